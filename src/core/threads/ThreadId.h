@@ -1,0 +1,12 @@
+#pragma once
+// The record of the main thread. Being on the main thread means the calling thread's
+// handle equals the recorded one.
+#include <pthread.h>
+
+typedef pthread_t ThreadId;
+
+ThreadId GetCurrentThreadID();
+// Records the calling thread as the main thread.
+void SetMainThreadID();
+ThreadId GetMainThreadID();
+bool CurrentThreadIsMainThread();
