@@ -6,6 +6,13 @@ function(tolva_add_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+  if(NOT _srcs)
+    # A subsystem whose folder has no sources yet still links as a name for its users.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
+    return()
+  endif()
   add_library(${target} STATIC ${_srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)

@@ -52,3 +52,14 @@ void LabelledDelete(void* ptr, MemLabelId label)
 {
     MemoryFree(ptr, label);
 }
+
+void MemoryManager::ThreadInitialize(size_t) {}
+void MemoryManager::ThreadCleanup() {}
+void MemoryManager::FrameMaintenance(bool) {}
+void MemoryManager::TempFrameMaintenance() {}
+
+MemoryManager& GetMemoryManager()
+{
+    static MemoryManager manager;
+    return manager;
+}

@@ -51,3 +51,20 @@ inline void DeleteLabelled(T* ptr, MemLabelId label)
     MemoryFree(const_cast<void*>(static_cast<const void*>(ptr)), label);
 }
 #define TOLVA_DELETE(ptr, label) do { DeleteLabelled((ptr), (label)); (ptr) = nullptr; } while (0)
+
+// The process-wide memory manager: per-thread set-up and clean-up of the temporary stack
+// allocators and the once-per-frame maintenance of the allocators.
+class MemoryManager
+{
+public:
+    // Every engine thread calls these at the start and end of its entry function with its
+    // temporary-allocator size (64 KB unless set otherwise; 1 MB on the main thread).
+    void ThreadInitialize(size_t tempSize);
+    void ThreadCleanup();
+    // The player loop calls this once per frame with false; the final clean-up with true.
+    void FrameMaintenance(bool cleanup);
+    // The loading thread's maintenance of its own stack after each operation.
+    void TempFrameMaintenance();
+};
+
+MemoryManager& GetMemoryManager();
