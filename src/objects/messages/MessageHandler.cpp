@@ -212,15 +212,26 @@ void Object::SendMessageAny(const MessageIdentifier& message, MessageData& data)
 
 void SendMessageToReceivers(const MessageReceiverList& receivers, const MessageIdentifier& message, MessageData& data)
 {
+    if (gMessageHandler == nullptr)
+    {
+        if (GetExecutionRestrictions() & kDisableSendMessage)
+            WarningString("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate");
+        return;
+    }
+    SendMessageToReceivers(*gMessageHandler, receivers, message, data);
+}
+
+void SendMessageToReceivers(const MessageHandler& handler, const MessageReceiverList& receivers, const MessageIdentifier& message,
+                            MessageData& data)
+{
     if (GetExecutionRestrictions() & kDisableSendMessage)
         WarningString("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate");
-    if (gMessageHandler == nullptr)
-        return;
+    // The count is read again after every delivery: components added by a handler are reached.
     for (size_t i = 0; i < receivers.GetReceiverCount(); ++i)
     {
         MessageReceiver r = receivers.GetReceiver(i);
-        if (gMessageHandler->HasMessageCallback(r.classIndex, message.messageID))
-            gMessageHandler->HandleMessage(r.receiver, r.classIndex, message, data);
+        if (handler.HasMessageCallback(r.classIndex, message.messageID))
+            handler.HandleMessage(r.receiver, r.classIndex, message, data);
     }
 }
 

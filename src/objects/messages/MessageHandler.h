@@ -91,5 +91,7 @@ public:
 // The game object's SendMessageAny: warns when the SendMessage restriction is set and
 // delivers anyway.
 void SendMessageToReceivers(const MessageReceiverList& receivers, const MessageIdentifier& message, MessageData& data);
+void SendMessageToReceivers(const MessageHandler& handler, const MessageReceiverList& receivers, const MessageIdentifier& message,
+                            MessageData& data);
 // The game object's WillHandleMessage.
 bool WillReceiversHandleMessage(const MessageReceiverList& receivers, const MessageIdentifier& message);
