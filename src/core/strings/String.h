@@ -106,6 +106,12 @@ public:
             else
             {
                 m_data = allocate(n);
+                if (m_data == nullptr)
+                {
+                    m_inline[0] = 0;
+                    m_size = 0;
+                    return *this;
+                }
                 m_capacity = n;
             }
         }
@@ -200,6 +206,8 @@ public:
             size_type cap = capacity();
             size_type twice = cap * 2;
             reallocate(geometric && n < twice ? twice : n);
+            if (n > capacity())
+                return; // out of memory: the text stays as it was
         }
         TChar* p = m_data ? m_data : m_inline;
         m_size = n;
@@ -388,6 +396,8 @@ private:
             if (len <= kInlineCapacity)
                 return;
             TChar* p = allocate(len);
+            if (p == nullptr)
+                return;
             std::memcpy(p, m_inline, keep);
             p[keep] = 0;
             m_data = p;
@@ -398,7 +408,10 @@ private:
             if (len > kInlineCapacity)
             {
                 size_type bytes = len + 1 < len ? size_type(-1) : len + 1;
-                m_data = static_cast<TChar*>(ContainerReallocate(m_data, bytes, 16, m_label, __FILE__, __LINE__));
+                TChar* p = static_cast<TChar*>(ContainerReallocate(m_data, bytes, 16, m_label, __FILE__, __LINE__));
+                if (p == nullptr)
+                    return;
+                m_data = p;
                 m_capacity = len;
                 m_data[keep] = 0;
             }
@@ -423,6 +436,8 @@ private:
             else
             {
                 TChar* p = allocate(len);
+                if (p == nullptr)
+                    return;
                 std::memcpy(p, ext, keep);
                 p[keep] = 0;
                 m_data = p;
