@@ -12,5 +12,5 @@ void NamedObject::SetName(const char* name)
     if (name == nullptr)
         name = "";
     if (strcmp(m_Name.c_str(), name) != 0)
-        m_Name = name;
+        m_Name.Assign(name, GetMemoryLabel());
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <unordered_map>
 
+#include "core/containers/IntToPointerHashMap.h"
 #include "core/logging/Log.h"
 #include "core/threads/Mutex.h"
 #include "objects/base/PersistentManagerServices.h"
@@ -12,11 +12,17 @@
 
 namespace
 {
-typedef std::unordered_map<int32_t, Object*> InstanceIDToObjectMap;
+typedef IntToPointerHashMap InstanceIDToObjectMap;
 
-// Created with the object model, reserved up front so large scene loads do not rehash.
+// Created with the object model (label BaseObject).
 InstanceIDToObjectMap* gInstanceIDToObjectMap = nullptr;
-constexpr size_t kInstanceIDMapReserve = 262144;
+
+Object* LookupLive(int32_t id)
+{
+    if (gInstanceIDToObjectMap == nullptr)
+        return nullptr;
+    return static_cast<Object*>(gInstanceIDToObjectMap->lookup(id, nullptr));
+}
 
 Mutex& ObjectCreationMutex()
 {
@@ -53,7 +59,9 @@ void InsertInMap(Object* object)
         ErrorStringMsg("Object registered before the instance-ID map was created.");
         return;
     }
-    (*gInstanceIDToObjectMap)[object->GetInstanceID()] = object;
+    auto result = gInstanceIDToObjectMap->insert(object->GetInstanceID(), object);
+    if (!result.second)
+        result.first->value = object;
 }
 
 // Removes the object's entry only when the entry is this object: a stale or foreign ID
@@ -63,7 +71,7 @@ void RemoveFromMap(Object* object)
     if (gInstanceIDToObjectMap == nullptr)
         return;
     auto it = gInstanceIDToObjectMap->find(object->GetInstanceID());
-    if (it != gInstanceIDToObjectMap->end() && it->second == object)
+    if (it != gInstanceIDToObjectMap->end() && it->value == object)
         gInstanceIDToObjectMap->erase(it);
 }
 }
@@ -157,8 +165,7 @@ void CreateInstanceIDMap()
     Mutex::AutoLock lock(ObjectCreationMutex());
     if (gInstanceIDToObjectMap != nullptr)
         return;
-    gInstanceIDToObjectMap = TOLVA_NEW(InstanceIDToObjectMap, kMemBaseObject)();
-    gInstanceIDToObjectMap->reserve(kInstanceIDMapReserve);
+    gInstanceIDToObjectMap = TOLVA_NEW(InstanceIDToObjectMap, kMemBaseObject)(kMemBaseObject);
 }
 
 void DestroyInstanceIDMap()
@@ -169,7 +176,7 @@ void DestroyInstanceIDMap()
 
 size_t GetInstanceIDMapSize()
 {
-    return gInstanceIDToObjectMap ? gInstanceIDToObjectMap->size() : 0;
+    return gInstanceIDToObjectMap ? size_t(gInstanceIDToObjectMap->size()) : 0;
 }
 
 void SetObjectInstanceIDForLoading(Object* object, int32_t id)
@@ -248,8 +255,11 @@ void Object::FindObjectsOfType(const RuntimeTypeInfo* type, std::vector<Object*>
         return;
     size_t first = out.size();
     for (auto& entry : *gInstanceIDToObjectMap)
-        if (entry.second != nullptr && entry.second->IsDerivedFrom(type))
-            out.push_back(entry.second);
+    {
+        Object* object = static_cast<Object*>(entry.value);
+        if (object != nullptr && object->IsDerivedFrom(type))
+            out.push_back(object);
+    }
     if (sortByInstanceID)
         std::sort(out.begin() + ptrdiff_t(first), out.end(),
                   [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
@@ -261,8 +271,11 @@ void Object::FindAllDerivedObjectIDs(const RuntimeTypeInfo* type, std::vector<in
         return;
     size_t first = out.size();
     for (auto& entry : *gInstanceIDToObjectMap)
-        if (entry.second != nullptr && entry.second->IsDerivedFrom(type))
-            out.push_back(entry.first);
+    {
+        Object* object = static_cast<Object*>(entry.value);
+        if (object != nullptr && object->IsDerivedFrom(type))
+            out.push_back(entry.key);
+    }
     if (sort)
         std::sort(out.begin() + ptrdiff_t(first), out.end());
 }
@@ -273,12 +286,8 @@ Object* PPtrToObject(int32_t id)
 {
     if (id == 0)
         return nullptr;
-    if (gInstanceIDToObjectMap != nullptr)
-    {
-        auto it = gInstanceIDToObjectMap->find(id);
-        if (it != gInstanceIDToObjectMap->end() && it->second != nullptr)
-            return it->second;
-    }
+    if (Object* live = LookupLive(id))
+        return live;
     return InstanceIDToObjectLoading(id);
 }
 
@@ -307,24 +316,16 @@ Object* InstanceIDToObjectThreadSafe(int32_t id, bool lock)
         return nullptr;
     {
         Mutex::AutoLock guard(ObjectCreationMutex());
-        if (gInstanceIDToObjectMap != nullptr)
-        {
-            auto it = gInstanceIDToObjectMap->find(id);
-            if (it != gInstanceIDToObjectMap->end() && it->second != nullptr)
-                return it->second;
-        }
+        if (Object* live = LookupLive(id))
+            return live;
     }
     return gPersistentManagerServices ? gPersistentManagerServices->FindLoadedNotIntegrated(id) : nullptr;
 }
 
 bool IsInstanceIDAvailable(int32_t id)
 {
-    if (gInstanceIDToObjectMap != nullptr)
-    {
-        auto it = gInstanceIDToObjectMap->find(id);
-        if (it != gInstanceIDToObjectMap->end() && it->second != nullptr)
-            return true;
-    }
+    if (LookupLive(id) != nullptr)
+        return true;
     return gPersistentManagerServices != nullptr && gPersistentManagerServices->IsInstanceIDAvailableOnDisk(id);
 }
 
@@ -333,11 +334,8 @@ void ClearLiveInstanceIDs(int32_t* ids, size_t count)
     if (gInstanceIDToObjectMap == nullptr || ids == nullptr)
         return;
     for (size_t i = 0; i < count; ++i)
-    {
-        auto it = gInstanceIDToObjectMap->find(ids[i]);
-        if (it != gInstanceIDToObjectMap->end() && it->second != nullptr)
+        if (LookupLive(ids[i]) != nullptr)
             ids[i] = 0;
-    }
 }
 
 PPtrLocalIdentifier InstanceIDToPPtrLocalIdentifier(int32_t id)
