@@ -4,8 +4,8 @@
 // one segment into one cubic polynomial. Float, Vector3 and quaternion forms share the code.
 #include <cstdint>
 #include <limits>
-#include <vector>
 
+#include "core/containers/dynamic_array.h"
 #include "core/math/Quaternionf.h"
 #include "core/math/Vector3f.h"
 
@@ -86,7 +86,7 @@ public:
     using KeyframeType = KeyframeTpl<T>;
     using Cache = AnimationCurveCache<T>;
 
-    AnimationCurveTpl() : m_PreInfinity(kCurveWrapClamp), m_PostInfinity(kCurveWrapClamp), m_RotationOrder(4) {}
+    AnimationCurveTpl() : m_Curve(kMemAnimation), m_PreInfinity(kCurveWrapClamp), m_PostInfinity(kCurveWrapClamp), m_RotationOrder(4) {}
 
     // Wrapping evaluation; the curve's own cache is used when none is given. An empty curve
     // evaluates to 0.
@@ -129,7 +129,7 @@ public:
 
     int GetKeyCount() const { return static_cast<int>(m_Curve.size()); }
     const KeyframeType& GetKey(int index) const { return m_Curve[static_cast<size_t>(index)]; }
-    const std::vector<KeyframeType>& GetKeys() const { return m_Curve; }
+    const dynamic_array<KeyframeType>& GetKeys() const { return m_Curve; }
     const Cache& GetCache() const { return m_Cache; }
     const Cache& GetClampCache() const { return m_ClampCache; }
 
@@ -142,8 +142,7 @@ private:
 
     mutable Cache m_Cache;
     mutable Cache m_ClampCache;
-    // (Private state; the engine array replaces std::vector when it lands.)
-    std::vector<KeyframeType> m_Curve;
+    dynamic_array<KeyframeType> m_Curve;
     int32_t m_PreInfinity;
     int32_t m_PostInfinity;
     int32_t m_RotationOrder;

@@ -3,15 +3,14 @@
 #include "core/logging/Log.h"
 
 GenerationalIndexAllocator::GenerationalIndexAllocator(MemLabelId label)
-    : m_Label(label), m_FirstFree(1)
+    : m_Slots(label), m_FirstFree(1)
 {
     m_Slots.push_back(kIndexMask); // slot 0 is reserved and never handed out
 }
 
 GenerationalIndexAllocator::~GenerationalIndexAllocator()
 {
-    m_Slots.clear();
-    m_Slots.shrink_to_fit();
+    m_Slots.clear_dealloc();
     m_FirstFree = 0xFFFFFFFFu;
 }
 

@@ -3,8 +3,8 @@
 // and an 8-bit generation, so a handle kept after its slot was released and reused no
 // longer validates.
 #include <cstdint>
-#include <vector>
 
+#include "core/containers/dynamic_array.h"
 #include "core/memory/MemLabel.h"
 
 class GenerationalIndexAllocator
@@ -40,8 +40,6 @@ private:
     void PushFree(uint32_t index);
 
     // Bits 0-23: own index when in use, next free index when free; bits 24-31: generation.
-    // (Private state; the engine array replaces std::vector when it lands.)
-    std::vector<uint32_t> m_Slots;
-    MemLabelId m_Label;
+    dynamic_array<uint32_t> m_Slots;
     uint32_t m_FirstFree;
 };

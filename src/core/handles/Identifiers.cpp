@@ -17,7 +17,8 @@ int HexValue(char c)
 
 TextString GUIDToString(const GUID& guid)
 {
-    TextString text(32, '0');
+    TextString text(kMemString);
+    text.resize(32);
     for (int word = 0; word < 4; ++word)
     {
         uint32_t v = guid.data[word];

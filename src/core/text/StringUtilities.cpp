@@ -342,31 +342,31 @@ bool EndsWithIgnoreCase(const char* text, size_t textLength, const char* suffix,
 
 TextString JoinCStrings(const char* a, const char* b)
 {
-    TextString result(a);
+    TextString result(a, kMemString);
     result += b;
     return result;
 }
 
 TextString ConcatToNewString(std::string_view a, const char* b)
 {
-    TextString result(a);
+    TextString result(a, kMemString);
     result += b;
     return result;
 }
 
-TextString ConcatCStringWithString(const char* a, std::string_view b)
+TextString ConcatCStringWithString(const char* a, const TextString& b)
 {
-    TextString result(a);
+    TextString result(a, b.get_memory_label());
     result += b;
     return result;
 }
 
-TextString JoinWithSeparator(std::string_view a, std::string_view separator, std::string_view b)
+TextString JoinWithSeparator(const TextString& a, std::string_view separator, std::string_view b)
 {
-    TextString result(a);
+    TextString result(a, a.get_memory_label());
     if (!a.empty() && !b.empty())
-        result += separator;
-    result += b;
+        result.append(separator.data(), separator.size());
+    result.append(b.data(), b.size());
     return result;
 }
 
@@ -390,7 +390,7 @@ void SplitStringMax(std::string_view text, char separator, TextStringList& out, 
 {
     if (maximum == 1)
     {
-        out.emplace_back(text);
+        out.emplace_back(text, kMemString);
         return;
     }
     size_t start = 0;
@@ -404,13 +404,13 @@ void SplitStringMax(std::string_view text, char separator, TextStringList& out, 
             break;
         if (pos > start)
         {
-            out.emplace_back(text.substr(start, pos - start));
+            out.emplace_back(text.substr(start, pos - start), kMemString);
             ++count;
         }
         start = pos + 1;
     }
     if (start < text.size())
-        out.emplace_back(text.substr(start));
+        out.emplace_back(text.substr(start), kMemString);
 }
 
 TextString TrimString(std::string_view text, std::string_view set)
@@ -419,7 +419,7 @@ TextString TrimString(std::string_view text, std::string_view set)
     if (first == std::string_view::npos)
         return TextString();
     const size_t last = text.find_last_not_of(set);
-    return TextString(text.substr(first, last - first + 1));
+    return TextString(text.substr(first, last - first + 1), kMemString);
 }
 
 TextString GetClipboardString()

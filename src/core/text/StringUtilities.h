@@ -3,17 +3,17 @@
 // parsing and printing, case-insensitive comparison, prefix and suffix tests, splitting,
 // trimming, hexadecimal text and human-readable byte counts.
 //
-// The results are `TextString` values. Until the engine string lands these are std::string;
-// switching is a change of this alias (and of `TextStringList`).
+// Results are engine strings with label `String` unless stated otherwise.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
-using TextString = std::string;
-using TextStringList = std::vector<TextString>;
+#include "core/strings/String.h"
+
+using TextString = core::string;
+using TextStringList = std::vector<core::string>;
 
 // Formatting.
 TextString FormatToString(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -69,9 +69,10 @@ bool EndsWithIgnoreCase(const char* text, size_t textLength, const char* suffix,
 // Building and splitting.
 TextString JoinCStrings(const char* a, const char* b);
 TextString ConcatToNewString(std::string_view a, const char* b);
-TextString ConcatCStringWithString(const char* a, std::string_view b);
-// The separator only goes in when both sides are non-empty.
-TextString JoinWithSeparator(std::string_view a, std::string_view separator, std::string_view b);
+// The result takes b's label.
+TextString ConcatCStringWithString(const char* a, const TextString& b);
+// A copy of a (with a's label); the separator only goes in when both sides are non-empty.
+TextString JoinWithSeparator(const TextString& a, std::string_view separator, std::string_view b);
 // Pieces between separators; empty pieces are skipped.
 TextStringList SplitString(const char* text, size_t length, char separator);
 // At most maximum pieces (0 or less: no limit); the last one takes the rest of the text.

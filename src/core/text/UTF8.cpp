@@ -268,11 +268,17 @@ bool ConvertUTF8ToWide(const char* text, int32_t length, uint32_t* target, int32
     return true;
 }
 
-bool ConvertUTF8ToWide(const char* text, int32_t length, std::vector<uint32_t>& out)
+bool ConvertUTF8ToWide(const core::string& text, dynamic_array<uint32_t>& out)
 {
-    out.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    if (text.size() > 0x7FFFFFFF)
+    {
+        out.resize(0);
+        return false;
+    }
+    const int32_t length = static_cast<int32_t>(text.size());
+    out.resize_uninitialized(static_cast<size_t>(length));
     int32_t count = 0;
-    const bool ok = ConvertUTF8ToWide(text, length, out.data(), &count);
+    const bool ok = ConvertUTF8ToWide(text.c_str(), length, out.data(), &count);
     out.resize(static_cast<size_t>(count));
     return ok;
 }

@@ -2,7 +2,9 @@
 // Conversions between UTF-8 and UTF-16 (the managed runtime's and the platform's string form).
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "core/containers/dynamic_array.h"
+#include "core/strings/String.h"
 
 enum UTFConversionResult : int
 {
@@ -32,4 +34,4 @@ bool ConvertUTF8ToUTF16(const char* text, int32_t length, uint16_t* target, int3
 bool ConvertUTF16ToUTF8(const uint16_t* units, int32_t count, char* target, int32_t* outLength);
 bool ConvertUTF8ToWide(const char* text, int32_t length, uint32_t* target, int32_t* outCount);
 // Sizes the array to the text's byte length, converts, then trims it to the units written.
-bool ConvertUTF8ToWide(const char* text, int32_t length, std::vector<uint32_t>& out);
+bool ConvertUTF8ToWide(const core::string& text, dynamic_array<uint32_t>& out);

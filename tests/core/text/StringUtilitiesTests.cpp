@@ -76,8 +76,8 @@ TEST(Placeholders, FormatPlaceholdersArgumentsAndLongResults)
     EXPECT_EQ("{1}", FormatPlaceholders("{1}", "a", nullptr));
     EXPECT_EQ("b", FormatPlaceholders("{12}", "a", "b", nullptr));
     const std::string big(3000, 'z');
-    const std::string result = FormatPlaceholders("<{0}>", big.c_str(), nullptr);
-    EXPECT_EQ("<" + big + ">", result);
+    const TextString result = FormatPlaceholders("<{0}>", big.c_str(), nullptr);
+    EXPECT_EQ("<" + big + ">", std::string(result.c_str(), result.size()));
 }
 
 TEST(StringToFloat, ConsumptionCounts)
@@ -157,6 +157,12 @@ TEST(Building, JoinAndConcat)
     EXPECT_EQ("a/b", JoinWithSeparator("a", "/", "b"));
     EXPECT_EQ("b", JoinWithSeparator("", "/", "b"));
     EXPECT_EQ("a", JoinWithSeparator("a", "/", ""));
+
+    const TextString labelled("abc", kMemTempAlloc);
+    EXPECT_EQ(kMemTempAlloc, ConcatCStringWithString("x", labelled).get_memory_label());
+    EXPECT_EQ(kMemTempAlloc, JoinWithSeparator(labelled, "/", "y").get_memory_label());
+    EXPECT_EQ(kMemString, ConcatToNewString(labelled, "y").get_memory_label());
+    EXPECT_EQ(kMemString, FormatBytes(1).get_memory_label());
 }
 
 TEST(Splitting, SplitStringSkipsEmptyPieces)

@@ -142,10 +142,12 @@ TEST(UTF16ToUTF8, StrictCoreRejectsBrokenPairsAndStopsBeforeFullTarget)
 
 TEST(UTF8ToWide, KeepsLow16BitsAndSizesTheArray)
 {
-    std::vector<uint32_t> wide;
-    EXPECT_TRUE(ConvertUTF8ToWide("a\xF0\x9F\x98\x80", 5, wide));
-    EXPECT_EQ((std::vector<uint32_t>{'a', 0xF600}), wide);
-    EXPECT_FALSE(ConvertUTF8ToWide("a\xC0\xAF", 3, wide));
+    dynamic_array<uint32_t> wide(kMemTempAlloc);
+    EXPECT_TRUE(ConvertUTF8ToWide(core::string("a\xF0\x9F\x98\x80"), wide));
+    ASSERT_EQ(2u, wide.size()); // sized to the 5 bytes, then trimmed to the units written
+    EXPECT_EQ(uint32_t('a'), wide[0]);
+    EXPECT_EQ(0xF600u, wide[1]);
+    EXPECT_FALSE(ConvertUTF8ToWide(core::string("a\xC0\xAF"), wide));
     EXPECT_TRUE(wide.empty());
 }
 
