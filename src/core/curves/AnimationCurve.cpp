@@ -35,6 +35,8 @@ int32_t InternalWrapModeToScript(int32_t internalMode)
 
 template<class T>
 int AnimationCurveTpl<T>::s_BinarySearchCount = 0;
+template<class T>
+int AnimationCurveTpl<T>::s_CacheBuildCount = 0;
 
 template<class T>
 void AnimationCurveTpl<T>::GetRange(float& first, float& last) const
@@ -95,6 +97,7 @@ template<class T>
 void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhs, int rhs, float timeOffset) const
 {
     using Tr = CurveValueTraits<T>;
+    ++s_CacheBuildCount;
     const KeyframeType& l = m_Curve[lhs];
     const KeyframeType& r = m_Curve[rhs];
     cache.index = lhs;

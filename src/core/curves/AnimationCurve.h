@@ -133,8 +133,10 @@ public:
     const Cache& GetCache() const { return m_Cache; }
     const Cache& GetClampCache() const { return m_ClampCache; }
 
-    // Counts the segment searches that could not use the cache hint (for tests and profiling).
+    // Segment searches that could not use the cache hint, and cubic segments built (for tests
+    // and profiling).
     static int s_BinarySearchCount;
+    static int s_CacheBuildCount;
 
 private:
     T EvaluateCache(const Cache& cache, float time) const;

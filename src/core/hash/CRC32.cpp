@@ -25,7 +25,7 @@ struct CRCTableBuilder
 
 constexpr CRCTableBuilder kBuilt;
 
-uint32_t Reflect(uint32_t value, int bits)
+constexpr uint32_t Reflect(uint32_t value, int bits)
 {
     uint32_t result = 0;
     for (int i = 0; i < bits; ++i)
@@ -37,14 +37,27 @@ uint32_t Reflect(uint32_t value, int bits)
     return result;
 }
 
-bool s_RuntimeTableReady = false;
-
-// Filled before main so that the static initialisers of other units may already hash names.
-struct RuntimeCRCTableInitializer
+// Normal-form polynomial, MSB first, over reflected indices; reflecting the result gives the
+// same table as the reflected-polynomial form.
+constexpr uint32_t NormalFormTableEntry(uint32_t index)
 {
-    RuntimeCRCTableInitializer() { InitializeCRCTable(); }
+    uint32_t c = Reflect(index, 8) << 24;
+    for (int k = 0; k < 8; ++k)
+        c = (c & 0x80000000u) ? ((c << 1) ^ 0x04C11DB7u) : (c << 1);
+    return Reflect(c, 32);
+}
+
+struct RuntimeCRCTableBuilder
+{
+    uint32_t values[256];
+    constexpr RuntimeCRCTableBuilder() : values()
+    {
+        for (uint32_t i = 0; i < 256; ++i)
+            values[i] = NormalFormTableEntry(i);
+    }
 };
-RuntimeCRCTableInitializer s_RuntimeCRCTableInitializer;
+
+constexpr RuntimeCRCTableBuilder kRuntimeBuilt;
 } // namespace
 
 const uint32_t kCRC32Table[256] = {
@@ -57,7 +70,18 @@ const uint32_t kCRC32Table[256] = {
 #undef ROW
 };
 
-uint32_t g_RuntimeCRCTable[256];
+// Constant-initialised as well, so the static initialisers of other units may hash names
+// whatever the order in which the units' constructors run.
+uint32_t g_RuntimeCRCTable[256] = {
+#define ROW(i) kRuntimeBuilt.values[i], kRuntimeBuilt.values[i + 1], kRuntimeBuilt.values[i + 2], \
+               kRuntimeBuilt.values[i + 3], kRuntimeBuilt.values[i + 4], kRuntimeBuilt.values[i + 5], \
+               kRuntimeBuilt.values[i + 6], kRuntimeBuilt.values[i + 7]
+    ROW(0), ROW(8), ROW(16), ROW(24), ROW(32), ROW(40), ROW(48), ROW(56),
+    ROW(64), ROW(72), ROW(80), ROW(88), ROW(96), ROW(104), ROW(112), ROW(120),
+    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
+    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
+#undef ROW
+};
 
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t n)
 {
@@ -74,22 +98,8 @@ uint32_t ComputeCRC32(const void* bytes, size_t n)
 
 void InitializeCRCTable()
 {
-    // Normal-form polynomial, MSB first, over reflected indices: the reflected result is
-    // the same table as the reflected-polynomial form.
-    const uint32_t polynomial = 0x04C11DB7u;
     for (uint32_t i = 0; i < 256; ++i)
-    {
-        uint32_t c = Reflect(i, 8) << 24;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 0x80000000u) ? ((c << 1) ^ polynomial) : (c << 1);
-        g_RuntimeCRCTable[i] = Reflect(c, 32);
-    }
-    s_RuntimeTableReady = true;
-}
-
-bool IsRuntimeCRCTableInitialized()
-{
-    return s_RuntimeTableReady;
+        g_RuntimeCRCTable[i] = NormalFormTableEntry(i);
 }
 
 uint32_t CRC32OfScriptingString(const uint16_t* chars, int32_t length)

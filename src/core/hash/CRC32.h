@@ -15,11 +15,11 @@ inline uint32_t CRC32End(uint32_t crc) { return ~crc; }
 uint32_t ComputeCRC32(const void* bytes, size_t n);
 
 // The process-wide run-time table, filled by InitializeCRCTable from the normal-form
-// polynomial 0x04C11DB7 with bit reflection. Inline name hashes of several subsystems read it;
-// it must be filled before any of them runs.
+// polynomial 0x04C11DB7 with bit reflection. Inline name hashes of several subsystems read it.
+// It is also constant-initialised with the same values, so it is ready before any static
+// constructor runs; InitializeCRCTable (the animation module's static initialiser) refills it.
 extern uint32_t g_RuntimeCRCTable[256];
 void InitializeCRCTable();
-bool IsRuntimeCRCTableInitialized();
 
 // One inline step over the run-time table.
 inline uint32_t RuntimeCRC32Step(uint32_t crc, uint8_t byte)

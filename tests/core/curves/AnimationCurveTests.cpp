@@ -141,18 +141,10 @@ TEST(AnimationCurveCache, ForwardEvaluationBuildsEachSegmentOnceAndUsesTheHint)
     AnimationCurve::Cache cache;
     c.Evaluate(0.1f, &cache); // first evaluation: binary search
     const int searches = AnimationCurve::s_BinarySearchCount;
-    int segmentBuilds = 0;
-    int lastIndex = cache.index;
+    const int builds = AnimationCurve::s_CacheBuildCount;
     for (float t = 0.1f; t < 8.9f; t += 0.05f)
-    {
         c.Evaluate(t, &cache);
-        if (cache.index != lastIndex)
-        {
-            ++segmentBuilds;
-            lastIndex = cache.index;
-        }
-    }
-    EXPECT_EQ(8, segmentBuilds); // segments 1..8, each built once
+    EXPECT_EQ(8, AnimationCurve::s_CacheBuildCount - builds); // segments 1..8, each built once
     EXPECT_EQ(searches, AnimationCurve::s_BinarySearchCount); // next segments come from the hint
 
     // A jump of two segments forward is still found from the hint; three segments is not.

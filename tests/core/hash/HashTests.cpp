@@ -73,7 +73,10 @@ TEST(CRC32, UpdateInPiecesEqualsOneUpdate)
 
 TEST(CRC32, RuntimeTableFromNormalPolynomialEqualsReflectedTable)
 {
-    ASSERT_TRUE(IsRuntimeCRCTableInitialized());
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(kCRC32Table[i], g_RuntimeCRCTable[i]) << i; // ready before any initialiser
+    memset(g_RuntimeCRCTable, 0, sizeof(g_RuntimeCRCTable));
+    InitializeCRCTable();
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(kCRC32Table[i], g_RuntimeCRCTable[i]) << i;
     EXPECT_EQ(0x77073096u, g_RuntimeCRCTable[1]);
