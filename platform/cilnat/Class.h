@@ -52,6 +52,8 @@ ClassInfo* ClassOf()
     using D = std::remove_cvref_t<T>;
     if constexpr (kIsRef<D>)
         return ClassSlot<typename D::element_type>();
+    else if constexpr (std::is_pointer_v<D>)
+        return ClassSlot<void*>();   // native pointers are System.IntPtr
     else
         return ClassSlot<D>();
 }
@@ -75,6 +77,20 @@ Ref<T> NewObject(A&&... args)
     SetObjectClass(typed, klass);
     return Ref<T>(typed);
 }
+
+// Creates an object of the given class (a closed generic class made at run time) with the
+// C++ constructor of T, which must match the class's layout.
+template<class T, class... A>
+Ref<T> NewObjectOfClass(ClassInfo* klass, A&&... args)
+{
+    System::Object* object = AllocateObject(klass);
+    T* typed = ::new (static_cast<void*>(object)) T(std::forward<A>(args)...);
+    SetObjectClass(typed, klass);
+    return Ref<T>(typed);
+}
+
+// The closed class of a generic definition for the given arguments, made once on first use.
+ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInfo*> arguments);
 
 template<class V>
 Ref<System::Object> Box(const V& value)

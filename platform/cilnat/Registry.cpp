@@ -362,6 +362,45 @@ ClassInfo* GetArrayClass(ClassInfo* elementClass, uint32_t rank)
     return arrayClass;
 }
 
+ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInfo*> arguments)
+{
+    if (definition == nullptr || !definition->isGenericTypeDefinition)
+        return nullptr;
+    for (ClassInfo* a : arguments)
+        if (a == nullptr)
+            return nullptr;
+    static std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*>* instances =
+        new std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*>();
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.arrayMutex);
+    auto key = std::make_pair(definition, std::vector<ClassInfo*>(arguments));
+    auto it = instances->find(key);
+    if (it != instances->end())
+        return it->second;
+    ClassInfo* klass = NewClassRecord(definition->image, definition->namespaze.c_str(), definition->name.c_str(),
+                                      definition->flags);
+    klass->parent = definition->parent;
+    klass->instanceSize = definition->instanceSize;
+    klass->vtable = definition->vtable;
+    klass->hasFinalizer = definition->hasFinalizer;
+    klass->genericDefinition = definition;
+    klass->genericArguments = key.second;
+    klass->attributes = definition->attributes;
+    klass->interfaces = definition->interfaces;
+    klass->methods = definition->methods;
+    for (const FieldInfo* field : definition->fields)
+    {
+        FieldInfo* copy = new FieldInfo(*field);
+        copy->parent = klass;
+        klass->fields.push_back(copy);
+    }
+    klass->byvalType.typeCode = kTypeGenericInst;
+    SetTypes(klass);
+    klass->initState.store(kClassInitDone);
+    (*instances)[key] = klass;
+    return klass;
+}
+
 std::string TypeName(const TypeInfo* type)
 {
     if (type == nullptr || type->klass == nullptr)

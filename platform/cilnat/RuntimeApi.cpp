@@ -48,6 +48,7 @@ void RegisterBuildImages()
 bool RuntimeApiInit(const char* domainName)
 {
     RuntimeSettings& settings = Settings();
+    settings.initialized = false;
     GcEnsureInitialized();
     RegisterBuildImages();
     if (!FinalizeRegistry())

@@ -28,6 +28,12 @@ class List : public ListBase
 public:
     List() {}
     explicit List(cilnat::PrototypeTag t) : ListBase(t) {}
+    // An object of the closed class List`1[T].
+    static cilnat::Ref<List> New()
+    {
+        return cilnat::NewObjectOfClass<List>(
+            cilnat::GenericInstance(cilnat::ClassSlot<ListBase>(), {cilnat::ClassOf<T>()}));
+    }
     void Add(const T& value)
     {
         *reinterpret_cast<T*>(AddSlot(cilnat::ClassOf<T>())) = value;
