@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -107,6 +108,8 @@ TEST(CilnatStartup, GoodMissingAndStaleMetadataFiles)
     ASSERT_TRUE(cilnat::WriteMetadataFile(path.c_str()));
     EXPECT_EQ(ReadFile(path), bytes);
     EXPECT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST(CilnatStartup, FingerprintFollowsTheFieldLayout)

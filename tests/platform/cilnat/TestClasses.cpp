@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -264,6 +265,11 @@ public:
         ASSERT_TRUE(cilnat::WriteMetadataFile((DataDirStorage() + "/global-metadata.dat").c_str()));
         RuntimeApiSetDataDir(DataDirStorage().c_str());
         ASSERT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(DataDirStorage(), ignored);
     }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new RuntimeEnvironment());
