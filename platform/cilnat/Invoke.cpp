@@ -281,6 +281,9 @@ RuntimeObject* RuntimeApiInvoke(const RuntimeMethod* method, void* target, void*
                                      method->name.c_str());
             if ((method->flags & kMethodAttrStatic) == 0 && target == nullptr)
                 RaiseNullReferenceException();
+            // The class constructor runs before the first call into the class.
+            if (method->klass != nullptr && !EnsureClassInitialized(method->klass))
+                RaiseTypeInitializationException(method->klass);
             result = method->invoker(method, target, args);
         }
         catch (...)

@@ -209,3 +209,21 @@ TEST(CilnatInvoke, DefaultConstructorRunsOnTheObject)
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(static_cast<Square*>(square)->sides, 4);
 }
+
+TEST(CilnatInvoke, ClassConstructorsRunOnceBeforeFirstUse)
+{
+    RuntimeException* exception = nullptr;
+    const RuntimeMethod* runs = FindMethod(Counted::StaticClass(), "Runs");
+    for (int call = 0; call < 3; ++call)
+    {
+        RuntimeObject* result = RuntimeApiInvoke(runs, nullptr, nullptr, &exception);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(*static_cast<int32_t*>(RuntimeApiValueUnbox(result)), 1);
+    }
+    for (int call = 0; call < 2; ++call)
+    {
+        EXPECT_EQ(RuntimeApiInvoke(FindMethod(Broken::StaticClass(), "Value"), nullptr, nullptr, &exception), nullptr);
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(MessageOf(exception), "The type initializer for 'TestNs.Broken' threw an exception.");
+    }
+}

@@ -17,6 +17,7 @@
 namespace TestNs
 {
 Ref<Node> Statics::root;
+int32_t Counted::runs = 0;
 Pair Statics::pair;
 
 Ref<System::String> Shape::Speak()
@@ -205,7 +206,11 @@ void RegisterTestImage()
         .StaticField("pair", &Statics::pair);
     image.Class<Finalizable>("TestNs", "Finalizable").Field("id", &Finalizable::id);
     image.Class<ThrowingFinalizer>("TestNs", "ThrowingFinalizer");
-    image.Class<Broken>("TestNs", "Broken").ClassConstructor(&Broken::ClassConstructor);
+    image.Class<Broken>("TestNs", "Broken").ClassConstructor(&Broken::ClassConstructor).Method<&Broken::Value>("Value");
+    image.Class<Counted>("TestNs", "Counted")
+        .ClassConstructor(&Counted::ClassConstructor)
+        .Method<&Counted::Runs>("Runs")
+        .StaticField("runs", &Counted::runs);
     image.Class<AbstractThing>("TestNs", "AbstractThing");
 }
 

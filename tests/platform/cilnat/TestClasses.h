@@ -151,6 +151,18 @@ class Broken : public System::Object
 public:
     Broken() {}
     static void ClassConstructor();
+    static int32_t Value() { return 1; }
+};
+
+// Its class constructor counts its runs.
+class Counted : public System::Object
+{
+    CIL_CLASS(Counted, System::Object)
+public:
+    Counted() {}
+    static void ClassConstructor() { ++runs; }
+    static int32_t Runs() { return runs; }
+    static int32_t runs;
 };
 
 class AbstractThing : public System::Object
