@@ -150,7 +150,7 @@ struct SerializeTraits<ColorRGBA32> : SerializeTraitsPlainRecord<ColorRGBA32>
     {
         transfer.SetVersion(2);
         uint32_t rgba;
-        memcpy(&rgba, &c, 4);
+        memcpy(&rgba, static_cast<const void*>(&c), 4);
         transfer.Transfer(rgba, "rgba", kMetaHideInEditor);
         if constexpr (TransferFunction::kIsConverting)
         {
@@ -161,7 +161,7 @@ struct SerializeTraits<ColorRGBA32> : SerializeTraitsPlainRecord<ColorRGBA32>
                 SwapEndianBytes(rgba);
         }
         if constexpr (TransferFunction::kIsReading)
-            memcpy(&c, &rgba, 4);
+            memcpy(static_cast<void*>(&c), &rgba, 4);
     }
 };
 

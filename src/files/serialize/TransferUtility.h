@@ -64,5 +64,5 @@ template<typename T>
 void RemapReferences(T& value, GenerateIDFunctor& functor, bool storeBack, uint32_t flags = 0)
 {
     TransferPPtrRemapper remapper(flags, functor, storeBack);
-    SerializeTraits<T>::Transfer(value, remapper);
+    remapper.Transfer(value, "Base");
 }

@@ -88,8 +88,16 @@ void ExpectTransferConformance(T& sample, uint32_t flags = 0)
     std::vector<uint8_t> written;
     ASSERT_TRUE(WriteToBytes(sample, written, flags));
     const int32_t rootSize = tree.m_Nodes[0].m_ByteSize;
-    if (rootSize != -1)
+    // A fixed size without alignment marks is the exact stream length; with marks the
+    // filler bytes come on top (the converting reader treats such nodes as variable).
+    if (rootSize != -1 && (tree.m_Nodes[0].m_MetaFlag & (kMetaAlignAfter | kMetaAnyChildAligns)) == 0)
+    {
         EXPECT_EQ(uint64_t(rootSize), written.size()) << "fixed-size tree and stream form disagree";
+    }
+    else if (rootSize != -1)
+    {
+        EXPECT_GE(written.size(), uint64_t(rootSize));
+    }
     std::vector<int32_t> writtenIDs;
     EXPECT_EQ(written.size(), conformance::Walk(RootOf(tree), written, 0, &writtenIDs)) << "the tree does not describe the bytes";
 
