@@ -80,7 +80,7 @@ void TransferTypeTreeBuilder::RecordByteOffset(size_t nodePosition, const void* 
         return;
     auto& offsets = m_Tree->m_ByteOffsets;
     if (offsets.size() <= nodePosition)
-        offsets.resize(nodePosition + 1, -1);
+        offsets.resize_initialized(nodePosition + 1, -1);
     offsets[nodePosition] = offset;
 }
 

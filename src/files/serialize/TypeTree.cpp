@@ -4,7 +4,7 @@
 
 #include "files/serialize/CommonStringBuffer.h"
 
-TypeTree::TypeTree(MemLabelId label) : m_Label(label)
+TypeTree::TypeTree(MemLabelId label) : m_Label(label), m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label)
 {
     TypeTreeNode root;
     root.m_Version = 1;
@@ -33,7 +33,8 @@ uint32_t TypeTree::AddString(const char* text)
             return uint32_t(p);
         p += n + 1;
     }
-    m_StringBuffer.insert(m_StringBuffer.end(), text, text + length + 1);
+    m_StringBuffer.resize(size + length + 1);
+    memcpy(m_StringBuffer.data() + size, text, length + 1);
     return uint32_t(size);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/containers/dynamic_array.h"
 #include "core/memory/MemLabel.h"
 
 // One field of the layout. 24 bytes, the same in memory and in the blob form of files.
@@ -25,8 +26,8 @@ static_assert(sizeof(TypeTreeNode) == 24, "type tree nodes are 24 bytes in files
 
 inline constexpr uint32_t kCommonStringOffsetBit = 0x80000000u;
 
-// Node-list storage. Plain vectors for now; the tree keeps its label for when these
-// become engine arrays.
+// The nodes in pre-order, the tree's own names (each NUL-terminated) and the recorded byte
+// offsets of the fields, all in the tree's memory label.
 class TypeTree
 {
 public:
@@ -47,10 +48,10 @@ public:
     // True when the offset names a string inside its buffer.
     bool IsValidStringOffset(uint32_t offset) const;
 
-    std::vector<TypeTreeNode> m_Nodes;
-    std::vector<char> m_StringBuffer;
-    std::vector<int32_t> m_ByteOffsets;
     MemLabelId m_Label;
+    dynamic_array<TypeTreeNode> m_Nodes;
+    dynamic_array<char> m_StringBuffer;
+    dynamic_array<int32_t> m_ByteOffsets;
 };
 
 // A cursor over one node of a tree. An empty cursor has no tree.
