@@ -3,6 +3,8 @@
 // on disk it is a record "PPtr<ClassName>" with "m_FileID" ("int") and "m_PathID"
 // ("SInt64"), 12 bytes in the stream form.
 //
+// File IDs and path IDs are converted by the persistent manager (through the object
+// model's InstanceIDToPPtrLocalIdentifier and PPtrLocalIdentifierToInstanceID).
 // A reference type joins the transfer protocol with these members:
 //   static constexpr bool kIsObjectReference = true;
 //   static constexpr bool kAllowTypeMismatch = true;
@@ -12,22 +14,7 @@
 #include <cstdint>
 
 #include "files/serialize/TransferFlags.h"
-
-// Converts between instance IDs and the (file ID, path ID) pairs of the file being read or
-// written. The persistent manager installs its conversions before any file is read.
-class PPtrLocalIdentifierResolver
-{
-public:
-    virtual ~PPtrLocalIdentifierResolver() = default;
-    virtual int32_t LocalIdentifierToInstanceID(int32_t fileID, int64_t pathID) = 0;
-    virtual void InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID) = 0;
-};
-
-// Null restores the identity form used when nothing is installed: file ID 0 and the
-// instance ID as path ID; reading gives the path ID back for file ID 0 and 0 otherwise.
-void SetPPtrLocalIdentifierResolver(PPtrLocalIdentifierResolver* resolver);
-int32_t PPtrLocalIdentifierToInstanceID(int32_t fileID, int64_t pathID);
-void InstanceIDToPPtrLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID);
+#include "objects/base/Object.h"
 
 // The fields of one reference, for every back end but the remapper (which hands the
 // instance ID to its functor without running this). fieldMetaFlags: the meta flags of
@@ -40,7 +27,11 @@ void TransferPPtrFields(TransferFunction& transfer, int32_t& instanceID, uint32_
         int32_t fileID = 0;
         int64_t pathID = 0;
         if constexpr (TransferFunction::kIsWriting)
-            InstanceIDToPPtrLocalIdentifier(instanceID, fileID, pathID);
+        {
+            const PPtrLocalIdentifier local = InstanceIDToPPtrLocalIdentifier(instanceID);
+            fileID = local.fileID;
+            pathID = local.pathID;
+        }
         transfer.Transfer(fileID, "m_FileID", fieldMetaFlags);
         bool found = transfer.DidReadLastTransfer();
         transfer.Transfer(pathID, "m_PathID", fieldMetaFlags);
@@ -49,7 +40,7 @@ void TransferPPtrFields(TransferFunction& transfer, int32_t& instanceID, uint32_
         {
             // A converting read of a file without either field keeps the reference.
             if (!TransferFunction::kIsConverting || found)
-                instanceID = PPtrLocalIdentifierToInstanceID(fileID, pathID);
+                instanceID = PPtrLocalIdentifierToInstanceID(PPtrLocalIdentifier{fileID, pathID});
         }
     }
     else

@@ -8,6 +8,7 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/serialize/TransferConvertingReader.h"
+#include "objects/type/TypeManager.h"
 
 namespace
 {
@@ -77,7 +78,15 @@ bool ConvertToTypeRecord(void* field, TransferConvertingReader& reader)
     if (value != Source(~Source(0)))
     {
         if (TypeRecordByClassIDFunction lookup = g_TypeRecordByClassID.load())
+        {
             record = lookup(int32_t(value));
+        }
+        else
+        {
+            record = FindTypeByClassID(int32_t(value));
+            if (record == nullptr && GetRuntimeTypeRegistryPtr() != nullptr)
+                record = GetTypeForUnregisteredClassID(int32_t(value));
+        }
     }
     *static_cast<const void**>(field) = record;
     return true;
@@ -184,15 +193,23 @@ void SetDerivedConcreteTypeNamesFunction(DerivedConcreteTypeNamesFunction functi
 
 void RegisterFieldNameConversionForDerived(const char* typeName, const char* oldName, const char* newName)
 {
-    DerivedConcreteTypeNamesFunction derived = g_DerivedConcreteTypeNames.load();
-    if (derived == nullptr)
+    if (DerivedConcreteTypeNamesFunction derived = g_DerivedConcreteTypeNames.load())
     {
-        ErrorStringMsg("Cannot register the field name change '%s' -> '%s' for the classes derived from '%s': no type registry is available.",
+        for (const char* name : derived(typeName))
+            RegisterFieldNameConversion(name, oldName, newName);
+        return;
+    }
+    const RuntimeTypeInfo* base = FindTypeByName(typeName);
+    if (base == nullptr)
+    {
+        ErrorStringMsg("Cannot register the field name change '%s' -> '%s' for the classes derived from '%s': no such class is registered.",
                        oldName, newName, typeName);
         return;
     }
-    for (const char* name : derived(typeName))
-        RegisterFieldNameConversion(name, oldName, newName);
+    std::vector<const RuntimeTypeInfo*> derivedTypes;
+    FindAllDerivedTypes(base, derivedTypes, true);
+    for (const RuntimeTypeInfo* type : derivedTypes)
+        RegisterFieldNameConversion(type->className, oldName, newName);
 }
 
 void RegisterEngineFieldNameConversions()
@@ -235,6 +252,7 @@ void RegisterEngineFieldNameConversions()
     };
     for (const auto& change : kChanges)
         RegisterFieldNameConversion(change[0], change[1], change[2]);
-    if (g_DerivedConcreteTypeNames.load() != nullptr)
+    // The 2D joints register their own classes once the type registry knows them.
+    if (g_DerivedConcreteTypeNames.load() != nullptr || FindTypeByName("Joint2D") != nullptr)
         RegisterFieldNameConversionForDerived("Joint2D", "m_CollideConnected", "m_EnableCollision");
 }

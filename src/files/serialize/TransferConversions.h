@@ -27,8 +27,8 @@ size_t GetConversionCount();
 void RegisterTypeConversions();
 
 // "Type*" fields hold a pointer to a class's type record and are stored as the persistent
-// class ID. The type registry installs the lookup: it gives the record registered for an
-// ID, or the placeholder record for unregistered IDs.
+// class ID: the record registered for the ID, or the type registry's placeholder record for
+// unregistered IDs. A lookup installed here replaces the registry's (tools and tests).
 typedef const void* (*TypeRecordByClassIDFunction)(int32_t classID);
 void SetTypeRecordByClassIDFunction(TypeRecordByClassIDFunction function);
 
@@ -57,8 +57,8 @@ TransferConversionRegistry* GetTransferConversionRegistry();
 void RegisterFieldNameConversion(const char* typeName, const char* oldName, const char* newName);
 
 // Registers the change under every non-abstract class of the given class's descendant
-// range, the class itself included when it is not abstract. The type registry installs the
-// enumeration of those class names.
+// range, the class itself included when it is not abstract, as the type registry knows
+// them. An enumeration installed here replaces the registry's (tools and tests).
 typedef std::vector<const char*> (*DerivedConcreteTypeNamesFunction)(const char* typeName);
 void SetDerivedConcreteTypeNamesFunction(DerivedConcreteTypeNamesFunction function);
 void RegisterFieldNameConversionForDerived(const char* typeName, const char* oldName, const char* newName);

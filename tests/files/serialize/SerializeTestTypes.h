@@ -107,3 +107,41 @@ inline EveryKindRecord MakeEveryKindRecord()
     r.m_Stream.path = "archive:/data.resS";
     return r;
 }
+
+#include "objects/base/PersistentManagerServices.h"
+
+// Stands in for the persistent manager's reference conversions: file ID 0 with the
+// instance ID as path ID, except for the one mapped reference a test names.
+class FakeReferenceServices : public PersistentManagerServices
+{
+public:
+    FakeReferenceServices() : m_Previous(GetPersistentManagerServices()) { SetPersistentManagerServices(this); }
+    ~FakeReferenceServices() override { SetPersistentManagerServices(m_Previous); }
+
+    int32_t m_MappedID = 0;
+    PPtrLocalIdentifier m_Mapped{0, 0};
+
+    PPtrLocalIdentifier InstanceIDToLocalIdentifier(int32_t id) override
+    {
+        if (m_MappedID != 0 && id == m_MappedID)
+            return m_Mapped;
+        return PPtrLocalIdentifier{0, id};
+    }
+    int32_t LocalIdentifierToInstanceID(const PPtrLocalIdentifier& local) override
+    {
+        if (m_MappedID != 0 && local.fileID == m_Mapped.fileID && local.pathID == m_Mapped.pathID)
+            return m_MappedID;
+        return local.fileID == 0 ? int32_t(local.pathID) : 0;
+    }
+    void MakeObjectUnpersistent(int32_t, bool) override {}
+    Object* ReadObject(int32_t) override { return nullptr; }
+    Object* ReadObjectThreaded(int32_t) override { return nullptr; }
+    Object* FindLoadedNotIntegrated(int32_t) override { return nullptr; }
+    bool IsInstanceIDAvailableOnDisk(int32_t) override { return false; }
+    int32_t GetInstanceIDFromPathAndLocalIdentifier(const char*, int64_t) override { return 0; }
+    void LoadPreloadDataObjects(Object*) override {}
+    bool LoadAndIntegrateAllObjects(const char*) override { return false; }
+
+private:
+    PersistentManagerServices* m_Previous;
+};

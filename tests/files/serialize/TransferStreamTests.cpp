@@ -57,6 +57,7 @@ TEST(TransferConformance, EveryKindRecord)
 {
     EveryKindRecord r = MakeEveryKindRecord();
     ExpectTransferConformance(r);
+    FakeReferenceServices services;
     ExpectTransferConformance(r, kTransferFileReferences);
 }
 
@@ -155,21 +156,11 @@ TEST(TransferStream, ReferenceWithoutFileReferencesKeepsInstanceID)
     EXPECT_EQ(-1234, back.m_InstanceID);
 }
 
-class MappingResolver : public PPtrLocalIdentifierResolver
-{
-public:
-    int32_t LocalIdentifierToInstanceID(int32_t fileID, int64_t pathID) override { return fileID == 2 && pathID == 0x100000000LL ? 77 : 0; }
-    void InstanceIDToLocalIdentifier(int32_t instanceID, int32_t& fileID, int64_t& pathID) override
-    {
-        fileID = instanceID == 77 ? 2 : 0;
-        pathID = instanceID == 77 ? 0x100000000LL : 0;
-    }
-};
-
 TEST(TransferStream, ReferenceWithFileReferencesIsFileAndPathID)
 {
-    MappingResolver resolver;
-    SetPPtrLocalIdentifierResolver(&resolver);
+    FakeReferenceServices services;
+    services.m_MappedID = 77;
+    services.m_Mapped = PPtrLocalIdentifier{2, 0x100000000LL};
     ObjectReference ref{77};
     std::vector<uint8_t> bytes = Bytes(ref, kTransferFileReferences);
     const std::vector<uint8_t> expected = {2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
@@ -177,7 +168,6 @@ TEST(TransferStream, ReferenceWithFileReferencesIsFileAndPathID)
     ObjectReference back{0};
     EXPECT_TRUE(ReadFromBytes(back, bytes, kTransferFileReferences));
     EXPECT_EQ(77, back.m_InstanceID);
-    SetPPtrLocalIdentifierResolver(nullptr);
 }
 
 TEST(TransferStream, HashIsSixteenBytesWithNothingAfter)
