@@ -144,6 +144,11 @@ private:
 
     mutable Cache m_Cache;
     mutable Cache m_ClampCache;
+
+public:
+    // The serialized state ("m_Curve", "m_PreInfinity", "m_PostInfinity", "m_RotationOrder"),
+    // open to the serialization layer. Keys stay sorted by time; whoever writes these fields
+    // directly calls InvalidateCache afterwards.
     dynamic_array<KeyframeType> m_Curve;
     int32_t m_PreInfinity;
     int32_t m_PostInfinity;

@@ -3,12 +3,12 @@
 #include <utility>
 
 Gradient::Gradient()
-    : keys(), colorTimes(), alphaTimes(), numColorKeys(2), numAlphaKeys(2), mode(0)
+    : m_Keys(), m_ColorTimes(), m_AlphaTimes(), m_NumColorKeys(2), m_NumAlphaKeys(2), m_Mode(0)
 {
-    keys[0] = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-    keys[1] = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-    colorTimes[1] = 65535;
-    alphaTimes[1] = 65535;
+    m_Keys[0] = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    m_Keys[1] = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    m_ColorTimes[1] = 65535;
+    m_AlphaTimes[1] = 65535;
 }
 
 uint16_t Gradient::TimeToKeyTime(float t)
@@ -25,20 +25,20 @@ void Gradient::SetColorKeys(const ColorKey* colorKeys, int count)
     const int n = count < 0 ? 0 : (count > kMaxKeys ? kMaxKeys : count);
     for (int i = 0; i < n; ++i)
     {
-        keys[i].r = colorKeys[i].color.r;
-        keys[i].g = colorKeys[i].color.g;
-        keys[i].b = colorKeys[i].color.b;
-        colorTimes[i] = TimeToKeyTime(colorKeys[i].time);
+        m_Keys[i].r = colorKeys[i].color.r;
+        m_Keys[i].g = colorKeys[i].color.g;
+        m_Keys[i].b = colorKeys[i].color.b;
+        m_ColorTimes[i] = TimeToKeyTime(colorKeys[i].time);
     }
     // Adjacent swaps, stepping back after each swap; equal times keep their order.
     for (int i = 0; i + 1 < n;)
     {
-        if (colorTimes[i + 1] < colorTimes[i])
+        if (m_ColorTimes[i + 1] < m_ColorTimes[i])
         {
-            std::swap(colorTimes[i], colorTimes[i + 1]);
-            std::swap(keys[i].r, keys[i + 1].r);
-            std::swap(keys[i].g, keys[i + 1].g);
-            std::swap(keys[i].b, keys[i + 1].b);
+            std::swap(m_ColorTimes[i], m_ColorTimes[i + 1]);
+            std::swap(m_Keys[i].r, m_Keys[i + 1].r);
+            std::swap(m_Keys[i].g, m_Keys[i + 1].g);
+            std::swap(m_Keys[i].b, m_Keys[i + 1].b);
             if (i > 0)
                 --i;
         }
@@ -47,7 +47,7 @@ void Gradient::SetColorKeys(const ColorKey* colorKeys, int count)
             ++i;
         }
     }
-    numColorKeys = static_cast<uint8_t>(n);
+    m_NumColorKeys = static_cast<uint8_t>(n);
     ValidateColorKeys();
 }
 
@@ -56,15 +56,15 @@ void Gradient::SetAlphaKeys(const AlphaKey* alphaKeys, int count)
     const int n = count < 0 ? 0 : (count > kMaxKeys ? kMaxKeys : count);
     for (int i = 0; i < n; ++i)
     {
-        keys[i].a = alphaKeys[i].alpha;
-        alphaTimes[i] = TimeToKeyTime(alphaKeys[i].time);
+        m_Keys[i].a = alphaKeys[i].alpha;
+        m_AlphaTimes[i] = TimeToKeyTime(alphaKeys[i].time);
     }
     for (int i = 0; i + 1 < n;)
     {
-        if (alphaTimes[i + 1] < alphaTimes[i])
+        if (m_AlphaTimes[i + 1] < m_AlphaTimes[i])
         {
-            std::swap(alphaTimes[i], alphaTimes[i + 1]);
-            std::swap(keys[i].a, keys[i + 1].a);
+            std::swap(m_AlphaTimes[i], m_AlphaTimes[i + 1]);
+            std::swap(m_Keys[i].a, m_Keys[i + 1].a);
             if (i > 0)
                 --i;
         }
@@ -73,38 +73,38 @@ void Gradient::SetAlphaKeys(const AlphaKey* alphaKeys, int count)
             ++i;
         }
     }
-    numAlphaKeys = static_cast<uint8_t>(n);
+    m_NumAlphaKeys = static_cast<uint8_t>(n);
     ValidateAlphaKeys();
 }
 
 void Gradient::ValidateColorKeys()
 {
-    if (numColorKeys >= 2 && numColorKeys <= kMaxKeys)
+    if (m_NumColorKeys >= 2 && m_NumColorKeys <= kMaxKeys)
         return;
-    if (numColorKeys > kMaxKeys)
+    if (m_NumColorKeys > kMaxKeys)
     {
         // Read from damaged data: keep what fits.
-        numColorKeys = kMaxKeys;
+        m_NumColorKeys = kMaxKeys;
         return;
     }
     // The whole colour of key 0 (an empty gradient keeps key 0 as it is).
-    keys[1] = keys[0];
-    colorTimes[0] = 0;
-    colorTimes[1] = 65535;
-    numColorKeys = 2;
+    m_Keys[1] = m_Keys[0];
+    m_ColorTimes[0] = 0;
+    m_ColorTimes[1] = 65535;
+    m_NumColorKeys = 2;
 }
 
 void Gradient::ValidateAlphaKeys()
 {
-    if (numAlphaKeys >= 2 && numAlphaKeys <= kMaxKeys)
+    if (m_NumAlphaKeys >= 2 && m_NumAlphaKeys <= kMaxKeys)
         return;
-    if (numAlphaKeys > kMaxKeys)
+    if (m_NumAlphaKeys > kMaxKeys)
     {
-        numAlphaKeys = kMaxKeys;
+        m_NumAlphaKeys = kMaxKeys;
         return;
     }
-    keys[1].a = keys[0].a;
-    alphaTimes[0] = 0;
-    alphaTimes[1] = 65535;
-    numAlphaKeys = 2;
+    m_Keys[1].a = m_Keys[0].a;
+    m_AlphaTimes[0] = 0;
+    m_AlphaTimes[1] = 65535;
+    m_NumAlphaKeys = 2;
 }

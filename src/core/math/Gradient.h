@@ -19,12 +19,12 @@ struct Gradient
         float time;
     };
 
-    ColorRGBAf keys[kMaxKeys]; // colour keys use r, g, b; alpha keys use a
-    uint16_t colorTimes[kMaxKeys];
-    uint16_t alphaTimes[kMaxKeys];
-    uint8_t numColorKeys;
-    uint8_t numAlphaKeys;
-    int32_t mode;
+    ColorRGBAf m_Keys[kMaxKeys]; // colour keys use r, g, b; alpha keys use a
+    uint16_t m_ColorTimes[kMaxKeys];
+    uint16_t m_AlphaTimes[kMaxKeys];
+    uint8_t m_NumColorKeys;
+    uint8_t m_NumAlphaKeys;
+    int32_t m_Mode;
 
     // Two white colour keys and two white alpha keys at times 0 and 65535.
     Gradient();

@@ -10,6 +10,7 @@
 #include "core/hash/CityHash.h"
 #include "core/hash/CRC32.h"
 #include "core/hash/FNV.h"
+#include "core/hash/Hash128.h"
 #include "core/hash/SpookyHash.h"
 
 namespace
@@ -166,6 +167,25 @@ TEST(SpookyHash, AccumulateUsesCurrentWordsAsSeeds)
     EXPECT_EQ(e0, w0);
     EXPECT_EQ(e1, w1);
     EXPECT_NE(0u, w0 | w1);
+}
+
+TEST(Hash128, AccumulatesValueByValue)
+{
+    Hash128 h;
+    EXPECT_FALSE(h.IsValid());
+    HashValue(uint32_t(42), h);
+    HashValue(uint8_t(7), h);
+    uint64_t e0 = 0, e1 = 0;
+    const uint32_t a = 42;
+    const uint8_t b = 7;
+    SpookyHash::Hash128(&a, 4, &e0, &e1);
+    SpookyHash::Hash128(&b, 1, &e0, &e1);
+    EXPECT_EQ(e0, h.u64[0]);
+    EXPECT_EQ(e1, h.u64[1]);
+    Hash128 other;
+    HashValue(uint8_t(7), other);
+    HashValue(uint32_t(42), other);
+    EXPECT_NE(h, other); // order matters
 }
 
 TEST(FNV1a, PublishedValues)

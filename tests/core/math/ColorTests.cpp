@@ -89,22 +89,22 @@ TEST(ColorTemperature, BranchesAndClamping)
 TEST(Gradient, DefaultsAndKeyTiming)
 {
     Gradient g;
-    EXPECT_EQ(2, g.numColorKeys);
-    EXPECT_EQ(2, g.numAlphaKeys);
-    EXPECT_EQ(65535, g.colorTimes[1]);
-    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), g.keys[1]);
-    EXPECT_EQ(0, g.mode);
+    EXPECT_EQ(2, g.m_NumColorKeys);
+    EXPECT_EQ(2, g.m_NumAlphaKeys);
+    EXPECT_EQ(65535, g.m_ColorTimes[1]);
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), g.m_Keys[1]);
+    EXPECT_EQ(0, g.m_Mode);
 
     const Gradient::ColorKey three[3] = {
         {ColorRGBAf(0.75f, 0, 0, 1), 0.75f}, {ColorRGBAf(0.25f, 0, 0, 1), 0.25f}, {ColorRGBAf(0.5f, 0, 0, 1), 0.5f}};
     g.SetColorKeys(three, 3);
-    ASSERT_EQ(3, g.numColorKeys);
-    EXPECT_EQ(16384, g.colorTimes[0]);
-    EXPECT_EQ(32768, g.colorTimes[1]);
-    EXPECT_EQ(49151, g.colorTimes[2]);
-    EXPECT_EQ(0.25f, g.keys[0].r);
-    EXPECT_EQ(0.5f, g.keys[1].r);
-    EXPECT_EQ(0.75f, g.keys[2].r);
+    ASSERT_EQ(3, g.m_NumColorKeys);
+    EXPECT_EQ(16384, g.m_ColorTimes[0]);
+    EXPECT_EQ(32768, g.m_ColorTimes[1]);
+    EXPECT_EQ(49151, g.m_ColorTimes[2]);
+    EXPECT_EQ(0.25f, g.m_Keys[0].r);
+    EXPECT_EQ(0.5f, g.m_Keys[1].r);
+    EXPECT_EQ(0.75f, g.m_Keys[2].r);
 }
 
 TEST(Gradient, OneKeyBecomesTwoAndNineKeepEight)
@@ -112,23 +112,23 @@ TEST(Gradient, OneKeyBecomesTwoAndNineKeepEight)
     Gradient g;
     const Gradient::ColorKey one = {ColorRGBAf(0.1f, 0.2f, 0.3f, 1), 0.4f};
     g.SetColorKeys(&one, 1);
-    ASSERT_EQ(2, g.numColorKeys);
-    EXPECT_EQ(0, g.colorTimes[0]);
-    EXPECT_EQ(65535, g.colorTimes[1]);
-    EXPECT_EQ(g.keys[0].g, g.keys[1].g);
-    EXPECT_EQ(0.2f, g.keys[1].g);
+    ASSERT_EQ(2, g.m_NumColorKeys);
+    EXPECT_EQ(0, g.m_ColorTimes[0]);
+    EXPECT_EQ(65535, g.m_ColorTimes[1]);
+    EXPECT_EQ(g.m_Keys[0].g, g.m_Keys[1].g);
+    EXPECT_EQ(0.2f, g.m_Keys[1].g);
 
     Gradient::AlphaKey nine[9];
     for (int i = 0; i < 9; ++i)
         nine[i] = {i / 10.0f, 1.0f - i / 10.0f}; // descending times, clamped
     nine[0].time = 2.0f;
     g.SetAlphaKeys(nine, 9);
-    ASSERT_EQ(8, g.numAlphaKeys);
+    ASSERT_EQ(8, g.m_NumAlphaKeys);
     for (int i = 0; i + 1 < 8; ++i)
-        EXPECT_LE(g.alphaTimes[i], g.alphaTimes[i + 1]);
-    EXPECT_EQ(65535, g.alphaTimes[7]);
-    EXPECT_EQ(0.0f, g.keys[7].a); // the key with time 2 clamped to 1 sorts last
-    EXPECT_EQ(0.7f, g.keys[0].a); // the eighth key (time 0.3) sorts first; the ninth was dropped
+        EXPECT_LE(g.m_AlphaTimes[i], g.m_AlphaTimes[i + 1]);
+    EXPECT_EQ(65535, g.m_AlphaTimes[7]);
+    EXPECT_EQ(0.0f, g.m_Keys[7].a); // the key with time 2 clamped to 1 sorts last
+    EXPECT_EQ(0.7f, g.m_Keys[0].a); // the eighth key (time 0.3) sorts first; the ninth was dropped
 }
 
 TEST(Gradient, EqualTimesKeepTheirOrder)
@@ -136,7 +136,7 @@ TEST(Gradient, EqualTimesKeepTheirOrder)
     Gradient g;
     const Gradient::AlphaKey keys[3] = {{0.1f, 0.5f}, {0.2f, 0.5f}, {0.3f, 0.0f}};
     g.SetAlphaKeys(keys, 3);
-    EXPECT_EQ(0.3f, g.keys[0].a);
-    EXPECT_EQ(0.1f, g.keys[1].a);
-    EXPECT_EQ(0.2f, g.keys[2].a);
+    EXPECT_EQ(0.3f, g.m_Keys[0].a);
+    EXPECT_EQ(0.1f, g.m_Keys[1].a);
+    EXPECT_EQ(0.2f, g.m_Keys[2].a);
 }
