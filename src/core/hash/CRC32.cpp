@@ -1,6 +1,5 @@
 #include "core/hash/CRC32.h"
 
-#include "core/memory/MemoryManager.h"
 #include "core/text/UTF8.h"
 
 namespace
@@ -127,12 +126,20 @@ uint32_t CRC32OfScriptingString(const uint16_t* chars, int32_t length)
         return CRC32End(crc);
     }
 
-    // Up to 4 bytes of UTF-8 per unit.
-    const size_t capacity = static_cast<size_t>(length) * 4;
-    char* utf8 = static_cast<char*>(TOLVA_MALLOC(kMemTempAlloc, capacity));
-    int32_t written = 0;
-    if (ConvertUTF16ToUTF8(chars, length, utf8, &written))
-        crc = CRC32Update(crc, utf8, static_cast<size_t>(written));
-    TOLVA_FREE(kMemTempAlloc, utf8);
+    // The UTF-8 text one piece at a time through a small buffer (a pair of surrogates is
+    // never split between pieces), so long strings need no allocation.
+    uint8_t buffer[256 + 4];
+    int32_t i = 0;
+    while (i < length)
+    {
+        int32_t end = i + 64 < length ? i + 64 : length;
+        if (end < length && chars[end - 1] >= 0xD800 && chars[end - 1] <= 0xDBFF)
+            ++end;
+        const uint16_t* source = chars + i;
+        uint8_t* target = buffer;
+        ConvertUTF16ToUTF8Core(&source, chars + end, &target, buffer + sizeof(buffer), true);
+        crc = CRC32Update(crc, buffer, static_cast<size_t>(target - buffer));
+        i = end;
+    }
     return CRC32End(crc);
 }

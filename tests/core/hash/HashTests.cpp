@@ -96,6 +96,21 @@ TEST(CRC32, ScriptingStringHashesItsUTF8Text)
     const uint16_t mixed[] = {'x', 0x20AC, 'y'};
     EXPECT_EQ(ComputeCRC32("x\xE2\x82\xACy", 5), CRC32OfScriptingString(mixed, 3));
     EXPECT_EQ(0u, CRC32OfScriptingString(nullptr, 0));
+
+    // Long text with a surrogate pair across every piece boundary equals the whole conversion.
+    std::vector<uint16_t> units;
+    std::string utf8;
+    for (int i = 0; i < 100; ++i)
+    {
+        units.push_back(0xE9);
+        units.push_back(0xD83D);
+        units.push_back(0xDE00);
+        utf8 += "\xC3\xA9\xF0\x9F\x98\x80";
+    }
+    units.push_back(0xDC00); // lone low surrogate, encoded by itself
+    utf8 += "\xED\xB0\x80";
+    EXPECT_EQ(ComputeCRC32(utf8.data(), utf8.size()),
+              CRC32OfScriptingString(units.data(), static_cast<int32_t>(units.size())));
 }
 
 TEST(CityHash64, EmptyIsK2)
