@@ -17,6 +17,11 @@ void CachedReader::LockBlock(int32_t block)
     m_Cacher->LockCacheBlock(block, &m_BlockStart, &m_BlockEnd);
     if (m_BlockStart == nullptr || m_BlockEnd < m_BlockStart)
         m_BlockEnd = m_BlockStart;
+    // Every block is clipped to the window, so the inline fast paths cannot read past the
+    // object being read into whatever follows it.
+    const uint64_t blockPosition = uint64_t(block) * m_BlockSize;
+    if (m_BlockStart && m_WindowEnd >= blockPosition && m_WindowEnd - blockPosition < uint64_t(m_BlockEnd - m_BlockStart))
+        m_BlockEnd = m_BlockStart + (m_WindowEnd - blockPosition);
 }
 
 void CachedReader::UnlockBlock()
@@ -36,10 +41,7 @@ void CachedReader::InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t
     m_WindowEnd = position + size;
     m_OutOfBounds = false;
     LockBlock(int32_t(position / m_BlockSize));
-    // Only the first block is clipped to the window.
     const uint64_t blockPosition = uint64_t(m_Block) * m_BlockSize;
-    if (m_BlockStart && m_WindowEnd - blockPosition < uint64_t(m_BlockEnd - m_BlockStart))
-        m_BlockEnd = m_BlockStart + (m_WindowEnd - blockPosition);
     m_Current = m_BlockStart + (position - blockPosition);
     if (m_Current > m_BlockEnd)
         m_BlockEnd = m_Current;  // an empty first block: every read takes the checked path

@@ -10,7 +10,7 @@
 FileCacherRead::FileCacherRead(MemLabelId label, const PathString& path, uint64_t blockSize, bool readAhead,
                                AsyncReadManager* manager)
     : m_Label(label), m_BlockSize(blockSize), m_FileSize(0), m_Path(PathToAbsolute(path)), m_ReadAhead(readAhead),
-      m_Manager(manager ? manager : GetAsyncReadManager()), m_BlockReads(0)
+      m_Manager(manager ? manager : GetAsyncReadManager()), m_BlockReads(0), m_UseCounter(0)
 {
     if (m_BlockSize == 0 || m_BlockSize % 4 != 0)
     {
@@ -87,13 +87,13 @@ void FileCacherRead::LockCacheBlock(int32_t blockIndex, uint8_t** start, uint8_t
     }
     if (chosen < 0)
     {
+        // Of the idle slots, the one used longest ago is replaced, so that alternating
+        // between two neighbouring blocks keeps both of them.
         for (int i = 1; i >= 0; --i)
         {
-            if (m_Commands[i].status.load() != kAsyncReadInProgress && m_Slots[i].locked == 0)
-            {
+            if (m_Commands[i].status.load() != kAsyncReadInProgress && m_Slots[i].locked == 0 &&
+                (chosen < 0 || m_Slots[i].lastUse < m_Slots[chosen].lastUse))
                 chosen = i;
-                break;
-            }
         }
         if (chosen < 0)
         {
@@ -105,6 +105,7 @@ void FileCacherRead::LockCacheBlock(int32_t blockIndex, uint8_t** start, uint8_t
     }
     Slot& slot = m_Slots[chosen];
     slot.locked = 1;
+    slot.lastUse = ++m_UseCounter;
     *start = slot.buffer;
     *end = slot.buffer + slot.valid;
 

@@ -32,6 +32,7 @@ private:
         int32_t block = -1;
         int32_t locked = 0;
         uint64_t valid = 0;  // bytes the last completed read delivered
+        uint32_t lastUse = 0;
     };
     bool RequestBlock(int slot, int32_t block, bool synchronous);
     void WaitForSlot(int slot);
@@ -46,6 +47,7 @@ private:
     AsyncReadRequest m_DirectCommand;
     AsyncReadManager* m_Manager;
     uint32_t m_BlockReads;
+    uint32_t m_UseCounter;
 };
 
 // The whole contents of one side file, held in memory.

@@ -443,19 +443,30 @@ bool MemoryFileSystem::Enumerate(const char* path, FileEntryInfoList& list, bool
         return false;
     it = key.empty() ? std::next(it) : m_Nodes.lower_bound(key + "/");
     const size_t childStart = key.empty() ? 0 : key.size() + 1;
+    std::vector<PathString> skippedFolders;
     for (; it != m_Nodes.end() && IsBelow(it->first, key); ++it)
     {
         if (!recursive && it->first.find('/', childStart) != PathString::npos)
+            continue;
+        // A folder that is left out is not descended into.
+        // (Keys such as "sub.txt" sort between "sub" and "sub/x", so every left-out folder is kept.)
+        bool inSkipped = false;
+        for (const PathString& folder : skippedFolders)
+            inSkipped = inSkipped || IsBelow(it->first, folder);
+        if (inSkipped)
             continue;
         const Node* node = it->second;
         const bool isDirectory = node->data == nullptr;
         const PathString& shown = node->name.empty() ? it->first : node->name;
         const PathString listed = absolute ? m_Prefix + "/" + shown : shown;
         const char* last = GetLastPathComponent(shown.c_str());
-        if (flags & (isDirectory ? kEnumerateSkipDirectories : kEnumerateSkipFiles))
+        if ((flags & (isDirectory ? kEnumerateSkipDirectories : kEnumerateSkipFiles)) ||
+            FileNameMatchesIgnoreFilters(last, isDirectory, flags))
+        {
+            if (isDirectory)
+                skippedFolders.push_back(it->first);
             continue;
-        if (FileNameMatchesIgnoreFilters(last, isDirectory, flags))
-            continue;
+        }
         FileEntryInfo info;
         if (!CopyPathChecked(info.path, listed.c_str()))
             continue;
