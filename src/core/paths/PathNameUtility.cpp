@@ -16,12 +16,12 @@ PathString PathJoin(const PathString& a, const PathString& b)
     if (b.empty())
         return a;
     const bool aSlash = a.back() == '/';
-    const bool bSlash = b.front() == '/';
+    const bool bSlash = b[0] == '/';
     PathString result;
     result.reserve(a.size() + b.size() + 1);
     result += a;
     if (aSlash && bSlash)
-        result.append(b, 1, PathString::npos);
+        result.append(b.c_str() + 1, b.size() - 1);
     else
     {
         if (!aSlash && !bSlash)

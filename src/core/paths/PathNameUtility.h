@@ -2,11 +2,10 @@
 // Text operations on '/'-separated path strings. None of them touches storage.
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include "core/strings/String.h"
 
-// The string type of path results. Engine strings replace std::string here once they are
-// available; every user goes through this name.
-typedef std::string PathString;
+// The string type of path results (engine strings, label String).
+typedef core::string PathString;
 
 PathString PathJoin(const PathString& a, const PathString& b);
 PathString PathAppendExtension(const PathString& path, const PathString& extension);
