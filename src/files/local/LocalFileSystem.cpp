@@ -61,7 +61,7 @@ bool PathIsOrContains(const PathString& outer, const PathString& inner)
         return false;
     if (outer == "/")
         return true;
-    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/');
+    return inner == outer || (inner.size() > outer.size() && strncmp(inner.c_str(), outer.c_str(), outer.size()) == 0 && inner[outer.size()] == '/');
 }
 }
 
@@ -273,7 +273,7 @@ bool LocalFileSystemPosix::GetParentPath(const char* path, PathString& out)
     PathString p(path ? path : "");
     ConvertBackslashesToSlashesInString(p);
     while (!p.empty() && (p.back() == '/' || p.back() == '\\'))
-        p.pop_back();
+        p.resize(p.size() - 1);
     const size_t slash = p.rfind('/');
     if (slash == PathString::npos)
         return false;
@@ -374,8 +374,8 @@ bool LocalFileSystemPosix::IsProtectedFromRecursiveDelete(const char* path)
 {
     PathString p(path ? path : "");
     while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    if (p.empty() || p.find_first_not_of('/') == PathString::npos)
+        p.resize(p.size() - 1);
+    if (p.empty() || p.find_first_not_of("/") == PathString::npos)
         return true;
     const PathString real = RealPathOf(p.c_str());
     if (real.empty())
@@ -479,7 +479,7 @@ bool LocalFileSystemPosix::Copy(const char* from, const char* to)
     }
     PathString temporaryPath(to);
     temporaryPath += ".copyXXXXXX";
-    const int destination = mkstemp(temporaryPath.data());
+    const int destination = mkstemp(temporaryPath.mutable_data());
     if (destination < 0)
     {
         close(source);

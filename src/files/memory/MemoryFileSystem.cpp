@@ -18,14 +18,14 @@ bool IsBelow(const PathString& key, const PathString& folder)
 {
     if (folder.empty())
         return !key.empty();
-    return key.size() > folder.size() && key.compare(0, folder.size(), folder) == 0 && key[folder.size()] == '/';
+    return key.size() > folder.size() && strncmp(key.c_str(), folder.c_str(), folder.size()) == 0 && key[folder.size()] == '/';
 }
 }
 
 MemoryFileSystem::MemoryFileSystem(const char* prefix) : m_Prefix(prefix ? prefix : "")
 {
     if (!m_Prefix.empty() && m_Prefix.back() == '/')
-        m_Prefix.pop_back();
+        m_Prefix.resize(m_Prefix.size() - 1);
     m_Nodes[PathString()] = TOLVA_NEW(Node, kMemFile)();
 }
 
@@ -48,7 +48,7 @@ PathString MemoryFileSystem::KeyOf(const char* path) const
         ++rest;
     PathString key(rest);
     if (!key.empty() && key.back() == '/')
-        key.pop_back();
+        key.resize(key.size() - 1);
     for (char& c : key)
         c = ToLowerAscii(c);
     return key;
@@ -75,7 +75,7 @@ MemoryFileSystem::Node* MemoryFileSystem::MakeNode(const char* path, bool asFile
         ++rest;
     PathString name(rest);
     if (!name.empty() && name.back() == '/')
-        name.pop_back();
+        name.resize(name.size() - 1);
     if (name != key)
         node->name = name;
     it->second = node;

@@ -1,5 +1,7 @@
 #include "files/vfs/DirectoryUtility.h"
 
+#include <utility>
+
 #include "core/logging/Log.h"
 #include "files/vfs/FileAccessor.h"
 #include "files/vfs/FileSystem.h"
@@ -183,7 +185,7 @@ bool ReadTextFile(PathString& out, const PathString& path)
     while (total < size)
     {
         uint64_t n = 0;
-        if (!accessor.Read(size - total, text.data() + total, &n) || n == 0)
+        if (!accessor.Read(size - total, text.mutable_data() + total, &n) || n == 0)
         {
             ok = false;
             break;
@@ -197,7 +199,7 @@ bool ReadTextFile(PathString& out, const PathString& path)
         out.shrink_to_fit();
         return false;
     }
-    out.swap(text);
+    out = std::move(text);
     return true;
 }
 
