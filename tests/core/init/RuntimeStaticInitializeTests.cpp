@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/init/RuntimeStaticInitialize.h"
+#include "core/logging/Log.h"
+#include "core/logging/LogCallbacks.h"
+#include "core/strings/CommonStrings.h"
+#include "core/strings/String.h"
+#include "core/threads/ThreadId.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+std::vector<std::string> g_Events;
+
+// Each probe records what the core's entries have done by the time it runs.
+void ProbeInit(void* name)
+{
+    g_Events.push_back(std::string("init ") + static_cast<const char*>(name) +
+                       (IsCommonStringTableInitialized() ? " table" : " no-table"));
+}
+void ProbeCleanup(void* name)
+{
+    g_Events.push_back(std::string("cleanup ") + static_cast<const char*>(name) +
+                       (IsCommonStringTableInitialized() ? " table" : " no-table"));
+}
+
+// Leaves the process-wide state the core's entries touch as the test found it.
+class CoreEntriesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Events.clear();
+        m_TableWasBuilt = IsCommonStringTableInitialized();
+        CleanupCommonStringTable();
+        CleanupLogMessageOnceSet();
+    }
+    void TearDown() override
+    {
+        CleanupLogMessageOnceSet();
+        CleanupConsoleListeners();
+        if (m_TableWasBuilt)
+            InitializeCommonStringTable();
+        else
+            CleanupCommonStringTable();
+    }
+    bool m_TableWasBuilt = false;
+};
+
+size_t CountOnceMessages(const char* text)
+{
+    LogCapture capture;
+    core::string message(text);
+    LogMessageOnce(message, 4, 77);
+    LogMessageOnce(message, 4, 77);
+    return capture.Lines().size();
+}
+} // namespace
+
+TEST_F(CoreEntriesTest, RegisteredEntriesRunInOrderAndCleanUpInReverse)
+{
+    auto registry = std::make_unique<RuntimeInitializationRegistry>();
+    char before[] = "-2", after[] = "1";
+    registry->Register(&ProbeInit, &ProbeCleanup, 1, after);
+    RegisterCoreRuntimeInitializers(registry.get());
+    registry->Register(&ProbeInit, &ProbeCleanup, -2, before);
+    ASSERT_EQ(5, registry->GetCount());
+
+    registry->ExecuteInitializations();
+    EXPECT_EQ((std::vector<std::string>{"init -2 no-table", "init 1 table"}), g_Events);
+    const int32_t expectedOrders[] = {kThreadLogDepthResetOrder, -2, kCommonStringTableOrder, kLogMessageOnceSetOrder, 1};
+    for (int i = 0; i < registry->GetCount(); ++i)
+        EXPECT_EQ(expectedOrders[i], registry->GetEntry(i).order) << i;
+    // The log-depth reset is a clean-up only.
+    EXPECT_EQ(nullptr, registry->GetEntry(0).initialize);
+    EXPECT_NE(nullptr, registry->GetEntry(0).cleanup);
+    EXPECT_TRUE(IsCommonStringTableInitialized());
+    EXPECT_EQ(CommonString_Transform, FindCommonString("Transform"));
+    EXPECT_EQ(1u, CountOnceMessages("reported once while the set exists"));
+
+    g_Events.clear();
+    registry->ExecuteCleanup();
+    EXPECT_EQ((std::vector<std::string>{"cleanup 1 table", "cleanup -2 no-table"}), g_Events);
+    EXPECT_FALSE(IsCommonStringTableInitialized());
+    EXPECT_EQ(2u, CountOnceMessages("reported every time without the set"));
+}
+
+namespace
+{
+RuntimeInitializationRegistry* g_CleanupRegistry = nullptr;
+std::vector<int> g_DepthsSeen;
+
+void CleanUpWhileDelivering(const LogEntry&, LogType, bool)
+{
+    g_DepthsSeen.push_back(GetCurrentThreadLogDepth());
+    g_CleanupRegistry->ExecuteCleanup();
+    g_DepthsSeen.push_back(GetCurrentThreadLogDepth());
+}
+} // namespace
+
+// The clean-up at order -1000000 starts every thread's log depth again at 0.
+TEST_F(CoreEntriesTest, CleanupResetsTheThreadLogDepth)
+{
+    auto registry = std::make_unique<RuntimeInitializationRegistry>();
+    RegisterCoreRuntimeInitializers(registry.get());
+    registry->ExecuteInitializations();
+    g_CleanupRegistry = registry.get();
+    g_DepthsSeen.clear();
+    GetLogCallbacks().Register(&CleanUpWhileDelivering);
+    {
+        LogCapture capture;
+        LogMessage("delivered", 0, "", 1, 4);
+    }
+    GetLogCallbacks().Unregister(&CleanUpWhileDelivering);
+    // The delivery's own decrement ran after the reset.
+    ResetThreadLogDepths();
+    EXPECT_EQ((std::vector<int>{1, 0}), g_DepthsSeen);
+    EXPECT_EQ(0, GetCurrentThreadLogDepth());
+}
+
+namespace
+{
+int g_InitCalls = 0;
+int g_CleanupCalls = 0;
+void CountInit(void*) { ++g_InitCalls; }
+void CountCleanup(void*) { ++g_CleanupCalls; }
+int g_ListenerCalls = 0;
+void CountListener(LogType, const char*, va_list) { ++g_ListenerCalls; }
+} // namespace
+
+TEST_F(CoreEntriesTest, StaticInitializeRunsOnceAndCleanupUndoesIt)
+{
+    ASSERT_FALSE(IsRuntimeStaticInitialized());
+    g_InitCalls = g_CleanupCalls = 0;
+    RegisterRuntimeInitializeAndCleanup probe(&CountInit, &CountCleanup, 5);
+
+    RuntimeStaticCleanup(); // not initialised: nothing
+    EXPECT_EQ(0, g_CleanupCalls);
+
+    RuntimeStaticInitialize();
+    EXPECT_TRUE(IsRuntimeStaticInitialized());
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+    EXPECT_EQ(1, g_InitCalls);
+    EXPECT_TRUE(IsCommonStringTableInitialized());
+    const int32_t countAfterFirst = GetRuntimeInitializationRegistry().GetCount();
+
+    RuntimeStaticInitialize(); // a second call does nothing
+    EXPECT_EQ(1, g_InitCalls);
+    EXPECT_EQ(countAfterFirst, GetRuntimeInitializationRegistry().GetCount());
+    EXPECT_EQ(1u, CountOnceMessages("once per set"));
+
+    AddConsoleListener(&CountListener);
+    RuntimeStaticCleanup();
+    EXPECT_FALSE(IsRuntimeStaticInitialized());
+    EXPECT_EQ(1, g_CleanupCalls);
+    EXPECT_FALSE(IsCommonStringTableInitialized());
+    g_ListenerCalls = 0;
+    PrintToConsoleListeners(LogType_Log, "%s", "after clean-up");
+    EXPECT_EQ(0, g_ListenerCalls); // the listener list was freed
+
+    RuntimeStaticCleanup(); // once only
+    EXPECT_EQ(1, g_CleanupCalls);
+
+    // The registrations stay: a new initialisation runs them again without registering twice.
+    RuntimeStaticInitialize();
+    EXPECT_EQ(2, g_InitCalls);
+    EXPECT_EQ(countAfterFirst, GetRuntimeInitializationRegistry().GetCount());
+    RuntimeStaticCleanup();
+    EXPECT_EQ(2, g_CleanupCalls);
+}
