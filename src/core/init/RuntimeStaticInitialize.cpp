@@ -1,5 +1,7 @@
 #include "core/init/RuntimeStaticInitialize.h"
 
+#include <iterator>
+
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "core/strings/CommonStrings.h"
@@ -19,16 +21,12 @@ void CleanupLogMessageOnceSetEntry(void*) { CleanupLogMessageOnceSet(); }
 
 void RegisterCoreRuntimeInitializers(RuntimeInitializationRegistry* registry)
 {
-    if (registry == nullptr)
-    {
-        if (s_ProcessRegistryDone)
-            return;
-        s_ProcessRegistryDone = true;
-        registry = &GetRuntimeInitializationRegistry();
-    }
-    registry->Register(&InitializeCommonStringTableEntry, &CleanupCommonStringTableEntry, kCommonStringTableOrder, nullptr);
-    registry->Register(nullptr, &ResetThreadLogDepthsEntry, kThreadLogDepthResetOrder, nullptr);
-    registry->Register(&InitializeLogMessageOnceSetEntry, &CleanupLogMessageOnceSetEntry, kLogMessageOnceSetOrder, nullptr);
+    static const RuntimeInitializeAndCleanupEntry kEntries[] = {
+        {&InitializeCommonStringTableEntry, &CleanupCommonStringTableEntry, kCommonStringTableOrder},
+        {nullptr, &ResetThreadLogDepthsEntry, kThreadLogDepthResetOrder},
+        {&InitializeLogMessageOnceSetEntry, &CleanupLogMessageOnceSetEntry, kLogMessageOnceSetOrder},
+    };
+    RegisterRuntimeEntries(kEntries, std::size(kEntries), registry, s_ProcessRegistryDone);
 }
 
 void RuntimeStaticInitialize()

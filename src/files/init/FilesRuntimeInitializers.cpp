@@ -1,5 +1,7 @@
 #include "files/init/FilesRuntimeInitializers.h"
 
+#include <iterator>
+
 #include "files/serialize/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
 
@@ -28,15 +30,10 @@ void CleanupFieldNameConversionsEntry(void*) { CleanupTransferConversionRegistry
 
 void RegisterFilesRuntimeInitializers(RuntimeInitializationRegistry* registry)
 {
-    if (registry == nullptr)
-    {
-        if (s_ProcessRegistryDone)
-            return;
-        s_ProcessRegistryDone = true;
-        registry = &GetRuntimeInitializationRegistry();
-    }
-    registry->Register(&CreateFileSystemEntry, &DestroyFileSystemEntry, kFileSystemRuntimeOrder, nullptr);
-    registry->Register(&RegisterTypeConversionsEntry, &CleanupTypeConversionsEntry, kTypeConversionsRuntimeOrder, nullptr);
-    registry->Register(&InitializeFieldNameConversionsEntry, &CleanupFieldNameConversionsEntry,
-                       kFieldNameConversionsRuntimeOrder, nullptr);
+    static const RuntimeInitializeAndCleanupEntry kEntries[] = {
+        {&CreateFileSystemEntry, &DestroyFileSystemEntry, kFileSystemRuntimeOrder},
+        {&RegisterTypeConversionsEntry, &CleanupTypeConversionsEntry, kTypeConversionsRuntimeOrder},
+        {&InitializeFieldNameConversionsEntry, &CleanupFieldNameConversionsEntry, kFieldNameConversionsRuntimeOrder},
+    };
+    RegisterRuntimeEntries(kEntries, std::size(kEntries), registry, s_ProcessRegistryDone);
 }

@@ -9,15 +9,17 @@
 
 namespace
 {
-// A record of the engine's own containers and strings.
-struct EngineContainersRecord
+// One record of every container and string field, in engine types or in standard-library
+// types: the two must be the same file format.
+template<class Types>
+struct ContainersRecord
 {
-    dynamic_array<int32_t> m_Values;
-    dynamic_array<Vector3f> m_Points;
-    dynamic_array<core::string> m_Names;
-    core::string m_Title;
-    SharedConstString m_Kind;
-    dynamic_array<SharedConstString> m_Kinds;
+    typename Types::template Array<int32_t> m_Values;
+    typename Types::template Array<Vector3f> m_Points;
+    typename Types::template Array<typename Types::String> m_Names;
+    typename Types::String m_Title;
+    typename Types::Shared m_Kind;
+    typename Types::template Array<typename Types::Shared> m_Kinds;
 
     static const char* GetTypeString() { return "EngineContainers"; }
     template<class TransferFunction>
@@ -32,28 +34,20 @@ struct EngineContainersRecord
     }
 };
 
-// The same fields as standard-library types: the two must be the same file format.
-struct StandardContainersRecord
+struct EngineTypes
 {
-    std::vector<int32_t> m_Values;
-    std::vector<Vector3f> m_Points;
-    std::vector<std::string> m_Names;
-    std::string m_Title;
-    std::string m_Kind;
-    std::vector<std::string> m_Kinds;
-
-    static const char* GetTypeString() { return "EngineContainers"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Values, "m_Values");
-        transfer.Transfer(m_Points, "m_Points");
-        transfer.Transfer(m_Names, "m_Names");
-        transfer.Transfer(m_Title, "m_Title");
-        transfer.Transfer(m_Kind, "m_Kind");
-        transfer.Transfer(m_Kinds, "m_Kinds");
-    }
+    template<class T> using Array = dynamic_array<T>;
+    using String = core::string;
+    using Shared = SharedConstString;
 };
+struct StandardTypes
+{
+    template<class T> using Array = std::vector<T>;
+    using String = std::string;
+    using Shared = std::string;
+};
+typedef ContainersRecord<EngineTypes> EngineContainersRecord;
+typedef ContainersRecord<StandardTypes> StandardContainersRecord;
 
 struct OnlyTitle
 {
