@@ -2,6 +2,7 @@
 // A thread platform that records what the engine asks of the system and can refuse thread
 // creation. Threads it lets through are real.
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,18 +40,19 @@ public:
         stackSizes.push_back(stackSize);
         return ThreadPlatform::SetStackSize(attributes, stackSize);
     }
-    int GetSchedulingParameters(pthread_t, int* policy, sched_param* parameters) override
+    int GetSchedulingParameters(pthread_t thread, int* policy, sched_param* parameters) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         *policy = SCHED_OTHER;
-        parameters->sched_priority = currentPriority;
+        auto found = priorities.find(thread);
+        parameters->sched_priority = found != priorities.end() ? found->second : currentPriority;
         return 0;
     }
-    int SetSchedulingParameters(pthread_t, int, const sched_param* parameters) override
+    int SetSchedulingParameters(pthread_t thread, int, const sched_param* parameters) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         appliedPriorities.push_back(parameters->sched_priority);
-        currentPriority = parameters->sched_priority;
+        priorities[thread] = parameters->sched_priority;
         return 0;
     }
     int GetPriorityMinimum(int) override { return 1; }
@@ -80,6 +82,7 @@ public:
     std::vector<size_t> stackSizes;
     std::vector<int> appliedPriorities;
     std::vector<std::string> names;
+    std::map<pthread_t, int> priorities;
 
 private:
     ThreadPlatform* m_Previous;
