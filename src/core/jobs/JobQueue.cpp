@@ -419,11 +419,15 @@ bool JobQueue::ExecuteJob(JobNode* job, int32_t doneVersion, uint32_t decrement,
             reinterpret_cast<JobFunc>(job->function)(job->userData);
     }
 
+    // Read the completion before the decrement: once this job is no longer counted, the
+    // last job may finish the group and a new use may already be filling it in.
+    JobFunc completion = group->completion;
+    void* completionData = group->completionData;
     uint32_t remaining = __atomic_sub_fetch(&group->count, decrement, __ATOMIC_SEQ_CST);
-    if (group->completion != nullptr && (remaining & kCountMask) == 1)
+    if (completion != nullptr && (remaining & kCountMask) == 1)
     {
         if (run)
-            group->completion(group->completionData);
+            completion(completionData);
         remaining = __atomic_sub_fetch(&group->count, 1, __ATOMIC_SEQ_CST);
     }
     else if ((remaining & kCountMask) != 0)

@@ -7,6 +7,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/threads/MemoryBarrier.h"
 #include "core/threads/ThreadPlatform.h"
 
 int ThreadQualityOfServiceClass(int priority)
@@ -127,7 +128,7 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
 void Thread::SignalQuit()
 {
     __atomic_store_n(&m_QuitRequested, true, __ATOMIC_SEQ_CST);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    FullMemoryBarrier();
 }
 
 void Thread::WaitForExit(bool signalQuit)
@@ -184,7 +185,7 @@ void* Thread::ThreadMain(void* argument)
     }
     void* result = thread->m_Entry(thread->m_UserData);
     __atomic_store_n(&thread->m_Running, false, __ATOMIC_SEQ_CST);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    FullMemoryBarrier();
     GetMemoryManager().ThreadCleanup();
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/threads/MemoryBarrier.h"
 #include "core/threads/Semaphore.h"
 #include "core/threads/Thread.h"
 
@@ -164,18 +165,18 @@ size_t ThreadedStreamBuffer::ComputeWriteEnd(uint32_t readerPosition) const
 
 void ThreadedStreamBuffer::PublishWriter()
 {
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    FullMemoryBarrier();
     __atomic_store_n(&m_WriterPosition.value, uint32_t(m_Writer.base + uint32_t(m_Writer.position)), __ATOMIC_SEQ_CST);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    FullMemoryBarrier();
     if (m_ReaderSemaphore != nullptr && ClearFlagIfSet(&m_Writer.waitingFlag))
         m_ReaderSemaphore->Signal();
 }
 
 void ThreadedStreamBuffer::PublishReader()
 {
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    FullMemoryBarrier();
     __atomic_store_n(&m_ReaderPosition.value, uint32_t(m_Reader.base + uint32_t(m_Reader.position)), __ATOMIC_SEQ_CST);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    FullMemoryBarrier();
     if (m_WriterSemaphore != nullptr && ClearFlagIfSet(&m_Reader.waitingFlag))
         m_WriterSemaphore->Signal();
 }

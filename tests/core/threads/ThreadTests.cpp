@@ -154,6 +154,9 @@ void* JoinSelf(void* argument)
 
 TEST(Thread, JoiningItselfIsReportedThenTheFailedJoin)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's join interceptor does not survive a thread joining itself";
+#endif
     LogCapture capture;
     SelfJoin self;
     self.thread.SetName("Self");
@@ -166,9 +169,9 @@ TEST(Thread, JoiningItselfIsReportedThenTheFailedJoin)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[0].find("***Thread 'Self' tried to join itself!***"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("Error joining threads: " + std::to_string(EDEADLK)), std::string::npos) << lines[1];
-    EXPECT_FALSE(self.thread.GetPlatformThread().HasHandle());
     // The failed join cleared the engine's handle; the system thread is joined here.
     pthread_join(self.self, nullptr);
+    EXPECT_FALSE(self.thread.GetPlatformThread().HasHandle());
 }
 
 TEST(Thread, SleepIntervals)
