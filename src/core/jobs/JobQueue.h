@@ -132,6 +132,8 @@ public:
     const char* GetThreadName() const { return m_ThreadName; }
     int32_t GetPendingCount() const { return __atomic_load_n(&m_Pending, __ATOMIC_ACQUIRE); }
     bool IsShutDown() const { return __atomic_load_n(&m_ShutDown, __ATOMIC_ACQUIRE); }
+    // 0 running, 1 stop now, 2 stop when idle.
+    int32_t GetStopMode() const { return __atomic_load_n(&m_StopMode, __ATOMIC_ACQUIRE); }
 
     // True when the dependency is a real one (not null, not this queue's root group).
     bool HasRealDependency(const JobGroup* group) const

@@ -205,29 +205,40 @@ void RecordThread(void* data) { *static_cast<pthread_t*>(data) = pthread_self();
 
 TEST_F(JobSystemTest, WaitingOnARecycledHandleReturnsAtOnce)
 {
-    StartJobSystem(2);
+    StartJobSystem(1);
+    // Keep the only worker busy so this thread runs the first job itself and has its group
+    // back on the free stack before the wait returns.
+    Gate busy;
+    JobWaitHandle blocker;
+    SubmitJob(blocker, &WaitAtGate, &busy, kJobScheduleStartNow);
+    ASSERT_TRUE(WaitUntil([&] { return busy.entered.load() == 1; }));
+
     std::atomic<int> counter{0};
     JobWaitHandle first;
     SubmitJob(first, &Increment, &counter, kJobScheduleStartNow);
     JobWaitHandle old = first;
     WaitForJobCompletion(first);
+    ASSERT_EQ(counter.load(), 1);
     ASSERT_TRUE(IsJobGroupDone(old));
 
-    // The freed group is the next one handed out (the free stack is LIFO): reuse it for a
-    // job that stays running.
+    // The freed group is the next one handed out (the free stack is LIFO); its new use is
+    // started and stays unfinished while the worker is busy.
     Gate gate;
     JobWaitHandle reuse;
     SubmitJob(reuse, &WaitAtGate, &gate, kJobScheduleStartNow);
     ASSERT_EQ(reuse.group, old.group);
     ASSERT_NE(reuse.version, old.version);
-    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 1; }));
     EXPECT_FALSE(IsJobGroupDone(reuse));
     EXPECT_TRUE(IsJobGroupDone(old));
-    WaitForJobGroup(old); // must not wait for the new use
-    EXPECT_FALSE(gate.open.load());
+    WaitForJobGroup(old); // must not wait for (or run) the new use
+    EXPECT_EQ(gate.entered.load(), 0);
+    EXPECT_FALSE(IsJobGroupDone(reuse));
+
     gate.open.store(true);
+    busy.open.store(true);
     WaitForJobCompletion(reuse);
-    EXPECT_EQ(counter.load(), 1);
+    WaitForJobCompletion(blocker);
+    EXPECT_EQ(gate.entered.load(), 1);
 }
 
 TEST_F(JobSystemTest, AWaiterStartsANotYetStartedGroupAndRunsItsFirstJob)
@@ -432,10 +443,12 @@ TEST(JobSystemFaults, ShutdownNowDropsUntakenWorkAndItsHandlesCountAsDone)
     SubmitParallelJobsAfter(parallel, &ParallelBody, &state, 10, queued, &ParallelCompletion, kJobScheduleQueued);
 
     std::thread stopper([&] { queue->Shutdown(1); });
-    ASSERT_TRUE(WaitUntil([&] { return queue->GetThreadCount() >= 0 && queue->GetPendingCount() >= 0 && gate.entered.load() == 1; }));
-    Thread::Sleep(0.01); // let the stop request land before the worker is released
+    // Release the worker only once the stop request has landed.
+    ASSERT_TRUE(WaitUntil([&] { return queue->GetStopMode() == 1; }));
     gate.open.store(true);
     stopper.join();
+    EXPECT_TRUE(queue->IsShutDown());
+    EXPECT_EQ(GetJobWorkerThreadCount(), 0);
 
     EXPECT_TRUE(IsJobGroupDone(blocker));
     EXPECT_TRUE(IsJobGroupDone(queued));
