@@ -34,10 +34,14 @@ inline void* Place(void* raw, size_t size, size_t align)
     return reinterpret_cast<void*>(user);
 }
 
+// Address arithmetic goes through integers: the bytes below a block are ours, whatever
+// the compiler can see of the object the pointer came from.
+inline const void* Below(const void* user, size_t bytes) { return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(user) - bytes); }
+
 inline uint64_t Header(const void* user)
 {
     uint64_t header;
-    memcpy(&header, static_cast<const char*>(user) - 8, sizeof(header));
+    memcpy(&header, Below(user, 8), sizeof(header));
     return header;
 }
 
@@ -48,9 +52,9 @@ inline size_t Padding(const void* user)
     if ((Header(user) & 1) == 0)
         return 0;
     int32_t pad32;
-    memcpy(&pad32, static_cast<const char*>(user) - 12, sizeof(pad32));
+    memcpy(&pad32, Below(user, 12), sizeof(pad32));
     return size_t(pad32);
 }
 
-inline void* Raw(void* user) { return static_cast<char*>(user) - 8 - Padding(user); }
+inline void* Raw(void* user) { return const_cast<void*>(Below(user, 8 + Padding(user))); }
 } // namespace heapblock

@@ -228,6 +228,12 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
 
 bool ThreadsafeLinearAllocator::TryDeallocate(void* p)
 {
+    // Only blocks of ours are taken; a freed block inside one of our blocks is still
+    // ours, and Deallocate reports the second free.
+    if (p == nullptr)
+        return true;
+    if (!Contains(p))
+        return false;
     Deallocate(p);
     return true;
 }
@@ -241,10 +247,15 @@ bool ThreadsafeLinearAllocator::Contains(const void* p) const
     for (int i = 0; i < count; ++i)
         if (c >= m_Blocks[i].memory && c < m_Blocks[i].memory + m_BlockSize)
             return true;
-    if (m_OverflowAllocations.load() > 0)
+    if (m_OverflowAllocations.load() > 0 && (reinterpret_cast<uintptr_t>(p) & 15) == 0)
     {
+        // An overflow block starts at its raw start, below the user pointer: only a live
+        // overflow header leads there, and the overflow allocator must own that start.
+        uint64_t info = HeaderOf(p)->info;
+        if (MarkerOf(info) != kLiveMarker || (info & kOverflowFlag) == 0)
+            return false;
         BaseAllocator* overflow = Manager().GetAllocatorForLabel(kMemTempOverflow);
-        return overflow && overflow != this && overflow->Contains(p);
+        return overflow && overflow != this && overflow->Contains(c - ((info >> 9) & 0x7FFFFF));
     }
     return false;
 }
