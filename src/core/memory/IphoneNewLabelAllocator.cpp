@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+static_assert(alignof(std::max_align_t) >= 16, "the system heap must give 16-byte aligned blocks");
+
 namespace
 {
 constexpr uint64_t kTagMagic = 0x6E6577A11C0DE5EDull;
@@ -33,7 +35,11 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int align)
     if (size >= (size_t(1) << 56) || size + a < size)
         return nullptr;
     void* raw = nullptr;
-    if (posix_memalign(&raw, a, size + a) != 0 || raw == nullptr)
+    if (a == 16)
+        raw = malloc(size + a); // the system heap's blocks are 16-byte aligned already
+    else if (posix_memalign(&raw, a, size + a) != 0)
+        raw = nullptr;
+    if (raw == nullptr)
         return nullptr;
     char* user = static_cast<char*>(raw) + a;
     Tag* tag = TagOf(user);

@@ -118,6 +118,23 @@ bool MemoryManager::IsMainThread() const
     return CurrentThreadIsMainThread();
 }
 
+inline BaseAllocator* MemoryManager::ResolveAllocator(MemLabelId label) const
+{
+    int id = label.identifier;
+    if (id >= kMemLabelCount)
+    {
+        int slot = id - kMemLabelCount;
+        if (slot >= kMaxCustomAllocators || m_CustomSlots[slot] <= uintptr_t(kMaxCustomAllocators))
+            return nullptr;
+        return reinterpret_cast<BaseAllocator*>(m_CustomSlots[slot]);
+    }
+    if (id < 0)
+        return nullptr;
+    if (m_DebugAllocatorMode)
+        return m_DebugAllocator;
+    return m_Labels[id].allocator;
+}
+
 void MemoryManager::SetUp()
 {
     m_RegionUsed = m_RegionSetUpStart;
@@ -227,23 +244,6 @@ void MemoryManager::TempFrameMaintenance()
 {
     if (m_TempAllocator)
         m_TempAllocator->FrameMaintenance(false);
-}
-
-BaseAllocator* MemoryManager::ResolveAllocator(MemLabelId label) const
-{
-    int id = label.identifier;
-    if (id >= kMemLabelCount)
-    {
-        int slot = id - kMemLabelCount;
-        if (slot >= kMaxCustomAllocators || m_CustomSlots[slot] <= uintptr_t(kMaxCustomAllocators))
-            return nullptr;
-        return reinterpret_cast<BaseAllocator*>(m_CustomSlots[slot]);
-    }
-    if (id < 0)
-        return nullptr;
-    if (m_DebugAllocatorMode)
-        return m_DebugAllocator;
-    return m_Labels[id].allocator;
 }
 
 BaseAllocator* MemoryManager::GetAllocatorForLabel(MemLabelId label) const
@@ -406,7 +406,7 @@ MemLabelId MemoryManager::GetCrossThreadLabel(MemLabelId label) const
     return label;
 }
 
-void MemoryManager::ReportOutOfMemory(size_t size, size_t align, MemLabelId label, int line, const char* file)
+__attribute__((cold)) void MemoryManager::ReportOutOfMemory(size_t size, size_t align, MemLabelId label, int line, const char* file)
 {
     char stackBuffer[512];
     char* work = static_cast<char*>(

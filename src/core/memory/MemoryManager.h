@@ -132,7 +132,7 @@ private:
     void SetUp();
     void TearDown();
     bool IsMainThread() const;
-    BaseAllocator* ResolveAllocator(MemLabelId label) const;
+    inline BaseAllocator* ResolveAllocator(MemLabelId label) const __attribute__((always_inline));
 
     int m_AllocatorCount = 0;
     bool m_ThreadSetUpDone = false;

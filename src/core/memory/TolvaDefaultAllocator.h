@@ -4,6 +4,7 @@
 // granule) so that ownership questions never touch the block itself.
 #include <mutex>
 
+#include "core/memory/SpinLock.h"
 #include "core/logging/Log.h"
 #include "core/memory/BaseAllocator.h"
 #include "core/memory/LowLevelAllocator.h"
@@ -97,7 +98,7 @@ public:
     {
         if (p == nullptr)
             return false;
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<SpinLock> lock(m_Mutex);
         return Lookup(reinterpret_cast<uintptr_t>(p));
     }
 
@@ -106,7 +107,7 @@ public:
     // Blocks whose address window found no free root (kept in a side table instead).
     size_t GetOverflowBlockCount() const
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<SpinLock> lock(m_Mutex);
         return m_Overflow.count;
     }
 
@@ -277,7 +278,7 @@ private:
         uintptr_t a = reinterpret_cast<uintptr_t>(user);
         bool firstHighWindow = false;
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
+            std::lock_guard<SpinLock> lock(m_Mutex);
             if (!Insert(a, firstHighWindow))
                 return false;
             m_AllocatedBytes += size;
@@ -355,7 +356,7 @@ private:
     bool Forget(void* user)
     {
         uintptr_t a = reinterpret_cast<uintptr_t>(user);
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<SpinLock> lock(m_Mutex);
         if (!Remove(a))
             return false;
         size_t size = heapblock::Size(user);
@@ -420,5 +421,5 @@ private:
     Root m_Roots[kRootCount] = {};
     OverflowSet m_Overflow;
     bool m_WarnedHighWindow = false;
-    mutable std::mutex m_Mutex;
+    mutable SpinLock m_Mutex;
 };
