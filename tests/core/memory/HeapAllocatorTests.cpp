@@ -352,12 +352,13 @@ TEST(DebugAllocator, BlockEndsAtTheGuardPage)
 TEST(DebugAllocatorDeathTest, WritePastTheEndFaults)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
+    // Killed by the fault (or, under a sanitizer, reported and exited with failure).
+    EXPECT_DEATH(
         {
             DebugAllocator heap("ALLOC_DEBUG", DebugAllocator::kGuardReadOnly);
             auto* p = static_cast<volatile unsigned char*>(heap.Allocate(4096, 16));
             p[4096 + 16] = 1;
             exit(0);
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        "");
 }

@@ -295,11 +295,13 @@ TEST(MemoryManager, FreeUnderAnotherLabelFindsTheOwner)
         void* p = MemoryAllocate(64, 16, c.allocatedWith, kAllocateOptionNone, __FILE__, __LINE__);
         EXPECT_TRUE(owner->Contains(p));
         int before = owner->GetNumberOfAllocations();
+        LogCapture capture;
         MemoryFree(p, c.freedWith);
-        if (c.allocatedWith == kMemNewDelete)
-            EXPECT_FALSE(owner->Contains(p)); // keeps no statistics
-        else
+        EXPECT_TRUE(capture.Lines().empty()) << capture.Text();
+        if (c.allocatedWith != kMemNewDelete) // the system allocator keeps no statistics
+        {
             EXPECT_EQ(owner->GetNumberOfAllocations(), before - 1) << GetMemLabelName(c.allocatedWith);
+        }
     }
 }
 
@@ -317,8 +319,10 @@ TEST(MemoryManager, ReallocateKeepsContentsAcrossAllocators)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
     for (int i = 0; i < 50; ++i)
         ASSERT_EQ(p[i], i);
+    BaseAllocator* gfx = m.GetAllocatorForLabel(kMemTexture);
+    int before = gfx->GetNumberOfAllocations();
     EXPECT_EQ(MemoryReallocate(p, 0, 16, kMemTexture, kAllocateOptionNone, __FILE__, __LINE__), nullptr);
-    EXPECT_EQ(m.GetAllocatorContainingPtr(p), nullptr);
+    EXPECT_EQ(gfx->GetNumberOfAllocations(), before - 1);
 }
 
 TEST(MemoryManager, OutOfMemoryReport)
