@@ -1,0 +1,33 @@
+#pragma once
+// The one record of engine-wide notification points. Subsystems register with
+// CallbackArray::Register; the owner of each point invokes it.
+#include <cstdint>
+
+#include "core/callbacks/CallbackArray.h"
+#include "core/logging/Log.h"
+
+class GameObject;
+class LoadedObjectQueues;
+class UnusedAssetCollector;
+
+struct GlobalCallbacks
+{
+    // Log callbacks: (entry, log type, called on the main thread).
+    CallbackArray3<const LogEntry&, LogType, bool> logCallbacks;
+    // The preload thread invokes this before each operation.
+    CallbackArray loadingThreadTick;
+    CallbackArray1<bool> loadingActivity;
+    CallbackArray1<bool> pauseChanged;
+    CallbackArray lowMemory;
+    CallbackArray1<UnusedAssetCollector&> unusedAssetRoots;
+    // Scene handles are the int32 handles of runtime scenes.
+    CallbackArray1<int32_t> sceneUnloaded;
+    CallbackArray2<int32_t, int32_t> activeSceneChanged; // previous, new
+    CallbackArray1<GameObject*> sceneRootAdded;
+    CallbackArray2<int32_t, int32_t> scenesMerged; // source, destination
+    CallbackArray3<int32_t, LoadedObjectQueues&, int32_t> beforeAwakeOfSceneLoad; // scene, awake queue, mode
+    CallbackArray3<int32_t, LoadedObjectQueues&, int32_t> afterAwakeOfSceneLoad;
+    CallbackArray didLoadScene;
+
+    static GlobalCallbacks& Get();
+};
