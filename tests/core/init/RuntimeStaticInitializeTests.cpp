@@ -10,6 +10,7 @@
 #include "core/strings/CommonStrings.h"
 #include "core/strings/String.h"
 #include "core/threads/ThreadId.h"
+#include "support/ChildProcessCheck.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -130,45 +131,51 @@ void CountInit(void*) { ++g_InitCalls; }
 void CountCleanup(void*) { ++g_CleanupCalls; }
 int g_ListenerCalls = 0;
 void CountListener(LogType, const char*, va_list) { ++g_ListenerCalls; }
-} // namespace
 
-TEST_F(CoreEntriesTest, StaticInitializeRunsOnceAndCleanupUndoesIt)
+// One engine life: what each step left behind, as one line.
+std::string LiveOnceAndDescribe()
 {
-    ASSERT_FALSE(IsRuntimeStaticInitialized());
-    g_InitCalls = g_CleanupCalls = 0;
+    std::string out;
+    auto note = [&out](const char* what, long value) { out += std::string(what) + "=" + std::to_string(value) + " "; };
     RegisterRuntimeInitializeAndCleanup probe(&CountInit, &CountCleanup, 5);
-
     RuntimeStaticCleanup(); // not initialised: nothing
-    EXPECT_EQ(0, g_CleanupCalls);
+    note("early-cleanup", g_CleanupCalls);
 
     RuntimeStaticInitialize();
-    EXPECT_TRUE(IsRuntimeStaticInitialized());
-    EXPECT_TRUE(CurrentThreadIsMainThread());
-    EXPECT_EQ(1, g_InitCalls);
-    EXPECT_TRUE(IsCommonStringTableInitialized());
-    const int32_t countAfterFirst = GetRuntimeInitializationRegistry().GetCount();
-
+    note("initialised", IsRuntimeStaticInitialized());
+    note("main", CurrentThreadIsMainThread());
+    note("init", g_InitCalls);
+    note("table", IsCommonStringTableInitialized());
+    const int32_t count = GetRuntimeInitializationRegistry().GetCount();
     RuntimeStaticInitialize(); // a second call does nothing
-    EXPECT_EQ(1, g_InitCalls);
-    EXPECT_EQ(countAfterFirst, GetRuntimeInitializationRegistry().GetCount());
-    EXPECT_EQ(1u, CountOnceMessages("once per set"));
+    note("init", g_InitCalls);
+    note("same-count", count == GetRuntimeInitializationRegistry().GetCount());
+    note("once-lines", long(CountOnceMessages("once per set")));
 
     AddConsoleListener(&CountListener);
     RuntimeStaticCleanup();
-    EXPECT_FALSE(IsRuntimeStaticInitialized());
-    EXPECT_EQ(1, g_CleanupCalls);
-    EXPECT_FALSE(IsCommonStringTableInitialized());
-    g_ListenerCalls = 0;
+    note("initialised", IsRuntimeStaticInitialized());
+    note("cleanup", g_CleanupCalls);
+    note("table", IsCommonStringTableInitialized());
     PrintToConsoleListeners(LogType_Log, "%s", "after clean-up");
-    EXPECT_EQ(0, g_ListenerCalls); // the listener list was freed
-
+    note("listener", g_ListenerCalls); // the list was freed
     RuntimeStaticCleanup(); // once only
-    EXPECT_EQ(1, g_CleanupCalls);
+    note("cleanup", g_CleanupCalls);
 
-    // The registrations stay: a new initialisation runs them again without registering twice.
+    // The registrations stay: a new life runs them again without registering twice.
     RuntimeStaticInitialize();
-    EXPECT_EQ(2, g_InitCalls);
-    EXPECT_EQ(countAfterFirst, GetRuntimeInitializationRegistry().GetCount());
+    note("init", g_InitCalls);
+    note("same-count", count == GetRuntimeInitializationRegistry().GetCount());
     RuntimeStaticCleanup();
-    EXPECT_EQ(2, g_CleanupCalls);
+    note("cleanup", g_CleanupCalls);
+    return out + "end";
+}
+} // namespace
+
+// The final clean-up tears down the process's memory manager: a child process lives it.
+TEST(RuntimeStaticDeathTest, InitializeRunsOnceAndCleanupUndoesIt)
+{
+    ExpectChildProcessDescription(&LiveOnceAndDescribe,
+                                  "early-cleanup=0 initialised=1 main=1 init=1 table=1 init=1 same-count=1 once-lines=1 "
+                                  "initialised=0 cleanup=1 table=0 listener=0 cleanup=1 init=2 same-count=1 cleanup=2 end");
 }

@@ -10,6 +10,7 @@
 #include "files/init/FilesRuntimeInitializers.h"
 #include "files/serialize/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
+#include "support/ChildProcessCheck.h"
 
 namespace
 {
@@ -94,20 +95,28 @@ TEST_F(FilesEntriesTest, FileSystemFirstTablesBeforeFilesAreReadAllUndoneInRever
     DestroyFileSystem();
 }
 
-TEST_F(FilesEntriesTest, ProcessRegistryGetsTheEntriesOnce)
+namespace
+{
+// Registration into the process registry and one engine life, as one line.
+std::string RegisterLiveAndDescribe()
 {
     RuntimeInitializationRegistry& process = GetRuntimeInitializationRegistry();
     const int32_t before = process.GetCount();
     RegisterFilesRuntimeInitializers();
     const int32_t afterFirst = process.GetCount();
     RegisterFilesRuntimeInitializers();
-    EXPECT_EQ(3, afterFirst - before);
-    EXPECT_EQ(afterFirst, process.GetCount());
-
+    std::string out = "added=" + std::to_string(afterFirst - before) + " again=" + std::to_string(process.GetCount() - afterFirst);
     RuntimeStaticInitialize();
-    EXPECT_NE(nullptr, GetFileSystem());
-    EXPECT_EQ(79u, GetConversionCount());
+    out += std::string(" fs=") + (GetFileSystem() ? "yes" : "no") + " conversions=" + std::to_string(GetConversionCount());
     RuntimeStaticCleanup();
-    EXPECT_EQ(nullptr, GetFileSystem());
-    EXPECT_EQ(0u, GetConversionCount());
+    out += std::string(" fs=") + (GetFileSystem() ? "yes" : "no") + " conversions=" + std::to_string(GetConversionCount());
+    return out + " end";
+}
+} // namespace
+
+// The final clean-up tears down the process's memory manager: a child process lives it.
+TEST(FilesRuntimeDeathTest, ProcessRegistryGetsTheEntriesOnceAndALifeUsesThem)
+{
+    ExpectChildProcessDescription(&RegisterLiveAndDescribe,
+                                  "added=3 again=0 fs=yes conversions=79 fs=no conversions=0 end");
 }
