@@ -110,6 +110,15 @@ size_t ArchiveStorageReader::GetCachedBlockCount()
     return m_Cache.size();
 }
 
+std::vector<ArchiveStorageReader::CacheEntryInfo> ArchiveStorageReader::GetCacheSnapshot()
+{
+    Mutex::AutoLock lock(m_CacheLock);
+    std::vector<CacheEntryInfo> out;
+    for (CachedBlock* copy : m_Cache)
+        out.push_back({copy->blockIndex, copy->windowStart, uint32_t(copy->data.size())});
+    return out;
+}
+
 bool ArchiveStorageReader::Acquire()
 {
     Mutex::AutoLock lock(m_FileLock);

@@ -68,6 +68,15 @@ public:
     const core::string& GetArchivePath() const { return m_ArchivePath; }
     int GetOpenCount();
     size_t GetCachedBlockCount();
+    // What the cache holds, for diagnostics: block (all bits set = none), window start and
+    // bytes held of each copy, in cache order.
+    struct CacheEntryInfo
+    {
+        uint32_t blockIndex;
+        uint32_t windowStart;
+        uint32_t dataLength;
+    };
+    std::vector<CacheEntryInfo> GetCacheSnapshot();
 
     const core::string& GetNamePrefix() const { return m_NamePrefix; }
     void SetNamePrefix(const char* prefix) { m_NamePrefix = prefix ? prefix : ""; }
