@@ -1,0 +1,38 @@
+#pragma once
+// What the object model asks of the persistent manager (the file-to-object mapping of the
+// files library). The files library installs an implementation at start-up; until then
+// every question answers "not on disk".
+#include <cstdint>
+
+#include "objects/base/Object.h"
+
+class PersistentManagerServices
+{
+public:
+    virtual ~PersistentManagerServices() = default;
+
+    // Forget the file mapping of an object that is being destroyed.
+    virtual void MakeObjectUnpersistent(int32_t instanceID, bool destroying) = 0;
+    // Load the object now under the loading lock (refusing recursive loads); null when it
+    // cannot be loaded.
+    virtual Object* ReadObject(int32_t instanceID) = 0;
+    // On the loading thread: in memory, loaded but not yet integrated, or read now without
+    // integration.
+    virtual Object* ReadObjectThreaded(int32_t instanceID) = 0;
+    // A loaded but not yet integrated object, or null.
+    virtual Object* FindLoadedNotIntegrated(int32_t instanceID) = 0;
+    // Whether the ID names an object that can be loaded.
+    virtual bool IsInstanceIDAvailableOnDisk(int32_t instanceID) = 0;
+    virtual PPtrLocalIdentifier InstanceIDToLocalIdentifier(int32_t instanceID) = 0;
+    virtual int32_t LocalIdentifierToInstanceID(const PPtrLocalIdentifier& identifier) = 0;
+
+    // The instance ID of the object with this local identifier in the file at `path`.
+    virtual int32_t GetInstanceIDFromPathAndLocalIdentifier(const char* path, int64_t localIdentifier) = 0;
+    // Loads, on the loading side, the objects that a preload-data object lists.
+    virtual void LoadPreloadDataObjects(Object* preloadData) = 0;
+    // Loads and integrates every remaining object of a file; false on failure.
+    virtual bool LoadAndIntegrateAllObjects(const char* path) = 0;
+};
+
+void SetPersistentManagerServices(PersistentManagerServices* services);
+PersistentManagerServices* GetPersistentManagerServices();

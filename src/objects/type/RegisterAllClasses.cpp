@@ -1,0 +1,17 @@
+#include "objects/type/RegisterAllClasses.h"
+
+#include "objects/base/NamedObject.h"
+#include "objects/base/Object.h"
+#include "objects/managers/GameManager.h"
+#include "objects/managers/TagManager.h"
+
+// Object itself is registered by the object model's initialisation, before this list.
+void RegisterAllClasses()
+{
+    EditorExtension::RegisterClass();
+    GameManager::RegisterClass();
+    GlobalGameManager::RegisterClass();
+    LevelGameManager::RegisterClass();
+    NamedObject::RegisterClass();
+    TagManager::RegisterClass();
+}
