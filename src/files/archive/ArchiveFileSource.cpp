@@ -1,70 +1,60 @@
 #include "files/archive/ArchiveFileSource.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "core/memory/MemoryManager.h"
+#include "files/vfs/FileAccessor.h"
 
 namespace
 {
-class PosixArchiveFileSource : public ArchiveByteSource
+class EntryArchiveSource : public ArchiveByteSource
 {
 public:
-    explicit PosixArchiveFileSource(const char* path) : m_Path(path, kMemFile), m_Fd(-1) {}
-    ~PosixArchiveFileSource() override { Close(); }
+    explicit EntryArchiveSource(const FileSystemEntry& entry) : m_Entry(entry) {}
+    ~EntryArchiveSource() override { Close(); }
 
     bool Open() override
     {
-        if (m_Fd >= 0)
+        if (m_Accessor.Open(m_Entry, kFileRead))
             return true;
-        m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
-        return m_Fd >= 0;
+        // A failed open leaves the accessor marked open; close it so it starts clean.
+        m_Accessor.Close();
+        return false;
     }
-    void Close() override
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-        m_Fd = -1;
-    }
+    void Close() override { m_Accessor.Close(); }
     bool ReadAt(uint64_t offset, uint64_t count, void* buffer, uint64_t* bytesRead) override
     {
+        // A file read may stop short of the count; go on until the end of the file.
         uint64_t total = 0;
-        char* out = static_cast<char*>(buffer);
         while (total < count)
         {
-            ssize_t n = ::pread(m_Fd, out + total, size_t(count - total), off_t(offset + total));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
+            uint64_t got = 0;
+            if (!m_Accessor.ReadAt(offset + total, count - total, static_cast<char*>(buffer) + total, &got))
             {
+                // The local file system reports the end of the file as a failed read.
                 *bytesRead = total;
-                return false;
+                return total > 0 || offset + total >= m_Accessor.Size();
             }
-            if (n == 0)
+            if (got == 0)
                 break;
-            total += uint64_t(n);
+            total += got;
         }
         *bytesRead = total;
         return true;
     }
-    uint64_t Size() override
-    {
-        struct stat st;
-        if (m_Fd < 0 || ::fstat(m_Fd, &st) != 0)
-            return 0;
-        return uint64_t(st.st_size);
-    }
+    uint64_t Size() override { return m_Accessor.Size(); }
 
 private:
-    core::string m_Path;
-    int m_Fd;
+    FileSystemEntry m_Entry;
+    FileAccessor m_Accessor;
 };
 } // namespace
 
+ArchiveByteSource* CreateArchiveFileSource(const FileSystemEntry& entry)
+{
+    return TOLVA_NEW(EntryArchiveSource, kMemFile)(entry);
+}
+
 ArchiveByteSource* CreateArchiveFileSource(const char* path)
 {
-    return TOLVA_NEW(PosixArchiveFileSource, kMemFile)(path);
+    FileSystemEntry entry(path);
+    return CreateArchiveFileSource(entry);
 }

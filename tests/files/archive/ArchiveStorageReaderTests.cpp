@@ -6,6 +6,7 @@
 #include "ArchiveTestSupport.h"
 #include "files/archive/ArchiveFileSource.h"
 #include "files/archive/ArchiveWriter.h"
+#include "files/vfs/FileSystem.h"
 #include "support/LogCapture.h"
 
 using namespace archivetest;
@@ -346,6 +347,7 @@ TEST(ArchiveStorageReader, WebArchiveReadFarIntoTheStreamDoesNotFillTheGap)
 
 TEST(ArchiveStorageReader, FailedOpenLeavesTheOpenCountAlone)
 {
+    CreateFileSystem();
     TempDir dir;
     std::string missing = dir.File("missing.tolva3d");
     LogCapture log;
@@ -373,6 +375,7 @@ TEST(ArchiveStorageReader, FailedOpenLeavesTheOpenCountAlone)
 
 TEST(ArchiveStorageReader, LastReleaseClosesTheFileAndEmptiesTheCache)
 {
+    CreateFileSystem();
     TempDir dir;
     std::string path = dir.File("data.tolva3d");
     std::vector<uint8_t> content = MakeData(300000, 31);
