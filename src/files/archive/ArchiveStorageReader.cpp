@@ -574,6 +574,15 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t inBlockOffset,
 
     int status = kBlockStatusOk;
     CachedBlock* copy = FindCached(block, inBlockOffset);
+    // A caller that wants a whole block that no one holds gets it decoded straight into its
+    // buffer: caching it would only add a copy, since nothing else is reading it.
+    if (copy == nullptr && !b.IsStreamed() && inBlockOffset == 0 && count == b.uncompressedSize &&
+        b.compressedSize != b.uncompressedSize)
+    {
+        status = DecodeBlockInto(block, buffer);
+        *bytesRead = status == kBlockStatusOk ? count : 0;
+        return status >= 0;
+    }
     if (copy == nullptr)
         copy = AcquireBlock(block, &status);
     if (copy == nullptr)
@@ -765,6 +774,29 @@ int ArchiveStorageReader::LoadWholeBlock(CachedBlock* copy)
             return kBlockStatusDecodeFailed;
     }
     copy->windowStart = 0;
+    return kBlockStatusOk;
+}
+
+int ArchiveStorageReader::DecodeBlockInto(uint32_t block, uint8_t* destination)
+{
+    const StorageBlock& b = m_Blocks[block];
+    IDecompressor* decompressor = GetDecompressor(b.CompressionType());
+    if (decompressor == nullptr)
+        return kBlockStatusDecodeFailed;
+    // Kept per thread: sequential whole-block reads would otherwise make a block-sized
+    // allocation for every block.
+    thread_local dynamic_array<uint8_t> input(kMemFile);
+    input.resize_uninitialized(b.compressedSize);
+    uint64_t got = 0;
+    if (!ReadRaw(m_CompressedStarts[block], b.compressedSize, input.data(), &got))
+        return kBlockStatusReadFailed;
+    if (got != b.compressedSize)
+        return kBlockStatusShort;
+    size_t sourceLength = b.compressedSize;
+    size_t destinationLength = b.uncompressedSize;
+    if (!decompressor->Decompress(input.data(), &sourceLength, destination, &destinationLength) ||
+        destinationLength != b.uncompressedSize)
+        return kBlockStatusDecodeFailed;
     return kBlockStatusOk;
 }
 

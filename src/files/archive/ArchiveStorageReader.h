@@ -101,6 +101,7 @@ private:
     void Reset(CachedBlock* copy, uint32_t block);
     void FreeCache();
     int LoadWholeBlock(CachedBlock* copy);
+    int DecodeBlockInto(uint32_t block, uint8_t* destination);
     int StreamNextChunk(CachedBlock* copy);
     bool ReadRaw(uint64_t position, uint64_t count, void* buffer, uint64_t* bytesRead);
     void FeedDirectoryParser(uint64_t offset, const uint8_t* bytes, uint64_t length);
