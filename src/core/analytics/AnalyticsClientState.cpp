@@ -1,12 +1,14 @@
 #include "core/analytics/AnalyticsClientState.h"
 
+#include "core/init/RuntimeStatic.h"
 #include "core/memory/MemoryManager.h"
 
 namespace
 {
 FetchAdvertisingIdentifierFunction gFetchAdvertisingIdentifier = nullptr;
-AdvertisingIdentifierState* gAdvertisingIdentifierState = nullptr;
-ApplicationInfoCache* gApplicationInfoCache = nullptr;
+// Registered in this order, both created by the runtime initialisation.
+RuntimeStatic<AdvertisingIdentifierState> gAdvertisingIdentifierState(kMemManager, "", nullptr, kRuntimeStaticCreateOnInitialize, 0, 16);
+RuntimeStatic<ApplicationInfoCache> gApplicationInfoCache(kMemManager, "", nullptr, kRuntimeStaticCreateOnInitialize, 0, 16);
 } // namespace
 
 void SetFetchAdvertisingIdentifierFunction(FetchAdvertisingIdentifierFunction function)
@@ -129,24 +131,22 @@ const char* InstallModeAnalyticsName(int32_t mode)
 
 void InitializeAnalyticsClientState()
 {
-    if (gAdvertisingIdentifierState == nullptr)
-        gAdvertisingIdentifierState = TOLVA_NEW_ALIGNED(AdvertisingIdentifierState, kMemManager, 16)();
-    if (gApplicationInfoCache == nullptr)
-        gApplicationInfoCache = TOLVA_NEW_ALIGNED(ApplicationInfoCache, kMemManager, 16)();
+    gAdvertisingIdentifierState.Create();
+    gApplicationInfoCache.Create();
 }
 
 void CleanupAnalyticsClientState()
 {
-    TOLVA_DELETE(gApplicationInfoCache, kMemManager);
-    TOLVA_DELETE(gAdvertisingIdentifierState, kMemManager);
+    gApplicationInfoCache.Destroy();
+    gAdvertisingIdentifierState.Destroy();
 }
 
 AdvertisingIdentifierState* GetAdvertisingIdentifierState()
 {
-    return gAdvertisingIdentifierState;
+    return gAdvertisingIdentifierState.Get();
 }
 
 ApplicationInfoCache* GetApplicationInfoCache()
 {
-    return gApplicationInfoCache;
+    return gApplicationInfoCache.Get();
 }

@@ -1,11 +1,14 @@
 #include "core/assetrefs/AssetReference.h"
 
+#include "core/init/RuntimeStatic.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 
 namespace
 {
-AssetReferenceStorage* gAssetReferenceStorage = nullptr;
+// Made by the runtime initialisation, destroyed by the runtime clean-up.
+RuntimeStatic<AssetReferenceStorage> gAssetReferenceStorage(kMemAssetReference, "AssetReferenceStorage", nullptr,
+                                                           kRuntimeStaticCreateOnInitialize, 0, 16);
 constexpr size_t kInitialBuckets = 64;
 }
 
@@ -119,18 +122,17 @@ int32_t AssetReferenceStorage::GetCount(int32_t instanceID) const
 
 void InitializeAssetReferenceStorage()
 {
-    if (gAssetReferenceStorage == nullptr)
-        gAssetReferenceStorage = TOLVA_NEW_ALIGNED(AssetReferenceStorage, kMemAssetReference, 16)();
+    gAssetReferenceStorage.Create();
 }
 
 void CleanupAssetReferenceStorage()
 {
-    TOLVA_DELETE(gAssetReferenceStorage, kMemAssetReference);
+    gAssetReferenceStorage.Destroy();
 }
 
 AssetReferenceStorage* GetAssetReferenceStorage()
 {
-    return gAssetReferenceStorage;
+    return gAssetReferenceStorage.Get();
 }
 
 AssetReference::AssetReference(int32_t instanceID) : m_InstanceID(0)
@@ -152,7 +154,7 @@ AssetReference& AssetReference::operator=(const AssetReference& other)
 
 AssetReference::~AssetReference()
 {
-    if (m_InstanceID != 0 && gAssetReferenceStorage != nullptr)
+    if (m_InstanceID != 0 && !gAssetReferenceStorage.IsNull())
         gAssetReferenceStorage->Release(m_InstanceID);
 }
 
@@ -161,9 +163,9 @@ void AssetReference::Set(int32_t instanceID)
     if (instanceID == m_InstanceID)
         return;
     // Retain first: the old and new IDs may share a table growth.
-    if (instanceID != 0 && gAssetReferenceStorage != nullptr)
+    if (instanceID != 0 && !gAssetReferenceStorage.IsNull())
         gAssetReferenceStorage->Retain(instanceID);
-    if (m_InstanceID != 0 && gAssetReferenceStorage != nullptr)
+    if (m_InstanceID != 0 && !gAssetReferenceStorage.IsNull())
         gAssetReferenceStorage->Release(m_InstanceID);
     m_InstanceID = instanceID;
 }
