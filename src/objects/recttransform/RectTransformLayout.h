@@ -110,6 +110,11 @@ public:
 
     // Raw field access (serialization and tests).
     const Rectf& GetRectRaw() const { return m_Rect; }
+    const Vector2f& GetAnchorMinRaw() const { return m_AnchorMin; }
+    const Vector2f& GetAnchorMaxRaw() const { return m_AnchorMax; }
+    const Vector2f& GetAnchoredPositionRaw() const { return m_AnchoredPosition; }
+    const Vector2f& GetSizeDeltaRaw() const { return m_SizeDelta; }
+    const Vector2f& GetPivotRaw() const { return m_Pivot; }
     bool IsRectDirty() const { return m_RectDirty; }
     void SetRectDirty() { m_RectDirty = true; }
     void SetFieldsRaw(const Vector2f& anchorMin, const Vector2f& anchorMax, const Vector2f& anchoredPosition, const Vector2f& sizeDelta,
