@@ -1,5 +1,6 @@
 #include "objects/welding/WeldVertexArray.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/logging/Log.h"
@@ -15,6 +16,14 @@ uint32_t WeldBucketOfPosition(uint32_t x, uint32_t y, uint32_t z, uint32_t bucke
 
 size_t WeldPositions(float* xyz, size_t count, uint32_t* remap)
 {
+    // Chains and the remap hold 32-bit vertex numbers.
+    if (count > size_t(INT32_MAX))
+    {
+        ErrorStringMsg("WeldVertexArray: %zu vertices are more than a mesh can index; nothing was welded", count);
+        for (size_t i = 0; i < count; ++i)
+            remap[i] = uint32_t(i);
+        return count;
+    }
     size_t buckets = 1;
     while (buckets < count)
         buckets <<= 1;
