@@ -1,6 +1,7 @@
 #pragma once
 // Ordering of a scene's load list before the loading thread reads it, and the registry of
 // loaded asset bundles (which no code of this system fills, so it always answers "none").
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
