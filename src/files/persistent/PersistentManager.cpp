@@ -38,8 +38,17 @@ int CompareCaseInsensitive(const char* a, const char* b)
     }
 }
 
+std::map<std::string, const RuntimeTypeInfo*>& CategoryOverrides()
+{
+    static std::map<std::string, const RuntimeTypeInfo*> overrides;
+    return overrides;
+}
+
 const RuntimeTypeInfo* TypeByName(const char* name)
 {
+    auto it = CategoryOverrides().find(name);
+    if (it != CategoryOverrides().end())
+        return it->second;
     return GetRuntimeTypeRegistryPtr() ? FindTypeByName(name) : nullptr;
 }
 
@@ -73,6 +82,14 @@ LoadedObjectQueues::LoadedObjectQueues(MemLabelId label)
       m_Component(TypeByName("Component")), m_GameManager(TypeOf<GameManager>()), m_Material(TypeByName("Material")),
       m_Shader(TypeByName("Shader")), m_Texture(TypeByName("Texture"))
 {
+}
+
+void LoadedObjectQueues::SetCategoryClassOverride(const char* className, const RuntimeTypeInfo* type)
+{
+    if (type == nullptr)
+        CategoryOverrides().erase(className);
+    else
+        CategoryOverrides()[className] = type;
 }
 
 int LoadedObjectQueues::GetQueueIndex(const RuntimeTypeInfo* type) const

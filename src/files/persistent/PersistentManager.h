@@ -60,6 +60,10 @@ public:
     void Clear();
 
     int GetQueueIndex(const RuntimeTypeInfo* type) const;
+
+    // A class that stands for a category class by name ("GameObject", "Transform", ...)
+    // in a program that has no class of that name (tools and tests); null removes it.
+    static void SetCategoryClassOverride(const char* className, const RuntimeTypeInfo* type);
     const std::vector<Item>& GetQueue(int index) const { return m_Queues[index]; }
     size_t GetTotalCount() const;
 

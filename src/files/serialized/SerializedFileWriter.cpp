@@ -82,7 +82,8 @@ void WriteMetadata(const SerializedFileDescription& d, const std::vector<uint32_
             w.Write<int16_t>(t.scriptTypeIndex);
         if (v >= 13)
         {
-            if (t.classID < 0 || t.classID == 114)
+            // Below 16 every negative class ID is read as -1.
+            if ((v < 16 ? t.classID < 0 : t.classID == -1) || t.classID == 114)
                 w.WriteHash(t.scriptID);
             w.WriteHash(t.typeHash);
         }
