@@ -387,3 +387,210 @@ TEST_F(SerializedFileTest, SizeMismatchReports)
         EXPECT_EQ(5, target->m_A);  // the object keeps what was read
     }
 }
+
+TEST_F(SerializedFileTest, IndicesFromTheMetadataAreCheckedAtParseTime)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(SerializedFileDescription&)> patch;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"object type index", [](SerializedFileDescription& d) { d.objects[0].typeID = 7; },
+         "Invalid serialized file. File: \"MemoryStream\". Object 1 names type 7 of 1."},
+        {"type script type index", [](SerializedFileDescription& d) { d.types[0].scriptTypeIndex = 2; },
+         "Invalid serialized file. File: \"MemoryStream\". Type 0 names script type 2 of 1."},
+        {"negative script type index", [](SerializedFileDescription& d) { d.types[0].scriptTypeIndex = -3; },
+         "Invalid serialized file. File: \"MemoryStream\". Type 0 names script type -3 of 1."},
+        {"script external index", [](SerializedFileDescription& d) { d.scriptTypes[0].localSerializedFileIndex = 2; },
+         "Invalid serialized file. File: \"MemoryStream\". A script type names external file 2 of 1."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        SerializedFileDescription d = RawDescription(kSerTestScriptID, {{1, Int32Bytes(1)}});
+        d.scriptTypes = {{1, 50}};
+        SerializedFileWriterExternal external;
+        external.pathName = "other.assets";
+        d.externals.push_back(external);
+        {
+            OpenedFile valid;
+            const std::vector<uint8_t> bytes = Write(d);
+            Open(valid, bytes);
+            ASSERT_EQ(0, valid.result);
+        }
+        c.patch(d);
+        const std::vector<uint8_t> bytes = Write(d);
+        LogCapture log;
+        OpenedFile f;
+        Open(f, bytes);
+        EXPECT_EQ(-1, f.result);
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+    }
+}
+
+TEST_F(SerializedFileTest, UnsortedObjectTablesAreSortedAndDuplicatesRefused)
+{
+    SerializedFileDescription d = RawDescription(kSerTestScriptID, {{30, Int32Bytes(3)}, {10, Int32Bytes(1)}, {20, Int32Bytes(2)}});
+    const std::vector<uint8_t> bytes = Write(d);
+    OpenedFile f;
+    Open(f, bytes);
+    ASSERT_EQ(0, f.result);
+    ASSERT_EQ(3u, f.file->GetObjects().size());
+    EXPECT_EQ(30, f.file->GetHighestLocalIdentifier());
+    for (int32_t id : {10, 20, 30})
+    {
+        SerTestScript* read = Make<SerTestScript>();
+        ASSERT_TRUE(f.file->HasObject(id));
+        f.file->ReadObjectData(id, 1, true, nullptr, nullptr, *read);
+        EXPECT_EQ(id / 10, read->m_A);
+    }
+
+    d.objects[2].pathID = 30;
+    const std::vector<uint8_t> duplicate = Write(d);
+    LogCapture log;
+    OpenedFile g;
+    Open(g, duplicate);
+    EXPECT_EQ(-1, g.result);
+    EXPECT_TRUE(log.Contains("Invalid serialized file. File: \"MemoryStream\". Path ID 30 is used by more than one object."));
+}
+
+TEST_F(SerializedFileTest, ObjectDataMustLieInsideTheFile)
+{
+    std::vector<uint8_t> bytes = Write(RawDescription(kSerTestScriptID, {{1, Int32Bytes(1)}}));
+    // Grow the object's byte size in the table: it is the last uint32 before the type ID.
+    const uint32_t metadataSize = GetBE32(bytes, 0);
+    for (size_t at = 20; at + 12 <= 20 + metadataSize; ++at)
+    {
+        uint32_t start, size, type;
+        memcpy(&start, &bytes[at], 4);
+        memcpy(&size, &bytes[at + 4], 4);
+        memcpy(&type, &bytes[at + 8], 4);
+        if (start == 0 && size == 4 && type == 0)
+        {
+            const uint32_t huge = 0xFFFFFFF0u;
+            memcpy(&bytes[at + 4], &huge, 4);
+            break;
+        }
+    }
+    OpenedFile f;
+    Open(f, bytes);
+    EXPECT_EQ(-1, f.result);
+}
+
+TEST_F(SerializedFileTest, OldFormatTypeRules)
+{
+    // Version 15 needs at least one type.
+    {
+        SerializedFileDescription d = RawDescription(kSerTestScriptID, {}, 15);
+        d.types.clear();
+        const std::vector<uint8_t> bytes = Write(d);
+        LogCapture log;
+        OpenedFile f;
+        Open(f, bytes);
+        EXPECT_EQ(-1, f.result);
+        EXPECT_TRUE(log.Contains("Unable to load type information from this file."));
+    }
+    // Version 17 opens without types and objects.
+    {
+        SerializedFileDescription d = RawDescription(kSerTestScriptID, {}, 17);
+        d.types.clear();
+        const std::vector<uint8_t> bytes = Write(d);
+        OpenedFile f;
+        Open(f, bytes);
+        EXPECT_EQ(0, f.result);
+    }
+    // Version 16: one type, two script type indices -> two types; two stripped flags -> invalid.
+    {
+        SerializedFileDescription d = RawDescription(kSerTestScriptID, {{1, Int32Bytes(1)}, {2, Int32Bytes(2)}}, 16);
+        d.scriptTypes = {{0, 5}, {0, 6}};
+        d.objects[0].scriptTypeIndex = 0;
+        d.objects[1].scriptTypeIndex = 1;
+        const std::vector<uint8_t> bytes = Write(d);
+        OpenedFile f;
+        Open(f, bytes);
+        ASSERT_EQ(0, f.result);
+        EXPECT_EQ(2u, f.file->GetTypes().size());
+        EXPECT_NE(f.file->FindObject(1)->typeIndex, f.file->FindObject(2)->typeIndex);
+
+        d.objects[1].scriptTypeIndex = 0;
+        d.objects[1].stripped = true;
+        const std::vector<uint8_t> stripped = Write(d);
+        LogCapture log;
+        OpenedFile g;
+        Open(g, stripped);
+        EXPECT_EQ(-1, g.result);
+        EXPECT_TRUE(log.Contains("Invalid serialized file. File: \"MemoryStream\""));
+    }
+}
+
+TEST_F(SerializedFileTest, EveryFormatVersionRoundTrips)
+{
+    for (uint32_t version = 2; version <= 17; ++version)
+    {
+        SCOPED_TRACE(version);
+        for (bool trees : {true, false})
+        {
+            if (!trees && version < 13)
+                continue;
+            SerTestNode* a = Make<SerTestNode>();
+            SerTestNode* b = Make<SerTestNode>();
+            a->m_Value = int32_t(version);
+            a->m_Name = "first";
+            a->m_Parent.m_InstanceID = b->GetInstanceID();
+            b->m_Value = -3;
+            b->m_Name = "second object with a longer name";
+            b->m_Children.push_back(ObjectReference{a->GetInstanceID()});
+            SerializedFileBuilder builder(trees);
+            builder.AddObject(a, 1);
+            builder.AddObject(b, 2);
+            SerializedFileDescription d;
+            d.formatVersion = version;
+            const std::vector<uint8_t> bytes = BuildFileBytes(builder, d);
+            OpenedFile f;
+            Open(f, bytes);
+            ASSERT_EQ(0, f.result);
+            EXPECT_EQ(version < 13 || trees, f.file->HasTypeTrees());
+            SerTestNode* ra = Make<SerTestNode>();
+            SerTestNode* rb = Make<SerTestNode>();
+            f.file->ReadObjectData(1, 1, true, nullptr, nullptr, *ra);
+            f.file->ReadObjectData(2, 1, true, nullptr, nullptr, *rb);
+            EXPECT_EQ(int32_t(version), ra->m_Value);
+            EXPECT_EQ("first", ra->m_Name);
+            EXPECT_EQ(-3, rb->m_Value);
+            EXPECT_EQ("second object with a longer name", rb->m_Name);
+            EXPECT_EQ(1u, rb->m_Children.size());
+        }
+    }
+}
+
+TEST_F(SerializedFileTest, BigEndianFilesGoThroughTheConvertingReaderOrAreRefused)
+{
+    SerTestScript* script = Make<SerTestScript>();
+    SerializedFileBuilder builder;
+    builder.AddObject(script, 1);
+    SerializedFileDescription d;
+    builder.Build(d);
+    d.bigEndian = true;
+    d.objects[0].data = {0x01, 0x02, 0x03, 0x04};  // 0x01020304 stored big-endian
+    const std::vector<uint8_t> bytes = Write(d);
+    OpenedFile f;
+    Open(f, bytes);
+    ASSERT_EQ(0, f.result);
+    EXPECT_TRUE(f.file->IsSwapped());
+    SerTestScript* read = Make<SerTestScript>();
+    bool differs = false;
+    f.file->ReadObjectData(1, 1, true, nullptr, &differs, *read);
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(0x01020304, read->m_A);
+
+    d.typeTrees = false;
+    const std::vector<uint8_t> noTrees = Write(d);
+    LogCapture log;
+    OpenedFile g;
+    Open(g, noTrees);
+    EXPECT_EQ(-1, g.result);
+    EXPECT_TRUE(log.Contains("Invalid serialized file. File: \"MemoryStream\". Its data is big-endian and it carries no type trees, so its "
+                             "objects cannot be read."));
+}
