@@ -7,6 +7,7 @@
 #include "objects/base/ObjectModel.h"
 
 std::function<void(SerTestNode*)> SerTestNode::s_OnRead;
+std::function<void(SerTestNode*)> SerTestNode::s_OnAwakeAfterRead;
 std::vector<std::pair<std::string, int32_t>> SerTestNode::s_AwakeLog;
 
 void SerTestNode::AwakeAfterLoad(AwakeFromLoadMode mode)
@@ -58,6 +59,7 @@ void PersistentManagerTest::SetUp()
 void PersistentManagerTest::TearDown()
 {
     SerTestNode::s_OnRead = nullptr;
+    SerTestNode::s_OnAwakeAfterRead = nullptr;
     for (Object* o : m_Made)
         DestroySingleObject(o);
     m_Made.clear();

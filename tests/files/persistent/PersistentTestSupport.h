@@ -33,7 +33,12 @@ public:
     TOLVA_IMPLEMENT_TRANSFER_SLOTS()
 
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
-    void AwakeAfterRead() override { ++m_AwakeAfterReadCount; }
+    void AwakeAfterRead() override
+    {
+        ++m_AwakeAfterReadCount;
+        if (s_OnAwakeAfterRead)
+            s_OnAwakeAfterRead(this);
+    }
     void Reset() override { ++m_ResetCount; }
     void CheckConsistency() override { ++m_ConsistencyChecks; }
 
@@ -51,6 +56,7 @@ public:
     uint32_t m_RestrictionsAtAwake = 0;
 
     static std::function<void(SerTestNode*)> s_OnRead;
+    static std::function<void(SerTestNode*)> s_OnAwakeAfterRead;
     // (class name, instance ID) of every awake, in order.
     static std::vector<std::pair<std::string, int32_t>> s_AwakeLog;
 };
