@@ -1300,3 +1300,16 @@ void Transform::MergeFrom(Transform& removed, bool copyValues)
         m_LocalScale = removed.m_LocalScale;
     }
 }
+
+Transform* Transform::GetChildForScript(int index, const char** exceptionMessage) const
+{
+    if (index < 0 || size_t(index) >= m_Children.size())
+    {
+        if (exceptionMessage != nullptr)
+            *exceptionMessage = "Transform child out of bounds";
+        return nullptr;
+    }
+    if (exceptionMessage != nullptr)
+        *exceptionMessage = nullptr;
+    return m_Children[size_t(index)];
+}

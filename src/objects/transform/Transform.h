@@ -176,6 +176,9 @@ public:
     bool IsChildOf(const Transform* other) const;
     int GetHierarchyDepth() const;
     Transform* Find(const char* path, bool activeOnly = false);
+    // The script API's GetChild: null and the exception text for an index outside
+    // 0 .. childCount-1 (the scripting layer raises it as a managed exception).
+    Transform* GetChildForScript(int index, const char** exceptionMessage) const;
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
 
     // Serialized copies (read by the transfer routines and the load-time repairs).
