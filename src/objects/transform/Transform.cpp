@@ -358,7 +358,8 @@ uint32_t Transform::CountSubtree() const
 {
     uint32_t n = 1;
     for (const Transform* child : m_Children)
-        n += child->CountSubtree();
+        if (child != nullptr)
+            n += child->CountSubtree();
     return n;
 }
 
@@ -435,8 +436,10 @@ void Transform::FillHierarchyRecursive(TransformHierarchy* h, uint32_t& c, int32
     }
     h->combinedChanges |= h->changeMasks[slot];
     ++c;
+    // A child that failed to load stays out of the hierarchy until CheckConsistency drops it.
     for (Transform* child : m_Children)
-        child->FillHierarchyRecursive(h, c, int32_t(slot));
+        if (child != nullptr)
+            child->FillHierarchyRecursive(h, c, int32_t(slot));
     h->subtreeSizes[slot] = c - slot;
 }
 
@@ -1145,7 +1148,8 @@ inline void ZeroIfNotFinite(float& f)
 
 void Transform::CheckConsistency()
 {
-    Super::CheckConsistency();
+    // The own repairs come before the component's: re-attaching to the game object awakes
+    // the transform, which builds the hierarchy from these values and children lists.
     ZeroIfNotFinite(m_LocalRotation.x);
     ZeroIfNotFinite(m_LocalRotation.y);
     ZeroIfNotFinite(m_LocalRotation.z);
@@ -1195,6 +1199,7 @@ void Transform::CheckConsistency()
                        0, "", __LINE__, kLogError, child->GetInstanceID());
         ++i;
     }
+    Super::CheckConsistency();
 }
 
 // ---------------------------------------------------------------------------------------
