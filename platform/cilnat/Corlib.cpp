@@ -1,0 +1,323 @@
+// The class-library image "mscorlib.dll": the classes the runtime itself needs, and the
+// bodies of String, Array, Exception and List.
+#include <cstring>
+
+#include "cilnat/Runtime.h"
+#include "cilnat/RuntimeApi.h"
+#include "cilnat/System/Array.h"
+#include "cilnat/System/Collections/Generic/List.h"
+#include "cilnat/System/Exception.h"
+#include "cilnat/System/String.h"
+#include "cilnat/System/Type.h"
+
+namespace
+{
+// Decodes UTF-8 into UTF-16; an invalid or truncated sequence becomes U+FFFD. Writes
+// nothing when out is null and returns the number of units.
+int64_t Utf8ToUtf16(const char* text, size_t length, char16_t* out)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + length;
+    int64_t n = 0;
+    auto put = [&](char16_t u) {
+        if (out)
+            out[n] = u;
+        ++n;
+    };
+    while (p < end)
+    {
+        uint32_t c = *p;
+        int extra;
+        uint32_t min;
+        if (c < 0x80)
+        {
+            put(char16_t(c));
+            ++p;
+            continue;
+        }
+        else if ((c & 0xE0) == 0xC0)
+            extra = 1, c &= 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2, c &= 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            extra = 3, c &= 0x07, min = 0x10000;
+        else
+        {
+            put(0xFFFD);
+            ++p;
+            continue;
+        }
+        const unsigned char* q = p + 1;
+        int i = 0;
+        for (; i < extra && q < end && (*q & 0xC0) == 0x80; ++i, ++q)
+            c = (c << 6) | (*q & 0x3F);
+        if (i < extra || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        {
+            put(0xFFFD);
+            p = q > p + 1 ? q : p + 1;
+            continue;
+        }
+        p = q;
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            put(char16_t(0xD800 + (c >> 10)));
+            put(char16_t(0xDC00 + (c & 0x3FF)));
+        }
+        else
+            put(char16_t(c));
+    }
+    return n;
+}
+} // namespace
+
+namespace System
+{
+cilnat::Ref<String> Object::ToString()
+{
+    cilnat::ClassInfo* klass = GetClass();
+    return String::New(klass ? klass->fullName.c_str() : "System.Object");
+}
+
+cilnat::Ref<String> String::New(std::string_view utf8)
+{
+    int64_t units = Utf8ToUtf16(utf8.data(), utf8.size(), nullptr);
+    if (units > INT32_MAX)
+        cilnat::RaiseSystemException("OutOfMemoryException", "%s", "Insufficient memory to continue the execution of the program.");
+    String* string = cilnat::AllocateString(int32_t(units));
+    Utf8ToUtf16(utf8.data(), utf8.size(), string->Chars());
+    return string;
+}
+
+cilnat::Ref<String> String::New(const char* utf8)
+{
+    return New(std::string_view(utf8 ? utf8 : ""));
+}
+
+cilnat::Ref<String> String::NewUtf16(const char16_t* units, int32_t length)
+{
+    String* string = cilnat::AllocateString(length);
+    if (length > 0)
+        std::memcpy(string->Chars(), units, size_t(length) * 2);
+    return string;
+}
+
+cilnat::Ref<String> String::Empty()
+{
+    return cilnat::AllocateString(0);
+}
+
+std::string String::ToUtf8() const
+{
+    std::string out;
+    out.reserve(size_t(m_Length));
+    const char16_t* s = Chars();
+    for (int32_t i = 0; i < m_Length; ++i)
+    {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < m_Length && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
+            ++i;
+        }
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80)
+            out += char(c);
+        else if (c < 0x800)
+        {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool String::CilEquals(const String* a, const String* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    return a->View() == b->View();
+}
+
+cilnat::Ref<String> String::ToString()
+{
+    return this;
+}
+
+cilnat::Ref<String> Concat(cilnat::Ref<String> a, cilnat::Ref<String> b)
+{
+    int32_t la = a.Get() ? a.Get()->Length() : 0;
+    int32_t lb = b.Get() ? b.Get()->Length() : 0;
+    if (int64_t(la) + lb > INT32_MAX)
+        cilnat::RaiseSystemException("OutOfMemoryException", "%s", "Insufficient memory to continue the execution of the program.");
+    String* s = cilnat::AllocateString(la + lb);
+    if (la)
+        std::memcpy(s->Chars(), a.Get()->Chars(), size_t(la) * 2);
+    if (lb)
+        std::memcpy(s->Chars() + la, b.Get()->Chars(), size_t(lb) * 2);
+    return s;
+}
+
+cilnat::Ref<Array> Array::New(cilnat::ClassInfo* elementClass, int32_t length)
+{
+    return cilnat::AllocateArray(cilnat::GetArrayClass(elementClass, 1), length);
+}
+
+void Array::CheckIndex(int32_t index) const
+{
+    if (index < 0 || index >= m_Length)
+        cilnat::RaiseSystemException("IndexOutOfRangeException", "%s", "Index was outside the bounds of the array.");
+}
+
+cilnat::Ref<String> Exception::GetMessage()
+{
+    if (_message.Get() != nullptr)
+        return _message;
+    return String::New(std::string("Exception of type '") + GetClass()->fullName + "' was thrown.");
+}
+
+cilnat::Ref<String> Exception::ToString()
+{
+    std::string text = GetClass()->fullName;
+    cilnat::Ref<String> message = GetMessage();
+    if (message.Get() != nullptr && message->Length() > 0)
+        text += ": " + message->ToUtf8();
+    if (_stackTraceString.Get() != nullptr)
+        text += "\n" + _stackTraceString->ToUtf8();
+    return String::New(text);
+}
+
+cilnat::Ref<String> ArgumentException::GetMessage()
+{
+    cilnat::Ref<String> message = Exception::GetMessage();
+    if (_paramName.Get() == nullptr || _paramName->Length() == 0)
+        return message;
+    return String::New(message->ToUtf8() + "\nParameter name: " + _paramName->ToUtf8());
+}
+
+namespace Collections::Generic
+{
+uint8_t* ListBase::AddSlot(cilnat::ClassInfo* elementClass)
+{
+    int32_t capacity = _items.Get() ? _items->Length() : 0;
+    int32_t size = cilnat::ElementSizeForTypeCode(elementClass->byvalType.typeCode, elementClass);
+    if (size <= 0)
+        cilnat::RaiseSystemException("ArgumentException", "Cannot store elements of '%s' in a list.", elementClass->fullName.c_str());
+    if (_size == capacity)
+    {
+        int32_t grown = capacity == 0 ? DefaultCapacity : (capacity > INT32_MAX / 2 ? INT32_MAX : capacity * 2);
+        cilnat::Ref<Array> items = Array::New(elementClass, grown);
+        if (_size > 0)
+            std::memcpy(items->Data(), _items->Data(), size_t(_size) * size_t(size));
+        _items = items;
+    }
+    ++_version;
+    return _items->Data() + size_t(_size++) * size_t(size);
+}
+} // namespace Collections::Generic
+} // namespace System
+
+namespace cilnat
+{
+namespace
+{
+template<class T>
+void Primitive(ImageBuilder& image, const char* name, uint8_t code)
+{
+    image.Primitive<T>("System", name, code);
+}
+
+struct VoidValue
+{
+    char unused;
+};
+} // namespace
+
+void RegisterCorlib()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    ImageBuilder image("mscorlib.dll");
+    const uint32_t kSerializable = kTypeAttrPublic | kTypeAttrSerializable;
+    image.Class<System::Object, void>("System", "Object", kSerializable).Method<&System::Object::ToString>("ToString",
+        kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrHideBySig);
+    image.Class<System::ValueType, System::Object>("System", "ValueType", kSerializable | kTypeAttrAbstract);
+    image.Class<System::Enum, System::ValueType>("System", "Enum", kSerializable | kTypeAttrAbstract);
+    ClassSlot<void>() = image.Primitive<VoidValue>("System", "Void", kTypeVoid);
+    Primitive<bool>(image, "Boolean", kTypeBoolean);
+    Primitive<char16_t>(image, "Char", kTypeChar);
+    Primitive<int8_t>(image, "SByte", kTypeI1);
+    Primitive<uint8_t>(image, "Byte", kTypeU1);
+    Primitive<int16_t>(image, "Int16", kTypeI2);
+    Primitive<uint16_t>(image, "UInt16", kTypeU2);
+    Primitive<int32_t>(image, "Int32", kTypeI4);
+    Primitive<uint32_t>(image, "UInt32", kTypeU4);
+    Primitive<int64_t>(image, "Int64", kTypeI8);
+    Primitive<uint64_t>(image, "UInt64", kTypeU8);
+    Primitive<float>(image, "Single", kTypeR4);
+    Primitive<double>(image, "Double", kTypeR8);
+    Primitive<void*>(image, "IntPtr", kTypeI);
+    image.Class<System::String>("System", "String", kSerializable | kTypeAttrSealed)
+        .Field("m_stringLength", &System::String::m_Length, kFieldAttrPrivate)
+        .Field("m_firstChar", &System::String::m_FirstChar, kFieldAttrPrivate);
+    ClassSlot<System::String>()->byvalType.typeCode = kTypeString;
+    ClassSlot<System::String>()->byrefType.typeCode = kTypeString;
+    ClassSlot<System::String>()->instanceSize = 20;
+    image.Class<System::Array>("System", "Array", kSerializable | kTypeAttrAbstract);
+    image.Class<System::Type>("System", "Type", kSerializable)
+        .Field("_impl", &System::Type::m_Impl, kFieldAttrPrivate);
+    image.Class<System::Attribute>("System", "Attribute", kSerializable | kTypeAttrAbstract);
+    image.Class<System::Exception>("System", "Exception", kSerializable)
+        .Field("_message", &System::Exception::_message, kFieldAttrPrivate)
+        .Field("_innerException", &System::Exception::_innerException, kFieldAttrPrivate)
+        .Field("_stackTraceString", &System::Exception::_stackTraceString, kFieldAttrPrivate)
+        .Method<&System::Exception::GetMessage>("get_Message", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName)
+        .Method<&System::Exception::GetStackTrace>("get_StackTrace", kMethodAttrPublic | kMethodAttrSpecialName)
+        .Method<&System::Exception::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrHideBySig);
+    image.Class<System::SystemException>("System", "SystemException", kSerializable);
+    image.Class<System::NullReferenceException>("System", "NullReferenceException", kSerializable);
+    image.Class<System::InvalidCastException>("System", "InvalidCastException", kSerializable);
+    image.Class<System::InvalidOperationException>("System", "InvalidOperationException", kSerializable);
+    image.Class<System::IndexOutOfRangeException>("System", "IndexOutOfRangeException", kSerializable | kTypeAttrSealed);
+    image.Class<System::OutOfMemoryException>("System", "OutOfMemoryException", kSerializable);
+    image.Class<System::ExecutionEngineException>("System", "ExecutionEngineException", kSerializable | kTypeAttrSealed);
+    image.Class<System::ArithmeticException>("System", "ArithmeticException", kSerializable);
+    image.Class<System::DivideByZeroException>("System", "DivideByZeroException", kSerializable);
+    image.Class<System::OverflowException>("System", "OverflowException", kSerializable);
+    image.Class<System::MemberAccessException>("System", "MemberAccessException", kSerializable);
+    image.Class<System::MissingMemberException>("System", "MissingMemberException", kSerializable);
+    image.Class<System::MissingMethodException>("System", "MissingMethodException", kSerializable);
+    image.Class<System::TypeInitializationException>("System", "TypeInitializationException", kSerializable | kTypeAttrSealed);
+    image.Class<System::ArgumentException>("System", "ArgumentException", kSerializable)
+        .Field("_paramName", &System::ArgumentException::_paramName, kFieldAttrPrivate);
+    image.Class<System::ArgumentNullException>("System", "ArgumentNullException", kSerializable);
+    image.Class<System::ArgumentOutOfRangeException>("System", "ArgumentOutOfRangeException", kSerializable);
+
+    using System::Collections::Generic::ListBase;
+    image.Class<ListBase>("System.Collections.Generic", "List`1", kSerializable)
+        .GenericDefinition()
+        .StaticField("DefaultCapacity", &ListBase::DefaultCapacity, kFieldAttrPrivate | kFieldAttrLiteral)
+        .Field("_items", &ListBase::_items, kFieldAttrPrivate)
+        .Field("_size", &ListBase::_size, kFieldAttrPrivate)
+        .Field("_version", &ListBase::_version, kFieldAttrPrivate);
+    // Fields of the generic definition do not resolve a closed element type.
+}
+} // namespace cilnat

@@ -1,0 +1,229 @@
+#pragma once
+// Records the runtime keeps for every managed class, field, method, type descriptor and
+// image. The engine only sees them as opaque handles through RuntimeApi.h; managed C++ code
+// and the registry fill them in.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace System
+{
+class Object;
+}
+
+namespace cilnat
+{
+struct ClassInfo;
+struct MethodInfo;
+struct ImageInfo;
+
+// ECMA-335 element type codes (the code byte of a type descriptor).
+enum TypeCode : uint8_t
+{
+    kTypeEnd = 0x00,
+    kTypeVoid = 0x01,
+    kTypeBoolean = 0x02,
+    kTypeChar = 0x03,
+    kTypeI1 = 0x04,
+    kTypeU1 = 0x05,
+    kTypeI2 = 0x06,
+    kTypeU2 = 0x07,
+    kTypeI4 = 0x08,
+    kTypeU4 = 0x09,
+    kTypeI8 = 0x0a,
+    kTypeU8 = 0x0b,
+    kTypeR4 = 0x0c,
+    kTypeR8 = 0x0d,
+    kTypeString = 0x0e,
+    kTypePtr = 0x0f,
+    kTypeByRef = 0x10,
+    kTypeValueType = 0x11,
+    kTypeClass = 0x12,
+    kTypeVar = 0x13,
+    kTypeArray = 0x14,
+    kTypeGenericInst = 0x15,
+    kTypeTypedByRef = 0x16,
+    kTypeI = 0x18,
+    kTypeU = 0x19,
+    kTypeFnPtr = 0x1b,
+    kTypeObject = 0x1c,
+    kTypeSzArray = 0x1d,
+    kTypeMVar = 0x1e,
+};
+
+// ECMA-335 TypeAttributes.
+enum TypeAttributes : uint32_t
+{
+    kTypeAttrNotPublic = 0x0,
+    kTypeAttrPublic = 0x1,
+    kTypeAttrNestedPublic = 0x2,
+    kTypeAttrNestedPrivate = 0x3,
+    kTypeAttrSequentialLayout = 0x8,
+    kTypeAttrInterface = 0x20,
+    kTypeAttrAbstract = 0x80,
+    kTypeAttrSealed = 0x100,
+    kTypeAttrSerializable = 0x2000,
+    kTypeAttrBeforeFieldInit = 0x100000,
+};
+
+// ECMA-335 FieldAttributes.
+enum FieldAttributes : uint32_t
+{
+    kFieldAttrPrivate = 0x1,
+    kFieldAttrFamily = 0x4,
+    kFieldAttrPublic = 0x6,
+    kFieldAttrStatic = 0x10,
+    kFieldAttrInitOnly = 0x20,
+    kFieldAttrLiteral = 0x40,
+    kFieldAttrNotSerialized = 0x80,
+};
+
+// ECMA-335 MethodAttributes.
+enum MethodAttributes : uint32_t
+{
+    kMethodAttrPrivate = 0x1,
+    kMethodAttrFamily = 0x4,
+    kMethodAttrPublic = 0x6,
+    kMethodAttrStatic = 0x10,
+    kMethodAttrFinal = 0x20,
+    kMethodAttrVirtual = 0x40,
+    kMethodAttrHideBySig = 0x80,
+    kMethodAttrAbstract = 0x400,
+    kMethodAttrSpecialName = 0x800,
+    kMethodAttrRTSpecialName = 0x1000,
+};
+
+// A type descriptor: a class plus its by-reference and array shape.
+struct TypeInfo
+{
+    ClassInfo* klass = nullptr;     // the class; for arrays the array class
+    uint8_t typeCode = kTypeEnd;
+    bool byRef = false;
+};
+
+// A custom attribute applied to a class, field or method. Only its class matters to the
+// queries the engine makes.
+struct AttributeInfo
+{
+    ClassInfo* klass = nullptr;
+};
+
+// One uniform entry point per method: target is the object for reference classes, the
+// value's address for value types and null for static methods; args holds the address of
+// each value argument and the object of each reference argument. The result is boxed for
+// value types, the object for references, null for void. Raises CilnatExceptionWrapper.
+typedef System::Object* (*MethodInvoker)(const MethodInfo* method, void* target, void** args);
+typedef const TypeInfo* (*TypeResolver)();
+
+struct FieldInfo
+{
+    std::string name;
+    const TypeInfo* type = nullptr;
+    TypeResolver typeResolver = nullptr;  // resolved into type when the registry is finalised
+    int32_t offset = 0;                    // from the object start, header included; -1 for statics
+    uint32_t flags = 0;
+    void* staticAddress = nullptr;         // statics only
+    ClassInfo* parent = nullptr;
+    std::vector<AttributeInfo> attributes;
+};
+
+struct MethodInfo
+{
+    std::string name;
+    ClassInfo* klass = nullptr;
+    uint32_t flags = 0;
+    MethodInvoker invoker = nullptr;
+    std::vector<const TypeInfo*> parameters;
+    std::vector<TypeResolver> parameterResolvers;
+    const TypeInfo* returnType = nullptr;
+    TypeResolver returnResolver = nullptr;
+    std::vector<AttributeInfo> attributes;
+    bool isGeneric = false;    // has generic parameters of its own
+    bool isInflated = false;   // an instantiation of a generic method
+};
+
+struct PropertyInfo
+{
+    std::string name;
+    const MethodInfo* getter = nullptr;
+    const MethodInfo* setter = nullptr;
+};
+
+struct EventInfo
+{
+    std::string name;
+    const MethodInfo* add = nullptr;
+    const MethodInfo* remove = nullptr;
+};
+
+enum ClassInitState : int32_t
+{
+    kClassInitNotRun = 0,
+    kClassInitRunning = 1,
+    kClassInitDone = 2,
+    kClassInitFailed = 3,
+};
+
+struct ClassInfo
+{
+    std::string name;
+    std::string namespaze;
+    std::string fullName;            // namespace.name, or Outer+Inner for nested classes
+    ImageInfo* image = nullptr;
+    ClassInfo* parent = nullptr;
+    ClassInfo* declaringClass = nullptr;
+    uint32_t flags = 0;
+    int32_t instanceSize = 0;        // header included; for value types 16 + the value's size
+    int32_t valueSize = 0;           // value types: size of the value itself
+    bool isValueType = false;
+    bool isEnum = false;
+    bool isGenericTypeDefinition = false;
+    bool isGenericParameter = false;
+    bool hasFinalizer = false;
+    bool isArray = false;
+    int32_t rank = 0;
+    ClassInfo* elementClass = nullptr;   // arrays: element class; enums: underlying class
+    ClassInfo* genericDefinition = nullptr;
+    std::vector<ClassInfo*> genericArguments;
+    TypeInfo byvalType;
+    TypeInfo byrefType;
+    const void* vtable = nullptr;        // copied into word 0 of every new object
+    std::vector<FieldInfo*> fields;      // declaration order
+    std::vector<MethodInfo*> methods;    // declaration order
+    std::vector<PropertyInfo*> properties;
+    std::vector<EventInfo*> events;
+    std::vector<ClassInfo*> nestedTypes;
+    std::vector<ClassInfo*> interfaces;
+    std::vector<AttributeInfo> attributes;
+    void (*classConstructor)() = nullptr;
+    std::atomic<int32_t> initState{kClassInitNotRun};
+    std::atomic<ClassInfo*> arrayClasses[4] = {};   // rank 1..4, made on demand
+    std::atomic<uint32_t> typeObjectHandle{0};       // handle + 1 of the System.Type object
+};
+
+struct ImageInfo
+{
+    std::string name;          // assembly file name, e.g. "mscorlib.dll"
+    std::string assemblyName;  // the name without ".dll"
+    std::vector<ClassInfo*> classes;
+};
+
+struct AssemblyInfo
+{
+    ImageInfo* image = nullptr;
+};
+
+struct DomainInfo
+{
+    std::string friendlyName;
+};
+
+// Per-thread record of a thread the runtime knows.
+struct ThreadInfo
+{
+    DomainInfo* domain = nullptr;
+    bool registeredWithCollector = false;
+};
+} // namespace cilnat

@@ -1,0 +1,431 @@
+// The class registry: images, class records and their lookups, array classes, and the
+// finalisation step that resolves the types of fields and methods once every class of
+// the build has registered.
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+#include "cilnat/Runtime.h"
+#include "cilnat/RuntimeApi.h"
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+#include "cilnat/System/Array.h"
+
+namespace cilnat
+{
+namespace
+{
+struct Registry
+{
+    std::vector<ImageInfo*> images;
+    std::vector<ClassInfo*> classes;
+    std::map<std::tuple<const ImageInfo*, std::string, std::string>, ClassInfo*> byName;
+    std::mutex arrayMutex;
+};
+
+Registry& GetRegistry()
+{
+    static Registry* registry = new Registry();   // lives for the process: records are never freed
+    return *registry;
+}
+
+void SetTypes(ClassInfo* klass)
+{
+    klass->byvalType.klass = klass;
+    klass->byrefType.klass = klass;
+    klass->byrefType.byRef = true;
+    klass->byrefType.typeCode = klass->byvalType.typeCode;
+}
+} // namespace
+
+ImageInfo* RegisterImage(const char* fileName)
+{
+    GcEnsureInitialized();
+    if (ImageInfo* existing = FindImage(fileName))
+        return existing;
+    ImageInfo* image = new ImageInfo();
+    image->name = fileName;
+    image->assemblyName = fileName;
+    if (image->assemblyName.size() > 4 && image->assemblyName.compare(image->assemblyName.size() - 4, 4, ".dll") == 0)
+        image->assemblyName.resize(image->assemblyName.size() - 4);
+    GetRegistry().images.push_back(image);
+    return image;
+}
+
+ImageInfo* FindImage(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (ImageInfo* image : GetRegistry().images)
+        if (image->name == name || image->assemblyName == name)
+            return image;
+    return nullptr;
+}
+
+const std::vector<ImageInfo*>& AllImages() { return GetRegistry().images; }
+const std::vector<ClassInfo*>& AllClasses() { return GetRegistry().classes; }
+uint32_t RegisteredClassCount() { return uint32_t(GetRegistry().classes.size()); }
+
+ClassInfo* NewClassRecord(ImageInfo* image, const char* namespaze, const char* name, uint32_t flags)
+{
+    ClassInfo* klass = new ClassInfo();
+    klass->image = image;
+    klass->namespaze = namespaze ? namespaze : "";
+    klass->name = name ? name : "";
+    klass->fullName = klass->namespaze.empty() ? klass->name : klass->namespaze + "." + klass->name;
+    klass->flags = flags;
+    return klass;
+}
+
+void AddClassRecord(ClassInfo* klass)
+{
+    SetTypes(klass);
+    Registry& registry = GetRegistry();
+    auto key = std::make_tuple(static_cast<const ImageInfo*>(klass->image), klass->namespaze, klass->name);
+    if (registry.byName.count(key) != 0)
+    {
+        ErrorStringMsg("Class '%s' is registered twice in '%s'; the second registration replaces the first.",
+                       klass->fullName.c_str(), klass->image->name.c_str());
+        ClassInfo* old = registry.byName[key];
+        for (auto& c : registry.classes)
+            if (c == old)
+                c = klass;
+        for (auto& c : klass->image->classes)
+            if (c == old)
+                c = klass;
+    }
+    else
+    {
+        registry.classes.push_back(klass);
+        klass->image->classes.push_back(klass);
+    }
+    registry.byName[key] = klass;
+}
+
+FieldInfo* NewFieldRecord(ClassInfo* klass, const char* name, TypeResolver type, int32_t offset, uint32_t flags,
+                          void* staticAddress)
+{
+    FieldInfo* field = new FieldInfo();
+    field->name = name;
+    field->typeResolver = type;
+    field->type = type();
+    field->offset = offset;
+    field->flags = flags;
+    field->staticAddress = staticAddress;
+    field->parent = klass;
+    klass->fields.push_back(field);
+    return field;
+}
+
+MethodInfo* NewMethodRecord(ClassInfo* klass, const char* name, uint32_t flags, MethodInvoker invoker)
+{
+    MethodInfo* method = new MethodInfo();
+    method->name = name;
+    method->klass = klass;
+    method->flags = flags;
+    method->invoker = invoker;
+    klass->methods.push_back(method);
+    return method;
+}
+
+void* AllocatePrototype(size_t size, size_t align)
+{
+    void* memory = TOLVA_MALLOC_ALIGNED(kMemMono, size, align < 16 ? 16 : align);
+    std::memset(memory, 0, size);
+    return memory;
+}
+
+void FreePrototype(void* memory)
+{
+    TOLVA_FREE(kMemMono, memory);
+}
+
+ClassInfo* FindClass(const ImageInfo* image, const char* namespaze, const char* name)
+{
+    if (image == nullptr || name == nullptr)
+        return nullptr;
+    Registry& registry = GetRegistry();
+    auto it = registry.byName.find(std::make_tuple(image, std::string(namespaze ? namespaze : ""), std::string(name)));
+    if (it == registry.byName.end())
+        return nullptr;
+    // Nested classes are reached through their enclosing class only.
+    return it->second->declaringClass != nullptr ? nullptr : it->second;
+}
+
+ClassInfo* CorlibClass(const char* namespaze, const char* name)
+{
+    return FindClass(FindImage("mscorlib.dll"), namespaze, name);
+}
+
+bool FinalizeRegistry()
+{
+    bool ok = true;
+    for (ClassInfo* klass : GetRegistry().classes)
+    {
+        // A class finalizes when any class on its base chain does.
+        for (ClassInfo* c = klass; c != nullptr && !klass->hasFinalizer; c = c->parent)
+            klass->hasFinalizer = c->hasFinalizer;
+        for (FieldInfo* field : klass->fields)
+        {
+            if (field->type == nullptr && field->typeResolver != nullptr)
+                field->type = field->typeResolver();
+            if (field->type == nullptr)
+            {
+                ErrorStringMsg("The type of field '%s' of class '%s' is not a registered class.", field->name.c_str(),
+                               klass->fullName.c_str());
+                ok = false;
+            }
+        }
+        for (MethodInfo* method : klass->methods)
+        {
+            method->parameters.resize(method->parameterResolvers.size());
+            for (size_t i = 0; i < method->parameterResolvers.size(); ++i)
+            {
+                method->parameters[i] = method->parameterResolvers[i]();
+                if (method->parameters[i] == nullptr)
+                {
+                    ErrorStringMsg("Parameter %d of method '%s' of class '%s' has a type that is not a registered class.",
+                                   int(i), method->name.c_str(), klass->fullName.c_str());
+                    ok = false;
+                }
+            }
+            if (method->returnResolver != nullptr)
+                method->returnType = method->returnResolver();
+            if (method->returnType == nullptr)
+            {
+                ErrorStringMsg("The return type of method '%s' of class '%s' is not a registered class.",
+                               method->name.c_str(), klass->fullName.c_str());
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+namespace
+{
+void HashBytes(uint64_t& h, const void* data, size_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+    {
+        h ^= p[i];
+        h *= 0x100000001b3ull;
+    }
+}
+void HashText(uint64_t& h, const std::string& text)
+{
+    uint32_t n = uint32_t(text.size());
+    HashBytes(h, &n, 4);
+    HashBytes(h, text.data(), text.size());
+}
+void HashU32(uint64_t& h, uint32_t v) { HashBytes(h, &v, 4); }
+} // namespace
+
+uint64_t RegistryFingerprint()
+{
+    // FNV-1a over each class's identity and serialized field layout, in registration order.
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const ClassInfo* klass : GetRegistry().classes)
+    {
+        HashText(h, klass->image->name);
+        HashText(h, klass->fullName);
+        HashText(h, klass->parent ? klass->parent->fullName : std::string());
+        HashU32(h, klass->flags);
+        HashU32(h, uint32_t(klass->instanceSize));
+        HashU32(h, uint32_t(klass->fields.size()));
+        for (const FieldInfo* field : klass->fields)
+        {
+            HashText(h, field->name);
+            HashText(h, field->type ? TypeName(field->type) : std::string("?"));
+            HashU32(h, uint32_t(field->offset));
+            HashU32(h, field->flags);
+        }
+    }
+    return h;
+}
+
+bool ClassHasParent(const ClassInfo* klass, const ClassInfo* parent)
+{
+    if (parent == nullptr)
+        return false;
+    for (const ClassInfo* c = klass; c != nullptr; c = c->parent)
+        if (c == parent)
+            return true;
+    return false;
+}
+
+bool ClassImplements(const ClassInfo* klass, const ClassInfo* interfaceClass)
+{
+    for (const ClassInfo* c = klass; c != nullptr; c = c->parent)
+        for (const ClassInfo* i : c->interfaces)
+            if (i == interfaceClass || ClassImplements(i, interfaceClass))
+                return true;
+    return false;
+}
+
+bool ClassIsAssignableFrom(const ClassInfo* target, const ClassInfo* source)
+{
+    if (target == nullptr || source == nullptr)
+        return false;
+    if (ClassHasParent(source, target))
+        return true;
+    if ((target->flags & kTypeAttrInterface) != 0 && ClassImplements(source, target))
+        return true;
+    // Arrays of reference types are covariant.
+    if (target->isArray && source->isArray && target->rank == source->rank && source->elementClass != nullptr &&
+        !source->elementClass->isValueType)
+        return ClassIsAssignableFrom(target->elementClass, source->elementClass);
+    return false;
+}
+
+bool AttributesContain(const std::vector<AttributeInfo>& attributes, const ClassInfo* attributeClass)
+{
+    for (const AttributeInfo& a : attributes)
+        if (ClassHasParent(a.klass, attributeClass))
+            return true;
+    return false;
+}
+
+int32_t ElementSizeForTypeCode(int typeCode, const ClassInfo* klass)
+{
+    switch (typeCode)
+    {
+        case kTypeVoid:
+            return 0;
+        case kTypeBoolean:
+        case kTypeI1:
+        case kTypeU1:
+            return 1;
+        case kTypeChar:
+        case kTypeI2:
+        case kTypeU2:
+            return 2;
+        case kTypeI4:
+        case kTypeU4:
+        case kTypeR4:
+            return 4;
+        case kTypeValueType:
+            if (klass == nullptr)
+                return -1;
+            if (klass->isEnum && klass->elementClass != nullptr)
+                return ElementSizeForTypeCode(klass->elementClass->byvalType.typeCode, klass->elementClass);
+            return klass->instanceSize - 16;
+        case kTypeGenericInst:
+            if (klass == nullptr || klass->genericDefinition == nullptr)
+                return -1;
+            return ElementSizeForTypeCode(klass->genericDefinition->byvalType.typeCode, klass->genericDefinition);
+        case kTypeEnd:
+        case kTypeByRef:
+        case kTypeTypedByRef:
+        case 0x17:
+        case 0x1a:
+        case kTypeFnPtr:
+            return -1;
+        default:
+            return typeCode >= 0x1f || typeCode < 0 ? -1 : 8;
+    }
+}
+
+ClassInfo* GetArrayClass(ClassInfo* elementClass, uint32_t rank)
+{
+    if (elementClass == nullptr || rank < 1 || rank > 4)
+        return nullptr;
+    ClassInfo* existing = elementClass->arrayClasses[rank - 1].load(std::memory_order_acquire);
+    if (existing != nullptr)
+        return existing;
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.arrayMutex);
+    existing = elementClass->arrayClasses[rank - 1].load(std::memory_order_acquire);
+    if (existing != nullptr)
+        return existing;
+    std::string suffix = "[";
+    for (uint32_t i = 1; i < rank; ++i)
+        suffix += ",";
+    suffix += "]";
+    ClassInfo* arrayClass = NewClassRecord(elementClass->image, elementClass->namespaze.c_str(),
+                                           (elementClass->name + suffix).c_str(),
+                                           kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
+    arrayClass->fullName = elementClass->fullName + suffix;
+    arrayClass->parent = ClassSlot<System::Array>();
+    arrayClass->isArray = true;
+    arrayClass->rank = int32_t(rank);
+    arrayClass->elementClass = elementClass;
+    arrayClass->instanceSize = int32_t(sizeof(System::Array));
+    arrayClass->vtable = ClassSlot<System::Array>() ? ClassSlot<System::Array>()->vtable : nullptr;
+    arrayClass->byvalType.typeCode = rank == 1 ? kTypeSzArray : kTypeArray;
+    SetTypes(arrayClass);
+    arrayClass->initState.store(kClassInitDone);
+    elementClass->arrayClasses[rank - 1].store(arrayClass, std::memory_order_release);
+    return arrayClass;
+}
+
+ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInfo*> arguments)
+{
+    if (definition == nullptr || !definition->isGenericTypeDefinition)
+        return nullptr;
+    for (ClassInfo* a : arguments)
+        if (a == nullptr)
+            return nullptr;
+    static std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*>* instances =
+        new std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*>();
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.arrayMutex);
+    auto key = std::make_pair(definition, std::vector<ClassInfo*>(arguments));
+    auto it = instances->find(key);
+    if (it != instances->end())
+        return it->second;
+    ClassInfo* klass = NewClassRecord(definition->image, definition->namespaze.c_str(), definition->name.c_str(),
+                                      definition->flags);
+    klass->parent = definition->parent;
+    klass->instanceSize = definition->instanceSize;
+    klass->vtable = definition->vtable;
+    klass->hasFinalizer = definition->hasFinalizer;
+    klass->genericDefinition = definition;
+    klass->genericArguments = key.second;
+    klass->attributes = definition->attributes;
+    klass->interfaces = definition->interfaces;
+    klass->methods = definition->methods;
+    for (const FieldInfo* field : definition->fields)
+    {
+        FieldInfo* copy = new FieldInfo(*field);
+        copy->parent = klass;
+        klass->fields.push_back(copy);
+    }
+    klass->byvalType.typeCode = kTypeGenericInst;
+    SetTypes(klass);
+    klass->initState.store(kClassInitDone);
+    (*instances)[key] = klass;
+    return klass;
+}
+
+std::string TypeName(const TypeInfo* type)
+{
+    if (type == nullptr || type->klass == nullptr)
+        return std::string();
+    std::string name = type->klass->fullName;
+    const ClassInfo* klass = type->klass;
+    if (klass->genericDefinition != nullptr && !klass->genericArguments.empty())
+    {
+        name = klass->genericDefinition->fullName + "[";
+        for (size_t i = 0; i < klass->genericArguments.size(); ++i)
+        {
+            if (i != 0)
+                name += ",";
+            name += klass->genericArguments[i] ? klass->genericArguments[i]->fullName : std::string("?");
+        }
+        name += "]";
+    }
+    if (type->byRef)
+        name += "&";
+    return name;
+}
+
+const void* ImageBuilder::ValueTypeVTable()
+{
+    ClassInfo* valueType = ClassSlot<System::ValueType>();
+    return valueType ? valueType->vtable : nullptr;
+}
+} // namespace cilnat

@@ -1,0 +1,106 @@
+#pragma once
+// The runtime's own services for managed C++ code: raising managed exceptions, the
+// exception wrapper thrown through native frames, the per-thread shadow stack of managed
+// frames, internal-call slots, and the registry set-up the runtime's start-up uses.
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cilnat/Class.h"
+#include "cilnat/Metadata.h"
+
+namespace System
+{
+class Exception;
+}
+
+namespace cilnat
+{
+// The C++ exception a managed exception travels in. Keeps its exception alive through a
+// strong GC handle, since the C++ runtime stores thrown objects where the collector does
+// not look.
+class CilnatExceptionWrapper
+{
+public:
+    explicit CilnatExceptionWrapper(System::Exception* exception);
+    CilnatExceptionWrapper(const CilnatExceptionWrapper& other);
+    CilnatExceptionWrapper& operator=(const CilnatExceptionWrapper& other) = delete;
+    ~CilnatExceptionWrapper();
+    System::Exception* GetException() const;
+
+private:
+    uint32_t m_Handle;
+};
+
+// Raises the exception into the nearest managed handler (a runtime invoke). Records the
+// current managed stack trace in the exception when it has none yet.
+[[noreturn]] void Raise(System::Exception* exception);
+// Creates a class-library exception "System.<name>" with a printf-formatted message.
+System::Exception* CreateSystemException(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void RaiseSystemException(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
+System::Exception* CreateException(ClassInfo* klass, const char* message);
+
+// One managed frame on the calling thread's shadow stack, for managed stack traces.
+class ShadowFrame
+{
+public:
+    explicit ShadowFrame(const MethodInfo* method);
+    ~ShadowFrame();
+    ShadowFrame(const ShadowFrame&) = delete;
+    ShadowFrame& operator=(const ShadowFrame&) = delete;
+};
+// "  at Namespace.Class.Method (ParamType,...)" lines, innermost frame first.
+std::string CurrentManagedStackTrace();
+size_t ShadowStackDepth();
+// Number of runtime invokes active on the calling thread.
+int InvokeDepth();
+
+// The slot of a managed wrapper of an internal call: resolves its signature on first use
+// and raises System.MissingMethodException with the signature while it stays unresolved.
+void* ResolveInternalCallOrRaise(void** slot, const char* signature);
+
+// Registry set-up (Registry.cpp).
+void RegisterCorlib();
+bool FinalizeRegistry();
+uint64_t RegistryFingerprint();
+uint32_t RegisteredClassCount();
+const std::vector<ClassInfo*>& AllClasses();
+const std::vector<ImageInfo*>& AllImages();
+ImageInfo* FindImage(const char* name);
+ClassInfo* FindClass(const ImageInfo* image, const char* namespaze, const char* name);
+ClassInfo* CorlibClass(const char* namespaze, const char* name);
+ClassInfo* GetArrayClass(ClassInfo* elementClass, uint32_t rank);
+int32_t ElementSizeForTypeCode(int typeCode, const ClassInfo* klass);
+std::string TypeName(const TypeInfo* type);
+bool ClassImplements(const ClassInfo* klass, const ClassInfo* interfaceClass);
+bool AttributesContain(const std::vector<AttributeInfo>& attributes, const ClassInfo* attributeClass);
+
+// Collector (Heap.cpp).
+void GcEnsureInitialized();
+bool GcStressEnabled();
+void SetGcStress(bool enabled);
+void RunFinalizersAtSafePoint();
+System::String* AllocateString(int32_t length);   // raises on failure
+System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length);  // raises on failure
+uint32_t NewStrongHandle(System::Object* object);
+void FreeHandle(uint32_t handle);
+System::Object* HandleTarget(uint32_t handle);
+void RegisterMainThread();
+
+// Metadata file (MetadataFile.cpp).
+extern const char* const kMetadataFileName;   // "global-metadata.dat"
+struct MetadataHeader
+{
+    uint32_t version = 0;
+    uint32_t classCount = 0;
+    uint64_t fingerprint = 0;
+};
+// Parses the bytes of a metadata file; false for anything malformed.
+bool ParseMetadataFile(const uint8_t* data, size_t size, MetadataHeader* out);
+bool WriteMetadataFile(const char* path);
+bool CheckMetadataFile(const char* dataDir);
+
+// The names of the images a build registers (the list the project's build writes).
+void RegisterBuildImages();
+} // namespace cilnat

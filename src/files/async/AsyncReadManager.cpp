@@ -1,0 +1,240 @@
+#include "files/async/AsyncReadManager.h"
+
+#include <pthread.h>
+
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+#include "files/local/PlatformFolders.h"
+#include "files/vfs/DirectoryUtility.h"
+
+namespace
+{
+AsyncReadManager* gAsyncReadManager = nullptr;
+}
+
+void AsyncReadSemaphore::Signal()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ++m_Count;
+    m_Condition.notify_one();
+}
+
+void AsyncReadSemaphore::Wait()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Condition.wait(lock, [this] { return m_Count > 0; });
+    --m_Count;
+}
+
+AsyncReadManager::AsyncReadManager() : m_Quit(false), m_Stamps{}, m_UseCounter(0), m_FileOpens(0)
+{
+    m_Pending.reserve(16);
+    m_Thread = std::thread([this] { ThreadLoop(); });
+    // The OS keeps at most 15 bytes of a thread name.
+    pthread_setname_np(m_Thread.native_handle(), "AsyncReadManage");
+}
+
+AsyncReadManager::~AsyncReadManager()
+{
+    m_Quit.store(true);
+    m_RequestSemaphore.Signal();
+    if (m_Thread.joinable())
+        m_Thread.join();
+    Mutex::AutoLock lock(m_FileCacheLock);
+    for (int i = 0; i < kCachedFileCount; ++i)
+    {
+        m_Files[i].Close();
+        m_Paths[i].clear();
+        m_Stamps[i] = 0;
+    }
+}
+
+void AsyncReadManager::Request(AsyncReadRequest& request)
+{
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        request.status.store(kAsyncReadInProgress);
+        m_Pending.push_back(&request);
+    }
+    m_RequestSemaphore.Signal();
+}
+
+void AsyncReadManager::WaitForRequest(AsyncReadRequest& request)
+{
+    if (request.status.load() != kAsyncReadInProgress)
+        return;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (request.status.load() != kAsyncReadInProgress)
+            return;
+        request.waiting = true;
+    }
+    request.completion.Wait();
+    request.waiting = false;
+}
+
+void AsyncReadManager::SyncRequest(AsyncReadRequest& request)
+{
+    int32_t status;
+    {
+        Mutex::AutoLock lock(m_FileCacheLock);
+        status = ReadLocked(request);
+    }
+    request.status.store(status);
+}
+
+int32_t AsyncReadManager::ReadLocked(AsyncReadRequest& request)
+{
+    File* file = OpenCachedFile(request.path);
+    if (file == nullptr)
+        return kAsyncReadFailed;
+    const uint64_t n = file->Read(request.offset, request.size, request.buffer);
+    return n == request.size ? kAsyncReadComplete : kAsyncReadFailed;
+}
+
+void AsyncReadManager::Complete(AsyncReadRequest& request, int32_t status)
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    request.status.store(status);
+    if (request.waiting)
+        request.completion.Signal();
+}
+
+void AsyncReadManager::CloseCachedFile(const PathString& path)
+{
+    Mutex::AutoLock lock(m_FileCacheLock);
+    for (int i = 0; i < kCachedFileCount; ++i)
+    {
+        if (m_Paths[i] == path)
+        {
+            m_Files[i].Close();
+            m_Paths[i].clear();
+            m_Stamps[i] = 0;
+        }
+    }
+}
+
+bool AsyncReadManager::IsFileCached(const PathString& path)
+{
+    Mutex::AutoLock lock(m_FileCacheLock);
+    for (int i = 0; i < kCachedFileCount; ++i)
+    {
+        if (m_Paths[i] == path && m_Files[i].IsOpen())
+            return true;
+    }
+    return false;
+}
+
+File* AsyncReadManager::OpenCachedFile(const PathString& path)
+{
+    Mutex::AutoLock lock(m_FileCacheLock);
+    ++m_UseCounter;
+    for (int i = 0; i < kCachedFileCount; ++i)
+    {
+        if (!m_Paths[i].empty() && m_Paths[i] == path)
+        {
+            m_Stamps[i] = m_UseCounter;
+            return &m_Files[i];
+        }
+    }
+    int slot = 0;
+    for (int i = 1; i < kCachedFileCount; ++i)
+    {
+        if (m_Stamps[i] < m_Stamps[slot])
+            slot = i;
+    }
+    m_Files[slot].Close();
+    m_FileOpens.fetch_add(1);
+    if (m_Files[slot].Open(path, kFileRead))
+    {
+        m_Stamps[slot] = m_UseCounter;
+        m_Paths[slot] = path;
+        return &m_Files[slot];
+    }
+    ErrorStringMsg("Could not open file %s for read", path.c_str());
+    m_Stamps[slot] = 0;
+    m_Paths[slot].clear();
+    return nullptr;
+}
+
+void AsyncReadManager::ThreadLoop()
+{
+    std::vector<AsyncReadRequest*> local;
+    local.reserve(16);
+    for (;;)
+    {
+        m_RequestSemaphore.Wait();
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            local.swap(m_Pending);
+            m_Pending.clear();
+        }
+        for (AsyncReadRequest* request : local)
+        {
+            if (request->cancel != 0)
+            {
+                Complete(*request, kAsyncReadFailed);
+                continue;
+            }
+            int32_t status;
+            {
+                Mutex::AutoLock lock(m_FileCacheLock);
+                status = ReadLocked(*request);
+            }
+            Complete(*request, status);
+        }
+        local.clear();
+        // Requests queued before the quit was asked for are still read above.
+        if (m_Quit.load())
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            if (m_Pending.empty())
+                break;
+        }
+    }
+}
+
+void CreateAsyncReadManager()
+{
+    if (gAsyncReadManager == nullptr)
+        gAsyncReadManager = TOLVA_NEW(AsyncReadManager, kMemFile)();
+}
+
+void ReleaseAsyncReadManager()
+{
+    TOLVA_DELETE(gAsyncReadManager, kMemFile);
+}
+
+AsyncReadManager* GetAsyncReadManager()
+{
+    return gAsyncReadManager;
+}
+
+namespace
+{
+PathString EnsureFolder(const PathString& folder)
+{
+    if (folder.empty())
+        return folder;
+    if (DirectoryExists(folder))
+        return folder;
+    if (CreateDirectoryRecursive(folder))
+        return folder;
+    return PathString();
+}
+}
+
+PathString GetPersistentDataPath()
+{
+    return EnsureFolder(GetDocumentsFolder());
+}
+
+PathString GetTemporaryCachePath()
+{
+    return EnsureFolder(GetCachesFolder());
+}
+
+PathString GetSharedCacheFolderName()
+{
+    return PathString("Shared");
+}

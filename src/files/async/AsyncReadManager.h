@@ -1,0 +1,117 @@
+#pragma once
+// Reads requested byte ranges of files on one worker thread ("AsyncReadManager"), keeping
+// up to ten files open between requests.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/paths/PathNameUtility.h"
+#include "core/threads/Mutex.h"
+#include "files/vfs/File.h"
+
+// A counting semaphore (count starts at 0).
+class AsyncReadSemaphore
+{
+public:
+    void Signal();
+    void Wait();
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Condition;
+    uint32_t m_Count = 0;
+};
+
+enum AsyncReadStatus : int32_t
+{
+    kAsyncReadComplete = 0,
+    kAsyncReadInProgress = 1,
+    kAsyncReadFailed = 2,
+};
+
+// Owned by the caller and shared with the worker until it completes.
+struct AsyncReadRequest
+{
+    PathString path;
+    void* buffer = nullptr;
+    uint64_t size = 0;
+    uint64_t offset = 0;
+    std::atomic<int32_t> status{kAsyncReadComplete};
+    int32_t cancel = 0;  // not 0: fail without reading
+    bool waiting = false;
+    AsyncReadSemaphore completion;
+};
+
+class AsyncReadManager
+{
+public:
+    static constexpr int kCachedFileCount = 10;
+
+    AsyncReadManager();  // starts the worker thread
+    ~AsyncReadManager(); // drains the queue, stops the thread, closes the cached files
+    AsyncReadManager(const AsyncReadManager&) = delete;
+    AsyncReadManager& operator=(const AsyncReadManager&) = delete;
+
+    void Request(AsyncReadRequest& request);
+    void WaitForRequest(AsyncReadRequest& request);
+    void SyncRequest(AsyncReadRequest& request);
+    void CloseCachedFile(const PathString& path);
+
+    // Diagnostics: whether a path is open in the cache, and how many files were opened.
+    bool IsFileCached(const PathString& path);
+    uint32_t FileOpenCount() const { return m_FileOpens.load(); }
+
+private:
+    void ThreadLoop();
+    // Under the file-cache lock: the cached File of the path, opened on demand.
+    File* OpenCachedFile(const PathString& path);
+    int32_t ReadLocked(AsyncReadRequest& request);
+    void Complete(AsyncReadRequest& request, int32_t status);
+
+    std::vector<AsyncReadRequest*> m_Pending;
+    Mutex m_QueueLock;
+    std::thread m_Thread;  // named "AsyncReadManager"
+    AsyncReadSemaphore m_RequestSemaphore;
+    std::atomic<bool> m_Quit;
+
+    File m_Files[kCachedFileCount];
+    PathString m_Paths[kCachedFileCount];
+    uint32_t m_Stamps[kCachedFileCount];
+    uint32_t m_UseCounter;
+    Mutex m_FileCacheLock;
+    std::atomic<uint32_t> m_FileOpens;
+};
+
+void CreateAsyncReadManager();
+void ReleaseAsyncReadManager();
+AsyncReadManager* GetAsyncReadManager();
+
+// A byte range of another file that holds a serialized object's data (audio clips).
+struct StreamedResource
+{
+    PathString m_Source;
+    uint64_t m_Offset = 0;
+    uint64_t m_Size = 0;
+
+    bool operator==(const StreamedResource& other) const
+    {
+        return m_Source == other.m_Source && m_Offset == other.m_Offset && m_Size == other.m_Size;
+    }
+    bool operator!=(const StreamedResource& other) const { return !(*this == other); }
+};
+
+// A byte range of another file (textures and other large data).
+struct StreamingInfo
+{
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    PathString path;
+};
+
+// The application's writable folders, created when missing; empty when that fails.
+PathString GetPersistentDataPath();
+PathString GetTemporaryCachePath();
+PathString GetSharedCacheFolderName();

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../FilesTestSupport.h"
+#include "files/async/AsyncReadManager.h"
+#include "files/local/PlatformFolders.h"
+#include "support/LogCapture.h"
+
+class AsyncReadManagerTest : public TempFolderTest
+{
+protected:
+    std::string MakeFile(int index)
+    {
+        const std::string name = "file" + std::to_string(index);
+        WriteFile(name, "contents of " + name);
+        return P(name);
+    }
+
+    int32_t ReadAsync(AsyncReadManager& manager, const std::string& path, uint64_t offset, uint64_t size, std::string& out)
+    {
+        out.assign(size_t(size), '\0');
+        AsyncReadRequest request;
+        request.path = path;
+        request.buffer = out.data();
+        request.size = size;
+        request.offset = offset;
+        manager.Request(request);
+        manager.WaitForRequest(request);
+        return request.status.load();
+    }
+};
+
+TEST_F(AsyncReadManagerTest, ReadsRequestedRanges)
+{
+    AsyncReadManager manager;
+    const std::string path = MakeFile(0);
+    std::string out;
+    EXPECT_EQ(ReadAsync(manager, path, 12, 5, out), kAsyncReadComplete);
+    EXPECT_EQ(out, "file0");
+
+    // Many requests in flight at once complete in submission order.
+    std::vector<AsyncReadRequest> requests(20);
+    std::vector<std::string> buffers(20, std::string(4, '\0'));
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        requests[i].path = path;
+        requests[i].buffer = buffers[i].data();
+        requests[i].size = 4;
+        requests[i].offset = i % 8;
+        manager.Request(requests[i]);
+    }
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        manager.WaitForRequest(requests[i]);
+        EXPECT_EQ(requests[i].status.load(), kAsyncReadComplete);
+        EXPECT_EQ(buffers[i], std::string("contents of file0").substr(i % 8, 4));
+    }
+}
+
+TEST_F(AsyncReadManagerTest, KeepsTenFilesOpenAndEvictsTheLeastRecentlyUsed)
+{
+    AsyncReadManager manager;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 11; ++i)
+        paths.push_back(MakeFile(i));
+    std::string out;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(ReadAsync(manager, paths[i], 0, 4, out), kAsyncReadComplete);
+    EXPECT_EQ(manager.FileOpenCount(), 10u);
+    // Use file 0 again so that file 1 becomes the oldest.
+    ASSERT_EQ(ReadAsync(manager, paths[0], 0, 4, out), kAsyncReadComplete);
+    EXPECT_EQ(manager.FileOpenCount(), 10u) << "a cached file is not reopened";
+
+    ASSERT_EQ(ReadAsync(manager, paths[10], 0, 4, out), kAsyncReadComplete);
+    EXPECT_EQ(manager.FileOpenCount(), 11u);
+    EXPECT_FALSE(manager.IsFileCached(paths[1])) << "the least recently used file was closed";
+    for (int i : {0, 2, 3, 9, 10})
+        EXPECT_TRUE(manager.IsFileCached(paths[i])) << i;
+
+    ASSERT_EQ(ReadAsync(manager, paths[1], 0, 4, out), kAsyncReadComplete);
+    EXPECT_EQ(manager.FileOpenCount(), 12u) << "reading the evicted file reopens it";
+    EXPECT_FALSE(manager.IsFileCached(paths[2]));
+
+    manager.CloseCachedFile(paths[1]);
+    EXPECT_FALSE(manager.IsFileCached(paths[1]));
+}
+
+TEST_F(AsyncReadManagerTest, MissingFilesAndShortReadsFail)
+{
+    AsyncReadManager manager;
+    LogCapture capture;
+    std::string out;
+    EXPECT_EQ(ReadAsync(manager, P("missing"), 0, 4, out), kAsyncReadFailed);
+    EXPECT_EQ(capture.Count("Could not open file " + P("missing") + " for read"), 1u);
+    EXPECT_FALSE(manager.IsFileCached(P("missing")));
+
+    const std::string path = MakeFile(1);  // 17 bytes
+    EXPECT_EQ(ReadAsync(manager, path, 10, 8, out), kAsyncReadFailed) << "reaches one byte past the end";
+    EXPECT_EQ(out.substr(0, 7), "f file1") << "the buffer holds what was read";
+    EXPECT_EQ(ReadAsync(manager, path, 10, 7, out), kAsyncReadComplete);
+    EXPECT_EQ(ReadAsync(manager, path, 100, 1, out), kAsyncReadFailed);
+}
+
+TEST_F(AsyncReadManagerTest, CancelledAndSynchronousRequests)
+{
+    AsyncReadManager manager;
+    const std::string path = MakeFile(2);
+    std::string out(4, 'z');
+    AsyncReadRequest cancelled;
+    cancelled.path = path;
+    cancelled.buffer = out.data();
+    cancelled.size = 4;
+    cancelled.cancel = 1;
+    manager.Request(cancelled);
+    manager.WaitForRequest(cancelled);
+    EXPECT_EQ(cancelled.status.load(), kAsyncReadFailed);
+    EXPECT_EQ(out, "zzzz") << "a cancelled request does not touch the buffer";
+
+    // Waiting on a completed request returns at once.
+    manager.WaitForRequest(cancelled);
+
+    AsyncReadRequest sync;
+    sync.path = path;
+    sync.buffer = out.data();
+    sync.size = 4;
+    sync.offset = 0;
+    manager.SyncRequest(sync);
+    EXPECT_EQ(sync.status.load(), kAsyncReadComplete);
+    EXPECT_EQ(out, "cont");
+}
+
+TEST_F(AsyncReadManagerTest, ShutdownStillReadsPendingRequests)
+{
+    const std::string path = MakeFile(3);
+    std::vector<AsyncReadRequest> requests(8);
+    std::vector<std::string> buffers(8, std::string(3, '\0'));
+    {
+        AsyncReadManager manager;
+        for (size_t i = 0; i < requests.size(); ++i)
+        {
+            requests[i].path = path;
+            requests[i].buffer = buffers[i].data();
+            requests[i].size = 3;
+            manager.Request(requests[i]);
+        }
+    }
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        EXPECT_EQ(requests[i].status.load(), kAsyncReadComplete) << i;
+        EXPECT_EQ(buffers[i], "con");
+    }
+}
+
+TEST_F(AsyncReadManagerTest, GlobalInstance)
+{
+    EXPECT_EQ(GetAsyncReadManager(), nullptr);
+    CreateAsyncReadManager();
+    ASSERT_NE(GetAsyncReadManager(), nullptr);
+    std::string out;
+    EXPECT_EQ(ReadAsync(*GetAsyncReadManager(), MakeFile(4), 0, 8, out), kAsyncReadComplete);
+    ReleaseAsyncReadManager();
+    EXPECT_EQ(GetAsyncReadManager(), nullptr);
+}
+
+TEST(StreamedResource, EqualityComparesPathOffsetAndSize)
+{
+    StreamedResource a{"sharedassets0.resource", 16, 100};
+    StreamedResource b = a;
+    EXPECT_EQ(a, b);
+    b.m_Size = 101;
+    EXPECT_NE(a, b);
+    b = a;
+    b.m_Offset = 0;
+    EXPECT_NE(a, b);
+    b = a;
+    b.m_Source = "other";
+    EXPECT_NE(a, b);
+}
+
+TEST_F(AsyncReadManagerTest, DataFoldersAreCreatedOnDemand)
+{
+    SetPlatformFoldersRoot(m_Root.c_str());
+    EXPECT_EQ(GetPersistentDataPath(), m_Root + "/Documents");
+    EXPECT_TRUE(std::filesystem::is_directory(m_Root + "/Documents"));
+    EXPECT_EQ(GetTemporaryCachePath(), m_Root + "/Library/Caches");
+    EXPECT_TRUE(std::filesystem::is_directory(m_Root + "/Library/Caches"));
+    EXPECT_EQ(GetSharedCacheFolderName(), "Shared");
+    // A root under a file cannot be created: the result is empty.
+    WriteFile("blocker", "");
+    SetPlatformFoldersRoot(P("blocker").c_str());
+    LogCapture capture;
+    EXPECT_EQ(GetPersistentDataPath(), "");
+    SetPlatformFoldersRoot("");
+}

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../FilesTestSupport.h"
+#include "core/memory/MemoryManager.h"
+#include "files/async/AsyncReadManager.h"
+#include "files/cache/CachedReader.h"
+#include "files/cache/CachedWriter.h"
+#include "files/cache/FileCacherRead.h"
+#include "files/cache/MemoryCacher.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+const char* const kCorrupt = "The file 'MemoryStream' is corrupted! Remove it and launch tolva again!\n[Position out of bounds!]";
+
+CacheByteArray Pattern(size_t size)
+{
+    CacheByteArray bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(i * 31 + (i >> 8));
+    return bytes;
+}
+
+// Memory blocks that record the cursor's calls.
+class CountingBlocks : public MemoryCacherReadBlocks
+{
+public:
+    CountingBlocks(uint8_t** blocks, uint64_t length, uint64_t blockSize) : MemoryCacherReadBlocks(blocks, length, blockSize) {}
+    void DirectRead(void* buffer, uint64_t position, uint64_t size) override
+    {
+        directReads.push_back({position, size});
+        inDirectRead = true;
+        MemoryCacherReadBlocks::DirectRead(buffer, position, size);
+        inDirectRead = false;
+    }
+    void LockCacheBlock(int32_t block, uint8_t** start, uint8_t** end) override
+    {
+        if (!inDirectRead)
+            locked.push_back(block);
+        MemoryCacherReadBlocks::LockCacheBlock(block, start, end);
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> directReads;
+    std::vector<int32_t> locked;
+    bool inDirectRead = false;
+};
+}
+
+TEST(CachedReader, AValueAcrossABlockBoundary)
+{
+    const CacheByteArray bytes = Pattern(1000);
+    MemoryCacheReader cacher(bytes);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, bytes.size());
+    reader.Skip(254);
+    uint32_t value = 0;
+    reader.Read(value);
+    uint32_t expected;
+    memcpy(&expected, bytes.data() + 254, 4);
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(reader.GetPosition(), 258u);
+
+    uint64_t wide = 0;
+    reader.ReadAt(wide, 508);
+    uint64_t expectedWide;
+    memcpy(&expectedWide, bytes.data() + 508, 8);
+    EXPECT_EQ(wide, expectedWide);
+    uint16_t small = 0;
+    reader.ReadAt(small, 10);
+    EXPECT_EQ(small, uint16_t(bytes[10] | (bytes[11] << 8)));
+    EXPECT_EQ(reader.End(), 12u);
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    EXPECT_EQ(cacher.LockCount(), 0) << "every locked block was unlocked";
+}
+
+TEST(CachedReader, OutOfBoundsReportsOnceAndYieldsZeros)
+{
+    const CacheByteArray bytes = Pattern(600);
+    MemoryCacheReader cacher(bytes);
+    CachedReader reader;
+    LogCapture capture;
+    reader.InitRead(cacher, 100, 300);  // window [100, 400)
+    std::vector<uint8_t> all(300);
+    reader.Read(all.data(), 300);
+    EXPECT_EQ(0, memcmp(all.data(), bytes.data() + 100, 300)) << "reading exactly up to the window end";
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    EXPECT_EQ(capture.Count(kCorrupt), 0u);
+
+    uint8_t byte = 0xAA;
+    reader.Read(byte);
+    EXPECT_EQ(byte, 0);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    uint32_t value = 0xFFFFFFFF;
+    reader.ReadAt(value, 120);
+    EXPECT_EQ(value, 0u) << "inside the window, but the file is already known to be corrupt";
+    std::vector<uint8_t> span(700, 0xCC);
+    reader.ReadSpan(span.data(), span.size());
+    EXPECT_TRUE(std::all_of(span.begin(), span.end(), [](uint8_t b) { return b == 0; }));
+    reader.Skip(10);
+    EXPECT_EQ(reader.End(), 400u) << "the cursor stopped moving";
+    EXPECT_EQ(capture.Count(kCorrupt), 1u);
+
+    CachedReader before;
+    before.InitRead(cacher, 100, 300);
+    uint32_t early = 1;
+    before.ReadAt(early, 96);
+    EXPECT_EQ(early, 0u) << "before the window start";
+    EXPECT_EQ(capture.Count(kCorrupt), 2u);
+}
+
+TEST(CachedReader, EmptyArrayReportsMemoryStream)
+{
+    const CacheByteArray empty;
+    MemoryCacheReader cacher(empty);
+    CachedReader reader;
+    LogCapture capture;
+    reader.InitRead(cacher, 0, 0);
+    int32_t value = 7;
+    reader.Read(value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(capture.Count(kCorrupt), 1u);
+    reader.End();
+}
+
+TEST(CachedReader, ReadSpanCopiesTheBlockRestThenWholeBlocksDirectly)
+{
+    const uint64_t kBlock = 7168;
+    CacheByteArray bytes = Pattern(kBlock * 5);
+    std::vector<uint8_t*> blocks;
+    for (size_t i = 0; i < 5; ++i)
+        blocks.push_back(bytes.data() + i * kBlock);
+    CountingBlocks cacher(blocks.data(), bytes.size(), kBlock);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, bytes.size());
+    reader.Skip(100);
+    std::vector<uint8_t> out(20000);
+    reader.ReadSpan(out.data(), out.size());
+    EXPECT_EQ(0, memcmp(out.data(), bytes.data() + 100, out.size()));
+    ASSERT_EQ(cacher.directReads.size(), 1u);
+    EXPECT_EQ(cacher.directReads[0], (std::pair<uint64_t, uint64_t>{7168, 7168}));
+    EXPECT_EQ(cacher.locked, (std::vector<int32_t>{0, 2})) << "7068 from block 0, 5764 from block 2";
+    EXPECT_EQ(reader.GetPosition(), 20100u);
+    EXPECT_EQ(reader.End(), 20100u);
+
+    // A span that fits in the current block is one copy without any block change.
+    CountingBlocks small(blocks.data(), bytes.size(), kBlock);
+    reader.InitRead(small, 10, 100);
+    uint8_t few[50];
+    reader.ReadSpan(few, sizeof(few));
+    EXPECT_EQ(0, memcmp(few, bytes.data() + 10, sizeof(few)));
+    EXPECT_TRUE(small.directReads.empty());
+    EXPECT_EQ(small.locked.size(), 1u);
+    reader.End();
+}
+
+TEST(CachedReader, AlignCountsFromTheBlockStart)
+{
+    const CacheByteArray bytes = Pattern(64);
+    MemoryCacheReader cacher(bytes);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 64);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), 0u);
+    uint8_t b;
+    reader.Read(b);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), 4u);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), 4u);
+    reader.End();
+}
+
+TEST(CachedWriter, RoundTripThroughAGrowingArray)
+{
+    CacheByteArray array;
+    MemoryCacheWriter cacher(array);
+    CachedWriter writer;
+    writer.InitWrite(cacher);
+    writer.Write(uint8_t(1));
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 4u) << "three zero bytes";
+    for (uint32_t i = 0; i < 100; ++i)
+        writer.Write(i * 2654435761u);
+    writer.Write(uint16_t(0xBEEF));
+    writer.Write(double(2.5));
+    const CacheByteArray blob = Pattern(1000);
+    writer.WriteSpan(blob.data(), blob.size());
+    const uint64_t size = writer.GetPosition();
+    EXPECT_EQ(size, 4u + 400 + 2 + 8 + 1000);
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(array.size(), size) << "exactly the bytes written, not whole blocks";
+    EXPECT_EQ(array.capacity(), size);
+
+    MemoryCacheReader readerCacher(array);
+    CachedReader reader;
+    reader.InitRead(readerCacher, 0, array.size());
+    uint8_t first;
+    reader.Read(first);
+    EXPECT_EQ(first, 1);
+    reader.Align();
+    for (uint32_t i = 0; i < 100; ++i)
+    {
+        uint32_t v;
+        reader.Read(v);
+        ASSERT_EQ(v, i * 2654435761u) << i;
+    }
+    uint16_t tag;
+    reader.Read(tag);
+    EXPECT_EQ(tag, 0xBEEF);
+    double d;
+    reader.Read(d);
+    EXPECT_EQ(d, 2.5);
+    CacheByteArray back(1000);
+    reader.ReadSpan(back.data(), back.size());
+    EXPECT_EQ(back, blob);
+    EXPECT_EQ(reader.End(), size);
+    EXPECT_FALSE(reader.IsOutOfBounds());
+}
+
+TEST(CachedWriter, BlockWriterReadsBackThroughMemoryBlocks)
+{
+    BlockMemoryCacheWriter cacher(kMemTempAlloc);
+    CachedWriter writer;
+    writer.InitWrite(cacher);
+    const CacheByteArray blob = Pattern(3000);
+    for (size_t i = 0; i < blob.size(); i += 7)
+        writer.Write(blob.data() + i, std::min<size_t>(7, blob.size() - i));
+    ASSERT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(cacher.GetFileLength(), 3000u);
+    EXPECT_EQ(cacher.BlockCount(), 3000u / 256 + 1);
+    EXPECT_EQ(cacher.GetPathName(), "MemoryStream");
+
+    MemoryCacherReadBlocks blocks(cacher.Blocks(), cacher.GetFileLength(), 256);
+    EXPECT_EQ(blocks.GetPathName(), "none");
+    CachedReader reader;
+    reader.InitRead(blocks, 0, 3000);
+    CacheByteArray back(3000);
+    reader.ReadSpan(back.data(), back.size());
+    EXPECT_EQ(back, blob);
+    reader.End();
+
+    LogCapture capture;
+    EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
+    EXPECT_TRUE(capture.Contains("GetAddressOfMemory called on CacheWriterBase which does not support it"));
+}
+
+class FileCacherReadTest : public TempFolderTest
+{
+};
+
+TEST_F(FileCacherReadTest, ReadsAFileInBlocks)
+{
+    const CacheByteArray bytes = Pattern(7168 * 3 + 500);
+    WriteFile("data", std::string(bytes.begin(), bytes.end()));
+    AsyncReadManager manager;
+    for (bool readAhead : {false, true})
+    {
+        FileCacherRead cacher(kMemTempAlloc, "data", 7168, readAhead, &manager);
+        EXPECT_EQ(cacher.GetFileLength(), bytes.size());
+        EXPECT_EQ(cacher.GetPathName(), P("data"));
+        CachedReader reader;
+        reader.InitRead(cacher, 0, bytes.size());
+        CacheByteArray back(bytes.size());
+        for (size_t i = 0; i < back.size(); i += 4)
+        {
+            uint32_t v;
+            reader.Read(v);
+            memcpy(back.data() + i, &v, std::min<size_t>(4, back.size() - i));
+        }
+        EXPECT_EQ(back, bytes) << "read-ahead " << readAhead;
+        EXPECT_FALSE(reader.IsOutOfBounds());
+        reader.End();
+
+        // Alternating between two neighbouring blocks does not re-read them.
+        const uint32_t before = cacher.BlockReadCount();
+        for (int i = 0; i < 10; ++i)
+        {
+            uint32_t v;
+            reader.InitRead(cacher, 0, bytes.size());
+            reader.ReadAt(v, 7160 + (i % 2) * 20);
+            reader.End();
+        }
+        if (!readAhead)
+        {
+            EXPECT_LE(cacher.BlockReadCount() - before, 2u);
+        }
+
+        reader.InitRead(cacher, 0, bytes.size());
+        reader.Skip(100);
+        CacheByteArray span(20000);
+        reader.ReadSpan(span.data(), span.size());
+        EXPECT_EQ(0, memcmp(span.data(), bytes.data() + 100, span.size()));
+        reader.End();
+    }
+}
+
+TEST_F(FileCacherReadTest, DirectReadPastTheEndIsReported)
+{
+    WriteFile("small", "0123456789");
+    AsyncReadManager manager;
+    FileCacherRead cacher(kMemTempAlloc, P("small"), 256, false, &manager);
+    LogCapture capture;
+    char buffer[8];
+    memset(buffer, 'x', sizeof(buffer));
+    cacher.DirectRead(buffer, 6, 8);
+    EXPECT_TRUE(capture.Contains("m_FileSize - position < size"));
+    EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));
+    EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
+    EXPECT_TRUE(capture.Contains("GetAddressOfMemory called on CacheReaderBase which does not support it"));
+
+    // The bounds check keeps the cursor inside the file.
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 100);
+    uint64_t v = 1;
+    reader.ReadAt(v, 4);
+    EXPECT_EQ(v, 0u);
+    EXPECT_TRUE(capture.Contains("The file '" + P("small") + "' is corrupted! Remove it and launch tolva again!\n[Position out of bounds!]"));
+    reader.End();
+}
+
+TEST_F(FileCacherReadTest, ResourceImageHoldsTheWholeFile)
+{
+    WriteFile("res", "resource bytes");
+    ResourceImage image(P("res"));
+    EXPECT_EQ(image.Size(), 14u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.Data()), 14), "resource bytes");
+    LogCapture capture;
+    ResourceImage missing(P("missing"));
+    EXPECT_EQ(missing.Size(), 0u);
+}

@@ -1,0 +1,141 @@
+// Start-up against the script metadata file: good, missing, stale and damaged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "TestClasses.h"
+#include "support/LogCapture.h"
+
+using namespace TestNs;
+
+namespace
+{
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Restores the runtime started on the good data folder whatever the test did.
+struct RestoreRuntime
+{
+    ~RestoreRuntime()
+    {
+        RuntimeApiSetDataDir(TestDataDir().c_str());
+        EXPECT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
+    }
+};
+} // namespace
+
+TEST(CilnatStartup, GoodMissingAndStaleMetadataFiles)
+{
+    RestoreRuntime restore;
+    const std::string good = TestDataDir() + "/global-metadata.dat";
+    std::vector<uint8_t> bytes = ReadFile(good);
+    ASSERT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "CILM");
+
+    {
+        LogCapture log;
+        RuntimeApiSetDataDir(TestDataDir().c_str());
+        EXPECT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
+        EXPECT_TRUE(RuntimeApiIsInitialized());
+        EXPECT_EQ(log.Lines().size(), 0u);
+    }
+
+    const std::string dir = MakeTempDir();
+    const std::string path = dir + "/global-metadata.dat";
+    {
+        LogCapture log;
+        RuntimeApiSetDataDir(dir.c_str());
+        EXPECT_FALSE(RuntimeApiInit("CILNAT Root Domain"));
+        EXPECT_FALSE(RuntimeApiIsInitialized());
+        EXPECT_TRUE(log.Contains("The script metadata file '" + path + "' could not be opened."));
+    }
+
+    // Written for another set of classes: the fingerprint differs.
+    std::vector<uint8_t> stale = bytes;
+    stale[12] ^= 0x5A;
+    WriteFile(path, stale);
+    {
+        LogCapture log;
+        EXPECT_FALSE(RuntimeApiInit("CILNAT Root Domain"));
+        EXPECT_TRUE(log.Contains("The script metadata file '" + path + "' does not match the managed classes of this build"));
+    }
+    // One class fewer.
+    stale = bytes;
+    stale[8] -= 1;
+    WriteFile(path, stale);
+    EXPECT_FALSE(RuntimeApiInit("CILNAT Root Domain"));
+
+    struct Damage
+    {
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<uint8_t> otherVersion = bytes;
+    otherVersion[4] = 9;
+    std::vector<uint8_t> badMagic = bytes;
+    badMagic[0] = 'X';
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    const Damage damages[] = {
+        {std::vector<uint8_t>(bytes.begin(), bytes.begin() + 19), "is not a valid metadata file."},
+        {longer, "is not a valid metadata file."},
+        {badMagic, "is not a valid metadata file."},
+        {{}, "is not a valid metadata file."},
+        {otherVersion, "has version 9; this runtime reads version 1."},
+    };
+    for (const Damage& d : damages)
+    {
+        WriteFile(path, d.bytes);
+        LogCapture log;
+        EXPECT_FALSE(RuntimeApiInit("CILNAT Root Domain"));
+        EXPECT_TRUE(log.Contains(d.message)) << log.Text();
+    }
+
+    // The writer makes a file this build accepts.
+    ASSERT_TRUE(cilnat::WriteMetadataFile(path.c_str()));
+    EXPECT_EQ(ReadFile(path), bytes);
+    EXPECT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+TEST(CilnatStartup, FingerprintFollowsTheFieldLayout)
+{
+    uint64_t before = cilnat::RegistryFingerprint();
+    EXPECT_EQ(cilnat::RegistryFingerprint(), before);
+    cilnat::FieldInfo* field = Shape::StaticClass()->fields[0];
+    int32_t offset = field->offset;
+    field->offset = offset + 4;
+    EXPECT_NE(cilnat::RegistryFingerprint(), before);
+    field->offset = offset;
+    std::string name = field->name;
+    field->name = "renamed";
+    EXPECT_NE(cilnat::RegistryFingerprint(), before);
+    field->name = name;
+    EXPECT_EQ(cilnat::RegistryFingerprint(), before);
+}
+
+TEST(CilnatStartup, MetadataParserRejectsMalformedInput)
+{
+    const uint8_t good[20] = {'C', 'I', 'L', 'M', 1, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    cilnat::MetadataHeader header;
+    ASSERT_TRUE(cilnat::ParseMetadataFile(good, sizeof(good), &header));
+    EXPECT_EQ(header.version, 1u);
+    EXPECT_EQ(header.classCount, 3u);
+    EXPECT_EQ(header.fingerprint, 0x0807060504030201ull);
+    EXPECT_FALSE(cilnat::ParseMetadataFile(good, 19, &header));
+    EXPECT_FALSE(cilnat::ParseMetadataFile(nullptr, 20, &header));
+}
