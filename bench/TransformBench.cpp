@@ -13,9 +13,6 @@
 
 namespace
 {
-using tmath::Matrix4x4f;
-using tmath::Quaternionf;
-using tmath::Vector3f;
 
 constexpr int kHierarchies = 1000;
 constexpr int kPerHierarchy = 100; // root, 9 children, 10 grandchildren under each child
@@ -101,7 +98,7 @@ float MultiplyBaseline(Scene& scene, float& toggle)
         }
         else
         {
-            tmath::MultiplyMatrices4x4(scene.world[size_t(scene.parent[i])], scene.local[i], scene.world[i]);
+            MultiplyMatrices4x4(scene.world[size_t(scene.parent[i])], scene.local[i], scene.world[i]);
         }
         sum += scene.world[i].GetPosition().x;
     }

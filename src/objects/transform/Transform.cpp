@@ -8,10 +8,6 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/TransformChangeDispatch.h"
 
-using tmath::Matrix3x3f;
-using tmath::Matrix4x4f;
-using tmath::Quaternionf;
-using tmath::Vector3f;
 
 MessageIdentifier kOnRectTransformRemoved("OnRectTransformRemoved", MessageIdentifier::kSendToScripts);
 MessageIdentifier kOnRectTransformDimensionsChange("OnRectTransformDimensionsChange", MessageIdentifier::kSendToScripts);
@@ -113,7 +109,7 @@ Vector3f LocalToWorldPoint(const TransformHierarchy* h, int32_t slot, Vector3f v
     for (int32_t s = slot; s >= 0; s = h->parentIndices[s])
     {
         const LocalTRS& trs = h->localTRS[s];
-        v = ToVector3(trs.t) + tmath::RotateVectorByQuat(ToQuaternion(trs.q), tmath::Scale(v, ToVector3(trs.s)));
+        v = ToVector3(trs.t) + tmath::RotateVectorByQuat(ToQuaternion(trs.q), Scale(v, ToVector3(trs.s)));
     }
     return v;
 }
@@ -125,7 +121,7 @@ Vector3f WorldToLocalPoint(const TransformHierarchy* h, int32_t slot, Vector3f v
     for (size_t i = 0; i < path.size(); ++i)
     {
         const LocalTRS& trs = h->localTRS[path[i]];
-        v = tmath::Scale(tmath::RotateVectorByQuat(tmath::Conjugate(ToQuaternion(trs.q)), v - ToVector3(trs.t)),
+        v = Scale(tmath::RotateVectorByQuat(Conjugate(ToQuaternion(trs.q)), v - ToVector3(trs.t)),
                          InverseScale(ToVector3(trs.s)));
     }
     return v;
@@ -150,7 +146,7 @@ Quaternionf WorldToLocalRotation(const TransformHierarchy* h, int32_t slot, Quat
     for (size_t i = 0; i < path.size(); ++i)
     {
         const LocalTRS& trs = h->localTRS[path[i]];
-        r = tmath::Conjugate(ToQuaternion(trs.q)) * r;
+        r = Conjugate(ToQuaternion(trs.q)) * r;
         r = MirrorRotation(r, trs.s);
     }
     return r;
@@ -160,7 +156,7 @@ Quaternionf WorldToLocalRotation(const TransformHierarchy* h, int32_t slot, Quat
 Matrix3x3f RotationScale(const LocalTRS& trs)
 {
     Matrix3x3f m;
-    tmath::QuaternionToMatrix(ToQuaternion(trs.q), m);
+    QuaternionToMatrix(ToQuaternion(trs.q), m);
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r)
             m.Get(r, c) *= (&trs.s.x)[c];
@@ -171,7 +167,7 @@ Matrix3x3f RotationScale(const LocalTRS& trs)
 Matrix3x3f InverseRotationScale(const LocalTRS& trs)
 {
     Matrix3x3f rot;
-    tmath::QuaternionToMatrix(ToQuaternion(trs.q), rot);
+    QuaternionToMatrix(ToQuaternion(trs.q), rot);
     Matrix3x3f m;
     for (int r = 0; r < 3; ++r)
     {
@@ -194,7 +190,7 @@ Matrix3x3f Transpose3(const Matrix3x3f& m)
 Matrix3x3f RotationMatrix(const Quaternionf& q)
 {
     Matrix3x3f m;
-    tmath::QuaternionToMatrix(q, m);
+    QuaternionToMatrix(q, m);
     return m;
 }
 
@@ -229,10 +225,17 @@ void SendToOwner(Transform* t, const MessageIdentifier& message)
     t->SendMessageAny(message, data);
 }
 
+// Set when the class made the dispatch singletons itself (no runtime initialisation ran).
+bool gDispatchMadeByClassInit = false;
+
 void TransformClassInit()
 {
-    CreateTransformChangeDispatch();
-    CreateTransformHierarchyChangeDispatch();
+    if (GetTransformChangeDispatchPtr() == nullptr || GetTransformHierarchyChangeDispatchPtr() == nullptr)
+    {
+        CreateTransformChangeDispatch();
+        CreateTransformHierarchyChangeDispatch();
+        gDispatchMadeByClassInit = true;
+    }
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
     gOwnChangeFlagSystem = dispatch.RegisterSystem((1u << kInterestPosition) | (1u << kInterestRotation) | (1u << kInterestScale));
     if (gOwnChangeFlagSystem >= 0)
@@ -247,8 +250,12 @@ void TransformClassCleanup()
             dispatch->ClearSystemBits(gOwnChangeFlagSystem);
     }
     gOwnChangeFlagSystem = -1;
-    DestroyTransformHierarchyChangeDispatch();
-    DestroyTransformChangeDispatch();
+    if (gDispatchMadeByClassInit)
+    {
+        DestroyTransformHierarchyChangeDispatch();
+        DestroyTransformChangeDispatch();
+        gDispatchMadeByClassInit = false;
+    }
 }
 }
 
@@ -670,7 +677,7 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
     {
         const LocalTRS& trs = h->localTRS[a];
         const Quaternionf qa = ToQuaternion(trs.q);
-        v = ToVector3(trs.t) + tmath::RotateVectorByQuat(qa, tmath::Scale(v, ToVector3(trs.s)));
+        v = ToVector3(trs.t) + tmath::RotateVectorByQuat(qa, Scale(v, ToVector3(trs.s)));
         r = qa * MirrorRotation(r, trs.s);
     }
     position = v;
@@ -734,10 +741,10 @@ void Transform::MoveLocalPointTo(const Vector3f& target, const Vector3f& localPo
 
 void Transform::RotateAround(const Vector3f& worldAxis, float angle)
 {
-    const float len2 = tmath::Dot(worldAxis, worldAxis);
+    const float len2 = Dot(worldAxis, worldAxis);
     const Vector3f a = len2 > 1e-30f ? worldAxis * (1.0f / std::sqrt(len2)) : Vector3f(0, 0, 0);
     const Vector3f v = a * angle;
-    const float theta = std::sqrt(tmath::Dot(v, v));
+    const float theta = std::sqrt(Dot(v, v));
     Quaternionf turn = Quaternionf::identity();
     if (theta != 0.0f)
     {
@@ -762,7 +769,7 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const
         const LocalTRS& trs = h->localTRS[a];
         Matrix4x4f p;
         tmath::SetTRS(p, ToVector3(trs.t), ToQuaternion(trs.q), ToVector3(trs.s));
-        tmath::MultiplyMatrices4x4(p, m, m);
+        MultiplyMatrices4x4(p, m, m);
     }
     return m;
 }
@@ -784,7 +791,7 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
     const int32_t slot = int32_t(m_HierarchyIndex);
     Matrix4x4f n = InverseTRSMatrix(h->localTRS[slot]);
     for (int32_t a = h->parentIndices[slot]; a >= 0; a = h->parentIndices[a])
-        tmath::MultiplyMatrices4x4(n, InverseTRSMatrix(h->localTRS[a]), n);
+        MultiplyMatrices4x4(n, InverseTRSMatrix(h->localTRS[a]), n);
     n.Get(3, 0) = n.Get(3, 1) = n.Get(3, 2) = 0.0f;
     n.Get(3, 3) = 1.0f;
     return n;
@@ -839,7 +846,7 @@ Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
     for (size_t i = 0; i < path.size(); ++i)
     {
         const LocalTRS& trs = h->localTRS[path[i]];
-        d = tmath::RotateVectorByQuat(tmath::Conjugate(ToQuaternion(trs.q)), d);
+        d = tmath::RotateVectorByQuat(Conjugate(ToQuaternion(trs.q)), d);
         if (i + 1 < path.size())
             d = NegateByScale(d, trs.s);
     }

@@ -76,11 +76,6 @@ class Transform : public Tolva::Component
 {
     TOLVA_DECLARE_OBJECT_CLASS(Transform, Tolva::Component)
 public:
-    typedef tmath::Vector3f Vector3f;
-    typedef tmath::Quaternionf Quaternionf;
-    typedef tmath::Matrix4x4f Matrix4x4f;
-    typedef tmath::Matrix3x3f Matrix3x3f;
-
     Transform(MemLabelId label, ObjectCreationMode mode);
     ~Transform() override;
 

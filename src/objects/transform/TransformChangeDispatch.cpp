@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/init/RuntimeInitializeAndCleanup.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "objects/transform/Transform.h"
@@ -488,6 +489,15 @@ void DestroyTransformHierarchyChangeDispatch()
 }
 
 TransformHierarchyChangeDispatch* GetTransformHierarchyChangeDispatchPtr() { return gTransformHierarchyChangeDispatch; }
+
+namespace
+{
+// Both exist before the first class or module initialisation registers a system.
+RegisterRuntimeInitializeAndCleanup s_TransformChangeDispatchStatic([](void*) { CreateTransformChangeDispatch(); },
+                                                                    [](void*) { DestroyTransformChangeDispatch(); }, -2);
+RegisterRuntimeInitializeAndCleanup s_TransformHierarchyChangeDispatchStatic(
+    [](void*) { CreateTransformHierarchyChangeDispatch(); }, [](void*) { DestroyTransformHierarchyChangeDispatch(); }, -2);
+}
 TransformHierarchyChangeDispatch& GetTransformHierarchyChangeDispatch() { return *gTransformHierarchyChangeDispatch; }
 
 void QueueTransformHierarchyChanges(Transform* transform)

@@ -223,7 +223,7 @@ TEST_F(GameObjectTest, TransformAndRectTransformMergeIntoTheRectTransform)
     go->AddComponentNoNotify(*plain);
     go->AddComponentNoNotify(*other);
     go->AddComponentNoNotify(*rect);
-    plain->m_LocalPosition = tmath::Vector3f(4, 5, 6);
+    plain->m_LocalPosition = Vector3f(4, 5, 6);
     plain->SetParentInternal(&parent.GetTransform());
     parent.GetTransform().GetChildrenInternal().push_back(plain);
     parent.GetTransform().RebuildHierarchyFromRoot();
@@ -235,7 +235,7 @@ TEST_F(GameObjectTest, TransformAndRectTransformMergeIntoTheRectTransform)
     EXPECT_EQ(rect->GetParent(), &parent.GetTransform());
     EXPECT_EQ(parent.GetTransform().GetChildrenCount(), 1);
     EXPECT_EQ(&parent.GetTransform().GetChild(0), rect);
-    EXPECT_EQ(rect->GetLocalPosition(), tmath::Vector3f(4, 5, 6));
+    EXPECT_EQ(rect->GetLocalPosition(), Vector3f(4, 5, 6));
     EXPECT_EQ(rect->anchoredX, 4.0f);
     EXPECT_EQ(rect->anchoredY, 5.0f);
     EXPECT_EQ(CheckTransformHierarchyInvariants(parent.GetTransform().GetHierarchy()), "");
@@ -298,8 +298,8 @@ TEST_F(GameObjectTest, LoadedObjectsLoseNaNsAndGainATransform)
     GameObject* child = ProduceBareGameObject("LoadedChild");
     Transform* childTransform = ProduceComponent<Transform>();
     child->AddComponentNoNotify(*childTransform);
-    childTransform->m_LocalPosition = tmath::Vector3f(std::nanf(""), 1, 2);
-    childTransform->m_LocalRotation = tmath::Quaternionf(0, 0, 0, 0);
+    childTransform->m_LocalPosition = Vector3f(std::nanf(""), 1, 2);
+    childTransform->m_LocalRotation = Quaternionf(0, 0, 0, 0);
     Object* loaded[] = {go, child, childTransform};
     {
         LogCapture log;
@@ -307,8 +307,8 @@ TEST_F(GameObjectTest, LoadedObjectsLoseNaNsAndGainATransform)
         EXPECT_TRUE(log.Contains("Transform component could not be found on game object. Adding one!"));
     }
     childTransform->AwakeAfterLoad(kDidLoadFromDisk);
-    EXPECT_EQ(childTransform->GetLocalPosition(), tmath::Vector3f(0, 1, 2));
-    EXPECT_EQ(childTransform->GetLocalRotation(), tmath::Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(childTransform->GetLocalPosition(), Vector3f(0, 1, 2));
+    EXPECT_EQ(childTransform->GetLocalRotation(), Quaternionf(0, 0, 0, 1));
     ASSERT_NE(go->QueryTransform(), nullptr);
     EXPECT_EQ(GetExecutionRestrictions() & kDisableSendMessage, 0u);
     factory.DestroyTree(*go);

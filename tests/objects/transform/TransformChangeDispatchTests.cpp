@@ -9,7 +9,6 @@
 
 namespace
 {
-using tmath::Vector3f;
 
 class TransformChangeDispatchTest : public testing::Test
 {

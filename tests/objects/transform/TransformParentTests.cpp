@@ -7,7 +7,6 @@
 
 namespace
 {
-using tmath::Vector3f;
 
 class TransformParentTest : public testing::Test
 {

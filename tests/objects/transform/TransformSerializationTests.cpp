@@ -7,8 +7,6 @@
 
 namespace
 {
-using tmath::Quaternionf;
-using tmath::Vector3f;
 
 class TransformSerializationTest : public testing::Test
 {

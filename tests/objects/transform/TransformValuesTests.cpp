@@ -6,13 +6,10 @@
 
 namespace
 {
-using tmath::Matrix4x4f;
-using tmath::Quaternionf;
-using tmath::Vector3f;
 
 Quaternionf AxisAngle(Vector3f axis, float angle)
 {
-    const float len = std::sqrt(tmath::Dot(axis, axis));
+    const float len = std::sqrt(Dot(axis, axis));
     const float s = std::sin(angle * 0.5f) / len;
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
 }
