@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/gameobject/LoadedObjectRepairs.h"
@@ -445,5 +447,47 @@ TEST_F(GameObjectTest, SceneHandleComesFromTheTransformsScene)
     scene.sceneAvailable = false;
     GameObject& loose = factory.Make("Loose");
     EXPECT_EQ(loose.GetSceneHandle(), -1);
+}
+}
+
+namespace
+{
+class ReplaceTransformTest : public testing::Test
+{
+protected:
+    void TearDown() override { EXPECT_EQ(factory.CheckAllHierarchies(), ""); }
+    GameObjectFactory factory;
+    TestSceneServices scene;
+};
+
+TEST_F(ReplaceTransformTest, NewTransformTakesTheOldOnesPlace)
+{
+    GameObject& parent = factory.Make("P");
+    GameObject& go = factory.Make("Swap", &parent.GetTransform());
+    GameObject& sibling = factory.Make("S", &parent.GetTransform());
+    GameObject& child = factory.Make("C", &go.GetTransform());
+    go.GetTransform().SetLocalPosition(Vector3f(3, 4, 5));
+    Transform* old = &go.GetTransform();
+    const int32_t oldID = old->GetInstanceID();
+    TestRectTransform* rect = ProduceComponent<TestRectTransform>();
+    go.ReplaceTransform(*rect);
+    EXPECT_EQ(PPtrToObject(oldID), nullptr);
+    EXPECT_EQ(&go.GetTransform(), rect);
+    EXPECT_EQ(&go.GetComponentAtIndex(0), rect);
+    EXPECT_EQ(go.GetComponentTypeIndexAtIndex(0), TypeOf<TestRectTransform>()->runtimeTypeIndex);
+    EXPECT_EQ(&parent.GetTransform().GetChild(0), rect);
+    EXPECT_EQ(&parent.GetTransform().GetChild(1), &sibling.GetTransform());
+    EXPECT_EQ(child.GetTransform().GetParent(), rect);
+    EXPECT_EQ(rect->GetLocalPosition(), Vector3f(3, 4, 5));
+    EXPECT_EQ(rect->anchoredX, 3.0f);
+    EXPECT_EQ(rect->anchoredY, 4.0f);
+    EXPECT_EQ(child.GetTransform().GetPosition(), Vector3f(3, 4, 5));
+
+    // A root keeps its scene place.
+    GameObject& root = factory.Make("Root");
+    Transform* rootRect = ProduceComponent<TestRectTransform>();
+    root.ReplaceTransform(*rootRect);
+    const std::vector<Transform*> roots = scene.RootOrder();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), rootRect), roots.end());
 }
 }
