@@ -10,6 +10,7 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
+#include "objects/transform/TransformChangeDispatch.h"
 
 namespace
 {
@@ -19,6 +20,7 @@ constexpr int kPerHierarchy = 100; // root, 9 children, 10 grandchildren under e
 
 struct Scene
 {
+    int32_t system = -1;
     std::vector<Transform*> roots;
     std::vector<Transform*> all;
     // Baseline: local matrices and parent indices (parents first).
@@ -39,12 +41,14 @@ struct Scene
         local.push_back(m);
         world.push_back(m);
         all.push_back(t);
+        GetTransformChangeDispatch().SetSystemInterested(t->GetHierarchy(), t->GetHierarchyIndex(), system, true);
         return t;
     }
 
     Scene()
     {
         InitializeObjectModel();
+        system = GetTransformChangeDispatch().RegisterSystem(1u << kInterestPosition);
         for (int h = 0; h < kHierarchies; ++h)
         {
             const int32_t rootIndex = int32_t(all.size());
@@ -84,6 +88,20 @@ float ReadTransforms(Scene& scene, float& toggle)
     return sum;
 }
 
+// What a system does after a change: collect its changed transforms in one dispatch pass and
+// read their world positions through the (hierarchy, slot) entries.
+float ReadChangedThroughDispatch(Scene& scene, float& toggle, dynamic_array<TransformAccess>& changed)
+{
+    toggle = -toggle;
+    for (Transform* root : scene.roots)
+        root->SetLocalPosition(Vector3f(toggle, 0, 0));
+    GetTransformChangeDispatch().GetAndClearChangedTransforms(scene.system, changed);
+    float sum = 0.0f;
+    for (const TransformAccess& access : changed)
+        sum += GetWorldPosition(access).x;
+    return sum;
+}
+
 float MultiplyBaseline(Scene& scene, float& toggle)
 {
     toggle = -toggle;
@@ -115,6 +133,17 @@ void BM_TransformWorldPositionsAfterChange(benchmark::State& state)
 }
 BENCHMARK(BM_TransformWorldPositionsAfterChange)->Unit(benchmark::kMillisecond);
 
+void BM_ChangedTransformsThroughDispatch(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    float toggle = 1.0f;
+    dynamic_array<TransformAccess> changed;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadChangedThroughDispatch(scene, toggle, changed));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.all.size()));
+}
+BENCHMARK(BM_ChangedTransformsThroughDispatch)->Unit(benchmark::kMillisecond);
+
 void BM_MatrixArrayBaseline(benchmark::State& state)
 {
     Scene& scene = GetScene();
@@ -130,18 +159,25 @@ void BM_TransformToBaselineRatio(benchmark::State& state)
     Scene& scene = GetScene();
     float toggle = 1.0f;
     double transformSeconds = 0.0;
+    double dispatchSeconds = 0.0;
     double baselineSeconds = 0.0;
+    dynamic_array<TransformAccess> changed;
     for (auto _ : state)
     {
         auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(ReadTransforms(scene, toggle));
         auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(MultiplyBaseline(scene, toggle));
+        benchmark::DoNotOptimize(ReadChangedThroughDispatch(scene, toggle, changed));
         auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(MultiplyBaseline(scene, toggle));
+        auto t3 = std::chrono::steady_clock::now();
         transformSeconds += std::chrono::duration<double>(t1 - t0).count();
-        baselineSeconds += std::chrono::duration<double>(t2 - t1).count();
+        dispatchSeconds += std::chrono::duration<double>(t2 - t1).count();
+        baselineSeconds += std::chrono::duration<double>(t3 - t2).count();
     }
+    // Time over the baseline's: per Transform object, and through the dispatch entries.
     state.counters["ratio"] = baselineSeconds > 0.0 ? transformSeconds / baselineSeconds : 0.0;
+    state.counters["dispatch_ratio"] = baselineSeconds > 0.0 ? dispatchSeconds / baselineSeconds : 0.0;
 }
 BENCHMARK(BM_TransformToBaselineRatio)->Unit(benchmark::kMillisecond);
 }

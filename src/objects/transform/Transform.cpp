@@ -665,6 +665,21 @@ Vector3f Transform::GetPosition() const
     return LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
 }
 
+Vector3f GetWorldPosition(const TransformAccess& access)
+{
+    const TransformHierarchy* h = access.hierarchy;
+    const int32_t slot = int32_t(access.index);
+    return LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
+}
+
+void GetWorldPositionAndRotation(const TransformAccess& access, Vector3f& position, Quaternionf& rotation)
+{
+    const TransformHierarchy* h = access.hierarchy;
+    const int32_t slot = int32_t(access.index);
+    position = LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
+    rotation = WorldRotation(h, slot);
+}
+
 Quaternionf Transform::GetRotation() const { return WorldRotation(m_Hierarchy, int32_t(m_HierarchyIndex)); }
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const

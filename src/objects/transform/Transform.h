@@ -206,6 +206,11 @@ private:
     RuntimeScene* m_Scene;
 };
 
+// World values of one transform named by its (hierarchy, slot), for bulk work over the
+// entries a change-dispatch pass returns; touches no Transform object.
+Vector3f GetWorldPosition(const TransformAccess& access);
+void GetWorldPositionAndRotation(const TransformAccess& access, Vector3f& position, Quaternionf& rotation);
+
 // Transform's own bit in the change dispatch; -1 until the class is initialised.
 extern int32_t gOwnChangeFlagSystem;
 // RectTransform's systems; -1 until that class is initialised.

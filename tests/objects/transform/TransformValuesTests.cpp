@@ -123,6 +123,11 @@ TEST_F(TransformValuesTest, ConversionsAgreeUnderRotatedScaledMirroredParents)
         ExpectNear(t.InverseTransformDirection(dir), p);
     }
     ExpectNear(t.GetPosition(), l2w.GetPosition());
+    ExpectNear(GetWorldPosition(t.GetTransformAccess()), t.GetPosition());
+    Vector3f accessPosition;
+    Quaternionf accessRotation;
+    GetWorldPositionAndRotation(t.GetTransformAccess(), accessPosition, accessRotation);
+    ExpectSameRotation(accessRotation, t.GetRotation());
 
     // World setters round-trip.
     const Vector3f targetPosition(5, -1, 2);
