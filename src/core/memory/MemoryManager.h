@@ -2,10 +2,13 @@
 // The engine's allocation entry points. Every allocation names a memory label, a size,
 // an alignment and the source position; the memory manager picks the allocator.
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
 #include "core/memory/MemLabel.h"
+#include "core/threads/Mutex.h"
+#include "core/threads/ThreadId.h"
 
 // Option bit 0: the allocation may fail and return null without an out-of-memory report.
 enum AllocateOptions : int
@@ -52,11 +55,34 @@ inline void DeleteLabelled(T* ptr, MemLabelId label)
 }
 #define TOLVA_DELETE(ptr, label) do { DeleteLabelled((ptr), (label)); (ptr) = nullptr; } while (0)
 
-// The process-wide memory manager: per-thread set-up and clean-up of the temporary stack
-// allocators and the once-per-frame maintenance of the allocators.
+class BaseAllocator;
+class StackAllocator;
+template<class T> class TLSAllocator;
+class DebugAllocator;
+
+// The process-wide memory manager. It maps every label to the allocator that serves it,
+// keeps the allocators for the whole process and routes temporary allocations to the
+// calling thread's stack. It works from its first use through a fallback heap; the main
+// thread's first ThreadInitialize builds the full allocator set. The manager and the
+// allocators it builds live in storage of their own, never in the heap they provide.
 class MemoryManager
 {
 public:
+    static constexpr int kMaxAllocators = 16;
+    static constexpr int kMaxCustomAllocators = 512;
+    static constexpr size_t kRegionSize = 24 * 1024;
+
+    // callingThreadIsMain: the constructing thread counts as this manager's main thread
+    // (separate managers in tests); otherwise the engine's recorded main thread does.
+    explicit MemoryManager(bool callingThreadIsMain = false);
+    ~MemoryManager();
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
+    void Deallocate(void* ptr, MemLabelId label);
+    void* Reallocate(void* ptr, size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
+
     // Every engine thread calls these at the start and end of its entry function with its
     // temporary-allocator size (64 KB unless set otherwise; 1 MB on the main thread).
     void ThreadInitialize(size_t tempSize);
@@ -65,6 +91,91 @@ public:
     void FrameMaintenance(bool cleanup);
     // The loading thread's maintenance of its own stack after each operation.
     void TempFrameMaintenance();
+
+    BaseAllocator* GetAllocatorContainingPtr(const void* ptr);
+    void FreeToOwningAllocator(void* ptr);
+    // The label to use for a temporary buffer handed to jobs (TempAlloc -> TempJobAlloc).
+    MemLabelId GetCrossThreadLabel(MemLabelId label) const;
+    void ReportOutOfMemory(size_t size, size_t align, MemLabelId label, int line, const char* file);
+
+    // Hooks around the unused-asset collection; no effect.
+    void BeforeUnloadUnusedAssets() {}
+    void AfterUnloadUnusedAssets() {}
+
+    // Custom allocators take the labels above 143. Registration answers the label, or
+    // -1 when all slots are taken; the caller keeps the allocator alive until it
+    // unregisters it.
+    MemLabelId RegisterCustomAllocator(BaseAllocator* allocator);
+    void UnregisterCustomAllocator(MemLabelId label);
+
+    // The allocator that serves a label now (custom, debug or table entry); may be null
+    // for a free custom slot.
+    BaseAllocator* GetAllocatorForLabel(MemLabelId label) const;
+    int GetAllocatorCount() const { return m_AllocatorCount; }
+    BaseAllocator* GetAllocator(int index) const { return index >= 0 && index < m_AllocatorCount ? m_Allocators[index] : nullptr; }
+    BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
+    bool IsInitialized() const { return m_Initialized; }
+    bool IsThreadSetUpDone() const { return m_ThreadSetUpDone; }
+    bool IsDebugAllocatorMode() const { return m_DebugAllocatorMode; }
+
+private:
+    struct LabelEntry
+    {
+        BaseAllocator* allocator;
+        int32_t alias;
+    };
+    void* RegionAllocate(size_t size);
+    template<class T, class... Args>
+    T* RegionNew(Args&&... args);
+    void RegisterAllocator(BaseAllocator* allocator);
+    void SetUp();
+    void TearDown();
+    bool IsMainThread() const;
+    inline BaseAllocator* ResolveAllocator(MemLabelId label) const __attribute__((always_inline));
+
+    int m_AllocatorCount = 0;
+    bool m_ThreadSetUpDone = false;
+    bool m_Initialized = false;
+    bool m_DebugAllocatorMode = false;
+    TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
+    BaseAllocator* m_FallbackAllocator = nullptr;
+    BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    DebugAllocator* m_DebugAllocator = nullptr;
+    mutable Mutex m_CustomMutex;
+    uintptr_t m_CustomSlots[kMaxCustomAllocators];
+    int m_FirstFreeCustomSlot = 0;
+    LabelEntry m_Labels[kMemLabelCount];
+    bool m_OwnMainThread;
+    ThreadId m_MainThread{};
+    size_t m_RegionUsed = 0;
+    size_t m_RegionSetUpStart = 0;
+    alignas(64) unsigned char m_Region[kRegionSize];
 };
 
 MemoryManager& GetMemoryManager();
+
+// Standard-library allocator over the labelled entry points, with a fixed label and
+// alignment (for example the process-wide list of memory pools).
+template<typename T, MemLabelIdentifier Label = kMemSTLId, int Align = 16>
+struct stl_allocator
+{
+    typedef T value_type;
+    template<typename U>
+    struct rebind
+    {
+        typedef stl_allocator<U, Label, Align> other;
+    };
+    stl_allocator() = default;
+    template<typename U>
+    stl_allocator(const stl_allocator<U, Label, Align>&) {}
+    T* allocate(size_t n)
+    {
+        return static_cast<T*>(MemoryAllocate(n * sizeof(T), Align, MemLabelId{Label}, kAllocateOptionNone, __FILE__, __LINE__));
+    }
+    void deallocate(T* p, size_t) { MemoryFree(p, MemLabelId{Label}); }
+    template<typename U>
+    bool operator==(const stl_allocator<U, Label, Align>&) const { return true; }
+    template<typename U>
+    bool operator!=(const stl_allocator<U, Label, Align>&) const { return false; }
+};

@@ -1,0 +1,425 @@
+#pragma once
+// The general-purpose heap: blocks come straight from the system heap with a small
+// header, and every live block is recorded in a bitmap tree (one bit per 16-byte
+// granule) so that ownership questions never touch the block itself.
+#include <mutex>
+
+#include "core/memory/SpinLock.h"
+#include "core/logging/Log.h"
+#include "core/memory/BaseAllocator.h"
+#include "core/memory/LowLevelAllocator.h"
+
+template<class LLAlloc>
+class TolvaDefaultAllocator : public BaseAllocator
+{
+public:
+    static constexpr int kRootCount = 5;
+    // Per block: the 7 bytes of header room plus 16 of bookkeeping.
+    static constexpr size_t kBlockOverhead = 23;
+
+    explicit TolvaDefaultAllocator(const char* name) : BaseAllocator(name) {}
+    ~TolvaDefaultAllocator() override
+    {
+        for (Root& root : m_Roots)
+            FreeLevel1(root.node);
+        if (m_Overflow.slots)
+            LLAlloc::Free(m_Overflow.slots);
+    }
+
+    void* Allocate(size_t size, int align) override
+    {
+        size_t total = size + size_t(align) + 7;
+        if (total < size)
+            return nullptr;
+        void* raw = LLAlloc::Malloc(total);
+        if (raw == nullptr)
+            return nullptr;
+        void* user = heapblock::Place(raw, size, size_t(align));
+        if (!Record(user, size))
+        {
+            LLAlloc::Free(raw);
+            return nullptr;
+        }
+        return user;
+    }
+
+    void* Reallocate(void* p, size_t size, int align) override
+    {
+        if (p == nullptr)
+            return Allocate(size, align);
+        size_t total = size + size_t(align) + 7;
+        if (total < size)
+            return nullptr;
+        size_t oldSize = heapblock::Size(p);
+        size_t oldPadding = heapblock::Padding(p);
+        if (!Forget(p))
+            return nullptr;
+        void* raw = static_cast<char*>(p) - 8 - oldPadding;
+        void* newRaw = LLAlloc::Realloc(raw, total);
+        if (newRaw == nullptr)
+        {
+            Record(p, oldSize);
+            return nullptr;
+        }
+        uintptr_t r = reinterpret_cast<uintptr_t>(newRaw);
+        size_t newPadding = ((r + 8 + size_t(align) - 1) & ~uintptr_t(align - 1)) - r - 8;
+        if (newPadding != oldPadding)
+            memmove(static_cast<char*>(newRaw) + 8 + newPadding, static_cast<char*>(newRaw) + 8 + oldPadding,
+                    oldSize < size ? oldSize : size);
+        void* user = heapblock::Place(newRaw, size, size_t(align));
+        if (!Record(user, size))
+        {
+            LLAlloc::Free(newRaw);
+            return nullptr;
+        }
+        return user;
+    }
+
+    void Deallocate(void* p) override
+    {
+        if (p == nullptr)
+            return;
+        // A block this heap does not own is never handed to the system.
+        if (Forget(p))
+            LLAlloc::Free(heapblock::Raw(p));
+    }
+
+    bool TryDeallocate(void* p) override
+    {
+        if (p == nullptr)
+            return true;
+        if (!Forget(p))
+            return false;
+        LLAlloc::Free(heapblock::Raw(p));
+        return true;
+    }
+
+    bool Contains(const void* p) const override
+    {
+        if (p == nullptr)
+            return false;
+        std::lock_guard<SpinLock> lock(m_Mutex);
+        return Lookup(reinterpret_cast<uintptr_t>(p));
+    }
+
+    size_t GetPtrSize(const void* p) const override { return heapblock::Size(p); }
+
+    // Blocks whose address window found no free root (kept in a side table instead).
+    size_t GetOverflowBlockCount() const
+    {
+        std::lock_guard<SpinLock> lock(m_Mutex);
+        return m_Overflow.count;
+    }
+
+private:
+    struct Leaf
+    {
+        uint32_t bits[16];
+        size_t count;
+    };
+    struct Level3
+    {
+        Leaf* children[32];
+        size_t count;
+    };
+    struct Level2
+    {
+        Level3* children[128];
+        size_t count;
+    };
+    struct Level1
+    {
+        Level2* children[128];
+        size_t count;
+    };
+    struct Root
+    {
+        uint32_t high;
+        Level1* node;
+    };
+    // Addresses in windows beyond the five roots: an open-addressed set of block addresses.
+    struct OverflowSet
+    {
+        uintptr_t* slots = nullptr;
+        size_t capacity = 0;
+        size_t count = 0;
+        size_t used = 0; // live entries plus tombstones
+    };
+    static constexpr uintptr_t kTombstone = 1;
+
+    template<class T>
+    T* NewNode()
+    {
+        T* node = static_cast<T*>(LLAlloc::Malloc(sizeof(T)));
+        if (node)
+        {
+            memset(node, 0, sizeof(T));
+            m_OverheadBytes += sizeof(T);
+        }
+        return node;
+    }
+    template<class T>
+    void DeleteNode(T* node)
+    {
+        m_OverheadBytes -= sizeof(T);
+        LLAlloc::Free(node);
+    }
+
+    void FreeLevel1(Level1* l1)
+    {
+        if (!l1)
+            return;
+        for (Level2* l2 : l1->children)
+        {
+            if (!l2)
+                continue;
+            for (Level3* l3 : l2->children)
+            {
+                if (!l3)
+                    continue;
+                for (Leaf* leaf : l3->children)
+                    if (leaf)
+                        LLAlloc::Free(leaf);
+                LLAlloc::Free(l3);
+            }
+            LLAlloc::Free(l2);
+        }
+        LLAlloc::Free(l1);
+    }
+
+    Root* FindRoot(uint32_t high) const
+    {
+        for (const Root& root : m_Roots)
+            if (root.node && root.high == high)
+                return const_cast<Root*>(&root);
+        return nullptr;
+    }
+
+    static size_t Hash(uintptr_t a) { return size_t((a >> 4) * 0x9E3779B97F4A7C15ull); }
+
+    bool OverflowGrow()
+    {
+        size_t capacity = m_Overflow.capacity ? m_Overflow.capacity * 2 : 64;
+        uintptr_t* slots = static_cast<uintptr_t*>(LLAlloc::Malloc(capacity * sizeof(uintptr_t)));
+        if (!slots)
+            return false;
+        memset(slots, 0, capacity * sizeof(uintptr_t));
+        for (size_t i = 0; i < m_Overflow.capacity; ++i)
+        {
+            uintptr_t a = m_Overflow.slots[i];
+            if (a == 0 || a == kTombstone)
+                continue;
+            size_t j = Hash(a) & (capacity - 1);
+            while (slots[j] != 0)
+                j = (j + 1) & (capacity - 1);
+            slots[j] = a;
+        }
+        m_OverheadBytes += capacity * sizeof(uintptr_t);
+        if (m_Overflow.slots)
+        {
+            m_OverheadBytes -= m_Overflow.capacity * sizeof(uintptr_t);
+            LLAlloc::Free(m_Overflow.slots);
+        }
+        m_Overflow.slots = slots;
+        m_Overflow.capacity = capacity;
+        m_Overflow.used = m_Overflow.count;
+        return true;
+    }
+
+    size_t OverflowFind(uintptr_t a) const
+    {
+        if (m_Overflow.capacity == 0)
+            return size_t(-1);
+        size_t mask = m_Overflow.capacity - 1;
+        for (size_t j = Hash(a) & mask;; j = (j + 1) & mask)
+        {
+            if (m_Overflow.slots[j] == a)
+                return j;
+            if (m_Overflow.slots[j] == 0)
+                return size_t(-1);
+        }
+    }
+
+    bool OverflowInsert(uintptr_t a)
+    {
+        if ((m_Overflow.used + 1) * 2 > m_Overflow.capacity && !OverflowGrow())
+            return false;
+        size_t mask = m_Overflow.capacity - 1;
+        size_t j = Hash(a) & mask;
+        while (m_Overflow.slots[j] != 0 && m_Overflow.slots[j] != kTombstone)
+            j = (j + 1) & mask;
+        if (m_Overflow.slots[j] == 0)
+            ++m_Overflow.used;
+        m_Overflow.slots[j] = a;
+        ++m_Overflow.count;
+        return true;
+    }
+
+    bool Lookup(uintptr_t a) const
+    {
+        Root* root = FindRoot(uint32_t(a >> 32));
+        if (!root)
+            return OverflowFind(a) != size_t(-1);
+        Level2* l2 = root->node->children[(a >> 25) & 127];
+        if (!l2)
+            return false;
+        Level3* l3 = l2->children[(a >> 18) & 127];
+        if (!l3)
+            return false;
+        Leaf* leaf = l3->children[(a >> 13) & 31];
+        if (!leaf)
+            return false;
+        return (leaf->bits[(a >> 9) & 15] >> ((a >> 4) & 31)) & 1;
+    }
+
+    // Records a block in the tree and the statistics. False when a node could not be had.
+    bool Record(void* user, size_t size)
+    {
+        uintptr_t a = reinterpret_cast<uintptr_t>(user);
+        bool firstHighWindow = false;
+        {
+            std::lock_guard<SpinLock> lock(m_Mutex);
+            if (!Insert(a, firstHighWindow))
+                return false;
+            m_AllocatedBytes += size;
+            m_OverheadBytes += kBlockOverhead;
+            m_ReservedBytes += size + kBlockOverhead;
+            ++m_NumAllocations;
+            UpdatePeak();
+        }
+        if (firstHighWindow)
+            LogMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogModeError);
+        return true;
+    }
+
+    bool Insert(uintptr_t a, bool& firstHighWindow)
+    {
+        uint32_t high = uint32_t(a >> 32);
+        Root* root = FindRoot(high);
+        if (!root)
+        {
+            for (Root& r : m_Roots)
+                if (!r.node)
+                {
+                    root = &r;
+                    break;
+                }
+            if (!root)
+            {
+                // Every root serves another window: keep the block in the side table so it
+                // is neither lost nor mistaken for another window's block.
+                if (!m_WarnedHighWindow)
+                {
+                    m_WarnedHighWindow = true;
+                    firstHighWindow = true;
+                }
+                return OverflowInsert(a);
+            }
+            root->node = NewNode<Level1>();
+            if (!root->node)
+                return false;
+            root->high = high;
+        }
+        Level1* l1 = root->node;
+        Level2*& l2 = l1->children[(a >> 25) & 127];
+        if (!l2)
+        {
+            if (!(l2 = NewNode<Level2>()))
+                return false;
+            ++l1->count;
+        }
+        Level3*& l3 = l2->children[(a >> 18) & 127];
+        if (!l3)
+        {
+            if (!(l3 = NewNode<Level3>()))
+                return false;
+            ++l2->count;
+        }
+        Leaf*& leaf = l3->children[(a >> 13) & 31];
+        if (!leaf)
+        {
+            if (!(leaf = NewNode<Leaf>()))
+                return false;
+            ++l3->count;
+        }
+        uint32_t& word = leaf->bits[(a >> 9) & 15];
+        uint32_t bit = 1u << ((a >> 4) & 31);
+        if (!(word & bit))
+        {
+            word |= bit;
+            ++leaf->count;
+        }
+        return true;
+    }
+
+    // Removes a block from the tree and the statistics; false when it is not recorded.
+    bool Forget(void* user)
+    {
+        uintptr_t a = reinterpret_cast<uintptr_t>(user);
+        std::lock_guard<SpinLock> lock(m_Mutex);
+        if (!Remove(a))
+            return false;
+        size_t size = heapblock::Size(user);
+        m_AllocatedBytes -= size;
+        m_OverheadBytes -= kBlockOverhead;
+        m_ReservedBytes -= size + kBlockOverhead;
+        --m_NumAllocations;
+        return true;
+    }
+
+    bool Remove(uintptr_t a)
+    {
+        Root* root = FindRoot(uint32_t(a >> 32));
+        if (!root)
+        {
+            size_t j = OverflowFind(a);
+            if (j == size_t(-1))
+                return false;
+            m_Overflow.slots[j] = kTombstone;
+            --m_Overflow.count;
+            return true;
+        }
+        Level1* l1 = root->node;
+        Level2*& l2 = l1->children[(a >> 25) & 127];
+        if (!l2)
+            return false;
+        Level3*& l3 = l2->children[(a >> 18) & 127];
+        if (!l3)
+            return false;
+        Leaf*& leaf = l3->children[(a >> 13) & 31];
+        if (!leaf)
+            return false;
+        uint32_t& word = leaf->bits[(a >> 9) & 15];
+        uint32_t bit = 1u << ((a >> 4) & 31);
+        if (!(word & bit))
+            return false;
+        word &= ~bit;
+        if (--leaf->count == 0)
+        {
+            DeleteNode(leaf);
+            leaf = nullptr;
+            if (--l3->count == 0)
+            {
+                DeleteNode(l3);
+                l3 = nullptr;
+                if (--l2->count == 0)
+                {
+                    DeleteNode(l2);
+                    l2 = nullptr;
+                    if (--l1->count == 0)
+                    {
+                        DeleteNode(l1);
+                        root->node = nullptr;
+                        root->high = 0;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    Root m_Roots[kRootCount] = {};
+    OverflowSet m_Overflow;
+    bool m_WarnedHighWindow = false;
+    mutable SpinLock m_Mutex;
+};

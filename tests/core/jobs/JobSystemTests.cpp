@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/jobs/BackgroundWorker.h"
+#include "core/jobs/JobSystem.h"
+#include "core/threads/RecordingThreadPlatform.h"
+#include "core/threads/ThreadId.h"
+#include "core/jobs/JobTestSupport.h"
+#include "support/LogCapture.h"
+
+TEST(JobSystemSetup, WorkerCountFromProcessorCount)
+{
+    struct Case
+    {
+        int requested;
+        int processors;
+        int workers;
+    };
+    const Case cases[] = {
+        {-1, 1, 1}, {-1, 2, 1}, {-1, 8, 7}, {-1, 200, 128}, {500, 4, 128}, {0, 4, 1}, {-7, 4, 1}, {3, 1, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeMainJobQueueWorkerCount(c.requested, c.processors), c.workers) << c.requested << " " << c.processors;
+}
+
+TEST(JobSystemSetup, InitializeCreatesNamedWorkersWithTheirTempSizes)
+{
+    RecordingThreadPlatform platform;
+    platform.processorCount = 8;
+    InitializeJobSystem();
+    ASSERT_NE(GetJobQueue(), nullptr);
+    ASSERT_NE(GetBackgroundWorker(), nullptr);
+    EXPECT_EQ(GetJobWorkerThreadCount(), 7);
+    JobQueue* queue = GetJobQueue();
+    EXPECT_STREQ(queue->GetGroupName(), "Tolva Job System");
+    for (int i = 0; i < queue->GetThreadCount(); ++i)
+    {
+        EXPECT_STREQ(queue->GetThread(i).GetName(), "Worker Thread");
+        EXPECT_EQ(queue->GetThread(i).GetTempAllocatorSize(), 262144u);
+        EXPECT_EQ(queue->GetThread(i).GetPriority(), 2);
+    }
+    JobQueue* background = GetBackgroundWorker()->GetQueue();
+    EXPECT_EQ(background->GetThreadCount(), 16);
+    EXPECT_STREQ(background->GetGroupName(), "BackgroundWorker");
+    for (int i = 0; i < background->GetThreadCount(); ++i)
+    {
+        EXPECT_STREQ(background->GetThread(i).GetName(), "BackgroundWorker");
+        EXPECT_EQ(background->GetThread(i).GetTempAllocatorSize(), 32768u);
+        EXPECT_EQ(background->GetThread(i).GetPriority(), 0);
+    }
+    // The system names: the whole name for the main workers, the first 15 bytes for the
+    // background ones.
+    ASSERT_TRUE(WaitUntil([&] { return platform.Names().size() == 7u + 16u; }));
+    std::vector<std::string> names = platform.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Worker Thread"), 7);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BackgroundWorke"), 16);
+    {
+        std::lock_guard<std::mutex> lock(platform.mutex);
+        // All 23 created at the default class; the 16 background workers then get the minimum.
+        EXPECT_EQ(platform.qosClasses, std::vector<int>(23, 21));
+        EXPECT_EQ(platform.appliedPriorities, std::vector<int>(16, 1));
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    EXPECT_EQ(GetJobQueue(), nullptr);
+    EXPECT_EQ(GetBackgroundWorker(), nullptr);
+}
+
+namespace
+{
+void Increment(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
+
+struct ParallelState
+{
+    std::atomic<int> indexSum{0};
+    std::atomic<int> finished{0};
+    std::atomic<int> completions{0};
+    std::atomic<int> finishedAtCompletion{-1};
+    std::vector<std::atomic<int>> perIndex;
+    explicit ParallelState(int count) : perIndex(size_t(count)) {}
+};
+
+void ParallelBody(void* data, unsigned index)
+{
+    ParallelState* state = static_cast<ParallelState*>(data);
+    state->perIndex[index].fetch_add(1);
+    state->indexSum.fetch_add(int(index));
+    state->finished.fetch_add(1);
+}
+
+void ParallelCompletion(void* data)
+{
+    ParallelState* state = static_cast<ParallelState*>(data);
+    state->finishedAtCompletion.store(state->finished.load());
+    state->completions.fetch_add(1);
+}
+}
+
+TEST_F(JobSystemTest, ParallelCompletionRunsOnceAfterTheLastIndex)
+{
+    StartJobSystem(3);
+    for (int mode : {0, 1})
+    {
+        for (int count : {1, 2, 257})
+        {
+            ParallelState state(count);
+            JobWaitHandle handle;
+            SubmitParallelJobs(handle, &ParallelBody, &state, count, &ParallelCompletion, mode);
+            WaitForJobCompletion(handle);
+            EXPECT_FALSE(handle.IsValid());
+            EXPECT_EQ(state.completions.load(), 1) << count;
+            EXPECT_EQ(state.finishedAtCompletion.load(), count) << count;
+            EXPECT_EQ(state.indexSum.load(), count * (count - 1) / 2);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(state.perIndex[size_t(i)].load(), 1) << i;
+        }
+    }
+}
+
+namespace
+{
+struct ChainState
+{
+    std::atomic<int> next{0};
+    std::atomic<int> outOfOrder{0};
+};
+
+struct ChainLink
+{
+    ChainState* state;
+    int index;
+};
+
+void ChainBody(void* data)
+{
+    ChainLink* link = static_cast<ChainLink*>(data);
+    // Give other jobs a chance to overtake if the dependency did not hold.
+    for (int spin = 0; spin < 200; ++spin)
+        YieldProcessor();
+    if (link->state->next.load() != link->index)
+        link->state->outOfOrder.fetch_add(1);
+    link->state->next.store(link->index + 1);
+}
+
+void BusyBody(void* data, unsigned)
+{
+    for (int spin = 0; spin < 2000; ++spin)
+        YieldProcessor();
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
+}
+
+TEST_F(JobSystemTest, DependencyChainsRunInOrderUnderLoad)
+{
+    StartJobSystem(4);
+    const int kLinks = 300;
+    for (int mode : {0, 1})
+    {
+        ChainState state;
+        std::vector<ChainLink> links(kLinks);
+        std::atomic<int> load{0};
+        std::vector<JobWaitHandle> loadHandles(kLinks);
+        JobWaitHandle previous;
+        std::vector<JobWaitHandle> handles(kLinks);
+        for (int i = 0; i < kLinks; ++i)
+        {
+            links[size_t(i)] = ChainLink{&state, i};
+            SubmitJobAfter(handles[size_t(i)], &ChainBody, &links[size_t(i)], previous, mode);
+            previous = handles[size_t(i)];
+            SubmitParallelJobs(loadHandles[size_t(i)], &BusyBody, &load, 8, nullptr, i % 2);
+        }
+        WaitForJobCompletion(handles[kLinks - 1]);
+        EXPECT_EQ(state.next.load(), kLinks);
+        EXPECT_EQ(state.outOfOrder.load(), 0);
+        for (JobWaitHandle& handle : handles)
+            WaitForJobCompletion(handle);
+        for (JobWaitHandle& handle : loadHandles)
+            WaitForJobCompletion(handle);
+        EXPECT_EQ(load.load(), kLinks * 8);
+    }
+}
+
+namespace
+{
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<int> entered{0};
+};
+
+void WaitAtGate(void* data)
+{
+    Gate* gate = static_cast<Gate*>(data);
+    gate->entered.fetch_add(1);
+    while (!gate->open.load())
+        Thread::Sleep(0.0001);
+}
+
+void RecordThread(void* data) { *static_cast<pthread_t*>(data) = pthread_self(); }
+}
+
+TEST_F(JobSystemTest, WaitingOnARecycledHandleReturnsAtOnce)
+{
+    StartJobSystem(1);
+    // Keep the only worker busy so this thread runs the first job itself and has its group
+    // back on the free stack before the wait returns.
+    Gate busy;
+    JobWaitHandle blocker;
+    SubmitJob(blocker, &WaitAtGate, &busy, kJobScheduleStartNow);
+    ASSERT_TRUE(WaitUntil([&] { return busy.entered.load() == 1; }));
+
+    std::atomic<int> counter{0};
+    JobWaitHandle first;
+    SubmitJob(first, &Increment, &counter, kJobScheduleStartNow);
+    JobWaitHandle old = first;
+    WaitForJobCompletion(first);
+    ASSERT_EQ(counter.load(), 1);
+    ASSERT_TRUE(IsJobGroupDone(old));
+
+    // The freed group is the next one handed out (the free stack is LIFO); its new use is
+    // started and stays unfinished while the worker is busy.
+    Gate gate;
+    JobWaitHandle reuse;
+    SubmitJob(reuse, &WaitAtGate, &gate, kJobScheduleStartNow);
+    ASSERT_EQ(reuse.group, old.group);
+    ASSERT_NE(reuse.version, old.version);
+    EXPECT_FALSE(IsJobGroupDone(reuse));
+    EXPECT_TRUE(IsJobGroupDone(old));
+    WaitForJobGroup(old); // must not wait for (or run) the new use
+    EXPECT_EQ(gate.entered.load(), 0);
+    EXPECT_FALSE(IsJobGroupDone(reuse));
+
+    gate.open.store(true);
+    busy.open.store(true);
+    WaitForJobCompletion(reuse);
+    WaitForJobCompletion(blocker);
+    EXPECT_EQ(gate.entered.load(), 1);
+}
+
+TEST_F(JobSystemTest, AWaiterStartsANotYetStartedGroupAndRunsItsFirstJob)
+{
+    StartJobSystem(2);
+    Gate gate;
+    JobWaitHandle blockers[2];
+    for (JobWaitHandle& blocker : blockers)
+        SubmitJob(blocker, &WaitAtGate, &gate, kJobScheduleStartNow);
+    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 2; })); // every worker is busy
+
+    pthread_t ranOn{};
+    JobWaitHandle queued;
+    SubmitJob(queued, &RecordThread, &ranOn, kJobScheduleQueued);
+    EXPECT_FALSE(IsJobGroupDone(queued));
+    WaitForJobCompletion(queued);
+    EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
+
+    gate.open.store(true);
+    for (JobWaitHandle& blocker : blockers)
+        WaitForJobCompletion(blocker);
+}
+
+TEST_F(JobSystemTest, ASubmitOnAHandleWithUnfinishedWorkWaitsForItFirst)
+{
+    StartJobSystem(2);
+    std::atomic<int> counter{0};
+    ParallelState state(64);
+    JobWaitHandle handle;
+    SubmitParallelJobs(handle, &ParallelBody, &state, 64, &ParallelCompletion, 0);
+    SubmitJob(handle, &Increment, &counter);
+    // The first submission was finished before the second was made.
+    EXPECT_EQ(state.completions.load(), 1);
+    EXPECT_EQ(state.finished.load(), 64);
+    WaitForJobCompletion(handle);
+    EXPECT_EQ(counter.load(), 1);
+}
+
+TEST_F(JobSystemTest, JobArraysAndEmptySubmissions)
+{
+    StartJobSystem(2);
+    std::atomic<int> a{0}, b{0};
+    JobFunctionAndData jobs[3] = {{&Increment, &a}, {&Increment, &b}, {&Increment, &a}};
+    JobWaitHandle handle;
+    SubmitJobs(handle, jobs, 3, JobWaitHandle(), 0);
+    WaitForJobCompletion(handle);
+    EXPECT_EQ(a.load(), 2);
+    EXPECT_EQ(b.load(), 1);
+    SubmitJobs(handle, jobs, 0, JobWaitHandle(), 0);
+    EXPECT_FALSE(handle.IsValid());
+    SubmitParallelJobs(handle, &ParallelBody, nullptr, 0, nullptr);
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_TRUE(IsJobGroupDone(handle));
+    WaitForJobCompletion(handle); // a cleared handle counts as done
+}
+
+namespace
+{
+void ManyTinyJobs(int rounds)
+{
+    std::atomic<int> counter{0};
+    for (int r = 0; r < rounds; ++r)
+    {
+        JobWaitHandle parallel;
+        JobWaitHandle single;
+        JobWaitHandle after;
+        SubmitParallelJobs(parallel, &BusyBody, &counter, 16, nullptr, kJobScheduleStartNow);
+        SubmitJob(single, &Increment, &counter, kJobScheduleStartNow);
+        SubmitJobAfter(after, &Increment, &counter, parallel, kJobScheduleStartNow);
+        WaitForJobCompletion(after);
+        WaitForJobCompletion(single);
+        WaitForJobCompletion(parallel);
+    }
+}
+}
+
+// Groups started at once are recycled as soon as their last job ends. (A queued group is
+// held until a worker has taken its FIFO node, so how many of those are in flight depends
+// on how fast the workers wake.)
+TEST_F(JobSystemTest, NoAllocationOnceTheFreeStacksAreWarm)
+{
+    StartJobSystem(3);
+    ManyTinyJobs(200);
+    uint64_t warm = GetJobSystemAllocationCount();
+    ManyTinyJobs(500); // 9000 jobs, 1500 groups
+    // Nothing per job or per group. A worker that the system preempts right after it woke a
+    // waiter and before it returned its nodes holds at most a job node, a group with its
+    // node and a wake-up node, so the warm free stacks may still come up a few nodes short.
+    EXPECT_LE(GetJobSystemAllocationCount() - warm, 3u * 4u * 2u);
+}
+
+namespace
+{
+struct NestedState
+{
+    std::atomic<int> leaves{0};
+};
+
+void Leaf(void* data, unsigned) { static_cast<NestedState*>(data)->leaves.fetch_add(1); }
+
+void SubmitsAndWaits(void* data)
+{
+    JobWaitHandle inner;
+    SubmitParallelJobs(inner, &Leaf, data, 8, nullptr, 0);
+    WaitForJobCompletion(inner);
+}
+}
+
+TEST_F(JobSystemTest, StressFromManyThreadsWithNestedWaits)
+{
+    StartJobSystem(4);
+    NestedState state;
+    const int kThreads = 4;
+    const int kRounds = 150;
+    std::vector<std::thread> submitters;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        submitters.emplace_back([&, t] {
+            for (int r = 0; r < kRounds; ++r)
+            {
+                JobWaitHandle outer;
+                JobWaitHandle chained;
+                SubmitJob(outer, &SubmitsAndWaits, &state, (r + t) % 2);
+                SubmitJobAfter(chained, &SubmitsAndWaits, &state, outer, r % 2);
+                WaitForJobCompletion(chained);
+                EXPECT_TRUE(IsJobGroupDone(outer));
+                WaitForJobCompletion(outer);
+            }
+        });
+    }
+    for (std::thread& submitter : submitters)
+        submitter.join();
+    EXPECT_EQ(state.leaves.load(), kThreads * kRounds * 2 * 8);
+}
+
+TEST(JobSystemFaults, WithoutAnyWorkerSubmissionsRunOnTheSubmittingThread)
+{
+    RecordingThreadPlatform platform;
+    platform.failCreates = 1000;
+    LogCapture capture;
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 4);
+    EXPECT_EQ(capture.Count("Failed to create thread 'Worker Thread': error 11"), 4u);
+    EXPECT_TRUE(capture.Contains("Tolva Job System: no worker thread could be started; jobs run on the submitting thread"));
+    EXPECT_EQ(GetJobWorkerThreadCount(), 0);
+    EXPECT_EQ(GetJobQueue()->GetRequestedThreadCount(), 4);
+
+    pthread_t ranOn{};
+    JobWaitHandle handle;
+    SubmitJob(handle, &RecordThread, &ranOn, kJobScheduleQueued);
+    EXPECT_TRUE(pthread_equal(ranOn, pthread_self())); // already ran, before any wait
+    EXPECT_TRUE(IsJobGroupDone(handle));
+    WaitForJobCompletion(handle);
+
+    ParallelState state(40);
+    SubmitParallelJobs(handle, &ParallelBody, &state, 40, &ParallelCompletion, 0);
+    EXPECT_EQ(state.completions.load(), 1);
+    EXPECT_EQ(state.finished.load(), 40);
+    std::atomic<int> counter{0};
+    JobWaitHandle after;
+    SubmitJobAfter(after, &Increment, &counter, handle, 1);
+    EXPECT_EQ(counter.load(), 1);
+    WaitForJobCompletion(after);
+    WaitForJobCompletion(handle);
+    EXPECT_EQ(ComputeMainJobQueueWorkerCount(-1, 1), 1);
+
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+
+TEST(JobSystemFaults, SomeWorkersMissingAreReportedAndTheRestServe)
+{
+    RecordingThreadPlatform platform;
+    platform.failCreates = 2;
+    LogCapture capture;
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 4);
+    EXPECT_TRUE(capture.Contains("Tolva Job System: only 2 of 4 worker threads could be started"));
+    EXPECT_EQ(GetJobWorkerThreadCount(), 2);
+    std::atomic<int> counter{0};
+    JobWaitHandle handle;
+    SubmitJob(handle, &Increment, &counter, 0);
+    ASSERT_TRUE(WaitUntil([&] { return counter.load() == 1; })); // a worker ran it
+    WaitForJobCompletion(handle);
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+
+TEST(JobSystemFaults, ShutdownNowDropsUntakenWorkAndItsHandlesCountAsDone)
+{
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 1);
+    JobQueue* queue = GetJobQueue();
+    Gate gate;
+    JobWaitHandle blocker;
+    SubmitJob(blocker, &WaitAtGate, &gate, kJobScheduleStartNow);
+    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 1; })); // the only worker is busy
+
+    std::atomic<int> ran{0};
+    JobWaitHandle queued, ready, dependent, parallel;
+    SubmitJob(queued, &Increment, &ran, kJobScheduleQueued);
+    SubmitJob(ready, &Increment, &ran, kJobScheduleStartNow);
+    SubmitJobAfter(dependent, &Increment, &ran, ready, kJobScheduleStartNow);
+    ParallelState state(10);
+    SubmitParallelJobsAfter(parallel, &ParallelBody, &state, 10, queued, &ParallelCompletion, kJobScheduleQueued);
+
+    std::thread stopper([&] { queue->Shutdown(1); });
+    // Release the worker only once the stop request has landed.
+    ASSERT_TRUE(WaitUntil([&] { return queue->GetStopMode() == 1; }));
+    gate.open.store(true);
+    stopper.join();
+    EXPECT_TRUE(queue->IsShutDown());
+    EXPECT_EQ(GetJobWorkerThreadCount(), 0);
+
+    EXPECT_TRUE(IsJobGroupDone(blocker));
+    EXPECT_TRUE(IsJobGroupDone(queued));
+    EXPECT_TRUE(IsJobGroupDone(ready));
+    EXPECT_TRUE(IsJobGroupDone(dependent));
+    EXPECT_TRUE(IsJobGroupDone(parallel));
+    // Waiting on a dropped handle returns at once.
+    WaitForJobCompletion(queued);
+    WaitForJobCompletion(dependent);
+    WaitForJobCompletion(parallel);
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(state.finished.load(), 0);
+    EXPECT_EQ(state.completions.load(), 0);
+    EXPECT_EQ(queue->GetPendingCount(), 0);
+
+    // After the stop, submissions run on the submitting thread.
+    SubmitJob(ready, &Increment, &ran, 0);
+    EXPECT_EQ(ran.load(), 1);
+    WaitForJobCompletion(ready);
+    WaitForJobCompletion(blocker);
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+
+TEST(JobSystemFaults, SubmittingWithoutAJobSystemIsReported)
+{
+    LogCapture capture;
+    std::atomic<int> counter{0};
+    JobWaitHandle handle;
+    SubmitJob(handle, &Increment, &counter);
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_EQ(counter.load(), 0);
+    EXPECT_TRUE(capture.Contains("Job submitted before the job system was initialized"));
+    EXPECT_FALSE(ExecuteOneJob());
+}
+
+TEST_F(JobSystemTest, ExecuteOneJobRunsQueuedWorkOnTheCaller)
+{
+    StartJobSystem(1);
+    Gate gate;
+    JobWaitHandle blocker;
+    SubmitJob(blocker, &WaitAtGate, &gate, kJobScheduleStartNow);
+    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load() == 1; }));
+    pthread_t ranOn{};
+    JobWaitHandle queued;
+    SubmitJob(queued, &RecordThread, &ranOn, kJobScheduleQueued);
+    EXPECT_TRUE(ExecuteOneJob());
+    EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
+    EXPECT_TRUE(IsJobGroupDone(queued));
+    EXPECT_FALSE(ExecuteOneJob());
+    gate.open.store(true);
+    WaitForJobCompletion(blocker);
+}
