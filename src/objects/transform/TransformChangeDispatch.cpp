@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/init/RuntimeInitializeAndCleanup.h"
+#include "core/jobs/JobBatch.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "objects/transform/Transform.h"
@@ -35,29 +36,6 @@ void SetTransformDispatchJobRunner(const TransformDispatchJobRunner& runner)
 }
 
 TransformDispatchJobRunner GetTransformDispatchJobRunner() { return gJobRunner; }
-
-uint32_t SplitParallelJobRanges(uint32_t count, uint32_t minPerJob, uint32_t maxJobs, uint32_t* starts, uint32_t* counts)
-{
-    if (minPerJob == 0)
-        minPerJob = 1;
-    if (maxJobs == 0)
-        maxJobs = 1;
-    uint32_t jobs = count / minPerJob;
-    if (jobs > maxJobs)
-        jobs = maxJobs;
-    if (jobs == 0)
-        jobs = 1;
-    const uint32_t base = count / jobs;
-    const uint32_t extra = count % jobs;
-    uint32_t at = 0;
-    for (uint32_t j = 0; j < jobs; ++j)
-    {
-        starts[j] = at;
-        counts[j] = base + (j < extra ? 1u : 0u);
-        at += counts[j];
-    }
-    return jobs;
-}
 
 // ---------------------------------------------------------------------------------------
 TransformChangeDispatch::TransformChangeDispatch()
@@ -177,6 +155,18 @@ struct TransformChangeDispatch::PassRecord
 
 namespace
 {
+struct RangeJobData
+{
+    TransformChangeDispatch::PassRecord* pass;
+    uint32_t jobIndex;
+};
+void RangeJob(void* userData, uint32_t jobIndex);
+void RangeJobEntry(void* userData)
+{
+    RangeJobData& data = *static_cast<RangeJobData*>(userData);
+    RangeJob(data.pass, data.jobIndex);
+}
+
 void RangeJob(void* userData, uint32_t jobIndex)
 {
     TransformChangeDispatch::PassRecord& pass = *static_cast<TransformChangeDispatch::PassRecord*>(userData);
@@ -236,15 +226,32 @@ void TransformChangeDispatch::IterateChangedTransforms(uint64_t mask, TransformC
         return;
     }
     const uint32_t queueSize = uint32_t(m_Queue.size());
-    const uint32_t maxJobs = gJobRunner.workerCount == 0 ? 1u : gJobRunner.workerCount;
+    const bool onJobSystem = GetJobQueue() != nullptr;
+    const int workers = onJobSystem ? GetJobWorkerThreadCount() : int(gJobRunner.workerCount);
+    ParallelJobRange ranges[kMaxParallelJobs];
+    const uint32_t jobCount = uint32_t(SplitParallelJobRangesForWorkers(ranges, queueSize, 1, workers));
 
-    // One block for the pass record and its range descriptors.
-    const size_t bytes = sizeof(PassRecord) + sizeof(uint32_t) * 2 * maxJobs;
+    // One block for the pass record, the range descriptors, the job data and the fences.
+    const size_t bytes = sizeof(PassRecord) + sizeof(uint32_t) * 2 * jobCount + sizeof(RangeJobData) * jobCount +
+                         sizeof(JobWaitHandle) * jobCount + 16;
     char* block = static_cast<char*>(TOLVA_MALLOC(kMemTempJobAlloc, bytes));
     PassRecord* pass = new (block) PassRecord();
-    pass->rangeStarts = reinterpret_cast<uint32_t*>(block + sizeof(PassRecord));
-    pass->rangeCounts = pass->rangeStarts + maxJobs;
-    pass->jobCount = SplitParallelJobRanges(queueSize, 1, maxJobs, pass->rangeStarts, pass->rangeCounts);
+    size_t at = sizeof(PassRecord);
+    pass->rangeStarts = reinterpret_cast<uint32_t*>(block + at);
+    pass->rangeCounts = pass->rangeStarts + jobCount;
+    at += sizeof(uint32_t) * 2 * jobCount;
+    at = (at + 15) & ~size_t(15);
+    RangeJobData* jobData = reinterpret_cast<RangeJobData*>(block + at);
+    at += sizeof(RangeJobData) * jobCount;
+    JobWaitHandle* fences = reinterpret_cast<JobWaitHandle*>(block + at);
+    for (uint32_t j = 0; j < jobCount; ++j)
+    {
+        pass->rangeStarts[j] = uint32_t(ranges[j].begin);
+        pass->rangeCounts[j] = uint32_t(ranges[j].count);
+        jobData[j] = RangeJobData{pass, j};
+        new (&fences[j]) JobWaitHandle();
+    }
+    pass->jobCount = jobCount;
     pass->mask = mask;
     pass->queue = m_Queue.data();
     pass->userData = userData;
@@ -252,8 +259,21 @@ void TransformChangeDispatch::IterateChangedTransforms(uint64_t mask, TransformC
     pass->completion = completion;
     pass->neverQueueMask = m_NeverQueueMask;
 
-    m_CombinedChanges &= ~mask;
-    gJobRunner.run(gJobRunner.runnerData, &RangeJob, pass, pass->jobCount);
+    if (onJobSystem)
+    {
+        JobBatch batch;
+        for (uint32_t j = 0; j < jobCount; ++j)
+            batch.AddJob(fences[j], &RangeJobEntry, &jobData[j]);
+        batch.Kick();
+        m_CombinedChanges &= ~mask;
+        for (uint32_t j = jobCount; j-- > 0;)
+            WaitForJobCompletion(fences[j]);
+    }
+    else
+    {
+        m_CombinedChanges &= ~mask;
+        gJobRunner.run(gJobRunner.runnerData, &RangeJob, pass, jobCount);
+    }
 
     // Compaction: close the gap behind each range's kept entries with entries taken from the
     // end of the last non-empty later range.

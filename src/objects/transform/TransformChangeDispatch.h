@@ -41,10 +41,11 @@ inline constexpr uint32_t kHierarchyChangeStackEntries = 124;
 // Entries per delivered batch of a dispatch pass.
 inline constexpr uint32_t kTransformChangeBatchSize = 32;
 
-// How a pass runs its range jobs. The default runs them one after another on the calling
-// thread; the engine installs its job system's parallel form at start-up. A runner must have
-// run all `jobCount` jobs (job(userData, i) for i in 0..jobCount-1) before it returns; the
-// jobs may run concurrently. `workerCount` tells the pass how many ranges are worth making.
+// How a pass runs its range jobs when the engine's job system is not running (tools, tests,
+// start-up): by default one after another on the calling thread. With the job system's main
+// queue the ranges always run as a job batch on its workers. A runner must have run all
+// `jobCount` jobs (job(userData, i) for i in 0..jobCount-1) before it returns; the jobs may
+// run concurrently. `workerCount` sizes the ranges as the job system's worker count would.
 struct TransformDispatchJobRunner
 {
     void (*run)(void* runnerData, void (*job)(void* userData, uint32_t jobIndex), void* userData, uint32_t jobCount);
@@ -53,8 +54,6 @@ struct TransformDispatchJobRunner
 };
 void SetTransformDispatchJobRunner(const TransformDispatchJobRunner& runner);
 TransformDispatchJobRunner GetTransformDispatchJobRunner();
-// Splits `count` items into at most `maxJobs` contiguous ranges of at least `minPerJob`.
-uint32_t SplitParallelJobRanges(uint32_t count, uint32_t minPerJob, uint32_t maxJobs, uint32_t* starts, uint32_t* counts);
 
 typedef void (*TransformChangeCallback)(void* userData, uint32_t jobIndex, const TransformAccess* entries, const uint64_t* masks,
                                         uint32_t count);

@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "core/jobs/JobSystem.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -60,6 +61,41 @@ protected:
         for (int i = 1; i < n; ++i)
             factory.Make("leaf", &root.GetTransform(), false);
         return root;
+    }
+
+    void RunScenario()
+    {
+        const int32_t a = Register(1u << kInterestPosition);
+        const int32_t b = Register(1u << kInterestPosition);
+        std::vector<GameObject*> roots;
+        for (int i = 0; i < 23; ++i)
+        {
+            roots.push_back(&MakeTree("T", 1 + i % 4));
+            Interest(roots.back()->GetTransform(), a);
+            if (i % 3 == 0)
+                Interest(roots.back()->GetTransform(), b);
+        }
+        Collect(a);
+        Collect(b);
+        uint32_t expectedA = 0, expectedB = 0;
+        for (int i = 0; i < 23; ++i)
+        {
+            if (i % 2 == 0)
+                continue;
+            roots[size_t(i)]->GetTransform().SetLocalPosition(Vector3f(float(i), 0, 0));
+            expectedA += 1 + uint32_t(i % 4);
+            if (i % 3 == 0)
+                expectedB += 1 + uint32_t(i % 4);
+        }
+        TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+        EXPECT_EQ(Collect(a), expectedA);
+        for (size_t q = 0; q < dispatch.GetQueueSize(); ++q)
+            EXPECT_EQ(dispatch.GetQueuedHierarchy(q)->queueIndex, int32_t(q));
+        EXPECT_EQ(dispatch.GetQueueSize(), size_t(std::count_if(roots.begin(), roots.end(), [&](GameObject* go) {
+                      return go->GetTransform().GetHierarchy()->queueIndex >= 0;
+                  })));
+        EXPECT_EQ(Collect(b), expectedB);
+        EXPECT_EQ(dispatch.GetQueueSize(), 0u);
     }
 
     GameObjectFactory factory;
@@ -168,8 +204,8 @@ TEST_F(TransformChangeDispatchTest, ChangesArriveInBatchesOf32)
     EXPECT_EQ(completions, 2);
 }
 
-// Many queued hierarchies, passes over some systems, with ranges run on threads: every
-// change is collected once and the queue is compacted with correct positions.
+// Many queued hierarchies, passes over some systems, with the ranges run concurrently:
+// every change is collected once and the queue is compacted with correct positions.
 TEST_F(TransformChangeDispatchTest, ParallelPassesCompactTheQueue)
 {
     SetTransformDispatchJobRunner(TransformDispatchJobRunner{
@@ -181,37 +217,16 @@ TEST_F(TransformChangeDispatchTest, ParallelPassesCompactTheQueue)
                 t.join();
         },
         nullptr, 5});
-    const int32_t a = Register(1u << kInterestPosition);
-    const int32_t b = Register(1u << kInterestPosition);
-    std::vector<GameObject*> roots;
-    for (int i = 0; i < 23; ++i)
-    {
-        roots.push_back(&MakeTree("T", 1 + i % 4));
-        Interest(roots.back()->GetTransform(), a);
-        if (i % 3 == 0)
-            Interest(roots.back()->GetTransform(), b);
-    }
-    Collect(a);
-    Collect(b);
-    uint32_t expectedA = 0, expectedB = 0;
-    for (int i = 0; i < 23; ++i)
-    {
-        if (i % 2 == 0)
-            continue;
-        roots[size_t(i)]->GetTransform().SetLocalPosition(Vector3f(float(i), 0, 0));
-        expectedA += 1 + uint32_t(i % 4);
-        if (i % 3 == 0)
-            expectedB += 1 + uint32_t(i % 4);
-    }
-    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
-    EXPECT_EQ(Collect(a), expectedA);
-    for (size_t q = 0; q < dispatch.GetQueueSize(); ++q)
-        EXPECT_EQ(dispatch.GetQueuedHierarchy(q)->queueIndex, int32_t(q));
-    EXPECT_EQ(dispatch.GetQueueSize(), size_t(std::count_if(roots.begin(), roots.end(), [&](GameObject* go) {
-                  return go->GetTransform().GetHierarchy()->queueIndex >= 0;
-              })));
-    EXPECT_EQ(Collect(b), expectedB);
-    EXPECT_EQ(dispatch.GetQueueSize(), 0u);
+    RunScenario();
+}
+
+TEST_F(TransformChangeDispatchTest, PassesRunOnTheJobSystemsWorkers)
+{
+    ASSERT_EQ(GetJobQueue(), nullptr);
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
+    RunScenario();
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }
 
 TEST_F(TransformChangeDispatchTest, LateSystemsMissTheHierarchysInterestCopiesUntilRefreshed)
