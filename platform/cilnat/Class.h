@@ -46,16 +46,28 @@ ClassInfo*& ClassSlot()
     return slot;
 }
 
+// The class of a C++ type as managed code names it. Typed facades of generic classes
+// (List<T>, Dictionary<K,V>, Action<T> ...) have no slot of their own: they declare
+// `static ClassInfo* CilClosedClass()`, which gives their closed class made on demand.
+template<class T>
+ClassInfo* ManagedClassOf()
+{
+    if constexpr (requires { T::CilClosedClass(); })
+        return T::CilClosedClass();
+    else
+        return ClassSlot<T>();
+}
+
 template<class T>
 ClassInfo* ClassOf()
 {
     using D = std::remove_cvref_t<T>;
     if constexpr (kIsRef<D>)
-        return ClassSlot<typename D::element_type>();
+        return ManagedClassOf<typename D::element_type>();
     else if constexpr (std::is_pointer_v<D>)
         return ClassSlot<void*>();   // native pointers are System.IntPtr
     else
-        return ClassSlot<D>();
+        return ManagedClassOf<D>();
 }
 
 // Allocation entries of the runtime (Heap.cpp).
@@ -115,8 +127,8 @@ Ref<T> Cast(const Ref<U>& ref)
     if (p == nullptr)
         return Ref<T>();
     const System::Object* object = p;
-    if (!ClassIsAssignableFrom(ClassSlot<T>(), object->GetClass()))
-        RaiseInvalidCast(object->GetClass(), ClassSlot<T>());
+    if (!ClassIsAssignableFrom(ManagedClassOf<T>(), object->GetClass()))
+        RaiseInvalidCast(object->GetClass(), ManagedClassOf<T>());
     return Ref<T>(static_cast<T*>(const_cast<System::Object*>(object)));
 }
 
@@ -128,7 +140,7 @@ Ref<T> As(const Ref<U>& ref)
     if (p == nullptr)
         return Ref<T>();
     const System::Object* object = p;
-    if (!ClassIsAssignableFrom(ClassSlot<T>(), object->GetClass()))
+    if (!ClassIsAssignableFrom(ManagedClassOf<T>(), object->GetClass()))
         return Ref<T>();
     return Ref<T>(static_cast<T*>(const_cast<System::Object*>(object)));
 }

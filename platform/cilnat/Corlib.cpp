@@ -7,6 +7,7 @@
 #include "cilnat/System/Array.h"
 #include "cilnat/System/Collections/Generic/List.h"
 #include "cilnat/System/Exception.h"
+#include "cilnat/System/Number.h"
 #include "cilnat/System/String.h"
 #include "cilnat/System/Type.h"
 
@@ -76,6 +77,9 @@ namespace System
 cilnat::Ref<String> Object::ToString()
 {
     cilnat::ClassInfo* klass = GetClass();
+    // Boxed numbers, booleans, chars and enums print their value.
+    if (klass != nullptr && klass->isValueType)
+        return String::New(cilnat::FormatObject(this, ""));
     return String::New(klass ? klass->fullName.c_str() : "System.Object");
 }
 
@@ -189,6 +193,8 @@ cilnat::Ref<String> Exception::GetMessage()
 {
     if (_message.Get() != nullptr)
         return _message;
+    if (const char* text = cilnat::DefaultExceptionMessage(GetClass()))
+        return String::New(text);
     return String::New(std::string("Exception of type '") + GetClass()->fullName + "' was thrown.");
 }
 
@@ -319,5 +325,6 @@ void RegisterCorlib()
         .Field("_size", &ListBase::_size, kFieldAttrPrivate)
         .Field("_version", &ListBase::_version, kFieldAttrPrivate);
     // Fields of the generic definition do not resolve a closed element type.
+    RegisterClassLibrary(image);
 }
 } // namespace cilnat

@@ -81,10 +81,17 @@ bool operator==(const Ref<T>& a, const Ref<U>& b)
         return T::CilEquals(a.Get(), b.Get());
     else
     {
+        // The engine-object rule: a null reference equals a handle that is not alive, but
+        // two non-null handles are equal only when they are the same object, alive or not.
         if constexpr (requires(const T* p) { T::CilIsNull(p); })
         {
-            if (a.IsNull() && b.IsNull())
-                return true;
+            if (a.Get() == nullptr || b.Get() == nullptr)
+                return a.IsNull() && b.IsNull();
+        }
+        else if constexpr (requires(const U* p) { U::CilIsNull(p); })
+        {
+            if (a.Get() == nullptr || b.Get() == nullptr)
+                return a.IsNull() && b.IsNull();
         }
         return static_cast<const void*>(a.Get()) == static_cast<const void*>(b.Get());
     }

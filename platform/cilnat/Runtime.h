@@ -62,6 +62,8 @@ void* ResolveInternalCallOrRaise(void** slot, const char* signature);
 
 // Registry set-up (Registry.cpp).
 void RegisterCorlib();
+// The class library beyond the runtime's own classes, into the corlib image.
+void RegisterClassLibrary(ImageBuilder& image);
 bool FinalizeRegistry();
 uint64_t RegistryFingerprint();
 uint32_t RegisteredClassCount();

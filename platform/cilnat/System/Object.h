@@ -31,6 +31,10 @@ public:
     // Runs once, on the main thread, when the collector finds the object unreachable.
     virtual void Finalize() {}
     virtual cilnat::Ref<String> ToString();
+    // Identity by default; value types and strings compare by value.
+    virtual bool Equals(cilnat::Ref<Object> other);
+    // The identity hash of the object (objects never move, so it never changes).
+    virtual int32_t GetHashCode();
 
 protected:
     ~Object() = default;

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "cilnat/Class.h"
 
 namespace System
 {
+class Array;
 class String : public Object
 {
     CIL_CLASS(String, Object)
@@ -27,6 +29,66 @@ public:
 
     static bool CilEquals(const String* a, const String* b);
     cilnat::Ref<String> ToString() override;
+    bool Equals(cilnat::Ref<Object> other) override;
+    int32_t GetHashCode() override;
+
+    // The operations of System.String (ordinal comparisons, invariant casing). Index and
+    // length errors raise ArgumentOutOfRangeException as the class library does.
+    static bool IsNullOrEmpty(cilnat::Ref<String> s) { return s.Get() == nullptr || s.Get()->m_Length == 0; }
+    char16_t CharAt(int32_t index) const;   // IndexOutOfRangeException
+    cilnat::Ref<String> Substring(int32_t start) const;
+    cilnat::Ref<String> Substring(int32_t start, int32_t length) const;
+    int32_t IndexOf(char16_t c, int32_t start = 0) const;
+    int32_t IndexOf(cilnat::Ref<String> value, int32_t start = 0) const;
+    int32_t LastIndexOf(char16_t c) const;
+    int32_t LastIndexOf(cilnat::Ref<String> value) const;
+    bool Contains(cilnat::Ref<String> value) const { return IndexOf(value) >= 0; }
+    bool StartsWith(cilnat::Ref<String> value) const;
+    bool EndsWith(cilnat::Ref<String> value) const;
+    cilnat::Ref<String> Replace(char16_t from, char16_t to) const;
+    cilnat::Ref<String> Replace(cilnat::Ref<String> from, cilnat::Ref<String> to) const;
+    cilnat::Ref<String> Trim() const;
+    cilnat::Ref<String> TrimStart() const;
+    cilnat::Ref<String> TrimEnd() const;
+    cilnat::Ref<String> ToUpper() const;
+    cilnat::Ref<String> ToLower() const;
+    cilnat::Ref<String> Insert(int32_t index, cilnat::Ref<String> value) const;
+    cilnat::Ref<String> Remove(int32_t start) const;
+    cilnat::Ref<String> Remove(int32_t start, int32_t count) const;
+    cilnat::Ref<String> PadLeft(int32_t width, char16_t pad = u' ') const;
+    cilnat::Ref<String> PadRight(int32_t width, char16_t pad = u' ') const;
+    // String[] of the parts between separators, empty parts kept.
+    cilnat::Ref<Array> Split(char16_t separator) const;
+    static int32_t CompareOrdinal(cilnat::Ref<String> a, cilnat::Ref<String> b);
+    static cilnat::Ref<String> Join(cilnat::Ref<String> separator, cilnat::Ref<Array> values);
+
+    // Composite formatting: "{index[,alignment][:format]}", "{{" and "}}" for braces.
+    // Arguments are boxed as needed. FormatException for a malformed format or an index
+    // past the arguments.
+    static cilnat::Ref<String> FormatObjects(cilnat::Ref<String> format, cilnat::Ref<Object>* args, int32_t count);
+    template<class... A>
+    static cilnat::Ref<String> Format(cilnat::Ref<String> format, const A&... args)
+    {
+        cilnat::Ref<Object> boxed[sizeof...(A) + 1] = {BoxArgument(args)..., nullptr};
+        return FormatObjects(format, boxed, int32_t(sizeof...(A)));
+    }
+    template<class... A>
+    static cilnat::Ref<String> Format(const char* format, const A&... args)
+    {
+        return Format(New(format), args...);
+    }
+    template<class A>
+    static cilnat::Ref<Object> BoxArgument(const A& value)
+    {
+        if constexpr (cilnat::kIsRef<A>)
+            return cilnat::Ref<Object>(static_cast<Object*>(value.Get()));
+        else if constexpr (std::is_same_v<std::decay_t<A>, const char*> || std::is_same_v<std::decay_t<A>, char*>)
+            return cilnat::Ref<Object>(New(value).Get());
+        else if constexpr (std::is_array_v<A>)
+            return cilnat::Ref<Object>(New(static_cast<const char*>(value)).Get());
+        else
+            return cilnat::Box<A>(value);
+    }
 
     int32_t m_Length;
     char16_t m_FirstChar;

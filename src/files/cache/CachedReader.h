@@ -51,6 +51,10 @@ public:
     }
 
     uint64_t GetPosition() const;
+    // Moves to an absolute position inside the window (outside it: out of bounds).
+    void SetPosition(uint64_t position);
+    uint64_t GetWindowStart() const { return m_WindowStart; }
+    uint64_t GetWindowEnd() const { return m_WindowEnd; }
     bool IsOutOfBounds() const { return m_OutOfBounds; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
 
@@ -58,7 +62,6 @@ public:
     ResourceImage* m_ResourceImages[3];
 
 private:
-    void SetPosition(uint64_t position);
     bool CheckBounds(uint64_t position, uint64_t size);
     void LockBlock(int32_t block);
     void UnlockBlock();

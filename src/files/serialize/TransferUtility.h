@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/cache/MemoryCacher.h"
 #include "files/serialize/TransferConvertingReader.h"
 #include "files/serialize/TransferPPtrRemapper.h"
 #include "files/serialize/TransferStreamReader.h"
@@ -25,8 +26,9 @@ void GenerateTypeTree(T& value, TypeTree& tree, uint32_t flags = 0)
 template<typename T>
 bool WriteToBytes(T& value, std::vector<uint8_t>& bytes, uint32_t flags = 0)
 {
+    MemoryCacheWriter cacher(bytes);
     TransferStreamWriter writer(flags);
-    writer.GetCachedWriter().InitWrite(bytes);
+    writer.GetCachedWriter().InitWrite(cacher);
     SerializeTraits<T>::Transfer(value, writer);
     return writer.GetCachedWriter().CompleteWriting();
 }
@@ -35,8 +37,9 @@ bool WriteToBytes(T& value, std::vector<uint8_t>& bytes, uint32_t flags = 0)
 template<typename T>
 bool ReadFromBytes(T& value, const std::vector<uint8_t>& bytes, uint32_t flags = 0, MemLabelId label = kMemDefault)
 {
+    MemoryCacheReader cacher(bytes);
     TransferStreamReader reader(flags, label);
-    reader.GetCachedReader().InitRead(bytes.data(), bytes.size(), 0, bytes.size());
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
     SerializeTraits<T>::Transfer(value, reader);
     const uint64_t end = reader.GetCachedReader().End();
     return !reader.GetCachedReader().IsOutOfBounds() && end == bytes.size();
@@ -48,8 +51,9 @@ template<typename T>
 bool ReadFromBytesConverting(T& value, const TypeTree& fileTree, const std::vector<uint8_t>& bytes, uint32_t flags = 0,
                              MemLabelId label = kMemDefault)
 {
+    MemoryCacheReader cacher(bytes);
     TransferConvertingReader reader(flags, label);
-    reader.GetCachedReader().InitRead(bytes.data(), bytes.size(), 0, bytes.size());
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
     reader.SetDataRange(0, bytes.size());
     reader.SetOldBaseType(RootOf(fileTree));
     ConversionFunction* conversion = nullptr;
@@ -57,6 +61,7 @@ bool ReadFromBytesConverting(T& value, const TypeTree& fileTree, const std::vect
         return false;
     SerializeTraits<T>::Transfer(value, reader);
     reader.EndTransfer();
+    reader.GetCachedReader().End();
     return reader.GetPositionDepth() == 0 && reader.GetArrayDepth() == 0 && !reader.GetCachedReader().IsOutOfBounds();
 }
 

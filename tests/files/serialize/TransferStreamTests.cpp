@@ -242,8 +242,9 @@ TEST(TransferStream, CountsBeyondTheDataAreRefused)
     }
     // Typeless data: the count is checked before the caller allocates its buffer.
     std::vector<uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2};
+    MemoryCacheReader cacher(bytes);
     TransferStreamReader reader(0, kMemDefault);
-    reader.GetCachedReader().InitRead(bytes.data(), bytes.size(), 0, bytes.size());
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
     LogCapture log;
     int32_t size = -1;
     reader.TransferTypelessSize(size, "m_Data");

@@ -1,4 +1,5 @@
 #include "TestClasses.h"
+#include "ModelTestClasses.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -212,6 +213,7 @@ void RegisterTestImage()
         .Method<&Counted::Runs>("Runs")
         .StaticField("runs", &Counted::runs);
     image.Class<AbstractThing>("TestNs", "AbstractThing");
+    ModelTests::RegisterModelTestClasses();
 }
 
 cilnat::ImageInfo* TestImage()

@@ -1,0 +1,88 @@
+#pragma once
+// Iterator methods: a C++ function returning Ref<System::Collections::IEnumerator> that uses
+// co_yield is a C++20 coroutine with these rules, as managed iterators have them:
+// - the frame is allocated from the collector and scanned, so locals (managed references
+//   included) stay alive while the enumerator is reachable; the enumerator's finalizer
+//   destroys the frame;
+// - nothing of the body runs until the first MoveNext;
+// - `co_yield nullptr`, `co_yield someObject` and `co_yield value` (boxed) set Current;
+// - an exception raised by the body leaves the enumerator finished and surfaces from the
+//   MoveNext that ran it.
+#include <coroutine>
+#include <exception>
+#include <type_traits>
+
+#include "cilnat/Class.h"
+#include "cilnat/System/Collections/IEnumerator.h"
+
+namespace cilnat
+{
+void* AllocateCoroutineFrame(size_t size);   // collector memory, scanned; raises on failure
+
+struct CoroutinePromise;
+
+// The enumerator of one iterator call.
+class CoroutineIterator : public System::Collections::IEnumerator
+{
+    CIL_CLASS(CoroutineIterator, System::Collections::IEnumerator)
+public:
+    CoroutineIterator() {}
+
+    bool MoveNext() override;
+    Ref<System::Object> get_Current() override { return m_Current; }
+    void Reset() override;   // NotSupportedException, as compiled iterators do
+    void Finalize() override;
+
+    bool IsFinished() const { return m_State == kFinished; }
+
+    enum State : int32_t
+    {
+        kNotStarted = 0,
+        kSuspended = 1,
+        kRunning = 2,
+        kFinished = 3,
+    };
+
+    void* m_Frame;                  // the coroutine frame (collector memory)
+    Ref<System::Object> m_Current;
+    int32_t m_State;
+};
+
+struct CoroutinePromise
+{
+    System::Object* current = nullptr;
+    std::exception_ptr exception;
+
+    static void* operator new(size_t size) { return AllocateCoroutineFrame(size); }
+    // The collector reclaims the frame once nothing refers to it.
+    static void operator delete(void*) noexcept {}
+
+    Ref<System::Collections::IEnumerator> get_return_object();
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept { exception = std::current_exception(); }
+
+    std::suspend_always yield_value(std::nullptr_t) noexcept
+    {
+        current = nullptr;
+        return {};
+    }
+    template<class V>
+    std::suspend_always yield_value(V&& value)
+    {
+        using D = std::remove_cvref_t<V>;
+        if constexpr (kIsRef<D>)
+            current = static_cast<System::Object*>(value.Get());
+        else
+            current = Box<D>(value).Get();
+        return {};
+    }
+};
+} // namespace cilnat
+
+template<class... Args>
+struct std::coroutine_traits<cilnat::Ref<System::Collections::IEnumerator>, Args...>
+{
+    using promise_type = cilnat::CoroutinePromise;
+};

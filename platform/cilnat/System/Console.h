@@ -1,0 +1,30 @@
+#pragma once
+// System.Console writes: standard output by default; a sink may take the text instead.
+#include "cilnat/System/String.h"
+
+namespace System
+{
+struct Console
+{
+    typedef void (*Sink)(const char* utf8, size_t length, void* user);
+    // Null restores standard output.
+    static void SetSink(Sink sink, void* user);
+    static void Write(cilnat::Ref<String> text);
+    static void Write(const char* utf8);
+    static void WriteLine(cilnat::Ref<String> text);
+    static void WriteLine(const char* utf8);
+    static void WriteLine();
+    template<class... A>
+    static void WriteLine(const char* format, const A&... args)
+    {
+        WriteLine(String::Format(format, args...));
+    }
+};
+
+struct GC
+{
+    static void Collect();
+    static void WaitForPendingFinalizers();
+    static void KeepAlive(cilnat::Ref<Object>) {}
+};
+} // namespace System

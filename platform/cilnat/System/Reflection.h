@@ -1,0 +1,177 @@
+#pragma once
+// Reflection over the class registry: System.Type queries with binding flags, method,
+// field and property objects, generic closing, object creation by type, and the names and
+// values of enums.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cilnat/Class.h"
+#include "cilnat/System/Array.h"
+#include "cilnat/System/Exception.h"
+#include "cilnat/System/String.h"
+#include "cilnat/System/Type.h"
+
+namespace System
+{
+class FlagsAttribute : public Attribute
+{
+    CIL_CLASS(FlagsAttribute, Attribute)
+public:
+    FlagsAttribute() {}
+};
+} // namespace System
+
+namespace System::Reflection
+{
+enum class BindingFlags : int32_t
+{
+    Default = 0,
+    IgnoreCase = 1,
+    DeclaredOnly = 2,
+    Instance = 4,
+    Static = 8,
+    Public = 16,
+    NonPublic = 32,
+    FlattenHierarchy = 64,
+};
+inline BindingFlags operator|(BindingFlags a, BindingFlags b) { return BindingFlags(int32_t(a) | int32_t(b)); }
+inline bool HasFlag(BindingFlags set, BindingFlags flag) { return (int32_t(set) & int32_t(flag)) != 0; }
+
+CIL_DECLARE_EXCEPTION(TargetInvocationException, ApplicationException)
+CIL_DECLARE_EXCEPTION(TargetParameterCountException, ApplicationException)
+CIL_DECLARE_EXCEPTION(TargetException, ApplicationException)
+CIL_DECLARE_EXCEPTION(AmbiguousMatchException, SystemException)
+
+class MemberInfo : public Object
+{
+    CIL_CLASS(MemberInfo, Object)
+public:
+    MemberInfo() {}
+};
+
+class MethodInfo : public MemberInfo
+{
+    CIL_CLASS(MethodInfo, MemberInfo)
+public:
+    MethodInfo() {}
+    static cilnat::Ref<MethodInfo> For(const cilnat::MethodInfo* method);
+
+    cilnat::Ref<String> get_Name() { return String::New(m_Impl->name); }
+    bool IsStatic() const { return (m_Impl->flags & cilnat::kMethodAttrStatic) != 0; }
+    int32_t ParameterCount() const { return int32_t(m_Impl->parameters.size()); }
+    // Calls the method with boxed arguments (unboxed for value parameters). An exception
+    // raised by the method arrives wrapped in TargetInvocationException.
+    cilnat::Ref<Object> Invoke(cilnat::Ref<Object> target, cilnat::Ref<Array> parameters);
+    cilnat::Ref<String> ToString() override;
+
+    const cilnat::MethodInfo* m_Impl;
+};
+
+class FieldInfo : public MemberInfo
+{
+    CIL_CLASS(FieldInfo, MemberInfo)
+public:
+    FieldInfo() {}
+    static cilnat::Ref<FieldInfo> For(const cilnat::FieldInfo* field);
+
+    cilnat::Ref<String> get_Name() { return String::New(m_Impl->name); }
+    cilnat::Ref<Type> get_FieldType();
+    bool IsStatic() const { return (m_Impl->flags & cilnat::kFieldAttrStatic) != 0; }
+    // The value, boxed for value types.
+    cilnat::Ref<Object> GetValue(cilnat::Ref<Object> target);
+    void SetValue(cilnat::Ref<Object> target, cilnat::Ref<Object> value);
+
+    const cilnat::FieldInfo* m_Impl;
+};
+
+class PropertyInfo : public MemberInfo
+{
+    CIL_CLASS(PropertyInfo, MemberInfo)
+public:
+    PropertyInfo() {}
+    static cilnat::Ref<PropertyInfo> For(const cilnat::PropertyInfo* property);
+
+    cilnat::Ref<String> get_Name() { return String::New(m_Impl->name); }
+    cilnat::Ref<Object> GetValue(cilnat::Ref<Object> target);
+    void SetValue(cilnat::Ref<Object> target, cilnat::Ref<Object> value);
+
+    const cilnat::PropertyInfo* m_Impl;
+};
+} // namespace System::Reflection
+
+namespace System
+{
+// Queries of System.Type, as free functions over the Type object (its class is m_Impl).
+struct TypeOps
+{
+    static cilnat::Ref<Type> Of(cilnat::ClassInfo* klass);
+    template<class T>
+    static cilnat::Ref<Type> Of()
+    {
+        return Of(cilnat::ClassOf<T>());
+    }
+    // "System.Int32", "System.Collections.Generic.List`1[System.Int32]", "Outer+Inner".
+    static std::string FullName(const cilnat::ClassInfo* klass);
+    // By full name, optionally followed by ", AssemblyName"; null when not found.
+    static cilnat::Ref<Type> GetType(cilnat::Ref<String> name);
+
+    static const cilnat::MethodInfo* FindMethod(const cilnat::ClassInfo* klass, std::string_view name,
+                                                Reflection::BindingFlags flags);
+    static const cilnat::MethodInfo* FindMethod(const cilnat::ClassInfo* klass, std::string_view name,
+                                                const std::vector<cilnat::ClassInfo*>& parameterTypes);
+    static const cilnat::FieldInfo* FindField(const cilnat::ClassInfo* klass, std::string_view name,
+                                              Reflection::BindingFlags flags);
+    static const cilnat::PropertyInfo* FindProperty(const cilnat::ClassInfo* klass, std::string_view name,
+                                                    Reflection::BindingFlags flags);
+
+    static cilnat::Ref<Reflection::MethodInfo> GetMethod(cilnat::Ref<Type> type, cilnat::Ref<String> name,
+                                                         Reflection::BindingFlags flags = Reflection::BindingFlags::Instance |
+                                                                                          Reflection::BindingFlags::Static |
+                                                                                          Reflection::BindingFlags::Public);
+    static cilnat::Ref<Reflection::FieldInfo> GetField(cilnat::Ref<Type> type, cilnat::Ref<String> name,
+                                                       Reflection::BindingFlags flags = Reflection::BindingFlags::Instance |
+                                                                                        Reflection::BindingFlags::Static |
+                                                                                        Reflection::BindingFlags::Public);
+    static cilnat::Ref<Reflection::PropertyInfo> GetProperty(cilnat::Ref<Type> type, cilnat::Ref<String> name,
+                                                             Reflection::BindingFlags flags = Reflection::BindingFlags::Instance |
+                                                                                              Reflection::BindingFlags::Static |
+                                                                                              Reflection::BindingFlags::Public);
+    // The closed class of a generic definition. ArgumentException when the type is not a
+    // generic definition or the argument count differs.
+    static cilnat::Ref<Type> MakeGenericType(cilnat::Ref<Type> definition, const std::vector<cilnat::Ref<Type>>& arguments);
+    static bool IsAssignableFrom(cilnat::Ref<Type> target, cilnat::Ref<Type> source);
+};
+
+struct Activator
+{
+    // A new object with its parameterless constructor run (a zeroed boxed value for value
+    // types). MissingMethodException when the class has no parameterless constructor.
+    static cilnat::Ref<Object> CreateInstance(cilnat::Ref<Type> type);
+};
+
+// System.Enum's static operations over the registered names and values.
+struct EnumOps
+{
+    static cilnat::Ref<String> ToString(cilnat::ClassInfo* enumClass, int64_t value);
+    template<class E>
+    static cilnat::Ref<String> ToString(E value)
+    {
+        return ToString(cilnat::ClassOf<E>(), int64_t(value));
+    }
+    // Names (comma-separated for flags) or a number; ArgumentException
+    // "Requested value '<text>' was not found." for an unknown name.
+    static cilnat::Ref<Object> Parse(cilnat::Ref<Type> enumType, cilnat::Ref<String> value, bool ignoreCase = false);
+    static bool IsDefined(cilnat::ClassInfo* enumClass, int64_t value);
+};
+} // namespace System
+
+namespace cilnat
+{
+// Registers the named constants of an enum class, in declaration order.
+void AddEnumValue(ClassInfo* enumClass, const char* name, int64_t value);
+int64_t EnumRawValue(const ClassInfo* enumClass, const void* data);
+// "G" (names, or the number when none fits), "D" (number), "X" (hex), "F" (as flags).
+std::string EnumToString(const ClassInfo* enumClass, int64_t value, std::string_view format);
+ClassInfo* GenericInstanceOf(ClassInfo* definition, const std::vector<ClassInfo*>& arguments);
+} // namespace cilnat

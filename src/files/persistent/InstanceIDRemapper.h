@@ -1,0 +1,59 @@
+#pragma once
+// The map between objects of files, named by (file index, local identifier), and the
+// positive even instance IDs that the running system knows them by. Runtime-created
+// objects take negative IDs, so the two never meet. Used under the persistent manager's
+// loading lock only.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+struct SerializedObjectIdentifier
+{
+    int32_t fileIndex = -1;
+    int64_t localIdentifier = 0;
+
+    SerializedObjectIdentifier() = default;
+    SerializedObjectIdentifier(int32_t file, int64_t local) : fileIndex(file), localIdentifier(local) {}
+
+    bool operator<(const SerializedObjectIdentifier& o) const
+    {
+        return fileIndex != o.fileIndex ? fileIndex < o.fileIndex : localIdentifier < o.localIdentifier;
+    }
+    bool operator==(const SerializedObjectIdentifier& o) const
+    {
+        return fileIndex == o.fileIndex && localIdentifier == o.localIdentifier;
+    }
+};
+
+class InstanceIDRemapper
+{
+public:
+    InstanceIDRemapper() = default;
+
+    // Assigns an ID to an identifier the first time it is asked for. Returns 0 for file
+    // index -1, and 0 when the ID space is exhausted or the identifier cannot be given one
+    // (a negative local identifier inside a preallocated file).
+    int32_t IdentifierToInstanceID(const SerializedObjectIdentifier& identifier);
+    bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
+    void RemoveInstanceID(int32_t instanceID);
+
+    // Reserves the contiguous IDs first, first + 2, ... first + 2 * highest for the objects
+    // of one file. False (nothing reserved) when the range does not fit into the positive
+    // 32-bit IDs, when a range is already active, or for a negative highest identifier.
+    bool PreallocateRange(int32_t fileIndex, int64_t highestLocalIdentifier);
+    void ReleaseRange();
+
+    int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }
+    bool HasPreallocatedRange() const { return m_RangeFileIndex != -1; }
+    int32_t GetRangeFirst() const { return m_RangeFirst; }
+    int32_t GetRangeLast() const { return m_RangeLast; }
+    size_t GetMappedCount() const { return m_IdentifierToID.size(); }
+
+private:
+    std::map<SerializedObjectIdentifier, int32_t> m_IdentifierToID;
+    std::map<int32_t, SerializedObjectIdentifier> m_IDToIdentifier;
+    int32_t m_HighestInstanceID = 0;
+    int32_t m_RangeFirst = 0;
+    int32_t m_RangeLast = 0;
+    int32_t m_RangeFileIndex = -1;
+};

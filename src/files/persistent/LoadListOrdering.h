@@ -1,0 +1,24 @@
+#pragma once
+// Ordering of a scene's load list before the loading thread reads it, and the registry of
+// loaded asset bundles (which no code of this system fills, so it always answers "none").
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class PersistentManager;
+
+// Distinct IDs; scripts first, then by file index and local identifier, so every file is
+// read front to back.
+void PrepareLoadList(PersistentManager& manager, std::vector<int32_t>& ids);
+
+class AssetBundleManager
+{
+public:
+    // Whether a scene lives in a loaded bundle: never, here.
+    bool ResolveSceneInBundle(const char* scenePath) const;
+    // Adds the objects loaded bundles hold to the roots of unused-asset collection: none.
+    void CollectBundleObjects(std::vector<int32_t>& ids) const;
+    size_t GetBundleCount() const { return 0; }
+};
+
+AssetBundleManager& GetAssetBundleManager();

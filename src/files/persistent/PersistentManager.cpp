@@ -1,0 +1,1016 @@
+#include "files/persistent/PersistentManager.h"
+
+#include <algorithm>
+
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+#include "files/cache/FileCacherRead.h"
+#include "files/serialize/TransferConversions.h"
+#include "files/vfs/DirectoryUtility.h"
+#include "objects/base/Object.h"
+#include "objects/managers/GameManager.h"
+#include "objects/type/TypeManager.h"
+
+namespace
+{
+PathNamePersistentManager* gPersistentManager = nullptr;
+
+std::string ToLowerAscii(const char* text)
+{
+    std::string lowered(text ? text : "");
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lowered;
+}
+
+int CompareCaseInsensitive(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        char ca = *a, cb = *b;
+        if (ca >= 'A' && ca <= 'Z')
+            ca = char(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = char(cb - 'A' + 'a');
+        if (ca != cb || ca == 0)
+            return int((unsigned char)ca) - int((unsigned char)cb);
+    }
+}
+
+std::map<std::string, const RuntimeTypeInfo*>& CategoryOverrides()
+{
+    static std::map<std::string, const RuntimeTypeInfo*> overrides;
+    return overrides;
+}
+
+const RuntimeTypeInfo* TypeByName(const char* name)
+{
+    auto it = CategoryOverrides().find(name);
+    if (it != CategoryOverrides().end())
+        return it->second;
+    return GetRuntimeTypeRegistryPtr() ? FindTypeByName(name) : nullptr;
+}
+
+bool IsOfType(const RuntimeTypeInfo* type, const RuntimeTypeInfo* base)
+{
+    return type != nullptr && base != nullptr && type->IsDerivedFrom(base);
+}
+
+// An object in the instance-ID map (not one that is only thread-loaded).
+Object* FindLiveObject(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    int32_t probe = instanceID;
+    {
+        ObjectCreationAutoLock lock;
+        ClearLiveInstanceIDs(&probe, 1);
+    }
+    if (probe != 0)
+        return nullptr;
+    return InstanceIDToObjectThreadSafe(instanceID, true);
+}
+} // namespace
+
+// Loaded-object queues -----------------------------------------------------------------
+
+LoadedObjectQueues::LoadedObjectQueues(MemLabelId label)
+    : m_Label(label), m_Transform(TypeByName("Transform")), m_MonoBehaviour(TypeByName("MonoBehaviour")),
+      m_GameObject(TypeByName("GameObject")), m_Animator(TypeByName("Animator")), m_Rigidbody(TypeByName("Rigidbody")),
+      m_Rigidbody2D(TypeByName("Rigidbody2D")), m_Collider2D(TypeByName("Collider2D")), m_Canvas(TypeByName("Canvas")),
+      m_Component(TypeByName("Component")), m_GameManager(TypeOf<GameManager>()), m_Material(TypeByName("Material")),
+      m_Shader(TypeByName("Shader")), m_Texture(TypeByName("Texture"))
+{
+}
+
+void LoadedObjectQueues::SetCategoryClassOverride(const char* className, const RuntimeTypeInfo* type)
+{
+    if (type == nullptr)
+        CategoryOverrides().erase(className);
+    else
+        CategoryOverrides()[className] = type;
+}
+
+int LoadedObjectQueues::GetQueueIndex(const RuntimeTypeInfo* type) const
+{
+    if (IsOfType(type, m_Transform))
+        return 2;
+    if (type == m_MonoBehaviour && type)
+        return 17;
+    if (type == m_GameObject && type)
+        return 1;
+    if (type == m_Animator && type)
+        return 15;
+    if (type && (type == m_Rigidbody || type == m_Rigidbody2D))
+        return 11;
+    if (IsOfType(type, m_Collider2D))
+        return 13;
+    if (type == m_Canvas && type)
+        return 8;
+    if (IsOfType(type, m_Component))
+        return 14;
+    if (IsOfType(type, m_GameManager))
+        return 0;
+    if (type == m_Material && type)
+        return 5;
+    if (type == m_Shader && type)
+        return 4;
+    if (IsOfType(type, m_Texture))
+        return 3;
+    return 7;
+}
+
+void LoadedObjectQueues::Add(Object* object)
+{
+    const RuntimeTypeInfo* type = object->GetType();
+    m_Queues[GetQueueIndex(type)].push_back(Item{object, object->GetInstanceID(), type});
+}
+
+void LoadedObjectQueues::RegisterAllInstanceIDs()
+{
+    for (auto& queue : m_Queues)
+        for (Item& item : queue)
+            Object::RegisterInstanceIDNoLock(item.object);
+}
+
+void LoadedObjectQueues::AwakeAll()
+{
+    for (int q = 0; q < kQueueCount; ++q)
+    {
+        std::vector<Item>& queue = m_Queues[q];
+        std::sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        const uint32_t previous = q == 1 ? SetExecutionRestrictions(kDisableSendMessage) : 0;
+        for (const Item& item : queue)
+        {
+            // An earlier awake may have destroyed the object.
+            if (FindLiveObject(item.instanceID) == item.object)
+                item.object->AwakeAfterLoad(kDidLoadFromDisk);
+        }
+        if (q == 1)
+            SetExecutionRestrictions(previous);
+    }
+}
+
+void LoadedObjectQueues::CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool check)
+{
+    if (check)
+        for (int q : {1, 2})
+            for (const Item& item : m_Queues[q])
+                item.object->CheckConsistency();
+    for (int q = 0; q < kQueueCount; ++q)
+    {
+        std::vector<Item>& queue = m_Queues[q];
+        // Behaviours awake in script execution order; without a scripting layer every
+        // order is 0 and ties go by instance ID, highest first.
+        if (q == 17)
+            std::stable_sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID > b.instanceID; });
+        for (const Item& item : queue)
+        {
+            if (check && q != 1 && q != 2)
+                item.object->CheckConsistency();
+            item.object->AwakeAfterLoad(mode);
+        }
+    }
+}
+
+void LoadedObjectQueues::Clear()
+{
+    for (auto& queue : m_Queues)
+        queue.clear();
+}
+
+size_t LoadedObjectQueues::GetTotalCount() const
+{
+    size_t n = 0;
+    for (const auto& queue : m_Queues)
+        n += queue.size();
+    return n;
+}
+
+// Persistent manager ---------------------------------------------------------------------
+
+PersistentManager::PersistentManager() = default;
+
+PersistentManager::~PersistentManager()
+{
+    for (StreamRecord& stream : m_Streams)
+    {
+        if (stream.file != nullptr)
+            stream.file->Release();
+        delete stream.destroyedLocalIdentifiers;
+    }
+    for (auto& entry : m_ThreadedObjects)
+        Object::DeleteWithLabel(entry.second.object);
+}
+
+void PersistentManager::AddStreamForNewIndex()
+{
+    m_Streams.emplace_back();
+    m_GlobalToLocal.emplace_back();
+    m_LocalToGlobal.emplace_back();
+}
+
+PersistentManager::StreamRecord& PersistentManager::GetStream(int32_t fileIndex)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    StreamRecord& stream = m_Streams[size_t(fileIndex)];
+    if (stream.file != nullptr)
+        return stream;
+    const core::string path = IndexToPathName(fileIndex);
+    if (path.empty())
+        return stream;
+    const core::string resolved = RemapPath(path);
+    if (!FileExists(PathString(resolved.c_str())))
+        return stream;
+    uint32_t options = 0;
+    if (CompareCaseInsensitive(path.c_str(), "library/tolva default resources") == 0 ||
+        CompareCaseInsensitive(path.c_str(), "library/tolva editor resources") == 0)
+        options = kSerializedFileOptionBuiltinResources;
+
+    SerializedFile* file = TOLVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ResourceImage* images[3] = {nullptr, nullptr, nullptr};
+    static const char* const kExtensions[2] = {"resG", "res"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const PathString side = PathAppendExtension(PathString(resolved.c_str()), PathString(kExtensions[i]));
+        if (FileExists(side))
+            images[i] = TOLVA_NEW(ResourceImage, kMemResource)(side);
+    }
+    const int result = file->InitializeRead(resolved.c_str(), images, kSerializedFileCacheBlockSize, false, options, 0, -1);
+    m_Streams[size_t(fileIndex)].loadError = result;
+    if (result != kSerializedFileLoadSuccess)
+    {
+        file->Release();
+        return m_Streams[size_t(fileIndex)];
+    }
+    m_Streams[size_t(fileIndex)].file = file;
+    m_Streams[size_t(fileIndex)].highestLocalIdentifier =
+        std::max(m_Streams[size_t(fileIndex)].highestLocalIdentifier, file->GetHighestLocalIdentifier());
+    // Externals join the path table (which may grow the stream list).
+    for (size_t n = 1; n <= file->GetExternalCount(); ++n)
+    {
+        const int32_t global = InsertFileIdentifier(file->GetExternal(n - 1), true);
+        m_GlobalToLocal[size_t(fileIndex)][global] = int32_t(n);
+        m_LocalToGlobal[size_t(fileIndex)][int32_t(n)] = global;
+    }
+    m_GlobalToLocal[size_t(fileIndex)][fileIndex] = 0;
+    m_LocalToGlobal[size_t(fileIndex)][0] = fileIndex;
+    return m_Streams[size_t(fileIndex)];
+}
+
+SerializedFile* PersistentManager::GetSerializedFile(const char* path)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    const int32_t index = InsertPathName(path, true);
+    return index < 0 ? nullptr : GetStream(index).file;
+}
+
+bool PersistentManager::IsDestroyed(const StreamRecord& stream, int64_t localIdentifier) const
+{
+    const std::vector<int64_t>* destroyed = stream.destroyedLocalIdentifiers;
+    return destroyed != nullptr && std::find(destroyed->begin(), destroyed->end(), localIdentifier) != destroyed->end();
+}
+
+SerializedFile* PersistentManager::GetSerializedFileWithObject(const SerializedObjectIdentifier& identifier)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    if (identifier.fileIndex < 0 || size_t(identifier.fileIndex) >= m_Streams.size())
+        return nullptr;
+    StreamRecord& stream = GetStream(identifier.fileIndex);
+    if (stream.file == nullptr || !stream.file->HasObject(identifier.localIdentifier) || IsDestroyed(stream, identifier.localIdentifier))
+        return nullptr;
+    return stream.file;
+}
+
+bool PersistentManager::InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    return m_Remapper.InstanceIDToIdentifier(instanceID, identifier);
+}
+
+bool PersistentManager::IsObjectAvailable(int32_t instanceID)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        return false;
+    SerializedFile* file = GetSerializedFileWithObject(identifier);
+    if (file == nullptr)
+        return false;
+    const RuntimeTypeInfo* type = file->GetRuntimeType(identifier.localIdentifier);
+    return type != nullptr && type->factory != nullptr && !type->isAbstract;
+}
+
+const RuntimeTypeInfo* PersistentManager::GetRuntimeTypeOfInstanceID(int32_t instanceID)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier) || identifier.fileIndex < 0 ||
+        size_t(identifier.fileIndex) >= m_Streams.size())
+        return nullptr;
+    SerializedFile* file = GetStream(identifier.fileIndex).file;
+    return file ? file->GetRuntimeType(identifier.localIdentifier) : nullptr;
+}
+
+void PersistentManager::GetRuntimeTypesOfInstanceIDs(const std::vector<int32_t>& ids, std::vector<const RuntimeTypeInfo*>& types,
+                                                     std::vector<SerializedObjectIdentifier>& identifiers)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    types.assign(ids.size(), nullptr);
+    identifiers.assign(ids.size(), SerializedObjectIdentifier());
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        SerializedObjectIdentifier identifier;
+        if (!m_Remapper.InstanceIDToIdentifier(ids[i], identifier))
+            continue;
+        identifiers[i] = identifier;
+        if (identifier.fileIndex >= 0 && size_t(identifier.fileIndex) < m_Streams.size())
+            if (SerializedFile* file = GetStream(identifier.fileIndex).file)
+                types[i] = file->GetRuntimeType(identifier.localIdentifier);
+    }
+}
+
+void PersistentManager::GetLoadableLocalIdentifiers(const char* path, std::vector<int64_t>& out)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    const int32_t index = InsertPathName(path, true);
+    StreamRecord& stream = GetStream(index);
+    if (stream.file == nullptr)
+        return;
+    std::vector<int64_t> all;
+    stream.file->GetAllLocalIdentifiers(all);
+    for (int64_t id : all)
+        if (!IsDestroyed(stream, id))
+            out.push_back(id);
+}
+
+core::string PersistentManager::GetLoadError(const char* path)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    const int32_t index = InsertPathName(path, true);
+    const int32_t error = m_Streams[size_t(index)].loadError;
+    char buffer[1024];
+    if (error == kSerializedFileLoadNewerVersion)
+        snprintf(buffer, sizeof(buffer), "Failed to load '%s' because its serialized file version is higher than what this version of Tolva supports.", path);
+    else if (error == kSerializedFileLoadInvalid)
+        snprintf(buffer, sizeof(buffer), "Unknown error occurred while loading '%s'.", path);
+    else
+        buffer[0] = 0;
+    return core::string(buffer);
+}
+
+// Remapping --------------------------------------------------------------------------------
+
+int32_t PersistentManager::GetInstanceIDFromPathAndLocalID(const char* path, int64_t localIdentifier)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    const int32_t index = InsertPathName(path, true);
+    return m_Remapper.IdentifierToInstanceID(SerializedObjectIdentifier(index, localIdentifier));
+}
+
+int32_t PersistentManager::PPtrLocalIdentifierToInstanceID(int32_t fileID, int64_t pathID)
+{
+    if (pathID == 0)
+        return 0;
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    const int32_t active = m_ActiveLoadingFile;
+    if (active < 0 || size_t(active) >= m_LocalToGlobal.size())
+        return 0;
+    int32_t global = active;
+    if (fileID != 0)
+    {
+        const auto& map = m_LocalToGlobal[size_t(active)];
+        auto it = map.find(fileID);
+        if (it == map.end())
+            return 0;
+        global = it->second;
+    }
+    return m_Remapper.IdentifierToInstanceID(SerializedObjectIdentifier(global, pathID));
+}
+
+PPtrLocalIdentifier PersistentManager::InstanceIDToPPtrLocalIdentifier(int32_t instanceID)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    SerializedObjectIdentifier identifier;
+    const int32_t writing = m_ActiveWritingFile;
+    if (instanceID == 0 || writing < 0 || size_t(writing) >= m_Streams.size() ||
+        !m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        return PPtrLocalIdentifier{0, 0};
+    auto& globalToLocal = m_GlobalToLocal[size_t(writing)];
+    auto it = globalToLocal.find(identifier.fileIndex);
+    if (it != globalToLocal.end())
+        return PPtrLocalIdentifier{it->second, identifier.localIdentifier};
+    SerializedFile* file = m_Streams[size_t(writing)].file;
+    if (file == nullptr)
+        return PPtrLocalIdentifier{0, 0};
+    const int32_t fileID = file->AddExternal(IndexToFileIdentifier(identifier.fileIndex));
+    m_GlobalToLocal[size_t(writing)][identifier.fileIndex] = fileID;
+    m_LocalToGlobal[size_t(writing)][fileID] = identifier.fileIndex;
+    return PPtrLocalIdentifier{fileID, identifier.localIdentifier};
+}
+
+// Loading ----------------------------------------------------------------------------------
+
+Object* PersistentManager::ProduceThreadedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, int32_t instanceID)
+{
+    (void)fileIndex;
+    const RuntimeTypeInfo* type = nullptr;
+    SerializedScriptType script;
+    MemLabelId label = kMemSerialization;
+    if (!file.GetProduceData(localIdentifier, type, script, label))
+        return nullptr;
+    if (type == nullptr)
+    {
+        ErrorStringMsg("Could not produce class with NULL type.");
+        return nullptr;
+    }
+    Object* object = nullptr;
+    if (type->factory != nullptr && !type->isAbstract)
+        object = Object::Produce(TypeOf<Object>(), type, instanceID, label, kCreateObjectFromNonMainThread);
+    if (object == nullptr)
+    {
+        ErrorStringMsg("Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build even though "
+                       "it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
+                       type->persistentTypeID);
+        return nullptr;
+    }
+    return object;
+}
+
+Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const SerializedObjectIdentifier& identifier,
+                                                      SerializedFile& file, bool loadRequested)
+{
+    RankedMutex::AutoLock lock(m_IntegrationLock);
+    auto it = m_ThreadedObjects.find(instanceID);
+    if (it != m_ThreadedObjects.end())
+    {
+        if (loadRequested)
+            it->second.loadRequested = true;
+        return it->second.object;
+    }
+    Object* object = ProduceThreadedObject(file, identifier.fileIndex, identifier.localIdentifier, instanceID);
+    if (object == nullptr)
+        return nullptr;
+    ThreadLoadedEntry entry;
+    entry.instanceID = instanceID;
+    entry.object = object;
+    entry.loadRequested = loadRequested;
+    m_ThreadedObjects.emplace(instanceID, entry);
+    return object;
+}
+
+Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const SerializedObjectIdentifier& identifier, SerializedFile* file,
+                                              bool persistent)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    if (file == nullptr)
+        file = GetSerializedFileWithObject(identifier);
+    if (file == nullptr || instanceID == 0)
+        return nullptr;
+    {
+        RankedMutex::AutoLock integration(m_IntegrationLock);
+        auto it = m_ThreadedObjects.find(instanceID);
+        if (it != m_ThreadedObjects.end() && it->second.completed)
+        {
+            it->second.loadRequested = true;
+            return it->second.object;
+        }
+    }
+    Object* object = FindOrProduceThreadedEntry(instanceID, identifier, *file, true);
+    if (object == nullptr)
+        return nullptr;
+    TypeTree* oldType = nullptr;
+    bool layoutDiffers = false;
+    m_ActiveLoadingFile = identifier.fileIndex;
+    file->ReadObjectData(identifier.localIdentifier, 1, persistent, &oldType, &layoutDiffers, *object);
+    m_ActiveLoadingFile = -1;
+
+    RankedMutex::AutoLock integration(m_IntegrationLock);
+    object->AwakeAfterRead();
+    auto it = m_ThreadedObjects.find(instanceID);
+    if (it != m_ThreadedObjects.end())
+    {
+        it->second.oldType = oldType;
+        it->second.layoutDiffers = layoutDiffers;
+        it->second.completed = true;
+    }
+    return object;
+}
+
+Object* PersistentManager::ReadObject(int32_t instanceID)
+{
+    m_IntegrationLock.Lock();
+    if (Object* integrated = IntegrateThreadedObject(instanceID))
+        return integrated;
+
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    if (m_ActiveLoadingFile != -1)
+    {
+        ErrorStringMsg("Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors of C# "
+                       "classes may not load objects either. See stacktrace.)");
+        return nullptr;
+    }
+    Object* object = nullptr;
+    {
+        RankedMutex::AutoLock integration(m_IntegrationLock);
+        auto it = m_ThreadedObjects.find(instanceID);
+        if (it != m_ThreadedObjects.end() && it->second.loadRequested)
+            object = it->second.object;
+    }
+    if (object == nullptr)
+    {
+        SerializedObjectIdentifier identifier;
+        if (m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+            object = LoadThreadedObject(instanceID, identifier, nullptr, true);
+    }
+    if (object != nullptr)
+        LoadAndIntegrateAll();
+    return object;
+}
+
+Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    RankedMutex::AutoLock integration(m_IntegrationLock);
+    if (Object* live = FindLiveObject(instanceID))
+        return live;
+    auto it = m_ThreadedObjects.find(instanceID);
+    if (it != m_ThreadedObjects.end())
+        return it->second.object;
+    if (!IsLockHeldByThisThread(kLoadingLockRank))
+    {
+        // Only a load that holds the loading lock may produce placeholders.
+        ErrorStringMsg("Objects can only be read on the loading side while a load is in progress.");
+        return nullptr;
+    }
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        return nullptr;
+    SerializedFile* file = GetSerializedFileWithObject(identifier);
+    if (file == nullptr)
+        return nullptr;
+    return FindOrProduceThreadedEntry(instanceID, identifier, *file, false);
+}
+
+void PersistentManager::LoadRemainingThreadedObjects()
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    for (;;)
+    {
+        std::vector<int32_t> pending;
+        {
+            RankedMutex::AutoLock integration(m_IntegrationLock);
+            for (auto& entry : m_ThreadedObjects)
+                if (!entry.second.loadRequested)
+                    pending.push_back(entry.first);
+        }
+        if (pending.empty())
+            return;
+        std::vector<std::pair<SerializedObjectIdentifier, int32_t>> ordered;
+        for (int32_t id : pending)
+        {
+            SerializedObjectIdentifier identifier;
+            if (m_Remapper.InstanceIDToIdentifier(id, identifier))
+                ordered.emplace_back(identifier, id);
+            else
+                ordered.emplace_back(SerializedObjectIdentifier(-1, 0), id);
+        }
+        std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& item : ordered)
+        {
+            Object* loaded = item.first.fileIndex >= 0 ? LoadThreadedObject(item.second, item.first, nullptr, true) : nullptr;
+            if (loaded == nullptr)
+            {
+                // A placeholder that cannot be read any more (its file went away): drop it
+                // rather than keep asking for it.
+                RankedMutex::AutoLock integration(m_IntegrationLock);
+                auto it = m_ThreadedObjects.find(item.second);
+                if (it != m_ThreadedObjects.end() && !it->second.completed)
+                {
+                    Object::DeleteWithLabel(it->second.object);
+                    m_ThreadedObjects.erase(it);
+                }
+            }
+        }
+    }
+}
+
+void PersistentManager::ZeroExistingIDs(std::vector<int32_t>& ids)
+{
+    {
+        RankedMutex::AutoLock integration(m_IntegrationLock);
+        for (int32_t& id : ids)
+            if (id != 0 && m_ThreadedObjects.count(id) != 0)
+                id = 0;
+    }
+    ObjectCreationAutoLock creation;
+    ClearLiveInstanceIDs(ids.data(), ids.size());
+}
+
+void PersistentManager::LoadIDsInOrder(const std::vector<int32_t>& ids, LoadProgress* progress, bool persistent)
+{
+    for (int32_t id : ids)
+    {
+        if (progress != nullptr)
+        {
+            progress->doneCount = std::min(progress->doneCount + 1.0f, progress->totalCount);
+            if (progress->progressValue != nullptr)
+                *progress->progressValue =
+                    progress->totalCount == 0.0f ? 1.0f : progress->progressScale * progress->doneCount / progress->totalCount;
+        }
+        if (id == 0)
+            continue;
+        SerializedObjectIdentifier identifier;
+        if (!m_Remapper.InstanceIDToIdentifier(id, identifier))
+            continue;
+        Object* object = LoadThreadedObject(id, identifier, nullptr, persistent);
+        if (object != nullptr && progress != nullptr)
+            for (auto& callback : progress->callbacks)
+                callback.first(callback.second, object);
+    }
+}
+
+void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int32_t count, LoadProgress* progress, bool sort)
+{
+    if (count <= 0 || instanceIDs == nullptr)
+        return;
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
+    ZeroExistingIDs(ids);
+    if (sort)
+    {
+        std::vector<std::pair<SerializedObjectIdentifier, int32_t>> ordered;
+        ordered.reserve(ids.size());
+        for (int32_t id : ids)
+        {
+            SerializedObjectIdentifier identifier;
+            m_Remapper.InstanceIDToIdentifier(id, identifier);
+            ordered.emplace_back(identifier, id);
+        }
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = ordered[i].second;
+    }
+    LoadIDsInOrder(ids, progress, true);
+    LoadRemainingThreadedObjects();
+}
+
+bool PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64_t* localIdentifiers, int32_t* outInstanceIDs,
+                                                   int32_t count, bool preallocate, LoadProgress* progress)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    const int32_t fileIndex = InsertPathName(path, true);
+    if (fileIndex < 0)
+        return true;
+    SerializedFile* file = GetStream(fileIndex).file;
+    if (file == nullptr)
+        return true;
+    std::vector<int64_t> locals;
+    if (count == -1 || localIdentifiers == nullptr)
+    {
+        GetLoadableLocalIdentifiers(path, locals);
+        if (progress != nullptr)
+            progress->totalCount += float(locals.size());
+    }
+    else if (count > 0)
+        locals.assign(localIdentifiers, localIdentifiers + count);
+
+    std::vector<int32_t> ids(locals.size(), 0);
+    bool preallocated = false;
+    if (preallocate && !locals.empty())
+    {
+        // The range covers every local identifier of the file, so references to objects
+        // outside the list get IDs inside it too and no ID is handed out twice.
+        int64_t highest = std::max<int64_t>(0, file->GetHighestLocalIdentifier());
+        for (int64_t local : locals)
+            highest = std::max(highest, local);
+        preallocated = m_Remapper.PreallocateRange(fileIndex, highest);
+    }
+    for (size_t i = 0; i < locals.size(); ++i)
+        ids[i] = m_Remapper.IdentifierToInstanceID(SerializedObjectIdentifier(fileIndex, locals[i]));
+    if (!preallocated)
+        ZeroExistingIDs(ids);
+    if (outInstanceIDs != nullptr && count > 0)
+        for (size_t i = 0; i < ids.size() && i < size_t(count); ++i)
+            outInstanceIDs[i] = ids[i];
+
+    LoadIDsInOrder(ids, progress, !preallocated);
+    LoadRemainingThreadedObjects();
+    if (preallocated)
+        m_Remapper.ReleaseRange();
+    return false;
+}
+
+bool PersistentManager::LoadFileCompletely(const char* path)
+{
+    const bool failed = LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr);
+    IntegrateAllThreadedObjects();
+    return failed;
+}
+
+Object* PersistentManager::FindCompletedThreadedObject(int32_t instanceID)
+{
+    RankedMutex::AutoLock integration(m_IntegrationLock);
+    auto it = m_ThreadedObjects.find(instanceID);
+    return it != m_ThreadedObjects.end() && it->second.completed ? it->second.object : nullptr;
+}
+
+Object* PersistentManager::IntegrateThreadedObject(int32_t instanceID)
+{
+    auto it = m_ThreadedObjects.find(instanceID);
+    if (it == m_ThreadedObjects.end() || !it->second.completed)
+    {
+        m_IntegrationLock.Unlock();
+        return nullptr;
+    }
+    Object* object = it->second.object;
+    m_ThreadedObjects.erase(it);
+    {
+        ObjectCreationAutoLock creation;
+        Object::RegisterInstanceIDNoLock(object);
+    }
+    m_IntegrationLock.Unlock();
+    object->AwakeAfterLoad(kDidLoadFromDisk);
+    return object;
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    LoadedObjectQueues queues(kMemManager);
+    {
+        RankedMutex::AutoLock integration(m_IntegrationLock);
+        // Only objects whose data is read are handed over; a placeholder still waits for
+        // its load.
+        for (auto it = m_ThreadedObjects.begin(); it != m_ThreadedObjects.end();)
+        {
+            if (it->second.completed)
+            {
+                queues.Add(it->second.object);
+                it = m_ThreadedObjects.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+    if (queues.GetTotalCount() == 0)
+        return;
+    {
+        ObjectCreationAutoLock creation;
+        queues.RegisterAllInstanceIDs();
+    }
+    queues.AwakeAll();
+}
+
+void PersistentManager::LoadAndIntegrateAll()
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    for (;;)
+    {
+        LoadRemainingThreadedObjects();
+        const size_t before = GetThreadedObjectCount();
+        if (before == 0)
+            return;
+        IntegrateAllThreadedObjects();
+        if (GetThreadedObjectCount() >= before)
+            return;
+    }
+}
+
+void PersistentManager::MoveThreadedObjectsToQueues(const int32_t* instanceIDs, int32_t count, LoadedObjectQueues& queues)
+{
+    RankedMutex::AutoLock integration(m_IntegrationLock);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto it = m_ThreadedObjects.find(instanceIDs[i]);
+        if (it == m_ThreadedObjects.end())
+            continue;
+        queues.Add(it->second.object);
+        m_ThreadedObjects.erase(it);
+    }
+}
+
+void PersistentManager::ListThreadedObjects(std::vector<int32_t>& out)
+{
+    RankedMutex::AutoLock integration(m_IntegrationLock);
+    LoadedObjectQueues queues(kMemTempAlloc);
+    for (auto& entry : m_ThreadedObjects)
+        queues.Add(entry.second.object);
+    for (int q = 0; q < LoadedObjectQueues::kQueueCount; ++q)
+        for (const auto& item : queues.GetQueue(q))
+            out.push_back(item.instanceID);
+}
+
+size_t PersistentManager::GetThreadedObjectCount()
+{
+    RankedMutex::AutoLock integration(m_IntegrationLock);
+    return m_ThreadedObjects.size();
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    if (object == nullptr)
+        return false;
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(object->GetInstanceID(), identifier))
+    {
+        LogMessage("Trying to reload asset from disk that is not stored on disk", 0, "", __LINE__, kLogError, object->GetInstanceID());
+        return false;
+    }
+    SerializedFile* file = GetSerializedFileWithObject(identifier);
+    if (file == nullptr)
+    {
+        LogMessage("Trying to reload asset but can't find object on disk", 0, "", __LINE__, kLogError, object->GetInstanceID());
+        return false;
+    }
+    m_ActiveLoadingFile = identifier.fileIndex;
+    file->ReadObjectData(identifier.localIdentifier, 1, true, nullptr, nullptr, *object);
+    object->AwakeAfterRead();
+    m_ActiveLoadingFile = -1;
+    object->AwakeAfterLoad(kDidLoadFromDisk);
+    LoadAndIntegrateAll();
+    return true;
+}
+
+void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
+{
+    Object* object = FindLiveObject(instanceID);
+    if (object != nullptr && !object->IsPersistent())
+        return;
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    SerializedObjectIdentifier identifier;
+    if (m_Remapper.InstanceIDToIdentifier(instanceID, identifier) && mode == 1 && identifier.fileIndex >= 0 &&
+        size_t(identifier.fileIndex) < m_Streams.size())
+    {
+        StreamRecord& stream = m_Streams[size_t(identifier.fileIndex)];
+        if (stream.destroyedLocalIdentifiers == nullptr)
+            stream.destroyedLocalIdentifiers = new std::vector<int64_t>();
+        stream.destroyedLocalIdentifiers->push_back(identifier.localIdentifier);
+    }
+    m_Remapper.RemoveInstanceID(instanceID);
+    if (object != nullptr)
+        object->SetIsPersistent(false);
+}
+
+void PersistentManager::LoadPreloadDataObjects(Object*)
+{
+    // Preload-data objects belong to scene loading, which lists its objects through
+    // LoadObjectsThreaded itself.
+}
+
+// Unloading --------------------------------------------------------------------------------
+
+void PersistentManager::UnloadStreamLocked(int32_t fileIndex, bool freeDestroyedList)
+{
+    StreamRecord& stream = m_Streams[size_t(fileIndex)];
+    if (stream.file == nullptr)
+        return;
+    if (freeDestroyedList)
+    {
+        delete stream.destroyedLocalIdentifiers;
+        stream.destroyedLocalIdentifiers = nullptr;
+    }
+    stream.file->Release();
+    stream.file = nullptr;
+    m_GlobalToLocal[size_t(fileIndex)].clear();
+    m_LocalToGlobal[size_t(fileIndex)].clear();
+}
+
+void PersistentManager::UnloadStream(const char* path, bool freeDestroyedList)
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    const int32_t index = InsertPathName(path, false);
+    if (index >= 0)
+        UnloadStreamLocked(index, freeDestroyedList);
+}
+
+void PersistentManager::UnloadUnusedSerializedFiles()
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    int unloaded = 0;
+    int stillOpen = 0;
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        if (m_Streams[i].file == nullptr)
+            continue;
+        if (m_Streams[i].destroyedLocalIdentifiers == nullptr)
+        {
+            UnloadStreamLocked(int32_t(i), false);
+            ++unloaded;
+        }
+        else
+            ++stillOpen;
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded, stillOpen);
+}
+
+size_t PersistentManager::GetLoadedFileCount()
+{
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    size_t n = 0;
+    for (const StreamRecord& stream : m_Streams)
+        n += stream.file != nullptr ? 1 : 0;
+    return n;
+}
+
+// Path names ---------------------------------------------------------------------------------
+
+int32_t PathNamePersistentManager::InsertPathName(const char* path, bool create)
+{
+    RankedMutex::AutoLock lock(GetLoadingLock());
+    const std::string key = ToLowerAscii(path);
+    auto it = m_PathToIndex.find(key);
+    if (it != m_PathToIndex.end())
+        return it->second;
+    if (!create)
+        return -1;
+    const int32_t index = int32_t(m_PathNames.size());
+    m_PathNames.emplace_back(path ? path : "");
+    m_PathToIndex.emplace(key, index);
+    AddStreamForNewIndex();
+    return index;
+}
+
+core::string PathNamePersistentManager::IndexToPathName(int32_t fileIndex)
+{
+    RankedMutex::AutoLock lock(GetLoadingLock());
+    if (fileIndex < 0 || size_t(fileIndex) >= m_PathNames.size())
+        return core::string();
+    return m_PathNames[size_t(fileIndex)];
+}
+
+FileIdentifier PathNamePersistentManager::IndexToFileIdentifier(int32_t fileIndex)
+{
+    FileIdentifier identifier;
+    identifier.pathName = IndexToPathName(fileIndex);
+    return identifier;
+}
+
+size_t PathNamePersistentManager::GetPathCount()
+{
+    RankedMutex::AutoLock lock(GetLoadingLock());
+    return m_PathNames.size();
+}
+
+void PathNamePersistentManager::SetPathRemap(const char* path, const char* target)
+{
+    RankedMutex::AutoLock lock(GetLoadingLock());
+    auto less = [](const std::pair<core::string, core::string>& entry, const char* key) {
+        return CompareCaseInsensitive(entry.first.c_str(), key) < 0;
+    };
+    auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, less);
+    const bool found = it != m_PathRemap.end() && CompareCaseInsensitive(it->first.c_str(), path) == 0;
+    if (target == nullptr || target[0] == 0)
+    {
+        if (found)
+            m_PathRemap.erase(it);
+        return;
+    }
+    if (!found)
+        m_PathRemap.insert(it, std::make_pair(core::string(path), core::string(target)));
+}
+
+core::string PathNamePersistentManager::RemapPath(const core::string& path)
+{
+    RankedMutex::AutoLock lock(GetLoadingLock());
+    auto less = [](const std::pair<core::string, core::string>& entry, const char* key) {
+        return CompareCaseInsensitive(entry.first.c_str(), key) < 0;
+    };
+    auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path.c_str(), less);
+    if (it != m_PathRemap.end() && CompareCaseInsensitive(it->first.c_str(), path.c_str()) == 0)
+        return it->second;
+    return core::string(PathToAbsolute(PathString(path.c_str())).c_str());
+}
+
+// The global instance ------------------------------------------------------------------------
+
+void CreatePersistentManager()
+{
+    if (gPersistentManager != nullptr)
+        return;
+    gPersistentManager = TOLVA_NEW(PathNamePersistentManager, kMemManager)();
+    RegisterTypeConversions();
+    SetPersistentManagerServices(gPersistentManager);
+}
+
+void ReleasePersistentManager()
+{
+    if (gPersistentManager == nullptr)
+        return;
+    if (GetPersistentManagerServices() == gPersistentManager)
+        SetPersistentManagerServices(nullptr);
+    TOLVA_DELETE(gPersistentManager, kMemManager);
+}
+
+PathNamePersistentManager* GetPersistentManagerPtr()
+{
+    return gPersistentManager;
+}
+
+PathNamePersistentManager& GetPersistentManager()
+{
+    return *gPersistentManager;
+}

@@ -1,0 +1,252 @@
+#pragma once
+// The persistent manager: gives every file path a file index, opens the serialized file of
+// an index on first use, maps every object of a file to an instance ID, produces and reads
+// objects on demand, and hands objects loaded away from the main thread over to the main
+// thread (integration). It also unloads files, re-reads objects from disk and detaches
+// objects from their files.
+//
+// Locks, always in this order: the loading lock (streams, file maps, remapper, every read
+// of object data), the integration lock (the thread-loaded map), the object-creation lock.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/strings/String.h"
+#include "files/persistent/InstanceIDRemapper.h"
+#include "files/persistent/LoadingLocks.h"
+#include "files/serialized/FileIdentifier.h"
+#include "files/serialized/SerializedFile.h"
+#include "objects/base/PersistentManagerServices.h"
+
+class TypeTree;
+
+typedef void (*LoadProgressCallback)(void* userData, Object* object);
+
+// What a load operation reports its progress through.
+struct LoadProgress
+{
+    float* progressValue = nullptr;
+    float progressScale = 1.0f;
+    float totalCount = 0.0f;
+    float doneCount = 0.0f;
+    std::vector<std::pair<LoadProgressCallback, void*>> callbacks;
+};
+
+// The 18 awake queues of integrated objects, by category.
+class LoadedObjectQueues
+{
+public:
+    static constexpr int kQueueCount = 18;
+    struct Item
+    {
+        Object* object;
+        int32_t instanceID;
+        const RuntimeTypeInfo* type;
+    };
+
+    explicit LoadedObjectQueues(MemLabelId label = kMemManager);
+
+    void Add(Object* object);
+    // Enters every queued object in the instance-ID map (the caller holds the
+    // object-creation lock).
+    void RegisterAllInstanceIDs();
+    // AwakeAfterLoad(3) queue by queue, each sorted by instance ID; SendMessage is
+    // forbidden while game objects awake.
+    void AwakeAll();
+    void CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool check);
+    void Clear();
+
+    int GetQueueIndex(const RuntimeTypeInfo* type) const;
+
+    // A class that stands for a category class by name ("GameObject", "Transform", ...)
+    // in a program that has no class of that name (tools and tests); null removes it.
+    static void SetCategoryClassOverride(const char* className, const RuntimeTypeInfo* type);
+    const std::vector<Item>& GetQueue(int index) const { return m_Queues[index]; }
+    size_t GetTotalCount() const;
+
+private:
+    MemLabelId m_Label;
+    std::vector<Item> m_Queues[kQueueCount];
+    // Category classes, looked up by name (null when this build has no such class).
+    const RuntimeTypeInfo* m_Transform;
+    const RuntimeTypeInfo* m_MonoBehaviour;
+    const RuntimeTypeInfo* m_GameObject;
+    const RuntimeTypeInfo* m_Animator;
+    const RuntimeTypeInfo* m_Rigidbody;
+    const RuntimeTypeInfo* m_Rigidbody2D;
+    const RuntimeTypeInfo* m_Collider2D;
+    const RuntimeTypeInfo* m_Canvas;
+    const RuntimeTypeInfo* m_Component;
+    const RuntimeTypeInfo* m_GameManager;
+    const RuntimeTypeInfo* m_Material;
+    const RuntimeTypeInfo* m_Shader;
+    const RuntimeTypeInfo* m_Texture;
+};
+
+class PersistentManager : public PersistentManagerServices
+{
+public:
+    struct StreamRecord
+    {
+        SerializedFile* file = nullptr;
+        int64_t highestLocalIdentifier = 0;
+        std::vector<int64_t>* destroyedLocalIdentifiers = nullptr;
+        int32_t loadError = 0;
+    };
+
+    PersistentManager();
+    ~PersistentManager() override;
+
+    // File naming (the path table lives in the concrete class).
+    virtual int32_t InsertFileIdentifier(const FileIdentifier& identifier, bool create) = 0;
+    virtual int32_t InsertPathName(const char* path, bool create) = 0;
+    virtual core::string IndexToPathName(int32_t fileIndex) = 0;
+    virtual FileIdentifier IndexToFileIdentifier(int32_t fileIndex) = 0;
+    // The path to open for a path name.
+    virtual core::string RemapPath(const core::string& path) = 0;
+
+    // Queries.
+    StreamRecord& GetStream(int32_t fileIndex);
+    SerializedFile* GetSerializedFile(const char* path);
+    SerializedFile* GetSerializedFileWithObject(const SerializedObjectIdentifier& identifier);
+    bool IsObjectAvailable(int32_t instanceID);
+    const RuntimeTypeInfo* GetRuntimeTypeOfInstanceID(int32_t instanceID);
+    void GetRuntimeTypesOfInstanceIDs(const std::vector<int32_t>& ids, std::vector<const RuntimeTypeInfo*>& types,
+                                      std::vector<SerializedObjectIdentifier>& identifiers);
+    void GetLoadableLocalIdentifiers(const char* path, std::vector<int64_t>& out);
+    core::string GetLoadError(const char* path);
+    bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier);
+
+    // Remapping.
+    int32_t GetInstanceIDFromPathAndLocalID(const char* path, int64_t localIdentifier);
+    int32_t PPtrLocalIdentifierToInstanceID(int32_t fileID, int64_t pathID);
+    PPtrLocalIdentifier InstanceIDToPPtrLocalIdentifier(int32_t instanceID);
+    void SetActiveWritingFile(int32_t fileIndex) { m_ActiveWritingFile = fileIndex; }
+
+    // Loading.
+    Object* ReadObject(int32_t instanceID) override;
+    Object* ReadObjectThreaded(int32_t instanceID) override;
+    void LoadObjectsThreaded(const int32_t* instanceIDs, int32_t count, LoadProgress* progress, bool sort);
+    // True on failure.
+    bool LoadFileCompletelyThreaded(const char* path, const int64_t* localIdentifiers, int32_t* outInstanceIDs, int32_t count,
+                                    bool preallocate, LoadProgress* progress);
+    // True on failure.
+    bool LoadFileCompletely(const char* path);
+    bool ReloadFromDisk(Object* object);
+    void MakeObjectUnpersistent(int32_t instanceID, int mode);
+    Object* FindCompletedThreadedObject(int32_t instanceID);
+
+    // Integration (main thread).
+    // The caller holds the integration lock; this always releases it.
+    Object* IntegrateThreadedObject(int32_t instanceID);
+    void IntegrateAllThreadedObjects();
+    void MoveThreadedObjectsToQueues(const int32_t* instanceIDs, int32_t count, LoadedObjectQueues& queues);
+    void ListThreadedObjects(std::vector<int32_t>& out);
+    size_t GetThreadedObjectCount();
+
+    void LockLoading() { m_LoadingLock.Lock(); }
+    void UnlockLoading() { m_LoadingLock.Unlock(); }
+    void LockIntegration() { m_IntegrationLock.Lock(); }
+    void UnlockIntegration() { m_IntegrationLock.Unlock(); }
+
+    // Unloading.
+    void UnloadStream(const char* path, bool freeDestroyedList);
+    void UnloadUnusedSerializedFiles();
+    size_t GetLoadedFileCount();
+
+    InstanceIDRemapper& GetRemapper() { return m_Remapper; }
+    int32_t GetActiveLoadingFile() const { return m_ActiveLoadingFile; }
+
+    // The object model's questions.
+    void MakeObjectUnpersistent(int32_t instanceID, bool destroying) override
+    {
+        MakeObjectUnpersistent(instanceID, destroying ? 1 : 0);
+    }
+    Object* FindLoadedNotIntegrated(int32_t instanceID) override { return FindCompletedThreadedObject(instanceID); }
+    bool IsInstanceIDAvailableOnDisk(int32_t instanceID) override { return IsObjectAvailable(instanceID); }
+    PPtrLocalIdentifier InstanceIDToLocalIdentifier(int32_t instanceID) override
+    {
+        return InstanceIDToPPtrLocalIdentifier(instanceID);
+    }
+    int32_t LocalIdentifierToInstanceID(const PPtrLocalIdentifier& identifier) override
+    {
+        return PPtrLocalIdentifierToInstanceID(identifier.fileID, identifier.pathID);
+    }
+    int32_t GetInstanceIDFromPathAndLocalIdentifier(const char* path, int64_t localIdentifier) override
+    {
+        return GetInstanceIDFromPathAndLocalID(path, localIdentifier);
+    }
+    void LoadPreloadDataObjects(Object* preloadData) override;
+    bool LoadAndIntegrateAllObjects(const char* path) override { return !LoadFileCompletely(path); }
+
+protected:
+    RankedMutex& GetLoadingLock() { return m_LoadingLock; }
+    // A new path index gets its stream record and an empty pair of file maps.
+    void AddStreamForNewIndex();
+
+private:
+    struct ThreadLoadedEntry
+    {
+        int32_t instanceID = 0;
+        TypeTree* oldType = nullptr;
+        Object* object = nullptr;
+        bool layoutDiffers = false;
+        bool completed = false;
+        bool loadRequested = false;
+    };
+
+    Object* ProduceThreadedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, int32_t instanceID);
+    Object* FindOrProduceThreadedEntry(int32_t instanceID, const SerializedObjectIdentifier& identifier, SerializedFile& file,
+                                       bool loadRequested);
+    Object* LoadThreadedObject(int32_t instanceID, const SerializedObjectIdentifier& identifier, SerializedFile* file,
+                               bool persistent);
+    void LoadRemainingThreadedObjects();
+    void LoadAndIntegrateAll();
+    void LoadIDsInOrder(const std::vector<int32_t>& ids, LoadProgress* progress, bool persistent);
+    void ZeroExistingIDs(std::vector<int32_t>& ids);
+    bool IsDestroyed(const StreamRecord& stream, int64_t localIdentifier) const;
+    void UnloadStreamLocked(int32_t fileIndex, bool freeDestroyedList);
+
+    std::vector<StreamRecord> m_Streams;
+    std::vector<std::map<int32_t, int32_t>> m_GlobalToLocal;
+    std::vector<std::map<int32_t, int32_t>> m_LocalToGlobal;
+    InstanceIDRemapper m_Remapper;
+    int32_t m_ActiveLoadingFile = -1;
+    int32_t m_ActiveWritingFile = -1;
+    RankedMutex m_LoadingLock{kLoadingLockRank};
+    RankedMutex m_IntegrationLock{kIntegrationLockRank};
+    std::unordered_map<int32_t, ThreadLoadedEntry> m_ThreadedObjects;
+};
+
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    PathNamePersistentManager() = default;
+
+    int32_t InsertFileIdentifier(const FileIdentifier& identifier, bool create) override
+    {
+        return InsertPathName(identifier.pathName.c_str(), create);
+    }
+    int32_t InsertPathName(const char* path, bool create) override;
+    core::string IndexToPathName(int32_t fileIndex) override;
+    FileIdentifier IndexToFileIdentifier(int32_t fileIndex) override;
+    core::string RemapPath(const core::string& path) override;
+
+    // An empty target removes the path's entry; an existing entry is kept unchanged.
+    void SetPathRemap(const char* path, const char* target);
+    size_t GetPathCount();
+
+private:
+    std::map<std::string, int32_t> m_PathToIndex;
+    std::vector<core::string> m_PathNames;
+    std::vector<std::pair<core::string, core::string>> m_PathRemap;
+};
+
+// The one instance of the running system.
+void CreatePersistentManager();
+void ReleasePersistentManager();
+PathNamePersistentManager* GetPersistentManagerPtr();
+PathNamePersistentManager& GetPersistentManager();

@@ -1,0 +1,42 @@
+#pragma once
+// Lets animation curves drive the local position z of a UI transform, whose x and y belong
+// to the layout. Registered with the animation module for the RectTransform type under
+// custom binding number 28.
+#include <cstdint>
+
+#include "objects/properties/AnimationBinding.h"
+
+class RectLayoutNode;
+
+inline constexpr int32_t kRectTransformBindingNumber = 28;
+inline constexpr const char* kRectTransformBoundAttribute = "m_LocalPosition.z";
+
+class RectTransformPropertyBinding : public IAnimationBinding
+{
+public:
+    // The layout of an object when it is a UI transform, else null. Installed by the UI
+    // transform class.
+    typedef RectLayoutNode* (*LayoutOfObjectFunction)(Object* object);
+    explicit RectTransformPropertyBinding(LayoutOfObjectFunction layoutOf) : m_LayoutOf(layoutOf) {}
+
+    // Slot 0: the local z of a UI transform, else 0.
+    float GetFloatValue(const BoundCurve& bind) const override;
+    // Slot 1: a different z moves the local position (x, y kept) and runs the object's
+    // AwakeAfterLoad with the animation mode; an equal one does nothing.
+    void SetFloatValue(const BoundCurve& bind, float value) const override;
+    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
+    // Slot 4: only "m_LocalPosition.z" on a float curve.
+    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outputBinding) const override;
+    // Slot 5: the float type for the bound attribute, else null.
+    const RuntimeTypeInfo* BindValue(Object& target, const GenericBinding& inputBinding, BoundCurve& bound) const override;
+    // Slot 6: empty for "m_LocalPosition.z", else "m_LocalPosition.z".
+    core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;
+    // Slot 7: "m_LocalPosition.z".
+    core::string CurveAttributeToSerializedPath(const GenericBinding& binding) const override;
+
+    static uint32_t GetAttributeHash();
+
+private:
+    LayoutOfObjectFunction m_LayoutOf;
+};

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "files/persistent/PersistentManager.h"
+#include "files/persistent/PersistentTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+bool IsLive(int32_t id)
+{
+    int32_t probe = id;
+    ClearLiveInstanceIDs(&probe, 1);
+    return probe == 0;
+}
+} // namespace
+
+class PersistentManagerLoadTest : public PersistentManagerTest
+{
+protected:
+    // level0: node 1 (value 10) whose parent is node 2 (value 20), node 2 with child 1.
+    void WriteTwoNodes(const char* name = "level0", uint32_t version = 17)
+    {
+        SerTestNode* a = MakeTestObject<SerTestNode>();
+        SerTestNode* b = MakeTestObject<SerTestNode>();
+        a->m_Value = 10;
+        a->m_Name = "a";
+        a->m_Parent.m_InstanceID = b->GetInstanceID();
+        b->m_Value = 20;
+        b->m_Name = "b";
+        b->m_Children.push_back(ObjectReference{a->GetInstanceID()});
+        SerializedFileBuilder builder;
+        builder.AddObject(a, 1);
+        builder.AddObject(b, 2);
+        WriteBytes(name, BuildFileBytes(builder, version));
+        DestroySingleObject(a);
+        DestroySingleObject(b);
+    }
+    void WriteOneOfClass(const char* name, int32_t classID)
+    {
+        SerializedFileDescription d;
+        d.typeTrees = false;
+        SerializedFileWriterType t;
+        t.classID = classID;
+        d.types.push_back(t);
+        SerializedFileWriterObject o;
+        o.pathID = 1;
+        o.data.assign(4, 0);
+        d.objects.push_back(o);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteSerializedFile(d, bytes));
+        WriteBytes(name, bytes);
+    }
+};
+
+TEST_F(PersistentManagerLoadTest, MainThreadDereferenceLoadsIntegratesAndAwakesOnce)
+{
+    WriteTwoNodes();
+    PathNamePersistentManager& pm = GetPersistentManager();
+    const int32_t idA = pm.GetInstanceIDFromPathAndLocalID("level0", 1);
+    const int32_t idB = pm.GetInstanceIDFromPathAndLocalID("Level0", 2);
+    EXPECT_GT(idA, 0);
+    EXPECT_EQ(0, idA % 2);
+    EXPECT_EQ(idA + 2, idB);
+    EXPECT_TRUE(pm.IsObjectAvailable(idA));
+    EXPECT_EQ(TypeOf<SerTestNode>(), pm.GetRuntimeTypeOfInstanceID(idB));
+
+    SerTestNode* a = dynamic_instanceID_cast<SerTestNode>(idA);
+    ASSERT_NE(nullptr, a);
+    EXPECT_TRUE(IsLive(idA));
+    EXPECT_EQ(10, a->m_Value);
+    EXPECT_EQ("a", a->m_Name);
+    EXPECT_EQ(idB, a->m_Parent.m_InstanceID);
+    EXPECT_TRUE(a->IsPersistent());
+    EXPECT_EQ(1, a->m_AwakeAfterReadCount);
+    EXPECT_EQ(1, a->m_AwakeCount);
+    EXPECT_EQ(kDidLoadFromDisk, a->m_LastAwakeMode);
+    EXPECT_FALSE(IsLive(idB));  // references are not loaded until dereferenced
+
+    SerTestNode* b = dynamic_instanceID_cast<SerTestNode>(a->m_Parent.m_InstanceID);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(20, b->m_Value);
+    ASSERT_EQ(1u, b->m_Children.size());
+    EXPECT_EQ(idA, b->m_Children[0].m_InstanceID);
+    EXPECT_EQ(a, PPtrToObject(idA));
+    EXPECT_EQ(1, a->m_AwakeCount);
+    EXPECT_EQ(1, b->m_AwakeCount);
+
+    const PPtrLocalIdentifier none = pm.InstanceIDToPPtrLocalIdentifier(idA);  // no writing file
+    EXPECT_EQ(0, none.fileID);
+    EXPECT_EQ(0, none.pathID);
+}
+
+TEST_F(PersistentManagerLoadTest, RecursiveDereferenceIsRefused)
+{
+    WriteTwoNodes();
+    PathNamePersistentManager& pm = GetPersistentManager();
+    const int32_t idA = pm.GetInstanceIDFromPathAndLocalID("level0", 1);
+    const int32_t idB = pm.GetInstanceIDFromPathAndLocalID("level0", 2);
+    Object* inner = reinterpret_cast<Object*>(1);
+    SerTestNode::s_OnRead = [&](SerTestNode*) {
+        SerTestNode::s_OnRead = nullptr;
+        inner = PPtrToObject(idB);
+    };
+    LogCapture log;
+    EXPECT_NE(nullptr, PPtrToObject(idA));
+    EXPECT_EQ(nullptr, inner);
+    EXPECT_TRUE(log.Contains("Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors of C# "
+                             "classes may not load objects either. See stacktrace.)"));
+}
+
+TEST_F(PersistentManagerLoadTest, ProductionFailures)
+{
+    WriteOneOfClass("abstract.assets", kSerTestAbstractID);
+    WriteOneOfClass("unknown.assets", -1);
+    PathNamePersistentManager& pm = GetPersistentManager();
+    LogCapture log;
+    EXPECT_EQ(nullptr, PPtrToObject(pm.GetInstanceIDFromPathAndLocalID("abstract.assets", 1)));
+    EXPECT_TRUE(log.Contains("Could not produce class with ID 91006.\nThis could be caused by a class being stripped from the build even "
+                             "though it is needed. Try disabling 'Strip Engine Code' in Player Settings."));
+    EXPECT_EQ(nullptr, PPtrToObject(pm.GetInstanceIDFromPathAndLocalID("unknown.assets", 1)));
+    EXPECT_TRUE(log.Contains("Could not produce class with NULL type."));
+    EXPECT_EQ(0u, pm.GetThreadedObjectCount());
+}
+
+TEST_F(PersistentManagerLoadTest, NewerFormatVersionIsReportedOnRequest)
+{
+    WriteTwoNodes();
+    std::vector<uint8_t> bytes;
+    {
+        std::string text = ReadFile("level0");
+        bytes.assign(text.begin(), text.end());
+    }
+    bytes[11] = 18;
+    WriteBytes("level1", bytes);
+    bytes[11] = 17;
+    bytes[16] = 9;
+    WriteBytes("level2", bytes);
+    PathNamePersistentManager& pm = GetPersistentManager();
+    EXPECT_EQ(nullptr, PPtrToObject(pm.GetInstanceIDFromPathAndLocalID("level1", 1)));
+    EXPECT_EQ(std::string("Failed to load 'level1' because its serialized file version is higher than what this version of Tolva supports."),
+              pm.GetLoadError("level1").c_str());
+    EXPECT_EQ(nullptr, PPtrToObject(pm.GetInstanceIDFromPathAndLocalID("level2", 1)));
+    EXPECT_EQ(std::string("Unknown error occurred while loading 'level2'."), pm.GetLoadError("level2").c_str());
+    EXPECT_EQ(std::string(""), pm.GetLoadError("level0").c_str());
+    EXPECT_TRUE(pm.LoadFileCompletelyThreaded("missing", nullptr, nullptr, -1, false, nullptr));
+}
+
+TEST_F(PersistentManagerLoadTest, AwakeQueuesInOrder)
+{
+    SerTestTransform* t = MakeTestObject<SerTestTransform>();
+    SerTestGameObject* g = MakeTestObject<SerTestGameObject>();
+    SerTestNode* n = MakeTestObject<SerTestNode>();
+    SerTestGameObject* g2 = MakeTestObject<SerTestGameObject>();
+    SerializedFileBuilder builder;
+    builder.AddObject(n, 1);
+    builder.AddObject(t, 2);
+    builder.AddObject(g2, 4);
+    builder.AddObject(g, 3);
+    WriteBytes("level0", BuildFileBytes(builder));
+    for (Object* o : std::initializer_list<Object*>{t, g, n, g2})
+        DestroySingleObject(o);
+
+    PathNamePersistentManager& pm = GetPersistentManager();
+    EXPECT_FALSE(pm.LoadFileCompletely("level0"));
+    const int32_t id1 = pm.GetInstanceIDFromPathAndLocalID("level0", 1);
+    const int32_t id2 = pm.GetInstanceIDFromPathAndLocalID("level0", 2);
+    const int32_t id3 = pm.GetInstanceIDFromPathAndLocalID("level0", 3);
+    const int32_t id4 = pm.GetInstanceIDFromPathAndLocalID("level0", 4);
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"SerTestGameObject", id3}, {"SerTestGameObject", id4}, {"SerTestTransform", id2}, {"SerTestNode", id1}};
+    EXPECT_EQ(expected, SerTestNode::s_AwakeLog);
+    EXPECT_EQ(uint32_t(kDisableSendMessage), static_cast<SerTestNode*>(PPtrToObject(id3))->m_RestrictionsAtAwake);
+    EXPECT_EQ(0u, static_cast<SerTestNode*>(PPtrToObject(id2))->m_RestrictionsAtAwake);
+    EXPECT_EQ(0u, GetExecutionRestrictions());
+}
+
+TEST_F(PersistentManagerLoadTest, ThreadedLoadWithPlaceholders)
+{
+    WriteTwoNodes();
+    PathNamePersistentManager& pm = GetPersistentManager();
+    const int32_t idB = pm.GetInstanceIDFromPathAndLocalID("level0", 2);
+    // Reading node 1 on the loading thread resolves its parent: a placeholder that the
+    // load then reads too.
+    SerTestNode::s_OnAwakeAfterRead = [&](SerTestNode* node) {
+        if (node->m_Value == 10)
+        {
+            EXPECT_NE(nullptr, InstanceIDToObjectOptionalLoad(node->m_Parent.m_InstanceID, true));
+        }
+    };
+    int32_t ids[1] = {0};
+    const int64_t locals[1] = {1};
+    LoadProgress progress;
+    float value = 0;
+    progress.progressValue = &value;
+    progress.totalCount = 1;
+    bool failed = true;
+    std::thread loader([&] { failed = pm.LoadFileCompletelyThreaded("level0", locals, ids, 1, false, &progress); });
+    loader.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(1.0f, value);
+    const int32_t idA = ids[0];
+    ASSERT_NE(0, idA);
+    EXPECT_EQ(2u, pm.GetThreadedObjectCount());
+    EXPECT_FALSE(IsLive(idA));
+    EXPECT_FALSE(IsLive(idB));
+    SerTestNode* b = static_cast<SerTestNode*>(pm.FindCompletedThreadedObject(idB));
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(20, b->m_Value);
+    EXPECT_EQ(0, b->m_AwakeCount);
+
+    // The main thread takes node 1 at once and awakes it once.
+    SerTestNode* a = dynamic_instanceID_cast<SerTestNode>(idA);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(1, a->m_AwakeCount);
+    EXPECT_TRUE(IsLive(idA));
+    pm.IntegrateAllThreadedObjects();
+    EXPECT_TRUE(IsLive(idB));
+    EXPECT_EQ(1, b->m_AwakeCount);
+    EXPECT_EQ(1, a->m_AwakeCount);
+    EXPECT_EQ(0u, pm.GetThreadedObjectCount());
+}
+
+TEST_F(PersistentManagerLoadTest, PreallocatedLoadsGiveArithmeticIDs)
+{
+    WriteTwoNodes();
+    PathNamePersistentManager& pm = GetPersistentManager();
+    int32_t ids[2] = {0, 0};
+    const int64_t locals[2] = {1, 2};
+    EXPECT_FALSE(pm.LoadFileCompletelyThreaded("level0", locals, ids, 2, true, nullptr));
+    EXPECT_EQ(ids[0] + 2, ids[1]);
+    pm.IntegrateAllThreadedObjects();
+    SerTestNode* a = dynamic_instanceID_cast<SerTestNode>(ids[0]);
+    ASSERT_NE(nullptr, a);
+    EXPECT_FALSE(a->IsPersistent());
+    EXPECT_EQ(ids[1], a->m_Parent.m_InstanceID);
+    // After the range is released the IDs no longer resolve, and new IDs lie above it.
+    SerializedObjectIdentifier identifier;
+    EXPECT_FALSE(pm.InstanceIDToIdentifier(ids[0], identifier));
+    EXPECT_GT(pm.GetInstanceIDFromPathAndLocalID("other", 1), ids[1]);
+}
+
+TEST_F(PersistentManagerLoadTest, UnloadingKeepsFilesWithDestroyedObjects)
+{
+    WriteTwoNodes("level0");
+    WriteTwoNodes("sharedassets0.assets");
+    PathNamePersistentManager& pm = GetPersistentManager();
+    const int32_t idA = pm.GetInstanceIDFromPathAndLocalID("level0", 1);
+    ASSERT_NE(nullptr, PPtrToObject(idA));
+    ASSERT_NE(nullptr, PPtrToObject(pm.GetInstanceIDFromPathAndLocalID("sharedassets0.assets", 1)));
+    EXPECT_EQ(2u, pm.GetLoadedFileCount());
+    DestroySingleObject(PPtrToObject(idA));
+
+    LogCapture log;
+    pm.UnloadUnusedSerializedFiles();
+    EXPECT_TRUE(log.Contains("Unloading 1 Unused Serialized files (Serialized files now loaded: 1)\n"));
+    EXPECT_EQ(1u, pm.GetLoadedFileCount());
+
+    // The destroyed object is not produced again by a load of its whole file.
+    std::vector<int64_t> loadable;
+    pm.GetLoadableLocalIdentifiers("level0", loadable);
+    EXPECT_EQ(std::vector<int64_t>{2}, loadable);
+    EXPECT_FALSE(pm.LoadFileCompletely("level0"));
+    std::vector<Object*> nodes;
+    Object::FindObjectsOfType(TypeOf<SerTestNode>(), nodes, false);
+    int values10 = 0;
+    for (Object* o : nodes)
+        values10 += static_cast<SerTestNode*>(o)->m_Value == 10 ? 1 : 0;
+    EXPECT_EQ(1, values10);  // only the one of sharedassets0.assets
+}
+
+TEST_F(PersistentManagerLoadTest, ReloadFromDisk)
+{
+    WriteTwoNodes();
+    PathNamePersistentManager& pm = GetPersistentManager();
+    SerTestNode* a = dynamic_instanceID_cast<SerTestNode>(pm.GetInstanceIDFromPathAndLocalID("level0", 1));
+    ASSERT_NE(nullptr, a);
+    a->m_Value = 555;
+    EXPECT_TRUE(pm.ReloadFromDisk(a));
+    EXPECT_EQ(10, a->m_Value);
+    EXPECT_EQ(2, a->m_AwakeCount);
+
+    SerTestNode* runtime = MakeTestObject<SerTestNode>();
+    m_Made.push_back(runtime);
+    LogCapture log;
+    EXPECT_FALSE(pm.ReloadFromDisk(runtime));
+    EXPECT_TRUE(log.Contains("Trying to reload asset from disk that is not stored on disk"));
+}
+
+TEST_F(PersistentManagerLoadTest, LockOrderViolationsAreReported)
+{
+    PathNamePersistentManager& pm = GetPersistentManager();
+    const uint32_t before = GetLockOrderViolationCount();
+    pm.LockLoading();
+    pm.LockIntegration();
+    pm.LockLoading();  // re-entry of a held lock is fine
+    pm.UnlockLoading();
+    pm.UnlockIntegration();
+    pm.UnlockLoading();
+    EXPECT_EQ(before, GetLockOrderViolationCount());
+    LogCapture log;
+    pm.LockIntegration();
+    pm.LockLoading();
+    pm.UnlockLoading();
+    pm.UnlockIntegration();
+    EXPECT_EQ(before + 1, GetLockOrderViolationCount());
+    EXPECT_TRUE(log.Contains("Lock order violated: the loading lock is taken while the integration lock is held."));
+}

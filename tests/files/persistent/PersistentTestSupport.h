@@ -1,0 +1,152 @@
+#pragma once
+// Engine classes for the serialized-file and persistent-manager tests, a fixture that
+// makes a persistent manager over a temporary folder, and helpers that write files.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/FilesTestSupport.h"
+#include "files/serialize/PPtrTransfer.h"
+#include "files/serialized/ObjectTransfer.h"
+#include "files/serialized/SerializedFileWriter.h"
+#include "objects/base/Object.h"
+
+// A node of a small object graph: values, a weak parent reference, strong children.
+class SerTestNode : public EditorExtension
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestNode, EditorExtension)
+public:
+    SerTestNode(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::kIsReading)
+            if (s_OnRead)
+                s_OnRead(this);
+        transfer.Transfer(m_Value, "m_Value");
+        transfer.Transfer(m_Scale, "m_Scale");
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Parent, "m_Parent");
+        transfer.Transfer(m_Children, "m_Children", kMetaStrongReference);
+    }
+    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
+
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void AwakeAfterRead() override
+    {
+        ++m_AwakeAfterReadCount;
+        if (s_OnAwakeAfterRead)
+            s_OnAwakeAfterRead(this);
+    }
+    void Reset() override { ++m_ResetCount; }
+    void CheckConsistency() override { ++m_ConsistencyChecks; }
+
+    int32_t m_Value = 0;
+    float m_Scale = 1.0f;
+    std::string m_Name;
+    ObjectReference m_Parent;
+    std::vector<ObjectReference> m_Children;
+
+    int m_AwakeCount = 0;
+    int m_AwakeAfterReadCount = 0;
+    int m_ResetCount = 0;
+    int m_ConsistencyChecks = 0;
+    AwakeFromLoadMode m_LastAwakeMode = kDefaultAwakeFromLoadInactive;
+    uint32_t m_RestrictionsAtAwake = 0;
+
+    static std::function<void(SerTestNode*)> s_OnRead;
+    static std::function<void(SerTestNode*)> s_OnAwakeAfterRead;
+    // (class name, instance ID) of every awake, in order.
+    static std::vector<std::pair<std::string, int32_t>> s_AwakeLog;
+};
+
+// Stand-ins for the scene classes: the queue order puts game objects in queue 1 and
+// transforms in queue 2.
+class SerTestGameObject : public SerTestNode
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestGameObject, SerTestNode)
+public:
+    SerTestGameObject(MemLabelId label, ObjectCreationMode mode) : SerTestNode(label, mode) {}
+};
+
+class SerTestTransform : public SerTestNode
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestTransform, SerTestNode)
+public:
+    SerTestTransform(MemLabelId label, ObjectCreationMode mode) : SerTestNode(label, mode) {}
+};
+
+// The same data in an older layout: other field order, one field more, one less.
+class SerTestOldNode : public EditorExtension
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestOldNode, EditorExtension)
+public:
+    SerTestOldNode(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Obsolete, "m_Obsolete");
+        transfer.Transfer(m_Value, "m_Value");
+    }
+    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
+    std::string m_Name;
+    int32_t m_Obsolete = 0;
+    int32_t m_Value = 0;
+};
+
+// A script behaviour with one field (or, with m_IsScript cleared, a plain object).
+class SerTestScript : public EditorExtension
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestScript, EditorExtension)
+public:
+    SerTestScript(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    bool IsScriptBehaviour() const override { return m_IsScript; }
+    bool m_IsScript = true;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_A, "m_A");
+    }
+    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
+    int32_t m_A = 0;
+};
+
+// Registered abstract: it has no factory that makes objects.
+class SerTestAbstract : public EditorExtension
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestAbstract, EditorExtension)
+public:
+    SerTestAbstract(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+};
+
+inline constexpr int32_t kSerTestNodeID = 91001;
+inline constexpr int32_t kSerTestGameObjectID = 91002;
+inline constexpr int32_t kSerTestTransformID = 91003;
+inline constexpr int32_t kSerTestOldNodeID = 91004;
+inline constexpr int32_t kSerTestScriptID = 91005;
+inline constexpr int32_t kSerTestAbstractID = 91006;
+
+// Makes a runtime object of T (in the instance-ID map).
+template<class T>
+T* MakeTestObject()
+{
+    return static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+// Writes a file with the builder and returns its bytes.
+std::vector<uint8_t> BuildFileBytes(SerializedFileBuilder& builder, uint32_t formatVersion = 17);
+std::vector<uint8_t> BuildFileBytes(SerializedFileBuilder& builder, SerializedFileDescription& description);
+
+// A temporary folder with the file system, the read manager and a fresh persistent manager
+// installed as the object model's persistent services.
+class PersistentManagerTest : public TempFolderTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+
+    std::vector<Object*> m_Made;  // destroyed at tear-down
+};

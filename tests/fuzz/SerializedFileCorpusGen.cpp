@@ -1,0 +1,51 @@
+// Writes the seed corpus of the serialized-file fuzz target: small files of several format
+// versions, with and without type trees, in both byte orders.
+// Usage: serializedfile_corpus_gen <output folder>
+#include <cstdio>
+#include <string>
+
+#include "SerializedFileFuzz.h"
+#include "files/serialized/SerializedFileWriter.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 1;
+    StartFuzzObjectModel();
+    FuzzObject* a = static_cast<FuzzObject*>(Object::Produce(TypeOf<FuzzObject>(), TypeOf<FuzzObject>(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObject* b = static_cast<FuzzObject*>(Object::Produce(TypeOf<FuzzObject>(), TypeOf<FuzzObject>(), 0, kMemBaseObject, kCreateObjectDefault));
+    a->m_Value = 7;
+    a->m_Name = "first";
+    a->m_Values = {1, 2, 3};
+    a->m_Other.m_InstanceID = b->GetInstanceID();
+    b->m_Name = "second";
+    const struct
+    {
+        uint32_t version;
+        bool trees;
+        bool bigEndian;
+    } seeds[] = {{17, true, false}, {17, false, false}, {17, true, true}, {16, true, false}, {15, true, false},
+                 {14, false, false}, {11, true, false}, {9, true, false}, {8, true, false}, {5, true, false}};
+    for (const auto& seed : seeds)
+    {
+        SerializedFileBuilder builder(seed.trees);
+        builder.AddObject(a, 1);
+        builder.AddObject(b, 2);
+        builder.AddExternal("sharedassets0.assets");
+        SerializedFileDescription d;
+        d.formatVersion = seed.version;
+        if (!builder.Build(d))
+            return 1;
+        if (seed.bigEndian)
+        {
+            d.bigEndian = true;
+            for (auto& o : d.objects)
+                o.data.clear();  // empty data: every field reads as absent or zero
+        }
+        const std::string path = std::string(argv[1]) + "/v" + std::to_string(seed.version) + (seed.trees ? "_trees" : "_notrees") +
+                                 (seed.bigEndian ? "_be" : "") + ".bin";
+        if (!WriteSerializedFileToPath(d, path.c_str()))
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+// Fuzz target over whole serialized files: header, metadata (types, type trees, object
+// table, script types, externals) and the objects, read through the stream and the
+// converting readers.
+#include <cstdint>
+#include <vector>
+
+#include "SerializedFileFuzz.h"
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+#include "files/cache/MemoryCacher.h"
+#include "files/serialized/SerializedFile.h"
+
+namespace
+{
+int SilentHook(int, const char*, va_list)
+{
+    return 0;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartFuzzObjectModel();
+    SetConsoleOutputHook(SilentHook);
+    const std::vector<uint8_t> bytes(data, data + size);
+    SerializedFile* file = TOLVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    CacheReaderBase* reader = TOLVA_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    // The first byte's low bit picks the built-in resources option, which skips the engine
+    // version check of files without type trees.
+    const uint32_t options = (size > 0 && (data[size - 1] & 1)) ? kSerializedFileOptionBuiltinResources : 0;
+    if (file->InitializeRead(reader, nullptr, options, 0, -1) == kSerializedFileLoadSuccess)
+    {
+        int reads = 0;
+        for (const auto& entry : file->GetObjects())
+        {
+            if (++reads > 64)
+                break;
+            const RuntimeTypeInfo* type = file->GetRuntimeType(entry.first);
+            if (type != TypeOf<FuzzObject>())
+                continue;
+            Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
+            if (object == nullptr)
+                continue;
+            TypeTree* tree = nullptr;
+            bool differs = false;
+            file->ReadObjectData(entry.first, 1, true, &tree, &differs, *object);
+            Object::DeleteWithLabel(object);
+        }
+        std::vector<int64_t> ids;
+        file->GetAllLocalIdentifiers(ids);
+    }
+    file->Release();
+    SetConsoleOutputHook(nullptr);
+    return 0;
+}

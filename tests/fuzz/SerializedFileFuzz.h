@@ -1,0 +1,45 @@
+#pragma once
+// The class the serialized-file fuzz target reads objects into, and its start-up.
+#include <string>
+#include <vector>
+
+#include "files/serialize/PPtrTransfer.h"
+#include "files/serialized/ObjectTransfer.h"
+#include "objects/base/ObjectModel.h"
+
+class FuzzObject : public EditorExtension
+{
+    TOLVA_DECLARE_OBJECT_CLASS(FuzzObject, EditorExtension)
+public:
+    FuzzObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Value, "m_Value");
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_Other, "m_Other");
+    }
+    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
+    int32_t m_Value = 0;
+    std::string m_Name;
+    std::vector<int32_t> m_Values;
+    ObjectReference m_Other;
+};
+
+inline constexpr int32_t kFuzzObjectClassID = 1;
+
+inline void FuzzObject::RegisterClass()
+{
+    RegisterObjectClass<FuzzObject>(ObjectClassDescription{"FuzzObject", "", kFuzzObjectClassID, false, false, nullptr, nullptr, nullptr});
+}
+
+inline void StartFuzzObjectModel()
+{
+    static bool started = false;
+    if (!started)
+    {
+        InitializeObjectModel([] { FuzzObject::RegisterClass(); });
+        started = true;
+    }
+}
