@@ -3,6 +3,7 @@
 
 #include "objects/ObjectTestClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObjectTestSupport.h"
 
 int TestObjectA::s_ResetCount = 0;
 int TestObjectA::s_CleanupCount = 0;
@@ -55,6 +56,7 @@ void RegisterTestClasses()
     MonoManager::RegisterClass();
     TimeManager::RegisterClass();
     PreloadData::RegisterClass();
+    RegisterGameObjectTestClasses();
 }
 
 class ObjectModelEnvironment : public testing::Environment
@@ -86,4 +88,5 @@ void RegisterGlobalTestMessageHandlers();
 void ObjectModelEnvironment::RegisterTestMessageHandlers()
 {
     RegisterGlobalTestMessageHandlers();
+    RegisterGameObjectTestMessageHandlers();
 }

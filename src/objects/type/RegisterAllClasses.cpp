@@ -2,8 +2,11 @@
 
 #include "objects/base/NamedObject.h"
 #include "objects/base/Object.h"
+#include "objects/gameobject/Component.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
+#include "objects/transform/Transform.h"
 
 // Object itself is registered by the object model's initialisation, before this list.
 void RegisterAllClasses()
@@ -14,4 +17,7 @@ void RegisterAllClasses()
     LevelGameManager::RegisterClass();
     NamedObject::RegisterClass();
     TagManager::RegisterClass();
+    Tolva::Component::RegisterClass();
+    GameObject::RegisterClass();
+    Transform::RegisterClass();
 }

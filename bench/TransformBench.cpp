@@ -1,0 +1,185 @@
+// World positions of 100,000 transforms in 1,000 hierarchies, read after a change to every
+// root, against a plain array of local matrices multiplied parent-first in a loop (the
+// baseline a renderer would otherwise keep). The "ratio" counter is transform time over
+// baseline time, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/transform/Transform.h"
+#include "objects/transform/TransformChangeDispatch.h"
+
+namespace
+{
+
+constexpr int kHierarchies = 1000;
+constexpr int kPerHierarchy = 100; // root, 9 children, 10 grandchildren under each child
+
+struct Scene
+{
+    int32_t system = -1;
+    std::vector<Transform*> roots;
+    std::vector<Transform*> all;
+    // Baseline: local matrices and parent indices (parents first).
+    std::vector<Matrix4x4f> local;
+    std::vector<Matrix4x4f> world;
+    std::vector<int32_t> parent;
+
+    Transform* Make(Transform* father, const Vector3f& position)
+    {
+        GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 0, kMemTest, kCreateObjectDefault));
+        Transform* t = static_cast<Transform*>(Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(), 0, kMemTest, kCreateObjectDefault));
+        go->AddComponentAtFront(*t);
+        if (father != nullptr)
+            t->SetParent(father, kLocalPositionStays);
+        t->SetLocalTRS(position, Quaternionf(0.0f, 0.2f, 0.0f, 0.98f), Vector3f(1.1f, 1.1f, 1.1f));
+        Matrix4x4f m;
+        tmath::SetTRS(m, position, t->GetLocalRotation(), Vector3f(1.1f, 1.1f, 1.1f));
+        local.push_back(m);
+        world.push_back(m);
+        all.push_back(t);
+        GetTransformChangeDispatch().SetSystemInterested(t->GetHierarchy(), t->GetHierarchyIndex(), system, true);
+        return t;
+    }
+
+    Scene()
+    {
+        InitializeObjectModel();
+        system = GetTransformChangeDispatch().RegisterSystem(1u << kInterestPosition);
+        for (int h = 0; h < kHierarchies; ++h)
+        {
+            const int32_t rootIndex = int32_t(all.size());
+            Transform* root = Make(nullptr, Vector3f(float(h), 0, 0));
+            root->ReserveHierarchyCapacity(kPerHierarchy);
+            parent.push_back(-1);
+            roots.push_back(root);
+            for (int c = 0; c < 9; ++c)
+            {
+                const int32_t childIndex = int32_t(all.size());
+                Transform* child = Make(root, Vector3f(0, float(c), 0));
+                parent.push_back(rootIndex);
+                for (int g = 0; g < 10; ++g)
+                {
+                    Make(child, Vector3f(0, 0, float(g)));
+                    parent.push_back(childIndex);
+                }
+            }
+        }
+    }
+};
+
+Scene& GetScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+float ReadTransforms(Scene& scene, float& toggle)
+{
+    toggle = -toggle;
+    for (Transform* root : scene.roots)
+        root->SetLocalPosition(Vector3f(toggle, 0, 0));
+    float sum = 0.0f;
+    for (Transform* t : scene.all)
+        sum += t->GetPosition().x;
+    return sum;
+}
+
+// What a system does after a change: collect its changed transforms in one dispatch pass and
+// read their world positions through the (hierarchy, slot) entries.
+float ReadChangedThroughDispatch(Scene& scene, float& toggle, dynamic_array<TransformAccess>& changed)
+{
+    toggle = -toggle;
+    for (Transform* root : scene.roots)
+        root->SetLocalPosition(Vector3f(toggle, 0, 0));
+    GetTransformChangeDispatch().GetAndClearChangedTransforms(scene.system, changed);
+    float sum = 0.0f;
+    for (const TransformAccess& access : changed)
+        sum += GetWorldPosition(access).x;
+    return sum;
+}
+
+float MultiplyBaseline(Scene& scene, float& toggle)
+{
+    toggle = -toggle;
+    float sum = 0.0f;
+    const size_t n = scene.local.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (scene.parent[i] < 0)
+        {
+            scene.local[i].Get(0, 3) = toggle;
+            scene.world[i] = scene.local[i];
+        }
+        else
+        {
+            MultiplyMatrices4x4(scene.world[size_t(scene.parent[i])], scene.local[i], scene.world[i]);
+        }
+        sum += scene.world[i].GetPosition().x;
+    }
+    return sum;
+}
+
+void BM_TransformWorldPositionsAfterChange(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    float toggle = 1.0f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadTransforms(scene, toggle));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.all.size()));
+}
+BENCHMARK(BM_TransformWorldPositionsAfterChange)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedTransformsThroughDispatch(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    float toggle = 1.0f;
+    dynamic_array<TransformAccess> changed;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadChangedThroughDispatch(scene, toggle, changed));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.all.size()));
+}
+BENCHMARK(BM_ChangedTransformsThroughDispatch)->Unit(benchmark::kMillisecond);
+
+void BM_MatrixArrayBaseline(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    float toggle = 1.0f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MultiplyBaseline(scene, toggle));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.local.size()));
+}
+BENCHMARK(BM_MatrixArrayBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_TransformToBaselineRatio(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    float toggle = 1.0f;
+    double transformSeconds = 0.0;
+    double dispatchSeconds = 0.0;
+    double baselineSeconds = 0.0;
+    dynamic_array<TransformAccess> changed;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadTransforms(scene, toggle));
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadChangedThroughDispatch(scene, toggle, changed));
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(MultiplyBaseline(scene, toggle));
+        auto t3 = std::chrono::steady_clock::now();
+        transformSeconds += std::chrono::duration<double>(t1 - t0).count();
+        dispatchSeconds += std::chrono::duration<double>(t2 - t1).count();
+        baselineSeconds += std::chrono::duration<double>(t3 - t2).count();
+    }
+    // Time over the baseline's: per Transform object, and through the dispatch entries.
+    state.counters["ratio"] = baselineSeconds > 0.0 ? transformSeconds / baselineSeconds : 0.0;
+    state.counters["dispatch_ratio"] = baselineSeconds > 0.0 ? dispatchSeconds / baselineSeconds : 0.0;
+}
+BENCHMARK(BM_TransformToBaselineRatio)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_MAIN();
