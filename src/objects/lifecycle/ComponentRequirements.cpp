@@ -1,6 +1,5 @@
 #include "objects/lifecycle/ComponentRequirements.h"
 
-#include "objects/transform/Transform.h"
 
 namespace
 {
@@ -28,6 +27,8 @@ bool AllowsMultipleComponents(const RuntimeTypeInfo* type)
 {
     if (gTables != nullptr)
         return gTables->AllowsMultipleComponents(type);
-    // A game object has exactly one Transform; everything else may repeat.
-    return !type->IsDerivedFrom(TypeOf<Transform>());
+    // Without tables nothing is single-instance here; the one-Transform rule is enforced
+    // when the component is added.
+    (void)type;
+    return true;
 }

@@ -99,7 +99,7 @@ public:
     }
     bool AllowsMultipleComponents(const RuntimeTypeInfo* type) override
     {
-        return !type->IsDerivedFrom(TypeOf<Transform>()) && type != TypeOf<TestConflictComponent>();
+        return type != TypeOf<TestConflictComponent>();
     }
 };
 
