@@ -221,7 +221,7 @@ void UnloadUnusedAssetsOperation::IntegrateMainThread()
     if (gUnloadFunction != nullptr)
         gUnloadFunction(m_IncludeScripts != 0);
     else
-        UnloadUnusedAssets(m_IncludeScripts != 0);
+        ::UnloadUnusedAssets(m_IncludeScripts != 0);
     SetProgress(1.0f);
 }
 
