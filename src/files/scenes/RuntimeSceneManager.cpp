@@ -549,6 +549,8 @@ void RuntimeSceneManager::UnloadAllLoadedScenes()
             DestroyLevelManagers(s);
             while (!s->GetRoots().empty())
                 TransformRootList::Remove(*s->GetRoots().begin()->owner);
+            // A handle still held elsewhere must not report a scene that is gone as loaded.
+            s->SetLoadState(kSceneNotLoaded);
             s->Release();
         }
         else if (s->GetLoadState() == kSceneLoading)
