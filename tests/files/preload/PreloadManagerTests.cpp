@@ -194,15 +194,35 @@ TEST_F(PreloadManagerTest, MustCompleteNextFrameBlocksTheFrame)
     urgent->Release();
 }
 
+namespace
+{
+// A plain load of nothing whose loading-thread part waits until released.
+class HeldLoadOperation : public LoadOperation
+{
+public:
+    HeldLoadOperation() : LoadOperation(kMemTest) {}
+    void Perform() override
+    {
+        while (hold.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        LoadOperation::Perform();
+    }
+    std::atomic<bool> hold{true};
+};
+} // namespace
+
 TEST_F(PreloadManagerTest, ZeroBudgetStillFinishesAnOperationWithNothingToSlice)
 {
     PreloadManager manager;
-    LoadOperation* op = TOLVA_NEW(LoadOperation, kMemTest)(kMemTest);
+    HeldLoadOperation* op = TOLVA_NEW(HeldLoadOperation, kMemTest)();
     manager.AddToQueue(op);
-    manager.UpdatePreloading(0, 0);
+    EXPECT_FALSE(manager.UpdatePreloading(0, 0));  // starts the thread; nothing performed yet
+    op->hold = false;
     WaitForState(*op, kAsyncOperationPerformed);
+    EXPECT_FALSE(op->IsDone());
     EXPECT_TRUE(manager.UpdatePreloading(0, 0));
     EXPECT_TRUE(op->IsDone());
+    EXPECT_FLOAT_EQ(1.0f, op->GetProgress());
     op->Release();
 }
 

@@ -62,7 +62,7 @@ TEST_F(SceneTest, SingleLoadQueuesACollectionBehindItAdditiveDoesNot)
     LoadSceneOperation* single = GetRuntimeSceneManager().LoadSceneAsync("Intro", -1, false, false);
     ASSERT_NE(nullptr, single);
     EXPECT_EQ(kSceneLoadSingle, single->GetMode());
-    EXPECT_EQ(2u, GetPreloadManager().GetQueuedCount());
+    EXPECT_EQ(2u, PendingCount());
     EXPECT_EQ(kSceneLoading, single->GetScene()->GetLoadState());
     EXPECT_EQ(1u, GetRuntimeSceneManager().GetLoadingSceneCount());
     RunFramesUntilIdle();
@@ -71,7 +71,7 @@ TEST_F(SceneTest, SingleLoadQueuesACollectionBehindItAdditiveDoesNot)
     LoadSceneOperation* additive = GetRuntimeSceneManager().LoadSceneAsync("Level", -1, true, false);
     ASSERT_NE(nullptr, additive);
     EXPECT_EQ(kSceneLoadAdditive, additive->GetMode());
-    EXPECT_EQ(1u, GetPreloadManager().GetQueuedCount());
+    EXPECT_EQ(1u, PendingCount());
     RunFramesUntilIdle();
     EXPECT_TRUE(additive->IsDone());
     EXPECT_EQ(2, GetRuntimeSceneManager().GetSceneCount());

@@ -87,7 +87,7 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
     RuntimeSceneManager& sm = GetRuntimeSceneManager();
     LoadSceneOperation* first = sm.LoadSceneAsync("Intro", -1, false, false);
     ASSERT_NE(nullptr, first);
-    EXPECT_EQ(2u, GetPreloadManager().GetQueuedCount());  // the load and the collection behind it
+    EXPECT_EQ(2u, PendingCount());  // the load and the collection behind it
     const int frames = RunFramesUntilDone(*first);
     EXPECT_TRUE(first->IsDone());
     EXPECT_GE(frames, 2);  // integration starts one frame after the loading thread finished
@@ -109,7 +109,7 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
     log.Clear();
     LoadSceneOperation* second = sm.LoadSceneAsync("", 1, false, false);
     ASSERT_NE(nullptr, second);
-    EXPECT_EQ(2u, GetPreloadManager().GetQueuedCount());
+    EXPECT_EQ(2u, PendingCount());
     RunFramesUntilDone(*second);
     EXPECT_EQ(nullptr, PPtrToObject(firstSceneObject));
     EXPECT_EQ(nullptr, sm.GetSceneByHandle(handleA));

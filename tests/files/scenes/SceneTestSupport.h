@@ -121,6 +121,12 @@ protected:
         }
     }
 
+    // Operations queued or taken by the loading thread and not finished yet.
+    static size_t PendingCount()
+    {
+        return GetPreloadManager().GetQueuedCount() + GetPreloadManager().GetInProgressCount();
+    }
+
     static std::vector<int32_t> NodeValues()
     {
         std::vector<Object*> nodes;
