@@ -17,6 +17,20 @@ RuntimeInitializationRegistry& GetRuntimeInitializationRegistry()
     return s_Registry;
 }
 
+void RegisterRuntimeEntries(const RuntimeInitializeAndCleanupEntry* entries, size_t count,
+                            RuntimeInitializationRegistry* registry, bool& processRegistryDone)
+{
+    if (registry == nullptr)
+    {
+        if (processRegistryDone)
+            return;
+        processRegistryDone = true;
+        registry = &s_Registry;
+    }
+    for (size_t i = 0; i < count; ++i)
+        registry->Register(entries[i].initialize, entries[i].cleanup, entries[i].order, nullptr);
+}
+
 size_t RuntimeInitializationRegistry::Register(RuntimeInitializeCallback initialize, RuntimeCleanupCallback cleanup,
                                                int32_t order, void* userData)
 {

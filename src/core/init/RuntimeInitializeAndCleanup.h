@@ -46,6 +46,19 @@ private:
 
 RuntimeInitializationRegistry& GetRuntimeInitializationRegistry();
 
+// One (initialise, clean up) pair of a library's explicit registration function.
+struct RuntimeInitializeAndCleanupEntry
+{
+    RuntimeInitializeCallback initialize;
+    RuntimeCleanupCallback cleanup;
+    int32_t order;
+};
+
+// Registers a library's entries (without user data) into `registry`. With null they go into
+// the process registry, once: `processRegistryDone` is the library's flag for that.
+void RegisterRuntimeEntries(const RuntimeInitializeAndCleanupEntry* entries, size_t count,
+                            RuntimeInitializationRegistry* registry, bool& processRegistryDone);
+
 // A static object of the registering unit: registers at construction, unregisters when the
 // process exits.
 class RegisterRuntimeInitializeAndCleanup

@@ -87,8 +87,11 @@ void Gradient::ValidateColorKeys()
         m_NumColorKeys = kMaxKeys;
         return;
     }
-    // The whole colour of key 0 (an empty gradient keeps key 0 as it is).
-    m_Keys[1] = m_Keys[0];
+    // The colour keys own r, g and b only: key 1's alpha belongs to the alpha keys and
+    // stays. An empty gradient keeps key 0 as it is.
+    m_Keys[1].r = m_Keys[0].r;
+    m_Keys[1].g = m_Keys[0].g;
+    m_Keys[1].b = m_Keys[0].b;
     m_ColorTimes[0] = 0;
     m_ColorTimes[1] = 65535;
     m_NumColorKeys = 2;

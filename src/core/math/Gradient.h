@@ -32,7 +32,9 @@ struct Gradient
     // At most 8 keys are taken; times are clamped to [0, 1]; keys end up sorted by time.
     void SetColorKeys(const ColorKey* colorKeys, int count);
     void SetAlphaKeys(const AlphaKey* alphaKeys, int count);
-    // Fewer than two keys become exactly two: key 1 copies key 0, times 0 and 65535.
+    // Fewer than two keys become exactly two: key 1 copies key 0 (its r, g, b for the colour
+    // keys, its alpha for the alpha keys), times 0 and 65535. Run after every read of
+    // serialized data and by the setters; a count above 8 from damaged data becomes 8.
     void ValidateColorKeys();
     void ValidateAlphaKeys();
 

@@ -3,11 +3,7 @@
 #include <cstring>
 
 #include "core/logging/Log.h"
-
-namespace
-{
-inline char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-}
+#include "core/text/StringUtilities.h"
 
 PathString PathJoin(const PathString& a, const PathString& b)
 {

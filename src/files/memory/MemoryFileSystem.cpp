@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "core/memory/MemoryManager.h"
+#include "core/text/StringUtilities.h"
 
 namespace
 {
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 MemoryFile* OpenFileOf(FileSystemEntry& entry)
 {
     return static_cast<MemoryFile*>(entry.file);

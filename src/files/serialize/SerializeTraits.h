@@ -4,10 +4,14 @@
 // bytes and TransferSTLStyleArray for a container's "Array"; SerializeTraits<T> picks the
 // one that fits T and gives T's serialized type name.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "core/containers/dynamic_array.h"
+#include "core/strings/SharedConstString.h"
+#include "core/strings/String.h"
 #include "files/serialize/CommonStringBuffer.h"
 
 enum class SerializeKind
@@ -134,6 +138,68 @@ struct SerializeTraits<std::string> : SerializeTraitsContainer<std::string, char
     static void Transfer(std::string& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data, true, 1);
+    }
+};
+
+// The engine's arrays have the same form as "vector".
+template<typename Element, size_t Align>
+struct SerializeTraits<dynamic_array<Element, Align>> : SerializeTraitsContainer<dynamic_array<Element, Align>, Element>
+{
+    static constexpr bool kAllowTypeMismatch = true;
+    static const char* GetTypeString()
+    {
+        static const char* const name = SerializeCommonString("vector");
+        return name;
+    }
+    template<class TransferFunction>
+    static void Transfer(dynamic_array<Element, Align>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data, false, 0);
+    }
+};
+
+// Engine strings have the same form as std::string.
+template<typename Storage>
+struct SerializeTraits<core::basic_string<char, Storage>> : SerializeTraitsContainer<core::basic_string<char, Storage>, char>
+{
+    static constexpr bool kAllowTypeMismatch = false;
+    static const char* GetTypeString()
+    {
+        static const char* const name = SerializeCommonString("string");
+        return name;
+    }
+    template<class TransferFunction>
+    static void Transfer(core::basic_string<char, Storage>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data, true, 1);
+    }
+};
+
+// A shared constant string is a "string" in files. It goes through a temporary engine
+// string; a read assigns the text afterwards (a common string is used in place, any other
+// text becomes a shared copy under the String label). A null string writes as empty.
+template<>
+struct SerializeTraits<SharedConstString> : SerializeTraitsContainer<SharedConstString, char>
+{
+    static constexpr bool kAllowTypeMismatch = false;
+    static const char* GetTypeString()
+    {
+        static const char* const name = SerializeCommonString("string");
+        return name;
+    }
+    template<class TransferFunction>
+    static void Transfer(SharedConstString& data, TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::kIsRemapping)
+            return;
+        // Prefilled for readers too: a field absent from the file keeps its text.
+        core::string text(data.c_str() != nullptr ? data.c_str() : "", kMemTempAlloc);
+        transfer.TransferSTLStyleArray(text, true, 1);
+        if constexpr (TransferFunction::kIsReading)
+        {
+            if (data.c_str() == nullptr || strcmp(data.c_str(), text.c_str()) != 0)
+                data.Assign(text.c_str(), kMemString);
+        }
     }
 };
 

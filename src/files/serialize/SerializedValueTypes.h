@@ -3,6 +3,7 @@
 // file format: a field declared as "Vector3f" produces exactly this node and these bytes.
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "files/serialize/CommonStringBuffer.h"
@@ -11,24 +12,21 @@
 #include "files/serialize/SwapEndianBytes.h"
 #include "files/serialize/TransferFlags.h"
 
-// INTERIM: the value types themselves. See InterimValueTypes.h.
-#include "files/serialize/InterimValueTypes.h"
-using tolva_interim::AnimationCurve;
-using tolva_interim::ColorRGBA32;
-using tolva_interim::ColorRGBAf;
-using tolva_interim::Gradient;
-using tolva_interim::Hash128;
-using tolva_interim::Keyframe;
-using tolva_interim::Quaternionf;
-using tolva_interim::Rectf;
-using tolva_interim::Vector2f;
-using tolva_interim::Vector3f;
-using tolva_interim::Vector4f;
+#include "core/curves/AnimationCurve.h"
+#include "core/hash/Hash128.h"
+#include "core/math/Color.h"
+#include "core/math/Gradient.h"
+#include "core/math/Quaternionf.h"
+#include "core/math/Rectf.h"
+#include "core/math/Vector2f.h"
+#include "core/math/Vector3f.h"
+#include "core/math/Vector4f.h"
 
 // A record whose memory is its stream form, so arrays of it are copied in one piece.
 template<typename T>
 struct SerializeTraitsPlainRecord
 {
+    static_assert(std::is_trivially_copyable_v<T>, "bulk-copied records must be plain memory");
     static constexpr SerializeKind kKind = SerializeKind::kRecord;
     static constexpr bool kAllowTypeMismatch = false;
     static constexpr bool kBulkCopyable = true;
@@ -43,6 +41,11 @@ struct SerializeTraitsRecord
     static constexpr bool kBulkCopyable = false;
     static constexpr uint64_t kMinStreamSize = 1;
 };
+
+// Arrays of these are read and written as their memory: it must be their stream form.
+static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16);
+static_assert(sizeof(Quaternionf) == 16 && sizeof(Rectf) == 16 && sizeof(Keyframe) == 16);
+static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4 && sizeof(Hash128) == 16);
 
 #define TOLVA_SERIALIZED_TYPE_NAME(NAME)                                              \
     static const char* GetTypeString()                                                \
@@ -213,10 +216,6 @@ struct SerializeTraits<AnimationCurve> : SerializeTraitsRecord<AnimationCurve>
     }
 };
 
-// After a read a gradient has at least two colour keys and two alpha keys: a missing
-// second key repeats the first, and the first two keys span the whole range.
-void RepairGradientKeyCounts(Gradient& gradient);
-
 template<>
 struct SerializeTraits<Gradient> : SerializeTraitsRecord<Gradient>
 {
@@ -253,8 +252,12 @@ struct SerializeTraits<Gradient> : SerializeTraitsRecord<Gradient>
         transfer.Transfer(g.m_NumColorKeys, "m_NumColorKeys", kMetaHideInEditor);
         transfer.Transfer(g.m_NumAlphaKeys, "m_NumAlphaKeys", kMetaHideInEditor);
         transfer.Align();
+        // After a read a gradient has at least two colour keys and two alpha keys.
         if constexpr (TransferFunction::kIsReading)
-            RepairGradientKeyCounts(g);
+        {
+            g.ValidateColorKeys();
+            g.ValidateAlphaKeys();
+        }
     }
 };
 

@@ -124,6 +124,11 @@ size_t GetConversionCount()
     return ConversionTable().size();
 }
 
+void CleanupTypeConversions()
+{
+    ConversionTable().clear();
+}
+
 void RegisterTypeConversions()
 {
     RegisterConversion("float", "double", ConvertFloating<float, double>);

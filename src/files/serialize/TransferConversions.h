@@ -25,6 +25,8 @@ size_t GetConversionCount();
 // Fills the conversion table with the engine's 79 conversions. Runs when the persistent
 // manager is created; running it again changes nothing.
 void RegisterTypeConversions();
+// Empties the conversion table (the runtime clean-up).
+void CleanupTypeConversions();
 
 // "Type*" fields hold a pointer to a class's type record and are stored as the persistent
 // class ID: the record registered for the ID, or the type registry's placeholder record for

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/hash/Hash128.h"
 #include "core/memory/MemLabel.h"
 #include "core/strings/String.h"
 #include "files/cache/CacheReaderBase.h"
-#include "files/serialize/InterimValueTypes.h"
 #include "files/serialized/FileIdentifier.h"
 
 class Object;
@@ -42,7 +42,7 @@ enum SerializedFileLoadResult : int
     kSerializedFileLoadTooLarge = 2,
 };
 
-typedef tolva_interim::Hash128 SerializedHash128;
+typedef Hash128 SerializedHash128;
 
 struct SerializedType
 {

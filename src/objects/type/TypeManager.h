@@ -104,7 +104,7 @@ inline bool IsDerivedFrom(const RuntimeTypeInfo* type, const RuntimeTypeInfo* ba
 // Plain value types used as message parameter types (not engine objects).
 struct MonoObject;
 class Collision;
-class Vector3f;
+struct Vector3f;
 struct RootMotionData;
 class Collision2D;
 struct AudioMixerLiveUpdateFloat;

@@ -140,3 +140,26 @@ TEST(Gradient, EqualTimesKeepTheirOrder)
     EXPECT_EQ(0.1f, g.m_Keys[1].a);
     EXPECT_EQ(0.2f, g.m_Keys[2].a);
 }
+
+// The two key sets share the colour records: repairing one set never touches the other.
+TEST(Gradient, ValidationRepairsOnlyItsOwnChannels)
+{
+    Gradient g;
+    const Gradient::AlphaKey alphas[3] = {{0.1f, 0.0f}, {0.6f, 0.5f}, {0.9f, 1.0f}};
+    g.SetAlphaKeys(alphas, 3);
+    const Gradient::ColorKey one = {ColorRGBAf(0.1f, 0.2f, 0.3f, 0.0f), 0.5f};
+    g.SetColorKeys(&one, 1);
+    ASSERT_EQ(2, g.m_NumColorKeys);
+    EXPECT_EQ(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.6f), g.m_Keys[1]); // alpha key 1 kept
+    EXPECT_EQ(3, g.m_NumAlphaKeys);
+    EXPECT_EQ(32768, g.m_AlphaTimes[1]);
+
+    Gradient h;
+    const Gradient::ColorKey colours[2] = {{ColorRGBAf(1, 0, 0, 0), 0.0f}, {ColorRGBAf(0, 0, 1, 0), 1.0f}};
+    h.SetColorKeys(colours, 2);
+    const Gradient::AlphaKey alpha = {0.25f, 0.5f};
+    h.SetAlphaKeys(&alpha, 1);
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 0.25f), h.m_Keys[1]); // colour key 1 kept
+    EXPECT_EQ(0, h.m_AlphaTimes[0]);
+    EXPECT_EQ(65535, h.m_AlphaTimes[1]);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "files/serialize/SerializedValueTypes.h"
 #include "files/serialize/TransferUtility.h"
 #include "support/LogCapture.h"
@@ -212,11 +214,16 @@ TEST(TransferStream, CurveReadInvalidatesItsCache)
     curve.m_Curve = {{0, 1, 2, 3}};
     std::vector<uint8_t> bytes = Bytes(curve);
     AnimationCurve back;
-    back.m_CacheValid = true;
+    back.m_Curve = {{0, 5, 0, 0}, {10, 5, 0, 0}};
+    EXPECT_EQ(5.0f, back.Evaluate(2.0f)); // fills the evaluation cache
+    ASSERT_LT(back.GetCache().time, back.GetCache().timeEnd);
     ASSERT_TRUE(ReadFromBytes(back, bytes));
-    EXPECT_FALSE(back.m_CacheValid);
+    // Cleared by the read: a stale segment would keep answering 5.
+    EXPECT_EQ(std::numeric_limits<float>::infinity(), back.GetCache().time);
+    EXPECT_EQ(0, back.GetCache().index);
     ASSERT_EQ(1u, back.m_Curve.size());
     EXPECT_EQ(3.0f, back.m_Curve[0].outSlope);
+    EXPECT_EQ(1.0f, back.Evaluate(2.0f));
 }
 
 // Counts are checked against the bytes left before anything is allocated.

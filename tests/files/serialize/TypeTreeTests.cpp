@@ -127,7 +127,9 @@ TEST(TypeTree, AnimationCurveFieldNodesNodeForNode)
     // Byte offsets of fields inside the object are recorded by node position.
     TypeTreeIterator curveNode(&tree, 1);
     EXPECT_EQ(0, curveNode.GetByteOffset());
-    EXPECT_EQ(int32_t(offsetof(AnimationCurve, m_PreInfinity)), TypeTreeIterator(&tree, 10).GetByteOffset());
+    const int32_t preInfinityOffset = int32_t(reinterpret_cast<const char*>(&holder.m_Curve.m_PreInfinity) -
+                                              reinterpret_cast<const char*>(&holder));
+    EXPECT_EQ(preInfinityOffset, TypeTreeIterator(&tree, 10).GetByteOffset());
     EXPECT_EQ(-1, TypeTreeIterator(&tree, 4).GetByteOffset());
 }
 
