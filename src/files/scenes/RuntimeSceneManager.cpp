@@ -15,6 +15,7 @@
 #include "files/unload/UnloadUnusedAssets.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/type/TypeManager.h"
@@ -86,37 +87,7 @@ int32_t SceneServices::GetSceneIndex(const char* name)
     return -1;
 }
 
-void SceneServices::DestroyGameObject(GameObject& gameObject)
-{
-    // Until the object model's destroy is installed: the whole tree leaves its parent, is
-    // told it is being destroyed, then goes children first, each game object's components
-    // before the object itself.
-    std::vector<int32_t> ids;
-    Transform* root = gameObject.QueryTransform();
-    if (root != nullptr)
-    {
-        CollectHierarchy(*root, ids);
-        root->RemoveFromParentForDestroy(1);
-    }
-    else
-        ids.push_back(gameObject.GetInstanceID());
-    for (int32_t id : ids)
-        if (GameObject* go = dynamic_instanceID_cast<GameObject>(id))
-            go->WillDestroyGameObject();
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-    {
-        GameObject* go = dynamic_instanceID_cast<GameObject>(*it);
-        if (go == nullptr)
-            continue;
-        while (go->GetComponentCount() > 0)
-        {
-            Tolva::Component* c = &go->GetComponentAtIndex(go->GetComponentCount() - 1);
-            go->GetComponentContainerInternal().pop_back();
-            DestroySingleObject(c);
-        }
-        DestroySingleObject(go);
-    }
-}
+void SceneServices::DestroyGameObject(GameObject& gameObject) { DestroyObjectChecked(&gameObject); }
 
 void SceneServices::DestroyWorldObjects()
 {
@@ -472,7 +443,7 @@ void RuntimeSceneManager::DestroyLevelManagers(RuntimeScene* scene)
         if (o != nullptr && GetGameManagerByIndex(kOcclusionCullingSettingsIndex + i) == o)
             SetGameManagerByIndex(kOcclusionCullingSettingsIndex + i, nullptr);
         if (o != nullptr)
-            DestroySingleObject(o);
+            DestroyObjectChecked(o);
     }
 }
 

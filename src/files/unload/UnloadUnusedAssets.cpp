@@ -9,6 +9,7 @@
 #include "objects/base/Object.h"
 #include "objects/gameobject/Component.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/BatchDelete.h"
 #include "objects/managers/GameManager.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
@@ -52,8 +53,11 @@ void ReportManaged(int32_t instanceID, void* collector)
 
 void DefaultBatchDelete(const int32_t* ids, int32_t count)
 {
+    BatchDelete batch = CreateBatchDelete(size_t(count));
     for (int32_t i = 0; i < count; ++i)
-        DestroySingleObject(PPtrToObject(ids[i]));
+        if (Object* o = PPtrToObject(ids[i]))
+            AddToBatchDelete(batch, o);
+    CommitBatchDelete(batch);
 }
 } // namespace
 

@@ -1,11 +1,10 @@
 #include "objects/application/ApplicationPause.h"
 
-#include <vector>
-
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "core/threads/ThreadId.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageIdentifier.h"
 
@@ -17,18 +16,12 @@ namespace
 {
 ApplicationServices gDefaultServices;
 ApplicationServices* gServices = &gDefaultServices;
-SendToEveryActiveGameObjectFunction gSendToActive = nullptr;
+ApplicationMessageSender gSendToActive = nullptr;
 int32_t gPauseState = kPlayerRunning;
 bool gFocus = false;
 bool gPauseMessageAlreadySent = false;
 ApplicationQuitLoadingHook gQuitLoadingHook = nullptr;
 
-void SendBool(const MessageIdentifier& message, bool value)
-{
-    MessageData data;
-    data.SetBool(nullptr, value);
-    SendMessageToEveryActiveGameObject(message, data);
-}
 } // namespace
 
 bool ApplicationServices::HasBuildSettings() { return GetGameManagerByIndex(kBuildSettingsIndex) != nullptr; }
@@ -53,28 +46,25 @@ void SetApplicationQuitLoadingHook(ApplicationQuitLoadingHook hook) { gQuitLoadi
 ApplicationServices& GetApplicationServices() { return *gServices; }
 void SetApplicationServices(ApplicationServices* services) { gServices = services != nullptr ? services : &gDefaultServices; }
 
-void SetSendMessageToEveryActiveGameObjectFunction(SendToEveryActiveGameObjectFunction function) { gSendToActive = function; }
+void SetApplicationMessageSender(ApplicationMessageSender sender) { gSendToActive = sender; }
 
-void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, MessageData& data)
+namespace
+{
+void SendToScripts(const MessageIdentifier& message, MessageData& data)
 {
     if (gSendToActive != nullptr)
-    {
         gSendToActive(message, data);
-        return;
-    }
-    // A snapshot, because a receiver may create or destroy game objects.
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, true);
-    std::vector<int32_t> ids;
-    for (Object* o : objects)
-        ids.push_back(o->GetInstanceID());
-    for (int32_t id : ids)
-    {
-        GameObject* go = dynamic_instanceID_cast<GameObject>(id);
-        if (go != nullptr && go->IsActive())
-            go->SendMessageAny(message, data);
-    }
+    else
+        SendMessageToEveryActiveGameObject(message, data);
 }
+
+void SendBool(const MessageIdentifier& message, bool value)
+{
+    MessageData data;
+    data.SetBool(nullptr, value);
+    SendToScripts(message, data);
+}
+} // namespace
 
 int32_t GetPlayerPause() { return gPauseState; }
 
@@ -147,7 +137,7 @@ bool SendApplicationQuit(bool force)
         return true;
     s.SetQuitFlags();
     MessageData data;
-    SendMessageToEveryActiveGameObject(kOnApplicationQuit, data);
+    SendToScripts(kOnApplicationQuit, data);
     if (!force && !s.AnyQuitFlagSet())
         return false;
     s.AudioShutdown();

@@ -53,11 +53,10 @@ ApplicationServices& GetApplicationServices();
 // Null restores the defaults.
 void SetApplicationServices(ApplicationServices* services);
 
-// Delivers a message to every active game object; the object model's delivery replaces the
-// default walk when it is installed.
-typedef void (*SendToEveryActiveGameObjectFunction)(const MessageIdentifier& message, MessageData& data);
-void SetSendMessageToEveryActiveGameObjectFunction(SendToEveryActiveGameObjectFunction function);
-void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, MessageData& data);
+// How pause, focus and quit reach the scripts: every active game object by default; tools
+// and tests may route the messages elsewhere (null restores the default).
+typedef void (*ApplicationMessageSender)(const MessageIdentifier& message, MessageData& data);
+void SetApplicationMessageSender(ApplicationMessageSender sender);
 
 // The loading layer's part of a quit (stop the preload manager, unload the scenes still
 // loading), installed by that layer.

@@ -54,7 +54,7 @@ protected:
     {
         gServices = &m_Services;
         SetApplicationServices(&m_Services);
-        SetSendMessageToEveryActiveGameObjectFunction(&RecordMessage);
+        SetApplicationMessageSender(&RecordMessage);
         GlobalCallbacks::Get().pauseChanged.Register(&RecordPauseChanged);
         SetPlayerPause(kPlayerRunning, false);
         gEvents.clear();
@@ -64,7 +64,7 @@ protected:
     {
         SetPlayerPause(kPlayerRunning, false);
         GlobalCallbacks::Get().pauseChanged.Unregister(&RecordPauseChanged);
-        SetSendMessageToEveryActiveGameObjectFunction(nullptr);
+        SetApplicationMessageSender(nullptr);
         SetApplicationServices(nullptr);
         SetPauseMessageAlreadySent(false);
         gServices = nullptr;
