@@ -150,6 +150,18 @@ void Behaviour::AwakeAfterLoad(AwakeFromLoadMode mode)
     UpdateEnabledState(m_GameObject != nullptr && m_GameObject->IsActive());
 }
 
+void Behaviour::MainThreadCleanup()
+{
+    // An object destroyed without being deactivated first must not leave its nodes in the
+    // managers' lists.
+    if (m_IsAdded)
+    {
+        m_IsAdded = 0;
+        RemoveFromManager();
+    }
+    Super::MainThreadCleanup();
+}
+
 void Behaviour::Deactivate(int mode)
 {
     Super::Deactivate(mode);

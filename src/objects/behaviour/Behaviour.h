@@ -106,6 +106,7 @@ public:
 
     // Object and Component overrides.
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
     void Deactivate(int mode) override;
     bool HasEnabledFlag() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }

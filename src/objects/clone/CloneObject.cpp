@@ -24,11 +24,15 @@ void Record(CloneRemapTable& table, const Object& source, const Object& copy)
     table.push_back(CloneRemapPair{source.GetInstanceID(), copy.GetInstanceID()});
 }
 
-void CollectSubtree(Transform& root, dynamic_array<Transform*>& out)
+// Hierarchy order (parents before children, children in order), with each entry's parent
+// position (-1 for the root).
+void CollectSubtree(Transform& root, int32_t parentPosition, dynamic_array<Transform*>& out, dynamic_array<int32_t>& parents)
 {
+    const int32_t position = int32_t(out.size());
     out.push_back(&root);
+    parents.push_back(parentPosition);
     for (int i = 0; i < root.GetChildrenCount(); ++i)
-        CollectSubtree(root.GetChild(i), out);
+        CollectSubtree(root.GetChild(i), position, out, parents);
 }
 
 // Copies the game objects and components of the subtree under `sourceRoot`; returns the copy
@@ -36,7 +40,8 @@ void CollectSubtree(Transform& root, dynamic_array<Transform*>& out)
 Transform* CloneHierarchy(Transform& sourceRoot, CloneRemapTable& table)
 {
     dynamic_array<Transform*> sources(kMemTempAlloc);
-    CollectSubtree(sourceRoot, sources);
+    dynamic_array<int32_t> parents(kMemTempAlloc);
+    CollectSubtree(sourceRoot, -1, sources, parents);
     dynamic_array<Transform*> copies(kMemTempAlloc);
     copies.resize_initialized(sources.size(), nullptr);
 
@@ -80,25 +85,15 @@ Transform* CloneHierarchy(Transform& sourceRoot, CloneRemapTable& table)
         copy->m_LocalScale = source.GetLocalScale();
         copy->SetParentInternal(nullptr);
     }
-    for (size_t i = 0; i < sources.size(); ++i)
+    // Parents come first in hierarchy order, so appending keeps the children's order.
+    for (size_t i = 1; i < sources.size(); ++i)
     {
         Transform* copy = copies[i];
-        if (copy == nullptr)
+        Transform* parent = copies[size_t(parents[i])];
+        if (copy == nullptr || parent == nullptr)
             continue;
-        const Transform& source = *sources[i];
-        for (int c = 0; c < source.GetChildrenCount(); ++c)
-        {
-            const Transform* child = &source.GetChild(c);
-            for (size_t k = i + 1; k < sources.size(); ++k)
-            {
-                if (sources[k] == child && copies[k] != nullptr)
-                {
-                    copy->GetChildrenInternal().push_back(copies[k]);
-                    copies[k]->SetParentInternal(copy);
-                    break;
-                }
-            }
-        }
+        parent->GetChildrenInternal().push_back(copy);
+        copy->SetParentInternal(parent);
     }
     Transform* root = copies.empty() ? nullptr : copies[0];
     if (root != nullptr)

@@ -310,4 +310,17 @@ TEST_F(LifecycleTest, ComponentSearchesFollowTheHierarchy)
     EXPECT_EQ(AddComponentByClassName(root, "NoSuchThing", &error), nullptr);
     EXPECT_EQ(error, "Can't add component because class 'NoSuchThing' doesn't exist!");
 }
+
+TEST_F(LifecycleTest, BroadcastReachesOnlyActiveGameObjects)
+{
+    GameObject& on = factory.Make("On");
+    GameObject& off = factory.Make("Off", nullptr, false);
+    factory.AddRecorder(on);
+    factory.AddRecorder(off);
+    ClearTestEvents();
+    MessageData data;
+    SendMessageToEveryActiveGameObject(kLayersChanged, data);
+    EXPECT_EQ(TestEventsWithPrefix("msg:OnLayersChanged"), (std::vector<std::string>{"msg:OnLayersChanged:On"}));
+    ClearTestEvents();
+}
 }
