@@ -203,6 +203,29 @@ TEST_F(SceneObjectFileTest, LoadedBatchIsRepairedBeforeItAwakes)
     EXPECT_EQ(0u, GetExecutionRestrictions() & kDisableSendMessage);
 }
 
+// A thread-loaded object handed over alone (a dereference before the batch integrates)
+// gets the same repairs as a batch.
+TEST_F(SceneObjectFileTest, SingleIntegratedObjectIsRepairedToo)
+{
+    SerializedFileBuilder builder(false);
+    GameObject* bare = MakeRawGameObject("Alone", nullptr);
+    builder.AddObject(bare, 1);
+    WriteBytes("level0", BuildFileBytes(builder));
+    DestroyGameObjectTree(*bare);
+
+    PathNamePersistentManager& pm = GetPersistentManager();
+    bool failed = true;
+    std::thread loader([&] { failed = pm.LoadFileCompletelyThreaded("level0", nullptr, nullptr, -1, false, nullptr); });
+    loader.join();
+    ASSERT_FALSE(failed);
+    LogCapture log;
+    Object* o = pm.ReadObject(pm.GetInstanceIDFromPathAndLocalID("level0", 1));
+    ASSERT_TRUE(o != nullptr && o->Is<GameObject>());
+    EXPECT_NE(nullptr, static_cast<GameObject*>(o)->QueryTransform());
+    EXPECT_TRUE(log.Contains("Transform component could not be found on game object. Adding one!")) << log.Text();
+    EXPECT_EQ(0u, pm.GetThreadedObjectCount());
+}
+
 // 5,000 game objects with a Transform each; transform i > 0 is a child of transform (i-1)/4.
 class SceneRoundTripTest : public SceneObjectFileTest, public ::testing::WithParamInterface<std::tuple<bool, bool>>
 {
