@@ -12,7 +12,7 @@ void WriteObjectToMemory(Object& object, std::vector<uint8_t>& buffer, uint32_t 
     MemoryCacheWriter cacher(buffer);
     TransferStreamWriter writer(flags);
     writer.GetCachedWriter().InitWrite(cacher);
-    object.VirtualRedirectTransfer(writer);
+    RedirectObjectTransfer(object, writer);
     const uint64_t written = writer.GetCachedWriter().GetPosition();
     const bool completed = writer.GetCachedWriter().CompleteWriting();
     if (!completed || written != buffer.size())
@@ -24,7 +24,7 @@ void ReadObjectFromMemory(Object& object, const std::vector<uint8_t>& buffer, ui
     MemoryCacheReader cacher(buffer);
     TransferStreamReader reader(flags, object.GetMemoryLabel());
     reader.GetCachedReader().InitRead(cacher, 0, buffer.size());
-    object.VirtualRedirectTransfer(reader);
+    RedirectObjectTransfer(object, reader);
     const uint64_t end = reader.GetCachedReader().End();
     if (end > buffer.size() || reader.GetCachedReader().IsOutOfBounds())
         ErrorStringMsg("Error while reading serialized data.");
@@ -66,7 +66,7 @@ int32_t IDCollectorFunctor::GenerateInstanceID(int32_t instanceID, uint32_t meta
     if (!m_IDs->insert(instanceID).second)
         return instanceID;
     TransferPPtrRemapper remapper(0, *this, false);
-    object->VirtualRedirectTransfer(remapper);
+    RedirectObjectTransfer(*object, remapper);
     return instanceID;
 }
 

@@ -8,6 +8,7 @@
 #include "files/serialize/TransferConversions.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "objects/base/Object.h"
+#include "objects/gameobject/LoadedObjectRepairs.h"
 #include "objects/managers/GameManager.h"
 #include "objects/type/TypeManager.h"
 
@@ -136,10 +137,22 @@ void LoadedObjectQueues::RegisterAllInstanceIDs()
 
 void LoadedObjectQueues::AwakeAll()
 {
+    for (std::vector<Item>& queue : m_Queues)
+        std::sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+
+    // Every loaded batch reaches its awake here, so this is the one place the load-time
+    // repairs run: the whole batch is read and its references resolved, and nothing has
+    // awoken yet (a game object without a Transform or a NaN transform must not get that far).
+    std::vector<Object*> batch;
+    batch.reserve(GetTotalCount());
+    for (const std::vector<Item>& queue : m_Queues)
+        for (const Item& item : queue)
+            batch.push_back(item.object);
+    RepairLoadedObjects(batch.data(), batch.size());
+
     for (int q = 0; q < kQueueCount; ++q)
     {
         std::vector<Item>& queue = m_Queues[q];
-        std::sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
         const uint32_t previous = q == 1 ? SetExecutionRestrictions(kDisableSendMessage) : 0;
         for (const Item& item : queue)
         {
@@ -728,12 +741,15 @@ Object* PersistentManager::IntegrateThreadedObject(int32_t instanceID)
     }
     Object* object = it->second.object;
     m_ThreadedObjects.erase(it);
+    LoadedObjectQueues queues(kMemTempAlloc);
+    queues.Add(object);
     {
         ObjectCreationAutoLock creation;
-        Object::RegisterInstanceIDNoLock(object);
+        queues.RegisterAllInstanceIDs();
     }
     m_IntegrationLock.Unlock();
-    object->AwakeAfterLoad(kDidLoadFromDisk);
+    // A batch of one: the same repairs and awake as a whole batch.
+    queues.AwakeAll();
     return object;
 }
 
@@ -830,7 +846,9 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     file->ReadObjectData(identifier.localIdentifier, 1, true, nullptr, nullptr, *object);
     object->AwakeAfterRead();
     m_ActiveLoadingFile = -1;
-    object->AwakeAfterLoad(kDidLoadFromDisk);
+    LoadedObjectQueues queues(kMemTempAlloc);
+    queues.Add(object);
+    queues.AwakeAll();
     LoadAndIntegrateAll();
     return true;
 }

@@ -53,6 +53,7 @@ public:
     // Enters every queued object in the instance-ID map (the caller holds the
     // object-creation lock).
     void RegisterAllInstanceIDs();
+    // The load-time repairs (RepairLoadedObjects) over the whole batch, then
     // AwakeAfterLoad(3) queue by queue, each sorted by instance ID; SendMessage is
     // forbidden while game objects awake.
     void AwakeAll();

@@ -779,7 +779,7 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         ConversionFunction* conversion = nullptr;
         if (reader.BeginTransfer("Base", object.GetType()->className, &conversion, true) != 0)
         {
-            object.VirtualRedirectTransfer(reader);
+            RedirectObjectTransfer(object, reader);
             reader.EndTransfer();
         }
         const uint64_t end = reader.GetCachedReader().End();
@@ -795,7 +795,7 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         for (int i = 0; i < 3; ++i)
             reader.GetCachedReader().m_ResourceImages[i] = m_ResourceImages[i];
         reader.GetCachedReader().InitRead(*m_Reader, start, info->byteSize);
-        object.VirtualRedirectTransfer(reader);
+        RedirectObjectTransfer(object, reader);
         const uint64_t end = reader.GetCachedReader().End();
         const uint64_t read = end > start ? end - start : 0;
         if (read != info->byteSize)
