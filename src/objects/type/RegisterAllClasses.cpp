@@ -6,6 +6,7 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
+#include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 
 // Object itself is registered by the object model's initialisation, before this list.
@@ -20,4 +21,5 @@ void RegisterAllClasses()
     Tolva::Component::RegisterClass();
     GameObject::RegisterClass();
     Transform::RegisterClass();
+    RectTransform::RegisterClass();
 }
