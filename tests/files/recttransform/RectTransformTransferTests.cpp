@@ -9,6 +9,18 @@
 
 namespace
 {
+// The object's data as the serialized-file writer hands it to the back ends.
+struct RectData
+{
+    RectTransform* rect;
+    static const char* GetTypeString() { return "RectTransform"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        rect->Transfer(transfer);
+    }
+};
+
 RectTransform* ProduceRect()
 {
     return static_cast<RectTransform*>(
@@ -25,7 +37,8 @@ TEST(RectTransformTransfer, LayoutFieldsAreTenFloatsAfterTheTransformData)
     rect->SetSizeDelta(Vector2f(7, 8));
     rect->SetPivot(Vector2f(0.9f, 1));
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(WriteToBytes(*rect, bytes));
+    RectData data{rect};
+    ASSERT_TRUE(WriteToBytes(data, bytes));
     ASSERT_GE(bytes.size(), 80u);
     float f[10];
     std::memcpy(f, bytes.data() + bytes.size() - 40, 40);
@@ -37,7 +50,8 @@ TEST(RectTransformTransfer, LayoutFieldsAreTenFloatsAfterTheTransformData)
     const Vector3f local = rect->GetLocalPosition();
     RectTransform* back = ProduceRect();
     back->GetRect(); // clean
-    ASSERT_TRUE(ReadFromBytes(*back, bytes));
+    RectData backData{back};
+    ASSERT_TRUE(ReadFromBytes(backData, bytes));
     EXPECT_TRUE(back->IsRectDirty());
     EXPECT_EQ(back->GetAnchorMinRaw(), Vector2f(0.1f, 0.2f));
     EXPECT_EQ(back->GetAnchorMaxRaw(), Vector2f(0.3f, 0.4f));
@@ -53,7 +67,8 @@ TEST(RectTransformTransfer, TypeTreeEndsWithTheFiveVector2Fields)
 {
     RectTransform* rect = ProduceRect();
     TypeTree tree;
-    GenerateTypeTree(*rect, tree);
+    RectData data{rect};
+    GenerateTypeTree(data, tree);
     std::vector<TypeTreeIterator> fields;
     for (TypeTreeIterator it = RootOf(tree).Children(); !it.IsNull(); it = it.Next())
         fields.push_back(it);
