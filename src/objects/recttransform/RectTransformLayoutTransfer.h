@@ -5,30 +5,10 @@
 // ten consecutive floats. Every reader leaves the rect dirty. Included by the component's
 // transfer code and the start-up that registers field renames (both link the back ends).
 #include "files/serialize/SerializeTraits.h"
+#include "files/serialize/SerializedValueTypes.h"
 #include "files/serialize/TransferConversions.h"
 #include "files/serialize/TransferFlags.h"
 #include "objects/recttransform/RectTransformLayout.h"
-
-// A layout field in its serialized "Vector2f" form.
-struct RectLayoutVector2Field
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    static constexpr bool kBulkCopyable = true;
-    static const char* GetTypeString()
-    {
-        static const char* const name = FindSerializeCommonString("Vector2f") != nullptr ? FindSerializeCommonString("Vector2f")
-                                                                                         : "Vector2f";
-        return name;
-    }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.AddMetaFlag(kMetaVectorValue);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-    }
-};
 
 template<class TransferFunction>
 void TransferRectLayout(RectLayoutNode& node, TransferFunction& transfer)
@@ -39,11 +19,7 @@ void TransferRectLayout(RectLayoutNode& node, TransferFunction& transfer)
                           node.GetPivotRaw()};
     static const char* const kNames[5] = {"m_AnchorMin", "m_AnchorMax", "m_AnchoredPosition", "m_SizeDelta", "m_Pivot"};
     for (int i = 0; i < 5; ++i)
-    {
-        RectLayoutVector2Field field{values[i].x, values[i].y};
-        transfer.Transfer(field, kNames[i]);
-        values[i] = Vector2f(field.x, field.y);
-    }
+        transfer.Transfer(values[i], kNames[i]);
     if constexpr (TransferFunction::kIsReading)
         node.SetFieldsRaw(values[0], values[1], values[2], values[3], values[4]); // marks the rect dirty
 }

@@ -925,6 +925,9 @@ bool Transform::SetParent(Transform* newParent, int flags)
         worldRotation = GetRotation();
         worldRotationAndScale = GetWorldRotationAndScale();
     }
+    Vector2f rectSize;
+    const bool keepRect = GetRectSizeBeforeReparent(rectSize);
+    const Vector3f rectWorldPosition = keepRect ? GetPosition() : Vector3f();
 
     if (oldParent != nullptr)
     {
@@ -1002,7 +1005,11 @@ bool Transform::SetParent(Transform* newParent, int flags)
         dispatch->QueueHierarchy(m_Hierarchy);
     }
     if (keepWorld)
+    {
         SetWorldPose(worldPosition, worldRotation, worldRotationAndScale);
+        if (keepRect)
+            KeepRectAfterReparent(rectWorldPosition, rectSize, true);
+    }
     QueueTransformHierarchyChanges(this);
     if (TransformHierarchyChangeDispatch* hd = GetTransformHierarchyChangeDispatchPtr())
     {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/containers/dynamic_array.h"
+#include "core/math/Vector2f.h"
 #include "objects/gameobject/Component.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/transform/TransformHierarchy.h"
@@ -86,6 +87,10 @@ public:
     void Reset() override;
     // Layout reset hook; RectTransform overrides it.
     virtual void LayoutResetHook() {}
+    // Re-parenting keeps a RectTransform's rect: its size before the move (false for any
+    // other transform) and the adjustment after the world pose was restored.
+    virtual bool GetRectSizeBeforeReparent(Vector2f& /*size*/) { return false; }
+    virtual void KeepRectAfterReparent(const Vector3f& /*worldPosition*/, const Vector2f& /*size*/, bool /*sendMessages*/) {}
 
     // Hierarchy.
     TransformAccess GetTransformAccess() const { return TransformAccess{m_Hierarchy, m_HierarchyIndex}; }

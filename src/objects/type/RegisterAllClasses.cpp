@@ -8,6 +8,7 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
+#include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 
 // Object itself is registered by the object model's initialisation, before this list.
@@ -24,4 +25,5 @@ void RegisterAllClasses()
     Transform::RegisterClass();
     Behaviour::RegisterClass();
     DelayedCallManager::RegisterClass();
+    RectTransform::RegisterClass();
 }

@@ -22,7 +22,7 @@ struct RectRecord
 // Data of an older layout that named the anchored position "m_Position".
 struct OldRectRecord
 {
-    RectLayoutVector2Field anchorMin{0, 0}, anchorMax{1, 1}, position{12, -7}, sizeDelta{3, 4}, pivot{0, 1};
+    Vector2f anchorMin{0, 0}, anchorMax{1, 1}, position{12, -7}, sizeDelta{3, 4}, pivot{0, 1};
     static const char* GetTypeString() { return "RectTransform"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -28,13 +28,6 @@ void RecordMessage(Object* receiver, int messageID, MessageData& data)
         text += std::string(":") + data.objectData->GetType()->className;
     gEvents.push_back(text);
 }
-
-void SetAnchoredRaw(Transform& t, float x, float y)
-{
-    TestRectTransform& rect = static_cast<TestRectTransform&>(t);
-    rect.anchoredX = x;
-    rect.anchoredY = y;
-}
 }
 
 std::vector<std::string>& TestEvents() { return gEvents; }
@@ -76,16 +69,11 @@ void TestOtherComponent::RegisterClass()
 {
     RegisterObjectClass<TestOtherComponent>(ObjectClassDescription{"TestOtherComponent", "", 90102, false, false, nullptr, nullptr, nullptr});
 }
-void TestRectTransform::RegisterClass()
-{
-    RegisterObjectClass<TestRectTransform>(ObjectClassDescription{"TestRectTransform", "", 90103, false, false, nullptr, nullptr, nullptr});
-}
 
 void RegisterGameObjectTestClasses()
 {
     TestRecorderComponent::RegisterClass();
     TestOtherComponent::RegisterClass();
-    TestRectTransform::RegisterClass();
 }
 
 void RegisterGameObjectTestMessageHandlers()
@@ -95,10 +83,10 @@ void RegisterGameObjectTestMessageHandlers()
                                            &kDidRemoveComponent,
                                            &kOnBeforeTransformParentChanged,
                                            &kOnTransformParentChanged,
-                                           &kOnTransformChildrenChanged};
+                                           &kOnTransformChildrenChanged,
+                                           &kOnRectTransformDimensionsChange};
     for (const MessageIdentifier* m : messages)
         handler.RegisterMessageCallback(TypeOf<TestRecorderComponent>(), *m, &RecordMessage, m->parameterType);
-    SetRectTransformHooks(TypeOf<TestRectTransform>(), &SetAnchoredRaw);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 #pragma once
-// Test components, a test RectTransform, a scene stand-in and helpers that build and destroy
+// Test components, a scene stand-in and helpers that build and destroy
 // game-object trees for the game-object and transform tests.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "objects/gameobject/GameObject.h"
+#include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "objects/transform/TransformChangeDispatch.h"
 
@@ -30,16 +31,6 @@ class TestOtherComponent : public Tolva::Component
     TOLVA_DECLARE_OBJECT_CLASS(TestOtherComponent, Tolva::Component)
 public:
     TestOtherComponent(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
-};
-
-// Stands in for the UI library's RectTransform.
-class TestRectTransform : public Transform
-{
-    TOLVA_DECLARE_OBJECT_CLASS(TestRectTransform, Transform)
-public:
-    TestRectTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
-    float anchoredX = -1.0f;
-    float anchoredY = -1.0f;
 };
 
 // The global event log: "awake:<go name>:<class>", "deactivate:<go>:<class>",

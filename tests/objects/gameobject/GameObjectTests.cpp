@@ -219,7 +219,7 @@ TEST_F(GameObjectTest, TransformAndRectTransformMergeIntoTheRectTransform)
     GameObject& parent = factory.Make("Parent");
     GameObject* go = ProduceBareGameObject("Twice");
     Transform* plain = ProduceComponent<Transform>();
-    TestRectTransform* rect = ProduceComponent<TestRectTransform>();
+    RectTransform* rect = ProduceComponent<RectTransform>();
     TestOtherComponent* other = ProduceComponent<TestOtherComponent>();
     // As read from a file: links set, no hierarchy yet.
     go->AddComponentNoNotify(*plain);
@@ -238,8 +238,8 @@ TEST_F(GameObjectTest, TransformAndRectTransformMergeIntoTheRectTransform)
     EXPECT_EQ(parent.GetTransform().GetChildrenCount(), 1);
     EXPECT_EQ(&parent.GetTransform().GetChild(0), rect);
     EXPECT_EQ(rect->GetLocalPosition(), Vector3f(4, 5, 6));
-    EXPECT_EQ(rect->anchoredX, 4.0f);
-    EXPECT_EQ(rect->anchoredY, 5.0f);
+    EXPECT_EQ(rect->GetAnchoredPositionRaw().x, 4.0f);
+    EXPECT_EQ(rect->GetAnchoredPositionRaw().y, 5.0f);
     EXPECT_EQ(CheckTransformHierarchyInvariants(parent.GetTransform().GetHierarchy()), "");
 }
 
@@ -469,23 +469,23 @@ TEST_F(ReplaceTransformTest, NewTransformTakesTheOldOnesPlace)
     go.GetTransform().SetLocalPosition(Vector3f(3, 4, 5));
     Transform* old = &go.GetTransform();
     const int32_t oldID = old->GetInstanceID();
-    TestRectTransform* rect = ProduceComponent<TestRectTransform>();
+    RectTransform* rect = ProduceComponent<RectTransform>();
     go.ReplaceTransform(*rect);
     EXPECT_EQ(PPtrToObject(oldID), nullptr);
     EXPECT_EQ(&go.GetTransform(), rect);
     EXPECT_EQ(&go.GetComponentAtIndex(0), rect);
-    EXPECT_EQ(go.GetComponentTypeIndexAtIndex(0), TypeOf<TestRectTransform>()->runtimeTypeIndex);
+    EXPECT_EQ(go.GetComponentTypeIndexAtIndex(0), TypeOf<RectTransform>()->runtimeTypeIndex);
     EXPECT_EQ(&parent.GetTransform().GetChild(0), rect);
     EXPECT_EQ(&parent.GetTransform().GetChild(1), &sibling.GetTransform());
     EXPECT_EQ(child.GetTransform().GetParent(), rect);
     EXPECT_EQ(rect->GetLocalPosition(), Vector3f(3, 4, 5));
-    EXPECT_EQ(rect->anchoredX, 3.0f);
-    EXPECT_EQ(rect->anchoredY, 4.0f);
+    EXPECT_EQ(rect->GetAnchoredPositionRaw().x, 3.0f);
+    EXPECT_EQ(rect->GetAnchoredPositionRaw().y, 4.0f);
     EXPECT_EQ(child.GetTransform().GetPosition(), Vector3f(3, 4, 5));
 
     // A root keeps its scene place.
     GameObject& root = factory.Make("Root");
-    Transform* rootRect = ProduceComponent<TestRectTransform>();
+    Transform* rootRect = ProduceComponent<RectTransform>();
     root.ReplaceTransform(*rootRect);
     const std::vector<Transform*> roots = scene.RootOrder();
     EXPECT_NE(std::find(roots.begin(), roots.end(), rootRect), roots.end());

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/serialize/TransferUtility.h"
+#include "objects/recttransform/RectTransformTransfer.h"
+
+namespace
+{
+// The object's data as the serialized-file writer hands it to the back ends.
+struct RectData
+{
+    RectTransform* rect;
+    static const char* GetTypeString() { return "RectTransform"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        rect->Transfer(transfer);
+    }
+};
+
+RectTransform* ProduceRect()
+{
+    return static_cast<RectTransform*>(
+        Object::Produce(TypeOf<RectTransform>(), TypeOf<RectTransform>(), 0, kMemTest, kCreateObjectDefault));
+}
+
+TEST(RectTransformTransfer, LayoutFieldsAreTenFloatsAfterTheTransformData)
+{
+    RectTransform* rect = ProduceRect();
+    ASSERT_NE(rect, nullptr);
+    rect->SetAnchorMin(Vector2f(0.1f, 0.2f));
+    rect->SetAnchorMax(Vector2f(0.3f, 0.4f));
+    rect->SetAnchoredPosition(Vector2f(5, 6));
+    rect->SetSizeDelta(Vector2f(7, 8));
+    rect->SetPivot(Vector2f(0.9f, 1));
+    std::vector<uint8_t> bytes;
+    RectData data{rect};
+    ASSERT_TRUE(WriteToBytes(data, bytes));
+    ASSERT_GE(bytes.size(), 80u);
+    float f[10];
+    std::memcpy(f, bytes.data() + bytes.size() - 40, 40);
+    const float expected[10] = {0.1f, 0.2f, 0.3f, 0.4f, 5, 6, 7, 8, 0.9f, 1};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(f[i], expected[i]) << i;
+
+    // The stream copy of the local position is the layout's, refreshed from the hierarchy.
+    const Vector3f local = rect->GetLocalPosition();
+    RectTransform* back = ProduceRect();
+    back->GetRect(); // clean
+    RectData backData{back};
+    ASSERT_TRUE(ReadFromBytes(backData, bytes));
+    EXPECT_TRUE(back->IsRectDirty());
+    EXPECT_EQ(back->GetAnchorMinRaw(), Vector2f(0.1f, 0.2f));
+    EXPECT_EQ(back->GetAnchorMaxRaw(), Vector2f(0.3f, 0.4f));
+    EXPECT_EQ(back->GetAnchoredPositionRaw(), Vector2f(5, 6));
+    EXPECT_EQ(back->GetSizeDeltaRaw(), Vector2f(7, 8));
+    EXPECT_EQ(back->GetPivotRaw(), Vector2f(0.9f, 1));
+    EXPECT_EQ(back->m_LocalPosition, local);
+    DestroySingleObject(back);
+    DestroySingleObject(rect);
+}
+
+TEST(RectTransformTransfer, TypeTreeEndsWithTheFiveVector2Fields)
+{
+    RectTransform* rect = ProduceRect();
+    TypeTree tree;
+    RectData data{rect};
+    GenerateTypeTree(data, tree);
+    std::vector<TypeTreeIterator> fields;
+    for (TypeTreeIterator it = RootOf(tree).Children(); !it.IsNull(); it = it.Next())
+        fields.push_back(it);
+    ASSERT_GE(fields.size(), 5u);
+    const char* names[5] = {"m_AnchorMin", "m_AnchorMax", "m_AnchoredPosition", "m_SizeDelta", "m_Pivot"};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const TypeTreeIterator& field = fields[fields.size() - 5 + i];
+        EXPECT_STREQ(field.GetName(), names[i]);
+        EXPECT_STREQ(field.GetType(), "Vector2f");
+        EXPECT_TRUE((field.GetNode().m_MetaFlag & 0x200000u) != 0);
+        EXPECT_STREQ(field.Children().GetType(), "float");
+    }
+    EXPECT_STREQ(fields[fields.size() - 6].GetName(), "m_Father");
+    DestroySingleObject(rect);
+}
+} // namespace
