@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/recttransform/RectTransform.h"
 #include "objects/ObjectTestClasses.h"
 #include "objects/behaviour/LifecycleTestClasses.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
@@ -103,7 +104,7 @@ TEST_F(LifecycleTest, RectTransformReplacesTheTransform)
     Transform* old = go.QueryTransform();
     const int32_t oldID = old->GetInstanceID();
     Add<TestLinkComponent>(go);
-    Transform* rect = Add<TestRectTransform>(go);
+    Transform* rect = Add<RectTransform>(go);
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(go.QueryTransform(), rect);
     EXPECT_EQ(&go.GetComponentAtIndex(0), rect);
