@@ -32,6 +32,11 @@ AsyncReadManager::~AsyncReadManager()
     m_RequestSemaphore.Signal();
     if (m_ThreadStarted)
         m_Thread.WaitForExit(false);
+    CloseAllCachedFiles();
+}
+
+void AsyncReadManager::CloseAllCachedFiles()
+{
     Mutex::AutoLock lock(m_FileCacheLock);
     for (int i = 0; i < kCachedFileCount; ++i)
     {

@@ -45,6 +45,8 @@ public:
     void WaitForRequest(AsyncReadRequest& request);
     void SyncRequest(AsyncReadRequest& request);
     void CloseCachedFile(const PathString& path);
+    // Closes every cached file; the file system that opened them is about to go.
+    void CloseAllCachedFiles();
 
     // Diagnostics: whether a path is open in the cache, and how many files were opened.
     bool IsFileCached(const PathString& path);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "files/archive/ArchiveFileSystem.h"
+#include "files/async/AsyncReadManager.h"
 #include "files/serialize/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
 
@@ -19,6 +20,9 @@ void CreateFileSystemEntry(void*)
 }
 void DestroyFileSystemEntry(void*)
 {
+    // Files the read manager keeps open belong to the file system's handlers.
+    if (AsyncReadManager* reads = GetAsyncReadManager())
+        reads->CloseAllCachedFiles();
     if (FileSystem* fs = GetFileSystem())
         fs->SetCurrentDirectory("");
     // The file system destroys a mounted archive through the installed support: uninstall after.

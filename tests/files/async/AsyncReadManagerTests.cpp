@@ -248,3 +248,23 @@ TEST_F(AsyncReadManagerTest, DataFoldersAreCreatedOnDemand)
     EXPECT_EQ(GetPersistentDataPath(), "");
     SetPlatformFoldersRoot("");
 }
+
+TEST_F(AsyncReadManagerTest, CloseAllCachedFilesClosesEveryOpenFile)
+{
+    AsyncReadManager manager;
+    std::vector<std::string> paths;
+    std::string out;
+    for (int i = 0; i < 3; ++i)
+    {
+        paths.push_back(MakeFile(20 + i));
+        ASSERT_EQ(ReadAsync(manager, paths.back(), 0, 4, out), kAsyncReadComplete);
+        EXPECT_TRUE(manager.IsFileCached(paths.back().c_str()));
+    }
+    manager.CloseAllCachedFiles();
+    for (const std::string& path : paths)
+        EXPECT_FALSE(manager.IsFileCached(path.c_str())) << path;
+    // The files open again on demand.
+    EXPECT_EQ(ReadAsync(manager, paths[0], 0, 8, out), kAsyncReadComplete);
+    EXPECT_EQ(out, "contents");
+    EXPECT_EQ(manager.FileOpenCount(), 4u);
+}
