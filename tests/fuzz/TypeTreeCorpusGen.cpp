@@ -8,39 +8,7 @@
 
 #include "TypeTreeFuzz.h"
 #include "files/serialize/TransferUtility.h"
-
-namespace
-{
-// Reverses the multi-byte values of data written in the machine's order, by the tree.
-uint64_t SwapByTree(const TypeTreeIterator& node, std::vector<uint8_t>& data, uint64_t p)
-{
-    const TypeTreeNode& n = node.GetNode();
-    if (n.IsArray())
-    {
-        int32_t count;
-        memcpy(&count, data.data() + p, 4);
-        std::reverse(data.begin() + long(p), data.begin() + long(p) + 4);
-        p += 4;
-        TypeTreeIterator element = node.Children().Next();
-        for (int32_t i = 0; i < count; ++i)
-            p = SwapByTree(element, data, p);
-    }
-    else if (!node.Children().IsNull())
-    {
-        for (TypeTreeIterator c = node.Children(); !c.IsNull(); c = c.Next())
-            p = SwapByTree(c, data, p);
-    }
-    else
-    {
-        if (n.m_ByteSize > 1)
-            std::reverse(data.begin() + long(p), data.begin() + long(p) + n.m_ByteSize);
-        p += uint64_t(n.m_ByteSize);
-    }
-    if (n.m_MetaFlag & kMetaAlignAfter)
-        p = (p + 3) & ~uint64_t(3);
-    return p;
-}
-} // namespace
+#include "files/serialize/TypeTreeByteSwap.h"
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 #include "objects/ObjectTestClasses.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
+#include "objects/behaviour/LifecycleTestClasses.h"
 
 int TestObjectA::s_ResetCount = 0;
 int TestObjectA::s_CleanupCount = 0;
@@ -57,6 +58,7 @@ void RegisterTestClasses()
     TimeManager::RegisterClass();
     PreloadData::RegisterClass();
     RegisterGameObjectTestClasses();
+    RegisterLifecycleTestClasses();
 }
 
 class ObjectModelEnvironment : public testing::Environment

@@ -1,6 +1,7 @@
 #include "core/hash/CRC32.h"
 
 #include "core/text/UTF8.h"
+#include "core/utility/ConstexprTable.h"
 
 namespace
 {
@@ -11,18 +12,6 @@ constexpr uint32_t ReflectedTableEntry(uint32_t index)
         c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
     return c;
 }
-
-struct CRCTableBuilder
-{
-    uint32_t values[256];
-    constexpr CRCTableBuilder() : values()
-    {
-        for (uint32_t i = 0; i < 256; ++i)
-            values[i] = ReflectedTableEntry(i);
-    }
-};
-
-constexpr CRCTableBuilder kBuilt;
 
 constexpr uint32_t Reflect(uint32_t value, int bits)
 {
@@ -46,41 +35,13 @@ constexpr uint32_t NormalFormTableEntry(uint32_t index)
     return Reflect(c, 32);
 }
 
-struct RuntimeCRCTableBuilder
-{
-    uint32_t values[256];
-    constexpr RuntimeCRCTableBuilder() : values()
-    {
-        for (uint32_t i = 0; i < 256; ++i)
-            values[i] = NormalFormTableEntry(i);
-    }
-};
-
-constexpr RuntimeCRCTableBuilder kRuntimeBuilt;
 } // namespace
 
-const uint32_t kCRC32Table[256] = {
-#define ROW(i) kBuilt.values[i], kBuilt.values[i + 1], kBuilt.values[i + 2], kBuilt.values[i + 3], \
-               kBuilt.values[i + 4], kBuilt.values[i + 5], kBuilt.values[i + 6], kBuilt.values[i + 7]
-    ROW(0), ROW(8), ROW(16), ROW(24), ROW(32), ROW(40), ROW(48), ROW(56),
-    ROW(64), ROW(72), ROW(80), ROW(88), ROW(96), ROW(104), ROW(112), ROW(120),
-    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
-    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
-#undef ROW
-};
+constinit const std::array<uint32_t, 256> kCRC32Table = MakeConstexprTable<256>(ReflectedTableEntry);
 
 // Constant-initialised as well, so the static initialisers of other units may hash names
 // whatever the order in which the units' constructors run.
-uint32_t g_RuntimeCRCTable[256] = {
-#define ROW(i) kRuntimeBuilt.values[i], kRuntimeBuilt.values[i + 1], kRuntimeBuilt.values[i + 2], \
-               kRuntimeBuilt.values[i + 3], kRuntimeBuilt.values[i + 4], kRuntimeBuilt.values[i + 5], \
-               kRuntimeBuilt.values[i + 6], kRuntimeBuilt.values[i + 7]
-    ROW(0), ROW(8), ROW(16), ROW(24), ROW(32), ROW(40), ROW(48), ROW(56),
-    ROW(64), ROW(72), ROW(80), ROW(88), ROW(96), ROW(104), ROW(112), ROW(120),
-    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
-    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
-#undef ROW
-};
+constinit std::array<uint32_t, 256> g_RuntimeCRCTable = MakeConstexprTable<256>(NormalFormTableEntry);
 
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t n)
 {

@@ -1,11 +1,12 @@
 #pragma once
 // CRC-32 (IEEE 802.3 / zlib, reflected polynomial 0xEDB88320), table driven.
 // Used for property and binding name identifiers and for material state hashes.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 // The constant table that CRC32Update reads.
-extern const uint32_t kCRC32Table[256];
+extern const std::array<uint32_t, 256> kCRC32Table;
 
 inline uint32_t CRC32Begin() { return 0xFFFFFFFFu; }
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t n);
@@ -18,7 +19,7 @@ uint32_t ComputeCRC32(const void* bytes, size_t n);
 // polynomial 0x04C11DB7 with bit reflection. Inline name hashes of several subsystems read it.
 // It is also constant-initialised with the same values, so it is ready before any static
 // constructor runs; InitializeCRCTable (the animation module's static initialiser) refills it.
-extern uint32_t g_RuntimeCRCTable[256];
+extern std::array<uint32_t, 256> g_RuntimeCRCTable;
 void InitializeCRCTable();
 
 // One inline step over the run-time table.

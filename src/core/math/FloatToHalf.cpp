@@ -1,5 +1,7 @@
 #include "core/math/FloatToHalf.h"
 
+#include "core/utility/ConstexprTable.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -24,29 +26,10 @@ constexpr uint32_t TableEntry(int biased)
     return Entry(0xF800, 24);
 }
 
-struct HalfTable
-{
-    uint32_t values[256];
-    constexpr HalfTable() : values()
-    {
-        for (int i = 0; i < 256; ++i)
-            values[i] = TableEntry(i);
-    }
-};
-
-// Built at compile time, so the conversion works from the first static constructor on.
-constexpr HalfTable kBuilt;
 } // namespace
 
-const uint32_t kFloatToHalfTable[256] = {
-#define ROW(i) kBuilt.values[i], kBuilt.values[i + 1], kBuilt.values[i + 2], kBuilt.values[i + 3], \
-               kBuilt.values[i + 4], kBuilt.values[i + 5], kBuilt.values[i + 6], kBuilt.values[i + 7]
-    ROW(0), ROW(8), ROW(16), ROW(24), ROW(32), ROW(40), ROW(48), ROW(56),
-    ROW(64), ROW(72), ROW(80), ROW(88), ROW(96), ROW(104), ROW(112), ROW(120),
-    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
-    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
-#undef ROW
-};
+// Built at compile time, so the conversion works from the first static constructor on.
+constinit const std::array<uint32_t, 256> kFloatToHalfTable = MakeConstexprTable<256>([](uint32_t i) { return TableEntry(int(i)); });
 
 uint16_t FloatToHalf(float value)
 {

@@ -1,6 +1,8 @@
 #include "objects/type/RegisterAllClasses.h"
 
 #include "objects/base/NamedObject.h"
+#include "objects/behaviour/Behaviour.h"
+#include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/Component.h"
 #include "objects/gameobject/GameObject.h"
@@ -20,4 +22,6 @@ void RegisterAllClasses()
     Tolva::Component::RegisterClass();
     GameObject::RegisterClass();
     Transform::RegisterClass();
+    Behaviour::RegisterClass();
+    DelayedCallManager::RegisterClass();
 }

@@ -76,7 +76,7 @@ TEST(CRC32, RuntimeTableFromNormalPolynomialEqualsReflectedTable)
 {
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(kCRC32Table[i], g_RuntimeCRCTable[i]) << i; // ready before any initialiser
-    memset(g_RuntimeCRCTable, 0, sizeof(g_RuntimeCRCTable));
+    g_RuntimeCRCTable.fill(0);
     InitializeCRCTable();
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(kCRC32Table[i], g_RuntimeCRCTable[i]) << i;

@@ -1,0 +1,229 @@
+#pragma once
+// Asynchronous operations: loads that may take longer than a frame. The preload thread
+// performs the thread-safe part (Perform); the main thread integrates the results within a
+// per-frame budget (IntegrateTimeSliced) and finally runs IntegrateMainThread.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "core/memory/MemoryManager.h"
+#include "core/strings/String.h"
+#include "objects/base/Object.h"
+
+class Object;
+
+// Machine ticks are steady-clock nanoseconds here; the timebase is kept so the conversion
+// stays the one the reports use.
+uint64_t GetMachTicks();
+void SetMachTimebase(uint64_t numerator, uint64_t denominator);
+uint64_t MachTicksToNanoseconds(uint64_t ticks);
+inline float MachTicksToMilliseconds(uint64_t ticks) { return float(double(MachTicksToNanoseconds(ticks)) * 1e-9 * 1000.0); }
+
+typedef void (*AsyncOperationCompletionCallback)(Object* object, void* userData);
+typedef void (*AsyncOperationCleanupCallback)(void* userData);
+
+enum AsyncOperationState : int32_t
+{
+    kAsyncOperationQueued = 0,
+    kAsyncOperationPerformed = 1,
+    kAsyncOperationDone = 2,
+};
+
+class AsyncOperation
+{
+public:
+    explicit AsyncOperation(MemLabelId label);
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+    virtual ~AsyncOperation();
+
+    virtual bool IsDone() const { return GetState() == kAsyncOperationDone; }
+    virtual float GetProgress() const { return m_Progress; }
+    virtual int32_t GetPriority() const { return m_Priority; }
+    virtual void SetPriority(int32_t priority) { m_Priority = priority; }
+    virtual bool GetAllowSceneActivation() const { return true; }
+    virtual void SetAllowSceneActivation(bool) {}
+    virtual void ReportLoadTimes(float, float, float, float) {}
+    virtual void Perform() = 0;
+    virtual bool IntegrateTimeSliced(int32_t budgetMs) = 0;
+    virtual void IntegrateMainThread() = 0;
+    virtual bool MustCompleteNextFrame() const { return false; }
+    virtual bool CanLoadNextBeforeIntegration() const { return true; }
+    virtual core::string GetDebugName() const { return core::string(); }
+
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Dropping the last reference deletes the operation with its own label.
+    void Release();
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+    void SetCompletionCallback(AsyncOperationCompletionCallback completion, AsyncOperationCleanupCallback cleanup,
+                               void* userData, int32_t targetInstanceID)
+    {
+        m_Completion = completion;
+        m_Cleanup = cleanup;
+        m_UserData = userData;
+        m_TargetInstanceID = targetInstanceID;
+    }
+    bool HasCompletionCallback() const { return m_Completion != nullptr; }
+    // Runs the clean-up callback once (when set) and forgets both callbacks.
+    void ReleaseUserData();
+    void SetCachedScriptingObject(MonoObject* managed);
+    void InvokeCompletionEvent();
+
+    int32_t GetState() const { return __atomic_load_n(&m_State, __ATOMIC_ACQUIRE); }
+    void SetState(int32_t state) { __atomic_store_n(&m_State, state, __ATOMIC_RELEASE); }
+    void SetProgress(float progress) { m_Progress = progress; }
+    float* GetProgressField() { return &m_Progress; }
+
+    uint64_t m_StartTime = 0;
+    uint64_t m_IntegrationTime = 0;
+    uint64_t m_ThreadTime = 0;
+
+protected:
+    MemLabelId m_Label;
+
+private:
+    std::atomic<int32_t> m_RefCount{1};
+    AsyncOperationCompletionCallback m_Completion = nullptr;
+    AsyncOperationCleanupCallback m_Cleanup = nullptr;
+    void* m_UserData = nullptr;
+    int32_t m_TargetInstanceID = 0;
+    ScriptingObjectHandle m_Wrapper;
+    int32_t m_State = kAsyncOperationQueued;
+    int32_t m_Priority = 0;
+    float m_Progress = 0.0f;
+};
+typedef AsyncOperation PreloadManagerOperation;
+
+// The completion event's managed side, installed by the scripting layer.
+class AsyncOperationScriptingServices
+{
+public:
+    virtual ~AsyncOperationScriptingServices() = default;
+    virtual void InvokeCompletion(MonoObject* wrapper) = 0;
+};
+void SetAsyncOperationScriptingServices(AsyncOperationScriptingServices* services);
+
+// What the loading code asks of the texture, procedural-material and GI modules. Null
+// services stand in until those modules are built.
+class PreloadNeighbourServices
+{
+public:
+    virtual ~PreloadNeighbourServices() = default;
+    // Asynchronous uploads.
+    virtual void UploadManagerStep() {}
+    virtual bool GetUploadDescriptor(Object*, uint64_t (&descriptor)[2]) { (void)descriptor; return false; }
+    virtual bool IsUploadFinished(const uint64_t (&)[2]) { return true; }
+    // Procedural materials (absent by default).
+    virtual bool HasSubstanceSystem() { return false; }
+    virtual void SubstanceIncrementLoading() {}
+    virtual bool SubstanceIsBusy() { return false; }
+    virtual void SubstanceUpdate(bool) {}
+    // Global illumination (absent by default).
+    virtual bool HasGI() { return false; }
+    virtual bool GIEnabled() { return false; }
+    virtual void GIPrepareSceneLoad() {}
+    virtual void GIFinishLoadingThread() {}
+    virtual bool GILoadSceneDataTimeSliced(int32_t, int32_t, Object*, int32_t) { return true; }
+    virtual void LightmapsTakeScene(int32_t, class LoadedObjectQueues&, int32_t) {}
+    // Audio: the level-load hook before a single-mode load.
+    virtual void AudioLevelLoad() {}
+};
+PreloadNeighbourServices& GetPreloadNeighbourServices();
+// Null restores the null services.
+void SetPreloadNeighbourServices(PreloadNeighbourServices* services);
+
+// The chunked queue the loading thread fills and the main thread drains, one record at a
+// time. One writer thread and one reader thread.
+template<class Record>
+class IntegrationQueue
+{
+public:
+    void Push(const Record& record)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Records.push_back(record);
+    }
+    bool Front(Record& out)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Records.empty())
+            return false;
+        out = m_Records.front();
+        return true;
+    }
+    void Pop()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_Records.empty())
+            m_Records.pop_front();
+    }
+    bool Empty()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Records.empty();
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Records.clear();
+        m_Records.shrink_to_fit();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::deque<Record> m_Records;
+};
+
+struct UploadRecord
+{
+    uint64_t descriptor[2];
+    int32_t instanceID;
+};
+
+class LoadOperation : public AsyncOperation
+{
+public:
+    explicit LoadOperation(MemLabelId label) : AsyncOperation(label) {}
+    void SetInstanceIDs(const std::vector<int32_t>& ids) { m_InstanceIDs = ids; }
+
+    void Perform() override;
+    bool IntegrateTimeSliced(int32_t budgetMs) override;
+    void IntegrateMainThread() override;
+
+    IntegrationQueue<int32_t>& GetQueueA() { return m_QueueA; }
+    IntegrationQueue<UploadRecord>& GetQueueB() { return m_QueueB; }
+    // The per-object callback of a load (loading thread).
+    static void OnObjectLoaded(void* operation, Object* object);
+
+protected:
+    std::vector<int32_t> m_InstanceIDs;
+    bool m_DontSort = true;
+    IntegrationQueue<int32_t> m_QueueA;
+    IntegrationQueue<UploadRecord> m_QueueB;
+    core::string m_Path;
+};
+
+// The unused-asset collection: unused files are released on the loading thread; the
+// collection itself runs on the main thread while the loading thread waits.
+class UnloadUnusedAssetsOperation : public AsyncOperation
+{
+public:
+    explicit UnloadUnusedAssetsOperation(bool includeScripts) : AsyncOperation(kMemDefault), m_IncludeScripts(includeScripts) {}
+    void Perform() override;
+    bool IntegrateTimeSliced(int32_t) override { return true; }
+    void IntegrateMainThread() override;
+    bool CanLoadNextBeforeIntegration() const override { return false; }
+
+    // Creates the operation and queues it at once; the caller owns the returned reference.
+    static UnloadUnusedAssetsOperation* UnloadUnusedAssets(bool includeScripts);
+
+private:
+    uint8_t m_IncludeScripts;
+};
+
+// The collection the operation runs; the unused-asset collector installs it.
+typedef void (*UnloadUnusedAssetsFunction)(bool includeScripts);
+void SetUnloadUnusedAssetsFunction(UnloadUnusedAssetsFunction function);

@@ -1,0 +1,260 @@
+#include "files/preload/PreloadManager.h"
+
+#include <atomic>
+
+#include "core/callbacks/GlobalCallbacks.h"
+#include "core/threads/MemoryBarrier.h"
+
+namespace
+{
+PreloadManager* gPreloadManager = nullptr;
+
+int64_t ElapsedMs(uint64_t start)
+{
+    return int64_t(MachTicksToNanoseconds(GetMachTicks() - start) / 1000000ull);
+}
+} // namespace
+
+PreloadManager& GetPreloadManager()
+{
+    if (gPreloadManager == nullptr)
+        gPreloadManager = TOLVA_NEW(PreloadManager, kMemManager)();
+    return *gPreloadManager;
+}
+
+PreloadManager* GetPreloadManagerPtr() { return gPreloadManager; }
+
+void ReleasePreloadManager()
+{
+    if (gPreloadManager != nullptr)
+        TOLVA_DELETE(gPreloadManager, kMemManager);
+}
+
+PreloadManager::PreloadManager()
+{
+    m_Thread.SetName("TolvaPreload");
+    m_Thread.SetPriority(kBelowNormalPriority);
+}
+
+PreloadManager::~PreloadManager() { Stop(); }
+
+int32_t PreloadManager::GetBudgetForPriority(int32_t priority)
+{
+    switch (priority)
+    {
+        case 0: return 2;
+        case 1: return 4;
+        case 2: return 10;
+        case 3: return 4;
+        case 4: return 50;
+        default: return 4;
+    }
+}
+
+void PreloadManager::AddToQueue(AsyncOperation* operation)
+{
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        operation->Retain();
+        m_Queue.push_back(operation);
+    }
+    m_WorkAvailable.Signal();
+}
+
+AsyncOperation* PreloadManager::GetFrontOperation()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    return m_InProgress.empty() ? nullptr : m_InProgress.front();
+}
+
+size_t PreloadManager::GetQueuedCount()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    return m_Queue.size();
+}
+
+size_t PreloadManager::GetInProgressCount()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    return m_InProgress.size();
+}
+
+bool PreloadManager::IsLoading()
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    return !m_Queue.empty() || !m_InProgress.empty();
+}
+
+void* PreloadManager::LoadingThreadMain(void* self)
+{
+    PreloadManager& manager = *static_cast<PreloadManager*>(self);
+    // The scripting domain is attached by the scripting layer once it exists.
+    manager.m_ScriptingDomain = nullptr;
+    for (;;)
+    {
+        manager.m_WorkAvailable.Wait();
+        manager.m_GateMutex.Lock();
+        manager.m_GateMutex.Unlock();
+        GlobalCallbacks::Get().loadingThreadTick.Invoke();
+        if (manager.m_Thread.IsQuitSignaled())
+            break;
+        manager.ProcessSingleOperation();
+    }
+    return nullptr;
+}
+
+void PreloadManager::ProcessSingleOperation()
+{
+    AsyncOperation* op = nullptr;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (m_Queue.empty())
+            return;
+        size_t pick = 0;
+        for (size_t i = 1; i < m_Queue.size(); ++i)
+            if (m_Queue[i]->GetPriority() > m_Queue[pick]->GetPriority())
+                pick = i;
+        op = m_Queue[pick];
+        m_Queue.erase(m_Queue.begin() + std::ptrdiff_t(pick));
+        m_InProgress.push_back(op);
+    }
+    op->m_StartTime = GetMachTicks();
+    op->Perform();
+    op->m_ThreadTime = GetMachTicks() - op->m_StartTime;
+    const bool canLoadNext = op->CanLoadNextBeforeIntegration();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    op->SetState(kAsyncOperationPerformed);
+    if (!canLoadNext)
+        m_IntegrationFinished.Wait();
+}
+
+void PreloadManager::StartLoadingThreadIfNeeded(bool forced)
+{
+    if (forced || m_Thread.IsRunning())
+        return;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (m_Queue.empty())
+            return;
+    }
+    m_Thread.SetTempAllocatorSize(256 * 1024);
+    m_Thread.Run(&PreloadManager::LoadingThreadMain, this, 128 * 1024, 1);
+}
+
+bool PreloadManager::UpdatePreloading(int32_t flags, int32_t budgetMs)
+{
+    const bool forced = (flags & kPreloadForced) != 0;
+    StartLoadingThreadIfNeeded(forced);
+    PreloadNeighbourServices& services = GetPreloadNeighbourServices();
+    services.UploadManagerStep();
+    if (services.HasSubstanceSystem() && services.SubstanceIsBusy())
+        services.SubstanceUpdate(forced);
+
+    AsyncOperation* op = GetFrontOperation();
+    if (op == nullptr)
+        return false;
+    const int32_t stateBefore = op->GetState();
+    const uint64_t integrateStart = GetMachTicks();
+    const bool ok = op->IntegrateTimeSliced(budgetMs);
+    op->m_IntegrationTime += GetMachTicks() - integrateStart;
+    if (!ok)
+        return false;
+    if (stateBefore != kAsyncOperationPerformed)
+        return false;
+    if (!(forced || op->GetAllowSceneActivation() || (flags & kPreloadWaitingForAll) != 0))
+        return false;
+
+    const uint64_t t0 = GetMachTicks();
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        m_InProgress.erase(m_InProgress.begin());
+    }
+    op->IntegrateMainThread();
+    if (!op->CanLoadNextBeforeIntegration())
+        m_IntegrationFinished.Signal();
+    const uint64_t now = GetMachTicks();
+    op->ReportLoadTimes(MachTicksToMilliseconds(op->m_ThreadTime), MachTicksToMilliseconds(now - t0),
+                        MachTicksToMilliseconds(op->m_IntegrationTime), MachTicksToMilliseconds(now - op->m_StartTime));
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    op->SetState(kAsyncOperationDone);
+    op->InvokeCompletionEvent();
+    op->Release();
+    return true;
+}
+
+void PreloadManager::UpdatePreloadingPerFrame()
+{
+    bool mustComplete = false;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        for (AsyncOperation* op : m_Queue)
+            mustComplete = mustComplete || op->MustCompleteNextFrame();
+        for (AsyncOperation* op : m_InProgress)
+            mustComplete = mustComplete || op->MustCompleteNextFrame();
+    }
+    if (mustComplete)
+    {
+        WaitForAllAsyncOperationsToComplete();
+        return;
+    }
+    const int32_t budget = GetBudgetForPriority(m_Thread.GetPriority());
+    const uint64_t start = GetMachTicks();
+    int32_t remaining = budget;
+    while (UpdatePreloading(0, remaining))
+    {
+        remaining = int32_t(budget - ElapsedMs(start));
+        if (remaining <= 0)
+            break;
+    }
+    GlobalCallbacks::Get().loadingActivity.Invoke(false);
+}
+
+void PreloadManager::WaitForAllAsyncOperationsToComplete()
+{
+    const int32_t previous = m_Thread.GetPriority();
+    m_Thread.SetPriority(kHighPriority);
+    while (IsLoading())
+    {
+        UpdatePreloading(kPreloadWaitingForAll, 16);
+        // Only sleep while the loading thread still has work; a finished queue returns at once.
+        if (!IsLoading())
+            break;
+        Thread::Sleep(0.001);
+        GlobalCallbacks::Get().loadingActivity.Invoke(IsLoading());
+    }
+    m_Thread.SetPriority(previous);
+}
+
+void PreloadManager::Stop()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_Thread.SignalQuit();
+    m_WorkAvailable.Signal();
+    for (;;)
+    {
+        bool inProgress;
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            inProgress = !m_InProgress.empty();
+        }
+        if (!m_Thread.IsRunning() && !inProgress)
+            break;
+        UpdatePreloading(kPreloadForced, 2147483647);
+        Thread::Sleep(0.001);
+    }
+    m_Thread.WaitForExit(false);
+    m_WorkAvailable.Reset();
+    std::vector<AsyncOperation*> queued;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        queued.swap(m_Queue);
+    }
+    // Operations that never ran still own user data: release it whether or not a completion
+    // callback was set, without calling the completion callback.
+    for (AsyncOperation* op : queued)
+    {
+        op->ReleaseUserData();
+        op->Release();
+    }
+    m_ScriptingDomain = nullptr;
+}

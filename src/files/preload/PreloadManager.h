@@ -1,0 +1,55 @@
+#pragma once
+// The preload manager: one loading thread ("TolvaPreload") performs queued operations one at
+// a time, highest priority first; the main thread integrates their results each frame
+// within a budget chosen by the thread's priority.
+#include <cstdint>
+#include <vector>
+
+#include "core/threads/Mutex.h"
+#include "core/threads/Semaphore.h"
+#include "core/threads/Thread.h"
+#include "files/preload/AsyncOperation.h"
+
+enum PreloadUpdateFlags : int32_t
+{
+    kPreloadForced = 1 << 0,
+    kPreloadWaitingForAll = 1 << 1,
+};
+
+class PreloadManager
+{
+public:
+    PreloadManager();
+    ~PreloadManager();
+
+    void AddToQueue(AsyncOperation* operation);
+    AsyncOperation* GetFrontOperation();
+    bool IsLoading();
+    bool UpdatePreloading(int32_t flags, int32_t budgetMs);
+    void UpdatePreloadingPerFrame();
+    void WaitForAllAsyncOperationsToComplete();
+    void Stop();
+
+    Thread& GetThread() { return m_Thread; }
+    size_t GetQueuedCount();
+    size_t GetInProgressCount();
+    static int32_t GetBudgetForPriority(int32_t priority);
+
+private:
+    static void* LoadingThreadMain(void* self);
+    void ProcessSingleOperation();
+    void StartLoadingThreadIfNeeded(bool forced);
+
+    Thread m_Thread;
+    Semaphore m_WorkAvailable;
+    Semaphore m_IntegrationFinished;
+    Mutex m_QueueLock;
+    Mutex m_GateMutex;
+    std::vector<AsyncOperation*> m_Queue;
+    std::vector<AsyncOperation*> m_InProgress;
+    void* m_ScriptingDomain = nullptr;
+};
+
+PreloadManager& GetPreloadManager();
+PreloadManager* GetPreloadManagerPtr();
+void ReleasePreloadManager();

@@ -1,0 +1,170 @@
+#include "files/scenes/LoadSceneOperation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/callbacks/CallbackArray.h"
+#include "core/logging/Log.h"
+#include "files/scenes/RuntimeSceneManager.h"
+#include "objects/managers/GameManager.h"
+#include "objects/type/TypeManager.h"
+
+namespace
+{
+CallbackArrayBase<int32_t, const char*, float, float, float, float> gSceneLoadTiming;
+
+// Assets whose after-load step is costly are integrated in slices; everything else goes
+// through the awake queue.
+bool IsAssetClass(const RuntimeTypeInfo* type)
+{
+    static const char* const kNames[] = {"Material", "Sprite", "AnimationClip", "Texture", "AudioClip", "Mesh"};
+    for (const char* name : kNames)
+    {
+        const RuntimeTypeInfo* t = FindTypeByName(name);
+        if (t != nullptr && type != nullptr && type->IsDerivedFrom(t))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void RegisterSceneLoadTimingCallback(SceneLoadTimingCallback callback) { gSceneLoadTiming.Register(callback); }
+void UnregisterSceneLoadTimingCallback(SceneLoadTimingCallback callback) { gSceneLoadTiming.Unregister(callback); }
+
+LoadSceneOperation::LoadSceneOperation(MemLabelId label, RuntimeScene* scene, const char* sceneFileName, int32_t mode,
+                                       bool mustCompleteNextFrame)
+    : LoadOperation(label), m_Scene(scene), m_SceneFileName(sceneFileName), m_AwakeQueue(kMemSceneLoad), m_Mode(mode),
+      m_MustCompleteNextFrame(mustCompleteNextFrame)
+{
+    m_Scene->Retain();
+}
+
+LoadSceneOperation::~LoadSceneOperation() { m_Scene->Release(); }
+
+void LoadSceneOperation::Perform()
+{
+    PreloadNeighbourServices& services = GetPreloadNeighbourServices();
+    if (services.HasSubstanceSystem())
+        services.SubstanceIncrementLoading();
+    services.GIPrepareSceneLoad();
+
+    PersistentManager& pm = GetPersistentManager();
+    const char* scenePath = m_SceneFileName.c_str();
+    const core::string& sharedPath = m_Scene->GetSharedAssetsPath();
+
+    core::string loadError = pm.GetLoadError(scenePath);
+    if (!loadError.empty())
+        ErrorStringMsg("%s", loadError.c_str());
+
+    pm.LockLoading();
+    std::vector<int64_t> locals;
+    pm.GetLoadableLocalIdentifiers(scenePath, locals);
+    std::vector<int64_t> sceneObjects;
+    std::vector<size_t> awakePositions;
+    const RuntimeTypeInfo* globalManager = TypeOf<GlobalGameManager>();
+    for (int64_t local : locals)
+    {
+        const int32_t id = pm.GetInstanceIDFromPathAndLocalID(scenePath, local);
+        const RuntimeTypeInfo* type = pm.GetRuntimeTypeOfInstanceID(id);
+        if (type != nullptr && type->IsDerivedFrom(globalManager))
+            continue;
+        if (!IsAssetClass(type))
+            awakePositions.push_back(sceneObjects.size());
+        sceneObjects.push_back(local);
+    }
+    pm.UnlockLoading();
+
+    LoadProgress progress;
+    progress.progressValue = GetProgressField();
+    progress.progressScale = 0.9f;
+    progress.totalCount = float(sceneObjects.size());
+    progress.callbacks.push_back({&LoadOperation::OnObjectLoaded, static_cast<LoadOperation*>(this)});
+
+    std::vector<int32_t> threaded;
+    if (!sharedPath.empty())
+    {
+        pm.LoadFileCompletelyThreaded(sharedPath.c_str(), nullptr, nullptr, -1, false, &progress);
+        pm.ListThreadedObjects(threaded);
+        for (int32_t id : threaded)
+            m_QueueA.Push(id);
+    }
+
+    pm.LockLoading();
+    std::vector<int32_t> ids(sceneObjects.size(), 0);
+    if (!sceneObjects.empty())
+        pm.LoadFileCompletelyThreaded(scenePath, sceneObjects.data(), ids.data(), int32_t(ids.size()), true, &progress);
+    std::vector<int32_t> awakeIDs;
+    for (size_t position : awakePositions)
+        awakeIDs.push_back(ids[position]);
+    pm.MoveThreadedObjectsToQueues(awakeIDs.data(), int32_t(awakeIDs.size()), m_AwakeQueue);
+    // Scene objects belong to the scene, not to the file: once the file is released they are
+    // destroyed with their scene, never reloaded from it.
+    for (int q = 0; q < LoadedObjectQueues::kQueueCount; ++q)
+        for (const LoadedObjectQueues::Item& item : m_AwakeQueue.GetQueue(q))
+            item.object->SetIsPersistent(false);
+    for (int32_t id : ids)
+        if (Object* o = pm.FindCompletedThreadedObject(id))
+            o->SetIsPersistent(false);
+    threaded.clear();
+    pm.ListThreadedObjects(threaded);
+    for (int32_t id : threaded)
+        m_QueueA.Push(id);
+    if (services.HasGI() && services.GIEnabled())
+        services.GIFinishLoadingThread();
+    pm.UnloadStream(scenePath, true);
+    if (!sharedPath.empty())
+        pm.UnloadStream(sharedPath.c_str(), true);
+    pm.UnlockLoading();
+    SetProgress(0.9f);
+}
+
+bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
+{
+    if (!LoadOperation::IntegrateTimeSliced(budgetMs))
+        return false;
+    if (!m_IntegrationDelayed && GetState() == kAsyncOperationPerformed)
+    {
+        // Integration starts one frame after the loading thread finished.
+        m_IntegrationDelayed = true;
+        return false;
+    }
+    PreloadNeighbourServices& services = GetPreloadNeighbourServices();
+    if (services.HasGI())
+    {
+        Object* lightmapSettings = nullptr;
+        const RuntimeTypeInfo* lightmapType = FindTypeByName("LightmapSettings");
+        if (m_Mode == kSceneLoadMode3 || m_Mode == kSceneLoadMode4)
+        {
+            Object* current = GetGameManagerByIndex(kLightmapSettingsIndex);
+            if (current != nullptr && lightmapType != nullptr && current->GetType() == lightmapType)
+                lightmapSettings = current;
+        }
+        else if (lightmapType != nullptr)
+        {
+            for (int q = 0; q < LoadedObjectQueues::kQueueCount && lightmapSettings == nullptr; ++q)
+                for (const LoadedObjectQueues::Item& item : m_AwakeQueue.GetQueue(q))
+                    if (item.type == lightmapType)
+                    {
+                        lightmapSettings = item.object;
+                        break;
+                    }
+        }
+        if (!services.GILoadSceneDataTimeSliced(budgetMs, m_Scene->GetHandle(), lightmapSettings, m_Mode))
+            return false;
+    }
+    return true;
+}
+
+void LoadSceneOperation::IntegrateMainThread()
+{
+    GetRuntimeSceneManager().IntegrateSceneLoad(m_Scene, m_AwakeQueue, m_Mode);
+    LoadOperation::IntegrateMainThread();
+    m_AwakeQueue.Clear();
+    SetProgress(1.0f);
+}
+
+void LoadSceneOperation::ReportLoadTimes(float threadMs, float mainThreadMs, float integrationMs, float totalMs)
+{
+    gSceneLoadTiming.Invoke(m_Scene->GetBuildIndex(), m_Scene->GetName().c_str(), threadMs, mainThreadMs, integrationMs,
+                            totalMs);
+}

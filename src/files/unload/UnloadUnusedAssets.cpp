@@ -1,0 +1,235 @@
+#include "files/unload/UnloadUnusedAssets.h"
+
+#include <cstring>
+
+#include "core/callbacks/GlobalCallbacks.h"
+#include "core/logging/Log.h"
+#include "files/preload/AsyncOperation.h"
+#include "files/serialize/TransferPPtrRemapper.h"
+#include "objects/base/Object.h"
+#include "objects/gameobject/Component.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/BatchDelete.h"
+#include "objects/managers/GameManager.h"
+#include "objects/transform/Transform.h"
+#include "objects/type/TypeManager.h"
+
+namespace
+{
+ManagedHeapLivenessWalk* gManagedWalk = nullptr;
+BatchDeleteObjectsFunction gBatchDelete = nullptr;
+
+// Classes whose objects hold no references worth scanning (exact class).
+const char* const kNoReferenceClasses[] = {"TagManager", "Cubemap", "RenderTexture", "LowerResBlitTexture", "Texture",
+                                           "Texture2D", "Texture2DArray", "Texture3D", "Mesh", "ResourceManager",
+                                           "NetworkManager", "PreloadData", "MonoScript"};
+
+bool HasNoReferences(const RuntimeTypeInfo* type)
+{
+    for (const char* name : kNoReferenceClasses)
+        if (type != nullptr && std::strcmp(type->className, name) == 0)
+            return true;
+    return false;
+}
+
+class GenericSlowGarbageCollector : public GenerateIDFunctor
+{
+public:
+    explicit GenericSlowGarbageCollector(UnusedAssetCollector& collector) : m_Collector(collector) {}
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
+    {
+        m_Collector.MarkInstanceIDReachable(instanceID);
+        return instanceID;
+    }
+
+private:
+    UnusedAssetCollector& m_Collector;
+};
+
+void ReportManaged(int32_t instanceID, void* collector)
+{
+    static_cast<UnusedAssetCollector*>(collector)->MarkInstanceIDReachable(instanceID);
+}
+
+void DefaultBatchDelete(const int32_t* ids, int32_t count)
+{
+    BatchDelete batch = CreateBatchDelete(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        if (Object* o = PPtrToObject(ids[i]))
+            AddToBatchDelete(batch, o);
+    CommitBatchDelete(batch);
+}
+} // namespace
+
+void SetManagedHeapLivenessWalk(ManagedHeapLivenessWalk* walk) { gManagedWalk = walk; }
+void SetBatchDeleteObjectsFunction(BatchDeleteObjectsFunction function) { gBatchDelete = function; }
+
+void UnusedAssetCollector::MarkInstanceIDReachable(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return;
+    auto it = m_Mapping.find(instanceID);
+    if (it == m_Mapping.end())
+        return;
+    MarkEntry(it->second);
+}
+
+void UnusedAssetCollector::MarkEntry(uint32_t index)
+{
+    Entry& e = m_Objects[index];
+    if (e.info & kMarkedBit)
+        return;
+    e.info |= kMarkedBit;
+    if (!HasNoReferences(e.object->GetType()))
+        m_Pending.push_back(index);
+}
+
+void UnusedAssetCollector::ScanEntry(uint32_t index)
+{
+    Object* object = m_Objects[index].object;
+    const bool persistent = (m_Objects[index].info & kPersistentBit) != 0;
+    const RuntimeTypeInfo* type = object->GetType();
+    if (type == TypeOf<GameObject>())
+    {
+        GameObject* go = static_cast<GameObject*>(object);
+        if (persistent)
+            for (int i = 0; i < go->GetComponentCount(); ++i)
+                MarkInstanceIDReachable(go->GetComponentAtIndex(i).GetInstanceID());
+        return;
+    }
+    if (type == TypeOf<Transform>())
+    {
+        Transform* t = static_cast<Transform*>(object);
+        if (t->GetGameObjectPtr() != nullptr)
+            MarkInstanceIDReachable(t->GetGameObjectPtr()->GetInstanceID());
+        for (int i = 0; i < t->GetChildrenCount(); ++i)
+            MarkInstanceIDReachable(t->GetChild(i).GetInstanceID());
+        if (t->GetParent() != nullptr)
+            MarkInstanceIDReachable(t->GetParent()->GetInstanceID());
+        return;
+    }
+    if (persistent && object->IsDerivedFrom(TypeOf<Tolva::Component>()))
+    {
+        GameObject* go = static_cast<Tolva::Component*>(object)->GetGameObjectPtr();
+        if (go != nullptr)
+            MarkInstanceIDReachable(go->GetInstanceID());
+    }
+    if (m_IncludeScripts && object->IsScriptBehaviour() && gManagedWalk != nullptr)
+        gManagedWalk->AddRoot(object);
+    GenericSlowGarbageCollector functor(*this);
+    TransferPPtrRemapper remapper(0x02002000u, functor, false);
+    object->VirtualRedirectTransfer(remapper);
+}
+
+void UnloadUnusedAssets(bool includeScripts)
+{
+    const uint64_t start = GetMachTicks();
+    const size_t startCount = GetInstanceIDMapSize();
+    UnusedAssetCollector c;
+    c.m_IncludeScripts = includeScripts && gManagedWalk != nullptr;
+
+    // Find live objects.
+    std::vector<int32_t> ids;
+    Object::FindAllDerivedObjectIDs(TypeOf<Object>(), ids, false);
+    c.m_Objects.reserve(ids.size());
+    for (int32_t id : ids)
+    {
+        Object* o = PPtrToObject(id);
+        if (o == nullptr)
+            continue;
+        uint32_t info = o->GetRuntimeTypeIndex() & UnusedAssetCollector::kTypeIndexMask;
+        if (o->IsPersistent())
+            info |= UnusedAssetCollector::kPersistentBit;
+        if (o->GetHideFlags() & 32u)
+            info |= UnusedAssetCollector::kKeepBit;
+        c.m_Objects.push_back({o, info});
+    }
+    const uint64_t afterFind = GetMachTicks();
+
+    // Filter: scene objects never enter; components and kept objects are roots.
+    const RuntimeTypeInfo* monoBehaviour = FindTypeByName("MonoBehaviour");
+    for (size_t i = 0; i < c.m_Objects.size();)
+    {
+        UnusedAssetCollector::Entry& e = c.m_Objects[i];
+        const RuntimeTypeInfo* type = e.object->GetType();
+        const bool keep = (e.info & UnusedAssetCollector::kKeepBit) != 0;
+        bool root = false;
+        if (e.info & UnusedAssetCollector::kPersistentBit)
+            root = keep;
+        else if (type == TypeOf<GameObject>() || type == TypeOf<Transform>())
+        {
+            e = c.m_Objects.back();
+            c.m_Objects.pop_back();
+            continue;
+        }
+        else if (monoBehaviour != nullptr && type == monoBehaviour &&
+                 static_cast<Tolva::Component*>(e.object)->GetGameObjectPtr() != nullptr)
+            root = true;
+        else if (type != monoBehaviour && e.object->IsDerivedFrom(TypeOf<Tolva::Component>()))
+            root = true;
+        else
+            root = keep;
+        if (root)
+        {
+            e.info |= UnusedAssetCollector::kMarkedBit;
+            c.m_Roots.push_back(uint32_t(i));
+        }
+        ++i;
+    }
+    c.m_Mapping.reserve(c.m_Objects.size() * 2);
+    for (uint32_t i = 0; i < c.m_Objects.size(); ++i)
+        if (!(c.m_Objects[i].info & UnusedAssetCollector::kMarkedBit))
+            c.m_Mapping.emplace(c.m_Objects[i].object->GetInstanceID(), i);
+    const uint64_t afterMapping = GetMachTicks();
+
+    // Mark.
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+        if (GameManager* m = GetGameManagerByIndex(slot))
+            c.MarkInstanceIDReachable(m->GetInstanceID());
+    if (c.m_IncludeScripts)
+        gManagedWalk->Begin(&ReportManaged, &c);
+    GlobalCallbacks::Get().unusedAssetRoots.Invoke(c);
+    if (c.m_IncludeScripts)
+        gManagedWalk->Finish();
+    for (;;)
+    {
+        if (!c.m_Pending.empty())
+        {
+            const uint32_t index = c.m_Pending.back();
+            c.m_Pending.pop_back();
+            c.ScanEntry(index);
+            continue;
+        }
+        if (c.m_Roots.empty())
+            break;
+        const uint32_t index = c.m_Roots.back();
+        c.m_Roots.pop_back();
+        c.ScanEntry(index);
+    }
+    if (c.m_IncludeScripts)
+        gManagedWalk->Release();
+    const uint64_t afterMark = GetMachTicks();
+
+    if (GetInstanceIDMapSize() != startCount)
+        ErrorStringMsg("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+
+    // Delete.
+    std::vector<int32_t> doomed;
+    for (const UnusedAssetCollector::Entry& e : c.m_Objects)
+        if (!(e.info & UnusedAssetCollector::kMarkedBit))
+            doomed.push_back(e.object->GetInstanceID());
+    for (size_t i = 0; i < doomed.size(); i += 256)
+    {
+        const int32_t n = int32_t(std::min<size_t>(256, doomed.size() - i));
+        (gBatchDelete != nullptr ? gBatchDelete : &DefaultBatchDelete)(doomed.data() + i, n);
+    }
+    const uint64_t end = GetMachTicks();
+
+    const size_t nowCount = GetInstanceIDMapSize();
+    LogStringMsg("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", int(startCount - nowCount),
+                 int(nowCount));
+    LogStringMsg("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
+                 MachTicksToMilliseconds(end - start), MachTicksToMilliseconds(afterFind - start),
+                 MachTicksToMilliseconds(afterMapping - afterFind), MachTicksToMilliseconds(afterMark - afterMapping),
+                 MachTicksToMilliseconds(end - afterMark));
+}

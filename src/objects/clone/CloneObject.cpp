@@ -1,0 +1,223 @@
+#include "objects/clone/CloneObject.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/logging/Log.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/transform/Transform.h"
+
+using Tolva::Component;
+
+namespace
+{
+CloneDataServices* gCloneDataServices = nullptr;
+
+Object* ProduceCopyOf(const Object& source)
+{
+    const RuntimeTypeInfo* type = source.GetType();
+    return Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefaultNoLock);
+}
+
+void Record(CloneRemapTable& table, const Object& source, const Object& copy)
+{
+    table.push_back(CloneRemapPair{source.GetInstanceID(), copy.GetInstanceID()});
+}
+
+// Hierarchy order (parents before children, children in order), with each entry's parent
+// position (-1 for the root).
+void CollectSubtree(Transform& root, int32_t parentPosition, dynamic_array<Transform*>& out, dynamic_array<int32_t>& parents)
+{
+    const int32_t position = int32_t(out.size());
+    out.push_back(&root);
+    parents.push_back(parentPosition);
+    for (int i = 0; i < root.GetChildrenCount(); ++i)
+        CollectSubtree(root.GetChild(i), position, out, parents);
+}
+
+// Copies the game objects and components of the subtree under `sourceRoot`; returns the copy
+// of the root Transform (null when a copy could not be produced).
+Transform* CloneHierarchy(Transform& sourceRoot, CloneRemapTable& table)
+{
+    dynamic_array<Transform*> sources(kMemTempAlloc);
+    dynamic_array<int32_t> parents(kMemTempAlloc);
+    CollectSubtree(sourceRoot, -1, sources, parents);
+    dynamic_array<Transform*> copies(kMemTempAlloc);
+    copies.resize_initialized(sources.size(), nullptr);
+
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        Transform& sourceTransform = *sources[i];
+        GameObject* sourceGO = sourceTransform.GetGameObjectPtr();
+        if (sourceGO == nullptr)
+            continue;
+        GameObject* go = static_cast<GameObject*>(ProduceCopyOf(*sourceGO));
+        if (go == nullptr)
+            continue;
+        Record(table, *sourceGO, *go);
+        go->CopyPropertiesFrom(*sourceGO);
+        go->GetComponentContainerInternal().reserve(size_t(sourceGO->GetComponentCount()));
+        for (int c = 0; c < sourceGO->GetComponentCount(); ++c)
+        {
+            Component& sourceComponent = sourceGO->GetComponentAtIndex(c);
+            Component* copy = static_cast<Component*>(ProduceCopyOf(sourceComponent));
+            if (copy == nullptr)
+            {
+                ErrorStringMsg("Failure to create component of type '%s' while cloning.", sourceComponent.GetType()->className);
+                continue;
+            }
+            go->AddComponentNoNotify(*copy);
+            Record(table, sourceComponent, *copy);
+            if (&sourceComponent == &sourceTransform)
+                copies[i] = static_cast<Transform*>(copy);
+        }
+    }
+
+    // Same shape and local values; the copied root has no parent.
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        Transform* copy = copies[i];
+        if (copy == nullptr)
+            continue;
+        const Transform& source = *sources[i];
+        copy->m_LocalPosition = source.GetLocalPosition();
+        copy->m_LocalRotation = source.GetLocalRotation();
+        copy->m_LocalScale = source.GetLocalScale();
+        copy->SetParentInternal(nullptr);
+    }
+    // Parents come first in hierarchy order, so appending keeps the children's order.
+    for (size_t i = 1; i < sources.size(); ++i)
+    {
+        Transform* copy = copies[i];
+        Transform* parent = copies[size_t(parents[i])];
+        if (copy == nullptr || parent == nullptr)
+            continue;
+        parent->GetChildrenInternal().push_back(copy);
+        copy->SetParentInternal(parent);
+    }
+    Transform* root = copies.empty() ? nullptr : copies[0];
+    if (root != nullptr)
+        root->RebuildHierarchyFromRoot();
+    return root;
+}
+}
+
+void SetCloneDataServices(CloneDataServices* services) { gCloneDataServices = services; }
+CloneDataServices* GetCloneDataServices() { return gCloneDataServices; }
+
+int32_t RemapCloneInstanceID(const CloneRemapTable& table, int32_t instanceID)
+{
+    const CloneRemapPair* it = std::lower_bound(table.begin(), table.end(), instanceID,
+                                                [](const CloneRemapPair& p, int32_t id) { return p.source < id; });
+    if (it != table.end() && it->source == instanceID)
+        return it->copy;
+    return instanceID;
+}
+
+Object* CloneObjectImpl(Object& source, CloneRemapTable& table)
+{
+    table.reserve(64);
+    LockObjectCreation();
+    GameObject* sourceGO = nullptr;
+    if (source.Is<GameObject>())
+        sourceGO = static_cast<GameObject*>(&source);
+    else if (source.Is<Component>())
+        sourceGO = static_cast<Component&>(source).GetGameObjectPtr();
+    if (sourceGO != nullptr && sourceGO->QueryTransform() != nullptr)
+    {
+        CloneHierarchy(*sourceGO->QueryTransform(), table);
+    }
+    else
+    {
+        if (Object* copy = ProduceCopyOf(source))
+            Record(table, source, *copy);
+    }
+    UnlockObjectCreation();
+    std::sort(table.begin(), table.end(), [](const CloneRemapPair& a, const CloneRemapPair& b) { return a.source < b.source; });
+
+    for (const CloneRemapPair& pair : table)
+    {
+        Object* from = PPtrToObject(pair.source);
+        Object* to = PPtrToObject(pair.copy);
+        if (from == nullptr || to == nullptr || from->Is<GameObject>() || from->Is<Transform>())
+            continue;
+        if (gCloneDataServices != nullptr)
+        {
+            gCloneDataServices->CopyObjectData(*from, *to);
+            gCloneDataServices->RemapReferences(*to, table);
+        }
+    }
+    return PPtrToObject(RemapCloneInstanceID(table, source.GetInstanceID()));
+}
+
+void AwakeAndActivateClonedObjects(Object*& copy, const CloneRemapTable& table)
+{
+    // Game objects first so their components see a settled activity, then the transforms
+    // (their hierarchy is already built), then every other component; table order inside.
+    dynamic_array<int32_t> order(kMemTempAlloc);
+    order.reserve(table.size());
+    for (int pass = 0; pass < 3; ++pass)
+        for (const CloneRemapPair& pair : table)
+        {
+            Object* o = PPtrToObject(pair.copy);
+            if (o == nullptr)
+                continue;
+            const int kind = o->Is<GameObject>() ? 0 : (o->Is<Transform>() ? 1 : 2);
+            if (kind == pass)
+                order.push_back(pair.copy);
+        }
+    for (int32_t id : order)
+        if (Object* o = PPtrToObject(id))
+            o->SetHideFlags(0);
+    for (int32_t id : order)
+        if (Object* o = PPtrToObject(id))
+            o->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (copy != nullptr && copy->Is<Transform>())
+    {
+        // The awake step may have replaced the Transform.
+        if (GameObject* go = static_cast<Transform*>(copy)->GetGameObjectPtr())
+            copy = go->QueryTransform();
+    }
+}
+
+namespace
+{
+Object* CloneAndName(Object& source, CloneRemapTable& table)
+{
+    Object* copy = CloneObjectImpl(source, table);
+    if (copy != nullptr)
+    {
+        const std::string name = std::string(source.GetName()) + "(Clone)";
+        copy->SetName(name.c_str());
+    }
+    return copy;
+}
+}
+
+Object* CloneObject(Object& source)
+{
+    CloneRemapTable table(kMemTempAlloc);
+    Object* copy = CloneAndName(source, table);
+    AwakeAndActivateClonedObjects(copy, table);
+    return copy;
+}
+
+Object* CloneObject(Object& source, const Vector3f& position, const Quaternionf& rotation)
+{
+    CloneRemapTable table(kMemTempAlloc);
+    Object* copy = CloneAndName(source, table);
+    Transform* transform = nullptr;
+    if (copy != nullptr && copy->Is<GameObject>())
+        transform = static_cast<GameObject*>(copy)->QueryTransform();
+    else if (copy != nullptr && copy->Is<Component>())
+        transform = static_cast<Component*>(copy)->QueryTransform();
+    if (transform != nullptr)
+    {
+        if (transform->IsRectTransform())
+            transform->AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
+        transform->SetPosition(position);
+        transform->SetRotation(rotation);
+    }
+    AwakeAndActivateClonedObjects(copy, table);
+    return copy;
+}

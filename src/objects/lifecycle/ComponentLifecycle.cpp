@@ -1,0 +1,649 @@
+#include "objects/lifecycle/ComponentLifecycle.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/logging/Log.h"
+#include "objects/base/PersistentManagerServices.h"
+#include "objects/delayedcall/DelayedCallManager.h"
+#include "objects/lifecycle/BatchDelete.h"
+#include "objects/lifecycle/ComponentRequirements.h"
+#include "objects/transform/Transform.h"
+#include "objects/type/TypeManager.h"
+
+using Tolva::Component;
+
+namespace
+{
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+void LogError(const std::string& text, Object* context)
+{
+    LogMessage(text.c_str(), 0, "", __LINE__, kLogError, context != nullptr ? context->GetInstanceID() : 0, 0, context);
+}
+
+const char kMultipleDestroy[] =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char kGameObjectActivating[] = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+bool HasComponentOf(const GameObject& go, const RuntimeTypeInfo* type) { return go.QueryComponentByType(type) != nullptr; }
+
+// Conflict lists name base classes: a present class conflicts when it derives from one.
+const RuntimeTypeInfo* FindConflict(const std::vector<const RuntimeTypeInfo*>& conflicts, const RuntimeTypeInfo* present)
+{
+    for (const RuntimeTypeInfo* c : conflicts)
+        if (present->IsDerivedFrom(c))
+            return c;
+    return nullptr;
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// Adding.
+bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass, ComponentClassList& addList,
+                     ComponentClassList& visitList, std::string& error)
+{
+    if (go.IsDestroying())
+    {
+        error = "Can't add component to object that is being destroyed.";
+        return false;
+    }
+    if (type == nullptr || !type->IsDerivedFrom(TypeOf<Component>()))
+    {
+        error = Format("Can't add component because '%s' is not derived from Component.", type != nullptr ? type->className : "null");
+        return false;
+    }
+    std::vector<const RuntimeTypeInfo*> conflicts;
+    GetConflictingComponentClasses(type, conflicts);
+    for (const ComponentPair& p : go.GetComponentContainer())
+    {
+        const RuntimeTypeInfo* present = GetRuntimeTypeByIndex(p.typeIndex);
+        if (present != nullptr && FindConflict(conflicts, present) != nullptr)
+        {
+            error = Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                           type->className, go.GetName(), present->className);
+            return false;
+        }
+    }
+    for (const ComponentClassPair& v : visitList)
+    {
+        if (FindConflict(conflicts, v.type) != nullptr)
+        {
+            error = Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!", type->className,
+                           go.GetName(), v.type->className);
+            return false;
+        }
+    }
+    if (HasComponentOf(go, type) && !AllowsMultipleComponents(type))
+    {
+        error = Format("Can't add component '%s' to %s because such a component is already added to the game object!",
+                       type->className, go.GetName());
+        return false;
+    }
+    if (go.IsPersistent() && (go.GetHideFlags() & 8u) != 0)
+    {
+        error = Format("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified "
+                       "through an AssetPostprocessor.",
+                       type->className, go.GetName());
+        return false;
+    }
+    if (type->isAbstract)
+    {
+        error = Format("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from "
+                       "'%s' instead.",
+                       type->className, type->className);
+        return false;
+    }
+    visitList.push_back(ComponentClassPair{type, scriptClass});
+
+    std::vector<const RuntimeTypeInfo*> required;
+    GetRequiredComponentClasses(type, required);
+    for (const RuntimeTypeInfo* r : required)
+    {
+        if (HasComponentOf(go, r))
+            continue;
+        bool visited = false;
+        for (const ComponentClassPair& v : visitList)
+            if (v.type->IsDerivedFrom(r))
+                visited = true;
+        if (visited)
+            continue;
+        if (r->isAbstract)
+        {
+            std::vector<const RuntimeTypeInfo*> derived;
+            FindAllDerivedTypes(r, derived, true);
+            std::string names;
+            for (const RuntimeTypeInfo* d : derived)
+            {
+                if (!names.empty())
+                    names += " or ";
+                names += Format("'%s'", d->className);
+            }
+            error = Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                           names.c_str(), go.GetName());
+            return false;
+        }
+        if (!CanAddComponent(go, r, nullptr, addList, visitList, error))
+            return false;
+    }
+    addList.push_back(ComponentClassPair{type, scriptClass});
+    return true;
+}
+
+namespace
+{
+void PostResetStep(Component& component, bool layoutHook)
+{
+    if (layoutHook)
+        static_cast<Transform&>(component).LayoutResetHook();
+    else
+        component.ResetWithDefaults();
+}
+
+Component* AddOneComponent(GameObject& go, const RuntimeTypeInfo* type, std::string* error)
+{
+    if (type == TypeOf<Transform>() && go.QueryComponentByExactType(type) != nullptr)
+    {
+        const std::string text = Format("Can't add a %s component because one is already added.", type->className);
+        if (error != nullptr)
+            *error = text;
+        return nullptr;
+    }
+    Object* produced = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+    if (produced == nullptr)
+    {
+        const std::string text = Format("Failure to create component of type '%s' (0x%08X)", type->className,
+                                        unsigned(type->persistentTypeID));
+        if (error != nullptr)
+            *error = text;
+        return nullptr;
+    }
+    Component* component = static_cast<Component*>(produced);
+    component->Reset();
+    bool layoutHook = false;
+    if (type->IsDerivedFrom(TypeOf<Transform>()))
+    {
+        if (go.QueryTransform() != nullptr)
+        {
+            go.ReplaceTransform(static_cast<Transform&>(*component));
+            layoutHook = true;
+        }
+        else
+        {
+            go.AddComponentAtFront(*component);
+            component->Reset();
+        }
+    }
+    else
+    {
+        go.AppendComponent(*component);
+        component->Reset();
+    }
+    PostResetStep(*component, layoutHook);
+    MessageData data;
+    data.SetObject(TypeOf<Component>(), component);
+    go.SendMessageAny(kDidAddComponent, data);
+    component->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return component;
+}
+}
+
+Component* AddComponentWithRequirements(GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass, std::string* error)
+{
+    ComponentClassList addList;
+    ComponentClassList visitList;
+    std::string text;
+    if (!CanAddComponent(go, type, scriptClass, addList, visitList, text))
+    {
+        if (error != nullptr)
+            *error = text;
+        return nullptr;
+    }
+    Component* last = nullptr;
+    for (const ComponentClassPair& p : addList)
+    {
+        last = AddOneComponent(go, p.type, error);
+        if (last == nullptr)
+            return nullptr;
+    }
+    if (error != nullptr && last != nullptr)
+        error->clear();
+    return last;
+}
+
+Component* AddComponentByClassName(GameObject& go, const char* className, std::string* error)
+{
+    if (className == nullptr)
+        className = "";
+    static const char kPrefix[] = "TolvaEngine.";
+    if (strncmp(className, kPrefix, sizeof(kPrefix) - 1) == 0)
+        className += sizeof(kPrefix) - 1;
+    const RuntimeTypeInfo* type = FindTypeByName(className);
+    if (type != nullptr)
+    {
+        if (!type->IsDerivedFrom(TypeOf<Component>()))
+        {
+            if (error != nullptr)
+                *error = Format("Can't add component because '%s' is not derived from Component.", className);
+            return nullptr;
+        }
+        return AddComponentWithRequirements(go, type, nullptr, error);
+    }
+    // Script classes are resolved by the scripting layer, which is not part of this library.
+    if (error != nullptr)
+        *error = Format("Can't add component because class '%s' doesn't exist!", className);
+    return nullptr;
+}
+
+void AddComponentsByName(GameObject& go, const std::vector<std::string>& classNames)
+{
+    for (const std::string& name : classNames)
+    {
+        std::string error;
+        if (AddComponentByClassName(go, name.c_str(), &error) == nullptr && !error.empty())
+            LogError(error, &go);
+    }
+}
+
+GameObject* CreateGameObjectWithComponents(const char* name, bool activate, const std::vector<std::string>& classNames)
+{
+    GameObject* go = static_cast<GameObject*>(
+        Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (go == nullptr)
+        return nullptr;
+    go->Reset();
+    go->SetName(name);
+    go->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (activate)
+        go->Activate();
+    AddComponentsByName(*go, classNames);
+    return go;
+}
+
+Component* AddComponentUnchecked(GameObject& go, const RuntimeTypeInfo* type)
+{
+    Object* produced = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+    if (produced == nullptr)
+        return nullptr;
+    Component* component = static_cast<Component*>(produced);
+    go.AppendComponent(*component);
+    component->Reset();
+    PostResetStep(*component, false);
+    component->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return component;
+}
+
+// ---------------------------------------------------------------------------------------
+// Removing.
+bool CanRemoveComponent(Component& component, std::string* error)
+{
+    GameObject* go = component.GetGameObjectPtr();
+    if (go == nullptr || go->GetComponentIndex(&component) < 0)
+        return false;
+    const RuntimeTypeInfo* type = component.GetType();
+    if (type == TypeOf<Transform>())
+    {
+        if (error != nullptr)
+            *error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
+                            "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                            go->GetName());
+        return false;
+    }
+    std::string dependents;
+    int satisfying = 0;
+    std::vector<const RuntimeTypeInfo*> required;
+    for (const ComponentPair& p : go->GetComponentContainer())
+    {
+        if (p.component == nullptr)
+            continue;
+        const RuntimeTypeInfo* other = p.component->GetType();
+        if (other == type)
+            ++satisfying;
+        if (p.component == &component)
+            continue;
+        GetRequiredComponentClasses(other, required);
+        bool needs = false;
+        for (const RuntimeTypeInfo* r : required)
+            if (type->IsDerivedFrom(r))
+                needs = true;
+        if (needs)
+        {
+            if (!dependents.empty())
+                dependents += ", ";
+            dependents += other->className;
+        }
+    }
+    if (!dependents.empty() && satisfying < 2)
+    {
+        if (error != nullptr)
+            *error = Format("Can't remove %s because %s depends on it", type->className, dependents.c_str());
+        return false;
+    }
+    if (error != nullptr)
+        error->clear();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Destroying.
+namespace
+{
+// Walks the GameObject, then its children depth-first.
+template<class Visit>
+void WalkPreOrder(GameObject& go, Visit&& visit)
+{
+    if (!visit(go))
+        return;
+    if (Transform* t = go.QueryTransform())
+        for (int i = 0; i < t->GetChildrenCount(); ++i)
+            if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
+                WalkPreOrder(*child, visit);
+}
+
+class HierarchyBatch
+{
+public:
+    explicit HierarchyBatch(size_t count) : m_Batch(CreateBatchDelete(count)) {}
+    void Add(Object* object)
+    {
+        if (!AddToBatchDelete(m_Batch, object))
+        {
+            CommitBatchDelete(m_Batch);
+            m_Batch = CreateBatchDelete(kMaxBatchDeleteObjects);
+            AddToBatchDelete(m_Batch, object);
+        }
+    }
+    void Close() { CommitBatchDelete(m_Batch); }
+
+private:
+    BatchDelete m_Batch;
+};
+
+void AddSubtreeChildrenFirst(GameObject& go, HierarchyBatch& batch)
+{
+    if (Transform* t = go.QueryTransform())
+        for (int i = 0; i < t->GetChildrenCount(); ++i)
+            if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
+                AddSubtreeChildrenFirst(*child, batch);
+    if (go.IsActivating())
+    {
+        LogError(kGameObjectActivating, &go);
+        return;
+    }
+    for (const ComponentPair& p : go.GetComponentContainer())
+        if (p.component != nullptr)
+            batch.Add(p.component);
+    batch.Add(&go);
+}
+
+void DestroyGameObjectHierarchy(GameObject& root)
+{
+    root.Deactivate(kWillDestroyGameObjectDeactivate);
+    size_t count = 0;
+    WalkPreOrder(root, [&](GameObject& go) {
+        if (go.IsActivating())
+        {
+            LogError(kGameObjectActivating, &go);
+            return false;
+        }
+        go.WillDestroyGameObject();
+        count += size_t(go.GetComponentCount()) + 1;
+        return true;
+    });
+    if (Transform* t = root.QueryTransform())
+        t->RemoveFromParentForDestroy(1);
+    if (count == 0)
+        return;
+    HierarchyBatch batch(count);
+    AddSubtreeChildrenFirst(root, batch);
+    batch.Close();
+}
+
+int DestroyComponent(Component& component, bool skipDependencyCheck)
+{
+    GameObject* go = component.GetGameObjectPtr();
+    if (go == nullptr)
+    {
+        component.WillDestroyGameObject();
+        DestroySingleObject(&component);
+        return 1;
+    }
+    if ((GetExecutionRestrictions() & kDisableImmediateDestruction) != 0)
+    {
+        LogError("Destroying components immediately is not permitted during physics trigger/contact, animation event "
+                 "callbacks or OnValidate. You must use Destroy instead.",
+                 &component);
+        return 0;
+    }
+    if (go->IsDestroying())
+    {
+        LogError(kMultipleDestroy, nullptr);
+        return 0;
+    }
+    if (go->IsActivating())
+    {
+        LogError("Cannot destroy Component while GameObject is being activated or deactivated.", go);
+        return 0;
+    }
+    if (!skipDependencyCheck)
+    {
+        std::string error;
+        if (!CanRemoveComponent(component, &error))
+        {
+            if (!error.empty())
+                LogError(error, &component);
+            return 0;
+        }
+    }
+    if (component.Is<Transform>())
+    {
+        const char* className = component.GetType()->className;
+        LogError(Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on "
+                        "the game object instead. Destroying the %s component is not allowed.",
+                        className, go->GetName(), className),
+                 &component);
+        return 0;
+    }
+    const int32_t id = component.GetInstanceID();
+    if (go->IsActive())
+    {
+        // Mode 1: the component alone goes away, its game object stays.
+        component.Deactivate(1);
+        if (PPtrToObject(id) == nullptr)
+            return 1;
+    }
+    component.WillDestroyGameObject();
+    if (PPtrToObject(id) == nullptr)
+        return 1;
+    const int index = go->GetComponentIndex(&component);
+    if (index < 0)
+        LogError("Component Removing internal failure", &component);
+    else
+        go->RemoveComponentAtIndex(index);
+    DestroySingleObject(&component);
+    return 1;
+}
+}
+
+int DestroyObjectChecked(Object* object, bool skipDependencyCheck)
+{
+    if (object == nullptr)
+        return 1;
+    if (object->Is<Component>())
+        return DestroyComponent(*static_cast<Component*>(object), skipDependencyCheck);
+    if (object->Is<GameObject>())
+    {
+        GameObject& go = *static_cast<GameObject*>(object);
+        if ((GetExecutionRestrictions() & kDisableImmediateDestruction) != 0)
+        {
+            LogError("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event "
+                     "callbacks or OnValidate. You must use Destroy instead.",
+                     &go);
+            return 0;
+        }
+        if (go.IsDestroying())
+        {
+            LogError(kMultipleDestroy, nullptr);
+            return 0;
+        }
+        if (go.IsActivating())
+        {
+            LogError(kGameObjectActivating, &go);
+            return 0;
+        }
+        Transform* t = go.QueryTransform();
+        GameObject* parent = (t != nullptr && t->GetParent() != nullptr) ? t->GetParent()->GetGameObjectPtr() : nullptr;
+        if (parent != nullptr && (parent->GetActivationState() & (kGameObjectActivatingChildren | kGameObjectDeactivatingChildren)) != 0)
+        {
+            LogError("Cannot destroy GameObject while it's parent is being activated or deactivated.", &go);
+            return 0;
+        }
+        DestroyGameObjectHierarchy(go);
+        return 1;
+    }
+    DestroySingleObject(object);
+    return 1;
+}
+
+bool CheckDestructionAllowed(Object* object)
+{
+    if (object != nullptr && (object->GetFlags() & (1u << 19)) != 0)
+    {
+        LogError(Format("Destroying object \"%s\" is not allowed at this time.", object->GetName()), object);
+        return false;
+    }
+    return true;
+}
+
+int DelayedDestroyCallback(Object* object, void*)
+{
+    DestroyObjectChecked(object, false);
+    return 0;
+}
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    if (object == nullptr || manager == nullptr)
+        return;
+    manager->CallDelayed(&DelayedDestroyCallback, object->GetInstanceID(), nullptr, nullptr,
+                         kRunFixedFrameRate | kRunDynamicFrameRate | kRunOnClearAll, delay);
+}
+
+// ---------------------------------------------------------------------------------------
+// Broadcast and searches.
+void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, MessageData& data)
+{
+    std::vector<int32_t> ids;
+    Object::FindAllDerivedObjectIDs(TypeOf<GameObject>(), ids, false);
+    for (int32_t id : ids)
+    {
+        GameObject* go = dynamic_instanceID_cast<GameObject>(id);
+        if (go != nullptr && go->IsActive())
+            go->SendMessageAny(message, data);
+    }
+}
+
+Component* FindComponentInParents(GameObject& go, const RuntimeTypeInfo* type)
+{
+    for (Transform* t = go.QueryTransform(); t != nullptr; t = t->GetParent())
+    {
+        GameObject* owner = t->GetGameObjectPtr();
+        if (owner == nullptr)
+            continue;
+        if (Component* c = owner->QueryComponentByType(type))
+            return c;
+    }
+    return nullptr;
+}
+
+void GetComponentsOfTypeInChildren(GameObject& go, bool includeInactive, const RuntimeTypeInfo* type,
+                                   dynamic_array<Component*>& out)
+{
+    if (includeInactive || go.IsActive())
+    {
+        for (const ComponentPair& p : go.GetComponentContainer())
+            if (type->ContainsIndex(p.typeIndex))
+                out.push_back(p.component);
+    }
+    if (Transform* t = go.QueryTransform())
+        for (int i = 0; i < t->GetChildrenCount(); ++i)
+            if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
+                GetComponentsOfTypeInChildren(*child, includeInactive, type, out);
+}
+
+GameObject* FindGameObjectWithTag(uint16_t tag)
+{
+    GameObjectList* lists = GetActiveGameObjectLists();
+    if (lists == nullptr)
+        return nullptr;
+    for (GameObjectListNode* n = lists[0].begin(); n != lists[0].end(); n = n->next)
+        if (n->owner->GetTag() == tag)
+            return n->owner;
+    return nullptr;
+}
+
+void FindGameObjectsWithTag(uint16_t tag, std::vector<GameObject*>& out)
+{
+    GameObjectList* lists = GetActiveGameObjectLists();
+    if (lists == nullptr)
+        return;
+    for (GameObjectListNode* n = lists[0].begin(); n != lists[0].end(); n = n->next)
+        if (n->owner->GetTag() == tag)
+            out.push_back(n->owner);
+}
+
+// ---------------------------------------------------------------------------------------
+// Names for messages.
+std::string GetScriptObjectDisplayName(Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    // Script behaviours name their script class through the scripting layer; natives their class.
+    const std::string classText = std::string("TolvaEngine.") + object->GetType()->className;
+    return Format("%s (%s)", object->GetName(), classText.c_str());
+}
+
+std::string GetHierarchyPath(Object* object)
+{
+    GameObject* go = nullptr;
+    if (object != nullptr && object->Is<GameObject>())
+        go = static_cast<GameObject*>(object);
+    else if (object != nullptr && object->Is<Component>())
+        go = static_cast<Component*>(object)->GetGameObjectPtr();
+    if (go == nullptr)
+        return std::string();
+    Transform* t = go->QueryTransform();
+    if (t == nullptr)
+        return go->GetName();
+    std::string path;
+    for (; t != nullptr; t = t->GetParent())
+    {
+        GameObject* owner = t->GetGameObjectPtr();
+        const char* name = owner != nullptr ? owner->GetName() : "";
+        path = path.empty() ? std::string(name) : std::string(name) + "/" + path;
+    }
+    return path;
+}
+
+std::string FormatSceneHierarchyPath(Object* object)
+{
+    const std::string path = GetHierarchyPath(object);
+    if (path.empty())
+        return path;
+    return "Scene hierarchy path \"" + path + "\"";
+}

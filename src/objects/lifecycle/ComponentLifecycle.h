@@ -1,0 +1,60 @@
+#pragma once
+// The rules for changing what a game object is made of: which components may be added
+// (uniqueness, conflicts, required components), which may be removed, and when an object
+// may be destroyed (never twice, never while its game object is being activated, never
+// immediately while immediate destruction is restricted). Also the component searches, the
+// broadcast to every active game object, tag look-ups and the names used in messages.
+//
+// Every refusal is put into words; script-facing calls return the text for the caller to
+// log. Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/containers/dynamic_array.h"
+#include "objects/gameobject/GameObject.h"
+
+// One {class, script class} pair of the add and visit lists. Script classes are opaque here
+// (the scripting layer owns them); native components carry null.
+struct ComponentClassPair
+{
+    const RuntimeTypeInfo* type;
+    const void* scriptClass;
+};
+typedef std::vector<ComponentClassPair> ComponentClassList;
+
+bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass, ComponentClassList& addList,
+                     ComponentClassList& visitList, std::string& error);
+// Adds the class after the checks, with every missing requirement first; returns the
+// requested component or null (the reason in `error`).
+Tolva::Component* AddComponentWithRequirements(GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass,
+                                                std::string* error);
+// A leading "TolvaEngine." is dropped; only native classes are known here.
+Tolva::Component* AddComponentByClassName(GameObject& go, const char* className, std::string* error);
+void AddComponentsByName(GameObject& go, const std::vector<std::string>& classNames);
+GameObject* CreateGameObjectWithComponents(const char* name, bool activate, const std::vector<std::string>& classNames);
+// No checks: create, append, reset, post-reset step, awake.
+Tolva::Component* AddComponentUnchecked(GameObject& go, const RuntimeTypeInfo* type);
+
+bool CanRemoveComponent(Tolva::Component& component, std::string* error);
+
+// Returns 1 when the object was destroyed (or already null), 0 when refused.
+int DestroyObjectChecked(Object* object, bool skipDependencyCheck = false);
+bool CheckDestructionAllowed(Object* object);
+// Destruction through the delayed calls (mode 67: fixed and update passes, also at shutdown).
+void DestroyObjectDelayed(Object* object, float delay);
+// The callback DestroyObjectDelayed schedules (for cancelling and queries).
+int DelayedDestroyCallback(Object* object, void* userData);
+
+void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, MessageData& data);
+
+Tolva::Component* FindComponentInParents(GameObject& go, const RuntimeTypeInfo* type);
+void GetComponentsOfTypeInChildren(GameObject& go, bool includeInactive, const RuntimeTypeInfo* type,
+                                   dynamic_array<Tolva::Component*>& out);
+
+GameObject* FindGameObjectWithTag(uint16_t tag);
+void FindGameObjectsWithTag(uint16_t tag, std::vector<GameObject*>& out);
+
+std::string GetScriptObjectDisplayName(Object* object);
+std::string GetHierarchyPath(Object* object);
+std::string FormatSceneHierarchyPath(Object* object);

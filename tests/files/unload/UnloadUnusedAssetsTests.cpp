@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "core/callbacks/GlobalCallbacks.h"
+#include "files/persistent/PersistentTestSupport.h"
+#include "files/unload/UnloadUnusedAssets.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+bool Alive(int32_t id) { return PPtrToObject(id) != nullptr; }
+
+SerTestNode* MakeAsset(int32_t value)
+{
+    SerTestNode* n = MakeTestObject<SerTestNode>();
+    n->m_Value = value;
+    n->SetIsPersistent(true);
+    return n;
+}
+
+int32_t gExtraRoot = 0;
+void MarkExtraRoot(UnusedAssetCollector& collector) { MarkInstanceIDReachable(gExtraRoot, collector); }
+} // namespace
+
+class UnloadUnusedAssetsTest : public PersistentManagerTest
+{
+protected:
+    void TearDown() override
+    {
+        GlobalCallbacks::Get().unusedAssetRoots.Unregister(&MarkExtraRoot);
+        // Objects marked persistent by hand leave the test as run-time objects.
+        std::vector<Object*> nodes;
+        Object::FindObjectsOfType(TypeOf<SerTestNode>(), nodes, false);
+        for (Object* o : nodes)
+            o->SetIsPersistent(false);
+        PersistentManagerTest::TearDown();
+    }
+};
+
+TEST_F(UnloadUnusedAssetsTest, ReachableSurviveUnreachableDieKeepFlagHolds)
+{
+    // kept (hide flag 32) -> child -> grandchild; orphan asset; kept-only asset; a run-time
+    // object nobody references; an asset reached only through a root provider.
+    SerTestNode* kept = MakeAsset(1);
+    kept->SetHideFlags(32);
+    SerTestNode* child = MakeAsset(2);
+    SerTestNode* grandchild = MakeAsset(3);
+    kept->m_Children.push_back(ObjectReference{child->GetInstanceID()});
+    child->m_Parent.m_InstanceID = grandchild->GetInstanceID();
+    SerTestNode* orphan = MakeAsset(4);
+    orphan->m_Children.push_back(ObjectReference{child->GetInstanceID()});  // referring does not keep the referrer
+    SerTestNode* runtimeGarbage = MakeTestObject<SerTestNode>();
+    SerTestNode* provided = MakeAsset(5);
+    gExtraRoot = provided->GetInstanceID();
+    GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkExtraRoot);
+
+    struct Row
+    {
+        int32_t id;
+        bool survives;
+    } rows[] = {{kept->GetInstanceID(), true},         {child->GetInstanceID(), true},
+                {grandchild->GetInstanceID(), true},   {orphan->GetInstanceID(), false},
+                {runtimeGarbage->GetInstanceID(), false}, {provided->GetInstanceID(), true}};
+    const size_t before = GetInstanceIDMapSize();
+    LogCapture log;
+    UnloadUnusedAssets(false);
+    for (const Row& r : rows)
+        EXPECT_EQ(r.survives, Alive(r.id)) << "instance " << r.id;
+    EXPECT_EQ(before - 2, GetInstanceIDMapSize());
+    const std::string expected = "\nUnloading 2 unused Assets to reduce memory usage. Loaded Objects now: " +
+                                 std::to_string(GetInstanceIDMapSize()) + ".\n";
+    EXPECT_TRUE(log.Contains(expected)) << log.Text();
+    EXPECT_TRUE(log.Contains("Total: ")) << log.Text();
+    EXPECT_TRUE(log.Contains(" ms (FindLiveObjects: ")) << log.Text();
+    EXPECT_TRUE(log.Contains(" ms CreateObjectMapping: ")) << log.Text();
+    EXPECT_TRUE(log.Contains(" ms MarkObjects: ")) << log.Text();
+    EXPECT_TRUE(log.Contains(" ms  DeleteObjects: ")) << log.Text();
+    EXPECT_TRUE(log.Contains(" ms)\n\n")) << log.Text();
+}
+
+TEST_F(UnloadUnusedAssetsTest, NothingCollectedReportsZero)
+{
+    SerTestNode* kept = MakeAsset(1);
+    kept->SetHideFlags(32);
+    LogCapture log;
+    UnloadUnusedAssets(false);
+    EXPECT_TRUE(Alive(kept->GetInstanceID()));
+    EXPECT_TRUE(log.Contains("\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: " +
+                             std::to_string(GetInstanceIDMapSize()) + ".\n"))
+        << log.Text();
+}

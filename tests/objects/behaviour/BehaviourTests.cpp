@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "objects/behaviour/LifecycleTestClasses.h"
+#include "objects/gameobject/GameObjectTestSupport.h"
+
+namespace
+{
+class BehaviourTest : public testing::Test
+{
+protected:
+    void SetUp() override { BehaviourLog().clear(); }
+    void TearDown() override { BehaviourLog().clear(); }
+
+    TestBehaviour& Add(GameObject& go, const char* tag, int32_t order = 0, bool enabled = true)
+    {
+        TestBehaviour* b = ProduceComponent<TestBehaviour>();
+        b->tag = tag;
+        b->executionOrder = order;
+        b->m_Enabled = enabled ? 1 : 0;
+        go.AppendComponent(*b);
+        return *b;
+    }
+
+    TestSceneServices scene;
+    GameObjectFactory factory;
+};
+
+TEST_F(BehaviourTest, ExecutionOrderDecidesThePassOrderNotRegistration)
+{
+    GameObject& go = factory.Make("A");
+    Add(go, "fifty", 50);
+    Add(go, "zero-a", 0);
+    Add(go, "minus", -100);
+    Add(go, "zero-b", 0);
+    GetBehaviourManager().Update();
+    GetLateBehaviourManager().Update();
+    GetFixedBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:minus", "U:zero-a", "U:zero-b", "U:fifty", "L:minus",
+                                                         "L:zero-a", "L:zero-b", "L:fifty", "F:minus", "F:zero-a",
+                                                         "F:zero-b", "F:fifty"}));
+}
+
+TEST_F(BehaviourTest, BehaviourAddedDuringAPassRunsFromTheNextPass)
+{
+    GameObject& go = factory.Make("A");
+    TestBehaviour& late = Add(go, "late", 0, false);
+    TestBehaviour& first = Add(go, "first", 0);
+    // Even an earlier execution order waits for the next pass.
+    late.executionOrder = -5;
+    first.onUpdate = [&](TestBehaviour&) { late.SetEnabled(true); };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:first"}));
+    BehaviourLog().clear();
+    first.onUpdate = nullptr;
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:late", "U:first"}));
+}
+
+TEST_F(BehaviourTest, BehaviourDisabledDuringAPassIsSkippedAndSelfDisableStopsIt)
+{
+    GameObject& go = factory.Make("A");
+    TestBehaviour& a = Add(go, "a");
+    TestBehaviour& b = Add(go, "b");
+    TestBehaviour& c = Add(go, "c");
+    a.onUpdate = [&](TestBehaviour&) { b.SetEnabled(false); };
+    c.onUpdate = [&](TestBehaviour& self) { self.SetEnabled(false); };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a", "U:c"}));
+    BehaviourLog().clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a"}));
+    EXPECT_FALSE(b.IsAddedToManager());
+    EXPECT_FALSE(c.IsAddedToManager());
+}
+
+TEST_F(BehaviourTest, RemovedAndReaddedDuringThePassIsDeferred)
+{
+    GameObject& go = factory.Make("A");
+    TestBehaviour& a = Add(go, "a");
+    TestBehaviour& b = Add(go, "b");
+    a.onUpdate = [&](TestBehaviour&) {
+        b.SetEnabled(false);
+        b.SetEnabled(true);
+    };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a"}));
+    BehaviourLog().clear();
+    a.onUpdate = nullptr;
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a", "U:b"}));
+}
+
+TEST_F(BehaviourTest, EnabledStateFollowsFlagAndGameObjectActivity)
+{
+    GameObject& go = factory.Make("A", nullptr, false);
+    TestBehaviour& b = Add(go, "b", 0, false);
+    const size_t before = GetBehaviourManager().CountRegisteredSlow();
+    b.SetEnabled(true);
+    EXPECT_TRUE(b.GetEnabled());
+    EXPECT_FALSE(b.IsAddedToManager());
+    EXPECT_EQ(GetBehaviourManager().CountRegisteredSlow(), before);
+    go.SetActive(true);
+    EXPECT_TRUE(b.IsAddedToManager());
+    EXPECT_EQ(GetBehaviourManager().CountRegisteredSlow(), before + 1);
+    // Same value: nothing changes (the node stays where it is).
+    BehaviourListNode* previous = b.updateNode.previous;
+    b.SetEnabled(true);
+    EXPECT_EQ(b.updateNode.previous, previous);
+    go.SetActive(false);
+    EXPECT_FALSE(b.IsAddedToManager());
+    EXPECT_FALSE(b.updateNode.IsInList());
+    EXPECT_TRUE(b.GetEnabled());
+}
+
+TEST_F(BehaviourTest, ListsSpliceKeepsOrder)
+{
+    BehaviourListHead a;
+    BehaviourListHead b;
+    BehaviourListNode n[4];
+    a.PushBack(n[0]);
+    b.PushBack(n[1]);
+    b.PushBack(n[2]);
+    a.SpliceBack(b);
+    a.PushBack(n[3]);
+    EXPECT_TRUE(b.empty());
+    std::vector<BehaviourListNode*> seen;
+    for (BehaviourListNode* p = a.root.next; p != &a.root; p = p->next)
+        seen.push_back(p);
+    EXPECT_EQ(seen, (std::vector<BehaviourListNode*>{&n[0], &n[1], &n[2], &n[3]}));
+    n[1].RemoveFromList();
+    EXPECT_FALSE(n[1].IsInList());
+    EXPECT_EQ(n[0].next, &n[2]);
+}
+}

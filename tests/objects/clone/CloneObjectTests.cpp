@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "objects/ObjectTestClasses.h"
+#include "objects/behaviour/LifecycleTestClasses.h"
+#include "objects/clone/CloneObject.h"
+#include "objects/gameobject/GameObjectTestSupport.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+
+namespace
+{
+class CloneTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (int32_t id : m_Clones)
+            if (Object* o = PPtrToObject(id))
+                DestroyObjectChecked(o, true);
+    }
+    template<class T>
+    T* Track(Object* copy)
+    {
+        if (copy != nullptr)
+        {
+            Object* root = copy;
+            if (copy->Is<Tolva::Component>())
+                root = static_cast<Tolva::Component*>(copy)->GetGameObjectPtr();
+            if (root != nullptr)
+                m_Clones.push_back(root->GetInstanceID());
+        }
+        return static_cast<T*>(copy);
+    }
+
+    ScopedLifecycleTestServices services;
+    TestSceneServices scene;
+    GameObjectFactory factory;
+    std::vector<int32_t> m_Clones;
+};
+
+TEST_F(CloneTest, ComponentClonesItsWholeGameObjectWithInternalAndExternalReferences)
+{
+    TestObjectA* external = ProduceTestObject<TestObjectA>();
+    GameObject& root = factory.Make("Root");
+    GameObject& child = factory.Make("Child", root.QueryTransform());
+    child.QueryTransform()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    GameObject& outside = factory.Make("Outside");
+    TestLinkComponent* rootLink = static_cast<TestLinkComponent*>(AddComponentUnchecked(root, TypeOf<TestLinkComponent>()));
+    TestLinkComponent* childLink = static_cast<TestLinkComponent*>(AddComponentUnchecked(child, TypeOf<TestLinkComponent>()));
+    TestLinkComponent* toExternal = static_cast<TestLinkComponent*>(AddComponentUnchecked(child, TypeOf<TestLinkComponent>()));
+    TestLinkComponent* toOutside = static_cast<TestLinkComponent*>(AddComponentUnchecked(child, TypeOf<TestLinkComponent>()));
+    rootLink->value = 11;
+    rootLink->link = child.GetInstanceID();
+    childLink->value = 22;
+    childLink->link = rootLink->GetInstanceID();
+    toExternal->link = external->GetInstanceID();
+    toOutside->link = outside.GetInstanceID();
+
+    TestLinkComponent* copy = Track<TestLinkComponent>(CloneObject(*rootLink));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, rootLink);
+    GameObject& copyRoot = copy->GetGameObject();
+    EXPECT_NE(&copyRoot, &root);
+    EXPECT_STREQ(copyRoot.GetName(), "Root(Clone)");
+    EXPECT_EQ(copy->value, 11);
+    ASSERT_EQ(copyRoot.QueryTransform()->GetChildrenCount(), 1);
+    Transform& copyChildTransform = copyRoot.QueryTransform()->GetChild(0);
+    GameObject& copyChild = copyChildTransform.GetGameObject();
+    EXPECT_STREQ(copyChild.GetName(), "Child");
+    EXPECT_EQ(copyChildTransform.GetLocalPosition().x, 1.0f);
+    EXPECT_EQ(copyChildTransform.GetLocalPosition().z, 3.0f);
+    ASSERT_EQ(copyChild.GetComponentCount(), 4);
+    // Internal references lead to the copies, external ones to the originals.
+    EXPECT_EQ(copy->link, copyChild.GetInstanceID());
+    const TestLinkComponent& c1 = static_cast<TestLinkComponent&>(copyChild.GetComponentAtIndex(1));
+    const TestLinkComponent& c2 = static_cast<TestLinkComponent&>(copyChild.GetComponentAtIndex(2));
+    const TestLinkComponent& c3 = static_cast<TestLinkComponent&>(copyChild.GetComponentAtIndex(3));
+    EXPECT_EQ(c1.value, 22);
+    EXPECT_EQ(c1.link, copy->GetInstanceID());
+    EXPECT_EQ(c2.link, external->GetInstanceID());
+    EXPECT_EQ(c3.link, outside.GetInstanceID());
+    for (int i = 0; i < copyChild.GetComponentCount(); ++i)
+        EXPECT_EQ(copyChild.GetComponentAtIndex(i).GetGameObjectPtr(), &copyChild);
+    // The copy is a new scene root, and the source is untouched.
+    EXPECT_EQ(copyRoot.QueryTransform()->GetParent(), nullptr);
+    EXPECT_EQ(rootLink->link, child.GetInstanceID());
+    EXPECT_EQ(root.QueryTransform()->GetChildrenCount(), 1);
+    DestroySingleObject(external);
+}
+
+TEST_F(CloneTest, CloneSuffixIsAppendedEachTime)
+{
+    GameObject& cube = factory.Make("Cube");
+    GameObject* first = Track<GameObject>(CloneObject(cube));
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "Cube(Clone)");
+    GameObject* second = Track<GameObject>(CloneObject(*first));
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->GetName(), "Cube(Clone)(Clone)");
+}
+
+TEST_F(CloneTest, CopiesHaveNoHideFlagsAndAreActiveWithRegisteredBehaviours)
+{
+    GameObject& go = factory.Make("Hidden");
+    TestBehaviour* behaviour = static_cast<TestBehaviour*>(AddComponentUnchecked(go, TypeOf<TestBehaviour>()));
+    ASSERT_TRUE(behaviour->IsAddedToManager());
+    go.SetHideFlags(1);
+    GameObject* copy = Track<GameObject>(CloneObject(go));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetHideFlags(), 0u);
+    for (int i = 0; i < copy->GetComponentCount(); ++i)
+        EXPECT_EQ(copy->GetComponentAtIndex(i).GetHideFlags(), 0u);
+    EXPECT_TRUE(copy->IsActive());
+    EXPECT_TRUE(copy->IsInActiveList());
+    TestBehaviour* copiedBehaviour = copy->QueryComponent<TestBehaviour>();
+    ASSERT_NE(copiedBehaviour, nullptr);
+    EXPECT_TRUE(copiedBehaviour->IsAddedToManager());
+    go.SetHideFlags(0);
+}
+
+TEST_F(CloneTest, NonComponentObjectIsCopiedAlone)
+{
+    TestNamedAsset* asset = ProduceTestObject<TestNamedAsset>();
+    asset->SetName("Material");
+    const size_t before = GetInstanceIDMapSize();
+    Object* copy = CloneObject(*asset);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, asset);
+    EXPECT_EQ(copy->GetType(), asset->GetType());
+    EXPECT_STREQ(copy->GetName(), "Material(Clone)");
+    EXPECT_EQ(GetInstanceIDMapSize(), before + 1);
+    DestroySingleObject(copy);
+    DestroySingleObject(asset);
+}
+
+TEST_F(CloneTest, InstantiateAtPositionAndRotation)
+{
+    GameObject& go = factory.Make("Placed");
+    GameObject& child = factory.Make("Kid", go.QueryTransform());
+    child.QueryTransform()->SetLocalPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    Transform* copy = Track<Transform>(CloneObject(*go.QueryTransform(), Vector3f(5.0f, 0.0f, 0.0f), Quaternionf::identity()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->GetPosition().x, 5.0f);
+    EXPECT_FLOAT_EQ(copy->GetChild(0).GetPosition().x, 5.0f);
+    EXPECT_FLOAT_EQ(copy->GetChild(0).GetPosition().y, 1.0f);
+    EXPECT_EQ(copy->GetGameObjectPtr()->QueryTransform(), copy);
+}
+
+TEST_F(CloneTest, RemapTableLookup)
+{
+    CloneRemapTable table(kMemTest);
+    table.push_back(CloneRemapPair{2, 20});
+    table.push_back(CloneRemapPair{5, 50});
+    table.push_back(CloneRemapPair{9, 90});
+    struct Case
+    {
+        int32_t in, out;
+    } cases[] = {{2, 20}, {5, 50}, {9, 90}, {1, 1}, {6, 6}, {10, 10}, {0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RemapCloneInstanceID(table, c.in), c.out) << c.in;
+}
+}
