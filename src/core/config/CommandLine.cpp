@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/logging/Log.h"
+
 namespace
 {
 int gArgc = 0;
@@ -63,6 +65,10 @@ void ParseCommandLine(int argc, const char* const* argv)
             gStackTraceLogType = 1;
         else if (value && strcmp(value, "Full") == 0)
             gStackTraceLogType = 2;
+        // The chosen mode applies to every log type from here on; an unknown value keeps
+        // the current modes.
+        if (gStackTraceLogType >= 0)
+            SetAllStackTraceLogTypes(gStackTraceLogType);
     }
 }
 

@@ -7,7 +7,8 @@
 // The engine string type of the values; switches to the engine's own string when it lands.
 typedef std::string CommandLineString;
 
-// Stores the argument vector (program name included) and derives the process flags.
+// Stores the argument vector (program name included) and derives the process flags. An
+// exact "-stackTraceLogType None|ScriptOnly|Full" sets the stack-trace mode of every log type.
 void ParseCommandLine(int argc, const char* const* argv);
 int GetCommandLineArgumentCount();
 const char* const* GetCommandLineArguments();

@@ -4,6 +4,8 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/memory/MemoryPool.h"
+#include "core/memory/TLSAllocator.h"
 #include "core/strings/CommonStrings.h"
 #include "core/threads/ThreadId.h"
 
@@ -11,12 +13,16 @@ namespace
 {
 bool s_RuntimeStaticInitialized = false;
 bool s_ProcessRegistryDone = false;
+bool s_MemoryProcessRegistryDone = false;
 
 void InitializeCommonStringTableEntry(void*) { InitializeCommonStringTable(); }
 void CleanupCommonStringTableEntry(void*) { CleanupCommonStringTable(); }
 void ResetThreadLogDepthsEntry(void*) { ResetThreadLogDepths(); }
 void InitializeLogMessageOnceSetEntry(void*) { InitializeLogMessageOnceSet(); }
 void CleanupLogMessageOnceSetEntry(void*) { CleanupLogMessageOnceSet(); }
+void ResetTempAllocatorKeyEntry(void*) { tlsallocator::ResetThreadKey(); }
+void InitializeMemoryPoolRegistryEntry(void*) { InitializeMemoryPoolRegistry(); }
+void CleanupMemoryPoolRegistryEntry(void*) { CleanupMemoryPoolRegistry(); }
 } // namespace
 
 void RegisterCoreRuntimeInitializers(RuntimeInitializationRegistry* registry)
@@ -29,6 +35,15 @@ void RegisterCoreRuntimeInitializers(RuntimeInitializationRegistry* registry)
     RegisterRuntimeEntries(kEntries, std::size(kEntries), registry, s_ProcessRegistryDone);
 }
 
+void RegisterMemoryRuntimeInitializers(RuntimeInitializationRegistry* registry)
+{
+    static const RuntimeInitializeAndCleanupEntry kEntries[] = {
+        {nullptr, &ResetTempAllocatorKeyEntry, kTempAllocatorKeyResetOrder},
+        {&InitializeMemoryPoolRegistryEntry, &CleanupMemoryPoolRegistryEntry, kMemoryPoolRegistryOrder},
+    };
+    RegisterRuntimeEntries(kEntries, std::size(kEntries), registry, s_MemoryProcessRegistryDone);
+}
+
 void RuntimeStaticInitialize()
 {
     if (s_RuntimeStaticInitialized)
@@ -37,6 +52,7 @@ void RuntimeStaticInitialize()
     SetMainThreadID();
     s_RuntimeStaticInitialized = true;
     GetMemoryManager().ThreadInitialize(kMainThreadTempAllocatorSize);
+    RegisterMemoryRuntimeInitializers();
     RegisterCoreRuntimeInitializers();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }

@@ -14,6 +14,8 @@
 inline constexpr int32_t kCommonStringTableOrder = -1;
 inline constexpr int32_t kThreadLogDepthResetOrder = -1000000;
 inline constexpr int32_t kLogMessageOnceSetOrder = 0;
+inline constexpr int32_t kTempAllocatorKeyResetOrder = -1000000;
+inline constexpr int32_t kMemoryPoolRegistryOrder = 0;
 
 // The main thread's temporary allocator.
 inline constexpr size_t kMainThreadTempAllocatorSize = 1024 * 1024;
@@ -23,10 +25,15 @@ inline constexpr size_t kMainThreadTempAllocatorSize = 1024 * 1024;
 // "LogMessages" set of LogMessageOnce (order 0). Registers once per registry given; a second
 // call for the process registry does nothing.
 void RegisterCoreRuntimeInitializers(RuntimeInitializationRegistry* registry = nullptr);
+// Registers the memory manager's entries the same way: the reset of the temporary
+// allocator's thread key as a clean-up (order -1000000; afterwards no thread keeps a stack of
+// the torn-down allocators) and the process-wide memory-pool list (order 0).
+void RegisterMemoryRuntimeInitializers(RuntimeInitializationRegistry* registry = nullptr);
 
 // Does nothing when already initialised. Records the calling thread as the main thread, sets
-// up its memory (1 MB temporary allocator), registers the core's entries into the process
-// registry (once per process) and runs every registered initialiser in order.
+// up its memory (1 MB temporary allocator), registers the memory manager's and the core's
+// entries into the process registry (once per process) and runs every registered
+// initialiser in order.
 void RuntimeStaticInitialize();
 // Does nothing unless initialised. Runs the registered clean-ups in reverse order, then the
 // memory manager's final maintenance (reports leaked job-temporary allocations), frees the

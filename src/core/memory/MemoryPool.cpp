@@ -114,6 +114,20 @@ std::mutex gPoolListMutex;
 PoolList* gPools = nullptr;
 } // namespace
 
+void InitializeMemoryPoolRegistry()
+{
+    std::lock_guard<std::mutex> lock(gPoolListMutex);
+    if (!gPools)
+        gPools = TOLVA_NEW(PoolList, kMemPoolAlloc)();
+}
+
+void CleanupMemoryPoolRegistry()
+{
+    std::lock_guard<std::mutex> lock(gPoolListMutex);
+    if (gPools)
+        TOLVA_DELETE(gPools, kMemPoolAlloc);
+}
+
 void RegisterMemoryPool(MemoryPool* pool)
 {
     std::lock_guard<std::mutex> lock(gPoolListMutex);
@@ -130,6 +144,12 @@ void UnregisterMemoryPool(MemoryPool* pool)
     gPools->erase(std::remove(gPools->begin(), gPools->end(), pool), gPools->end());
     if (gPools->empty())
         TOLVA_DELETE(gPools, kMemPoolAlloc);
+}
+
+bool IsMemoryPoolRegistryCreated()
+{
+    std::lock_guard<std::mutex> lock(gPoolListMutex);
+    return gPools != nullptr;
 }
 
 size_t GetRegisteredMemoryPoolCount()

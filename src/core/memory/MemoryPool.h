@@ -40,7 +40,12 @@ private:
     MemLabelId m_Label;
 };
 
-// The process-wide list of memory pools.
+// The process-wide list of memory pools. The runtime initialisation creates it and the runtime
+// clean-up destroys it (forgetting the pools still listed) while its allocator still exists;
+// a registration outside that span creates it on demand.
+void InitializeMemoryPoolRegistry();
+void CleanupMemoryPoolRegistry();
 void RegisterMemoryPool(MemoryPool* pool);
 void UnregisterMemoryPool(MemoryPool* pool);
 size_t GetRegisteredMemoryPoolCount();
+bool IsMemoryPoolRegistryCreated();

@@ -2,6 +2,7 @@
 // The temporary allocator: routes every call to the calling thread's own stack
 // allocator, kept in a thread-local slot, and lists the thread stacks for statistics.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "core/logging/Log.h"
@@ -16,6 +17,16 @@ namespace tlsallocator
 void DestroyThreadAllocator(MemoryManager* manager, BaseAllocator* allocator);
 std::mutex& TableMutex();
 std::atomic<int>& InstanceCount();
+
+// Generation of the thread-local key. A thread's slot counts only while it was set in the
+// current generation, so a reset forgets the stack of every thread at once.
+inline std::atomic<uint32_t> gKeyGeneration{0};
+// Deletes the key and creates a fresh one: every thread starts again without a stack. The
+// runtime clean-up calls it so no thread keeps a stack of a torn-down allocator.
+inline void ResetThreadKey()
+{
+    gKeyGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 } // namespace tlsallocator
 
 template<class T>
@@ -48,23 +59,40 @@ public:
         tlsallocator::InstanceCount().fetch_sub(1);
     }
 
-    void* Allocate(size_t size, int align) override { return s_Current ? s_Current->Allocate(size, align) : nullptr; }
-    void* Reallocate(void* p, size_t size, int align) override { return s_Current ? s_Current->Reallocate(p, size, align) : nullptr; }
+    void* Allocate(size_t size, int align) override
+    {
+        T* stack = Current();
+        return stack ? stack->Allocate(size, align) : nullptr;
+    }
+    void* Reallocate(void* p, size_t size, int align) override
+    {
+        T* stack = Current();
+        return stack ? stack->Reallocate(p, size, align) : nullptr;
+    }
     void Deallocate(void* p) override
     {
-        if (s_Current)
-            s_Current->Deallocate(p);
+        if (T* stack = Current())
+            stack->Deallocate(p);
     }
     bool TryDeallocate(void* p) override
     {
-        if (!s_Current)
+        T* stack = Current();
+        if (!stack)
             return false;
-        s_Current->TryDeallocate(p);
+        stack->TryDeallocate(p);
         return true;
     }
-    bool Contains(const void* p) const override { return s_Current && s_Current->Contains(p); }
-    size_t GetPtrSize(const void* p) const override { return s_Current ? s_Current->GetPtrSize(p) : 0; }
-    bool IsActive() const override { return s_Current != nullptr; }
+    bool Contains(const void* p) const override
+    {
+        T* stack = Current();
+        return stack && stack->Contains(p);
+    }
+    size_t GetPtrSize(const void* p) const override
+    {
+        T* stack = Current();
+        return stack ? stack->GetPtrSize(p) : 0;
+    }
+    bool IsActive() const override { return Current() != nullptr; }
 
     size_t GetAllocatedMemorySize() const override { return Sum(&BaseAllocator::GetAllocatedMemorySize); }
     size_t GetReservedMemorySize() const override { return Sum(&BaseAllocator::GetReservedMemorySize); }
@@ -75,6 +103,7 @@ public:
     void ThreadInitialize(BaseAllocator* threadAllocator) override
     {
         s_Current = static_cast<T*>(threadAllocator);
+        s_Generation = tlsallocator::gKeyGeneration.load(std::memory_order_acquire);
         std::lock_guard<std::mutex> lock(tlsallocator::TableMutex());
         for (T*& slot : m_Table)
             if (!slot)
@@ -87,7 +116,7 @@ public:
 
     void ThreadCleanup() override
     {
-        T* stack = s_Current;
+        T* stack = Current();
         if (!stack)
             return;
         s_Current = nullptr;
@@ -107,12 +136,12 @@ public:
 
     void FrameMaintenance(bool cleanup) override
     {
-        if (s_Current)
-            s_Current->FrameMaintenance(cleanup);
+        if (T* stack = Current())
+            stack->FrameMaintenance(cleanup);
     }
 
     // The calling thread's stack allocator, or null.
-    T* GetThreadAllocator() const { return s_Current; }
+    T* GetThreadAllocator() const { return Current(); }
 
 private:
     size_t Sum(size_t (BaseAllocator::*query)() const) const
@@ -125,7 +154,13 @@ private:
         return total;
     }
 
+    static T* Current()
+    {
+        return s_Generation == tlsallocator::gKeyGeneration.load(std::memory_order_relaxed) ? s_Current : nullptr;
+    }
+
     static inline thread_local T* s_Current = nullptr;
+    static inline thread_local uint32_t s_Generation = 0;
     T* m_Table[kMaxThreads] = {};
     MemoryManager* m_Manager;
 };

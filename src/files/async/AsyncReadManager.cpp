@@ -1,7 +1,5 @@
 #include "files/async/AsyncReadManager.h"
 
-#include <pthread.h>
-
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/local/PlatformFolders.h"
@@ -12,34 +10,33 @@ namespace
 AsyncReadManager* gAsyncReadManager = nullptr;
 }
 
-void AsyncReadSemaphore::Signal()
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    ++m_Count;
-    m_Condition.notify_one();
-}
-
-void AsyncReadSemaphore::Wait()
-{
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Condition.wait(lock, [this] { return m_Count > 0; });
-    --m_Count;
-}
-
 AsyncReadManager::AsyncReadManager() : m_Quit(false), m_Stamps{}, m_UseCounter(0), m_FileOpens(0)
 {
     m_Pending.reserve(16);
-    m_Thread = std::thread([this] { ThreadLoop(); });
-    // The OS keeps at most 15 bytes of a thread name.
-    pthread_setname_np(m_Thread.native_handle(), "AsyncReadManage");
+    m_Thread.SetName("AsyncReadManager");
+    // Without the worker, requests would wait forever: they are read on the caller's thread.
+    m_ThreadStarted = m_Thread.Run(&AsyncReadManager::ThreadEntry, this);
+    if (!m_ThreadStarted)
+        ErrorStringMsg("AsyncReadManager: could not start the read thread; reads run synchronously");
+}
+
+void* AsyncReadManager::ThreadEntry(void* manager)
+{
+    static_cast<AsyncReadManager*>(manager)->ThreadLoop();
+    return nullptr;
 }
 
 AsyncReadManager::~AsyncReadManager()
 {
     m_Quit.store(true);
     m_RequestSemaphore.Signal();
-    if (m_Thread.joinable())
-        m_Thread.join();
+    if (m_ThreadStarted)
+        m_Thread.WaitForExit(false);
+    CloseAllCachedFiles();
+}
+
+void AsyncReadManager::CloseAllCachedFiles()
+{
     Mutex::AutoLock lock(m_FileCacheLock);
     for (int i = 0; i < kCachedFileCount; ++i)
     {
@@ -51,6 +48,12 @@ AsyncReadManager::~AsyncReadManager()
 
 void AsyncReadManager::Request(AsyncReadRequest& request)
 {
+    if (!m_ThreadStarted)
+    {
+        request.status.store(kAsyncReadInProgress);
+        SyncRequest(request);
+        return;
+    }
     {
         Mutex::AutoLock lock(m_QueueLock);
         request.status.store(kAsyncReadInProgress);

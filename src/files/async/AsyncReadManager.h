@@ -2,28 +2,14 @@
 // Reads requested byte ranges of files on one worker thread ("AsyncReadManager"), keeping
 // up to ten files open between requests.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/paths/PathNameUtility.h"
 #include "core/threads/Mutex.h"
+#include "core/threads/Semaphore.h"
+#include "core/threads/Thread.h"
 #include "files/vfs/File.h"
-
-// A counting semaphore (count starts at 0).
-class AsyncReadSemaphore
-{
-public:
-    void Signal();
-    void Wait();
-
-private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Condition;
-    uint32_t m_Count = 0;
-};
 
 enum AsyncReadStatus : int32_t
 {
@@ -42,7 +28,7 @@ struct AsyncReadRequest
     std::atomic<int32_t> status{kAsyncReadComplete};
     int32_t cancel = 0;  // not 0: fail without reading
     bool waiting = false;
-    AsyncReadSemaphore completion;
+    Semaphore completion;
 };
 
 class AsyncReadManager
@@ -59,12 +45,15 @@ public:
     void WaitForRequest(AsyncReadRequest& request);
     void SyncRequest(AsyncReadRequest& request);
     void CloseCachedFile(const PathString& path);
+    // Closes every cached file; the file system that opened them is about to go.
+    void CloseAllCachedFiles();
 
     // Diagnostics: whether a path is open in the cache, and how many files were opened.
     bool IsFileCached(const PathString& path);
     uint32_t FileOpenCount() const { return m_FileOpens.load(); }
 
 private:
+    static void* ThreadEntry(void* manager);
     void ThreadLoop();
     // Under the file-cache lock: the cached File of the path, opened on demand.
     File* OpenCachedFile(const PathString& path);
@@ -73,8 +62,9 @@ private:
 
     std::vector<AsyncReadRequest*> m_Pending;
     Mutex m_QueueLock;
-    std::thread m_Thread;  // named "AsyncReadManager"
-    AsyncReadSemaphore m_RequestSemaphore;
+    Thread m_Thread; // named "AsyncReadManager"
+    bool m_ThreadStarted = false;
+    Semaphore m_RequestSemaphore;
     std::atomic<bool> m_Quit;
 
     File m_Files[kCachedFileCount];
@@ -85,6 +75,7 @@ private:
     std::atomic<uint32_t> m_FileOpens;
 };
 
+// The process-wide manager. Creating it again while it exists keeps the existing one.
 void CreateAsyncReadManager();
 void ReleaseAsyncReadManager();
 AsyncReadManager* GetAsyncReadManager();

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "files/archive/ArchiveFileSystem.h"
+#include "files/async/AsyncReadManager.h"
 #include "files/serialize/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
 
@@ -9,12 +11,23 @@ namespace
 {
 bool s_ProcessRegistryDone = false;
 
-void CreateFileSystemEntry(void*) { CreateFileSystem(); }
+// The player data archive is mounted by the start-up once the engine core is up, so the
+// archive file system must be installed with the file system itself.
+void CreateFileSystemEntry(void*)
+{
+    CreateFileSystem();
+    InstallArchiveFileSystemSupport();
+}
 void DestroyFileSystemEntry(void*)
 {
+    // Files the read manager keeps open belong to the file system's handlers.
+    if (AsyncReadManager* reads = GetAsyncReadManager())
+        reads->CloseAllCachedFiles();
     if (FileSystem* fs = GetFileSystem())
         fs->SetCurrentDirectory("");
+    // The file system destroys a mounted archive through the installed support: uninstall after.
     DestroyFileSystem();
+    SetPlayerDataArchiveSupport(nullptr);
 }
 
 void RegisterTypeConversionsEntry(void*) { RegisterTypeConversions(); }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/config/CommandLine.h"
+#include "core/logging/Log.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -15,7 +17,12 @@ protected:
         m_PreviousCount = GetCommandLineArgumentCount();
         m_Previous = GetCommandLineArguments();
     }
-    void TearDown() override { ParseCommandLine(m_PreviousCount, m_Previous); }
+    void TearDown() override
+    {
+        ParseCommandLine(m_PreviousCount, m_Previous);
+        // The option changes the logger's process-wide modes.
+        ResetStackTraceLogTypes();
+    }
     void Parse(std::vector<const char*> args)
     {
         m_Args = std::move(args);
@@ -107,6 +114,60 @@ TEST_F(CommandLineTest, StackTraceLogTypeNeedsAnExactName)
     EXPECT_EQ(GetCommandLineStackTraceLogType(), -1);
     Parse({"player"});
     EXPECT_EQ(GetCommandLineStackTraceLogType(), -1);
+}
+
+TEST_F(CommandLineTest, StackTraceLogTypeNoneSwitchesTheConsoleToTheShortForm)
+{
+    struct Case
+    {
+        int mode;
+        const char* expected;
+    };
+    // With None every entry prints without its file and line, except those whose mode has a
+    // 0x300 bit (script-side warnings and errors), which keep the long form.
+    const Case cases[] = {
+        {0x1, "msg\n"},
+        {0x2, "msg\n"},
+        {0x200, "msg\n \n(Filename: f.cpp Line: 7)\n\n"},
+        {0x100, "msg\n \n(Filename: f.cpp Line: 7)\n\n"},
+        {0x300, "msg\n \n(Filename: f.cpp Line: 7)\n\n"},
+    };
+    Parse({"player", "-stackTraceLogType", "None"});
+    for (int type = 0; type < kStackTraceLogTypeCount; ++type)
+        EXPECT_EQ(GetStackTraceLogType(type), kStackTraceLogNone) << type;
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        LogMessage("msg", 0, "f.cpp", 7, c.mode);
+        ASSERT_FALSE(capture.Lines().empty()) << c.mode;
+        EXPECT_EQ(capture.Lines().back(), c.expected) << c.mode;
+    }
+}
+
+TEST_F(CommandLineTest, StackTraceLogTypeSetsEveryLogTypeOnlyForAnExactName)
+{
+    Parse({"player", "-stackTraceLogType", "Full"});
+    for (int type = 0; type < kStackTraceLogTypeCount; ++type)
+        EXPECT_EQ(GetStackTraceLogType(type), kStackTraceLogFull) << type;
+    Parse({"player", "-stackTraceLogType", "ScriptOnly"});
+    for (int type = 0; type < kStackTraceLogTypeCount; ++type)
+        EXPECT_EQ(GetStackTraceLogType(type), kStackTraceLogScriptOnly) << type;
+
+    // A value that does not match exactly, or no value, keeps the current modes.
+    ResetStackTraceLogTypes();
+    int before[kStackTraceLogTypeCount];
+    for (int type = 0; type < kStackTraceLogTypeCount; ++type)
+        before[type] = GetStackTraceLogType(type);
+    for (const char* value : {"none", "full", "2", ""})
+    {
+        Parse({"player", "-stackTraceLogType", value});
+        for (int type = 0; type < kStackTraceLogTypeCount; ++type)
+            EXPECT_EQ(GetStackTraceLogType(type), before[type]) << value << " " << type;
+    }
+    Parse({"player", "-stackTraceLogType"});
+    Parse({"player"});
+    for (int type = 0; type < kStackTraceLogTypeCount; ++type)
+        EXPECT_EQ(GetStackTraceLogType(type), before[type]) << type;
 }
 
 TEST_F(CommandLineTest, EmptyOrMissingVector)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,13 +158,64 @@ TEST_F(AsyncReadManagerTest, ShutdownStillReadsPendingRequests)
 
 TEST_F(AsyncReadManagerTest, GlobalInstance)
 {
-    EXPECT_EQ(GetAsyncReadManager(), nullptr);
+    // Other suites of this program keep a process-wide manager alive between their tests;
+    // start from none and leave one behind again if there was one.
+    const bool hadManager = GetAsyncReadManager() != nullptr;
+    ReleaseAsyncReadManager();
+    ASSERT_EQ(GetAsyncReadManager(), nullptr);
+
     CreateAsyncReadManager();
-    ASSERT_NE(GetAsyncReadManager(), nullptr);
+    AsyncReadManager* manager = GetAsyncReadManager();
+    ASSERT_NE(manager, nullptr);
+    CreateAsyncReadManager(); // keeps the existing one
+    EXPECT_EQ(GetAsyncReadManager(), manager);
     std::string out;
-    EXPECT_EQ(ReadAsync(*GetAsyncReadManager(), MakeFile(4), 0, 8, out), kAsyncReadComplete);
+    EXPECT_EQ(ReadAsync(*manager, MakeFile(4), 0, 8, out), kAsyncReadComplete);
+    EXPECT_EQ(out, "contents");
     ReleaseAsyncReadManager();
     EXPECT_EQ(GetAsyncReadManager(), nullptr);
+    ReleaseAsyncReadManager(); // nothing to release
+
+    if (hadManager)
+        CreateAsyncReadManager();
+}
+
+namespace
+{
+// The system names of this process's threads (at most 15 bytes each).
+std::vector<std::string> ThreadNames()
+{
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+size_t CountNamed(const std::vector<std::string>& names, const std::string& name)
+{
+    return size_t(std::count(names.begin(), names.end(), name));
+}
+} // namespace
+
+TEST_F(AsyncReadManagerTest, WorkerIsAnEngineThreadNamedAsyncReadManager)
+{
+    const size_t before = CountNamed(ThreadNames(), "AsyncReadManage");
+    {
+        AsyncReadManager manager;
+        std::string out;
+        EXPECT_EQ(ReadAsync(manager, MakeFile(5), 12, 5, out), kAsyncReadComplete);
+        EXPECT_EQ(out, "file5");
+        // The worker runs through the engine's thread entry, which gave it the engine name
+        // (cut to the system's 15 bytes) before it read anything.
+        EXPECT_EQ(CountNamed(ThreadNames(), "AsyncReadManage"), before + 1);
+    }
+    // The destructor joined the worker.
+    EXPECT_EQ(CountNamed(ThreadNames(), "AsyncReadManage"), before);
 }
 
 TEST(StreamedResource, EqualityComparesPathOffsetAndSize)
@@ -193,4 +247,24 @@ TEST_F(AsyncReadManagerTest, DataFoldersAreCreatedOnDemand)
     LogCapture capture;
     EXPECT_EQ(GetPersistentDataPath(), "");
     SetPlatformFoldersRoot("");
+}
+
+TEST_F(AsyncReadManagerTest, CloseAllCachedFilesClosesEveryOpenFile)
+{
+    AsyncReadManager manager;
+    std::vector<std::string> paths;
+    std::string out;
+    for (int i = 0; i < 3; ++i)
+    {
+        paths.push_back(MakeFile(20 + i));
+        ASSERT_EQ(ReadAsync(manager, paths.back(), 0, 4, out), kAsyncReadComplete);
+        EXPECT_TRUE(manager.IsFileCached(paths.back().c_str()));
+    }
+    manager.CloseAllCachedFiles();
+    for (const std::string& path : paths)
+        EXPECT_FALSE(manager.IsFileCached(path.c_str())) << path;
+    // The files open again on demand.
+    EXPECT_EQ(ReadAsync(manager, paths[0], 0, 8, out), kAsyncReadComplete);
+    EXPECT_EQ(out, "contents");
+    EXPECT_EQ(manager.FileOpenCount(), 4u);
 }
