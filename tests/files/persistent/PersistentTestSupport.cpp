@@ -71,6 +71,9 @@ void PersistentManagerTest::TearDown()
     for (Object* o : loaded)
         DestroySingleObject(o);
     ReleasePersistentManager();
+    // Cached files refer to the file system's handlers, which later suites may destroy.
+    if (GetAsyncReadManager() != nullptr)
+        GetAsyncReadManager()->CloseAllCachedFiles();
     TempFolderTest::TearDown();
 }
 
