@@ -503,6 +503,7 @@ void JobQueue::HelpDependency(JobGroup* group)
         if (finished && owner == dependency)
             return;
     }
+    dependency->AcquireFinish();
 }
 
 void JobQueue::DropQueueReference(JobGroup* group)
@@ -513,6 +514,7 @@ void JobQueue::DropQueueReference(JobGroup* group)
         // The last job may still be publishing the finish; wait until it has.
         while (group->Version() & 1)
             YieldProcessor();
+        group->AcquireFinish();
         gFreeGroupStack->Push(group->node);
     }
 }
@@ -602,7 +604,10 @@ bool JobQueue::IsGroupDone(JobGroup* group, int32_t version)
     if (group == nullptr)
         return true;
     int32_t current = group->Version();
-    return current != version - 2 && current != version - 1;
+    if (current == version - 2 || current == version - 1)
+        return false;
+    group->AcquireFinish();
+    return true;
 }
 
 void JobQueue::WaitForGroup(JobGroup* group, int32_t version)
@@ -637,6 +642,9 @@ void JobQueue::WaitForGroup(JobGroup* group, int32_t version)
             YieldProcessor();
         }
     }
+    // Seen done through Version() (after helping with other jobs, a failed AddWaiter, a
+    // spin or a recycled handle): take the ordering edge the version read did not give.
+    group->AcquireFinish();
 }
 
 void JobQueue::DropLeftoverWork()

@@ -76,6 +76,13 @@ struct JobGroup
     int32_t mode;
 
     int32_t Version() { return int32_t(uint32_t(AtomicLoad128High(&head))); }
+    // Version() is a lone 8-byte load of the head's upper half: cheap to spin on, but it does
+    // not pair with the 16-byte swap that published the finish, so it orders nothing (the
+    // language and the thread sanitizer only pair an acquire with a release on the same
+    // object). A thread that has decided from it that the group is done calls this before
+    // touching what the jobs wrote: a whole-word read of the head acquires every release
+    // into it, the finish included.
+    void AcquireFinish() { AtomicLoad128(&head); }
 };
 
 // Schedule flags: bit 1 records no dependency instead of the root group; the rest is the

@@ -168,5 +168,9 @@ bool IsJobGroupDone(const JobWaitHandle& handle)
     if (handle.group == nullptr)
         return true;
     int32_t current = handle.group->Version();
-    return current != handle.version - 2 && current != handle.version - 1;
+    if (current == handle.version - 2 || current == handle.version - 1)
+        return false;
+    // The caller may read the jobs' results next.
+    handle.group->AcquireFinish();
+    return true;
 }
