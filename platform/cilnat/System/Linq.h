@@ -144,76 +144,46 @@ auto Last(R&& source)
     return last;
 }
 // Min and Max with the default comparer; an empty sequence of a value type raises.
-template<class R>
-auto Min(R&& source)
+namespace detail
 {
-    detail::CheckSource(source);
-    bool found = false;
-    detail::Element<R> best{};
-    for (auto&& v : detail::Range(source))
-    {
-        if (!found || Collections::Generic::Comparer<detail::Element<R>>::Compare(v, best) < 0)
-            best = v;
-        found = true;
-    }
-    if (!found)
-        detail::RaiseNoElements();
-    return best;
-}
-template<class R>
-auto Max(R&& source)
+struct Identity
 {
-    detail::CheckSource(source);
-    bool found = false;
-    detail::Element<R> best{};
-    for (auto&& v : detail::Range(source))
-    {
-        if (!found || Collections::Generic::Comparer<detail::Element<R>>::Compare(v, best) > 0)
-            best = v;
-        found = true;
-    }
-    if (!found)
-        detail::RaiseNoElements();
-    return best;
-}
+    template<class T>
+    T operator()(const T& v) const { return v; }
+};
+
+// The element whose selected value compares with the sign given (-1 smallest, 1 largest);
+// the first of equal ones wins.
 template<class R, class F>
-auto Min(R&& source, F selector)
+auto Extreme(R&& source, F selector, int sign)
 {
-    detail::CheckSource(source);
-    using E = detail::Element<R>;
-    using V = std::remove_cvref_t<decltype(detail::Call(selector, std::declval<E&>()))>;
+    CheckSource(source);
+    using E = Element<R>;
+    using V = std::remove_cvref_t<decltype(Call(selector, std::declval<E&>()))>;
     bool found = false;
     V best{};
-    for (auto&& v : detail::Range(source))
+    for (auto&& v : Range(source))
     {
-        V x = detail::Call(selector, v);
-        if (!found || Collections::Generic::Comparer<V>::Compare(x, best) < 0)
+        V x = Call(selector, v);
+        const int c = found ? Collections::Generic::Comparer<V>::Compare(x, best) : 0;
+        if (!found || (sign < 0 ? c < 0 : c > 0))
             best = x;
         found = true;
     }
     if (!found)
-        detail::RaiseNoElements();
+        RaiseNoElements();
     return best;
 }
+} // namespace detail
+
+template<class R>
+auto Min(R&& source) { return detail::Extreme(source, detail::Identity{}, -1); }
+template<class R>
+auto Max(R&& source) { return detail::Extreme(source, detail::Identity{}, 1); }
 template<class R, class F>
-auto Max(R&& source, F selector)
-{
-    detail::CheckSource(source);
-    using E = detail::Element<R>;
-    using V = std::remove_cvref_t<decltype(detail::Call(selector, std::declval<E&>()))>;
-    bool found = false;
-    V best{};
-    for (auto&& v : detail::Range(source))
-    {
-        V x = detail::Call(selector, v);
-        if (!found || Collections::Generic::Comparer<V>::Compare(x, best) > 0)
-            best = x;
-        found = true;
-    }
-    if (!found)
-        detail::RaiseNoElements();
-    return best;
-}
+auto Min(R&& source, F selector) { return detail::Extreme(source, selector, -1); }
+template<class R, class F>
+auto Max(R&& source, F selector) { return detail::Extreme(source, selector, 1); }
 template<class R>
 auto Sum(R&& source)
 {

@@ -726,43 +726,38 @@ ParseStatus ParseIntText(cilnat::Ref<String> text, I* out)
         *out = I(value);
     return status;
 }
+
+template<class I>
+I ParseIntOrRaise(cilnat::Ref<String> text, const char* typeText)
+{
+    I value = 0;
+    ParseStatus status = ParseIntText(text, &value);
+    if (status != ParseStatus::kOk)
+        RaiseParse(status, typeText);
+    return value;
+}
+
+template<class I>
+bool TryParseInt(cilnat::Ref<String> text, I& result)
+{
+    result = 0;
+    return ParseIntText(text, &result) == ParseStatus::kOk;
+}
 } // namespace
 
 cilnat::Ref<String> Int32::ToString(int32_t value, const char* format)
 {
     return String::New(cilnat::FormatInteger(value, format ? format : "", 4));
 }
-int32_t Int32::Parse(cilnat::Ref<String> text)
-{
-    int32_t value = 0;
-    ParseStatus status = ParseIntText(text, &value);
-    if (status != ParseStatus::kOk)
-        RaiseParse(status, "an Int32");
-    return value;
-}
-bool Int32::TryParse(cilnat::Ref<String> text, int32_t& result)
-{
-    result = 0;
-    return ParseIntText(text, &result) == ParseStatus::kOk;
-}
+int32_t Int32::Parse(cilnat::Ref<String> text) { return ParseIntOrRaise<int32_t>(text, "an Int32"); }
+bool Int32::TryParse(cilnat::Ref<String> text, int32_t& result) { return TryParseInt(text, result); }
 
 cilnat::Ref<String> Int64::ToString(int64_t value, const char* format)
 {
     return String::New(cilnat::FormatInteger(value, format ? format : "", 8));
 }
-int64_t Int64::Parse(cilnat::Ref<String> text)
-{
-    int64_t value = 0;
-    ParseStatus status = ParseIntText(text, &value);
-    if (status != ParseStatus::kOk)
-        RaiseParse(status, "an Int64");
-    return value;
-}
-bool Int64::TryParse(cilnat::Ref<String> text, int64_t& result)
-{
-    result = 0;
-    return ParseIntText(text, &result) == ParseStatus::kOk;
-}
+int64_t Int64::Parse(cilnat::Ref<String> text) { return ParseIntOrRaise<int64_t>(text, "an Int64"); }
+bool Int64::TryParse(cilnat::Ref<String> text, int64_t& result) { return TryParseInt(text, result); }
 
 cilnat::Ref<String> Single::ToString(float value, const char* format)
 {
