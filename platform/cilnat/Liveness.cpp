@@ -1,6 +1,7 @@
 // The reachability walk the unused-asset collection needs: a precise walk over the
-// registered field metadata from given roots and from the static fields, reporting every
-// reachable object of the filter class in batches.
+// registered field metadata (and, for storage no field describes, each class's storage
+// walker) from given roots and from the static fields, reporting every reachable object of
+// the filter class in batches.
 #include <unordered_set>
 #include <vector>
 

@@ -112,7 +112,10 @@ const Holder kHolders[] = {
          s->Add(n);
          return s;
      },
-     nullptr},
+     [](Ref<Object> h) -> Ref<Object> {
+         As<Generic::HashSet<Ref<Node>>>(h)->Clear();
+         return h;
+     }},
     {"Queue<Node> across the ring's end",
      [](Ref<Node> n) -> Ref<Object> {
          auto q = Generic::Queue<Ref<Node>>::New();
