@@ -12,6 +12,7 @@
 #include "cilnat/Liveness.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
+#include "cilnat/Statics.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/String.h"
 
@@ -244,6 +245,12 @@ void RuntimeApiLivenessFromStatics(RuntimeLivenessState* state)
                 ScanFields(state, field->type->klass, static_cast<const uint8_t*>(field->staticAddress) - 16);
         }
     }
+    // Thread statics carry no field records: their cells are scanned word by word.
+    cilnat::ForEachThreadStaticCell(
+        [](const void* memory, size_t size, void* userData) {
+            cilnat::LivenessVisitWords(static_cast<RuntimeLivenessState*>(userData), memory, size);
+        },
+        state);
     Drain(state);
 }
 

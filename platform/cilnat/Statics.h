@@ -26,6 +26,9 @@ void EnsureStatics()
 
 // The calling thread's cell for key (zeroed on first use); freed when the thread ends.
 void* ThreadStaticCell(const void* key, size_t size);
+// Visits every thread's thread-static cells (the liveness walk's roots besides static fields).
+// The cells cannot go away during the visit; visit must not create thread statics.
+void ForEachThreadStaticCell(void (*visit)(const void* memory, size_t size, void* userData), void* userData);
 
 template<class T>
 class ThreadStatic

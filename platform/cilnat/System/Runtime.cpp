@@ -5,12 +5,15 @@
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "cilnat/Coroutine.h"
 #include "cilnat/Runtime.h"
@@ -96,13 +99,32 @@ int32_t HashExpandPrime(int32_t oldSize)
 // ---- Thread statics --------------------------------------------------------------------
 namespace
 {
+struct CellRecord
+{
+    void* memory;
+    size_t size;
+};
+
+struct ThreadStaticCells;
+// Every thread's cells, so the liveness walk can treat them as roots. Guarded by
+// gThreadStaticsLock, which also guards each thread's map.
+std::mutex gThreadStaticsLock;
+std::vector<ThreadStaticCells*> gThreadStaticsOfAllThreads;
+
 struct ThreadStaticCells
 {
-    std::unordered_map<const void*, void*> cells;
+    std::unordered_map<const void*, CellRecord> cells;
+    ThreadStaticCells()
+    {
+        std::lock_guard<std::mutex> lock(gThreadStaticsLock);
+        gThreadStaticsOfAllThreads.push_back(this);
+    }
     ~ThreadStaticCells()
     {
+        std::lock_guard<std::mutex> lock(gThreadStaticsLock);
+        gThreadStaticsOfAllThreads.erase(std::find(gThreadStaticsOfAllThreads.begin(), gThreadStaticsOfAllThreads.end(), this));
         for (auto& entry : cells)
-            GC_FREE(entry.second);
+            GC_FREE(entry.second.memory);
     }
 };
 thread_local ThreadStaticCells tThreadStatics;
@@ -110,17 +132,30 @@ thread_local ThreadStaticCells tThreadStatics;
 
 void* ThreadStaticCell(const void* key, size_t size)
 {
-    void*& cell = tThreadStatics.cells[key];
-    if (cell == nullptr)
+    ThreadStaticCells& mine = tThreadStatics;
     {
-        GcEnsureInitialized();
-        // Uncollectable cells are roots: what they reference stays alive.
-        cell = GC_MALLOC_UNCOLLECTABLE(size == 0 ? 1 : size);
-        if (cell == nullptr)
-            RaiseNew<System::OutOfMemoryException>();
-        std::memset(cell, 0, size);
+        std::lock_guard<std::mutex> lock(gThreadStaticsLock);
+        auto it = mine.cells.find(key);
+        if (it != mine.cells.end())
+            return it->second.memory;
     }
-    return cell;
+    GcEnsureInitialized();
+    // Uncollectable cells are roots: what they reference stays alive.
+    void* memory = GC_MALLOC_UNCOLLECTABLE(size == 0 ? 1 : size);
+    if (memory == nullptr)
+        RaiseNew<System::OutOfMemoryException>();
+    std::memset(memory, 0, size);
+    std::lock_guard<std::mutex> lock(gThreadStaticsLock);
+    mine.cells.emplace(key, CellRecord{memory, size});
+    return memory;
+}
+
+void ForEachThreadStaticCell(void (*visit)(const void* memory, size_t size, void* userData), void* userData)
+{
+    std::lock_guard<std::mutex> lock(gThreadStaticsLock);
+    for (const ThreadStaticCells* thread : gThreadStaticsOfAllThreads)
+        for (const auto& entry : thread->cells)
+            visit(entry.second.memory, entry.second.size, userData);
 }
 
 // ---- Exception default messages ------------------------------------------------------

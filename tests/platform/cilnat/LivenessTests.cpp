@@ -1,9 +1,13 @@
 // The reachability walk over field metadata.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "TestClasses.h"
+#include "cilnat/Statics.h"
 
 using namespace TestNs;
 using cilnat::Ref;
@@ -78,4 +82,60 @@ TEST(CilnatLiveness, WalksFieldsArraysValueTypesAndStatics)
     EXPECT_TRUE(statics.objects.count(Statics::pair.label.Get()));
     Statics::root = nullptr;
     Statics::pair.label = nullptr;
+}
+
+TEST(CilnatLiveness, ThreadStaticsOfEveryThreadAreRoots)
+{
+    static cilnat::ThreadStatic<Ref<Node>> held;
+    static cilnat::ThreadStatic<int64_t> number;
+    Ref<Node> onMain = cilnat::NewObject<Node>();
+    Ref<Node> notHeld = cilnat::NewObject<Node>();
+    held = onMain;
+    // A number that equals an object's address is not a reference to it.
+    number = int64_t(reinterpret_cast<intptr_t>(notHeld.Get()) + 8);
+
+    // A thread that keeps its cell while the walk runs.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stored = false, walked = false;
+    RuntimeObject* onOther = nullptr;
+    std::thread other([&] {
+        RuntimeThread* self = RuntimeApiThreadAttach(RuntimeApiDomainGet());
+        {
+            Ref<Node> mine = cilnat::NewObject<Node>();
+            held = mine;
+            std::unique_lock<std::mutex> guard(lock);
+            onOther = mine.Get();
+            stored = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return walked; });
+        }
+        RuntimeApiThreadDetach(self);
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return stored; });
+    }
+    Found found;
+    RuntimeLivenessState* state = RuntimeApiLivenessBegin(Node::StaticClass(), 100, &Report, &found, nullptr, nullptr);
+    RuntimeApiLivenessFromStatics(state);
+    RuntimeApiLivenessEnd(state);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        walked = true;
+    }
+    changed.notify_all();
+    other.join();
+    EXPECT_TRUE(found.objects.count(onMain.Get()));
+    EXPECT_TRUE(found.objects.count(onOther));
+    EXPECT_FALSE(found.objects.count(notHeld.Get()));
+
+    // A thread's cells leave the roots with the thread; a cleared cell holds nothing.
+    held = nullptr;
+    Found after;
+    state = RuntimeApiLivenessBegin(Node::StaticClass(), 100, &Report, &after, nullptr, nullptr);
+    RuntimeApiLivenessFromStatics(state);
+    RuntimeApiLivenessEnd(state);
+    EXPECT_FALSE(after.objects.count(onMain.Get()));
+    EXPECT_FALSE(after.objects.count(onOther));
 }
