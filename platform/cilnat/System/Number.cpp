@@ -716,7 +716,7 @@ using cilnat::ParseStatus;
 }
 
 template<class I>
-ParseStatus ParseIntText(cilnat::Ref<String> text, I* out)
+ParseStatus ParseText(cilnat::Ref<String> text, I* out)
 {
     if (text.Get() == nullptr)
         return ParseStatus::kNull;
@@ -726,22 +726,32 @@ ParseStatus ParseIntText(cilnat::Ref<String> text, I* out)
         *out = I(value);
     return status;
 }
-
-template<class I>
-I ParseIntOrRaise(cilnat::Ref<String> text, const char* typeText)
+ParseStatus ParseText(cilnat::Ref<String> text, float* out)
 {
-    I value = 0;
-    ParseStatus status = ParseIntText(text, &value);
+    return text.Get() ? cilnat::ParseSingle(text->View(), out) : ParseStatus::kNull;
+}
+ParseStatus ParseText(cilnat::Ref<String> text, double* out)
+{
+    return text.Get() ? cilnat::ParseDouble(text->View(), out) : ParseStatus::kNull;
+}
+
+// Parse: the value, or the class library's exception for the failure.
+template<class T>
+T ParseOrRaise(cilnat::Ref<String> text, const char* typeText)
+{
+    T value = 0;
+    ParseStatus status = ParseText(text, &value);
     if (status != ParseStatus::kOk)
         RaiseParse(status, typeText);
     return value;
 }
 
-template<class I>
-bool TryParseInt(cilnat::Ref<String> text, I& result)
+// TryParse: false and 0 on any failure.
+template<class T>
+bool TryParseText(cilnat::Ref<String> text, T& result)
 {
     result = 0;
-    return ParseIntText(text, &result) == ParseStatus::kOk;
+    return ParseText(text, &result) == ParseStatus::kOk;
 }
 } // namespace
 
@@ -749,51 +759,29 @@ cilnat::Ref<String> Int32::ToString(int32_t value, const char* format)
 {
     return String::New(cilnat::FormatInteger(value, format ? format : "", 4));
 }
-int32_t Int32::Parse(cilnat::Ref<String> text) { return ParseIntOrRaise<int32_t>(text, "an Int32"); }
-bool Int32::TryParse(cilnat::Ref<String> text, int32_t& result) { return TryParseInt(text, result); }
+int32_t Int32::Parse(cilnat::Ref<String> text) { return ParseOrRaise<int32_t>(text, "an Int32"); }
+bool Int32::TryParse(cilnat::Ref<String> text, int32_t& result) { return TryParseText(text, result); }
 
 cilnat::Ref<String> Int64::ToString(int64_t value, const char* format)
 {
     return String::New(cilnat::FormatInteger(value, format ? format : "", 8));
 }
-int64_t Int64::Parse(cilnat::Ref<String> text) { return ParseIntOrRaise<int64_t>(text, "an Int64"); }
-bool Int64::TryParse(cilnat::Ref<String> text, int64_t& result) { return TryParseInt(text, result); }
+int64_t Int64::Parse(cilnat::Ref<String> text) { return ParseOrRaise<int64_t>(text, "an Int64"); }
+bool Int64::TryParse(cilnat::Ref<String> text, int64_t& result) { return TryParseText(text, result); }
 
 cilnat::Ref<String> Single::ToString(float value, const char* format)
 {
     return String::New(cilnat::FormatSingle(value, format ? format : ""));
 }
-float Single::Parse(cilnat::Ref<String> text)
-{
-    float value = 0;
-    ParseStatus status = text.Get() ? cilnat::ParseSingle(text->View(), &value) : ParseStatus::kNull;
-    if (status != ParseStatus::kOk)
-        RaiseParse(status, "a Single");
-    return value;
-}
-bool Single::TryParse(cilnat::Ref<String> text, float& result)
-{
-    result = 0;
-    return text.Get() && cilnat::ParseSingle(text->View(), &result) == ParseStatus::kOk;
-}
+float Single::Parse(cilnat::Ref<String> text) { return ParseOrRaise<float>(text, "a Single"); }
+bool Single::TryParse(cilnat::Ref<String> text, float& result) { return TryParseText(text, result); }
 
 cilnat::Ref<String> Double::ToString(double value, const char* format)
 {
     return String::New(cilnat::FormatDouble(value, format ? format : ""));
 }
-double Double::Parse(cilnat::Ref<String> text)
-{
-    double value = 0;
-    ParseStatus status = text.Get() ? cilnat::ParseDouble(text->View(), &value) : ParseStatus::kNull;
-    if (status != ParseStatus::kOk)
-        RaiseParse(status, "a Double");
-    return value;
-}
-bool Double::TryParse(cilnat::Ref<String> text, double& result)
-{
-    result = 0;
-    return text.Get() && cilnat::ParseDouble(text->View(), &result) == ParseStatus::kOk;
-}
+double Double::Parse(cilnat::Ref<String> text) { return ParseOrRaise<double>(text, "a Double"); }
+bool Double::TryParse(cilnat::Ref<String> text, double& result) { return TryParseText(text, result); }
 
 cilnat::Ref<String> Boolean::ToString(bool value)
 {
