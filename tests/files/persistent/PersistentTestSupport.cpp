@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "files/async/AsyncReadManager.h"
+#include "files/init/RegisterFilesClasses.h"
 #include "files/persistent/PersistentManager.h"
 #include "objects/base/ObjectModel.h"
 
@@ -93,6 +94,7 @@ void RegisterSerializedTestClasses()
     SerTestOldNode::RegisterClass();
     SerTestScript::RegisterClass();
     SerTestAbstract::RegisterClass();
+    RegisterFilesClasses();
 }
 
 class SerializedTestEnvironment : public testing::Environment
