@@ -5,6 +5,7 @@
 #include "files/async/AsyncReadManager.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "files/persistent/PersistentManager.h"
+#include "files/preload/PreloadData.h"
 #include "objects/base/ObjectModel.h"
 
 std::function<void(SerTestNode*)> SerTestNode::s_OnRead;
@@ -69,6 +70,7 @@ void PersistentManagerTest::TearDown()
     Object::FindObjectsOfType(TypeOf<SerTestNode>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<SerTestOldNode>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<SerTestScript>(), loaded, false);
+    Object::FindObjectsOfType(TypeOf<PreloadData>(), loaded, false);
     for (Object* o : loaded)
         DestroySingleObject(o);
     ReleasePersistentManager();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,4 +145,108 @@ TEST_F(PreloadDataTest, RoundTripsThroughTheWriterAndTheReader)
     EXPECT_STREQ("sharedassets1.assets", read->GetDependencies()[0].c_str());
     // Reading the list loads none of what it lists.
     EXPECT_EQ(nullptr, InstanceIDToObjectThreadSafe(expected[0], true));
+}
+
+TEST_F(PreloadDataTest, CorruptOrTruncatedDataFailsCleanly)
+{
+    struct Case
+    {
+        const char* label;
+        size_t keep;         // bytes of the object kept (0: all)
+        int32_t assetCount;  // written over the list's count when not 0
+        const char* message; // besides the file's "is corrupted" report
+    };
+    // "preload" takes 12 bytes (length, text, padding); the list's count follows.
+    const Case cases[] = {
+        {"cut inside the name", 6, 0, "Serialized data is corrupted: a count of 7 does not fit into the 2 bytes left."},
+        {"cut inside the list", 20, 0, nullptr},
+        {"huge list count", 0, 0x40000000, "Serialized data is corrupted: a count of 1073741824 does not fit into the 44 bytes left."},
+        {"negative list count", 0, -5, "Serialized data is corrupted: a count of -5 does not fit into the 44 bytes left."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        SerTestNode* node = MakeNode(1);
+        PreloadData* preload = MakePreloadData("preload", {node->GetInstanceID(), node->GetInstanceID()}, {"a", "b"});
+        SerializedFileBuilder builder;
+        builder.AddObject(preload, 1);
+        builder.AddObject(node, 2);
+        SerializedFileDescription d;
+        BuildFileBytes(builder, d);
+        DestroySingleObject(preload);
+        DestroySingleObject(node);
+        std::vector<uint8_t>& data = d.objects[0].data;
+        ASSERT_EQ(60u, data.size());
+        if (c.keep != 0)
+            data.resize(c.keep);
+        if (c.assetCount != 0)
+            memcpy(data.data() + 12, &c.assetCount, 4);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteSerializedFile(d, bytes));
+        const std::string path = std::string("corrupt") + std::to_string(&c - cases) + ".assets";
+        WriteBytes(path, bytes);
+
+        LogCapture log;
+        PathNamePersistentManager& pm = GetPersistentManager();
+        PreloadData* read = dynamic_instanceID_cast<PreloadData>(pm.GetInstanceIDFromPathAndLocalID(path.c_str(), 1));
+        EXPECT_TRUE(log.Contains("' is corrupted! Remove it and launch tolva again!\n[Position out of bounds!]")) << log.Text();
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        }
+        // Never more than the file could hold, and nothing listed that the file does not name.
+        if (read != nullptr)
+        {
+            for (int32_t id : read->GetAssets())
+                EXPECT_TRUE(id == 0 || id == pm.GetInstanceIDFromPathAndLocalID(path.c_str(), 2));
+        }
+    }
+}
+
+namespace
+{
+bool IsLiveID(int32_t id) { return InstanceIDToObjectThreadSafe(id, true) != nullptr; }
+} // namespace
+
+TEST_F(PreloadDataTest, RemainingGlobalManagersLoadWhatThePreloadDataLists)
+{
+    {
+        SerializedFileBuilder builder;
+        SerTestNode* a = MakeNode(50);
+        SerTestNode* b = MakeNode(51);
+        builder.AddObject(a, 1);
+        builder.AddObject(b, 2);
+        WriteBytes("resources.assets", BuildFileBytes(builder));
+        DestroySingleObject(a);
+        DestroySingleObject(b);
+    }
+    WriteAssetsFile("globalgamemanagers.assets", {10, 11}, {1}, "resources.assets", {1});
+    PathNamePersistentManager& pm = GetPersistentManager();
+    LogCapture log;
+    EXPECT_EQ("", LoadRemainingGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", 0));
+    // Listed in another file: loaded only because the preload data lists it.
+    EXPECT_TRUE(IsLiveID(pm.GetInstanceIDFromPathAndLocalID("resources.assets", 1)));
+    EXPECT_FALSE(IsLiveID(pm.GetInstanceIDFromPathAndLocalID("resources.assets", 2)));
+    // The companion file itself is loaded and integrated completely.
+    for (int64_t local = 1; local <= 3; ++local)
+        EXPECT_TRUE(IsLiveID(pm.GetInstanceIDFromPathAndLocalID("globalgamemanagers.assets", local))) << local;
+    EXPECT_EQ(0u, pm.GetThreadedObjectCount());
+    EXPECT_FALSE(log.Contains("PreloadData is missing"));
+}
+
+TEST_F(PreloadDataTest, RemainingGlobalManagersWithoutPreloadData)
+{
+    {
+        SerializedFileBuilder builder;
+        SerTestNode* a = MakeNode(1);
+        builder.AddObject(a, 1);
+        WriteBytes("nodes.assets", BuildFileBytes(builder));
+        DestroySingleObject(a);
+    }
+    for (const char* assets : {"nodes.assets", "missing.assets"})
+    {
+        SCOPED_TRACE(assets);
+        EXPECT_EQ("PreloadData is missing. It should always be there.",
+                  LoadRemainingGlobalGameManagers("globalgamemanagers", assets, 0));
+    }
 }
