@@ -77,7 +77,7 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
 {
     // Written by the serialized-file writer into Data/: scene files and their shared assets.
     WriteNodes("level0", {100, 101, 102});
-    WriteNodes("sharedassets0.assets", {150, 151});
+    WriteNodes("sharedassets0.assets", {150, 151}, {1});
     WriteNodes("level1", {300});
     WriteNodes("sharedassets1.assets", {350});
     // A run-time asset nobody uses: the first collection removes it.
@@ -141,62 +141,36 @@ class ScenePreloadListTest : public SceneLoadEndToEndTest, public testing::WithP
 
 TEST_P(ScenePreloadListTest, SharedAssetsPreloadListLoadsFirstInLoadOrder)
 {
-    struct Case
-    {
-        bool withPreloadData;
-        std::vector<int32_t> expectedOrder;
-    };
-    // Shared assets 150-153 at local identifiers 2-5 (1-4 without preload data); the preload
-    // data lists 153 and 151 in that order. Without it the file is read front to back.
-    const Case c = GetParam() ? Case{true, {151, 153, 150, 152, 100, 101}} : Case{false, {150, 151, 152, 153, 100, 101}};
-    {
-        WriteNodes("level0", {100, 101});
-        SerializedFileBuilder builder;
-        std::vector<SerTestNode*> made;
-        for (int32_t v : {150, 151, 152, 153})
-        {
-            made.push_back(MakeTestObject<SerTestNode>());
-            made.back()->m_Value = v;
-        }
-        PreloadData* preload = nullptr;
-        if (c.withPreloadData)
-        {
-            preload = MakeTestObject<PreloadData>();
-            preload->GetAssets().push_back(made[3]->GetInstanceID());
-            preload->GetAssets().push_back(made[1]->GetInstanceID());
-            builder.AddObject(preload, 1);
-        }
-        for (size_t i = 0; i < made.size(); ++i)
-            builder.AddObject(made[i], int64_t(i + (c.withPreloadData ? 2 : 1)));
-        WriteBytes("Data/sharedassets0.assets", BuildFileBytes(builder));
-        for (SerTestNode* n : made)
-            DestroySingleObject(n);
-        if (preload != nullptr)
-            DestroySingleObject(preload);
+    // The preload data lists 153 and 151 in that order; without it the file is read front
+    // to back. Scene objects come after the shared assets either way.
+    const bool withPreloadData = GetParam();
+    const std::vector<int32_t> expectedOrder =
+        withPreloadData ? std::vector<int32_t>{151, 153, 150, 152, 100, 101} : std::vector<int32_t>{150, 151, 152, 153, 100, 101};
+    WriteNodes("level0", {100, 101});
+    WriteNodes("sharedassets0.assets", {150, 151, 152, 153}, withPreloadData ? std::vector<size_t>{3, 1} : std::vector<size_t>{});
 
-        gReadOrder.clear();
-        SerTestNode::s_OnAwakeAfterRead = [](SerTestNode* n) {
-            std::lock_guard<std::mutex> lock(gReadOrderMutex);
-            gReadOrder.push_back(n->m_Value);
-        };
-        LoadSceneOperation* op = GetRuntimeSceneManager().LoadSceneAsync("Intro", -1, false, false);
-        ASSERT_NE(nullptr, op);
-        RunFramesUntilDone(*op);
-        ASSERT_TRUE(op->IsDone());
-        RunFramesUntilIdle();
-        SerTestNode::s_OnAwakeAfterRead = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(gReadOrderMutex);
-            EXPECT_EQ(c.expectedOrder, gReadOrder);
-        }
-        EXPECT_EQ((std::vector<int32_t>{100, 101, 150, 151, 152, 153}), NodeValues());
-        EXPECT_EQ(1.0f, op->GetProgress());
-        // Nothing keeps the preload data once the scene is in.
-        std::vector<Object*> left;
-        Object::FindObjectsOfType(TypeOf<PreloadData>(), left, false);
-        EXPECT_TRUE(left.empty());
-        op->Release();
+    gReadOrder.clear();
+    SerTestNode::s_OnAwakeAfterRead = [](SerTestNode* n) {
+        std::lock_guard<std::mutex> lock(gReadOrderMutex);
+        gReadOrder.push_back(n->m_Value);
+    };
+    LoadSceneOperation* op = GetRuntimeSceneManager().LoadSceneAsync("Intro", -1, false, false);
+    ASSERT_NE(nullptr, op);
+    RunFramesUntilDone(*op);
+    ASSERT_TRUE(op->IsDone());
+    RunFramesUntilIdle();
+    SerTestNode::s_OnAwakeAfterRead = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gReadOrderMutex);
+        EXPECT_EQ(expectedOrder, gReadOrder);
     }
+    EXPECT_EQ((std::vector<int32_t>{100, 101, 150, 151, 152, 153}), NodeValues());
+    EXPECT_EQ(1.0f, op->GetProgress());
+    // Nothing keeps the preload data once the scene is in.
+    std::vector<Object*> left;
+    Object::FindObjectsOfType(TypeOf<PreloadData>(), left, false);
+    EXPECT_TRUE(left.empty());
+    op->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutPreloadData, ScenePreloadListTest, testing::Bool());
