@@ -10,6 +10,8 @@
 #include "cilnat/Class.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
+#include "cilnat/System/Collections/Generic/Dictionary.h"
+#include "cilnat/System/Delegate.h"
 
 namespace BenchNs
 {
@@ -123,5 +125,47 @@ static void BM_RuntimeObjectNewOrNull(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_RuntimeObjectNewOrNull);
+
+namespace
+{
+void CountReported(RuntimeObject**, int count, void* userData)
+{
+    *static_cast<int64_t*>(userData) += count;
+}
+} // namespace
+
+// The liveness walk through collection storage: a dictionary of objects and a list of
+// delegates whose captures hold objects, objects reported per second.
+static void BM_LivenessWalkDictionaryAndClosures(benchmark::State& state)
+{
+    if (!BenchNs::StartRuntime())
+    {
+        state.SkipWithError("runtime did not start");
+        return;
+    }
+    const int32_t count = int32_t(state.range(0));
+    auto byId = System::Collections::Generic::Dictionary<int32_t, cilnat::Ref<BenchNs::Small>>::New();
+    auto handlers = System::Collections::Generic::Dictionary<int32_t, cilnat::Ref<System::Action<>>>::New();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        cilnat::Ref<BenchNs::Small> small = cilnat::NewObject<BenchNs::Small>();
+        byId->Add(i, small);
+        cilnat::Ref<BenchNs::Small> captured = cilnat::NewObject<BenchNs::Small>();
+        handlers->Add(i, System::Action<>::New([captured] { (void)captured; }));
+    }
+    int64_t reported = 0;
+    for (auto _ : state)
+    {
+        RuntimeLivenessState* walk =
+            RuntimeApiLivenessBegin(BenchNs::Small::StaticClass(), 256, &CountReported, &reported, nullptr, nullptr);
+        RuntimeApiLivenessFromRoot(byId.Get(), walk);
+        RuntimeApiLivenessFromRoot(handlers.Get(), walk);
+        RuntimeApiLivenessEnd(walk);
+    }
+    if (reported != int64_t(state.iterations()) * 2 * count)
+        state.SkipWithError("the walk missed objects");
+    state.SetItemsProcessed(reported);
+}
+BENCHMARK(BM_LivenessWalkDictionaryAndClosures)->Arg(10000);
 
 BENCHMARK_MAIN();

@@ -460,6 +460,10 @@ public:
             klass->flags |= kTypeAttrAbstract;
         // Any override of Finalize changes the type of &T::Finalize away from Object's.
         klass->hasFinalizer = !std::is_same_v<decltype(&T::Finalize), void (System::Object::*)()>;
+        // References kept outside the registered fields are shown to the liveness walk by
+        // the class's storage walker (inherited ones included).
+        if constexpr (requires(const System::Object* o, RuntimeLivenessState* w) { T::CilWalkStorage(o, w); })
+            klass->storageWalker.store(&T::CilWalkStorage);
         T* prototype = nullptr;
         void* memory = AllocatePrototype(sizeof(T), alignof(T));
         if constexpr (!std::is_abstract_v<T>)

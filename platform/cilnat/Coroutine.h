@@ -34,6 +34,8 @@ public:
     void Finalize() override;
 
     bool IsFinished() const { return m_State == kFinished; }
+    // The frame's parameters and locals while the body can still run.
+    static void CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk);
 
     enum State : int32_t
     {

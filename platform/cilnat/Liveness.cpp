@@ -1,6 +1,7 @@
 // The reachability walk the unused-asset collection needs: a precise walk over the
-// registered field metadata from given roots and from the static fields, reporting every
-// reachable object of the filter class in batches.
+// registered field metadata (and, for storage no field describes, each class's storage
+// walker) from given roots and from the static fields, reporting every reachable object of
+// the filter class in batches.
 #include <unordered_set>
 #include <vector>
 
@@ -8,9 +9,11 @@
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>
 
+#include "cilnat/Liveness.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/Array.h"
+#include "cilnat/System/String.h"
 
 using namespace cilnat;
 
@@ -85,6 +88,48 @@ void ScanFields(RuntimeLivenessState* state, const ClassInfo* klass, const uint8
     }
 }
 
+// The storage walker of a class: its own, else the nearest ancestor's or its generic
+// definition's.
+StorageWalker FindStorageWalker(const ClassInfo* klass)
+{
+    for (const ClassInfo* c = klass; c != nullptr; c = c->parent)
+    {
+        if (StorageWalker walker = c->storageWalker.load(std::memory_order_acquire))
+            return walker;
+        if (c->genericDefinition != nullptr)
+            if (StorageWalker walker = c->genericDefinition->storageWalker.load(std::memory_order_acquire))
+                return walker;
+    }
+    return nullptr;
+}
+
+// Whether p is the start of a managed object the collector holds, with a real class record
+// and room for what the walk would read of it. Used only for memory no record describes.
+bool IsManagedObjectStart(const void* p)
+{
+    if (p == nullptr || (reinterpret_cast<uintptr_t>(p) & (sizeof(void*) - 1)) != 0)
+        return false;
+    void* base = GC_base(const_cast<void*>(p));
+    if (base != p)
+        return false;
+    size_t size = GC_size(base);
+    if (size < sizeof(System::Object))
+        return false;
+    const ClassInfo* klass = static_cast<const System::Object*>(p)->GetClass();
+    if (!IsClassRecord(klass))
+        return false;
+    if (klass->isArray)
+    {
+        if (size < sizeof(System::Array))
+            return false;
+        const System::Array* array = static_cast<const System::Array*>(p);
+        const ClassInfo* element = klass->elementClass;
+        uint64_t stride = element == nullptr ? 0 : element->isValueType ? uint64_t(element->valueSize) : sizeof(void*);
+        return array->Length() >= 0 && sizeof(System::Array) + uint64_t(array->Length()) * stride <= size;
+    }
+    return size >= size_t(klass->instanceSize);
+}
+
 void Drain(RuntimeLivenessState* state)
 {
     while (!state->pending.empty())
@@ -114,13 +159,46 @@ void Drain(RuntimeLivenessState* state)
             }
             continue;
         }
-        if (klass->isValueType)
-            ScanFields(state, klass, reinterpret_cast<const uint8_t*>(object));
-        else
-            ScanFields(state, klass, reinterpret_cast<const uint8_t*>(object));
+        ScanFields(state, klass, reinterpret_cast<const uint8_t*>(object));
+        if (StorageWalker walker = FindStorageWalker(klass))
+            walker(object, state);
     }
 }
 } // namespace
+
+namespace cilnat
+{
+void LivenessVisitReference(RuntimeLivenessState* walk, const System::Object* object)
+{
+    if (walk != nullptr)
+        Found(walk, const_cast<System::Object*>(object));
+}
+
+void LivenessVisitValue(RuntimeLivenessState* walk, const ClassInfo* klass, const void* value)
+{
+    if (walk == nullptr || klass == nullptr || value == nullptr)
+        return;
+    if (IsReferenceType(&klass->byvalType))
+        Found(walk, *static_cast<System::Object* const*>(value));
+    else if (klass->isValueType && !klass->isEnum && klass->byvalType.typeCode == kTypeValueType)
+        ScanFields(walk, klass, static_cast<const uint8_t*>(value) - 16);
+}
+
+void LivenessVisitWords(RuntimeLivenessState* walk, const void* memory, size_t bytes)
+{
+    if (walk == nullptr || memory == nullptr)
+        return;
+    // Only whole, aligned words can hold a reference.
+    uintptr_t first = (reinterpret_cast<uintptr_t>(memory) + sizeof(void*) - 1) & ~uintptr_t(sizeof(void*) - 1);
+    uintptr_t end = reinterpret_cast<uintptr_t>(memory) + bytes;
+    for (uintptr_t at = first; at + sizeof(void*) <= end; at += sizeof(void*))
+    {
+        const void* word = *reinterpret_cast<const void* const*>(at);
+        if (IsManagedObjectStart(word))
+            Found(walk, static_cast<System::Object*>(const_cast<void*>(word)));
+    }
+}
+} // namespace cilnat
 
 RuntimeLivenessState* RuntimeApiLivenessBegin(const RuntimeClass* filter, int maxObjectCount, RuntimeLivenessReport report,
                                               void* userData, RuntimeLivenessWorld onWorldStop,

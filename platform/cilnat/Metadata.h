@@ -13,6 +13,9 @@ namespace System
 class Object;
 }
 
+// The state of one precise liveness walk (Liveness.cpp).
+struct RuntimeLivenessState;
+
 namespace cilnat
 {
 struct ClassInfo;
@@ -117,6 +120,11 @@ struct AttributeInfo
 typedef System::Object* (*MethodInvoker)(const MethodInfo* method, void* target, void** args);
 typedef const TypeInfo* (*TypeResolver)();
 
+// Shows the liveness walk the references an object keeps outside its registered fields
+// (collection entry buffers, delegate closures, iterator frames), through the visits of
+// cilnat/Liveness.h.
+typedef void (*StorageWalker)(const System::Object* object, RuntimeLivenessState* walk);
+
 struct FieldInfo
 {
     std::string name;
@@ -201,6 +209,8 @@ struct ClassInfo
     std::atomic<int32_t> initState{kClassInitNotRun};
     std::atomic<ClassInfo*> arrayClasses[4] = {};   // rank 1..4, made on demand
     std::atomic<uint32_t> typeObjectHandle{0};       // handle + 1 of the System.Type object
+    // Storage the registered fields do not describe; also inherited by derived classes.
+    std::atomic<StorageWalker> storageWalker{nullptr};
 };
 
 struct ImageInfo

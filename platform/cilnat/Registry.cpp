@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
@@ -66,11 +67,40 @@ ImageInfo* FindImage(const char* name)
 
 const std::vector<ImageInfo*>& AllImages() { return GetRegistry().images; }
 const std::vector<ClassInfo*>& AllClasses() { return GetRegistry().classes; }
+
+namespace
+{
+// Every class record ever made, so memory without a layout can be told apart from objects.
+struct ClassRecordSet
+{
+    std::mutex mutex;
+    std::unordered_set<const void*> records;
+};
+ClassRecordSet& ClassRecords()
+{
+    static ClassRecordSet* set = new ClassRecordSet();   // records are never freed either
+    return *set;
+}
+} // namespace
+
+bool IsClassRecord(const void* p)
+{
+    if (p == nullptr)
+        return false;
+    ClassRecordSet& set = ClassRecords();
+    std::lock_guard<std::mutex> lock(set.mutex);
+    return set.records.count(p) != 0;
+}
 uint32_t RegisteredClassCount() { return uint32_t(GetRegistry().classes.size()); }
 
 ClassInfo* NewClassRecord(ImageInfo* image, const char* namespaze, const char* name, uint32_t flags)
 {
     ClassInfo* klass = new ClassInfo();
+    {
+        ClassRecordSet& set = ClassRecords();
+        std::lock_guard<std::mutex> lock(set.mutex);
+        set.records.insert(klass);
+    }
     klass->image = image;
     klass->namespaze = namespaze ? namespaze : "";
     klass->name = name ? name : "";
@@ -383,6 +413,7 @@ ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInf
     klass->instanceSize = definition->instanceSize;
     klass->vtable = definition->vtable;
     klass->hasFinalizer = definition->hasFinalizer;
+    klass->storageWalker.store(definition->storageWalker.load());
     klass->genericDefinition = definition;
     klass->genericArguments = key.second;
     klass->attributes = definition->attributes;

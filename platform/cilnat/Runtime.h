@@ -68,6 +68,8 @@ bool FinalizeRegistry();
 uint64_t RegistryFingerprint();
 uint32_t RegisteredClassCount();
 const std::vector<ClassInfo*>& AllClasses();
+// Whether p is a class record this process made (registered, array or generic instance).
+bool IsClassRecord(const void* p);
 const std::vector<ImageInfo*>& AllImages();
 ImageInfo* FindImage(const char* name);
 ClassInfo* FindClass(const ImageInfo* image, const char* namespaze, const char* name);

@@ -39,6 +39,8 @@ TOLVA_TEST_REGISTER(TimeManager, 90017, false)
 TOLVA_TEST_REGISTER(PreloadData, 90018, false)
 #undef TOLVA_TEST_REGISTER
 
+void RegisterBatchDeleteTestClasses();
+
 namespace
 {
 void RegisterTestClasses()
@@ -59,6 +61,7 @@ void RegisterTestClasses()
     PreloadData::RegisterClass();
     RegisterGameObjectTestClasses();
     RegisterLifecycleTestClasses();
+    RegisterBatchDeleteTestClasses();
 }
 
 class ObjectModelEnvironment : public testing::Environment

@@ -61,6 +61,9 @@ public:
 
     // Equality of two single delegates: same entry, same target, same method and callable.
     static bool SameSingle(const Delegate* a, const Delegate* b);
+
+    // The captures of the callable (target and invocation list are registered fields).
+    static void CilWalkStorage(const Object* self, RuntimeLivenessState* walk);
 };
 
 class MulticastDelegate : public Delegate

@@ -214,6 +214,17 @@ void CoroutineIterator::Reset()
     RaiseNew<System::NotSupportedException>();
 }
 
+void CoroutineIterator::CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk)
+{
+    const CoroutineIterator* iterator = static_cast<const CoroutineIterator*>(self);
+    if (iterator->m_Frame == nullptr || iterator->m_State == kFinished)
+        return;
+    // The frame is collector memory; its layout is the compiler's, so every word is looked at.
+    void* base = GC_base(iterator->m_Frame);
+    if (base != nullptr)
+        LivenessVisitWords(walk, base, GC_size(base));
+}
+
 void CoroutineIterator::Finalize()
 {
     void* frame = m_Frame;
@@ -324,6 +335,14 @@ cilnat::Ref<Object> Delegate::DynamicInvoke(void** args)
     if (m_Dynamic == nullptr)
         cilnat::RaiseNew<NotSupportedException>();
     return cilnat::Ref<Object>(m_Dynamic(this, args));
+}
+
+void Delegate::CilWalkStorage(const Object* self, RuntimeLivenessState* walk)
+{
+    const Delegate* d = static_cast<const Delegate*>(self);
+    // A C++ callable's captures have no record: every word that starts an object counts.
+    if (d->m_Closure != nullptr && d->m_ClosureSize > 0)
+        cilnat::LivenessVisitWords(walk, d->m_Closure, size_t(d->m_ClosureSize));
 }
 
 bool Delegate::SameSingle(const Delegate* a, const Delegate* b)
@@ -517,11 +536,37 @@ int32_t ArrayList::Add(cilnat::Ref<Object> value)
     return m_List->Count() - 1;
 }
 
+void ArrayList::CilWalkStorage(const Object* self, RuntimeLivenessState* walk)
+{
+    cilnat::LivenessVisit(walk, static_cast<const ArrayList*>(self)->m_List);
+}
+
 cilnat::Ref<Stack> Stack::New()
 {
     cilnat::Ref<Stack> stack = cilnat::NewObject<Stack>();
     stack->m_Stack = Generic::Stack<cilnat::Ref<Object>>::New();
     return stack;
+}
+
+void Stack::CilWalkStorage(const Object* self, RuntimeLivenessState* walk)
+{
+    cilnat::LivenessVisit(walk, static_cast<const Stack*>(self)->m_Stack);
+}
+
+void Hashtable::CilWalkStorage(const Object* self, RuntimeLivenessState* walk)
+{
+    const Hashtable* table = static_cast<const Hashtable*>(self);
+    const Bucket* buckets = static_cast<const Bucket*>(table->buckets);
+    if (buckets == nullptr)
+        return;
+    for (int32_t i = 0; i < table->bucketsLength; ++i)
+    {
+        const Bucket& b = buckets[i];
+        if (b.key == nullptr || b.key == self)
+            continue;
+        cilnat::LivenessVisitReference(walk, b.key);
+        cilnat::LivenessVisitReference(walk, b.val);
+    }
 }
 
 cilnat::Ref<Hashtable> Hashtable::New()

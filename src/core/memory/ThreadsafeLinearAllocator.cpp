@@ -209,7 +209,13 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         return;
     }
     header->info = (info & ~(0xFFFFFFFull << 32)) | (kFreedMarker << 32);
-    m_FrameAllocations[(info >> 60) & 3].fetch_sub(1);
+    // A leak already reported had its frame's count cleared; freeing it late must not drive
+    // the count negative, or the next leak of that frame would go unreported.
+    std::atomic<int>& frameCount = m_FrameAllocations[(info >> 60) & 3];
+    int count = frameCount.load();
+    while (count > 0 && !frameCount.compare_exchange_weak(count, count - 1))
+    {
+    }
     if (info & kOverflowFlag)
     {
         void* raw = static_cast<char*>(p) - ((info >> 9) & 0x7FFFFF);

@@ -199,3 +199,14 @@ PathString RebasePath(const PathString& path, const PathString& oldRoot, const P
         *ok = true;
     return PathJoin(to, p.substr(from.size()));
 }
+
+const char* PathLastComponentOf(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    if (const char* slash = strrchr(path, '/'))
+        return slash + 1;
+    if (const char* backslash = strrchr(path, '\\'))
+        return backslash + 1;
+    return path;
+}

@@ -16,6 +16,10 @@ PathString PathAfterFirstSlash(const PathString& path);
 PathString StripLeadingSlash(const PathString& path);
 PathString PathParent(const PathString& path);
 
+// The part of `path` after its last '/' (or, in a path without one, its last '\\'), pointing
+// into `path`; null for null.
+const char* PathLastComponentOf(const char* path);
+
 // Skips `prefix` (prefixLength bytes) in `path` and any '/' after it. With mustBegin the
 // path has to start with the prefix; otherwise the prefix is searched anywhere. The result
 // points into `path`; it is `path` itself when the prefix was not found.

@@ -71,6 +71,22 @@ bool IsLegalUTF8Sequence(const uint8_t* source, int length)
     return source[0] <= 0xF4;
 }
 
+namespace
+{
+// Whether the sequence at `source` (with `extra` trailing bytes) is whole and legal and
+// there is room for its code unit.
+UTFConversionResult CheckNextSequence(const uint8_t* source, const uint8_t* sourceEnd, int extra, bool targetFull)
+{
+    if (extra >= sourceEnd - source)
+        return kUTFSourceExhausted;
+    if (!IsLegalUTF8Sequence(source, extra + 1))
+        return kUTFSourceIllegal;
+    if (targetFull)
+        return kUTFTargetExhausted;
+    return kUTFConversionOK;
+}
+} // namespace
+
 UTFConversionResult ConvertUTF8ToUTF16Core(const uint8_t** sourceStart, const uint8_t* sourceEnd,
                                            uint16_t** targetStart, uint16_t* targetEnd, bool lenient)
 {
@@ -80,21 +96,9 @@ UTFConversionResult ConvertUTF8ToUTF16Core(const uint8_t** sourceStart, const ui
     while (source < sourceEnd)
     {
         const int extra = TrailingBytesForUTF8(*source);
-        if (extra >= sourceEnd - source)
-        {
-            result = kUTFSourceExhausted;
+        result = CheckNextSequence(source, sourceEnd, extra, target >= targetEnd);
+        if (result != kUTFConversionOK)
             break;
-        }
-        if (!IsLegalUTF8Sequence(source, extra + 1))
-        {
-            result = kUTFSourceIllegal;
-            break;
-        }
-        if (target >= targetEnd)
-        {
-            result = kUTFTargetExhausted;
-            break;
-        }
         const uint32_t ch = DecodeSequence(source, extra);
         if (ch > 0xFFFF)
         {
@@ -134,21 +138,9 @@ UTFConversionResult ConvertUTF8ToWideCore(const uint8_t** sourceStart, const uin
     while (source < sourceEnd)
     {
         const int extra = TrailingBytesForUTF8(*source);
-        if (extra >= sourceEnd - source)
-        {
-            result = kUTFSourceExhausted;
+        result = CheckNextSequence(source, sourceEnd, extra, target >= targetEnd);
+        if (result != kUTFConversionOK)
             break;
-        }
-        if (!IsLegalUTF8Sequence(source, extra + 1))
-        {
-            result = kUTFSourceIllegal;
-            break;
-        }
-        if (target >= targetEnd)
-        {
-            result = kUTFTargetExhausted;
-            break;
-        }
         *target++ = DecodeSequence(source, extra) & 0xFFFFu;
         source += extra + 1;
     }

@@ -18,6 +18,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/paths/PathNameUtility.h"
 #include "files/local/PlatformFolders.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileSystem.h"
@@ -281,16 +282,7 @@ bool LocalFileSystemPosix::GetParentPath(const char* path, PathString& out)
     return true;
 }
 
-const char* LocalFileSystemPosix::GetLastPathComponent(const char* path)
-{
-    if (path == nullptr)
-        return nullptr;
-    if (const char* slash = strrchr(path, '/'))
-        return slash + 1;
-    if (const char* backslash = strrchr(path, '\\'))
-        return backslash + 1;
-    return path;
-}
+const char* LocalFileSystemPosix::GetLastPathComponent(const char* path) { return PathLastComponentOf(path); }
 
 bool LocalFileSystemPosix::IsDirectory(const char* path)
 {

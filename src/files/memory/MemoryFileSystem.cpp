@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/memory/MemoryManager.h"
+#include "core/paths/PathNameUtility.h"
 #include "core/text/StringUtilities.h"
 
 namespace
@@ -231,16 +232,7 @@ bool MemoryFileSystem::GetParentPath(const char* path, PathString& out)
     return FindNode(KeyOf(out.c_str())) != nullptr;
 }
 
-const char* MemoryFileSystem::GetLastPathComponent(const char* path)
-{
-    if (path == nullptr)
-        return nullptr;
-    if (const char* slash = strrchr(path, '/'))
-        return slash + 1;
-    if (const char* backslash = strrchr(path, '\\'))
-        return backslash + 1;
-    return path;
-}
+const char* MemoryFileSystem::GetLastPathComponent(const char* path) { return PathLastComponentOf(path); }
 
 bool MemoryFileSystem::IsDirectory(const char* path)
 {

@@ -2,7 +2,8 @@
 
 #include "files/serialize/CommonStringBuffer.h"
 
-const char* ObjectReference::GetTypeString()
+template<>
+const char* ObjectReferenceField<Object>::GetTypeString()
 {
     static const char* const name = SerializeCommonString("PPtr<Object>");
     return name;

@@ -41,11 +41,8 @@ void ReportManaged(int32_t instanceID, void* collector)
 
 void DefaultBatchDelete(const int32_t* ids, int32_t count)
 {
-    BatchDelete batch = CreateBatchDelete(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        if (Object* o = PPtrToObject(ids[i]))
-            AddToBatchDelete(batch, o);
-    CommitBatchDelete(batch);
+    if (count > 0)
+        BatchDeleteObjects(ids, size_t(count));
 }
 } // namespace
 

@@ -56,8 +56,9 @@ public:
 };
 void SetManagedHeapLivenessWalk(ManagedHeapLivenessWalk* walk);
 
-// How the collected objects are destroyed; the default destroys them one by one. The
-// batch-delete of the object model replaces it.
+// How the collected objects are destroyed; the default is the object model's
+// BatchDeleteObjects (destructors on the "BatchDeleteObjects" worker when it runs). Tests
+// may install another.
 typedef void (*BatchDeleteObjectsFunction)(const int32_t* instanceIDs, int32_t count);
 void SetBatchDeleteObjectsFunction(BatchDeleteObjectsFunction function);
 

@@ -35,6 +35,7 @@ uint32_t gExecutionRestrictions = kNoRestriction;
 bool gIsGameWorldRunning = true;
 ScriptingHandleServices* gScriptingHandleServices = nullptr;
 PersistentManagerServices* gPersistentManagerServices = nullptr;
+ObjectDestroyedCallback gObjectDestroyedCallback = nullptr;
 
 static_assert(sizeof(EventEntry) == 32, "event entries are 32-byte pool blocks");
 
@@ -293,6 +294,11 @@ Object* PPtrToObject(int32_t id)
     return InstanceIDToObjectLoading(id);
 }
 
+Object* InstanceIDToLoadedObject(int32_t id)
+{
+    return id == 0 ? nullptr : LookupLive(id);
+}
+
 Object* InstanceIDToObjectLoading(int32_t id)
 {
     // Objects made at run time are never on disk.
@@ -370,18 +376,30 @@ void DestroySingleObjectNoLock(Object* object)
 {
     if (object == nullptr)
         return;
+    PreDestroyObjectOnMainThread(object);
+    Object::DeleteWithLabel(object);
+}
+
+void PreDestroyObjectOnMainThread(Object* object)
+{
+    if (object == nullptr)
+        return;
     if (object->eventList != nullptr)
     {
         object->InvokeEvent(kWillDestroyEvent);
         object->ReleaseAllEvents();
     }
     RemoveFromMap(object);
+    if (gObjectDestroyedCallback != nullptr)
+        gObjectDestroyedCallback(object->GetInstanceID());
     object->MainThreadCleanup();
     object->instanceID = 0;
     if (GetGameManagerByIndex(kScriptManagerIndex) != nullptr && object->HasScriptingHandle())
         object->SetCachedScriptingObject(nullptr);
-    Object::DeleteWithLabel(object);
 }
+
+void SetObjectDestroyedCallback(ObjectDestroyedCallback callback) { gObjectDestroyedCallback = callback; }
+ObjectDestroyedCallback GetObjectDestroyedCallback() { return gObjectDestroyedCallback; }
 
 // Events ---------------------------------------------------------------------------------
 

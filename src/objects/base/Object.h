@@ -176,6 +176,7 @@ protected:
 private:
     friend void DestroySingleObject(Object* object);
     friend void DestroySingleObjectNoLock(Object* object);
+    friend void PreDestroyObjectOnMainThread(Object* object);
     friend void SetObjectInstanceIDForLoading(Object* object, int32_t id);
     void ReleaseAllEvents();
 
@@ -254,6 +255,8 @@ size_t GetInstanceIDMapSize();
 void SetObjectInstanceIDForLoading(Object* object, int32_t id);
 
 Object* PPtrToObject(int32_t instanceID);
+// The object registered under the ID, or null; never loads. Same locking rule as PPtrToObject.
+Object* InstanceIDToLoadedObject(int32_t instanceID);
 Object* InstanceIDToObjectLoading(int32_t instanceID);
 Object* InstanceIDToObjectOptionalLoad(int32_t instanceID, bool onLoadingThread);
 Object* InstanceIDToObjectThreadSafe(int32_t instanceID, bool lock);
@@ -269,7 +272,20 @@ PPtrLocalIdentifier InstanceIDToPPtrLocalIdentifier(int32_t instanceID);
 int32_t PPtrLocalIdentifierToInstanceID(const PPtrLocalIdentifier& identifier);
 
 void DestroySingleObject(Object* object);
+// PreDestroyObjectOnMainThread, then the destructor and the release with the object's label.
 void DestroySingleObjectNoLock(Object* object);
+// The part of destroying that must run on the main thread, under the object-creation lock:
+// the will-destroy event callbacks, the event list released, the entry taken out of the
+// instance-ID map, the destroyed callback, MainThreadCleanup, the instance ID set to 0 and
+// the managed wrapper's link cleared. Afterwards the object is unreachable and only its
+// destructor and memory release remain (Object::DeleteWithLabel), which may run on any thread.
+void PreDestroyObjectOnMainThread(Object* object);
+
+// Told the instance ID of every object as it leaves the instance-ID map through the destroy
+// paths (main thread, under the object-creation lock). Null by default.
+typedef void (*ObjectDestroyedCallback)(int32_t instanceID);
+void SetObjectDestroyedCallback(ObjectDestroyedCallback callback);
+ObjectDestroyedCallback GetObjectDestroyedCallback();
 
 // Execution restrictions: one global bit set, saved and restored by callers.
 enum ExecutionRestrictions : uint32_t

@@ -138,8 +138,17 @@ GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
 
 GameObject::~GameObject()
 {
-    // A list node must never outlive its object.
+    // A list node must never outlive its object. Destroyed objects left the list in
+    // MainThreadCleanup (their destructor may run on the batch-delete worker, which must not
+    // touch the main thread's lists); this catches objects deleted without the destroy steps.
+    if (m_ActiveNode.IsInList())
+        m_ActiveNode.RemoveFromList();
+}
+
+void GameObject::MainThreadCleanup()
+{
     m_ActiveNode.RemoveFromList();
+    Super::MainThreadCleanup();
 }
 
 void GameObject::SetName(const char* name)

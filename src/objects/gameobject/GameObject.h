@@ -97,6 +97,7 @@ public:
 
     // Object overrides.
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
     void CheckConsistency() override;
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }

@@ -357,13 +357,15 @@ void WalkPreOrder(GameObject& go, Visit&& visit)
 class HierarchyBatch
 {
 public:
-    explicit HierarchyBatch(size_t count) : m_Batch(CreateBatchDelete(count)) {}
+    explicit HierarchyBatch(size_t count) { BeginBatchDelete(m_Batch, count); }
+    HierarchyBatch(const HierarchyBatch&) = delete;
+    HierarchyBatch& operator=(const HierarchyBatch&) = delete;
     void Add(Object* object)
     {
         if (!AddToBatchDelete(m_Batch, object))
         {
             CommitBatchDelete(m_Batch);
-            m_Batch = CreateBatchDelete(kMaxBatchDeleteObjects);
+            BeginBatchDelete(m_Batch, kMaxBatchDeleteObjects);
             AddToBatchDelete(m_Batch, object);
         }
     }

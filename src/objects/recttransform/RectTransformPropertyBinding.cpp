@@ -4,7 +4,7 @@
 
 #include "core/hash/CRC32.h"
 #include "objects/base/Object.h"
-#include "objects/recttransform/RectTransformLayout.h"
+#include "objects/recttransform/RectTransform.h"
 
 uint32_t RectTransformPropertyBinding::GetAttributeHash()
 {
@@ -12,21 +12,29 @@ uint32_t RectTransformPropertyBinding::GetAttributeHash()
     return hash;
 }
 
+namespace
+{
+RectTransform* RectTransformOf(Object* object)
+{
+    return (object != nullptr && object->Is<RectTransform>()) ? static_cast<RectTransform*>(object) : nullptr;
+}
+} // namespace
+
 float RectTransformPropertyBinding::GetFloatValue(const BoundCurve& bind) const
 {
-    RectLayoutNode* layout = (m_LayoutOf != nullptr && bind.targetObject != nullptr) ? m_LayoutOf(bind.targetObject) : nullptr;
-    return layout != nullptr ? layout->GetLocalPosition().z : 0.0f;
+    RectTransform* rect = RectTransformOf(bind.targetObject);
+    return rect != nullptr ? rect->GetLocalPosition().z : 0.0f;
 }
 
 void RectTransformPropertyBinding::SetFloatValue(const BoundCurve& bind, float value) const
 {
-    RectLayoutNode* layout = (m_LayoutOf != nullptr && bind.targetObject != nullptr) ? m_LayoutOf(bind.targetObject) : nullptr;
-    if (layout == nullptr)
+    RectTransform* rect = RectTransformOf(bind.targetObject);
+    if (rect == nullptr)
         return;
-    const Vector3f current = layout->GetLocalPosition();
+    const Vector3f current = rect->GetLocalPosition();
     if (current.z == value)
         return;
-    layout->SetLocalPosition(Vector3f(current.x, current.y, value));
+    rect->SetLocalPosition(Vector3f(current.x, current.y, value));
     bind.targetObject->AwakeAfterLoad(kAnimationAwakeFromLoad);
 }
 

@@ -6,19 +6,12 @@
 
 #include "objects/properties/AnimationBinding.h"
 
-class RectLayoutNode;
-
 inline constexpr int32_t kRectTransformBindingNumber = 28;
 inline constexpr const char* kRectTransformBoundAttribute = "m_LocalPosition.z";
 
 class RectTransformPropertyBinding : public IAnimationBinding
 {
 public:
-    // The layout of an object when it is a UI transform, else null. Installed by the UI
-    // transform class.
-    typedef RectLayoutNode* (*LayoutOfObjectFunction)(Object* object);
-    explicit RectTransformPropertyBinding(LayoutOfObjectFunction layoutOf) : m_LayoutOf(layoutOf) {}
-
     // Slot 0: the local z of a UI transform, else 0.
     float GetFloatValue(const BoundCurve& bind) const override;
     // Slot 1: a different z moves the local position (x, y kept) and runs the object's
@@ -36,7 +29,4 @@ public:
     core::string CurveAttributeToSerializedPath(const GenericBinding& binding) const override;
 
     static uint32_t GetAttributeHash();
-
-private:
-    LayoutOfObjectFunction m_LayoutOf;
 };

@@ -167,7 +167,17 @@ TEST(ThreadsafeLinearAllocator, FourFrameLeakWarning)
     for (int i = 0; i < 8; ++i)
         linear.FrameMaintenance(false);
     EXPECT_FALSE(capture.Contains(kFourFrames));
+
+    // The reported leak is freed late, in a frame with the same slot as its own; a new leak
+    // made in that frame is still reported.
+    for (int i = 0; i < 3; ++i)
+        linear.FrameMaintenance(false);
     linear.Deallocate(p);
+    void* r = linear.Allocate(100, 16);
+    for (int i = 0; i < 4; ++i)
+        linear.FrameMaintenance(false);
+    EXPECT_EQ(capture.Count(kFourFrames), 1u);
+    linear.Deallocate(r);
 }
 
 TEST(ThreadsafeLinearAllocator, RemainingAllocationsAtCleanup)

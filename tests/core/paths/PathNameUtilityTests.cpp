@@ -48,6 +48,12 @@ TEST(PathNameUtility, ComponentsAndLeadingSlashes)
     EXPECT_EQ(PathLastComponent("a/b/c.txt"), "c.txt");
     EXPECT_EQ(PathLastComponent("plain"), "plain");
     EXPECT_EQ(PathLastComponent("a/"), "");
+    // The in-place form used by the file-system handlers: a forward slash wins over backslashes.
+    EXPECT_STREQ(PathLastComponentOf("a/b\\c"), "b\\c");
+    EXPECT_STREQ(PathLastComponentOf("a\\b\\c"), "c");
+    EXPECT_STREQ(PathLastComponentOf("plain"), "plain");
+    EXPECT_STREQ(PathLastComponentOf("dir/"), "");
+    EXPECT_EQ(PathLastComponentOf(nullptr), nullptr);
     EXPECT_EQ(PathAfterFirstSlash("a/b/c"), "b/c");
     EXPECT_EQ(PathAfterFirstSlash("abc"), "");
     const OneIn strip[] = {{"//net", "//net"}, {"/", "/"}, {"/a", "a"}, {"a", "a"}, {"", ""}};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/serialize/TransferConversions.h"
 #include "files/serialize/TransferUtility.h"
 #include "objects/recttransform/RectTransformTransfer.h"
 
@@ -18,6 +19,22 @@ struct RectData
     void Transfer(TransferFunction& transfer)
     {
         rect->Transfer(transfer);
+    }
+};
+
+// Layout data of an older version that named the anchored position "m_Position".
+struct OldRectData
+{
+    Vector2f anchorMin{0, 0}, anchorMax{1, 1}, position{12, -7}, sizeDelta{3, 4}, pivot{0, 1};
+    static const char* GetTypeString() { return "RectTransform"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(anchorMin, "m_AnchorMin");
+        transfer.Transfer(anchorMax, "m_AnchorMax");
+        transfer.Transfer(position, "m_Position");
+        transfer.Transfer(sizeDelta, "m_SizeDelta");
+        transfer.Transfer(pivot, "m_Pivot");
     }
 };
 
@@ -83,6 +100,32 @@ TEST(RectTransformTransfer, TypeTreeEndsWithTheFiveVector2Fields)
         EXPECT_STREQ(field.Children().GetType(), "float");
     }
     EXPECT_STREQ(fields[fields.size() - 6].GetName(), "m_Father");
+    DestroySingleObject(rect);
+}
+
+TEST(RectTransformTransfer, OldPositionFieldIsReadAsTheAnchoredPosition)
+{
+    RegisterEngineFieldNameConversions();
+    OldRectData old;
+    TypeTree tree;
+    GenerateTypeTree(old, tree);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(old, bytes));
+
+    RectTransform* rect = ProduceRect();
+    rect->GetRect(); // clean
+    RectData data{rect};
+    ASSERT_TRUE(ReadFromBytesConverting(data, tree, bytes));
+    EXPECT_EQ(rect->GetAnchoredPositionRaw(), Vector2f(12, -7));
+    EXPECT_EQ(rect->GetAnchorMaxRaw(), Vector2f(1, 1));
+    EXPECT_EQ(rect->GetSizeDeltaRaw(), Vector2f(3, 4));
+    EXPECT_EQ(rect->GetPivotRaw(), Vector2f(0, 1));
+    EXPECT_TRUE(rect->IsRectDirty());
+    // Stretched over a parent that is not a UI transform, with size delta (3, 4) and pivot (0, 1).
+    const Rectf r = rect->GetRect();
+    EXPECT_FLOAT_EQ(r.width, 3);
+    EXPECT_FLOAT_EQ(r.height, 4);
+    EXPECT_FLOAT_EQ(r.y, -4);
     DestroySingleObject(rect);
 }
 } // namespace

@@ -24,7 +24,14 @@ int RecordCall(Object*, void* userData)
     return t->result;
 }
 int OtherCall(Object*, void* userData) { return RecordCall(nullptr, userData); }
-void RecordCleanup(void* userData) { gCalls.push_back("clean:" + static_cast<Tagged*>(userData)->name); }
+// Set while the fixture tears down: the Tagged records of the test body are out of scope by
+// then, so the clean-ups the manager's destruction runs must not read them.
+bool gTearingDown = false;
+void RecordCleanup(void* userData)
+{
+    if (!gTearingDown)
+        gCalls.push_back("clean:" + static_cast<Tagged*>(userData)->name);
+}
 
 class DelayedCallTest : public testing::Test
 {
@@ -40,8 +47,10 @@ public:
     }
     void TearDown() override
     {
+        gTearingDown = true;
         if (GetDelayedCallManagerPtr() != nullptr)
             DestroySingleObject(manager);
+        gTearingDown = false;
         if (Object* o = PPtrToObject(targetId))
             DestroySingleObject(o);
         gCalls.clear();

@@ -216,7 +216,8 @@ TEST_F(LifecycleTest, LargeHierarchiesAreDeletedInBatchesOfAtMost256)
 
 TEST_F(LifecycleTest, BatchRefusesPastItsCapacity)
 {
-    BatchDelete batch = CreateBatchDelete(1000);
+    BatchDelete batch;
+    BeginBatchDelete(batch, 1000);
     EXPECT_EQ(batch.reservedCount, 256u);
     std::vector<int32_t> ids;
     for (size_t i = 0; i < kMaxBatchDeleteObjects; ++i)

@@ -1,51 +1,33 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
-
 #include "core/hash/CRC32.h"
-#include "objects/ObjectTestClasses.h"
-#include "objects/recttransform/RectTransformLayout.h"
+#include "objects/gameobject/GameObjectTestSupport.h"
+#include "objects/recttransform/RectTransform.h"
 #include "objects/recttransform/RectTransformPropertyBinding.h"
+#include "objects/type/TypeManager.h"
 
 namespace
 {
-class AwakeCounter : public TestObjectA
-{
-public:
-    using TestObjectA::TestObjectA;
-    void AwakeAfterLoad(AwakeFromLoadMode mode) override { modes.push_back(int(mode)); }
-    std::vector<int> modes;
-};
-
-std::map<Object*, RectLayoutNode*> gLayouts;
-RectLayoutNode* LayoutOf(Object* o)
-{
-    auto it = gLayouts.find(o);
-    return it != gLayouts.end() ? it->second : nullptr;
-}
+int gReapplyCount = 0;
+void CountReapply(RectTransform&) { ++gReapplyCount; }
 
 class RectBindingTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        ui = TOLVA_NEW(AwakeCounter, kMemTest)(kMemTest, kCreateObjectDefault);
-        plain = TOLVA_NEW(AwakeCounter, kMemTest)(kMemTest, kCreateObjectDefault);
-        gLayouts[ui] = &layout;
+        gReapplyCount = 0;
+        SetRectTransformReapplyDrivenPropertiesHook(&CountReapply);
+        ui = &static_cast<RectTransform&>(factory.Make("UI", nullptr, true, TypeOf<RectTransform>()).GetTransform());
+        plain = &factory.Make("Plain").GetTransform();
     }
-    void TearDown() override
-    {
-        gLayouts.clear();
-        Object::DeleteWithLabel(ui);
-        Object::DeleteWithLabel(plain);
-        // Leave no pending change behind for other tests.
-        layout.GetRect();
-    }
-    RectLayoutNode layout;
-    AwakeCounter* ui = nullptr;
-    AwakeCounter* plain = nullptr;
-    RectTransformPropertyBinding binding{&LayoutOf};
+    void TearDown() override { SetRectTransformReapplyDrivenPropertiesHook(nullptr); }
+
+    GameObjectFactory factory;
+    TestSceneServices scene;
+    RectTransform* ui = nullptr;
+    Transform* plain = nullptr;
+    RectTransformPropertyBinding binding;
 };
 } // namespace
 
@@ -69,27 +51,29 @@ TEST_F(RectBindingTest, BindsOnlyTheLocalZOnFloatCurves)
 
 TEST_F(RectBindingTest, SettingTheCurrentZDoesNothingAndANewOneMovesAndAwakes)
 {
-    layout.SetLocalPosition(Vector3f(1, 2, 3));
-    layout.GetRect();
+    ui->SetLocalPosition(Vector3f(1, 2, 3));
+    ui->GetRect();
+    gReapplyCount = 0;
     BoundCurve bound;
     bound.targetObject = ui;
     EXPECT_EQ(binding.GetFloatValue(bound), 3.0f);
 
     binding.SetFloatValue(bound, 3.0f);
-    EXPECT_TRUE(ui->modes.empty());
-    EXPECT_FALSE(layout.HasPendingPositionChange());
+    EXPECT_EQ(gReapplyCount, 0);
 
+    // A new z moves the transform and runs its awake with the animation mode, which
+    // re-applies the driven properties.
     binding.SetFloatValue(bound, -4.5f);
-    EXPECT_EQ(ui->modes, (std::vector<int>{16}));
-    EXPECT_EQ(layout.GetLocalPosition().z, -4.5f);
-    EXPECT_EQ(layout.GetLocalPosition().x, 1.0f);
-    EXPECT_EQ(layout.GetLocalPosition().y, 2.0f);
+    EXPECT_EQ(gReapplyCount, 1);
+    EXPECT_EQ(ui->GetLocalPosition(), Vector3f(1, 2, -4.5f));
     EXPECT_EQ(binding.GetFloatValue(bound), -4.5f);
+    EXPECT_EQ(ui->GetAnchoredPosition(), Vector2f(1, 2));
 
     // Objects that are not UI transforms read 0 and are never touched.
+    plain->SetLocalPosition(Vector3f(0, 0, 7));
     BoundCurve other;
     other.targetObject = plain;
     EXPECT_EQ(binding.GetFloatValue(other), 0.0f);
     binding.SetFloatValue(other, 9.0f);
-    EXPECT_TRUE(plain->modes.empty());
+    EXPECT_EQ(plain->GetLocalPosition().z, 7.0f);
 }

@@ -120,6 +120,7 @@ class Node : public System::Object
     CIL_CLASS(Node, System::Object)
 public:
     Node() {}
+    void Touch() { ++value; }
     Ref<Node> next;
     int32_t value;
     Pair pair;

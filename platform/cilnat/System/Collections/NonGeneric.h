@@ -25,6 +25,7 @@ public:
     int32_t IndexOf(cilnat::Ref<Object> value) { return m_List->IndexOf(value); }
     void Clear() { m_List->Clear(); }
     cilnat::Ref<Array> ToArray() { return m_List->ToArray(); }
+    static void CilWalkStorage(const Object* self, RuntimeLivenessState* walk);
 
     cilnat::Ref<Generic::List<cilnat::Ref<Object>>> m_List;
 };
@@ -43,6 +44,7 @@ public:
     bool Contains(cilnat::Ref<Object> value) { return m_Stack->Contains(value); }
     void Clear() { m_Stack->Clear(); }
     cilnat::Ref<Object> At(int32_t i) { return m_Stack->At(i); }
+    static void CilWalkStorage(const Object* self, RuntimeLivenessState* walk);
 
     cilnat::Ref<Generic::Stack<cilnat::Ref<Object>>> m_Stack;
 };
@@ -70,6 +72,8 @@ public:
     bool ContainsKey(cilnat::Ref<Object> key);
     void Remove(cilnat::Ref<Object> key);
     void Clear();
+    // The keys and values of the used buckets (removed ones hold the table's sentinel).
+    static void CilWalkStorage(const Object* self, RuntimeLivenessState* walk);
     // Calls f(key, value) in the class library's enumeration order.
     template<class F>
     void ForEach(F f)

@@ -6,6 +6,7 @@
 // class library's (save files and logs depend on it).
 #include <cstring>
 
+#include "cilnat/Liveness.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/Collections/Generic/EqualityComparer.h"
 #include "cilnat/System/Exception.h"
@@ -53,7 +54,25 @@ public:
     Dictionary() {}
     static cilnat::ClassInfo* CilClosedClass()
     {
-        return cilnat::GenericInstance(cilnat::ClassSlot<DictionaryBase>(), {cilnat::ClassOf<K>(), cilnat::ClassOf<V>()});
+        return cilnat::WithStorageWalker(
+            cilnat::GenericInstance(cilnat::ClassSlot<DictionaryBase>(), {cilnat::ClassOf<K>(), cilnat::ClassOf<V>()}),
+            &CilWalkStorage);
+    }
+    // The keys and values of the used entries; entries on the free list hold nothing.
+    static void CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk)
+    {
+        const Dictionary* d = static_cast<const Dictionary*>(self);
+        const Entry* e = static_cast<const Entry*>(d->entries);
+        if (e == nullptr)
+            return;
+        int32_t used = d->count < d->entriesLength ? d->count : d->entriesLength;
+        for (int32_t i = 0; i < used; ++i)
+        {
+            if (e[i].hashCode < 0)
+                continue;
+            cilnat::LivenessVisit(walk, e[i].key);
+            cilnat::LivenessVisit(walk, e[i].value);
+        }
     }
     static cilnat::Ref<Dictionary> New(int32_t capacity = 0)
     {
@@ -332,7 +351,20 @@ public:
     HashSet() {}
     static cilnat::ClassInfo* CilClosedClass()
     {
-        return cilnat::GenericInstance(cilnat::ClassSlot<HashSetBase>(), {cilnat::ClassOf<T>()});
+        return cilnat::WithStorageWalker(cilnat::GenericInstance(cilnat::ClassSlot<HashSetBase>(), {cilnat::ClassOf<T>()}),
+                                         &CilWalkStorage);
+    }
+    // The values of the used slots; removed slots hold nothing.
+    static void CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk)
+    {
+        const HashSet* h = static_cast<const HashSet*>(self);
+        const Slot* s = static_cast<const Slot*>(h->m_slots);
+        if (s == nullptr)
+            return;
+        int32_t used = h->m_lastIndex < h->m_slotsLength ? h->m_lastIndex : h->m_slotsLength;
+        for (int32_t i = 0; i < used; ++i)
+            if (s[i].hashCode >= 0)
+                cilnat::LivenessVisit(walk, s[i].value);
     }
     static cilnat::Ref<HashSet> New()
     {

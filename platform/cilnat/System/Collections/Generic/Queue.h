@@ -3,6 +3,7 @@
 // (last in first out), with the class library's growth and empty-collection errors.
 #include <cstring>
 
+#include "cilnat/Liveness.h"
 #include "cilnat/System/Collections/Generic/EqualityComparer.h"
 #include "cilnat/System/Exception.h"
 
@@ -35,7 +36,19 @@ public:
     Queue() {}
     static cilnat::ClassInfo* CilClosedClass()
     {
-        return cilnat::GenericInstance(cilnat::ClassSlot<QueueBase>(), {cilnat::ClassOf<T>()});
+        return cilnat::WithStorageWalker(cilnat::GenericInstance(cilnat::ClassSlot<QueueBase>(), {cilnat::ClassOf<T>()}),
+                                         &CilWalkStorage);
+    }
+    // The queued elements, front to back around the ring.
+    static void CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk)
+    {
+        const Queue* q = static_cast<const Queue*>(self);
+        const T* items = static_cast<const T*>(q->_array);
+        if (items == nullptr || q->_capacity <= 0)
+            return;
+        int32_t size = q->_size < q->_capacity ? q->_size : q->_capacity;
+        for (int32_t i = 0; i < size; ++i)
+            cilnat::LivenessVisit(walk, items[(int64_t(q->_head) + i) % q->_capacity]);
     }
     static cilnat::Ref<Queue> New() { return cilnat::NewObjectOfClass<Queue>(CilClosedClass()); }
 
@@ -134,7 +147,19 @@ public:
     Stack() {}
     static cilnat::ClassInfo* CilClosedClass()
     {
-        return cilnat::GenericInstance(cilnat::ClassSlot<StackBase>(), {cilnat::ClassOf<T>()});
+        return cilnat::WithStorageWalker(cilnat::GenericInstance(cilnat::ClassSlot<StackBase>(), {cilnat::ClassOf<T>()}),
+                                         &CilWalkStorage);
+    }
+    // The pushed elements.
+    static void CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk)
+    {
+        const Stack* st = static_cast<const Stack*>(self);
+        const T* items = static_cast<const T*>(st->_array);
+        if (items == nullptr)
+            return;
+        int32_t size = st->_size < st->_capacity ? st->_size : st->_capacity;
+        for (int32_t i = 0; i < size; ++i)
+            cilnat::LivenessVisit(walk, items[i]);
     }
     static cilnat::Ref<Stack> New() { return cilnat::NewObjectOfClass<Stack>(CilClosedClass()); }
 
