@@ -31,6 +31,12 @@ SER_TEST_REGISTER(SerTestTransform, kSerTestTransformID, false)
 SER_TEST_REGISTER(SerTestOldNode, kSerTestOldNodeID, false)
 SER_TEST_REGISTER(SerTestScript, kSerTestScriptID, false)
 SER_TEST_REGISTER(SerTestAbstract, kSerTestAbstractID, true)
+
+void SerTestScriptAsset::RegisterClass()
+{
+    RegisterObjectClass<SerTestScriptAsset>(
+        ObjectClassDescription{"MonoScript", "", kSerTestScriptAssetID, false, false, nullptr, nullptr, nullptr});
+}
 #undef SER_TEST_REGISTER
 
 std::vector<uint8_t> BuildFileBytes(SerializedFileBuilder& builder, SerializedFileDescription& description)
@@ -71,6 +77,7 @@ void PersistentManagerTest::TearDown()
     Object::FindObjectsOfType(TypeOf<SerTestOldNode>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<SerTestScript>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<PreloadData>(), loaded, false);
+    Object::FindObjectsOfType(TypeOf<SerTestScriptAsset>(), loaded, false);
     for (Object* o : loaded)
         DestroySingleObject(o);
     ReleasePersistentManager();
@@ -96,6 +103,7 @@ void RegisterSerializedTestClasses()
     SerTestOldNode::RegisterClass();
     SerTestScript::RegisterClass();
     SerTestAbstract::RegisterClass();
+    SerTestScriptAsset::RegisterClass();
     RegisterFilesClasses();
 }
 
