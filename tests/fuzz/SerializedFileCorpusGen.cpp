@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SerializedFileFuzz.h"
+#include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFileWriter.h"
 
 int main(int argc, char** argv)
@@ -19,6 +20,10 @@ int main(int argc, char** argv)
     a->m_Values = {1, 2, 3};
     a->m_Other.m_InstanceID = b->GetInstanceID();
     b->m_Name = "second";
+    PreloadData* preload = static_cast<PreloadData*>(Object::Produce(TypeOf<PreloadData>(), TypeOf<PreloadData>(), 0, kMemBaseObject, kCreateObjectDefault));
+    preload->GetAssets().push_back(b->GetInstanceID());
+    preload->GetAssets().push_back(a->GetInstanceID());
+    preload->GetDependencies().push_back(core::string("sharedassets0.assets"));
     const struct
     {
         uint32_t version;
@@ -31,6 +36,7 @@ int main(int argc, char** argv)
         SerializedFileBuilder builder(seed.trees);
         builder.AddObject(a, 1);
         builder.AddObject(b, 2);
+        builder.AddObject(preload, 3);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

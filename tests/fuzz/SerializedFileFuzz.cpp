@@ -8,6 +8,7 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/cache/MemoryCacher.h"
+#include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
 
 namespace
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (++reads > 64)
                 break;
             const RuntimeTypeInfo* type = file->GetRuntimeType(entry.first);
-            if (type != TypeOf<FuzzObject>())
+            if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

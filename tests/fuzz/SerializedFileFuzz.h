@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "files/init/RegisterFilesClasses.h"
 #include "files/serialize/PPtrTransfer.h"
 #include "files/serialized/ObjectTransfer.h"
 #include "objects/base/ObjectModel.h"
@@ -39,7 +40,10 @@ inline void StartFuzzObjectModel()
     static bool started = false;
     if (!started)
     {
-        InitializeObjectModel([] { FuzzObject::RegisterClass(); });
+        InitializeObjectModel([] {
+            FuzzObject::RegisterClass();
+            RegisterFilesClasses();
+        });
         started = true;
     }
 }

@@ -5,6 +5,7 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/cache/FileCacherRead.h"
+#include "files/preload/PreloadData.h"
 #include "files/serialize/TransferConversions.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "objects/base/Object.h"
@@ -873,10 +874,16 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
         object->SetIsPersistent(false);
 }
 
-void PersistentManager::LoadPreloadDataObjects(Object*)
+void PersistentManager::LoadPreloadDataObjects(Object* preloadData)
 {
-    // Preload-data objects belong to scene loading, which lists its objects through
-    // LoadObjectsThreaded itself.
+    if (preloadData == nullptr || !preloadData->Is<PreloadData>())
+        return;
+    const dynamic_array<int32_t>& assets = static_cast<PreloadData*>(preloadData)->GetAssets();
+    // A copy: loading may run code that touches the preload data.
+    std::vector<int32_t> ids(assets.begin(), assets.end());
+    // Loaded on the loading side only; the caller's LoadAndIntegrateAllObjects integrates
+    // them together with the rest of the file.
+    LoadObjectsThreaded(ids.data(), int32_t(ids.size()), nullptr, true);
 }
 
 // Unloading --------------------------------------------------------------------------------

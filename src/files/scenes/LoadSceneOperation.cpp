@@ -5,6 +5,8 @@
 
 #include "core/callbacks/CallbackArray.h"
 #include "core/logging/Log.h"
+#include "files/persistent/LoadListOrdering.h"
+#include "files/preload/PreloadData.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "objects/managers/GameManager.h"
 #include "objects/type/TypeManager.h"
@@ -25,6 +27,27 @@ bool IsAssetClass(const RuntimeTypeInfo* type)
             return true;
     }
     return false;
+}
+// The objects the shared-assets file's preload data lists, in load order; empty when the
+// file has no preload data at local identifier 1.
+void CollectPreloadList(PersistentManager& pm, const char* sharedPath, std::vector<int32_t>& out)
+{
+    const int32_t id = pm.GetInstanceIDFromPathAndLocalID(sharedPath, 1);
+    if (id == 0)
+        return;
+    Object* object = InstanceIDToObjectThreadSafe(id, true);
+    if (object == nullptr)
+    {
+        pm.LoadObjectsThreaded(&id, 1, nullptr, false);
+        object = pm.FindCompletedThreadedObject(id);
+    }
+    if (object == nullptr || !object->Is<PreloadData>())
+        return;
+    const PreloadData& preload = *static_cast<PreloadData*>(object);
+    out.assign(preload.GetAssets().begin(), preload.GetAssets().end());
+    // Loaded bundles are what the dependency names would be searched in; this system
+    // registers none, so the names are not needed for the ordering.
+    PrepareLoadList(pm, out);
 }
 } // namespace
 
@@ -52,6 +75,10 @@ void LoadSceneOperation::Perform()
     const char* scenePath = m_SceneFileName.c_str();
     const core::string& sharedPath = m_Scene->GetSharedAssetsPath();
 
+    std::vector<int32_t> preloadList;
+    if (!sharedPath.empty())
+        CollectPreloadList(pm, sharedPath.c_str(), preloadList);
+
     core::string loadError = pm.GetLoadError(scenePath);
     if (!loadError.empty())
         ErrorStringMsg("%s", loadError.c_str());
@@ -77,8 +104,11 @@ void LoadSceneOperation::Perform()
     LoadProgress progress;
     progress.progressValue = GetProgressField();
     progress.progressScale = 0.9f;
-    progress.totalCount = float(sceneObjects.size());
+    progress.totalCount = float(preloadList.size() + sceneObjects.size());
     progress.callbacks.push_back({&LoadOperation::OnObjectLoaded, static_cast<LoadOperation*>(this)});
+    if (!preloadList.empty())
+        pm.LoadObjectsThreaded(preloadList.data(), int32_t(preloadList.size()), &progress, false);
+    std::vector<int32_t>().swap(preloadList);
 
     std::vector<int32_t> threaded;
     if (!sharedPath.empty())

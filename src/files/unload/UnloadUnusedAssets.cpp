@@ -12,25 +12,13 @@
 #include "objects/lifecycle/BatchDelete.h"
 #include "objects/managers/GameManager.h"
 #include "objects/transform/Transform.h"
+#include "objects/type/NoReferencesAttribute.h"
 #include "objects/type/TypeManager.h"
 
 namespace
 {
 ManagedHeapLivenessWalk* gManagedWalk = nullptr;
 BatchDeleteObjectsFunction gBatchDelete = nullptr;
-
-// Classes whose objects hold no references worth scanning (exact class).
-const char* const kNoReferenceClasses[] = {"TagManager", "Cubemap", "RenderTexture", "LowerResBlitTexture", "Texture",
-                                           "Texture2D", "Texture2DArray", "Texture3D", "Mesh", "ResourceManager",
-                                           "NetworkManager", "PreloadData", "MonoScript"};
-
-bool HasNoReferences(const RuntimeTypeInfo* type)
-{
-    for (const char* name : kNoReferenceClasses)
-        if (type != nullptr && std::strcmp(type->className, name) == 0)
-            return true;
-    return false;
-}
 
 class GenericSlowGarbageCollector : public GenerateIDFunctor
 {
@@ -77,7 +65,7 @@ void UnusedAssetCollector::MarkEntry(uint32_t index)
     if (e.info & kMarkedBit)
         return;
     e.info |= kMarkedBit;
-    if (!HasNoReferences(e.object->GetType()))
+    if (!HasNoReferencesAttribute(e.object->GetType()))
         m_Pending.push_back(index);
 }
 

@@ -143,6 +143,8 @@ void RegisterObjectClassWithRegistry(const ObjectClassDescription& d, RuntimeTyp
     registration.info.size = size;
     registration.info.isAbstract = d.isAbstract;
     registration.info.isSealed = d.isSealed;
+    registration.info.attributes = d.attributes;
+    registration.info.attributeCount = d.attributes != nullptr ? d.attributeCount : 0;
     registration.destination = destination;
     registration.onClassInit = d.onClassInit;
     registration.onClassPostInit = d.onClassPostInit;

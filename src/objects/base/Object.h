@@ -217,6 +217,9 @@ struct ObjectClassDescription
     ClassCallbackFunction onClassInit;
     ClassCallbackFunction onClassPostInit;
     ClassCallbackFunction onClassCleanup;
+    // Attributes the class carries itself (derived classes do not inherit them).
+    const RuntimeTypeAttribute* attributes = nullptr;
+    uint64_t attributeCount = 0;
 };
 
 // Builds T's registration (base, factory, size, name ...) and registers it with the global

@@ -4,6 +4,7 @@
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "objects/type/NoReferencesAttribute.h"
 #include "objects/type/RegisterAllClasses.h"
 #include "objects/type/TypeManager.h"
 
@@ -18,6 +19,7 @@ void InitializeObjectModel(ClassRegistrationFunction moreClasses)
         return;
     LinkModuleInterfaceMessages();
     CreateRuntimeTypeRegistry();
+    GetRuntimeTypeRegistry().AddAttributeKind(&GetNoReferencesAttributeKind());
     CreateInstanceIDMap();
     Object::RegisterClass();
     RegisterAllClasses();

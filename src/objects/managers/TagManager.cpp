@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/logging/Log.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 namespace
 {
@@ -21,7 +22,10 @@ const BuiltinName kBuiltinLayers[] = {
 
 void TagManager::RegisterClass()
 {
-    RegisterObjectClass<TagManager>(ObjectClassDescription{"TagManager", "", 78, false, true, nullptr, nullptr, nullptr});
+    ObjectClassDescription description{"TagManager", "", 78, false, true, nullptr, nullptr, nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<TagManager>(description);
 }
 
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)

@@ -87,3 +87,23 @@ TEST_F(ObjectCopyTest, LoadListOrdering)
     GetAssetBundleManager().CollectBundleObjects(roots);
     EXPECT_TRUE(roots.empty());
 }
+
+TEST_F(ObjectCopyTest, LoadListPutsScriptAssetsFirst)
+{
+    // One file: nodes at local identifiers 4 and 12, a script asset at 8.
+    SerializedFileBuilder builder;
+    SerTestNode* four = Make<SerTestNode>();
+    SerTestScriptAsset* eight = Make<SerTestScriptAsset>();
+    SerTestNode* twelve = Make<SerTestNode>();
+    builder.AddObject(four, 4);
+    builder.AddObject(eight, 8);
+    builder.AddObject(twelve, 12);
+    WriteBytes("order.assets", BuildFileBytes(builder));
+    PathNamePersistentManager& pm = GetPersistentManager();
+    const int32_t id4 = pm.GetInstanceIDFromPathAndLocalID("order.assets", 4);
+    const int32_t id8 = pm.GetInstanceIDFromPathAndLocalID("order.assets", 8);
+    const int32_t id12 = pm.GetInstanceIDFromPathAndLocalID("order.assets", 12);
+    std::vector<int32_t> ids = {id12, id4, id12, id8};
+    PrepareLoadList(pm, ids);
+    EXPECT_EQ((std::vector<int32_t>{id8, id4, id12}), ids);
+}

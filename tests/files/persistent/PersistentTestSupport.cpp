@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "files/async/AsyncReadManager.h"
+#include "files/init/RegisterFilesClasses.h"
 #include "files/persistent/PersistentManager.h"
+#include "files/preload/PreloadData.h"
 #include "objects/base/ObjectModel.h"
 
 std::function<void(SerTestNode*)> SerTestNode::s_OnRead;
@@ -29,6 +31,12 @@ SER_TEST_REGISTER(SerTestTransform, kSerTestTransformID, false)
 SER_TEST_REGISTER(SerTestOldNode, kSerTestOldNodeID, false)
 SER_TEST_REGISTER(SerTestScript, kSerTestScriptID, false)
 SER_TEST_REGISTER(SerTestAbstract, kSerTestAbstractID, true)
+
+void SerTestScriptAsset::RegisterClass()
+{
+    RegisterObjectClass<SerTestScriptAsset>(
+        ObjectClassDescription{"MonoScript", "", kSerTestScriptAssetID, false, false, nullptr, nullptr, nullptr});
+}
 #undef SER_TEST_REGISTER
 
 std::vector<uint8_t> BuildFileBytes(SerializedFileBuilder& builder, SerializedFileDescription& description)
@@ -68,6 +76,8 @@ void PersistentManagerTest::TearDown()
     Object::FindObjectsOfType(TypeOf<SerTestNode>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<SerTestOldNode>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<SerTestScript>(), loaded, false);
+    Object::FindObjectsOfType(TypeOf<PreloadData>(), loaded, false);
+    Object::FindObjectsOfType(TypeOf<SerTestScriptAsset>(), loaded, false);
     for (Object* o : loaded)
         DestroySingleObject(o);
     ReleasePersistentManager();
@@ -93,6 +103,8 @@ void RegisterSerializedTestClasses()
     SerTestOldNode::RegisterClass();
     SerTestScript::RegisterClass();
     SerTestAbstract::RegisterClass();
+    SerTestScriptAsset::RegisterClass();
+    RegisterFilesClasses();
 }
 
 class SerializedTestEnvironment : public testing::Environment

@@ -121,12 +121,28 @@ public:
     SerTestAbstract(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
 };
 
+// Registered under the name "MonoScript": the script assets that load lists put first.
+class SerTestScriptAsset : public EditorExtension
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestScriptAsset, EditorExtension)
+public:
+    SerTestScriptAsset(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Value, "m_Value");
+    }
+    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
+    int32_t m_Value = 0;
+};
+
 inline constexpr int32_t kSerTestNodeID = 91001;
 inline constexpr int32_t kSerTestGameObjectID = 91002;
 inline constexpr int32_t kSerTestTransformID = 91003;
 inline constexpr int32_t kSerTestOldNodeID = 91004;
 inline constexpr int32_t kSerTestScriptID = 91005;
 inline constexpr int32_t kSerTestAbstractID = 91006;
+inline constexpr int32_t kSerTestScriptAssetID = 91007;
 
 // Makes a runtime object of T (in the instance-ID map).
 template<class T>

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "files/preload/PreloadData.h"
 #include "files/scenes/SceneTestSupport.h"
 #include "files/unload/UnloadUnusedAssets.h"
 #include "support/LogCapture.h"
@@ -75,7 +77,7 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
 {
     // Written by the serialized-file writer into Data/: scene files and their shared assets.
     WriteNodes("level0", {100, 101, 102});
-    WriteNodes("sharedassets0.assets", {150, 151});
+    WriteNodes("sharedassets0.assets", {150, 151}, {1});
     WriteNodes("level1", {300});
     WriteNodes("sharedassets1.assets", {350});
     // A run-time asset nobody uses: the first collection removes it.
@@ -126,3 +128,49 @@ TEST_F(SceneLoadEndToEndTest, TwoSingleLoadsFromTheDataFolder)
     first->Release();
     second->Release();
 }
+
+namespace
+{
+std::mutex gReadOrderMutex;
+std::vector<int32_t> gReadOrder;  // node values in the order the loading thread read them
+} // namespace
+
+class ScenePreloadListTest : public SceneLoadEndToEndTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ScenePreloadListTest, SharedAssetsPreloadListLoadsFirstInLoadOrder)
+{
+    // The preload data lists 153 and 151 in that order; without it the file is read front
+    // to back. Scene objects come after the shared assets either way.
+    const bool withPreloadData = GetParam();
+    const std::vector<int32_t> expectedOrder =
+        withPreloadData ? std::vector<int32_t>{151, 153, 150, 152, 100, 101} : std::vector<int32_t>{150, 151, 152, 153, 100, 101};
+    WriteNodes("level0", {100, 101});
+    WriteNodes("sharedassets0.assets", {150, 151, 152, 153}, withPreloadData ? std::vector<size_t>{3, 1} : std::vector<size_t>{});
+
+    gReadOrder.clear();
+    SerTestNode::s_OnAwakeAfterRead = [](SerTestNode* n) {
+        std::lock_guard<std::mutex> lock(gReadOrderMutex);
+        gReadOrder.push_back(n->m_Value);
+    };
+    LoadSceneOperation* op = GetRuntimeSceneManager().LoadSceneAsync("Intro", -1, false, false);
+    ASSERT_NE(nullptr, op);
+    RunFramesUntilDone(*op);
+    ASSERT_TRUE(op->IsDone());
+    RunFramesUntilIdle();
+    SerTestNode::s_OnAwakeAfterRead = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gReadOrderMutex);
+        EXPECT_EQ(expectedOrder, gReadOrder);
+    }
+    EXPECT_EQ((std::vector<int32_t>{100, 101, 150, 151, 152, 153}), NodeValues());
+    EXPECT_EQ(1.0f, op->GetProgress());
+    // Nothing keeps the preload data once the scene is in.
+    std::vector<Object*> left;
+    Object::FindObjectsOfType(TypeOf<PreloadData>(), left, false);
+    EXPECT_TRUE(left.empty());
+    op->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutPreloadData, ScenePreloadListTest, testing::Bool());

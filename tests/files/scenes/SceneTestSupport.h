@@ -10,6 +10,7 @@
 
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
+#include "files/preload/PreloadData.h"
 #include "files/preload/PreloadManager.h"
 #include "files/scenes/LoadSceneOperation.h"
 #include "files/scenes/RuntimeSceneManager.h"
@@ -59,21 +60,34 @@ protected:
         PersistentManagerTest::TearDown();
     }
 
-    // A file of SerTestNode objects with the given values (local IDs 1, 2, ...).
-    void WriteNodes(const char* name, const std::vector<int32_t>& values)
+    // A file of SerTestNode objects with the given values (local IDs 1, 2, ...). With a
+    // preload list, a PreloadData at local ID 1 lists the nodes at those positions, in that
+    // order, and the nodes follow from local ID 2.
+    void WriteNodes(const char* name, const std::vector<int32_t>& values, const std::vector<size_t>& preloadList = {})
     {
         SerializedFileBuilder builder;
         std::vector<SerTestNode*> made;
-        for (size_t i = 0; i < values.size(); ++i)
+        for (int32_t value : values)
         {
-            SerTestNode* n = MakeTestObject<SerTestNode>();
-            n->m_Value = values[i];
-            builder.AddObject(n, int64_t(i + 1));
-            made.push_back(n);
+            made.push_back(MakeTestObject<SerTestNode>());
+            made.back()->m_Value = value;
         }
+        PreloadData* preload = nullptr;
+        if (!preloadList.empty())
+        {
+            preload = MakeTestObject<PreloadData>();
+            for (size_t position : preloadList)
+                preload->GetAssets().push_back(made[position]->GetInstanceID());
+            builder.AddObject(preload, 1);
+        }
+        const int64_t first = preload != nullptr ? 2 : 1;
+        for (size_t i = 0; i < made.size(); ++i)
+            builder.AddObject(made[i], first + int64_t(i));
         WriteBytes(std::string("Data/") + name, BuildFileBytes(builder));
         for (SerTestNode* n : made)
             DestroySingleObject(n);
+        if (preload != nullptr)
+            DestroySingleObject(preload);
     }
 
     // A root game object with a Transform and one child, linked into the scene being loaded

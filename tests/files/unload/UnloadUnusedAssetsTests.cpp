@@ -2,6 +2,7 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "files/persistent/PersistentTestSupport.h"
+#include "files/preload/PreloadData.h"
 #include "files/unload/UnloadUnusedAssets.h"
 #include "support/LogCapture.h"
 
@@ -87,4 +88,27 @@ TEST_F(UnloadUnusedAssetsTest, NothingCollectedReportsZero)
     EXPECT_TRUE(log.Contains("\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: " +
                              std::to_string(GetInstanceIDMapSize()) + ".\n"))
         << log.Text();
+}
+
+TEST_F(UnloadUnusedAssetsTest, ClassesWithoutReferencesAreNotScanned)
+{
+    // A preload data reached through a root provider lists an asset nothing else reaches:
+    // listing is not reaching. A node reached the same way shows the same kind of reference
+    // is followed for other classes.
+    PreloadData* preload = MakeTestObject<PreloadData>();
+    preload->SetIsPersistent(true);
+    SerTestNode* listed = MakeAsset(1);
+    preload->GetAssets().push_back(listed->GetInstanceID());
+    SerTestNode* holder = MakeAsset(2);
+    holder->m_Children.push_back(ObjectReference{preload->GetInstanceID()});
+    SerTestNode* child = MakeAsset(3);
+    holder->m_Children.push_back(ObjectReference{child->GetInstanceID()});
+    gExtraRoot = holder->GetInstanceID();
+    GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkExtraRoot);
+
+    UnloadUnusedAssets(false);
+    EXPECT_TRUE(Alive(preload->GetInstanceID()));
+    EXPECT_FALSE(Alive(listed->GetInstanceID()));
+    EXPECT_TRUE(Alive(child->GetInstanceID()));
+    preload->SetIsPersistent(false);
 }

@@ -1,0 +1,13 @@
+#include "files/preload/PreloadData.h"
+
+#include "objects/type/NoReferencesAttribute.h"
+
+PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Assets(kMemDynamicArray) {}
+
+void PreloadData::RegisterClass()
+{
+    ObjectClassDescription description{"PreloadData", "", kPreloadDataClassID, false, false, nullptr, nullptr, nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<PreloadData>(description);
+}

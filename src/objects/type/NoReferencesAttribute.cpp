@@ -1,0 +1,20 @@
+#include "objects/type/NoReferencesAttribute.h"
+
+namespace
+{
+constinit RuntimeTypeInfo gNoReferencesAttributeType = {
+    nullptr, nullptr, "NoReferencesAttribute", "", "Core", -1, -1, kRuntimeTypeIndexUnassigned, 0u, false, false, false, nullptr, 0u};
+constinit const RuntimeTypeAttribute gNoReferencesAttributes[kNoReferencesClassAttributeCount] = {
+    {&gNoReferencesAttributeType, nullptr}};
+// Zeroed by static initialisation; the registry zeroes it again whenever it takes the kind.
+constinit RuntimeTypeAttributeKind gNoReferencesKind = {&gNoReferencesAttributeType, {}};
+} // namespace
+
+const RuntimeTypeAttribute* GetNoReferencesClassAttributes() { return gNoReferencesAttributes; }
+const RuntimeTypeInfo* GetNoReferencesAttributeType() { return &gNoReferencesAttributeType; }
+RuntimeTypeAttributeKind& GetNoReferencesAttributeKind() { return gNoReferencesKind; }
+
+bool HasNoReferencesAttribute(const RuntimeTypeInfo* type)
+{
+    return type != nullptr && gNoReferencesKind.Has(type);
+}
