@@ -8,7 +8,7 @@
 namespace
 {
 // Zero-initialised before any static constructor runs.
-RuntimeInitializationRegistry s_Registry;
+constinit RuntimeInitializationRegistry s_Registry;
 size_t s_NextSerialNumber = 0;
 } // namespace
 

@@ -15,16 +15,16 @@ class RuntimeInitializationRegistry
 public:
     static constexpr int32_t kMaxEntries = 700;
 
-    constexpr RuntimeInitializationRegistry() : m_Count(0), m_Entries() {}
+    constexpr RuntimeInitializationRegistry() = default;
 
     struct Entry
     {
-        int32_t order;
-        void* userData;
-        RuntimeInitializeCallback initialize;
-        RuntimeCleanupCallback cleanup;
-        size_t serialNumber;
-        bool initialized;
+        int32_t order = 0;
+        void* userData = nullptr;
+        RuntimeInitializeCallback initialize = nullptr;
+        RuntimeCleanupCallback cleanup = nullptr;
+        size_t serialNumber = 0;
+        bool initialized = false;
     };
 
     // Ends the process (after logging the limit message) when the registry is full.
@@ -40,8 +40,8 @@ public:
 private:
     void SortByOrder();
 
-    int32_t m_Count;
-    Entry m_Entries[kMaxEntries];
+    int32_t m_Count = 0;
+    Entry m_Entries[kMaxEntries] = {};
 };
 
 RuntimeInitializationRegistry& GetRuntimeInitializationRegistry();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/init/RuntimeStatic.h"
 #include "files/persistent/PersistentManager.h"
 #include "objects/type/TypeManager.h"
 
@@ -52,8 +53,9 @@ bool AssetBundleManager::ResolveSceneInBundle(const char*) const
 
 void AssetBundleManager::CollectBundleObjects(std::vector<int32_t>&) const {}
 
-AssetBundleManager& GetAssetBundleManager()
+namespace
 {
-    static AssetBundleManager manager;
-    return manager;
+RuntimeStatic<AssetBundleManager> gAssetBundleManager(kMemManager, "AssetBundleManager", "AssetBundle");
 }
+
+AssetBundleManager* GetAssetBundleManager() { return gAssetBundleManager.Get(); }

@@ -21,4 +21,6 @@ public:
     size_t GetBundleCount() const { return 0; }
 };
 
-AssetBundleManager& GetAssetBundleManager();
+// The registry lives from runtime start-up to runtime clean-up (a runtime static of the area
+// "AssetBundle"); null outside that life.
+AssetBundleManager* GetAssetBundleManager();

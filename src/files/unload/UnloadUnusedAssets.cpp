@@ -4,6 +4,7 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
+#include "files/persistent/LoadListOrdering.h"
 #include "files/preload/AsyncOperation.h"
 #include "files/serialize/TransferPPtrRemapper.h"
 #include "objects/base/Object.h"
@@ -171,6 +172,13 @@ void UnloadUnusedAssets(bool includeScripts)
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         if (GameManager* m = GetGameManagerByIndex(slot))
             c.MarkInstanceIDReachable(m->GetInstanceID());
+    if (AssetBundleManager* bundles = GetAssetBundleManager())
+    {
+        std::vector<int32_t> held;
+        bundles->CollectBundleObjects(held);
+        for (int32_t id : held)
+            c.MarkInstanceIDReachable(id);
+    }
     if (c.m_IncludeScripts)
         gManagedWalk->Begin(&ReportManaged, &c);
     GlobalCallbacks::Get().unusedAssetRoots.Invoke(c);

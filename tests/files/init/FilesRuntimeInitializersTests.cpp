@@ -8,6 +8,7 @@
 #include "core/init/RuntimeStaticInitialize.h"
 #include "core/strings/CommonStrings.h"
 #include "files/init/FilesRuntimeInitializers.h"
+#include "files/persistent/LoadListOrdering.h"
 #include "files/serialize/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
 #include "support/ChildProcessCheck.h"
@@ -107,9 +108,11 @@ std::string RegisterLiveAndDescribe()
     RegisterFilesRuntimeInitializers();
     std::string out = "added=" + std::to_string(afterFirst - before) + " again=" + std::to_string(process.GetCount() - afterFirst);
     RuntimeStaticInitialize();
-    out += std::string(" fs=") + (GetFileSystem() ? "yes" : "no") + " conversions=" + std::to_string(GetConversionCount());
+    out += std::string(" fs=") + (GetFileSystem() ? "yes" : "no") + " conversions=" + std::to_string(GetConversionCount()) +
+           " bundles=" + (GetAssetBundleManager() ? "yes" : "no");
     RuntimeStaticCleanup();
-    out += std::string(" fs=") + (GetFileSystem() ? "yes" : "no") + " conversions=" + std::to_string(GetConversionCount());
+    out += std::string(" fs=") + (GetFileSystem() ? "yes" : "no") + " conversions=" + std::to_string(GetConversionCount()) +
+           " bundles=" + (GetAssetBundleManager() ? "yes" : "no");
     return out + " end";
 }
 } // namespace
@@ -118,5 +121,5 @@ std::string RegisterLiveAndDescribe()
 TEST(FilesRuntimeDeathTest, ProcessRegistryGetsTheEntriesOnceAndALifeUsesThem)
 {
     ExpectChildProcessDescription(&RegisterLiveAndDescribe,
-                                  "added=3 again=0 fs=yes conversions=79 fs=no conversions=0 end");
+                                  "added=3 again=0 fs=yes conversions=79 bundles=yes fs=no conversions=0 bundles=no end");
 }

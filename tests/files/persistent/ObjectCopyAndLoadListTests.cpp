@@ -82,10 +82,6 @@ TEST_F(ObjectCopyTest, LoadListOrdering)
     std::vector<int32_t> empty;
     PrepareLoadList(pm, empty);
     EXPECT_TRUE(empty.empty());
-    EXPECT_FALSE(GetAssetBundleManager().ResolveSceneInBundle("Assets/level0.tolva"));
-    std::vector<int32_t> roots;
-    GetAssetBundleManager().CollectBundleObjects(roots);
-    EXPECT_TRUE(roots.empty());
 }
 
 TEST_F(ObjectCopyTest, LoadListPutsScriptAssetsFirst)
