@@ -119,6 +119,19 @@ GameObject& GameObjectFactory::Make(const char* name, Transform* parent, bool ac
     return *go;
 }
 
+GameObject& GameObjectFactory::MakeWideHierarchy(int children, std::vector<int32_t>& ids)
+{
+    GameObject& root = Make("Root");
+    ids = {root.GetInstanceID(), root.QueryTransform()->GetInstanceID()};
+    for (int i = 0; i < children; ++i)
+    {
+        GameObject& child = Make("Child", root.QueryTransform());
+        ids.push_back(child.GetInstanceID());
+        ids.push_back(child.QueryTransform()->GetInstanceID());
+    }
+    return root;
+}
+
 TestRecorderComponent& GameObjectFactory::AddRecorder(GameObject& go)
 {
     TestRecorderComponent* c = ProduceComponent<TestRecorderComponent>();

@@ -71,6 +71,9 @@ public:
     GameObject& Make(const char* name, Transform* parent = nullptr, bool active = true,
                      const RuntimeTypeInfo* transformType = nullptr);
     TestRecorderComponent& AddRecorder(GameObject& go);
+    // A root named "Root" with `children` direct children named "Child"; `ids` gets the
+    // instance IDs of every game object and transform made.
+    GameObject& MakeWideHierarchy(int children, std::vector<int32_t>& ids);
     // Destroys a game object with its whole subtree, as destruction does: the subtree is
     // announced as removed, its slots go to the free chain, then objects are destroyed.
     void DestroyTree(GameObject& go);

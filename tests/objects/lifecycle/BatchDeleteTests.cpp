@@ -385,14 +385,8 @@ size_t ActiveGameObjectCount()
 TEST_F(BatchDeleteHierarchyTest, DestroyedHierarchiesLeaveTheMainThreadListsBeforeTheWorkerDeletesThem)
 {
     const size_t activeBefore = ActiveGameObjectCount();
-    GameObject& root = factory.Make("Root");
-    std::vector<int32_t> ids{root.GetInstanceID(), root.QueryTransform()->GetInstanceID()};
-    for (int i = 0; i < 149; ++i)
-    {
-        GameObject& child = factory.Make("Child", root.QueryTransform());
-        ids.push_back(child.GetInstanceID());
-        ids.push_back(child.QueryTransform()->GetInstanceID());
-    }
+    std::vector<int32_t> ids;
+    GameObject& root = factory.MakeWideHierarchy(149, ids);
     EXPECT_EQ(ActiveGameObjectCount(), activeBefore + 150);
     StartBatchDeleteThread();
     const size_t batchesBefore = GetCommittedBatchDeleteCount();

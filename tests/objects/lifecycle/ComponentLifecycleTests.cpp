@@ -197,14 +197,8 @@ TEST_F(LifecycleTest, DestroyingASiblingWhileTheParentDeactivatesIsRefused)
 
 TEST_F(LifecycleTest, LargeHierarchiesAreDeletedInBatchesOfAtMost256)
 {
-    GameObject& root = factory.Make("Root");
-    std::vector<int32_t> ids{root.GetInstanceID(), root.QueryTransform()->GetInstanceID()};
-    for (int i = 0; i < 149; ++i)
-    {
-        GameObject& child = factory.Make("Child", root.QueryTransform());
-        ids.push_back(child.GetInstanceID());
-        ids.push_back(child.QueryTransform()->GetInstanceID());
-    }
+    std::vector<int32_t> ids;
+    GameObject& root = factory.MakeWideHierarchy(149, ids);
     // 300 objects: one full batch and one of 44.
     const size_t before = GetCommittedBatchDeleteCount();
     EXPECT_EQ(DestroyObjectChecked(&root), 1);
