@@ -151,6 +151,8 @@ public:
     void LockLoading() { m_LoadingLock.Lock(); }
     void UnlockLoading() { m_LoadingLock.Unlock(); }
     void LockIntegration() { m_IntegrationLock.Lock(); }
+    // The main thread's slice integration never waits for the loading thread.
+    bool TryLockIntegration() { return m_IntegrationLock.TryLock(); }
     void UnlockIntegration() { m_IntegrationLock.Unlock(); }
 
     // Unloading.

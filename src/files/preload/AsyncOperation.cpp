@@ -180,18 +180,16 @@ bool LoadOperation::IntegrateTimeSliced(int32_t budgetMs)
         UploadRecord record;
         while (BudgetLeft(start, budgetMs) && m_QueueB.Front(record))
         {
-            if (!services.IsUploadFinished(record.descriptor) || pm == nullptr)
+            if (!services.IsUploadFinished(record.descriptor) || pm == nullptr || !pm->TryLockIntegration())
                 return false;
-            pm->LockIntegration();
             pm->IntegrateThreadedObject(record.instanceID);
             m_QueueB.Pop();
         }
         int32_t id;
         while (BudgetLeft(start, budgetMs) && m_QueueA.Front(id))
         {
-            if (pm == nullptr)
+            if (pm == nullptr || !pm->TryLockIntegration())
                 return false;
-            pm->LockIntegration();
             pm->IntegrateThreadedObject(id);
             m_QueueA.Pop();
         }

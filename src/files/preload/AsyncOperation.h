@@ -4,12 +4,11 @@
 // per-frame budget (IntegrateTimeSliced) and finally runs IntegrateMainThread.
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <vector>
 
 #include "core/memory/MemoryManager.h"
 #include "core/strings/String.h"
+#include "files/preload/IntegrationQueue.h"
 #include "objects/base/Object.h"
 
 class Object;
@@ -135,53 +134,13 @@ PreloadNeighbourServices& GetPreloadNeighbourServices();
 // Null restores the null services.
 void SetPreloadNeighbourServices(PreloadNeighbourServices* services);
 
-// The chunked queue the loading thread fills and the main thread drains, one record at a
-// time. One writer thread and one reader thread.
-template<class Record>
-class IntegrationQueue
-{
-public:
-    void Push(const Record& record)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Records.push_back(record);
-    }
-    bool Front(Record& out)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_Records.empty())
-            return false;
-        out = m_Records.front();
-        return true;
-    }
-    void Pop()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (!m_Records.empty())
-            m_Records.pop_front();
-    }
-    bool Empty()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Records.empty();
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Records.clear();
-        m_Records.shrink_to_fit();
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::deque<Record> m_Records;
-};
-
+// Queue B's record: the upload manager's descriptor of the object's upload, then the object.
 struct UploadRecord
 {
     uint64_t descriptor[2];
     int32_t instanceID;
 };
+static_assert(sizeof(UploadRecord) == 24, "queue B holds 24-byte records");
 
 class LoadOperation : public AsyncOperation
 {
@@ -201,8 +160,9 @@ public:
 protected:
     std::vector<int32_t> m_InstanceIDs;
     bool m_DontSort = true;
-    IntegrationQueue<int32_t> m_QueueA;
-    IntegrationQueue<UploadRecord> m_QueueB;
+    // Queue A: instance IDs; queue B: upload records.
+    IntegrationQueue<int32_t> m_QueueA{4096, 4096};
+    IntegrationQueue<UploadRecord> m_QueueB{32768, 24576};
     core::string m_Path;
 };
 

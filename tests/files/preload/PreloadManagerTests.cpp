@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/persistent/PersistentTestSupport.h"
+#include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadManager.h"
 
 namespace
@@ -293,4 +294,31 @@ TEST(MachTicks, ConversionUsesTheTimebase)
     EXPECT_EQ(0u, MachTicksToNanoseconds(24));
     SetMachTimebase(1, 1);
     EXPECT_EQ(24u, MachTicksToNanoseconds(24));
+}
+
+TEST_F(PreloadManagerTest, SlicedIntegrationNeverWaitsForTheIntegrationLock)
+{
+    HeldLoadOperation* op = TOLVA_NEW(HeldLoadOperation, kMemTest)();
+    // An ID the loading thread never produced: integrating it only releases the lock.
+    op->GetQueueA().Push(123456);
+
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        GetPersistentManager().LockIntegration();
+        held = true;
+        // Bounded, so that a slice that does wait fails the test instead of hanging it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!release.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        GetPersistentManager().UnlockIntegration();
+    });
+    while (!held.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(op->IntegrateTimeSliced(1000));
+    EXPECT_FALSE(op->GetQueueA().Empty()) << "the record waits for the next slice";
+    release = true;
+    holder.join();
+    EXPECT_TRUE(op->IntegrateTimeSliced(1000));
+    EXPECT_TRUE(op->GetQueueA().Empty());
+    op->Release();
 }
