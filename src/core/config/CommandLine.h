@@ -1,11 +1,12 @@
 #pragma once
 // The process arguments, kept as given (not copied), with the lookups start-up code and
 // other subsystems use: options are written "-name", values follow their option.
-#include <string>
 #include <vector>
 
-// The engine string type of the values; switches to the engine's own string when it lands.
-typedef std::string CommandLineString;
+#include "core/strings/String.h"
+
+// The values are engine strings (label String).
+typedef core::string CommandLineString;
 
 // Stores the argument vector (program name included) and derives the process flags. An
 // exact "-stackTraceLogType None|ScriptOnly|Full" sets the stack-trace mode of every log type.

@@ -37,8 +37,8 @@ protected:
 TEST_F(CommandLineTest, ValuesFollowTheFirstMatchingOption)
 {
     Parse({"player", "-FILES", "a", "b", "-x", "c"});
-    EXPECT_EQ(GetCommandLineValues("files"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(GetCommandLineValues("x"), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(GetCommandLineValues("files"), (std::vector<CommandLineString>{"a", "b"}));
+    EXPECT_EQ(GetCommandLineValues("x"), (std::vector<CommandLineString>{"c"}));
     EXPECT_EQ(GetFirstCommandLineValue("Files"), "a");
     EXPECT_TRUE(GetCommandLineValues("missing").empty());
     EXPECT_EQ(GetFirstCommandLineValue("missing"), "");
@@ -53,11 +53,11 @@ TEST_F(CommandLineTest, WhatCountsAsAValue)
     for (const auto& c : cases)
         EXPECT_EQ(IsCommandLineValue(c.first), c.second) << c.first;
     Parse({"player", "-k", "-5", "-", "x", "-v", "y"});
-    EXPECT_EQ(GetCommandLineValues("k"), (std::vector<std::string>{"-5", "-", "x"}));
-    EXPECT_EQ(GetCommandLineValues("v"), (std::vector<std::string>{"y"}));
+    EXPECT_EQ(GetCommandLineValues("k"), (std::vector<CommandLineString>{"-5", "-", "x"}));
+    EXPECT_EQ(GetCommandLineValues("v"), (std::vector<CommandLineString>{"y"}));
     // An option at the very end has no values; empty arguments end the values.
     Parse({"player", "-a", "1", "", "2", "-end"});
-    EXPECT_EQ(GetCommandLineValues("a"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(GetCommandLineValues("a"), (std::vector<CommandLineString>{"1"}));
     EXPECT_TRUE(GetCommandLineValues("end").empty());
 }
 
