@@ -7,6 +7,7 @@
 
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
+#include "files/serialize/TypeTreeByteSwap.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialize/TransferUtility.h"
 #include "objects/managers/GameManager.h"
@@ -253,6 +254,25 @@ TEST_F(TagManagerTransferTest, StreamReadRegistersProjectTagsUserLayersAndSortin
     EXPECT_EQ(20001, copy->StringToTag("Pickup"));
     EXPECT_EQ(31, copy->StringToLayer("Top"));
     EXPECT_EQ(-1, copy->GetSortingLayerValueFromUniqueID(77));
+}
+
+TEST_F(TagManagerTransferTest, DataOfTheOtherByteOrderReadsConverting)
+{
+    std::vector<std::string> layers(kLayerCount);
+    layers[20] = "Far";
+    TagManager* source = Make();
+    ASSERT_TRUE(Read(source, ManagerBytes({"Enemy", "Boss"}, layers, {{"Default", 0}, {"Front", 0x01020304}})));
+    TypeTree tree;
+    GenerateObjectTypeTree(*source, tree, 0);
+    std::vector<uint8_t> bytes = Write(source);
+    ASSERT_EQ(bytes.size(), SwapByTree(RootOf(tree), bytes, 0));
+
+    TagManager* m = Make();
+    TagManagerRecord record{m};
+    ASSERT_TRUE(ReadFromBytesConverting(record, tree, bytes, kTransferSwapBytes));
+    EXPECT_EQ(20001, m->StringToTag("Boss"));
+    EXPECT_EQ(20, m->StringToLayer("Far"));
+    EXPECT_EQ(1, m->GetSortingLayerValueFromUniqueID(0x01020304));
 }
 
 TEST_F(TagManagerTransferTest, StreamReadEdgeCases)
