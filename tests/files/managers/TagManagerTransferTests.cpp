@@ -364,7 +364,7 @@ TEST_F(TagManagerTransferTest, CorruptStreamDataFailsCleanly)
         // The built-in state survives whatever the data held.
         EXPECT_EQ(6, m->StringToTag("Player"));
         EXPECT_EQ(4, m->StringToLayer("Water"));
-        EXPECT_LE(m->GetSortingLayers().size(), 1u + 1u);
+        EXPECT_LE(m->GetSortingLayers().size(), 2u);
         EXPECT_TRUE(m->IsSortingLayerUniqueIDValid(0));
         EXPECT_EQ(0, m->GetSortingLayerValueFromUniqueID(0));
     }
