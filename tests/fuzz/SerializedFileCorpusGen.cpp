@@ -7,6 +7,7 @@
 #include "SerializedFileFuzz.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFileWriter.h"
+#include "objects/managers/TagManager.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +25,11 @@ int main(int argc, char** argv)
     preload->GetAssets().push_back(b->GetInstanceID());
     preload->GetAssets().push_back(a->GetInstanceID());
     preload->GetDependencies().push_back(core::string("sharedassets0.assets"));
+    TagManager* tags = static_cast<TagManager*>(Object::Produce(TypeOf<TagManager>(), TypeOf<TagManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+    tags->RegisterTag(20000, "Enemy");
+    tags->RegisterTag(20001, "Pickup");
+    tags->RegisterLayer(8, "Ground");
+    tags->RegisterLayer(31, "Sky");
     const struct
     {
         uint32_t version;
@@ -37,6 +43,7 @@ int main(int argc, char** argv)
         builder.AddObject(a, 1);
         builder.AddObject(b, 2);
         builder.AddObject(preload, 3);
+        builder.AddObject(tags, 4);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

@@ -10,6 +10,7 @@
 #include "files/cache/MemoryCacher.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
+#include "objects/managers/TagManager.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (++reads > 64)
                 break;
             const RuntimeTypeInfo* type = file->GetRuntimeType(entry.first);
-            if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>())
+            if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>() && type != TypeOf<TagManager>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

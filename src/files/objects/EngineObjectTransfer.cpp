@@ -5,6 +5,7 @@
 
 #include "files/serialized/ObjectTransfer.h"
 #include "objects/gameobject/GameObjectTransfer.h"
+#include "objects/managers/TagManagerTransfer.h"
 #include "objects/transform/TransformTransfer.h"
 
 namespace
@@ -24,6 +25,7 @@ const ObjectTransferSlots* FindEngineObjectTransferSlots(const RuntimeTypeInfo* 
         {TypeOf<GameObject>(), MakeObjectTransferSlots<GameObject>()},
         {TypeOf<Tolva::Component>(), MakeObjectTransferSlots<Tolva::Component>()},
         {TypeOf<Transform>(), MakeObjectTransferSlots<Transform>()},
+        {TypeOf<TagManager>(), MakeObjectTransferSlots<TagManager>()},
     };
     if (type == nullptr)
         return nullptr;

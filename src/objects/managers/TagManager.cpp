@@ -1,7 +1,5 @@
 #include "objects/managers/TagManager.h"
 
-#include <cstdio>
-
 #include "core/logging/Log.h"
 #include "objects/type/NoReferencesAttribute.h"
 
@@ -181,58 +179,16 @@ void TagManager::RegisterUserLayers(const std::vector<std::string>& layers)
         RegisterLayer(uint32_t(i), layers[i]);
 }
 
-void TagManager::WriteSerializedData(TagManagerSerializedData& out, bool forSerializedFile) const
+std::vector<std::string> TagManager::GetProjectTagNames(bool skipEmptyNames) const
 {
-    out.tags.clear();
+    std::vector<std::string> names;
     for (auto it = m_NameByTag.lower_bound(kFirstProjectTagID); it != m_NameByTag.end() && it->first <= kLastProjectTagID; ++it)
     {
-        if (forSerializedFile && it->second.empty())
+        if (skipEmptyNames && it->second.empty())
             continue;
-        out.tags.push_back(it->second);
+        names.push_back(it->second);
     }
-    out.layers.assign(std::begin(m_LayerNames), std::end(m_LayerNames));
-    out.sortingLayers = m_SortingLayers;
-}
-
-void TagManager::ReadSerializedData(const TagManagerSerializedData& data)
-{
-    Reset();
-    RegisterProjectTags(data.tags);
-    RegisterUserLayers(data.layers);
-    m_SortingLayers = data.sortingLayers;
-    EnsureDefaultSortingLayer();
-}
-
-void TagManager::ReadConverting(TagManagerFieldReader& reader)
-{
-    Reset();
-    std::vector<std::string> strings;
-    if (reader.ReadStringVector("tags", strings))
-        RegisterProjectTags(strings);
-
-    if (reader.GetVersion() == 1)
-    {
-        // Built-in layers keep the names Reset gave them.
-        for (int i = kFirstUserLayer; i < kLayerCount; ++i)
-        {
-            char fieldName[32];
-            snprintf(fieldName, sizeof(fieldName), "User Layer %d", i);
-            std::string name;
-            if (reader.ReadString(fieldName, name))
-                RegisterLayer(uint32_t(i), name);
-        }
-    }
-    else
-    {
-        strings.clear();
-        if (reader.ReadStringVector("layers", strings))
-            RegisterUserLayers(strings);
-    }
-
-    std::vector<SortingLayerEntry> sortingLayers;
-    if (reader.ReadSortingLayers("m_SortingLayers", sortingLayers))
-        m_SortingLayers = std::move(sortingLayers);
-    EnsureDefaultSortingLayer();
+    return names;
 }
 
 TagManager* GetTagManager()

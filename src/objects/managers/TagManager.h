@@ -9,39 +9,25 @@
 
 #include "objects/managers/GameManager.h"
 
+// One sorting layer: "SortingLayerEntry" of "name" and "uniqueID" in serialized data.
 struct SortingLayerEntry
 {
     std::string name;
     uint32_t uniqueID = 1;
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Transfer(uniqueID, "uniqueID");
+    }
 };
 
 inline constexpr int kLayerCount = 32;
 inline constexpr int32_t kFirstProjectTagID = 20000;
 inline constexpr int32_t kLastProjectTagID = 30000;
 inline constexpr int kFirstUserLayer = 8;
-
-// The serialized fields of the current layout (version 2): "tags", "layers",
-// "m_SortingLayers". The transfer back ends move these in and out of files.
-struct TagManagerSerializedData
-{
-    std::vector<std::string> tags;
-    std::vector<std::string> layers;
-    std::vector<SortingLayerEntry> sortingLayers;
-};
-
-// What the converting reader offers for data of another layout: each Read answers false
-// when the field is absent from the data.
-class TagManagerFieldReader
-{
-public:
-    virtual ~TagManagerFieldReader() = default;
-    // The serialized version of the data (1 stores the layers as 32 single fields).
-    virtual int GetVersion() const = 0;
-    virtual bool ReadStringVector(const char* fieldName, std::vector<std::string>& out) = 0;
-    virtual bool ReadString(const char* fieldName, std::string& out) = 0;
-    // Entries without a "uniqueID" keep the fresh entry's unique ID 1.
-    virtual bool ReadSortingLayers(const char* fieldName, std::vector<SortingLayerEntry>& out) = 0;
-};
 
 class TagManager : public GlobalGameManager
 {
@@ -68,18 +54,17 @@ public:
     const std::vector<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
     int32_t GetDefaultSortingLayerIndex() const { return m_DefaultSortingLayerIndex; }
 
-    // Serialized form. Writing for a serialized file leaves out project tags with an empty
-    // name.
-    void WriteSerializedData(TagManagerSerializedData& out, bool forSerializedFile) const;
-    // Stream reading of the current layout.
-    void ReadSerializedData(const TagManagerSerializedData& data);
-    // Converting reading: the current layout and version 1.
-    void ReadConverting(TagManagerFieldReader& reader);
+    // Serialized form (see TagManagerTransfer.h), instantiated by the transfer back ends.
+    static constexpr int kSerializeVersion = 2;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     void RegisterProjectTags(const std::vector<std::string>& tags);
     void RegisterUserLayers(const std::vector<std::string>& layers);
     void EnsureDefaultSortingLayer();
+    // The project's tags in ascending ID order; empty names are left out when asked.
+    std::vector<std::string> GetProjectTagNames(bool skipEmptyNames) const;
 
     std::map<std::string, int32_t> m_TagByName;
     std::map<int32_t, std::string> m_NameByTag;
