@@ -6,6 +6,7 @@
 #include "files/serialized/ObjectTransfer.h"
 #include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/managers/TagManagerTransfer.h"
+#include "objects/recttransform/RectTransformTransfer.h"
 #include "objects/transform/TransformTransfer.h"
 
 namespace
@@ -25,6 +26,7 @@ const ObjectTransferSlots* FindEngineObjectTransferSlots(const RuntimeTypeInfo* 
         {TypeOf<GameObject>(), MakeObjectTransferSlots<GameObject>()},
         {TypeOf<Tolva::Component>(), MakeObjectTransferSlots<Tolva::Component>()},
         {TypeOf<Transform>(), MakeObjectTransferSlots<Transform>()},
+        {TypeOf<RectTransform>(), MakeObjectTransferSlots<RectTransform>()},
         {TypeOf<TagManager>(), MakeObjectTransferSlots<TagManager>()},
     };
     if (type == nullptr)

@@ -11,6 +11,7 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "support/LogCapture.h"
 
@@ -201,6 +202,34 @@ TEST_F(SceneObjectFileTest, LoadedBatchIsRepairedBeforeItAwakes)
         "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent"));
     // The repairs ran before the awake; SendMessage is free again afterwards.
     EXPECT_EQ(0u, GetExecutionRestrictions() & kDisableSendMessage);
+}
+
+// A UI object's layout fields come back from its file with the rest of its transform.
+TEST_F(SceneObjectFileTest, RectTransformLoadsItsLayout)
+{
+    SerializedFileBuilder builder(true);
+    GameObject* go = Produce<GameObject>();
+    go->SetName("Panel");
+    RectTransform* rect = Produce<RectTransform>();
+    go->AddComponentNoNotify(*rect);
+    rect->m_LocalPosition = Vector3f(0, 0, 4);
+    rect->SetAnchoredPositionRaw(Vector2f(12, -7));
+    builder.AddObject(go, 1);
+    builder.AddObject(rect, 2);
+    std::vector<uint8_t> bytes = BuildFileBytes(builder);
+    DestroyGameObjectTree(*go);
+    WriteBytes("level0", bytes);
+
+    GameObject* loaded = Loaded<GameObject>(1);
+    ASSERT_NE(loaded, nullptr);
+    RectTransform* back = Loaded<RectTransform>(2);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(loaded->QueryTransform(), back);
+    EXPECT_EQ(back->GetAnchoredPosition(), Vector2f(12, -7));
+    EXPECT_EQ(back->GetSizeDelta(), Vector2f(100, 100));
+    EXPECT_EQ(back->GetLocalPosition().z, 4.0f);
+    // Under no UI parent the default 100 x 100 rect sits around the anchored position.
+    EXPECT_FLOAT_EQ(back->GetRect().width, 100.0f);
 }
 
 // A thread-loaded object handed over alone (a dereference before the batch integrates)
