@@ -130,6 +130,28 @@ ArchiveStorageReader* ArchiveFileSystem::GetReader(size_t index)
     return index < m_Readers.size() ? m_Readers[index] : nullptr;
 }
 
+// With the mount lock held: a newly mounted reader and the files of its archive.
+void ArchiveFileSystem::AddToDirectory(const char* archivePath, const char* prefix, ArchiveStorageReader* reader)
+{
+    reader->SetMountDirectory(PathParent(PathString(archivePath)).c_str());
+    m_Readers.push_back(reader);
+    std::string namePrefix = prefix ? prefix : "";
+    const dynamic_array<ArchiveNode>& nodes = reader->GetNodes();
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const ArchiveNode& node = nodes[i];
+        // A node must name a place inside the mount point, and its bytes a range that
+        // exists; anything else is left out of the directory.
+        if (!IsSafeArchiveNodePath(node.path.c_str(), node.path.size()) || node.offset + node.size < node.offset)
+        {
+            ErrorStringMsg("Archive %s: node '%s' is not a valid file of the archive and is ignored.", archivePath,
+                           node.path.c_str());
+            continue;
+        }
+        m_Directory[namePrefix + std::string(node.path.c_str(), node.path.size())] = DirectoryEntry{reader, node};
+    }
+}
+
 bool ArchiveFileSystem::Mount(const char* archivePath, const char* prefix)
 {
     if (archivePath == nullptr)
@@ -142,35 +164,20 @@ bool ArchiveFileSystem::Mount(const char* archivePath, const char* prefix)
         return false;
     }
     reader->SetNamePrefix(prefix ? prefix : "");
+    bool mounted = false;
     {
         Mutex::AutoLock lock(m_Lock);
-        if (!m_Archives.emplace(std::string(archivePath), reader).second)
-        {
-            reader->Release();
-            reader->ReleaseRef();
-            return false;
-        }
-        reader->SetMountDirectory(PathParent(PathString(archivePath)).c_str());
-        m_Readers.push_back(reader);
-        std::string namePrefix = prefix ? prefix : "";
-        const dynamic_array<ArchiveNode>& nodes = reader->GetNodes();
-        for (size_t i = 0; i < nodes.size(); ++i)
-        {
-            const ArchiveNode& node = nodes[i];
-            // A node must name a place inside the mount point, and its bytes a range that
-            // exists; anything else is left out of the directory.
-            if (!IsSafeArchiveNodePath(node.path.c_str(), node.path.size()) || node.offset + node.size < node.offset)
-            {
-                ErrorStringMsg("Archive %s: node '%s' is not a valid file of the archive and is ignored.", archivePath,
-                               node.path.c_str());
-                continue;
-            }
-            m_Directory[namePrefix + std::string(node.path.c_str(), node.path.size())] = DirectoryEntry{reader, node};
-        }
+        mounted = m_Archives.emplace(std::string(archivePath), reader).second;
+        if (mounted)
+            AddToDirectory(archivePath, prefix, reader);
     }
-    // The archive file is closed again until one of its files is opened.
+    // The archive file is closed again until one of its files is opened. Outside the mount
+    // lock: releasing takes the reader's own lock, which a reader holds while it opens its
+    // file through the file systems.
     reader->Release();
-    return true;
+    if (!mounted)
+        reader->ReleaseRef();
+    return mounted;
 }
 
 std::string ArchiveFileSystem::RelativeName(const char* path)

@@ -94,6 +94,7 @@ public:
     bool Exists(const char* path) override;
 
 private:
+    void AddToDirectory(const char* archivePath, const char* prefix, ArchiveStorageReader* reader);
     struct DirectoryEntry
     {
         ArchiveStorageReader* reader;

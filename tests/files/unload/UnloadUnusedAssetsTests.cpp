@@ -97,8 +97,8 @@ TEST_F(UnloadUnusedAssetsTest, ClassesWithoutReferencesAreNotScanned)
     // is followed for other classes.
     PreloadData* preload = MakeTestObject<PreloadData>();
     preload->SetIsPersistent(true);
-    SerTestNode* listed = MakeAsset(1);
-    preload->GetAssets().push_back(listed->GetInstanceID());
+    const int32_t listed = MakeAsset(1)->GetInstanceID(); // it dies: keep only its ID
+    preload->GetAssets().push_back(listed);
     SerTestNode* holder = MakeAsset(2);
     holder->m_Children.push_back(ObjectReference{preload->GetInstanceID()});
     SerTestNode* child = MakeAsset(3);
@@ -108,7 +108,7 @@ TEST_F(UnloadUnusedAssetsTest, ClassesWithoutReferencesAreNotScanned)
 
     UnloadUnusedAssets(false);
     EXPECT_TRUE(Alive(preload->GetInstanceID()));
-    EXPECT_FALSE(Alive(listed->GetInstanceID()));
+    EXPECT_FALSE(Alive(listed));
     EXPECT_TRUE(Alive(child->GetInstanceID()));
     preload->SetIsPersistent(false);
 }
