@@ -255,11 +255,18 @@ private:
         return true;
     }
 
+    // A block recorded while its window had no root stays in the side table even after the
+    // window gets one (a root freed by another window), so both places are asked.
     bool Lookup(uintptr_t a) const
     {
         Root* root = FindRoot(uint32_t(a >> 32));
-        if (!root)
-            return OverflowFind(a) != size_t(-1);
+        if (root && TreeLookup(root, a))
+            return true;
+        return m_Overflow.count > 0 && OverflowFind(a) != size_t(-1);
+    }
+
+    static bool TreeLookup(const Root* root, uintptr_t a)
+    {
         Level2* l2 = root->node->children[(a >> 25) & 127];
         if (!l2)
             return false;
@@ -370,15 +377,20 @@ private:
     bool Remove(uintptr_t a)
     {
         Root* root = FindRoot(uint32_t(a >> 32));
-        if (!root)
-        {
-            size_t j = OverflowFind(a);
-            if (j == size_t(-1))
-                return false;
-            m_Overflow.slots[j] = kTombstone;
-            --m_Overflow.count;
+        if (root && TreeRemove(root, a))
             return true;
-        }
+        if (m_Overflow.count == 0)
+            return false;
+        size_t j = OverflowFind(a);
+        if (j == size_t(-1))
+            return false;
+        m_Overflow.slots[j] = kTombstone;
+        --m_Overflow.count;
+        return true;
+    }
+
+    bool TreeRemove(Root* root, uintptr_t a)
+    {
         Level1* l1 = root->node;
         Level2*& l2 = l1->children[(a >> 25) & 127];
         if (!l2)

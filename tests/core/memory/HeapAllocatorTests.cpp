@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <sys/mman.h>
 #include <vector>
 
@@ -78,6 +79,40 @@ struct WindowLowLevel
         for (auto& m : mappings)
             munmap(m.first, m.second);
         mappings.clear();
+    }
+};
+
+// Places every request in the window the test chooses (bump allocation of fixed mappings).
+struct ChosenWindowLowLevel
+{
+    static inline std::vector<std::pair<void*, size_t>> mappings;
+    static inline std::map<uint64_t, uint64_t> used;
+    static inline uint64_t window = 0x40;
+    static inline bool failed = false;
+    static void* Malloc(size_t size)
+    {
+        size_t length = (size + 4095) & ~size_t(4095);
+        void* want = reinterpret_cast<void*>((window << 32) + used[window]);
+        void* p = mmap(want, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (p == MAP_FAILED || p != want)
+        {
+            if (p != MAP_FAILED)
+                munmap(p, length);
+            failed = true;
+            return nullptr;
+        }
+        used[window] += length;
+        mappings.push_back({p, length});
+        return p;
+    }
+    static void Free(void*) {}
+    static void* Realloc(void*, size_t) { return nullptr; }
+    static void UnmapAll()
+    {
+        for (auto& m : mappings)
+            munmap(m.first, m.second);
+        mappings.clear();
+        used.clear();
     }
 };
 
@@ -201,6 +236,47 @@ TEST(TolvaDefaultAllocator, BlocksBeyondFiveAddressWindowsAreKeptAndFreed)
         EXPECT_EQ(heap.GetOverflowBlockCount(), 0u);
     }
     WindowLowLevel::UnmapAll();
+}
+
+TEST(TolvaDefaultAllocator, SideTableBlocksStayFoundWhenTheirWindowGetsARootLater)
+{
+    ChosenWindowLowLevel::failed = false;
+    {
+        LogCapture capture;
+        TolvaDefaultAllocator<ChosenWindowLowLevel> heap("test");
+        std::vector<void*> firstFive;
+        for (uint64_t w = 0; w < 5; ++w)
+        {
+            ChosenWindowLowLevel::window = 0x40 + w;
+            firstFive.push_back(heap.Allocate(32, 16));
+        }
+        // A sixth window finds every root taken: its block goes to the side table.
+        ChosenWindowLowLevel::window = 0x50;
+        void* early = heap.Allocate(32, 16);
+        if (ChosenWindowLowLevel::failed)
+        {
+            ChosenWindowLowLevel::UnmapAll();
+            GTEST_SKIP() << "fixed mappings in distinct address windows are not available here";
+        }
+        ASSERT_NE(early, nullptr);
+        EXPECT_EQ(heap.GetOverflowBlockCount(), 1u);
+        // The first window empties and gives its root up; the sixth window takes it.
+        EXPECT_TRUE(heap.TryDeallocate(firstFive[0]));
+        void* late = heap.Allocate(32, 16);
+        ASSERT_NE(late, nullptr);
+        EXPECT_EQ(heap.GetOverflowBlockCount(), 1u);
+
+        EXPECT_TRUE(heap.Contains(early));
+        EXPECT_TRUE(heap.Contains(late));
+        EXPECT_TRUE(heap.TryDeallocate(early));
+        EXPECT_FALSE(heap.Contains(early));
+        EXPECT_EQ(heap.GetOverflowBlockCount(), 0u);
+        EXPECT_TRUE(heap.TryDeallocate(late));
+        for (size_t i = 1; i < firstFive.size(); ++i)
+            EXPECT_TRUE(heap.TryDeallocate(firstFive[i]));
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
+    }
+    ChosenWindowLowLevel::UnmapAll();
 }
 
 TEST(DynamicHeapAllocator, PoolAndLargeBlockChoice)
