@@ -52,42 +52,14 @@ struct ShiftingLowLevel
 };
 
 // Places every block in its own 4 GiB window (a different high address word each time).
+// Fixed mappings in chosen 4 GiB address windows: each request is placed after the earlier
+// ones of the current window; with `advance` every request moves on to a fresh window.
 struct WindowLowLevel
 {
     static inline std::vector<std::pair<void*, size_t>> mappings;
-    static inline uint64_t nextWindow = 0x20;
-    static inline bool failed = false;
-    static void* Malloc(size_t size)
-    {
-        size_t length = (size + 4095) & ~size_t(4095);
-        void* want = reinterpret_cast<void*>((nextWindow++) << 32);
-        void* p = mmap(want, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-        if (p == MAP_FAILED || p != want)
-        {
-            if (p != MAP_FAILED)
-                munmap(p, length);
-            failed = true;
-            return nullptr;
-        }
-        mappings.push_back({p, length});
-        return p;
-    }
-    static void Free(void*) {}
-    static void* Realloc(void*, size_t) { return nullptr; }
-    static void UnmapAll()
-    {
-        for (auto& m : mappings)
-            munmap(m.first, m.second);
-        mappings.clear();
-    }
-};
-
-// Places every request in the window the test chooses (bump allocation of fixed mappings).
-struct ChosenWindowLowLevel
-{
-    static inline std::vector<std::pair<void*, size_t>> mappings;
     static inline std::map<uint64_t, uint64_t> used;
-    static inline uint64_t window = 0x40;
+    static inline uint64_t window = 0x20;
+    static inline bool advance = true;
     static inline bool failed = false;
     static void* Malloc(size_t size)
     {
@@ -102,6 +74,8 @@ struct ChosenWindowLowLevel
             return nullptr;
         }
         used[window] += length;
+        if (advance)
+            ++window;
         mappings.push_back({p, length});
         return p;
     }
@@ -206,6 +180,8 @@ TEST(TolvaDefaultAllocator, ReallocateWithChangedPaddingKeepsContents)
 TEST(TolvaDefaultAllocator, BlocksBeyondFiveAddressWindowsAreKeptAndFreed)
 {
     WindowLowLevel::failed = false;
+    WindowLowLevel::advance = true;
+    WindowLowLevel::window = 0x20;
     std::vector<void*> blocks;
     {
         LogCapture capture;
@@ -240,22 +216,23 @@ TEST(TolvaDefaultAllocator, BlocksBeyondFiveAddressWindowsAreKeptAndFreed)
 
 TEST(TolvaDefaultAllocator, SideTableBlocksStayFoundWhenTheirWindowGetsARootLater)
 {
-    ChosenWindowLowLevel::failed = false;
+    WindowLowLevel::failed = false;
+    WindowLowLevel::advance = false;
     {
         LogCapture capture;
-        TolvaDefaultAllocator<ChosenWindowLowLevel> heap("test");
+        TolvaDefaultAllocator<WindowLowLevel> heap("test");
         std::vector<void*> firstFive;
         for (uint64_t w = 0; w < 5; ++w)
         {
-            ChosenWindowLowLevel::window = 0x40 + w;
+            WindowLowLevel::window = 0x40 + w;
             firstFive.push_back(heap.Allocate(32, 16));
         }
         // A sixth window finds every root taken: its block goes to the side table.
-        ChosenWindowLowLevel::window = 0x50;
+        WindowLowLevel::window = 0x50;
         void* early = heap.Allocate(32, 16);
-        if (ChosenWindowLowLevel::failed)
+        if (WindowLowLevel::failed)
         {
-            ChosenWindowLowLevel::UnmapAll();
+            WindowLowLevel::UnmapAll();
             GTEST_SKIP() << "fixed mappings in distinct address windows are not available here";
         }
         ASSERT_NE(early, nullptr);
@@ -276,7 +253,7 @@ TEST(TolvaDefaultAllocator, SideTableBlocksStayFoundWhenTheirWindowGetsARootLate
             EXPECT_TRUE(heap.TryDeallocate(firstFive[i]));
         EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
     }
-    ChosenWindowLowLevel::UnmapAll();
+    WindowLowLevel::UnmapAll();
 }
 
 TEST(DynamicHeapAllocator, PoolAndLargeBlockChoice)
