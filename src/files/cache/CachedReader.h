@@ -38,8 +38,10 @@ public:
     void ReadAt(T& value, uint64_t position)
     {
         const uint64_t blockPosition = uint64_t(m_Block) * m_BlockSize;
+        const uint64_t blockLength = uint64_t(m_BlockEnd - m_BlockStart);
+        // Written without position + size, which wraps for positions near the top of the range.
         if (!m_OutOfBounds && m_Block >= 0 && position >= blockPosition && position >= m_WindowStart &&
-            position + sizeof(T) <= blockPosition + uint64_t(m_BlockEnd - m_BlockStart))
+            position - blockPosition <= blockLength && blockLength - (position - blockPosition) >= sizeof(T))
         {
             const uint8_t* source = m_BlockStart + (position - blockPosition);
             memcpy(&value, source, sizeof(T));

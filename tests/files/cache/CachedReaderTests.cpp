@@ -109,6 +109,17 @@ TEST(CachedReader, OutOfBoundsReportsOnceAndYieldsZeros)
     before.ReadAt(early, 96);
     EXPECT_EQ(early, 0u) << "before the window start";
     EXPECT_EQ(capture.Count(kCorrupt), 2u);
+
+    // Positions near the top of the range (a corrupt offset) must not wrap into the block.
+    for (uint64_t position : {~uint64_t(0), ~uint64_t(0) - 2})
+    {
+        CachedReader top;
+        top.InitRead(cacher, 0, 600);
+        uint32_t v = 1;
+        top.ReadAt(v, position);
+        EXPECT_EQ(v, 0u) << position;
+        EXPECT_TRUE(top.IsOutOfBounds()) << position;
+    }
 }
 
 TEST(CachedReader, EmptyArrayReportsMemoryStream)
