@@ -21,7 +21,10 @@ Tag* TagOf(const void* p) { return reinterpret_cast<Tag*>(const_cast<char*>(stat
 
 void* RawOf(const void* p) { return const_cast<char*>(static_cast<const char*>(p)) - (size_t(1) << (TagOf(p)->sizeAndShift & 0xFF)); }
 
-bool Owns(const void* p)
+// Reads the 16 bytes before a pointer that may belong to another allocator (or to none):
+// they are that block's header or its heap's bookkeeping, readable but not ours, which the
+// sanitizers would report. The tag holds the pointer itself, so a foreign block never matches.
+__attribute__((no_sanitize_address, no_sanitize_thread)) bool Owns(const void* p)
 {
     if (p == nullptr || (reinterpret_cast<uintptr_t>(p) & 15) != 0)
         return false;
