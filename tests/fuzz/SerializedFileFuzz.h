@@ -28,7 +28,7 @@ public:
     ObjectReference m_Other;
 };
 
-inline constexpr int32_t kFuzzObjectClassID = 1;
+inline constexpr int32_t kFuzzObjectClassID = 90500; // a test class ID that no engine class uses
 
 inline void FuzzObject::RegisterClass()
 {
