@@ -7,7 +7,10 @@
 #include "SerializedFileFuzz.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFileWriter.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
+#include "objects/recttransform/RectTransform.h"
+#include "objects/transform/Transform.h"
 
 int main(int argc, char** argv)
 {
@@ -30,6 +33,18 @@ int main(int argc, char** argv)
     tags->RegisterTag(20001, "Pickup");
     tags->RegisterLayer(8, "Ground");
     tags->RegisterLayer(31, "Sky");
+    // A small scene: a game object with a Transform, a child with a RectTransform.
+    auto produce = [](const RuntimeTypeInfo* type) { return Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault); };
+    GameObject* root = static_cast<GameObject*>(produce(TypeOf<GameObject>()));
+    root->SetName("Root");
+    Transform* rootTransform = static_cast<Transform*>(produce(TypeOf<Transform>()));
+    root->AddComponentNoNotify(*rootTransform);
+    rootTransform->m_LocalPosition = Vector3f(1, 2, 3);
+    GameObject* panel = static_cast<GameObject*>(produce(TypeOf<GameObject>()));
+    panel->SetName("Panel");
+    RectTransform* panelRect = static_cast<RectTransform*>(produce(TypeOf<RectTransform>()));
+    panel->AddComponentNoNotify(*panelRect);
+    panelRect->SetAnchoredPositionRaw(Vector2f(5, -5));
     const struct
     {
         uint32_t version;
@@ -44,6 +59,10 @@ int main(int argc, char** argv)
         builder.AddObject(b, 2);
         builder.AddObject(preload, 3);
         builder.AddObject(tags, 4);
+        builder.AddObject(root, 5);
+        builder.AddObject(rootTransform, 6);
+        builder.AddObject(panel, 7);
+        builder.AddObject(panelRect, 8);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

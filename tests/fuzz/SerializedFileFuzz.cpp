@@ -10,7 +10,10 @@
 #include "files/cache/MemoryCacher.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
+#include "objects/recttransform/RectTransform.h"
+#include "objects/transform/Transform.h"
 
 namespace
 {
@@ -38,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (++reads > 64)
                 break;
             const RuntimeTypeInfo* type = file->GetRuntimeType(entry.first);
-            if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>() && type != TypeOf<TagManager>())
+            if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>() && type != TypeOf<TagManager>() &&
+                type != TypeOf<GameObject>() && type != TypeOf<Transform>() && type != TypeOf<RectTransform>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)
