@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -109,18 +110,19 @@ int32_t Shape::CollectInside()
 }
 
 std::mutex gRecordMutex;
-std::map<int, FinalizerRecord*>& Records()
+// Records never move once made: finalizers keep references to them.
+std::map<int, std::unique_ptr<FinalizerRecord>>& Records()
 {
-    static std::map<int, FinalizerRecord*> records;
+    static std::map<int, std::unique_ptr<FinalizerRecord>> records;
     return records;
 }
 
 FinalizerRecord& FinalizerRecordFor(int id)
 {
     std::lock_guard<std::mutex> lock(gRecordMutex);
-    FinalizerRecord*& r = Records()[id];
+    std::unique_ptr<FinalizerRecord>& r = Records()[id];
     if (r == nullptr)
-        r = new FinalizerRecord();
+        r = std::make_unique<FinalizerRecord>();
     return *r;
 }
 
