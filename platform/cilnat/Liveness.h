@@ -51,4 +51,18 @@ void LivenessVisit(RuntimeLivenessState* walk, const T& slot)
     }
     // Numbers, enums and native pointers never keep managed objects alive.
 }
+
+// The size live elements of a ring buffer of `capacity` T starting at index `head` (a
+// stack is a ring whose head is 0).
+template<class T>
+void LivenessVisitRing(RuntimeLivenessState* walk, const void* buffer, int32_t capacity, int32_t head, int32_t size)
+{
+    const T* items = static_cast<const T*>(buffer);
+    if (items == nullptr || capacity <= 0)
+        return;
+    if (size > capacity)
+        size = capacity;
+    for (int32_t i = 0; i < size; ++i)
+        LivenessVisit(walk, items[(int64_t(head) + i) % capacity]);
+}
 } // namespace cilnat

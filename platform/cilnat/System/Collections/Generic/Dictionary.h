@@ -18,7 +18,50 @@ void* AllocateScannedBuffer(size_t bytes);
 int32_t HashPrime(int32_t min);
 // The size a full table grows to: the prime for twice the count.
 int32_t HashExpandPrime(int32_t oldSize);
-}
+
+// Range-for over the used slots of a hashed collection's slot table, in table order (the
+// class library's enumeration order). A change to the collection during the walk raises.
+// Access gives the owner's version, the end of the used table and the slots.
+template<class Owner, class Access>
+class SlotCursor
+{
+public:
+    SlotCursor(Owner* owner, int32_t index) : m_Owner(owner), m_Index(index), m_Version(Access::Version(owner)) { Skip(); }
+    SlotCursor& operator++()
+    {
+        Check();
+        ++m_Index;
+        Skip();
+        return *this;
+    }
+    bool operator!=(const SlotCursor& other) const
+    {
+        Check();
+        return m_Index != other.m_Index;
+    }
+
+protected:
+    auto& Current() const { return Access::Slots(m_Owner)[m_Index]; }
+
+private:
+    void Check() const
+    {
+        if (m_Version != Access::Version(m_Owner))
+            RaiseNew<System::InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+    }
+    void Skip()
+    {
+        const int32_t end = Access::End(m_Owner);
+        while (m_Index < end && Access::Slots(m_Owner)[m_Index].hashCode < 0)
+            ++m_Index;
+        if (m_Index > end)
+            m_Index = end;
+    }
+    Owner* m_Owner;
+    int32_t m_Index;
+    int32_t m_Version;
+};
+} // namespace cilnat
 
 namespace System::Collections::Generic
 {
@@ -163,44 +206,21 @@ public:
     }
 
     // Range-for gives KeyValuePair<K, V> in enumeration order.
-    class Iterator
+    struct IterationAccess
+    {
+        static int32_t Version(const Dictionary* d) { return d->version; }
+        static int32_t End(const Dictionary* d) { return d->count; }
+        static Entry* Slots(Dictionary* d) { return d->Entries(); }
+    };
+    class Iterator : public cilnat::SlotCursor<Dictionary, IterationAccess>
     {
     public:
-        Iterator(Dictionary* d, int32_t index) : m_D(d), m_Index(index), m_Version(d->version) { Skip(); }
+        using cilnat::SlotCursor<Dictionary, IterationAccess>::SlotCursor;
         KeyValuePair<K, V> operator*() const
         {
-            Entry& e = m_D->Entries()[m_Index];
+            Entry& e = this->Current();
             return KeyValuePair<K, V>{e.key, e.value};
         }
-        Iterator& operator++()
-        {
-            Check();
-            ++m_Index;
-            Skip();
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const
-        {
-            Check();
-            return m_Index != other.m_Index;
-        }
-
-    private:
-        void Check() const
-        {
-            if (m_Version != m_D->version)
-                cilnat::RaiseNew<InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
-        }
-        void Skip()
-        {
-            while (m_Index < m_D->count && m_D->Entries()[m_Index].hashCode < 0)
-                ++m_Index;
-            if (m_Index > m_D->count)
-                m_Index = m_D->count;
-        }
-        Dictionary* m_D;
-        int32_t m_Index;
-        int32_t m_Version;
     };
     Iterator begin() { return Iterator(this, 0); }
     Iterator end() { return Iterator(this, count); }
@@ -468,40 +488,17 @@ public:
         ++m_version;
     }
 
-    class Iterator
+    struct IterationAccess
+    {
+        static int32_t Version(const HashSet* s) { return s->m_version; }
+        static int32_t End(const HashSet* s) { return s->m_lastIndex; }
+        static Slot* Slots(HashSet* s) { return s->Slots(); }
+    };
+    class Iterator : public cilnat::SlotCursor<HashSet, IterationAccess>
     {
     public:
-        Iterator(HashSet* s, int32_t index) : m_S(s), m_Index(index), m_Version(s->m_version) { Skip(); }
-        const T& operator*() const { return m_S->Slots()[m_Index].value; }
-        Iterator& operator++()
-        {
-            Check();
-            ++m_Index;
-            Skip();
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const
-        {
-            Check();
-            return m_Index != other.m_Index;
-        }
-
-    private:
-        void Check() const
-        {
-            if (m_Version != m_S->m_version)
-                cilnat::RaiseNew<InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
-        }
-        void Skip()
-        {
-            while (m_Index < m_S->m_lastIndex && m_S->Slots()[m_Index].hashCode < 0)
-                ++m_Index;
-            if (m_Index > m_S->m_lastIndex)
-                m_Index = m_S->m_lastIndex;
-        }
-        HashSet* m_S;
-        int32_t m_Index;
-        int32_t m_Version;
+        using cilnat::SlotCursor<HashSet, IterationAccess>::SlotCursor;
+        const T& operator*() const { return this->Current().value; }
     };
     Iterator begin() { return Iterator(this, 0); }
     Iterator end() { return Iterator(this, m_lastIndex); }

@@ -43,12 +43,7 @@ public:
     static void CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk)
     {
         const Queue* q = static_cast<const Queue*>(self);
-        const T* items = static_cast<const T*>(q->_array);
-        if (items == nullptr || q->_capacity <= 0)
-            return;
-        int32_t size = q->_size < q->_capacity ? q->_size : q->_capacity;
-        for (int32_t i = 0; i < size; ++i)
-            cilnat::LivenessVisit(walk, items[(int64_t(q->_head) + i) % q->_capacity]);
+        cilnat::LivenessVisitRing<T>(walk, q->_array, q->_capacity, q->_head, q->_size);
     }
     static cilnat::Ref<Queue> New() { return cilnat::NewObjectOfClass<Queue>(CilClosedClass()); }
 
@@ -154,12 +149,7 @@ public:
     static void CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk)
     {
         const Stack* st = static_cast<const Stack*>(self);
-        const T* items = static_cast<const T*>(st->_array);
-        if (items == nullptr)
-            return;
-        int32_t size = st->_size < st->_capacity ? st->_size : st->_capacity;
-        for (int32_t i = 0; i < size; ++i)
-            cilnat::LivenessVisit(walk, items[i]);
+        cilnat::LivenessVisitRing<T>(walk, st->_array, st->_capacity, 0, st->_size);
     }
     static cilnat::Ref<Stack> New() { return cilnat::NewObjectOfClass<Stack>(CilClosedClass()); }
 
