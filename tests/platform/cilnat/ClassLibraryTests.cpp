@@ -10,7 +10,9 @@
 #include "ModelTestClasses.h"
 #include "TestClasses.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
+#include "cilnat/System/Collections/Generic/HashSet.h"
 #include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
 #include "cilnat/System/Collections/NonGeneric.h"
 #include "cilnat/System/Console.h"
 #include "cilnat/System/Convert.h"
@@ -40,7 +42,7 @@ std::string Raised(const std::function<void()>& f, std::string* className = null
     {
         if (className)
             *className = w.GetException()->GetClass()->fullName;
-        return w.GetException()->GetMessage()->ToUtf8();
+        return w.GetException()->get_Message()->ToUtf8();
     }
     return "<nothing raised>";
 }
@@ -503,7 +505,7 @@ TEST(ClassLibraryValues, MathDateTimeGuidAndExceptionDefaults)
         {cilnat::ClassSlot<System::ArgumentNullException>(), "Value cannot be null."},
     };
     for (const Case& c : defaults)
-        EXPECT_EQ(cilnat::CreateException(c.klass, nullptr)->GetMessage()->ToUtf8(), c.message) << c.klass->fullName;
+        EXPECT_EQ(cilnat::NewException(c.klass, nullptr)->get_Message()->ToUtf8(), c.message) << c.klass->fullName;
 }
 
 // ---- Reflection ----------------------------------------------------------------------------
@@ -562,7 +564,7 @@ TEST(ClassLibraryReflection, TypesMembersInvokeAndEnums)
     catch (const cilnat::CilnatExceptionWrapper& w)
     {
         EXPECT_EQ(w.GetException()->GetClass()->fullName, "System.Reflection.TargetInvocationException");
-        EXPECT_EQ(w.GetException()->_innerException->GetMessage()->ToUtf8(), "boom 4");
+        EXPECT_EQ(w.GetException()->_innerException->get_Message()->ToUtf8(), "boom 4");
     }
     EXPECT_EQ(Raised([] { System::Activator::CreateInstance(TypeOps::Of<TestNs::AbstractThing>()); }, &cls),
               "Cannot create an abstract class.");

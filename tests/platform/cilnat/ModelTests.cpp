@@ -8,7 +8,9 @@
 
 #include "ModelTestClasses.h"
 #include "TestClasses.h"
+#include "cilnat/System/Collections/Generic/HashSet.h"
 #include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
 #include "cilnat/System/Number.h"
 #include "cilnat/System/Reflection.h"
 
@@ -34,7 +36,7 @@ std::string RaisedMessage(const std::function<void()>& f, std::string* className
     {
         if (className)
             *className = w.GetException()->GetClass()->fullName;
-        return w.GetException()->GetMessage()->ToUtf8();
+        return w.GetException()->get_Message()->ToUtf8();
     }
     return "<nothing raised>";
 }
@@ -234,7 +236,7 @@ struct Scheduler
                 trace.push_back("null");
             else if (auto wait = cilnat::As<TolvaEngine::WaitForSeconds>(current); wait.Get())
                 trace.push_back("wait " + System::Single::ToString(wait->m_Seconds)->ToUtf8());
-            else if (auto nested = cilnat::As<System::Collections::IEnumerator>(current); nested.Get())
+            else if (auto nested = cilnat::As<System::Collections::IEnumerator>(current); nested.Object())
             {
                 trace.push_back("nested");
                 stack->Push(nested);
@@ -267,7 +269,7 @@ TEST(Coroutines, StartLazilyAndSurfaceExceptionsFromMoveNext)
     EXPECT_FALSE(e->MoveNext());
     EXPECT_EQ(log, 2);
     EXPECT_FALSE(e->MoveNext());
-    EXPECT_TRUE(cilnat::ClassIsAssignableFrom(System::Collections::IEnumerator::StaticClass(), e->GetClass()));
+    EXPECT_TRUE(cilnat::ClassIsAssignableFrom(System::Collections::IEnumerator::StaticClass(), e.Object()->GetClass()));
 
     Ref<ModelTests::Routines> routines = cilnat::NewObject<ModelTests::Routines>();
     Ref<System::Collections::IEnumerator> failing = routines->Failing();
@@ -279,11 +281,11 @@ TEST(Coroutines, StartLazilyAndSurfaceExceptionsFromMoveNext)
     EXPECT_EQ(RaisedMessage([&] { failing->Reset(); }, &cls), "Specified method is not supported.");
 
     // Reached by name through the registry, as the engine does.
-    const cilnat::MethodInfo* moveNext = TestNs::FindMethod(e->GetClass(), "MoveNext");
+    const cilnat::MethodInfo* moveNext = TestNs::FindMethod(e.Object()->GetClass(), "MoveNext");
     ASSERT_NE(moveNext, nullptr);
     Ref<System::Collections::IEnumerator> fresh = routines->Inner(1);
     RuntimeException* exception = nullptr;
-    RuntimeObject* result = RuntimeApiInvoke(moveNext, fresh.Get(), nullptr, &exception);
+    RuntimeObject* result = RuntimeApiInvoke(moveNext, fresh.Object(), nullptr, &exception);
     EXPECT_EQ(exception, nullptr);
     EXPECT_TRUE(cilnat::Unbox<bool>(Ref<System::Object>(result)));
 }
@@ -360,8 +362,8 @@ TEST(ScriptClass, FieldsInDeclarationOrderMessagesByNameAndMoveThroughInvoke)
 
     static std::vector<int32_t> colliders;
     colliders.clear();
-    controller->collidedEvent += System::Action<TolvaEngine::RaycastHit2D>::New(
-        [](TolvaEngine::RaycastHit2D hit) { colliders.push_back(hit.m_Collider); });
+    controller->OnCollided(System::Action<TolvaEngine::RaycastHit2D>::New(
+        [](TolvaEngine::RaycastHit2D hit) { colliders.push_back(hit.m_Collider); }));
     TolvaEngine::Vector3 delta{3.0f, -1.0f, 0.0f};
     void* args[] = {&delta};
     RuntimeApiInvoke(move, object, args, &exception);

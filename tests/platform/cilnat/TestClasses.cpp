@@ -18,9 +18,6 @@
 
 namespace TestNs
 {
-Ref<Node> Statics::root;
-int32_t Counted::runs = 0;
-Pair Statics::pair;
 
 Ref<System::String> Shape::Speak()
 {
@@ -39,7 +36,7 @@ Ref<System::String> Shape::Describe(Ref<System::String> prefix, int32_t count)
 
 void Shape::Boom()
 {
-    cilnat::RaiseSystemException("InvalidOperationException", "boom %d", sides);
+    cilnat::RaiseFormat<System::InvalidOperationException>("boom %d", sides);
 }
 
 void Shape::Outer()
@@ -136,12 +133,12 @@ void Finalizable::Finalize()
 
 void ThrowingFinalizer::Finalize()
 {
-    cilnat::RaiseSystemException("InvalidOperationException", "finalizer failed");
+    cilnat::RaiseNew<System::InvalidOperationException>("finalizer failed");
 }
 
 void Broken::ClassConstructor()
 {
-    cilnat::RaiseSystemException("InvalidOperationException", "static constructor failed");
+    cilnat::RaiseNew<System::InvalidOperationException>("static constructor failed");
 }
 
 namespace
@@ -161,59 +158,18 @@ void RegisterTestImage()
     image.Class<DerivedMarkAttribute>("TestNs", "DerivedMarkAttribute");
     image.Interface<IDrawable>("TestNs", "IDrawable");
     image.Interface<ISized>("TestNs", "ISized");
-    ClassSlot<ISized>()->interfaces.push_back(ClassSlot<IDrawable>());
-    image.ValueType<Vec3>("TestNs", "Vec3").Field("x", &Vec3::x).Field("y", &Vec3::y).Field("z", &Vec3::z);
-    image.ValueType<Pair>("TestNs", "Pair").Field("a", &Pair::a).Field("label", &Pair::label);
+    image.ValueType<Vec3>("TestNs", "Vec3");
+    image.ValueType<Pair>("TestNs", "Pair");
     image.Enum<Tint>("TestNs", "Tint");
-    image.Class<Shape>("TestNs", "Shape", kTypeAttrPublic | kTypeAttrSerializable)
-        .Attribute<DerivedMarkAttribute>()
-        .Constructor<int32_t>()
-        .Field("sides", &Shape::sides)
-        .FieldAttribute<DerivedMarkAttribute>()
-        .Field("scale", &Shape::scale)
-        .Field("name", &Shape::name, kFieldAttrPrivate)
-        .Method<&Shape::GetSides>("GetSides")
-        .MethodAttribute<BaseMarkAttribute>()
-        .Method<&Shape::SetScale>("SetScale")
-        .Method<&Shape::Speak>("Speak", kMethodAttrPublic | kMethodAttrVirtual)
-        .Method<&Shape::Describe>("Describe")
-        .Method<&Shape::Boom>("Boom")
-        .Method<&Shape::Outer>("Outer")
-        .Method<&Shape::ThrowBadAlloc>("ThrowBadAlloc")
-        .Method<&Shape::ThrowStd>("ThrowStd")
-        .Method<&Shape::ThrowInt>("ThrowInt")
-        .Method<&Shape::Nothing>("Nothing")
-        .Method<&Shape::Add>("Add")
-        .Method<&Shape::Scale>("Scale")
-        .Method<&Shape::Increment>("Increment")
-        .Method<&Shape::Make>("Make")
-        .Method<&Shape::CallUnresolved>("CallUnresolved")
-        .Method<&Shape::CallResolved>("CallResolved")
-        .Method<&Shape::InvokeDepthInside>("InvokeDepthInside")
-        .Method<&Shape::CollectInside>("CollectInside")
-        .Property("Sides", "GetSides", nullptr);
-    image.Class<Shape::Inner>("TestNs", "Inner", kTypeAttrNestedPublic).NestedIn<Shape>().Field("depth", &Shape::Inner::depth);
-    image.Class<Square>("TestNs", "Square")
-        .Implements<ISized>()
-        .Field("side", &Square::side)
-        .Method<&Square::Speak>("Speak", kMethodAttrPublic | kMethodAttrVirtual);
-    image.Class<EngineWrapper>("TestNs", "EngineWrapper")
-        .Field("m_CachedPtr", &EngineWrapper::m_CachedPtr)
-        .Field("extra", &EngineWrapper::extra);
-    image.Class<Node>("TestNs", "Node")
-        .Field("next", &Node::next)
-        .Field("value", &Node::value)
-        .Field("pair", &Node::pair)
-        .Field("items", &Node::items)
-        .StaticField("root", &Statics::root)
-        .StaticField("pair", &Statics::pair);
-    image.Class<Finalizable>("TestNs", "Finalizable").Field("id", &Finalizable::id);
+    image.Class<Shape>("TestNs", "Shape", kTypeAttrPublic | kTypeAttrSerializable).Attribute<DerivedMarkAttribute>();
+    image.Class<Shape::Inner>("TestNs", "Inner", kTypeAttrNestedPublic).NestedIn<Shape>();
+    image.Class<Square>("TestNs", "Square");
+    image.Class<EngineWrapper>("TestNs", "EngineWrapper");
+    image.Class<Node>("TestNs", "Node");
+    image.Class<Finalizable>("TestNs", "Finalizable");
     image.Class<ThrowingFinalizer>("TestNs", "ThrowingFinalizer");
-    image.Class<Broken>("TestNs", "Broken").ClassConstructor(&Broken::ClassConstructor).Method<&Broken::Value>("Value");
-    image.Class<Counted>("TestNs", "Counted")
-        .ClassConstructor(&Counted::ClassConstructor)
-        .Method<&Counted::Runs>("Runs")
-        .StaticField("runs", &Counted::runs);
+    image.Class<Broken>("TestNs", "Broken");
+    image.Class<Counted>("TestNs", "Counted");
     image.Class<AbstractThing>("TestNs", "AbstractThing");
     ModelTests::RegisterModelTestClasses();
 }
