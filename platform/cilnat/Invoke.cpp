@@ -30,7 +30,7 @@ thread_local ThreadState tState;
 inline void PushFrame(ThreadState& state, const MethodInfo* method)
 {
     const int32_t depth = state.depth;
-    if (depth < ThreadState::kShadowCapacity)
+    if (__builtin_expect(depth < ThreadState::kShadowCapacity, 1))
         state.frames[depth] = method;
     state.depth = depth + 1;
 }
@@ -236,19 +236,24 @@ RuntimeObject* RuntimeApiInvoke(const RuntimeMethod* method, void* target, void*
         *exception = nullptr;
     if (method == nullptr)
         return nullptr;
-    // The thread's record is read once; the frame push and pop are plain stores.
+    // The thread's record is read once; the frame push and pop are plain stores, and the
+    // saved depths tell whether this is the outermost invoke.
     ThreadState& state = tState;
     const int32_t depth = state.depth;
-    PushFrame(state, method);
-    ++state.invokeDepth;
+    const int32_t invokeDepth = state.invokeDepth;
+    if (__builtin_expect(depth < ThreadState::kShadowCapacity, 1))
+        state.frames[depth] = method;
+    state.depth = depth + 1;
+    state.invokeDepth = invokeDepth + 1;
     RuntimeObject* result = nullptr;
     try
     {
         // The class constructor runs before the first call into the class.
         const ClassInfo* klass = method->klass;
-        if (method->invoker == nullptr || ((method->flags & kMethodAttrStatic) == 0 && target == nullptr) ||
-            (klass != nullptr && klass->initState.load(std::memory_order_acquire) != kClassInitDone &&
-             !EnsureClassInitialized(const_cast<ClassInfo*>(klass))))
+        if (__builtin_expect(method->invoker == nullptr || ((method->flags & kMethodAttrStatic) == 0 && target == nullptr) ||
+                                 (klass != nullptr && klass->initState.load(std::memory_order_acquire) != kClassInitDone &&
+                                  !EnsureClassInitialized(const_cast<ClassInfo*>(klass))),
+                             0))
             RaiseInvokeFailure(method, target);
         result = method->invoker(method, target, args);
     }
@@ -258,8 +263,9 @@ RuntimeObject* RuntimeApiInvoke(const RuntimeMethod* method, void* target, void*
         result = nullptr;
     }
     state.depth = depth;
+    state.invokeDepth = invokeDepth;
     // Leaving the outermost call on the main thread is a safe point for finalizers.
-    if (--state.invokeDepth == 0 && state.isMainThread && gFinalizersPending.load(std::memory_order_relaxed))
+    if (__builtin_expect(gFinalizersPending.load(std::memory_order_relaxed), 0) && invokeDepth == 0 && state.isMainThread)
         RunFinalizersAtSafePoint();
     return result;
 }

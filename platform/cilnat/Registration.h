@@ -71,11 +71,8 @@ public:
     template<class... O, class M>
     ClassBuilder& Field(const char* name, M T::*member, uint32_t flags)
     {
+        // Members with destructors are refused for the whole class (ImageBuilder::Class).
         static_assert(!kIsInterface<T>, "interfaces have no fields");
-        static_assert(std::is_trivially_destructible_v<M>,
-                      "a managed field cannot have a destructor: managed objects are never destroyed by C++ and the "
-                      "collector cannot see references in std:: memory; use String, Array<T>, List<T> or "
-                      "Dictionary<K, V>");
         static_assert(!std::is_array_v<M>, "a managed field cannot be a C array: use Array<T>");
         if constexpr (std::is_pointer_v<M>)
             static_assert(!std::is_base_of_v<System::Object, std::remove_cv_t<std::remove_pointer_t<M>>>,

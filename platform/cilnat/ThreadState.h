@@ -14,7 +14,7 @@ struct ThreadState
     static constexpr int32_t kShadowCapacity = 512;
 
     int32_t depth;          // managed frames on the shadow stack
-    int32_t invokeDepth;    // runtime invokes active
+    int32_t invokeDepth;    // runtime invokes active (next to depth: an invoke saves and restores both at once)
     bool isMainThread;      // the thread that started the runtime: finalizers run here
     bool runningFinalizers;
     const MethodInfo* frames[kShadowCapacity];

@@ -56,6 +56,12 @@ Ref<System::Collections::IEnumerator> Routines::Inner(int32_t count)
     }
 }
 
+Ref<System::Collections::IEnumerator> Routines::Traced(Ref<System::String> label)
+{
+    lastTrace = System::String::New(cilnat::CurrentManagedStackTrace());
+    co_yield label;
+}
+
 Ref<System::Collections::IEnumerator> Routines::Outer(Ref<System::String> label)
 {
     // Locals held only by the frame must survive collections between steps.

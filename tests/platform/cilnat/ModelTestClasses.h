@@ -136,7 +136,10 @@ class Routines : public System::Object
 public:
     Routines() {}
     CIL_FIELD(public, int32_t, steps);
+    CIL_FIELD(public, Ref<System::String>, lastTrace);
     CIL_METHOD(public, Ref<System::Collections::IEnumerator>, Inner, (int32_t count));
+    // Records the managed stack trace its first step runs in.
+    CIL_METHOD(public, Ref<System::Collections::IEnumerator>, Traced, (Ref<System::String> label));
     Ref<System::Collections::IEnumerator> Outer(Ref<System::String> label);
     Ref<System::Collections::IEnumerator> Failing();
     static Ref<System::Collections::IEnumerator> Counting(int32_t* log);

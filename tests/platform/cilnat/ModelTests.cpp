@@ -290,6 +290,39 @@ TEST(Coroutines, StartLazilyAndSurfaceExceptionsFromMoveNext)
     EXPECT_TRUE(cilnat::Unbox<bool>(Ref<System::Object>(result)));
 }
 
+TEST(Coroutines, EachStepIsAStackFrameNamedAfterItsIteratorMethod)
+{
+    Ref<ModelTests::Routines> routines = cilnat::NewObject<ModelTests::Routines>();
+    // Registered: the method record, with its parameters, inside the engine's MoveNext call.
+    Ref<System::Collections::IEnumerator> traced = routines->Traced(System::String::New("x"));
+    RuntimeException* exception = nullptr;
+    RuntimeApiInvoke(TestNs::FindMethod(traced.Object()->GetClass(), "MoveNext"), traced.Object(), nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(routines->lastTrace->ToUtf8(), "  at ModelTests.Routines.Traced (System.String)\n"
+                                             "  at System.Runtime.CompilerServices.IteratorStateMachine.MoveNext ()");
+    // Not registered: named after its class and method all the same.
+    Ref<System::Collections::IEnumerator> failing = routines->Failing();
+    EXPECT_TRUE(failing->MoveNext());
+    try
+    {
+        failing->MoveNext();
+        ADD_FAILURE() << "the second step raises";
+    }
+    catch (const cilnat::CilnatExceptionWrapper& w)
+    {
+        EXPECT_EQ(w.GetException()->_stackTraceString->ToUtf8(), "  at ModelTests.Routines.Failing ()");
+    }
+    // A coroutine of no managed class keeps its C++ name.
+    auto free = []() -> Ref<System::Collections::IEnumerator> {
+        co_yield System::String::New(cilnat::CurrentManagedStackTrace());
+    };
+    Ref<System::Collections::IEnumerator> loose = free();
+    ASSERT_TRUE(loose->MoveNext());
+    std::string trace = cilnat::Cast<System::String>(loose->get_Current())->ToUtf8();
+    EXPECT_EQ(trace.rfind("  at ", 0), 0u);
+    EXPECT_EQ(trace.find("unknown"), std::string::npos) << trace;
+}
+
 // ---- Statics -----------------------------------------------------------------------------
 TEST(Statics, ClassConstructorRunsOnceAndAFailedOneRefusesObjects)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -136,6 +137,58 @@ void ThrowingFinalizer::Finalize()
     cilnat::RaiseNew<System::InvalidOperationException>("finalizer failed");
 }
 
+int32_t Button::HandlePointerClick(int32_t pointerId)
+{
+    lastPointer = pointerId;
+    ++clicks;
+    if (forwardTo != nullptr)
+        forwardTo->HandlePointerClick(pointerId);
+    return clicks;
+}
+
+int32_t RepeatButton::HandlePointerClick(int32_t pointerId)
+{
+    Button::HandlePointerClick(pointerId);
+    return Button::HandlePointerClick(pointerId);
+}
+
+std::atomic<bool>& SlowConstructorEntered()
+{
+    static std::atomic<bool> entered{false};
+    return entered;
+}
+
+std::atomic<int64_t>& SlowConstructorFinishedAt()
+{
+    static std::atomic<int64_t> at{0};
+    return at;
+}
+
+namespace
+{
+int64_t NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void SlowStatics::ClassConstructor()
+{
+    SlowConstructorEntered() = true;
+    ++runs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    value = 42;
+    SlowConstructorFinishedAt() = NowNanoseconds();
+}
+
+void SlowBroken::ClassConstructor()
+{
+    SlowConstructorEntered() = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SlowConstructorFinishedAt() = NowNanoseconds();
+    cilnat::RaiseNew<System::InvalidOperationException>("slow failure");
+}
+
 void Broken::ClassConstructor()
 {
     cilnat::RaiseNew<System::InvalidOperationException>("static constructor failed");
@@ -171,6 +224,14 @@ void RegisterTestImage()
     image.Class<Broken>("TestNs", "Broken");
     image.Class<Counted>("TestNs", "Counted");
     image.Class<AbstractThing>("TestNs", "AbstractThing");
+    image.Interface<IEventReceiver>("TestNs", "IEventReceiver");
+    image.Interface<IPointerEnterReceiver>("TestNs", "IPointerEnterReceiver");
+    image.Interface<IPointerClickReceiver>("TestNs", "IPointerClickReceiver");
+    image.Interface<ISubmitReceiver>("TestNs", "ISubmitReceiver");
+    image.Class<Button>("TestNs", "Button");
+    image.Class<RepeatButton>("TestNs", "RepeatButton");
+    image.Class<SlowStatics>("TestNs", "SlowStatics");
+    image.Class<SlowBroken>("TestNs", "SlowBroken");
     ModelTests::RegisterModelTestClasses();
 }
 

@@ -188,6 +188,80 @@ public:
     CIL_ABSTRACT_METHOD(public, void, Do, ());
 };
 
+// Event receivers as UI components implement them: several interfaces on one class, all
+// extending one empty root interface.
+class IEventReceiver : public cilnat::Interface
+{
+    CIL_INTERFACE(IEventReceiver)
+};
+class IPointerEnterReceiver : public IEventReceiver
+{
+    CIL_INTERFACE(IPointerEnterReceiver, IEventReceiver)
+public:
+    CIL_ABSTRACT_METHOD(public, void, HandlePointerEnter, (int32_t pointerId));
+};
+class IPointerClickReceiver : public IEventReceiver
+{
+    CIL_INTERFACE(IPointerClickReceiver, IEventReceiver)
+public:
+    CIL_ABSTRACT_METHOD(public, int32_t, HandlePointerClick, (int32_t pointerId));
+};
+class ISubmitReceiver : public IEventReceiver
+{
+    CIL_INTERFACE(ISubmitReceiver, IEventReceiver)
+public:
+    CIL_ABSTRACT_METHOD(public, void, HandleSubmit, ());
+};
+
+class Button : public System::Object, public IPointerEnterReceiver, public IPointerClickReceiver, public ISubmitReceiver
+{
+    CIL_CLASS(Button, System::Object, IPointerEnterReceiver, IPointerClickReceiver, ISubmitReceiver)
+public:
+    Button() {}
+    CIL_FIELD(public, int32_t, lastPointer);
+    CIL_FIELD(public, int32_t, clicks);
+    CIL_FIELD(public, int32_t, submits);
+    // Another receiver the button hands its clicks to (held as an interface reference).
+    CIL_FIELD(public, Ref<IPointerClickReceiver>, forwardTo);
+    CIL_OVERRIDE_METHOD(public, void, HandlePointerEnter, (int32_t pointerId)) { lastPointer = pointerId; }
+    CIL_OVERRIDE_METHOD(public, int32_t, HandlePointerClick, (int32_t pointerId));
+    // Not registered: the interface's own record still reaches it.
+    void HandleSubmit() override { ++submits; }
+};
+
+// Counts two per click: an override of an interface method in a derived class.
+class RepeatButton : public Button
+{
+    CIL_CLASS(RepeatButton, Button)
+public:
+    RepeatButton() {}
+    CIL_OVERRIDE_METHOD(public, int32_t, HandlePointerClick, (int32_t pointerId));
+};
+
+// Class constructors that take a while, one of which raises.
+class SlowStatics : public System::Object
+{
+    CIL_CLASS(SlowStatics, System::Object)
+    CIL_CLASS_CONSTRUCTOR();
+
+public:
+    SlowStatics() {}
+    CIL_STATIC_FIELD(public, int32_t, value);
+    CIL_STATIC_FIELD(public, int32_t, runs);
+};
+class SlowBroken : public System::Object
+{
+    CIL_CLASS(SlowBroken, System::Object)
+    CIL_CLASS_CONSTRUCTOR();
+
+public:
+    SlowBroken() {}
+    CIL_STATIC_FIELD(public, int32_t, value);
+};
+// Set by the slow class constructors when they start and finish.
+std::atomic<bool>& SlowConstructorEntered();
+std::atomic<int64_t>& SlowConstructorFinishedAt();
+
 struct FinalizerRecord
 {
     std::atomic<int> count{0};
