@@ -30,7 +30,9 @@
 // - a data member declared without CIL_FIELD, or an interface base left out of CIL_CLASS,
 //   fails start-up; a behaviour that defines an engine message (Update, Awake, ...) without
 //   a method macro does not compile;
-// - objects are made with NewObject<T>(args...), never with new or on the stack;
+// - objects are made with NewObject<T>(args...), never with new or on the stack; member
+//   initialisers (`= 10`) also run for the registration's prototype, so they set plain
+//   values only: make objects in the constructor;
 // - Ref<I> of an interface holds the object; Cast, As and Is check against the registry;
 // - static fields declared with CIL_STATIC_FIELD run the class constructor before first use;
 // - integer division by a value that can be zero uses Divide/Remainder (Exception.h).

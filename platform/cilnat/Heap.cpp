@@ -167,24 +167,31 @@ void GcEnsureInitialized()
 bool GcStressEnabled() { return gGcStress; }
 void SetGcStress(bool enabled) { gGcStress = enabled; }
 
-void* AllocateScanned(size_t bytes)
+namespace
+{
+// Every managed allocation comes through here: scanned memory is zeroed by the collector,
+// atomic memory (no references in it) is neither scanned nor zeroed.
+inline void* Allocate(size_t bytes, bool scanned)
 {
     if (gGcStress)
         GC_gcollect();
-    void* memory = GC_MALLOC(bytes == 0 ? 1 : bytes);
+    if (bytes == 0)
+        bytes = 1;
+    void* memory = scanned ? GC_MALLOC(bytes) : GC_MALLOC_ATOMIC(bytes);
     if (memory == nullptr)
         RaiseOutOfMemory();
     return memory;
 }
+} // namespace
+
+void* AllocateScanned(size_t bytes)
+{
+    return Allocate(bytes, true);
+}
 
 void* AllocateAtomic(size_t bytes)
 {
-    if (gGcStress)
-        GC_gcollect();
-    void* memory = GC_MALLOC_ATOMIC(bytes == 0 ? 1 : bytes);
-    if (memory == nullptr)
-        RaiseOutOfMemory();
-    return memory;
+    return Allocate(bytes, false);
 }
 
 System::Object* AllocateObject(ClassInfo* klass)
@@ -197,7 +204,7 @@ System::Object* AllocateObject(ClassInfo* klass)
         if (!EnsureClassInitialized(klass))
             RaiseTypeInitializationException(klass);
     }
-    void* memory = AllocateScanned(size_t(klass->instanceSize));
+    void* memory = Allocate(size_t(klass->instanceSize), true);
     WriteHeader(memory, klass);
     if (klass->hasFinalizer)
         GC_REGISTER_FINALIZER_NO_ORDER(memory, &RunFinalizer, nullptr, nullptr, nullptr);
@@ -211,8 +218,7 @@ System::Object* BoxValue(ClassInfo* klass, const void* value)
     if (!klass->isValueType)
         return value ? *static_cast<System::Object* const*>(value) : nullptr;
     // Boxes of numbers and of value types without references are not scanned.
-    void* memory = klass->hasReferences ? AllocateScanned(size_t(klass->instanceSize))
-                                        : AllocateAtomic(size_t(klass->instanceSize));
+    void* memory = Allocate(size_t(klass->instanceSize), klass->hasReferences);
     WriteHeader(memory, klass);
     if (value != nullptr)
         std::memcpy(static_cast<char*>(memory) + 16, value, size_t(klass->valueSize));

@@ -403,15 +403,26 @@ public:
         void* memory = AllocatePrototype(sizeof(T), alignof(T));
         m_Prototypes.push_back(memory);
         T* prototype = static_cast<T*>(memory);
+        bool constructed = false;
         if constexpr (!std::is_abstract_v<T>)
         {
-            prototype = ::new (memory) T(PrototypeTag{});
-            klass->vtable = *reinterpret_cast<const void* const*>(memory);
-            klass->instantiable = (klass->flags & (kTypeAttrAbstract | kTypeAttrInterface)) == 0;
+            // Member initialisers run for the prototype too; one that raises (it makes an
+            // object of a class not registered yet, say) leaves the class unusable.
+            try
+            {
+                prototype = ::new (memory) T(PrototypeTag{});
+                klass->vtable = *reinterpret_cast<const void* const*>(memory);
+                klass->instantiable = (klass->flags & (kTypeAttrAbstract | kTypeAttrInterface)) == 0;
+                constructed = true;
+            }
+            catch (...)
+            {
+                klass->registrationErrors.push_back("its member initialisers raised: they may only set plain values");
+            }
         }
         if (static_cast<void*>(static_cast<System::Object*>(prototype)) != memory)
             klass->registrationErrors.push_back("its managed base class must be its first C++ base");
-        Registrar::AddInterfaces<T>(klass, prototype, !std::is_abstract_v<T>);
+        Registrar::AddInterfaces<T>(klass, prototype, constructed);
         ClassBuilder<T> builder(klass, prototype);
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             builder.template Constructor<void()>(kMethodAttrPublic);

@@ -110,6 +110,7 @@ template<class T, class V>
 Ref<System::String> operator+(const Ref<T>& text, const V& value)
     requires std::is_same_v<T, System::String>
 {
+    static_assert(!std::is_same_v<V, char>, "managed characters are char16_t: write u'c'");
     if constexpr (kIsRef<V>)
         return System::Concat(text, ConcatText(Ref<System::Object>(value)));
     else if constexpr (std::is_convertible_v<const V&, const char*>)
@@ -123,6 +124,7 @@ template<class V, class T>
 Ref<System::String> operator+(const V& value, const Ref<T>& text)
     requires(std::is_same_v<T, System::String> && !kIsRef<V>)
 {
+    static_assert(!std::is_same_v<V, char>, "managed characters are char16_t: write u'c'");
     if constexpr (std::is_convertible_v<const V&, const char*>)
         return System::Concat(ConcatText(static_cast<const char*>(value)), text);
     else if constexpr (std::is_same_v<V, char16_t>)
