@@ -248,6 +248,14 @@ void Hashtable::Insert(cilnat::Ref<Object> keyRef, cilnat::Ref<Object> value, bo
     uint32_t hashcode = KeyHash(key);
     uint32_t incr = 1 + (hashcode * 101u) % (uint32_t(bucketsLength) - 1);
     int32_t emptySlot = -1;
+    // A new entry goes into the first removed bucket met, else into the free one found.
+    auto store = [&](Bucket& target) {
+        target.val = value.Object();
+        target.key = key;
+        target.hash_coll |= int32_t(hashcode);
+        ++count;
+        ++version;
+    };
     int32_t bucketNumber = int32_t(hashcode % uint32_t(bucketsLength));
     int32_t ntry = 0;
     do
@@ -256,15 +264,7 @@ void Hashtable::Insert(cilnat::Ref<Object> keyRef, cilnat::Ref<Object> value, bo
         if (emptySlot == -1 && b.key == Sentinel() && b.hash_coll < 0)
             emptySlot = bucketNumber;
         if (b.key == nullptr || (b.key == Sentinel() && (uint32_t(b.hash_coll) & 0x80000000u) == 0))
-        {
-            Bucket& target = emptySlot != -1 ? Buckets()[emptySlot] : b;
-            target.val = value.Get();
-            target.key = key;
-            target.hash_coll |= int32_t(hashcode);
-            ++count;
-            ++version;
-            return;
-        }
+            return store(emptySlot != -1 ? Buckets()[emptySlot] : b);
         if (uint32_t(b.hash_coll & 0x7FFFFFFF) == hashcode && b.key != Sentinel() && KeyEquals(b.key, key))
         {
             if (add)
@@ -285,15 +285,7 @@ void Hashtable::Insert(cilnat::Ref<Object> keyRef, cilnat::Ref<Object> value, bo
         bucketNumber = int32_t((int64_t(bucketNumber) + incr) % uint32_t(bucketsLength));
     } while (++ntry < bucketsLength);
     if (emptySlot != -1)
-    {
-        Bucket& target = Buckets()[emptySlot];
-        target.val = value.Get();
-        target.key = key;
-        target.hash_coll |= int32_t(hashcode);
-        ++count;
-        ++version;
-        return;
-    }
+        return store(Buckets()[emptySlot]);
     cilnat::RaiseNew<InvalidOperationException>("Hashtable insert failed. Load factor too high.");
 }
 

@@ -106,6 +106,12 @@ void Flatten(Delegate* d, std::vector<Delegate*>& out)
     for (int32_t i = 0; i < count; ++i)
         out.push_back(d->InvocationAt(i));
 }
+// Combining and removing need delegates of one class.
+void CheckSameClass(const Delegate* a, const Delegate* b)
+{
+    if (a->GetClass() != b->GetClass())
+        cilnat::RaiseNew<ArgumentException>("Delegates must be of the same type.");
+}
 } // namespace
 
 cilnat::Ref<Delegate> Delegate::Combine(cilnat::Ref<Delegate> a, cilnat::Ref<Delegate> b)
@@ -114,8 +120,7 @@ cilnat::Ref<Delegate> Delegate::Combine(cilnat::Ref<Delegate> a, cilnat::Ref<Del
         return b;
     if (b.Get() == nullptr)
         return a;
-    if (a->GetClass() != b->GetClass())
-        cilnat::RaiseNew<ArgumentException>("Delegates must be of the same type.");
+    CheckSameClass(a.Get(), b.Get());
     std::vector<Delegate*> items;
     Flatten(a.Get(), items);
     Flatten(b.Get(), items);
@@ -128,8 +133,7 @@ cilnat::Ref<Delegate> Delegate::Remove(cilnat::Ref<Delegate> source, cilnat::Ref
         return nullptr;
     if (value.Get() == nullptr)
         return source;
-    if (source->GetClass() != value->GetClass())
-        cilnat::RaiseNew<ArgumentException>("Delegates must be of the same type.");
+    CheckSameClass(source.Get(), value.Get());
     std::vector<Delegate*> items, remove;
     Flatten(source.Get(), items);
     Flatten(value.Get(), remove);

@@ -27,26 +27,12 @@
 #include "cilnat/System/Text/StringBuilder.h"
 
 using cilnat::Ref;
+using TestNs::Raised;
 using System::String;
 using namespace System::Collections::Generic;
 
 namespace
 {
-std::string Raised(const std::function<void()>& f, std::string* className = nullptr)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper& w)
-    {
-        if (className)
-            *className = w.GetException()->GetClass()->fullName;
-        return w.GetException()->get_Message()->ToUtf8();
-    }
-    return "<nothing raised>";
-}
-
 std::string Keys(Ref<Dictionary<int32_t, int32_t>> d)
 {
     std::string out;

@@ -13,21 +13,6 @@ using cilnat::Ref;
 
 namespace
 {
-std::string RaisedClass(const std::function<void()>& f, std::string* message = nullptr)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper& w)
-    {
-        if (message)
-            *message = w.GetException()->get_Message()->ToUtf8();
-        return w.GetException()->GetClass()->fullName;
-    }
-    return "<nothing raised>";
-}
-
 // Is, As and Cast of one interface (or class) for an object, as the registry answers them.
 template<class I>
 void ExpectCasts(const Ref<System::Object>& object, bool implemented)
@@ -36,11 +21,11 @@ void ExpectCasts(const Ref<System::Object>& object, bool implemented)
     EXPECT_EQ(cilnat::Is<I>(object), implemented) << name;
     Ref<I> as = cilnat::As<I>(object);
     EXPECT_EQ(as.Object(), implemented ? object.Object() : nullptr) << name;
-    std::string message;
-    std::string raised = RaisedClass([&] { cilnat::Cast<I>(object); }, &message);
+    std::string raised;
+    std::string message = Raised([&] { cilnat::Cast<I>(object); }, &raised);
     if (implemented)
     {
-        EXPECT_EQ(raised, "<nothing raised>") << name;
+        EXPECT_EQ(message, "<nothing raised>") << name;
         // The reference is the object itself in memory.
         Ref<I> cast = cilnat::Cast<I>(object);
         EXPECT_EQ(*reinterpret_cast<System::Object**>(&cast), object.Object()) << name;

@@ -25,21 +25,6 @@ Ref<TolvaEngine::Object> NewHandle(bool alive)
     o->m_CachedPtr = alive ? &native : nullptr;
     return o;
 }
-
-std::string RaisedMessage(const std::function<void()>& f, std::string* className = nullptr)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper& w)
-    {
-        if (className)
-            *className = w.GetException()->GetClass()->fullName;
-        return w.GetException()->get_Message()->ToUtf8();
-    }
-    return "<nothing raised>";
-}
 } // namespace
 
 TEST(EngineObjectNullRule, ComparisonTable)
@@ -91,14 +76,14 @@ TEST(EngineObjectNullRule, CastsAndUnboxing)
     EXPECT_EQ(cilnat::Cast<TolvaEngine::Object>(Ref<System::Object>()).Get(), nullptr);
     EXPECT_EQ(cilnat::As<TolvaEngine::AnimationCurve>(behaviour).Get(), nullptr);
     std::string cls;
-    EXPECT_EQ(RaisedMessage([&] { cilnat::Cast<TolvaEngine::AnimationCurve>(behaviour); }, &cls),
+    EXPECT_EQ(TestNs::Raised([&] { cilnat::Cast<TolvaEngine::AnimationCurve>(behaviour); }, &cls),
               "Unable to cast object of type 'TolvaEngine.MonoBehaviour' to type 'TolvaEngine.AnimationCurve'.");
     EXPECT_EQ(cls, "System.InvalidCastException");
     Ref<System::Object> boxed = cilnat::Box<int32_t>(7);
     EXPECT_EQ(cilnat::Unbox<int32_t>(boxed), 7);
-    EXPECT_EQ(RaisedMessage([&] { cilnat::Unbox<float>(boxed); }, &cls),
+    EXPECT_EQ(TestNs::Raised([&] { cilnat::Unbox<float>(boxed); }, &cls),
               "Unable to cast object of type 'System.Int32' to type 'System.Single'.");
-    EXPECT_EQ(RaisedMessage([&] { cilnat::Unbox<int32_t>(Ref<System::Object>()); }, &cls),
+    EXPECT_EQ(TestNs::Raised([&] { cilnat::Unbox<int32_t>(Ref<System::Object>()); }, &cls),
               "Object reference not set to an instance of an object.");
     EXPECT_EQ(cls, "System.NullReferenceException");
 }
@@ -275,10 +260,10 @@ TEST(Coroutines, StartLazilyAndSurfaceExceptionsFromMoveNext)
     Ref<System::Collections::IEnumerator> failing = routines->Failing();
     EXPECT_TRUE(failing->MoveNext());
     std::string cls;
-    EXPECT_EQ(RaisedMessage([&] { failing->MoveNext(); }, &cls), "step two failed");
+    EXPECT_EQ(TestNs::Raised([&] { failing->MoveNext(); }, &cls), "step two failed");
     EXPECT_EQ(cls, "System.InvalidOperationException");
     EXPECT_FALSE(failing->MoveNext());   // finished after the exception
-    EXPECT_EQ(RaisedMessage([&] { failing->Reset(); }, &cls), "Specified method is not supported.");
+    EXPECT_EQ(TestNs::Raised([&] { failing->Reset(); }, &cls), "Specified method is not supported.");
 
     // Reached by name through the registry, as the engine does.
     const cilnat::MethodInfo* moveNext = TestNs::FindMethod(e.Object()->GetClass(), "MoveNext");
@@ -332,7 +317,7 @@ TEST(Statics, ClassConstructorRunsOnceAndAFailedOneRefusesObjects)
     EXPECT_EQ(ModelTests::WithStatics::greeting->ToUtf8(), "hello");
     EXPECT_EQ(RuntimeObjectNewOrNull(TestNs::Broken::StaticClass()), nullptr);
     std::string cls;
-    EXPECT_EQ(RaisedMessage([] { cilnat::EnsureStatics<TestNs::Broken>(); }, &cls),
+    EXPECT_EQ(TestNs::Raised([] { cilnat::EnsureStatics<TestNs::Broken>(); }, &cls),
               "The type initializer for 'TestNs.Broken' threw an exception.");
     EXPECT_EQ(cls, "System.TypeInitializationException");
 }

@@ -248,6 +248,21 @@ const cilnat::MethodInfo* FindMethod(cilnat::ClassInfo* klass, const char* name)
     return nullptr;
 }
 
+std::string Raised(const std::function<void()>& f, std::string* className)
+{
+    try
+    {
+        f();
+    }
+    catch (const cilnat::CilnatExceptionWrapper& w)
+    {
+        if (className)
+            *className = w.GetException()->GetClass()->fullName;
+        return w.GetException()->get_Message()->ToUtf8();
+    }
+    return "<nothing raised>";
+}
+
 std::string MakeTempDir()
 {
     char pattern[] = "/tmp/cilnat_testXXXXXX";

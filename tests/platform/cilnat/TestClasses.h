@@ -271,6 +271,9 @@ struct FinalizerRecord
 FinalizerRecord& FinalizerRecordFor(int id);
 extern int gWatchedFinalizerId;
 
+// The message of the managed exception f raises (and its class), or "<nothing raised>".
+std::string Raised(const std::function<void()>& f, std::string* className = nullptr);
+
 void RegisterTestImage();
 cilnat::ImageInfo* TestImage();
 const cilnat::MethodInfo* FindMethod(cilnat::ClassInfo* klass, const char* name);
