@@ -4,6 +4,10 @@
 // with the class as it is, as managed code does. A constructor that raised leaves the class
 // failed: every later use, on every thread, raises TypeInitializationException carrying the
 // original exception.
+#define GC_THREADS
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -30,6 +34,19 @@ InitTable& Table()
 {
     static InitTable* table = new InitTable();   // lives for the process: threads may outlive statics
     return *table;
+}
+
+struct Wait
+{
+    InitTable* table;
+    std::unique_lock<std::mutex>* lock;
+};
+
+void* GC_CALLBACK WaitForAConstructor(void* data)
+{
+    Wait* wait = static_cast<Wait*>(data);
+    wait->table->finished.wait(*wait->lock);
+    return nullptr;
 }
 
 // Whether waiting for klass would close a cycle back to this thread.
@@ -73,7 +90,12 @@ bool EnsureClassInitialized(ClassInfo* klass)
         if (WouldDeadlock(table, klass, self))
             return true;
         table.waiting[self] = klass;
-        table.finished.wait(lock);
+        // A collection need not stop a thread that only waits (it touches no managed memory).
+        Wait wait{&table, &lock};
+        if (GC_thread_is_registered())
+            GC_do_blocking(&WaitForAConstructor, &wait);
+        else
+            WaitForAConstructor(&wait);
         table.waiting.erase(self);
     }
     klass->initState.store(kClassInitRunning, std::memory_order_release);
