@@ -1,15 +1,17 @@
 #include "gfx/device/GfxDevice.h"
 
 #include <atomic>
-#include <chrono>
 
+#include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDeviceServices.h"
+#include "gfx/device/GfxSharedObject.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "player/platform/PlatformClock.h"
 
 namespace
 {
@@ -20,12 +22,6 @@ Mutex& DynamicVBOCreationMutex()
 {
     static Mutex mutex;
     return mutex;
-}
-
-double SecondsSinceStartup()
-{
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 }
 
@@ -338,13 +334,13 @@ void GfxDevice::ResetFrameStats()
 void GfxDevice::BeginFrameStats()
 {
     m_CollectingStats = true;
-    m_FrameStatsStartTime = SecondsSinceStartup();
+    m_FrameStatsStartTime = GetTimeSinceStartup();
 }
 
 void GfxDevice::EndFrameStats()
 {
     m_CollectingStats = false;
-    m_Stats.draw.frameTime += static_cast<float>(SecondsSinceStartup() - m_FrameStatsStartTime);
+    m_Stats.draw.frameTime += static_cast<float>(GetTimeSinceStartup() - m_FrameStatsStartTime);
 }
 
 void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)

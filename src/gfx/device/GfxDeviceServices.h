@@ -33,6 +33,9 @@ public:
     virtual void SetBackBufferActive() {}
     virtual void ReloadAllTextures() {}
     virtual void RefreshAllRenderTextures() {}
+    // The asynchronous texture and mesh uploads within a time slice (milliseconds) and a
+    // buffer size (megabytes).
+    virtual void ProcessAsyncUploads(int32_t, int32_t) {}
 
     // The current quality level's vSyncCount.
     virtual int32_t GetVSyncCount() { return 0; }

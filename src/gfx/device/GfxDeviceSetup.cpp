@@ -10,6 +10,7 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceServices.h"
+#include "gfx/device/PlayerGfxDeviceAdapter.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/null/GfxDeviceNull.h"
 #include "gfx/shell/GfxShellHooks.h"
@@ -110,6 +111,7 @@ GfxDevice* InitializeGfxDevice()
     }
 
     gMainDevice = device;
+    InstallPlayerGfxDeviceAdapter();
     if (gEffectiveMode == kGfxThreadingModeDirect)
     {
         gRealDevice = device;
@@ -234,6 +236,7 @@ void DestroyGfxDevice()
         return;
     GfxDevice* device = gMainDevice;
     gMainDevice = nullptr;
+    RemovePlayerGfxDeviceAdapter();
     // In direct mode the main device is the real one: no pointer to it may outlive it.
     if (gRealDevice == device)
         gRealDevice = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The registry of render surfaces drawn at a fraction of their nominal size: the current
 // width and height scale factors and the set of such surfaces. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <set>
 
