@@ -119,8 +119,10 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     Matrix4x4f& projection = m_BuiltinParamValues.matrices[kShaderMatProj];
     projection = matrix;
-    GetRealGfxDevice().CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth,
-                                                       m_RenderState.invertProjection);
+    // The real device knows its clip space; a device used on its own converts for itself.
+    const GfxDevice& converter = IsRealGfxDevice() ? GetRealGfxDevice() : *this;
+    converter.CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth,
+                                              m_RenderState.invertProjection);
     m_RequestedProjection = matrix;
     m_MatrixChangedFlags |= kGfxProjectionMatrixChanged;
     m_BuiltinParamValues.stateDirty = true;

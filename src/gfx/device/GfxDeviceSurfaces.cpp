@@ -205,10 +205,7 @@ RectInt GfxDevice::FlipRectForSurface(const RenderSurfaceBase* surface, const Re
     RectInt flipped = rect;
     flipped.y = surface->height - rect.y - rect.height;
     if (flipped.y < 0)
-    {
-        flipped.height += flipped.y;
         flipped.y = 0;
-    }
     if (flipped.height < 0)
         flipped.height = 0;
     return flipped;
