@@ -11,9 +11,11 @@
 // then the key (release); a removal writes value 0, then the deleted key. A reader that finds
 // its key reads a value written before it, and a key whose value reads 0 counts as absent.
 //
-// Keys and values are small trivially copyable types (8 bytes at most). Heavy header: include
+// Keys and values are trivially copyable types of 4 or 8 bytes. Heavy header: include
 // it only where a cache is instantiated.
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -76,18 +78,23 @@ template<class Key, class Value, class Hasher = GfxGenericHash<Key>, class KeyEq
          class EmptyDeletedGenerator = GfxDoubleCacheDefaultEmptyDeletedGenerator<Key>>
 class GfxDoubleCache
 {
-    static_assert(std::is_trivially_copyable_v<Key> && sizeof(Key) <= 8 && !std::is_pointer_v<Key>,
-                  "keys are small plain values");
-    static_assert(std::is_trivially_copyable_v<Value> && sizeof(Value) <= 8, "values are small plain values");
+    static_assert(std::is_trivially_copyable_v<Key> && (sizeof(Key) == 4 || sizeof(Key) == 8) &&
+                      !std::is_pointer_v<Key>,
+                  "keys are plain values of 4 or 8 bytes");
+    static_assert(std::is_trivially_copyable_v<Value> && (sizeof(Value) == 4 || sizeof(Value) == 8),
+                  "values are plain values of 4 or 8 bytes");
+    typedef std::conditional_t<sizeof(Key) == 4, uint32_t, uint64_t> KeyBits;
+    typedef std::conditional_t<sizeof(Value) == 4, uint32_t, uint64_t> ValueBits;
 
 public:
     static constexpr size_t kMinBuckets = 32;
 
-    // One (key, value) bucket: the key, then the value.
+    // One (key, value) bucket: the key, then the value, each kept as plain bits so that no
+    // constructor ever writes them except through the atomic stores below.
     struct Bucket
     {
-        Bucket() : key(), value() {}
-        Bucket(const Key& k, const Value& v) : key(k), value(v) {}
+        Bucket() : keyBits(), valueBits() {}
+        Bucket(const Key& k, const Value& v) : keyBits(std::bit_cast<KeyBits>(k)), valueBits(std::bit_cast<ValueBits>(v)) {}
         // Buckets of a published table are only ever written through these.
         Bucket(const Bucket& other) { Store(other.LoadKey(), other.LoadValue()); }
         Bucket& operator=(const Bucket& other)
@@ -96,19 +103,23 @@ public:
             return *this;
         }
 
-        Key LoadKey() const { return std::atomic_ref<Key>(const_cast<Key&>(key)).load(std::memory_order_acquire); }
+        Key LoadKey() const
+        {
+            return std::bit_cast<Key>(std::atomic_ref<KeyBits>(const_cast<KeyBits&>(keyBits)).load(std::memory_order_acquire));
+        }
         Value LoadValue() const
         {
-            return std::atomic_ref<Value>(const_cast<Value&>(value)).load(std::memory_order_acquire);
+            return std::bit_cast<Value>(
+                std::atomic_ref<ValueBits>(const_cast<ValueBits&>(valueBits)).load(std::memory_order_acquire));
         }
         void Store(const Key& k, const Value& v)
         {
-            std::atomic_ref<Value>(value).store(v, std::memory_order_relaxed);
-            std::atomic_ref<Key>(key).store(k, std::memory_order_release);
+            std::atomic_ref<ValueBits>(valueBits).store(std::bit_cast<ValueBits>(v), std::memory_order_relaxed);
+            std::atomic_ref<KeyBits>(keyBits).store(std::bit_cast<KeyBits>(k), std::memory_order_release);
         }
 
-        alignas(8) Key key;
-        alignas(8) Value value;
+        alignas(8) KeyBits keyBits;
+        alignas(8) ValueBits valueBits;
     };
 
     // A read-only look at one table, as a reader sees it.

@@ -250,7 +250,8 @@ TEST(GfxDeviceInterfaceTest, TheRecordingDeviceLogsArgumentsAndKeepsTheStateItsG
 
 TEST(GfxDeviceInterfaceTest, SharedObjectsAreFreedByTheirLastReference)
 {
-    static int destroyed = 0;
+    static int destroyed;
+    destroyed = 0;
     struct Shared : GfxSharedObject
     {
         Shared() : GfxSharedObject(kMemGfxDevice) {}

@@ -98,6 +98,7 @@ TEST_F(GfxDeviceJobsTest, GeometryJobsWriteIntoMappedRangesThatEndOnlyWhenTheyAr
 
 TEST_F(GfxDeviceJobsTest, DynamicGeometryJobsShareOneChunkWithStrideAlignedRanges)
 {
+    gScheduledCalls = 0;
     GfxDeviceRecording device;
     GeometryJobData data[3];
     GeometryJobInstruction instructions[3];
