@@ -291,11 +291,11 @@ TEST_F(GfxDeviceBaseTest, TheBackBufferSurvivesDestroyRenderSurface)
 {
     GfxDeviceRecording device;
     device.SetRenderSurfaceRecordSize(72, 64);
-    RenderSurfaceBase color;
+    // The display's records have the back end's record size.
+    RenderSurfaceBase& color = *device.AllocRenderSurface(true);
     color.width = 640;
     color.height = 480;
-    color.colorSurface = 1;
-    RenderSurfaceBase depth;
+    RenderSurfaceBase& depth = *device.AllocRenderSurface(false);
     depth.width = 640;
     device.SetBackBufferColorDepthSurface(&color, &depth);
     RenderSurfaceBase* backBuffer = device.GetBackBufferColorSurface();
@@ -320,6 +320,8 @@ TEST_F(GfxDeviceBaseTest, TheBackBufferSurvivesDestroyRenderSurface)
     EXPECT_EQ(GfxDevice::FlipRectForSurface(backBuffer, RectInt(10, 20, 100, 50)), RectInt(10, 410, 100, 50));
     EXPECT_EQ(GfxDevice::FlipRectForSurface(backBuffer, RectInt(0, 450, 10, 100)), RectInt(0, 0, 10, 100));
     EXPECT_EQ(GfxDevice::FlipRectForSurface(&color, RectInt(10, 20, 100, 50)), RectInt(10, 20, 100, 50));
+    device.DeallocRenderSurface(&color);
+    device.DeallocRenderSurface(&depth);
 }
 
 TEST_F(GfxDeviceBaseTest, ReloadingResourcesAsksTheTextureSideAndRefusesShaders)
