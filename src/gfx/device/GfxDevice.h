@@ -598,6 +598,8 @@ private:
     struct DynamicGeometryChunk;
 
     GfxBuffer* MakeDefaultVertexBuffer(int32_t kind, uint32_t vertexCount);
+    RenderSurfaceBase* CreateRenderSurface(bool color, TextureID texture, int32_t width, int32_t height, int32_t samples,
+                                           int32_t depth, TextureDimension dim, int32_t format, uint32_t createFlags);
     void CompleteGeometryJobSlot(GeometryJobSlot& slot);
     void CompleteDynamicGeometryChunk();
     void WaitForGeometryJobs();

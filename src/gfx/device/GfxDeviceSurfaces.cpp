@@ -75,11 +75,11 @@ void GfxDevice::RegisterForDynamicResolution(RenderSurfaceBase* surface) const
         GetDynamicResolutionRegistry().RegisterSurface(surface);
 }
 
-RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
-                                                       int32_t samples, int32_t depth, TextureDimension dim,
-                                                       int32_t format, uint32_t createFlags)
+RenderSurfaceBase* GfxDevice::CreateRenderSurface(bool color, TextureID texture, int32_t width, int32_t height,
+                                                  int32_t samples, int32_t depth, TextureDimension dim, int32_t format,
+                                                  uint32_t createFlags)
 {
-    RenderSurfaceBase* surface = AllocRenderSurface(true);
+    RenderSurfaceBase* surface = AllocRenderSurface(color);
     surface->textureID = texture;
     surface->width = width;
     surface->height = height;
@@ -93,34 +93,25 @@ RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int32_
         surface->loadAction = kGfxRTLoadActionDontCare;
         surface->storeAction = kGfxRTStoreActionDontCare;
     }
-    if (!CreateColorSurfaceStorage(surface, format))
+    const bool stored = color ? CreateColorSurfaceStorage(surface, format) : CreateDepthSurfaceStorage(surface, format);
+    if (!stored)
         surface->flags |= kSurfaceCreateNoStorage;
     RegisterForDynamicResolution(surface);
     return surface;
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
+                                                       int32_t samples, int32_t depth, TextureDimension dim,
+                                                       int32_t format, uint32_t createFlags)
+{
+    return CreateRenderSurface(true, texture, width, height, samples, depth, dim, format, createFlags);
 }
 
 RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height,
                                                        int32_t samples, int32_t depth, TextureDimension dim,
                                                        int32_t depthFormat, uint32_t createFlags)
 {
-    RenderSurfaceBase* surface = AllocRenderSurface(false);
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = samples;
-    surface->depth = depth;
-    surface->flags = createFlags;
-    surface->dim = dim;
-    surface->backBuffer = 0;
-    if ((createFlags & kSurfaceCreateMemoryless) && GetGraphicsCaps().hasMemorylessTargets)
-    {
-        surface->loadAction = kGfxRTLoadActionDontCare;
-        surface->storeAction = kGfxRTStoreActionDontCare;
-    }
-    if (!CreateDepthSurfaceStorage(surface, depthFormat))
-        surface->flags |= kSurfaceCreateNoStorage;
-    RegisterForDynamicResolution(surface);
-    return surface;
+    return CreateRenderSurface(false, texture, width, height, samples, depth, dim, depthFormat, createFlags);
 }
 
 RenderSurfaceBase* GfxDevice::CreateRenderSurfaceAlias(TextureID newTexture, const RenderSurfaceBase* source)

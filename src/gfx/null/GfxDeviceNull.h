@@ -3,6 +3,7 @@
 // storage (buffers cannot be mapped, the dynamic vertex buffer hands out no chunks), and
 // presenting passes the frame statistics to the shell's present notice. Viewport, scissor,
 // render targets and the other settable state are kept so their getters answer.
+#include "gfx/device/ActiveRenderTargets.h"
 #include "gfx/device/GfxDeviceStateCache.h"
 #include "gfx/device/GfxThreadableDevice.h"
 
@@ -86,6 +87,5 @@ private:
     bool m_ScissorEnabled = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
-    bool m_HasRenderTargets = false;
-    GfxRenderTargetSetup m_RenderTargets;
+    ActiveRenderTargets m_RenderTargets;
 };

@@ -446,21 +446,17 @@ void GfxDeviceRecording::DiscardContents(RenderSurfaceBase* surface)
 
 RenderSurfaceBase* GfxDeviceRecording::GetActiveRenderColorSurface(int32_t index) const
 {
-    if (!m_HasRenderTargets)
-        return index == 0 ? m_BackBufferColor : nullptr;
-    return index >= 0 && index < m_RenderTargets.colorCount ? m_RenderTargets.color[index] : nullptr;
+    return m_RenderTargets.GetColor(index, m_BackBufferColor);
 }
 
 RenderSurfaceBase* GfxDeviceRecording::GetActiveRenderDepthSurface() const
 {
-    return m_HasRenderTargets ? m_RenderTargets.depth : m_BackBufferDepth;
+    return m_RenderTargets.GetDepth(m_BackBufferDepth);
 }
 
 int32_t GfxDeviceRecording::GetActiveRenderTargetCount() const
 {
-    if (!m_HasRenderTargets)
-        return m_BackBufferColor != nullptr ? 1 : 0;
-    return m_RenderTargets.colorCount;
+    return m_RenderTargets.GetCount(m_BackBufferColor);
 }
 
 bool GfxDeviceRecording::CreateColorSurfaceStorage(RenderSurfaceBase* surface, int32_t format)
@@ -561,11 +557,7 @@ DynamicVBO* GfxDeviceRecording::CreateDynamicVBO()
 void GfxDeviceRecording::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
     Record("SetRenderTargets", setup);
-    m_RenderTargets = setup;
-    m_HasRenderTargets = true;
-    m_RenderState.mipLevel = setup.mipLevel;
-    m_RenderState.cubemapFace = setup.cubemapFace;
-    m_RenderState.depthSlice = setup.depthSlice;
+    m_RenderTargets.Set(setup, m_RenderState);
 }
 
 // ---- Operations with a base behaviour

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/containers/dynamic_array.h"
+#include "gfx/device/ActiveRenderTargets.h"
 #include "gfx/device/GfxDeviceStateCache.h"
 #include "gfx/device/GfxThreadableDevice.h"
 
@@ -285,8 +286,7 @@ private:
     int32_t m_StencilRef = 0;
     const DeviceRasterState* m_RasterState = nullptr;
     const GpuProgram* m_Programs[kShaderTypeCount] = {};
-    bool m_HasRenderTargets = false;
-    GfxRenderTargetSetup m_RenderTargets;
+    ActiveRenderTargets m_RenderTargets;
     int32_t m_PresentCount = 0;
     std::vector<uint8_t> m_LastChunkVertices;
     std::vector<uint8_t> m_LastChunkIndices;
