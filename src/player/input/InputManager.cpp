@@ -428,8 +428,4 @@ void InputManager::Transfer(TransferFunction& transfer)
     }
 }
 
-void InputManager::VirtualRedirectTransfer(TransferStreamWriter& transfer) { Transfer(transfer); }
-void InputManager::VirtualRedirectTransfer(TransferStreamReader& transfer) { Transfer(transfer); }
-void InputManager::VirtualRedirectTransfer(TransferPPtrRemapper& transfer) { Transfer(transfer); }
-void InputManager::VirtualRedirectTransfer(TransferTypeTreeBuilder& transfer) { Transfer(transfer); }
-void InputManager::VirtualRedirectTransfer(TransferConvertingReader& transfer) { Transfer(transfer); }
+TOLVA_DEFINE_TRANSFER_SLOTS(InputManager)

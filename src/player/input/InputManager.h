@@ -14,6 +14,7 @@
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector2f.h"
 #include "core/strings/String.h"
+#include "files/serialized/TransferSlots.h"
 #include "objects/managers/GameManager.h"
 #include "player/input/KeyNames.h"
 
@@ -144,13 +145,7 @@ public:
     // Class version 2 added "Submit", "Submit" and "Cancel" to the defaults; data of
     // version 1 gets them appended when read.
     static constexpr int kSerializeVersion = 2;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-    void VirtualRedirectTransfer(TransferStreamWriter& transfer) override;
-    void VirtualRedirectTransfer(TransferStreamReader& transfer) override;
-    void VirtualRedirectTransfer(TransferPPtrRemapper& transfer) override;
-    void VirtualRedirectTransfer(TransferTypeTreeBuilder& transfer) override;
-    void VirtualRedirectTransfer(TransferConvertingReader& transfer) override;
+    TOLVA_DECLARE_TRANSFER_SLOTS()
 
 private:
     static bool IsKeyCode(int32_t code) { return code > 0 && code < kKeyCodeCount; }

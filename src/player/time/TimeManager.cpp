@@ -321,8 +321,4 @@ void TimeManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MaximumParticleTimestep, "Maximum Particle Timestep");
 }
 
-void TimeManager::VirtualRedirectTransfer(TransferStreamWriter& transfer) { Transfer(transfer); }
-void TimeManager::VirtualRedirectTransfer(TransferStreamReader& transfer) { Transfer(transfer); }
-void TimeManager::VirtualRedirectTransfer(TransferPPtrRemapper& transfer) { Transfer(transfer); }
-void TimeManager::VirtualRedirectTransfer(TransferTypeTreeBuilder& transfer) { Transfer(transfer); }
-void TimeManager::VirtualRedirectTransfer(TransferConvertingReader& transfer) { Transfer(transfer); }
+TOLVA_DEFINE_TRANSFER_SLOTS(TimeManager)

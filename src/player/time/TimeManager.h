@@ -5,6 +5,7 @@
 // every reader sees to the fixed ones. Main thread only.
 #include <cstdint>
 
+#include "files/serialized/TransferSlots.h"
 #include "objects/managers/GameManager.h"
 
 // One clock's values.
@@ -86,13 +87,7 @@ public:
     float GetMaximumParticleDeltaTime() const { return m_MaximumParticleTimestep; }
     void SetMaximumParticleDeltaTime(float maximum);
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-    void VirtualRedirectTransfer(TransferStreamWriter& transfer) override;
-    void VirtualRedirectTransfer(TransferStreamReader& transfer) override;
-    void VirtualRedirectTransfer(TransferPPtrRemapper& transfer) override;
-    void VirtualRedirectTransfer(TransferTypeTreeBuilder& transfer) override;
-    void VirtualRedirectTransfer(TransferConvertingReader& transfer) override;
+    TOLVA_DECLARE_TRANSFER_SLOTS()
 
 private:
     TimeHolder m_FixedTime;   // delta time = the serialized "Fixed Timestep"
