@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "core/memory/MemLabel.h"
 #include "core/strings/String.h"

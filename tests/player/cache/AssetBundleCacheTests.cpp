@@ -12,11 +12,6 @@
 
 namespace
 {
-std::string S(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 struct ReleaseCache
 {
     void operator()(AssetBundleCache* cache) const { AssetBundleCache::Release(cache); }

@@ -8,14 +8,6 @@
 #include "support/LogCapture.h"
 #include "CacheTestSupport.h"
 
-namespace
-{
-std::string S(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-} // namespace
-
 TEST_F(CacheFolderTest, CachePathsLieBelowTheLibraryDirectory)
 {
     EXPECT_EQ(S(GetCachePath("Shared", false)), m_CacheRoot + "/Shared");

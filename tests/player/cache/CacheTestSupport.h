@@ -14,6 +14,11 @@
 #include "files/local/PlatformFolders.h"
 #include "player/cache/CachingManager.h"
 
+inline std::string S(const core::string& s)
+{
+    return std::string(s.c_str(), s.size());
+}
+
 class CacheFolderTest : public TempFolderTest
 {
 protected:

@@ -13,14 +13,6 @@
 #include "player/cache/CachingManager.h"
 #include "CacheTestSupport.h"
 
-namespace
-{
-std::string S(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-} // namespace
-
 TEST_F(CacheFolderTest, FirstUseOpensSharedAndCleansTemp)
 {
     WriteSized("Library/TolvaCache/Temp/stale/__lock", 0);
