@@ -2,11 +2,4 @@
 
 #include "player/services/ServiceSlot.h"
 
-namespace
-{
-NullPlayerShell gNullShell;
-ServiceSlot<PlayerShell> gShell(gNullShell);
-} // namespace
-
-PlayerShell& GetPlayerShell() { return gShell.Get(); }
-void SetPlayerShell(PlayerShell* shell) { gShell.Set(shell); }
+TOLVA_DEFINE_SERVICE_SLOT(PlayerShell, NullPlayerShell, GetPlayerShell, SetPlayerShell)

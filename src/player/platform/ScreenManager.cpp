@@ -2,11 +2,4 @@
 
 #include "player/services/ServiceSlot.h"
 
-namespace
-{
-NullScreenManager gNullScreen;
-ServiceSlot<ScreenManager> gScreen(gNullScreen);
-} // namespace
-
-ScreenManager& GetScreenManager() { return gScreen.Get(); }
-void SetScreenManager(ScreenManager* screen) { gScreen.Set(screen); }
+TOLVA_DEFINE_SERVICE_SLOT(ScreenManager, NullScreenManager, GetScreenManager, SetScreenManager)

@@ -2,11 +2,4 @@
 
 #include "player/services/ServiceSlot.h"
 
-namespace
-{
-NullTouchInput gNullTouches;
-ServiceSlot<TouchInput> gTouches(gNullTouches);
-} // namespace
-
-TouchInput& GetTouchInput() { return gTouches.Get(); }
-void SetTouchInput(TouchInput* touches) { gTouches.Set(touches); }
+TOLVA_DEFINE_SERVICE_SLOT(TouchInput, NullTouchInput, GetTouchInput, SetTouchInput)

@@ -17,3 +17,14 @@ private:
     Interface* m_Fallback;
     Interface* m_Installed;
 };
+
+// Defines the getter and setter of one neighbour over a slot whose fallback is its Null
+// implementation. Use at namespace scope in one source file.
+#define TOLVA_DEFINE_SERVICE_SLOT(Interface, NullImplementation, Getter, Setter) \
+    namespace                                                                    \
+    {                                                                            \
+    NullImplementation g##NullImplementation;                                    \
+    ServiceSlot<Interface> g##Interface##Slot(g##NullImplementation);            \
+    }                                                                            \
+    Interface& Getter() { return g##Interface##Slot.Get(); }                     \
+    void Setter(Interface* installed) { g##Interface##Slot.Set(installed); }
