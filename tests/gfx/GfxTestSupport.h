@@ -9,6 +9,7 @@
 #include "gfx/device/GfxDeviceServices.h"
 #include "gfx/device/GfxDeviceStats.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "player/services/TextureServices.h"
 
 // The process arguments for one test (program name first).
 class ScopedCommandLine
@@ -40,12 +41,21 @@ private:
     ThreadPlatform* m_Previous = nullptr;
 };
 
-// Records every step device creation and destruction ask of the neighbours, in order.
-class RecordingGfxServices : public GfxDeviceServices
+// Records every step device creation and destruction ask of the neighbours (the texture
+// side's player service among them), in order.
+class RecordingGfxServices : public GfxDeviceServices, public NullTextureServices
 {
 public:
-    RecordingGfxServices() { m_Previous = SetGfxDeviceServices(this); }
-    ~RecordingGfxServices() override { SetGfxDeviceServices(m_Previous); }
+    RecordingGfxServices()
+    {
+        m_Previous = SetGfxDeviceServices(this);
+        SetTextureServices(this);
+    }
+    ~RecordingGfxServices() override
+    {
+        SetTextureServices(nullptr);
+        SetGfxDeviceServices(m_Previous);
+    }
 
     bool HasPlayerSettings() override { return hasPlayerSettings; }
     bool GetMobileMTRenderingBaked() override { return mtRenderingBaked; }

@@ -12,6 +12,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "player/platform/PlatformClock.h"
+#include "player/services/TextureServices.h"
 
 namespace
 {
@@ -425,7 +426,7 @@ void GfxDevice::ReloadResources(uint32_t flags)
         ErrorString("Cannot reload shaders on this platform");
     if (flags & kGfxReloadRenderTextures)
     {
-        services.SetBackBufferActive();
+        GetTextureServices().SetBackBufferActive();
         services.RefreshAllRenderTextures();
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What device creation and the device base ask of the subsystems built on top of the device
 // layer: player settings, the shader side's capability set-up and device caches, the texture
-// side's render-texture state, GPU request queue and active target, the quality level and
-// the platform's memory size. Each subsystem installs its part at start-up; until then every
+// side's render-texture state, GPU request queue and uploads, the quality level and the
+// platform's memory size. Each subsystem installs its part at start-up; until then every
 // step does nothing and every query answers "none".
 #include <cstdint>
 
@@ -22,15 +22,14 @@ public:
     virtual void ReleaseShaderDeviceCaches() {}
 
     // Textures: the render-texture side's global object, the deferred GPU request queue (one
-    // pass polls it on the real device), the back buffer as active target, and reloading.
+    // pass polls it on the real device) and reloading. (The back buffer as active target is
+    // the player's texture service.)
     virtual void CreateRenderTextureGlobalState() {}
     virtual void ReleaseRenderTextureGlobalState() {}
     virtual void CreateGpuRequestQueue() {}
     virtual bool HasGpuRequestQueue() { return false; }
     virtual void ProcessGpuRequestQueue() {}
     virtual void ReleaseGpuRequestQueue() {}
-    // RenderTexture::SetActive with no texture, mip 0, face -1, slice 0, flags 0.
-    virtual void SetBackBufferActive() {}
     virtual void ReloadAllTextures() {}
     virtual void RefreshAllRenderTextures() {}
     // The asynchronous texture and mesh uploads within a time slice (milliseconds) and a

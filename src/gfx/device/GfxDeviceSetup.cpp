@@ -14,9 +14,14 @@
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/null/GfxDeviceNull.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "player/loop/PlayerLoopSlots.h"
+#include "player/services/TextureServices.h"
 
 namespace
 {
+// The player loop's slot of the per-frame device maintenance (the update phase's row 72).
+constexpr int kGfxDeviceFrameMaintenanceSlot = 72;
+
 GfxDevice* gMainDevice = nullptr;
 GfxDevice* gRealDevice = nullptr;
 ThreadId gRealDeviceOwner{};
@@ -124,7 +129,8 @@ GfxDevice* InitializeGfxDevice()
     services.CreateRenderTextureGlobalState();
     if (GetGraphicsCaps().usesGpuRequestQueue)
         services.CreateGpuRequestQueue();
-    services.SetBackBufferActive();
+    GetTextureServices().SetBackBufferActive();
+    GetPlayerLoopSlots().steps[kGfxDeviceFrameMaintenanceSlot] = &GfxDeviceFrameMaintenance;
     GetGfxShellHooks().TolvaNotifyGfxInited();
     return device;
 }

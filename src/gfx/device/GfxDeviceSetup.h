@@ -75,6 +75,7 @@ void DestroyGfxDevice();
 // Destroys the real device alone (the render worker's end).
 void DestroyRealGfxDevice();
 
-// The player loop's per-frame device step: nothing for a device that skips it; otherwise the
-// pending jobs, the dynamic vertex buffers' frame and one pass of the GPU request queue.
+// The player loop's per-frame device step (installed into its slot 72 by InitializeGfxDevice):
+// nothing for a device that skips it; otherwise the pending jobs, the dynamic vertex buffers'
+// frame and one pass of the GPU request queue.
 void GfxDeviceFrameMaintenance();

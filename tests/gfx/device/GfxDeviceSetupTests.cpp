@@ -11,6 +11,7 @@
 #include "gfx/null/GfxDeviceNull.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gfx/shell/TolvaFrameStats.h"
+#include "player/loop/PlayerLoopSlots.h"
 #include "player/services/PlayerGfxDevice.h"
 
 namespace
@@ -274,18 +275,20 @@ TEST_F(GfxDeviceSetupTest, FrameMaintenanceRunsOnlyForADeviceThatDoesNotSkipIt)
     RecordingGfxServices services;
     ScopedShellHooks shell(kTolvaRenderingAPIMetal);
     SetGfxDeviceCreateOverride(&CreateTracedDevice);
+    GetPlayerLoopSlots().steps[72] = nullptr;
     GfxDeviceFrameMaintenance();
     ASSERT_NE(InitializeGfxDevice(), nullptr);
+    EXPECT_EQ(GetPlayerLoopSlots().steps[72], &GfxDeviceFrameMaintenance);
     TracedDevice& device = static_cast<TracedDevice&>(GetGfxDevice());
     device.ClearCalls();
-    GfxDeviceFrameMaintenance();
+    CallPlayerLoopSlot(72);
     EXPECT_TRUE(device.GetCalls().empty());
 
     device.skipsMaintenance = false;
     services.hasGpuRequestQueue = true;
     services.events.clear();
     const uint32_t frame = DynamicVBO::GetCurrentFrame();
-    GfxDeviceFrameMaintenance();
+    CallPlayerLoopSlot(72);
     EXPECT_EQ(DynamicVBO::GetCurrentFrame(), frame + 1);
     EXPECT_EQ(device.GetCallNames(), (std::vector<std::string>{"SyncPendingJobs", "DynamicVBOFrameAdvance",
                                                                "CreateDynamicVBO", "DynamicVBO::FrameAdvance"}));
