@@ -21,7 +21,9 @@
 //       CIL_METHOD(public, Ref<IEnumerator>, Blink, (float seconds));  // a coroutine (Coroutine.h)
 //   };
 //
-// The image's class list names it once: image.Class<Collectible>("", "Collectible")
+// A member macro's first word is the managed access and also the C++ access from that line
+// on (internal: managed assembly access, C++ public, for fields engine code reads).
+// The image's class list names the class once: image.Class<Collectible>("", "Collectible")
 // (Registration.h). What the registration enforces:
 // - data members are references (Ref<T>), numbers, enums, registered value types, Event<D> or
 //   native pointers. std:: strings and containers do not compile: the collector cannot see
