@@ -55,6 +55,17 @@ public:
     CIL_FIELD(public, int32_t, b);
 };
 
+// Allocates through the collector's whole initial heap once, so no measured round pays the
+// system's first touch of a heap page. On a virtual machine that cost alone made the
+// allocating side of a ratio (the boxed int result) up to a hundred times slower than the
+// side that allocates nothing, in whichever benchmark happened to allocate first.
+void TouchCollectorHeap()
+{
+    const size_t objects = 2 * cilnat::CollectorSettings().initialHeapBytes / sizeof(Small);
+    for (size_t i = 0; i < objects; ++i)
+        benchmark::DoNotOptimize(cilnat::NewObject<Small>().Object());
+}
+
 bool StartRuntime()
 {
     static bool started = [] {
@@ -72,6 +83,8 @@ bool StartRuntime()
         bool ok = RuntimeApiInit("CILNAT Root Domain");
         std::remove(path.c_str());
         rmdir(dir);
+        if (ok)
+            TouchCollectorHeap();
         return ok;
     }();
     return started;
