@@ -61,9 +61,10 @@ public:
     // Fills the class-by-type and type-by-class maps from the registered native types.
     void RebuildNativeTypeToScriptingClassMaps();
 
-protected:
+    // Step 1 of loading: the image of each assembly name, null for an empty or missing one.
     void LoadAssemblyImages();
 
+protected:
     MonoScriptSet m_Scripts;
     CommonScriptingClasses m_CommonClasses{};
     std::vector<ScriptingClassPtr> m_ClassByType;

@@ -151,10 +151,15 @@ core::string Utf16ToUtf8(const char16_t* units, int32_t length)
     char* buffer = stackBuffer;
     if (bytes > kStackConversionBytes)
         buffer = static_cast<char*>(TOLVA_MALLOC(kMemTempAlloc, size_t(bytes)));
-    // Lenient: an illegal sequence ends the text; what came before it stands.
-    int32_t produced = 0;
-    ConvertUTF16ToUTF8(reinterpret_cast<const uint16_t*>(units), length, buffer, &produced);
-    core::string result(buffer, size_t(produced), kMemString);
+    // An unpaired surrogate ends the text (a high one as the last unit included); what came
+    // before it stands and the failure is not reported.
+    const uint16_t* source = reinterpret_cast<const uint16_t*>(units);
+    const uint16_t* sourceEnd = source + length;
+    if (sourceEnd[-1] >= 0xD800 && sourceEnd[-1] <= 0xDBFF)
+        --sourceEnd;
+    uint8_t* out = reinterpret_cast<uint8_t*>(buffer);
+    ConvertUTF16ToUTF8Core(&source, sourceEnd, &out, out + bytes, false);
+    core::string result(buffer, size_t(out - reinterpret_cast<uint8_t*>(buffer)), kMemString);
     if (buffer != stackBuffer)
         TOLVA_FREE(kMemTempAlloc, buffer);
     return result;
