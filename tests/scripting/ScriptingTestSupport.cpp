@@ -23,9 +23,9 @@ std::vector<std::string>& ManagedLog()
     return log;
 }
 
-FixtureFaults& Faults()
+FixtureSwitches& Switches()
 {
-    static FixtureFaults faults;
+    static FixtureSwitches faults;
     return faults;
 }
 
@@ -50,13 +50,14 @@ namespace TolvaEngine
 {
 Ref<System::String> StackTraceUtility::ExtractStackTrace()
 {
-    ManagedLog().push_back("extract stack trace");
+    if (Switches().recordStackTraces)
+        ManagedLog().push_back("extract stack trace");
     return System::String::New(cilnat::CurrentManagedStackTrace());
 }
 
 Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String> trace, bool strip)
 {
-    if (Faults().postprocess)
+    if (Switches().postprocess)
         cilnat::RaiseNew<System::InvalidOperationException>("postprocess failed");
     return System::String::New("post[" + trace->ToUtf8() + (strip ? "]" : "]unstripped"));
 }
@@ -64,7 +65,7 @@ Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String>
 void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> exception, Ref<System::String>& message,
                                                            Ref<System::String>& stackTrace)
 {
-    if (Faults().extractString)
+    if (Switches().extractString)
         cilnat::RaiseNew<System::ArgumentException>("cannot read it");
     Ref<System::Exception> e = cilnat::Cast<System::Exception>(exception);
     message = System::String::New(std::string(e->GetClass()->name) + ": " + e->get_Message()->ToUtf8());
@@ -75,7 +76,7 @@ void StackTraceUtility::SetProjectFolder(Ref<System::String> folder)
 {
     ManagedLog().push_back("project folder " + folder->ToUtf8() + " common " +
                            (GetCommonScriptingClasses().string != nullptr ? "set" : "empty"));
-    if (Faults().projectFolder)
+    if (Switches().projectFolder)
         cilnat::RaiseNew<System::InvalidOperationException>("folder refused");
 }
 
@@ -86,14 +87,14 @@ void TolvaSynchronizationContext::InitializeSynchronizationContext()
         for (ScriptingImagePtr image : manager->GetImages())
             loaded += image != nullptr ? 1 : 0;
     ManagedLog().push_back("synchronization context images " + std::to_string(loaded));
-    if (Faults().synchronizationContext)
+    if (Switches().synchronizationContext)
         cilnat::RaiseNew<System::InvalidOperationException>("no context");
 }
 
 void UnhandledExceptionHandler::RegisterUECatcher()
 {
     ManagedLog().push_back("catcher");
-    if (Faults().catcher)
+    if (Switches().catcher)
         cilnat::RaiseNew<System::InvalidOperationException>("no catcher");
 }
 } // namespace TolvaEngine

@@ -219,16 +219,17 @@ public:
 // ---- The test world ------------------------------------------------------------------------
 // What managed fixtures and test hooks recorded, in order.
 std::vector<std::string>& ManagedLog();
-// Fixture switches: which start-up fixtures raise.
-struct FixtureFaults
+// Fixture switches: which fixtures raise, and whether stack-trace extraction is recorded.
+struct FixtureSwitches
 {
+    bool recordStackTraces = false;
     bool synchronizationContext = false;
     bool catcher = false;
     bool projectFolder = false;
     bool extractString = false;
     bool postprocess = false;
 };
-FixtureFaults& Faults();
+FixtureSwitches& Switches();
 
 // The assembly names the environment's MonoManager loads.
 std::vector<core::string> DefaultAssemblyNames();

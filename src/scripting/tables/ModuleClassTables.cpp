@@ -34,7 +34,7 @@ struct ModuleClassTableState
     void** slots;   // the published table; null until first use
 };
 
-CallbackArrayBase<> gBuildList;
+CallbackArray gBuildList;
 CallbackArray gReleaseList;
 
 const void* LookUp(const char* assembly, const ModuleClassEntry& e)
@@ -504,6 +504,14 @@ void RegisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleCl
     if (!gReleaseList.IsRegistered(releaser))
         gReleaseList.Register(releaser);
 }
+
+void UnregisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleClassTableReleaser releaser)
+{
+    gBuildList.Unregister(&CallBuilder, reinterpret_cast<const void*>(builder));
+    gReleaseList.Unregister(releaser);
+}
+
+int GetRegisteredModuleClassTableCount() { return int(gBuildList.GetNumRegistered()); }
 
 void RebuildRegisteredModuleClassTables() { gBuildList.Invoke(); }
 void ReleaseRegisteredModuleClassTables() { gReleaseList.Invoke(); }

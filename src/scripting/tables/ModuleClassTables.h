@@ -22,6 +22,9 @@ typedef void (*ModuleClassTableReleaser)();
 // Adds the builder to the build list and the releaser to the release list, each unless
 // already there.
 void RegisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleClassTableReleaser releaser);
+void UnregisterModuleClassTableCallbacks(ModuleClassTableBuilder builder, ModuleClassTableReleaser releaser);
+// How many builders the build list holds.
+int GetRegisteredModuleClassTableCount();
 // The MonoManager's ends: rebuild every table once the assemblies are loaded; free them all
 // when it goes.
 void RebuildRegisteredModuleClassTables();
