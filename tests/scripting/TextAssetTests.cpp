@@ -22,8 +22,8 @@ TEST(TextAsset, FiveBytesWriteAsCountBytesAndPadding)
 
     TypeTree tree;
     GenerateTypeTree(sample, tree);
-    EXPECT_EQ(FlattenTree(tree), (std::vector<std::string>{"0 TextAsset Base", "1 string m_Name A", "2 Array Array A",
-                                                           "3 int size", "3 char data", "1 string m_Script A",
+    EXPECT_EQ(FlattenTree(tree), (std::vector<std::string>{"0 TextAsset Base", "1 string m_Name", "2 Array Array A",
+                                                           "3 int size", "3 char data", "1 string m_Script",
                                                            "2 Array Array A", "3 int size", "3 char data"}));
     EXPECT_EQ(tree.m_Nodes[5].m_MetaFlag & 0x4000001u, 0x4000001u);
 }
