@@ -113,17 +113,6 @@ void ScriptingCallArguments::ClampCount(ScriptingMethodPtr method)
 }
 
 // ---- Calls --------------------------------------------------------------------------------
-ScriptingMethodCall::ScriptingMethodCall(ScriptingMethodPtr m)
-    : method(m), object(nullptr), valueTypeData(nullptr), contextInstanceID(0), callerData{nullptr, nullptr},
-      convertFlag(true), logException(true)
-{
-}
-
-ScriptingMethodCall::ScriptingMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr m) : ScriptingMethodCall(m)
-{
-    object = target;
-}
-
 ScriptingMethodCall ScriptingMethodCall::ByName(ScriptingObjectPtr target, const char* methodName)
 {
     ScriptingMethodPtr m = target != nullptr
@@ -158,17 +147,18 @@ ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, void* target
     return FromRuntimeObject(result);
 }
 
-ScriptingObjectPtr ScriptingMethodCall::Invoke(ScriptingExceptionPtr* exception, bool convert)
+ScriptingObjectPtr ScriptingMethodCall::InvokeConvertingArguments(ScriptingExceptionPtr* exception)
 {
-    *exception = nullptr;
-    if (method == nullptr || arguments.WasRefused())
-        return nullptr;
     void* target = object != nullptr ? static_cast<void*>(object) : valueTypeData;
-    ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, arguments, exception, convert);
-    if (__builtin_expect(*exception == nullptr, 1))
-        return result;
+    ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, arguments, exception, true);
+    return *exception == nullptr ? result : Raised(*exception, exception);
+}
+
+ScriptingObjectPtr ScriptingMethodCall::Raised(ScriptingExceptionPtr raised, ScriptingExceptionPtr* exception)
+{
+    *exception = raised;
     if (logException)
-        LogScriptingException(*exception, contextInstanceID, nullptr, true);
+        LogScriptingException(raised, contextInstanceID, nullptr, true);
     return nullptr;
 }
 

@@ -65,9 +65,13 @@ class ScriptingMethodCall
 {
 public:
     // A static call.
-    explicit ScriptingMethodCall(ScriptingMethodPtr method);
+    explicit ScriptingMethodCall(ScriptingMethodPtr m)
+        : method(m), object(nullptr), valueTypeData(nullptr), contextInstanceID(0), callerData{nullptr, nullptr},
+          convertFlag(true), logException(true)
+    {
+    }
     // An instance call.
-    ScriptingMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr method);
+    ScriptingMethodCall(ScriptingObjectPtr target, ScriptingMethodPtr m) : ScriptingMethodCall(m) { object = target; }
     // The method of that name (any parameter count) of the object's class or its bases.
     static ScriptingMethodCall ByName(ScriptingObjectPtr target, const char* methodName);
     // A static method of the class, by name.
@@ -78,7 +82,21 @@ public:
 
     // The result object or null. The exception slot is cleared first; a raised exception
     // stays in it (and is logged while logException is set). A null method makes no call.
-    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool convert = false);
+    // Inline: the common call costs little more than the runtime's own invoke.
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool convert = false)
+    {
+        *exception = nullptr;
+        if (method == nullptr || arguments.WasRefused())
+            return nullptr;
+        if (convert)
+            return InvokeConvertingArguments(exception);
+        RuntimeException* raised = nullptr;
+        RuntimeObject* result =
+            RuntimeApiInvoke(method, object != nullptr ? static_cast<void*>(object) : valueTypeData, arguments.arguments, &raised);
+        if (__builtin_expect(raised == nullptr, 1))
+            return FromRuntimeObject(result);
+        return Raised(FromRuntimeObject(raised), exception);
+    }
     // Null without calling when the method's parameter count differs from the arguments
     // added. A null slot is replaced by a local one.
     ScriptingObjectPtr InvokeIfCountMatches(ScriptingExceptionPtr* exception);
@@ -95,6 +113,11 @@ public:
     void* callerData[2];          // the caller's own bookkeeping; the invoke does not read them
     bool convertFlag;
     bool logException;
+
+private:
+    ScriptingObjectPtr InvokeConvertingArguments(ScriptingExceptionPtr* exception);
+    // Hands the exception to the slot and logs it while logException is set; the result is null.
+    ScriptingObjectPtr Raised(ScriptingExceptionPtr raised, ScriptingExceptionPtr* exception);
 };
 
 // The runtime's invoke with the call's arguments: with convert, value arguments are given as
