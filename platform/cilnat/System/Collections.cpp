@@ -68,7 +68,7 @@ void ListBase::RaiseIndexOutOfRange()
 
 void ListBase::RaiseCollectionModified()
 {
-    cilnat::RaiseNew<InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+    cilnat::RaiseCollectionModified();
 }
 
 uint8_t* ListBase::AddSlot(cilnat::ClassInfo* elementClass)

@@ -140,6 +140,8 @@ template<class E>
 
 [[noreturn]] void RaiseDivideByZeroException();
 [[noreturn]] void RaiseOverflowException();
+// A collection changed while it was being enumerated.
+[[noreturn]] void RaiseCollectionModified();
 
 // Integer division and remainder as managed code does them: DivideByZeroException for a
 // zero divisor, OverflowException for the smallest value divided by -1 (the processor

@@ -91,6 +91,11 @@ void RaiseOverflowException()
     RaiseNew<System::OverflowException>("Arithmetic operation resulted in an overflow.");
 }
 
+void RaiseCollectionModified()
+{
+    RaiseNew<System::InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+}
+
 void RaiseInvalidCast(ClassInfo* from, ClassInfo* to)
 {
     RaiseFormat<System::InvalidCastException>("Unable to cast object of type '%s' to type '%s'.",

@@ -220,6 +220,46 @@ TEST(ClassLibraryCollections, QueueStackAndNonGeneric)
               "Item has already been added. Key in dictionary: '1'  Key being added: '1'");
 }
 
+TEST(ClassLibraryCollections, ChangingACollectionWhileEnumeratingItRaises)
+{
+    auto list = List<int32_t>::New();
+    auto set = HashSet<int32_t>::New();
+    auto queue = Queue<int32_t>::New();
+    auto stack = Stack<int32_t>::New();
+    auto table = System::Collections::Hashtable::New();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        list->Add(i);
+        set->Add(i);
+        queue->Enqueue(i);
+        stack->Push(i);
+        table->Add(cilnat::Box<int32_t>(i), nullptr);
+    }
+    struct Case
+    {
+        const char* name;
+        std::function<void()> enumerateAndChange;
+    };
+    const Case cases[] = {
+        {"List", [&] { for (int32_t v : list) list->Add(v); }},
+        {"HashSet", [&] { for (int32_t v : *set) set->Add(v + 10); }},
+        {"Queue", [&] { queue->ForEach([&](int32_t v) { queue->Enqueue(v); }); }},
+        {"Stack", [&] { stack->ForEach([&](int32_t v) { stack->Push(v); }); }},
+        {"Hashtable", [&] { table->ForEach([&](Ref<System::Object>, Ref<System::Object>) { table->Add(cilnat::Box<int32_t>(99), nullptr); }); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::string cls;
+        EXPECT_EQ(Raised(c.enumerateAndChange, &cls), "Collection was modified; enumeration operation may not execute.") << c.name;
+        EXPECT_EQ(cls, "System.InvalidOperationException") << c.name;
+    }
+    // Enumerating without changing raises nothing.
+    int32_t sum = 0;
+    queue->ForEach([&](int32_t v) { sum += v; });
+    EXPECT_EQ(Raised([&] { for (int32_t v : *set) sum += v; }), "<nothing raised>");
+    EXPECT_GT(sum, 0);
+}
+
 // ---- Numbers ---------------------------------------------------------------------------
 TEST(ClassLibraryNumbers, FormattingTable)
 {

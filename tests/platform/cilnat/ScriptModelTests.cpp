@@ -142,7 +142,7 @@ TEST(ScriptModel, TheEngineDrivesTheScriptThroughTheRuntime)
     EXPECT_EQ(*static_cast<int32_t*>(RuntimeApiValueUnbox(Send(coin, "PointsPerSpark"))), 5);
 }
 
-TEST(ScriptModel, TheCoroutineStepsThroughItsWaitsAndNamesItsFrame)
+TEST(ScriptModel, TheCoroutineStepsThroughItsWaitsAcrossCollections)
 {
     Ref<Game::Collectible> coin = cilnat::NewObject<Game::Collectible>();
     int32_t times = 2;

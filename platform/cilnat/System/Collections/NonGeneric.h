@@ -84,7 +84,7 @@ public:
             {
                 f(cilnat::Ref<Object>(e.key), cilnat::Ref<Object>(e.val));
                 if (v != version)
-                    cilnat::RaiseNew<InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+                    cilnat::RaiseCollectionModified();
             }
         }
     }

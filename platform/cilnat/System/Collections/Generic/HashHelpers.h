@@ -40,7 +40,7 @@ private:
     void Check() const
     {
         if (m_Version != Access::Version(m_Owner))
-            RaiseNew<System::InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+            RaiseCollectionModified();
     }
     void Skip()
     {

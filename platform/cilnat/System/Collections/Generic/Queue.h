@@ -98,7 +98,7 @@ public:
         {
             f(At(i));
             if (version != _version)
-                cilnat::RaiseNew<InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+                cilnat::RaiseCollectionModified();
         }
     }
 

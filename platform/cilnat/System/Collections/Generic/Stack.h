@@ -94,7 +94,7 @@ public:
         {
             f(At(i));
             if (version != _version)
-                cilnat::RaiseNew<InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+                cilnat::RaiseCollectionModified();
         }
     }
 
