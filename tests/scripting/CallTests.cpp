@@ -211,7 +211,9 @@ TEST(ScriptingCalls, BindingsRaiseIntoTheirManagedCaller)
         ASSERT_NE(exception, nullptr);
         EXPECT_EQ(ExceptionClass(exception), c.className);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(ExceptionMessage(exception), c.message);
+        }
     }
     EXPECT_EQ(CheckArgumentNotNull(7), 7);
 }
