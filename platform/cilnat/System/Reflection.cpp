@@ -692,26 +692,22 @@ const MethodInfo* AttributeConstructor(const AttributeInfo& attribute)
     return nullptr;
 }
 
-// Every attribute of the list whose class is attributeType or derives from it, built.
-void CollectAttributes(const std::vector<AttributeInfo>& attributes, const ClassInfo* attributeType,
-                       std::vector<Ref<System::Object>>& out)
-{
-    for (const AttributeInfo& attribute : attributes)
-        if (attribute.klass != nullptr && ClassIsAssignableFrom(attributeType, attribute.klass))
-            out.push_back(BuildAttribute(attribute));
-}
-
+// The attributes of the lists whose class is attributeType or derives from it, built anew
+// into an array of attributeType. Built objects go straight into the array, which the
+// collector sees, never into C++ containers it does not scan.
 Ref<System::Array> AttributeArray(Ref<System::Type> attributeType, const std::vector<AttributeInfo>* const* lists,
                                   size_t listCount)
 {
     if (attributeType.Get() == nullptr)
         RaiseArgument<System::ArgumentNullException>(nullptr, "attributeType");
-    std::vector<Ref<System::Object>> found;
+    std::vector<const AttributeInfo*> matching;
     for (size_t i = 0; i < listCount; ++i)
-        CollectAttributes(*lists[i], attributeType->m_Impl, found);
-    Ref<System::Array> array = System::Array::New(attributeType->m_Impl, int32_t(found.size()));
-    for (size_t i = 0; i < found.size(); ++i)
-        array->At<System::Object*>(int32_t(i)) = found[i].Object();
+        for (const AttributeInfo& attribute : *lists[i])
+            if (attribute.klass != nullptr && ClassIsAssignableFrom(attributeType->m_Impl, attribute.klass))
+                matching.push_back(&attribute);
+    Ref<System::Array> array = System::Array::New(attributeType->m_Impl, int32_t(matching.size()));
+    for (size_t i = 0; i < matching.size(); ++i)
+        array->At<System::Object*>(int32_t(i)) = BuildAttribute(*matching[i]).Object();
     return array;
 }
 } // namespace
@@ -737,7 +733,9 @@ Ref<System::Object> BuildAttribute(const AttributeInfo& attribute)
     };
     const size_t count = attribute.arguments.size();
     std::vector<Value> values(count);
-    std::vector<Ref<System::Object>> references(count);
+    // The strings and types made for the arguments stay reachable through a managed array
+    // until the constructor has run.
+    Ref<System::Array> references = System::Array::New(ClassSlot<System::Object>(), int32_t(count));
     std::vector<void*> args(count + 1, nullptr);
     for (size_t i = 0; i < count; ++i)
     {
@@ -767,15 +765,16 @@ Ref<System::Object> BuildAttribute(const AttributeInfo& attribute)
                 value.wide = argument.integer;   // little endian: the low bytes are the value
                 break;
             case AttributeArgument::kString:
-                references[i] = System::String::New(argument.text);
+                references->At<System::Object*>(int32_t(i)) = System::String::New(argument.text).Object();
                 break;
             case AttributeArgument::kType:
-                references[i] = System::TypeOps::Of(argument.resolve ? argument.resolve() : nullptr);
+                references->At<System::Object*>(int32_t(i)) =
+                    System::TypeOps::Of(argument.resolve ? argument.resolve() : nullptr).Object();
                 break;
         }
         const bool byReference = argument.kind == AttributeArgument::kNull || argument.kind == AttributeArgument::kString ||
                                  argument.kind == AttributeArgument::kType;
-        args[i] = byReference ? static_cast<void*>(references[i].Object()) : static_cast<void*>(&value);
+        args[i] = byReference ? static_cast<void*>(references->At<System::Object*>(int32_t(i))) : static_cast<void*>(&value);
     }
     Ref<System::Object> object = Ref<System::Object>::FromObject(AllocateObject(attribute.klass));
     constructor->invoker(constructor, object.Object(), args.data());

@@ -44,21 +44,10 @@ public:
     CIL_STATIC_METHOD(public, int32_t, RoundToInt, (float f));
     // 1 for 0, -0 and above; -1 below and for NaN.
     CIL_STATIC_METHOD(public, float, Sign, (float f)) { return f >= 0.0f ? 1.0f : -1.0f; }
-    CIL_STATIC_METHOD(public, float, Clamp, (float value, float min, float max))
-    {
-        if (value < min)
-            return min;
-        if (value > max)
-            return max;
-        return value;
-    }
+    CIL_STATIC_METHOD(public, float, Clamp, (float value, float min, float max)) { return ClampBetween(value, min, max); }
     CIL_STATIC_METHOD(public, int32_t, Clamp, (int32_t value, int32_t min, int32_t max))
     {
-        if (value < min)
-            return min;
-        if (value > max)
-            return max;
-        return value;
+        return ClampBetween(value, min, max);
     }
     // NaN passes through.
     CIL_STATIC_METHOD(public, float, Clamp01, (float value))
@@ -114,5 +103,15 @@ public:
 
 private:
     Mathf() {}
+    // min when value is below it, else max when value is above it, else value.
+    template<class T>
+    static T ClampBetween(T value, T min, T max)
+    {
+        if (value < min)
+            return min;
+        if (value > max)
+            return max;
+        return value;
+    }
 };
 } // namespace TolvaEngine
