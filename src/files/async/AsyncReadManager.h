@@ -94,14 +94,6 @@ struct StreamedResource
     bool operator!=(const StreamedResource& other) const { return !(*this == other); }
 };
 
-// A byte range of another file (textures and other large data).
-struct StreamingInfo
-{
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    PathString path;
-};
-
 // The application's writable folders, created when missing; empty when that fails.
 PathString GetPersistentDataPath();
 PathString GetTemporaryCachePath();

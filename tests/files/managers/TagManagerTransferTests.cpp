@@ -84,7 +84,7 @@ std::vector<std::string> BuiltinLayerNames()
 }
 
 // "level type name" per node, in tree order; nodes marked align-after end with " A".
-std::vector<std::string> FlattenTree(const TypeTree& tree)
+std::vector<std::string> FlattenTreeWithAlignment(const TypeTree& tree)
 {
     std::vector<std::string> out;
     for (const TypeTreeNode& n : tree.m_Nodes)
@@ -187,7 +187,7 @@ TEST_F(TagManagerTransferTest, TypeTreeNamesTypesAlignmentAndVersion)
         "1 vector m_SortingLayers", "2 Array Array A", "3 int size", "3 SortingLayerEntry data",
         "4 string name", "5 Array Array A", "6 int size", "6 char data", "4 unsigned int uniqueID",
     };
-    EXPECT_EQ(expected, FlattenTree(tree));
+    EXPECT_EQ(expected, FlattenTreeWithAlignment(tree));
     ASSERT_FALSE(tree.m_Nodes.empty());
     EXPECT_EQ(2, tree.m_Nodes[0].m_Version);
 }
