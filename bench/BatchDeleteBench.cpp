@@ -62,11 +62,4 @@ void BM_BatchDeleteWorkerOverInline(benchmark::State& state)
 BENCHMARK(BM_BatchDeleteWorkerOverInline)->Iterations(50);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    bench::EngineScope engine;
-    InitializeObjectModel();
-    const int result = bench::RunBenchmarks(argc, argv);
-    CleanupObjectModel();
-    return result;
-}
+TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)

@@ -80,20 +80,32 @@ private:
 // The engine set up for the program's life as the player sets it up: the higher libraries'
 // start-up entries (registerLibraries, for example the files library's), then the one-time
 // static initialisation (main thread, its memory and temporary allocator, the registered
-// entries), so that allocations take the memory manager's normal per-thread paths.
+// entries), so that allocations take the memory manager's normal per-thread paths; then the
+// program's own subsystems (start), stopped again (stop) before the static clean-up.
 class EngineScope
 {
 public:
-    explicit EngineScope(void (*registerLibraries)() = nullptr)
+    explicit EngineScope(void (*registerLibraries)() = nullptr, void (*start)() = nullptr, void (*stop)() = nullptr)
+        : m_Stop(stop)
     {
         SetConsoleOutputFile(stderr);
         if (registerLibraries != nullptr)
             registerLibraries();
         RuntimeStaticInitialize();
+        if (start != nullptr)
+            start();
     }
-    ~EngineScope() { RuntimeStaticCleanup(); }
+    ~EngineScope()
+    {
+        if (m_Stop != nullptr)
+            m_Stop();
+        RuntimeStaticCleanup();
+    }
     EngineScope(const EngineScope&) = delete;
     EngineScope& operator=(const EngineScope&) = delete;
+
+private:
+    void (*m_Stop)();
 };
 
 // Runs the benchmarks the command line selects, with the engine's console on standard error.
@@ -109,10 +121,12 @@ inline int RunBenchmarks(int argc, char** argv)
 }
 } // namespace bench
 
-// main() for a program that needs only the core's start-up.
-#define TOLVA_BENCHMARK_MAIN()                  \
-    int main(int argc, char** argv)             \
-    {                                           \
-        bench::EngineScope engine;              \
-        return bench::RunBenchmarks(argc, argv); \
+// main() for a program that needs the core's start-up and, optionally, subsystems of its own
+// (function pointers or capture-free lambdas).
+#define TOLVA_BENCHMARK_MAIN_WITH(start, stop)     \
+    int main(int argc, char** argv)                \
+    {                                              \
+        bench::EngineScope engine(nullptr, start, stop); \
+        return bench::RunBenchmarks(argc, argv);   \
     }
+#define TOLVA_BENCHMARK_MAIN() TOLVA_BENCHMARK_MAIN_WITH(nullptr, nullptr)

@@ -110,14 +110,12 @@ BENCHMARK(BM_CachedReaderOverPlainRead)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    bench::EngineScope engine([] { RegisterFilesRuntimeInitializers(); });
-    CreateAsyncReadManager();
+    bench::EngineScope engine([] { RegisterFilesRuntimeInitializers(); }, &CreateAsyncReadManager, &ReleaseAsyncReadManager);
     int result = 1;
     if (MakeFile())
         result = bench::RunBenchmarks(argc, argv);
     else
         fprintf(stderr, "Could not write the benchmark's file\n");
-    ReleaseAsyncReadManager();
     if (!gPath.empty())
         unlink(gPath.c_str());
     return result;

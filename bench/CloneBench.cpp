@@ -93,11 +93,4 @@ void BM_InstantiateOverBuild(benchmark::State& state)
 BENCHMARK(BM_InstantiateOverBuild)->Iterations(1000);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    bench::EngineScope engine;
-    InitializeObjectModel();
-    const int result = bench::RunBenchmarks(argc, argv);
-    CleanupObjectModel();
-    return result;
-}
+TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)

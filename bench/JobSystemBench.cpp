@@ -126,14 +126,12 @@ void BM_StreamBufferSoak(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(blocks * blockSize));
 }
 BENCHMARK(BM_StreamBufferSoak)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
 
-int main(int argc, char** argv)
+void StopJobSystem()
 {
-    bench::EngineScope engine;
-    InitializeJobSystem();
-    const int result = bench::RunBenchmarks(argc, argv);
     ShutdownJobSystem();
     CleanupJobSystem();
-    return result;
 }
+} // namespace
+
+TOLVA_BENCHMARK_MAIN_WITH(&InitializeJobSystem, &StopJobSystem)

@@ -17,7 +17,6 @@ struct ObjectSet
 {
     ObjectSet()
     {
-        InitializeObjectModel();
         for (int i = 0; i < 4096; ++i)
         {
             Object* o = Object::Produce(TypeOf<Object>(), TypeOf<TagManager>(), 0, kMemTest, kCreateObjectDefault);
@@ -95,4 +94,4 @@ void BM_PPtrToObject(benchmark::State& state)
 BENCHMARK(BM_PPtrToObject);
 } // namespace
 
-TOLVA_BENCHMARK_MAIN()
+TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)

@@ -252,8 +252,7 @@ bool SidesMakeTheSameObjects()
 
 int main(int argc, char** argv)
 {
-    bench::EngineScope engine([] { RegisterFilesRuntimeInitializers(); });
-    StartLoading();
+    bench::EngineScope engine([] { RegisterFilesRuntimeInitializers(); }, &StartLoading, &StopLoading);
     int result = 1;
     if (!BuildFixture())
         fprintf(stderr, "Could not write the benchmark's serialized file\n");
@@ -261,7 +260,6 @@ int main(int argc, char** argv)
         fprintf(stderr, "The load and its floor do not make the objects the file describes\n");
     else
         result = bench::RunBenchmarks(argc, argv);
-    StopLoading();
     std::error_code ec;
     if (!gFixture.folder.empty())
         std::filesystem::remove_all(gFixture.folder, ec);

@@ -48,7 +48,6 @@ struct Scene
 
     Scene()
     {
-        InitializeObjectModel();
         system = GetTransformChangeDispatch().RegisterSystem(1u << kInterestPosition);
         for (int h = 0; h < kHierarchies; ++h)
         {
@@ -176,4 +175,4 @@ void BM_TransformToBaselineRatio(benchmark::State& state)
 BENCHMARK(BM_TransformToBaselineRatio)->Unit(benchmark::kMillisecond);
 } // namespace
 
-TOLVA_BENCHMARK_MAIN()
+TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)
