@@ -45,8 +45,6 @@ public:
         }
     }
 
-    double EngineSeconds() const { return m_EngineSeconds; }
-    double BaselineSeconds() const { return m_BaselineSeconds; }
     // Engine time over baseline time: below 1 means the engine path is faster.
     double Ratio() const { return m_BaselineSeconds > 0.0 ? m_EngineSeconds / m_BaselineSeconds : 0.0; }
 
@@ -123,10 +121,10 @@ inline int RunBenchmarks(int argc, char** argv)
 
 // main() for a program that needs the core's start-up and, optionally, subsystems of its own
 // (function pointers or capture-free lambdas).
-#define TOLVA_BENCHMARK_MAIN_WITH(start, stop)     \
-    int main(int argc, char** argv)                \
-    {                                              \
+#define TOLVA_BENCHMARK_MAIN_WITH(start, stop)           \
+    int main(int argc, char** argv)                      \
+    {                                                    \
         bench::EngineScope engine(nullptr, start, stop); \
-        return bench::RunBenchmarks(argc, argv);   \
+        return bench::RunBenchmarks(argc, argv);         \
     }
 #define TOLVA_BENCHMARK_MAIN() TOLVA_BENCHMARK_MAIN_WITH(nullptr, nullptr)
