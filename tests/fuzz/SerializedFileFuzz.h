@@ -7,6 +7,7 @@
 #include "files/serialize/PPtrTransfer.h"
 #include "files/serialized/ObjectTransfer.h"
 #include "objects/base/ObjectModel.h"
+#include "player/init/RegisterPlayerClasses.h"
 
 class FuzzObject : public EditorExtension
 {
@@ -43,6 +44,7 @@ inline void StartFuzzObjectModel()
         InitializeObjectModel([] {
             FuzzObject::RegisterClass();
             RegisterFilesClasses();
+            RegisterPlayerClasses();
         });
         started = true;
     }

@@ -80,7 +80,9 @@ void CreateAsyncReadManager();
 void ReleaseAsyncReadManager();
 AsyncReadManager* GetAsyncReadManager();
 
-// A byte range of another file that holds a serialized object's data (audio clips).
+// A byte range of another file that holds a serialized object's data (audio clips). Its
+// counterpart for textures and other large data, StreamingInfo, is declared with its
+// serialized form.
 struct StreamedResource
 {
     PathString m_Source;
