@@ -45,6 +45,8 @@ public:
         }
     }
 
+    double EngineSeconds() const { return m_EngineSeconds; }
+    double BaselineSeconds() const { return m_BaselineSeconds; }
     // Engine time over baseline time: below 1 means the engine path is faster.
     double Ratio() const { return m_BaselineSeconds > 0.0 ? m_EngineSeconds / m_BaselineSeconds : 0.0; }
 
