@@ -1,20 +1,16 @@
 // The cost of reaching a native binding through a script API wrapper's binding once it is
 // resolved (one load of the slot, one test, one indirect call) over a direct call of the same
-// function pointer loaded from memory, in alternating rounds of one benchmark. Counter
-// "ratio", goal at most 1.5.
+// function pointer loaded from memory, in interleaved rounds. Counter "ratio", goal at most 1.5.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
+#include "BenchSupport.h"
 #include "ScriptApiBindingTarget.h"
 #include "api/bindings/InternalCall.h"
-#include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
 
 namespace
 {
 constexpr int kRound = 4096;
-using Clock = std::chrono::steady_clock;
 
 // A wrapper's binding as the API declares them (there, a function-local static).
 constinit api::InternalCall<int32_t(int32_t)> gBinding("Bench.Target::Next(System.Int32)");
@@ -40,28 +36,17 @@ __attribute__((noinline)) int32_t RunDirectCalls(int32_t (*volatile* function)(i
 }
 } // namespace
 
-static void BM_ResolvedWrapperVsDirectCall(benchmark::State& state)
+static void BM_ResolvedBindingVsDirectCall(benchmark::State& state)
 {
-    cilnat::RegisterBuildImages();
     RuntimeApiRegisterInternalCall("Bench.Target::Next", reinterpret_cast<void*>(&BindingTarget));
     int32_t (*volatile function)(int32_t) = &BindingTarget;
     benchmark::DoNotOptimize(RunWrapperCalls(1));   // resolves the slot
-    double directTime = 0, wrapperTime = 0;
+    bench::SideBySide timing;
     for (auto _ : state)
-    {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(RunDirectCalls(&function, kRound));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(RunWrapperCalls(kRound));
-        auto t2 = Clock::now();
-        directTime += std::chrono::duration<double>(t1 - t0).count();
-        wrapperTime += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double calls = double(state.iterations()) * kRound;
-    state.counters["ratio"] = directTime > 0 ? wrapperTime / directTime : 0;
-    state.counters["direct_ns"] = directTime * 1e9 / calls;
-    state.counters["wrapper_ns"] = wrapperTime * 1e9 / calls;
+        timing.Round([] { benchmark::DoNotOptimize(RunWrapperCalls(kRound)); },
+                     [&] { benchmark::DoNotOptimize(RunDirectCalls(&function, kRound)); });
+    timing.Report(state);
 }
-BENCHMARK(BM_ResolvedWrapperVsDirectCall);
+BENCHMARK(BM_ResolvedBindingVsDirectCall);
 
-BENCHMARK_MAIN();
+TOLVA_BENCHMARK_MAIN();
