@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/async/AsyncReadManager.h"
-#include "files/cache/CachedReader.h"
+#include "serialize/cache/CachedReader.h"
 #include "files/cache/FileCacherRead.h"
 #include "files/vfs/FileSystem.h"
 

@@ -10,11 +10,11 @@
 
 #include "files/async/AsyncReadManager.h"
 #include "files/persistent/PersistentManager.h"
-#include "files/serialize/PPtrTransfer.h"
-#include "files/serialized/ObjectTransfer.h"
+#include "objects/transfer/ObjectReferenceField.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 namespace
 {
@@ -31,7 +31,6 @@ public:
         transfer.Transfer(m_Parent, "m_Parent");
         transfer.Transfer(m_Children, "m_Children", kMetaStrongReference);
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     std::vector<float> m_Position = {0, 0, 0};
     std::string m_Name;
     ObjectReference m_Parent;
@@ -43,6 +42,7 @@ void BenchNode::RegisterClass()
 {
     RegisterObjectClass<BenchNode>(ObjectClassDescription{"BenchNode", "", 92001, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(BenchNode)
 
 namespace
 {

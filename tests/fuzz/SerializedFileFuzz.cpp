@@ -7,7 +7,7 @@
 #include "SerializedFileFuzz.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
-#include "files/cache/MemoryCacher.h"
+#include "serialize/cache/MemoryCacher.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
 #include "objects/gameobject/GameObject.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "files/init/RegisterFilesClasses.h"
-#include "files/serialize/PPtrTransfer.h"
-#include "files/serialized/ObjectTransfer.h"
+#include "objects/transfer/ObjectReferenceField.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 class FuzzObject : public EditorExtension
 {
@@ -21,7 +21,6 @@ public:
         transfer.Transfer(m_Values, "m_Values");
         transfer.Transfer(m_Other, "m_Other");
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     int32_t m_Value = 0;
     std::string m_Name;
     std::vector<int32_t> m_Values;
@@ -34,6 +33,8 @@ inline void FuzzObject::RegisterClass()
 {
     RegisterObjectClass<FuzzObject>(ObjectClassDescription{"FuzzObject", "", kFuzzObjectClassID, false, false, nullptr, nullptr, nullptr});
 }
+// Each fuzz program includes this header from one source file only.
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(FuzzObject)
 
 inline void StartFuzzObjectModel()
 {

@@ -4,7 +4,7 @@
 
 #include "files/archive/ArchiveFileSystem.h"
 #include "files/async/AsyncReadManager.h"
-#include "files/serialize/TransferConversions.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "core/memory/MemoryManager.h"
 #include "files/cache/FileCacherRead.h"
 #include "files/preload/PreloadData.h"
-#include "files/serialize/TransferConversions.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/LoadedObjectRepairs.h"

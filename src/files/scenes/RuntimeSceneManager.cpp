@@ -8,7 +8,7 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
-#include "files/persistent/ObjectCopy.h"
+#include "objects/transfer/ObjectCopy.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadManager.h"
 #include "files/scenes/LoadSceneOperation.h"

@@ -13,7 +13,7 @@
 #include "core/hash/Hash128.h"
 #include "core/memory/MemLabel.h"
 #include "core/strings/String.h"
-#include "files/cache/CacheReaderBase.h"
+#include "serialize/cache/CacheReaderBase.h"
 #include "files/serialized/FileIdentifier.h"
 
 class Object;

@@ -9,6 +9,8 @@
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
+#include "objects/gameobject/GameObjectTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 using Tolva::Component;
 
@@ -127,6 +129,7 @@ void GameObject::RegisterClass()
     RegisterObjectClass<GameObject>(
         ObjectClassDescription{"GameObject", "", 1, false, false, &GameObjectClassInit, nullptr, &GameObjectClassCleanup});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(GameObject)
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode), m_Component(label), m_Layer(0), m_Tag(0), m_IsActive(false),

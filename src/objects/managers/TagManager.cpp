@@ -2,6 +2,8 @@
 
 #include "core/logging/Log.h"
 #include "objects/type/NoReferencesAttribute.h"
+#include "objects/managers/TagManagerTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 namespace
 {
@@ -25,6 +27,7 @@ void TagManager::RegisterClass()
     description.attributeCount = kNoReferencesClassAttributeCount;
     RegisterObjectClass<TagManager>(description);
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TagManager)
 
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_MapLabel(kMemResource), m_DefaultSortingLayerIndex(0)

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/serialize/SerializeTraits.h"
+#include "serialize/transfer/SerializeTraits.h"
 #include "objects/managers/TagManager.h"
 
 template<class TransferFunction>

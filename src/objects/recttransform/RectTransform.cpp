@@ -6,6 +6,8 @@
 
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/TransformChangeDispatch.h"
+#include "objects/recttransform/RectTransformTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 namespace
 {
@@ -60,6 +62,7 @@ void RectTransform::RegisterClass()
     RegisterObjectClass<RectTransform>(ObjectClassDescription{"RectTransform", "UI", kClassID, false, false, &RectTransformClassInit,
                                                               nullptr, &RectTransformClassCleanup});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(RectTransform)
 
 RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode)
     : Transform(label, mode)

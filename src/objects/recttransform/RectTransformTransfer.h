@@ -4,7 +4,7 @@
 // the stream form). Readers take the fields raw and leave the rect dirty; the layout is
 // brought up to date lazily. Older data names the anchored position "m_Position" (the
 // converting reader's field rename for the class "RectTransform").
-#include "files/serialize/SerializedValueTypes.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/TransformTransfer.h"
 

@@ -9,7 +9,7 @@
 #include "core/strings/CommonStrings.h"
 #include "files/init/FilesRuntimeInitializers.h"
 #include "files/persistent/LoadListOrdering.h"
-#include "files/serialize/TransferConversions.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
 #include "support/ChildProcessCheck.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "files/persistent/LoadListOrdering.h"
-#include "files/persistent/ObjectCopy.h"
+#include "objects/transfer/ObjectCopy.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
 #include "support/LogCapture.h"

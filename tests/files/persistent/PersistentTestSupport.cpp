@@ -7,6 +7,7 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadData.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 std::function<void(SerTestNode*)> SerTestNode::s_OnRead;
 std::function<void(SerTestNode*)> SerTestNode::s_OnAwakeAfterRead;
@@ -24,7 +25,8 @@ void SerTestNode::AwakeAfterLoad(AwakeFromLoadMode mode)
     void klass::RegisterClass()                                                                                       \
     {                                                                                                                 \
         RegisterObjectClass<klass>(ObjectClassDescription{#klass, "", id, abstract, false, nullptr, nullptr, nullptr}); \
-    }
+    }                                                                                                                 \
+    TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass)
 SER_TEST_REGISTER(SerTestNode, kSerTestNodeID, false)
 SER_TEST_REGISTER(SerTestGameObject, kSerTestGameObjectID, false)
 SER_TEST_REGISTER(SerTestTransform, kSerTestTransformID, false)
@@ -37,6 +39,7 @@ void SerTestScriptAsset::RegisterClass()
     RegisterObjectClass<SerTestScriptAsset>(
         ObjectClassDescription{"MonoScript", "", kSerTestScriptAssetID, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(SerTestScriptAsset)
 #undef SER_TEST_REGISTER
 
 std::vector<uint8_t> BuildFileBytes(SerializedFileBuilder& builder, SerializedFileDescription& description)

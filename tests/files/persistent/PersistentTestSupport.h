@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "files/FilesTestSupport.h"
-#include "files/serialize/PPtrTransfer.h"
-#include "files/serialized/ObjectTransfer.h"
+#include "objects/transfer/ObjectReferenceField.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "objects/base/Object.h"
 
@@ -30,7 +29,6 @@ public:
         transfer.Transfer(m_Parent, "m_Parent");
         transfer.Transfer(m_Children, "m_Children", kMetaStrongReference);
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
 
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void AwakeAfterRead() override
@@ -90,7 +88,6 @@ public:
         transfer.Transfer(m_Obsolete, "m_Obsolete");
         transfer.Transfer(m_Value, "m_Value");
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     std::string m_Name;
     int32_t m_Obsolete = 0;
     int32_t m_Value = 0;
@@ -109,7 +106,6 @@ public:
     {
         transfer.Transfer(m_A, "m_A");
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     int32_t m_A = 0;
 };
 
@@ -132,7 +128,6 @@ public:
     {
         transfer.Transfer(m_Value, "m_Value");
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     int32_t m_Value = 0;
 };
 

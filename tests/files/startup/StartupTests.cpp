@@ -22,7 +22,7 @@
 #include "core/threads/ThreadId.h"
 #include "files/archive/ArchiveWriter.h"
 #include "files/init/FilesRuntimeInitializers.h"
-#include "files/serialize/TransferConversions.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "files/vfs/FileAccessor.h"
 #include "files/vfs/FileSystem.h"
 #include "support/ChildProcessCheck.h"

@@ -17,6 +17,7 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
 #include "support/LogCapture.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 // An object that reports where and in which order its destroy steps ran; its destructor can
 // be held on a gate so a test controls when the worker gets past it.
@@ -67,6 +68,7 @@ void TestWorkerDeletedObject::RegisterClass()
     RegisterObjectClass<TestWorkerDeletedObject>(
         ObjectClassDescription{"TestWorkerDeletedObject", "", 90401, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestWorkerDeletedObject)
 
 void RegisterBatchDeleteTestClasses() { TestWorkerDeletedObject::RegisterClass(); }
 
