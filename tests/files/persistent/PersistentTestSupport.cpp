@@ -12,6 +12,7 @@
 std::function<void(SerTestNode*)> SerTestNode::s_OnRead;
 std::function<void(SerTestNode*)> SerTestNode::s_OnAwakeAfterRead;
 std::vector<std::pair<std::string, int32_t>> SerTestNode::s_AwakeLog;
+std::vector<std::string> SerTestProbe::s_Reached;
 
 void SerTestNode::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
@@ -33,6 +34,8 @@ SER_TEST_REGISTER(SerTestTransform, kSerTestTransformID, false)
 SER_TEST_REGISTER(SerTestOldNode, kSerTestOldNodeID, false)
 SER_TEST_REGISTER(SerTestScript, kSerTestScriptID, false)
 SER_TEST_REGISTER(SerTestAbstract, kSerTestAbstractID, true)
+SER_TEST_REGISTER(SerTestProbe, kSerTestProbeID, false)
+SER_TEST_REGISTER(SerTestHolder, kSerTestHolderID, false)
 
 void SerTestScriptAsset::RegisterClass()
 {
@@ -81,6 +84,7 @@ void PersistentManagerTest::TearDown()
     Object::FindObjectsOfType(TypeOf<SerTestScript>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<PreloadData>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<SerTestScriptAsset>(), loaded, false);
+    Object::FindObjectsOfType(TypeOf<SerTestProbe>(), loaded, false);
     for (Object* o : loaded)
         DestroySingleObject(o);
     ReleasePersistentManager();
@@ -107,6 +111,8 @@ void RegisterSerializedTestClasses()
     SerTestScript::RegisterClass();
     SerTestAbstract::RegisterClass();
     SerTestScriptAsset::RegisterClass();
+    SerTestProbe::RegisterClass();
+    SerTestHolder::RegisterClass();
     RegisterFilesClasses();
 }
 
