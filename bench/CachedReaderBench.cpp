@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "files/async/AsyncReadManager.h"
-#include "serialize/cache/CachedReader.h"
 #include "files/cache/FileCacherRead.h"
 #include "files/vfs/FileSystem.h"
+#include "serialize/cache/CachedReader.h"
 
 namespace
 {

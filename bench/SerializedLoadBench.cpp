@@ -10,10 +10,10 @@
 
 #include "files/async/AsyncReadManager.h"
 #include "files/persistent/PersistentManager.h"
-#include "objects/transfer/ObjectReferenceField.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 namespace

@@ -7,13 +7,13 @@
 #include "SerializedFileFuzz.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
-#include "serialize/cache/MemoryCacher.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "serialize/cache/MemoryCacher.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "files/init/RegisterFilesClasses.h"
-#include "objects/transfer/ObjectReferenceField.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 class FuzzObject : public EditorExtension

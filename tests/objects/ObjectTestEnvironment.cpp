@@ -3,8 +3,8 @@
 
 #include "objects/ObjectTestClasses.h"
 #include "objects/base/ObjectModel.h"
-#include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/behaviour/LifecycleTestClasses.h"
+#include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 int TestObjectA::s_ResetCount = 0;

@@ -1,7 +1,7 @@
 #include "files/preload/PreloadData.h"
 
-#include "objects/type/NoReferencesAttribute.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Assets(kMemDynamicArray) {}
 

@@ -6,7 +6,6 @@
 #include "core/logging/Log.h"
 #include "files/persistent/LoadListOrdering.h"
 #include "files/preload/AsyncOperation.h"
-#include "serialize/transfer/TransferPPtrRemapper.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/Component.h"
 #include "objects/gameobject/GameObject.h"
@@ -15,6 +14,7 @@
 #include "objects/transform/Transform.h"
 #include "objects/type/NoReferencesAttribute.h"
 #include "objects/type/TypeManager.h"
+#include "serialize/transfer/TransferPPtrRemapper.h"
 
 namespace
 {

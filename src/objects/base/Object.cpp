@@ -8,8 +8,8 @@
 #include "core/threads/Mutex.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/managers/GameManager.h"
-#include "objects/type/TypeManager.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/TypeManager.h"
 
 namespace
 {

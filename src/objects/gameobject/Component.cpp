@@ -4,9 +4,9 @@
 
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
-#include "objects/transform/Transform.h"
 #include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/transform/Transform.h"
 
 namespace Tolva
 {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/logging/Log.h"
+#include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/messages/MessageIdentifier.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
-#include "objects/gameobject/GameObjectTransfer.h"
-#include "objects/transfer/ObjectTransfer.h"
 
 using Tolva::Component;
 

@@ -4,8 +4,8 @@
 
 #include "core/logging/Log.h"
 #include "objects/base/PersistentManagerServices.h"
-#include "objects/type/TypeManager.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/TypeManager.h"
 
 namespace
 {

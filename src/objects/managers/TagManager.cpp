@@ -1,9 +1,9 @@
 #include "objects/managers/TagManager.h"
 
 #include "core/logging/Log.h"
-#include "objects/type/NoReferencesAttribute.h"
 #include "objects/managers/TagManagerTransfer.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/NoReferencesAttribute.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "objects/gameobject/GameObject.h"
-#include "objects/transform/TransformChangeDispatch.h"
 #include "objects/recttransform/RectTransformTransfer.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/transform/TransformChangeDispatch.h"
 
 namespace
 {

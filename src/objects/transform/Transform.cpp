@@ -6,9 +6,9 @@
 
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/TransformChangeDispatch.h"
 #include "objects/transform/TransformTransfer.h"
-#include "objects/transfer/ObjectTransfer.h"
 
 
 MessageIdentifier kOnRectTransformRemoved("OnRectTransformRemoved", MessageIdentifier::kSendToScripts);

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "serialize/transfer/CommonStringBuffer.h"
-#include "objects/transfer/ObjectReferenceField.h"
 #include "serialize/transfer/SerializeTraits.h"
 #include "serialize/transfer/SwapEndianBytes.h"
 #include "serialize/transfer/TransferFlags.h"

@@ -7,9 +7,9 @@
 #include "../FilesTestSupport.h"
 #include "core/memory/MemoryManager.h"
 #include "files/async/AsyncReadManager.h"
+#include "files/cache/FileCacherRead.h"
 #include "serialize/cache/CachedReader.h"
 #include "serialize/cache/CachedWriter.h"
-#include "files/cache/FileCacherRead.h"
 #include "serialize/cache/MemoryCacher.h"
 #include "support/LogCapture.h"
 

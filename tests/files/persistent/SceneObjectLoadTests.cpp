@@ -12,11 +12,11 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
 #include "files/serialized/SerializedFile.h"
-#include "serialize/cache/MemoryCacher.h"
-#include "serialize/transfer/TypeTree.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "serialize/cache/MemoryCacher.h"
+#include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
 
 namespace

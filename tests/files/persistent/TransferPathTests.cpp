@@ -32,12 +32,13 @@ protected:
         return probe;
     }
 
-    // The probe's file, written with its own tree, or with a tree of another version of the
-    // class (the same fields; the data is read field by field).
-    void WriteProbeFile(const char* path, SerTestProbe& probe, bool otherVersion)
+    // Writes a probe to its own file, with its own tree or with a tree of another version of
+    // the class (the same fields, read field by field), and loads it back through the
+    // persistent manager; only the load is recorded.
+    void RoundTripThroughAFile(const char* path, bool otherVersion, int32_t value)
     {
         SerializedFileBuilder builder(true);
-        builder.AddObject(&probe, 1);
+        builder.AddObject(MakeProbe(path, value), 1);
         SerializedFileDescription description;
         BuildFileBytes(builder, description);
         TypeTree older(kMemTypeTree);
@@ -50,12 +51,11 @@ protected:
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(WriteSerializedFile(description, bytes));
         WriteBytes(path, bytes);
-    }
-
-    SerTestProbe* LoadProbe(const char* path)
-    {
-        Object* o = PPtrToObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path, 1));
-        return o != nullptr && o->Is<SerTestProbe>() ? static_cast<SerTestProbe*>(o) : nullptr;
+        SerTestProbe::s_Reached.clear();
+        Object* loaded = PPtrToObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path, 1));
+        ASSERT_TRUE(loaded != nullptr && loaded->Is<SerTestProbe>());
+        EXPECT_STREQ(loaded->GetName(), path);
+        EXPECT_EQ(static_cast<SerTestProbe*>(loaded)->m_Value, value);
     }
 };
 
@@ -111,25 +111,9 @@ TEST_F(TransferPathTest, EveryPathRunsTheRoutineOfTheObjectsOwnClass)
              BuildFileBytes(builder, description);
          },
          {"type tree", "stream writer"}},
-        {"persistent manager, the class's own layout",
-         [&] {
-             WriteProbeFile("own.assets", *MakeProbe("stored", 3), false);
-             SerTestProbe::s_Reached.clear();
-             SerTestProbe* loaded = LoadProbe("own.assets");
-             ASSERT_NE(loaded, nullptr);
-             EXPECT_STREQ(loaded->GetName(), "stored");
-             EXPECT_EQ(loaded->m_Value, 3);
-         },
+        {"persistent manager, the class's own layout", [&] { RoundTripThroughAFile("own.assets", false, 3); },
          {"type tree", "stream reader"}},
-        {"persistent manager, another layout",
-         [&] {
-             WriteProbeFile("other.assets", *MakeProbe("older", 4), true);
-             SerTestProbe::s_Reached.clear();
-             SerTestProbe* loaded = LoadProbe("other.assets");
-             ASSERT_NE(loaded, nullptr);
-             EXPECT_STREQ(loaded->GetName(), "older");
-             EXPECT_EQ(loaded->m_Value, 4);
-         },
+        {"persistent manager, another layout", [&] { RoundTripThroughAFile("other.assets", true, 4); },
          {"type tree", "converting reader"}},
         {"object copy",
          [&] {

@@ -7,12 +7,12 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
 #include "files/preload/PreloadData.h"
-#include "serialize/transfer/TypeTree.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
-#include "objects/type/NoReferencesAttribute.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/NoReferencesAttribute.h"
 #include "objects/type/TypeManager.h"
+#include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
 
 namespace

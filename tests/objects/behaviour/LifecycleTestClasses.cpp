@@ -1,9 +1,9 @@
 #include "objects/behaviour/LifecycleTestClasses.h"
 
-#include "objects/lifecycle/ComponentRequirements.h"
-#include "objects/transform/Transform.h"
 #include "objects/gameobject/GameObjectTransfer.h"
+#include "objects/lifecycle/ComponentRequirements.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "objects/transform/Transform.h"
 
 std::vector<std::string>& BehaviourLog()
 {

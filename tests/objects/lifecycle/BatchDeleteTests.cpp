@@ -15,9 +15,9 @@
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/lifecycle/BatchDelete.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "support/LogCapture.h"
-#include "objects/transfer/ObjectTransfer.h"
 
 // An object that reports where and in which order its destroy steps ran; its destructor can
 // be held on a gate so a test controls when the worker gets past it.

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "TransferConformance.h"
 #include "core/strings/CommonStrings.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferUtility.h"
-#include "TransferConformance.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "SerializeTestTypes.h"
+#include "TypeTreeByteSwap.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "support/LogCapture.h"
-#include "SerializeTestTypes.h"
-#include "TypeTreeByteSwap.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 
 #include <limits>
 
+#include "SerializeTestTypes.h"
+#include "TransferConformance.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "support/LogCapture.h"
-#include "TransferConformance.h"
-#include "SerializeTestTypes.h"
 
 namespace
 {
