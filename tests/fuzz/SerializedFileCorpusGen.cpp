@@ -11,6 +11,8 @@
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "player/input/InputManager.h"
+#include "player/time/TimeManager.h"
 
 int main(int argc, char** argv)
 {
@@ -45,6 +47,13 @@ int main(int argc, char** argv)
     RectTransform* panelRect = static_cast<RectTransform*>(produce(TypeOf<RectTransform>()));
     panel->AddComponentNoNotify(*panelRect);
     panelRect->SetAnchoredPositionRaw(Vector2f(5, -5));
+    // The project's clocks and input axes, with values away from the defaults.
+    TimeManager* time = static_cast<TimeManager*>(produce(TypeOf<TimeManager>()));
+    time->SetFixedDeltaTime(0.025f);
+    time->SetTimeScale(0.5f);
+    InputManager* input = static_cast<InputManager*>(produce(TypeOf<InputManager>()));
+    input->GetAxes()[0].descriptiveName = "Move";
+    input->GetAxes().resize(4);
     const struct
     {
         uint32_t version;
@@ -63,6 +72,8 @@ int main(int argc, char** argv)
         builder.AddObject(rootTransform, 6);
         builder.AddObject(panel, 7);
         builder.AddObject(panelRect, 8);
+        builder.AddObject(time, 9);
+        builder.AddObject(input, 10);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

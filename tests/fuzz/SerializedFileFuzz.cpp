@@ -13,6 +13,8 @@
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "player/input/InputManager.h"
+#include "player/time/TimeManager.h"
 #include "serialize/cache/MemoryCacher.h"
 
 namespace
@@ -42,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             const RuntimeTypeInfo* type = file->GetRuntimeType(entry.first);
             if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>() && type != TypeOf<TagManager>() &&
-                type != TypeOf<GameObject>() && type != TypeOf<Transform>() && type != TypeOf<RectTransform>())
+                type != TypeOf<GameObject>() && type != TypeOf<Transform>() && type != TypeOf<RectTransform>() &&
+                type != TypeOf<TimeManager>() && type != TypeOf<InputManager>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

@@ -7,6 +7,7 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "player/init/RegisterPlayerClasses.h"
 
 class FuzzObject : public EditorExtension
 {
@@ -44,6 +45,7 @@ inline void StartFuzzObjectModel()
         InitializeObjectModel([] {
             FuzzObject::RegisterClass();
             RegisterFilesClasses();
+            RegisterPlayerClasses();
         });
         started = true;
     }

@@ -318,12 +318,17 @@ bool LocalFileSystemPosix::IsLocked(const char* path)
         Enumerate(path, list, false, 0);
         for (const FileEntryInfo& info : list)
         {
+            // A link's target lies outside the folder (and a link back up would never end).
+            if (info.isSymbolicLink)
+                continue;
             if (IsLocked(info.path))
                 return true;
         }
         return false;
     }
-    if (!Exists(path))
+    // Only regular files take locks; opening a pipe to try would wait for a writer.
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     FileSystemEntry entry;
     CopyPathChecked(entry.path, path);

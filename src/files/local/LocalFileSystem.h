@@ -54,6 +54,8 @@ public:
     bool IsSymbolicLink(const char* path) override;
     bool IsReadOnly(FileSystemEntry& entry) override;
     int64_t GetModificationTime(const char* path) override;
+    // A folder is locked when a regular file below it is (links are not followed); a file
+    // when an exclusive, non-blocking lock on it cannot be taken.
     bool IsLocked(const char* path) override;
     bool SetAttributes(const char* path, uint32_t mask, uint32_t value) override;
     bool CreateAsFile(const char* path) override;

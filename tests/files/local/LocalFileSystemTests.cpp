@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../FilesTestSupport.h"
@@ -359,6 +360,25 @@ TEST_F(LocalFileSystemTest, LocksAndLockedFiles)
     EXPECT_FALSE(local.IsLocked(P("f").c_str()));
     EXPECT_FALSE(local.Lock(holder, kFileLockRelease)) << "nothing open to release";
     EXPECT_FALSE(local.IsLocked(P("missing").c_str()));
+}
+
+TEST_F(LocalFileSystemTest, LockQueryNeitherFollowsLinksNorOpensPipes)
+{
+    std::filesystem::create_directories(P("d/inner"));
+    WriteFile("outside", "x");
+    std::filesystem::create_directory_symlink(m_Root + "/d", P("d/inner/up")); // a loop
+    std::filesystem::create_symlink(P("outside"), P("d/link"));
+    ASSERT_EQ(mkfifo(P("d/pipe").c_str(), 0600), 0);
+    FileSystemEntry holder = Entry("outside");
+    ASSERT_TRUE(local.Lock(holder, kFileLockExclusive));
+    EXPECT_FALSE(local.IsLocked(P("d").c_str())) << "the locked file is only reached through a link";
+    EXPECT_FALSE(local.IsLocked(P("d/pipe").c_str()));
+    WriteFile("d/inner/held", "y");
+    FileSystemEntry inner = Entry("d/inner/held");
+    ASSERT_TRUE(local.Lock(inner, kFileLockExclusive));
+    EXPECT_TRUE(local.IsLocked(P("d").c_str()));
+    EXPECT_TRUE(local.Lock(inner, kFileLockRelease));
+    EXPECT_TRUE(local.Lock(holder, kFileLockRelease));
 }
 
 TEST_F(LocalFileSystemTest, DiskSpaceAndItsFailure)

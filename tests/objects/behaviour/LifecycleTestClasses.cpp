@@ -19,7 +19,7 @@ TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestBehaviour)
 
 TestBehaviour::TestBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode)
 {
-    updateNode.behaviour = fixedNode.behaviour = lateNode.behaviour = this;
+    updateNode.owner = fixedNode.owner = lateNode.owner = this;
 }
 
 TestBehaviour::~TestBehaviour()

@@ -1,0 +1,55 @@
+#include "player/init/PlayerApplicationServices.h"
+
+#include "player/input/InputManager.h"
+#include "player/time/TimeManager.h"
+
+namespace
+{
+PlayerApplicationServices gPlayerApplicationServices;
+}
+
+void PlayerApplicationServices::TimeSetPauseResync()
+{
+    if (TimeManager* time = GetTimeManager())
+        time->MarkStepAfterPause();
+}
+
+void PlayerApplicationServices::SetQuitFlags()
+{
+    InputManager* input = GetInputManager();
+    if (input == nullptr)
+    {
+        ApplicationServices::SetQuitFlags();
+        return;
+    }
+    input->SetShouldQuit(true);
+    input->SetShouldQuitAndExit(true);
+}
+
+bool PlayerApplicationServices::AnyQuitFlagSet()
+{
+    const InputManager* input = GetInputManager();
+    if (input == nullptr)
+        return ApplicationServices::AnyQuitFlagSet();
+    return input->GetShouldQuit() || input->GetShouldQuitAndExit();
+}
+
+void PlayerApplicationServices::ClearQuitFlags()
+{
+    InputManager* input = GetInputManager();
+    if (input == nullptr)
+    {
+        ApplicationServices::ClearQuitFlags();
+        return;
+    }
+    input->SetShouldQuit(false);
+    input->SetShouldQuitAndExit(false);
+}
+
+void InstallPlayerApplicationServices() { SetApplicationServices(&gPlayerApplicationServices); }
+
+void RemovePlayerApplicationServices()
+{
+    if (&GetApplicationServices() == &gPlayerApplicationServices)
+        SetApplicationServices(nullptr);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The player's answers to what pause and quit ask of it: a pause-state change makes the time
+// manager's next frame a fixed 0.02-second step, and the quit flags that an application
+// quit sets and scripts may clear are the input manager's, which the shell's frame step
+// reads. Without an input manager the flags fall back to the base record.
+#include "objects/application/ApplicationPause.h"
+
+class PlayerApplicationServices : public ApplicationServices
+{
+public:
+    void TimeSetPauseResync() override;
+    void SetQuitFlags() override;
+    bool AnyQuitFlagSet() override;
+    void ClearQuitFlags() override;
+};
+
+// Installs the process's player services as the application services (start-up), and puts
+// the defaults back (shutdown).
+void InstallPlayerApplicationServices();
+void RemovePlayerApplicationServices();

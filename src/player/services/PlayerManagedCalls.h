@@ -1,0 +1,31 @@
+#pragma once
+// The managed methods the player loop invokes: the synchronization context's tasks in the
+// fixed block, the mouse events of scripts and the before-render hook of the application.
+// The scripting library installs an implementation that finds them through the core
+// module's class table and calls them with managed exceptions caught. The loop calls them
+// only while a MonoManager is loaded, so nothing is looked up before scripts exist.
+#include <cstdint>
+
+class PlayerManagedCalls
+{
+public:
+    virtual ~PlayerManagedCalls() = default;
+    // "ExecuteTasks" of "TolvaEngine.TolvaSynchronizationContext".
+    virtual void ExecuteSynchronizationContextTasks() = 0;
+    // "DoSendMouseEvents" of "TolvaEngine.SendMouseEvents" with the integer argument.
+    virtual void DoSendMouseEvents(int32_t skipRTCameras) = 0;
+    // "InvokeOnBeforeRender" of "TolvaEngine.Application".
+    virtual void InvokeOnBeforeRender() = 0;
+};
+
+class NullPlayerManagedCalls : public PlayerManagedCalls
+{
+public:
+    void ExecuteSynchronizationContextTasks() override {}
+    void DoSendMouseEvents(int32_t) override {}
+    void InvokeOnBeforeRender() override {}
+};
+
+PlayerManagedCalls& GetPlayerManagedCalls();
+// Null restores the Null calls.
+void SetPlayerManagedCalls(PlayerManagedCalls* calls);

@@ -1,0 +1,148 @@
+#include "player/PlayerTestSupport.h"
+
+#include "core/config/CommandLine.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "player/endofframe/EndOfFrameCallbacks.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "player/input/GUIEventManager.h"
+#include "player/input/TouchMouseEmulation.h"
+#include "player/loop/PlayerLoop.h"
+#include "player/loop/PlayerLoopSteps.h"
+#include "player/platform/PlayerShell.h"
+#include "player/services/BuildSettingsQueries.h"
+#include "player/services/PlayerGfxDevice.h"
+#include "player/services/PlayerManagedCalls.h"
+#include "player/services/RenderBufferServices.h"
+#include "player/services/RenderManagerServices.h"
+#include "player/services/ShaderServices.h"
+#include "player/services/TextureServices.h"
+
+CountingBehaviour::~CountingBehaviour()
+{
+    updateNode.RemoveFromList();
+    fixedNode.RemoveFromList();
+    lateNode.RemoveFromList();
+}
+
+void CountingBehaviour::AddToManager()
+{
+    updateNode.owner = fixedNode.owner = lateNode.owner = this;
+    GetBehaviourManager().AddBehaviour(updateNode, 0);
+    GetFixedBehaviourManager().AddBehaviour(fixedNode, 0);
+    GetLateBehaviourManager().AddBehaviour(lateNode, 0);
+}
+
+void CountingBehaviour::RemoveFromManager()
+{
+    updateNode.RemoveFromList();
+    fixedNode.RemoveFromList();
+    lateNode.RemoveFromList();
+}
+
+void CountingBehaviour::RegisterClass()
+{
+    RegisterObjectClass<CountingBehaviour>(ObjectClassDescription{"CountingBehaviour", "", 90600, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(CountingBehaviour)
+void CountingNetworkManager::RegisterClass()
+{
+    RegisterObjectClass<CountingNetworkManager>(
+        ObjectClassDescription{"CountingNetworkManager", "", 90601, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(CountingNetworkManager)
+void MonoManager::RegisterClass()
+{
+    RegisterObjectClass<MonoManager>(ObjectClassDescription{"MonoManager", "", 90602, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(MonoManager)
+
+void ClearPlayerLoopSlots()
+{
+    for (PlayerLoopStep& step : GetPlayerLoopSlots().steps)
+        step = nullptr;
+}
+
+void PlayerTest::SetUp()
+{
+    SetPlatformClock(&m_Clock);
+    InitializeGUIEventManager();
+    InitializeEndOfFrameCallbacks();
+    ClearPlayerLoopSlots();
+    ResetPlayerLoopFrameState();
+    ResetTouchMouseEmulation();
+    SetPlayerLoopRendersFrame(true);
+    SetIsGameWorldRunning(true);
+    m_Time = MakePlayerObject<TimeManager>();
+    SetGameManagerByIndex(kTimeManagerIndex, m_Time);
+    m_Time->ResetTime(true);
+    m_Input = MakePlayerObject<InputManager>();
+    SetGameManagerByIndex(kInputManagerIndex, m_Input);
+}
+
+void PlayerTest::TearDown()
+{
+    DestroySingleObject(m_Input);
+    DestroySingleObject(m_Time);
+    ClearPlayerLoopSlots();
+    CleanupEndOfFrameCallbacks();
+    CleanupGUIEventManager();
+    SetPlatformClock(nullptr);
+    SetPlayerGfxDevice(nullptr);
+    SetScreenManager(nullptr);
+    SetTouchInput(nullptr);
+    SetPlayerShell(nullptr);
+    SetRenderManagerServices(nullptr);
+    SetRenderBufferServices(nullptr);
+    SetShaderServices(nullptr);
+    SetTextureServices(nullptr);
+    SetPlayerManagedCalls(nullptr);
+    SetBuildSettingsQueries(nullptr);
+    SetPlayerLoopPresentHook(nullptr);
+    SetIsGameWorldRunning(true);
+    SetIsBatchMode(false);
+}
+
+void PlayerTest::TimeFrame(double seconds)
+{
+    m_Clock.Advance(seconds);
+    m_Time->Update();
+}
+
+std::vector<double> PlayerTest::FixedSteps()
+{
+    std::vector<double> times;
+    while (m_Time->StepFixedTime())
+    {
+        times.push_back(m_Time->GetCurTime());
+        if (times.size() > 100000)
+            break;
+    }
+    return times;
+}
+
+namespace
+{
+void RegisterPlayerTestClasses()
+{
+    RegisterFilesClasses();
+    RegisterPlayerClasses();
+    CountingBehaviour::RegisterClass();
+    CountingNetworkManager::RegisterClass();
+    MonoManager::RegisterClass();
+}
+
+class PlayerEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        InitializeObjectModel(&RegisterPlayerTestClasses);
+        InitializeObjectModelGraphics();
+    }
+    void TearDown() override { CleanupObjectModel(); }
+};
+
+testing::Environment* const gPlayerEnvironment = testing::AddGlobalTestEnvironment(new PlayerEnvironment);
+} // namespace

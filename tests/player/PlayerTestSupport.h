@@ -1,0 +1,144 @@
+#pragma once
+// The player tests' engine classes, a fixture with a time manager and an input manager in
+// their table slots driven by a manual clock, and recording stand-ins for the neighbours.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "objects/behaviour/Behaviour.h"
+#include "objects/managers/GameManager.h"
+#include "player/input/InputManager.h"
+#include "player/loop/PlayerLoopSlots.h"
+#include "player/platform/PlatformClock.h"
+#include "player/platform/ScreenManager.h"
+#include "player/platform/TouchInput.h"
+#include "player/time/TimeManager.h"
+
+template<class T>
+T* MakePlayerObject()
+{
+    return static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+// A behaviour that counts its passes; linked into the update managers by hand.
+class CountingBehaviour : public Behaviour
+{
+    TOLVA_DECLARE_OBJECT_CLASS(CountingBehaviour, Behaviour)
+public:
+    CountingBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    ~CountingBehaviour() override;
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+    void LateUpdate() override { ++lateUpdates; }
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    int updates = 0;
+    int fixedUpdates = 0;
+    int lateUpdates = 0;
+    BehaviourListNode updateNode;
+    BehaviourListNode fixedNode;
+    BehaviourListNode lateNode;
+};
+
+// Stands in for the networking managers (table entries 13 and 14) and counts their updates.
+class CountingNetworkManager : public GlobalGameManager
+{
+    TOLVA_DECLARE_OBJECT_CLASS(CountingNetworkManager, GlobalGameManager)
+public:
+    CountingNetworkManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    void NetworkUpdate() override { ++updates; }
+    int updates = 0;
+};
+
+// Stands in for the script manager: its presence in table entry 5 means scripts are loaded.
+class MonoManager : public GlobalGameManager
+{
+    TOLVA_DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager)
+public:
+    MonoManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+};
+
+// A screen of a given size; records the displays made current and the mouse-inside calls.
+class TestScreen : public NullScreenManager
+{
+public:
+    int32_t GetHeight() override { return height; }
+    int32_t GetWidth() override { return width; }
+    bool IsStereoscopic() override { return stereo; }
+    bool ApplyPendingScreenChange() override
+    {
+        const bool applied = pendingChange;
+        pendingChange = false;
+        return applied;
+    }
+    void SetCurrentDisplay(int32_t display) override
+    {
+        displays.push_back(display);
+        NullScreenManager::SetCurrentDisplay(display);
+    }
+    void UpdateMouseInside(const Vector2f& position) override { mouseInside.push_back(position); }
+
+    int32_t width = 1024;
+    int32_t height = 768;
+    bool stereo = false;
+    bool pendingChange = false;
+    std::vector<int32_t> displays;
+    std::vector<Vector2f> mouseInside;
+};
+
+// Touches set by the test.
+class TestTouches : public NullTouchInput
+{
+public:
+    uint32_t GetTouchCount() override { return uint32_t(touches.size()); }
+    bool GetTouch(uint32_t index, Touch& out) override
+    {
+        if (index >= touches.size())
+            return false;
+        out = touches[index];
+        return true;
+    }
+    uint32_t CountActiveTouches() override
+    {
+        uint32_t n = 0;
+        for (const Touch& t : touches)
+            if (t.phase != Touch::kEnded && t.phase != Touch::kCanceled && t.touchType != Touch::kIndirect)
+                ++n;
+        return n;
+    }
+    Touch& Add(float x, float y, int32_t phase = Touch::kBegan)
+    {
+        Touch t;
+        t.touchId = uint32_t(touches.size());
+        t.position = Vector2f(x, y);
+        t.phase = phase;
+        t.tapCount = 1;
+        touches.push_back(t);
+        return touches.back();
+    }
+    std::vector<Touch> touches;
+};
+
+// A time manager (entry 7) and an input manager (entry 1) on a manual clock, the GUI event
+// queue and the end-of-frame queue; every slot empty and every neighbour the Null one
+// before and after each test.
+class PlayerTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Advances the clock and runs the time manager's frame update.
+    void TimeFrame(double seconds);
+    // Runs the fixed block's questions; the active time of each fixed step.
+    std::vector<double> FixedSteps();
+
+    ManualPlatformClock m_Clock;
+    TimeManager* m_Time = nullptr;
+    InputManager* m_Input = nullptr;
+};
+
+// Every slot empty.
+void ClearPlayerLoopSlots();

@@ -1,0 +1,94 @@
+// The time and input managers load from the global managers file through the persistent
+// manager, and the load path's after-load step repairs what would stall the frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "files/FilesTestSupport.h"
+#include "files/async/AsyncReadManager.h"
+#include "files/persistent/PersistentManager.h"
+#include "files/preload/PreloadData.h"
+#include "files/serialized/SerializedFileWriter.h"
+#include "player/ManagerTransfer.h"
+#include "serialize/transfer/TransferUtility.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+class GlobalManagersLoadTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        if (GetAsyncReadManager() == nullptr)
+            CreateAsyncReadManager();
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        std::vector<Object*> loaded;
+        Object::FindObjectsOfType(TypeOf<TimeManager>(), loaded, false);
+        Object::FindObjectsOfType(TypeOf<InputManager>(), loaded, false);
+        Object::FindObjectsOfType(TypeOf<PreloadData>(), loaded, false);
+        for (Object* o : loaded)
+            DestroySingleObject(o);
+        EXPECT_EQ(nullptr, GetTimeManager());
+        EXPECT_EQ(nullptr, GetInputManager());
+        ReleasePersistentManager();
+        if (GetAsyncReadManager() != nullptr)
+            GetAsyncReadManager()->CloseAllCachedFiles();
+        TempFolderTest::TearDown();
+    }
+    void Write(const std::string& name, SerializedFileBuilder& builder)
+    {
+        SerializedFileDescription description;
+        ASSERT_TRUE(builder.Build(description));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteSerializedFile(description, bytes));
+        std::ofstream(P(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+} // namespace
+
+TEST_F(GlobalManagersLoadTest, StoredClocksAndAxesFillTheirSlotsRepaired)
+{
+    // A stored fixed timestep of 0 (read raw, so nothing has repaired it yet).
+    TimeManager* time = MakePlayerObject<TimeManager>();
+    ManagerView<TimeManager> timeView{time};
+    std::vector<uint8_t> stored(16);
+    const float values[4] = {0.0f, 0.25f, 1.0f, 0.03f};
+    memcpy(stored.data(), values, 16);
+    ASSERT_TRUE(ReadFromBytes(timeView, stored));
+    ASSERT_EQ(0.0f, time->GetFixedDeltaTime());
+    InputManager* input = MakePlayerObject<InputManager>();
+    input->GetAxes().resize(2);
+    input->GetAxes()[1].positiveButton = KeyNameToCode("joystick 4 button 2");
+
+    SerializedFileBuilder managers;
+    managers.AddObject(input, kInputManagerIndex + 1);
+    managers.AddObject(time, kTimeManagerIndex + 1);
+    Write("globalgamemanagers", managers);
+    PreloadData* preload = MakePlayerObject<PreloadData>();
+    SerializedFileBuilder assets;
+    assets.AddObject(preload, 1);
+    Write("globalgamemanagers.assets", assets);
+    DestroySingleObject(time);
+    DestroySingleObject(input);
+    DestroySingleObject(preload);
+
+    LogCapture log;
+    EXPECT_EQ("", LoadRemainingGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets",
+                                                  (1u << kTimeManagerIndex) | (1u << kInputManagerIndex)));
+    TimeManager* loadedTime = GetTimeManager();
+    ASSERT_NE(nullptr, loadedTime) << log.Text();
+    EXPECT_EQ(1e-4f, loadedTime->GetFixedDeltaTime());
+    EXPECT_EQ(0.25f, loadedTime->GetMaximumDeltaTime());
+    EXPECT_EQ(1.0f / 1e-4f, loadedTime->GetFixedClock().m_InvDeltaTime);
+    InputManager* loadedInput = GetInputManager();
+    ASSERT_NE(nullptr, loadedInput);
+    ASSERT_EQ(2u, loadedInput->GetAxes().size());
+    EXPECT_STREQ("Vertical", loadedInput->GetAxes()[1].GetName().c_str());
+    EXPECT_STREQ("joystick 4 button 2", KeyCodeToName(loadedInput->GetAxes()[1].positiveButton));
+}

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "objects/application/ApplicationPause.h"
+#include "player/PlayerTestSupport.h"
+#include "player/init/PlayerApplicationServices.h"
+
+namespace
+{
+// Stand-ins in the build settings (10) and player settings (0) entries, which pause and quit
+// ask for before they act.
+class PlayerApplicationServicesTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        m_Settings = MakePlayerObject<CountingNetworkManager>();
+        SetGameManagerByIndex(kBuildSettingsIndex, m_Settings);
+        SetGameManagerByIndex(kPlayerSettingsIndex, m_Settings);
+    }
+    void TearDown() override
+    {
+        SetPlayerPause(kPlayerRunning, false);
+        DestroySingleObject(m_Settings);
+        PlayerTest::TearDown();
+    }
+    CountingNetworkManager* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(PlayerApplicationServicesTest, APauseChangeReachesTheTimeManager)
+{
+    TimeFrame(0.0);
+    TimeFrame(0.0);
+    TimeFrame(0.1);
+    SetPlayerPause(kPlayerPaused, false);
+    TimeFrame(2.0);
+    EXPECT_EQ(0.02f, m_Time->GetDeltaTime());
+    TimeFrame(0.1);
+    // Resuming is a change too.
+    SetPlayerPause(kPlayerRunning, false);
+    TimeFrame(0.25);
+    EXPECT_EQ(0.02f, m_Time->GetDeltaTime());
+}
+
+TEST_F(PlayerApplicationServicesTest, QuitFlagsAreTheInputManagers)
+{
+    EXPECT_TRUE(SendApplicationQuit(false));
+    EXPECT_TRUE(m_Input->GetShouldQuit());
+    EXPECT_TRUE(m_Input->GetShouldQuitAndExit());
+    ApplicationServices& services = GetApplicationServices();
+    EXPECT_TRUE(services.AnyQuitFlagSet());
+    // A script that cancels the quit clears the flags.
+    services.ClearQuitFlags();
+    EXPECT_FALSE(m_Input->GetShouldQuit());
+    EXPECT_FALSE(m_Input->GetShouldQuitAndExit());
+    m_Input->SetShouldQuit(true);
+    EXPECT_TRUE(services.AnyQuitFlagSet());
+    m_Input->SetShouldQuit(false);
+
+    // Without an input manager the flags are kept by the services themselves.
+    SetGameManagerByIndex(kInputManagerIndex, nullptr);
+    services.SetQuitFlags();
+    EXPECT_TRUE(services.AnyQuitFlagSet());
+    services.ClearQuitFlags();
+    EXPECT_FALSE(services.AnyQuitFlagSet());
+    SetGameManagerByIndex(kInputManagerIndex, m_Input);
+}
