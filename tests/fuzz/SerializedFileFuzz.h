@@ -8,6 +8,7 @@
 #include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/init/RegisterPlayerClasses.h"
+#include "scripting/init/ScriptingServices.h"
 
 class FuzzObject : public EditorExtension
 {
@@ -46,6 +47,7 @@ inline void StartFuzzObjectModel()
             FuzzObject::RegisterClass();
             RegisterFilesClasses();
             RegisterPlayerClasses();
+            RegisterScriptingClasses();
         });
         started = true;
     }
