@@ -16,28 +16,31 @@ void Mathf::ClassConstructor()
     Epsilon = FloatLimits::DenormalsFlushToZero.Get() ? FloatLimits::MinNormal.Get() : FloatLimits::MinDenormal.Get();
 }
 
-float Mathf::Min(cilnat::Ref<cilnat::Array<float>> values)
+namespace
+{
+// The first element, replaced by each later one that beats it; 0 for an empty array.
+template<class Beats>
+float Extreme(const cilnat::Ref<cilnat::Array<float>>& values, Beats beats)
 {
     int32_t length = values->Length();
     if (length == 0)
         return 0.0f;
     float result = (*values)[0];
     for (int32_t i = 1; i < length; ++i)
-        if ((*values)[i] < result)
+        if (beats((*values)[i], result))
             result = (*values)[i];
     return result;
+}
+} // namespace
+
+float Mathf::Min(cilnat::Ref<cilnat::Array<float>> values)
+{
+    return Extreme(values, [](float a, float b) { return a < b; });
 }
 
 float Mathf::Max(cilnat::Ref<cilnat::Array<float>> values)
 {
-    int32_t length = values->Length();
-    if (length == 0)
-        return 0.0f;
-    float result = (*values)[0];
-    for (int32_t i = 1; i < length; ++i)
-        if ((*values)[i] > result)
-            result = (*values)[i];
-    return result;
+    return Extreme(values, [](float a, float b) { return a > b; });
 }
 
 float Mathf::Log(float f, float p)
