@@ -81,6 +81,20 @@ std::string RealmOf(const std::string& challenge)
     return challenge.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
 }
 
+// A reference such as "/next" or "../x" against the URL it came with.
+std::string ResolveURL(const std::string& base, const std::string& reference)
+{
+    CURLU* url = curl_url();
+    std::string resolved = reference;
+    char* text = nullptr;
+    if (url != nullptr && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK && curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+        resolved = text;
+    curl_free(text);
+    curl_url_cleanup(url);
+    return resolved;
+}
+
 OperationQueue* DefaultQueue()
 {
     static OperationQueue* queue = OperationQueue::Create("URLConnection", 5 * (Device::GetProcessorCount() > 0 ? Device::GetProcessorCount() : 1));
@@ -298,10 +312,8 @@ struct URLConnection::Transfer
         const std::string* location = response.FindHeader("Location");
         if (IsRedirectStatus(response.statusCode) && location != nullptr)
         {
-            char* target = nullptr;
-            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target);
             redirectRequest = request;
-            redirectRequest.url = target != nullptr ? target : *location;
+            redirectRequest.url = ResolveURL(response.url, *location);
             const bool becomesGet = response.statusCode == 303 || ((response.statusCode == 301 || response.statusCode == 302) && request.httpMethod == "POST");
             if (becomesGet && request.httpMethod != "HEAD")
             {
