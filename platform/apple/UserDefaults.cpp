@@ -26,8 +26,10 @@ std::string ParentOf(const std::string& path)
 bool MakeFolders(const std::string& folder)
 {
     struct stat st;
-    if (folder.empty() || stat(folder.c_str(), &st) == 0)
+    if (folder.empty())
         return true;
+    if (stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
     const std::string parent = ParentOf(folder);
     if (parent != folder && !MakeFolders(parent))
         return false;
