@@ -53,15 +53,10 @@ bool FromNode(plist_t node, int depth, PropertyList& out)
         return true;
     }
     case PLIST_STRING:
-    case PLIST_KEY:
     {
-        char* text = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY)
-            plist_get_key_val(node, &text);
-        else
-            plist_get_string_val(node, &text);
-        out = PropertyList::String(text != nullptr ? text : "");
-        free(text);
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        out = PropertyList::String(text != nullptr ? std::string(text, size_t(length)) : std::string());
         return true;
     }
     case PLIST_DATE:
@@ -212,8 +207,27 @@ bool PropertyList::Parse(const void* bytes, size_t size, PropertyList& out)
     out = PropertyList();
     if (bytes == nullptr || size == 0 || size > UINT32_MAX)
         return false;
+    const char* text = static_cast<const char*>(bytes);
     plist_t root = nullptr;
-    plist_from_memory(static_cast<const char*>(bytes), uint32_t(size), &root);
+    if (plist_is_binary(text, uint32_t(size)))
+    {
+        // The binary reader lets keys hold zero bytes, which libplist's key accessor
+        // refuses by aborting; the list goes through its XML form, where text ends at the
+        // first zero byte, so only well-formed keys reach the walk below.
+        plist_t binary = nullptr;
+        plist_from_bin(text, uint32_t(size), &binary);
+        if (binary == nullptr)
+            return false;
+        char* xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(binary, &xml, &length);
+        plist_free(binary);
+        if (xml != nullptr)
+            plist_from_xml(xml, length, &root);
+        plist_to_xml_free(xml);
+    }
+    else
+        plist_from_xml(text, uint32_t(size), &root);
     PlistHolder holder(root);
     PropertyList parsed;
     if (!FromNode(root, 0, parsed))
