@@ -8,6 +8,7 @@
 #include "apple/FontCatalog.h"
 #include "apple/LoadedImages.h"
 #include "apple/PropertyList.h"
+#include "player/input/InputManager.h"
 #include "shell/device/DeviceInformation.h"
 #include "shell/device/ShellEnvironment.h"
 #include "shell/device/SystemFonts.h"
@@ -158,6 +159,18 @@ std::vector<core::string> GetLoadedImageNames()
     for (const std::string& name : LoadedImages::GetLoadedImageNames())
         names.emplace_back(name.c_str());
     return names;
+}
+
+void SetJoystickAxisValue(int32_t joystick, int32_t axis, float value)
+{
+    if (InputManager* input = GetInputManager())
+        input->SetJoystickAxisValue(joystick, axis, value);
+}
+
+void SetJoystickButtonState(int32_t keyCode, bool pressed)
+{
+    if (InputManager* input = GetInputManager())
+        input->SetKeyState(keyCode, pressed);
 }
 
 void SetRotationRate(float x, float y, float z) { gSensors.rotationRate = {x, y, z}; }

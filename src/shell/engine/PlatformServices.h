@@ -50,6 +50,11 @@ core::string GetExecutablePath();
 // Every loaded image but the executable itself.
 std::vector<core::string> GetLoadedImageNames();
 
+// A game controller's axis value and button state, for the input manager (nothing while
+// none is loaded). The button is the key code of that controller's button.
+void SetJoystickAxisValue(int32_t joystick, int32_t axis, float value);
+void SetJoystickButtonState(int32_t keyCode, bool pressed);
+
 // Sensor and location records, written by the shell's updates on the main thread.
 struct SensorVector
 {

@@ -7,6 +7,8 @@
 #include "apple/PropertyList.h"
 #include "shell/engine/PlatformServices.h"
 #include "shell/engine/ProvisioningProfile.h"
+#include "objects/managers/GameManager.h"
+#include "player/input/InputManager.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -196,4 +198,22 @@ TEST(PlatformServices, SensorAndLocationRecords)
     SetLastHeading(heading);
     EXPECT_EQ(GetLastHeading().trueHeading, 90.0f);
     ResetPlatformServicesForTests();
+}
+
+TEST(PlatformServices, ControllerValuesReachTheInputManager)
+{
+    SetJoystickAxisValue(1, 2, 0.5f); // no input manager: nothing happens
+    SetJoystickButtonState(350, true);
+    InputManager* input = static_cast<InputManager*>(
+        Object::Produce(TypeOf<InputManager>(), TypeOf<InputManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+    SetGameManagerByIndex(kInputManagerIndex, input);
+    SetJoystickAxisValue(1, 2, 0.5f);
+    SetJoystickButtonState(350, true);
+    EXPECT_EQ(input->GetJoystickAxisValue(1, 2), 0.5f);
+    EXPECT_TRUE(input->GetKey(350));
+    EXPECT_TRUE(input->GetKeyDown(350));
+    SetJoystickButtonState(350, false);
+    EXPECT_FALSE(input->GetKey(350));
+    SetGameManagerByIndex(kInputManagerIndex, nullptr);
+    DestroySingleObject(input);
 }
