@@ -48,7 +48,7 @@ bool HTTPHeaderNamesEqual(const std::string& a, const char* b)
     return strcasecmp(a.c_str(), b) == 0;
 }
 
-const std::string* HTTPResponse::FindHeader(const char* name) const
+const std::string* FindHTTPHeader(const HTTPHeaderList& headers, const char* name)
 {
     for (const auto& header : headers)
         if (HTTPHeaderNamesEqual(header.first, name))
@@ -56,7 +56,7 @@ const std::string* HTTPResponse::FindHeader(const char* name) const
     return nullptr;
 }
 
-void HTTPResponse::SetHeader(const std::string& name, const std::string& value)
+void SetHTTPHeader(HTTPHeaderList& headers, const std::string& name, const std::string& value)
 {
     for (auto& header : headers)
         if (HTTPHeaderNamesEqual(header.first, name.c_str()))

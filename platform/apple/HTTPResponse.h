@@ -8,19 +8,23 @@
 #include <utility>
 #include <vector>
 
+// Header fields in order. Names compare without regard to ASCII case.
+typedef std::vector<std::pair<std::string, std::string>> HTTPHeaderList;
+const std::string* FindHTTPHeader(const HTTPHeaderList& headers, const char* name);
+// Replaces the value of a present name (keeping its place) or appends the pair.
+void SetHTTPHeader(HTTPHeaderList& headers, const std::string& name, const std::string& value);
+
 struct HTTPResponse
 {
     std::string url;
     int32_t statusCode = 0;
     // In the order received; a repeated name is joined to the first with ", ".
-    std::vector<std::pair<std::string, std::string>> headers;
+    HTTPHeaderList headers;
     // From "Content-Length"; -1 when not announced or not a plain decimal number.
     int64_t expectedContentLength = -1;
 
-    // Names compare without regard to ASCII case.
-    const std::string* FindHeader(const char* name) const;
-    // Replaces the value of a present name (keeping its place) or appends the pair.
-    void SetHeader(const std::string& name, const std::string& value);
+    const std::string* FindHeader(const char* name) const { return FindHTTPHeader(headers, name); }
+    void SetHeader(const std::string& name, const std::string& value) { SetHTTPHeader(headers, name, value); }
 };
 
 class HTTPResponseHeaderReader

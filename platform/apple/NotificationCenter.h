@@ -2,6 +2,7 @@
 // Named notices posted to whoever observes them. A post runs every observer of the name on
 // the posting thread, in the order they were added; an observer removed during a post (by
 // itself or by an earlier observer) is not called afterwards.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,24 @@ public:
     void RemoveObserver(const void* observer, const std::string& name);
     bool IsObserving(const void* observer, const std::string& name) const;
     void Post(const std::string& name, const void* object = nullptr, PropertyList userInfo = PropertyList());
+
+    // A notice a listener may answer: its bit in the listener's mask of answered notices,
+    // the notice's name and the method that hears it.
+    template<class Listener>
+    struct Binding
+    {
+        uint32_t bit;
+        const char* name;
+        void (Listener::*method)(const Notification&);
+    };
+    // Adds the listener as observer of each notice of the table whose bit is answered.
+    template<class Listener, size_t N>
+    void AddAnsweredObservers(Listener* listener, uint32_t answered, const Binding<Listener> (&table)[N])
+    {
+        for (const Binding<Listener>& binding : table)
+            if (answered & binding.bit)
+                AddObserver(listener, binding.name, [listener, method = binding.method](const Notification& n) { (listener->*method)(n); });
+    }
 
 private:
     struct Entry

@@ -102,25 +102,6 @@ OperationQueue* DefaultQueue()
 }
 } // namespace
 
-void URLRequest::SetHeader(const std::string& name, const std::string& value)
-{
-    for (auto& header : headers)
-        if (HTTPHeaderNamesEqual(header.first, name.c_str()))
-        {
-            header.second = value;
-            return;
-        }
-    headers.emplace_back(name, value);
-}
-
-const std::string* URLRequest::FindHeader(const char* name) const
-{
-    for (const auto& header : headers)
-        if (HTTPHeaderNamesEqual(header.first, name))
-            return &header.second;
-    return nullptr;
-}
-
 std::string URLScheme(const std::string& url)
 {
     const size_t colon = url.find(':');

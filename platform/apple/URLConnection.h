@@ -49,15 +49,15 @@ struct URLRequest
     std::string url;
     std::string httpMethod = "GET";
     // Names compare without regard to ASCII case; setting a name replaces its value.
-    std::vector<std::pair<std::string, std::string>> headers;
+    HTTPHeaderList headers;
     // The body: bytes, or a stream whose write end the sender feeds (not both).
     std::string body;
     Retained<BoundStreamPair> bodyStream;
     // Seconds without progress before the load fails; 0, negative or beyond a year: none.
     double timeoutInterval = 60.0;
 
-    void SetHeader(const std::string& name, const std::string& value);
-    const std::string* FindHeader(const char* name) const;
+    void SetHeader(const std::string& name, const std::string& value) { SetHTTPHeader(headers, name, value); }
+    const std::string* FindHeader(const char* name) const { return FindHTTPHeader(headers, name); }
 };
 
 // "scheme://user:password@host..." → the URL without the user part, with the user and the

@@ -5,14 +5,7 @@
 
 namespace
 {
-struct LifeCycleNotice
-{
-    uint32_t event;
-    const char* name;
-    void (LifeCycleListener::*method)(const Notification&);
-};
-
-const LifeCycleNotice kLifeCycleNotices[] = {
+const NotificationCenter::Binding<LifeCycleListener> kLifeCycleNotices[] = {
     {LifeCycleListener::kDidFinishLaunching, kUIApplicationDidFinishLaunchingNotification, &LifeCycleListener::DidFinishLaunching},
     {LifeCycleListener::kDidBecomeActive, kUIApplicationDidBecomeActiveNotification, &LifeCycleListener::DidBecomeActive},
     {LifeCycleListener::kWillResignActive, kUIApplicationWillResignActiveNotification, &LifeCycleListener::WillResignActive},
@@ -24,14 +17,8 @@ const LifeCycleNotice kLifeCycleNotices[] = {
 
 void AddLifeCycleObservers(LifeCycleListener* listener)
 {
-    if (listener == nullptr)
-        return;
-    const uint32_t answered = listener->AnsweredLifeCycleEvents();
-    for (const LifeCycleNotice& notice : kLifeCycleNotices)
-        if (answered & notice.event)
-            NotificationCenter::GetDefault().AddObserver(listener, notice.name, [listener, method = notice.method](const Notification& n) {
-                (listener->*method)(n);
-            });
+    if (listener != nullptr)
+        NotificationCenter::GetDefault().AddAnsweredObservers(listener, listener->AnsweredLifeCycleEvents(), kLifeCycleNotices);
 }
 
 void RemoveLifeCycleObservers(LifeCycleListener* listener)

@@ -4,14 +4,7 @@
 
 namespace
 {
-struct ViewNoticeEntry
-{
-    uint32_t notice;
-    const char* name;
-    void (ViewControllerListener::*method)(const Notification&);
-};
-
-const ViewNoticeEntry kViewNotices[] = {
+const NotificationCenter::Binding<ViewControllerListener> kViewNotices[] = {
     {ViewControllerListener::kViewWillLayoutSubviews, kTolvaViewWillLayoutSubviews, &ViewControllerListener::ViewWillLayoutSubviews},
     {ViewControllerListener::kViewDidLayoutSubviews, kTolvaViewDidLayoutSubviews, &ViewControllerListener::ViewDidLayoutSubviews},
     {ViewControllerListener::kViewWillDisappear, kTolvaViewWillDisappear, &ViewControllerListener::ViewWillDisappear},
@@ -27,18 +20,12 @@ const ViewNoticeEntry kViewNotices[] = {
 
 void TolvaRegisterViewControllerListener(ViewControllerListener* listener)
 {
-    if (listener == nullptr)
-        return;
-    const uint32_t answered = listener->AnsweredViewNotices();
-    for (const ViewNoticeEntry& entry : kViewNotices)
-        if (answered & entry.notice)
-            NotificationCenter::GetDefault().AddObserver(listener, entry.name, [listener, method = entry.method](const Notification& n) {
-                (listener->*method)(n);
-            });
+    if (listener != nullptr)
+        NotificationCenter::GetDefault().AddAnsweredObservers(listener, listener->AnsweredViewNotices(), kViewNotices);
 }
 
 void TolvaUnregisterViewControllerListener(ViewControllerListener* listener)
 {
-    for (const ViewNoticeEntry& entry : kViewNotices)
-        NotificationCenter::GetDefault().RemoveObserver(listener, entry.name);
+    for (const auto& binding : kViewNotices)
+        NotificationCenter::GetDefault().RemoveObserver(listener, binding.name);
 }

@@ -4,7 +4,7 @@
 
 #include "apple/Bundle.h"
 #include "apple/DataAsset.h"
-#include "AppleTestSupport.h"
+#include "support/TempFolder.h"
 
 TEST(DataAsset, NamesStayInsideTheCatalog)
 {
@@ -21,7 +21,7 @@ TEST(DataAsset, NamesStayInsideTheCatalog)
         EXPECT_EQ(DataAsset::IsAcceptableName(c.name), c.acceptable) << c.name;
 }
 
-class DataAssetTest : public AppleFolderTest
+class DataAssetTest : public TempFolderFixture
 {
 };
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "apple/UserDefaults.h"
-#include "AppleTestSupport.h"
+#include "support/TempFolder.h"
 #include "support/LogCapture.h"
 
 TEST(UserDefaults, LanguagesFromTheLocaleVariables)
@@ -34,7 +34,7 @@ TEST(UserDefaults, LanguagesFromTheLocaleVariables)
             << (c.lang ? c.lang : "(none)");
 }
 
-class UserDefaultsTest : public AppleFolderTest
+class UserDefaultsTest : public TempFolderFixture
 {
 };
 
