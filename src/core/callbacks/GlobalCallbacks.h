@@ -28,6 +28,8 @@ struct GlobalCallbacks
     CallbackArray3<int32_t, LoadedObjectQueues&, int32_t> beforeAwakeOfSceneLoad; // scene, awake queue, mode
     CallbackArray3<int32_t, LoadedObjectQueues&, int32_t> afterAwakeOfSceneLoad;
     CallbackArray didLoadScene;
+    // The graphics start-up invokes this just before the device is made.
+    CallbackArray initializingGraphics;
 
     static GlobalCallbacks& Get();
 };

@@ -161,6 +161,13 @@ template<typename T, MemLabelIdentifier Label = kMemSTLId, int Align = 16>
 struct stl_allocator
 {
     typedef T value_type;
+    // The member types older containers ask of an allocator.
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
     template<typename U>
     struct rebind
     {
@@ -174,6 +181,7 @@ struct stl_allocator
         return static_cast<T*>(MemoryAllocate(n * sizeof(T), Align, MemLabelId{Label}, kAllocateOptionNone, __FILE__, __LINE__));
     }
     void deallocate(T* p, size_t) { MemoryFree(p, MemLabelId{Label}); }
+    size_t max_size() const { return size_t(-1) / sizeof(T); }
     template<typename U>
     bool operator==(const stl_allocator<U, Label, Align>&) const { return true; }
     template<typename U>

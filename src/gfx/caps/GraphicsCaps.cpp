@@ -1,0 +1,16 @@
+#include "gfx/caps/GraphicsCaps.h"
+
+namespace
+{
+GraphicsCaps gGraphicsCaps;
+}
+
+GraphicsCaps& GetGraphicsCaps()
+{
+    return gGraphicsCaps;
+}
+
+void ResetGraphicsCaps()
+{
+    gGraphicsCaps = GraphicsCaps();
+}

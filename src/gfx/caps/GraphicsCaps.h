@@ -1,0 +1,27 @@
+#pragma once
+// The process-wide record of what the GPU and its API can do, as far as the device layer
+// reads it. The back ends fill it while the device is created; the shader side owns the rest
+// of the record and completes it once the device exists.
+#include <cstdint>
+
+struct GraphicsCaps
+{
+    // Shader feature bits (0x10 four colour targets, 0x800 instancing, 0x4000 compute, ...).
+    uint32_t featureFlags = 1;
+    // Clip space whose depth runs from -w to w: device projections keep their depth rows.
+    bool usesMinusOneToOneClipDepth = false;
+    bool usesReversedDepth = false;
+    // Surfaces asked for without memory may start with don't-care load and store actions.
+    bool hasMemorylessTargets = false;
+    // The device made its default vertex buffers at start-up and keeps them at that size.
+    bool requiresDefaultVertexBuffers = false;
+    // Start-up makes the deferred GPU request queue.
+    bool usesGpuRequestQueue = false;
+    int32_t maxRenderTextureSize = 128;
+    // The one field the device's SetCapabilityValue writes.
+    int32_t deviceCapabilityValue = 0;
+};
+
+GraphicsCaps& GetGraphicsCaps();
+// Back to the record's defaults (start-up of a new device in tests).
+void ResetGraphicsCaps();

@@ -1,0 +1,618 @@
+#pragma once
+// The one interface through which every renderer, texture, mesh, shader and camera draws, and
+// its device-independent base: built-in shader values with the transforms, the render state
+// values the back ends apply at draw time, the stereo part, render surface bookkeeping,
+// texture and compute IDs, default vertex buffers, deferred constant-buffer updates, geometry
+// jobs, frame statistics and state snapshots.
+//
+// Operations without a body here are required: every concrete device implements them. The
+// others have the default written next to them; "no effect" operations may be called at any
+// time. Operations that set state store it and mark the render state dirty so the next draw
+// applies it. The interface is not thread-safe: the device belongs to the thread that uses
+// it, except for the ID counters, which are atomic.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/containers/dynamic_array.h"
+#include "core/handles/GenerationalIndexAllocator.h"
+#include "core/jobs/JobQueue.h"
+#include "core/math/Color.h"
+#include "core/math/Matrix4x4f.h"
+#include "core/memory/MemLabel.h"
+#include "core/threads/Mutex.h"
+#include "core/threads/ThreadId.h"
+#include "gfx/device/BuiltinShaderValues.h"
+#include "gfx/device/GfxBuffer.h"
+#include "gfx/device/GfxDeviceStats.h"
+#include "gfx/device/GfxDeviceTypes.h"
+#include "gfx/device/GfxStates.h"
+#include "gfx/device/RenderSurface.h"
+#include "gfx/stereo/DefaultGfxDeviceImpl.h"
+
+class DynamicVBO;
+class GfxDevice;
+class GfxSharedObject;
+class GpuProgram;
+class GPUSkinPoseBuffer;
+class ShaderPropertySheet;
+class SubProgramObject;
+class VertexDeclaration;
+struct DynamicVBOChunkHandle;
+struct GfxComputeProgram;
+struct GfxTextureParams;
+struct GpuProgramParameters;
+struct ImageReference;
+struct ScaleRecord;
+struct SkinMeshInfo;
+struct VertexChannelsLayout;
+
+// Transform type bits of SetWorldMatrixAndType.
+enum TransformType : int32_t
+{
+    kNoScaleTransform = 0,
+    kUniformScaleTransform = 1,
+    kNonUniformScaleTransform = 2,
+    // The matrix mirrors an odd number of axes: the front face turns around for the draw.
+    kOddNegativeScaleTransform = 4,
+};
+
+// Bits of the matrix-changed flags.
+enum GfxMatrixChangedFlags : uint32_t
+{
+    kGfxViewMatrixChanged = 1,
+    kGfxProjectionMatrixChanged = 2,
+};
+
+// ReloadResources flags.
+enum GfxReloadFlags : uint32_t
+{
+    kGfxReloadRenderTextures = 1,
+    kGfxReloadShaders = 2,
+    kGfxReloadTextures = 4,
+};
+
+// Kinds of default vertex buffers.
+enum DefaultVertexBufferKind : int32_t
+{
+    kDefaultVertexBufferColorsAndCoords = 0,
+    kDefaultVertexBufferNormalTangent = 1,
+};
+
+// The render state values saved and restored with the device state.
+struct GfxDeviceRenderState
+{
+    int32_t mipLevel = 0;
+    int32_t cubemapFace = -1;
+    int32_t depthSlice = 0;
+    int32_t singlePassStereo = 0;
+    int32_t stereoActiveEye = kStereoActiveEyeBoth;
+    bool invertProjection = false;
+    bool reverseCulling = false;
+    int32_t forceCullMode = -1;
+    float depthBias = 0.0f;
+    float slopeDepthBias = 0.0f;
+    bool renderStateDirty = true;
+};
+
+// What SaveState copies and RestoreState copies back.
+struct GfxDeviceStateSnapshot
+{
+    BuiltinShaderParamValues builtins;
+    Matrix4x4f worldMatrix;
+    Matrix4x4f requestedProjection;
+    Matrix4x4f worldViewMatrix;
+    bool worldDirty = true;
+    GfxDeviceRenderState renderState;
+};
+
+// The record a geometry job fills: where its vertices and indices go and how many bytes fit.
+struct GeometryJobData
+{
+    void* vertexData = nullptr;
+    uint32_t vertexSize = 0;
+    void* indexData = nullptr;
+    uint32_t indexSize = 0;
+    void* userData = nullptr;
+};
+
+// One geometry job: its handle (the low 24 bits name its slot), the record the job fills and
+// the vertex and index ranges it writes. Dynamic jobs give the vertex stride their range is
+// aligned to; their buffers and offsets are ignored.
+struct GeometryJobInstruction
+{
+    uint32_t handle = 0;
+    GeometryJobData* data = nullptr;
+    GfxBuffer* vertexBuffer = nullptr;
+    uint32_t vertexOffset = 0;
+    uint32_t vertexSize = 0;
+    uint32_t vertexStride = 1;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t indexOffset = 0;
+    uint32_t indexSize = 0;
+};
+
+// A record of ExecuteJobs: the device it runs on and what to do with the job's result.
+class GfxDeviceJobRecord
+{
+public:
+    GfxDevice* device = nullptr;
+    virtual void Complete(void* result) = 0;
+
+protected:
+    ~GfxDeviceJobRecord() = default;
+};
+typedef void* (*GfxDeviceJobFunction)(GfxDeviceJobRecord* record, void* userData);
+
+// A GPU program sub-object the shader code hands back for destruction.
+class SubProgramObject
+{
+public:
+    virtual void Release() = 0;
+
+protected:
+    ~SubProgramObject() = default;
+};
+
+typedef void (*GfxPluginCallback)(int32_t eventID, void* data);
+typedef void (*GfxPluginRenderCallback)(void* userData);
+typedef void (*GfxTextureUpdateCallback)(int32_t eventID, void* data);
+typedef void (*GeometryJobsScheduledCallback)(const JobWaitHandle& fence, void* userData);
+
+class GfxDevice
+{
+public:
+    explicit GfxDevice(MemLabelId label);
+    // A concrete device's destructor calls CompleteGeometryJobs first, while its buffers exist.
+    virtual ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    // ---- Lifetime, state reset and device queries
+    // Forgets cached render state: reverse culling off, no forced cull mode, state dirty.
+    virtual void InvalidateState();
+    // Around a native plug-in's use of the graphics API.
+    virtual void BeginPluginEvent() { InvalidateState(); }
+    virtual void EndPluginEvent() { InvalidateState(); }
+    virtual int32_t GetBackendInfoValue() { return 0; }
+    virtual void SetCapabilityValue(int32_t value);
+    virtual void SetDeviceValue(int32_t value) { m_DeviceValue = value; }
+    // Flag bits: 1 colour, 2 depth, 4 stencil.
+    virtual void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) = 0;
+    // Flips the projection's Y axis.
+    virtual void SetInvertProjectionMatrix(bool enable);
+    virtual void InvokeNativeHook() {}
+    virtual int32_t GetRenderJobCount() const { return 1; }
+    virtual int32_t GetRenderJobBatchSize() const { return 128; }
+
+    // ---- State objects and fixed-function state
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void SetBlendState(const DeviceBlendState* state) = 0;
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
+    virtual void SetDeviceFlag(bool value) { m_DeviceFlag = value; }
+    virtual void SetSRGBWrite(bool enable) = 0;
+    virtual bool GetSRGBWrite() = 0;
+    virtual void SetReverseCulling(bool enable) = 0;
+    // -1 none, 0 off, 1 and 2 the two faces.
+    virtual void SetForceCullMode(int32_t mode) = 0;
+    virtual void SetWireframe(bool enable) = 0;
+    virtual bool GetWireframe() const = 0;
+
+    // ---- Transforms and stereo
+    // SetWorldMatrix, then the front-face winding from the odd-negative-scale bit.
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, int32_t transformType);
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix);
+    virtual void SetViewMatrix(const Matrix4x4f& matrix);
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
+    virtual void UpdateViewProjectionMatrix();
+    // Makes the eye's stereo view and projection the device's current ones.
+    virtual void GetStereoMatrixForEye(int32_t eye);
+    virtual void SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix);
+    virtual Matrix4x4f GetStereoMatrix(int32_t eye, int32_t kind) const;
+    virtual void SetStereoViewport(int32_t eye, const RectInt& rect);
+    virtual void SetStereoScissorRect(const RectInt& left, const RectInt& right);
+    virtual void UpdateConstantBufferRange(int32_t, int32_t, int32_t, int32_t) {}
+    // Mask: 1 left, 2 right, 3 both.
+    virtual void SetStereoActiveEye(int32_t eyeMask);
+    virtual void UpdateStereoState() { m_Stereo.UpdateStereoState(); }
+    virtual void ApplyStereoState() { m_Stereo.ApplyStereoState(); }
+    virtual const Matrix4x4f& GetWorldViewMatrix();
+    virtual const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    virtual const Matrix4x4f& GetViewMatrix() const { return m_BuiltinParamValues.matrices[kShaderMatView]; }
+    // The projection as requested, before the device conversion.
+    virtual const Matrix4x4f& GetProjectionMatrix() const { return m_RequestedProjection; }
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const { return m_BuiltinParamValues.matrices[kShaderMatProj]; }
+    // Converts a projection in place for this device's clip space.
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesMinusOneToOneClipDepth,
+                                                 bool invertY) const;
+    virtual void SetFrontFaceWinding(bool clockwise) = 0;
+
+    // ---- Viewport and scissor
+    virtual void SetViewport(const RectInt& rect) = 0;
+    virtual RectInt GetViewport() const = 0;
+    virtual RectInt GetViewportForRendering() const { return GetViewport(); }
+    virtual void SetScissorRect(const RectInt& rect) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() const = 0;
+    virtual RectInt GetScissorRect() const = 0;
+
+    // ---- Textures and GPU programs
+    virtual void SetTextures(ShaderType stage, int32_t count, const GfxTextureBinding* bindings) = 0;
+    // One 64-bit word per sampler: bind point low, sampler state high.
+    virtual void SetTexturesHook(ShaderType, int32_t, const uint64_t*) {}
+    virtual void SetTextureParams(TextureID texture, const GfxTextureParams& params) = 0;
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) = 0;
+    virtual void SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+    {
+        SetShaderPropertiesCopied(properties);
+    }
+    // Programs and parameters per stage (kShaderTypeCount entries each).
+    virtual void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParameters* const* params) = 0;
+    virtual bool IsShaderActive(ShaderType stage) const = 0;
+    virtual void DestroyGpuProgram(GpuProgram* program) = 0;
+    virtual void DestroySubProgram(SubProgramObject* object)
+    {
+        if (object != nullptr)
+            object->Release();
+    }
+
+    // ---- Constant buffers, buffers and drawing
+    virtual void UpdateConstantBuffer(int32_t, const void*, uint32_t) {}
+    virtual void SetConstantBuffers(int32_t, const int32_t*, const int32_t*) {}
+    // One temporary block (label TempAlloc, 16-byte aligned) per size.
+    virtual void AllocateConstantBufferUpdateData(void** outBlocks, const uint32_t* sizes, int32_t count);
+    // Waits for the fence, then uploads each block with UpdateConstantBuffer and frees it.
+    virtual void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const int32_t* bufferIDs,
+                                                 const uint32_t* sizes, int32_t count);
+    virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) = 0;
+    virtual void UpdateBuffer(GfxBuffer* buffer, const void* data) = 0;
+    virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) = 0;
+    virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) = 0;
+    virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout&) { return nullptr; }
+    // A buffer of at least max(vertexCount, 1) elements of the kind's default values (16 bytes
+    // for kind 0, 28 for kind 1); the element size goes to outStride.
+    virtual GfxBuffer* GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t* outStride);
+    virtual void DrawBuffers(GfxBuffer*, uint32_t, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t,
+                             VertexDeclaration*)
+    {
+    }
+    virtual void DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int32_t, VertexDeclaration*,
+                                     GfxPrimitiveType, ComputeBufferID, uint32_t)
+    {
+    }
+
+    // ---- Geometry jobs and shared data
+    virtual void ScheduleGeometryJobs(JobFunc function, const GeometryJobInstruction* instructions, uint32_t count);
+    // The jobs run as one parallel batch: the function receives the array of their data
+    // records and its index. The chunk they share is written to outChunk.
+    virtual void ScheduleDynamicGeometryJobs(JobForEachFunc function, GeometryJobsScheduledCallback scheduled,
+                                             void* scheduledUserData, const GeometryJobInstruction* instructions,
+                                             uint32_t count, GfxPrimitiveType renderMode,
+                                             DynamicVBOChunkHandle* outChunk);
+    virtual void ReleaseGeometryJobHandle(uint32_t handle);
+    virtual void CompleteGeometryJobs();
+    virtual void SyncPendingJobs();
+    virtual void AddSetPassCallStat() { ++m_Stats.draw.setPassCalls; }
+    virtual void ReleaseSharedObject(GfxSharedObject* object);
+
+    // ---- GPU skinning
+    virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
+    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const SkinMeshInfo*) {}
+    virtual void SkinOnGPUTransformFeedback(const SkinMeshInfo*) {}
+
+    // ---- Render surfaces
+    virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
+                                                        int32_t samples, int32_t depth, TextureDimension dim,
+                                                        int32_t format, uint32_t createFlags);
+    virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height,
+                                                        int32_t samples, int32_t depth, TextureDimension dim,
+                                                        int32_t depthFormat, uint32_t createFlags);
+    // Nothing for a null or back-buffer surface; otherwise frees it and clears the pointer.
+    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
+    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
+    virtual void ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
+    virtual void DiscardContents(RenderSurfaceBase* surface) = 0;
+    virtual void RenderTargetHook(RenderSurfaceBase*) {}
+    virtual void RenderSurfaceHook(RenderSurfaceBase*) {}
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const = 0;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
+    virtual int32_t GetActiveRenderTargetCount() const = 0;
+    // Fills colour surfaces 0 .. count-1 and the depth surface; returns the count.
+    virtual int32_t GetActiveRenderTargets(RenderSurfaceBase** outColor, RenderSurfaceBase** outDepth) const;
+    virtual int32_t GetCurrentTargetWidth() const;
+    virtual int32_t GetCurrentTargetHeight() const;
+    virtual bool IsCurrentTargetBackBuffer() const;
+    virtual RenderSurfaceBase* GetBackBufferColorSurface() const { return m_BackBufferColor; }
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface() const { return m_BackBufferDepth; }
+    // Copies both records into the device's back-buffer records and marks them back buffer.
+    virtual void SetBackBufferColorDepthSurface(const RenderSurfaceBase* color, const RenderSurfaceBase* depth);
+    virtual void TargetSetupHook(const ScaleRecord&) {}
+    virtual size_t GetRenderSurfaceRecordSize(bool color) const = 0;
+    virtual RenderSurfaceBase* AllocRenderSurface(bool color);
+    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
+    virtual bool CreateColorSurfaceStorage(RenderSurfaceBase* surface, int32_t format) = 0;
+    virtual bool CreateDepthSurfaceStorage(RenderSurfaceBase* surface, int32_t depthFormat) = 0;
+    virtual void ColorSurfaceHook(RenderSurfaceBase*) {}
+    virtual void DepthSurfaceHook(RenderSurfaceBase*) {}
+    virtual void SurfaceUpdateHook(RenderSurfaceBase*) {}
+    virtual void SurfaceRegionHook(RenderSurfaceBase*) {}
+    // Told the dynamic-resolution factors of a registered surface.
+    virtual void SurfaceResetHook(RenderSurfaceBase*, int32_t, float, float) {}
+    virtual void DestroyRenderSurfaceStorage(RenderSurfaceBase* surface) = 0;
+    virtual void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
+    // Binds the surface's texture ID to the source's texture.
+    virtual void UpdateSurfaceTexture(RenderSurfaceBase*, TextureID) {}
+    virtual bool IsRenderTargetSizeSupported(int32_t width, int32_t height) const;
+    virtual void PrepareRenderSurface(RenderSurfaceBase*, uint32_t) {}
+
+    // ---- Textures
+    virtual TextureID AllocateTextureID();
+    virtual void FreeTextureID(TextureID) {}
+    virtual void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture);
+    virtual void UnregisterNativeTexture(TextureID texture);
+    virtual void UploadTexture2D(TextureID texture, const TextureUploadDesc& upload) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const TextureUploadDesc& upload) = 0;
+    virtual void UploadTextureCube(TextureID texture, const TextureUploadDesc& upload) = 0;
+    virtual void UploadTexture3D(TextureID texture, const TextureUploadDesc& upload) = 0;
+    virtual void DeleteTexture(TextureID texture) = 0;
+    virtual void UploadTexture2DArray(TextureID, const TextureUploadDesc&) {}
+    virtual void UploadTextureCubeArray(TextureID, const TextureUploadDesc&) {}
+    virtual void GenerateMips(RenderSurfaceBase*) {}
+    virtual void CopyTexture(TextureID, TextureID) {}
+    virtual void CopyTextureElement(TextureID, int32_t, int32_t, TextureID, int32_t, int32_t) {}
+    virtual void CopyTextureRegion(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TextureID, int32_t,
+                                   int32_t, int32_t, int32_t)
+    {
+    }
+    virtual void GetTextureInfo(TextureID, int32_t* outWidth, int32_t* outHeight);
+    // Writes one level of a 2D texture (mip level, width, height, data, data size, format).
+    virtual void UploadTextureLevel(TextureID, int32_t, int32_t, int32_t, const void*, size_t, int32_t) {}
+    virtual bool IsReadyToRender() const = 0;
+    virtual void FrameHook() {}
+
+    // ---- Frames, presentation and ownership
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual void PresentFrame() = 0;
+    virtual void PresentFrameForEye(int32_t) { PresentFrame(); }
+    // Passes the frame index to the device's DynamicVBO, made on demand.
+    virtual void DynamicVBOFrameAdvance(uint32_t frameIndex);
+    virtual bool IsValidState() { return true; }
+    virtual bool HandleInvalidState() { return true; }
+    virtual void Flush() {}
+    virtual void FinishRendering() = 0;
+    virtual uint32_t InsertCPUFence() { return 0; }
+    virtual uint32_t GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(uint32_t) {}
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
+
+    // ---- Read-back and per-draw
+    virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) = 0;
+    virtual bool ReadbackImage(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                               int32_t destX, int32_t destY) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width,
+                                       int32_t height) = 0;
+    // Applies the built-in matrices and pending state before a draw.
+    virtual void BeforeDrawCall() = 0;
+    virtual void SetupStereoForDraw() {}
+    virtual void SetActiveContext(void*) {}
+
+    // ---- Statistics and depth bias
+    // Clears the counters and the frame time; the settings values stay.
+    virtual void ResetFrameStats();
+    virtual void BeginFrameStats();
+    virtual void EndFrameStats();
+    virtual void SaveDrawStats() { m_SavedStats.draw = m_Stats.draw; }
+    virtual void RestoreDrawStats() { m_Stats.draw = m_SavedStats.draw; }
+    virtual void StatsHook() {}
+    // Every raster state applied afterwards adds them to its own depth bias and slope.
+    virtual void SetGlobalDepthBias(float bias, float slopeBias);
+    virtual void GetGlobalDepthBias(float& bias, float& slopeBias) const;
+
+    // ---- Debug names, formats, native access and plug-ins
+    virtual void SetTextureName(TextureID, const char*) {}
+    virtual void SetRenderSurfaceName(RenderSurfaceBase*, const char*) {}
+    virtual void SetBufferName(GfxBuffer*, const char*) {}
+    virtual void SetGpuProgramName(GpuProgram*, const char*) {}
+    virtual void DebugMarkerHook() {}
+    virtual int32_t GetDefaultRTFormat() const { return 0; }
+    virtual int32_t GetDefaultHDRRTFormat() const { return 2; }
+    virtual void* GetNativeDevicePointer() { return nullptr; }
+    virtual intptr_t GetNativeTexturePointer(TextureID) { return 0; }
+    virtual void* GetNativeBufferPointer(GfxBuffer*) { return nullptr; }
+    virtual RenderSurfaceBase* ResolveRenderSurface(RenderSurfaceBase* surface) { return surface; }
+    virtual void InvokePluginCallback(GfxPluginCallback callback, int32_t eventID, void* data);
+    virtual void InvokePluginCallbackFixed(GfxPluginCallback callback, void* data)
+    {
+        InvokePluginCallback(callback, 6, data);
+    }
+    virtual void UpdateTextureFromPlugin(GfxTextureUpdateCallback, void*) {}
+    // BeginPluginEvent, the callback, EndPluginEvent.
+    virtual void RunPluginRenderCallback(GfxPluginRenderCallback callback, void* userData);
+
+    // ---- Compute
+    virtual ComputeBufferID AllocateComputeBufferID();
+    virtual void FreeComputeBufferID(ComputeBufferID) {}
+    virtual void SetComputeBufferData(ComputeBufferID, const void*, size_t, size_t) {}
+    virtual void GetComputeBufferData(ComputeBufferID, void*, size_t, size_t) {}
+    virtual void SetComputeBufferCounterValue(ComputeBufferID, uint32_t) {}
+    virtual void CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) {}
+    virtual void SetRandomWriteTargetTexture(int32_t, TextureID) {}
+    virtual void SetRandomWriteTargetBuffer(int32_t, ComputeBufferID) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual bool HasActiveRandomWriteTarget() const { return false; }
+    virtual GfxComputeProgram* CreateComputeProgram(const uint8_t*, size_t) { return nullptr; }
+    virtual void DestroyComputeProgram(GfxComputeProgram*&) {}
+    virtual void DispatchComputeProgram(GfxComputeProgram*, uint32_t, uint32_t, uint32_t) {}
+    virtual void DispatchComputeProgramIndirect(GfxComputeProgram*, ComputeBufferID, uint32_t) {}
+    virtual void ComputeHook() {}
+
+    // ---- Procedural draws
+    virtual void DrawNullGeometry(GfxPrimitiveType, int32_t, int32_t) {}
+    virtual void DrawNullGeometryIndirect(GfxPrimitiveType, ComputeBufferID, uint32_t) {}
+    virtual void DrawIndexedInstanced(GfxPrimitiveType, GfxBuffer*, int32_t, int32_t, int32_t) {}
+    virtual void DrawIndexedIndirect(GfxPrimitiveType, GfxBuffer*, ComputeBufferID, uint32_t) {}
+
+    // ---- Stereo targets and queries
+    virtual void SetStereoTarget(int32_t) {}
+    virtual void ResetStereoTarget() {}
+    // Passed to the stereo part only when it differs from the current mode.
+    virtual void SetSinglePassStereo(int32_t mode);
+    virtual bool QuerySupportFlag() const { return true; }
+    virtual bool GetClientStateFlag() const { return false; }
+    virtual int32_t GetFrameSyncValue() const { return 0; }
+    virtual int32_t RefreshBackBuffer() { return 0; }
+
+    // ---- State snapshots, threads and jobs
+    virtual void SaveState(GfxDeviceStateSnapshot& snapshot) const;
+    virtual void RestoreState(const GfxDeviceStateSnapshot& snapshot);
+    virtual void CopyStateFrom(const GfxDevice& other);
+    // Whether the player loop's per-frame device maintenance may skip this device.
+    virtual bool SkipsFrameMaintenance() const { return true; }
+    virtual void SetOwnerThread(ThreadId) {}
+    // Waits for the fence, then runs the function for each record on this device and hands
+    // the result to the record.
+    virtual void ExecuteJobs(uint32_t count, GfxDeviceJobFunction function, GfxDeviceJobRecord** records,
+                             void* userData, JobWaitHandle fence);
+    virtual void* CreateAsyncDataRecord() { return nullptr; }
+    virtual void PrepareAsyncData(void** outPointer, void* data) { *outPointer = data; }
+    virtual void ReleaseAsyncData(void** pointer) { *pointer = nullptr; }
+    virtual void AsyncHookA() {}
+    virtual void AsyncHookB() {}
+
+    // ---- Render targets
+    // Made with the device's memory label; the base deletes it.
+    virtual DynamicVBO* CreateDynamicVBO() = 0;
+    virtual void SetRenderTargets(const GfxRenderTargetSetup& setup) = 0;
+    virtual bool IsGpuRequestComplete(GfxGpuRequestHandle) { return true; }
+    virtual void ReleaseGpuRequest(GfxGpuRequestHandle) {}
+
+    // ---- Non-virtual operations
+    // DrawBuffers with the index buffer's format value, or 2 without an index buffer.
+    void DrawBuffersWithIndexBuffer(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                                    const DrawBuffersRange* ranges, int32_t rangeCount,
+                                    VertexDeclaration* declaration);
+    int32_t GetStereoActiveEye() const { return m_RenderState.stereoActiveEye; }
+    // True unless multi-pass stereo is on and the eye's bit (1 left, 2 right; exchanged with
+    // swap) is missing from the mask.
+    bool IsStereoEyeEnabled(int32_t eye, int32_t eyeMask, bool swapEyes) const;
+    void SetStereoEnabled(bool enabled) { m_Stereo.SetEnabled(enabled); }
+    RectInt GetStereoViewport(int32_t eye) const { return m_Stereo.GetStereoViewport(eye); }
+    DefaultGfxDeviceImpl& GetStereoImpl() { return m_Stereo; }
+    bool GetInvertProjectionMatrix() const { return m_RenderState.invertProjection; }
+    bool GetReverseCullingFlag() const { return m_RenderState.reverseCulling; }
+    int32_t GetForceCullMode() const { return m_RenderState.forceCullMode; }
+    uint32_t GetMatrixChangedFlags() const { return m_MatrixChangedFlags; }
+    void ClearMatrixChangedFlags() { m_MatrixChangedFlags = 0; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+    const GfxDeviceRenderState& GetRenderState() const { return m_RenderState; }
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
+    const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    const GfxDeviceStats& GetSavedFrameStats() const { return m_SavedStats; }
+    bool IsCollectingFrameStats() const { return m_CollectingStats; }
+    GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    int32_t GetDeviceValue() const { return m_DeviceValue; }
+    bool GetDeviceFlag() const { return m_DeviceFlag; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
+
+    // Makes the DynamicVBO on first use (under a process-wide mutex).
+    DynamicVBO& GetDynamicVBO();
+    // Deletes the DynamicVBO; back ends call it when they lose or destroy the device.
+    void ReleaseDeviceDynamicVBO();
+    // Back ends: both default buffers for one vertex when they start; the immediate-mode
+    // state and the default buffers when they end.
+    void CreateDefaultVertexBuffers();
+    void DestroyDeviceResources();
+    // The back ends' CreateBuffer and DeleteBuffer enter and remove their buffers.
+    void LinkBuffer(GfxBuffer* buffer);
+    void UnlinkBuffer(GfxBuffer* buffer);
+    GfxBuffer* GetBufferListHead() const { return m_BufferListHead; }
+    // A record of the source's kind sharing its texture under a new texture ID.
+    RenderSurfaceBase* CreateRenderSurfaceAlias(TextureID newTexture, const RenderSurfaceBase* source);
+    // Flag 4 reloads every texture, flag 2 reports that shaders cannot be reloaded, flag 1
+    // makes the back buffer active again and refreshes every render texture.
+    void ReloadResources(uint32_t flags);
+    // Whether a device clear covers the whole current target for this viewport.
+    bool ViewportCoversRenderTarget(const RectInt& viewport) const;
+    // A handle for a geometry job slot.
+    uint32_t AllocateGeometryJobHandle();
+    // Device work that SyncPendingJobs waits for.
+    void AddPendingJobFence(const JobWaitHandle& fence);
+
+    // Shader capability level (20 .. 50) of a feature mask.
+    static int32_t GetShaderCapabilityLevel(uint32_t featureFlags);
+    // The largest centred rectangle of the source's aspect inside the target; an empty source
+    // gives an empty rectangle.
+    static RectInt FitRectPreservingAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
+                                           int32_t targetHeight);
+    // Mirrors a rectangle vertically inside a back-buffer surface or one with the never-flip
+    // bit; other surfaces leave it unchanged.
+    static RectInt FlipRectForSurface(const RenderSurfaceBase* surface, const RectInt& rect);
+
+protected:
+    void MarkRenderStateDirty() { m_RenderState.renderStateDirty = true; }
+    void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
+    void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
+
+    MemLabelId m_MemoryLabel;
+    DefaultGfxDeviceImpl m_Stereo;
+    BuiltinShaderParamValues m_BuiltinParamValues;
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_RequestedProjection;
+    Matrix4x4f m_WorldViewMatrix;
+    bool m_WorldDirty = true;
+    GfxDeviceRenderState m_RenderState;
+    uint32_t m_MatrixChangedFlags = 0;
+
+    GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
+    bool m_CollectingStats = false;
+    double m_FrameStatsStartTime = 0.0;
+
+    GfxBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};
+    bool m_DeviceFlag = false;
+    GfxDeviceRenderer m_Renderer = kGfxRendererNull;
+    bool m_InsideFrame = false;
+    int32_t m_DeviceValue = 0;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+
+private:
+    struct GeometryJobSlot
+    {
+        JobWaitHandle fence;
+        GfxBuffer* vertexBuffer = nullptr;
+        uint32_t vertexSize = 0;
+        GfxBuffer* indexBuffer = nullptr;
+        uint32_t indexSize = 0;
+    };
+    struct DynamicGeometryChunk;
+
+    GfxBuffer* MakeDefaultVertexBuffer(int32_t kind, uint32_t vertexCount);
+    RenderSurfaceBase* CreateRenderSurface(bool color, TextureID texture, int32_t width, int32_t height, int32_t samples,
+                                           int32_t depth, TextureDimension dim, int32_t format, uint32_t createFlags);
+    void CompleteGeometryJobSlot(GeometryJobSlot& slot);
+    void CompleteDynamicGeometryChunk();
+    void WaitForGeometryJobs();
+    void RegisterForDynamicResolution(RenderSurfaceBase* surface) const;
+    bool QualifiesForDynamicResolution(const RenderSurfaceBase* surface) const;
+    void RecomputeViewProjection();
+
+    Mutex m_GeometryJobMutex;
+    dynamic_array<GeometryJobSlot> m_GeometryJobSlots;
+    GenerationalIndexAllocator m_GeometryJobHandles;
+    DynamicGeometryChunk* m_DynamicGeometryChunk = nullptr;
+    dynamic_array<JobWaitHandle> m_PendingJobFences;
+
+    DynamicVBO* m_DynamicVBO = nullptr;
+    GfxBuffer* m_BufferListHead = nullptr;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// What device creation and the device base ask of the subsystems built on top of the device
+// layer: player settings, the shader side's capability set-up and device caches, the texture
+// side's render-texture state, GPU request queue and uploads, the quality level and the
+// platform's memory size. Each subsystem installs its part at start-up; until then every
+// step does nothing and every query answers "none".
+#include <cstdint>
+
+class GfxDeviceServices
+{
+public:
+    virtual ~GfxDeviceServices() = default;
+
+    // Player settings: whether they exist, and their baked choice of multithreaded rendering
+    // ("mobileMTRenderingBaked").
+    virtual bool HasPlayerSettings() { return false; }
+    virtual bool GetMobileMTRenderingBaked() { return false; }
+
+    // Shaders: the capability set-up that needs the device and the physical memory size;
+    // the per-device caches released right after the device.
+    virtual void FinishGraphicsCapsSetup(uint64_t) {}
+    virtual void ReleaseShaderDeviceCaches() {}
+
+    // Textures: the render-texture side's global object, the deferred GPU request queue (one
+    // pass polls it on the real device) and reloading. (The back buffer as active target is
+    // the player's texture service.)
+    virtual void CreateRenderTextureGlobalState() {}
+    virtual void ReleaseRenderTextureGlobalState() {}
+    virtual void CreateGpuRequestQueue() {}
+    virtual bool HasGpuRequestQueue() { return false; }
+    virtual void ProcessGpuRequestQueue() {}
+    virtual void ReleaseGpuRequestQueue() {}
+    virtual void ReloadAllTextures() {}
+    virtual void RefreshAllRenderTextures() {}
+    // The asynchronous texture and mesh uploads within a time slice (milliseconds) and a
+    // buffer size (megabytes).
+    virtual void ProcessAsyncUploads(int32_t, int32_t) {}
+
+    // The current quality level's vSyncCount.
+    virtual int32_t GetVSyncCount() { return 0; }
+    // Physical memory in MB, 0 when unknown.
+    virtual uint64_t GetPhysicalMemoryMB() { return 0; }
+};
+
+GfxDeviceServices& GetGfxDeviceServices();
+// Null restores the defaults. Returns the previous services (null for the defaults).
+GfxDeviceServices* SetGfxDeviceServices(GfxDeviceServices* services);

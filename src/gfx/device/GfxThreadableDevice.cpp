@@ -1,0 +1,8 @@
+#include "gfx/device/GfxThreadableDevice.h"
+
+#include "core/logging/Log.h"
+
+void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* const*, const GpuProgramParameters* const*)
+{
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+}

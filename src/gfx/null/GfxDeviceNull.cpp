@@ -1,0 +1,100 @@
+#include "gfx/null/GfxDeviceNull.h"
+
+#include "core/memory/MemoryManager.h"
+#include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/shell/GfxShellHooks.h"
+
+namespace
+{
+// The null device's dynamic vertex buffer: there is no memory to write into, so every chunk
+// request is refused and its callers draw nothing.
+class NullDynamicVBO final : public DynamicVBO
+{
+public:
+    bool GetChunkWithIndexSize(uint32_t, uint32_t, uint32_t, uint32_t, GfxPrimitiveType,
+                               DynamicVBOChunkHandle* outChunk) override
+    {
+        *outChunk = DynamicVBOChunkHandle();
+        return false;
+    }
+    void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
+    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, const DrawBuffersRange*,
+                   int) override
+    {
+    }
+};
+}
+
+GfxDeviceNull::GfxDeviceNull(MemLabelId label) : GfxThreadableDevice(label)
+{
+    SetRenderer(kGfxRendererNull);
+}
+
+GfxDeviceNull::~GfxDeviceNull()
+{
+    CompleteGeometryJobs();
+    DestroyDeviceResources();
+}
+
+void GfxDeviceNull::SetReverseCulling(bool enable)
+{
+    m_RenderState.reverseCulling = enable;
+    MarkRenderStateDirty();
+}
+
+void GfxDeviceNull::SetForceCullMode(int32_t mode)
+{
+    m_RenderState.forceCullMode = mode;
+    MarkRenderStateDirty();
+}
+
+void GfxDeviceNull::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorEnabled = true;
+}
+
+GfxBuffer* GfxDeviceNull::CreateBuffer(const GfxBufferDesc& desc, const void*)
+{
+    GfxBuffer* buffer = TOLVA_NEW(GfxBuffer, GetMemoryLabel())(desc);
+    LinkBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceNull::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnlinkBuffer(buffer);
+    DeleteLabelled(buffer, GetMemoryLabel());
+}
+
+RenderSurfaceBase* GfxDeviceNull::GetActiveRenderColorSurface(int32_t index) const
+{
+    return m_RenderTargets.GetColor(index, m_BackBufferColor);
+}
+
+RenderSurfaceBase* GfxDeviceNull::GetActiveRenderDepthSurface() const
+{
+    return m_RenderTargets.GetDepth(m_BackBufferDepth);
+}
+
+int32_t GfxDeviceNull::GetActiveRenderTargetCount() const
+{
+    return m_RenderTargets.GetCount(m_BackBufferColor);
+}
+
+void GfxDeviceNull::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    m_RenderTargets.Set(setup, m_RenderState);
+}
+
+void GfxDeviceNull::PresentFrame()
+{
+    GetGfxShellHooks().PresentFrameToShell(m_Stats);
+}
+
+DynamicVBO* GfxDeviceNull::CreateDynamicVBO()
+{
+    return TOLVA_NEW(NullDynamicVBO, GetMemoryLabel())();
+}

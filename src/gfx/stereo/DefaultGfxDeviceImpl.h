@@ -1,0 +1,91 @@
+#pragma once
+// The device's stereo part: per-eye camera matrices, viewports and scissors and the
+// single-pass stereo mode. Eye 2 (mono) reads and writes the left eye's records.
+#include <cstdint>
+
+#include "core/math/Matrix4x4f.h"
+#include "gfx/device/GfxDeviceTypes.h"
+
+class GfxDevice;
+class ISinglePassStereoImpl;
+
+enum StereoMatrixKind : int32_t
+{
+    kStereoMatrixProjection = 0,
+    kStereoMatrixView = 1,
+    // Derived: projection (device-adjusted) x view; readable, not settable.
+    kStereoMatrixViewProjection = 3,
+    kStereoMatrixWorldToCamera = 4,
+    kStereoMatrixCameraToWorld = 5,
+    kStereoMatrixCameraProjection = 16,
+    kStereoMatrixCameraInvProjection = 17,
+};
+
+// Single-pass stereo modes: 0 off, 1 multi-pass, 2 and 3 the single-pass variants.
+enum SinglePassStereo : int32_t
+{
+    kSinglePassStereoNone = 0,
+    kSinglePassStereoMultiPass = 1,
+    kSinglePassStereoSideBySide = 2,
+    kSinglePassStereoInstancing = 3,
+};
+
+class DefaultGfxDeviceImpl
+{
+public:
+    explicit DefaultGfxDeviceImpl(GfxDevice& device);
+    DefaultGfxDeviceImpl(const DefaultGfxDeviceImpl&) = delete;
+    DefaultGfxDeviceImpl& operator=(const DefaultGfxDeviceImpl&) = delete;
+
+    // Null restores the shared implementation that does nothing.
+    void SetSinglePassStereoImpl(ISinglePassStereoImpl* impl);
+    ISinglePassStereoImpl& GetSinglePassStereoImpl() const { return *m_Impl; }
+
+    // Unsupported kinds log "Trying to get an unsupported stereo matrix." and give identity.
+    Matrix4x4f GetStereoMatrix(int32_t eye, int32_t kind) const;
+    // Unsupported kinds (view-projection among them) log "Trying to set an unsupported stereo
+    // matrix." and change nothing.
+    void SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix);
+    // View-projection = device projection x view.
+    void UpdateStereoViewProjection(int32_t eye);
+
+    // Applied at once when multi-pass stereo is on and the eye is the current one.
+    void SetStereoViewport(int32_t eye, const RectInt& rect);
+    RectInt GetStereoViewport(int32_t eye) const;
+    void SetStereoScissorRect(const RectInt& left, const RectInt& right);
+    RectInt GetStereoScissorRect(int32_t eye) const;
+
+    int32_t GetSinglePassStereo() const { return m_SinglePassStereo; }
+    void SetSinglePassStereo(int32_t mode) { m_SinglePassStereo = mode; }
+    bool IsEnabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled) { m_Enabled = enabled; }
+    int32_t GetCurrentEye() const { return m_CurrentEye; }
+
+    // Refreshes both eyes' derived matrices.
+    void UpdateStereoState();
+    // Hands the current eye's viewport and scissor to the implementation in the stereo modes.
+    void ApplyStereoState();
+
+private:
+    struct EyeRecord
+    {
+        Matrix4x4f projection;
+        Matrix4x4f deviceProjection;
+        Matrix4x4f view;
+        Matrix4x4f viewProjection;
+        Matrix4x4f worldToCamera;
+        Matrix4x4f cameraToWorld;
+        Matrix4x4f cameraProjection;
+        Matrix4x4f cameraInvProjection;
+        RectInt viewport;
+        RectInt scissor;
+    };
+    static int32_t EyeIndex(int32_t eye) { return eye == kStereoscopicEyeRight ? 1 : 0; }
+
+    GfxDevice& m_Device;
+    ISinglePassStereoImpl* m_Impl;
+    EyeRecord m_Eyes[2];
+    int32_t m_SinglePassStereo = kSinglePassStereoNone;
+    int32_t m_CurrentEye = 0;
+    bool m_Enabled = false;
+};

@@ -1,0 +1,127 @@
+#pragma once
+// Seams the graphics tests share: the command line, the processor count, the neighbouring
+// services and the shell hooks, each restored when the test's object goes away.
+#include <string>
+#include <vector>
+
+#include "core/config/CommandLine.h"
+#include "core/threads/ThreadPlatform.h"
+#include "gfx/device/GfxDeviceServices.h"
+#include "gfx/device/GfxDeviceStats.h"
+#include "gfx/shell/GfxShellHooks.h"
+#include "player/services/TextureServices.h"
+
+// The process arguments for one test (program name first).
+class ScopedCommandLine
+{
+public:
+    explicit ScopedCommandLine(std::vector<const char*> args) : m_Args(std::move(args))
+    {
+        m_PreviousCount = GetCommandLineArgumentCount();
+        m_Previous = GetCommandLineArguments();
+        ParseCommandLine(int(m_Args.size()), m_Args.data());
+    }
+    ~ScopedCommandLine() { ParseCommandLine(m_PreviousCount, m_Previous); }
+
+private:
+    std::vector<const char*> m_Args;
+    int m_PreviousCount = 0;
+    const char* const* m_Previous = nullptr;
+};
+
+class FixedProcessorCountPlatform : public ThreadPlatform
+{
+public:
+    explicit FixedProcessorCountPlatform(int count) : m_Count(count) { m_Previous = SetThreadPlatform(this); }
+    ~FixedProcessorCountPlatform() override { SetThreadPlatform(m_Previous); }
+    int QueryProcessorCount() override { return m_Count; }
+
+private:
+    int m_Count;
+    ThreadPlatform* m_Previous = nullptr;
+};
+
+// Records every step device creation and destruction ask of the neighbours (the texture
+// side's player service among them), in order.
+class RecordingGfxServices : public GfxDeviceServices, public NullTextureServices
+{
+public:
+    RecordingGfxServices()
+    {
+        m_Previous = SetGfxDeviceServices(this);
+        SetTextureServices(this);
+    }
+    ~RecordingGfxServices() override
+    {
+        SetTextureServices(nullptr);
+        SetGfxDeviceServices(m_Previous);
+    }
+
+    bool HasPlayerSettings() override { return hasPlayerSettings; }
+    bool GetMobileMTRenderingBaked() override { return mtRenderingBaked; }
+    void FinishGraphicsCapsSetup(uint64_t memory) override { events.push_back("FinishGraphicsCapsSetup " + std::to_string(memory)); }
+    void ReleaseShaderDeviceCaches() override { events.push_back("ReleaseShaderDeviceCaches"); }
+    void CreateRenderTextureGlobalState() override { events.push_back("CreateRenderTextureGlobalState"); }
+    void ReleaseRenderTextureGlobalState() override { events.push_back("ReleaseRenderTextureGlobalState"); }
+    void CreateGpuRequestQueue() override
+    {
+        events.push_back("CreateGpuRequestQueue");
+        hasGpuRequestQueue = true;
+    }
+    bool HasGpuRequestQueue() override { return hasGpuRequestQueue; }
+    void ProcessGpuRequestQueue() override { events.push_back("ProcessGpuRequestQueue"); }
+    void ReleaseGpuRequestQueue() override { events.push_back("ReleaseGpuRequestQueue"); }
+    void SetBackBufferActive() override { events.push_back("SetBackBufferActive"); }
+    void ReloadAllTextures() override { events.push_back("ReloadAllTextures"); }
+    void RefreshAllRenderTextures() override { events.push_back("RefreshAllRenderTextures"); }
+    void ProcessAsyncUploads(int32_t slice, int32_t size) override
+    {
+        events.push_back("ProcessAsyncUploads " + std::to_string(slice) + " " + std::to_string(size));
+    }
+    int32_t GetVSyncCount() override { return vSyncCount; }
+    uint64_t GetPhysicalMemoryMB() override { return physicalMemoryMB; }
+
+    std::vector<std::string> events;
+    bool hasPlayerSettings = false;
+    bool mtRenderingBaked = false;
+    bool hasGpuRequestQueue = false;
+    int32_t vSyncCount = 0;
+    uint64_t physicalMemoryMB = 1024;
+
+private:
+    GfxDeviceServices* m_Previous = nullptr;
+};
+
+// Installs shell hooks answering a rendering API and recording the notices.
+class ScopedShellHooks
+{
+public:
+    explicit ScopedShellHooks(int32_t api)
+    {
+        s_Api = api;
+        s_Inited = 0;
+        s_Presents.clear();
+        GfxShellHooks hooks = {&Api, &Inited, &Present};
+        SetGfxShellHooks(&hooks);
+    }
+    ~ScopedShellHooks() { SetGfxShellHooks(nullptr); }
+
+    static int InitedCount() { return s_Inited; }
+    static const std::vector<GfxDeviceDrawStats>& Presents() { return s_Presents; }
+    static std::vector<std::string>* s_Events;
+
+private:
+    static int32_t Api() { return s_Api; }
+    static void Inited()
+    {
+        ++s_Inited;
+        if (s_Events != nullptr)
+            s_Events->push_back("TolvaNotifyGfxInited");
+    }
+    static void Present(const GfxDeviceStats& stats) { s_Presents.push_back(stats.draw); }
+
+    static inline int32_t s_Api = 0;
+    static inline int s_Inited = 0;
+    static inline std::vector<GfxDeviceDrawStats> s_Presents;
+};
+inline std::vector<std::string>* ScopedShellHooks::s_Events = nullptr;

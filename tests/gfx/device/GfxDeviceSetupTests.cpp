@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "gfx/GfxTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "gfx/caches/TextureIdMap.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/null/GfxDeviceNull.h"
+#include "gfx/recording/GfxDeviceRecording.h"
+#include "gfx/shell/TolvaFrameStats.h"
+#include "player/loop/PlayerLoopSlots.h"
+#include "player/services/PlayerGfxDevice.h"
+
+namespace
+{
+std::vector<std::string>* gEvents = nullptr;
+int gCreatedRenderer = 0;
+
+// A recording device whose creation and destruction join the test's event list.
+class TracedDevice : public GfxDeviceRecording
+{
+public:
+    explicit TracedDevice(GfxDeviceRenderer renderer) : GfxDeviceRecording(kMemGfxDevice, renderer)
+    {
+        if (gEvents != nullptr)
+            gEvents->push_back(std::string("device made; texture map ") + (IsTextureIdMapCreated() ? "exists" : "missing"));
+    }
+    ~TracedDevice() override
+    {
+        if (gEvents != nullptr)
+            gEvents->push_back("device destroyed");
+    }
+    bool SkipsFrameMaintenance() const override { return skipsMaintenance; }
+    bool skipsMaintenance = true;
+};
+
+GfxDevice* CreateTracedDevice(int32_t renderer)
+{
+    gCreatedRenderer = renderer;
+    return TOLVA_NEW(TracedDevice, kMemGfxDevice)(static_cast<GfxDeviceRenderer>(renderer));
+}
+
+GfxDevice* CreateNothing(int32_t renderer)
+{
+    gCreatedRenderer = renderer;
+    return nullptr;
+}
+
+void OnInitializingGraphics()
+{
+    if (gEvents != nullptr)
+        gEvents->push_back("initializingGraphics");
+}
+
+class GfxDeviceSetupTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetRequestedGfxThreadingMode(kGfxThreadingModeNotSet);
+        ResetGraphicsCaps();
+        gEvents = nullptr;
+        gCreatedRenderer = 0;
+    }
+    void TearDown() override
+    {
+        DestroyGfxDevice();
+        SetGfxDeviceCreateOverride(nullptr);
+        SetRequestedGfxThreadingMode(kGfxThreadingModeNotSet);
+        ResetGraphicsCaps();
+        gEvents = nullptr;
+        ScopedShellHooks::s_Events = nullptr;
+    }
+};
+}
+
+TEST_F(GfxDeviceSetupTest, TheThreadingModeFollowsSwitchesSessionSettingsProcessorsAndRenderer)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> args;
+        bool hasSettings;
+        bool mtBaked;
+        int processors;
+        int32_t api;
+        GfxThreadingMode mode;
+        int32_t renderer;
+    };
+    const Case cases[] = {
+        {"baked, one processor", {"p"}, true, true, 1, kTolvaRenderingAPIMetal, kGfxThreadingModeDirect, 16},
+        {"baked, four processors", {"p"}, true, true, 4, kTolvaRenderingAPIMetal, kGfxThreadingModeThreaded, 16},
+        {"not baked", {"p"}, true, false, 8, kTolvaRenderingAPIMetal, kGfxThreadingModeDirect, 16},
+        {"no settings", {"p"}, false, false, 8, kTolvaRenderingAPIMetal, kGfxThreadingModeThreaded, 16},
+        {"mt on OpenGL ES 3", {"p", "-force-gfx-mt"}, false, false, 8, kTolvaRenderingAPIOpenGLES3, kGfxThreadingModeDirect, 11},
+        {"mt on OpenGL ES 2", {"p", "-force-gfx-mt"}, false, false, 8, kTolvaRenderingAPIOpenGLES2, kGfxThreadingModeDirect, 8},
+        {"mt on Metal", {"p", "-force-gfx-mt"}, false, false, 1, kTolvaRenderingAPIMetal, kGfxThreadingModeThreaded, 16},
+        {"st on Metal", {"p", "-force-gfx-st"}, false, false, 8, kTolvaRenderingAPIMetal, kGfxThreadingModeNonThreaded, 16},
+        {"direct and mt", {"p", "-force-gfx-mt", "-force-gfx-direct"}, false, false, 8, kTolvaRenderingAPIMetal, kGfxThreadingModeDirect, 16},
+        {"st and mt", {"p", "-force-gfx-mt", "-force-gfx-st"}, false, false, 8, kTolvaRenderingAPIMetal, kGfxThreadingModeNonThreaded, 16},
+        {"batch mode, renderer 4", {"p", "-batchmode"}, true, true, 8, kTolvaRenderingAPINone, kGfxThreadingModeNonThreaded, 4},
+        {"batch mode, OpenGL ES", {"p", "-batchmode"}, true, true, 8, kTolvaRenderingAPIOpenGLES3, kGfxThreadingModeDirect, 11},
+        {"mt on renderer 4", {"p", "-force-gfx-mt"}, false, false, 1, kTolvaRenderingAPINone, kGfxThreadingModeThreaded, 4},
+    };
+    SetGfxDeviceCreateOverride(&CreateTracedDevice);
+    for (const Case& c : cases)
+    {
+        ScopedCommandLine commandLine(c.args);
+        FixedProcessorCountPlatform platform(c.processors);
+        RecordingGfxServices services;
+        services.hasPlayerSettings = c.hasSettings;
+        services.mtRenderingBaked = c.mtBaked;
+        ScopedShellHooks shell(c.api);
+        SetRequestedGfxThreadingMode(kGfxThreadingModeNotSet);
+        GetGfxThreadingModeFromArguments();
+
+        GfxDevice* device = InitializeGfxDevice();
+        ASSERT_NE(device, nullptr) << c.name;
+        EXPECT_EQ(GetGfxThreadingMode(), c.mode) << c.name;
+        EXPECT_EQ(gCreatedRenderer, c.renderer) << c.name;
+        EXPECT_EQ(&GetGfxDevice(), device) << c.name;
+        EXPECT_EQ(&GetRealGfxDevice(), device) << c.name;
+        DestroyGfxDevice();
+    }
+}
+
+TEST_F(GfxDeviceSetupTest, SwitchesAreReadInTheirFixedOrderAndLeaveTheRequestAloneWhenAbsent)
+{
+    {
+        ScopedCommandLine commandLine({"p", "-FORCE-GFX-ST"});
+        GetGfxThreadingModeFromArguments();
+        EXPECT_EQ(GetRequestedGfxThreadingMode(), kGfxThreadingModeNonThreaded);
+    }
+    ScopedCommandLine commandLine({"p"});
+    GetGfxThreadingModeFromArguments();
+    EXPECT_EQ(GetRequestedGfxThreadingMode(), kGfxThreadingModeNonThreaded);
+}
+
+TEST_F(GfxDeviceSetupTest, ARendererWithoutADeviceReturnsNullAndLeavesTheGlobalsUntouched)
+{
+    ScopedCommandLine commandLine({"p"});
+    RecordingGfxServices services;
+    ScopedShellHooks shell(kTolvaRenderingAPINone);
+    EXPECT_EQ(InitializeGfxDevice(), nullptr);
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_FALSE(IsRealGfxDevice());
+    EXPECT_FALSE(IsTextureIdMapCreated());
+    EXPECT_EQ(ScopedShellHooks::InitedCount(), 0);
+    EXPECT_TRUE(services.events.empty());
+    EXPECT_NE(dynamic_cast<NullGfxDevice*>(&GetPlayerGfxDevice()), nullptr);
+
+    // A failed creation puts the mode back as it was before the call.
+    SetRequestedGfxThreadingMode(kGfxThreadingModeThreaded);
+    SetGfxDeviceCreateOverride(&CreateNothing);
+    EXPECT_EQ(InitializeGfxDevice(), nullptr);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
+    EXPECT_EQ(CreateGfxDeviceForRenderer(99, 0), nullptr);
+    EXPECT_EQ(gCreatedRenderer, 99);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
+    SetGfxDeviceCreateOverride(nullptr);
+    for (int32_t renderer : {2, 8, 11, 16, 17, 99})
+        EXPECT_EQ(CreateGfxDevice(renderer), nullptr) << renderer;
+}
+
+TEST_F(GfxDeviceSetupTest, TheNullDeviceIsMadeForRendererFourOnlyWithItsSwitch)
+{
+    {
+        ScopedCommandLine commandLine({"p"});
+        EXPECT_EQ(CreateGfxDevice(kGfxRendererNull), nullptr);
+    }
+    ScopedCommandLine commandLine({"p", "-null-gfx-device"});
+    ScopedShellHooks shell(kTolvaRenderingAPINone);
+    GfxDevice* device = InitializeGfxDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(dynamic_cast<GfxDeviceNull*>(device), nullptr);
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererNull);
+    EXPECT_EQ(ScopedShellHooks::InitedCount(), 1);
+}
+
+TEST_F(GfxDeviceSetupTest, StartUpAndShutdownRunTheNeighboursStepsInOrder)
+{
+    RecordingGfxServices services;
+    gEvents = &services.events;
+    ScopedShellHooks::s_Events = &services.events;
+    GlobalCallbacks::Get().initializingGraphics.Register(&OnInitializingGraphics);
+    ScopedCommandLine commandLine({"p", "-force-gfx-direct"});
+    services.physicalMemoryMB = 2048;
+    GetGfxThreadingModeFromArguments();
+    GetGraphicsCaps().usesGpuRequestQueue = true;
+    ScopedShellHooks shell(kTolvaRenderingAPIOpenGLES3);
+    SetGfxDeviceCreateOverride(&CreateTracedDevice);
+
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    GlobalCallbacks::Get().initializingGraphics.Unregister(&OnInitializingGraphics);
+    EXPECT_EQ(services.events,
+              (std::vector<std::string>{"initializingGraphics", "device made; texture map exists",
+                                        "FinishGraphicsCapsSetup 2048", "CreateRenderTextureGlobalState",
+                                        "CreateGpuRequestQueue", "SetBackBufferActive", "TolvaNotifyGfxInited"}));
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    bool ownerOnOtherThread = true;
+    std::thread([&] { ownerOnOtherThread = IsRealGfxDeviceThreadOwner(); }).join();
+    EXPECT_FALSE(ownerOnOtherThread);
+
+    services.events.clear();
+    DestroyGfxDevice();
+    EXPECT_EQ(services.events, (std::vector<std::string>{"device destroyed", "ReleaseShaderDeviceCaches",
+                                                         "ReleaseRenderTextureGlobalState", "ReleaseGpuRequestQueue"}));
+    EXPECT_FALSE(IsTextureIdMapCreated());
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_FALSE(IsRealGfxDevice());
+
+    // Nothing without a device.
+    services.events.clear();
+    DestroyGfxDevice();
+    EXPECT_TRUE(services.events.empty());
+}
+
+TEST_F(GfxDeviceSetupTest, TheTextureMapGoesBetweenTheShaderCachesAndTheRenderTextureState)
+{
+    struct OrderServices : RecordingGfxServices
+    {
+        void ReleaseShaderDeviceCaches() override
+        {
+            events.push_back(std::string("ReleaseShaderDeviceCaches; map ") + (IsTextureIdMapCreated() ? "exists" : "gone"));
+        }
+        void ReleaseRenderTextureGlobalState() override
+        {
+            events.push_back(std::string("ReleaseRenderTextureGlobalState; map ") + (IsTextureIdMapCreated() ? "exists" : "gone"));
+        }
+    };
+    ScopedCommandLine commandLine({"p"});
+    OrderServices services;
+    ScopedShellHooks shell(kTolvaRenderingAPIMetal);
+    SetGfxDeviceCreateOverride(&CreateTracedDevice);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    services.events.clear();
+    DestroyGfxDevice();
+    EXPECT_EQ(services.events, (std::vector<std::string>{"ReleaseShaderDeviceCaches; map exists",
+                                                         "ReleaseRenderTextureGlobalState; map gone",
+                                                         "ReleaseGpuRequestQueue"}));
+}
+
+TEST_F(GfxDeviceSetupTest, ThePlayerLoopReachesTheDeviceThroughItsInterface)
+{
+    ScopedCommandLine commandLine({"p"});
+    RecordingGfxServices services;
+    ScopedShellHooks shell(kTolvaRenderingAPIMetal);
+    SetGfxDeviceCreateOverride(&CreateTracedDevice);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    TracedDevice& device = static_cast<TracedDevice&>(GetGfxDevice());
+    PlayerGfxDevice& player = GetPlayerGfxDevice();
+    EXPECT_TRUE(player.IsReadyToRender());
+    player.BeginFrame();
+    EXPECT_TRUE(player.IsInsideFrame());
+    player.EndFrame();
+    player.PresentFrame(-1);
+    player.SetDeviceValue(7);
+    EXPECT_EQ(player.GetDeviceValue(), 7);
+    EXPECT_TRUE(player.ClosesGPUFrame());
+    player.ProcessAsyncUploads(2, 4);
+    EXPECT_EQ(device.GetPresentCount(), 1);
+    EXPECT_EQ(device.CountCalls("BeginFrame"), 1u);
+    EXPECT_EQ(services.events.back(), "ProcessAsyncUploads 2 4");
+
+    DestroyGfxDevice();
+    EXPECT_NE(dynamic_cast<NullGfxDevice*>(&GetPlayerGfxDevice()), nullptr);
+}
+
+TEST_F(GfxDeviceSetupTest, FrameMaintenanceRunsOnlyForADeviceThatDoesNotSkipIt)
+{
+    ScopedCommandLine commandLine({"p"});
+    RecordingGfxServices services;
+    ScopedShellHooks shell(kTolvaRenderingAPIMetal);
+    SetGfxDeviceCreateOverride(&CreateTracedDevice);
+    GetPlayerLoopSlots().steps[72] = nullptr;
+    GfxDeviceFrameMaintenance();
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    EXPECT_EQ(GetPlayerLoopSlots().steps[72], &GfxDeviceFrameMaintenance);
+    TracedDevice& device = static_cast<TracedDevice&>(GetGfxDevice());
+    device.ClearCalls();
+    CallPlayerLoopSlot(72);
+    EXPECT_TRUE(device.GetCalls().empty());
+
+    device.skipsMaintenance = false;
+    services.hasGpuRequestQueue = true;
+    services.events.clear();
+    const uint32_t frame = DynamicVBO::GetCurrentFrame();
+    CallPlayerLoopSlot(72);
+    EXPECT_EQ(DynamicVBO::GetCurrentFrame(), frame + 1);
+    EXPECT_EQ(device.GetCallNames(), (std::vector<std::string>{"SyncPendingJobs", "DynamicVBOFrameAdvance",
+                                                               "CreateDynamicVBO", "DynamicVBO::FrameAdvance"}));
+    EXPECT_EQ(device.GetCalls()[1].arguments, std::to_string(frame + 1));
+    // The pending jobs' pass and the maintenance step's own pass of the GPU request queue.
+    EXPECT_EQ(services.events, (std::vector<std::string>{"ProcessGpuRequestQueue", "ProcessGpuRequestQueue"}));
+}
+
+TEST_F(GfxDeviceSetupTest, TheNullDevicePassesItsStatisticsToThePresentNotice)
+{
+    ScopedCommandLine commandLine({"p", "-null-gfx-device"});
+    ScopedShellHooks shell(kTolvaRenderingAPINone);
+    GfxDevice* device = InitializeGfxDevice();
+    ASSERT_NE(device, nullptr);
+    device->GetFrameStats().draw.drawCalls = 12;
+    device->GetFrameStats().draw.staticBatchedVertices = 345;
+    device->BeginFrame();
+    EXPECT_TRUE(device->IsInsideFrame());
+    device->EndFrame();
+    device->PresentFrame();
+    ASSERT_EQ(ScopedShellHooks::Presents().size(), 1u);
+    EXPECT_EQ(ScopedShellHooks::Presents()[0].drawCalls, 12);
+
+    TolvaFrameStats record = {};
+    record.fixedUpdateTime = 77;
+    FillFrameStatsFromDevice(device->GetFrameStats(), record);
+    EXPECT_EQ(record.drawCalls, 12);
+    EXPECT_EQ(record.staticBatchedVertices, 345);
+    EXPECT_EQ(record.fixedUpdateTime, 77u);
+}
