@@ -22,30 +22,15 @@ bool IsRedirectStatus(int32_t status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
+// libcurl's own decoding of "%XX" escapes; a decoding failure keeps the text as written.
 std::string PercentDecoded(const std::string& text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0)
-        {
-            out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        }
-        else
-            out += text[i];
-    }
+    int length = 0;
+    char* decoded = curl_easy_unescape(nullptr, text.c_str(), int(text.size()), &length);
+    if (decoded == nullptr)
+        return text;
+    std::string out(decoded, size_t(length));
+    curl_free(decoded);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/device/DeviceInformation.h"
 #include "shell/device/ShellEnvironment.h"
 #include "shell/device/SystemFonts.h"
+#include "shell/engine/ShellNeighbours.h"
 
 namespace
 {
@@ -159,6 +160,19 @@ std::vector<core::string> GetLoadedImageNames()
     for (const std::string& name : LoadedImages::GetLoadedImageNames())
         names.emplace_back(name.c_str());
     return names;
+}
+
+void GetJoystickNames(std::vector<core::string>& names)
+{
+    names.clear();
+    ShellNeighbours& controllers = GetShellNeighbours();
+    const int32_t count = controllers.GetJoystickCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        char name[128] = {};
+        controllers.GetJoystickName(i, name, sizeof(name));
+        names.emplace_back(name);
+    }
 }
 
 void SetJoystickAxisValue(int32_t joystick, int32_t axis, float value)

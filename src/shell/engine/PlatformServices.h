@@ -50,6 +50,8 @@ core::string GetExecutablePath();
 // Every loaded image but the executable itself.
 std::vector<core::string> GetLoadedImageNames();
 
+// The names of the connected game controllers, in their order; the list is cleared first.
+void GetJoystickNames(std::vector<core::string>& names);
 // A game controller's axis value and button state, for the input manager (nothing while
 // none is loaded). The button is the key code of that controller's button.
 void SetJoystickAxisValue(int32_t joystick, int32_t axis, float value);

@@ -17,6 +17,25 @@ void WaitFor(Condition condition)
     while (!condition())
         Thread::Sleep(0.0005);
 }
+
+// Four threads each add 20000 to one counter, every addition under a fresh guard.
+template<class Guard, class Lock>
+int64_t CountUnderContention(Lock& lock)
+{
+    int64_t counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i)
+            {
+                Guard guard(lock);
+                ++counter;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return counter;
+}
 } // namespace
 
 TEST(SimpleLock, LaterTakersSleepAndAreWokenOneByOneByTheReleases)
@@ -57,43 +76,19 @@ TEST(SimpleLock, LaterTakersSleepAndAreWokenOneByOneByTheReleases)
 TEST(SimpleLock, KeepsACounterConsistentUnderContention)
 {
     SimpleLock lock;
-    int64_t counter = 0;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 20000; ++i)
-            {
-                SimpleLockGuard guard(lock);
-                ++counter;
-            }
-        });
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_EQ(counter, 80000);
+    EXPECT_EQ(CountUnderContention<SimpleLockGuard>(lock), 80000);
     EXPECT_EQ(lock.GetCount(), 0);
 }
 
 TEST(SpinLockGuard, HoldsTheWordAndFreesItAtTheEnd)
 {
     SpinLockWord word{0};
-    int64_t counter = 0;
     {
         SpinLockGuard guard(word);
         EXPECT_EQ(word.load(), 0xFFFFFFF1u);
     }
     EXPECT_EQ(word.load(), 0u);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 20000; ++i)
-            {
-                SpinLockGuard guard(word);
-                ++counter;
-            }
-        });
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_EQ(counter, 80000);
+    EXPECT_EQ(CountUnderContention<SpinLockGuard>(word), 80000);
 }
 
 TEST(PlatformSemaphore, ResetLeavesNoSignalEvenAfterExtraSignals)

@@ -60,7 +60,9 @@ TEST(HTTPResponseHeaderReader, MalformedHeadsAndLengths)
             result = reader.ReadLine(line.data(), line.size());
         EXPECT_EQ(result, c.last) << c.lines.back();
         if (result == HTTPResponseHeaderReader::kHeadComplete)
+        {
             EXPECT_EQ(reader.GetResponse().expectedContentLength, c.length) << c.lines[1];
+        }
     }
     HTTPResponseHeaderReader many;
     many.ReadLine("HTTP/1.1 200 OK", 15);

@@ -7,6 +7,7 @@
 #include "apple/PropertyList.h"
 #include "shell/engine/PlatformServices.h"
 #include "shell/engine/ProvisioningProfile.h"
+#include "shell/engine/ShellNeighbours.h"
 #include "objects/managers/GameManager.h"
 #include "player/input/InputManager.h"
 #include "support/LogCapture.h"
@@ -216,4 +217,34 @@ TEST(PlatformServices, ControllerValuesReachTheInputManager)
     EXPECT_FALSE(input->GetKey(350));
     SetGameManagerByIndex(kInputManagerIndex, nullptr);
     DestroySingleObject(input);
+}
+
+TEST(PlatformServices, JoystickNamesListEveryConnectedController)
+{
+    class TwoControllers : public NullShellNeighbours
+    {
+    public:
+        int32_t GetJoystickCount() override { return 2; }
+        void GetJoystickName(int32_t index, char* buffer, size_t size) override
+        {
+            const std::string name = index == 0 ? "[extended,wired] joystick 1 by Pad" : std::string(300, 'n');
+            snprintf(buffer, size, "%s", name.c_str());
+        }
+    } controllers;
+
+    std::vector<core::string> names = {core::string("stale")};
+    GetJoystickNames(names);
+    EXPECT_TRUE(names.empty());
+
+    SetShellNeighbours(&controllers);
+    GetJoystickNames(names);
+    SetShellNeighbours(nullptr);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_STREQ(names[0].c_str(), "[extended,wired] joystick 1 by Pad");
+    // Names are read through a 128-byte buffer.
+    EXPECT_EQ(names[1].size(), 127u);
+
+    char unknown[8];
+    NullShellNeighbours().GetJoystickName(0, unknown, sizeof(unknown));
+    EXPECT_STREQ(unknown, "unknown");
 }

@@ -135,6 +135,12 @@ bool Contains(const std::vector<std::string>& events, const std::string& event)
             return true;
     return false;
 }
+
+// Promises 100000 bytes, sends 1000 and keeps the connection open: a body that stays in flight.
+LoopbackHTTPServer::Response StallMidBody(const LoopbackHTTPServer::Request&)
+{
+    return LoopbackHTTPServer::Response{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'x'), true};
+}
 } // namespace
 
 // One table over a loopback server: what the transport hears for each kind of exchange.
@@ -315,10 +321,7 @@ TEST(WWWConnection, ChunkedUploadThatFitsTheFirstWriteClosesTheStreamAtOnce)
 
 TEST(WWWConnection, NothingReachesTheTransportAfterCancelReturns)
 {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
-    LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) {
-        return LoopbackHTTPServer::Response{head + std::string(1000, 'x'), true};
-    });
+    LoopbackHTTPServer server(StallMidBody);
     RecordingTransport transport;
     TolvaWWWConnectionDelegate* connection = TolvaCreateWWWConnection(&transport, "GET", nullptr, server.URL("/big").c_str());
     TolvaSetWWWRequestBody(connection, nullptr, 0, nullptr, kNoTimeout);
@@ -333,10 +336,7 @@ TEST(WWWConnection, NothingReachesTheTransportAfterCancelReturns)
 
 TEST(WWWConnection, DestroyWaitsForARunningCallAndMayComeFromInsideOne)
 {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
-    LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) {
-        return LoopbackHTTPServer::Response{head + std::string(1000, 'x'), true};
-    });
+    LoopbackHTTPServer server(StallMidBody);
 
     // From another thread while a call runs: destroy returns only after the call.
     {
