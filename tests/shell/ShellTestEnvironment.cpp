@@ -23,3 +23,10 @@ public:
 
 testing::Environment* const gShellEnvironment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
 } // namespace
+
+// Fontconfig loses a few bytes of its own while it parses its configuration on first use
+// (the font lookups); nothing of this system's makes or holds them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

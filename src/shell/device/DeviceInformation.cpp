@@ -14,8 +14,7 @@
 
 namespace
 {
-// A string answer computed once. Texts handed out are never freed, so a reset (tests) never
-// pulls a string from under a reader.
+// A string answer computed once and kept for the life of the process.
 class CachedText
 {
 public:
@@ -25,8 +24,7 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (!m_Filled)
         {
-            const std::string value = compute();
-            m_Value = value.empty() ? nullptr : strdup(value.c_str());
+            m_Value = KeepText(compute());
             m_Filled = true;
         }
         return m_Value;
@@ -40,7 +38,7 @@ public:
 private:
     std::mutex m_Mutex;
     bool m_Filled = false;
-    char* m_Value = nullptr;
+    const char* m_Value = nullptr;
 };
 
 CachedText gVendor, gDeviceName, gSystemName, gSystemVersion, gModel, gLanguage;

@@ -1,6 +1,7 @@
 #include "shell/device/ShellEnvironment.h"
 
 #include <cerrno>
+#include <list>
 #include <memory>
 #include <mutex>
 
@@ -63,4 +64,14 @@ void ResetShellEnvironmentForTests()
     std::lock_guard<std::mutex> lock(gMutex);
     gDefaults.reset();
     gBundle.reset();
+}
+
+const char* KeepText(const std::string& text)
+{
+    if (text.empty())
+        return nullptr;
+    static std::mutex mutex;
+    static std::list<std::string> kept;
+    std::lock_guard<std::mutex> lock(mutex);
+    return kept.emplace_back(text).c_str();
 }

@@ -23,7 +23,7 @@ struct KeptAnswers
     std::optional<InstallMode> installMode;
     std::optional<SystemLanguage> language;
     bool storyboardRead = false;
-    char* storyboard = nullptr; // never freed: handed out as a C string
+    const char* storyboard = nullptr; // kept for the life of the process
 };
 std::mutex gMutex;
 KeptAnswers gKept;
@@ -121,8 +121,7 @@ const char* GetLaunchStoryboardName()
     std::lock_guard<std::mutex> lock(gMutex);
     if (!gKept.storyboardRead)
     {
-        const std::string name = InfoString("UILaunchStoryboardName");
-        gKept.storyboard = name.empty() ? nullptr : strdup(name.c_str());
+        gKept.storyboard = KeepText(InfoString("UILaunchStoryboardName"));
         gKept.storyboardRead = true;
     }
     return gKept.storyboard;
