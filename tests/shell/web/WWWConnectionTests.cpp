@@ -362,10 +362,14 @@ TEST(WWWConnection, DestroyWaitsForARunningCallAndMayComeFromInsideOne)
     {
         RecordingTransport transport;
         TolvaWWWConnectionDelegate* connection = TolvaCreateWWWConnection(&transport, "GET", nullptr, server.URL("/b").c_str());
-        std::atomic<bool> destroyed{false};
+        std::atomic<bool> entered{false}, destroyed{false};
         transport.onData = [&] {
-            if (!destroyed.exchange(true))
-                TolvaDestroyWWWConnection(connection);
+            if (entered.exchange(true))
+                return;
+            TolvaDestroyWWWConnection(connection);
+            // The last this call touches of the test's state: the transport and the
+            // connection pointer outlive it.
+            destroyed = true;
         };
         TolvaSetWWWRequestBody(connection, nullptr, 0, nullptr, kNoTimeout);
         while (!destroyed)
