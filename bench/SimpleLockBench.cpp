@@ -1,12 +1,10 @@
 // An uncontended take and release of SimpleLock against std::mutex, in the same run. The
 // "ratio" counter of BM_SimpleLockVsMutex is SimpleLock time over std::mutex time (below 1:
 // the simple lock is cheaper, as it makes no system call without contention).
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "BenchSupport.h"
 #include "core/threads/SimpleLock.h"
 
 namespace
@@ -51,24 +49,16 @@ void BM_SimpleLock(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRounds);
 }
 
-// Both in one measurement, interleaved, so that the ratio compares like with like.
+// Both in one measurement, in alternating order, so that the ratio compares like with like.
 void BM_SimpleLockVsMutex(benchmark::State& state)
 {
     std::mutex mutex;
     SimpleLockLockable simple;
     int counter = 0;
-    double mutexTime = 0, simpleTime = 0;
+    bench::SideBySide sides;
     for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        TakeAndRelease(mutex, counter);
-        const auto t1 = std::chrono::steady_clock::now();
-        TakeAndRelease(simple, counter);
-        const auto t2 = std::chrono::steady_clock::now();
-        mutexTime += std::chrono::duration<double>(t1 - t0).count();
-        simpleTime += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio"] = mutexTime > 0 ? simpleTime / mutexTime : 0;
+        sides.Round([&] { TakeAndRelease(simple, counter); }, [&] { TakeAndRelease(mutex, counter); });
+    sides.Report(state);
 }
 } // namespace
 
@@ -82,10 +72,5 @@ int main(int argc, char** argv)
     // process that has only one: a second thread makes the measurement a fair one.
     std::thread other([] {});
     other.join();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }
