@@ -11,6 +11,8 @@
 #include "gfx/device/VertexDeclaration.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 
 namespace
 {
@@ -83,7 +85,30 @@ void AppendArg(std::string& out, const GfxRasterState& r)
 void AppendArg(std::string& out, const JobWaitHandle& fence) { out += fence.IsValid() ? "fence" : "no fence"; }
 void AppendArg(std::string& out, const GfxDeviceStateSnapshot&) { out += "snapshot"; }
 void AppendArg(std::string& out, const GfxDevice& device) { out += GfxDeviceRecording::FormatPointer(&device); }
-void AppendArg(std::string& out, const ShaderPropertySheet&) { out += "properties"; }
+// Property names with the values of floats, the kind code of the others.
+void AppendArg(std::string& out, const ShaderPropertySheet& sheet)
+{
+    out += '{';
+    for (int32_t i = 0; i < sheet.GetPropertyCount(); ++i)
+    {
+        out += i == 0 ? "" : " ";
+        out += FastPropertyName::GetName(sheet.GetName(i));
+        if (sheet.GetKindOfIndex(i) == kShaderPropFloat)
+            AppendText(out, "=%g", double(sheet.GetFloat(i)));
+        else
+            AppendText(out, ":%d", int(sheet.GetKindOfIndex(i)));
+    }
+    out += '}';
+}
+// Each range as {topology, first index + count, first vertex + count, instances}.
+std::string RangesText(const DrawBuffersRange* ranges, int32_t count)
+{
+    std::string out;
+    for (int32_t i = 0; ranges != nullptr && i < count; ++i)
+        AppendText(out, "%s{%d, %u+%u, %u+%u, x%u}", i == 0 ? "" : " ", int(ranges[i].topology), ranges[i].firstIndex,
+                   ranges[i].indexCount, ranges[i].firstVertex, ranges[i].vertexCount, ranges[i].instanceCount);
+    return out;
+}
 void AppendArg(std::string& out, const GfxTextureParams&) { out += "params"; }
 void AppendArg(std::string& out, const ImageReference&) { out += "image"; }
 
@@ -787,7 +812,8 @@ GfxBuffer* GfxDeviceRecording::GetDefaultVertexBuffer(int32_t kind, uint32_t ver
 
 void GfxDeviceRecording::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
 {
-    Record("DrawBuffers", indexBuffer, indexFormat, streams, streamCount, ranges, rangeCount, declaration);
+    Record("DrawBuffers", indexBuffer, indexFormat, streams, streamCount, RangesText(ranges, rangeCount).c_str(),
+           rangeCount, declaration);
     GfxThreadableDevice::DrawBuffers(indexBuffer, indexFormat, streams, streamCount, ranges, rangeCount, declaration);
 }
 
