@@ -18,11 +18,66 @@ function(tolva_add_library target folder)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
+# How test code is compiled. Tests are about a third of the sources and most of the
+# compile time, so their code gets its own, cheaper settings; the libraries they test keep
+# the build type's (optimised, full debug information), so the tests exercise the code that
+# ships.
+# - TOLVA_TEST_FLAGS: optimisation that keeps the flow analysis behind the uninitialised-use
+#   and bounds warnings (-Og), and line tables (-g1), which is what the sanitizer reports
+#   and backtraces of a failing test use; about half the compile time of -O2 -g. Set it to
+#   "-O0 -g" to step through a test body. Debug builds keep their own flags.
+# - TOLVA_PCH: one precompiled header for every test executable, built once: GoogleTest and
+#   the standard headers tests use most. Only outside headers go in it, so it changes the
+#   meaning of no test source (engine headers declare global names such as Object that
+#   runtime tests use for their own). No test source relies on it for its includes: a
+#   build with TOLVA_PCH=OFF compiles.
+set(TOLVA_TEST_FLAGS "-Og -g1" CACHE STRING "Compile flags of test code (after the build type's)")
+option(TOLVA_PCH "Precompiled header for the test executables" ON)
+set(TOLVA_TEST_PCH_HEADERS
+    <gtest/gtest.h>
+    <algorithm> <atomic> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <mutex> <set>
+    <string> <thread> <vector>)
+
+# tolva_test_code(<target>): the test compile settings above, for a target holding test code.
+function(tolva_test_code target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    separate_arguments(_flags UNIX_COMMAND "${TOLVA_TEST_FLAGS}")
+    target_compile_options(${target} PRIVATE ${_flags})
+  endif()
+  # Precompiled headers serve executables only: a precompiled header works only for code
+  # built as the same kind (position-independent executable or library code).
+  get_target_property(_type ${target} TYPE)
+  if(NOT TOLVA_PCH OR NOT _type STREQUAL "EXECUTABLE")
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ takes a precompiled header made with other definitions than the source's, as
+    # long as they do not change the header, so every test executable shares one, built
+    # once by tolva_test_pch (an empty program with the same settings).
+    if(NOT TARGET tolva_test_pch)
+      file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tolva_test_pch.cpp CONTENT
+           "// Builds the precompiled header the test executables share.\nint main() { return 0; }\n")
+      add_executable(tolva_test_pch ${PROJECT_BINARY_DIR}/tolva_test_pch.cpp)
+      target_link_libraries(tolva_test_pch PRIVATE tolva_core GTest::gtest GTest::gmock)
+      target_include_directories(tolva_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+      target_precompile_headers(tolva_test_pch PRIVATE ${TOLVA_TEST_PCH_HEADERS})
+      if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(tolva_test_pch PRIVATE ${_flags})
+      endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM tolva_test_pch)
+  else()
+    # Other compilers reject a header made with other flags: one per target.
+    target_precompile_headers(${target} PRIVATE ${TOLVA_TEST_PCH_HEADERS})
+  endif()
+endfunction()
+
 # tolva_add_test(<target> <folder> [DEPS targets...]): one GoogleTest executable per folder.
+# Fuzz builds (TOLVA_FUZZ) build no unit tests.
 function(tolva_add_test target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  if(NOT _srcs)
+  if(NOT _srcs OR TOLVA_FUZZ)
     return()
   endif()
   add_executable(${target} ${_srcs})
@@ -31,15 +86,18 @@ function(tolva_add_test target folder)
   target_compile_definitions(${target} PRIVATE
       TOLVA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
       TOLVA_VECTORS_DIR="${PROJECT_SOURCE_DIR}/../shared/vectors")
+  tolva_test_code(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
 # tolva_add_fuzzer(<name> <source> [DEPS targets...] [CORPUS dir] [RUNS n])
-# With TOLVA_FUZZ and clang the target is a libFuzzer binary. Otherwise it is built with a
-# small deterministic driver that replays the corpus and a bounded number of mutations of
-# it, and runs as an ordinary test.
+# With TOLVA_FUZZ (clang) the target is a libFuzzer binary over libraries built with
+# coverage (see TOLVA_FUZZ in the top-level CMakeLists.txt), listed for `make fuzz` in
+# fuzz-targets.txt of the build folder. Otherwise it is built with a small deterministic
+# driver that replays the corpus and a bounded number of mutations of it, and runs as an
+# ordinary test.
 function(tolva_add_fuzzer name source)
   cmake_parse_arguments(ARG "" "CORPUS;RUNS" "DEPS" ${ARGN})
   if(NOT ARG_RUNS)
@@ -48,11 +106,11 @@ function(tolva_add_fuzzer name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(TOLVA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  if(TOLVA_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY TOLVA_FUZZ_TARGETS "${name}\t$<TARGET_FILE:${name}>\t${ARG_CORPUS}")
     if(ARG_CORPUS)
-      add_test(NAME ${name} COMMAND ${name} -runs=${ARG_RUNS} -rss_limit_mb=256 ${ARG_CORPUS})
+      add_test(NAME ${name} COMMAND ${name} -runs=${ARG_RUNS} -rss_limit_mb=2048 ${ARG_CORPUS})
     endif()
   else()
     target_link_libraries(${name} PRIVATE tolva_fuzz_driver)
@@ -61,9 +119,23 @@ function(tolva_add_fuzzer name source)
   endif()
 endfunction()
 
+# The list of fuzz targets scripts/run-fuzz reads: name, binary and corpus, one a line.
+function(_tolva_write_fuzz_targets)
+  get_property(_targets GLOBAL PROPERTY TOLVA_FUZZ_TARGETS)
+  list(JOIN _targets "\n" _text)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzz-targets.txt CONTENT "${_text}\n")
+endfunction()
+if(TOLVA_FUZZ)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _tolva_write_fuzz_targets)
+endif()
+
 # tolva_add_bench(<name> <source> [DEPS targets...])
+# Fuzz builds (TOLVA_FUZZ) build no benchmarks.
 function(tolva_add_bench name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(TOLVA_FUZZ)
+    return()
+  endif()
   find_package(benchmark REQUIRED)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)

@@ -27,7 +27,7 @@ CountingBehaviour::~CountingBehaviour()
 
 void CountingBehaviour::AddToManager()
 {
-    updateNode.behaviour = fixedNode.behaviour = lateNode.behaviour = this;
+    updateNode.owner = fixedNode.owner = lateNode.owner = this;
     GetBehaviourManager().AddBehaviour(updateNode, 0);
     GetFixedBehaviourManager().AddBehaviour(fixedNode, 0);
     GetLateBehaviourManager().AddBehaviour(lateNode, 0);

@@ -4,31 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/text/StringUtilities.h"
 
 namespace
 {
 // A boot.config is a few lines; anything this large is not one.
 constexpr long kMaxBootConfigFileSize = 16 * 1024 * 1024;
 constexpr size_t kStackBufferSize = 2000;
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(const char* a, size_t aLength, const char* b, size_t bLength)
-{
-    if (aLength != bLength)
-        return false;
-    for (size_t i = 0; i < aLength; ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
-bool EqualsIgnoreCase(const char* a, const char* b)
-{
-    return EqualsIgnoreCase(a, std::strlen(a), b, std::strlen(b));
-}
 
 bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -95,7 +82,7 @@ void BootConfig::ClearValues(KeyNode* key)
 BootConfig::KeyNode* BootConfig::FindKey(const char* key, size_t length) const
 {
     for (KeyNode* k = m_First; k; k = k->next)
-        if (EqualsIgnoreCase(k->name, k->nameLength, key, length))
+        if (EqualsIgnoreCase(std::string_view(k->name, k->nameLength), std::string_view(key, length)))
             return k;
     return nullptr;
 }
@@ -218,15 +205,6 @@ bool BootConfig::ParseBool(const char* value, bool defaultValue)
     return defaultValue;
 }
 
-bool BootConfig::IsValueArgument(const char* arg)
-{
-    if (arg == nullptr || arg[0] == 0)
-        return false;
-    if (arg[0] != '-' || arg[1] == 0)
-        return true;
-    return arg[1] >= '0' && arg[1] <= '9';
-}
-
 void BootConfig::Init(const char* const* args, size_t count)
 {
     if (args == nullptr)
@@ -237,7 +215,7 @@ void BootConfig::Init(const char* const* args, size_t count)
         const char* arg = args[i];
         if (arg == nullptr || arg[0] == 0)
             continue;
-        if (IsValueArgument(arg))
+        if (IsCommandLineValue(arg))
             Append(current, arg);
         else
         {
@@ -307,6 +285,14 @@ bool BootConfig::InitFromFileVA(const char* const* args, size_t count, const cha
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return false;
+    // A folder (or a device) of that name opens but is not a file to read: it counts as a
+    // file that cannot be opened.
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        std::fclose(file);
+        return false;
+    }
 
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)

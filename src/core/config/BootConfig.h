@@ -16,11 +16,12 @@ public:
     BootConfig& operator=(const BootConfig&) = delete;
 
     // Formats the path and reads the file, then applies the arguments. False (and nothing
-    // changed) when the file cannot be opened.
+    // changed) when the file cannot be opened or is not a regular file.
     bool InitFromFile(const char* const* args, size_t count, const char* pathFormat, ...) __attribute__((format(printf, 4, 5)));
     bool InitFromFileVA(const char* const* args, size_t count, const char* pathFormat, va_list formatArgs);
     // Applies arguments: values before the first option go to the empty key; an option
-    // ("-key") drops the key's values and takes the values that follow it.
+    // ("-key", told from values as IsCommandLineValue does) drops the key's values and takes
+    // the values that follow it.
     void Init(const char* const* args, size_t count);
     // Adds the keys and values of a boot.config text.
     void ParseText(const char* text);
@@ -42,9 +43,6 @@ public:
     // Null, "true", "yes", "1" -> true; "false", "no", "0" -> false (ASCII case ignored);
     // anything else -> the default.
     static bool ParseBool(const char* value, bool defaultValue);
-    // Whether an argument is a value (and not an option): anything but the empty string and
-    // '-' followed by a character other than a decimal digit ("-" and "-5" are values).
-    static bool IsValueArgument(const char* arg);
 
     template<typename T>
     class Parameter;

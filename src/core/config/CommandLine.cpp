@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/logging/Log.h"
+#include "core/text/StringUtilities.h"
 
 namespace
 {
@@ -13,18 +14,10 @@ bool gTestRun = false;
 bool gAutomated = false;
 int gStackTraceLogType = -1;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 // argument == "-" + name, ignoring ASCII case.
 bool IsOption(const char* argument, const char* name)
 {
-    if (argument == nullptr || argument[0] != '-')
-        return false;
-    const char* a = argument + 1;
-    for (; *a && *name; ++a, ++name)
-        if (AsciiLower(*a) != AsciiLower(*name))
-            return false;
-    return *a == '\0' && *name == '\0';
+    return argument != nullptr && argument[0] == '-' && EqualsIgnoreCase(argument + 1, name);
 }
 
 int FindOption(const char* name)

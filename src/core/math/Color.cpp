@@ -33,17 +33,6 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool EqualsIgnoreCase(std::string_view a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size(); ++i)
-    {
-        if (b[i] == '\0' || ToLowerAscii(a[i]) != ToLowerAscii(b[i]))
-            return false;
-    }
-    return b[i] == '\0';
-}
-
 uint8_t ToByte(float v)
 {
     if (!(v >= 0.0f)) // also NaN

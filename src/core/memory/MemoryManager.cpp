@@ -1,5 +1,6 @@
 #include "core/memory/MemoryManager.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,8 @@ void LogOverflow(int options)
 }
 
 // Rounds a requested alignment to the power of two the allocators use: at least 16.
-// False when the size plus the alignment slack would not fit in 64 bits.
+// False when the size plus the alignment slack would not fit in 64 bits, or when the
+// alignment does not fit the allocators' int parameter (2^31 and above).
 bool RoundAlignment(size_t size, size_t& align)
 {
     size_t mask = (align ? align - 1 : 0) | 15;
@@ -37,7 +39,7 @@ bool RoundAlignment(size_t size, size_t& align)
     mask |= mask >> 8;
     mask |= mask >> 16;
     mask |= mask >> 32;
-    if (mask >= SIZE_MAX - 65537 || size > SIZE_MAX - mask - 65537)
+    if (mask >= size_t(INT_MAX) || size > SIZE_MAX - mask - 65537)
         return false;
     align = mask + 1;
     return true;

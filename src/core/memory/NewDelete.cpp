@@ -19,6 +19,8 @@ inline void* CheckedNew(void* p)
     return p;
 }
 
+// Every form reports a failure (the out-of-memory report or the overflow message); the
+// non-throwing forms then return null.
 inline void* NewBlock(size_t size, size_t align, const char* file, int options)
 {
     return GetMemoryManager().Allocate(size, align, kMemNewDelete, options, file, 0);
@@ -35,11 +37,11 @@ void* operator new[](size_t size)
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    return NewBlock(size, 16, "Overloaded New", kAllocateOptionReturnNullIfOutOfMemory);
+    return NewBlock(size, 16, "Overloaded New", kAllocateOptionNone);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
-    return NewBlock(size, 16, "Overloaded New[]", kAllocateOptionReturnNullIfOutOfMemory);
+    return NewBlock(size, 16, "Overloaded New[]", kAllocateOptionNone);
 }
 void* operator new(size_t size, std::align_val_t align)
 {
@@ -51,11 +53,11 @@ void* operator new[](size_t size, std::align_val_t align)
 }
 void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return NewBlock(size, size_t(align), "Overloaded New", kAllocateOptionReturnNullIfOutOfMemory);
+    return NewBlock(size, size_t(align), "Overloaded New", kAllocateOptionNone);
 }
 void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return NewBlock(size, size_t(align), "Overloaded New[]", kAllocateOptionReturnNullIfOutOfMemory);
+    return NewBlock(size, size_t(align), "Overloaded New[]", kAllocateOptionNone);
 }
 
 void operator delete(void* p) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }

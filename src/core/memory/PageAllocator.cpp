@@ -4,20 +4,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
-
-void FormatByteSize(char* buffer, size_t bufferSize, int64_t bytes)
-{
-    if (bytes < 0)
-        snprintf(buffer, bufferSize, "Unknown");
-    else if (bytes <= 511)
-        snprintf(buffer, bufferSize, "%lld B", (long long)bytes);
-    else if (bytes < 512 * 1024)
-        snprintf(buffer, bufferSize, "%01.1f KB", double(bytes) / 1024.0);
-    else if (bytes < 512ll * 1024 * 1024)
-        snprintf(buffer, bufferSize, "%01.1f MB", double(bytes / 1024) / 1024.0);
-    else
-        snprintf(buffer, bufferSize, "%01.2f GB", double(bytes / (1024 * 1024)) / 1024.0);
-}
+#include "core/text/StringUtilities.h"
 
 void* PageAllocator::AllocatePage(size_t size)
 {
@@ -28,8 +15,8 @@ void* PageAllocator::AllocatePage(size_t size)
         m_Pages[slot] = page;
         return page;
     }
-    char limit[32];
-    FormatByteSize(limit, sizeof(limit), 256ll * 1024 * 1024);
+    char limit[kFormatBytesBufferSize];
+    FormatBytesToBuffer(limit, sizeof(limit), 256ll * 1024 * 1024);
     LogMessageFormat(kLogModeError | kLogModeFatal, __LINE__, "%s Page Allocator out of memory. Maximum allowed memory: %s",
                      m_Name, limit);
     return nullptr;

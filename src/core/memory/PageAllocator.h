@@ -47,5 +47,3 @@ private:
     PageAllocator* m_Allocator = nullptr;
 };
 
-// Byte-size text for reports: "511 B", "0.5 KB", "256.0 MB", "0.50 GB".
-void FormatByteSize(char* buffer, size_t bufferSize, int64_t bytes);

@@ -28,6 +28,10 @@ public:
         return m_Block && c >= m_Block && c < m_Block + m_BlockSize;
     }
     bool IsEmpty() const { return m_Top == nullptr; }
+    // A thread's stack has nothing to tidy between units of work; the calls are counted
+    // (read on the owning thread) so callers can be checked to make them.
+    void FrameMaintenance(bool) override { ++m_FrameMaintenanceCount; }
+    uint32_t GetFrameMaintenanceCount() const { return m_FrameMaintenanceCount; }
 
 private:
     struct Header
@@ -48,4 +52,5 @@ private:
     MemLabelId m_OverflowLabel;
     char* m_Top = nullptr;
     MemoryManager* m_Manager;
+    uint32_t m_FrameMaintenanceCount = 0;
 };

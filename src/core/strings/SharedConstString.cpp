@@ -25,25 +25,27 @@ bool SharedConstString::IsStatic() const { return m_Text != nullptr && IsCommonS
 
 void SharedConstString::Assign(const char* text, MemLabelId label)
 {
-    Release();
-    if (text == nullptr)
-        return;
-    if (const char* common = FindCommonString(text))
+    // The new text is taken before ours is let go: it may be ours, or a part of it.
+    const char* taken = nullptr;
+    if (text != nullptr)
+        taken = FindCommonString(text);
+    if (text != nullptr && taken == nullptr)
     {
-        m_Text = common;
-        return;
+        size_t length = std::strlen(text);
+        char* block = static_cast<char*>(ContainerAllocate(length + 9, 16, label, __FILE__, __LINE__));
+        if (block != nullptr)
+        {
+            SharedHeader* header = new (block) SharedHeader;
+            header->count.store(1, std::memory_order_relaxed);
+            header->label = label.identifier;
+            char* chars = block + sizeof(SharedHeader);
+            std::memcpy(chars, text, length);
+            chars[length] = 0;
+            taken = chars;
+        }
     }
-    size_t length = std::strlen(text);
-    char* block = static_cast<char*>(ContainerAllocate(length + 9, 16, label, __FILE__, __LINE__));
-    if (block == nullptr)
-        return;
-    SharedHeader* header = new (block) SharedHeader;
-    header->count.store(1, std::memory_order_relaxed);
-    header->label = label.identifier;
-    char* chars = block + sizeof(SharedHeader);
-    std::memcpy(chars, text, length);
-    chars[length] = 0;
-    m_Text = chars;
+    Release();
+    m_Text = taken;
 }
 
 void SharedConstString::Share(const SharedConstString& other)

@@ -69,17 +69,25 @@ TextString Int64ToString(int64_t value) { return FormatNumber("%lli", static_cas
 TextString UInt64ToString(uint64_t value) { return FormatNumber("%llu", static_cast<unsigned long long>(value)); }
 TextString DoubleToString(double value) { return FormatNumber("%f", value); }
 
-TextString FormatBytes(int64_t bytes)
+void FormatBytesToBuffer(char* buffer, size_t size, int64_t bytes)
 {
     if (bytes < 0)
-        return "Unknown";
-    if (bytes < 512)
-        return FormatNumber("%lld B", static_cast<long long>(bytes));
-    if (bytes < 512 * 1024)
-        return FormatNumber("%01.1f KB", static_cast<double>(bytes) / 1024.0);
-    if (bytes < 512LL * 1024 * 1024)
-        return FormatNumber("%01.1f MB", static_cast<double>(bytes / 1024) / 1024.0);
-    return FormatNumber("%01.2f GB", static_cast<double>(bytes / (1024 * 1024)) / 1024.0);
+        snprintf(buffer, size, "Unknown");
+    else if (bytes < 512)
+        snprintf(buffer, size, "%lld B", static_cast<long long>(bytes));
+    else if (bytes < 512 * 1024)
+        snprintf(buffer, size, "%01.1f KB", static_cast<double>(bytes) / 1024.0);
+    else if (bytes < 512LL * 1024 * 1024)
+        snprintf(buffer, size, "%01.1f MB", static_cast<double>(bytes / 1024) / 1024.0);
+    else
+        snprintf(buffer, size, "%01.2f GB", static_cast<double>(bytes / (1024 * 1024)) / 1024.0);
+}
+
+TextString FormatBytes(int64_t bytes)
+{
+    char buffer[kFormatBytesBufferSize];
+    FormatBytesToBuffer(buffer, sizeof(buffer), bytes);
+    return TextString(buffer);
 }
 
 size_t SubstitutePlaceholders(const char* message, const PlaceholderArguments& args, char* target,
@@ -270,6 +278,18 @@ int CompareStringsIgnoreCase(const char* a, const char* b)
         if (x != y || x == 0)
             return static_cast<int>(x) - static_cast<int>(y);
     }
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i]))
+            return false;
+    }
+    return true;
 }
 
 int CompareMemoryIgnoreCase(const char* a, const char* b, size_t n)

@@ -24,8 +24,12 @@ TextString UnsignedIntToString(uint32_t value);
 TextString Int64ToString(int64_t value);
 TextString UInt64ToString(uint64_t value);
 TextString DoubleToString(double value);
-// "Unknown" for negative counts, then B, KB, MB or GB.
+// "Unknown" for negative counts, then B, KB, MB or GB: "511 B", "0.5 KB", "256.0 MB", "4.00 GB".
 TextString FormatBytes(int64_t bytes);
+// The same text without allocating (for out-of-memory reports); the buffer should hold
+// kFormatBytesBufferSize bytes.
+inline constexpr size_t kFormatBytesBufferSize = 32;
+void FormatBytesToBuffer(char* buffer, size_t size, int64_t bytes);
 
 // Numbered placeholders "{0}" to "{9}"; "{{" and "}}" give braces.
 struct PlaceholderArguments
@@ -59,6 +63,8 @@ TextString BytesToHexString(const void* bytes, size_t count);
 inline char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 int CompareStrings(const char* a, const char* b);
 int CompareStringsIgnoreCase(const char* a, const char* b);
+// Whole texts equal, ignoring ASCII case.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 int CompareMemoryIgnoreCase(const char* a, const char* b, size_t n);
 int CompareBytesN(const char* a, const char* b, size_t n);
 bool StartsWith(const char* text, const char* prefix);

@@ -80,7 +80,9 @@ void CreateAsyncReadManager();
 void ReleaseAsyncReadManager();
 AsyncReadManager* GetAsyncReadManager();
 
-// A byte range of another file that holds a serialized object's data (audio clips).
+// A byte range of another file that holds a serialized object's data (audio clips). Its
+// counterpart for textures and other large data, StreamingInfo, is declared with its
+// serialized form.
 struct StreamedResource
 {
     PathString m_Source;
@@ -92,14 +94,6 @@ struct StreamedResource
         return m_Source == other.m_Source && m_Offset == other.m_Offset && m_Size == other.m_Size;
     }
     bool operator!=(const StreamedResource& other) const { return !(*this == other); }
-};
-
-// A byte range of another file (textures and other large data).
-struct StreamingInfo
-{
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    PathString path;
 };
 
 // The application's writable folders, created when missing; empty when that fails.

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "core/memory/MemoryManager.h"
 #include "core/threads/MemoryBarrier.h"
 
 namespace
@@ -99,6 +100,7 @@ void* PreloadManager::LoadingThreadMain(void* self)
         if (manager.m_Thread.IsQuitSignaled())
             break;
         manager.ProcessSingleOperation();
+        GetMemoryManager().TempFrameMaintenance();
     }
     return nullptr;
 }

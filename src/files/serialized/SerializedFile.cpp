@@ -7,6 +7,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/text/StringUtilities.h"
 #include "files/cache/FileCacherRead.h"
 #include "files/serialize/SwapEndianBytes.h"
 #include "files/serialize/TypeTree.h"
@@ -21,25 +22,6 @@ constexpr int32_t kMonoBehaviourClassID = 114;
 uint32_t ReadBigEndian32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-// "4.0 GB" style sizes for the size-limit message.
-core::string FormatBytesText(uint64_t bytes)
-{
-    static const char* const kUnits[] = {"B", "KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    int unit = 0;
-    while (value >= 1024.0 && unit < 4)
-    {
-        value /= 1024.0;
-        ++unit;
-    }
-    char buffer[64];
-    if (unit == 0)
-        snprintf(buffer, sizeof(buffer), "%llu B", (unsigned long long)bytes);
-    else
-        snprintf(buffer, sizeof(buffer), "%.1f %s", value, kUnits[unit]);
-    return core::string(buffer);
 }
 
 // Bounded reads from the metadata buffer, in the file's byte order. A read past the end
@@ -170,8 +152,8 @@ int SerializedFile::InitializeRead(CacheReaderBase* reader, ResourceImage* const
     const uint64_t storageLength = reader->GetFileLength();
     if (storageLength >= 4294967296ull)
     {
-        const core::string size = FormatBytesText(storageLength);
-        const core::string limit = FormatBytesText(4294967295ull);
+        const core::string size = FormatBytes(int64_t(storageLength));
+        const core::string limit = FormatBytes(int64_t(4294967295ull));
         ErrorStringMsg("Serialized file size of %s (%llu bytes) exceeds maximum. File name: %s.  Serialized files over %s (%llu bytes) "
                        "cannot be loaded by the player.  Some likely ways to reduce this are utilizing asset bundles, re-balancing "
                        "asset locations, or limiting their serialized size e.g. limiting the maximum texture sizes.",

@@ -21,7 +21,8 @@ enum FileAccessMode : int32_t
 
 // Seek origins; any other value counts as from the start.
 // From the end, every handler moves to size + offset (the POSIX rule): Seek(-4, kSeekEnd)
-// lands four bytes before the end.
+// lands four bytes before the end, whether the file is served from disk, memory or an
+// archive. The end itself is a position everywhere; only disk files may move beyond it.
 enum FileOrigin : int32_t
 {
     kSeekBegin = 1,

@@ -299,6 +299,11 @@ Object* InstanceIDToLoadedObject(int32_t id)
     return id == 0 ? nullptr : LookupLive(id);
 }
 
+bool IsObjectAlive(int32_t id, const Object* object)
+{
+    return id == 0 || LookupLive(id) == object;
+}
+
 Object* InstanceIDToObjectLoading(int32_t id)
 {
     // Objects made at run time are never on disk.

@@ -261,6 +261,10 @@ Object* InstanceIDToObjectLoading(int32_t instanceID);
 Object* InstanceIDToObjectOptionalLoad(int32_t instanceID, bool onLoadingThread);
 Object* InstanceIDToObjectThreadSafe(int32_t instanceID, bool lock);
 bool IsInstanceIDAvailable(int32_t instanceID);
+// For code that calls out to receivers (messages, callbacks) that may destroy objects: true
+// while `object` is still the one registered under `instanceID`, taken before the call out.
+// An object that was not registered then (ID 0, made off the main thread) counts as alive.
+bool IsObjectAlive(int32_t instanceID, const Object* object);
 void ClearLiveInstanceIDs(int32_t* ids, size_t count);
 
 struct PPtrLocalIdentifier

@@ -4,46 +4,6 @@
 #include "objects/gameobject/GameObject.h"
 
 // ---------------------------------------------------------------------------------------
-// Lists.
-void BehaviourListNode::RemoveFromList()
-{
-    if (!IsInList())
-        return;
-    previous->next = next;
-    next->previous = previous;
-    previous = next = nullptr;
-}
-
-BehaviourListHead::~BehaviourListHead()
-{
-    // Nodes belong to behaviours that may outlive the manager: leave them unlinked.
-    while (!empty())
-        root.next->RemoveFromList();
-}
-
-void BehaviourListHead::PushBack(BehaviourListNode& node)
-{
-    node.RemoveFromList();
-    node.next = &root;
-    node.previous = root.previous;
-    root.previous->next = &node;
-    root.previous = &node;
-}
-
-void BehaviourListHead::SpliceBack(BehaviourListHead& other)
-{
-    if (other.empty() || &other == this)
-        return;
-    BehaviourListNode* first = other.root.next;
-    BehaviourListNode* last = other.root.previous;
-    first->previous = root.previous;
-    root.previous->next = first;
-    last->next = &root;
-    root.previous = last;
-    other.root.next = other.root.previous = &other.root;
-}
-
-// ---------------------------------------------------------------------------------------
 // Managers.
 BaseBehaviourManager::~BaseBehaviourManager()
 {
@@ -77,8 +37,7 @@ size_t BaseBehaviourManager::CountRegisteredSlow() const
     size_t n = 0;
     for (const auto& entry : m_Lists)
         for (const BehaviourListHead* head : {entry.second.active, entry.second.pendingAdd})
-            for (const BehaviourListNode* p = head->root.next; p != &head->root; p = p->next)
-                ++n;
+            n += head->size_slow();
     return n;
 }
 
@@ -94,10 +53,10 @@ void BaseBehaviourManager::RunPass(PassFunction function)
         pending.SpliceBack(source);
         while (!pending.empty())
         {
-            BehaviourListNode* node = pending.root.next;
+            BehaviourListNode* node = pending.begin();
             node->RemoveFromList();
             source.PushBack(*node);
-            (node->behaviour->*function)();
+            (node->owner->*function)();
         }
     }
 }

@@ -10,35 +10,15 @@
 #include <cstdint>
 #include <map>
 
+#include "core/containers/IntrusiveList.h"
+
 #include "objects/gameobject/Component.h"
 
 class Behaviour;
 
-// A behaviour's link into one manager's lists. An unlinked node has null links.
-struct BehaviourListNode
-{
-    BehaviourListNode* previous = nullptr;
-    BehaviourListNode* next = nullptr;
-    Behaviour* behaviour = nullptr;
-
-    bool IsInList() const { return previous != nullptr; }
-    // Joins the neighbours and clears both links; nothing when unlinked.
-    void RemoveFromList();
-};
-
-// The head of a circular list (two links, pointing at itself when empty).
-struct BehaviourListHead
-{
-    BehaviourListNode root;
-    BehaviourListHead() { root.previous = root.next = &root; }
-    BehaviourListHead(const BehaviourListHead&) = delete;
-    BehaviourListHead& operator=(const BehaviourListHead&) = delete;
-    ~BehaviourListHead();
-    bool empty() const { return root.next == &root; }
-    void PushBack(BehaviourListNode& node);
-    // Moves every node of `other` to the end of this list, keeping their order.
-    void SpliceBack(BehaviourListHead& other);
-};
+// A behaviour's link into one manager's lists, and the head of one list.
+typedef IntrusiveListNode<Behaviour> BehaviourListNode;
+typedef IntrusiveList<Behaviour> BehaviourListHead;
 
 class BaseBehaviourManager
 {

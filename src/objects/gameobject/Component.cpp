@@ -1,8 +1,7 @@
 #include "objects/gameobject/Component.h"
 
-#include <string>
-
 #include "core/logging/Log.h"
+#include "objects/base/ContextLog.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
 
@@ -45,8 +44,8 @@ void Component::CheckConsistency()
     Super::CheckConsistency();
     if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) >= 0)
         return;
-    std::string text = std::string("CheckConsistency: GameObject does not reference component ") + GetType()->className + ". Fixing.";
-    LogMessage(text.c_str(), 0, "", __LINE__, kLogError, m_GameObject->GetInstanceID(), 0, m_GameObject);
+    LogErrorWithContextFormat(m_GameObject, "CheckConsistency: GameObject does not reference component %s. Fixing.",
+                              GetType()->className);
     m_GameObject->AppendComponent(*this);
 }
 }

@@ -1,11 +1,9 @@
 #include "objects/gameobject/GameObject.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "core/logging/Log.h"
+#include "objects/base/ContextLog.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
@@ -40,22 +38,6 @@ void GameObjectClassCleanup()
     TOLVA_DELETE(gActiveLists, kMemBaseObject);
 }
 
-// Reports an error with the object as context.
-void ErrorWithContext(Object* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void ErrorWithContext(Object* context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? size_t(length) : 0, '\0');
-    vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    LogMessage(text.c_str(), 0, "", __LINE__, kLogError, context != nullptr ? context->GetInstanceID() : 0, 0, context);
-}
-
 const char* ClassNameOfIndex(uint32_t typeIndex)
 {
     const RuntimeTypeInfo* type = GetRuntimeTypeByIndex(typeIndex);
@@ -71,54 +53,25 @@ ComponentPair MakeComponentPair(Component* component)
     return ComponentPair{component->GetRuntimeTypeIndex(), component};
 }
 
-void GameObjectListNode::RemoveFromList()
-{
-    if (!IsInList())
-        return;
-    previous->next = next;
-    next->previous = previous;
-    previous = next = nullptr;
-}
-
-GameObjectList::~GameObjectList()
-{
-    while (!empty())
-        m_Root.next->RemoveFromList();
-}
-
-void GameObjectList::PushFront(GameObjectListNode& node)
-{
-    node.RemoveFromList();
-    node.previous = &m_Root;
-    node.next = m_Root.next;
-    m_Root.next->previous = &node;
-    m_Root.next = &node;
-}
-
-size_t GameObjectList::size_slow() const
-{
-    size_t n = 0;
-    for (const GameObjectListNode* p = m_Root.next; p != &m_Root; p = p->next)
-        ++n;
-    return n;
-}
-
 GameObjectList* GetActiveGameObjectLists() { return gActiveGameObjectLists; }
 
-// The component list as message receivers.
+// The component list as message receivers. A receiver may destroy the game object: the
+// list is read only while the object is still registered under its instance ID.
 class GameObject::Receivers : public MessageReceiverList
 {
 public:
-    explicit Receivers(const GameObject& go) : m_GO(go) {}
+    explicit Receivers(const GameObject& go) : m_GO(go), m_InstanceID(go.GetInstanceID()) {}
     size_t GetReceiverCount() const override { return m_GO.m_Component.size(); }
     MessageReceiver GetReceiver(size_t index) const override
     {
         const ComponentPair& p = m_GO.m_Component[index];
         return MessageReceiver{p.typeIndex, p.component};
     }
+    bool IsAlive() const override { return IsObjectAlive(m_InstanceID, &m_GO); }
 
 private:
     const GameObject& m_GO;
+    const int32_t m_InstanceID;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -260,7 +213,7 @@ void GameObject::ReplaceTransform(Transform& newTransform)
     Transform* old = QueryTransform();
     if (old == nullptr || old == &newTransform || m_Component.empty() || m_Component[0].component != old)
     {
-        ErrorWithContext(this, "ReplaceTransform needs the game object's Transform at index 0.");
+        LogErrorWithContextFormat(this, "ReplaceTransform needs the game object's Transform at index 0.");
         return;
     }
     newTransform.TakePlaceOf(*old);
@@ -306,13 +259,13 @@ void GameObject::Activate()
         return;
     if (IsDestroying())
     {
-        ErrorWithContext(this, "GameObjects can not be made active when they are being destroyed.");
+        LogErrorWithContextFormat(this, "GameObjects can not be made active when they are being destroyed.");
         return;
     }
     // A refused activation changes nothing, not even the own flag.
     if (IsActivating())
     {
-        ErrorWithContext(this, "GameObject is already being activated or deactivated.");
+        LogErrorWithContextFormat(this, "GameObject is already being activated or deactivated.");
         return;
     }
     m_IsActive = true;
@@ -325,7 +278,7 @@ void GameObject::Deactivate(int mode)
     {
         if (IsActivating())
         {
-            ErrorWithContext(this, "GameObject is already being activated or deactivated.");
+            LogErrorWithContextFormat(this, "GameObject is already being activated or deactivated.");
             return;
         }
         m_IsActive = false;
@@ -361,7 +314,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(int mode, dynamic_array<Object
 {
     if (IsActivating())
     {
-        ErrorWithContext(this, "GameObject is already being activated or deactivated.");
+        LogErrorWithContextFormat(this, "GameObject is already being activated or deactivated.");
         return;
     }
     bool now;
@@ -451,7 +404,7 @@ void GameObject::SetLayer(uint32_t layer)
 {
     if (layer >= kLayerCountMax)
     {
-        ErrorWithContext(this, "A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        LogErrorWithContextFormat(this, "A game object can only be in one layer. The layer needs to be in the range [0...31]");
         return;
     }
     m_Layer = layer;
@@ -510,7 +463,7 @@ void GameObject::CheckConsistency()
             const int32_t other = m_Component[j].component != nullptr ? m_Component[j].component->GetInstanceID() : 0;
             if (other == id)
             {
-                ErrorWithContext(this, "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
+                LogErrorWithContextFormat(this, "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
                                  "GameObject", GetName(), ClassNameOfIndex(m_Component[i].typeIndex));
                 m_Component.erase(m_Component.begin() + j);
             }
@@ -526,7 +479,7 @@ void GameObject::CheckConsistency()
         Component* c = m_Component[i].component;
         if (c == nullptr || !IsInstanceIDAvailable(c->GetInstanceID()))
         {
-            ErrorWithContext(this, "Component could not be loaded when loading game object. Cleaning up!");
+            LogErrorWithContextFormat(this, "Component could not be loaded when loading game object. Cleaning up!");
             m_Component.erase(m_Component.begin() + i);
         }
         else
@@ -548,14 +501,14 @@ void GameObject::CheckConsistency()
         else if (c->m_GameObject == nullptr)
         {
             c->m_GameObject = this;
-            ErrorWithContext(this, "Component (%s) has a broken GameObject reference. Fixing!", c->GetType()->className);
+            LogErrorWithContextFormat(this, "Component (%s) has a broken GameObject reference. Fixing!", c->GetType()->className);
             ++i;
         }
         else
         {
             c->SetHideFlags(61);
             m_Component.erase(m_Component.begin() + i);
-            ErrorWithContext(this, "Failed to load component (%s)! Removing it!", c->GetType()->className);
+            LogErrorWithContextFormat(this, "Failed to load component (%s)! Removing it!", c->GetType()->className);
         }
     }
     // 5. Exactly one Transform, at index 0.
@@ -571,7 +524,7 @@ void GameObject::MergeTransforms()
             ++count;
     if (count == 0)
     {
-        ErrorWithContext(this, "Transform component could not be found on game object. Adding one!");
+        LogErrorWithContextFormat(this, "Transform component could not be found on game object. Adding one!");
         Object* produced = Object::Produce(transformType, transformType, 0, GetMemoryLabel(), kCreateObjectDefault);
         if (produced == nullptr)
             return;
@@ -600,7 +553,7 @@ void GameObject::MergeTransforms()
     }
     if (IsPersistent())
     {
-        ErrorWithContext(this, "Prefab has multiple Transform components! Removing them automatically would not be safe.");
+        LogErrorWithContextFormat(this, "Prefab has multiple Transform components! Removing them automatically would not be safe.");
         return;
     }
     Transform* kept = nullptr;
@@ -667,7 +620,7 @@ void GameObject::MergeTransforms()
         m_Component.erase(m_Component.begin() + at);
         m_Component.insert(m_Component.begin(), pair);
     }
-    ErrorWithContext(this, "GameObject has multiple Transform components! Merged into single one.");
+    LogErrorWithContextFormat(this, "GameObject has multiple Transform components! Merged into single one.");
 }
 
 // ---------------------------------------------------------------------------------------

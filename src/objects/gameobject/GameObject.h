@@ -8,6 +8,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "core/strings/SharedConstString.h"
 #include "objects/base/Object.h"
@@ -31,36 +32,9 @@ struct ComponentPair
 // {its runtime type index, component}, or {0x80000000, null} for null.
 ComponentPair MakeComponentPair(Tolva::Component* component);
 
-// A node of one of the two circular lists of active game objects.
-struct GameObjectListNode
-{
-    GameObjectListNode* previous = nullptr;
-    GameObjectListNode* next = nullptr;
-    GameObject* owner = nullptr;
-
-    bool IsInList() const { return previous != nullptr; }
-    void RemoveFromList();
-};
-
-// A circular doubly-linked list with a sentinel node.
-class GameObjectList
-{
-public:
-    GameObjectList() { m_Root.previous = m_Root.next = &m_Root; }
-    GameObjectList(const GameObjectList&) = delete;
-    GameObjectList& operator=(const GameObjectList&) = delete;
-    ~GameObjectList();
-
-    void PushFront(GameObjectListNode& node);
-    bool empty() const { return m_Root.next == &m_Root; }
-    size_t size_slow() const;
-    // Iteration: for (GameObjectListNode* n = list.begin(); n != list.end(); n = n->next)
-    GameObjectListNode* begin() const { return m_Root.next; }
-    const GameObjectListNode* end() const { return &m_Root; }
-
-private:
-    GameObjectListNode m_Root;
-};
+// The two circular lists of active game objects and their nodes.
+typedef IntrusiveListNode<GameObject> GameObjectListNode;
+typedef IntrusiveList<GameObject> GameObjectList;
 
 // The two lists of active game objects: [0] with a non-zero tag, [1] untagged. Created by
 // GameObject's class-init callback, freed by its class-cleanup callback; null outside.

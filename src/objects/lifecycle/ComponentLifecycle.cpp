@@ -1,10 +1,10 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "core/logging/Log.h"
+#include "core/text/StringUtilities.h"
+#include "objects/base/ContextLog.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/lifecycle/BatchDelete.h"
@@ -16,26 +16,6 @@ using Tolva::Component;
 
 namespace
 {
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? size_t(length) : 0, '\0');
-    vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
-
-void LogError(const std::string& text, Object* context)
-{
-    LogMessage(text.c_str(), 0, "", __LINE__, kLogError, context != nullptr ? context->GetInstanceID() : 0, 0, context);
-}
-
 const char kMultipleDestroy[] =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
 const char kGameObjectActivating[] = "Cannot destroy GameObject while it is being activated or deactivated.";
@@ -64,7 +44,7 @@ bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* sc
     }
     if (type == nullptr || !type->IsDerivedFrom(TypeOf<Component>()))
     {
-        error = Format("Can't add component because '%s' is not derived from Component.", type != nullptr ? type->className : "null");
+        error = FormatToString("Can't add component because '%s' is not derived from Component.", type != nullptr ? type->className : "null");
         return false;
     }
     std::vector<const RuntimeTypeInfo*> conflicts;
@@ -74,7 +54,7 @@ bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* sc
         const RuntimeTypeInfo* present = GetRuntimeTypeByIndex(p.typeIndex);
         if (present != nullptr && FindConflict(conflicts, present) != nullptr)
         {
-            error = Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+            error = FormatToString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
                            type->className, go.GetName(), present->className);
             return false;
         }
@@ -83,27 +63,27 @@ bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* sc
     {
         if (FindConflict(conflicts, v.type) != nullptr)
         {
-            error = Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!", type->className,
+            error = FormatToString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!", type->className,
                            go.GetName(), v.type->className);
             return false;
         }
     }
     if (HasComponentOf(go, type) && !AllowsMultipleComponents(type))
     {
-        error = Format("Can't add component '%s' to %s because such a component is already added to the game object!",
+        error = FormatToString("Can't add component '%s' to %s because such a component is already added to the game object!",
                        type->className, go.GetName());
         return false;
     }
     if (go.IsPersistent() && (go.GetHideFlags() & 8u) != 0)
     {
-        error = Format("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified "
+        error = FormatToString("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified "
                        "through an AssetPostprocessor.",
                        type->className, go.GetName());
         return false;
     }
     if (type->isAbstract)
     {
-        error = Format("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from "
+        error = FormatToString("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from "
                        "'%s' instead.",
                        type->className, type->className);
         return false;
@@ -131,9 +111,9 @@ bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* sc
             {
                 if (!names.empty())
                     names += " or ";
-                names += Format("'%s'", d->className);
+                names += FormatToString("'%s'", d->className);
             }
-            error = Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
+            error = FormatToString("Adding component failed. Add required component of type %s to the game object '%s' first.",
                            names.c_str(), go.GetName());
             return false;
         }
@@ -158,7 +138,7 @@ Component* AddOneComponent(GameObject& go, const RuntimeTypeInfo* type, std::str
 {
     if (type == TypeOf<Transform>() && go.QueryComponentByExactType(type) != nullptr)
     {
-        const std::string text = Format("Can't add a %s component because one is already added.", type->className);
+        const TextString text = FormatToString("Can't add a %s component because one is already added.", type->className);
         if (error != nullptr)
             *error = text;
         return nullptr;
@@ -166,7 +146,7 @@ Component* AddOneComponent(GameObject& go, const RuntimeTypeInfo* type, std::str
     Object* produced = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
     if (produced == nullptr)
     {
-        const std::string text = Format("Failure to create component of type '%s' (0x%08X)", type->className,
+        const TextString text = FormatToString("Failure to create component of type '%s' (0x%08X)", type->className,
                                         unsigned(type->persistentTypeID));
         if (error != nullptr)
             *error = text;
@@ -238,14 +218,14 @@ Component* AddComponentByClassName(GameObject& go, const char* className, std::s
         if (!type->IsDerivedFrom(TypeOf<Component>()))
         {
             if (error != nullptr)
-                *error = Format("Can't add component because '%s' is not derived from Component.", className);
+                *error = FormatToString("Can't add component because '%s' is not derived from Component.", className);
             return nullptr;
         }
         return AddComponentWithRequirements(go, type, nullptr, error);
     }
     // Script classes are resolved by the scripting layer, which is not part of this library.
     if (error != nullptr)
-        *error = Format("Can't add component because class '%s' doesn't exist!", className);
+        *error = FormatToString("Can't add component because class '%s' doesn't exist!", className);
     return nullptr;
 }
 
@@ -255,7 +235,7 @@ void AddComponentsByName(GameObject& go, const std::vector<std::string>& classNa
     {
         std::string error;
         if (AddComponentByClassName(go, name.c_str(), &error) == nullptr && !error.empty())
-            LogError(error, &go);
+            LogErrorWithContext(&go, error.c_str());
     }
 }
 
@@ -298,7 +278,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
     if (type == TypeOf<Transform>())
     {
         if (error != nullptr)
-            *error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
+            *error = FormatToString("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
                             "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
                             go->GetName());
         return false;
@@ -330,7 +310,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
     if (!dependents.empty() && satisfying < 2)
     {
         if (error != nullptr)
-            *error = Format("Can't remove %s because %s depends on it", type->className, dependents.c_str());
+            *error = FormatToString("Can't remove %s because %s depends on it", type->className, dependents.c_str());
         return false;
     }
     if (error != nullptr)
@@ -383,7 +363,7 @@ void AddSubtreeChildrenFirst(GameObject& go, HierarchyBatch& batch)
                 AddSubtreeChildrenFirst(*child, batch);
     if (go.IsActivating())
     {
-        LogError(kGameObjectActivating, &go);
+        LogErrorWithContext(&go, kGameObjectActivating);
         return;
     }
     for (const ComponentPair& p : go.GetComponentContainer())
@@ -399,7 +379,7 @@ void DestroyGameObjectHierarchy(GameObject& root)
     WalkPreOrder(root, [&](GameObject& go) {
         if (go.IsActivating())
         {
-            LogError(kGameObjectActivating, &go);
+            LogErrorWithContext(&go, kGameObjectActivating);
             return false;
         }
         go.WillDestroyGameObject();
@@ -426,19 +406,18 @@ int DestroyComponent(Component& component, bool skipDependencyCheck)
     }
     if ((GetExecutionRestrictions() & kDisableImmediateDestruction) != 0)
     {
-        LogError("Destroying components immediately is not permitted during physics trigger/contact, animation event "
-                 "callbacks or OnValidate. You must use Destroy instead.",
-                 &component);
+        LogErrorWithContext(&component, "Destroying components immediately is not permitted during physics trigger/contact, "
+                                        "animation event callbacks or OnValidate. You must use Destroy instead.");
         return 0;
     }
     if (go->IsDestroying())
     {
-        LogError(kMultipleDestroy, nullptr);
+        LogErrorWithContext(nullptr, kMultipleDestroy);
         return 0;
     }
     if (go->IsActivating())
     {
-        LogError("Cannot destroy Component while GameObject is being activated or deactivated.", go);
+        LogErrorWithContext(go, "Cannot destroy Component while GameObject is being activated or deactivated.");
         return 0;
     }
     if (!skipDependencyCheck)
@@ -447,17 +426,17 @@ int DestroyComponent(Component& component, bool skipDependencyCheck)
         if (!CanRemoveComponent(component, &error))
         {
             if (!error.empty())
-                LogError(error, &component);
+                LogErrorWithContext(&component, error.c_str());
             return 0;
         }
     }
     if (component.Is<Transform>())
     {
         const char* className = component.GetType()->className;
-        LogError(Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on "
-                        "the game object instead. Destroying the %s component is not allowed.",
-                        className, go->GetName(), className),
-                 &component);
+        LogErrorWithContextFormat(&component,
+                                  "Can't destroy %s component of '%s'. If you want to destroy the game object, please call "
+                                  "'Destroy' on the game object instead. Destroying the %s component is not allowed.",
+                                  className, go->GetName(), className);
         return 0;
     }
     const int32_t id = component.GetInstanceID();
@@ -473,7 +452,7 @@ int DestroyComponent(Component& component, bool skipDependencyCheck)
         return 1;
     const int index = go->GetComponentIndex(&component);
     if (index < 0)
-        LogError("Component Removing internal failure", &component);
+        LogErrorWithContext(&component, "Component Removing internal failure");
     else
         go->RemoveComponentAtIndex(index);
     DestroySingleObject(&component);
@@ -492,26 +471,25 @@ int DestroyObjectChecked(Object* object, bool skipDependencyCheck)
         GameObject& go = *static_cast<GameObject*>(object);
         if ((GetExecutionRestrictions() & kDisableImmediateDestruction) != 0)
         {
-            LogError("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event "
-                     "callbacks or OnValidate. You must use Destroy instead.",
-                     &go);
+            LogErrorWithContext(&go, "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+                                     "animation event callbacks or OnValidate. You must use Destroy instead.");
             return 0;
         }
         if (go.IsDestroying())
         {
-            LogError(kMultipleDestroy, nullptr);
+            LogErrorWithContext(nullptr, kMultipleDestroy);
             return 0;
         }
         if (go.IsActivating())
         {
-            LogError(kGameObjectActivating, &go);
+            LogErrorWithContext(&go, kGameObjectActivating);
             return 0;
         }
         Transform* t = go.QueryTransform();
         GameObject* parent = (t != nullptr && t->GetParent() != nullptr) ? t->GetParent()->GetGameObjectPtr() : nullptr;
         if (parent != nullptr && (parent->GetActivationState() & (kGameObjectActivatingChildren | kGameObjectDeactivatingChildren)) != 0)
         {
-            LogError("Cannot destroy GameObject while it's parent is being activated or deactivated.", &go);
+            LogErrorWithContext(&go, "Cannot destroy GameObject while it's parent is being activated or deactivated.");
             return 0;
         }
         DestroyGameObjectHierarchy(go);
@@ -525,7 +503,7 @@ bool CheckDestructionAllowed(Object* object)
 {
     if (object != nullptr && (object->GetFlags() & (1u << 19)) != 0)
     {
-        LogError(Format("Destroying object \"%s\" is not allowed at this time.", object->GetName()), object);
+        LogErrorWithContextFormat(object, "Destroying object \"%s\" is not allowed at this time.", object->GetName());
         return false;
     }
     return true;
@@ -617,7 +595,7 @@ std::string GetScriptObjectDisplayName(Object* object)
         return "null";
     // Script behaviours name their script class through the scripting layer; natives their class.
     const std::string classText = std::string("TolvaEngine.") + object->GetType()->className;
-    return Format("%s (%s)", object->GetName(), classText.c_str());
+    return FormatToString("%s (%s)", object->GetName(), classText.c_str()).to_std();
 }
 
 std::string GetHierarchyPath(Object* object)

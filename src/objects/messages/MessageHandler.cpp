@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/containers/dynamic_array.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "objects/base/Object.h"
@@ -226,12 +227,41 @@ void SendMessageToReceivers(const MessageHandler& handler, const MessageReceiver
 {
     if (GetExecutionRestrictions() & kDisableSendMessage)
         WarningString("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate");
-    // The count is read again after every delivery: components added by a handler are reached.
-    for (size_t i = 0; i < receivers.GetReceiverCount(); ++i)
+    // A handler may add, remove or destroy components, or destroy the list's owner. The count
+    // is read again after every delivery, so components added by a handler are reached. When
+    // the list moved under the receiver just served (an entry at or before it went away), the
+    // walk starts over and skips the receivers already served, known by instance ID.
+    int32_t inlineIDs[16];
+    dynamic_array<int32_t> delivered(kMemTempAlloc);
+    delivered.assign_external(inlineIDs, inlineIDs, inlineIDs + 16);
+    bool rescanning = false;
+    size_t i = 0;
+    while (i < receivers.GetReceiverCount())
     {
-        MessageReceiver r = receivers.GetReceiver(i);
-        if (handler.HasMessageCallback(r.classIndex, message.messageID))
-            handler.HandleMessage(r.receiver, r.classIndex, message, data);
+        const MessageReceiver r = receivers.GetReceiver(i);
+        if (r.receiver == nullptr || !handler.HasMessageCallback(r.classIndex, message.messageID))
+        {
+            ++i;
+            continue;
+        }
+        const int32_t id = r.receiver->GetInstanceID();
+        if (rescanning && std::find(delivered.begin(), delivered.end(), id) != delivered.end())
+        {
+            ++i;
+            continue;
+        }
+        delivered.push_back(id);
+        handler.HandleMessage(r.receiver, r.classIndex, message, data);
+        if (!receivers.IsAlive())
+            return;
+        if (i < receivers.GetReceiverCount() && receivers.GetReceiver(i).receiver != nullptr &&
+            receivers.GetReceiver(i).receiver->GetInstanceID() == id)
+        {
+            ++i;
+            continue;
+        }
+        rescanning = true;
+        i = 0;
     }
 }
 

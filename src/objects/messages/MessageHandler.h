@@ -79,13 +79,15 @@ struct MessageReceiver
 };
 
 // The component list a game object delivers to. The count is read again after every
-// delivery, so components added by a handler are reached.
+// delivery, so components added by a handler are reached. A handler may destroy the list's
+// owner: IsAlive answers whether the list may still be read.
 class MessageReceiverList
 {
 public:
     virtual ~MessageReceiverList() = default;
     virtual size_t GetReceiverCount() const = 0;
     virtual MessageReceiver GetReceiver(size_t index) const = 0;
+    virtual bool IsAlive() const = 0;
 };
 
 // The game object's SendMessageAny: warns when the SendMessage restriction is set and

@@ -279,31 +279,19 @@ void SetRectTransformHooks(const RuntimeTypeInfo* rectTransformType, void (*setA
 TransformRootList::~TransformRootList()
 {
     while (!empty())
-        Remove(*m_Root.next->owner);
+        Remove(*begin()->owner);
 }
 
 void TransformRootList::PushBack(Transform& transform, RuntimeScene* scene)
 {
-    TransformSceneNode& node = transform.m_SceneLink;
-    if (node.IsInList())
-        Remove(transform);
-    node.owner = &transform;
-    node.previous = m_Root.previous;
-    node.next = &m_Root;
-    m_Root.previous->next = &node;
-    m_Root.previous = &node;
+    transform.m_SceneLink.owner = &transform;
+    m_List.PushBack(transform.m_SceneLink);
     transform.m_Scene = scene;
 }
 
 void TransformRootList::Remove(Transform& transform)
 {
-    TransformSceneNode& node = transform.m_SceneLink;
-    if (node.IsInList())
-    {
-        node.previous->next = node.next;
-        node.next->previous = node.previous;
-        node.previous = node.next = nullptr;
-    }
+    transform.m_SceneLink.RemoveFromList();
     transform.m_Scene = nullptr;
 }
 
@@ -888,28 +876,49 @@ void Transform::SetWorldPose(const Vector3f& position, const Quaternionf& rotati
     SetLocalScaleInternal(Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2)), 0, false);
 }
 
-bool Transform::SetParent(Transform* newParent, int flags)
+Transform::ReparentCheck Transform::CheckReparent(const Transform* newParent) const
 {
-    Transform* oldParent = m_Father;
-    if (newParent == oldParent)
-        return true;
+    if (newParent == m_Father)
+        return kReparentNothingToDo;
     GameObject* owner = GetGameObjectPtr();
     GameObject* newOwner = OwnerOf(newParent);
-    GameObject* oldOwner = OwnerOf(oldParent);
+    GameObject* oldOwner = OwnerOf(m_Father);
     if ((owner != nullptr && owner->IsDestroying()) || (newOwner != nullptr && newOwner->IsDestroying()))
-        return false;
+        return kReparentRefused;
     if ((oldOwner != nullptr && oldOwner->IsActivating()) || (newOwner != nullptr && newOwner->IsActivating()))
     {
         LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, "", __LINE__, kLogError,
                    GetInstanceID());
-        return false;
+        return kReparentRefused;
     }
     for (const Transform* p = newParent; p != nullptr; p = p->m_Father)
         if (p == this)
-            return false;
+            return kReparentRefused;
+    return kReparentAllowed;
+}
 
+bool Transform::SetParent(Transform* newParent, int flags)
+{
+    ReparentCheck check = CheckReparent(newParent);
+    if (check != kReparentAllowed)
+        return check == kReparentNothingToDo;
+
+    // Receivers of the messages may destroy this transform, either parent or the game
+    // objects around them, or re-parent them: every object is re-checked by instance ID
+    // after each call out.
+    const int32_t selfID = GetInstanceID();
+    const int32_t newParentID = newParent != nullptr ? newParent->GetInstanceID() : 0;
     MessageData noData;
     BroadcastMessageAny(kOnBeforeTransformParentChanged, noData);
+    if (!IsObjectAlive(selfID, this) || (newParent != nullptr && !IsObjectAlive(newParentID, newParent)))
+        return false;
+    // A receiver may have changed the tree; the move goes on only when it is still allowed.
+    check = CheckReparent(newParent);
+    if (check != kReparentAllowed)
+        return check == kReparentNothingToDo;
+    Transform* oldParent = m_Father;
+    const int32_t oldParentID = oldParent != nullptr ? oldParent->GetInstanceID() : 0;
+    GameObject* owner = GetGameObjectPtr();
 
     EnsureHierarchy();
     if (newParent != nullptr)
@@ -1022,19 +1031,25 @@ bool Transform::SetParent(Transform* newParent, int flags)
     if (owner != nullptr)
         owner->ReevaluateActive();
 
-    BroadcastMessageAny(kOnTransformParentChanged, noData);
-    SendToOwner(oldParent, kOnTransformChildrenChanged);
-    SendToOwner(newParent, kOnTransformChildrenChanged);
+    // The move is done: what a receiver destroys from here on is only skipped.
+    if (IsObjectAlive(selfID, this))
+        BroadcastMessageAny(kOnTransformParentChanged, noData);
+    if (oldParent != nullptr && IsObjectAlive(oldParentID, oldParent))
+        SendToOwner(oldParent, kOnTransformChildrenChanged);
+    if (newParent != nullptr && IsObjectAlive(newParentID, newParent))
+        SendToOwner(newParent, kOnTransformChildrenChanged);
+    if (!IsObjectAlive(selfID, this))
+        return true;
 
-    if (oldParent == nullptr)
+    // Scene roots follow where the transform is now (a receiver may have moved it again).
+    if (m_Father != nullptr)
         UnlinkFromScene();
-    if (newParent == nullptr)
+    else if (newParent == nullptr && !m_SceneLink.IsInList())
     {
-        RuntimeScene* scene = oldParent->GetScene();
+        RuntimeScene* scene = oldParent != nullptr && IsObjectAlive(oldParentID, oldParent) ? oldParent->GetScene() : nullptr;
         if (scene == nullptr && gSceneServices != nullptr)
             scene = gSceneServices->GetActiveScene();
-        if (m_Father == nullptr)
-            LinkIntoSceneIfRoot(scene);
+        LinkIntoSceneIfRoot(scene);
     }
     return true;
 }
@@ -1101,10 +1116,36 @@ int Transform::GetHierarchyDepth() const
 
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
+    // A receiver may destroy this transform or a child, or move children elsewhere: the
+    // children are taken before delivery and reached only while they are alive and still
+    // under this transform.
+    const int32_t selfID = GetInstanceID();
     if (GameObject* owner = GetGameObjectPtr())
+    {
         owner->SendMessageAny(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->BroadcastMessageAny(message, data);
+        if (!IsObjectAlive(selfID, this))
+            return;
+    }
+    if (m_Children.empty())
+        return;
+    struct Child
+    {
+        Transform* transform;
+        int32_t instanceID;
+    };
+    Child inlineChildren[16];
+    dynamic_array<Child> children(kMemTempAlloc);
+    children.assign_external(inlineChildren, inlineChildren, inlineChildren + 16);
+    for (Transform* child : m_Children)
+        children.push_back(Child{child, child->GetInstanceID()});
+    for (const Child& child : children)
+    {
+        if (!IsObjectAlive(child.instanceID, child.transform) || child.transform->m_Father != this)
+            continue;
+        child.transform->BroadcastMessageAny(message, data);
+        if (!IsObjectAlive(selfID, this))
+            return;
+    }
 }
 
 namespace

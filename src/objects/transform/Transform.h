@@ -8,6 +8,7 @@
 // the main thread waits.
 #include <cstdint>
 
+#include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector2f.h"
 #include "objects/gameobject/Component.h"
@@ -19,20 +20,14 @@ class RuntimeScene;
 class Transform;
 
 // Node of the owning scene's list of root transforms.
-struct TransformSceneNode
-{
-    TransformSceneNode* previous = nullptr;
-    TransformSceneNode* next = nullptr;
-    Transform* owner = nullptr;
+typedef IntrusiveListNode<Transform> TransformSceneNode;
 
-    bool IsInList() const { return previous != nullptr; }
-};
-
-// A scene's list of root transforms (a circular list with a sentinel), for the scene code.
+// A scene's list of root transforms, for the scene code. Linking records the scene on the
+// transform, unlinking clears it.
 class TransformRootList
 {
 public:
-    TransformRootList() { m_Root.previous = m_Root.next = &m_Root; }
+    TransformRootList() = default;
     TransformRootList(const TransformRootList&) = delete;
     TransformRootList& operator=(const TransformRootList&) = delete;
     ~TransformRootList();
@@ -41,12 +36,12 @@ public:
     void PushBack(Transform& transform, RuntimeScene* scene);
     // Unlinks it and clears its scene.
     static void Remove(Transform& transform);
-    bool empty() const { return m_Root.next == &m_Root; }
-    TransformSceneNode* begin() const { return m_Root.next; }
-    const TransformSceneNode* end() const { return &m_Root; }
+    bool empty() const { return m_List.empty(); }
+    TransformSceneNode* begin() const { return m_List.begin(); }
+    const TransformSceneNode* end() const { return m_List.end(); }
 
 private:
-    TransformSceneNode m_Root;
+    IntrusiveList<Transform> m_List;
 };
 
 // What transforms ask of the runtime scene manager (a higher library). The scene manager
@@ -202,6 +197,14 @@ private:
     void StoreSerializedValuesInSlot();
     uint64_t MarkAndQueue(uint64_t mask, bool queue);
     void UnlinkFromScene();
+    // SetParent's refusals, checked before the first message and again after it.
+    enum ReparentCheck
+    {
+        kReparentAllowed,
+        kReparentNothingToDo, // already the parent
+        kReparentRefused,
+    };
+    ReparentCheck CheckReparent(const Transform* newParent) const;
 
     TransformHierarchy* m_Hierarchy;
     uint32_t m_HierarchyIndex;

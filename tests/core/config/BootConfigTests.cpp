@@ -110,15 +110,6 @@ TEST(BootConfig, ArgumentWalk)
     EXPECT_EQ(Values(values, "v"), (std::vector<std::string>{"1"}));
 }
 
-TEST(BootConfig, ValueRule)
-{
-    const std::pair<const char*, bool> cases[] = {
-        {"a", true}, {"-", true}, {"-5", true}, {"-x", false}, {"", false}, {"--x", false}, {"-\xC3", false}, {"x-", true},
-    };
-    for (auto& [arg, isValue] : cases)
-        EXPECT_EQ(BootConfig::IsValueArgument(arg), isValue) << arg;
-}
-
 TEST(BootConfig, ParseBoolTable)
 {
     const std::tuple<const char*, bool, bool> cases[] = {
@@ -155,6 +146,27 @@ TEST(BootConfig, MissingFileWarnsAndUsesTheArguments)
     EXPECT_EQ(capture.Levels()[0], 2);
     EXPECT_EQ(Values(config, "screen"), (std::vector<std::string>{"2"}));
     EXPECT_FALSE(config.HasKey("program"));
+}
+
+// A "boot.config" that is a folder opens but cannot be read: it is a file that cannot be
+// opened, with the same warning and no values of its own.
+TEST(BootConfig, FolderInPlaceOfTheFileCountsAsMissing)
+{
+    TempBundle bundle;
+    std::filesystem::create_directories(std::filesystem::path(bundle.Path()) / "Data" / "boot.config");
+    BootConfig direct;
+    EXPECT_FALSE(direct.InitFromFile(nullptr, 0, "%s/%s/%s", bundle.Path().c_str(), "Data", "boot.config"));
+    EXPECT_EQ(direct.GetKeyCount(), 0u);
+
+    BootConfig config;
+    const char* argv[] = {"program", "-screen", "2"};
+    LogCapture capture;
+    EXPECT_FALSE(InitializeBootConfig(config, bundle.Path().c_str(), 3, argv));
+    ASSERT_EQ(capture.Lines().size(), 1u) << capture.Text();
+    EXPECT_EQ(capture.Lines()[0].rfind("no boot config - using default values\n", 0), 0u);
+    EXPECT_EQ(capture.Levels()[0], 2);
+    EXPECT_EQ(config.GetKeyCount(), 1u);
+    EXPECT_EQ(Values(config, "screen"), (std::vector<std::string>{"2"}));
 }
 
 TEST(BootConfig, LargeFileIsReadWhole)

@@ -49,7 +49,7 @@ TEST_F(CommandLineTest, WhatCountsAsAValue)
 {
     const std::pair<const char*, bool> cases[] = {
         {"-5", true}, {"-", true}, {"-0.5", true}, {"plain", true}, {"5", true},
-        {"-v", false}, {"", false}, {"--x", false}, {"-\xC3\xA9", false}, {"-\x7F", false}};
+        {"-v", false}, {"", false}, {"--x", false}, {"-\xC3\xA9", false}, {"-\x7F", false}, {"x-", true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsCommandLineValue(c.first), c.second) << c.first;
     Parse({"player", "-k", "-5", "-", "x", "-v", "y"});

@@ -116,6 +116,38 @@ TEST(MemoryManager, SizeNearTheTopOfTheRangeIsAnOverflow)
     EXPECT_EQ(capture.Count("Overflow in memory allocator."), 3u);
 }
 
+// The allocators take the alignment as an int: alignments from 2^31 up are refused like a
+// size overflow, on every label, before any allocator sees them.
+TEST(MemoryManager, AlignmentsBeyondTheAllocatorRangeAreOverflows)
+{
+    for (size_t align : {size_t(1) << 31, (size_t(1) << 31) + 1, size_t(1) << 32, size_t(1) << 40})
+    {
+        for (int32_t id = 0; id < kMemLabelCount; ++id)
+        {
+            SCOPED_TRACE("label " + std::to_string(id) + ", alignment " + std::to_string(align));
+            const MemLabelId label{id};
+            LogCapture capture;
+            EXPECT_EQ(MemoryAllocate(64, align, label, kAllocateOptionNone, __FILE__, __LINE__), nullptr);
+            EXPECT_EQ(capture.Count("Overflow in memory allocator."), 1u);
+            EXPECT_EQ(capture.Levels(), std::vector<int>{0}) << capture.Text(); // one error
+
+            char* block = static_cast<char*>(MemoryAllocate(64, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
+            ASSERT_NE(block, nullptr);
+            memset(block, 0x5A, 64);
+            EXPECT_EQ(MemoryReallocate(block, 128, align, label, kAllocateOptionNone, __FILE__, __LINE__), nullptr);
+            EXPECT_EQ(capture.Count("Overflow in memory allocator."), 2u);
+            EXPECT_EQ(block[63], 0x5A); // the old block stays valid
+            MemoryFree(block, label);
+            EXPECT_FALSE(capture.Contains("Could not allocate memory"));
+        }
+    }
+    // The largest alignment that still fits is served and honoured.
+    void* p = MemoryAllocate(16, size_t(1) << 20, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (size_t(1) << 20), 0u);
+    MemoryFree(p, kMemDefault);
+}
+
 TEST(MemoryManager, DefaultSetRegistrationAndLabelMapping)
 {
     MemoryManager& m = GetMemoryManager();
@@ -427,8 +459,25 @@ TEST(GlobalNew, GoesThroughTheNewDeleteLabel)
     Wide* w = new Wide;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 64, 0u);
     delete w;
-    void* maybe = operator new(size_t(1) << 50, std::nothrow);
-    EXPECT_EQ(maybe, nullptr);
+}
+
+// The non-throwing forms report a failure as the other forms do, then return null.
+TEST(GlobalNew, NonThrowingFormsReportFailures)
+{
+    LogCapture capture;
+    // The report is printed and logged: each failure shows twice.
+    const std::string report = "Could not allocate memory: System out of memory!\nTrying to allocate: 1125899906842624B with 16 "
+                               "alignment. MemoryLabel: NewDelete\nAllocation happend at: Line:0 in ";
+    EXPECT_EQ(operator new(size_t(1) << 50, std::nothrow), nullptr);
+    EXPECT_EQ(capture.Count(report + "Overloaded New\n"), 2u) << capture.Text();
+    EXPECT_EQ(operator new[](size_t(1) << 50, std::nothrow), nullptr);
+    EXPECT_EQ(capture.Count(report + "Overloaded New[]\n"), 2u) << capture.Text();
+    for (size_t align : {size_t(1) << 31, size_t(1) << 32})
+    {
+        EXPECT_EQ(operator new(64, std::align_val_t(align), std::nothrow), nullptr);
+        EXPECT_EQ(operator new[](64, std::align_val_t(align), std::nothrow), nullptr);
+    }
+    EXPECT_EQ(capture.Count("Overflow in memory allocator."), 4u);
 }
 
 namespace

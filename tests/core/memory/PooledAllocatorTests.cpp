@@ -98,18 +98,6 @@ TEST(PageAllocator, LimitOfEightThousandPages)
     EXPECT_NE(pages.AllocatePage(16), nullptr);
 }
 
-TEST(PageAllocator, ByteSizeTexts)
-{
-    const std::pair<int64_t, const char*> cases[] = {
-        {511, "511 B"}, {512, "0.5 KB"}, {524288, "0.5 MB"}, {536870912, "0.50 GB"}, {-1, "Unknown"}, {268435456, "256.0 MB"}};
-    for (auto& c : cases)
-    {
-        char text[32];
-        FormatByteSize(text, sizeof(text), c.first);
-        EXPECT_STREQ(text, c.second) << c.first;
-    }
-}
-
 TEST(PageBuffer, BumpAllocationInPages)
 {
     PageAllocator pages("Buffers", kMemTest);

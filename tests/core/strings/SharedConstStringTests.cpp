@@ -109,4 +109,40 @@ TEST_F(CommonStringTableTest, SharedTextIsFreedAtTheLastRelease)
     EXPECT_EQ(c.c_str(), kCommonStringEmpty);
     EXPECT_EQ(d.GetRefCount(), 1);
 }
+
+// Assigning a string its own text, or a part of it: the new block is made before the old
+// one is let go, so the text is never read after it was freed.
+TEST_F(CommonStringTableTest, AssigningOwnTextReadsItBeforeLettingGo)
+{
+    struct Case
+    {
+        size_t skip;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, "a text of its own"}, Case{2, "text of its own"}, Case{7, "of its own"}})
+    {
+        SharedConstString s("a text of its own", kMemTest);
+        AllocationCounter counter;
+        s.Assign(s.c_str() + c.skip, kMemTest);
+        EXPECT_STREQ(s.c_str(), c.expected);
+        EXPECT_EQ(s.GetRefCount(), 1);
+        ASSERT_EQ(counter.Total(), 2u);
+        EXPECT_EQ(counter.All()[0].kind, kContainerAllocate);
+        EXPECT_EQ(counter.All()[1].kind, kContainerFree);
+    }
+    // Only text of its own: a shared copy keeps the block alive, and the other holder is untouched.
+    SharedConstString a("shared words", kMemTest);
+    SharedConstString b(a);
+    b.Assign(b.c_str() + 7, kMemTest);
+    EXPECT_STREQ(b.c_str(), "words");
+    EXPECT_STREQ(a.c_str(), "shared words");
+    EXPECT_EQ(a.GetRefCount(), 1);
+    // The tail of its own text that is a common string: found before the block is freed.
+    SharedConstString h("my float", kMemTest);
+    AllocationCounter counter;
+    h.Assign(h.c_str() + 3, kMemTest);
+    EXPECT_EQ(h.c_str(), CommonString_float);
+    ASSERT_EQ(counter.Total(), 1u);
+    EXPECT_EQ(counter.All()[0].kind, kContainerFree);
+}
 }

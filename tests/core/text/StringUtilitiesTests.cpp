@@ -15,10 +15,16 @@ TEST(FormatBytes, Thresholds)
     } cases[] = {
         {-1, "Unknown"}, {0, "0 B"}, {511, "511 B"}, {512, "0.5 KB"}, {1536, "1.5 KB"},
         {524287, "512.0 KB"}, {524288, "0.5 MB"}, {536870911, "512.0 MB"},
-        {536870912, "0.50 GB"}, {3LL * 1024 * 1024 * 1024, "3.00 GB"},
+        {536870912, "0.50 GB"}, {3LL * 1024 * 1024 * 1024, "3.00 GB"}, {268435456, "256.0 MB"},
+        {4294967295LL, "4.00 GB"}, {4294967296LL, "4.00 GB"},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(c.text, FormatBytes(c.bytes)) << c.bytes;
+        char buffer[kFormatBytesBufferSize];
+        FormatBytesToBuffer(buffer, sizeof(buffer), c.bytes);
+        EXPECT_STREQ(c.text, buffer) << c.bytes;
+    }
 }
 
 TEST(FormatToString, FormatsAndCutsLongResults)
@@ -136,6 +142,13 @@ TEST(Compare, CaseFoldingIsAsciiOnly)
     EXPECT_EQ(0, CompareMemoryIgnoreCase("a\0x", "A\0y", 3)); // stops after NUL
     EXPECT_EQ(0, CompareBytesN("ab\0c", "ab\0d", 4));
     EXPECT_NE(0, CompareBytesN("abc", "abd", 3));
+    // Whole-text equality: lengths must match, only 'A'-'Z' fold.
+    EXPECT_TRUE(EqualsIgnoreCase("Wait-For-Native-Debugger", "wait-for-native-debugger"));
+    EXPECT_TRUE(EqualsIgnoreCase("", ""));
+    EXPECT_FALSE(EqualsIgnoreCase("true", "truex"));
+    EXPECT_FALSE(EqualsIgnoreCase("\xC3\x89", "\xC3\xA9"));
+    EXPECT_FALSE(EqualsIgnoreCase("[", "{")); // not folded: only letters
+    EXPECT_FALSE(EqualsIgnoreCase(std::string_view("a\0b", 3), "a"));
 }
 
 TEST(Compare, PrefixesAndSuffixes)

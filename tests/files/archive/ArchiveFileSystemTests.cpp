@@ -163,7 +163,9 @@ TEST_F(ArchiveFileSystemTest, NodeSeekAndReadEdges)
     FileAccessor file;
     ASSERT_TRUE(file.OpenPath((data + "/sub/b.bin").c_str(), kFileRead));
     EXPECT_EQ(file.Size(), 100u);
-    EXPECT_TRUE(file.Seek(10, kSeekEnd));
+    EXPECT_FALSE(file.Seek(10, kSeekEnd)); // beyond the end
+    EXPECT_EQ(file.Position(), 0u);
+    EXPECT_TRUE(file.Seek(-10, kSeekEnd));
     EXPECT_EQ(file.Position(), 90u);
     uint8_t buffer[64];
     uint64_t got = 0;
@@ -171,7 +173,10 @@ TEST_F(ArchiveFileSystemTest, NodeSeekAndReadEdges)
     EXPECT_EQ(got, 10u); // only what is left of the node
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 10), std::vector<uint8_t>(hundred.begin() + 90, hundred.end()));
     EXPECT_EQ(file.Position(), 100u);
-    EXPECT_FALSE(file.Seek(100, kSeekBegin));
+    EXPECT_TRUE(file.Seek(0, kSeekEnd)); // the end itself is a position
+    EXPECT_EQ(file.Position(), 100u);
+    EXPECT_FALSE(file.Seek(101, kSeekBegin));
+    EXPECT_FALSE(file.Seek(-101, kSeekEnd));
     EXPECT_FALSE(file.Seek(-1, kSeekBegin));
     EXPECT_TRUE(file.Seek(-50, kSeekCurrent));
     EXPECT_EQ(file.Position(), 50u);
@@ -191,6 +196,44 @@ TEST_F(ArchiveFileSystemTest, NodeSeekAndReadEdges)
     a.Close();
     b.Close();
     EXPECT_EQ(Archive()->GetReader(0)->GetOpenCount(), 0);
+}
+
+// One seek gives one position whether the file is served from the archive or from disk.
+TEST_F(ArchiveFileSystemTest, SeeksAgreeWithTheSameFileOnDisk)
+{
+    WriteArchive();
+    ASSERT_TRUE(GetFileSystem()->MountPlayerDataArchive(data.c_str(), archivePath.c_str()));
+    WriteDiskFile("b-on-disk.bin", std::string(hundred.begin(), hundred.end()));
+    FileAccessor archived, onDisk;
+    ASSERT_TRUE(archived.OpenPath((data + "/sub/b.bin").c_str(), kFileRead));
+    ASSERT_TRUE(onDisk.OpenPath((data + "/b-on-disk.bin").c_str(), kFileRead));
+    struct Step
+    {
+        int64_t offset;
+        FileOrigin origin;
+        uint64_t position;
+    };
+    const Step steps[] = {{-10, kSeekEnd, 90}, {0, kSeekEnd, 100}, {-100, kSeekEnd, 0}, {-30, kSeekEnd, 70},
+                          {5, kSeekCurrent, 75}, {100, kSeekBegin, 100}, {-1, kSeekEnd, 99}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.offset) + " from " + std::to_string(int(step.origin)));
+        EXPECT_TRUE(archived.Seek(step.offset, step.origin));
+        EXPECT_TRUE(onDisk.Seek(step.offset, step.origin));
+        EXPECT_EQ(archived.Position(), step.position);
+        EXPECT_EQ(onDisk.Position(), step.position);
+    }
+    // Reading from the same place gives the same bytes.
+    ASSERT_TRUE(archived.Seek(-10, kSeekEnd));
+    ASSERT_TRUE(onDisk.Seek(-10, kSeekEnd));
+    uint8_t a[16] = {}, b[16] = {};
+    uint64_t gotA = 0, gotB = 0;
+    ASSERT_TRUE(archived.Read(16, a, &gotA));
+    ASSERT_TRUE(onDisk.Read(16, b, &gotB));
+    EXPECT_EQ(gotA, 10u);
+    EXPECT_EQ(gotB, 10u);
+    EXPECT_EQ(std::vector<uint8_t>(a, a + 10), std::vector<uint8_t>(b, b + 10));
+    EXPECT_EQ(std::vector<uint8_t>(a, a + 10), std::vector<uint8_t>(hundred.begin() + 90, hundred.end()));
 }
 
 TEST_F(ArchiveFileSystemTest, ListingsFollowWholeSegments)

@@ -9,6 +9,7 @@
 #include "../FilesTestSupport.h"
 #include "files/async/AsyncReadManager.h"
 #include "files/local/PlatformFolders.h"
+#include "files/serialize/SerializedValueTypes.h"
 #include "support/LogCapture.h"
 
 class AsyncReadManagerTest : public TempFolderTest
@@ -231,6 +232,20 @@ TEST(StreamedResource, EqualityComparesPathOffsetAndSize)
     b = a;
     b.m_Source = "other";
     EXPECT_NE(a, b);
+}
+
+// A texture's stream data (one record, declared with its serialized form) names the range
+// the read manager serves.
+TEST_F(AsyncReadManagerTest, StreamingInfoNamesTheRangeToRead)
+{
+    AsyncReadManager manager;
+    StreamingInfo info;
+    info.path = MakeFile(3);
+    info.offset = 12;
+    info.size = 5;
+    std::string out;
+    EXPECT_EQ(ReadAsync(manager, info.path.c_str(), info.offset, info.size, out), kAsyncReadComplete);
+    EXPECT_EQ(out, "file3");
 }
 
 TEST_F(AsyncReadManagerTest, DataFoldersAreCreatedOnDemand)

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/memory/MemoryManager.h"
+#include "core/memory/StackAllocator.h"
+#include "core/memory/TLSAllocator.h"
 #include "files/persistent/PersistentTestSupport.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadManager.h"
@@ -31,6 +34,8 @@ public:
         char buffer[32] = {};
         pthread_getname_np(pthread_self(), buffer, sizeof(buffer));
         threadName = buffer;
+        if (StackAllocator* stack = GetMemoryManager().GetTempAllocator()->GetThreadAllocator())
+            stackMaintenanceCount = int64_t(stack->GetFrameMaintenanceCount());
         while (holdPerform.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (performSleepMs > 0)
@@ -55,6 +60,8 @@ public:
 
     std::string m_Name;
     std::string threadName;
+    // The loading thread's temporary-stack maintenance count when Perform began; -1 unread.
+    int64_t stackMaintenanceCount = -1;
     std::atomic<bool> holdPerform{false};
     int performSleepMs = 0;
     int sliceCalls = 0;
@@ -109,6 +116,25 @@ TEST_F(PreloadManagerTest, LoadingThreadIsNamedAndRunsAtPriorityOne)
     EXPECT_EQ(1, op->mainThreadCalls);
     EXPECT_FLOAT_EQ(1.0f, op->GetProgress());
     op->Release();
+}
+
+// The loading thread tidies its temporary stack after each operation, before the next.
+TEST_F(PreloadManagerTest, LoadingThreadMaintainsItsTemporaryStackAfterEachOperation)
+{
+    PreloadManager manager;
+    std::vector<RecordingOperation*> ops;
+    for (const char* name : {"first", "second", "third"})
+    {
+        ops.push_back(TOLVA_NEW(RecordingOperation, kMemTest)(name, 0));
+        manager.AddToQueue(ops.back());
+    }
+    Pump(manager, ops);
+    ASSERT_EQ(gPerformed, (std::vector<std::string>{"first", "second", "third"}));
+    ASSERT_GE(ops[0]->stackMaintenanceCount, 0) << "the loading thread has no temporary stack";
+    EXPECT_GT(ops[1]->stackMaintenanceCount, ops[0]->stackMaintenanceCount);
+    EXPECT_GT(ops[2]->stackMaintenanceCount, ops[1]->stackMaintenanceCount);
+    for (RecordingOperation* op : ops)
+        op->Release();
 }
 
 TEST_F(PreloadManagerTest, HigherPriorityFirstEqualPrioritiesInQueueOrder)

@@ -124,7 +124,7 @@ TEST_F(BehaviourTest, ListsSpliceKeepsOrder)
     a.PushBack(n[3]);
     EXPECT_TRUE(b.empty());
     std::vector<BehaviourListNode*> seen;
-    for (BehaviourListNode* p = a.root.next; p != &a.root; p = p->next)
+    for (BehaviourListNode* p = a.begin(); p != a.end(); p = p->next)
         seen.push_back(p);
     EXPECT_EQ(seen, (std::vector<BehaviourListNode*>{&n[0], &n[1], &n[2], &n[3]}));
     n[1].RemoveFromList();

@@ -17,7 +17,7 @@ void TestBehaviour::RegisterClass()
 
 TestBehaviour::TestBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode)
 {
-    updateNode.behaviour = fixedNode.behaviour = lateNode.behaviour = this;
+    updateNode.owner = fixedNode.owner = lateNode.owner = this;
 }
 
 TestBehaviour::~TestBehaviour()

@@ -27,6 +27,14 @@ void RecordMessage(Object* receiver, int messageID, MessageData& data)
     if (data.type != nullptr && data.objectData != nullptr && data.type == TypeOf<Tolva::Component>())
         text += std::string(":") + data.objectData->GetType()->className;
     gEvents.push_back(text);
+    if (receiver != nullptr && receiver->Is<TestRecorderComponent>())
+    {
+        TestRecorderComponent& recorder = static_cast<TestRecorderComponent&>(*receiver);
+        // A copy: the hook may destroy the component that holds it.
+        std::function<void(TestRecorderComponent&, const std::string&)> hook = recorder.onMessage;
+        if (hook)
+            hook(recorder, m != nullptr ? m->messageName : "?");
+    }
 }
 }
 

@@ -24,6 +24,8 @@ public:
     uint32_t supportedMessages = 0;
     // Called from Deactivate when set.
     std::function<void(TestRecorderComponent&)> onDeactivate;
+    // Called after a message to this component is recorded, with the message's name.
+    std::function<void(TestRecorderComponent&, const std::string&)> onMessage;
 };
 
 class TestOtherComponent : public Tolva::Component

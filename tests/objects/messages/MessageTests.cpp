@@ -143,6 +143,7 @@ class FakeComponentList : public MessageReceiverList
 public:
     size_t GetReceiverCount() const override { return receivers.size(); }
     MessageReceiver GetReceiver(size_t i) const override { return receivers[i]; }
+    bool IsAlive() const override { return true; }
     std::vector<MessageReceiver> receivers;
 };
 FakeComponentList* gGrowingList = nullptr;
