@@ -71,9 +71,13 @@ TEST(BuiltinShaderParamNamesTest, NamesAliasesAndArrayNamesFindTheirIndexAndSize
         ASSERT_TRUE(Find(c.list, c.name, &index));
         EXPECT_EQ(index, c.index);
         if (c.list == kVectors)
+        {
             EXPECT_EQ(GetBuiltinVectorParamArraySize(index), c.arraySize);
+        }
         if (c.list == kMatrices)
+        {
             EXPECT_EQ(GetBuiltinMatrixParamArraySize(index), c.arraySize);
+        }
     }
     // A found name may be asked without an out value.
     EXPECT_TRUE(FindBuiltinVectorParam("_Time", nullptr));
