@@ -142,6 +142,20 @@ void MergePair(InstancingLayout& layout, int32_t first, int32_t second, int32_t 
     layout.properties.insert(layout.properties.begin() + a, merged);
 }
 
+// A parameter of an instancing buffer holds one element per instance: only arrays qualify,
+// and the shortest array limits the instances of a draw. False for a non-array, with a warning.
+bool AcceptInstanceArray(InstancingLayout& layout, const ConstantBufferParam& buffer, int32_t name, int32_t arraySize)
+{
+    if (arraySize <= 0)
+    {
+        WarningStringMsg("Instancing: Ignore non-array property '%s' declared in cb '%s'.",
+                         FastPropertyName::GetName(name), FastPropertyName::GetName(buffer.name));
+        return false;
+    }
+    layout.maxInstances = std::min(layout.maxInstances, uint32_t(arraySize));
+    return true;
+}
+
 void AddInstancingBuffer(InstancingLayout& layout, const ConstantBufferParam& buffer)
 {
     if (layout.runtimeSized)
@@ -149,26 +163,16 @@ void AddInstancingBuffer(InstancingLayout& layout, const ConstantBufferParam& bu
                               buffer.structParams[0].arraySize == 2;
     for (const ValueParam& param : buffer.valueParams)
     {
-        if (param.arraySize <= 0)
-        {
-            WarningStringMsg("Instancing: Ignore non-array property '%s' declared in cb '%s'.",
-                             FastPropertyName::GetName(param.name), FastPropertyName::GetName(buffer.name));
+        if (!AcceptInstanceArray(layout, buffer, param.name, param.arraySize))
             continue;
-        }
         const uint8_t index = BufferIndexFor(layout, buffer);
-        layout.maxInstances = std::min(layout.maxInstances, uint32_t(param.arraySize));
         AddProperty(layout, param.name, index, param.type, param.rowCount, param.columnCount, 0, uint32_t(param.index));
     }
     for (const StructParam& param : buffer.structParams)
     {
-        if (param.arraySize <= 0)
-        {
-            WarningStringMsg("Instancing: Ignore non-array property '%s' declared in cb '%s'.",
-                             FastPropertyName::GetName(param.name), FastPropertyName::GetName(buffer.name));
+        if (!AcceptInstanceArray(layout, buffer, param.name, param.arraySize))
             continue;
-        }
         const uint8_t index = BufferIndexFor(layout, buffer);
-        layout.maxInstances = std::min(layout.maxInstances, uint32_t(param.arraySize));
         for (const StructMember& member : param.members)
             AddProperty(layout, member.name, index, member.type, member.rowCount, member.columnCount,
                         uint32_t(param.structSize), uint32_t(param.offset + member.offset));
