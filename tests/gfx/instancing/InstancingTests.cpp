@@ -457,4 +457,17 @@ TEST_F(InstancingTest, ASheetOfInstanceArraysDrawsOneMeshPerMatrix)
     Build(fixedLayout, vertex);
     EXPECT_FALSE(fixedLayout.runtimeSized);
     EXPECT_FALSE(UploadDefaultInstanceData(fixedLayout));
+
+    // A limit below one struct fits no instance: the draw is refused instead of looping.
+    InstancingLayout tooSmall;
+    SetInstancingCaps(true, 128);
+    Build(tooSmall, vertex);
+    ASSERT_TRUE(tooSmall.runtimeSized);
+    EXPECT_EQ(tooSmall.maxInstances, 0u);
+    device.Get().ClearCalls();
+    LogCapture capture;
+    DrawInstancedWithSheet(tooSmall, sheet, draw);
+    EXPECT_EQ(capture.Count("Instancing: no instance fits into the instancing constant buffers; nothing is drawn."), 1u);
+    EXPECT_EQ(device.Get().CountCalls("DrawBuffers"), 0u);
+    EXPECT_FALSE(UploadDefaultInstanceData(tooSmall));
 }
