@@ -34,6 +34,8 @@ struct GlobalCallbacks
     CallbackArray graphicsCapsReady;
     // Native plug-ins' device-event callbacks: (event type; 0 is the initialise event).
     CallbackArray1<int32_t> pluginDeviceEvents;
+    // The MonoManager invokes this at the end of loading, when managed code is usable.
+    CallbackArray domainReady;
 
     static GlobalCallbacks& Get();
 };
