@@ -8,6 +8,7 @@
 #include "files/serialized/ObjectTransfer.h"
 #include "objects/base/ObjectModel.h"
 #include "player/init/RegisterPlayerClasses.h"
+#include "scripting/init/ScriptingServices.h"
 
 class FuzzObject : public EditorExtension
 {
@@ -45,6 +46,7 @@ inline void StartFuzzObjectModel()
             FuzzObject::RegisterClass();
             RegisterFilesClasses();
             RegisterPlayerClasses();
+            RegisterScriptingClasses();
         });
         started = true;
     }

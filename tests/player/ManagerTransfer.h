@@ -6,6 +6,7 @@
 
 #include "player/PlayerTestSupport.h"
 #include "files/serialize/TransferUtility.h"
+#include "files/serialize/TypeTreeListing.h"
 #include "files/serialized/ObjectTransfer.h"
 
 template<class Manager>
@@ -30,13 +31,3 @@ struct ManagerSample : ManagerView<Manager>
     ManagerSample(const ManagerSample&) = delete;
     ManagerSample& operator=(const ManagerSample&) = delete;
 };
-
-// "level type name" per node, in tree order; nodes marked align-after end with " A".
-inline std::vector<std::string> FlattenTree(const TypeTree& tree)
-{
-    std::vector<std::string> out;
-    for (const TypeTreeNode& n : tree.m_Nodes)
-        out.push_back(std::to_string(n.m_Level) + " " + tree.GetString(n.m_TypeStrOffset) + " " +
-                      tree.GetString(n.m_NameStrOffset) + ((n.m_MetaFlag & kMetaAlignAfter) != 0 ? " A" : ""));
-    return out;
-}

@@ -30,6 +30,8 @@ struct GlobalCallbacks
     CallbackArray didLoadScene;
     // The graphics start-up invokes this just before the device is made.
     CallbackArray initializingGraphics;
+    // The MonoManager invokes this at the end of loading, when managed code is usable.
+    CallbackArray domainReady;
 
     static GlobalCallbacks& Get();
 };

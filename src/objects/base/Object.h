@@ -61,19 +61,38 @@ struct EventEntry
     std::atomic<int32_t> referenceCount;
 };
 
-// The managed wrapper of an object.
-struct ScriptingObjectHandle
-{
-    uint64_t gcHandle = ~uint64_t(0); // none
-    int32_t handleKind = 0;            // 1 weak, 2 strong
-    MonoObject* cachedObject = nullptr; // set for strong handles
-};
+// A managed object: opaque to the engine outside the scripting layer.
+typedef MonoObject* ScriptingObjectPtr;
+
 inline constexpr uint64_t kNoScriptingHandle = ~uint64_t(0);
 enum ScriptingHandleKind : int32_t
 {
     kScriptingHandleNone = 0,
     kScriptingHandleWeak = 1,
     kScriptingHandleStrong = 2,
+};
+
+// The holder of a runtime GC handle, embedded in every engine object (its managed wrapper)
+// and in native records that own a managed counterpart. A strong holder caches its target,
+// so the frequent wrapper reads make no runtime call. The handle operations go through the
+// ScriptingHandleServices the scripting layer installs; without them nothing is held.
+struct ScriptingGCHandle
+{
+    uint64_t handle = kNoScriptingHandle; // a 32-bit runtime handle, zero-extended
+    int32_t kind = kScriptingHandleNone;
+    ScriptingObjectPtr cachedObject = nullptr; // the target of a strong handle
+
+    // Takes a handle of the kind on the object (a null object empties the holder). A handle
+    // the holder already held is released first.
+    void Acquire(ScriptingObjectPtr object, int32_t handleKind);
+    void AcquireStrong(ScriptingObjectPtr object) { Acquire(object, kScriptingHandleStrong); }
+    void AcquireWeak(ScriptingObjectPtr object) { Acquire(object, kScriptingHandleWeak); }
+    // Frees the runtime handle when set and empties the holder; an empty holder makes no call.
+    void Release();
+    // The target: the cached object of a strong holder, the handle's target otherwise, null
+    // when empty or collected.
+    ScriptingObjectPtr Resolve() const;
+    bool HasHandle() const { return handle != kNoScriptingHandle; }
 };
 
 // Flag word layout.
@@ -160,8 +179,9 @@ public:
     bool HasEvent(ObjectEventCallback callback, void* userData) const;
     void InvokeEvent(int kind);
 
-    const ScriptingObjectHandle& GetScriptingHandle() const { return scriptingHandle; }
-    bool HasScriptingHandle() const { return scriptingHandle.gcHandle != kNoScriptingHandle; }
+    const ScriptingGCHandle& GetScriptingHandle() const { return scriptingHandle; }
+    ScriptingGCHandle& GetScriptingHandle() { return scriptingHandle; }
+    bool HasScriptingHandle() const { return scriptingHandle.HasHandle(); }
 
     // Delivers a message to this one object when its class handles it (no restriction
     // check; that is the game object's delivery).
@@ -183,7 +203,7 @@ private:
     int32_t instanceID;
     uint32_t flags;
     EventEntry* eventList;
-    ScriptingObjectHandle scriptingHandle;
+    ScriptingGCHandle scriptingHandle;
 };
 
 // Managed code reads an object's instance ID at this byte offset of the native object
@@ -220,6 +240,8 @@ struct ObjectClassDescription
     // Attributes the class carries itself (derived classes do not inherit them).
     const RuntimeTypeAttribute* attributes = nullptr;
     uint64_t attributeCount = 0;
+    // The engine module the class belongs to ("Core" when null); names its managed assembly.
+    const char* module = nullptr;
 };
 
 // Builds T's registration (base, factory, size, name ...) and registers it with the global
@@ -309,7 +331,10 @@ class ScriptingHandleServices
 {
 public:
     virtual ~ScriptingHandleServices() = default;
+    // A strong, pinned handle.
     virtual uint64_t NewStrongHandle(MonoObject* managed) = 0;
+    // A weak handle without resurrection tracking.
+    virtual uint64_t NewWeakHandle(MonoObject* managed) = 0;
     virtual MonoObject* GetHandleTarget(uint64_t handle) = 0;
     virtual void FreeHandle(uint64_t handle) = 0;
     // Clears the native-object pointer that the managed object caches in its first field.

@@ -10,6 +10,7 @@
 #include "files/serialize/TypeTreeByteSwap.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialize/TransferUtility.h"
+#include "files/serialize/TypeTreeListing.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
 #include "support/LogCapture.h"
@@ -81,16 +82,6 @@ std::vector<std::string> BuiltinLayerNames()
     layers[4] = "Water";
     layers[5] = "UI";
     return layers;
-}
-
-// "level type name" per node, in tree order; nodes marked align-after end with " A".
-std::vector<std::string> FlattenTree(const TypeTree& tree)
-{
-    std::vector<std::string> out;
-    for (const TypeTreeNode& n : tree.m_Nodes)
-        out.push_back(std::to_string(n.m_Level) + " " + tree.GetString(n.m_TypeStrOffset) + " " + tree.GetString(n.m_NameStrOffset) +
-                      ((n.m_MetaFlag & kMetaAlignAfter) != 0 ? " A" : ""));
-    return out;
 }
 
 // Version 1 of the layout: the layers as single fields, sorting layers without IDs.
