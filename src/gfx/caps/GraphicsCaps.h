@@ -17,6 +17,8 @@ struct GraphicsCaps
     bool requiresDefaultVertexBuffers = false;
     // Start-up makes the deferred GPU request queue.
     bool usesGpuRequestQueue = false;
+    // Shaders may write into textures and buffers bound as random-write targets.
+    bool hasRandomWriteTargets = false;
     int32_t maxRenderTextureSize = 128;
     // The one field the device's SetCapabilityValue writes.
     int32_t deviceCapabilityValue = 0;
