@@ -560,6 +560,12 @@ public:
     bool ViewportCoversRenderTarget(const RectInt& viewport) const;
     // A handle for a geometry job slot.
     uint32_t AllocateGeometryJobHandle();
+    // Releases a handle of this device's table alone; false when it was not live. The device
+    // client keeps the handles while the real device keeps the slots of the same indices.
+    bool ReleaseGeometryJobHandleEntry(uint32_t handle);
+    void ReleaseAllGeometryJobHandles();
+    // Waits for the job of a slot and ends its buffer writes, whatever handle named it.
+    void CompleteGeometryJobSlotAt(uint32_t index);
     // Device work that SyncPendingJobs waits for.
     void AddPendingJobFence(const JobWaitHandle& fence);
 

@@ -8,6 +8,12 @@
 
 #include "gfx/device/GfxDevice.h"
 
+// A bool item: a 4-byte slot whose first byte is 0 or 1 (the other three mean nothing).
+struct GfxCmdBool
+{
+    uint8_t value;
+};
+
 // Clear: flags, colour, depth, stencil.
 struct GfxCmdClear
 {

@@ -129,7 +129,15 @@ bool GfxDeviceClient::StartWorkerThread()
 {
     if (!m_Threaded || m_Worker == nullptr || m_RealDevice == nullptr)
         return false;
-    return m_Worker->StartThread();
+    if (m_Worker->StartThread())
+        return true;
+    // Nobody would read the queue: the client forwards every call instead.
+    TOLVA_DELETE(m_Contexts[0].stream, kMemGfxThread);
+    m_Writer.SetStream(nullptr);
+    m_QueueWriter.SetStream(nullptr);
+    m_Threaded = false;
+    m_Serializing = false;
+    return false;
 }
 
 void GfxDeviceClient::RefreshBackBufferRecords()

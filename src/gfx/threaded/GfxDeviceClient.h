@@ -330,6 +330,24 @@ private:
     // into the command queue, whatever stream is current: only the worker answers them.
     GfxCommandWriter& BeginCommand(GfxCommandId id);
     void EndCommand(GfxCommandId id);
+    // A whole command whose payload is the given items in order (32-bit bool words are given
+    // as uint32_t, bool slots as GfxCmdBool), followed by its after-step.
+    template<class... Items>
+    void RecordCommand(GfxCommandId id, const Items&... items)
+    {
+        GfxCommandWriter& writer = BeginCommand(id);
+        (writer.Write(items), ...);
+        EndCommand(id);
+    }
+    // Runs a call on the real device while this thread holds it (the worker lends it for
+    // the call when threaded): for the few operations whose payload the stream cannot carry.
+    template<class Call>
+    void RunOnRealDevice(Call&& call)
+    {
+        AcquireThreadOwnership();
+        call(*m_RealDevice);
+        ReleaseThreadOwnership();
+    }
     void SubmitCommands();
     void WaitForReply();
     void MarkRecordingInvalid() { m_CurrentContext->recordingInvalid = true; }

@@ -4,8 +4,8 @@
 #include "core/memory/MemoryManager.h"
 #include "core/threads/Thread.h"
 #include "core/threads/ThreadId.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
-#include "gfx/device/GfxThreadableDevice.h"
 
 namespace
 {
@@ -64,8 +64,7 @@ void GfxDeviceWorker::RunThread()
 {
     m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership(GetCurrentThreadID());
-    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice))
-        threadable->ThreadableHook();
+    m_OwnsDevice.store(true, std::memory_order_release);
     Run(*m_Stream);
 }
 

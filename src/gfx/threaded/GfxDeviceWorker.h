@@ -87,7 +87,7 @@ private:
     GfxDeviceStats m_Stats;
     std::atomic<uint32_t> m_CompletedFence{0};
     std::atomic<int32_t> m_PresentedFrame{0};
-    std::atomic<bool> m_OwnsDevice{true};
+    std::atomic<bool> m_OwnsDevice{false};
 };
 
 // Makes the worker for a client's stream, allocated with the graphics device's label. The
