@@ -376,9 +376,14 @@ private:
     void UpdateSurfaceLoadTracking(const GfxRenderTargetSetup& setup);
     void CheckSurfaceSizes() const;
     int32_t CurrentTargetDimension(bool width) const;
-    // Storage creation and texture binding through the real surface (direct path).
-    bool CallOnRealSurface(RenderSurfaceBase* surface, bool (*call)(GfxDevice&, RenderSurfaceBase*, int32_t),
-                           int32_t value);
+    // Storage creation and texture binding: the command (surface, value), or the call on the
+    // real surface after it took the record's description.
+    bool RecordOrCallOnRealSurface(GfxCommandId id, RenderSurfaceBase* surface,
+                                   bool (*call)(GfxDevice&, RenderSurfaceBase*, int32_t), int32_t value);
+    // A state object for a description: the client's, made on first use together with the
+    // real one (at once, or by the worker from the recorded command).
+    template<class Desc>
+    auto CreateStateObject(GfxCommandId id, const Desc& desc, auto createReal);
 
     void WriteTextureUpload(GfxCommandId id, TextureID texture, const TextureUploadDesc& upload, bool pointerFormAllowed);
     void WriteObjectName(GfxCommandId id, const void* object, const char* name);

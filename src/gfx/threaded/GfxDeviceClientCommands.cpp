@@ -55,48 +55,38 @@ void GfxDeviceClient::InvokeNativeHook()
 
 // ---- State objects
 
-const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+template<class Desc>
+auto GfxDeviceClient::CreateStateObject(GfxCommandId id, const Desc& desc, auto createReal)
 {
     bool created = false;
-    ClientBlendState* object = m_StateObjects.FindOrCreate(state, &created);
-    if (created && IsGateOpen(kGfxCmdCreateBlendState))
-        RecordCommand(kGfxCmdCreateBlendState, static_cast<const void*>(object));
+    auto* object = m_StateObjects.FindOrCreate(desc, &created);
+    if (created && IsGateOpen(id))
+        RecordCommand(id, static_cast<const void*>(object));
     else if (created)
-        object->realState = m_RealDevice->CreateBlendState(state);
+        object->realState = createReal(*m_RealDevice);
     return object;
+}
+
+const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    return CreateStateObject(kGfxCmdCreateBlendState, state, [&](GfxDevice& real) { return real.CreateBlendState(state); });
 }
 
 const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
 {
-    bool created = false;
-    ClientDepthState* object = m_StateObjects.FindOrCreate(state, &created);
-    if (created && IsGateOpen(kGfxCmdCreateDepthState))
-        RecordCommand(kGfxCmdCreateDepthState, static_cast<const void*>(object));
-    else if (created)
-        object->realState = m_RealDevice->CreateDepthState(state);
-    return object;
+    return CreateStateObject(kGfxCmdCreateDepthState, state, [&](GfxDevice& real) { return real.CreateDepthState(state); });
 }
 
 const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
 {
-    bool created = false;
-    ClientStencilState* object = m_StateObjects.FindOrCreate(state, &created);
-    if (created && IsGateOpen(kGfxCmdCreateStencilState))
-        RecordCommand(kGfxCmdCreateStencilState, static_cast<const void*>(object));
-    else if (created)
-        object->realState = m_RealDevice->CreateStencilState(state);
-    return object;
+    return CreateStateObject(kGfxCmdCreateStencilState, state,
+                             [&](GfxDevice& real) { return real.CreateStencilState(state); });
 }
 
 const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
 {
-    bool created = false;
-    ClientRasterState* object = m_StateObjects.FindOrCreate(state, &created);
-    if (created && IsGateOpen(kGfxCmdCreateRasterState))
-        RecordCommand(kGfxCmdCreateRasterState, static_cast<const void*>(object));
-    else if (created)
-        object->realState = m_RealDevice->CreateRasterState(state);
-    return object;
+    return CreateStateObject(kGfxCmdCreateRasterState, state,
+                             [&](GfxDevice& real) { return real.CreateRasterState(state); });
 }
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)

@@ -482,9 +482,14 @@ void GfxDeviceClient::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, cons
     RecordCommand(kGfxCmdCopyRenderSurfaceDesc, static_cast<const void*>(target), static_cast<const void*>(from));
 }
 
-bool GfxDeviceClient::CallOnRealSurface(RenderSurfaceBase* surface,
-                                        bool (*call)(GfxDevice&, RenderSurfaceBase*, int32_t), int32_t value)
+bool GfxDeviceClient::RecordOrCallOnRealSurface(GfxCommandId id, RenderSurfaceBase* surface,
+                                                bool (*call)(GfxDevice&, RenderSurfaceBase*, int32_t), int32_t value)
 {
+    if (IsGateOpen(id))
+    {
+        RecordCommand(id, static_cast<const void*>(surface), value);
+        return true;
+    }
     RenderSurfaceBase* real = RealSurfaceOf(surface);
     if (real == nullptr)
         return false;
@@ -497,39 +502,30 @@ bool GfxDeviceClient::CallOnRealSurface(RenderSurfaceBase* surface,
 
 bool GfxDeviceClient::CreateColorSurfaceStorage(RenderSurfaceBase* surface, int32_t format)
 {
-    if (!IsGateOpen(kGfxCmdCreateColorSurfaceStorage))
-    {
-        return CallOnRealSurface(surface, [](GfxDevice& real, RenderSurfaceBase* s, int32_t f) {
-            return real.CreateColorSurfaceStorage(s, f);
-        }, format);
-    }
-    RecordCommand(kGfxCmdCreateColorSurfaceStorage, static_cast<const void*>(surface), format);
-    return true;
+    return RecordOrCallOnRealSurface(kGfxCmdCreateColorSurfaceStorage, surface,
+                                     [](GfxDevice& real, RenderSurfaceBase* s, int32_t f) {
+                                         return real.CreateColorSurfaceStorage(s, f);
+                                     },
+                                     format);
 }
 
 bool GfxDeviceClient::CreateDepthSurfaceStorage(RenderSurfaceBase* surface, int32_t depthFormat)
 {
-    if (!IsGateOpen(kGfxCmdCreateDepthSurfaceStorage))
-    {
-        return CallOnRealSurface(surface, [](GfxDevice& real, RenderSurfaceBase* s, int32_t f) {
-            return real.CreateDepthSurfaceStorage(s, f);
-        }, depthFormat);
-    }
-    RecordCommand(kGfxCmdCreateDepthSurfaceStorage, static_cast<const void*>(surface), depthFormat);
-    return true;
+    return RecordOrCallOnRealSurface(kGfxCmdCreateDepthSurfaceStorage, surface,
+                                     [](GfxDevice& real, RenderSurfaceBase* s, int32_t f) {
+                                         return real.CreateDepthSurfaceStorage(s, f);
+                                     },
+                                     depthFormat);
 }
 
 void GfxDeviceClient::UpdateSurfaceTexture(RenderSurfaceBase* surface, TextureID source)
 {
-    if (!IsGateOpen(kGfxCmdUpdateSurfaceTexture))
-    {
-        CallOnRealSurface(surface, [](GfxDevice& real, RenderSurfaceBase* s, int32_t texture) {
-            real.UpdateSurfaceTexture(s, TextureID(texture));
-            return true;
-        }, source.m_ID);
-        return;
-    }
-    RecordCommand(kGfxCmdUpdateSurfaceTexture, static_cast<const void*>(surface), source);
+    RecordOrCallOnRealSurface(kGfxCmdUpdateSurfaceTexture, surface,
+                              [](GfxDevice& real, RenderSurfaceBase* s, int32_t texture) {
+                                  real.UpdateSurfaceTexture(s, TextureID(texture));
+                                  return true;
+                              },
+                              source.m_ID);
 }
 
 void GfxDeviceClient::ColorSurfaceHook(RenderSurfaceBase* surface)

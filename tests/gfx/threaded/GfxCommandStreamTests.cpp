@@ -130,7 +130,9 @@ TEST(GfxCommandStreamTest, DataBlocksGoInlineUpToHalfTheRingAndStreamedBeyondBut
         writer.WriteDataBlock(data.data(), data.size(), false);
         writer.Submit();
         if (c.form == kGfxDataBlockInline)
+        {
             EXPECT_EQ(stream.GetWritePosition() - start, (c.size + 3) & ~size_t(3)) << c.size;
+        }
         if (c.mode == ThreadedStreamBuffer::kModeGrowable)
             continue;
         GfxCommandDecoder decoder(stream);
