@@ -86,9 +86,10 @@ void GfxDeviceWorker::Present(bool signal, int32_t eye, int32_t presentNumber)
         m_RealDevice->PresentFrame();
     else
         m_RealDevice->PresentFrameForEye(eye);
+    // The frame is counted before the client may wake and look at it.
+    m_PresentedFrame.store(presentNumber, std::memory_order_release);
     if (signal)
         m_PresentSemaphore.Signal();
-    m_PresentedFrame.store(presentNumber, std::memory_order_release);
 }
 
 void GfxDeviceWorker::CompleteCPUFence()

@@ -34,10 +34,13 @@ public:
         GfxDecodedCommand command;
         while (decoder.ReadCommand(command))
         {
+            // Kept before it is performed: the client may look as soon as it is answered.
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Commands.push_back(command);
+            }
             if (!Perform(command))
                 break;
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Commands.push_back(std::move(command));
         }
     }
 
