@@ -114,6 +114,11 @@ function(tolva_add_fuzzer name source)
     endif()
   else()
     target_link_libraries(${name} PRIVATE tolva_fuzz_driver)
+    # Sanitizer builds check the same inputs for memory and thread faults at many times the
+    # cost per run; a twentieth of the mutations keeps the run within the test timeout.
+    if(TOLVA_SANITIZE)
+      math(EXPR ARG_RUNS "${ARG_RUNS} / 20")
+    endif()
     add_test(NAME ${name} COMMAND ${name} --runs=${ARG_RUNS} ${ARG_CORPUS})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   endif()

@@ -1,7 +1,8 @@
 // The class-library image "mscorlib.dll": the classes the runtime itself needs, and the
-// bodies of String, Array, Exception and List.
+// bodies of Object, String and Array.
 #include <cstring>
 
+#include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/Array.h"
@@ -87,7 +88,7 @@ cilnat::Ref<String> String::New(std::string_view utf8)
 {
     int64_t units = Utf8ToUtf16(utf8.data(), utf8.size(), nullptr);
     if (units > INT32_MAX)
-        cilnat::RaiseSystemException("OutOfMemoryException", "%s", "Insufficient memory to continue the execution of the program.");
+        cilnat::RaiseNew<OutOfMemoryException>();
     String* string = cilnat::AllocateString(int32_t(units));
     Utf8ToUtf16(utf8.data(), utf8.size(), string->Chars());
     return string;
@@ -169,7 +170,7 @@ cilnat::Ref<String> Concat(cilnat::Ref<String> a, cilnat::Ref<String> b)
     int32_t la = a.Get() ? a.Get()->Length() : 0;
     int32_t lb = b.Get() ? b.Get()->Length() : 0;
     if (int64_t(la) + lb > INT32_MAX)
-        cilnat::RaiseSystemException("OutOfMemoryException", "%s", "Insufficient memory to continue the execution of the program.");
+        cilnat::RaiseNew<OutOfMemoryException>();
     String* s = cilnat::AllocateString(la + lb);
     if (la)
         std::memcpy(s->Chars(), a.Get()->Chars(), size_t(la) * 2);
@@ -183,64 +184,103 @@ cilnat::Ref<Array> Array::New(cilnat::ClassInfo* elementClass, int32_t length)
     return cilnat::AllocateArray(cilnat::GetArrayClass(elementClass, 1), length);
 }
 
-void Array::CheckIndex(int32_t index) const
+void Array::RaiseIndexOutOfRange()
 {
-    if (index < 0 || index >= m_Length)
-        cilnat::RaiseSystemException("IndexOutOfRangeException", "%s", "Index was outside the bounds of the array.");
+    cilnat::RaiseNew<IndexOutOfRangeException>("Index was outside the bounds of the array.");
 }
 
-cilnat::Ref<String> Exception::GetMessage()
+bool Object::Equals(cilnat::Ref<Object> other)
 {
-    if (_message.Get() != nullptr)
-        return _message;
-    if (const char* text = cilnat::DefaultExceptionMessage(GetClass()))
-        return String::New(text);
-    return String::New(std::string("Exception of type '") + GetClass()->fullName + "' was thrown.");
-}
-
-cilnat::Ref<String> Exception::ToString()
-{
-    std::string text = GetClass()->fullName;
-    cilnat::Ref<String> message = GetMessage();
-    if (message.Get() != nullptr && message->Length() > 0)
-        text += ": " + message->ToUtf8();
-    if (_stackTraceString.Get() != nullptr)
-        text += "\n" + _stackTraceString->ToUtf8();
-    return String::New(text);
-}
-
-cilnat::Ref<String> ArgumentException::GetMessage()
-{
-    cilnat::Ref<String> message = Exception::GetMessage();
-    if (_paramName.Get() == nullptr || _paramName->Length() == 0)
-        return message;
-    return String::New(message->ToUtf8() + "\nParameter name: " + _paramName->ToUtf8());
-}
-
-namespace Collections::Generic
-{
-uint8_t* ListBase::AddSlot(cilnat::ClassInfo* elementClass)
-{
-    int32_t capacity = _items.Get() ? _items->Length() : 0;
-    int32_t size = cilnat::ElementSizeForTypeCode(elementClass->byvalType.typeCode, elementClass);
-    if (size <= 0)
-        cilnat::RaiseSystemException("ArgumentException", "Cannot store elements of '%s' in a list.", elementClass->fullName.c_str());
-    if (_size == capacity)
+    Object* o = other.Get();
+    if (o == this)
+        return true;
+    cilnat::ClassInfo* klass = GetClass();
+    // Boxed values compare by class and bytes (floats by value, so NaN equals NaN).
+    if (o != nullptr && klass != nullptr && klass->isValueType && o->GetClass() == klass)
     {
-        int32_t grown = capacity == 0 ? DefaultCapacity : (capacity > INT32_MAX / 2 ? INT32_MAX : capacity * 2);
-        cilnat::Ref<Array> items = Array::New(elementClass, grown);
-        if (_size > 0)
-            std::memcpy(items->Data(), _items->Data(), size_t(_size) * size_t(size));
-        _items = items;
+        const char* a = reinterpret_cast<const char*>(this) + 16;
+        const char* b = reinterpret_cast<const char*>(o) + 16;
+        if (klass->byvalType.typeCode == cilnat::kTypeR4)
+            return Collections::Generic::EqualityComparer<float>::Equals(*reinterpret_cast<const float*>(a),
+                                                                         *reinterpret_cast<const float*>(b));
+        if (klass->byvalType.typeCode == cilnat::kTypeR8)
+            return Collections::Generic::EqualityComparer<double>::Equals(*reinterpret_cast<const double*>(a),
+                                                                          *reinterpret_cast<const double*>(b));
+        return std::memcmp(a, b, size_t(klass->valueSize)) == 0;
     }
-    ++_version;
-    return _items->Data() + size_t(_size++) * size_t(size);
+    return false;
 }
-} // namespace Collections::Generic
+
+int32_t Object::GetHashCode()
+{
+    cilnat::ClassInfo* klass = GetClass();
+    if (klass != nullptr && klass->isValueType)
+    {
+        const char* data = reinterpret_cast<const char*>(this) + 16;
+        using namespace Collections::Generic;
+        uint8_t code = klass->isEnum && klass->elementClass ? klass->elementClass->byvalType.typeCode : klass->byvalType.typeCode;
+        switch (code)
+        {
+            case cilnat::kTypeBoolean:
+                return EqualityComparer<bool>::GetHashCode(*reinterpret_cast<const bool*>(data));
+            case cilnat::kTypeChar:
+                return EqualityComparer<char16_t>::GetHashCode(*reinterpret_cast<const char16_t*>(data));
+            case cilnat::kTypeI1:
+                return EqualityComparer<int8_t>::GetHashCode(*reinterpret_cast<const int8_t*>(data));
+            case cilnat::kTypeU1:
+                return *reinterpret_cast<const uint8_t*>(data);
+            case cilnat::kTypeI2:
+                return EqualityComparer<int16_t>::GetHashCode(*reinterpret_cast<const int16_t*>(data));
+            case cilnat::kTypeU2:
+                return *reinterpret_cast<const uint16_t*>(data);
+            case cilnat::kTypeI4:
+            case cilnat::kTypeU4:
+                return *reinterpret_cast<const int32_t*>(data);
+            case cilnat::kTypeI8:
+            case cilnat::kTypeU8:
+                return EqualityComparer<int64_t>::GetHashCode(*reinterpret_cast<const int64_t*>(data));
+            case cilnat::kTypeR4:
+                return EqualityComparer<float>::GetHashCode(*reinterpret_cast<const float*>(data));
+            case cilnat::kTypeR8:
+                return EqualityComparer<double>::GetHashCode(*reinterpret_cast<const double*>(data));
+            default:
+            {
+                uint32_t h = 0;
+                for (int32_t i = 0; i + 4 <= klass->valueSize; i += 4)
+                {
+                    uint32_t w;
+                    std::memcpy(&w, data + i, 4);
+                    h = (h << 5 | h >> 27) ^ w;
+                }
+                return int32_t(h);
+            }
+        }
+    }
+    // Objects never move, so the address gives a hash that never changes.
+    uint64_t address = reinterpret_cast<uintptr_t>(this) >> 4;
+    return int32_t(uint32_t(address * 2654435761u) & 0x7FFFFFFF);
+}
+
 } // namespace System
 
 namespace cilnat
 {
+Ref<System::String> ConcatText(const char* utf8)
+{
+    return System::String::New(utf8);
+}
+
+Ref<System::String> ConcatText(Ref<System::Object> value)
+{
+    Ref<System::String> text = value.Object() != nullptr ? value->ToString() : nullptr;
+    return text.Object() != nullptr ? text : System::String::Empty();
+}
+
+Ref<System::String> ConcatText(char16_t c)
+{
+    return System::String::NewUtf16(&c, 1);
+}
+
 namespace
 {
 template<class T>
@@ -263,10 +303,9 @@ void RegisterCorlib()
     registered = true;
     ImageBuilder image("mscorlib.dll");
     const uint32_t kSerializable = kTypeAttrPublic | kTypeAttrSerializable;
-    image.Class<System::Object, void>("System", "Object", kSerializable).Method<&System::Object::ToString>("ToString",
-        kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrHideBySig);
-    image.Class<System::ValueType, System::Object>("System", "ValueType", kSerializable | kTypeAttrAbstract);
-    image.Class<System::Enum, System::ValueType>("System", "Enum", kSerializable | kTypeAttrAbstract);
+    image.Class<System::Object>("System", "Object", kSerializable);
+    image.Class<System::ValueType>("System", "ValueType", kSerializable | kTypeAttrAbstract);
+    image.Class<System::Enum>("System", "Enum", kSerializable | kTypeAttrAbstract);
     ClassSlot<void>() = image.Primitive<VoidValue>("System", "Void", kTypeVoid);
     Primitive<bool>(image, "Boolean", kTypeBoolean);
     Primitive<char16_t>(image, "Char", kTypeChar);
@@ -281,23 +320,22 @@ void RegisterCorlib()
     Primitive<float>(image, "Single", kTypeR4);
     Primitive<double>(image, "Double", kTypeR8);
     Primitive<void*>(image, "IntPtr", kTypeI);
-    image.Class<System::String>("System", "String", kSerializable | kTypeAttrSealed)
-        .Field("m_stringLength", &System::String::m_Length, kFieldAttrPrivate)
-        .Field("m_firstChar", &System::String::m_FirstChar, kFieldAttrPrivate);
-    ClassSlot<System::String>()->byvalType.typeCode = kTypeString;
-    ClassSlot<System::String>()->byrefType.typeCode = kTypeString;
-    ClassSlot<System::String>()->instanceSize = 20;
-    image.Class<System::Array>("System", "Array", kSerializable | kTypeAttrAbstract);
-    image.Class<System::Type>("System", "Type", kSerializable)
-        .Field("_impl", &System::Type::m_Impl, kFieldAttrPrivate);
+    // Strings and arrays are laid out by the runtime; the string's two fields carry the
+    // class library's names, so they are listed here by hand.
+    ClassInfo* string = image.Class<System::String>("System", "String", kSerializable | kTypeAttrSealed)
+                            .Field("m_stringLength", &System::String::m_Length, kFieldAttrPrivate)
+                            .Field("m_firstChar", &System::String::m_FirstChar, kFieldAttrPrivate)
+                            .Class();
+    string->byvalType.typeCode = kTypeString;
+    string->byrefType.typeCode = kTypeString;
+    string->instanceSize = 20;
+    string->runtimeLayout = true;
+    string->instantiable = false;
+    image.Class<System::Array>("System", "Array", kSerializable | kTypeAttrAbstract).Class()->runtimeLayout = true;
     image.Class<System::Attribute>("System", "Attribute", kSerializable | kTypeAttrAbstract);
-    image.Class<System::Exception>("System", "Exception", kSerializable)
-        .Field("_message", &System::Exception::_message, kFieldAttrPrivate)
-        .Field("_innerException", &System::Exception::_innerException, kFieldAttrPrivate)
-        .Field("_stackTraceString", &System::Exception::_stackTraceString, kFieldAttrPrivate)
-        .Method<&System::Exception::GetMessage>("get_Message", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrSpecialName)
-        .Method<&System::Exception::GetStackTrace>("get_StackTrace", kMethodAttrPublic | kMethodAttrSpecialName)
-        .Method<&System::Exception::ToString>("ToString", kMethodAttrPublic | kMethodAttrVirtual | kMethodAttrHideBySig);
+    image.Class<System::NonSerializedAttribute>("System", "NonSerializedAttribute", kTypeAttrPublic | kTypeAttrSealed);
+    image.Class<System::Type>("System", "Type", kSerializable).Field("_impl", &System::Type::m_Impl, kFieldAttrPrivate);
+    image.Class<System::Exception>("System", "Exception", kSerializable);
     image.Class<System::SystemException>("System", "SystemException", kSerializable);
     image.Class<System::NullReferenceException>("System", "NullReferenceException", kSerializable);
     image.Class<System::InvalidCastException>("System", "InvalidCastException", kSerializable);
@@ -312,19 +350,10 @@ void RegisterCorlib()
     image.Class<System::MissingMemberException>("System", "MissingMemberException", kSerializable);
     image.Class<System::MissingMethodException>("System", "MissingMethodException", kSerializable);
     image.Class<System::TypeInitializationException>("System", "TypeInitializationException", kSerializable | kTypeAttrSealed);
-    image.Class<System::ArgumentException>("System", "ArgumentException", kSerializable)
-        .Field("_paramName", &System::ArgumentException::_paramName, kFieldAttrPrivate);
+    image.Class<System::ArgumentException>("System", "ArgumentException", kSerializable);
     image.Class<System::ArgumentNullException>("System", "ArgumentNullException", kSerializable);
     image.Class<System::ArgumentOutOfRangeException>("System", "ArgumentOutOfRangeException", kSerializable);
-
-    using System::Collections::Generic::ListBase;
-    image.Class<ListBase>("System.Collections.Generic", "List`1", kSerializable)
-        .GenericDefinition()
-        .StaticField("DefaultCapacity", &ListBase::DefaultCapacity, kFieldAttrPrivate | kFieldAttrLiteral)
-        .Field("_items", &ListBase::_items, kFieldAttrPrivate)
-        .Field("_size", &ListBase::_size, kFieldAttrPrivate)
-        .Field("_version", &ListBase::_version, kFieldAttrPrivate);
-    // Fields of the generic definition do not resolve a closed element type.
+    image.Class<System::Collections::Generic::ListBase>("System.Collections.Generic", "List`1", kSerializable, {"T"});
     RegisterClassLibrary(image);
 }
 } // namespace cilnat

@@ -7,9 +7,11 @@
 // - nothing of the body runs until the first MoveNext;
 // - `co_yield nullptr`, `co_yield someObject` and `co_yield value` (boxed) set Current;
 // - an exception raised by the body leaves the enumerator finished and surfaces from the
-//   MoveNext that ran it.
+//   MoveNext that ran it;
+// - each step is a frame of managed stack traces named after the iterator method.
 #include <coroutine>
 #include <exception>
+#include <source_location>
 #include <type_traits>
 
 #include "cilnat/Class.h"
@@ -21,18 +23,21 @@ void* AllocateCoroutineFrame(size_t size);   // collector memory, scanned; raise
 
 struct CoroutinePromise;
 
-// The enumerator of one iterator call.
-class CoroutineIterator : public System::Collections::IEnumerator
+// The enumerator of one iterator call. Its fields carry the names compiled iterators give
+// them, so the class library's list registers them by hand.
+class CoroutineIterator : public System::Object, public System::Collections::IEnumerator
 {
-    CIL_CLASS(CoroutineIterator, System::Collections::IEnumerator)
+    CIL_CLASS(CoroutineIterator, System::Object, System::Collections::IEnumerator)
 public:
     CoroutineIterator() {}
 
-    bool MoveNext() override;
-    Ref<System::Object> get_Current() override { return m_Current; }
-    void Reset() override;   // NotSupportedException, as compiled iterators do
-    void Finalize() override;
+    CIL_OVERRIDE_METHOD(public, bool, MoveNext, ());
+    CIL_OVERRIDE_METHOD(public, Ref<System::Object>, get_Current, ()) { return m_Current; }
+    CIL_OVERRIDE_METHOD(public, void, Reset, ());   // NotSupportedException, as compiled iterators do
+    CIL_PROPERTY(Current, get_Current, );
 
+public:
+    void Finalize() override;
     bool IsFinished() const { return m_State == kFinished; }
     // The frame's parameters and locals while the body can still run.
     static void CilWalkStorage(const System::Object* self, RuntimeLivenessState* walk);
@@ -48,12 +53,20 @@ public:
     void* m_Frame;                  // the coroutine frame (collector memory)
     Ref<System::Object> m_Current;
     int32_t m_State;
+    int32_t m_Padding;
+    const char* m_Function;         // the iterator method's C++ signature, for its stack-trace frame
+    const MethodInfo* m_Method;     // the method that frame names, found on the first step
 };
 
 struct CoroutinePromise
 {
+    // The default argument is evaluated where the coroutine builds its promise: inside the
+    // iterator method, whose name it records.
+    explicit CoroutinePromise(std::source_location where = std::source_location::current()) : function(where.function_name()) {}
+
     System::Object* current = nullptr;
     std::exception_ptr exception;
+    const char* function;
 
     static void* operator new(size_t size) { return AllocateCoroutineFrame(size); }
     // The collector reclaims the frame once nothing refers to it.
@@ -75,12 +88,16 @@ struct CoroutinePromise
     {
         using D = std::remove_cvref_t<V>;
         if constexpr (kIsRef<D>)
-            current = static_cast<System::Object*>(value.Get());
+            current = value.Object();
         else
-            current = Box<D>(value).Get();
+            current = Box<D>(value).Object();
         return {};
     }
 };
+
+// The method record an iterator's frames name: the registered method of that C++ name, or
+// a record made once for a method the registry does not list.
+const MethodInfo* IteratorMethod(const char* function);
 } // namespace cilnat
 
 template<class... Args>

@@ -11,7 +11,6 @@ class Event
 {
 public:
     Event() : m_Delegate(nullptr) {}
-    explicit Event(PrototypeTag) : m_Delegate(nullptr) {}
 
     void Add(Ref<D> handler)
     {

@@ -1,6 +1,6 @@
-// Allocation and collection over the Boehm-Demers-Weiser collector: objects, strings and
-// arrays, GC handles, finalizers run at safe points on the main thread, and the threads
-// the collector must know about.
+// Allocation and collection over the Boehm-Demers-Weiser collector: the collector's start
+// and settings, objects, boxes, strings and arrays, GC handles, finalizers run at safe
+// points on the main thread, and the threads the collector must know about.
 #define GC_THREADS
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>
@@ -16,6 +16,7 @@
 
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
+#include "cilnat/ThreadState.h"
 #include "core/logging/Log.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/Exception.h"
@@ -23,12 +24,15 @@
 
 namespace cilnat
 {
+std::atomic<bool> gFinalizersPending{false};
+
 namespace
 {
+std::mutex gSettingsMutex;
+CollectorSettings gSettings;
+bool gCollectorStarted = false;
 std::once_flag gGcInitOnce;
 bool gGcStress = false;
-pthread_t gRuntimeMainThread;
-bool gHasRuntimeMainThread = false;
 
 // Largest string length the runtime accepts, as the class library's limit.
 constexpr int64_t kMaxStringLength = 0x3FFFFFDF;
@@ -63,15 +67,60 @@ void GC_CALLBACK RunFinalizer(void* object, void*)
     }
 }
 
+// The collector found objects waiting for their finalizers (at most once per collection).
+void GC_CALLBACK OnFinalizersReady()
+{
+    gFinalizersPending.store(true, std::memory_order_relaxed);
+}
+
 void GC_CALLBACK IgnoreWarning(char*, GC_word) {}
 
-void WriteHeader(void* memory, ClassInfo* klass)
+// Word 0 is the vtable, word 8 the class; every interface part of the object gets its own
+// vtable pointer too, so interface calls work on objects no constructor has run on.
+inline void WriteHeader(void* memory, ClassInfo* klass)
 {
     std::memcpy(memory, &klass->vtable, sizeof(void*));
     SetObjectClass(static_cast<System::Object*>(memory), klass);
+    for (const VTableWord& word : klass->extraVTables)
+        std::memcpy(static_cast<char*>(memory) + word.offset, &word.vtable, sizeof(void*));
 }
 
-[[noreturn]] void RaiseOutOfMemory();
+// The exception raised when the collector has no memory left. Built from the collector
+// directly: even a failing allocation of it leaves the wrapper carrying null.
+[[noreturn]] void RaiseOutOfMemory()
+{
+    System::Exception* exception = nullptr;
+    ClassInfo* klass = ClassSlot<System::OutOfMemoryException>();
+    if (klass != nullptr)
+    {
+        void* memory = GC_MALLOC(size_t(klass->instanceSize));
+        if (memory != nullptr)
+        {
+            WriteHeader(memory, klass);
+            exception = static_cast<System::Exception*>(static_cast<System::Object*>(memory));
+            static const char kText[] = "Insufficient memory to continue the execution of the program.";
+            const int32_t length = int32_t(sizeof(kText) - 1);
+            void* textMemory = GC_MALLOC_ATOMIC(20 + 2 * (size_t(length) + 1));
+            if (textMemory != nullptr && ClassSlot<System::String>() != nullptr)
+            {
+                WriteHeader(textMemory, ClassSlot<System::String>());
+                System::String* text = static_cast<System::String*>(static_cast<System::Object*>(textMemory));
+                text->m_Length = length;
+                for (int32_t i = 0; i <= length; ++i)
+                    text->Chars()[i] = char16_t(static_cast<unsigned char>(kText[i]));
+                exception->_message = text;
+            }
+        }
+    }
+    Raise(exception);
+}
+
+[[noreturn]] void RaiseCannotCreate(ClassInfo* klass)
+{
+    if (klass == nullptr)
+        RaiseNew<System::InvalidOperationException>("The class of the object to create is not registered.");
+    RaiseFormat<System::MissingMethodException>("Cannot create an instance of '%s'.", klass->fullName.c_str());
+}
 } // namespace
 
 void SetObjectClass(System::Object* object, ClassInfo* klass)
@@ -79,15 +128,39 @@ void SetObjectClass(System::Object* object, ClassInfo* klass)
     object->m_Class = klass;
 }
 
+bool SetCollectorSettings(const CollectorSettings& settings)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    if (gCollectorStarted)
+    {
+        ErrorStringMsg("The collector has already started; its settings can no longer change.");
+        return false;
+    }
+    gSettings = settings;
+    return true;
+}
+
 void GcEnsureInitialized()
 {
     std::call_once(gGcInitOnce, [] {
+        std::lock_guard<std::mutex> lock(gSettingsMutex);
+        // Each collection wakes every marker thread: more than a few only pay off on heaps
+        // far larger than scripts use.
+        if (gSettings.markerThreads > 0)
+            GC_set_markers_count(gSettings.markerThreads);
         GC_INIT();
         GC_allow_register_threads();
         GC_set_finalize_on_demand(1);
+        GC_set_finalizer_notifier(&OnFinalizersReady);
         GC_set_warn_proc(&IgnoreWarning);
+        // Starting from the collector's own minimal heap makes the first megabytes of
+        // allocation collect hundreds of times.
+        size_t heap = GC_get_heap_size();
+        if (gSettings.initialHeapBytes > heap)
+            GC_expand_hp(gSettings.initialHeapBytes - heap);
         const char* stress = std::getenv("CILNAT_GC_STRESS");
         gGcStress = stress != nullptr && stress[0] != '\0' && std::strcmp(stress, "0") != 0;
+        gCollectorStarted = true;
     });
 }
 
@@ -96,98 +169,42 @@ void SetGcStress(bool enabled) { gGcStress = enabled; }
 
 namespace
 {
-void* GcAllocate(size_t size, bool scanned)
+// Every managed allocation comes through here: scanned memory is zeroed by the collector,
+// atomic memory (no references in it) is neither scanned nor zeroed.
+inline void* Allocate(size_t bytes, bool scanned)
 {
-    GcEnsureInitialized();
     if (gGcStress)
         GC_gcollect();
-    return scanned ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
-}
-
-void RaiseOutOfMemory()
-{
-    System::Exception* exception = nullptr;
-    ClassInfo* klass = ClassSlot<System::OutOfMemoryException>();
-    if (klass != nullptr)
-    {
-        // The exception object is small; when even that fails the wrapper still carries null.
-        void* memory = GC_MALLOC(size_t(klass->instanceSize));
-        if (memory != nullptr)
-        {
-            WriteHeader(memory, klass);
-            exception = static_cast<System::Exception*>(static_cast<System::Object*>(memory));
-            System::String* text = nullptr;
-            static const char kText[] = "Insufficient memory to continue the execution of the program.";
-            const int32_t length = int32_t(sizeof(kText) - 1);
-            void* textMemory = GC_MALLOC_ATOMIC(20 + 2 * (size_t(length) + 1));
-            if (textMemory != nullptr && ClassSlot<System::String>() != nullptr)
-            {
-                WriteHeader(textMemory, ClassSlot<System::String>());
-                text = static_cast<System::String*>(static_cast<System::Object*>(textMemory));
-                text->m_Length = length;
-                for (int32_t i = 0; i <= length; ++i)
-                    text->Chars()[i] = char16_t(static_cast<unsigned char>(kText[i]));
-            }
-            exception->_message = text;
-        }
-    }
-    Raise(exception);
+    if (bytes == 0)
+        bytes = 1;
+    void* memory = scanned ? GC_MALLOC(bytes) : GC_MALLOC_ATOMIC(bytes);
+    if (memory == nullptr)
+        RaiseOutOfMemory();
+    return memory;
 }
 } // namespace
 
-bool EnsureClassInitialized(ClassInfo* klass)
+void* AllocateScanned(size_t bytes)
 {
-    int32_t state = klass->initState.load(std::memory_order_acquire);
-    if (state == kClassInitDone)
-        return true;
-    if (state == kClassInitFailed)
-        return false;
-    if (klass->parent != nullptr && !EnsureClassInitialized(klass->parent))
-    {
-        klass->initState.store(kClassInitFailed, std::memory_order_release);
-        return false;
-    }
-    if (klass->classConstructor == nullptr)
-    {
-        klass->initState.store(kClassInitDone, std::memory_order_release);
-        return true;
-    }
-    int32_t expected = kClassInitNotRun;
-    if (!klass->initState.compare_exchange_strong(expected, kClassInitRunning))
-    {
-        // Another caller runs it (or this thread re-entered from inside it): managed code
-        // sees the class as initialised in that case.
-        return expected != kClassInitFailed;
-    }
-    bool ok = true;
-    try
-    {
-        klass->classConstructor();
-    }
-    catch (const CilnatExceptionWrapper&)
-    {
-        ok = false;
-    }
-    catch (...)
-    {
-        ok = false;
-    }
-    klass->initState.store(ok ? kClassInitDone : kClassInitFailed, std::memory_order_release);
-    return ok;
+    return Allocate(bytes, true);
+}
+
+void* AllocateAtomic(size_t bytes)
+{
+    return Allocate(bytes, false);
 }
 
 System::Object* AllocateObject(ClassInfo* klass)
 {
-    if (klass == nullptr)
-        RaiseSystemException("InvalidOperationException", "The class of the object to create is not registered.");
-    if ((klass->flags & (kTypeAttrAbstract | kTypeAttrInterface)) != 0 || klass->vtable == nullptr || klass->isArray ||
-        klass->fullName == "System.String")
-        RaiseSystemException("MissingMethodException", "Cannot create an instance of '%s'.", klass->fullName.c_str());
-    if (!EnsureClassInitialized(klass))
-        RaiseTypeInitializationException(klass);
-    void* memory = GcAllocate(size_t(klass->instanceSize), true);
-    if (memory == nullptr)
-        RaiseOutOfMemory();
+    // One test on the common path: the class can have objects and its class constructor ran.
+    if (klass == nullptr || !klass->instantiable || klass->initState.load(std::memory_order_acquire) != kClassInitDone)
+    {
+        if (klass == nullptr || !klass->instantiable)
+            RaiseCannotCreate(klass);
+        if (!EnsureClassInitialized(klass))
+            RaiseTypeInitializationException(klass);
+    }
+    void* memory = Allocate(size_t(klass->instanceSize), true);
     WriteHeader(memory, klass);
     if (klass->hasFinalizer)
         GC_REGISTER_FINALIZER_NO_ORDER(memory, &RunFinalizer, nullptr, nullptr, nullptr);
@@ -197,29 +214,27 @@ System::Object* AllocateObject(ClassInfo* klass)
 System::Object* BoxValue(ClassInfo* klass, const void* value)
 {
     if (klass == nullptr)
-        RaiseSystemException("InvalidOperationException", "The class of the value to box is not registered.");
+        RaiseNew<System::InvalidOperationException>("The class of the value to box is not registered.");
     if (!klass->isValueType)
         return value ? *static_cast<System::Object* const*>(value) : nullptr;
-    void* memory = GcAllocate(size_t(klass->instanceSize), true);
-    if (memory == nullptr)
-        RaiseOutOfMemory();
+    // Boxes of numbers and of value types without references are not scanned.
+    void* memory = Allocate(size_t(klass->instanceSize), klass->hasReferences);
     WriteHeader(memory, klass);
     if (value != nullptr)
         std::memcpy(static_cast<char*>(memory) + 16, value, size_t(klass->valueSize));
+    else
+        std::memset(static_cast<char*>(memory) + 16, 0, size_t(klass->valueSize));
     return static_cast<System::Object*>(memory);
 }
 
 System::String* AllocateString(int32_t length)
 {
-    ClassInfo* klass = ClassSlot<System::String>();
     if (length < 0 || length > kMaxStringLength)
         RaiseOutOfMemory();
     size_t size = 20 + 2 * (size_t(length) + 1);
-    void* memory = GcAllocate(size, false);
-    if (memory == nullptr)
-        RaiseOutOfMemory();
+    void* memory = AllocateAtomic(size);
     std::memset(memory, 0, 24);
-    WriteHeader(memory, klass);
+    WriteHeader(memory, ClassSlot<System::String>());
     System::String* string = static_cast<System::String*>(static_cast<System::Object*>(memory));
     string->m_Length = length;
     string->Chars()[length] = 0;
@@ -229,25 +244,26 @@ System::String* AllocateString(int32_t length)
 System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length)
 {
     if (arrayClass == nullptr || arrayClass->elementClass == nullptr)
-        RaiseSystemException("InvalidOperationException", "The element class of the array is not registered.");
+        RaiseNew<System::InvalidOperationException>("The element class of the array is not registered.");
     if (length < 0)
-        RaiseSystemException("OverflowException", "Arithmetic operation resulted in an overflow.");
+        RaiseNew<System::OverflowException>("Arithmetic operation resulted in an overflow.");
     ClassInfo* element = arrayClass->elementClass;
     int32_t elementSize = ElementSizeForTypeCode(element->byvalType.typeCode, element);
     if (elementSize <= 0)
-        RaiseSystemException("ExecutionEngineException", "Cannot create an array of '%s'.", element->fullName.c_str());
+        RaiseFormat<System::ExecutionEngineException>("Cannot create an array of '%s'.", element->fullName.c_str());
     uint64_t bytes = uint64_t(length) * uint64_t(elementSize);
     if (bytes > kMaxArrayBytes)
         RaiseOutOfMemory();
     size_t size = 32 + size_t(bytes);
-    // Arrays of primitives and enums hold no references: the collector need not scan them.
-    uint8_t code = element->byvalType.typeCode;
-    bool primitive = (code >= kTypeBoolean && code <= kTypeR8) || element->isEnum;
-    void* memory = GcAllocate(size, !primitive);
-    if (memory == nullptr)
-        RaiseOutOfMemory();
-    if (primitive)
+    // Arrays of numbers, enums and value types without references are not scanned.
+    void* memory;
+    if (element->isValueType && !element->hasReferences)
+    {
+        memory = AllocateAtomic(size);
         std::memset(memory, 0, size);
+    }
+    else
+        memory = AllocateScanned(size);
     WriteHeader(memory, arrayClass);
     System::Array* array = static_cast<System::Array*>(static_cast<System::Object*>(memory));
     array->m_Bounds = nullptr;
@@ -388,13 +404,6 @@ void FreeHandle(uint32_t handle)
 // ---- Finalizers, collection, threads ----------------------------------------------
 namespace
 {
-thread_local bool tRunningFinalizers = false;
-
-bool OnRuntimeMainThread()
-{
-    return gHasRuntimeMainThread && pthread_equal(gRuntimeMainThread, pthread_self());
-}
-
 struct ThreadRecord
 {
     cilnat::ThreadInfo info;
@@ -411,19 +420,25 @@ thread_local ThreadRecord tThread;
 
 void RunFinalizersAtSafePoint()
 {
-    if (!OnRuntimeMainThread() || InvokeDepth() > 0 || tRunningFinalizers)
+    ThreadState& thread = CurrentThreadState();
+    if (!thread.isMainThread || thread.invokeDepth > 0 || thread.runningFinalizers)
         return;
-    tRunningFinalizers = true;
+    thread.runningFinalizers = true;
+    gFinalizersPending.store(false, std::memory_order_relaxed);
     while (GC_should_invoke_finalizers())
         GC_invoke_finalizers();
-    tRunningFinalizers = false;
+    thread.runningFinalizers = false;
+}
+
+bool OnMainThread()
+{
+    return CurrentThreadState().isMainThread;
 }
 
 void RegisterMainThread()
 {
     GcEnsureInitialized();
-    gRuntimeMainThread = pthread_self();
-    gHasRuntimeMainThread = true;
+    CurrentThreadState().isMainThread = true;
     // The collector registered this thread itself when it started.
     tThread.attached = true;
     tThread.info.registeredWithCollector = false;

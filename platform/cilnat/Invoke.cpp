@@ -1,6 +1,7 @@
-// Calls into managed code and managed exceptions: the exception wrapper, raising, the
-// shadow stack that gives managed stack traces, the runtime invoke that turns every
-// exception into the exception slot, and the internal-call table.
+// Calls into managed code and managed exceptions: the calling thread's record with its
+// shadow stack of managed frames (stack traces), the exception wrapper and raising, the
+// runtime invoke that turns every exception into the exception slot, and the internal-call
+// table.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
+#include "cilnat/ThreadState.h"
 #include "core/logging/Log.h"
 #include "cilnat/System/Exception.h"
 #include "cilnat/System/String.h"
@@ -22,20 +24,25 @@ namespace
 {
 constexpr uint32_t kNoHandle = UINT32_MAX;
 
-struct ShadowStack
+// Zero-initialised and trivially destructible: no guard and no destructor on any access.
+thread_local ThreadState tState;
+
+inline void PushFrame(ThreadState& state, const MethodInfo* method)
 {
-    std::vector<const MethodInfo*> frames;
-    int invokeDepth = 0;
-};
-thread_local ShadowStack tStack;
+    const int32_t depth = state.depth;
+    if (__builtin_expect(depth < ThreadState::kShadowCapacity, 1))
+        state.frames[depth] = method;
+    state.depth = depth + 1;
+}
 
 std::string FormatFrame(const MethodInfo* method)
 {
     std::string line = "  at ";
     if (method == nullptr)
         return line + "<unknown method>";
-    line += method->klass ? method->klass->fullName : std::string("?");
-    line += ".";
+    // Iterator methods the registry does not list carry their whole dotted name.
+    if (method->klass != nullptr)
+        line += method->klass->fullName + ".";
     line += method->name;
     line += " (";
     for (size_t i = 0; i < method->parameters.size(); ++i)
@@ -48,21 +55,56 @@ std::string FormatFrame(const MethodInfo* method)
     return line;
 }
 
-ClassInfo* ExceptionClassOrBase(ClassInfo* klass)
+// Internal calls: filled before the runtime starts, so the table exists from first use.
+struct InternalCalls
 {
-    return klass != nullptr ? klass : ClassSlot<System::Exception>();
+    std::mutex mutex;
+    std::map<std::string, void*> table;
+};
+InternalCalls& GetInternalCalls()
+{
+    static InternalCalls* calls = new InternalCalls();
+    return *calls;
 }
 
-System::Exception* NewException(ClassInfo* klass, System::String* message)
+// What RuntimeApiInvoke does with a raised exception: the slot, or the log.
+void Deliver(const MethodInfo* method, System::Exception* raised, RuntimeException** exception)
 {
-    klass = ExceptionClassOrBase(klass);
-    System::Exception* exception = static_cast<System::Exception*>(AllocateObject(klass));
-    exception->_message = message;
-    return exception;
+    if (raised == nullptr)
+    {
+        ErrorStringMsg("A managed exception raised by %s.%s could not be created.",
+                       method->klass ? method->klass->fullName.c_str() : "?", method->name.c_str());
+        return;
+    }
+    if (exception != nullptr)
+    {
+        *exception = raised;
+        return;
+    }
+    std::string text = raised->_message.Get() ? raised->_message->ToUtf8() : std::string();
+    ErrorStringMsg("Unhandled managed exception %s: %s", raised->GetClass()->fullName.c_str(), text.c_str());
 }
 
-// Turns whatever was thrown into a managed exception. Called inside a catch block.
-System::Exception* CurrentExceptionAsManaged()
+// The checks an invoke makes before the call, out of its common path.
+[[noreturn]] void RaiseInvokeFailure(const MethodInfo* method, const void* target)
+{
+    if (method->invoker == nullptr)
+        RaiseFormat<System::MissingMethodException>("%s::%s has no body.",
+                                                    method->klass ? method->klass->fullName.c_str() : "?",
+                                                    method->name.c_str());
+    if ((method->flags & kMethodAttrStatic) == 0 && target == nullptr)
+        RaiseNullReferenceException();
+    RaiseTypeInitializationException(method->klass);
+}
+} // namespace
+
+ThreadState& CurrentThreadState()
+{
+    return tState;
+}
+
+// Turns whatever is being caught into a managed exception. Called inside a catch block.
+System::Exception* CaughtExceptionAsManaged()
 {
     try
     {
@@ -76,8 +118,8 @@ System::Exception* CurrentExceptionAsManaged()
     {
         try
         {
-            return CreateSystemException("OutOfMemoryException", "%s",
-                                         "Insufficient memory to continue the execution of the program.");
+            return NewException(ClassSlot<System::OutOfMemoryException>(),
+                                "Insufficient memory to continue the execution of the program.");
         }
         catch (const CilnatExceptionWrapper& wrapper)
         {
@@ -92,7 +134,7 @@ System::Exception* CurrentExceptionAsManaged()
     {
         try
         {
-            return CreateSystemException("ExecutionEngineException", "A native exception was thrown: %s", e.what());
+            return NewExceptionFormat<System::ExecutionEngineException>("A native exception was thrown: %s", e.what());
         }
         catch (...)
         {
@@ -103,7 +145,7 @@ System::Exception* CurrentExceptionAsManaged()
     {
         try
         {
-            return CreateSystemException("ExecutionEngineException", "%s", "A native exception of unknown type was thrown.");
+            return NewException(ClassSlot<System::ExecutionEngineException>(), "A native exception of unknown type was thrown.");
         }
         catch (...)
         {
@@ -111,26 +153,6 @@ System::Exception* CurrentExceptionAsManaged()
         }
     }
 }
-
-struct InvokeScope
-{
-    explicit InvokeScope(const MethodInfo* method) : frame(method) { ++tStack.invokeDepth; }
-    ~InvokeScope() { --tStack.invokeDepth; }
-    ShadowFrame frame;
-};
-
-// Internal calls: filled before the runtime starts, so the table exists from first use.
-struct InternalCalls
-{
-    std::mutex mutex;
-    std::map<std::string, void*> table;
-};
-InternalCalls& GetInternalCalls()
-{
-    static InternalCalls* calls = new InternalCalls();
-    return *calls;
-}
-} // namespace
 
 CilnatExceptionWrapper::CilnatExceptionWrapper(System::Exception* exception)
     : m_Handle(exception != nullptr ? NewStrongHandle(exception) : kNoHandle)
@@ -155,98 +177,42 @@ System::Exception* CilnatExceptionWrapper::GetException() const
 
 ShadowFrame::ShadowFrame(const MethodInfo* method)
 {
-    tStack.frames.push_back(method);
+    PushFrame(tState, method);
 }
 
 ShadowFrame::~ShadowFrame()
 {
-    tStack.frames.pop_back();
+    --tState.depth;
 }
 
 std::string CurrentManagedStackTrace()
 {
     std::string trace;
-    for (size_t i = tStack.frames.size(); i-- > 0;)
+    const ThreadState& state = tState;
+    int32_t recorded = state.depth < ThreadState::kShadowCapacity ? state.depth : ThreadState::kShadowCapacity;
+    for (int32_t i = recorded; i-- > 0;)
     {
         if (!trace.empty())
             trace += "\n";
-        trace += FormatFrame(tStack.frames[i]);
+        trace += FormatFrame(state.frames[i]);
     }
     return trace;
 }
 
-size_t ShadowStackDepth() { return tStack.frames.size(); }
-int InvokeDepth() { return tStack.invokeDepth; }
+size_t ShadowStackDepth() { return size_t(tState.depth); }
+int InvokeDepth() { return tState.invokeDepth; }
 
 void Raise(System::Exception* exception)
 {
-    if (exception == nullptr)
-        exception = CreateSystemException("NullReferenceException", "%s", "Object reference not set to an instance of an object.");
-    if (exception->_stackTraceString.Get() == nullptr)
+    if (exception == nullptr && ClassSlot<System::NullReferenceException>() != nullptr)
+        exception = NewException(ClassSlot<System::NullReferenceException>(), nullptr);
+    if (exception != nullptr && exception->_stackTraceString.Get() == nullptr)
     {
         std::string trace = CurrentManagedStackTrace();
         if (!trace.empty())
             exception->_stackTraceString = System::String::New(trace);
     }
     throw CilnatExceptionWrapper(exception);
-}
-
-System::Exception* CreateException(ClassInfo* klass, const char* message)
-{
-    return NewException(klass, message ? System::String::New(message).Get() : nullptr);
-}
-
-namespace
-{
-System::Exception* CreateSystemExceptionVA(const char* name, const char* format, va_list args)
-{
-    char buffer[5120];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    ClassInfo* klass = CorlibClass("System", name);
-    if (klass == nullptr)
-        ErrorStringMsg("Unable to find the exception class System.%s.", name);
-    return CreateException(klass, buffer);
-}
-} // namespace
-
-System::Exception* CreateSystemException(const char* name, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    System::Exception* exception = CreateSystemExceptionVA(name, format, args);
-    va_end(args);
-    return exception;
-}
-
-void RaiseSystemException(const char* name, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    System::Exception* exception = CreateSystemExceptionVA(name, format, args);
-    va_end(args);
-    Raise(exception);
-}
-
-void RaiseNullReferenceException()
-{
-    RaiseSystemException("NullReferenceException", "%s", "Object reference not set to an instance of an object.");
-}
-
-void RaiseDivideByZeroException()
-{
-    RaiseSystemException("DivideByZeroException", "%s", "Attempted to divide by zero.");
-}
-
-void RaiseInvalidCast(ClassInfo* from, ClassInfo* to)
-{
-    RaiseSystemException("InvalidCastException", "Unable to cast object of type '%s' to type '%s'.",
-                         from ? from->fullName.c_str() : "?", to ? to->fullName.c_str() : "?");
-}
-
-void RaiseTypeInitializationException(ClassInfo* klass)
-{
-    RaiseSystemException("TypeInitializationException", "The type initializer for '%s' threw an exception.",
-                         klass ? klass->fullName.c_str() : "?");
 }
 
 void* ResolveInternalCallOrRaise(void** slot, const char* signature)
@@ -256,7 +222,7 @@ void* ResolveInternalCallOrRaise(void** slot, const char* signature)
         return function;
     function = RuntimeResolveInternalCall(signature);
     if (function == nullptr)
-        RaiseSystemException("MissingMethodException", "%s", signature);
+        RaiseNew<System::MissingMethodException>(signature);
     __atomic_store_n(slot, function, __ATOMIC_RELEASE);
     return function;
 }
@@ -270,43 +236,36 @@ RuntimeObject* RuntimeApiInvoke(const RuntimeMethod* method, void* target, void*
         *exception = nullptr;
     if (method == nullptr)
         return nullptr;
-    System::Exception* raised = nullptr;
+    // The thread's record is read once; the frame push and pop are plain stores, and the
+    // saved depths tell whether this is the outermost invoke.
+    ThreadState& state = tState;
+    const int32_t depth = state.depth;
+    const int32_t invokeDepth = state.invokeDepth;
+    if (__builtin_expect(depth < ThreadState::kShadowCapacity, 1))
+        state.frames[depth] = method;
+    state.depth = depth + 1;
+    state.invokeDepth = invokeDepth + 1;
     RuntimeObject* result = nullptr;
+    try
     {
-        InvokeScope scope(method);
-        try
-        {
-            if (method->invoker == nullptr)
-                RaiseSystemException("MissingMethodException", "%s::%s has no body.", method->klass->fullName.c_str(),
-                                     method->name.c_str());
-            if ((method->flags & kMethodAttrStatic) == 0 && target == nullptr)
-                RaiseNullReferenceException();
-            // The class constructor runs before the first call into the class.
-            if (method->klass != nullptr && !EnsureClassInitialized(method->klass))
-                RaiseTypeInitializationException(method->klass);
-            result = method->invoker(method, target, args);
-        }
-        catch (...)
-        {
-            raised = CurrentExceptionAsManaged();
-            if (raised == nullptr)
-                ErrorStringMsg("A managed exception raised by %s.%s could not be created.", method->klass->fullName.c_str(),
-                               method->name.c_str());
-            result = nullptr;
-        }
+        // The class constructor runs before the first call into the class.
+        const ClassInfo* klass = method->klass;
+        if (__builtin_expect(method->invoker == nullptr || ((method->flags & kMethodAttrStatic) == 0 && target == nullptr) ||
+                                 (klass != nullptr && klass->initState.load(std::memory_order_acquire) != kClassInitDone &&
+                                  !EnsureClassInitialized(const_cast<ClassInfo*>(klass))),
+                             0))
+            RaiseInvokeFailure(method, target);
+        result = method->invoker(method, target, args);
     }
-    if (raised != nullptr)
+    catch (...)
     {
-        if (exception != nullptr)
-            *exception = raised;
-        else
-        {
-            std::string text = raised->_message.Get() ? raised->_message->ToUtf8() : std::string();
-            ErrorStringMsg("Unhandled managed exception %s: %s", raised->GetClass()->fullName.c_str(), text.c_str());
-        }
+        Deliver(method, CaughtExceptionAsManaged(), exception);
+        result = nullptr;
     }
+    state.depth = depth;
+    state.invokeDepth = invokeDepth;
     // Leaving the outermost call on the main thread is a safe point for finalizers.
-    if (InvokeDepth() == 0)
+    if (__builtin_expect(gFinalizersPending.load(std::memory_order_relaxed), 0) && invokeDepth == 0 && state.isMainThread)
         RunFinalizersAtSafePoint();
     return result;
 }
@@ -318,13 +277,12 @@ RuntimeObject* RuntimeApiInvokeConvertArgs(const RuntimeMethod* method, void* ta
         *exception = nullptr;
     if (method == nullptr)
         return nullptr;
-    if (count < 0 || size_t(count) != method->parameters.size() || (count > 0 && args == nullptr))
-    {
-        // Convert the mismatch into the exception a managed caller would see.
+    // A mismatch becomes the exception a managed caller would see.
+    auto fail = [&](ClassInfo* klass, const char* message) -> RuntimeObject* {
         RuntimeException* raised = nullptr;
         try
         {
-            raised = CreateSystemException("ArgumentException", "Parameter count mismatch.");
+            raised = NewException(klass, message);
         }
         catch (...)
         {
@@ -332,7 +290,9 @@ RuntimeObject* RuntimeApiInvokeConvertArgs(const RuntimeMethod* method, void* ta
         if (exception != nullptr)
             *exception = raised;
         return nullptr;
-    }
+    };
+    if (count < 0 || size_t(count) != method->parameters.size() || (count > 0 && args == nullptr))
+        return fail(ClassSlot<System::ArgumentException>(), "Parameter count mismatch.");
     void* converted[32];
     std::vector<void*> large;
     void** params = converted;
@@ -348,19 +308,7 @@ RuntimeObject* RuntimeApiInvokeConvertArgs(const RuntimeMethod* method, void* ta
         if (type != nullptr && type->klass != nullptr && type->klass->isValueType && !type->byRef)
         {
             if (arg == nullptr)
-            {
-                RuntimeException* raised = nullptr;
-                try
-                {
-                    raised = CreateSystemException("ArgumentNullException", "%s", "Value cannot be null.");
-                }
-                catch (...)
-                {
-                }
-                if (exception != nullptr)
-                    *exception = raised;
-                return nullptr;
-            }
+                return fail(ClassSlot<System::ArgumentNullException>(), "Value cannot be null.");
             params[i] = reinterpret_cast<char*>(arg) + 16;
         }
         else
@@ -399,7 +347,7 @@ RuntimeException* RuntimeApiExceptionFromName(const RuntimeImage* image, const c
         ErrorStringMsg("Unable to find the exception class %s.%s.", namespaze ? namespaze : "", name ? name : "");
     try
     {
-        return CreateException(klass, message);
+        return NewException(klass, message);
     }
     catch (const CilnatExceptionWrapper& wrapper)
     {
@@ -411,10 +359,9 @@ RuntimeException* RuntimeApiArgumentNullException(const char* parameterName)
 {
     try
     {
-        System::ArgumentNullException* exception =
-            static_cast<System::ArgumentNullException*>(CreateException(ClassSlot<System::ArgumentNullException>(),
-                                                                        "Value cannot be null."));
-        exception->_paramName = parameterName ? System::String::New(parameterName).Get() : nullptr;
+        System::ArgumentNullException* exception = static_cast<System::ArgumentNullException*>(
+            NewException(ClassSlot<System::ArgumentNullException>(), "Value cannot be null."));
+        exception->_paramName = parameterName ? System::String::New(parameterName) : nullptr;
         return exception;
     }
     catch (const CilnatExceptionWrapper& wrapper)

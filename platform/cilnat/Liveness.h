@@ -37,13 +37,7 @@ void LivenessVisit(RuntimeLivenessState* walk, const T& slot)
 {
     using D = std::remove_cvref_t<T>;
     if constexpr (kIsRef<D>)
-    {
-        using E = typename D::element_type;
-        if constexpr (std::is_base_of_v<System::Object, E>)
-            LivenessVisitReference(walk, static_cast<const System::Object*>(slot.Get()));
-        else
-            LivenessVisitReference(walk, reinterpret_cast<const System::Object*>(slot.Get()));
-    }
+        LivenessVisitReference(walk, slot.Object());
     else if constexpr (std::is_class_v<D> && !std::is_pointer_v<D>)
     {
         if (const ClassInfo* klass = ClassOf<D>())

@@ -93,6 +93,7 @@ enum MethodAttributes : uint32_t
     kMethodAttrFinal = 0x20,
     kMethodAttrVirtual = 0x40,
     kMethodAttrHideBySig = 0x80,
+    kMethodAttrNewSlot = 0x100,
     kMethodAttrAbstract = 0x400,
     kMethodAttrSpecialName = 0x800,
     kMethodAttrRTSpecialName = 0x1000,
@@ -111,6 +112,7 @@ struct TypeInfo
 struct AttributeInfo
 {
     ClassInfo* klass = nullptr;
+    ClassInfo* (*resolve)() = nullptr;   // the attribute's class slot, read again at finalisation
 };
 
 // One uniform entry point per method: target is the object for reference classes, the
@@ -131,6 +133,8 @@ struct FieldInfo
     const TypeInfo* type = nullptr;
     TypeResolver typeResolver = nullptr;  // resolved into type when the registry is finalised
     int32_t offset = 0;                    // from the object start, header included; -1 for statics
+    int32_t size = 0;                      // bytes of the C++ member, and its alignment: the
+    int32_t alignment = 1;                 // layout check finds members no field describes
     uint32_t flags = 0;
     void* staticAddress = nullptr;         // statics only
     ClassInfo* parent = nullptr;
@@ -157,6 +161,8 @@ struct PropertyInfo
     std::string name;
     const MethodInfo* getter = nullptr;
     const MethodInfo* setter = nullptr;
+    std::string getterName;   // resolved into getter and setter at finalisation
+    std::string setterName;
 };
 
 struct EventInfo
@@ -164,6 +170,21 @@ struct EventInfo
     std::string name;
     const MethodInfo* add = nullptr;
     const MethodInfo* remove = nullptr;
+};
+
+// Where an interface sits inside objects of a class, and the vtable pointers an object
+// needs besides word 0 (one per interface part with virtual methods).
+struct InterfaceOffset
+{
+    ClassInfo* klass = nullptr;
+    ClassInfo* (*resolve)() = nullptr;   // the interface's class slot, read again at finalisation
+    int32_t offset = 0;
+    bool declared = false;               // listed by the class itself (not inherited or extended)
+};
+struct VTableWord
+{
+    int32_t offset = 0;
+    const void* vtable = nullptr;
 };
 
 enum ClassInitState : int32_t
@@ -181,32 +202,45 @@ struct ClassInfo
     std::string fullName;            // namespace.name, or Outer+Inner for nested classes
     ImageInfo* image = nullptr;
     ClassInfo* parent = nullptr;
+    ClassInfo* (*parentResolver)() = nullptr;   // the base's class slot, read at finalisation
     ClassInfo* declaringClass = nullptr;
+    std::string cppName;             // the C++ type's qualified name (iterator frames name their method by it)
     uint32_t flags = 0;
     int32_t instanceSize = 0;        // header included; for value types 16 + the value's size
     int32_t valueSize = 0;           // value types: size of the value itself
+    int32_t alignment = 8;           // of the C++ type
     bool isValueType = false;
+    bool instantiable = false;       // objects can be made of it (not abstract, interface, array or string)
+    bool runtimeLayout = false;      // String and Array: the runtime lays them out, not their fields
+    bool layoutChecked = false;
+    bool hasReferences = true;       // value types: the value holds references (boxes are scanned)
     bool isEnum = false;
     bool isGenericTypeDefinition = false;
     bool isGenericParameter = false;
+    int32_t genericParameterPosition = -1;
     bool hasFinalizer = false;
     bool isArray = false;
     int32_t rank = 0;
     ClassInfo* elementClass = nullptr;   // arrays: element class; enums: underlying class
     ClassInfo* genericDefinition = nullptr;
     std::vector<ClassInfo*> genericArguments;
+    std::vector<ClassInfo*> genericParameters;   // definitions: T, TKey, ...
     TypeInfo byvalType;
     TypeInfo byrefType;
     const void* vtable = nullptr;        // copied into word 0 of every new object
+    std::vector<VTableWord> extraVTables;           // interface parts: their vtable words
+    std::vector<InterfaceOffset> interfaceOffsets;  // every interface, inherited ones included
     std::vector<FieldInfo*> fields;      // declaration order
     std::vector<MethodInfo*> methods;    // declaration order
     std::vector<PropertyInfo*> properties;
     std::vector<EventInfo*> events;
     std::vector<ClassInfo*> nestedTypes;
-    std::vector<ClassInfo*> interfaces;
+    std::vector<ClassInfo*> interfaces;             // the ones the class declares
     std::vector<AttributeInfo> attributes;
     void (*classConstructor)() = nullptr;
     std::atomic<int32_t> initState{kClassInitNotRun};
+    std::atomic<uint32_t> initExceptionHandle{0};    // handle + 1 of what a failed class constructor raised
+    std::vector<std::string> registrationErrors;     // reported when the registry is finalised
     std::atomic<ClassInfo*> arrayClasses[4] = {};   // rank 1..4, made on demand
     std::atomic<uint32_t> typeObjectHandle{0};       // handle + 1 of the System.Type object
     // Storage the registered fields do not describe; also inherited by derived classes.

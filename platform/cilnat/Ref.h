@@ -1,13 +1,32 @@
 #pragma once
-// Ref<T>: a managed reference held in C++ code. Exactly one pointer, so it can sit in
-// managed fields, arrays and statics where the collector finds it. Dereferencing null
-// raises System.NullReferenceException like managed code does.
+// Ref<T>: a managed reference held in C++ code. Exactly one pointer, to the start of the
+// object (also when T is an interface), so it can sit in managed fields, arrays and statics
+// where the collector, the liveness walk and the engine read it as an object. Dereferencing
+// null raises System.NullReferenceException like managed code does.
 #include <cstddef>
 #include <type_traits>
+#include <utility>
+
+namespace System
+{
+class Object;
+}
 
 namespace cilnat
 {
+struct ClassInfo;
+class Interface;
+
 [[noreturn]] void RaiseNullReferenceException();
+// The address of the interface inside the object, or null when its class does not
+// implement it (Class.h).
+void* InterfaceAddress(const System::Object* object, const ClassInfo* interfaceClass);
+[[noreturn]] void RaiseInvalidCast(ClassInfo* from, ClassInfo* to);
+template<class T>
+ClassInfo* ManagedClassOf();
+template<class T>
+ClassInfo* ClassOf();
+System::Object* BoxValue(ClassInfo* klass, const void* value);
 
 template<class T>
 class Ref;
@@ -23,47 +42,121 @@ struct IsRefType<Ref<T>> : std::true_type
 template<class T>
 inline constexpr bool kIsRef = IsRefType<std::remove_cvref_t<T>>::value;
 
+// A managed interface type (needs T complete).
+template<class T>
+inline constexpr bool kIsInterface = std::is_base_of_v<Interface, T> && !std::is_base_of_v<System::Object, T>;
+
+// Values that box when they become a Ref<System::Object>, as in managed code: numbers,
+// enums and value types (C++ structs registered as value types).
+template<class V>
+inline constexpr bool kIsBoxable = !kIsRef<V> && !std::is_pointer_v<V> && !std::is_array_v<V> &&
+                                   !std::is_same_v<V, std::nullptr_t> && !std::is_base_of_v<Interface, V> &&
+                                   (std::is_arithmetic_v<V> || std::is_enum_v<V> ||
+                                    (std::is_class_v<V> && std::is_trivially_copyable_v<V>));
+
+namespace detail
+{
+// Whether a reference to From converts to a reference to To without a check: To is
+// System.Object, or From derives from or implements To.
+template<class From, class To>
+inline constexpr bool kRefConverts = std::is_same_v<From, To> || std::is_same_v<To, System::Object> ||
+                                     std::is_base_of_v<To, From>;
+} // namespace detail
+
 template<class T>
 class Ref
 {
 public:
     using element_type = T;
 
-    constexpr Ref() noexcept : m_Ptr(nullptr) {}
-    constexpr Ref(std::nullptr_t) noexcept : m_Ptr(nullptr) {}
-    Ref(T* ptr) noexcept : m_Ptr(ptr) {}
-    template<class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) noexcept : m_Ptr(other.Get())
+    constexpr Ref() noexcept : m_Object(nullptr) {}
+    constexpr Ref(std::nullptr_t) noexcept : m_Object(nullptr) {}
+    // From an object of class T (or derived from T, or implementing the interface T).
+    template<class U>
+        requires std::is_base_of_v<System::Object, U> && detail::kRefConverts<U, T>
+    Ref(U* object) noexcept : m_Object(object)
     {
+    }
+    template<class U>
+        requires(!std::is_same_v<U, T> && detail::kRefConverts<U, T>)
+    Ref(const Ref<U>& other) noexcept : m_Object(other.Object())
+    {
+    }
+    // Boxing: a value becomes a new boxed object, as in managed code.
+    template<class V>
+        requires(std::is_same_v<T, System::Object> && kIsBoxable<V>)
+    Ref(const V& value) : m_Object(BoxValue(ClassOf<V>(), &value))
+    {
+    }
+
+    // An object known to be a T (the runtime's own argument passing); nothing is checked.
+    static Ref FromObject(System::Object* object) noexcept
+    {
+        Ref r;
+        r.m_Object = object;
+        return r;
     }
 
     T* operator->() const
     {
-        if (m_Ptr == nullptr)
+        if (m_Object == nullptr)
             RaiseNullReferenceException();
-        return m_Ptr;
+        if constexpr (kIsInterface<T>)
+            return AsInterface();
+        else
+            return static_cast<T*>(m_Object);
     }
-    T& operator*() const
+    T& operator*() const { return *operator->(); }
+
+    // The object as a T*; null for null. An interface reference has no such pointer to give
+    // to code that takes objects: use Object() for the object and -> for its methods.
+    T* Get() const noexcept
     {
-        if (m_Ptr == nullptr)
-            RaiseNullReferenceException();
-        return *m_Ptr;
+        static_assert(!kIsInterface<T>, "Ref<I>::Get() of an interface: use Object() for the object, -> for its methods");
+        return static_cast<T*>(m_Object);
     }
-    T* Get() const noexcept { return m_Ptr; }
+    // The object itself, as memory holds it.
+    System::Object* Object() const noexcept { return m_Object; }
 
     // Null in the managed sense: classes may widen it (a destroyed engine object compares
     // equal to null) by declaring `static bool CilIsNull(const T*)`.
     bool IsNull() const
     {
         if constexpr (requires(const T* p) { T::CilIsNull(p); })
-            return T::CilIsNull(m_Ptr);
+            return T::CilIsNull(static_cast<const T*>(m_Object));
         else
-            return m_Ptr == nullptr;
+            return m_Object == nullptr;
     }
     explicit operator bool() const { return !IsNull(); }
 
+    // Indexing and range-for reach the object: list[i], array[i], dict[key], for (x : list).
+    template<class I>
+        requires requires(T& t, I&& i) { t[std::forward<I>(i)]; }
+    decltype(auto) operator[](I&& index) const
+    {
+        return (*operator->())[std::forward<I>(index)];
+    }
+    auto begin() const
+        requires requires(T& t) { t.begin(); }
+    {
+        return operator->()->begin();
+    }
+    auto end() const
+        requires requires(T& t) { t.end(); }
+    {
+        return operator->()->end();
+    }
+
 private:
-    T* m_Ptr;
+    T* AsInterface() const
+    {
+        void* address = InterfaceAddress(m_Object, ManagedClassOf<T>());
+        if (address == nullptr)
+            RaiseInvalidCast(nullptr, ManagedClassOf<T>());
+        return static_cast<T*>(address);
+    }
+
+    System::Object* m_Object;
 };
 
 template<class T>
@@ -83,17 +176,12 @@ bool operator==(const Ref<T>& a, const Ref<U>& b)
     {
         // The engine-object rule: a null reference equals a handle that is not alive, but
         // two non-null handles are equal only when they are the same object, alive or not.
-        if constexpr (requires(const T* p) { T::CilIsNull(p); })
+        if constexpr (requires(const T* p) { T::CilIsNull(p); } || requires(const U* p) { U::CilIsNull(p); })
         {
-            if (a.Get() == nullptr || b.Get() == nullptr)
+            if (a.Object() == nullptr || b.Object() == nullptr)
                 return a.IsNull() && b.IsNull();
         }
-        else if constexpr (requires(const U* p) { U::CilIsNull(p); })
-        {
-            if (a.Get() == nullptr || b.Get() == nullptr)
-                return a.IsNull() && b.IsNull();
-        }
-        return static_cast<const void*>(a.Get()) == static_cast<const void*>(b.Get());
+        return a.Object() == b.Object();
     }
 }
 } // namespace cilnat

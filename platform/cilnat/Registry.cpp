@@ -1,6 +1,7 @@
 // The class registry: images, class records and their lookups, array classes, and the
 // finalisation step that resolves the types of fields and methods once every class of
 // the build has registered.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -8,11 +9,13 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "cilnat/System/Array.h"
+#include "cilnat/System/Exception.h"
 
 namespace cilnat
 {
@@ -24,6 +27,7 @@ struct Registry
     std::vector<ClassInfo*> classes;
     std::map<std::tuple<const ImageInfo*, std::string, std::string>, ClassInfo*> byName;
     std::mutex arrayMutex;
+    std::mutex genericMutex;
 };
 
 Registry& GetRegistry()
@@ -189,9 +193,146 @@ ClassInfo* CorlibClass(const char* namespaze, const char* name)
     return FindClass(FindImage("mscorlib.dll"), namespaze, name);
 }
 
+ClassInfo* FindClassByCppName(std::string_view cppName)
+{
+    for (ClassInfo* klass : GetRegistry().classes)
+        if (klass->cppName == cppName)
+            return klass;
+    return nullptr;
+}
+
+ClassInfo* NewGenericParameter(ClassInfo* definition, const char* name, int32_t position)
+{
+    ClassInfo* parameter = NewClassRecord(definition->image, "", name, 0);
+    parameter->isGenericParameter = true;
+    parameter->genericParameterPosition = position;
+    parameter->byvalType.typeCode = kTypeVar;
+    parameter->initState.store(kClassInitDone);
+    SetTypes(parameter);
+    return parameter;
+}
+
+namespace
+{
+// The parts of a class's objects that its records describe: fields (own and inherited) and
+// the vtable words of its interface parts. Bytes outside them that are more than padding
+// belong to a member declared without CIL_FIELD (or an interface left out of CIL_CLASS):
+// the liveness walk and the engine's serialization would never see it.
+void CheckLayout(ClassInfo* klass)
+{
+    if (klass->runtimeLayout || klass->isArray || klass->isGenericParameter || klass->isEnum ||
+        klass->genericDefinition != nullptr || (klass->flags & kTypeAttrInterface) != 0)
+        return;
+    if (klass->isValueType && klass->byvalType.typeCode != kTypeValueType)
+        return;   // the primitive types
+    struct Span
+    {
+        int32_t start, end, alignment;
+    };
+    std::vector<Span> spans;
+    for (const ClassInfo* c = klass; c != nullptr; c = c->parent)
+        for (const FieldInfo* field : c->fields)
+            if ((field->flags & kFieldAttrStatic) == 0 && field->size > 0)
+                spans.push_back(Span{field->offset, field->offset + field->size, field->alignment});
+    for (const VTableWord& word : klass->extraVTables)
+        spans.push_back(Span{word.offset, word.offset + int32_t(sizeof(void*)), int32_t(alignof(void*))});
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    const int32_t end = klass->isValueType ? 16 + klass->valueSize : klass->instanceSize;
+    int32_t position = 16;
+    auto hole = [&](int32_t from, int32_t to) {
+        char text[256];
+        snprintf(text, sizeof(text),
+                 "%d bytes at offset %d that no registered field describes: declare every data member with "
+                 "CIL_FIELD and list every interface in CIL_CLASS",
+                 int(to - from), int(from - (klass->isValueType ? 16 : 0)));
+        klass->registrationErrors.push_back(text);
+    };
+    for (const Span& span : spans)
+    {
+        if (span.start > position)
+        {
+            const int32_t alignment = span.alignment > 0 ? span.alignment : 1;
+            bool padding = span.start - position < alignment && span.start % alignment == 0;
+            if (!padding)
+                hole(position, span.start);
+        }
+        position = std::max(position, span.end);
+    }
+    if (end > position && end - position >= klass->alignment)
+        hole(position, end);
+}
+
+bool HasReferences(ClassInfo* klass, int depth)
+{
+    if (!klass->isValueType)
+        return true;
+    if (klass->isEnum || klass->byvalType.typeCode != kTypeValueType)
+        return false;
+    if (depth > 32)
+        return true;
+    for (const FieldInfo* field : klass->fields)
+    {
+        if ((field->flags & kFieldAttrStatic) != 0 || field->type == nullptr || field->type->klass == nullptr)
+            continue;
+        ClassInfo* type = field->type->klass;
+        if (type->isValueType ? HasReferences(type, depth + 1) : type->byvalType.typeCode != kTypeI)
+            return true;
+    }
+    return false;
+}
+
+// Records a class's registration made pointing at classes registered after it.
+void ResolveLateRecords(ClassInfo* klass)
+{
+    if (klass->parent == nullptr && klass->parentResolver != nullptr)
+        klass->parent = klass->parentResolver();
+    for (AttributeInfo& attribute : klass->attributes)
+        if (attribute.klass == nullptr && attribute.resolve != nullptr)
+            attribute.klass = attribute.resolve();
+    klass->interfaces.clear();
+    for (InterfaceOffset& entry : klass->interfaceOffsets)
+    {
+        if (entry.klass == nullptr && entry.resolve != nullptr)
+            entry.klass = entry.resolve();
+        if (entry.klass == nullptr)
+            klass->registrationErrors.push_back("one of its interfaces is not registered");
+        else if (entry.declared)
+            klass->interfaces.push_back(entry.klass);
+    }
+    for (PropertyInfo* property : klass->properties)
+    {
+        for (MethodInfo* method : klass->methods)
+        {
+            if (!property->getterName.empty() && method->name == property->getterName)
+                property->getter = method;
+            if (!property->setterName.empty() && method->name == property->setterName)
+                property->setter = method;
+        }
+        if ((!property->getterName.empty() && property->getter == nullptr) ||
+            (!property->setterName.empty() && property->setter == nullptr))
+            klass->registrationErrors.push_back("property '" + property->name + "' names a method it does not declare");
+        for (const MethodInfo* accessor : {property->getter, property->setter})
+            if (accessor != nullptr)
+                const_cast<MethodInfo*>(accessor)->flags |= kMethodAttrSpecialName;
+    }
+}
+} // namespace
+
 bool FinalizeRegistry()
 {
     bool ok = true;
+    for (ClassInfo* klass : GetRegistry().classes)
+    {
+        ResolveLateRecords(klass);
+        for (FieldInfo* field : klass->fields)
+            for (AttributeInfo& attribute : field->attributes)
+                if (attribute.klass == nullptr && attribute.resolve != nullptr)
+                    attribute.klass = attribute.resolve();
+        for (MethodInfo* method : klass->methods)
+            for (AttributeInfo& attribute : method->attributes)
+                if (attribute.klass == nullptr && attribute.resolve != nullptr)
+                    attribute.klass = attribute.resolve();
+    }
     for (ClassInfo* klass : GetRegistry().classes)
     {
         // A class finalizes when any class on its base chain does.
@@ -229,6 +370,21 @@ bool FinalizeRegistry()
                                method->name.c_str(), klass->fullName.c_str());
                 ok = false;
             }
+        }
+    }
+    for (ClassInfo* klass : GetRegistry().classes)
+    {
+        if (klass->isValueType)
+            klass->hasReferences = HasReferences(klass, 0);
+        if (!klass->layoutChecked)
+        {
+            CheckLayout(klass);
+            klass->layoutChecked = true;
+        }
+        for (const std::string& error : klass->registrationErrors)
+        {
+            ErrorStringMsg("The managed class '%s' is registered wrongly: %s.", klass->fullName.c_str(), error.c_str());
+            ok = false;
         }
     }
     return ok;
@@ -289,11 +445,33 @@ bool ClassHasParent(const ClassInfo* klass, const ClassInfo* parent)
 
 bool ClassImplements(const ClassInfo* klass, const ClassInfo* interfaceClass)
 {
+    if (interfaceClass == nullptr)
+        return false;
+    // A class's table lists its inherited interfaces and the ones they extend.
     for (const ClassInfo* c = klass; c != nullptr; c = c->parent)
-        for (const ClassInfo* i : c->interfaces)
-            if (i == interfaceClass || ClassImplements(i, interfaceClass))
+        for (const InterfaceOffset& entry : c->interfaceOffsets)
+            if (entry.klass == interfaceClass)
                 return true;
     return false;
+}
+
+void* InterfaceAddress(const System::Object* object, const ClassInfo* interfaceClass)
+{
+    const ClassInfo* klass = object->GetClass();
+    for (const InterfaceOffset& entry : klass->interfaceOffsets)
+        if (entry.klass == interfaceClass)
+            return const_cast<char*>(reinterpret_cast<const char*>(object)) + entry.offset;
+    return nullptr;
+}
+
+void* InterfaceAddressOrRaise(System::Object* object, const ClassInfo* interfaceClass)
+{
+    if (object == nullptr)
+        RaiseNullReferenceException();
+    void* address = InterfaceAddress(object, interfaceClass);
+    if (address == nullptr)
+        RaiseInvalidCast(object->GetClass(), const_cast<ClassInfo*>(interfaceClass));
+    return address;
 }
 
 bool ClassIsAssignableFrom(const ClassInfo* target, const ClassInfo* source)
@@ -385,6 +563,7 @@ ClassInfo* GetArrayClass(ClassInfo* elementClass, uint32_t rank)
     arrayClass->elementClass = elementClass;
     arrayClass->instanceSize = int32_t(sizeof(System::Array));
     arrayClass->vtable = ClassSlot<System::Array>() ? ClassSlot<System::Array>()->vtable : nullptr;
+    arrayClass->runtimeLayout = true;
     arrayClass->byvalType.typeCode = rank == 1 ? kTypeSzArray : kTypeArray;
     SetTypes(arrayClass);
     arrayClass->initState.store(kClassInitDone);
@@ -402,7 +581,7 @@ ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInf
     static std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*>* instances =
         new std::map<std::pair<ClassInfo*, std::vector<ClassInfo*>>, ClassInfo*>();
     Registry& registry = GetRegistry();
-    std::lock_guard<std::mutex> lock(registry.arrayMutex);
+    std::lock_guard<std::mutex> lock(registry.genericMutex);
     auto key = std::make_pair(definition, std::vector<ClassInfo*>(arguments));
     auto it = instances->find(key);
     if (it != instances->end())
@@ -410,8 +589,13 @@ ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInf
     ClassInfo* klass = NewClassRecord(definition->image, definition->namespaze.c_str(), definition->name.c_str(),
                                       definition->flags);
     klass->parent = definition->parent;
+    klass->cppName = definition->cppName;
     klass->instanceSize = definition->instanceSize;
+    klass->alignment = definition->alignment;
     klass->vtable = definition->vtable;
+    klass->extraVTables = definition->extraVTables;
+    klass->interfaceOffsets = definition->interfaceOffsets;
+    klass->instantiable = definition->instantiable;
     klass->hasFinalizer = definition->hasFinalizer;
     klass->storageWalker.store(definition->storageWalker.load());
     klass->genericDefinition = definition;
@@ -419,10 +603,21 @@ ClassInfo* GenericInstance(ClassInfo* definition, std::initializer_list<ClassInf
     klass->attributes = definition->attributes;
     klass->interfaces = definition->interfaces;
     klass->methods = definition->methods;
+    // Fields typed by a generic parameter (T, T[]) get the argument's type.
     for (const FieldInfo* field : definition->fields)
     {
         FieldInfo* copy = new FieldInfo(*field);
         copy->parent = klass;
+        ClassInfo* type = field->type ? field->type->klass : nullptr;
+        ClassInfo* parameter = type && type->isArray ? type->elementClass : type;
+        if (parameter != nullptr && parameter->isGenericParameter &&
+            size_t(parameter->genericParameterPosition) < klass->genericArguments.size())
+        {
+            ClassInfo* argument = klass->genericArguments[size_t(parameter->genericParameterPosition)];
+            ClassInfo* closed = type->isArray ? GetArrayClass(argument, uint32_t(type->rank)) : argument;
+            copy->typeResolver = nullptr;
+            copy->type = closed ? &closed->byvalType : nullptr;
+        }
         klass->fields.push_back(copy);
     }
     klass->byvalType.typeCode = kTypeGenericInst;
@@ -454,7 +649,7 @@ std::string TypeName(const TypeInfo* type)
     return name;
 }
 
-const void* ImageBuilder::ValueTypeVTable()
+const void* ValueTypeVTable()
 {
     ClassInfo* valueType = ClassSlot<System::ValueType>();
     return valueType ? valueType->vtable : nullptr;

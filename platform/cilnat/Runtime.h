@@ -1,7 +1,8 @@
 #pragma once
-// The runtime's own services for managed C++ code: raising managed exceptions, the
-// exception wrapper thrown through native frames, the per-thread shadow stack of managed
-// frames, internal-call slots, and the registry set-up the runtime's start-up uses.
+// The runtime's own services for managed C++ code: the exception wrapper thrown through
+// native frames, the per-thread shadow stack of managed frames, internal-call slots, the
+// collector's settings, and the registry set-up the runtime's start-up uses.
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,8 @@ class Exception;
 
 namespace cilnat
 {
+class ImageBuilder;
+
 // The C++ exception a managed exception travels in. Keeps its exception alive through a
 // strong GC handle, since the C++ runtime stores thrown objects where the collector does
 // not look.
@@ -32,14 +35,6 @@ public:
 private:
     uint32_t m_Handle;
 };
-
-// Raises the exception into the nearest managed handler (a runtime invoke). Records the
-// current managed stack trace in the exception when it has none yet.
-[[noreturn]] void Raise(System::Exception* exception);
-// Creates a class-library exception "System.<name>" with a printf-formatted message.
-System::Exception* CreateSystemException(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
-[[noreturn]] void RaiseSystemException(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
-System::Exception* CreateException(ClassInfo* klass, const char* message);
 
 // One managed frame on the calling thread's shadow stack, for managed stack traces.
 class ShadowFrame
@@ -74,16 +69,31 @@ const std::vector<ImageInfo*>& AllImages();
 ImageInfo* FindImage(const char* name);
 ClassInfo* FindClass(const ImageInfo* image, const char* namespaze, const char* name);
 ClassInfo* CorlibClass(const char* namespaze, const char* name);
+// The registered class of a qualified C++ type name ("Game::Collectible"), or null.
+ClassInfo* FindClassByCppName(std::string_view cppName);
 ClassInfo* GetArrayClass(ClassInfo* elementClass, uint32_t rank);
 int32_t ElementSizeForTypeCode(int typeCode, const ClassInfo* klass);
 std::string TypeName(const TypeInfo* type);
 bool ClassImplements(const ClassInfo* klass, const ClassInfo* interfaceClass);
 bool AttributesContain(const std::vector<AttributeInfo>& attributes, const ClassInfo* attributeClass);
 
-// Collector (Heap.cpp).
+// The collector. Its settings take effect when it starts, which registering the first image
+// does; later calls change nothing and return false.
+struct CollectorSettings
+{
+    size_t initialHeapBytes = size_t(32) << 20;   // the heap the first collections happen in
+    unsigned markerThreads = 2;                   // threads marking in parallel, the caller included
+};
+bool SetCollectorSettings(const CollectorSettings& settings);
 void GcEnsureInitialized();
 bool GcStressEnabled();
 void SetGcStress(bool enabled);
+// Collector memory the collector does not scan (no references), not zeroed; the twin of
+// AllocateScanned (Class.h). Raises OutOfMemoryException.
+void* AllocateAtomic(size_t bytes);
+// Set by the collector when objects wait for their finalizers; the next safe point on the
+// main thread runs them.
+extern std::atomic<bool> gFinalizersPending;
 void RunFinalizersAtSafePoint();
 System::String* AllocateString(int32_t length);   // raises on failure
 System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length);  // raises on failure
@@ -91,6 +101,7 @@ uint32_t NewStrongHandle(System::Object* object);
 void FreeHandle(uint32_t handle);
 System::Object* HandleTarget(uint32_t handle);
 void RegisterMainThread();
+bool OnMainThread();
 
 // Metadata file (MetadataFile.cpp).
 extern const char* const kMetadataFileName;   // "global-metadata.dat"

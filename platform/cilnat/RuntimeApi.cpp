@@ -291,16 +291,22 @@ const RuntimeMethod* RuntimeApiObjectGetVirtualMethod(RuntimeObject* object, con
 {
     if (object == nullptr || method == nullptr || (method->flags & kMethodAttrVirtual) == 0)
         return method;
+    // An interface method is implemented by the class's method of the same signature (the
+    // C++ override of the interface's); a virtual method by the nearest override.
+    const bool ofInterface = method->klass != nullptr && (method->klass->flags & kTypeAttrInterface) != 0;
+    if (ofInterface && !ClassImplements(object->GetClass(), method->klass))
+        return method;
     for (const ClassInfo* c = object->GetClass(); c != nullptr && c != method->klass; c = c->parent)
     {
         for (const MethodInfo* candidate : c->methods)
         {
             if (candidate->name != method->name || candidate->parameters != method->parameters ||
-                (candidate->flags & kMethodAttrVirtual) == 0)
+                (candidate->flags & kMethodAttrStatic) != 0 || (!ofInterface && (candidate->flags & kMethodAttrVirtual) == 0))
                 continue;
             return candidate;
         }
     }
+    // Not listed by the class: the interface's own record still calls the class's override.
     return method;
 }
 

@@ -1,10 +1,7 @@
 #pragma once
-// Static state of managed classes. Static fields are ordinary C++ statics (the collector
-// scans the data segments); code that reads them first makes sure the class constructor
-// ran with EnsureStatics<C>(), which runs it once, lazily, and raises
-// System.TypeInitializationException when it failed (then and on every later use).
-// Thread statics are ThreadStatic<T>: one zero-initialised value per thread, kept in
-// collector roots so managed references in them stay alive while their thread lives.
+// Thread statics of managed classes: ThreadStatic<T> is one zero-initialised value per
+// thread, kept in collector roots so managed references in it stay alive while its thread
+// lives. (Ordinary static fields are CIL_STATIC_FIELD, Class.h.)
 #include <cstddef>
 #include <type_traits>
 
@@ -12,18 +9,6 @@
 
 namespace cilnat
 {
-template<class C>
-void EnsureStatics()
-{
-    ClassInfo* klass = ManagedClassOf<C>();
-    if (klass == nullptr)
-        return;
-    if (klass->initState.load(std::memory_order_acquire) == kClassInitDone)
-        return;
-    if (!EnsureClassInitialized(klass))
-        RaiseTypeInitializationException(klass);
-}
-
 // The calling thread's cell for key (zeroed on first use); freed when the thread ends.
 void* ThreadStaticCell(const void* key, size_t size);
 // Visits every thread's thread-static cells (the liveness walk's roots besides static fields).

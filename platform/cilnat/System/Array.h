@@ -1,8 +1,16 @@
 #pragma once
 // System.Array (one-dimensional): bounds word at 16, int32 count at 24, elements from 32.
+// Managed code uses the typed facade cilnat::Array<T>: a field declared
+// Ref<Array<Ref<GameObject>>> registers as GameObject[] (type code 0x1d, element class
+// GameObject), the form the engine's array transfer reads.
 #include <cstdint>
 
 #include "cilnat/Class.h"
+
+namespace cilnat
+{
+ClassInfo* GetArrayClass(ClassInfo* elementClass, uint32_t rank);
+}
 
 namespace System
 {
@@ -30,13 +38,46 @@ public:
         CheckIndex(index);
         return reinterpret_cast<E*>(Data())[index];
     }
-    void CheckIndex(int32_t index) const;
+    void CheckIndex(int32_t index) const
+    {
+        if (uint32_t(index) >= uint32_t(m_Length))
+            RaiseIndexOutOfRange();
+    }
+    [[noreturn]] static void RaiseIndexOutOfRange();
 
+    // The runtime lays arrays out itself; these are not managed fields.
     void* m_Bounds;
     int32_t m_Length;
     int32_t m_Padding;
 };
 } // namespace System
+
+namespace cilnat
+{
+// T[]: a one-dimensional managed array of T (a number, an enum, a value type or Ref<U>).
+// Objects are System.Array objects of the array class of T; this class only types them.
+template<class T>
+class Array : public System::Array
+{
+public:
+    static ClassInfo* CilClosedClass() { return GetArrayClass(ClassOf<T>(), 1); }
+    static Ref<Array> New(int32_t length)
+    {
+        return Ref<Array>::FromObject(System::Array::New(ClassOf<T>(), length).Object());
+    }
+
+    T& operator[](int32_t index)
+    {
+        CheckIndex(index);
+        return Items()[index];
+    }
+    T* begin() { return Items(); }
+    T* end() { return Items() + m_Length; }
+
+private:
+    T* Items() { return reinterpret_cast<T*>(Data()); }
+};
+} // namespace cilnat
 
 CIL_ASSERT_OFFSET(System::Array, m_Bounds, 16)
 CIL_ASSERT_OFFSET(System::Array, m_Length, 24)

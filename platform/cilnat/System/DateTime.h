@@ -2,7 +2,7 @@
 // System.DateTime (ticks of 100 ns since 0001-01-01 and a kind) and System.TimeSpan.
 #include <cstdint>
 
-#include "cilnat/Ref.h"
+#include "cilnat/Class.h"
 
 namespace System
 {
@@ -10,13 +10,14 @@ class String;
 
 struct TimeSpan
 {
+    CIL_VALUE_TYPE(TimeSpan)
     static constexpr int64_t TicksPerMillisecond = 10000;
     static constexpr int64_t TicksPerSecond = 10000000;
     static constexpr int64_t TicksPerMinute = 600000000;
     static constexpr int64_t TicksPerHour = 36000000000;
     static constexpr int64_t TicksPerDay = 864000000000;
 
-    int64_t _ticks;
+    CIL_FIELD(internal, int64_t, _ticks);
 
     int64_t Ticks() const { return _ticks; }
     int32_t Days() const { return int32_t(_ticks / TicksPerDay); }
@@ -54,7 +55,8 @@ enum class DayOfWeek : int32_t
 
 struct DateTime
 {
-    uint64_t dateData;   // ticks in the low 62 bits, the kind in the top two
+    CIL_VALUE_TYPE(DateTime)
+    CIL_FIELD(internal, uint64_t, dateData);   // ticks in the low 62 bits, the kind in the top two
 
     // ArgumentOutOfRangeException for a date outside 0001-01-01 .. 9999-12-31.
     static DateTime Create(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0,

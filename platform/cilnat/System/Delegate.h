@@ -9,15 +9,10 @@
 #include <utility>
 
 #include "cilnat/Class.h"
+#include "cilnat/Invoker.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/Exception.h"
-
-namespace cilnat
-{
-// Collector memory the collector scans, zeroed; raises OutOfMemoryException.
-void* AllocateScannedBuffer(size_t bytes);
-}
 
 namespace System
 {
@@ -29,20 +24,21 @@ public:
 
     Delegate() {}
 
-    cilnat::Ref<Object> m_target;             // the object the method runs on; null for static
-    const cilnat::MethodInfo* method_ptr;     // the method record, when made from one
-    void* m_Thunk;                            // typed entry of this delegate's own call
-    DynamicThunk m_Dynamic;                   // untyped entry (arguments as in the uniform invoker)
-    void* m_Closure;                          // collector memory holding the callable, or null
-    int32_t m_ClosureSize;
-    int32_t m_Padding;
-    cilnat::Ref<Array> m_InvocationList;      // Delegate[] of a combined delegate, else null
+    CIL_FIELD(internal, cilnat::Ref<Object>, m_target);           // the object the method runs on; null for static
+    CIL_FIELD(internal, const cilnat::MethodInfo*, method_ptr);   // the method record, when made from one
+    CIL_FIELD(internal, void*, m_Thunk);                          // typed entry of this delegate's own call
+    CIL_FIELD(internal, DynamicThunk, m_Dynamic);                 // untyped entry (arguments as in the uniform invoker)
+    CIL_FIELD(internal, void*, m_Closure);                        // collector memory holding the callable, or null
+    CIL_FIELD(internal, int32_t, m_ClosureSize);
+    CIL_FIELD(internal, int32_t, m_Padding);
+    CIL_FIELD(internal, cilnat::Ref<Array>, delegates);           // Delegate[] of a combined delegate, else null
 
+public:
     cilnat::Ref<Object> Target() const { return m_target; }
     const cilnat::MethodInfo* Method() const { return method_ptr; }
 
     // Number of single delegates this one calls, and the i-th of them.
-    int32_t InvocationCount() const { return m_InvocationList.Get() ? m_InvocationList.Get()->Length() : 1; }
+    int32_t InvocationCount() const { return delegates.Get() ? delegates.Get()->Length() : 1; }
     Delegate* InvocationAt(int32_t index);
     cilnat::Ref<Array> GetInvocationList();
 
@@ -56,8 +52,8 @@ public:
     // source - value: removes the last occurrence of value's whole list from source's list.
     static cilnat::Ref<Delegate> Remove(cilnat::Ref<Delegate> source, cilnat::Ref<Delegate> value);
 
-    bool Equals(cilnat::Ref<Object> other) override;
-    int32_t GetHashCode() override;
+    CIL_OVERRIDE_METHOD(public, bool, Equals, (cilnat::Ref<Object> other));
+    CIL_OVERRIDE_METHOD(public, int32_t, GetHashCode, ());
 
     // Equality of two single delegates: same entry, same target, same method and callable.
     static bool SameSingle(const Delegate* a, const Delegate* b);
@@ -94,28 +90,6 @@ namespace cilnat
 {
 namespace detail
 {
-template<class P>
-void* ArgAddress(P& value)
-{
-    using D = std::remove_cvref_t<P>;
-    if constexpr (kIsRef<D>)
-        return static_cast<System::Object*>(value.Get());
-    else
-        return const_cast<void*>(static_cast<const void*>(&value));
-}
-
-template<class R>
-R ResultFrom(System::Object* result)
-{
-    using D = std::remove_cvref_t<R>;
-    if constexpr (std::is_void_v<R>)
-        (void)result;
-    else if constexpr (kIsRef<D>)
-        return Cast<typename D::element_type>(Ref<System::Object>(result));
-    else
-        return Unbox<D>(Ref<System::Object>(result));
-}
-
 template<int Kind, class... A>
 ClassInfo* DelegateClass()
 {
@@ -140,9 +114,9 @@ public:
     // Runs the invocation list in order; a Func gives the last delegate's result.
     R Invoke(A... args)
     {
-        if (m_InvocationList.Get() == nullptr)
+        if (delegates.Get() == nullptr)
             return CallSingle(this, args...);
-        int32_t count = m_InvocationList->Length();
+        int32_t count = delegates->Length();
         for (int32_t i = 0; i + 1 < count; ++i)
             CallSingle(InvocationAt(i), args...);
         return CallSingle(InvocationAt(count - 1), args...);
@@ -157,7 +131,7 @@ public:
         static_assert(std::is_trivially_destructible_v<F>, "delegate captures must be trivially destructible");
         static_assert(std::is_invocable_v<F&, A...>, "the callable does not take the delegate's arguments");
         Ref<Self> d = Make();
-        void* memory = AllocateScannedBuffer(sizeof(F));
+        void* memory = AllocateScanned(sizeof(F));
         ::new (memory) F(std::move(callable));
         d->m_Closure = memory;
         d->m_ClosureSize = int32_t(sizeof(F));
@@ -165,19 +139,28 @@ public:
         return d;
     }
 
-    // From a member function of a managed target.
+    // From a member function and the object it runs on, which may be given as `this`:
+    // Action<int32_t>::New(this, &Scoreboard::OnFragment). The member may be a base class's.
     template<class C, class M>
-    static Ref<Self> New(Ref<C> target, M C::*member)
+        requires std::is_member_function_pointer_v<M>
+    static Ref<Self> New(C* target, M member)
     {
+        static_assert(std::is_base_of_v<System::Object, C>, "the target is a managed object");
+        static_assert(std::is_invocable_v<M, C*, A...>, "the member function does not take the delegate's arguments");
         Ref<Self> d = Make();
-        using P = M C::*;
-        void* memory = AllocateScannedBuffer(sizeof(P));
-        std::memcpy(memory, &member, sizeof(P));
+        void* memory = AllocateScanned(sizeof(M));
+        std::memcpy(memory, &member, sizeof(M));
         d->m_Closure = memory;
-        d->m_ClosureSize = int32_t(sizeof(P));
-        d->m_target = Ref<System::Object>(target.Get());
-        d->m_Thunk = reinterpret_cast<void*>(static_cast<Thunk>(&CallMember<C, P>));
+        d->m_ClosureSize = int32_t(sizeof(M));
+        d->m_target = Ref<System::Object>(target);
+        d->m_Thunk = reinterpret_cast<void*>(static_cast<Thunk>(&CallMember<C, M>));
         return d;
+    }
+    template<class C, class M>
+        requires std::is_member_function_pointer_v<M>
+    static Ref<Self> New(const Ref<C>& target, M member)
+    {
+        return New(target.operator->(), member);
     }
 
     // From a registered method record: calls its uniform invoker with the arguments.
@@ -219,11 +202,11 @@ private:
         return (*static_cast<F*>(d->m_Closure))(args...);
     }
 
-    template<class C, class P>
+    template<class C, class M>
     static R CallMember(System::Delegate* d, A... args)
     {
-        P member;
-        std::memcpy(&member, d->m_Closure, sizeof(P));
+        M member;
+        std::memcpy(&member, d->m_Closure, sizeof(M));
         C* target = static_cast<C*>(d->m_target.operator->());
         return (target->*member)(args...);
     }

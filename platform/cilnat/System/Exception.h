@@ -1,17 +1,12 @@
 #pragma once
-// System.Exception and the class-library exceptions the runtime raises itself.
+// System.Exception, the class-library exceptions, and how managed code raises them: always
+// by the C++ class of the exception (RaiseNew<E>, RaiseFormat<E>, RaiseArgument<E>).
+#include <cstdarg>
+#include <limits>
+#include <type_traits>
+
 #include "cilnat/Class.h"
 #include "cilnat/System/String.h"
-
-namespace System
-{
-class Exception;
-}
-namespace cilnat
-{
-[[noreturn]] void Raise(System::Exception* exception);
-System::Exception* CreateException(ClassInfo* klass, const char* message);
-}
 
 namespace System
 {
@@ -23,13 +18,16 @@ public:
     explicit Exception(cilnat::Ref<String> message) : _message(message) {}
 
     // The text the log shows; ArgumentException adds the parameter name.
-    virtual cilnat::Ref<String> GetMessage();
-    cilnat::Ref<String> GetStackTrace() { return _stackTraceString; }
-    cilnat::Ref<String> ToString() override;
+    CIL_VIRTUAL_METHOD(public, cilnat::Ref<String>, get_Message, ());
+    CIL_METHOD(public, cilnat::Ref<String>, get_StackTrace, ()) { return _stackTraceString; }
+    CIL_OVERRIDE_METHOD(public, cilnat::Ref<String>, ToString, ());
+    CIL_PROPERTY(Message, get_Message, );
+    CIL_PROPERTY(StackTrace, get_StackTrace, );
 
-    cilnat::Ref<String> _message;
-    cilnat::Ref<Exception> _innerException;
-    cilnat::Ref<String> _stackTraceString;
+    // The runtime reads and writes these directly.
+    CIL_FIELD(internal, cilnat::Ref<String>, _message);
+    CIL_FIELD(internal, cilnat::Ref<Exception>, _innerException);
+    CIL_FIELD(internal, cilnat::Ref<String>, _stackTraceString);
 };
 
 #define CIL_DECLARE_EXCEPTION(Name, Base)                                       \
@@ -63,8 +61,8 @@ class ArgumentException : public SystemException
 public:
     ArgumentException() {}
     explicit ArgumentException(cilnat::Ref<String> message) : SystemException(message) {}
-    cilnat::Ref<String> GetMessage() override;
-    cilnat::Ref<String> _paramName;
+    CIL_OVERRIDE_METHOD(public, cilnat::Ref<String>, get_Message, ());
+    CIL_FIELD(internal, cilnat::Ref<String>, _paramName);
 };
 CIL_DECLARE_EXCEPTION(ArgumentNullException, ArgumentException)
 CIL_DECLARE_EXCEPTION(ArgumentOutOfRangeException, ArgumentException)
@@ -97,35 +95,80 @@ namespace cilnat
 // only say "Exception of type '...' was thrown.".
 const char* DefaultExceptionMessage(const ClassInfo* klass);
 
-// Creates and raises an exception of the C++ class E with the given message (the class
-// default when null).
+// Raises the exception into the nearest managed handler (a runtime invoke). Records the
+// current managed stack trace in the exception when it has none yet; null raises
+// NullReferenceException.
+[[noreturn]] void Raise(System::Exception* exception);
+// A new exception of the class with the message (the class's default when null), or with
+// a printf-formatted message cut to 5119 bytes. Raise on allocation failure.
+System::Exception* NewException(ClassInfo* klass, const char* message);
+System::Exception* NewExceptionFormatV(ClassInfo* klass, const char* format, va_list args);
+
+template<class E>
+__attribute__((format(printf, 1, 2))) System::Exception* NewExceptionFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    System::Exception* exception = NewExceptionFormatV(ClassSlot<E>(), format, args);
+    va_end(args);
+    return exception;
+}
 template<class E>
 [[noreturn]] void RaiseNew(const char* message = nullptr)
 {
-    Raise(CreateException(ClassSlot<E>(), message));
+    Raise(NewException(ClassSlot<E>(), message));
 }
+template<class E>
+[[noreturn]] __attribute__((format(printf, 1, 2))) void RaiseFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    System::Exception* exception = NewExceptionFormatV(ClassSlot<E>(), format, args);
+    va_end(args);
+    Raise(exception);
+}
+// An ArgumentException (or derived class) naming its parameter.
 template<class E>
 [[noreturn]] void RaiseArgument(const char* message, const char* paramName)
 {
-    System::Exception* e = CreateException(ClassSlot<E>(), message);
-    static_cast<System::ArgumentException*>(e)->_paramName = paramName ? System::String::New(paramName) : nullptr;
+    static_assert(std::is_base_of_v<System::ArgumentException, E>, "only argument exceptions name a parameter");
+    System::Exception* e = NewException(ClassSlot<E>(), message);
+    if (e != nullptr && paramName != nullptr)
+        static_cast<System::ArgumentException*>(e)->_paramName = System::String::New(paramName);
     Raise(e);
 }
 
-// Integer division as managed code does it: DivideByZeroException for a zero divisor.
 [[noreturn]] void RaiseDivideByZeroException();
-template<class I>
-I Divide(I a, I b)
+[[noreturn]] void RaiseOverflowException();
+// A collection changed while it was being enumerated.
+[[noreturn]] void RaiseCollectionModified();
+
+// Integer division and remainder as managed code does them: DivideByZeroException for a
+// zero divisor, OverflowException for the smallest value divided by -1 (the processor
+// would stop the program on both). A helper rather than a signal handler: it works the same
+// on every thread and under the sanitizers, costs one compare, and a fault in engine code
+// still stops the program instead of surfacing as a managed exception.
+template<class A, class B>
+auto Divide(A a, B b) -> decltype(a / b)
 {
+    using R = decltype(a / b);
+    static_assert(std::is_integral_v<R>, "floating division never raises; divide directly");
     if (b == 0)
         RaiseDivideByZeroException();
-    return a / b;
+    if constexpr (std::is_signed_v<R>)
+        if (R(b) == R(-1) && R(a) == std::numeric_limits<R>::min())
+            RaiseOverflowException();
+    return R(a) / R(b);
 }
-template<class I>
-I Remainder(I a, I b)
+template<class A, class B>
+auto Remainder(A a, B b) -> decltype(a % b)
 {
+    using R = decltype(a % b);
     if (b == 0)
         RaiseDivideByZeroException();
-    return a % b;
+    if constexpr (std::is_signed_v<R>)
+        if (R(b) == R(-1) && R(a) == std::numeric_limits<R>::min())
+            RaiseOverflowException();
+    return R(a) % R(b);
 }
 } // namespace cilnat

@@ -2,7 +2,7 @@
 // System.Guid with the class library's field layout and text forms ("D", "N", "B", "P").
 #include <cstdint>
 
-#include "cilnat/Ref.h"
+#include "cilnat/Class.h"
 
 namespace System
 {
@@ -10,10 +10,18 @@ class String;
 
 struct Guid
 {
-    int32_t _a;
-    int16_t _b;
-    int16_t _c;
-    uint8_t _d, _e, _f, _g, _h, _i, _j, _k;
+    CIL_VALUE_TYPE(Guid)
+    CIL_FIELD(internal, int32_t, _a);
+    CIL_FIELD(internal, int16_t, _b);
+    CIL_FIELD(internal, int16_t, _c);
+    CIL_FIELD(internal, uint8_t, _d);
+    CIL_FIELD(internal, uint8_t, _e);
+    CIL_FIELD(internal, uint8_t, _f);
+    CIL_FIELD(internal, uint8_t, _g);
+    CIL_FIELD(internal, uint8_t, _h);
+    CIL_FIELD(internal, uint8_t, _i);
+    CIL_FIELD(internal, uint8_t, _j);
+    CIL_FIELD(internal, uint8_t, _k);
 
     static Guid NewGuid();   // random, version 4
     static Guid Empty() { return Guid{}; }

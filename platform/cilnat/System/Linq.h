@@ -31,7 +31,7 @@ template<class R>
 void CheckSource(const R& r)
 {
     if constexpr (cilnat::kIsRef<R>)
-        if (r.Get() == nullptr)
+        if (r.Object() == nullptr)
             cilnat::RaiseArgument<ArgumentNullException>(nullptr, "source");
     (void)r;
 }

@@ -1,20 +1,34 @@
 #pragma once
 // System.Object: the base of every managed class. Word 0 of every managed object is the
 // C++ vtable pointer, word 8 the class record; instance fields follow from byte 16.
+// Interfaces are the other C++ bases a managed class may have (cilnat::Interface below).
 #include <cstdint>
 
+#include "cilnat/Members.h"
 #include "cilnat/Metadata.h"
 #include "cilnat/Ref.h"
 
 namespace cilnat
 {
-// Constructor tag of the prototype each class registration builds to read its vtable and
+// Constructor tag of the prototype each class registration builds to read its vtables and
 // field offsets from.
 struct PrototypeTag
 {
 };
 void SetObjectClass(System::Object* object, ClassInfo* klass);
-}
+struct Registrar;
+
+// The root of every managed interface. An interface is a C++ class with pure virtual
+// methods and no data; a managed class lists it after its managed base class. References
+// to interfaces (Ref<I>) hold the object itself, so they read like any other reference in
+// memory; the runtime finds the interface inside the object through its class record.
+class Interface
+{
+protected:
+    Interface() = default;
+    ~Interface() = default;
+};
+} // namespace cilnat
 
 namespace System
 {
@@ -23,6 +37,14 @@ class String;
 class Object
 {
 public:
+    // The registry reads these from every managed class: the class, its managed base and
+    // its interfaces (CIL_CLASS declares its own), and the member slots of Members.h.
+    using CilSelf = Object;
+    using CilBase = void;
+    using CilInterfaces = cilnat::TypeList<>;
+    static cilnat::detail::MemberIndex<0> CilMemberCount(cilnat::detail::MemberRank<0>);
+    friend struct cilnat::Registrar;
+
     Object() {}
     explicit Object(cilnat::PrototypeTag) {}
 
@@ -30,13 +52,14 @@ public:
 
     // Runs once, on the main thread, when the collector finds the object unreachable.
     virtual void Finalize() {}
-    virtual cilnat::Ref<String> ToString();
+    CIL_VIRTUAL_METHOD(public, cilnat::Ref<String>, ToString, ());
     // Identity by default; value types and strings compare by value.
-    virtual bool Equals(cilnat::Ref<Object> other);
+    CIL_VIRTUAL_METHOD(public, bool, Equals, (cilnat::Ref<Object> other));
     // The identity hash of the object (objects never move, so it never changes).
-    virtual int32_t GetHashCode();
+    CIL_VIRTUAL_METHOD(public, int32_t, GetHashCode, ());
 
 protected:
+    // Managed objects are never destroyed by C++: the collector reclaims their memory.
     ~Object() = default;
 
 private:
@@ -49,6 +72,10 @@ private:
 class ValueType : public Object
 {
 public:
+    using CilSelf = ValueType;
+    using CilBase = Object;
+    static cilnat::detail::MemberIndex<0> CilMemberCount(cilnat::detail::MemberRank<0>);
+    friend struct cilnat::Registrar;
     ValueType() {}
     explicit ValueType(cilnat::PrototypeTag t) : Object(t) {}
 };
@@ -56,6 +83,10 @@ public:
 class Enum : public ValueType
 {
 public:
+    using CilSelf = Enum;
+    using CilBase = ValueType;
+    static cilnat::detail::MemberIndex<0> CilMemberCount(cilnat::detail::MemberRank<0>);
+    friend struct cilnat::Registrar;
     Enum() {}
     explicit Enum(cilnat::PrototypeTag t) : ValueType(t) {}
 };

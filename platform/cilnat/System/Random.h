@@ -23,9 +23,9 @@ public:
 
     void Seed(int32_t seed);
 
-    int32_t inext;
-    int32_t inextp;
-    int32_t SeedArray[56];
+    CIL_FIELD(internal, int32_t, inext);
+    CIL_FIELD(internal, int32_t, inextp);
+    CIL_FIELD(internal, cilnat::Ref<cilnat::Array<int32_t>>, SeedArray);   // 56 entries
 
 private:
     int32_t InternalSample();

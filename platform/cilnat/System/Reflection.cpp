@@ -569,7 +569,7 @@ Ref<Object> MethodInfo::Invoke(Ref<Object> target, Ref<Array> parameters)
     Object* result = RuntimeApiInvoke(m_Impl, TargetOf(target.Get(), m_Impl->klass), args.data(), &raised);
     if (raised != nullptr)
     {
-        Exception* wrapper = cilnat::CreateException(cilnat::ClassSlot<TargetInvocationException>(), nullptr);
+        Exception* wrapper = cilnat::NewException(cilnat::ClassSlot<TargetInvocationException>(), nullptr);
         wrapper->_innerException = raised;
         cilnat::Raise(wrapper);
     }

@@ -65,7 +65,7 @@ public:
     cilnat::Ref<Object> Invoke(cilnat::Ref<Object> target, cilnat::Ref<Array> parameters);
     cilnat::Ref<String> ToString() override;
 
-    const cilnat::MethodInfo* m_Impl;
+    CIL_FIELD(internal, const cilnat::MethodInfo*, m_Impl);
 };
 
 class FieldInfo : public MemberInfo
@@ -82,7 +82,7 @@ public:
     cilnat::Ref<Object> GetValue(cilnat::Ref<Object> target);
     void SetValue(cilnat::Ref<Object> target, cilnat::Ref<Object> value);
 
-    const cilnat::FieldInfo* m_Impl;
+    CIL_FIELD(internal, const cilnat::FieldInfo*, m_Impl);
 };
 
 class PropertyInfo : public MemberInfo
@@ -96,7 +96,7 @@ public:
     cilnat::Ref<Object> GetValue(cilnat::Ref<Object> target);
     void SetValue(cilnat::Ref<Object> target, cilnat::Ref<Object> value);
 
-    const cilnat::PropertyInfo* m_Impl;
+    CIL_FIELD(internal, const cilnat::PropertyInfo*, m_Impl);
 };
 } // namespace System::Reflection
 

@@ -1,6 +1,7 @@
 #pragma once
 // System.String: int32 length in UTF-16 units at byte 16, the units from byte 20, always
-// followed by a terminating 0 unit.
+// followed by a terminating 0 unit. The runtime lays strings out itself, so the two fields
+// are registered by the class library's list, not with CIL_FIELD.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ public:
     // length errors raise ArgumentOutOfRangeException as the class library does.
     static bool IsNullOrEmpty(cilnat::Ref<String> s) { return s.Get() == nullptr || s.Get()->m_Length == 0; }
     char16_t CharAt(int32_t index) const;   // IndexOutOfRangeException
+    char16_t operator[](int32_t index) const { return CharAt(index); }
     cilnat::Ref<String> Substring(int32_t start) const;
     cilnat::Ref<String> Substring(int32_t start, int32_t length) const;
     int32_t IndexOf(char16_t c, int32_t start = 0) const;
@@ -69,7 +71,7 @@ public:
     template<class... A>
     static cilnat::Ref<String> Format(cilnat::Ref<String> format, const A&... args)
     {
-        cilnat::Ref<Object> boxed[sizeof...(A) + 1] = {BoxArgument(args)..., nullptr};
+        cilnat::Ref<Object> boxed[sizeof...(A) + 1] = {Argument(args)..., nullptr};
         return FormatObjects(format, boxed, int32_t(sizeof...(A)));
     }
     template<class... A>
@@ -77,17 +79,14 @@ public:
     {
         return Format(New(format), args...);
     }
+    // An argument of a formatting call as an object: text becomes a string, values box.
     template<class A>
-    static cilnat::Ref<Object> BoxArgument(const A& value)
+    static cilnat::Ref<Object> Argument(const A& value)
     {
-        if constexpr (cilnat::kIsRef<A>)
-            return cilnat::Ref<Object>(static_cast<Object*>(value.Get()));
-        else if constexpr (std::is_same_v<std::decay_t<A>, const char*> || std::is_same_v<std::decay_t<A>, char*>)
-            return cilnat::Ref<Object>(New(value).Get());
-        else if constexpr (std::is_array_v<A>)
-            return cilnat::Ref<Object>(New(static_cast<const char*>(value)).Get());
+        if constexpr (std::is_convertible_v<const A&, const char*>)
+            return New(static_cast<const char*>(value));
         else
-            return cilnat::Box<A>(value);
+            return cilnat::Ref<Object>(value);
     }
 
     int32_t m_Length;
@@ -97,6 +96,43 @@ public:
 // A + B, as the managed operator.
 cilnat::Ref<String> Concat(cilnat::Ref<String> a, cilnat::Ref<String> b);
 } // namespace System
+
+namespace cilnat
+{
+// The text a value contributes to a string concatenation, as managed code's + gives it:
+// null is empty, objects by ToString, numbers and booleans in the class library's form.
+Ref<System::String> ConcatText(const char* utf8);
+Ref<System::String> ConcatText(Ref<System::Object> value);
+Ref<System::String> ConcatText(char16_t c);
+
+// "Score: " + score + " of " + total, with strings, text literals, numbers and objects.
+template<class T, class V>
+Ref<System::String> operator+(const Ref<T>& text, const V& value)
+    requires std::is_same_v<T, System::String>
+{
+    static_assert(!std::is_same_v<V, char>, "managed characters are char16_t: write u'c'");
+    if constexpr (kIsRef<V>)
+        return System::Concat(text, ConcatText(Ref<System::Object>(value)));
+    else if constexpr (std::is_convertible_v<const V&, const char*>)
+        return System::Concat(text, ConcatText(static_cast<const char*>(value)));
+    else if constexpr (std::is_same_v<V, char16_t>)
+        return System::Concat(text, ConcatText(value));
+    else
+        return System::Concat(text, ConcatText(Ref<System::Object>(value)));
+}
+template<class V, class T>
+Ref<System::String> operator+(const V& value, const Ref<T>& text)
+    requires(std::is_same_v<T, System::String> && !kIsRef<V>)
+{
+    static_assert(!std::is_same_v<V, char>, "managed characters are char16_t: write u'c'");
+    if constexpr (std::is_convertible_v<const V&, const char*>)
+        return System::Concat(ConcatText(static_cast<const char*>(value)), text);
+    else if constexpr (std::is_same_v<V, char16_t>)
+        return System::Concat(ConcatText(value), text);
+    else
+        return System::Concat(ConcatText(Ref<System::Object>(value)), text);
+}
+} // namespace cilnat
 
 CIL_ASSERT_OFFSET(System::String, m_Length, 16)
 CIL_ASSERT_OFFSET(System::String, m_FirstChar, 20)

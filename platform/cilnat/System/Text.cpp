@@ -450,7 +450,7 @@ Ref<StringBuilder> StringBuilder::New(int32_t capacity)
     if (capacity < 0)
         RaiseOutOfRange("'capacity' must be greater than zero.", "capacity");
     Ref<StringBuilder> sb = cilnat::NewObject<StringBuilder>();
-    sb->m_ChunkChars = Array::New(cilnat::ClassSlot<char16_t>(), capacity > 0 ? capacity : 16);
+    sb->m_ChunkChars = cilnat::Array<char16_t>::New(capacity > 0 ? capacity : 16);
     return sb;
 }
 
@@ -469,7 +469,7 @@ void StringBuilder::Reserve(int32_t total)
     int32_t grown = capacity > INT32_MAX / 2 ? INT32_MAX : std::max(capacity * 2, 16);
     if (grown < total)
         grown = total;
-    Ref<Array> chars = Array::New(cilnat::ClassSlot<char16_t>(), grown);
+    auto chars = cilnat::Array<char16_t>::New(grown);
     if (m_ChunkLength > 0)
         std::memcpy(chars->Data(), m_ChunkChars->Data(), size_t(m_ChunkLength) * 2);
     m_ChunkChars = chars;

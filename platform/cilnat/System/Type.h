@@ -2,6 +2,7 @@
 // System.Type: the reflection object of a class. One per class, made on first request and
 // kept for the whole run.
 #include "cilnat/Class.h"
+#include "cilnat/System/Attribute.h"
 
 namespace System
 {
@@ -10,14 +11,8 @@ class Type : public Object
     CIL_CLASS(Type, Object)
 public:
     Type() {}
-    cilnat::ClassInfo* m_Impl;   // the class it stands for
-};
-
-class Attribute : public Object
-{
-    CIL_CLASS(Attribute, Object)
-public:
-    Attribute() {}
+    // The class it stands for; registered as the class library's "_impl" field.
+    cilnat::ClassInfo* m_Impl;
 };
 } // namespace System
 

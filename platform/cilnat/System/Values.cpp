@@ -110,6 +110,8 @@ void Random::Seed(int32_t seed)
 {
     int32_t subtraction = seed == INT32_MIN ? INT32_MAX : (seed < 0 ? -seed : seed);
     int32_t mj = MSEED - subtraction;
+    if (SeedArray.Object() == nullptr)
+        SeedArray = cilnat::Array<int32_t>::New(56);
     SeedArray[55] = mj;
     int32_t mk = 1;
     for (int32_t i = 1; i < 55; ++i)

@@ -190,10 +190,7 @@ std::string LiveAndDescribe()
     CleanupJobSystem();
     note("queue", GetJobQueue() != nullptr);
     note("worker", GetBackgroundWorker() != nullptr);
-    std::vector<std::string> lines = log.Lines();
-    // Where the host heap places blocks is not the engine's doing: the address sanitizer's heap
-    // spreads size classes over many 4 GB windows, which the default allocator reports once.
-    std::erase_if(lines, [](const std::string& line) { return line.rfind("Using memoryadresses", 0) == 0; });
+    const std::vector<std::string> lines = log.Lines();
     RuntimeStaticCleanup();
     note("initialised", IsRuntimeStaticInitialized());
     note("fs", GetFileSystem() != nullptr);

@@ -10,7 +10,9 @@
 #include "ModelTestClasses.h"
 #include "TestClasses.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
+#include "cilnat/System/Collections/Generic/HashSet.h"
 #include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
 #include "cilnat/System/Collections/NonGeneric.h"
 #include "cilnat/System/Console.h"
 #include "cilnat/System/Convert.h"
@@ -25,26 +27,12 @@
 #include "cilnat/System/Text/StringBuilder.h"
 
 using cilnat::Ref;
+using TestNs::Raised;
 using System::String;
 using namespace System::Collections::Generic;
 
 namespace
 {
-std::string Raised(const std::function<void()>& f, std::string* className = nullptr)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper& w)
-    {
-        if (className)
-            *className = w.GetException()->GetClass()->fullName;
-        return w.GetException()->GetMessage()->ToUtf8();
-    }
-    return "<nothing raised>";
-}
-
 std::string Keys(Ref<Dictionary<int32_t, int32_t>> d)
 {
     std::string out;
@@ -230,6 +218,46 @@ TEST(ClassLibraryCollections, QueueStackAndNonGeneric)
     EXPECT_EQ(table->Get(cilnat::Box<int32_t>(2)).Get(), nullptr);
     EXPECT_EQ(Raised([&] { table->Add(cilnat::Box<int32_t>(1), nullptr); }),
               "Item has already been added. Key in dictionary: '1'  Key being added: '1'");
+}
+
+TEST(ClassLibraryCollections, ChangingACollectionWhileEnumeratingItRaises)
+{
+    auto list = List<int32_t>::New();
+    auto set = HashSet<int32_t>::New();
+    auto queue = Queue<int32_t>::New();
+    auto stack = Stack<int32_t>::New();
+    auto table = System::Collections::Hashtable::New();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        list->Add(i);
+        set->Add(i);
+        queue->Enqueue(i);
+        stack->Push(i);
+        table->Add(cilnat::Box<int32_t>(i), nullptr);
+    }
+    struct Case
+    {
+        const char* name;
+        std::function<void()> enumerateAndChange;
+    };
+    const Case cases[] = {
+        {"List", [&] { for (int32_t v : list) list->Add(v); }},
+        {"HashSet", [&] { for (int32_t v : *set) set->Add(v + 10); }},
+        {"Queue", [&] { queue->ForEach([&](int32_t v) { queue->Enqueue(v); }); }},
+        {"Stack", [&] { stack->ForEach([&](int32_t v) { stack->Push(v); }); }},
+        {"Hashtable", [&] { table->ForEach([&](Ref<System::Object>, Ref<System::Object>) { table->Add(cilnat::Box<int32_t>(99), nullptr); }); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::string cls;
+        EXPECT_EQ(Raised(c.enumerateAndChange, &cls), "Collection was modified; enumeration operation may not execute.") << c.name;
+        EXPECT_EQ(cls, "System.InvalidOperationException") << c.name;
+    }
+    // Enumerating without changing raises nothing.
+    int32_t sum = 0;
+    queue->ForEach([&](int32_t v) { sum += v; });
+    EXPECT_EQ(Raised([&] { for (int32_t v : *set) sum += v; }), "<nothing raised>");
+    EXPECT_GT(sum, 0);
 }
 
 // ---- Numbers ---------------------------------------------------------------------------
@@ -503,7 +531,7 @@ TEST(ClassLibraryValues, MathDateTimeGuidAndExceptionDefaults)
         {cilnat::ClassSlot<System::ArgumentNullException>(), "Value cannot be null."},
     };
     for (const Case& c : defaults)
-        EXPECT_EQ(cilnat::CreateException(c.klass, nullptr)->GetMessage()->ToUtf8(), c.message) << c.klass->fullName;
+        EXPECT_EQ(cilnat::NewException(c.klass, nullptr)->get_Message()->ToUtf8(), c.message) << c.klass->fullName;
 }
 
 // ---- Reflection ----------------------------------------------------------------------------
@@ -562,7 +590,7 @@ TEST(ClassLibraryReflection, TypesMembersInvokeAndEnums)
     catch (const cilnat::CilnatExceptionWrapper& w)
     {
         EXPECT_EQ(w.GetException()->GetClass()->fullName, "System.Reflection.TargetInvocationException");
-        EXPECT_EQ(w.GetException()->_innerException->GetMessage()->ToUtf8(), "boom 4");
+        EXPECT_EQ(w.GetException()->_innerException->get_Message()->ToUtf8(), "boom 4");
     }
     EXPECT_EQ(Raised([] { System::Activator::CreateInstance(TypeOps::Of<TestNs::AbstractThing>()); }, &cls),
               "Cannot create an abstract class.");

@@ -1,4 +1,7 @@
 // Collection: reachability, strong and weak handles, cycles, finalizers, threads.
+#define GC_THREADS
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -207,4 +210,19 @@ TEST(CilnatCollector, ManyThreadsAllocateConcurrently)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(ok.load(), 800);
+}
+
+TEST(CilnatCollector, StartsWithTheSettingsHeapAndRefusesLaterChanges)
+{
+    // The runtime started with the default settings: the first collections happen in a heap
+    // of that size, not in the collector's own few hundred kilobytes. (Pages the collector
+    // has since given back to the system still count as heap.)
+    const cilnat::CollectorSettings defaults;
+    EXPECT_GE(GC_get_heap_size() + GC_get_unmapped_bytes(), defaults.initialHeapBytes);
+    LogCapture log;
+    cilnat::CollectorSettings larger;
+    larger.initialHeapBytes = defaults.initialHeapBytes * 2;
+    larger.markerThreads = 1;
+    EXPECT_FALSE(cilnat::SetCollectorSettings(larger));
+    EXPECT_TRUE(log.Contains("The collector has already started; its settings can no longer change.")) << log.Text();
 }

@@ -13,7 +13,9 @@
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "cilnat/System/Collections/Generic/List.h"
+#include "cilnat/System/Collections/Generic/HashSet.h"
 #include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
 #include "cilnat/System/Collections/NonGeneric.h"
 #include "cilnat/System/Delegate.h"
 
@@ -73,9 +75,9 @@ void PrintTo(const Holder& holder, std::ostream* out)
 }
 
 template<class T>
-T* As(Ref<Object> o)
+Ref<T> As(Ref<Object> o)
 {
-    return static_cast<T*>(o.Get());
+    return cilnat::Cast<T>(o);
 }
 
 const Holder kHolders[] = {
@@ -221,7 +223,7 @@ const Holder kHolders[] = {
          return it;
      },
      [](Ref<Object> h) -> Ref<Object> {
-         auto* it = As<System::Collections::IEnumerator>(h);
+         auto it = As<System::Collections::IEnumerator>(h);
          while (it->MoveNext())
          {
          }
@@ -319,7 +321,7 @@ TEST(CilnatLiveness, CapturedInteriorPointersAndRawBuffersAreNotObjects)
     // Only a word that is the start of a managed object counts in a callable's captures.
     Ref<Node> node = cilnat::NewObject<Node>();
     char* inside = reinterpret_cast<char*>(node.Get()) + 16;
-    void* buffer = cilnat::AllocateScannedBuffer(64);
+    void* buffer = cilnat::AllocateScanned(64);
     auto d = System::Action<>::New([inside, buffer] { (void)inside; (void)buffer; });
     EXPECT_TRUE(Walk(d, Node::StaticClass()).empty());
     EXPECT_EQ(Walk(d, nullptr).size(), 1u) << "the delegate itself only";

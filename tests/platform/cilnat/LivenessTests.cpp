@@ -72,16 +72,16 @@ TEST(CilnatLiveness, WalksFieldsArraysValueTypesAndStatics)
     EXPECT_FALSE(all.objects.count(unreachable.Get()));
 
     // Static fields are roots.
-    Statics::root = unreachable;
-    Statics::pair.label = System::String::New("static");
+    Node::root = unreachable;
+    Node::sharedPair.Get().label = System::String::New("static");
     Found statics;
     state = RuntimeApiLivenessBegin(nullptr, 100, &Report, &statics, nullptr, nullptr);
     RuntimeApiLivenessFromStatics(state);
     RuntimeApiLivenessEnd(state);
     EXPECT_TRUE(statics.objects.count(unreachable.Get()));
-    EXPECT_TRUE(statics.objects.count(Statics::pair.label.Get()));
-    Statics::root = nullptr;
-    Statics::pair.label = nullptr;
+    EXPECT_TRUE(statics.objects.count(Node::sharedPair.Get().label.Get()));
+    Node::root = nullptr;
+    Node::sharedPair.Get().label = nullptr;
 }
 
 TEST(CilnatLiveness, ThreadStaticsOfEveryThreadAreRoots)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ModelTestClasses.h"
 #include "TestClasses.h"
 
 using namespace TestNs;
@@ -56,17 +57,30 @@ TEST(CilnatLayout, HeaderAndFieldOffsetsMatchWhatTheEngineReads)
     EXPECT_EQ(RuntimeApiFieldGetOffset(RuntimeApiClassGetFieldFromName(ClassSlot<Vec3>(), "y")), 20u);
 }
 
+namespace
+{
+std::vector<RuntimeField*> FieldsOf(const RuntimeClass* klass)
+{
+    std::vector<RuntimeField*> fields;
+    void* iter = nullptr;
+    while (RuntimeField* f = RuntimeApiClassGetFields(klass, &iter))
+        fields.push_back(f);
+    return fields;
+}
+} // namespace
+
 TEST(CilnatLayout, ListItemsAreTheSecondDeclaredFieldWithTheSizeAfterIt)
 {
     RuntimeClass* list = Corlib("System.Collections.Generic", "List`1");
     ASSERT_NE(list, nullptr);
-    std::vector<RuntimeField*> fields;
-    void* iter = nullptr;
-    while (RuntimeField* f = RuntimeApiClassGetFields(list, &iter))
-        fields.push_back(f);
+    std::vector<RuntimeField*> fields = FieldsOf(list);
     ASSERT_GE(fields.size(), 3u);
     EXPECT_STREQ(RuntimeApiFieldGetName(fields[1]), "_items");
-    EXPECT_EQ(RuntimeApiTypeGetTypeCode(RuntimeApiFieldGetType(fields[1])), cilnat::kTypeClass);
+    // The definition's items are T[]: an array of its generic parameter.
+    EXPECT_EQ(RuntimeApiTypeGetTypeCode(RuntimeApiFieldGetType(fields[1])), cilnat::kTypeSzArray);
+    RuntimeClass* parameter = RuntimeApiTypeGetClassOrElementClass(RuntimeApiFieldGetType(fields[1]));
+    EXPECT_STREQ(RuntimeApiClassGetName(parameter), "T");
+    EXPECT_TRUE(RuntimeApiClassIsInterface(parameter)) << "generic parameters count as interfaces";
     EXPECT_EQ(RuntimeApiFieldGetOffset(fields[1]), 16u);
     EXPECT_STREQ(RuntimeApiFieldGetName(fields[2]), "_size");
     EXPECT_EQ(RuntimeApiFieldGetOffset(fields[2]), 24u);
@@ -83,12 +97,84 @@ TEST(CilnatLayout, ListItemsAreTheSecondDeclaredFieldWithTheSizeAfterIt)
     RuntimeApiFree(name);
     for (int i = 0; i < 10; ++i)
         items->Add(i * 3);
+    EXPECT_EQ(RuntimeApiTypeGetClassOrElementClass(RuntimeApiFieldGetType(FieldsOf(closed)[1])), Corlib("System", "Int32"));
     char* raw = reinterpret_cast<char*>(items.Get());
     RuntimeArray* array = *reinterpret_cast<RuntimeArray**>(raw + RuntimeApiFieldGetOffset(fields[1]));
     EXPECT_EQ(*reinterpret_cast<int32_t*>(raw + RuntimeApiFieldGetOffset(fields[2])), 10);
     ASSERT_NE(array, nullptr);
     EXPECT_GE(RuntimeApiArrayLength(array), 10u);
     EXPECT_EQ(reinterpret_cast<int32_t*>(reinterpret_cast<char*>(array) + 32)[7], 21);
+}
+
+// What the engine's array transfer reads of a field: an array field's type code and its
+// element class, or a list field's class whose second declared field is the items array.
+TEST(CilnatLayout, ArrayAndListFieldsGiveTheElementClassTheArrayTransferReads)
+{
+    RuntimeClass* shapes = ModelTests::FieldShapes::StaticClass();
+    RuntimeClass* int32 = Corlib("System", "Int32");
+    RuntimeClass* gameObject = TolvaEngine::GameObject::StaticClass();
+    struct Case
+    {
+        const char* field;
+        int typeCode;
+        const char* typeName;
+        RuntimeClass* element;
+    };
+    const Case cases[] = {
+        {"numbers", cilnat::kTypeSzArray, "System.Int32[]", int32},
+        {"objects", cilnat::kTypeSzArray, "TolvaEngine.GameObject[]", gameObject},
+        {"numberList", cilnat::kTypeGenericInst, "System.Collections.Generic.List`1[System.Int32]", int32},
+        {"objectList", cilnat::kTypeGenericInst, "System.Collections.Generic.List`1[TolvaEngine.GameObject]", gameObject},
+    };
+    for (const Case& c : cases)
+    {
+        const RuntimeType* type = RuntimeApiFieldGetType(RuntimeApiClassGetFieldFromName(shapes, c.field));
+        ASSERT_NE(type, nullptr) << c.field;
+        EXPECT_EQ(RuntimeApiTypeGetTypeCode(type), c.typeCode) << c.field;
+        char* name = RuntimeApiTypeGetName(type);
+        EXPECT_STREQ(name, c.typeName);
+        RuntimeApiFree(name);
+        const RuntimeType* arrayType = type;
+        if (c.typeCode == cilnat::kTypeGenericInst)
+        {
+            std::vector<RuntimeField*> listFields = FieldsOf(RuntimeApiClassFromType(type));
+            ASSERT_GE(listFields.size(), 2u) << c.field;
+            arrayType = RuntimeApiFieldGetType(listFields[1]);
+            EXPECT_EQ(RuntimeApiTypeGetTypeCode(arrayType), cilnat::kTypeSzArray) << c.field;
+        }
+        EXPECT_EQ(RuntimeApiTypeGetClassOrElementClass(arrayType), c.element) << c.field;
+    }
+}
+
+// Array<T>: indexing with the managed bounds check, Length and range-for over the elements.
+TEST(CilnatLayout, TypedArraysIndexCheckBoundsAndIterate)
+{
+    auto numbers = cilnat::Array<int32_t>::New(4);
+    EXPECT_EQ(RuntimeApiObjectGetClass(numbers.Object()), RuntimeApiArrayClassGet(Corlib("System", "Int32"), 1));
+    for (int32_t i = 0; i < numbers->Length(); ++i)
+        numbers[i] = i * i;
+    int32_t sum = 0;
+    for (int32_t n : numbers)
+        sum += n;
+    EXPECT_EQ(sum, 0 + 1 + 4 + 9);
+    for (int32_t index : {-1, 4, INT32_MIN})
+    {
+        try
+        {
+            (void)numbers[index];
+            ADD_FAILURE() << "index " << index << " raised nothing";
+        }
+        catch (const cilnat::CilnatExceptionWrapper& w)
+        {
+            EXPECT_EQ(w.GetException()->GetClass()->fullName, "System.IndexOutOfRangeException");
+            EXPECT_EQ(w.GetException()->get_Message()->ToUtf8(), "Index was outside the bounds of the array.");
+        }
+    }
+    auto nodes = cilnat::Array<Ref<Node>>::New(2);
+    nodes[1] = cilnat::NewObject<Node>();
+    EXPECT_EQ(nodes[0], nullptr);
+    EXPECT_TRUE(cilnat::Is<cilnat::Array<Ref<Node>>>(Ref<System::Object>(nodes)));
+    EXPECT_FALSE(cilnat::Is<cilnat::Array<int32_t>>(Ref<System::Object>(nodes)));
 }
 
 TEST(CilnatMetadata, ElementSizeByTypeCode)

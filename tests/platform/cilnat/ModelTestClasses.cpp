@@ -1,7 +1,21 @@
 #include "ModelTestClasses.h"
+#include "ScriptModel.h"
 
+#include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Reflection.h"
+
+namespace TolvaEngine
+{
+Ref<GameObject> GameObject::New(const char* name)
+{
+    static int native;
+    Ref<GameObject> object = cilnat::NewObject<GameObject>();
+    object->m_CachedPtr = &native;
+    object->name = System::String::New(name);
+    return object;
+}
+} // namespace TolvaEngine
 
 void CharacterController2D::Awake()
 {
@@ -27,9 +41,6 @@ void CharacterController2D::Move(TolvaEngine::Vector3 delta)
 
 namespace ModelTests
 {
-Ref<System::String> WithStatics::greeting;
-int32_t WithStatics::runs = 0;
-
 void WithStatics::ClassConstructor()
 {
     ++runs;
@@ -43,6 +54,12 @@ Ref<System::Collections::IEnumerator> Routines::Inner(int32_t count)
         ++steps;
         co_yield nullptr;
     }
+}
+
+Ref<System::Collections::IEnumerator> Routines::Traced(Ref<System::String> label)
+{
+    lastTrace = System::String::New(cilnat::CurrentManagedStackTrace());
+    co_yield label;
 }
 
 Ref<System::Collections::IEnumerator> Routines::Outer(Ref<System::String> label)
@@ -74,48 +91,25 @@ void RegisterModelTestClasses()
     using namespace cilnat;
     {
         ImageBuilder image("TolvaEngine.CoreModule.dll");
-        image.ValueType<TolvaEngine::Vector3>("TolvaEngine", "Vector3")
-            .Field("x", &TolvaEngine::Vector3::x)
-            .Field("y", &TolvaEngine::Vector3::y)
-            .Field("z", &TolvaEngine::Vector3::z);
-        image.ValueType<TolvaEngine::Vector2>("TolvaEngine", "Vector2")
-            .Field("x", &TolvaEngine::Vector2::x)
-            .Field("y", &TolvaEngine::Vector2::y);
-        image.ValueType<TolvaEngine::LayerMask>("TolvaEngine", "LayerMask").Field("m_Mask", &TolvaEngine::LayerMask::m_Mask, kFieldAttrPrivate);
-        image.ValueType<TolvaEngine::RaycastHit2D>("TolvaEngine", "RaycastHit2D")
-            .Field("m_Centroid", &TolvaEngine::RaycastHit2D::m_Centroid, kFieldAttrPrivate)
-            .Field("m_Point", &TolvaEngine::RaycastHit2D::m_Point, kFieldAttrPrivate)
-            .Field("m_Normal", &TolvaEngine::RaycastHit2D::m_Normal, kFieldAttrPrivate)
-            .Field("m_Distance", &TolvaEngine::RaycastHit2D::m_Distance, kFieldAttrPrivate)
-            .Field("m_Fraction", &TolvaEngine::RaycastHit2D::m_Fraction, kFieldAttrPrivate)
-            .Field("m_Collider", &TolvaEngine::RaycastHit2D::m_Collider, kFieldAttrPrivate);
-        image.Class<TolvaEngine::Object>("TolvaEngine", "Object", kTypeAttrPublic | kTypeAttrSerializable)
-            .Field("m_CachedPtr", &TolvaEngine::Object::m_CachedPtr, kFieldAttrPrivate);
+        image.ValueType<TolvaEngine::Vector3>("TolvaEngine", "Vector3");
+        image.ValueType<TolvaEngine::Vector2>("TolvaEngine", "Vector2");
+        image.ValueType<TolvaEngine::LayerMask>("TolvaEngine", "LayerMask");
+        image.ValueType<TolvaEngine::RaycastHit2D>("TolvaEngine", "RaycastHit2D");
+        image.Class<TolvaEngine::SerializeField>("TolvaEngine", "SerializeField");
+        image.Class<TolvaEngine::Object>("TolvaEngine", "Object", kTypeAttrPublic | kTypeAttrSerializable);
+        image.Class<TolvaEngine::GameObject>("TolvaEngine", "GameObject");
         image.Class<TolvaEngine::MonoBehaviour>("TolvaEngine", "MonoBehaviour");
-        image.Class<TolvaEngine::AnimationCurve>("TolvaEngine", "AnimationCurve").Field("scale", &TolvaEngine::AnimationCurve::scale);
-        image.Class<TolvaEngine::WaitForSeconds>("TolvaEngine", "WaitForSeconds")
-            .Field("m_Seconds", &TolvaEngine::WaitForSeconds::m_Seconds, kFieldAttrPrivate);
+        image.Class<TolvaEngine::AnimationCurve>("TolvaEngine", "AnimationCurve");
+        image.Class<TolvaEngine::WaitForSeconds>("TolvaEngine", "WaitForSeconds");
     }
     {
         ImageBuilder image("Assembly-CSharp.dll");
-        image.Class<CharacterController2D>("", "CharacterController2D")
-            .Field("moveByBodyVelocity", &CharacterController2D::moveByBodyVelocity)
-            .Field("skinWidth", &CharacterController2D::skinWidth)
-            .Field("collisionLayers", &CharacterController2D::collisionLayers)
-            .Field("slopeSpeedCurve", &CharacterController2D::slopeSpeedCurve)
-            .Field("collidedEvent", &CharacterController2D::collidedEvent, kFieldAttrPrivate)
-            .Field("velocity", &CharacterController2D::velocity, kFieldAttrPublic | kFieldAttrNotSerialized)
-            .Field("hitsThisMove", &CharacterController2D::hitsThisMove, kFieldAttrPrivate | kFieldAttrNotSerialized)
-            .Method<&CharacterController2D::Awake>("Awake", kMethodAttrPrivate | kMethodAttrHideBySig)
-            .Method<&CharacterController2D::Move>("Move")
-            .Method<&CharacterController2D::HitCount>("HitCount");
-        image.Class<Routines>("ModelTests", "Routines").Field("steps", &Routines::steps);
-        image.Class<WithStatics>("ModelTests", "WithStatics")
-            .ClassConstructor(&WithStatics::ClassConstructor)
-            .StaticField("greeting", &WithStatics::greeting)
-            .StaticField("runs", &WithStatics::runs);
+        image.Class<CharacterController2D>("", "CharacterController2D");
+        image.Class<Routines>("ModelTests", "Routines");
+        image.Class<WithStatics>("ModelTests", "WithStatics");
+        image.Class<FieldShapes>("ModelTests", "FieldShapes");
         ClassInfo* direction = image.Enum<Direction>("ModelTests", "Direction");
-        direction->attributes.push_back(AttributeInfo{ClassSlot<System::FlagsAttribute>()});
+        direction->attributes.push_back(AttributeInfo{ClassSlot<System::FlagsAttribute>(), &ClassSlotValue<System::FlagsAttribute>});
         AddEnumValue(direction, "None", 0);
         AddEnumValue(direction, "Left", 1);
         AddEnumValue(direction, "Right", 2);
@@ -124,6 +118,7 @@ void RegisterModelTestClasses()
         AddEnumValue(mode, "Idle", 0);
         AddEnumValue(mode, "Run", 1);
         AddEnumValue(mode, "Jump", 2);
+        Game::RegisterScriptModel(image);
     }
 }
 } // namespace ModelTests

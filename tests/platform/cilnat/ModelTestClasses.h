@@ -1,7 +1,8 @@
 #pragma once
-// Test-only managed classes for the programming model: a stand-in engine object with the
-// engine's null rule, a script class shaped like the game's character controller, a wait
-// object and iterator methods.
+// Test-only managed classes for the programming model: stand-ins of the engine classes the
+// scripts build on (an engine object with the engine's null rule, the behaviour base, a
+// game object, a wait object, the serialize-field attribute), a script class shaped like
+// the game's character controller, and iterator methods.
 #include "cilnat/Class.h"
 #include "cilnat/Coroutine.h"
 #include "cilnat/Event.h"
@@ -15,27 +16,42 @@ using cilnat::Ref;
 
 struct Vector3
 {
-    float x, y, z;
+    CIL_VALUE_TYPE(Vector3)
+    CIL_FIELD(public, float, x);
+    CIL_FIELD(public, float, y);
+    CIL_FIELD(public, float, z);
 };
 struct Vector2
 {
-    float x, y;
+    CIL_VALUE_TYPE(Vector2)
+    CIL_FIELD(public, float, x);
+    CIL_FIELD(public, float, y);
 };
 struct LayerMask
 {
-    int32_t m_Mask;
+    CIL_VALUE_TYPE(LayerMask)
+    CIL_FIELD(internal, int32_t, m_Mask);
 };
 struct RaycastHit2D
 {
-    Vector2 m_Centroid;
-    Vector2 m_Point;
-    Vector2 m_Normal;
-    float m_Distance;
-    float m_Fraction;
-    int32_t m_Collider;
-    int32_t m_Padding;
+    CIL_VALUE_TYPE(RaycastHit2D)
+    CIL_FIELD(internal, Vector2, m_Centroid);
+    CIL_FIELD(internal, Vector2, m_Point);
+    CIL_FIELD(internal, Vector2, m_Normal);
+    CIL_FIELD(internal, float, m_Distance);
+    CIL_FIELD(internal, float, m_Fraction);
+    CIL_FIELD(internal, int32_t, m_Collider);
+    CIL_FIELD(internal, int32_t, m_Padding);
 };
 static_assert(sizeof(RaycastHit2D) == 40, "RaycastHit2D is 40 bytes");
+
+// Marks a non-public field as serialized.
+class SerializeField : public System::Attribute
+{
+    CIL_CLASS(SerializeField, System::Attribute)
+public:
+    SerializeField() {}
+};
 
 // Stand-in of the engine object handle: alive while its native pointer is set.
 class Object : public System::Object
@@ -44,14 +60,25 @@ class Object : public System::Object
 public:
     Object() {}
     static bool CilIsNull(const Object* p) { return p == nullptr || p->m_CachedPtr == nullptr; }
-    void* m_CachedPtr;
+    CIL_FIELD(internal, void*, m_CachedPtr);
 };
 CIL_ASSERT_OFFSET(TolvaEngine::Object, m_CachedPtr, 16)
 
+class GameObject : public Object
+{
+    CIL_CLASS(GameObject, Object)
+public:
+    GameObject() {}
+    static Ref<GameObject> New(const char* name);
+    CIL_FIELD(public, Ref<System::String>, name);
+};
+
+// The behaviour base: engine messages are found by name on classes derived from it.
 class MonoBehaviour : public Object
 {
     CIL_CLASS(MonoBehaviour, Object)
 public:
+    static constexpr bool kCilReceivesEngineMessages = true;
     MonoBehaviour() {}
 };
 
@@ -60,7 +87,7 @@ class AnimationCurve : public System::Object
     CIL_CLASS(AnimationCurve, System::Object)
 public:
     AnimationCurve() {}
-    float scale;
+    CIL_FIELD(public, float, scale);
 };
 
 class WaitForSeconds : public System::Object
@@ -70,35 +97,32 @@ public:
     WaitForSeconds() {}
     explicit WaitForSeconds(float s) : m_Seconds(s) {}
     static Ref<WaitForSeconds> New(float s) { return cilnat::NewObject<WaitForSeconds>(s); }
-    float m_Seconds;
+    CIL_FIELD(internal, float, m_Seconds);
 };
 CIL_ASSERT_OFFSET(TolvaEngine::WaitForSeconds, m_Seconds, 16)
 } // namespace TolvaEngine
-
-namespace ModelTests
-{
-void RegisterModelTestClasses();
-}
 
 class CharacterController2D : public TolvaEngine::MonoBehaviour
 {
     CIL_CLASS(CharacterController2D, TolvaEngine::MonoBehaviour)
 public:
-    bool moveByBodyVelocity;
-    float skinWidth;
-    TolvaEngine::LayerMask collisionLayers;
-    cilnat::Ref<TolvaEngine::AnimationCurve> slopeSpeedCurve;
-    cilnat::Event<System::Action<TolvaEngine::RaycastHit2D>> collidedEvent;
-    TolvaEngine::Vector3 velocity;
+    CIL_FIELD(public, bool, moveByBodyVelocity) = false;
+    CIL_FIELD(public, float, skinWidth) = 0.02f;
+    CIL_FIELD(public, TolvaEngine::LayerMask, collisionLayers) = {0};
+    CIL_FIELD(public, cilnat::Ref<TolvaEngine::AnimationCurve>, slopeSpeedCurve);
+    CIL_FIELD(private, cilnat::Event<System::Action<TolvaEngine::RaycastHit2D>>, collidedEvent);
+    CIL_FIELD(public, TolvaEngine::Vector3, velocity, System::NonSerializedAttribute);
 
-    CharacterController2D() : moveByBodyVelocity(false), skinWidth(0.02f), collisionLayers{0} {}
-    void Awake();
-    void Move(TolvaEngine::Vector3 delta);
-    int32_t HitCount() { return hitsThisMove.Get() ? hitsThisMove->Count() : -1; }
+public:
+    CharacterController2D() {}
+    CIL_METHOD(private, void, Awake, ());
+    CIL_METHOD(public, void, Move, (TolvaEngine::Vector3 delta));
+    CIL_METHOD(public, int32_t, HitCount, ()) { return hitsThisMove.Get() ? hitsThisMove->Count() : -1; }
+    void OnCollided(cilnat::Ref<System::Action<TolvaEngine::RaycastHit2D>> handler) { collidedEvent += handler; }
 
 private:
-    friend void ModelTests::RegisterModelTestClasses();
-    cilnat::Ref<System::Collections::Generic::List<TolvaEngine::RaycastHit2D>> hitsThisMove;
+    CIL_FIELD(private, cilnat::Ref<System::Collections::Generic::List<TolvaEngine::RaycastHit2D>>, hitsThisMove,
+              System::NonSerializedAttribute);
 };
 
 namespace ModelTests
@@ -111,8 +135,11 @@ class Routines : public System::Object
     CIL_CLASS(Routines, System::Object)
 public:
     Routines() {}
-    int32_t steps;
-    Ref<System::Collections::IEnumerator> Inner(int32_t count);
+    CIL_FIELD(public, int32_t, steps);
+    CIL_FIELD(public, Ref<System::String>, lastTrace);
+    CIL_METHOD(public, Ref<System::Collections::IEnumerator>, Inner, (int32_t count));
+    // Records the managed stack trace its first step runs in.
+    CIL_METHOD(public, Ref<System::Collections::IEnumerator>, Traced, (Ref<System::String> label));
     Ref<System::Collections::IEnumerator> Outer(Ref<System::String> label);
     Ref<System::Collections::IEnumerator> Failing();
     static Ref<System::Collections::IEnumerator> Counting(int32_t* log);
@@ -122,11 +149,25 @@ public:
 class WithStatics : public System::Object
 {
     CIL_CLASS(WithStatics, System::Object)
+    CIL_CLASS_CONSTRUCTOR();
+
 public:
     WithStatics() {}
-    static void ClassConstructor();
-    static Ref<System::String> greeting;
-    static int32_t runs;
+    CIL_STATIC_FIELD(public, Ref<System::String>, greeting);
+    CIL_STATIC_FIELD(public, int32_t, runs);
+};
+
+// One field of each shape the engine's array transfer reads: T[] and List<T> of a number
+// and of an engine class.
+class FieldShapes : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(FieldShapes, TolvaEngine::MonoBehaviour)
+public:
+    FieldShapes() {}
+    CIL_FIELD(public, Ref<cilnat::Array<int32_t>>, numbers);
+    CIL_FIELD(public, Ref<cilnat::Array<Ref<TolvaEngine::GameObject>>>, objects);
+    CIL_FIELD(public, Ref<System::Collections::Generic::List<int32_t>>, numberList);
+    CIL_FIELD(public, Ref<System::Collections::Generic::List<Ref<TolvaEngine::GameObject>>>, objectList);
 };
 
 enum class Direction : int32_t

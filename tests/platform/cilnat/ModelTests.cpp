@@ -8,7 +8,9 @@
 
 #include "ModelTestClasses.h"
 #include "TestClasses.h"
+#include "cilnat/System/Collections/Generic/HashSet.h"
 #include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
 #include "cilnat/System/Number.h"
 #include "cilnat/System/Reflection.h"
 
@@ -22,21 +24,6 @@ Ref<TolvaEngine::Object> NewHandle(bool alive)
     Ref<TolvaEngine::Object> o = cilnat::NewObject<TolvaEngine::Object>();
     o->m_CachedPtr = alive ? &native : nullptr;
     return o;
-}
-
-std::string RaisedMessage(const std::function<void()>& f, std::string* className = nullptr)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper& w)
-    {
-        if (className)
-            *className = w.GetException()->GetClass()->fullName;
-        return w.GetException()->GetMessage()->ToUtf8();
-    }
-    return "<nothing raised>";
 }
 } // namespace
 
@@ -89,14 +76,14 @@ TEST(EngineObjectNullRule, CastsAndUnboxing)
     EXPECT_EQ(cilnat::Cast<TolvaEngine::Object>(Ref<System::Object>()).Get(), nullptr);
     EXPECT_EQ(cilnat::As<TolvaEngine::AnimationCurve>(behaviour).Get(), nullptr);
     std::string cls;
-    EXPECT_EQ(RaisedMessage([&] { cilnat::Cast<TolvaEngine::AnimationCurve>(behaviour); }, &cls),
+    EXPECT_EQ(TestNs::Raised([&] { cilnat::Cast<TolvaEngine::AnimationCurve>(behaviour); }, &cls),
               "Unable to cast object of type 'TolvaEngine.MonoBehaviour' to type 'TolvaEngine.AnimationCurve'.");
     EXPECT_EQ(cls, "System.InvalidCastException");
     Ref<System::Object> boxed = cilnat::Box<int32_t>(7);
     EXPECT_EQ(cilnat::Unbox<int32_t>(boxed), 7);
-    EXPECT_EQ(RaisedMessage([&] { cilnat::Unbox<float>(boxed); }, &cls),
+    EXPECT_EQ(TestNs::Raised([&] { cilnat::Unbox<float>(boxed); }, &cls),
               "Unable to cast object of type 'System.Int32' to type 'System.Single'.");
-    EXPECT_EQ(RaisedMessage([&] { cilnat::Unbox<int32_t>(Ref<System::Object>()); }, &cls),
+    EXPECT_EQ(TestNs::Raised([&] { cilnat::Unbox<int32_t>(Ref<System::Object>()); }, &cls),
               "Object reference not set to an instance of an object.");
     EXPECT_EQ(cls, "System.NullReferenceException");
 }
@@ -234,7 +221,7 @@ struct Scheduler
                 trace.push_back("null");
             else if (auto wait = cilnat::As<TolvaEngine::WaitForSeconds>(current); wait.Get())
                 trace.push_back("wait " + System::Single::ToString(wait->m_Seconds)->ToUtf8());
-            else if (auto nested = cilnat::As<System::Collections::IEnumerator>(current); nested.Get())
+            else if (auto nested = cilnat::As<System::Collections::IEnumerator>(current); nested.Object())
             {
                 trace.push_back("nested");
                 stack->Push(nested);
@@ -267,25 +254,58 @@ TEST(Coroutines, StartLazilyAndSurfaceExceptionsFromMoveNext)
     EXPECT_FALSE(e->MoveNext());
     EXPECT_EQ(log, 2);
     EXPECT_FALSE(e->MoveNext());
-    EXPECT_TRUE(cilnat::ClassIsAssignableFrom(System::Collections::IEnumerator::StaticClass(), e->GetClass()));
+    EXPECT_TRUE(cilnat::ClassIsAssignableFrom(System::Collections::IEnumerator::StaticClass(), e.Object()->GetClass()));
 
     Ref<ModelTests::Routines> routines = cilnat::NewObject<ModelTests::Routines>();
     Ref<System::Collections::IEnumerator> failing = routines->Failing();
     EXPECT_TRUE(failing->MoveNext());
     std::string cls;
-    EXPECT_EQ(RaisedMessage([&] { failing->MoveNext(); }, &cls), "step two failed");
+    EXPECT_EQ(TestNs::Raised([&] { failing->MoveNext(); }, &cls), "step two failed");
     EXPECT_EQ(cls, "System.InvalidOperationException");
     EXPECT_FALSE(failing->MoveNext());   // finished after the exception
-    EXPECT_EQ(RaisedMessage([&] { failing->Reset(); }, &cls), "Specified method is not supported.");
+    EXPECT_EQ(TestNs::Raised([&] { failing->Reset(); }, &cls), "Specified method is not supported.");
 
     // Reached by name through the registry, as the engine does.
-    const cilnat::MethodInfo* moveNext = TestNs::FindMethod(e->GetClass(), "MoveNext");
+    const cilnat::MethodInfo* moveNext = TestNs::FindMethod(e.Object()->GetClass(), "MoveNext");
     ASSERT_NE(moveNext, nullptr);
     Ref<System::Collections::IEnumerator> fresh = routines->Inner(1);
     RuntimeException* exception = nullptr;
-    RuntimeObject* result = RuntimeApiInvoke(moveNext, fresh.Get(), nullptr, &exception);
+    RuntimeObject* result = RuntimeApiInvoke(moveNext, fresh.Object(), nullptr, &exception);
     EXPECT_EQ(exception, nullptr);
     EXPECT_TRUE(cilnat::Unbox<bool>(Ref<System::Object>(result)));
+}
+
+TEST(Coroutines, EachStepIsAStackFrameNamedAfterItsIteratorMethod)
+{
+    Ref<ModelTests::Routines> routines = cilnat::NewObject<ModelTests::Routines>();
+    // Registered: the method record, with its parameters, inside the engine's MoveNext call.
+    Ref<System::Collections::IEnumerator> traced = routines->Traced(System::String::New("x"));
+    RuntimeException* exception = nullptr;
+    RuntimeApiInvoke(TestNs::FindMethod(traced.Object()->GetClass(), "MoveNext"), traced.Object(), nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(routines->lastTrace->ToUtf8(), "  at ModelTests.Routines.Traced (System.String)\n"
+                                             "  at System.Runtime.CompilerServices.IteratorStateMachine.MoveNext ()");
+    // Not registered: named after its class and method all the same.
+    Ref<System::Collections::IEnumerator> failing = routines->Failing();
+    EXPECT_TRUE(failing->MoveNext());
+    try
+    {
+        failing->MoveNext();
+        ADD_FAILURE() << "the second step raises";
+    }
+    catch (const cilnat::CilnatExceptionWrapper& w)
+    {
+        EXPECT_EQ(w.GetException()->_stackTraceString->ToUtf8(), "  at ModelTests.Routines.Failing ()");
+    }
+    // A coroutine of no managed class keeps its C++ name.
+    auto free = []() -> Ref<System::Collections::IEnumerator> {
+        co_yield System::String::New(cilnat::CurrentManagedStackTrace());
+    };
+    Ref<System::Collections::IEnumerator> loose = free();
+    ASSERT_TRUE(loose->MoveNext());
+    std::string trace = cilnat::Cast<System::String>(loose->get_Current())->ToUtf8();
+    EXPECT_EQ(trace.rfind("  at ", 0), 0u);
+    EXPECT_EQ(trace.find("unknown"), std::string::npos) << trace;
 }
 
 // ---- Statics -----------------------------------------------------------------------------
@@ -297,7 +317,7 @@ TEST(Statics, ClassConstructorRunsOnceAndAFailedOneRefusesObjects)
     EXPECT_EQ(ModelTests::WithStatics::greeting->ToUtf8(), "hello");
     EXPECT_EQ(RuntimeObjectNewOrNull(TestNs::Broken::StaticClass()), nullptr);
     std::string cls;
-    EXPECT_EQ(RaisedMessage([] { cilnat::EnsureStatics<TestNs::Broken>(); }, &cls),
+    EXPECT_EQ(TestNs::Raised([] { cilnat::EnsureStatics<TestNs::Broken>(); }, &cls),
               "The type initializer for 'TestNs.Broken' threw an exception.");
     EXPECT_EQ(cls, "System.TypeInitializationException");
 }
@@ -360,8 +380,8 @@ TEST(ScriptClass, FieldsInDeclarationOrderMessagesByNameAndMoveThroughInvoke)
 
     static std::vector<int32_t> colliders;
     colliders.clear();
-    controller->collidedEvent += System::Action<TolvaEngine::RaycastHit2D>::New(
-        [](TolvaEngine::RaycastHit2D hit) { colliders.push_back(hit.m_Collider); });
+    controller->OnCollided(System::Action<TolvaEngine::RaycastHit2D>::New(
+        [](TolvaEngine::RaycastHit2D hit) { colliders.push_back(hit.m_Collider); }));
     TolvaEngine::Vector3 delta{3.0f, -1.0f, 0.0f};
     void* args[] = {&delta};
     RuntimeApiInvoke(move, object, args, &exception);

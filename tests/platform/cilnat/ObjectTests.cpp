@@ -40,7 +40,8 @@ TEST(CilnatObjects, NewOrNullIsZeroedAndRunsNoConstructor)
     Shape* shape = static_cast<Shape*>(object);
     EXPECT_EQ(shape->sides, 0);
     EXPECT_EQ(shape->scale, 0.0f);
-    EXPECT_EQ(shape->name.Get(), nullptr);
+    const size_t nameOffset = RuntimeApiFieldGetOffset(RuntimeApiClassGetFieldFromName(Shape::StaticClass(), "name"));
+    EXPECT_EQ(*reinterpret_cast<RuntimeObject**>(reinterpret_cast<char*>(object) + nameOffset), nullptr);
     // The vtable is in place although no constructor ran.
     EXPECT_EQ(shape->Speak()->ToUtf8(), "shape");
     EXPECT_EQ(static_cast<Square*>(RuntimeObjectNewOrNull(Square::StaticClass()))->Speak()->ToUtf8(), "square");
@@ -188,7 +189,7 @@ TEST(CilnatObjects, ExceptionsByName)
     RuntimeException* n = RuntimeApiArgumentNullException("target");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->GetClass()->fullName, "System.ArgumentNullException");
-    EXPECT_EQ(n->GetMessage()->ToUtf8(), "Value cannot be null.\nParameter name: target");
+    EXPECT_EQ(n->get_Message()->ToUtf8(), "Value cannot be null.\nParameter name: target");
 
     System::Exception* raised = Catch([&] { RuntimeApiRaiseException(e); });
     EXPECT_EQ(raised, e);

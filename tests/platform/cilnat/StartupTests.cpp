@@ -26,6 +26,33 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Registered wrongly: a data member declared without CIL_FIELD, an interface base left out of
+// CIL_CLASS. And one that is right, with padding between its fields.
+class Undeclared : public System::Object
+{
+    CIL_CLASS(Undeclared, System::Object)
+public:
+    Undeclared() {}
+    CIL_FIELD(public, int32_t, declared);
+    cilnat::Ref<Node> hidden;   // neither the liveness walk nor serialization would see it
+};
+class UnlistedInterface : public System::Object, public ISubmitReceiver
+{
+    CIL_CLASS(UnlistedInterface, System::Object)
+public:
+    UnlistedInterface() {}
+    void HandleSubmit() override {}
+};
+class Padded : public System::Object
+{
+    CIL_CLASS(Padded, System::Object)
+public:
+    Padded() {}
+    CIL_FIELD(public, int8_t, small);
+    CIL_FIELD(public, int64_t, large);
+    CIL_FIELD(public, int16_t, tail);
+};
+
 // Restores the runtime started on the good data folder whatever the test did.
 struct RestoreRuntime
 {
@@ -110,6 +137,36 @@ TEST(CilnatStartup, GoodMissingAndStaleMetadataFiles)
     EXPECT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+TEST(CilnatStartup, MembersLeftOutOfTheRegistrationFailStartUp)
+{
+    {
+        cilnat::ImageBuilder image("Mistakes.dll");
+        image.Class<Undeclared>("Mistakes", "Undeclared");
+        image.Class<UnlistedInterface>("Mistakes", "UnlistedInterface");
+        image.Class<Padded>("Mistakes", "Padded");
+    }
+    {
+        LogCapture log;
+        EXPECT_FALSE(cilnat::FinalizeRegistry());
+        const std::string rule = "that no registered field describes: declare every data member with CIL_FIELD and list "
+                                 "every interface in CIL_CLASS.";
+        EXPECT_TRUE(log.Contains("The managed class 'Mistakes.Undeclared' is registered wrongly: 12 bytes at offset 20 " + rule))
+            << log.Text();
+        EXPECT_TRUE(log.Contains("The managed class 'Mistakes.UnlistedInterface' is registered wrongly: 8 bytes at offset 16 " +
+                                 rule))
+            << log.Text();
+        EXPECT_FALSE(log.Contains("Mistakes.Padded"));
+        EXPECT_FALSE(RuntimeApiInit("CILNAT Root Domain"));
+        EXPECT_TRUE(log.Contains("The managed class registry is incomplete; the runtime cannot start."));
+    }
+    // A build with such classes never starts; the rest of this run goes on without their errors.
+    Undeclared::StaticClass()->registrationErrors.clear();
+    UnlistedInterface::StaticClass()->registrationErrors.clear();
+    ASSERT_TRUE(cilnat::WriteMetadataFile((TestDataDir() + "/global-metadata.dat").c_str()));
+    RuntimeApiSetDataDir(TestDataDir().c_str());
+    EXPECT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
 }
 
 TEST(CilnatStartup, FingerprintFollowsTheFieldLayout)

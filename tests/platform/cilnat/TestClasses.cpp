@@ -2,8 +2,11 @@
 #include "ModelTestClasses.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,9 +21,6 @@
 
 namespace TestNs
 {
-Ref<Node> Statics::root;
-int32_t Counted::runs = 0;
-Pair Statics::pair;
 
 Ref<System::String> Shape::Speak()
 {
@@ -39,7 +39,7 @@ Ref<System::String> Shape::Describe(Ref<System::String> prefix, int32_t count)
 
 void Shape::Boom()
 {
-    cilnat::RaiseSystemException("InvalidOperationException", "boom %d", sides);
+    cilnat::RaiseFormat<System::InvalidOperationException>("boom %d", sides);
 }
 
 void Shape::Outer()
@@ -136,12 +136,64 @@ void Finalizable::Finalize()
 
 void ThrowingFinalizer::Finalize()
 {
-    cilnat::RaiseSystemException("InvalidOperationException", "finalizer failed");
+    cilnat::RaiseNew<System::InvalidOperationException>("finalizer failed");
+}
+
+int32_t Button::HandlePointerClick(int32_t pointerId)
+{
+    lastPointer = pointerId;
+    ++clicks;
+    if (forwardTo != nullptr)
+        forwardTo->HandlePointerClick(pointerId);
+    return clicks;
+}
+
+int32_t RepeatButton::HandlePointerClick(int32_t pointerId)
+{
+    Button::HandlePointerClick(pointerId);
+    return Button::HandlePointerClick(pointerId);
+}
+
+std::atomic<bool>& SlowConstructorEntered()
+{
+    static std::atomic<bool> entered{false};
+    return entered;
+}
+
+std::atomic<int64_t>& SlowConstructorFinishedAt()
+{
+    static std::atomic<int64_t> at{0};
+    return at;
+}
+
+namespace
+{
+int64_t NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void SlowStatics::ClassConstructor()
+{
+    SlowConstructorEntered() = true;
+    ++runs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    value = 42;
+    SlowConstructorFinishedAt() = NowNanoseconds();
+}
+
+void SlowBroken::ClassConstructor()
+{
+    SlowConstructorEntered() = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SlowConstructorFinishedAt() = NowNanoseconds();
+    cilnat::RaiseNew<System::InvalidOperationException>("slow failure");
 }
 
 void Broken::ClassConstructor()
 {
-    cilnat::RaiseSystemException("InvalidOperationException", "static constructor failed");
+    cilnat::RaiseNew<System::InvalidOperationException>("static constructor failed");
 }
 
 namespace
@@ -161,60 +213,27 @@ void RegisterTestImage()
     image.Class<DerivedMarkAttribute>("TestNs", "DerivedMarkAttribute");
     image.Interface<IDrawable>("TestNs", "IDrawable");
     image.Interface<ISized>("TestNs", "ISized");
-    ClassSlot<ISized>()->interfaces.push_back(ClassSlot<IDrawable>());
-    image.ValueType<Vec3>("TestNs", "Vec3").Field("x", &Vec3::x).Field("y", &Vec3::y).Field("z", &Vec3::z);
-    image.ValueType<Pair>("TestNs", "Pair").Field("a", &Pair::a).Field("label", &Pair::label);
+    image.ValueType<Vec3>("TestNs", "Vec3");
+    image.ValueType<Pair>("TestNs", "Pair");
     image.Enum<Tint>("TestNs", "Tint");
-    image.Class<Shape>("TestNs", "Shape", kTypeAttrPublic | kTypeAttrSerializable)
-        .Attribute<DerivedMarkAttribute>()
-        .Constructor<int32_t>()
-        .Field("sides", &Shape::sides)
-        .FieldAttribute<DerivedMarkAttribute>()
-        .Field("scale", &Shape::scale)
-        .Field("name", &Shape::name, kFieldAttrPrivate)
-        .Method<&Shape::GetSides>("GetSides")
-        .MethodAttribute<BaseMarkAttribute>()
-        .Method<&Shape::SetScale>("SetScale")
-        .Method<&Shape::Speak>("Speak", kMethodAttrPublic | kMethodAttrVirtual)
-        .Method<&Shape::Describe>("Describe")
-        .Method<&Shape::Boom>("Boom")
-        .Method<&Shape::Outer>("Outer")
-        .Method<&Shape::ThrowBadAlloc>("ThrowBadAlloc")
-        .Method<&Shape::ThrowStd>("ThrowStd")
-        .Method<&Shape::ThrowInt>("ThrowInt")
-        .Method<&Shape::Nothing>("Nothing")
-        .Method<&Shape::Add>("Add")
-        .Method<&Shape::Scale>("Scale")
-        .Method<&Shape::Increment>("Increment")
-        .Method<&Shape::Make>("Make")
-        .Method<&Shape::CallUnresolved>("CallUnresolved")
-        .Method<&Shape::CallResolved>("CallResolved")
-        .Method<&Shape::InvokeDepthInside>("InvokeDepthInside")
-        .Method<&Shape::CollectInside>("CollectInside")
-        .Property("Sides", "GetSides", nullptr);
-    image.Class<Shape::Inner>("TestNs", "Inner", kTypeAttrNestedPublic).NestedIn<Shape>().Field("depth", &Shape::Inner::depth);
-    image.Class<Square>("TestNs", "Square")
-        .Implements<ISized>()
-        .Field("side", &Square::side)
-        .Method<&Square::Speak>("Speak", kMethodAttrPublic | kMethodAttrVirtual);
-    image.Class<EngineWrapper>("TestNs", "EngineWrapper")
-        .Field("m_CachedPtr", &EngineWrapper::m_CachedPtr)
-        .Field("extra", &EngineWrapper::extra);
-    image.Class<Node>("TestNs", "Node")
-        .Field("next", &Node::next)
-        .Field("value", &Node::value)
-        .Field("pair", &Node::pair)
-        .Field("items", &Node::items)
-        .StaticField("root", &Statics::root)
-        .StaticField("pair", &Statics::pair);
-    image.Class<Finalizable>("TestNs", "Finalizable").Field("id", &Finalizable::id);
+    image.Class<Shape>("TestNs", "Shape", kTypeAttrPublic | kTypeAttrSerializable).Attribute<DerivedMarkAttribute>();
+    image.Class<Shape::Inner>("TestNs", "Inner", kTypeAttrNestedPublic).NestedIn<Shape>();
+    image.Class<Square>("TestNs", "Square");
+    image.Class<EngineWrapper>("TestNs", "EngineWrapper");
+    image.Class<Node>("TestNs", "Node");
+    image.Class<Finalizable>("TestNs", "Finalizable");
     image.Class<ThrowingFinalizer>("TestNs", "ThrowingFinalizer");
-    image.Class<Broken>("TestNs", "Broken").ClassConstructor(&Broken::ClassConstructor).Method<&Broken::Value>("Value");
-    image.Class<Counted>("TestNs", "Counted")
-        .ClassConstructor(&Counted::ClassConstructor)
-        .Method<&Counted::Runs>("Runs")
-        .StaticField("runs", &Counted::runs);
+    image.Class<Broken>("TestNs", "Broken");
+    image.Class<Counted>("TestNs", "Counted");
     image.Class<AbstractThing>("TestNs", "AbstractThing");
+    image.Interface<IEventReceiver>("TestNs", "IEventReceiver");
+    image.Interface<IPointerEnterReceiver>("TestNs", "IPointerEnterReceiver");
+    image.Interface<IPointerClickReceiver>("TestNs", "IPointerClickReceiver");
+    image.Interface<ISubmitReceiver>("TestNs", "ISubmitReceiver");
+    image.Class<Button>("TestNs", "Button");
+    image.Class<RepeatButton>("TestNs", "RepeatButton");
+    image.Class<SlowStatics>("TestNs", "SlowStatics");
+    image.Class<SlowBroken>("TestNs", "SlowBroken");
     ModelTests::RegisterModelTestClasses();
 }
 
@@ -229,6 +248,21 @@ const cilnat::MethodInfo* FindMethod(cilnat::ClassInfo* klass, const char* name)
         if (m->name == name)
             return m;
     return nullptr;
+}
+
+std::string Raised(const std::function<void()>& f, std::string* className)
+{
+    try
+    {
+        f();
+    }
+    catch (const cilnat::CilnatExceptionWrapper& w)
+    {
+        if (className)
+            *className = w.GetException()->GetClass()->fullName;
+        return w.GetException()->get_Message()->ToUtf8();
+    }
+    return "<nothing raised>";
 }
 
 std::string MakeTempDir()
@@ -251,12 +285,30 @@ std::string TestDataDir()
 
 void OnTemporaryThread(const std::function<void()>& f)
 {
-    std::thread thread([&] {
-        RuntimeThread* self = RuntimeApiThreadAttach(RuntimeApiDomainGet());
-        f();
-        RuntimeApiThreadDetach(self);
-    });
-    thread.join();
+    // The thread runs on a stack of its own that is unmapped when it ends. The C library
+    // hands the stacks of ended threads to new ones, and the collector's scan of a later
+    // thread's stack would find the references f left there and keep their objects alive.
+    constexpr size_t kStackBytes = size_t(8) << 20;
+    void* stack = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    ASSERT_NE(stack, MAP_FAILED);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, stack, kStackBytes);
+    pthread_t thread;
+    const int created = pthread_create(
+        &thread, &attributes,
+        [](void* call) -> void* {
+            RuntimeThread* self = RuntimeApiThreadAttach(RuntimeApiDomainGet());
+            (*static_cast<const std::function<void()>*>(call))();
+            RuntimeApiThreadDetach(self);
+            return nullptr;
+        },
+        const_cast<std::function<void()>*>(&f));
+    pthread_attr_destroy(&attributes);
+    if (created == 0)
+        pthread_join(thread, nullptr);
+    munmap(stack, kStackBytes);
+    ASSERT_EQ(created, 0);
 }
 
 namespace

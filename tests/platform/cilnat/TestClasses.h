@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cilnat/Class.h"
+#include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/Array.h"
@@ -19,13 +20,17 @@ using cilnat::Ref;
 
 struct Vec3
 {
-    float x, y, z;
+    CIL_VALUE_TYPE(Vec3)
+    CIL_FIELD(public, float, x);
+    CIL_FIELD(public, float, y);
+    CIL_FIELD(public, float, z);
 };
 
 struct Pair
 {
-    int32_t a;
-    Ref<System::String> label;   // a value type holding a reference
+    CIL_VALUE_TYPE(Pair)
+    CIL_FIELD(public, int32_t, a);
+    CIL_FIELD(public, Ref<System::String>, label);   // a value type holding a reference
 };
 
 enum class Tint : int16_t
@@ -48,12 +53,14 @@ public:
     DerivedMarkAttribute() {}
 };
 
-// Interface marker type (metadata only).
-struct IDrawable
+// Interfaces: ISized extends IDrawable.
+class IDrawable : public cilnat::Interface
 {
+    CIL_INTERFACE(IDrawable)
 };
-struct ISized
+class ISized : public IDrawable
 {
+    CIL_INTERFACE(ISized, IDrawable)
 };
 
 class Shape : public System::Object
@@ -61,47 +68,49 @@ class Shape : public System::Object
     CIL_CLASS(Shape, System::Object)
 public:
     Shape() : sides(3), scale(1.5f) {}
-    explicit Shape(int32_t n) : sides(n), scale(1.0f) {}
+    CIL_CONSTRUCTOR(public, Shape, (int32_t n)) : sides(n), scale(1.0f) {}
 
-    int32_t sides;
-    float scale;
-    Ref<System::String> name;
+    CIL_FIELD(public, int32_t, sides, DerivedMarkAttribute);
+    CIL_FIELD(public, float, scale);
+    CIL_FIELD(private, Ref<System::String>, name);
 
-    int32_t GetSides() { return sides; }
-    void SetScale(float s) { scale = s; }
-    virtual Ref<System::String> Speak();
-    Ref<System::String> Describe(Ref<System::String> prefix, int32_t count);
-    void Boom();
-    void Outer();
-    void ThrowBadAlloc();
-    void ThrowStd();
-    void ThrowInt();
-    void Nothing() {}
-    static int32_t Add(int32_t a, int32_t b) { return a + b; }
-    static Vec3 Scale(Vec3 v, float f) { return Vec3{v.x * f, v.y * f, v.z * f}; }
-    static void Increment(int32_t& value) { ++value; }
-    static Ref<Shape> Make(int32_t sides);
-    static int32_t CallUnresolved(int32_t x);
-    static int32_t CallResolved(int32_t x);
-    static int32_t InvokeDepthInside();
-    static int32_t CollectInside();
+public:
+    CIL_METHOD(public, int32_t, GetSides, (), BaseMarkAttribute) { return sides; }
+    CIL_METHOD(public, void, SetScale, (float s)) { scale = s; }
+    CIL_VIRTUAL_METHOD(public, Ref<System::String>, Speak, ());
+    CIL_METHOD(public, Ref<System::String>, Describe, (Ref<System::String> prefix, int32_t count));
+    CIL_METHOD(public, void, Boom, ());
+    CIL_METHOD(public, void, Outer, ());
+    CIL_METHOD(public, void, ThrowBadAlloc, ());
+    CIL_METHOD(public, void, ThrowStd, ());
+    CIL_METHOD(public, void, ThrowInt, ());
+    CIL_METHOD(public, void, Nothing, ()) {}
+    CIL_STATIC_METHOD(public, int32_t, Add, (int32_t a, int32_t b)) { return a + b; }
+    CIL_STATIC_METHOD(public, Vec3, Scale, (Vec3 v, float f)) { return Vec3{v.x * f, v.y * f, v.z * f}; }
+    CIL_STATIC_METHOD(public, void, Increment, (int32_t & value)) { ++value; }
+    CIL_STATIC_METHOD(public, Ref<Shape>, Make, (int32_t sides));
+    CIL_STATIC_METHOD(public, int32_t, CallUnresolved, (int32_t x));
+    CIL_STATIC_METHOD(public, int32_t, CallResolved, (int32_t x));
+    CIL_STATIC_METHOD(public, int32_t, InvokeDepthInside, ());
+    CIL_STATIC_METHOD(public, int32_t, CollectInside, ());
+    CIL_PROPERTY(Sides, GetSides, );
 
     class Inner : public System::Object
     {
         CIL_CLASS(Inner, System::Object)
     public:
         Inner() {}
-        int32_t depth;
+        CIL_FIELD(public, int32_t, depth);
     };
 };
 
-class Square : public Shape
+class Square : public Shape, public ISized
 {
-    CIL_CLASS(Square, Shape)
+    CIL_CLASS(Square, Shape, ISized)
 public:
     Square() { sides = 4; }
-    double side;
-    Ref<System::String> Speak() override;
+    CIL_FIELD(public, double, side);
+    CIL_OVERRIDE_METHOD(public, Ref<System::String>, Speak, ());
 };
 
 // A managed wrapper of a native object: its first field is the native address.
@@ -110,8 +119,8 @@ class EngineWrapper : public System::Object
     CIL_CLASS(EngineWrapper, System::Object)
 public:
     EngineWrapper() {}
-    void* m_CachedPtr;
-    int32_t extra;
+    CIL_FIELD(public, void*, m_CachedPtr);
+    CIL_FIELD(public, int32_t, extra);
 };
 CIL_ASSERT_OFFSET(EngineWrapper, m_CachedPtr, 16)
 
@@ -121,10 +130,13 @@ class Node : public System::Object
 public:
     Node() {}
     void Touch() { ++value; }
-    Ref<Node> next;
-    int32_t value;
-    Pair pair;
-    Ref<System::Array> items;
+    CIL_FIELD(public, Ref<Node>, next);
+    CIL_FIELD(public, int32_t, value);
+    CIL_FIELD(public, Pair, pair);
+    CIL_FIELD(public, Ref<System::Array>, items);
+    // Static fields for reflection and the liveness walk.
+    CIL_STATIC_FIELD(public, Ref<Node>, root);
+    CIL_STATIC_FIELD(public, Pair, sharedPair);
 };
 
 // Records its finalizer runs by id.
@@ -133,7 +145,7 @@ class Finalizable : public System::Object
     CIL_CLASS(Finalizable, System::Object)
 public:
     Finalizable() {}
-    int32_t id;
+    CIL_FIELD(public, int32_t, id);
     void Finalize() override;
 };
 
@@ -149,21 +161,23 @@ public:
 class Broken : public System::Object
 {
     CIL_CLASS(Broken, System::Object)
+    CIL_CLASS_CONSTRUCTOR();
+
 public:
     Broken() {}
-    static void ClassConstructor();
-    static int32_t Value() { return 1; }
+    CIL_STATIC_METHOD(public, int32_t, Value, ()) { return 1; }
 };
 
 // Its class constructor counts its runs.
 class Counted : public System::Object
 {
     CIL_CLASS(Counted, System::Object)
+    CIL_CLASS_CONSTRUCTOR() { ++runs; }
+
 public:
     Counted() {}
-    static void ClassConstructor() { ++runs; }
-    static int32_t Runs() { return runs; }
-    static int32_t runs;
+    CIL_STATIC_METHOD(public, int32_t, Runs, ()) { return runs; }
+    CIL_STATIC_FIELD(public, int32_t, runs);
 };
 
 class AbstractThing : public System::Object
@@ -171,15 +185,82 @@ class AbstractThing : public System::Object
     CIL_CLASS(AbstractThing, System::Object)
 public:
     AbstractThing() {}
-    virtual void Do() = 0;
+    CIL_ABSTRACT_METHOD(public, void, Do, ());
 };
 
-// Static fields for reflection and the liveness walk.
-struct Statics
+// Event receivers as UI components implement them: several interfaces on one class, all
+// extending one empty root interface.
+class IEventReceiver : public cilnat::Interface
 {
-    static Ref<Node> root;
-    static Pair pair;
+    CIL_INTERFACE(IEventReceiver)
 };
+class IPointerEnterReceiver : public IEventReceiver
+{
+    CIL_INTERFACE(IPointerEnterReceiver, IEventReceiver)
+public:
+    CIL_ABSTRACT_METHOD(public, void, HandlePointerEnter, (int32_t pointerId));
+};
+class IPointerClickReceiver : public IEventReceiver
+{
+    CIL_INTERFACE(IPointerClickReceiver, IEventReceiver)
+public:
+    CIL_ABSTRACT_METHOD(public, int32_t, HandlePointerClick, (int32_t pointerId));
+};
+class ISubmitReceiver : public IEventReceiver
+{
+    CIL_INTERFACE(ISubmitReceiver, IEventReceiver)
+public:
+    CIL_ABSTRACT_METHOD(public, void, HandleSubmit, ());
+};
+
+class Button : public System::Object, public IPointerEnterReceiver, public IPointerClickReceiver, public ISubmitReceiver
+{
+    CIL_CLASS(Button, System::Object, IPointerEnterReceiver, IPointerClickReceiver, ISubmitReceiver)
+public:
+    Button() {}
+    CIL_FIELD(public, int32_t, lastPointer);
+    CIL_FIELD(public, int32_t, clicks);
+    CIL_FIELD(public, int32_t, submits);
+    // Another receiver the button hands its clicks to (held as an interface reference).
+    CIL_FIELD(public, Ref<IPointerClickReceiver>, forwardTo);
+    CIL_OVERRIDE_METHOD(public, void, HandlePointerEnter, (int32_t pointerId)) { lastPointer = pointerId; }
+    CIL_OVERRIDE_METHOD(public, int32_t, HandlePointerClick, (int32_t pointerId));
+    // Not registered: the interface's own record still reaches it.
+    void HandleSubmit() override { ++submits; }
+};
+
+// Counts two per click: an override of an interface method in a derived class.
+class RepeatButton : public Button
+{
+    CIL_CLASS(RepeatButton, Button)
+public:
+    RepeatButton() {}
+    CIL_OVERRIDE_METHOD(public, int32_t, HandlePointerClick, (int32_t pointerId));
+};
+
+// Class constructors that take a while, one of which raises.
+class SlowStatics : public System::Object
+{
+    CIL_CLASS(SlowStatics, System::Object)
+    CIL_CLASS_CONSTRUCTOR();
+
+public:
+    SlowStatics() {}
+    CIL_STATIC_FIELD(public, int32_t, value);
+    CIL_STATIC_FIELD(public, int32_t, runs);
+};
+class SlowBroken : public System::Object
+{
+    CIL_CLASS(SlowBroken, System::Object)
+    CIL_CLASS_CONSTRUCTOR();
+
+public:
+    SlowBroken() {}
+    CIL_STATIC_FIELD(public, int32_t, value);
+};
+// Set by the slow class constructors when they start and finish.
+std::atomic<bool>& SlowConstructorEntered();
+std::atomic<int64_t>& SlowConstructorFinishedAt();
 
 struct FinalizerRecord
 {
@@ -189,6 +270,9 @@ struct FinalizerRecord
 };
 FinalizerRecord& FinalizerRecordFor(int id);
 extern int gWatchedFinalizerId;
+
+// The message of the managed exception f raises (and its class), or "<nothing raised>".
+std::string Raised(const std::function<void()>& f, std::string* className = nullptr);
 
 void RegisterTestImage();
 cilnat::ImageInfo* TestImage();

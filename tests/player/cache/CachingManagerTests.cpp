@@ -12,6 +12,7 @@
 #include "player/cache/AssetBundleCache.h"
 #include "player/cache/CachingManager.h"
 #include "CacheTestSupport.h"
+#include "support/ChildProcessCheck.h"
 
 TEST_F(CacheFolderTest, FirstUseOpensSharedAndCleansTemp)
 {
@@ -92,13 +93,18 @@ TEST_F(CacheFolderTest, DestroyingTheManagerWaitsForARunningIndexRead)
 
 TEST_F(CacheFolderTest, RuntimeCleanupFreesTheManager)
 {
-    RegisterFilesRuntimeInitializers();
-    RuntimeStaticInitialize();
-    GetFileSystem()->SetCurrentDirectory(m_Root.c_str());
-    GetCachingManager().GetCurrentCache()->WaitForIndexRead();
-    ASSERT_NE(GetCachingManagerIfExists(), nullptr);
-    RuntimeStaticCleanup();
-    EXPECT_EQ(GetCachingManagerIfExists(), nullptr);
-    EXPECT_EQ(CountThreadsNamed("ReadCacheIndex"), 0u);
-    CreateFileSystem();
+    // The engine's final clean-up tears down the memory manager's state, so it runs in a child.
+    ExpectChildProcessDescription(
+        [this] {
+            RegisterFilesRuntimeInitializers();
+            RuntimeStaticInitialize();
+            GetFileSystem()->SetCurrentDirectory(m_Root.c_str());
+            GetCachingManager().GetCurrentCache()->WaitForIndexRead();
+            std::string out = GetCachingManagerIfExists() != nullptr ? "before=1" : "before=0";
+            RuntimeStaticCleanup();
+            out += GetCachingManagerIfExists() == nullptr ? " after=0" : " after=1";
+            out += " threads=" + std::to_string(CountThreadsNamed("ReadCacheIndex"));
+            return out;
+        },
+        "before=1 after=0 threads=0");
 }

@@ -1,26 +1,24 @@
 #pragma once
-// System.Collections.IEnumerator and IEnumerable. Managed interfaces are metadata only;
-// in C++ they are abstract classes on the single-inheritance chain of the classes that
-// implement them, and the registry lists them as interfaces of those classes.
+// System.Collections.IEnumerator and IEnumerable: managed interfaces, so a class may
+// implement them next to any other interface, and Ref<IEnumerator> holds the object.
 #include "cilnat/Class.h"
 
 namespace System::Collections
 {
-class IEnumerator : public Object
+class IEnumerator : public cilnat::Interface
 {
-    CIL_CLASS(IEnumerator, Object)
+    CIL_INTERFACE(IEnumerator)
 public:
-    IEnumerator() {}
-    virtual bool MoveNext() = 0;
-    virtual cilnat::Ref<Object> get_Current() = 0;
-    virtual void Reset() = 0;
+    CIL_ABSTRACT_METHOD(public, bool, MoveNext, ());
+    CIL_ABSTRACT_METHOD(public, cilnat::Ref<Object>, get_Current, ());
+    CIL_ABSTRACT_METHOD(public, void, Reset, ());
+    CIL_PROPERTY(Current, get_Current, );
 };
 
-class IEnumerable : public Object
+class IEnumerable : public cilnat::Interface
 {
-    CIL_CLASS(IEnumerable, Object)
+    CIL_INTERFACE(IEnumerable)
 public:
-    IEnumerable() {}
-    virtual cilnat::Ref<IEnumerator> GetEnumerator() = 0;
+    CIL_ABSTRACT_METHOD(public, cilnat::Ref<IEnumerator>, GetEnumerator, ());
 };
 } // namespace System::Collections

@@ -4,7 +4,7 @@
 // its enumeration order (highest bucket first) is the class library's for keys whose hash
 // codes agree with it (numbers, enums).
 #include "cilnat/System/Collections/Generic/List.h"
-#include "cilnat/System/Collections/Generic/Queue.h"
+#include "cilnat/System/Collections/Generic/Stack.h"
 
 namespace System::Collections
 {
@@ -25,9 +25,8 @@ public:
     int32_t IndexOf(cilnat::Ref<Object> value) { return m_List->IndexOf(value); }
     void Clear() { m_List->Clear(); }
     cilnat::Ref<Array> ToArray() { return m_List->ToArray(); }
-    static void CilWalkStorage(const Object* self, RuntimeLivenessState* walk);
 
-    cilnat::Ref<Generic::List<cilnat::Ref<Object>>> m_List;
+    CIL_FIELD(internal, cilnat::Ref<Generic::List<cilnat::Ref<Object>>>, m_List);
 };
 
 class Stack : public Object
@@ -44,9 +43,8 @@ public:
     bool Contains(cilnat::Ref<Object> value) { return m_Stack->Contains(value); }
     void Clear() { m_Stack->Clear(); }
     cilnat::Ref<Object> At(int32_t i) { return m_Stack->At(i); }
-    static void CilWalkStorage(const Object* self, RuntimeLivenessState* walk);
 
-    cilnat::Ref<Generic::Stack<cilnat::Ref<Object>>> m_Stack;
+    CIL_FIELD(internal, cilnat::Ref<Generic::Stack<cilnat::Ref<Object>>>, m_Stack);
 };
 
 class Hashtable : public Object
@@ -86,18 +84,18 @@ public:
             {
                 f(cilnat::Ref<Object>(e.key), cilnat::Ref<Object>(e.val));
                 if (v != version)
-                    cilnat::RaiseNew<InvalidOperationException>("Collection was modified; enumeration operation may not execute.");
+                    cilnat::RaiseCollectionModified();
             }
         }
     }
 
-    void* buckets;
-    int32_t bucketsLength;
-    int32_t count;
-    int32_t occupancy;
-    int32_t loadsize;
-    float loadFactor;
-    int32_t version;
+    CIL_FIELD(internal, void*, buckets);   // Bucket[] in scanned collector memory
+    CIL_FIELD(internal, int32_t, bucketsLength);
+    CIL_FIELD(internal, int32_t, count);
+    CIL_FIELD(internal, int32_t, occupancy);
+    CIL_FIELD(internal, int32_t, loadsize);
+    CIL_FIELD(internal, float, loadFactor);
+    CIL_FIELD(internal, int32_t, version);
 
 private:
     Bucket* Buckets() { return static_cast<Bucket*>(buckets); }

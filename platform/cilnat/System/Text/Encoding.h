@@ -29,6 +29,6 @@ public:
     int32_t CodePage() const;
     cilnat::Ref<String> get_WebName();
 
-    int32_t m_Kind;
+    CIL_FIELD(internal, int32_t, m_Kind);
 };
 } // namespace System::Text

@@ -42,8 +42,8 @@ public:
     StringBuilder* Clear();
     cilnat::Ref<String> ToString() override;
 
-    cilnat::Ref<Array> m_ChunkChars;   // char[]
-    int32_t m_ChunkLength;
+    CIL_FIELD(internal, cilnat::Ref<cilnat::Array<char16_t>>, m_ChunkChars);
+    CIL_FIELD(internal, int32_t, m_ChunkLength);
 
 private:
     void AppendUnits(const char16_t* units, int32_t count);

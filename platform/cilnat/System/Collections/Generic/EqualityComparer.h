@@ -24,12 +24,12 @@ struct EqualityComparer
         if constexpr (cilnat::kIsRef<T>)
         {
             using E = typename T::element_type;
-            if (value.Get() == nullptr)
+            if (value.Object() == nullptr)
                 return 0;
             if constexpr (std::is_same_v<E, String>)
                 return cilnat::StringHashCode(value.Get());
             else
-                return static_cast<Object*>(const_cast<E*>(value.Get()))->GetHashCode();
+                return value.Object()->GetHashCode();
         }
         else if constexpr (std::is_same_v<T, bool>)
             return value ? 1 : 0;
@@ -84,13 +84,12 @@ struct EqualityComparer
         if constexpr (cilnat::kIsRef<T>)
         {
             using E = typename T::element_type;
-            if (a.Get() == nullptr || b.Get() == nullptr)
-                return a.Get() == b.Get();
+            if (a.Object() == nullptr || b.Object() == nullptr)
+                return a.Object() == b.Object();
             if constexpr (std::is_same_v<E, String>)
                 return String::CilEquals(a.Get(), b.Get());
             else
-                return static_cast<Object*>(const_cast<E*>(a.Get()))
-                    ->Equals(cilnat::Ref<Object>(static_cast<Object*>(const_cast<E*>(b.Get()))));
+                return a.Object()->Equals(cilnat::Ref<Object>::FromObject(b.Object()));
         }
         else if constexpr (std::is_floating_point_v<T>)
             return a == b || (a != a && b != b);   // NaN equals NaN in Equals
@@ -111,9 +110,9 @@ struct Comparer
     {
         if constexpr (cilnat::kIsRef<T>)
         {
-            if (a.Get() == nullptr)
-                return b.Get() == nullptr ? 0 : -1;
-            if (b.Get() == nullptr)
+            if (a.Object() == nullptr)
+                return b.Object() == nullptr ? 0 : -1;
+            if (b.Object() == nullptr)
                 return 1;
             if constexpr (std::is_same_v<typename T::element_type, String>)
                 return cilnat::CompareOrdinal(a.Get(), b.Get());

@@ -1,7 +1,7 @@
 #pragma once
 // System.Collections.Generic.List`1: a type-erased core with a typed facade. The engine
-// reads the items array as the class's second declared field and the int32 size right
-// after it.
+// reads the items array (T[] of the closed class) as the class's second declared field and
+// the int32 size right after it.
 #include <cstring>
 #include <type_traits>
 
@@ -14,9 +14,9 @@ namespace System::Collections::Generic
 class ListBase : public Object
 {
     CIL_CLASS(ListBase, Object)
-public:
-    static constexpr int32_t DefaultCapacity = 4;   // declared first, as the class library does
+    CIL_CONST(public, int32_t, DefaultCapacity, 4);   // declared first, as the class library does
 
+public:
     ListBase() {}
     int32_t Count() const { return _size; }
     int32_t Capacity() const { return _items.Get() ? _items.Get()->Length() : 0; }
@@ -33,9 +33,9 @@ public:
     [[noreturn]] static void RaiseIndexOutOfRange();
     [[noreturn]] static void RaiseCollectionModified();
 
-    cilnat::Ref<Array> _items;
-    int32_t _size;
-    int32_t _version;
+    CIL_FIELD(internal, cilnat::Ref<Array>, _items, cilnat::ArrayOfGenericArgument<0>);
+    CIL_FIELD(internal, int32_t, _size);
+    CIL_FIELD(internal, int32_t, _version);
 };
 
 namespace detail
@@ -190,7 +190,7 @@ template<class T>
 class List : public ListBase
 {
 public:
-    List() {}
+    List() { static_assert(sizeof(List) == sizeof(ListBase), "typed facades add no fields"); }
     explicit List(cilnat::PrototypeTag t) : ListBase(t) {}
 
     static cilnat::ClassInfo* CilClosedClass()
