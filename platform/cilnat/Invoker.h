@@ -60,7 +60,8 @@ template<class P>
 decltype(auto) ArgAt(void* arg)
 {
     using D = std::remove_cvref_t<P>;
-    if constexpr (kIsRef<D>)
+    // A reference passed by reference (an out string) comes as the caller's variable.
+    if constexpr (kIsRef<D> && !(std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>))
         return D::FromObject(static_cast<System::Object*>(arg));
     else
         return *static_cast<D*>(arg);

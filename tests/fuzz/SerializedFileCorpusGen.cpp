@@ -13,6 +13,8 @@
 #include "objects/transform/Transform.h"
 #include "player/input/InputManager.h"
 #include "player/time/TimeManager.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/textasset/TextAsset.h"
 
 int main(int argc, char** argv)
 {
@@ -54,6 +56,16 @@ int main(int argc, char** argv)
     InputManager* input = static_cast<InputManager*>(produce(TypeOf<InputManager>()));
     input->GetAxes()[0].descriptiveName = "Move";
     input->GetAxes().resize(4);
+    // The script assemblies and a text asset holding a zero byte.
+    MonoManager* scripts = static_cast<MonoManager*>(produce(TypeOf<MonoManager>()));
+    scripts->AddScript(a->GetInstanceID());
+    dynamic_array<int32_t> kinds(kMemScriptManager);
+    kinds.push_back(2);
+    kinds.push_back(16);
+    scripts->SetAssemblyNames({core::string("TolvaEngine.dll"), core::string("Assembly-CSharp.dll")}, kinds);
+    TextAsset* text = static_cast<TextAsset*>(produce(TypeOf<TextAsset>()));
+    text->SetName("notes");
+    text->SetScript(core::string("line\0two", 8, kMemString));
     const struct
     {
         uint32_t version;
@@ -74,6 +86,8 @@ int main(int argc, char** argv)
         builder.AddObject(panelRect, 8);
         builder.AddObject(time, 9);
         builder.AddObject(input, 10);
+        builder.AddObject(scripts, 11);
+        builder.AddObject(text, 12);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

@@ -7,7 +7,6 @@
 #include "SerializedFileFuzz.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
-#include "files/cache/MemoryCacher.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
 #include "objects/gameobject/GameObject.h"
@@ -16,6 +15,9 @@
 #include "objects/transform/Transform.h"
 #include "player/input/InputManager.h"
 #include "player/time/TimeManager.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/textasset/TextAsset.h"
+#include "serialize/cache/MemoryCacher.h"
 
 namespace
 {
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const RuntimeTypeInfo* type = file->GetRuntimeType(entry.first);
             if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>() && type != TypeOf<TagManager>() &&
                 type != TypeOf<GameObject>() && type != TypeOf<Transform>() && type != TypeOf<RectTransform>() &&
-                type != TypeOf<TimeManager>() && type != TypeOf<InputManager>())
+                type != TypeOf<TimeManager>() && type != TypeOf<InputManager>() && type != TypeOf<MonoManager>() &&
+                type != TypeOf<TextAsset>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

@@ -1,12 +1,14 @@
 #pragma once
-// A manager as the object transfers see it: every back end goes through the object's
-// redirect. A sample owns a fresh manager, so the conformance harness can make its own.
+// A manager as a record: the record runs the manager's own routine (the one its transfer
+// slots run, instantiated for every back end in the manager's source file), so the record
+// helpers and the conformance harness apply. A sample owns a fresh manager, so the harness can
+// make its own. The slots themselves are checked by the registered-class sweep.
 #include <string>
 #include <vector>
 
 #include "player/PlayerTestSupport.h"
-#include "files/serialize/TransferUtility.h"
-#include "files/serialized/ObjectTransfer.h"
+#include "serialize/transfer/TransferUtility.h"
+#include "serialize/transfer/TypeTreeListing.h"
 
 template<class Manager>
 struct ManagerView
@@ -15,7 +17,7 @@ struct ManagerView
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        RedirectObjectTransfer(*manager, transfer);
+        manager->Transfer(transfer);
     }
 
     Manager* manager;
@@ -30,13 +32,3 @@ struct ManagerSample : ManagerView<Manager>
     ManagerSample(const ManagerSample&) = delete;
     ManagerSample& operator=(const ManagerSample&) = delete;
 };
-
-// "level type name" per node, in tree order; nodes marked align-after end with " A".
-inline std::vector<std::string> FlattenTree(const TypeTree& tree)
-{
-    std::vector<std::string> out;
-    for (const TypeTreeNode& n : tree.m_Nodes)
-        out.push_back(std::to_string(n.m_Level) + " " + tree.GetString(n.m_TypeStrOffset) + " " +
-                      tree.GetString(n.m_NameStrOffset) + ((n.m_MetaFlag & kMetaAlignAfter) != 0 ? " A" : ""));
-    return out;
-}

@@ -12,6 +12,7 @@
 #include "cilnat/System/DateTime.h"
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/Guid.h"
+#include "cilnat/System/Markers.h"
 #include "cilnat/System/Random.h"
 #include "cilnat/System/Reflection.h"
 #include "cilnat/System/Text/Encoding.h"
@@ -63,11 +64,17 @@ void RegisterClassLibrary(ImageBuilder& image)
     Exception<Reflection::TargetException>(image, "System.Reflection", "TargetException");
     Exception<Reflection::AmbiguousMatchException>(image, "System.Reflection", "AmbiguousMatchException");
     image.Class<FlagsAttribute>("System", "FlagsAttribute", kSerializable | kTypeAttrSealed);
+    image.Class<AttributeUsageAttribute>("System", "AttributeUsageAttribute", kSerializable | kTypeAttrSealed);
+    image.Class<Runtime::CompilerServices::FixedBufferAttribute>("System.Runtime.CompilerServices", "FixedBufferAttribute",
+                                                                 kTypeAttrPublic | kTypeAttrSealed);
+    image.Interface<IDisposable>("System", "IDisposable");
 
     // Enumerators and iterator methods. The iterator's fields carry the names compiled
     // iterators give them, which are no C++ names: they are listed here by hand.
     image.Interface<IEnumerator>("System.Collections", "IEnumerator");
     image.Interface<IEnumerable>("System.Collections", "IEnumerable");
+    image.Interface<IList>("System.Collections", "IList");
+    image.Interface<IDictionary>("System.Collections", "IDictionary");
     image.Class<CoroutineIterator>("System.Runtime.CompilerServices", "IteratorStateMachine", kTypeAttrNotPublic | kTypeAttrSealed)
         .Field("<>1__frame", &CoroutineIterator::m_Frame, kFieldAttrPrivate)
         .Field("<>2__current", &CoroutineIterator::m_Current, kFieldAttrPrivate)

@@ -46,12 +46,7 @@ void SetUnloadUnusedAssetsFunction(UnloadUnusedAssetsFunction function) { gUnloa
 // ---------------------------------------------------------------------------------------
 AsyncOperation::AsyncOperation(MemLabelId label) : m_Label(label) {}
 
-AsyncOperation::~AsyncOperation()
-{
-    ScriptingHandleServices* services = GetScriptingHandleServices();
-    if (m_Wrapper.gcHandle != kNoScriptingHandle && services != nullptr)
-        services->FreeHandle(m_Wrapper.gcHandle);
-}
+AsyncOperation::~AsyncOperation() { m_Wrapper.Release(); }
 
 void AsyncOperation::Release()
 {
@@ -76,12 +71,8 @@ void AsyncOperation::ReleaseUserData()
 
 void AsyncOperation::SetCachedScriptingObject(MonoObject* managed)
 {
-    ScriptingHandleServices* services = GetScriptingHandleServices();
-    if (services == nullptr || managed == nullptr)
-        return;
-    m_Wrapper.gcHandle = services->NewStrongHandle(managed);
-    m_Wrapper.handleKind = kScriptingHandleStrong;
-    m_Wrapper.cachedObject = managed;
+    if (managed != nullptr)
+        m_Wrapper.AcquireStrong(managed);
 }
 
 void AsyncOperation::InvokeCompletionEvent()
@@ -98,19 +89,14 @@ void AsyncOperation::InvokeCompletionEvent()
         m_Cleanup = nullptr;
         m_UserData = nullptr;
     }
-    if (m_Wrapper.gcHandle == kNoScriptingHandle)
+    if (!m_Wrapper.HasHandle())
         return;
-    ScriptingHandleServices* services = GetScriptingHandleServices();
-    MonoObject* wrapper = m_Wrapper.handleKind == kScriptingHandleStrong
-                              ? m_Wrapper.cachedObject
-                              : (services != nullptr ? services->GetHandleTarget(m_Wrapper.gcHandle) : nullptr);
+    MonoObject* wrapper = m_Wrapper.Resolve();
     if (wrapper == nullptr)
         return;
     if (gScriptingServices != nullptr)
         gScriptingServices->InvokeCompletion(wrapper);
-    if (services != nullptr)
-        services->FreeHandle(m_Wrapper.gcHandle);
-    m_Wrapper = ScriptingObjectHandle();
+    m_Wrapper.Release();
 }
 
 // ---------------------------------------------------------------------------------------

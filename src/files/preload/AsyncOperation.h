@@ -89,7 +89,7 @@ private:
     AsyncOperationCleanupCallback m_Cleanup = nullptr;
     void* m_UserData = nullptr;
     int32_t m_TargetInstanceID = 0;
-    ScriptingObjectHandle m_Wrapper;
+    ScriptingGCHandle m_Wrapper;
     int32_t m_State = kAsyncOperationQueued;
     int32_t m_Priority = 0;
     float m_Progress = 0.0f;

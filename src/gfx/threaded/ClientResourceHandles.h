@@ -9,6 +9,7 @@
 #include "gfx/device/GPUSkinPoseBuffer.h"
 #include "gfx/device/GfxBuffer.h"
 #include "gfx/device/GfxStates.h"
+#include "gfx/device/RenderPassSetup.h"
 #include "gfx/device/RenderSurface.h"
 #include "gfx/device/VertexDeclaration.h"
 
@@ -57,6 +58,13 @@ inline ClientRenderSurface* AsClientSurface(RenderSurfaceBase* surface)
 inline RenderSurfaceBase* RealSurfaceOf(const RenderSurfaceBase* surface)
 {
     return surface != nullptr ? static_cast<const ClientRenderSurface*>(surface)->realSurface : nullptr;
+}
+
+// A render pass's attachments as the real device knows them.
+inline void ToRealSurfaces(RenderPassSetup& pass)
+{
+    for (RenderPassAttachment& attachment : pass.attachments)
+        attachment.surface = RealSurfaceOf(attachment.surface);
 }
 
 // A GPU skinning pose buffer: its bone count and the real buffer.

@@ -14,6 +14,14 @@ void CopyOut(GfxDecodedItem& out, const void* source, size_t size)
     if (source != nullptr && size > 0)
         std::memcpy(out.bytes.data(), source, size);
 }
+
+void AppendBytes(GfxDecodedItem& out, const void* source, size_t size)
+{
+    const size_t start = out.bytes.size();
+    out.bytes.resize(start + size);
+    if (source != nullptr && size > 0)
+        std::memcpy(out.bytes.data() + start, source, size);
+}
 }
 
 uint64_t GfxCommandDecoder::FieldValue(const GfxDecodedCommand& command, const GfxItemField& field) const
@@ -128,10 +136,28 @@ bool GfxCommandDecoder::ReadItem(const GfxDecodedCommand& command, const GfxComm
                 const void* source = m_Reader.ReadInPlace(size, 4);
                 if (source == nullptr && size > 0)
                     return false;
-                const size_t start = out.bytes.size();
-                out.bytes.resize(start + size);
-                if (size > 0)
-                    std::memcpy(out.bytes.data() + start, source, size);
+                AppendBytes(out, source, size);
+            }
+            return true;
+        }
+        case kGfxItemSubPasses:
+        {
+            // Kept as read, without the alignment gaps: per subpass the input count and
+            // indices, the colour count and indices, and the bool as a 32-bit word.
+            out.position = stream.GetReadPosition();
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                for (int list = 0; list < 2; ++list)
+                {
+                    const uint64_t indices = m_Reader.Read<uint64_t>();
+                    const void* source = m_Reader.ReadInPlace(size_t(indices) * 4, 4);
+                    if (source == nullptr && indices > 0)
+                        return false;
+                    AppendBytes(out, &indices, sizeof(indices));
+                    AppendBytes(out, source, size_t(indices) * 4);
+                }
+                const uint32_t readOnly = m_Reader.ReadBool() ? 1 : 0;
+                AppendBytes(out, &readOnly, sizeof(readOnly));
             }
             return true;
         }

@@ -48,14 +48,15 @@ struct GfxCmdTextureParams
 struct GfxCmdShaders
 {
     const GpuProgram* programs[kShaderTypeCount];
-    const GpuProgramParameters* params[kShaderTypeCount];
+    const GpuProgramParamSet* params[kShaderTypeCount];
 };
 static_assert(sizeof(GfxCmdShaders) == 96, "the shader-set record is 96 bytes");
 
-// UpdateConstantBuffer: the buffer and the byte count of the data that follows (0 without data).
+// UpdateConstantBuffer: the buffer's key and the byte count of the data that follows (0
+// without data).
 struct GfxCmdConstantBufferUpdate
 {
-    int32_t bufferID;
+    ConstantBufferKey key;
     uint64_t size;
 };
 
@@ -64,6 +65,13 @@ struct GfxCmdConstantBuffersAfterFence
 {
     JobWaitHandle fence;
     uint64_t count;
+};
+
+// ImmediateBegin: the primitive type and the channel mask (-1: all channels).
+struct GfxCmdImmediateBegin
+{
+    int32_t primitiveType;
+    int32_t channelMask;
 };
 
 struct GfxCmdConstantBufferRange

@@ -57,6 +57,9 @@ enum GfxItemKind : uint8_t
     // For each shader stage whose program is set in the shader-set record (item 0): a 32-bit
     // byte count, then that many bytes of the stage's parameter values.
     kGfxItemStageValues,
+    // count render subpasses, each: a 64-bit input count and that many 32-bit attachment
+    // indices, a 64-bit colour count and that many indices, and a bool (depth read-only).
+    kGfxItemSubPasses,
 };
 
 // A field of an earlier item of the same command: its index, the byte offset inside it and
@@ -152,6 +155,7 @@ constexpr GfxCommandItem BufferContents(GfxItemField handle)
     return item;
 }
 inline constexpr GfxCommandItem StageValues = Sized(kGfxItemStageValues, GfxItemField());
+constexpr GfxCommandItem SubPasses(GfxItemField count) { return Sized(kGfxItemSubPasses, count); }
 constexpr GfxCommandItem When(GfxCommandItem item, GfxItemField condition)
 {
     item.condition = condition;
@@ -212,11 +216,11 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10038, DestroyGpuProgram, S, kGfxAfterNothing, Ptr)                                                              \
     X(10039, UpdateConstantBuffer, S, kGfxAfterNothing, Of<GfxCmdConstantBufferUpdate>(),                             \
       Bytes(TOLVA_GFX_FIELD(GfxCmdConstantBufferUpdate, size, 8)))                                                     \
-    X(10040, SetConstantBuffers, S, kGfxAfterNothing, U64, ArrayOf<int32_t>(Field(0, 0, 8)),                          \
-      ArrayOf<int32_t>(Field(0, 0, 8)))                                                                                \
+    X(10040, SetConstantBuffers, S, kGfxAfterNothing, U64, ArrayOf<ConstantBufferKey>(Field(0, 0, 8)),                \
+      ArrayOf<ConstantBufferKey>(Field(0, 0, 8)), I32)                                                                 \
     X(10041, UpdateConstantBuffersAfterFence, S, kGfxAfterNothing, Of<GfxCmdConstantBuffersAfterFence>(),             \
       ArrayOf<void*>(TOLVA_GFX_FIELD(GfxCmdConstantBuffersAfterFence, count, 8)),                                      \
-      ArrayOf<uint64_t>(TOLVA_GFX_FIELD(GfxCmdConstantBuffersAfterFence, count, 8)),                                   \
+      ArrayOf<ConstantBufferKey>(TOLVA_GFX_FIELD(GfxCmdConstantBuffersAfterFence, count, 8)),                          \
       ArrayOf<uint64_t>(TOLVA_GFX_FIELD(GfxCmdConstantBuffersAfterFence, count, 8)))                                   \
     X(10042, UpdateConstantBufferRange, S, kGfxAfterNothing, Of<GfxCmdConstantBufferRange>())                         \
     X(10043, CompleteGeometryJobs, Q, kGfxAfterSubmit)                                                                 \
@@ -270,6 +274,13 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10095, Flush, S, kGfxAfterSubmit)                                                                                \
     X(10096, FinishRendering, S, kGfxAfterWait)                                                                        \
     X(10097, InsertCPUFence, Q, kGfxAfterSubmit)                                                                       \
+    X(10098, ImmediateVertex, S, kGfxAfterSubmit, F32, F32, F32)                                                       \
+    X(10099, ImmediateNormal, S, kGfxAfterNothing, F32, F32, F32)                                                      \
+    X(10100, ImmediateColor, S, kGfxAfterNothing, F32, F32, F32, F32)                                                  \
+    X(10101, ImmediateTexCoordAll, S, kGfxAfterNothing, F32, F32, F32)                                                 \
+    X(10102, ImmediateTexCoord, S, kGfxAfterNothing, I32, F32, F32, F32)                                               \
+    X(10103, ImmediateBegin, S, kGfxAfterSubmit, Of<GfxCmdImmediateBegin>())                                          \
+    X(10104, ImmediateEnd, S, kGfxAfterSubmit)                                                                         \
     X(10105, CaptureScreenshot, S, kGfxAfterWait, Of<GfxCmdScreenshot>())                                             \
     X(10106, ReadbackImage, S, kGfxAfterWait, Of<GfxCmdReadback>())                                                   \
     X(10107, GrabIntoRenderTexture, S, kGfxAfterSubmit, Of<GfxCmdGrab>())                                             \
@@ -332,6 +343,11 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10180, SetStereoTarget, S, kGfxAfterNothing, I32)                                                                \
     X(10181, ResetStereoTarget, S, kGfxAfterNothing)                                                                   \
     X(10182, SetSinglePassStereo, S, kGfxAfterNothing, I32)                                                            \
+    X(10184, BeginRenderPass, S, kGfxAfterSubmit, U64, SubPasses(Field(0, 0, 8)), U64,                               \
+      ArrayOf<RenderPassAttachment>(Field(2, 0, 8)), I32)                                                              \
+    X(10185, NextSubPass, S, kGfxAfterSubmit)                                                                          \
+    X(10186, EndRenderPass, S, kGfxAfterSubmit)                                                                        \
+    X(10189, CreateGpuProgram, Q, kGfxAfterSubmit)                                                                     \
     X(10190, SetTextureName, S, kGfxAfterNothing, Of<GfxCmdTextureName>(),                                            \
       String(TOLVA_GFX_FIELD(GfxCmdTextureName, lengthWord, 4)))                                                       \
     X(10191, SetRenderSurfaceName, S, kGfxAfterNothing, Of<GfxCmdObjectName>(),                                       \

@@ -621,18 +621,33 @@ bool GfxDeviceClient::HasActiveRandomWriteTarget() const
 
 // ---- Render targets
 
+// Inside a render pass the targets are those of the running subpass (a native pass never
+// sets them through SetRenderTargets).
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index) const
 {
+    if (const RenderPassSubPass* subPass = CurrentSubPass())
+    {
+        if (index < 0 || size_t(index) >= subPass->colorAttachments.size())
+            return nullptr;
+        return m_RenderPass.attachments[size_t(subPass->colorAttachments[size_t(index)])].surface;
+    }
     return index >= 0 && index < GfxRenderTargetSetup::kMaxColorTargets ? m_ActiveColor[index] : nullptr;
 }
 
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface() const
 {
+    if (CurrentSubPass() != nullptr)
+    {
+        const int32_t depth = m_RenderPass.depthAttachmentIndex;
+        return depth >= 0 ? m_RenderPass.attachments[size_t(depth)].surface : nullptr;
+    }
     return m_ActiveDepth;
 }
 
 int32_t GfxDeviceClient::GetActiveRenderTargetCount() const
 {
+    if (const RenderPassSubPass* subPass = CurrentSubPass())
+        return int32_t(subPass->colorAttachments.size());
     return m_ActiveColorCount;
 }
 
@@ -755,5 +770,5 @@ void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
     }
     RenderSurfaceBase* depth = RealSurfaceOf(setup.depth);
     real.depth = depth != nullptr ? depth : RealSurfaceOf(m_BackBufferDepth);
-    m_RealDevice->SetRenderTargets(real);
+    ValidateSetRenderTargets(*m_RealDevice, real);
 }

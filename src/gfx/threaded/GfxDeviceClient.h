@@ -115,16 +115,21 @@ public:
     void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
-    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParameters* const* params) override;
+    // Made on the real device: at once when this thread owns it or the client has no queue,
+    // otherwise by the worker while this thread waits.
+    GpuProgram* CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
+                                 GpuProgramCreationParams& params) override;
+    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void DestroySubProgram(SubProgramObject* object) override;
 
     // ---- Constant buffers, buffers and drawing
-    void UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size) override;
-    void SetConstantBuffers(int32_t count, const int32_t* bufferIDs, const int32_t* bindings) override;
+    void UpdateConstantBuffer(ConstantBufferKey key, const void* data, uint32_t size) override;
+    void SetConstantBuffers(int32_t count, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys,
+                            int32_t instanceArraySize) override;
     void AllocateConstantBufferUpdateData(void** outBlocks, const uint32_t* sizes, int32_t count) override;
-    void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const int32_t* bufferIDs,
+    void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys,
                                          const uint32_t* sizes, int32_t count) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data) override;
@@ -226,6 +231,15 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 
+    // ---- Immediate mode: the real device (or the worker's) builds the primitive
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, int32_t channelMask) override;
+    void ImmediateEnd() override;
+
     // ---- Read-back and per-draw
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
@@ -308,6 +322,11 @@ public:
     // ---- Render targets
     DynamicVBO* CreateDynamicVBO() override;
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    // Without native passes the client runs them as render targets and clears itself (the
+    // base); with them the pass goes to the real device.
+    void BeginRenderPass() override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
 
 private:
     // A stream the client records into, with the state a display-list recording keeps.
@@ -376,6 +395,8 @@ private:
     void UpdateSurfaceLoadTracking(const GfxRenderTargetSetup& setup);
     void CheckSurfaceSizes() const;
     int32_t CurrentTargetDimension(bool width) const;
+    // The running subpass of the base's render pass, or null outside a pass.
+    const RenderPassSubPass* CurrentSubPass() const;
     // Storage creation and texture binding: the command (surface, value), or the call on the
     // real surface after it took the record's description.
     bool RecordOrCallOnRealSurface(GfxCommandId id, RenderSurfaceBase* surface,

@@ -1,10 +1,12 @@
 // The device client's state, transform, texture, draw, read-back, naming, plug-in and stereo
 // operations: each updates the client's own mirror first, then records its command or, when
 // its gate is closed, calls the real device at once.
+#include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadedStreamBuffer.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/GfxThreadableDevice.h"
 #include "gfx/threaded/GfxDeviceClient.h"
+#include "gfx/threaded/GfxDeviceWorker.h"
 
 // ---- Device values and clears
 
@@ -308,7 +310,7 @@ void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& prope
     RunOnRealDevice([&](GfxDevice& real) { real.SetShaderPropertiesShared(properties); });
 }
 
-void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParameters* const* params)
+void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params)
 {
     m_CurrentContext->shadersSet = true;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
@@ -325,6 +327,28 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
             real.SetShadersMainThread(programs, params);
         }
     });
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
+                                              GpuProgramCreationParams& params)
+{
+    // The owner of the real device makes it itself: waiting for the worker there would
+    // never end.
+    if (!IsGateOpen(kGfxCmdCreateGpuProgram) || IsRealGfxDeviceThreadOwner())
+        return m_RealDevice->CreateGpuProgram(programType, source, sourceSize, params);
+    GpuProgram* program = nullptr;
+    GpuProgramRequest request;
+    request.programType = programType;
+    request.source = source;
+    request.sourceSize = sourceSize;
+    request.params = &params;
+    request.result = &program;
+    m_Worker->QueueProgramRequest(&request);
+    // Into the command queue even while a display list records: the program is needed now.
+    m_QueueWriter.Write<uint32_t>(kGfxCmdCreateGpuProgram);
+    m_QueueWriter.Submit();
+    request.done.Wait();
+    return program;
 }
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
@@ -344,53 +368,55 @@ void GfxDeviceClient::DestroySubProgram(SubProgramObject* object)
 
 // ---- Constant buffers
 
-void GfxDeviceClient::UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size)
+void GfxDeviceClient::UpdateConstantBuffer(ConstantBufferKey key, const void* data, uint32_t size)
 {
     if (!IsGateOpen(kGfxCmdUpdateConstantBuffer))
-        return m_RealDevice->UpdateConstantBuffer(bufferID, data, size);
+        return m_RealDevice->UpdateConstantBuffer(key, data, size);
     const uint64_t bytes = data != nullptr ? size : 0;
     GfxCommandWriter& writer = BeginCommand(kGfxCmdUpdateConstantBuffer);
-    writer.Write(GfxCmdConstantBufferUpdate{bufferID, bytes});
+    writer.Write(GfxCmdConstantBufferUpdate{key, bytes});
     if (bytes > 0)
         writer.WriteBytes(data, bytes);
     EndCommand(kGfxCmdUpdateConstantBuffer);
 }
 
-void GfxDeviceClient::SetConstantBuffers(int32_t count, const int32_t* bufferIDs, const int32_t* bindings)
+void GfxDeviceClient::SetConstantBuffers(int32_t count, const ConstantBufferKey* keys,
+                                         const ConstantBufferKey* resizedKeys, int32_t instanceArraySize)
 {
     if (!IsGateOpen(kGfxCmdSetConstantBuffers))
-        return m_RealDevice->SetConstantBuffers(count, bufferIDs, bindings);
+        return m_RealDevice->SetConstantBuffers(count, keys, resizedKeys, instanceArraySize);
     const size_t n = count > 0 ? size_t(count) : 0;
     GfxCommandWriter& writer = BeginCommand(kGfxCmdSetConstantBuffers);
     writer.Write(uint64_t(n));
-    writer.WriteArray(bufferIDs, n);
-    writer.WriteArray(bindings, n);
+    writer.WriteArray(keys, n);
+    writer.WriteArray(resizedKeys, n);
+    writer.Write(instanceArraySize);
     EndCommand(kGfxCmdSetConstantBuffers);
 }
 
 void GfxDeviceClient::AllocateConstantBufferUpdateData(void** outBlocks, const uint32_t* sizes, int32_t count)
 {
     // While recording the caller fills blocks of the client's; they reach the worker with
-    // UpdateConstantBuffersAfterFence.
-    if (m_Serializing)
-        return GfxDevice::AllocateConstantBufferUpdateData(outBlocks, sizes, count);
-    m_RealDevice->AllocateConstantBufferUpdateData(outBlocks, sizes, count);
+    // UpdateConstantBuffersAfterFence, which frees them on its own thread, so they cannot
+    // come from this thread's temporary stack.
+    if (!m_Serializing)
+        return m_RealDevice->AllocateConstantBufferUpdateData(outBlocks, sizes, count);
+    for (int32_t i = 0; i < count; ++i)
+        outBlocks[i] = MemoryAllocate(sizes[i], 16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__);
 }
 
-void GfxDeviceClient::UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const int32_t* bufferIDs,
+void GfxDeviceClient::UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys,
                                                       const uint32_t* sizes, int32_t count)
 {
     if (!IsGateOpen(kGfxCmdUpdateConstantBuffersAfterFence))
-        return m_RealDevice->UpdateConstantBuffersAfterFence(fence, blocks, bufferIDs, sizes, count);
+        return m_RealDevice->UpdateConstantBuffersAfterFence(fence, blocks, keys, sizes, count);
     const size_t n = count > 0 ? size_t(count) : 0;
     GfxCommandWriter& writer = BeginCommand(kGfxCmdUpdateConstantBuffersAfterFence);
     writer.Write(GfxCmdConstantBuffersAfterFence{fence, n});
     // The worker owns the wait now.
     fence.Clear();
     writer.WriteArray(blocks, n);
-    uint64_t* ids = static_cast<uint64_t*>(writer.GetStream()->GetWritePointer(n * 8, 8));
-    for (size_t i = 0; ids != nullptr && i < n; ++i)
-        ids[i] = static_cast<uint64_t>(static_cast<int64_t>(bufferIDs[i]));
+    writer.WriteArray(keys, n);
     uint64_t* byteCounts = static_cast<uint64_t*>(writer.GetStream()->GetWritePointer(n * 8, 8));
     for (size_t i = 0; byteCounts != nullptr && i < n; ++i)
         byteCounts[i] = sizes[i];

@@ -2,10 +2,13 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/threads/AtomicQueue.h"
 #include "core/threads/Thread.h"
 #include "core/threads/ThreadId.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/device/RenderPassSetup.h"
+#include "gfx/threaded/ClientResourceHandles.h"
 
 namespace
 {
@@ -24,7 +27,11 @@ GfxDeviceWorker* CreateGfxDeviceWorker(ThreadedStreamBuffer* stream)
     return gCreateWorker != nullptr ? gCreateWorker(stream) : nullptr;
 }
 
-GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* stream) : m_Stream(stream) {}
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* stream)
+    : m_Stream(stream)
+    , m_ProgramRequests(AtomicQueue::Create(kMemThread))
+{
+}
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
@@ -33,6 +40,10 @@ GfxDeviceWorker::~GfxDeviceWorker()
         m_Thread->WaitForExit(true);
         TOLVA_DELETE(m_Thread, kMemGfxDevice);
     }
+    // Requesters wait for their programs, so nothing is left unless a client died waiting.
+    while (AtomicQueueNode* node = m_ProgramRequests->Dequeue())
+        TOLVA_FREE(kMemThread, node);
+    AtomicQueue::Destroy(m_ProgramRequests, kMemThread);
 }
 
 int32_t GfxDeviceWorker::GetThreadPriority() const
@@ -111,4 +122,33 @@ void GfxDeviceWorker::TakeDeviceBack()
     SetRealGfxDeviceThreadOwnership(GetCurrentThreadID());
     m_OwnsDevice.store(true, std::memory_order_release);
     SignalReply();
+}
+
+void GfxDeviceWorker::QueueProgramRequest(GpuProgramRequest* request)
+{
+    AtomicQueueNode* node =
+        static_cast<AtomicQueueNode*>(TOLVA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicQueueNode), 16));
+    node->SetData(0, request);
+    node->SetData(1, nullptr);
+    node->SetData(2, nullptr);
+    m_ProgramRequests->Enqueue(node);
+}
+
+void GfxDeviceWorker::ServeProgramRequests()
+{
+    while (AtomicQueueNode* node = m_ProgramRequests->Dequeue())
+    {
+        GpuProgramRequest* request = static_cast<GpuProgramRequest*>(node->Data(0));
+        TOLVA_FREE(kMemThread, node);
+        *request->result =
+            m_RealDevice->CreateGpuProgram(request->programType, request->source, request->sourceSize, *request->params);
+        // The requester frees the request once woken: nothing of it is touched after this.
+        request->done.Signal();
+    }
+}
+
+void GfxDeviceWorker::BeginRenderPass(RenderPassSetup& pass)
+{
+    ToRealSurfaces(pass);
+    ValidateBeginRenderPass(*m_RealDevice, pass);
 }

@@ -13,9 +13,25 @@
 #include "core/threads/Semaphore.h"
 #include "gfx/device/GfxDeviceStats.h"
 
+class AtomicQueue;
 class GfxDevice;
+class GpuProgram;
 class Thread;
 class ThreadedStreamBuffer;
+struct GpuProgramCreationParams;
+struct RenderPassSetup;
+
+// A GPU program the client wants made on the real device. The client sleeps on done until the
+// worker has stored the program (or none) through result.
+struct GpuProgramRequest
+{
+    int32_t programType = 0;
+    const uint8_t* source = nullptr;
+    size_t sourceSize = 0;
+    GpuProgramCreationParams* params = nullptr;
+    GpuProgram** result = nullptr;
+    Semaphore done;
+};
 
 // CPU fences count up from 1 and skip 0 when they wrap: 0 means "no fence".
 constexpr uint32_t NextCPUFence(uint32_t fence)
@@ -72,12 +88,21 @@ public:
     void TakeDeviceBack();
     // Copies the real device's statistics for the client.
     void PublishStats();
+    // Queues a program request for the next ServeProgramRequests (any thread).
+    void QueueProgramRequest(GpuProgramRequest* request);
+    // Makes every program queued so far on the real device, storing each result before
+    // waking its requester.
+    void ServeProgramRequests();
+    // A pass as the stream carries it (client surfaces): begun on the real device through its
+    // validation, with the real surfaces.
+    void BeginRenderPass(RenderPassSetup& pass);
 
 private:
     static void* ThreadEntry(void* worker);
     void RunThread();
 
     ThreadedStreamBuffer* m_Stream;
+    AtomicQueue* m_ProgramRequests;
     GfxDevice* m_RealDevice = nullptr;
     Thread* m_Thread = nullptr;
     Semaphore m_PresentSemaphore;

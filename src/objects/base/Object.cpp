@@ -8,6 +8,7 @@
 #include "core/threads/Mutex.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 
 namespace
@@ -128,6 +129,7 @@ void EditorExtension::RegisterClass()
 {
     RegisterObjectClass<EditorExtension>(ObjectClassDescription{"EditorExtension", "", 18, true, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(EditorExtension)
 
 void RegisterObjectClassWithRegistry(const ObjectClassDescription& d, RuntimeTypeInfo* destination,
                                      const RuntimeTypeInfo* base, ObjectFactoryFunction factory, int32_t size)
@@ -138,7 +140,7 @@ void RegisterObjectClassWithRegistry(const ObjectClassDescription& d, RuntimeTyp
     registration.info.factory = factory;
     registration.info.className = d.className;
     registration.info.classNamespace = d.classNamespace ? d.classNamespace : "";
-    registration.info.module = "Core";
+    registration.info.module = d.module != nullptr ? d.module : "Core";
     registration.info.persistentTypeID = d.classID;
     registration.info.size = size;
     registration.info.isAbstract = d.isAbstract;
@@ -483,6 +485,40 @@ void Object::ReleaseAllEvents()
 
 // Managed wrapper ------------------------------------------------------------------------
 
+void ScriptingGCHandle::Acquire(ScriptingObjectPtr object, int32_t handleKind)
+{
+    Release();
+    kind = handleKind;
+    ScriptingHandleServices* services = gScriptingHandleServices;
+    if (object == nullptr || services == nullptr)
+        return;
+    if (handleKind == kScriptingHandleWeak)
+    {
+        handle = services->NewWeakHandle(object);
+        return;
+    }
+    handle = services->NewStrongHandle(object);
+    cachedObject = object;
+}
+
+void ScriptingGCHandle::Release()
+{
+    if (handle != kNoScriptingHandle && gScriptingHandleServices != nullptr)
+        gScriptingHandleServices->FreeHandle(handle);
+    handle = kNoScriptingHandle;
+    kind = kScriptingHandleNone;
+    cachedObject = nullptr;
+}
+
+ScriptingObjectPtr ScriptingGCHandle::Resolve() const
+{
+    if (kind == kScriptingHandleStrong)
+        return cachedObject;
+    if (handle == kNoScriptingHandle || gScriptingHandleServices == nullptr)
+        return nullptr;
+    return gScriptingHandleServices->GetHandleTarget(handle);
+}
+
 void Object::SetCachedScriptingObject(MonoObject* managed)
 {
     ScriptingHandleServices* services = gScriptingHandleServices;
@@ -493,25 +529,17 @@ void Object::SetCachedScriptingObject(MonoObject* managed)
             ErrorStringMsg("Cannot bind a managed wrapper to %s: the scripting runtime is not initialised.", GetType()->className);
             return;
         }
-        if (HasScriptingHandle())
-            SetCachedScriptingObject(nullptr);
-        scriptingHandle.gcHandle = services->NewStrongHandle(managed);
-        scriptingHandle.handleKind = kScriptingHandleStrong;
-        scriptingHandle.cachedObject = managed;
+        scriptingHandle.AcquireStrong(managed);
         return;
     }
-    if (scriptingHandle.gcHandle == kNoScriptingHandle)
+    if (!scriptingHandle.HasHandle())
         return;
-    if (services != nullptr)
-    {
-        MonoObject* target = scriptingHandle.handleKind == kScriptingHandleStrong
-                                 ? scriptingHandle.cachedObject
-                                 : services->GetHandleTarget(scriptingHandle.gcHandle);
-        if (target != nullptr)
-            services->ClearCachedNativePointer(target);
-        services->FreeHandle(scriptingHandle.gcHandle);
-    }
-    scriptingHandle = ScriptingObjectHandle();
+    // Destroying the native object comes through here: the wrapper loses its native pointer,
+    // which is what makes managed code treat it as destroyed.
+    MonoObject* target = scriptingHandle.Resolve();
+    if (target != nullptr && services != nullptr)
+        services->ClearCachedNativePointer(target);
+    scriptingHandle.Release();
 }
 
 void SetScriptingHandleServices(ScriptingHandleServices* services) { gScriptingHandleServices = services; }

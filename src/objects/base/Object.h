@@ -23,7 +23,8 @@ class MessageIdentifier;
 struct MessageData;
 struct MonoObject;
 
-// Transfer back ends; every serializable class overrides its transfer slots for them.
+// Transfer back ends. Every class declares one transfer slot per back end (see
+// objects/transfer/ObjectTransfer.h, which defines them).
 class TransferStreamWriter;
 class TransferStreamReader;
 class TransferPPtrRemapper;
@@ -61,19 +62,38 @@ struct EventEntry
     std::atomic<int32_t> referenceCount;
 };
 
-// The managed wrapper of an object.
-struct ScriptingObjectHandle
-{
-    uint64_t gcHandle = ~uint64_t(0); // none
-    int32_t handleKind = 0;            // 1 weak, 2 strong
-    MonoObject* cachedObject = nullptr; // set for strong handles
-};
+// A managed object: opaque to the engine outside the scripting layer.
+typedef MonoObject* ScriptingObjectPtr;
+
 inline constexpr uint64_t kNoScriptingHandle = ~uint64_t(0);
 enum ScriptingHandleKind : int32_t
 {
     kScriptingHandleNone = 0,
     kScriptingHandleWeak = 1,
     kScriptingHandleStrong = 2,
+};
+
+// The holder of a runtime GC handle, embedded in every engine object (its managed wrapper)
+// and in native records that own a managed counterpart. A strong holder caches its target,
+// so the frequent wrapper reads make no runtime call. The handle operations go through the
+// ScriptingHandleServices the scripting layer installs; without them nothing is held.
+struct ScriptingGCHandle
+{
+    uint64_t handle = kNoScriptingHandle; // a 32-bit runtime handle, zero-extended
+    int32_t kind = kScriptingHandleNone;
+    ScriptingObjectPtr cachedObject = nullptr; // the target of a strong handle
+
+    // Takes a handle of the kind on the object (a null object empties the holder). A handle
+    // the holder already held is released first.
+    void Acquire(ScriptingObjectPtr object, int32_t handleKind);
+    void AcquireStrong(ScriptingObjectPtr object) { Acquire(object, kScriptingHandleStrong); }
+    void AcquireWeak(ScriptingObjectPtr object) { Acquire(object, kScriptingHandleWeak); }
+    // Frees the runtime handle when set and empties the holder; an empty holder makes no call.
+    void Release();
+    // The target: the cached object of a strong holder, the handle's target otherwise, null
+    // when empty or collected.
+    ScriptingObjectPtr Resolve() const;
+    bool HasHandle() const { return handle != kNoScriptingHandle; }
 };
 
 // Flag word layout.
@@ -84,13 +104,22 @@ inline constexpr uint32_t kObjectPersistentBit = 1u << 20;      // bit 20
 inline constexpr uint32_t kObjectTypeIndexShift = 21;           // bits 21-31
 inline constexpr uint32_t kObjectTypeIndexUnset = 0x7FFu;
 
-// Declares the type plumbing of an engine class derived (directly or not) from Object.
+// Declares the type plumbing of an engine class derived (directly or not) from Object,
+// and its transfer slots: the class's source file defines them with
+// TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass) (objects/transfer/ObjectTransfer.h), or the class
+// does not link.
 #define TOLVA_DECLARE_OBJECT_CLASS(klass, baseClass)                              \
 public:                                                                           \
     typedef baseClass Super;                                                      \
+    typedef klass DeclaredClass;                                                  \
     static RuntimeTypeInfo* GetClassTypeStatic() { return TypeOf<klass>(); }      \
     const RuntimeTypeInfo* GetType() const override { return TypeOf<klass>(); }   \
     static void RegisterClass();                                                  \
+    void VirtualRedirectTransfer(TransferStreamWriter& transfer) override;        \
+    void VirtualRedirectTransfer(TransferStreamReader& transfer) override;        \
+    void VirtualRedirectTransfer(TransferPPtrRemapper& transfer) override;        \
+    void VirtualRedirectTransfer(TransferTypeTreeBuilder& transfer) override;     \
+    void VirtualRedirectTransfer(TransferConvertingReader& transfer) override;    \
                                                                                   \
 private:
 
@@ -118,6 +147,8 @@ public:
     virtual int64_t GetMemoryFootprint() const { return 0; }
     virtual void SetCachedScriptingObject(MonoObject* managed);
     virtual bool IsScriptBehaviour() const { return false; }
+    // The transfer slots: the only way any code transfers a whole object. Object itself has
+    // no fields; every declared class overrides all of them (TOLVA_DECLARE_OBJECT_CLASS).
     virtual void VirtualRedirectTransfer(TransferStreamWriter&) {}
     virtual void VirtualRedirectTransfer(TransferStreamReader&) {}
     virtual void VirtualRedirectTransfer(TransferPPtrRemapper&) {}
@@ -126,8 +157,15 @@ public:
     virtual void VirtualRedirectTransfer(TransferConvertingReader&) {}
     virtual void ReservedTransferSlot23() {}
 
+    typedef Object DeclaredClass;
     static RuntimeTypeInfo* GetClassTypeStatic() { return TypeOf<Object>(); }
     static void RegisterClass();
+
+    // The serialized fields of Object: none. Each class's routine starts with its base's.
+    template<class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
 
     int32_t GetInstanceID() const { return instanceID; }
     uint32_t GetFlags() const { return flags; }
@@ -160,8 +198,9 @@ public:
     bool HasEvent(ObjectEventCallback callback, void* userData) const;
     void InvokeEvent(int kind);
 
-    const ScriptingObjectHandle& GetScriptingHandle() const { return scriptingHandle; }
-    bool HasScriptingHandle() const { return scriptingHandle.gcHandle != kNoScriptingHandle; }
+    const ScriptingGCHandle& GetScriptingHandle() const { return scriptingHandle; }
+    ScriptingGCHandle& GetScriptingHandle() { return scriptingHandle; }
+    bool HasScriptingHandle() const { return scriptingHandle.HasHandle(); }
 
     // Delivers a message to this one object when its class handles it (no restriction
     // check; that is the game object's delivery).
@@ -183,7 +222,7 @@ private:
     int32_t instanceID;
     uint32_t flags;
     EventEntry* eventList;
-    ScriptingObjectHandle scriptingHandle;
+    ScriptingGCHandle scriptingHandle;
 };
 
 // Managed code reads an object's instance ID at this byte offset of the native object
@@ -220,6 +259,8 @@ struct ObjectClassDescription
     // Attributes the class carries itself (derived classes do not inherit them).
     const RuntimeTypeAttribute* attributes = nullptr;
     uint64_t attributeCount = 0;
+    // The engine module the class belongs to ("Core" when null); names its managed assembly.
+    const char* module = nullptr;
 };
 
 // Builds T's registration (base, factory, size, name ...) and registers it with the global
@@ -230,6 +271,8 @@ void RegisterObjectClassWithRegistry(const ObjectClassDescription& description, 
 template<class T>
 void RegisterObjectClass(const ObjectClassDescription& description)
 {
+    // Without its own declaration a class would run its base's type record and transfer slots.
+    static_assert(std::is_same_v<typename T::DeclaredClass, T>, "declare the class with TOLVA_DECLARE_OBJECT_CLASS");
     ObjectFactoryFunction factory = &ProduceNothing;
     if constexpr (!std::is_abstract_v<T>)
     {
@@ -309,7 +352,10 @@ class ScriptingHandleServices
 {
 public:
     virtual ~ScriptingHandleServices() = default;
+    // A strong, pinned handle.
     virtual uint64_t NewStrongHandle(MonoObject* managed) = 0;
+    // A weak handle without resurrection tracking.
+    virtual uint64_t NewWeakHandle(MonoObject* managed) = 0;
     virtual MonoObject* GetHandleTarget(uint64_t handle) = 0;
     virtual void FreeHandle(uint64_t handle) = 0;
     // Clears the native-object pointer that the managed object caches in its first field.

@@ -1,10 +1,14 @@
 #pragma once
 // The device client over the recording device, with the test worker installed as the worker
-// maker; and a drain that decodes what the client published so far on the test's thread.
+// maker; a drain that decodes what the client published so far on the test's thread; and a
+// client made by the engine's creation path whose test worker runs on its own thread.
+#include <memory>
 #include <vector>
 
+#include "../GfxTestSupport.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadedStreamBuffer.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gfx/threaded/GfxCommandDecoder.h"
 #include "gfx/threaded/GfxDeviceClient.h"
@@ -24,10 +28,11 @@ private:
 // started, so the test reads the queue itself.
 struct ClientOverRecording
 {
-    explicit ClientOverRecording(bool threaded, size_t queueSize = GfxDeviceClient::kCommandQueueSize)
+    explicit ClientOverRecording(bool threaded, size_t queueSize = GfxDeviceClient::kCommandQueueSize,
+                                 GfxDeviceRenderer renderer = kGfxRendererNull)
     {
         client = TOLVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, queueSize);
-        real = TOLVA_NEW(GfxDeviceRecording, kMemGfxDevice)();
+        real = TOLVA_NEW(GfxDeviceRecording, kMemGfxDevice)(kMemGfxDevice, renderer);
         client->SetRealDevice(real);
         real->ClearCalls();
         if (client->GetCommandQueue() != nullptr)
@@ -59,4 +64,42 @@ struct ClientOverRecording
     GfxDeviceClient* client = nullptr;
     GfxDeviceRecording* real = nullptr;
     std::unique_ptr<GfxCommandDecoder> decoder;
+};
+
+// The real device the creation path made last.
+inline GfxDeviceRecording* gCreatedDevice = nullptr;
+
+inline GfxDevice* CreateRecordingDevice(int32_t renderer)
+{
+    gCreatedDevice = TOLVA_NEW(GfxDeviceRecording, kMemGfxDevice)(kMemGfxDevice, GfxDeviceRenderer(renderer));
+    return gCreatedDevice;
+}
+
+// A client whose test worker runs on its own thread, made by the engine's creation path for
+// the rendering API's renderer.
+struct ThreadedClient
+{
+    explicit ThreadedClient(int32_t api = kTolvaRenderingAPINone) : shell(api)
+    {
+        SetRequestedGfxThreadingMode(kGfxThreadingModeThreaded);
+        SetGfxDeviceCreateOverride(&CreateRecordingDevice);
+        device = InitializeGfxDevice();
+        client = dynamic_cast<GfxDeviceClient*>(device);
+        worker = client != nullptr ? static_cast<TestGfxDeviceWorker*>(client->GetWorker()) : nullptr;
+        real = gCreatedDevice;
+    }
+    ~ThreadedClient()
+    {
+        DestroyGfxDevice();
+        SetGfxDeviceCreateOverride(nullptr);
+        SetRequestedGfxThreadingMode(kGfxThreadingModeNotSet);
+    }
+
+    ScopedTestWorkers workers;
+    RecordingGfxServices services;
+    ScopedShellHooks shell;
+    GfxDevice* device = nullptr;
+    GfxDeviceClient* client = nullptr;
+    TestGfxDeviceWorker* worker = nullptr;
+    GfxDeviceRecording* real = nullptr;
 };

@@ -15,14 +15,6 @@
 
 namespace
 {
-GfxDeviceRecording* gCreatedDevice = nullptr;
-
-GfxDevice* CreateRecordingDevice(int32_t renderer)
-{
-    gCreatedDevice = TOLVA_NEW(GfxDeviceRecording, kMemGfxDevice)(kMemGfxDevice, GfxDeviceRenderer(renderer));
-    return gCreatedDevice;
-}
-
 // Device creation through the engine's path with the recording device as the real one.
 class GfxDeviceClientCreationTest : public testing::Test
 {
@@ -40,34 +32,6 @@ protected:
     }
 
     ScopedTestWorkers m_Workers;
-};
-
-// A client whose test worker runs on its own thread, made by the engine's creation path.
-struct ThreadedClient
-{
-    ThreadedClient()
-    {
-        SetRequestedGfxThreadingMode(kGfxThreadingModeThreaded);
-        SetGfxDeviceCreateOverride(&CreateRecordingDevice);
-        device = InitializeGfxDevice();
-        client = dynamic_cast<GfxDeviceClient*>(device);
-        worker = client != nullptr ? static_cast<TestGfxDeviceWorker*>(client->GetWorker()) : nullptr;
-        real = gCreatedDevice;
-    }
-    ~ThreadedClient()
-    {
-        DestroyGfxDevice();
-        SetGfxDeviceCreateOverride(nullptr);
-        SetRequestedGfxThreadingMode(kGfxThreadingModeNotSet);
-    }
-
-    ScopedTestWorkers workers;
-    RecordingGfxServices services;
-    ScopedShellHooks shell{kTolvaRenderingAPINone};
-    GfxDevice* device = nullptr;
-    GfxDeviceClient* client = nullptr;
-    TestGfxDeviceWorker* worker = nullptr;
-    GfxDeviceRecording* real = nullptr;
 };
 
 class PacedVRDevice : public IVRDevice

@@ -243,6 +243,7 @@ class FakeScripting : public ScriptingHandleServices
 {
 public:
     uint64_t NewStrongHandle(MonoObject*) override { return ++lastHandle; }
+    uint64_t NewWeakHandle(MonoObject*) override { return ++lastHandle; }
     MonoObject* GetHandleTarget(uint64_t) override { return nullptr; }
     void FreeHandle(uint64_t handle) override { freed.push_back(handle); }
     void ClearCachedNativePointer(MonoObject* managed) override
@@ -264,8 +265,8 @@ TEST(Object, DestroyDetachesTheManagedWrapperWhenTheScriptManagerExists)
     FakeManagedObject managed{o};
     o->SetCachedScriptingObject(reinterpret_cast<MonoObject*>(&managed));
     EXPECT_TRUE(o->HasScriptingHandle());
-    EXPECT_EQ(o->GetScriptingHandle().handleKind, kScriptingHandleStrong);
-    EXPECT_EQ(o->GetScriptingHandle().gcHandle, 101u);
+    EXPECT_EQ(o->GetScriptingHandle().kind, kScriptingHandleStrong);
+    EXPECT_EQ(o->GetScriptingHandle().handle, 101u);
 
     DestroySingleObject(o);
     EXPECT_EQ(managed.nativePointer, nullptr);

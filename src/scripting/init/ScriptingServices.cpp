@@ -1,0 +1,103 @@
+#include "scripting/init/ScriptingServices.h"
+
+#include "files/preload/AsyncOperation.h"
+#include "files/unload/UnloadUnusedAssets.h"
+#include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/tables/ModuleClassTables.h"
+#include "scripting/textasset/TextAsset.h"
+
+namespace
+{
+// The managed AsyncOperation's completion event.
+class ManagedAsyncOperationCompletion : public AsyncOperationScriptingServices
+{
+public:
+    void InvokeCompletion(MonoObject* wrapper) override
+    {
+        const ModuleClassTable* core = GetCoreModuleClassTable();
+        ScriptingMethodPtr method = core != nullptr ? core->GetMethod(CoreModuleClass::kAsyncOperation_InvokeCompletionEvent) : nullptr;
+        ScriptingMethodCall call(wrapper, method);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+    }
+};
+
+// Reports the engine objects managed code still reaches: every wrapper of an engine object
+// reachable from the static fields and the script roots.
+class ManagedHeapWalk : public ManagedHeapLivenessWalk
+{
+public:
+    void Begin(void (*report)(int32_t instanceID, void* collector), void* collector) override
+    {
+        m_Report = report;
+        m_Collector = collector;
+        const ModuleClassTable* core = GetCoreModuleClassTable();
+        ScriptingClassPtr engineObject = core != nullptr ? core->GetClass(CoreModuleClass::kObject) : nullptr;
+        m_State = engineObject != nullptr ? ScriptingLivenessBegin(engineObject, kBatch, &ReportBatch, this, nullptr, nullptr)
+                                          : nullptr;
+    }
+    void AddRoot(Object* scriptBehaviour) override
+    {
+        if (m_State == nullptr || scriptBehaviour == nullptr)
+            return;
+        if (ScriptingObjectPtr root = scriptBehaviour->GetScriptingHandle().Resolve())
+            ScriptingLivenessFromRoot(root, m_State);
+    }
+    // The statics; script roots keep arriving while the collector scans native objects.
+    void Finish() override
+    {
+        if (m_State != nullptr)
+            ScriptingLivenessFromStatics(m_State);
+    }
+    void Release() override
+    {
+        if (m_State != nullptr)
+            ScriptingLivenessEnd(m_State);
+        m_State = nullptr;
+    }
+
+private:
+    // Each object is reported as soon as it is found, so the collector scans what it
+    // references while the walk goes on.
+    static constexpr int kBatch = 1;
+    static void ReportBatch(RuntimeObject** objects, int count, void* userData)
+    {
+        ManagedHeapWalk* self = static_cast<ManagedHeapWalk*>(userData);
+        for (int i = 0; i < count; ++i)
+        {
+            const int32_t id = ScriptingObjectGetInstanceID(FromRuntimeObject(objects[i]));
+            if (id != 0)
+                self->m_Report(id, self->m_Collector);
+        }
+    }
+    ScriptingLivenessState* m_State = nullptr;
+    void (*m_Report)(int32_t, void*) = nullptr;
+    void* m_Collector = nullptr;
+};
+
+ManagedAsyncOperationCompletion gAsyncCompletion;
+ManagedHeapWalk gHeapWalk;
+} // namespace
+
+void InstallScriptingServices()
+{
+    InstallScriptingHandleServices();
+    SetAsyncOperationScriptingServices(&gAsyncCompletion);
+    SetManagedHeapLivenessWalk(&gHeapWalk);
+}
+
+void RemoveScriptingServices()
+{
+    SetManagedHeapLivenessWalk(nullptr);
+    SetAsyncOperationScriptingServices(nullptr);
+    RemoveScriptingHandleServices();
+}
+
+void RegisterScriptingClasses()
+{
+    MonoManager::RegisterClass();
+    TextAsset::RegisterClass();
+}
