@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "../FilesTestSupport.h"
@@ -129,6 +130,39 @@ TEST_F(LocalFileSystemTest, ReadingAtTheEndFailsWithZeroBytes)
     EXPECT_FALSE(accessor.Read(8, buffer, &n));
     EXPECT_EQ(n, 0u);
     EXPECT_FALSE(accessor.ReadAt(3, 1, buffer, &n));
+}
+
+// Reads at an offset after reads, seeks and writes through one descriptor each land where
+// they say, and leave the position just behind the bytes read.
+TEST_F(LocalFileSystemTest, ReadsAtOffsetsFollowEveryPositionChange)
+{
+    WriteFile("f", "0123456789");
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.OpenPath(P("f").c_str(), kFileReadWrite));
+    char buffer[4] = {};
+    uint64_t n = 0;
+    const auto readAt = [&](uint64_t offset, uint64_t count) {
+        n = 0;
+        EXPECT_TRUE(accessor.ReadAt(offset, count, buffer, &n));
+        return std::string(buffer, size_t(n));
+    };
+    EXPECT_EQ(readAt(0, 2), "01");
+    EXPECT_EQ(readAt(2, 2), "23");  // where the last read ended
+    EXPECT_EQ(accessor.Position(), 4u);
+    EXPECT_EQ(readAt(1, 2), "12");  // backwards
+    ASSERT_TRUE(accessor.Read(2, buffer, &n));
+    EXPECT_EQ(std::string(buffer, 2), "34");
+    EXPECT_EQ(readAt(5, 2), "56");
+    ASSERT_TRUE(accessor.Seek(1, kSeekBegin));
+    EXPECT_EQ(readAt(7, 1), "7");
+    ASSERT_TRUE(accessor.Seek(8, kSeekBegin));
+    ASSERT_TRUE(accessor.Write(1, "X", &n));
+    EXPECT_EQ(readAt(8, 2), "X9");
+    ASSERT_TRUE(accessor.Seek(2, kSeekBegin));
+    ASSERT_TRUE(accessor.Write(1, "Y", &n));
+    EXPECT_EQ(readAt(3, 1), "3");
+    EXPECT_EQ(accessor.Position(), 4u);
+    EXPECT_EQ(readAt(0, 4), "01Y3");
 }
 
 TEST_F(LocalFileSystemTest, SeekOrigins)
@@ -402,11 +436,16 @@ TEST_F(LocalFileSystemTest, DeviceFoldersComeFromTheConfiguredRoot)
     EXPECT_EQ(device.GetCachesPath(), m_Root + "/Library/Caches");
     EXPECT_EQ(device.GetLibraryPath(), m_Root + "/Library");
     EXPECT_EQ(GetDocumentsFolder(), m_Root + "/Documents");
-    // Backup exclusion has no meaning here and always succeeds.
+    // Backup exclusion is an extended attribute of the file; flags without a backup bit
+    // change nothing and succeed.
     WriteFile("f", "");
-    EXPECT_TRUE(device.SetAttributes(P("f").c_str(), 0x8, 0x8));
+    const bool attributes = TolvaSetExcludeFromBackup(P("f").c_str(), true);
+    EXPECT_EQ(device.SetAttributes(P("f").c_str(), 0x8, 0x8), attributes);
     EXPECT_TRUE(device.SetAttributes(P("f").c_str(), 0x1, 0));
     EXPECT_TRUE(device.SetAttributes(P("f").c_str(), 0x2, 0x2));
+    // Mask bit 8 without values clears the mark: set above, so clearing works once.
+    EXPECT_EQ(device.SetAttributes(P("f").c_str(), 0x8, 0), attributes);
+    EXPECT_FALSE(device.SetAttributes(P("f").c_str(), 0x8, 0));
     SetPlatformFoldersRoot("");
     EXPECT_FALSE(TolvaDataBundlePath().empty());
 }
@@ -435,4 +474,20 @@ TEST_F(LocalFileSystemTest, PosixFoldersFollowTheApplicationPath)
         setenv("HOME", previous.c_str(), 1);
     else
         unsetenv("HOME");
+}
+
+TEST_F(LocalFileSystemTest, BackupExclusionIsAnExtendedAttribute)
+{
+    WriteFile("never", "");
+    WriteFile("marked", "");
+    // Clearing a mark that was never set fails, on every file system.
+    EXPECT_FALSE(TolvaSetExcludeFromBackup(P("never").c_str(), false));
+    EXPECT_FALSE(TolvaSetExcludeFromBackup(P("missing").c_str(), true));
+    if (!TolvaSetExcludeFromBackup(P("marked").c_str(), true))
+        GTEST_SKIP() << "no user extended attributes on " << m_Root;
+    unsigned char value = 0;
+    EXPECT_EQ(getxattr(P("marked").c_str(), "user.com.apple.MobileBackup", &value, 1), 1);
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(TolvaSetExcludeFromBackup(P("marked").c_str(), false));
+    EXPECT_LT(getxattr(P("marked").c_str(), "user.com.apple.MobileBackup", &value, 1), 0);
 }
