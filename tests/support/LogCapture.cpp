@@ -51,14 +51,8 @@ int LogCapture::Hook(int level, const char* format, va_list args)
     }
     else if (n > 0)
         text.assign(stackBuffer, size_t(n));
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's heap spreads its size classes over many 4 GB address windows, so
-    // the process-wide allocator's one-time window report lands in whichever test allocates at
-    // the wrong moment. It says where the host heap places blocks, not what the test did; the
-    // allocator's own test of the report needs fixed mappings and is skipped under this build.
-    if (text.rfind("Using memoryadresses from more that 16GB of memory", 0) == 0)
+    if (kLogCaptureDropsHeapWindowReport && text.rfind("Using memoryadresses from more that 16GB of memory", 0) == 0)
         return gPassThrough ? 1 : 0;
-#endif
     std::lock_guard<std::mutex> lock(gMutex);
     gLines.push_back(std::move(text));
     gLevels.push_back(level);

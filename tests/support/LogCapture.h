@@ -8,6 +8,17 @@
 
 #include "core/logging/Log.h"
 
+// The address and thread sanitizers' heaps spread their size classes over many 4 GB address
+// windows, so the process-wide allocator's one-time window report ("Using memoryadresses from
+// more that 16GB of memory") lands in whichever test allocates at the wrong moment. It says
+// where the host heap places blocks, not what the test did: under those builds the capture
+// drops the line, and the allocator's own test of the report is skipped.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kLogCaptureDropsHeapWindowReport = true;
+#else
+inline constexpr bool kLogCaptureDropsHeapWindowReport = false;
+#endif
+
 class LogCapture
 {
 public:

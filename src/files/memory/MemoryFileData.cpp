@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "core/memory/MemoryManager.h"
@@ -7,9 +6,11 @@
 
 void MemoryFileData::Release()
 {
+    // The release half publishes this owner's last writes; the acquire half, on the final
+    // drop, makes every other owner's writes visible before the delete. No separate fence
+    // is needed (and the thread sanitizer cannot follow one).
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         MemoryFileData* self = this;
         const MemLabelId label = m_Label;
         TOLVA_DELETE(self, label);

@@ -1,10 +1,7 @@
 #include "files/preload/PreloadManager.h"
 
-#include <atomic>
-
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/memory/MemoryManager.h"
-#include "core/threads/MemoryBarrier.h"
 
 namespace
 {
@@ -124,7 +121,8 @@ void PreloadManager::ProcessSingleOperation()
     op->Perform();
     op->m_ThreadTime = GetMachTicks() - op->m_StartTime;
     const bool canLoadNext = op->CanLoadNextBeforeIntegration();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // SetState is a release store: the operation's results and timings are visible to the
+    // main thread once it reads the new state.
     op->SetState(kAsyncOperationPerformed);
     if (!canLoadNext)
         m_IntegrationFinished.Wait();
@@ -177,7 +175,6 @@ bool PreloadManager::UpdatePreloading(int32_t flags, int32_t budgetMs)
     const uint64_t now = GetMachTicks();
     op->ReportLoadTimes(MachTicksToMilliseconds(op->m_ThreadTime), MachTicksToMilliseconds(now - t0),
                         MachTicksToMilliseconds(op->m_IntegrationTime), MachTicksToMilliseconds(now - op->m_StartTime));
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     op->SetState(kAsyncOperationDone);
     op->InvokeCompletionEvent();
     op->Release();
@@ -229,7 +226,6 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
 
 void PreloadManager::Stop()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_Thread.SignalQuit();
     m_WorkAvailable.Signal();
     for (;;)

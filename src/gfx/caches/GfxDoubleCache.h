@@ -10,6 +10,9 @@
 // Buckets are written and read with atomic accesses: an in-place insertion writes the value,
 // then the key (release); a removal writes value 0, then the deleted key. A reader that finds
 // its key reads a value written before it, and a key whose value reads 0 counts as absent.
+// A deleted bucket is never refilled in place: a reader may have read the old key and not yet
+// its value, and would take the new key's value for it. An insertion that would land in a
+// deleted bucket rebuilds the table instead, which drops the deleted buckets.
 //
 // Keys and values are trivially copyable types of 4 or 8 bytes. Heavy header: include
 // it only where a cache is instantiated.
@@ -217,33 +220,42 @@ private:
     }
     // 0 when the key fits in place; otherwise the bucket count of the table to rebuild.
     static size_t RebuildSize(Table& table);
+    // Walks the key's probe sequence as the dense table does, to the bucket holding the key,
+    // the first empty one or, with stopAtDeleted, the first deleted one; stored is the key
+    // read there. Null when every bucket was probed.
+    static const Bucket* Probe(const Table& table, const Key& key, bool stopAtDeleted, Key& stored);
 
     std::atomic<Table*> m_Table;
     Mutex m_Mutex;
 };
 
 template<class K, class V, class H, class E, class P, class G>
+const typename GfxDoubleCache<K, V, H, E, P, G>::Bucket* GfxDoubleCache<K, V, H, E, P, G>::Probe(const Table& table, const K& key,
+                                                                                                 bool stopAtDeleted, K& stored)
+{
+    const K empty = G::GetEmptyKey();
+    const K deleted = G::GetDeletedKey();
+    E equal;
+    size_t position = H()(key) & table.mask;
+    for (size_t probes = 1; probes <= table.mask + 1; ++probes)
+    {
+        stored = table.buckets[position].LoadKey();
+        if (equal(stored, key) || equal(stored, empty) || (stopAtDeleted && equal(stored, deleted)))
+            return &table.buckets[position];
+        position = (position + probes) & table.mask;
+    }
+    return nullptr;
+}
+
+template<class K, class V, class H, class E, class P, class G>
 V GfxDoubleCache<K, V, H, E, P, G>::TableView::Get(const K& key, V defaultValue) const
 {
-    const typename GfxDoubleCache::Table* table = static_cast<const typename GfxDoubleCache::Table*>(m_Table);
-    const Bucket* buckets = table->buckets;
-    const size_t mask = table->mask;
-    const K empty = G::GetEmptyKey();
-    E equal;
-    size_t position = H()(key) & mask;
-    for (size_t probes = 1; probes <= mask + 1; ++probes)
-    {
-        const K stored = buckets[position].LoadKey();
-        if (equal(stored, key))
-        {
-            const V value = buckets[position].LoadValue();
-            return value == V() ? defaultValue : value;
-        }
-        if (equal(stored, empty))
-            return defaultValue;
-        position = (position + probes) & mask;
-    }
-    return defaultValue;
+    K stored;
+    const Bucket* bucket = Probe(*static_cast<const typename GfxDoubleCache::Table*>(m_Table), key, false, stored);
+    if (bucket == nullptr || !E()(stored, key))
+        return defaultValue;
+    const V value = bucket->LoadValue();
+    return value == V() ? defaultValue : value;
 }
 
 template<class K, class V, class H, class E, class P, class G>
@@ -304,7 +316,10 @@ V GfxDoubleCache<K, V, H, E, P, G>::Set(const K& key, const V& value)
     if (found != table->table.end())
         return found->LoadValue();
 
-    const size_t rebuildSize = RebuildSize(*table);
+    size_t rebuildSize = RebuildSize(*table);
+    K stored;
+    if (rebuildSize == 0 && Probe(*table, key, true, stored) != nullptr && E()(stored, G::GetDeletedKey()))
+        rebuildSize = table->table.bucket_count();
     if (rebuildSize == 0)
     {
         table->table.insert(Bucket(key, value));

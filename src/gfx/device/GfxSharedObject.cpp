@@ -4,9 +4,10 @@
 
 bool GfxSharedObject::Release()
 {
+    // acq_rel on the count is the whole ordering the delete needs: every owner's writes
+    // are released by its drop and acquired by the last one.
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return false;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     const MemLabelId label = m_Label;
     this->~GfxSharedObject();
     MemoryFree(this, label);

@@ -179,6 +179,8 @@ TEST(TolvaDefaultAllocator, ReallocateWithChangedPaddingKeepsContents)
 
 TEST(TolvaDefaultAllocator, BlocksBeyondFiveAddressWindowsAreKeptAndFreed)
 {
+    if (kLogCaptureDropsHeapWindowReport)
+        GTEST_SKIP() << "the log capture drops the address window report under this sanitizer";
     WindowLowLevel::failed = false;
     WindowLowLevel::advance = true;
     WindowLowLevel::window = 0x20;

@@ -290,6 +290,11 @@ TEST_F(PersistentManagerLoadTest, ReloadFromDisk)
 
 TEST_F(PersistentManagerLoadTest, LockOrderViolationsAreReported)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The test takes the two locks in the wrong order on purpose; the thread sanitizer's
+    // deadlock detector reports exactly that inversion and fails the process.
+    GTEST_SKIP() << "inverts the loading and integration locks on purpose, which the thread sanitizer forbids";
+#endif
     PathNamePersistentManager& pm = GetPersistentManager();
     const uint32_t before = GetLockOrderViolationCount();
     pm.LockLoading();

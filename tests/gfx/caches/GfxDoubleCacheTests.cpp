@@ -96,9 +96,20 @@ TEST_F(GfxDoubleCacheTest, RemoveMarksTheBucketDeletedInPlace)
     EXPECT_EQ(cache.Get(TextureID(1), -1), -1);
     EXPECT_EQ(cache.Get(TextureID(2), -1), 20);
     EXPECT_EQ(cache.GetCurrentTable().GetIdentity(), table);
+    // The deleted bucket is not refilled in place: a reader may have read its old key and not
+    // yet its value. The insertion publishes a table without deleted buckets; the old one,
+    // where readers may still be, keeps the key deleted.
+    const TextureMap::TableView old = cache.GetCurrentTable();
     EXPECT_EQ(cache.Set(TextureID(1), 11), 11);
     EXPECT_EQ(cache.Get(TextureID(1), -1), 11);
-    EXPECT_EQ(cache.GetCurrentTable().GetIdentity(), table);
+    EXPECT_NE(cache.GetCurrentTable().GetIdentity(), table);
+    EXPECT_EQ(cache.GetBucketCount(), 32u);
+    EXPECT_EQ(old.Get(TextureID(1), -1), -1);
+    EXPECT_EQ(old.Get(TextureID(2), -1), 20);
+    // A key whose probe does not reach a deleted bucket still goes in place.
+    const void* rebuilt = cache.GetCurrentTable().GetIdentity();
+    EXPECT_EQ(cache.Set(TextureID(3), 30), 30);
+    EXPECT_EQ(cache.GetCurrentTable().GetIdentity(), rebuilt);
 }
 
 TEST_F(GfxDoubleCacheTest, ATableEmptiedByRemovalsShrinksAtTheNextInsertion)
@@ -208,7 +219,9 @@ TEST_F(GfxDoubleCacheTest, ReadersStayCorrectWhileTheTableGrows)
         const uint64_t next = epoch.fetch_add(1) + 1;
         for (auto& s : seen)
         {
-            while (s.load(std::memory_order_acquire) < next && failures.load() == 0)
+            // Readers run until stopped, so this wait ends even after a wrong answer, and the
+            // old tables are never freed under a reader.
+            while (s.load(std::memory_order_acquire) < next)
                 std::this_thread::yield();
         }
         GetEndOfFrameCallbacks()->Execute();

@@ -306,6 +306,32 @@ TEST(Coroutines, EachStepIsAStackFrameNamedAfterItsIteratorMethod)
     std::string trace = cilnat::Cast<System::String>(loose->get_Current())->ToUtf8();
     EXPECT_EQ(trace.rfind("  at ", 0), 0u);
     EXPECT_EQ(trace.find("unknown"), std::string::npos) << trace;
+    // Run to the end: the trace text is a temporary of the yield expression that lives in the
+    // frame until the step after it, and no collection ends this test's frames.
+    EXPECT_FALSE(loose->MoveNext());
+}
+
+TEST(Coroutines, AnAbandonedEnumeratorDestroysItsFrameOnceCollected)
+{
+    static std::atomic<int> destroyed{0};
+    struct Local
+    {
+        ~Local() { destroyed.fetch_add(1); }
+    };
+    // Built and left on a thread of its own, so no stale reference on this stack keeps it.
+    TestNs::OnTemporaryThread([] {
+        auto body = []() -> Ref<System::Collections::IEnumerator> {
+            Local local;
+            co_yield nullptr;
+            co_yield nullptr;
+        };
+        Ref<System::Collections::IEnumerator> abandoned = body();
+        EXPECT_TRUE(abandoned->MoveNext());
+    });
+    EXPECT_EQ(destroyed.load(), 0);
+    RuntimeApiGcCollect(0);
+    RuntimeApiGcCollect(0);
+    EXPECT_EQ(destroyed.load(), 1) << "the finalizer destroys the suspended frame and its locals";
 }
 
 // ---- Statics -----------------------------------------------------------------------------
