@@ -1,6 +1,7 @@
 #include "api/curves/AnimationCurve.h"
 
 #include "api/bindings/InternalCall.h"
+#include "api/objects/NativeOwner.h"
 #include "core/curves/AnimationCurve.h"
 
 namespace TolvaEngine
@@ -14,16 +15,7 @@ using KeyArray = cilnat::Array<Keyframe>;
 
 void AnimationCurve::Finalize()
 {
-    try
-    {
-        Cleanup();
-    }
-    catch (...)
-    {
-        System::Object::Finalize();
-        throw;
-    }
-    System::Object::Finalize();
+    api::FinalizeNativeOwner(*this, &AnimationCurve::Cleanup);
 }
 
 void AnimationCurve::Init(cilnat::Ref<KeyArray> keys)

@@ -1,6 +1,7 @@
 #include "api/curves/Gradient.h"
 
 #include "api/bindings/InternalCall.h"
+#include "api/objects/NativeOwner.h"
 
 namespace TolvaEngine
 {
@@ -12,16 +13,7 @@ using AlphaKeys = cilnat::Array<GradientAlphaKey>;
 
 void Gradient::Finalize()
 {
-    try
-    {
-        Cleanup();
-    }
-    catch (...)
-    {
-        System::Object::Finalize();
-        throw;
-    }
-    System::Object::Finalize();
+    api::FinalizeNativeOwner(*this, &Gradient::Cleanup);
 }
 
 void Gradient::Init()
