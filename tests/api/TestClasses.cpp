@@ -4,6 +4,13 @@
 #include <cstdio>
 
 #include "api/bindings/InternalCall.h"
+#include "api/curves/AnimationCurve.h"
+#include "api/curves/Gradient.h"
+#include "api/math/Matrix4x4.h"
+#include "api/playables/PlayableHandle.h"
+#include "api/properties/PropertyName.h"
+#include "cilnat/System/Exception.h"
+#include "core/hash/CRC32.h"
 #include "cilnat/Registration.h"
 #include "cilnat/RuntimeApi.h"
 
@@ -128,6 +135,83 @@ float NativeDeltaTime()
     return Natives().deltaTime;
 }
 
+void NativeTRS(TolvaEngine::Vector3* position, TolvaEngine::Quaternion* rotation, TolvaEngine::Vector3* scale,
+               TolvaEngine::Matrix4x4* out)
+{
+    NativeLog().push_back("TRS " + Of(position) + " " + Of(rotation) + " " + Of(scale));
+    // Scribbles on its inputs: the caller's values must be copies.
+    *position = TolvaEngine::Vector3(-1, -1, -1);
+    out->e03 = 7.0f;
+}
+int32_t NativeRandomRangeInt(int32_t min, int32_t max)
+{
+    NativeLog().push_back(Text("RandomRangeInt %d %d", min, max));
+    return min;
+}
+bool NativeIsValid(TolvaEngine::Playables::PlayableHandle* handle)
+{
+    NativeLog().push_back(Text("IsValid %p", static_cast<void*>(handle)));
+    return handle->m_Version == 3;
+}
+// The engine's ID of a name: the CRC-32 of its bytes (plain ASCII here).
+void NativePropertyNameFromString(System::String* name, TolvaEngine::PropertyName* out)
+{
+    std::string bytes = name->ToUtf8();
+    out->id = int32_t(ComputeCRC32(bytes.data(), bytes.size()));
+}
+// A curve or gradient handle: Init gives it a native address, the others need one.
+void* const kNativeObject = reinterpret_cast<void*>(uintptr_t(0x1000));
+void NativeCurveInit(TolvaEngine::AnimationCurve* curve, cilnat::Array<TolvaEngine::Keyframe>* keys)
+{
+    NativeLog().push_back(Text("Curve Init %d keys", keys != nullptr ? keys->Length() : -1));
+    if (keys != nullptr)
+        for (int32_t i = 0; i < keys->Length(); ++i)
+        {
+            const TolvaEngine::Keyframe& k = (*keys)[i];
+            NativeLog().push_back(Text("key %g %g %g %g", double(k.get_time()), double(k.get_value()),
+                                       double(k.get_inSlope()), double(k.get_outSlope())));
+        }
+    curve->m_Ptr = Natives().curveInitFails ? nullptr : kNativeObject;
+}
+float NativeCurveEvaluate(TolvaEngine::AnimationCurve* curve, float time)
+{
+    if (curve->m_Ptr == nullptr)
+        cilnat::RaiseNew<System::NullReferenceException>("GetRef");
+    NativeLog().push_back(Text("Curve Evaluate %g", double(time)));
+    return time * 2.0f;
+}
+int32_t NativeCurveAddKey(TolvaEngine::AnimationCurve* curve, TolvaEngine::Keyframe* key)
+{
+    NativeLog().push_back(Text("Curve AddKey %p %g", static_cast<void*>(curve), double(key->get_time())));
+    key->set_time(-5.0f);   // the wrapper passes a copy
+    return 1;
+}
+void NativeCurveCleanup(TolvaEngine::AnimationCurve* curve)
+{
+    NativeLog().push_back("Curve Cleanup");
+    curve->m_Ptr = nullptr;
+    if (Natives().cleanupRaises)
+        cilnat::RaiseNew<System::InvalidOperationException>("cleanup failed");
+}
+void NativeGradientInit(TolvaEngine::Gradient* gradient)
+{
+    NativeLog().push_back("Gradient Init");
+    gradient->m_Ptr = kNativeObject;
+}
+void NativeGradientSetKeys(TolvaEngine::Gradient* gradient, cilnat::Array<TolvaEngine::GradientColorKey>* colorKeys,
+                           cilnat::Array<TolvaEngine::GradientAlphaKey>* alphaKeys)
+{
+    NativeLog().push_back(Text("Gradient SetKeys %p %d %d", gradient->m_Ptr, colorKeys ? colorKeys->Length() : -1,
+                               alphaKeys ? alphaKeys->Length() : -1));
+}
+cilnat::Array<TolvaEngine::GradientAlphaKey>* NativeGradientAlphaKeys(TolvaEngine::Gradient*)
+{
+    auto keys = cilnat::Array<TolvaEngine::GradientAlphaKey>::New(2);
+    (*keys)[0] = TolvaEngine::GradientAlphaKey(1.0f, 0.0f);
+    (*keys)[1] = TolvaEngine::GradientAlphaKey(1.0f, 1.0f);
+    return keys.Get();
+}
+
 template<class F>
 void Register(const char* name, F* function)
 {
@@ -149,6 +233,17 @@ void RegisterTestNatives()
     Register("TolvaEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", &NativeToEulerRad);
     Register("TolvaEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad", &NativeFromEulerRad);
     Register("TolvaEngine.Time::get_deltaTime", &NativeDeltaTime);
+    Register("TolvaEngine.Matrix4x4::INTERNAL_CALL_TRS", &NativeTRS);
+    Register("TolvaEngine.Random::RandomRangeInt", &NativeRandomRangeInt);
+    Register("TolvaEngine.Playables.PlayableHandle::IsValid_Injected", &NativeIsValid);
+    Register("TolvaEngine.PropertyNameUtils::PropertyNameFromString_Injected", &NativePropertyNameFromString);
+    Register("TolvaEngine.AnimationCurve::Init", &NativeCurveInit);
+    Register("TolvaEngine.AnimationCurve::Evaluate", &NativeCurveEvaluate);
+    Register("TolvaEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal", &NativeCurveAddKey);
+    Register("TolvaEngine.AnimationCurve::Cleanup", &NativeCurveCleanup);
+    Register("TolvaEngine.Gradient::Init", &NativeGradientInit);
+    Register("TolvaEngine.Gradient::SetKeys", &NativeGradientSetKeys);
+    Register("TolvaEngine.Gradient::get_alphaKeys", &NativeGradientAlphaKeys);
 }
 
 void RegisterTestImage()

@@ -29,6 +29,8 @@ struct NativeResults
     TolvaEngine::Quaternion quaternion;
     TolvaEngine::Vector3 eulerRadians;
     float deltaTime = 0.02f;
+    bool curveInitFails = false;   // the curve natives' Init leaves m_Ptr null
+    bool cleanupRaises = false;    // the curve natives' Cleanup raises after freeing
 };
 NativeResults& Natives();
 

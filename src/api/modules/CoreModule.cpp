@@ -10,14 +10,25 @@
 #include "api/attributes/TextAreaAttribute.h"
 #include "api/attributes/TooltipAttribute.h"
 #include "api/attributes/TypeInferenceRuleAttribute.h"
+#include "api/curves/AnimationCurve.h"
+#include "api/curves/Gradient.h"
 #include "api/internal/FloatLimits.h"
 #include "api/internal/ObjectStack.h"
+#include "api/math/Bounds.h"
+#include "api/math/Color.h"
 #include "api/math/Mathf.h"
+#include "api/math/Matrix4x4.h"
+#include "api/math/Plane.h"
 #include "api/math/Quaternion.h"
+#include "api/math/Random.h"
+#include "api/math/Ray.h"
+#include "api/math/Rect.h"
 #include "api/math/Vector2.h"
 #include "api/math/Vector4.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/objects/TrackedReference.h"
+#include "api/playables/PlayableHandle.h"
+#include "api/properties/PropertyName.h"
 #include "api/time/Time.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Reflection.h"
@@ -67,5 +78,42 @@ void RegisterCoreModule(ImageBuilder& image)
     image.ValueType<Vector4>("TolvaEngine", "Vector4");
     image.ValueType<Quaternion>("TolvaEngine", "Quaternion")
         .Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Quaternion.h")>>();
+    image.ValueType<Matrix4x4>("TolvaEngine", "Matrix4x4")
+        .StaticField("zeroMatrix", &Matrix4x4Statics::zeroMatrix, kFieldAttrPrivate | kFieldAttrInitOnly)
+        .StaticField("identityMatrix", &Matrix4x4Statics::identityMatrix, kFieldAttrPrivate | kFieldAttrInitOnly)
+        .ClassConstructor(&Matrix4x4::ClassConstructor);
+    image.ValueType<Color>("TolvaEngine", "Color");
+    image.ValueType<Color32>("TolvaEngine", "Color32");
+    image.ValueType<Rect>("TolvaEngine", "Rect");
+    image.ValueType<Ray>("TolvaEngine", "Ray");
+    image.ValueType<RangeInt>("TolvaEngine", "RangeInt");
+    image.ValueType<Bounds>("TolvaEngine", "Bounds");
+    image.ValueType<BoneWeight>("TolvaEngine", "BoneWeight");
+    image.ValueType<Plane>("TolvaEngine", "Plane");
+    image.Class<Random>("TolvaEngine", "Random", kSealed);
+
+    // Curves and gradients, each owning a native object.
+    image.ValueType<Keyframe>("TolvaEngine", "Keyframe");
+    ClassInfo* wrapMode = image.Enum<WrapMode>("TolvaEngine", "WrapMode");
+    AddEnumValue(wrapMode, "Once", 1);
+    AddEnumValue(wrapMode, "Loop", 2);
+    AddEnumValue(wrapMode, "Clamp", 1);
+    AddEnumValue(wrapMode, "Default", 0);
+    AddEnumValue(wrapMode, "PingPong", 4);
+    AddEnumValue(wrapMode, "ClampForever", 8);
+    image.Class<AnimationCurve>("TolvaEngine", "AnimationCurve", kSealed | kTypeAttrSequentialLayout);
+    image.ValueType<GradientColorKey>("TolvaEngine", "GradientColorKey");
+    image.ValueType<GradientAlphaKey>("TolvaEngine", "GradientAlphaKey");
+    image.Class<Gradient>("TolvaEngine", "Gradient", kTypeAttrPublic | kTypeAttrSequentialLayout);
+
+    // Playable handles and property names.
+    image.ValueType<Playables::PlayableHandle>("TolvaEngine.Playables", "PlayableHandle");
+    image.ValueType<Playables::PlayableOutputHandle>("TolvaEngine.Playables", "PlayableOutputHandle");
+    image.ValueType<Playables::PlayableOutput>("TolvaEngine.Playables", "PlayableOutput")
+        .StaticField("m_NullPlayableOutput", &Playables::PlayableOutputStatics::m_NullPlayableOutput,
+                     kFieldAttrPrivate | kFieldAttrInitOnly)
+        .ClassConstructor(&Playables::PlayableOutput::ClassConstructor);
+    image.ValueType<PropertyName>("TolvaEngine", "PropertyName");
+    image.Class<PropertyNameUtils>("TolvaEngine", "PropertyNameUtils", kTypeAttrPublic);
 }
 } // namespace api

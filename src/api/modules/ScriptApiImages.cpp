@@ -18,6 +18,10 @@ void RegisterScriptApiImages()
             cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
             RegisterCoreModule(image);
         }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.TolvaConnectModule.dll");
+            RegisterConnectModule(image);
+        }
     });
 }
 

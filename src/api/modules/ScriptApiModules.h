@@ -10,6 +10,8 @@ namespace api
 {
 // "TolvaEngine.CoreModule.dll"
 void RegisterCoreModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.TolvaConnectModule.dll"
+void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"
 void RegisterSharedInternalsModule(cilnat::ImageBuilder& image);
 
