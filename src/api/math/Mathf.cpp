@@ -1,6 +1,5 @@
 #include "api/math/Mathf.h"
 
-#include <atomic>
 
 #include "api/internal/FloatLimits.h"
 #include "api/math/FloatRules.h"
@@ -11,8 +10,8 @@ namespace TolvaEngine
 void Mathf::ClassConstructor()
 {
     using TolvaEngineInternal::FloatLimits;
-    // The limits are volatile statics another thread's class constructor publishes.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The limits are statics another thread's class constructor publishes; reaching them runs
+    // or waits for that constructor, which orders its writes before these reads.
     Epsilon = FloatLimits::DenormalsFlushToZero.Get() ? FloatLimits::MinNormal.Get() : FloatLimits::MinDenormal.Get();
 }
 
