@@ -13,6 +13,7 @@
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
+#include "core/logging/Log.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
@@ -85,6 +86,8 @@ void RegisterClasses()
 World* StartWorld()
 {
     static World* world = []() -> World* {
+        // Engine logs go to stderr, so the benchmark's output stays parseable.
+        SetConsoleOutputFile(stderr);
         InitializeObjectModel(&RegisterClasses);
         CreateFileSystem();
         cilnat::RegisterCorlib();

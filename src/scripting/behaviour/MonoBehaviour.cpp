@@ -687,18 +687,26 @@ void MonoBehaviour::CallStart()
 
 void MonoBehaviour::CallUpdateMethod(int slot)
 {
-    if (IsStateMachineBehaviour() || !IsInstanceValid())
+    // The per-frame path: one read of the instance and of the slot.
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || ScriptingObjectGetCachedPtr(instance) != this || IsStateMachineBehaviour())
         return;
-    if (m_DidStart == 0)
+    if (__builtin_expect(m_DidStart == 0, 0))
     {
         const int32_t id = GetInstanceID();
         m_DidStart = 1;
         CallStart();
         if (!StillAlive(id, this))
             return;
+        instance = GetInstance();
     }
-    if (GetMethod(slot) != nullptr && IsGameObjectActive())
-        CallSlot(slot);
+    ScriptingMethodPtr method = GetMethod(slot);
+    if (method == nullptr || !IsGameObjectActive())
+        return;
+    ScriptingMethodCall call(instance, method);
+    call.contextInstanceID = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kScriptMessageUpdate); }
