@@ -207,8 +207,7 @@ MonoBehaviour::~MonoBehaviour()
     if (m_GUIState != nullptr)
         if (IIMGUI* gui = GetIIMGUI())
             gui->ReleaseGUIState(m_GUIState);
-    if (m_ScriptCache != nullptr)
-        m_ScriptCache->Release();
+    ReleaseScriptCache();
 }
 
 void MonoBehaviour::RegisterClass()
@@ -228,13 +227,7 @@ void MonoBehaviour::MainThreadCleanup()
             audio->ReleaseFilterDSP(m_AudioFilterDSP);
         m_AudioFilterDSP = nullptr;
     }
-    m_Methods = nullptr;
-    if (m_ScriptCache != nullptr)
-    {
-        MonoScriptCache* cache = m_ScriptCache;
-        m_ScriptCache = nullptr;
-        cache->Release();
-    }
+    ReleaseScriptCache();
     Super::MainThreadCleanup();
 }
 
@@ -357,16 +350,20 @@ void MonoBehaviour::ChangeScriptClass(ScriptingClassPtr klass, ScriptingObjectPt
         AddToManager();
 }
 
+void MonoBehaviour::ReleaseScriptCache()
+{
+    m_Methods = nullptr;
+    if (m_ScriptCache == nullptr)
+        return;
+    MonoScriptCache* cache = m_ScriptCache;
+    m_ScriptCache = nullptr;
+    cache->Release();
+}
+
 void MonoBehaviour::ReleaseMonoInstance()
 {
     SetCachedScriptingObject(nullptr);
-    m_Methods = nullptr;
-    if (m_ScriptCache != nullptr)
-    {
-        MonoScriptCache* cache = m_ScriptCache;
-        m_ScriptCache = nullptr;
-        cache->Release();
-    }
+    ReleaseScriptCache();
 }
 
 void MonoBehaviour::BindScriptCache(ScriptingClassPtr klass, MonoScript* script)
@@ -672,6 +669,30 @@ void MonoBehaviour::CallAwake()
         SetEnabled(false);
 }
 
+bool MonoBehaviour::CallDisable()
+{
+    const int32_t id = GetInstanceID();
+    for (int slot : {kScriptMessageDisable, kScriptMessageDisableInternal})
+    {
+        if (GetMethod(slot) == nullptr)
+            continue;
+        CallSlot(slot);
+        if (!StillAlive(id, this))
+            return false;
+    }
+    return true;
+}
+
+bool MonoBehaviour::StartIfNeeded()
+{
+    if (m_DidStart != 0)
+        return true;
+    const int32_t id = GetInstanceID();
+    m_DidStart = 1;
+    CallStart();
+    return StillAlive(id, this);
+}
+
 void MonoBehaviour::CallStart()
 {
     const int32_t id = GetInstanceID();
@@ -693,10 +714,7 @@ void MonoBehaviour::CallUpdateMethod(int slot)
         return;
     if (__builtin_expect(m_DidStart == 0, 0))
     {
-        const int32_t id = GetInstanceID();
-        m_DidStart = 1;
-        CallStart();
-        if (!StillAlive(id, this))
+        if (!StartIfNeeded())
             return;
         instance = GetInstance();
     }
@@ -716,11 +734,8 @@ void MonoBehaviour::LateUpdate() { CallUpdateMethod(kScriptMessageLateUpdate); }
 int MonoBehaviour::DelayedStartCall(Object* target, void*)
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(target);
-    if (behaviour->m_DidStart == 0 && !behaviour->IsStateMachineBehaviour() && behaviour->IsInstanceValid())
-    {
-        behaviour->m_DidStart = 1;
-        behaviour->CallStart();
-    }
+    if (!behaviour->IsStateMachineBehaviour() && behaviour->IsInstanceValid())
+        behaviour->StartIfNeeded();
     return 1;
 }
 
@@ -788,21 +803,8 @@ void MonoBehaviour::RemoveFromManager()
     const int32_t id = GetInstanceID();
     if (!StillAlive(id, this))
         return;
-    if (m_DidAwake != 0)
-    {
-        if (GetMethod(kScriptMessageDisable) != nullptr)
-        {
-            CallSlot(kScriptMessageDisable);
-            if (!StillAlive(id, this))
-                return;
-        }
-        if (GetMethod(kScriptMessageDisableInternal) != nullptr)
-        {
-            CallSlot(kScriptMessageDisableInternal);
-            if (!StillAlive(id, this))
-                return;
-        }
-    }
+    if (m_DidAwake != 0 && !CallDisable())
+        return;
     if (GetMethod(kScriptMessageStart) != nullptr || GetMethod(kScriptMessageMain) != nullptr)
         if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
             delayed->CancelCallDelayed(id, &MonoBehaviour::DelayedStartCall, nullptr, nullptr);
@@ -863,13 +865,8 @@ void MonoBehaviour::WillDestroyGameObject()
         return;
     const int32_t id = GetInstanceID();
     const int32_t type = m_ScriptCache->scriptType;
-    if (type == kScriptTypeScriptableObject || type == kScriptTypeEditorScriptableObject)
-    {
-        if (GetMethod(kScriptMessageDisable) != nullptr)
-            CallSlot(kScriptMessageDisable);
-        if (StillAlive(id, this) && GetMethod(kScriptMessageDisableInternal) != nullptr)
-            CallSlot(kScriptMessageDisableInternal);
-    }
+    if ((type == kScriptTypeScriptableObject || type == kScriptTypeEditorScriptableObject) && !CallDisable())
+        return;
     if (StillAlive(id, this) && GetMethod(kScriptMessageDestroy) != nullptr)
         CallSlot(kScriptMessageDestroy);
 }
@@ -891,12 +888,7 @@ bool MonoBehaviour::WillUnloadScriptableObject()
     const bool scriptAsset = !stateMachine && (type == kScriptTypeScriptableObject || type == kScriptTypeEditorScriptableObject);
     const bool sharedMachine = stateMachine && (m_ScriptCache->sharedBetweenAnimators != 0 || !IsPersistent());
     if (scriptAsset || sharedMachine)
-    {
-        if (GetMethod(kScriptMessageDisable) != nullptr)
-            CallSlot(kScriptMessageDisable);
-        if (StillAlive(id, this) && GetMethod(kScriptMessageDisableInternal) != nullptr)
-            CallSlot(kScriptMessageDisableInternal);
-    }
+        return CallDisable();
     return StillAlive(id, this);
 }
 
@@ -906,30 +898,16 @@ bool MonoBehaviour::CallOnGUI(void* guiArguments)
     ScriptingMethodPtr method = GetMethod(kScriptMessageGUI);
     if (!IsInstanceValid() || method == nullptr)
         return false;
-    const int32_t id = GetInstanceID();
-    if (m_DidStart == 0)
-    {
-        m_DidStart = 1;
-        CallStart();
-        if (!StillAlive(id, this))
-            return false;
-    }
+    if (!StartIfNeeded())
+        return false;
     IIMGUI* gui = GetIIMGUI();
-    return gui != nullptr && gui->RunBehaviourGUI(guiArguments, m_GUIState, method, id);
+    return gui != nullptr && gui->RunBehaviourGUI(guiArguments, m_GUIState, method, GetInstanceID());
 }
 
 void MonoBehaviour::RenderObject()
 {
-    if (!IsInstanceValid())
+    if (!IsInstanceValid() || !StartIfNeeded())
         return;
-    const int32_t id = GetInstanceID();
-    if (m_DidStart == 0)
-    {
-        m_DidStart = 1;
-        CallStart();
-        if (!StillAlive(id, this))
-            return;
-    }
     if (GetMethod(kScriptMessageRenderObject) != nullptr && IsGameObjectActive())
         CallSlot(kScriptMessageRenderObject);
 }
@@ -952,18 +930,10 @@ void MonoBehaviour::AddImageFilter()
 
 void MonoBehaviour::RenderImageFilter(MonoBehaviour& behaviour, Object* source, Object* destination)
 {
-    if (!behaviour.IsInstanceValid() || behaviour.IsStateMachineBehaviour())
+    if (!behaviour.IsInstanceValid() || behaviour.IsStateMachineBehaviour() || !behaviour.StartIfNeeded())
         return;
-    const int32_t id = behaviour.GetInstanceID();
-    if (behaviour.m_DidStart == 0)
-    {
-        behaviour.m_DidStart = 1;
-        behaviour.CallStart();
-        if (!StillAlive(id, &behaviour))
-            return;
-    }
     ScriptingMethodCall call(behaviour.GetInstance(), behaviour.GetMethod(kScriptMessageRenderImage));
-    call.contextInstanceID = id;
+    call.contextInstanceID = behaviour.GetInstanceID();
     call.arguments.AddObject(GetScriptingWrapper(source));
     call.arguments.AddObject(GetScriptingWrapper(destination));
     ScriptingExceptionPtr exception = nullptr;

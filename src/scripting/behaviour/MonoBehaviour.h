@@ -110,6 +110,13 @@ public:
 private:
     friend class MonoBehaviourTestAccess;
     void ReleaseMonoInstance();
+    void ReleaseScriptCache();
+    // OnDisable, then OnDisableINTERNAL, each when set; false when the component did not
+    // survive them.
+    bool CallDisable();
+    // Main and Start before the first update-like call; false when the component did not
+    // survive them.
+    bool StartIfNeeded();
     void BindScriptCache(ScriptingClassPtr klass, MonoScript* script);
     void JoinUpdateLists();
     void UnlinkAllNodes();
