@@ -28,7 +28,7 @@ run: build
 	./scripts/run-player $(BUILD_DIR)
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD_DIR)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 
 # Not part of `make test`: it needs clang, and runs FUZZ_SECONDS per target.
 fuzz:

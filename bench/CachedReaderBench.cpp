@@ -1,58 +1,57 @@
 // Sequential read of a 64 MiB file through the cached reader (7168-byte blocks, the
-// serialized-file reader's setting) against plain read(2) with the same block size.
-// The "ratio" counter of the cached reader is its time over the plain read's time.
-#include <benchmark/benchmark.h>
+// serialized-file reader's setting) against plain read(2) with the same block size, both
+// summing the file as 32-bit values. BM_CachedReaderOverPlainRead runs both in interleaved
+// rounds over the same file (in the page cache for both); its "ratio" is the cached reader's
+// time over the plain read's.
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
+#include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "files/async/AsyncReadManager.h"
 #include "files/cache/CachedReader.h"
 #include "files/cache/FileCacherRead.h"
-#include "files/vfs/FileSystem.h"
+#include "files/init/FilesRuntimeInitializers.h"
 
 namespace
 {
 const size_t kFileSize = 64u << 20;
 const uint64_t kBlock = 7168;
 std::string gPath;
-double gPlainSeconds = 0;
 
-void MakeFile()
+bool MakeFile()
 {
-    if (!gPath.empty())
-        return;
     char pattern[] = "/tmp/tolva-bench-XXXXXX";
     const int fd = mkstemp(pattern);
+    if (fd < 0)
+        return false;
     gPath = pattern;
     std::vector<uint8_t> chunk(1 << 20);
     for (size_t i = 0; i < chunk.size(); ++i)
         chunk[i] = uint8_t(i * 13);
-    for (size_t written = 0; written < kFileSize; written += chunk.size())
-    {
-        if (write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size()))
-            abort();
-    }
+    bool ok = true;
+    for (size_t written = 0; ok && written < kFileSize; written += chunk.size())
+        ok = write(fd, chunk.data(), chunk.size()) == ssize_t(chunk.size());
     close(fd);
-    CreateFileSystem();
-    CreateAsyncReadManager();
+    return ok;
 }
 
 uint64_t PlainRead()
 {
-    const int fd = open(gPath.c_str(), O_RDONLY);
+    const int fd = open(gPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
     std::vector<uint8_t> buffer(kBlock);
     uint64_t sum = 0;
     ssize_t n;
     while ((n = read(fd, buffer.data(), buffer.size())) > 0)
     {
-        for (ssize_t i = 0; i < n; i += 4)
+        for (ssize_t i = 0; i + 4 <= n; i += 4)
         {
             uint32_t v;
             memcpy(&v, buffer.data() + i, 4);
@@ -81,51 +80,43 @@ uint64_t CachedRead()
 
 void BM_PlainRead(benchmark::State& state)
 {
-    MakeFile();
-    double total = 0;
-    int runs = 0;
     for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(PlainRead());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
-    }
-    gPlainSeconds = total / runs;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
 }
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 void BM_CachedReader(benchmark::State& state)
 {
-    MakeFile();
-    if (gPlainSeconds == 0)
-        gPlainSeconds = [] { const auto s = std::chrono::steady_clock::now(); benchmark::DoNotOptimize(PlainRead());
-                             return std::chrono::duration<double>(std::chrono::steady_clock::now() - s).count(); }();
-    double total = 0;
-    int runs = 0;
     for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(CachedRead());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
-    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
-    state.counters["ratio"] = (total / runs) / gPlainSeconds;
 }
-}
-
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CachedReader)->Unit(benchmark::kMillisecond);
+
+void BM_CachedReaderOverPlainRead(benchmark::State& state)
+{
+    bench::SideBySide sides;
+    uint64_t cached = 0, plain = 0;
+    for (auto _ : state)
+        sides.Round([&] { cached = CachedRead(); }, [&] { plain = PlainRead(); });
+    // Both sides must have summed the same bytes.
+    if (cached != plain)
+        state.SkipWithError("the cached reader and read(2) disagree");
+    sides.Report(state);
+}
+BENCHMARK(BM_CachedReaderOverPlainRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+} // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ReleaseAsyncReadManager();
-    DestroyFileSystem();
+    bench::EngineScope engine([] { RegisterFilesRuntimeInitializers(); }, &CreateAsyncReadManager, &ReleaseAsyncReadManager);
+    int result = 1;
+    if (MakeFile())
+        result = bench::RunBenchmarks(argc, argv);
+    else
+        fprintf(stderr, "Could not write the benchmark's file\n");
     if (!gPath.empty())
         unlink(gPath.c_str());
-    return 0;
+    return result;
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "CilnatBenchTarget.h"
 #include "cilnat/Class.h"
 #include "cilnat/Registration.h"
@@ -32,7 +33,6 @@
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
 #include "cilnat/System/Delegate.h"
-#include "core/logging/Log.h"
 
 namespace BenchNs
 {
@@ -305,12 +305,5 @@ BENCHMARK(BM_LivenessWalkDictionaryAndClosures)->Arg(10000);
 
 int main(int argc, char** argv)
 {
-    // Engine reports go to stderr, so --benchmark_format=json output on stdout parses.
-    SetConsoleOutputFile(stderr);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

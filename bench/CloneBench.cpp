@@ -1,12 +1,10 @@
 // Instantiating a 50-object prefab hierarchy (a root, 7 children, 6 grandchildren under each
 // child, each game object with its Transform and one more component) 1,000 times and
 // destroying each copy, reported per clone. The baseline builds the same hierarchy from
-// scratch through production and re-parenting and destroys it the same way, in the same run;
-// "ratio" is clone time over baseline time.
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-
+// scratch through production and re-parenting and destroys it the same way.
+// BM_InstantiateOverBuild runs both in interleaved rounds; its "ratio" is clone time over
+// baseline time.
+#include "BenchSupport.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/clone/CloneObject.h"
 #include "objects/gameobject/GameObject.h"
@@ -51,41 +49,48 @@ GameObject* BuildPrefab()
     return root;
 }
 
-double gBaselineSeconds = 0.0;
+void BuildAndDestroy()
+{
+    GameObject* go = BuildPrefab();
+    benchmark::DoNotOptimize(go);
+    DestroyObjectChecked(go);
+}
 
 void BM_BuildAndDestroyBaseline(benchmark::State& state)
 {
-    InitializeObjectModel();
-    auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-    {
-        GameObject* go = BuildPrefab();
-        benchmark::DoNotOptimize(go);
-        DestroyObjectChecked(go);
-    }
-    gBaselineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+        BuildAndDestroy();
+    state.SetItemsProcessed(int64_t(state.iterations()) * 50);
 }
 BENCHMARK(BM_BuildAndDestroyBaseline)->Iterations(1000);
 
+void CloneAndDestroy(GameObject& prefab)
+{
+    Object* copy = CloneObject(prefab);
+    benchmark::DoNotOptimize(copy);
+    DestroyObjectChecked(copy);
+}
+
 void BM_InstantiateAndDestroyPrefab(benchmark::State& state)
 {
-    InitializeObjectModel();
     GameObject* prefab = BuildPrefab();
-    auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-    {
-        Object* copy = CloneObject(*prefab);
-        benchmark::DoNotOptimize(copy);
-        DestroyObjectChecked(copy);
-    }
-    const double perClone =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+        CloneAndDestroy(*prefab);
     state.SetItemsProcessed(int64_t(state.iterations()) * 50);
-    if (gBaselineSeconds > 0.0)
-        state.counters["ratio"] = perClone / gBaselineSeconds;
     DestroyObjectChecked(prefab);
 }
 BENCHMARK(BM_InstantiateAndDestroyPrefab)->Iterations(1000);
-}
 
-BENCHMARK_MAIN();
+void BM_InstantiateOverBuild(benchmark::State& state)
+{
+    GameObject* prefab = BuildPrefab();
+    bench::SideBySide sides;
+    for (auto _ : state)
+        sides.Round([&] { CloneAndDestroy(*prefab); }, &BuildAndDestroy);
+    sides.Report(state);
+    DestroyObjectChecked(prefab);
+}
+BENCHMARK(BM_InstantiateOverBuild)->Iterations(1000);
+} // namespace
+
+TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)

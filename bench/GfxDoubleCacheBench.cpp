@@ -1,16 +1,15 @@
 // Lock-free lookups of the graphics double cache against the same lookups in a
 // std::unordered_map guarded by a std::shared_mutex (readers take the shared lock), with one
-// and with four reader threads. "speedup" is the guarded map's time over the cache's time in
-// the same run.
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+// and with four reader threads, in interleaved rounds. "ratio" is the cache's time over the
+// guarded map's and "speedup" its inverse. Every reader adds up what it looked up into a
+// result the benchmark keeps, so no lookup can be dropped.
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "gfx/caches/GfxDoubleCache.h"
 #include "gfx/device/GfxDeviceTypes.h"
 
@@ -50,11 +49,10 @@ GuardedMap& Baseline()
 }
 
 template<class Lookup>
-double TimeReaders(int readers, Lookup lookup)
+void RunReaders(int readers, Lookup lookup)
 {
     std::vector<std::thread> threads;
     std::vector<intptr_t> sums(readers, 0);
-    const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < readers; ++r)
     {
         threads.emplace_back([&, r] {
@@ -70,9 +68,7 @@ double TimeReaders(int readers, Lookup lookup)
     }
     for (std::thread& t : threads)
         t.join();
-    const auto end = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(sums.data());
-    return std::chrono::duration<double>(end - start).count();
 }
 
 void BM_GfxDoubleCacheGet(benchmark::State& state)
@@ -80,22 +76,25 @@ void BM_GfxDoubleCacheGet(benchmark::State& state)
     const int readers = int(state.range(0));
     TextureMap& cache = Cache();
     GuardedMap& baseline = Baseline();
-    double cacheSeconds = 0, baselineSeconds = 0;
+    bench::SideBySide sides;
     for (auto _ : state)
     {
-        cacheSeconds += TimeReaders(readers, [&](int32_t key) { return cache.Get(TextureID(key), 0); });
-        baselineSeconds += TimeReaders(readers, [&](int32_t key) {
-            std::shared_lock<std::shared_mutex> lock(baseline.mutex);
-            auto it = baseline.map.find(key);
-            return it != baseline.map.end() ? it->second : intptr_t(0);
-        });
+        sides.Round([&] { RunReaders(readers, [&](int32_t key) { return cache.Get(TextureID(key), 0); }); },
+                    [&] {
+                        RunReaders(readers, [&](int32_t key) {
+                            std::shared_lock<std::shared_mutex> lock(baseline.mutex);
+                            auto it = baseline.map.find(key);
+                            return it != baseline.map.end() ? it->second : intptr_t(0);
+                        });
+                    });
     }
     const double lookups = double(state.iterations()) * readers * kLookupsPerReader;
-    state.counters["cache_ns_per_lookup"] = cacheSeconds * 1e9 / lookups * readers;
-    state.counters["shared_mutex_ns_per_lookup"] = baselineSeconds * 1e9 / lookups * readers;
-    state.counters["speedup"] = baselineSeconds / cacheSeconds;
+    state.counters["cache_ns_per_lookup"] = sides.EngineSeconds() * 1e9 / lookups * readers;
+    state.counters["shared_mutex_ns_per_lookup"] = sides.BaselineSeconds() * 1e9 / lookups * readers;
+    sides.Report(state);
+    state.counters["speedup"] = sides.Ratio() > 0 ? 1.0 / sides.Ratio() : 0.0;
 }
 BENCHMARK(BM_GfxDoubleCacheGet)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
+} // namespace
 
-BENCHMARK_MAIN();
+TOLVA_BENCHMARK_MAIN()

@@ -1,48 +1,23 @@
 // The job system's overhead per tiny job, and a parallel loop against the same loop on one
 // thread. Run with the machine's worker count (processors - 1).
-#include <benchmark/benchmark.h>
-
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/jobs/JobBatch.h"
 #include "core/jobs/JobSystem.h"
-#include "core/threads/ThreadId.h"
 #include "core/threads/ThreadedStreamBuffer.h"
-
-#include <thread>
 
 namespace
 {
-struct JobSystemScope
-{
-    JobSystemScope()
-    {
-        SetMainThreadID();
-        InitializeJobSystem();
-    }
-    ~JobSystemScope()
-    {
-        ShutdownJobSystem();
-        CleanupJobSystem();
-    }
-};
-
-JobSystemScope& EnsureJobSystem()
-{
-    static JobSystemScope scope;
-    return scope;
-}
-
 void TinyIndexed(void* data, unsigned) { static_cast<std::atomic<int>*>(data)->fetch_add(1, std::memory_order_relaxed); }
 void Tiny(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1, std::memory_order_relaxed); }
 
 // One parallel group of 10,000 indices.
 void BM_TenThousandParallelJobs(benchmark::State& state)
 {
-    EnsureJobSystem();
     std::atomic<int> counter{0};
     const int kJobs = 10000;
     for (auto _ : state)
@@ -61,7 +36,6 @@ BENCHMARK(BM_TenThousandParallelJobs)->Arg(0)->Arg(1)->UseRealTime()->Unit(bench
 // 10,000 single-job groups, all submitted and then all waited for.
 void BM_TenThousandSingleJobs(benchmark::State& state)
 {
-    EnsureJobSystem();
     std::atomic<int> counter{0};
     const int kJobs = 10000;
     std::vector<JobWaitHandle> handles(kJobs);
@@ -102,36 +76,32 @@ void LoopRange(void* data, unsigned index)
 }
 
 // A loop over 1M elements split by SplitParallelJobRanges, against the same loop on one
-// thread; "speedup" is serial time over parallel time in this run.
+// thread, in interleaved rounds. "ratio" is parallel time over serial time and "speedup" its
+// inverse. The loop's results land in an array both sides share (ClobberMemory after each
+// side), so neither side's work can be dropped.
 void BM_ParallelForOneMillion(benchmark::State& state)
 {
-    EnsureJobSystem();
     const size_t kCount = 1000000;
     std::vector<float> input(kCount), output(kCount);
     for (size_t i = 0; i < kCount; ++i)
         input[i] = float(i % 1000) * 0.01f;
     LoopData loop{input.data(), output.data(), {}};
-    double serialSeconds = 0, parallelSeconds = 0;
+    bench::SideBySide sides;
     for (auto _ : state)
     {
-        auto t0 = std::chrono::steady_clock::now();
-        Work(input.data(), output.data(), 0, kCount);
-        benchmark::ClobberMemory();
-        auto t1 = std::chrono::steady_clock::now();
-        int jobs = SplitParallelJobRanges(loop.ranges, kCount, 4096);
-        JobWaitHandle handle;
-        SubmitParallelJobs(handle, &LoopRange, &loop, jobs, nullptr, kJobScheduleStartNow);
-        WaitForJobCompletion(handle);
-        benchmark::ClobberMemory();
-        auto t2 = std::chrono::steady_clock::now();
-        serialSeconds += std::chrono::duration<double>(t1 - t0).count();
-        parallelSeconds += std::chrono::duration<double>(t2 - t1).count();
+        sides.Round(
+            [&] {
+                int jobs = SplitParallelJobRanges(loop.ranges, kCount, 4096);
+                JobWaitHandle handle;
+                SubmitParallelJobs(handle, &LoopRange, &loop, jobs, nullptr, kJobScheduleStartNow);
+                WaitForJobCompletion(handle);
+            },
+            [&] { Work(input.data(), output.data(), 0, kCount); });
     }
     state.counters["workers"] = GetJobWorkerThreadCount();
     state.counters["jobs"] = ComputeParallelJobCount(kCount, 4096);
-    state.counters["serial_ms"] = serialSeconds * 1000.0 / double(state.iterations());
-    state.counters["parallel_ms"] = parallelSeconds * 1000.0 / double(state.iterations());
-    state.counters["speedup"] = parallelSeconds > 0 ? serialSeconds / parallelSeconds : 0.0;
+    sides.Report(state);
+    state.counters["speedup"] = sides.Ratio() > 0 ? 1.0 / sides.Ratio() : 0.0;
 }
 BENCHMARK(BM_ParallelForOneMillion)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -156,6 +126,12 @@ void BM_StreamBufferSoak(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(blocks * blockSize));
 }
 BENCHMARK(BM_StreamBufferSoak)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
 
-BENCHMARK_MAIN();
+void StopJobSystem()
+{
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+} // namespace
+
+TOLVA_BENCHMARK_MAIN_WITH(&InitializeJobSystem, &StopJobSystem)

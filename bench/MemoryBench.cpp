@@ -1,13 +1,11 @@
 // Small allocate/free pairs through the memory manager against plain malloc/free, in the
 // same run. The "ratio" counter of BM_ManagerVsMalloc is manager time over malloc time
-// (goal: at most 1.5).
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+// (goal: at most 1.5). Every block pointer is handed to DoNotOptimize before the frees, so
+// the compiler cannot pair a malloc with its free and drop both.
 #include <cstdlib>
 
+#include "BenchSupport.h"
 #include "core/memory/MemoryManager.h"
-#include "core/threads/ThreadId.h"
 
 namespace
 {
@@ -25,18 +23,25 @@ void RunPairs(Alloc alloc, Free release)
         release(blocks[i]);
 }
 
+void MallocPairs() { RunPairs([](size_t s) { return malloc(s); }, [](void* p) { free(p); }); }
+
+void ManagerPairs(MemLabelId label)
+{
+    RunPairs([label](size_t s) { return MemoryAllocate(s, 16, label, kAllocateOptionNone, nullptr, 0); },
+             [label](void* p) { MemoryFree(p, label); });
+}
+
 void Malloc(benchmark::State& state)
 {
     for (auto _ : state)
-        RunPairs([](size_t s) { return malloc(s); }, [](void* p) { free(p); });
+        MallocPairs();
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
 void ManagerLabel(benchmark::State& state, MemLabelId label)
 {
     for (auto _ : state)
-        RunPairs([label](size_t s) { return MemoryAllocate(s, 16, label, kAllocateOptionNone, nullptr, 0); },
-                 [label](void* p) { MemoryFree(p, label); });
+        ManagerPairs(label);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
@@ -46,25 +51,24 @@ void BM_ManagerNewDelete(benchmark::State& state) { ManagerLabel(state, kMemNewD
 void BM_ManagerTempAlloc(benchmark::State& state) { ManagerLabel(state, kMemTempAlloc); }
 void BM_ManagerTempJobAlloc(benchmark::State& state) { ManagerLabel(state, kMemTempJobAlloc); }
 
-// Both in one measurement, interleaved, so that the ratio compares like with like.
+// Both in interleaved rounds, so that the ratio compares like with like.
 void BM_ManagerVsMalloc(benchmark::State& state)
 {
     MemLabelId label{int32_t(state.range(0))};
-    double mallocTime = 0, managerTime = 0;
+    bench::SideBySide sides;
     for (auto _ : state)
     {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int r = 0; r < 16; ++r)
-            RunPairs([](size_t s) { return malloc(s); }, [](void* p) { free(p); });
-        auto t1 = std::chrono::steady_clock::now();
-        for (int r = 0; r < 16; ++r)
-            RunPairs([label](size_t s) { return MemoryAllocate(s, 16, label, kAllocateOptionNone, nullptr, 0); },
-                     [label](void* p) { MemoryFree(p, label); });
-        auto t2 = std::chrono::steady_clock::now();
-        mallocTime += std::chrono::duration<double>(t1 - t0).count();
-        managerTime += std::chrono::duration<double>(t2 - t1).count();
+        sides.Round(
+            [label] {
+                for (int r = 0; r < 16; ++r)
+                    ManagerPairs(label);
+            },
+            [] {
+                for (int r = 0; r < 16; ++r)
+                    MallocPairs();
+            });
     }
-    state.counters["ratio"] = mallocTime > 0 ? managerTime / mallocTime : 0;
+    sides.Report(state);
     state.SetLabel(GetMemLabelName(label));
 }
 } // namespace
@@ -76,15 +80,4 @@ BENCHMARK(BM_ManagerTempAlloc);
 BENCHMARK(BM_ManagerTempJobAlloc);
 BENCHMARK(BM_ManagerVsMalloc)->Arg(kMemDefaultId)->Arg(kMemNewDeleteId)->Arg(kMemTempAllocId);
 
-int main(int argc, char** argv)
-{
-    SetMainThreadID();
-    GetMemoryManager().ThreadInitialize(1024 * 1024);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GetMemoryManager().ThreadCleanup();
-    return 0;
-}
+TOLVA_BENCHMARK_MAIN()

@@ -1,9 +1,12 @@
 // The type test of engine objects (one subtraction and compare on the index in the flag
 // word) against the language's dynamic_cast on the same objects, and instance-ID lookups.
-#include <benchmark/benchmark.h>
-
+// BM_TypeTestOverDynamicCast runs both in interleaved rounds over the same objects; its
+// "ratio" is type-test time over dynamic_cast time. The objects are produced at run time
+// through the factory, so the compiler knows none of their dynamic types and every
+// dynamic_cast runs the library's class-hierarchy walk.
 #include <vector>
 
+#include "BenchSupport.h"
 #include "objects/base/NamedObject.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/TagManager.h"
@@ -14,7 +17,6 @@ struct ObjectSet
 {
     ObjectSet()
     {
-        InitializeObjectModel();
         for (int i = 0; i < 4096; ++i)
         {
             Object* o = Object::Produce(TypeOf<Object>(), TypeOf<TagManager>(), 0, kMemTest, kCreateObjectDefault);
@@ -32,17 +34,28 @@ ObjectSet& Objects()
     return set;
 }
 
+int CountByTypeTest(const std::vector<Object*>& objects)
+{
+    const RuntimeTypeInfo* type = TypeOf<GlobalGameManager>();
+    int count = 0;
+    for (Object* o : objects)
+        count += o->IsDerivedFrom(type);
+    return count;
+}
+
+int CountByDynamicCast(const std::vector<Object*>& objects)
+{
+    int count = 0;
+    for (Object* o : objects)
+        count += dynamic_cast<GlobalGameManager*>(o) != nullptr;
+    return count;
+}
+
 void BM_RangeTypeTest(benchmark::State& state)
 {
     auto& objects = Objects().objects;
-    const RuntimeTypeInfo* type = TypeOf<GlobalGameManager>();
     for (auto _ : state)
-    {
-        int count = 0;
-        for (Object* o : objects)
-            count += o->IsDerivedFrom(type);
-        benchmark::DoNotOptimize(count);
-    }
+        benchmark::DoNotOptimize(CountByTypeTest(objects));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(objects.size()));
 }
 BENCHMARK(BM_RangeTypeTest);
@@ -51,29 +64,34 @@ void BM_DynamicCastBaseline(benchmark::State& state)
 {
     auto& objects = Objects().objects;
     for (auto _ : state)
-    {
-        int count = 0;
-        for (Object* o : objects)
-            count += dynamic_cast<GlobalGameManager*>(o) != nullptr;
-        benchmark::DoNotOptimize(count);
-    }
+        benchmark::DoNotOptimize(CountByDynamicCast(objects));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(objects.size()));
 }
 BENCHMARK(BM_DynamicCastBaseline);
 
+void BM_TypeTestOverDynamicCast(benchmark::State& state)
+{
+    auto& objects = Objects().objects;
+    bench::SideBySide sides;
+    int byTest = 0, byCast = 0;
+    for (auto _ : state)
+        sides.Round([&] { byTest = CountByTypeTest(objects); }, [&] { byCast = CountByDynamicCast(objects); });
+    if (byTest != byCast)
+        state.SkipWithError("the type test and dynamic_cast disagree");
+    sides.Report(state);
+}
+BENCHMARK(BM_TypeTestOverDynamicCast);
+
 void BM_PPtrToObject(benchmark::State& state)
 {
     auto& ids = Objects().ids;
+    // Every lookup's result is used, so none can be skipped.
     for (auto _ : state)
-    {
-        Object* last = nullptr;
         for (int32_t id : ids)
-            last = PPtrToObject(id);
-        benchmark::DoNotOptimize(last);
-    }
+            benchmark::DoNotOptimize(PPtrToObject(id));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
 }
 BENCHMARK(BM_PPtrToObject);
-}
+} // namespace
 
-BENCHMARK_MAIN();
+TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)

@@ -1,14 +1,13 @@
 // The cost the scripting layer adds to a call into managed code: ScriptingMethodCall::Invoke
 // of an empty static method (the call record built on the stack each time, as callers do)
-// over RuntimeApiInvoke of the same method, both in alternating rounds of one benchmark.
+// over RuntimeApiInvoke of the same method, in rounds of one benchmark whose order alternates.
 // Counter "ratio", goal at most 1.3.
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdio>
-#include <string>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "BenchSupport.h"
 #include "cilnat/Class.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
@@ -55,7 +54,6 @@ const cilnat::MethodInfo* EmptyMethod()
 }
 
 constexpr int kRound = 1024;
-using Clock = std::chrono::steady_clock;
 
 __attribute__((noinline)) void RunRuntimeInvokes(const cilnat::MethodInfo* method, int count)
 {
@@ -86,22 +84,14 @@ static void BM_ScriptingInvokeVsRuntimeInvoke(benchmark::State& state)
     if (!StartRuntime())
         return state.SkipWithError("runtime did not start");
     const cilnat::MethodInfo* method = EmptyMethod();
-    double runtimeTime = 0, scriptingTime = 0;
+    bench::SideBySide sides;
     for (auto _ : state)
-    {
-        auto t0 = Clock::now();
-        RunRuntimeInvokes(method, kRound);
-        auto t1 = Clock::now();
-        RunScriptingInvokes(method, kRound);
-        auto t2 = Clock::now();
-        runtimeTime += std::chrono::duration<double>(t1 - t0).count();
-        scriptingTime += std::chrono::duration<double>(t2 - t1).count();
-    }
+        sides.Round([&] { RunScriptingInvokes(method, kRound); }, [&] { RunRuntimeInvokes(method, kRound); });
     const double calls = double(state.iterations()) * kRound;
-    state.counters["ratio"] = runtimeTime > 0 ? scriptingTime / runtimeTime : 0;
-    state.counters["runtime_ns"] = runtimeTime * 1e9 / calls;
-    state.counters["scripting_ns"] = scriptingTime * 1e9 / calls;
+    sides.Report(state);
+    state.counters["runtime_ns"] = sides.BaselineSeconds() * 1e9 / calls;
+    state.counters["scripting_ns"] = sides.EngineSeconds() * 1e9 / calls;
 }
 BENCHMARK(BM_ScriptingInvokeVsRuntimeInvoke);
 
-BENCHMARK_MAIN();
+TOLVA_BENCHMARK_MAIN()

@@ -1,12 +1,13 @@
 // World positions of 100,000 transforms in 1,000 hierarchies, read after a change to every
 // root, against a plain array of local matrices multiplied parent-first in a loop (the
-// baseline a renderer would otherwise keep). The "ratio" counter is transform time over
-// baseline time, measured in the same run.
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+// baseline a renderer would otherwise keep). BM_TransformToBaselineRatio runs them in
+// interleaved rounds whose order alternates, so neither side always finds the caches the
+// other left; "ratio" is transform time over baseline time, "dispatch_ratio" the same for
+// the reads through the change dispatch. Each side adds up the positions it read into a
+// result the benchmark keeps, so none of them can be skipped.
 #include <vector>
 
+#include "BenchSupport.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transform/Transform.h"
@@ -47,7 +48,6 @@ struct Scene
 
     Scene()
     {
-        InitializeObjectModel();
         system = GetTransformChangeDispatch().RegisterSystem(1u << kInterestPosition);
         for (int h = 0; h < kHierarchies; ++h)
         {
@@ -158,28 +158,21 @@ void BM_TransformToBaselineRatio(benchmark::State& state)
 {
     Scene& scene = GetScene();
     float toggle = 1.0f;
-    double transformSeconds = 0.0;
-    double dispatchSeconds = 0.0;
-    double baselineSeconds = 0.0;
+    float sum = 0.0f;
     dynamic_array<TransformAccess> changed;
+    bench::SideBySide perObject, throughDispatch;
+    const auto baseline = [&] { sum += MultiplyBaseline(scene, toggle); };
     for (auto _ : state)
     {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadTransforms(scene, toggle));
-        auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadChangedThroughDispatch(scene, toggle, changed));
-        auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(MultiplyBaseline(scene, toggle));
-        auto t3 = std::chrono::steady_clock::now();
-        transformSeconds += std::chrono::duration<double>(t1 - t0).count();
-        dispatchSeconds += std::chrono::duration<double>(t2 - t1).count();
-        baselineSeconds += std::chrono::duration<double>(t3 - t2).count();
+        perObject.Round([&] { sum += ReadTransforms(scene, toggle); }, baseline);
+        throughDispatch.Round([&] { sum += ReadChangedThroughDispatch(scene, toggle, changed); }, baseline);
     }
+    benchmark::DoNotOptimize(sum);
     // Time over the baseline's: per Transform object, and through the dispatch entries.
-    state.counters["ratio"] = baselineSeconds > 0.0 ? transformSeconds / baselineSeconds : 0.0;
-    state.counters["dispatch_ratio"] = baselineSeconds > 0.0 ? dispatchSeconds / baselineSeconds : 0.0;
+    perObject.Report(state);
+    throughDispatch.Report(state, "dispatch_");
 }
 BENCHMARK(BM_TransformToBaselineRatio)->Unit(benchmark::kMillisecond);
-}
+} // namespace
 
-BENCHMARK_MAIN();
+TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)

@@ -9,7 +9,15 @@ std::vector<std::string> gLines;
 std::vector<int> gLevels;
 LogCapture* gActive = nullptr;
 bool gPassThrough = false;
+
+int StderrHook(int, const char* format, va_list args)
+{
+    vfprintf(stderr, format, args);
+    return 0;
 }
+}
+
+void SendConsoleToStderr() { SetConsoleOutputHook(&StderrHook); }
 
 LogCapture::LogCapture(bool passThrough) : m_Previous(GetConsoleOutputHook()), m_PassThrough(passThrough)
 {

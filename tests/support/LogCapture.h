@@ -32,3 +32,7 @@ private:
     ConsoleOutputHook m_Previous;
     bool m_PassThrough;
 };
+
+// Sends every console write to standard error only: death tests match the texts a dying
+// child prints there.
+void SendConsoleToStderr();

@@ -105,7 +105,7 @@ int LogModeFromScriptLogType(int logType)
     }
 }
 
-void LogMessage(const char* message, int errorNum, const char* file, int line, int mode, int instanceID, int identifier, Object* context)
+void LogMessage(const char* message, int errorNum, const char* file, int line, int mode, int instanceID, int identifier, const void* context)
 {
     LogEntry entry;
     entry.message = message;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 
-class Object;
 namespace core
 {
 template<typename TChar>
@@ -66,7 +65,9 @@ struct LogEntry
     int32_t mode;
     int32_t instanceID;
     int32_t identifier;
-    Object* context;
+    // The engine object the report is about. The log sits below the object model, so it only
+    // carries the object on to its observers; the instance ID is what names it.
+    const void* context;
     bool sendToLogCallbacks;
 };
 
@@ -80,7 +81,7 @@ enum StackTraceLogType : int32_t
 
 // Builds an entry (empty stack traces, log callbacks on) and dispatches it.
 void LogMessage(const char* message, int errorNum, const char* file, int line, int mode,
-                int instanceID = 0, int identifier = 0, Object* context = nullptr);
+                int instanceID = 0, int identifier = 0, const void* context = nullptr);
 
 // printf-style convenience: formats the text, then LogMessage with an empty file name.
 void LogMessageFormat(int mode, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -123,7 +124,7 @@ void PrintToConsoleListeners(LogType type, const char* format, ...) __attribute_
 
 // Called after the console output with the full text of each delivered report.
 typedef void (*LogObserver)(const core::string& fullText, int errorNum, const char* file, int line, int mode,
-                            int instanceID, int identifier, Object* context);
+                            int instanceID, int identifier, const void* context);
 void SetLogObserver(LogObserver observer);
 
 // Reports a text once per (text, mode, instance ID) until the set is cleared after a scene

@@ -13,13 +13,6 @@ inline float ClampedAsin(float v)
 }
 } // namespace
 
-Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
-{
-    const Quaternionf p(v.x, v.y, v.z, 0.0f);
-    const Quaternionf r = q * p * Conjugate(q);
-    return {r.x, r.y, r.z};
-}
-
 Quaternionf EulerToQuaternion(const Vector3f& e, int order)
 {
     const Quaternionf qx(std::sin(e.x * 0.5f), 0.0f, 0.0f, std::cos(e.x * 0.5f));

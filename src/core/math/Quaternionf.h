@@ -42,8 +42,14 @@ inline Quaternionf AxisAngleToQuaternion(const Vector3f& axis, float angle)
     const float s = std::sin(angle * 0.5f);
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
 }
-// q v q^-1 for a unit quaternion.
-Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v);
+// q v q^-1 for a unit quaternion, in the two-cross-product form (inline: the world-space
+// queries of transforms call it once per ancestor).
+inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
+{
+    const Vector3f u(q.x, q.y, q.z);
+    const Vector3f t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
 
 inline Quaternionf QuaternionMultiply3(const Quaternionf& a, const Quaternionf& b, const Quaternionf& c)
 {

@@ -109,7 +109,7 @@ Vector3f LocalToWorldPoint(const TransformHierarchy* h, int32_t slot, Vector3f v
     for (int32_t s = slot; s >= 0; s = h->parentIndices[s])
     {
         const LocalTRS& trs = h->localTRS[s];
-        v = ToVector3(trs.t) + tmath::RotateVectorByQuat(ToQuaternion(trs.q), Scale(v, ToVector3(trs.s)));
+        v = ToVector3(trs.t) + RotateVectorByQuat(ToQuaternion(trs.q), Scale(v, ToVector3(trs.s)));
     }
     return v;
 }
@@ -121,7 +121,7 @@ Vector3f WorldToLocalPoint(const TransformHierarchy* h, int32_t slot, Vector3f v
     for (size_t i = 0; i < path.size(); ++i)
     {
         const LocalTRS& trs = h->localTRS[path[i]];
-        v = Scale(tmath::RotateVectorByQuat(Conjugate(ToQuaternion(trs.q)), v - ToVector3(trs.t)),
+        v = Scale(RotateVectorByQuat(Conjugate(ToQuaternion(trs.q)), v - ToVector3(trs.t)),
                          InverseScale(ToVector3(trs.s)));
     }
     return v;
@@ -680,7 +680,7 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
     {
         const LocalTRS& trs = h->localTRS[a];
         const Quaternionf qa = ToQuaternion(trs.q);
-        v = ToVector3(trs.t) + tmath::RotateVectorByQuat(qa, Scale(v, ToVector3(trs.s)));
+        v = ToVector3(trs.t) + RotateVectorByQuat(qa, Scale(v, ToVector3(trs.s)));
         r = qa * MirrorRotation(r, trs.s);
     }
     position = v;
@@ -835,9 +835,9 @@ Vector3f Transform::TransformDirection(const Vector3f& direction) const
 {
     const TransformHierarchy* h = m_Hierarchy;
     const int32_t slot = int32_t(m_HierarchyIndex);
-    Vector3f d = tmath::RotateVectorByQuat(ToQuaternion(h->localTRS[slot].q), direction);
+    Vector3f d = RotateVectorByQuat(ToQuaternion(h->localTRS[slot].q), direction);
     for (int32_t a = h->parentIndices[slot]; a >= 0; a = h->parentIndices[a])
-        d = tmath::RotateVectorByQuat(ToQuaternion(h->localTRS[a].q), NegateByScale(d, h->localTRS[a].s));
+        d = RotateVectorByQuat(ToQuaternion(h->localTRS[a].q), NegateByScale(d, h->localTRS[a].s));
     return d;
 }
 
@@ -849,7 +849,7 @@ Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
     for (size_t i = 0; i < path.size(); ++i)
     {
         const LocalTRS& trs = h->localTRS[path[i]];
-        d = tmath::RotateVectorByQuat(Conjugate(ToQuaternion(trs.q)), d);
+        d = RotateVectorByQuat(Conjugate(ToQuaternion(trs.q)), d);
         if (i + 1 < path.size())
             d = NegateByScale(d, trs.s);
     }

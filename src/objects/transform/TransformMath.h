@@ -7,15 +7,6 @@
 
 namespace tmath
 {
-// q v q^-1 for a unit quaternion, in the two-cross-product form (the hot path of the world
-// queries).
-inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
-{
-    const Vector3f u(q.x, q.y, q.z);
-    const Vector3f t = Cross(u, v) * 2.0f;
-    return v + t * q.w + Cross(u, t);
-}
-
 inline void MultiplyMatrices3x3(const Matrix3x3f& a, const Matrix3x3f& b, Matrix3x3f& out)
 {
     Matrix3x3f r;

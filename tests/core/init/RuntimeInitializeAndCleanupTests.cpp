@@ -117,15 +117,9 @@ TEST_F(RegistryTest, RegistrationObjectUnregistersOnDestruction)
 
 namespace
 {
-int StderrHook(int, const char* format, va_list args)
-{
-    vfprintf(stderr, format, args);
-    return 0;
-}
-
 void FillRegistryPastLimit()
 {
-    SetConsoleOutputHook(&StderrHook);
+    SendConsoleToStderr();
     auto* registry = new RuntimeInitializationRegistry();
     for (int i = 0; i < RuntimeInitializationRegistry::kMaxEntries + 1; ++i)
         registry->Register(nullptr, nullptr, i, nullptr);

@@ -63,7 +63,6 @@ TEST(ParallelJobSizing, UsesTheMainQueuesWorkerCount)
 
 namespace
 {
-void Increment(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
 void IncrementIndexed(void* data, unsigned) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
 }
 
@@ -132,23 +131,6 @@ TEST_F(JobBatchTest, WaitingOnABatchedJobBeforeTheKickRunsIt)
     EXPECT_EQ(counter.load(), 1);
 }
 
-namespace
-{
-struct Gate
-{
-    std::atomic<bool> open{false};
-    std::atomic<int> passed{0};
-};
-
-void WaitAtGate(void* data, unsigned)
-{
-    Gate* gate = static_cast<Gate*>(data);
-    while (!gate->open.load())
-        Thread::Sleep(0.0001);
-    gate->passed.fetch_add(1);
-}
-}
-
 TEST_F(JobBatchTest, CombinedHandleIsDoneOnlyWhenEveryListedHandleIsDone)
 {
     std::atomic<int> counter{0};
@@ -158,7 +140,7 @@ TEST_F(JobBatchTest, CombinedHandleIsDoneOnlyWhenEveryListedHandleIsDone)
     EXPECT_TRUE(JobWaitHandleList::HoldsList(slot));
     EXPECT_TRUE(JobWaitHandleList::AddParallelJobsAfter(slot, &IncrementIndexed, &counter, 4, JobWaitHandle(), nullptr));
     EXPECT_TRUE(JobWaitHandleList::AddParallelJobsAfter(slot, &IncrementIndexed, &counter, 4, JobWaitHandle(), nullptr, 1));
-    EXPECT_TRUE(JobWaitHandleList::AddParallelJobsAfter(slot, &WaitAtGate, &gate, 1, JobWaitHandle(), nullptr, 1));
+    EXPECT_TRUE(JobWaitHandleList::AddParallelJobsAfter(slot, &WaitAtGateIndexed, &gate, 1, JobWaitHandle(), nullptr, 1));
     EXPECT_EQ(JobWaitHandleList::GetCount(slot), 3);
     JobWaitHandleList::Combine(slot);
     EXPECT_FALSE(JobWaitHandleList::HoldsList(slot));

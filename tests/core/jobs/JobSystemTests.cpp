@@ -72,8 +72,6 @@ TEST(JobSystemSetup, InitializeCreatesNamedWorkersWithTheirTempSizes)
 
 namespace
 {
-void Increment(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
-
 struct ParallelState
 {
     std::atomic<int> indexSum{0};
@@ -186,20 +184,6 @@ TEST_F(JobSystemTest, DependencyChainsRunInOrderUnderLoad)
 
 namespace
 {
-struct Gate
-{
-    std::atomic<bool> open{false};
-    std::atomic<int> entered{0};
-};
-
-void WaitAtGate(void* data)
-{
-    Gate* gate = static_cast<Gate*>(data);
-    gate->entered.fetch_add(1);
-    while (!gate->open.load())
-        Thread::Sleep(0.0001);
-}
-
 void RecordThread(void* data) { *static_cast<pthread_t*>(data) = pthread_self(); }
 }
 

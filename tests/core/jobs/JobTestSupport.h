@@ -36,3 +36,26 @@ bool WaitUntil(Condition condition)
     }
     return condition();
 }
+
+// A job that counts its runs in a std::atomic<int>.
+inline void Increment(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
+
+// Holds the worker that runs WaitAtGate until the test opens the gate.
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<int> entered{0};
+    std::atomic<int> passed{0};
+};
+
+inline void WaitAtGate(void* data)
+{
+    Gate* gate = static_cast<Gate*>(data);
+    gate->entered.fetch_add(1);
+    while (!gate->open.load())
+        Thread::Sleep(0.0001);
+    gate->passed.fetch_add(1);
+}
+
+// The same as one index of a parallel group.
+inline void WaitAtGateIndexed(void* data, unsigned) { WaitAtGate(data); }

@@ -171,7 +171,7 @@ TEST_F(LogTest, ScriptOnlyAsksTheScriptCallback)
 }
 
 core::string gObserved;
-void Observer(const core::string& fullText, int, const char*, int, int, int, int, Object*) { gObserved = fullText; }
+void Observer(const core::string& fullText, int, const char*, int, int, int, int, const void*) { gObserved = fullText; }
 
 TEST_F(LogTest, FullAttachesTheFixedSentenceToBothTraces)
 {

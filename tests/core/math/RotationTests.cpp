@@ -45,6 +45,33 @@ TEST(EulerToQuaternion, ProductOrdersAndApplication)
     ExpectQuatNear(Quaternionf(0, 0, 0, 0), EulerToQuaternion(e, 6));
 }
 
+TEST(RotateVectorByQuat, MatchesTheHamiltonProductAndTheRotationMatrix)
+{
+    // One rotation formula serves the math library and the transform queries: it has to agree
+    // with q v q^-1 written as quaternion products and with the matrix the same rotation gives.
+    const Quaternionf rotations[] = {
+        Quaternionf::identity(),
+        AxisAngleToQuaternion(Vector3f(0, 1, 0), kPi / 2),
+        AxisAngleToQuaternion(Normalize(Vector3f(1, -2, 0.5f)), 2.3f),
+        EulerToQuaternion(Vector3f(0.3f, -0.7f, 1.1f), kOrderZXY),
+        Quaternionf(0.0f, 0.2f, 0.0f, 0.98f) * (1.0f / std::sqrt(0.04f + 0.98f * 0.98f)),
+        Quaternionf(0, 0, 1, 0),
+    };
+    const Vector3f vectors[] = {{1, 0, 0}, {0, 0, 1}, {-3.5f, 2.0f, 0.25f}, {0, 0, 0}};
+    for (const Quaternionf& q : rotations)
+    {
+        Matrix3x3f m;
+        QuaternionToMatrix(q, m);
+        for (const Vector3f& v : vectors)
+        {
+            const Quaternionf sandwich = q * Quaternionf(v.x, v.y, v.z, 0.0f) * Conjugate(q);
+            const Vector3f r = RotateVectorByQuat(q, v);
+            ExpectVecNear(Vector3f(sandwich.x, sandwich.y, sandwich.z), r);
+            ExpectVecNear(m.MultiplyVector3(v), r);
+        }
+    }
+}
+
 TEST(QuaternionToEuler, RoundTripsInAllSixOrders)
 {
     const Vector3f samples[] = {

@@ -480,21 +480,12 @@ TEST(GlobalNew, NonThrowingFormsReportFailures)
     EXPECT_EQ(capture.Count("Overflow in memory allocator."), 4u);
 }
 
-namespace
-{
-int StderrHook(int, const char* format, va_list args)
-{
-    vfprintf(stderr, format, args);
-    return 0;
-}
-} // namespace
-
 TEST(GlobalNewDeathTest, FailedThrowingNewReportsAndAborts)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            SetConsoleOutputHook(&StderrHook);
+            SendConsoleToStderr();
             volatile size_t huge = size_t(1) << 50;
             char* p = new char[huge];
             fprintf(stderr, "returned %p\n", static_cast<void*>(p));

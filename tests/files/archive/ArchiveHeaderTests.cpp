@@ -12,16 +12,6 @@ namespace
 {
 const char* kHeaderError = "Unable to read header from archive file: test.tolva3d";
 
-struct ReaderHolder
-{
-    ArchiveStorageReader* reader = nullptr;
-    ~ReaderHolder()
-    {
-        if (reader)
-            reader->ReleaseRef();
-    }
-};
-
 std::vector<uint8_t> SmallArchive(const ArchiveWriterOptions& options, std::vector<uint8_t>* content = nullptr)
 {
     TolvaFSArchiveWriter writer(options);

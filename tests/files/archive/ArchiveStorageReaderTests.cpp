@@ -13,16 +13,6 @@ using namespace archivetest;
 
 namespace
 {
-struct ReaderHolder
-{
-    ArchiveStorageReader* reader = nullptr;
-    ~ReaderHolder()
-    {
-        if (reader)
-            reader->ReleaseRef();
-    }
-};
-
 std::vector<uint8_t> ReadRange(ArchiveStorageReader* reader, uint64_t offset, uint64_t count, bool* ok = nullptr)
 {
     std::vector<uint8_t> out(static_cast<size_t>(count));

@@ -48,4 +48,15 @@ std::vector<uint8_t> Lz4Tool(const TempDir& dir, const std::vector<uint8_t>& dat
 // A reader over bytes the caller keeps alive; the header result goes to *result. The reader
 // still holds the file after a successful ReadHeader (as after a mount's first step).
 ArchiveStorageReader* OpenReader(const std::vector<uint8_t>& bytes, int* result, const char* name = "test.tolva3d");
+
+// Releases the held reader's reference at the end of a test.
+struct ReaderHolder
+{
+    ArchiveStorageReader* reader = nullptr;
+    ~ReaderHolder()
+    {
+        if (reader)
+            reader->ReleaseRef();
+    }
+};
 } // namespace archivetest

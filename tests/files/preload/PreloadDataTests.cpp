@@ -8,6 +8,7 @@
 #include "files/persistent/PersistentTestSupport.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialize/TypeTree.h"
+#include "files/serialize/TypeTreeListing.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
 #include "objects/type/NoReferencesAttribute.h"
@@ -16,18 +17,6 @@
 
 namespace
 {
-// "level type name" per node, in tree order.
-std::vector<std::string> FlattenTree(const TypeTree& tree)
-{
-    std::vector<std::string> out;
-    for (size_t i = 0; i < tree.m_Nodes.size(); ++i)
-    {
-        const TypeTreeNode& n = tree.m_Nodes[i];
-        out.push_back(std::to_string(n.m_Level) + " " + tree.GetString(n.m_TypeStrOffset) + " " + tree.GetString(n.m_NameStrOffset));
-    }
-    return out;
-}
-
 PreloadData* MakePreloadData(const char* name, std::vector<int32_t> assets, std::vector<const char*> dependencies)
 {
     PreloadData* p = MakeTestObject<PreloadData>();
@@ -122,9 +111,9 @@ TEST_F(PreloadDataTest, TypeTreeNamesTheSerializedFields)
     DestroySingleObject(p);
     const std::vector<std::string> expected = {
         "0 PreloadData Base",
-        "1 string m_Name", "2 Array Array", "3 int size", "3 char data",
+        "1 string m_Name", "2 Array Array A", "3 int size", "3 char data",
         "1 vector m_Assets", "2 Array Array", "3 int size", "3 PPtr<Object> data", "4 int m_FileID", "4 SInt64 m_PathID",
-        "1 vector m_Dependencies", "2 Array Array", "3 int size", "3 string data", "4 Array Array", "5 int size", "5 char data",
+        "1 vector m_Dependencies", "2 Array Array", "3 int size", "3 string data", "4 Array Array A", "5 int size", "5 char data",
     };
     EXPECT_EQ(expected, FlattenTree(tree));
 }

@@ -11,22 +11,22 @@
 
 namespace
 {
-std::vector<std::string> gEvents;
+std::vector<std::string> gPauseEvents;
 
 class RecordingApplicationServices : public ApplicationServices
 {
 public:
     bool HasBuildSettings() override { return buildSettings; }
     bool HasPlayerSettings() override { return playerSettings; }
-    void AudioPauseAll(bool paused) override { gEvents.push_back(paused ? "audio:pause" : "audio:resume"); }
-    void PlayablesPauseAll(bool paused) override { gEvents.push_back(paused ? "playables:pause" : "playables:resume"); }
-    void TimeSetPauseResync() override { gEvents.push_back("time:resync"); }
-    void ScreenReleaseCursorLock() override { gEvents.push_back("cursor:release"); }
-    void WritePreferences() override { gEvents.push_back("prefs:write"); }
-    void AudioShutdown() override { gEvents.push_back("audio:shutdown"); }
-    void NetworkDisconnect() override { gEvents.push_back("network:disconnect"); }
-    void StopLoading() override { gEvents.push_back("loading:stop"); }
-    void VRDeviceNotifyPause(bool value) override { gEvents.push_back(value ? "vr:true" : "vr:false"); }
+    void AudioPauseAll(bool paused) override { gPauseEvents.push_back(paused ? "audio:pause" : "audio:resume"); }
+    void PlayablesPauseAll(bool paused) override { gPauseEvents.push_back(paused ? "playables:pause" : "playables:resume"); }
+    void TimeSetPauseResync() override { gPauseEvents.push_back("time:resync"); }
+    void ScreenReleaseCursorLock() override { gPauseEvents.push_back("cursor:release"); }
+    void WritePreferences() override { gPauseEvents.push_back("prefs:write"); }
+    void AudioShutdown() override { gPauseEvents.push_back("audio:shutdown"); }
+    void NetworkDisconnect() override { gPauseEvents.push_back("network:disconnect"); }
+    void StopLoading() override { gPauseEvents.push_back("loading:stop"); }
+    void VRDeviceNotifyPause(bool value) override { gPauseEvents.push_back(value ? "vr:true" : "vr:false"); }
     bool buildSettings = true;
     bool playerSettings = true;
 };
@@ -39,12 +39,12 @@ void RecordMessage(const MessageIdentifier& message, MessageData& data)
     std::string text = std::string("send:") + message.messageName;
     if (&message != &kOnApplicationQuit)
         text += data.boolData ? "(true)" : "(false)";
-    gEvents.push_back(text);
+    gPauseEvents.push_back(text);
     if (&message == &kOnApplicationQuit && gCancelQuit)
         gServices->ClearQuitFlags();
 }
 
-void RecordPauseChanged(bool value) { gEvents.push_back(value ? "callback:true" : "callback:false"); }
+void RecordPauseChanged(bool value) { gPauseEvents.push_back(value ? "callback:true" : "callback:false"); }
 } // namespace
 
 class ApplicationPauseTest : public ::testing::Test
@@ -57,7 +57,7 @@ protected:
         SetApplicationMessageSender(&RecordMessage);
         GlobalCallbacks::Get().pauseChanged.Register(&RecordPauseChanged);
         SetPlayerPause(kPlayerRunning, false);
-        gEvents.clear();
+        gPauseEvents.clear();
         gCancelQuit = false;
     }
     void TearDown() override
@@ -89,10 +89,10 @@ TEST_F(ApplicationPauseTest, PauseStateTransitions)
     };
     for (const Step& s : steps)
     {
-        gEvents.clear();
+        gPauseEvents.clear();
         SetPlayerPause(s.request, true);
         EXPECT_EQ(s.stateAfter, GetPlayerPause()) << "request " << s.request;
-        EXPECT_EQ(s.events, gEvents) << "request " << s.request;
+        EXPECT_EQ(s.events, gPauseEvents) << "request " << s.request;
     }
 }
 
@@ -101,32 +101,32 @@ TEST_F(ApplicationPauseTest, NoBuildSettingsNoChangeAndCallbacksOnRequestOnly)
     m_Services.buildSettings = false;
     SetPlayerPause(kPlayerPausedAndSuspended, true);
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(gPauseEvents.empty());
     m_Services.buildSettings = true;
     SetPlayerPause(kPlayerPausedAndSuspended, false);
     EXPECT_EQ(kPlayerPausedAndSuspended, GetPlayerPause());
-    EXPECT_EQ((std::vector<std::string>{"audio:pause", "playables:pause", "time:resync", "cursor:release", "vr:true"}), gEvents);
+    EXPECT_EQ((std::vector<std::string>{"audio:pause", "playables:pause", "time:resync", "cursor:release", "vr:true"}), gPauseEvents);
 }
 
 TEST_F(ApplicationPauseTest, TolvaPauseSendsTheMessageAndWritesPreferences)
 {
     TolvaPause(true);
     EXPECT_EQ(kPlayerPausedAndSuspended, GetPlayerPause());
-    ASSERT_FALSE(gEvents.empty());
-    EXPECT_EQ("send:OnApplicationPause(true)", gEvents.front());
-    EXPECT_EQ("prefs:write", gEvents.back());
+    ASSERT_FALSE(gPauseEvents.empty());
+    EXPECT_EQ("send:OnApplicationPause(true)", gPauseEvents.front());
+    EXPECT_EQ("prefs:write", gPauseEvents.back());
 
     // The shell's will-pause step already sent the message once.
-    gEvents.clear();
+    gPauseEvents.clear();
     SetPauseMessageAlreadySent(true);
     TolvaPause(false);
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
     EXPECT_EQ((std::vector<std::string>{"audio:resume", "playables:resume", "time:resync", "callback:false", "vr:false",
                                         "prefs:write"}),
-              gEvents);
-    gEvents.clear();
+              gPauseEvents);
+    gPauseEvents.clear();
     TolvaPause(true);
-    EXPECT_EQ("send:OnApplicationPause(true)", gEvents.front());  // the mark was cleared
+    EXPECT_EQ("send:OnApplicationPause(true)", gPauseEvents.front());  // the mark was cleared
 }
 
 TEST_F(ApplicationPauseTest, TolvaPauseOffTheMainThreadOnlyWarns)
@@ -137,7 +137,7 @@ TEST_F(ApplicationPauseTest, TolvaPauseOffTheMainThreadOnlyWarns)
     EXPECT_TRUE(log.Contains("Warning: Calling TolvaPause functions should be done on the main thread!")) << log.Text();
     EXPECT_EQ(1u, log.Lines().size());
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(gPauseEvents.empty());
 }
 
 TEST_F(ApplicationPauseTest, FocusIsStoredAndSent)
@@ -146,12 +146,12 @@ TEST_F(ApplicationPauseTest, FocusIsStoredAndSent)
     EXPECT_TRUE(GetApplicationFocus());
     SendApplicationFocus(false);
     EXPECT_FALSE(GetApplicationFocus());
-    EXPECT_EQ((std::vector<std::string>{"send:OnApplicationFocus(true)", "send:OnApplicationFocus(false)"}), gEvents);
+    EXPECT_EQ((std::vector<std::string>{"send:OnApplicationFocus(true)", "send:OnApplicationFocus(false)"}), gPauseEvents);
     m_Services.buildSettings = false;
-    gEvents.clear();
+    gPauseEvents.clear();
     SendApplicationFocus(true);
     EXPECT_FALSE(GetApplicationFocus());
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(gPauseEvents.empty());
 }
 
 TEST_F(ApplicationPauseTest, QuitCanBeCancelledUnlessForced)
@@ -169,16 +169,16 @@ TEST_F(ApplicationPauseTest, QuitCanBeCancelledUnlessForced)
     };
     for (const Case& c : cases)
     {
-        gEvents.clear();
+        gPauseEvents.clear();
         gCancelQuit = c.cancel;
         EXPECT_EQ(c.result, SendApplicationQuit(c.force)) << "cancel " << c.cancel << " force " << c.force;
-        EXPECT_EQ(c.events, gEvents);
+        EXPECT_EQ(c.events, gPauseEvents);
     }
     m_Services.playerSettings = false;
-    gEvents.clear();
+    gPauseEvents.clear();
     gCancelQuit = true;
     EXPECT_TRUE(SendApplicationQuit(false));
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(gPauseEvents.empty());
 }
 
 TEST_F(ApplicationPauseTest, LowMemoryInvokesItsCallbacks)

@@ -1,20 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "objects/recttransform/RectTransformLayout.h"
-
-namespace
-{
-float UlpsAway(float f, int ulps)
-{
-    int32_t i;
-    std::memcpy(&i, &f, 4);
-    i += ulps;
-    std::memcpy(&f, &i, 4);
-    return f;
-}
-} // namespace
+#include "objects/recttransform/RectTransformTestSupport.h"
 
 TEST(RectTransformLayout, CompareVector2ByULPsTable)
 {

@@ -4,13 +4,11 @@
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/recttransform/RectTransformPropertyBinding.h"
+#include "objects/recttransform/RectTransformTestSupport.h"
 #include "objects/type/TypeManager.h"
 
 namespace
 {
-int gReapplyCount = 0;
-void CountReapply(RectTransform&) { ++gReapplyCount; }
-
 class RectBindingTest : public testing::Test
 {
 protected:

@@ -1,25 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/recttransform/RectTransform.h"
+#include "objects/recttransform/RectTransformTestSupport.h"
 #include "objects/type/TypeManager.h"
 
 namespace
 {
-float UlpsAway(float f, int ulps)
-{
-    int32_t bits;
-    std::memcpy(&bits, &f, 4);
-    bits += ulps;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
 void ExpectRect(const Rectf& r, float x, float y, float w, float h)
 {
     EXPECT_FLOAT_EQ(r.x, x);
@@ -27,9 +18,6 @@ void ExpectRect(const Rectf& r, float x, float y, float w, float h)
     EXPECT_FLOAT_EQ(r.width, w);
     EXPECT_FLOAT_EQ(r.height, h);
 }
-
-int gReapplyCount = 0;
-void CountReapply(RectTransform&) { ++gReapplyCount; }
 
 class RectTransformTest : public testing::Test
 {

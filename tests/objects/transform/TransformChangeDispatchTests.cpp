@@ -257,8 +257,8 @@ TEST_F(TransformChangeDispatchTest, LateSystemsMissTheHierarchysInterestCopiesUn
     EXPECT_EQ(Collect(late), 0u);
 }
 
-std::vector<std::vector<TransformAccess>> gDelivered;
-void RecordDelivery(const TransformAccess* entries, uint32_t count) { gDelivered.emplace_back(entries, entries + count); }
+std::vector<std::vector<TransformAccess>> gDeliveredChanges;
+void RecordDelivery(const TransformAccess* entries, uint32_t count) { gDeliveredChanges.emplace_back(entries, entries + count); }
 
 TEST_F(TransformChangeDispatchTest, HierarchyChangeListsUpTo124LiveOnTheStack)
 {
@@ -269,10 +269,10 @@ TEST_F(TransformChangeDispatchTest, HierarchyChangeListsUpTo124LiveOnTheStack)
     {
         GameObject& root = MakeTree("Wide", n);
         HierarchyInterest(root.GetTransform(), system);
-        gDelivered.clear();
+        gDeliveredChanges.clear();
         dispatch.DispatchToSubtree(root.GetTransform().GetHierarchy(), 0, kHierarchyRebuilt);
-        ASSERT_EQ(gDelivered.size(), 1u);
-        EXPECT_EQ(gDelivered[0].size(), size_t(n));
+        ASSERT_EQ(gDeliveredChanges.size(), 1u);
+        EXPECT_EQ(gDeliveredChanges[0].size(), size_t(n));
         EXPECT_EQ(dispatch.LastListWasAllocated(), n > 124) << n;
         factory.DestroyTree(root);
     }

@@ -13,11 +13,6 @@ const RuntimeMethod* M(const char* name)
 {
     return FindMethod(Shape::StaticClass(), name);
 }
-
-std::string MessageOf(RuntimeException* e)
-{
-    return e && e->_message.Get() ? e->_message->ToUtf8() : std::string("<none>");
-}
 } // namespace
 
 TEST(CilnatInvoke, ValueArgumentsByPointerReferencesAsObjectsResultsBoxed)

@@ -26,11 +26,6 @@ System::Exception* Catch(F f)
     }
     return nullptr;
 }
-
-std::string MessageOf(System::Exception* e)
-{
-    return e && e->_message.Get() ? e->_message->ToUtf8() : std::string("<none>");
-}
 } // namespace
 
 TEST(CilnatObjects, NewOrNullIsZeroedAndRunsNoConstructor)

@@ -80,6 +80,11 @@ int NativeTwice(int32_t x)
     return x * 2;
 }
 
+std::string MessageOf(System::Exception* e)
+{
+    return e && e->_message.Get() ? e->_message->ToUtf8() : std::string("<none>");
+}
+
 int32_t Shape::CallUnresolved(int32_t x)
 {
     auto fn = reinterpret_cast<int (*)(int32_t)>(

@@ -283,4 +283,6 @@ std::string MakeTempDir();
 // stack of a live thread keeps what f allocated.
 void OnTemporaryThread(const std::function<void()>& f);
 int NativeTwice(int32_t x);
+// The managed exception's message as UTF-8; "<none>" without an exception or a message.
+std::string MessageOf(System::Exception* e);
 } // namespace TestNs
