@@ -1,19 +1,17 @@
 // The cost of the script Update pass: 10,000 script components run by the behaviour
 // manager against 10,000 RuntimeApiInvoke calls of the same Update method on the same
-// instances, in alternating rounds of one benchmark. Counter "ratio", goal at most 1.5.
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+// instances, in rounds of one benchmark whose order alternates. Counter "ratio", goal at most
+// 1.5.
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "cilnat/Class.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
-#include "core/logging/Log.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
@@ -68,7 +66,6 @@ public:
 };
 
 constexpr int kComponents = 10000;
-using Clock = std::chrono::steady_clock;
 
 struct World
 {
@@ -86,8 +83,6 @@ void RegisterClasses()
 World* StartWorld()
 {
     static World* world = []() -> World* {
-        // Engine logs go to stderr, so the benchmark's output stays parseable.
-        SetConsoleOutputFile(stderr);
         InitializeObjectModel(&RegisterClasses);
         CreateFileSystem();
         cilnat::RegisterCorlib();
@@ -160,22 +155,14 @@ static void BM_ScriptUpdateVsRuntimeInvoke(benchmark::State& state)
     World* world = StartWorld();
     if (world == nullptr || world->update == nullptr)
         return state.SkipWithError("the scripting world did not start");
-    double runtimeTime = 0, managerTime = 0;
+    bench::SideBySide sides;
     for (auto _ : state)
-    {
-        auto t0 = Clock::now();
-        RunRuntimeInvokes(*world);
-        auto t1 = Clock::now();
-        RunBehaviourManager();
-        auto t2 = Clock::now();
-        runtimeTime += std::chrono::duration<double>(t1 - t0).count();
-        managerTime += std::chrono::duration<double>(t2 - t1).count();
-    }
+        sides.Round([] { RunBehaviourManager(); }, [&] { RunRuntimeInvokes(*world); });
     const double calls = double(state.iterations()) * kComponents;
-    state.counters["ratio"] = runtimeTime > 0 ? managerTime / runtimeTime : 0;
-    state.counters["runtime_ns"] = runtimeTime * 1e9 / calls;
-    state.counters["manager_ns"] = managerTime * 1e9 / calls;
+    sides.Report(state);
+    state.counters["runtime_ns"] = sides.BaselineSeconds() * 1e9 / calls;
+    state.counters["manager_ns"] = sides.EngineSeconds() * 1e9 / calls;
 }
 BENCHMARK(BM_ScriptUpdateVsRuntimeInvoke);
 
-BENCHMARK_MAIN();
+TOLVA_BENCHMARK_MAIN()
