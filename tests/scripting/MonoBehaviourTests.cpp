@@ -175,14 +175,17 @@ TEST_F(ScriptComponentTest, AfterLoadCases)
         bool asset;
         bool activeObject;
         bool enabled;
+        bool stateMachine;
         std::vector<std::string> log;
     } cases[] = {
         // A: a disabled component on an active object awakes without OnEnable.
-        {"A", false, true, false, {"Recorder.Awake"}},
+        {"A", false, true, false, false, {"Recorder.Awake"}},
         // B: a script asset instance awakes and is enabled.
-        {"B", true, false, true, {"Settings.Awake", "Settings.OnEnable"}},
+        {"B", true, false, true, false, {"Settings.Awake", "Settings.OnEnable"}},
+        // C: an enabled state-machine behaviour that is not persistent, wherever it is.
+        {"C", false, false, true, true, {"Recorder.Awake", "Recorder.OnEnable"}},
         // Neither: a component on an inactive object waits.
-        {"inactive", false, false, true, {}},
+        {"inactive", false, false, true, false, {}},
     };
     for (const auto& c : cases)
     {
@@ -196,11 +199,14 @@ TEST_F(ScriptComponentTest, AfterLoadCases)
             behaviour->SetEnabled(c.enabled);
             behaviour->CreateInstanceForClass(ScriptClass("Recorder"));
         }
+        // The animation module's listener would have marked the class.
+        behaviour->GetScriptCache()->isStateMachineBehaviour = c.stateMachine ? 1 : 0;
         TakeLog();
         behaviour->AwakeAfterLoad(kDidLoadFromDisk);
         EXPECT_EQ(TakeLog(), c.log) << c.name;
         behaviour->AwakeAfterLoad(kDidLoadFromDisk);
         EXPECT_TRUE(TakeLog().empty()) << c.name << ": awake once";
+        behaviour->GetScriptCache()->isStateMachineBehaviour = 0;
     }
 }
 
