@@ -14,9 +14,9 @@
 
 #include "BenchSupport.h"
 #include "files/async/AsyncReadManager.h"
-#include "files/cache/CachedReader.h"
 #include "files/cache/FileCacherRead.h"
 #include "files/init/FilesRuntimeInitializers.h"
+#include "serialize/cache/CachedReader.h"
 
 namespace
 {

@@ -18,14 +18,15 @@
 
 #include "BenchSupport.h"
 #include "files/async/AsyncReadManager.h"
-#include "files/cache/MemoryCacher.h"
 #include "files/init/FilesRuntimeInitializers.h"
 #include "files/persistent/PersistentManager.h"
-#include "files/serialize/PPtrTransfer.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "serialize/cache/MemoryCacher.h"
 
 namespace
 {
@@ -42,7 +43,6 @@ public:
         transfer.Transfer(m_Parent, "m_Parent");
         transfer.Transfer(m_Children, "m_Children", kMetaStrongReference);
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     std::vector<float> m_Position = {0, 0, 0};
     std::string m_Name;
     ObjectReference m_Parent;
@@ -54,6 +54,7 @@ void BenchNode::RegisterClass()
 {
     RegisterObjectClass<BenchNode>(ObjectClassDescription{"BenchNode", "", 92001, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(BenchNode)
 
 namespace
 {
@@ -121,8 +122,7 @@ bool BuildFixture()
     std::vector<uint8_t> bytes;
     for (BenchNode* n : nodes)
     {
-        bytes.clear();
-        ok = ok && WriteObjectStream(*n, bytes, kNoTransferInstructionFlags);
+        ok = ok && WriteObjectToMemory(*n, bytes, kNoTransferInstructionFlags);
         // Objects start 8-aligned, as in the file.
         gFixture.objectBytes.resize((gFixture.objectBytes.size() + 7) & ~size_t(7));
         gFixture.objectStart.push_back(gFixture.objectBytes.size());
@@ -181,7 +181,7 @@ void ProduceAndReadFromMemory()
         BenchNode* node = ProduceNode(0, kCreateObjectDefault);
         TransferStreamReader reader(kTransferReadMode, kMemSerialization);
         reader.GetCachedReader().InitRead(cacher, gFixture.objectStart[i], gFixture.objectSize[i]);
-        RedirectObjectTransfer(*node, reader);
+        node->VirtualRedirectTransfer(reader);
         reader.GetCachedReader().End();
     }
 }

@@ -8,7 +8,7 @@
 
 #include "core/logging/Log.h"
 #include "core/meshcollision/CollisionMeshDataTransfer.h"
-#include "files/serialize/TransferUtility.h"
+#include "serialize/transfer/TransferUtility.h"
 
 namespace
 {

@@ -7,7 +7,6 @@
 #include "SerializedFileFuzz.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
-#include "files/cache/MemoryCacher.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
 #include "objects/gameobject/GameObject.h"
@@ -20,6 +19,7 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
+#include "serialize/cache/MemoryCacher.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "files/init/RegisterFilesClasses.h"
-#include "files/serialize/PPtrTransfer.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
 
@@ -23,7 +23,6 @@ public:
         transfer.Transfer(m_Values, "m_Values");
         transfer.Transfer(m_Other, "m_Other");
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     int32_t m_Value = 0;
     std::string m_Name;
     std::vector<int32_t> m_Values;
@@ -36,6 +35,8 @@ inline void FuzzObject::RegisterClass()
 {
     RegisterObjectClass<FuzzObject>(ObjectClassDescription{"FuzzObject", "", kFuzzObjectClassID, false, false, nullptr, nullptr, nullptr});
 }
+// Each fuzz program includes this header from one source file only.
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(FuzzObject)
 
 inline void StartFuzzObjectModel()
 {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TypeTreeFuzz.h"
-#include "files/serialize/TransferUtility.h"
-#include "files/serialize/TypeTreeByteSwap.h"
+#include "serialize/transfer/TransferUtility.h"
+#include "serialize/transfer/TypeTreeByteSwap.h"
 
 int main(int argc, char** argv)
 {

@@ -6,7 +6,7 @@
 
 #include "TypeTreeFuzz.h"
 #include "core/logging/Log.h"
-#include "files/serialize/TransferUtility.h"
+#include "serialize/transfer/TransferUtility.h"
 
 namespace
 {

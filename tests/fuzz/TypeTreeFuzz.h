@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "files/serialize/PPtrTransfer.h"
-#include "files/serialize/SerializedValueTypes.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 
 struct FuzzRecord
 {

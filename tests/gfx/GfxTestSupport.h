@@ -6,8 +6,11 @@
 
 #include "core/config/CommandLine.h"
 #include "core/threads/ThreadPlatform.h"
+#include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDeviceServices.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/GfxDeviceStats.h"
+#include "gfx/recording/GfxDeviceRecording.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "player/services/TextureServices.h"
 
@@ -125,3 +128,31 @@ private:
     static inline std::vector<GfxDeviceDrawStats> s_Presents;
 };
 inline std::vector<std::string>* ScopedShellHooks::s_Events = nullptr;
+
+// A recording device of the given renderer made the engine's main device through the device
+// start-up, destroyed again with the object.
+class ScopedMainRecordingDevice
+{
+public:
+    explicit ScopedMainRecordingDevice(GfxDeviceRenderer renderer = kGfxRendererNull)
+        : m_CommandLine({"p"}), m_Shell(kTolvaRenderingAPIMetal)
+    {
+        s_Renderer = renderer;
+        SetGfxDeviceCreateOverride(&Create);
+        m_Device = static_cast<GfxDeviceRecording*>(InitializeGfxDevice());
+    }
+    ~ScopedMainRecordingDevice()
+    {
+        DestroyGfxDevice();
+        SetGfxDeviceCreateOverride(nullptr);
+    }
+    GfxDeviceRecording& Get() { return *m_Device; }
+
+private:
+    static GfxDevice* Create(int32_t) { return TOLVA_NEW(GfxDeviceRecording, kMemGfxDevice)(kMemGfxDevice, s_Renderer); }
+
+    ScopedCommandLine m_CommandLine;
+    ScopedShellHooks m_Shell;
+    GfxDeviceRecording* m_Device = nullptr;
+    static inline GfxDeviceRenderer s_Renderer = kGfxRendererNull;
+};

@@ -3,8 +3,9 @@
 
 #include "objects/ObjectTestClasses.h"
 #include "objects/base/ObjectModel.h"
-#include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/behaviour/LifecycleTestClasses.h"
+#include "objects/gameobject/GameObjectTestSupport.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 int TestObjectA::s_ResetCount = 0;
 int TestObjectA::s_CleanupCount = 0;
@@ -22,7 +23,8 @@ TestObjectA::~TestObjectA()
     void klass::RegisterClass()                                                                               \
     {                                                                                                         \
         RegisterObjectClass<klass>(ObjectClassDescription{#klass, "", id, abstract, false, nullptr, nullptr, nullptr}); \
-    }
+    }                                                                                                         \
+    TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass)
 TOLVA_TEST_REGISTER(TestObjectA, 90001, false)
 TOLVA_TEST_REGISTER(TestObjectDerived, 90002, false)
 TOLVA_TEST_REGISTER(TestObjectOwnHandler, 90003, false)

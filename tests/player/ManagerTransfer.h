@@ -1,13 +1,14 @@
 #pragma once
-// A manager as the object transfers see it: every back end goes through the object's
-// redirect. A sample owns a fresh manager, so the conformance harness can make its own.
+// A manager as a record: the record runs the manager's own routine (the one its transfer
+// slots run, instantiated for every back end in the manager's source file), so the record
+// helpers and the conformance harness apply. A sample owns a fresh manager, so the harness can
+// make its own. The slots themselves are checked by the registered-class sweep.
 #include <string>
 #include <vector>
 
 #include "player/PlayerTestSupport.h"
-#include "files/serialize/TransferUtility.h"
-#include "files/serialize/TypeTreeListing.h"
-#include "files/serialized/ObjectTransfer.h"
+#include "serialize/transfer/TransferUtility.h"
+#include "serialize/transfer/TypeTreeListing.h"
 
 template<class Manager>
 struct ManagerView
@@ -16,7 +17,7 @@ struct ManagerView
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        RedirectObjectTransfer(*manager, transfer);
+        manager->Transfer(transfer);
     }
 
     Manager* manager;

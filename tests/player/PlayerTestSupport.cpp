@@ -3,6 +3,7 @@
 #include "core/config/CommandLine.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "player/endofframe/EndOfFrameCallbacks.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "player/input/GUIEventManager.h"
@@ -44,15 +45,18 @@ void CountingBehaviour::RegisterClass()
 {
     RegisterObjectClass<CountingBehaviour>(ObjectClassDescription{"CountingBehaviour", "", 90600, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(CountingBehaviour)
 void CountingNetworkManager::RegisterClass()
 {
     RegisterObjectClass<CountingNetworkManager>(
         ObjectClassDescription{"CountingNetworkManager", "", 90601, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(CountingNetworkManager)
 void MonoManager::RegisterClass()
 {
     RegisterObjectClass<MonoManager>(ObjectClassDescription{"MonoManager", "", 90602, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(MonoManager)
 
 void ClearPlayerLoopSlots()
 {

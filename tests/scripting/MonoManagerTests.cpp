@@ -7,12 +7,12 @@
 #include "ScriptingTestSupport.h"
 #include "TransferSample.h"
 #include "core/callbacks/GlobalCallbacks.h"
-#include "files/serialize/TransferConformance.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/type/TypeManager.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/tables/ModuleClassTables.h"
+#include "serialize/transfer/TransferConformance.h"
 #include "support/LogCapture.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include "ScriptTestClasses.h"
 #include "ScriptingTestSupport.h"
 #include "TransferSample.h"
-#include "files/serialize/SerializedValueTypes.h"
-#include "files/serialize/TransferConformance.h"
+#include "serialize/transfer/SerializedValueTypes.h"
+#include "serialize/transfer/TransferConformance.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/scripts/MonoScriptCache.h"
@@ -97,7 +97,7 @@ TEST(MonoScript, Version4BytesAndTree)
     for (const TypeTreeNode& n : tree.m_Nodes)
         if (n.m_Level == 1)
             fields.emplace_back(tree.GetString(n.m_NameStrOffset), n.m_MetaFlag & 0x11u);
-    EXPECT_EQ(fields, (std::vector<std::pair<std::string, uint32_t>>{{"m_Name", 0},
+    EXPECT_EQ(fields, (std::vector<std::pair<std::string, uint32_t>>{{"m_Name", 0x1},
                                                                      {"m_ExecutionOrder", 0x10},
                                                                      {"m_PropertiesHash", 0x10},
                                                                      {"m_ClassName", 0x10},

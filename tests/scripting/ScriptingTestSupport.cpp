@@ -12,6 +12,7 @@
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scripting/lookup/ScriptingLookup.h"
@@ -38,7 +39,8 @@ FixtureSwitches& Switches()
         ObjectClassDescription description{#klass, "", id, false, false, nullptr, nullptr, nullptr}; \
         description.module = moduleName;                                                                \
         RegisterObjectClass<klass>(description);                                                      \
-    }
+    }                                                                                                 \
+    TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass)
 TEST_NATIVE_CLASS(TestWidget, 99001, "Core")
 TEST_NATIVE_CLASS(TestWidgetChild, 99002, "Core")
 TEST_NATIVE_CLASS(TestBody2D, 99003, "Physics2D")

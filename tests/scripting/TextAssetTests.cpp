@@ -3,8 +3,8 @@
 
 #include "ScriptingTestSupport.h"
 #include "TransferSample.h"
-#include "files/serialize/TransferConformance.h"
 #include "scripting/textasset/TextAsset.h"
+#include "serialize/transfer/TransferConformance.h"
 
 TEST(TextAsset, FiveBytesWriteAsCountBytesAndPadding)
 {

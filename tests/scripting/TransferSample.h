@@ -1,13 +1,14 @@
 #pragma once
-// An engine object as the conformance harness sees it: every back end goes through the
-// object's own transfer slots. A sample owns a fresh object.
+// An engine object as a record: the record runs the object's own routine (the one its
+// transfer slots run, instantiated for every back end in the class's source file), so the
+// record helpers and the conformance harness apply. A sample owns a fresh object. The slots
+// themselves are checked by the registered-class sweep.
 #include <string>
 #include <vector>
 
 #include "ScriptingTestSupport.h"
-#include "files/serialize/TransferUtility.h"
-#include "files/serialize/TypeTreeListing.h"
-#include "files/serialized/ObjectTransfer.h"
+#include "serialize/transfer/TransferUtility.h"
+#include "serialize/transfer/TypeTreeListing.h"
 
 template<class T>
 struct TransferView
@@ -16,7 +17,7 @@ struct TransferView
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        RedirectObjectTransfer(*object, transfer);
+        object->Transfer(transfer);
     }
     T* object;
 };

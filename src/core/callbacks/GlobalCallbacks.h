@@ -31,6 +31,10 @@ struct GlobalCallbacks
     CallbackArray didLoadScene;
     // The graphics start-up invokes this just before the device is made.
     CallbackArray initializingGraphics;
+    // Invoked once the device has filled the graphics capabilities.
+    CallbackArray graphicsCapsReady;
+    // Native plug-ins' device-event callbacks: (event type; 0 is the initialise event).
+    CallbackArray1<int32_t> pluginDeviceEvents;
     // The MonoManager invokes this at the end of loading, when managed code is usable.
     CallbackArray domainReady;
     // Every newly built script message cache; listeners may set its animation flags.

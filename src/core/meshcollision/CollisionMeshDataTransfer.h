@@ -6,8 +6,8 @@
 // links the transfer back ends.
 #include "core/containers/dynamic_array.h"
 #include "core/meshcollision/CollisionMeshData.h"
-#include "files/serialize/SerializeTraits.h"
-#include "files/serialize/TransferFlags.h"
+#include "serialize/transfer/SerializeTraits.h"
+#include "serialize/transfer/TransferFlags.h"
 
 // The temporary byte arrays of a read.
 class BakedCollisionBytes : public dynamic_array<uint8_t>

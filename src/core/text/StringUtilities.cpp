@@ -257,6 +257,14 @@ TextString BytesToHexString(const void* bytes, size_t count)
     return out;
 }
 
+TextString ToLower(const TextString& text)
+{
+    TextString lowered(text, text.get_memory_label());
+    for (char& c : lowered)
+        c = ToLowerAscii(c);
+    return lowered;
+}
+
 int CompareStrings(const char* a, const char* b)
 {
     const unsigned char* x = reinterpret_cast<const unsigned char*>(a);

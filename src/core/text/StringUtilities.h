@@ -61,6 +61,8 @@ TextString BytesToHexString(const void* bytes, size_t count);
 
 // Byte-wise comparison; case folding maps only 'A'-'Z'.
 inline char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+// A copy with the same label in which only 'A'-'Z' are lowered; other bytes stay as they are.
+TextString ToLower(const TextString& text);
 int CompareStrings(const char* a, const char* b);
 int CompareStringsIgnoreCase(const char* a, const char* b);
 // Whole texts equal, ignoring ASCII case.

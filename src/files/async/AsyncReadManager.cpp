@@ -98,8 +98,11 @@ int32_t AsyncReadManager::ReadLocked(AsyncReadRequest& request)
 void AsyncReadManager::Complete(AsyncReadRequest& request, int32_t status)
 {
     Mutex::AutoLock lock(m_QueueLock);
+    // A caller that polls the status may end the request's life as soon as it reads the
+    // final status, so nothing of the request but a waiter's semaphore is touched after it.
+    const bool waiting = request.waiting;
     request.status.store(status);
-    if (request.waiting)
+    if (waiting)
         request.completion.Signal();
 }
 

@@ -13,9 +13,9 @@
 
 #include "core/containers/dynamic_array.h"
 #include "files/blob/OffsetPtr.h"
-#include "files/serialize/SerializeTraits.h"
-#include "files/serialize/SwapEndianBytes.h"
-#include "files/serialize/TransferBase.h"
+#include "serialize/transfer/SerializeTraits.h"
+#include "serialize/transfer/SwapEndianBytes.h"
+#include "serialize/transfer/TransferBase.h"
 
 inline constexpr size_t kBlobRecordAlignment = 16;
 

@@ -5,7 +5,7 @@
 
 #include "core/memory/MemLabel.h"
 #include "files/async/AsyncReadManager.h"
-#include "files/cache/CacheReaderBase.h"
+#include "serialize/cache/CacheReaderBase.h"
 
 class FileCacherRead : public CacheReaderBase
 {

@@ -4,8 +4,8 @@
 
 #include "files/archive/ArchiveFileSystem.h"
 #include "files/async/AsyncReadManager.h"
-#include "files/serialize/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
+#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -76,7 +77,16 @@ PathString GetCachesFolder()
     return TolvaCachesPath();
 }
 
-bool TolvaSetExcludeFromBackup(const char*, bool)
+bool TolvaSetExcludeFromBackup(const char* path, bool exclude)
 {
-    return true;
+    // The mark is the extended attribute the platform's backup looks for, one byte 1.
+    static const char kBackupAttribute[] = "user.com.apple.MobileBackup";
+    if (path == nullptr)
+        return false;
+    if (exclude)
+    {
+        const uint8_t value = 1;
+        return setxattr(path, kBackupAttribute, &value, 1, 0) == 0;
+    }
+    return removexattr(path, kBackupAttribute) == 0;
 }

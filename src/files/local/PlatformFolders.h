@@ -17,5 +17,7 @@ PathString TolvaLibraryPath();
 PathString GetDocumentsFolder();
 PathString GetCachesFolder();
 
-// Marks a file as excluded from device backups. Linux has no such backup: nothing to do.
+// Marks a file as excluded from device backups (or clears the mark) through the extended
+// attribute "user.com.apple.MobileBackup". False when that fails: a file system without
+// user attributes, or clearing a mark the file does not have.
 bool TolvaSetExcludeFromBackup(const char* path, bool exclude);

@@ -6,12 +6,12 @@
 #include "core/memory/MemoryManager.h"
 #include "files/cache/FileCacherRead.h"
 #include "files/preload/PreloadData.h"
-#include "files/serialize/TransferConversions.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/LoadedObjectRepairs.h"
 #include "objects/managers/GameManager.h"
 #include "objects/type/TypeManager.h"
+#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {

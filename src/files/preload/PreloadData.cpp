@@ -1,5 +1,6 @@
 #include "files/preload/PreloadData.h"
 
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/NoReferencesAttribute.h"
 
 PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Assets(kMemDynamicArray) {}
@@ -11,3 +12,4 @@ void PreloadData::RegisterClass()
     description.attributeCount = kNoReferencesClassAttributeCount;
     RegisterObjectClass<PreloadData>(description);
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(PreloadData)

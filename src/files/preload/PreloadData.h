@@ -6,9 +6,8 @@
 
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
-#include "files/serialize/PPtrTransfer.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "objects/base/NamedObject.h"
+#include "objects/transfer/ObjectReferenceField.h"
 
 inline constexpr int32_t kPreloadDataClassID = 150;
 
@@ -29,7 +28,6 @@ public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
 
 private:
     dynamic_array<int32_t> m_Assets;
@@ -39,7 +37,7 @@ private:
 template<class TransferFunction>
 void PreloadData::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(m_Name, "m_Name");
+    Super::Transfer(transfer);
 
     // In memory the list is bare instance IDs; in files it is a list of object references.
     std::vector<ObjectReference> assets;

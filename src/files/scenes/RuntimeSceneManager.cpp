@@ -8,7 +8,6 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
-#include "files/persistent/ObjectCopy.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadManager.h"
 #include "files/scenes/LoadSceneOperation.h"
@@ -18,6 +17,7 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageIdentifier.h"
+#include "objects/transfer/ObjectCopy.h"
 #include "objects/type/TypeManager.h"
 
 MessageIdentifier kOnLevelWasLoaded("OnLevelWasLoaded", MessageIdentifier::kSendToScripts);

@@ -9,11 +9,11 @@
 #include "core/memory/MemoryManager.h"
 #include "core/text/StringUtilities.h"
 #include "files/cache/FileCacherRead.h"
-#include "files/serialize/SwapEndianBytes.h"
-#include "files/serialize/TypeTree.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "objects/base/Object.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
+#include "serialize/transfer/SwapEndianBytes.h"
+#include "serialize/transfer/TypeTree.h"
 
 namespace
 {
@@ -758,12 +758,7 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         reader.SetDataRange(start, info->byteSize);
         reader.SetOldBaseType(RootOf(*type.m_OldType));
         object.Reset();
-        ConversionFunction* conversion = nullptr;
-        if (reader.BeginTransfer("Base", object.GetType()->className, &conversion, true) != 0)
-        {
-            RedirectObjectTransfer(object, reader);
-            reader.EndTransfer();
-        }
+        object.VirtualRedirectTransfer(reader);
         const uint64_t end = reader.GetCachedReader().End();
         const uint64_t read = end > start ? end - start : 0;
         if (read > info->byteSize)
@@ -777,7 +772,7 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         for (int i = 0; i < 3; ++i)
             reader.GetCachedReader().m_ResourceImages[i] = m_ResourceImages[i];
         reader.GetCachedReader().InitRead(*m_Reader, start, info->byteSize);
-        RedirectObjectTransfer(object, reader);
+        object.VirtualRedirectTransfer(reader);
         const uint64_t end = reader.GetCachedReader().End();
         const uint64_t read = end > start ? end - start : 0;
         if (read != info->byteSize)

@@ -13,8 +13,8 @@
 #include "core/hash/Hash128.h"
 #include "core/memory/MemLabel.h"
 #include "core/strings/String.h"
-#include "files/cache/CacheReaderBase.h"
 #include "files/serialized/FileIdentifier.h"
+#include "serialize/cache/CacheReaderBase.h"
 
 class Object;
 class ResourceImage;

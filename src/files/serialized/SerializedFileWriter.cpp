@@ -7,10 +7,11 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
-#include "files/serialize/SwapEndianBytes.h"
-#include "files/serialize/TypeTree.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "objects/base/PersistentManagerServices.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "serialize/transfer/SwapEndianBytes.h"
+#include "serialize/transfer/TypeTree.h"
 
 namespace
 {
@@ -358,7 +359,7 @@ bool SerializedFileBuilder::Build(SerializedFileDescription& d)
         o.pathID = e.pathID;
         o.typeID = d.formatVersion >= 16 ? it->second : uint32_t(type->persistentTypeID);
         o.classID = int16_t(type->persistentTypeID);
-        if (!WriteObjectStream(*e.object, o.data, kTransferFileReferences))
+        if (!WriteObjectToMemory(*e.object, o.data, kTransferFileReferences))
             ok = false;
         d.objects.push_back(std::move(o));
     }

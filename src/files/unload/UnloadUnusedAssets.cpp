@@ -6,7 +6,6 @@
 #include "core/logging/Log.h"
 #include "files/persistent/LoadListOrdering.h"
 #include "files/preload/AsyncOperation.h"
-#include "files/serialize/TransferPPtrRemapper.h"
 #include "objects/base/Object.h"
 #include "objects/gameobject/Component.h"
 #include "objects/gameobject/GameObject.h"
@@ -15,6 +14,7 @@
 #include "objects/transform/Transform.h"
 #include "objects/type/NoReferencesAttribute.h"
 #include "objects/type/TypeManager.h"
+#include "serialize/transfer/TransferPPtrRemapper.h"
 
 namespace
 {
@@ -72,38 +72,14 @@ void UnusedAssetCollector::MarkEntry(uint32_t index)
 
 void UnusedAssetCollector::ScanEntry(uint32_t index)
 {
+    // Every class, the game objects and transforms of prefabs included, is scanned through
+    // its own reference-remapper slot: what its routine declares is what it reaches (a
+    // component's game object, a game object's components, a transform's children and father).
     Object* object = m_Objects[index].object;
-    const bool persistent = (m_Objects[index].info & kPersistentBit) != 0;
-    const RuntimeTypeInfo* type = object->GetType();
-    if (type == TypeOf<GameObject>())
-    {
-        GameObject* go = static_cast<GameObject*>(object);
-        if (persistent)
-            for (int i = 0; i < go->GetComponentCount(); ++i)
-                MarkInstanceIDReachable(go->GetComponentAtIndex(i).GetInstanceID());
-        return;
-    }
-    if (type == TypeOf<Transform>())
-    {
-        Transform* t = static_cast<Transform*>(object);
-        if (t->GetGameObjectPtr() != nullptr)
-            MarkInstanceIDReachable(t->GetGameObjectPtr()->GetInstanceID());
-        for (int i = 0; i < t->GetChildrenCount(); ++i)
-            MarkInstanceIDReachable(t->GetChild(i).GetInstanceID());
-        if (t->GetParent() != nullptr)
-            MarkInstanceIDReachable(t->GetParent()->GetInstanceID());
-        return;
-    }
-    if (persistent && object->IsDerivedFrom(TypeOf<Tolva::Component>()))
-    {
-        GameObject* go = static_cast<Tolva::Component*>(object)->GetGameObjectPtr();
-        if (go != nullptr)
-            MarkInstanceIDReachable(go->GetInstanceID());
-    }
     if (m_IncludeScripts && object->IsScriptBehaviour() && gManagedWalk != nullptr)
         gManagedWalk->AddRoot(object);
     GenericSlowGarbageCollector functor(*this);
-    TransferPPtrRemapper remapper(0x02002000u, functor, false);
+    TransferPPtrRemapper remapper(kTransferUnusedAssetCollection | kTransferForComparison, functor, false);
     object->VirtualRedirectTransfer(remapper);
 }
 

@@ -20,8 +20,19 @@ struct GraphicsCaps
     int32_t maxRenderTextureSize = 128;
     // The one field the device's SetCapabilityValue writes.
     int32_t deviceCapabilityValue = 0;
+    // The GLSL program types (2 to 8) the OpenGL ES back end can make.
+    static constexpr int kMaxGlslProgramTypes = 8;
+    int32_t glslProgramTypes[kMaxGlslProgramTypes] = {};
+    int32_t glslProgramTypeCount = 0;
+    bool hasInstancing = false;
+    // Bytes; 0 when the API reports no limit for constant buffers.
+    int32_t maxConstantBufferSize = 0;
+
+    bool SupportsGlslProgramType(int32_t type) const;
 };
 
 GraphicsCaps& GetGraphicsCaps();
 // Back to the record's defaults (start-up of a new device in tests).
 void ResetGraphicsCaps();
+// Runs the engine's caps-ready callback list once the back end has filled the record.
+void NotifyGraphicsCapsReady();

@@ -25,6 +25,7 @@ public:
     {
         return m_HasSetup ? m_Setup.depth : backBufferDepth;
     }
+    const GfxRenderTargetSetup* GetSetup() const { return m_HasSetup ? &m_Setup : nullptr; }
     int32_t GetCount(const RenderSurfaceBase* backBufferColor) const
     {
         if (!m_HasSetup)

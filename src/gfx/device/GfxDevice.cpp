@@ -11,6 +11,7 @@
 #include "gfx/device/GfxSharedObject.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "player/platform/PlatformClock.h"
 #include "player/services/TextureServices.h"
 
@@ -37,10 +38,14 @@ BuiltinShaderParamValues::BuiltinShaderParamValues()
 GfxDevice::GfxDevice(MemLabelId label)
     : m_MemoryLabel(label)
     , m_Stereo(*this)
+    , m_SubPassActions(label)
     , m_GeometryJobSlots(label)
     , m_GeometryJobHandles(label)
     , m_PendingJobFences(label)
 {
+    m_Immediate.ResetCurrentVertex();
+    for (int i = 0; i < kMaxFramebufferInputs; ++i)
+        m_FramebufferInputIDs[i] = GetPropertyID(GetFramebufferInputName(i));
 }
 
 GfxDevice::~GfxDevice()
@@ -64,6 +69,7 @@ void GfxDevice::InvalidateState()
     m_RenderState.reverseCulling = false;
     m_RenderState.forceCullMode = -1;
     MarkRenderStateDirty();
+    m_Immediate.ResetCurrentVertex();
 }
 
 void GfxDevice::SetCapabilityValue(int32_t value)
@@ -251,14 +257,14 @@ void GfxDevice::AllocateConstantBufferUpdateData(void** outBlocks, const uint32_
         outBlocks[i] = MemoryAllocate(sizes[i], 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
 }
 
-void GfxDevice::UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const int32_t* bufferIDs,
+void GfxDevice::UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys,
                                                 const uint32_t* sizes, int32_t count)
 {
     if (fence.IsValid())
         WaitForJobCompletion(fence);
     for (int32_t i = 0; i < count; ++i)
     {
-        UpdateConstantBuffer(bufferIDs[i], blocks[i], sizes[i]);
+        UpdateConstantBuffer(keys[i], blocks[i], sizes[i]);
         MemoryFree(blocks[i], kMemTempAlloc);
         blocks[i] = nullptr;
     }
@@ -323,6 +329,8 @@ void GfxDevice::ReleaseDeviceDynamicVBO()
     if (m_DynamicVBO == nullptr)
         return;
     CompleteDynamicGeometryChunk();
+    // An open immediate-mode chunk lives in the buffer's memory.
+    m_Immediate.Close();
     DeleteLabelled(m_DynamicVBO, m_MemoryLabel);
     m_DynamicVBO = nullptr;
 }

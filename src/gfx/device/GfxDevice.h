@@ -26,6 +26,8 @@
 #include "gfx/device/GfxDeviceStats.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "gfx/device/GfxStates.h"
+#include "gfx/device/ImmediateMode.h"
+#include "gfx/device/RenderPassSetup.h"
 #include "gfx/device/RenderSurface.h"
 #include "gfx/stereo/DefaultGfxDeviceImpl.h"
 
@@ -40,7 +42,8 @@ class VertexDeclaration;
 struct DynamicVBOChunkHandle;
 struct GfxComputeProgram;
 struct GfxTextureParams;
-struct GpuProgramParameters;
+class GpuProgramParamSet;
+struct GpuProgramCreationParams;
 struct ImageReference;
 struct ScaleRecord;
 struct SkinMeshInfo;
@@ -250,8 +253,12 @@ public:
     {
         SetShaderPropertiesCopied(properties);
     }
+    // The engine's GPU program factory: the back ends' creation hooks by type and renderer;
+    // none for a type this build or renderer cannot run. An unknown type is logged.
+    virtual GpuProgram* CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
+                                         GpuProgramCreationParams& params);
     // Programs and parameters per stage (kShaderTypeCount entries each).
-    virtual void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParameters* const* params) = 0;
+    virtual void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     virtual void DestroyGpuProgram(GpuProgram* program) = 0;
     virtual void DestroySubProgram(SubProgramObject* object)
@@ -261,12 +268,14 @@ public:
     }
 
     // ---- Constant buffers, buffers and drawing
-    virtual void UpdateConstantBuffer(int32_t, const void*, uint32_t) {}
-    virtual void SetConstantBuffers(int32_t, const int32_t*, const int32_t*) {}
+    virtual void UpdateConstantBuffer(ConstantBufferKey, const void*, uint32_t) {}
+    // From now on the buffers of keys are those of resizedKeys, whose per-instance arrays
+    // hold instanceArraySize elements (0: the buffers as declared).
+    virtual void SetConstantBuffers(int32_t, const ConstantBufferKey*, const ConstantBufferKey*, int32_t) {}
     // One temporary block (label TempAlloc, 16-byte aligned) per size.
     virtual void AllocateConstantBufferUpdateData(void** outBlocks, const uint32_t* sizes, int32_t count);
     // Waits for the fence, then uploads each block with UpdateConstantBuffer and frees it.
-    virtual void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const int32_t* bufferIDs,
+    virtual void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys,
                                                  const uint32_t* sizes, int32_t count);
     virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) = 0;
     virtual void UpdateBuffer(GfxBuffer* buffer, const void* data) = 0;
@@ -393,6 +402,17 @@ public:
     virtual void AcquireThreadOwnership() {}
     virtual void ReleaseThreadOwnership() {}
 
+    // ---- Immediate mode: vertex by vertex into the DynamicVBO (no back end overrides these)
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    // Units 0 to 3; others are ignored.
+    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
+    // Ignored while a primitive is open; a channel mask of -1 means all channels.
+    virtual void ImmediateBegin(GfxPrimitiveType type, int32_t channelMask);
+    virtual void ImmediateEnd();
+
     // ---- Read-back and per-draw
     virtual bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) = 0;
     virtual bool ReadbackImage(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -490,9 +510,16 @@ public:
     // ---- Render targets
     // Made with the device's memory label; the base deletes it.
     virtual DynamicVBO* CreateDynamicVBO() = 0;
+    // Callers validate with ValidateSetRenderTargets first.
     virtual void SetRenderTargets(const GfxRenderTargetSetup& setup) = 0;
     virtual bool IsGpuRequestComplete(GfxGpuRequestHandle) { return true; }
     virtual void ReleaseGpuRequest(GfxGpuRequestHandle) {}
+    // The pass recorded by ValidateBeginRenderPass. The base runs each subpass as render
+    // targets with clears and binds its input attachments as "_TolvaFBInput0" to "_TolvaFBInput7";
+    // devices with native passes replace all three.
+    virtual void BeginRenderPass();
+    virtual void NextSubPass();
+    virtual void EndRenderPass() {}
 
     // ---- Non-virtual operations
     // DrawBuffers with the index buffer's format value, or 2 without an index buffer.
@@ -524,12 +551,21 @@ public:
     bool IsInsideFrame() const { return m_InsideFrame; }
     MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
 
+    // Whether CreateGpuProgram will refuse the type (never on the null renderer).
+    bool IsGpuProgramTypeUnavailable(int32_t programType) const;
+    const ImmediateModeState& GetImmediateModeState() const { return m_Immediate; }
+    // -1 outside a render pass.
+    int32_t GetCurrentSubPass() const { return m_CurrentSubPass; }
+    const RenderPassSetup& GetRenderPass() const { return m_RenderPass; }
+    const dynamic_array<RenderSubPassActions>& GetRenderSubPassActions() const { return m_SubPassActions; }
+    int32_t GetFramebufferInputID(int32_t index) const { return m_FramebufferInputIDs[index]; }
+
     // Makes the DynamicVBO on first use (under a process-wide mutex).
     DynamicVBO& GetDynamicVBO();
     // Deletes the DynamicVBO; back ends call it when they lose or destroy the device.
     void ReleaseDeviceDynamicVBO();
     // Back ends: both default buffers for one vertex when they start; the immediate-mode
-    // state and the default buffers when they end.
+    // state (an open primitive is dropped) and the default buffers when they end.
     void CreateDefaultVertexBuffers();
     void DestroyDeviceResources();
     // The back ends' CreateBuffer and DeleteBuffer enter and remove their buffers.
@@ -559,6 +595,11 @@ public:
     static RectInt FlipRectForSurface(const RenderSurfaceBase* surface, const RectInt& rect);
 
 protected:
+    friend bool ValidateSetRenderTargets(GfxDevice& device, const GfxRenderTargetSetup& setup);
+    friend void ValidateBeginRenderPass(GfxDevice& device, const RenderPassSetup& pass);
+    friend void ValidateNextSubPass(GfxDevice& device);
+    friend void ValidateEndRenderPass(GfxDevice& device);
+
     void MarkRenderStateDirty() { m_RenderState.renderStateDirty = true; }
     void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
@@ -586,6 +627,11 @@ protected:
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
 
+    int32_t m_CurrentSubPass = -1;
+    RenderPassSetup m_RenderPass;
+    dynamic_array<RenderSubPassActions> m_SubPassActions;
+    int32_t m_FramebufferInputIDs[kMaxFramebufferInputs];
+
 private:
     struct GeometryJobSlot
     {
@@ -606,6 +652,10 @@ private:
     void RegisterForDynamicResolution(RenderSurfaceBase* surface) const;
     bool QualifiesForDynamicResolution(const RenderSurfaceBase* surface) const;
     void RecomputeViewProjection();
+    // Asks the DynamicVBO for a fresh chunk of the open primitive's type; false leaves it closed.
+    bool BeginImmediateChunk();
+    // Draws the open chunk (when a vertex program is bound) and closes it.
+    void EndImmediateChunk();
 
     Mutex m_GeometryJobMutex;
     dynamic_array<GeometryJobSlot> m_GeometryJobSlots;
@@ -615,4 +665,5 @@ private:
 
     DynamicVBO* m_DynamicVBO = nullptr;
     GfxBuffer* m_BufferListHead = nullptr;
+    ImmediateModeState m_Immediate;
 };

@@ -6,6 +6,8 @@
 // step does nothing and every query answers "none".
 #include <cstdint>
 
+#include "gfx/device/GfxDeviceTypes.h"
+
 class GfxDeviceServices
 {
 public:
@@ -35,6 +37,9 @@ public:
     // The asynchronous texture and mesh uploads within a time slice (milliseconds) and a
     // buffer size (megabytes).
     virtual void ProcessAsyncUploads(int32_t, int32_t) {}
+    // The built-in texture bound where a draw finds no texture for a dimension (2D, 3D,
+    // cubemap, ...; "any" means 2D). None until the texture side installs its built-ins.
+    virtual TextureID GetDefaultTexture(int32_t) { return TextureID(); }
 
     // The current quality level's vSyncCount.
     virtual int32_t GetVSyncCount() { return 0; }

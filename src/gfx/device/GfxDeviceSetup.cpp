@@ -126,6 +126,7 @@ GfxDevice* InitializeGfxDevice()
 
     GfxDeviceServices& services = GetGfxDeviceServices();
     services.FinishGraphicsCapsSetup(services.GetPhysicalMemoryMB());
+    NotifyGraphicsCapsReady();
     services.CreateRenderTextureGlobalState();
     if (GetGraphicsCaps().usesGpuRequestQueue)
         services.CreateGpuRequestQueue();

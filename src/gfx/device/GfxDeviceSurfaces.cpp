@@ -270,6 +270,8 @@ void GfxDevice::CreateDefaultVertexBuffers()
 
 void GfxDevice::DestroyDeviceResources()
 {
+    m_Immediate.Close();
+    m_Immediate.ResetCurrentVertex();
     for (GfxBuffer*& buffer : m_DefaultVertexBuffers)
     {
         if (buffer != nullptr)

@@ -100,6 +100,14 @@ enum StereoActiveEyeMask : int32_t
     kStereoActiveEyeBoth = 3,
 };
 
+// A constant buffer as the device knows it: its size in bytes in the high 32 bits and its
+// name's property ID in the low 32 bits.
+typedef uint64_t ConstantBufferKey;
+inline constexpr ConstantBufferKey MakeConstantBufferKey(int32_t size, int32_t name)
+{
+    return (uint64_t(uint32_t(size)) << 32) | uint32_t(name);
+}
+
 // A native GPU-request handle polled by the deferred GPU request queue.
 typedef uint64_t GfxGpuRequestHandle;
 

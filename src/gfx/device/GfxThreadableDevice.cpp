@@ -2,7 +2,7 @@
 
 #include "core/logging/Log.h"
 
-void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* const*, const GpuProgramParameters* const*)
+void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* const*, const GpuProgramParamSet* const*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

@@ -10,11 +10,11 @@ public:
 
     // Logs "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"
     // and binds nothing.
-    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParameters* const* params) override;
+    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) override;
 
     virtual void ThreadableHook() {}
     // Programs per stage, their parameter records and the prepared constant data.
-    virtual void SetShadersThreadable(const GpuProgram* const*, const GpuProgramParameters* const*,
+    virtual void SetShadersThreadable(const GpuProgram* const*, const GpuProgramParamSet* const*,
                                       const uint8_t* const*)
     {
     }

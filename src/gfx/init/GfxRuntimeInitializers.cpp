@@ -1,6 +1,12 @@
 #include "gfx/init/GfxRuntimeInitializers.h"
 
 #include "gfx/dynres/DynamicResolutionRegistry.h"
+#include "gfx/instancing/InstancingCaps.h"
+#include "gfx/plugins/GfxExtensionHooks.h"
+#include "gfx/plugins/PluginInterfaceRegistry.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
 
 namespace
 {
@@ -9,8 +15,54 @@ void CleanupDynamicResolutionRegistry(void*)
     DestroyDynamicResolutionRegistry();
 }
 
+void InitPluginRegistry(void*)
+{
+    CreatePluginInterfaceRegistry();
+}
+void CleanupPluginRegistry(void*)
+{
+    DestroyPluginInterfaceRegistry();
+}
+void InitGraphicsPluginInterface(void*)
+{
+    RegisterGraphicsPluginInterface();
+}
+void InitPropertyNames(void*)
+{
+    InitializePropertyNameRegistry();
+}
+void CleanupPropertyNames(void*)
+{
+    CleanupPropertyNameRegistry();
+}
+void InitShaderState(void*)
+{
+    ShaderKeywordMap::Create();
+    CreateShaderPassContext();
+    CreateGfxExtensionHooks();
+}
+void CleanupShaderState(void*)
+{
+    DestroyGfxExtensionHooks();
+    DestroyShaderPassContext();
+    ShaderKeywordMap::Destroy();
+}
+void InitInstancing(void*)
+{
+    InitializeInstancing();
+}
+void CleanupInstancingState(void*)
+{
+    CleanupInstancing();
+}
+
 const RuntimeInitializeAndCleanupEntry kGfxEntries[] = {
     {nullptr, &CleanupDynamicResolutionRegistry, kDynamicResolutionRegistryOrder},
+    {&InitPluginRegistry, &CleanupPluginRegistry, kPluginInterfaceRegistryOrder},
+    {&InitGraphicsPluginInterface, nullptr, kGraphicsPluginInterfaceOrder},
+    {&InitPropertyNames, &CleanupPropertyNames, kPropertyNameRegistryOrder},
+    {&InitShaderState, &CleanupShaderState, kShaderStateOrder},
+    {&InitInstancing, &CleanupInstancingState, kInstancingOrder},
 };
 bool gProcessRegistryDone = false;
 }

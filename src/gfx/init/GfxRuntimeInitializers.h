@@ -1,9 +1,19 @@
 #pragma once
-// The graphics library's runtime (initialise, clean up) pairs: the clean-up of the
-// dynamic-resolution registry. The program calls this once before RuntimeStaticInitialize.
+// The graphics library's runtime (initialise, clean up) pairs: the dynamic-resolution
+// registry's clean-up, the native plug-in interface registry with the graphics interface, the
+// shader property name registry, the keyword map, global pass context and extension hooks,
+// and instancing (caps-ready registration and pools). The program calls this once before
+// RuntimeStaticInitialize.
 #include "core/init/RuntimeInitializeAndCleanup.h"
 
 inline constexpr int32_t kDynamicResolutionRegistryOrder = 0;
+inline constexpr int32_t kPluginInterfaceRegistryOrder = -1;
+inline constexpr int32_t kGraphicsPluginInterfaceOrder = 0;
+inline constexpr int32_t kPropertyNameRegistryOrder = 0;
+// After the name registry, whose built-in tables the keywords and sheets do not need but the
+// pass context's users do.
+inline constexpr int32_t kShaderStateOrder = 1;
+inline constexpr int32_t kInstancingOrder = 1;
 
 // Into `registry` (the process registry when null); a second call for the process registry
 // does nothing.

@@ -11,6 +11,8 @@
 #include "gfx/device/VertexDeclaration.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 
 namespace
 {
@@ -83,7 +85,30 @@ void AppendArg(std::string& out, const GfxRasterState& r)
 void AppendArg(std::string& out, const JobWaitHandle& fence) { out += fence.IsValid() ? "fence" : "no fence"; }
 void AppendArg(std::string& out, const GfxDeviceStateSnapshot&) { out += "snapshot"; }
 void AppendArg(std::string& out, const GfxDevice& device) { out += GfxDeviceRecording::FormatPointer(&device); }
-void AppendArg(std::string& out, const ShaderPropertySheet&) { out += "properties"; }
+// Property names with the values of floats, the kind code of the others.
+void AppendArg(std::string& out, const ShaderPropertySheet& sheet)
+{
+    out += '{';
+    for (int32_t i = 0; i < sheet.GetPropertyCount(); ++i)
+    {
+        out += i == 0 ? "" : " ";
+        out += FastPropertyName::GetName(sheet.GetName(i));
+        if (sheet.GetKindOfIndex(i) == kShaderPropFloat)
+            AppendText(out, "=%g", double(sheet.GetFloat(i)));
+        else
+            AppendText(out, ":%d", int(sheet.GetKindOfIndex(i)));
+    }
+    out += '}';
+}
+// Each range as {topology, first index + count, first vertex + count, instances}.
+std::string RangesText(const DrawBuffersRange* ranges, int32_t count)
+{
+    std::string out;
+    for (int32_t i = 0; ranges != nullptr && i < count; ++i)
+        AppendText(out, "%s{%d, %u+%u, %u+%u, x%u}", i == 0 ? "" : " ", int(ranges[i].topology), ranges[i].firstIndex,
+                   ranges[i].indexCount, ranges[i].firstVertex, ranges[i].vertexCount, ranges[i].instanceCount);
+    return out;
+}
 void AppendArg(std::string& out, const GfxTextureParams&) { out += "params"; }
 void AppendArg(std::string& out, const ImageReference&) { out += "image"; }
 
@@ -382,7 +407,7 @@ void GfxDeviceRecording::DestroyGpuProgram(GpuProgram* program)
     Record("DestroyGpuProgram", program);
 }
 
-void GfxDeviceRecording::SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParameters* const* params,
+void GfxDeviceRecording::SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
                                               const uint8_t* const* constants)
 {
     Record("SetShadersThreadable", programs, params, constants);
@@ -700,7 +725,7 @@ void GfxDeviceRecording::SetShaderPropertiesShared(const ShaderPropertySheet& pr
     GfxThreadableDevice::SetShaderPropertiesShared(properties);
 }
 
-void GfxDeviceRecording::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParameters* const* params)
+void GfxDeviceRecording::SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params)
 {
     Record("SetShadersMainThread", programs, params);
     GfxThreadableDevice::SetShadersMainThread(programs, params);
@@ -712,16 +737,53 @@ void GfxDeviceRecording::DestroySubProgram(SubProgramObject* object)
     GfxThreadableDevice::DestroySubProgram(object);
 }
 
-void GfxDeviceRecording::UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size)
+void GfxDeviceRecording::UpdateConstantBuffer(ConstantBufferKey key, const void* data, uint32_t size)
 {
-    Record("UpdateConstantBuffer", bufferID, data, size);
-    GfxThreadableDevice::UpdateConstantBuffer(bufferID, data, size);
+    Record("UpdateConstantBuffer", key, data, size);
+    ConstantBufferUpload upload;
+    upload.key = key;
+    if (data != nullptr)
+        upload.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    {
+        std::lock_guard<std::mutex> lock(m_CallsMutex);
+        m_ConstantBufferUploads.push_back(std::move(upload));
+    }
+    GfxThreadableDevice::UpdateConstantBuffer(key, data, size);
 }
 
-void GfxDeviceRecording::SetConstantBuffers(int32_t count, const int32_t* bufferIDs, const int32_t* bindings)
+void GfxDeviceRecording::SetConstantBuffers(int32_t count, const ConstantBufferKey* keys,
+                                            const ConstantBufferKey* resizedKeys, int32_t instanceArraySize)
 {
-    Record("SetConstantBuffers", count, bufferIDs, bindings);
-    GfxThreadableDevice::SetConstantBuffers(count, bufferIDs, bindings);
+    std::string pairs;
+    for (int32_t i = 0; i < count && keys != nullptr && resizedKeys != nullptr; ++i)
+        AppendText(pairs, i == 0 ? "%" PRIx64 ">%" PRIx64 : " %" PRIx64 ">%" PRIx64, keys[i], resizedKeys[i]);
+    Record("SetConstantBuffers", count, pairs.c_str(), instanceArraySize);
+    GfxThreadableDevice::SetConstantBuffers(count, keys, resizedKeys, instanceArraySize);
+}
+
+GpuProgram* GfxDeviceRecording::CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
+                                                 GpuProgramCreationParams& params)
+{
+    Record("CreateGpuProgram", programType, sourceSize);
+    return GfxThreadableDevice::CreateGpuProgram(programType, source, sourceSize, params);
+}
+
+void GfxDeviceRecording::BeginRenderPass()
+{
+    Record("BeginRenderPass", GetCurrentSubPass());
+    GfxThreadableDevice::BeginRenderPass();
+}
+
+void GfxDeviceRecording::NextSubPass()
+{
+    Record("NextSubPass", GetCurrentSubPass());
+    GfxThreadableDevice::NextSubPass();
+}
+
+void GfxDeviceRecording::EndRenderPass()
+{
+    Record("EndRenderPass", GetCurrentSubPass());
+    GfxThreadableDevice::EndRenderPass();
 }
 
 void GfxDeviceRecording::AllocateConstantBufferUpdateData(void** outBlocks, const uint32_t* sizes, int32_t count)
@@ -730,10 +792,10 @@ void GfxDeviceRecording::AllocateConstantBufferUpdateData(void** outBlocks, cons
     GfxThreadableDevice::AllocateConstantBufferUpdateData(outBlocks, sizes, count);
 }
 
-void GfxDeviceRecording::UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const int32_t* bufferIDs, const uint32_t* sizes, int32_t count)
+void GfxDeviceRecording::UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int32_t count)
 {
-    Record("UpdateConstantBuffersAfterFence", fence, blocks, bufferIDs, sizes, count);
-    GfxThreadableDevice::UpdateConstantBuffersAfterFence(fence, blocks, bufferIDs, sizes, count);
+    Record("UpdateConstantBuffersAfterFence", fence, blocks, keys, sizes, count);
+    GfxThreadableDevice::UpdateConstantBuffersAfterFence(fence, blocks, keys, sizes, count);
 }
 
 VertexDeclaration* GfxDeviceRecording::GetVertexDeclaration(const VertexChannelsLayout& layout)
@@ -750,7 +812,8 @@ GfxBuffer* GfxDeviceRecording::GetDefaultVertexBuffer(int32_t kind, uint32_t ver
 
 void GfxDeviceRecording::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
 {
-    Record("DrawBuffers", indexBuffer, indexFormat, streams, streamCount, ranges, rangeCount, declaration);
+    Record("DrawBuffers", indexBuffer, indexFormat, streams, streamCount, RangesText(ranges, rangeCount).c_str(),
+           rangeCount, declaration);
     GfxThreadableDevice::DrawBuffers(indexBuffer, indexFormat, streams, streamCount, ranges, rangeCount, declaration);
 }
 

@@ -55,6 +55,15 @@ public:
     const DeviceRasterState* GetRasterState() const { return m_RasterState; }
     const GpuProgram* GetBoundProgram(ShaderType stage) const { return m_Programs[stage]; }
     int32_t GetPresentCount() const { return m_PresentCount; }
+    // The last render targets set (with their load and store actions), if any.
+    const GfxRenderTargetSetup* GetLastRenderTargetSetup() const { return m_RenderTargets.GetSetup(); }
+    // Every constant-buffer upload: the key and the bytes.
+    struct ConstantBufferUpload
+    {
+        ConstantBufferKey key;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<ConstantBufferUpload>& GetConstantBufferUploads() const { return m_ConstantBufferUploads; }
     // The bytes of the chunk released last, vertices then indices.
     const std::vector<uint8_t>& GetLastReleasedChunkVertices() const { return m_LastChunkVertices; }
     const std::vector<uint8_t>& GetLastReleasedChunkIndices() const { return m_LastChunkIndices; }
@@ -121,7 +130,7 @@ public:
     void BeforeDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override;
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
-    void SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParameters* const* params,
+    void SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
                               const uint8_t* const* constants) override;
 
     // ---- Operations with a base behaviour: logged, then the base runs
@@ -148,12 +157,16 @@ public:
     void ApplyStereoState() override;
     void SetTexturesHook(ShaderType stage, int32_t count, const uint64_t* samplers) override;
     void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
-    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParameters* const* params) override;
+    void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) override;
     void DestroySubProgram(SubProgramObject* object) override;
-    void UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size) override;
-    void SetConstantBuffers(int32_t count, const int32_t* bufferIDs, const int32_t* bindings) override;
+    void UpdateConstantBuffer(ConstantBufferKey key, const void* data, uint32_t size) override;
+    void SetConstantBuffers(int32_t count, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys, int32_t instanceArraySize) override;
     void AllocateConstantBufferUpdateData(void** outBlocks, const uint32_t* sizes, int32_t count) override;
-    void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const int32_t* bufferIDs, const uint32_t* sizes, int32_t count) override;
+    void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int32_t count) override;
+    GpuProgram* CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize, GpuProgramCreationParams& params) override;
+    void BeginRenderPass() override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     GfxBuffer* GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t* outStride) override;
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
@@ -290,6 +303,7 @@ private:
     int32_t m_PresentCount = 0;
     std::vector<uint8_t> m_LastChunkVertices;
     std::vector<uint8_t> m_LastChunkIndices;
+    std::vector<ConstantBufferUpload> m_ConstantBufferUploads;
 
     friend class RecordingDynamicVBO;
 };

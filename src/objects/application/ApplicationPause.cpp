@@ -98,6 +98,8 @@ void SetPlayerPause(int32_t state, bool invokeCallbacks)
 
 void SetPauseMessageAlreadySent(bool sent) { gPauseMessageAlreadySent = sent; }
 
+void SendApplicationPauseMessage(bool paused) { SendBool(kOnApplicationPause, paused); }
+
 void TolvaPause(bool pause)
 {
     // The pause state, the messages and the preferences belong to the main thread; a call

@@ -68,6 +68,9 @@ int32_t GetPlayerPause();
 void TolvaPause(bool pause);
 // The shell's will-pause step already sent "OnApplicationPause".
 void SetPauseMessageAlreadySent(bool sent);
+// Sends "OnApplicationPause" with the value to the scripts (the shell's deferred pause and
+// resume notices), without changing the pause state.
+void SendApplicationPauseMessage(bool paused);
 void SendApplicationFocus(bool focused);
 bool GetApplicationFocus();
 void SendLowMemory();

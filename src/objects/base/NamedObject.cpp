@@ -1,4 +1,5 @@
 #include "objects/base/NamedObject.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 #include <cstring>
 
@@ -6,6 +7,7 @@ void NamedObject::RegisterClass()
 {
     RegisterObjectClass<NamedObject>(ObjectClassDescription{"NamedObject", "", 130, true, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(NamedObject)
 
 void NamedObject::SetName(const char* name)
 {

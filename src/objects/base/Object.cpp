@@ -8,6 +8,7 @@
 #include "core/threads/Mutex.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 
 namespace
@@ -128,6 +129,7 @@ void EditorExtension::RegisterClass()
 {
     RegisterObjectClass<EditorExtension>(ObjectClassDescription{"EditorExtension", "", 18, true, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(EditorExtension)
 
 void RegisterObjectClassWithRegistry(const ObjectClassDescription& d, RuntimeTypeInfo* destination,
                                      const RuntimeTypeInfo* base, ObjectFactoryFunction factory, int32_t size)

@@ -23,7 +23,8 @@ class MessageIdentifier;
 struct MessageData;
 struct MonoObject;
 
-// Transfer back ends; every serializable class overrides its transfer slots for them.
+// Transfer back ends. Every class declares one transfer slot per back end (see
+// objects/transfer/ObjectTransfer.h, which defines them).
 class TransferStreamWriter;
 class TransferStreamReader;
 class TransferPPtrRemapper;
@@ -103,13 +104,22 @@ inline constexpr uint32_t kObjectPersistentBit = 1u << 20;      // bit 20
 inline constexpr uint32_t kObjectTypeIndexShift = 21;           // bits 21-31
 inline constexpr uint32_t kObjectTypeIndexUnset = 0x7FFu;
 
-// Declares the type plumbing of an engine class derived (directly or not) from Object.
+// Declares the type plumbing of an engine class derived (directly or not) from Object,
+// and its transfer slots: the class's source file defines them with
+// TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass) (objects/transfer/ObjectTransfer.h), or the class
+// does not link.
 #define TOLVA_DECLARE_OBJECT_CLASS(klass, baseClass)                              \
 public:                                                                           \
     typedef baseClass Super;                                                      \
+    typedef klass DeclaredClass;                                                  \
     static RuntimeTypeInfo* GetClassTypeStatic() { return TypeOf<klass>(); }      \
     const RuntimeTypeInfo* GetType() const override { return TypeOf<klass>(); }   \
     static void RegisterClass();                                                  \
+    void VirtualRedirectTransfer(TransferStreamWriter& transfer) override;        \
+    void VirtualRedirectTransfer(TransferStreamReader& transfer) override;        \
+    void VirtualRedirectTransfer(TransferPPtrRemapper& transfer) override;        \
+    void VirtualRedirectTransfer(TransferTypeTreeBuilder& transfer) override;     \
+    void VirtualRedirectTransfer(TransferConvertingReader& transfer) override;    \
                                                                                   \
 private:
 
@@ -137,6 +147,8 @@ public:
     virtual int64_t GetMemoryFootprint() const { return 0; }
     virtual void SetCachedScriptingObject(MonoObject* managed);
     virtual bool IsScriptBehaviour() const { return false; }
+    // The transfer slots: the only way any code transfers a whole object. Object itself has
+    // no fields; every declared class overrides all of them (TOLVA_DECLARE_OBJECT_CLASS).
     virtual void VirtualRedirectTransfer(TransferStreamWriter&) {}
     virtual void VirtualRedirectTransfer(TransferStreamReader&) {}
     virtual void VirtualRedirectTransfer(TransferPPtrRemapper&) {}
@@ -145,8 +157,15 @@ public:
     virtual void VirtualRedirectTransfer(TransferConvertingReader&) {}
     virtual void ReservedTransferSlot23() {}
 
+    typedef Object DeclaredClass;
     static RuntimeTypeInfo* GetClassTypeStatic() { return TypeOf<Object>(); }
     static void RegisterClass();
+
+    // The serialized fields of Object: none. Each class's routine starts with its base's.
+    template<class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
 
     int32_t GetInstanceID() const { return instanceID; }
     uint32_t GetFlags() const { return flags; }
@@ -252,6 +271,8 @@ void RegisterObjectClassWithRegistry(const ObjectClassDescription& description, 
 template<class T>
 void RegisterObjectClass(const ObjectClassDescription& description)
 {
+    // Without its own declaration a class would run its base's type record and transfer slots.
+    static_assert(std::is_same_v<typename T::DeclaredClass, T>, "declare the class with TOLVA_DECLARE_OBJECT_CLASS");
     ObjectFactoryFunction factory = &ProduceNothing;
     if constexpr (!std::is_abstract_v<T>)
     {

@@ -2,6 +2,8 @@
 
 #include "core/memory/MemoryManager.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/gameobject/GameObjectTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 // ---------------------------------------------------------------------------------------
 // Managers.
@@ -102,6 +104,7 @@ void Behaviour::RegisterClass()
     RegisterObjectClass<Behaviour>(
         ObjectClassDescription{"Behaviour", "", 8, true, false, &BehaviourClassInit, nullptr, &BehaviourClassCleanup});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(Behaviour)
 
 void Behaviour::AwakeAfterLoad(AwakeFromLoadMode mode)
 {

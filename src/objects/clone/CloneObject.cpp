@@ -5,13 +5,59 @@
 
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
+#include "serialize/cache/MemoryCacher.h"
 
 using Tolva::Component;
 
 namespace
 {
-CloneDataServices* gCloneDataServices = nullptr;
+// Owner links are skipped both ways (the hierarchy is built above); the read side also marks
+// the data as coming from a duplicate, and neither side calls script serialization callbacks.
+constexpr uint32_t kCloneWriteFlags = kTransferSkipOwnerLinks;
+constexpr uint32_t kCloneReadFlags = kTransferCloneRead | kTransferSkipOwnerLinks | kTransferNoScriptCallbacks;
+constexpr uint32_t kCloneRemapFlags = kTransferSkipOwnerLinks | kTransferNoScriptCallbacks;
+
+class RemapFunctorTempRemapTable : public GenerateIDFunctor
+{
+public:
+    explicit RemapFunctorTempRemapTable(const CloneRemapTable& table) : m_Table(table) {}
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override { return RemapCloneInstanceID(m_Table, instanceID); }
+
+private:
+    const CloneRemapTable& m_Table;
+};
+
+// The source's serialized state into the copy (same class), through 256-byte memory blocks.
+void CopyObjectData(Object& source, Object& copy)
+{
+    BlockMemoryCacheWriter blocks(kMemTempAlloc);
+    TransferStreamWriter writer(kCloneWriteFlags);
+    writer.GetCachedWriter().InitWrite(blocks);
+    source.VirtualRedirectTransfer(writer);
+    const uint64_t size = writer.GetCachedWriter().GetPosition();
+    if (!writer.GetCachedWriter().CompleteWriting())
+    {
+        ErrorStringMsg("Error while writing serialized data.");
+        return;
+    }
+    MemoryCacherReadBlocks reader(blocks.Blocks(), size, kMemoryCacheBlockSize);
+    TransferStreamReader transfer(kCloneReadFlags, copy.GetMemoryLabel());
+    transfer.GetCachedReader().InitRead(reader, 0, size);
+    copy.VirtualRedirectTransfer(transfer);
+    const uint64_t end = transfer.GetCachedReader().End();
+    if (end > size || transfer.GetCachedReader().IsOutOfBounds())
+        ErrorStringMsg("Error while reading serialized data.");
+}
+
+// Every reference of the copy through the clone's table.
+void RemapReferences(Object& copy, const CloneRemapTable& table)
+{
+    RemapFunctorTempRemapTable functor(table);
+    TransferPPtrRemapper remapper(kCloneRemapFlags, functor, true);
+    copy.VirtualRedirectTransfer(remapper);
+}
 
 Object* ProduceCopyOf(const Object& source)
 {
@@ -102,9 +148,6 @@ Transform* CloneHierarchy(Transform& sourceRoot, CloneRemapTable& table)
 }
 }
 
-void SetCloneDataServices(CloneDataServices* services) { gCloneDataServices = services; }
-CloneDataServices* GetCloneDataServices() { return gCloneDataServices; }
-
 int32_t RemapCloneInstanceID(const CloneRemapTable& table, int32_t instanceID)
 {
     const CloneRemapPair* it = std::lower_bound(table.begin(), table.end(), instanceID,
@@ -135,17 +178,16 @@ Object* CloneObjectImpl(Object& source, CloneRemapTable& table)
     UnlockObjectCreation();
     std::sort(table.begin(), table.end(), [](const CloneRemapPair& a, const CloneRemapPair& b) { return a.source < b.source; });
 
+    // Game objects were copied with their properties; every other object, transforms
+    // included, takes its data through its transfer slots.
     for (const CloneRemapPair& pair : table)
     {
         Object* from = PPtrToObject(pair.source);
         Object* to = PPtrToObject(pair.copy);
-        if (from == nullptr || to == nullptr || from->Is<GameObject>() || from->Is<Transform>())
+        if (from == nullptr || to == nullptr || from->Is<GameObject>())
             continue;
-        if (gCloneDataServices != nullptr)
-        {
-            gCloneDataServices->CopyObjectData(*from, *to);
-            gCloneDataServices->RemapReferences(*to, table);
-        }
+        CopyObjectData(*from, *to);
+        RemapReferences(*to, table);
     }
     return PPtrToObject(RemapCloneInstanceID(table, source.GetInstanceID()));
 }

@@ -6,9 +6,10 @@
 // copies are awakened together and the copy of the requested object is returned, named with
 // "(Clone)" appended.
 //
-// GameObjects and Transforms are copied field by field here. Every other object's data goes
-// through its serialized form, which the files library owns: it installs CloneDataServices
-// at start-up (without them a copy keeps its class defaults). Main thread only.
+// The game objects and the shape of the transform tree are built here; every other object's
+// data (a transform's local values and a RectTransform's layout included) goes through its
+// serialized form: the source's transfer slots write it, the copy's read it back, and the
+// copy's references are remapped through the clone's table. Main thread only.
 #include <cstdint>
 
 #include "core/containers/dynamic_array.h"
@@ -25,18 +26,6 @@ typedef dynamic_array<CloneRemapPair> CloneRemapTable;
 
 // The copy's ID for a source ID of the table; other IDs unchanged.
 int32_t RemapCloneInstanceID(const CloneRemapTable& table, int32_t instanceID);
-
-class CloneDataServices
-{
-public:
-    virtual ~CloneDataServices() = default;
-    // Copies the source's serialized state into the copy (same class).
-    virtual void CopyObjectData(Object& source, Object& copy) = 0;
-    // Rewrites every object reference of the copy through RemapCloneInstanceID.
-    virtual void RemapReferences(Object& copy, const CloneRemapTable& table) = 0;
-};
-void SetCloneDataServices(CloneDataServices* services);
-CloneDataServices* GetCloneDataServices();
 
 Object* CloneObject(Object& source);
 Object* CloneObject(Object& source, const Vector3f& position, const Quaternionf& rotation);

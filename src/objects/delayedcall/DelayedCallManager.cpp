@@ -1,4 +1,5 @@
 #include "objects/delayedcall/DelayedCallManager.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ void DelayedCallManager::RegisterClass()
     RegisterObjectClass<DelayedCallManager>(
         ObjectClassDescription{"DelayedCallManager", "", 98, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(DelayedCallManager)
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_NextIterator(m_CallObjects.end()), m_PassCounter(0)

@@ -3,6 +3,8 @@
 #include "core/logging/Log.h"
 #include "objects/base/ContextLog.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/gameobject/GameObjectTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 
 namespace Tolva
@@ -11,6 +13,8 @@ void Component::RegisterClass()
 {
     RegisterObjectClass<Component>(ObjectClassDescription{"Component", "Tolva", 2, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(Component)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(Component)
 
 void Component::SetEnabled(bool)
 {

@@ -43,12 +43,10 @@ public:
     // The first component of the game object in the Transform class range (null when detached).
     Transform* QueryTransform() const;
 
-    // Serialized form (see GameObjectTransfer.h), instantiated by the transfer back ends.
+    // Serialized form (see GameObjectTransfer.h), run by the transfer slots; instantiated for
+    // every back end in Component.cpp, so derived classes' routines can call it.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
-
-    // Reference walk of the unused-asset collection: the game object, 0 when detached.
-    int32_t GetReferencedGameObjectID() const { return GetGameObjectInstanceID(); }
 
 protected:
     friend class ::GameObject;

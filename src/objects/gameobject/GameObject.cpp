@@ -4,7 +4,9 @@
 
 #include "core/logging/Log.h"
 #include "objects/base/ContextLog.h"
+#include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/messages/MessageIdentifier.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
 
@@ -80,6 +82,7 @@ void GameObject::RegisterClass()
     RegisterObjectClass<GameObject>(
         ObjectClassDescription{"GameObject", "", 1, false, false, &GameObjectClassInit, nullptr, &GameObjectClassCleanup});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(GameObject)
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode), m_Component(label), m_Layer(0), m_Tag(0), m_IsActive(false),

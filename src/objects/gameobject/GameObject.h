@@ -133,18 +133,10 @@ public:
     // Path search among the active game objects (see Transform::Find).
     static Transform* Find(const char* path);
 
-    // Serialized form (see GameObjectTransfer.h), instantiated by the transfer back ends.
+    // Serialized form (see GameObjectTransfer.h), run by the transfer slots.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     static constexpr int kSerializeVersion = 5;
-
-    // Reference walk of the unused-asset collection: every component.
-    template<class Function>
-    void ForEachReferencedObject(Function&& visit) const
-    {
-        for (const ComponentPair& p : m_Component)
-            visit(p.component != nullptr ? p.component->GetInstanceID() : 0);
-    }
 
     // Test and repair access to the raw cache.
     void SetIsActiveCachedRaw(uint8_t value) { m_IsActiveCached = value; }

@@ -1,17 +1,17 @@
 #pragma once
 // The serialized form of GameObject and Tolva::Component (version 5 for GameObject), as
-// templates over the transfer back end (see ObjectReferenceField.h for what a back end
-// provides). The back ends instantiate them.
+// templates over the transfer back end; the classes' transfer slots instantiate them.
 #include <string>
 #include <vector>
 
 #include "objects/gameobject/GameObject.h"
-#include "objects/gameobject/ObjectReferenceField.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "serialize/transfer/SerializeTraits.h"
 
 // "ComponentPair": one field "component" ("PPtr<Component>").
 struct SerializedComponentPair
 {
-    ObjectReferenceField<Tolva::Component> component;
+    OwnerLinkReference<Tolva::Component> component;
 
     static const char* GetTypeString() { return "ComponentPair"; }
     template<class TransferFunction>
@@ -22,7 +22,7 @@ struct SerializedComponentPair
 struct SerializedComponentPairV4
 {
     int32_t first = 0;
-    ObjectReferenceField<Tolva::Component> second;
+    OwnerLinkReference<Tolva::Component> second;
 
     static const char* GetTypeString() { return "pair"; }
     template<class TransferFunction>
@@ -37,7 +37,7 @@ template<class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kSerializeVersion);
-    const bool loadingThread = (transfer.GetFlags() & kTransferFlagLoadingThread) != 0;
+    const bool loadingThread = (transfer.GetFlags() & kTransferReadMode) != 0;
 
     if (TransferFunction::kIsConverting && TransferFunction::kIsReading && transfer.IsVersionSmallerOrEqual(4))
     {
@@ -52,7 +52,7 @@ void GameObject::Transfer(TransferFunction& transfer)
                     m_Component.push_back(MakeComponentPair(c));
         }
     }
-    else if ((transfer.GetFlags() & kTransferFlagSkipOwnerLinks) == 0)
+    else if ((transfer.GetFlags() & kTransferSkipOwnerLinks) == 0)
     {
         std::vector<SerializedComponentPair> pairs;
         if constexpr (!TransferFunction::kIsReading)
@@ -62,8 +62,9 @@ void GameObject::Transfer(TransferFunction& transfer)
                 pairs[i].component.m_InstanceID =
                     m_Component[i].component != nullptr ? m_Component[i].component->GetInstanceID() : 0;
         }
-        transfer.Transfer(pairs, "m_Component", kOwnerLinkMetaFlags);
-        transfer.Align();
+        // The array aligns after its data: "Array" carries the align mark, "m_Component" the
+        // some-child-aligns mark.
+        TransferAlignedArray(transfer, pairs, "m_Component", kOwnerLinkMetaFlags);
         if constexpr (TransferFunction::kIsReading)
         {
             if (!TransferFunction::kIsConverting || transfer.DidReadLastTransfer())
@@ -89,9 +90,9 @@ void GameObject::Transfer(TransferFunction& transfer)
     }
 
     transfer.Transfer(m_Layer, "m_Layer");
+    // A string aligns after its bytes by itself.
     std::string name = m_Name.c_str() != nullptr ? m_Name.c_str() : "";
     transfer.Transfer(name, "m_Name");
-    transfer.Align();
     if constexpr (TransferFunction::kIsReading)
     {
         if (!TransferFunction::kIsConverting || transfer.DidReadLastTransfer())
@@ -110,9 +111,9 @@ void GameObject::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void Tolva::Component::Transfer(TransferFunction& transfer)
 {
-    if ((transfer.GetFlags() & kTransferFlagSkipOwnerLinks) != 0)
+    if ((transfer.GetFlags() & kTransferSkipOwnerLinks) != 0)
         return;
-    ObjectReferenceField<GameObject> owner;
+    OwnerLinkReference<GameObject> owner;
     owner.m_InstanceID = m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0;
     const int32_t before = owner.m_InstanceID;
     transfer.Transfer(owner, "m_GameObject", kOwnerLinkMetaFlags);
@@ -120,7 +121,7 @@ void Tolva::Component::Transfer(TransferFunction& transfer)
     {
         if (!TransferFunction::kIsConverting || transfer.DidReadLastTransfer())
             m_GameObject = ResolveReferenceAs<GameObject>(owner.m_InstanceID,
-                                                          (transfer.GetFlags() & kTransferFlagLoadingThread) != 0);
+                                                          (transfer.GetFlags() & kTransferReadMode) != 0);
     }
     else if constexpr (TransferFunction::kIsRemapping)
     {

@@ -4,6 +4,7 @@
 
 #include "core/logging/Log.h"
 #include "objects/base/PersistentManagerServices.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 
 namespace
@@ -43,14 +44,17 @@ void GameManager::RegisterClass()
 {
     RegisterObjectClass<GameManager>(ObjectClassDescription{"GameManager", "", 9, true, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(GameManager)
 void GlobalGameManager::RegisterClass()
 {
     RegisterObjectClass<GlobalGameManager>(ObjectClassDescription{"GlobalGameManager", "", 6, true, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(GlobalGameManager)
 void LevelGameManager::RegisterClass()
 {
     RegisterObjectClass<LevelGameManager>(ObjectClassDescription{"LevelGameManager", "", 3, true, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(LevelGameManager)
 
 void GameManager::MainThreadCleanup()
 {

@@ -1,6 +1,8 @@
 #include "objects/managers/TagManager.h"
 
 #include "core/logging/Log.h"
+#include "objects/managers/TagManagerTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/NoReferencesAttribute.h"
 
 namespace
@@ -25,6 +27,7 @@ void TagManager::RegisterClass()
     description.attributeCount = kNoReferencesClassAttributeCount;
     RegisterObjectClass<TagManager>(description);
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TagManager)
 
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_MapLabel(kMemResource), m_DefaultSortingLayerIndex(0)

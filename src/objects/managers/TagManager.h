@@ -54,7 +54,7 @@ public:
     const std::vector<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
     int32_t GetDefaultSortingLayerIndex() const { return m_DefaultSortingLayerIndex; }
 
-    // Serialized form (see TagManagerTransfer.h), instantiated by the transfer back ends.
+    // Serialized form (see TagManagerTransfer.h), run by the transfer slots.
     static constexpr int kSerializeVersion = 2;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

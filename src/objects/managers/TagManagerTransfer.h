@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "files/serialize/SerializeTraits.h"
 #include "objects/managers/TagManager.h"
+#include "serialize/transfer/SerializeTraits.h"
 
 template<class TransferFunction>
 void TagManager::Transfer(TransferFunction& transfer)

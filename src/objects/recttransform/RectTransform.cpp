@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "objects/gameobject/GameObject.h"
+#include "objects/recttransform/RectTransformTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/TransformChangeDispatch.h"
 
 namespace
@@ -60,6 +62,7 @@ void RectTransform::RegisterClass()
     RegisterObjectClass<RectTransform>(ObjectClassDescription{"RectTransform", "UI", kClassID, false, false, &RectTransformClassInit,
                                                               nullptr, &RectTransformClassCleanup});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(RectTransform)
 
 RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode)
     : Transform(label, mode)

@@ -4,9 +4,9 @@
 // the stream form). Readers take the fields raw and leave the rect dirty; the layout is
 // brought up to date lazily. Older data names the anchored position "m_Position" (the
 // converting reader's field rename for the class "RectTransform").
-#include "files/serialize/SerializedValueTypes.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/TransformTransfer.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 
 template<class TransferFunction>
 void RectTransform::Transfer(TransferFunction& transfer)

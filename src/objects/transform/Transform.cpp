@@ -6,7 +6,9 @@
 
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/TransformChangeDispatch.h"
+#include "objects/transform/TransformTransfer.h"
 
 
 MessageIdentifier kOnRectTransformRemoved("OnRectTransformRemoved", MessageIdentifier::kSendToScripts);
@@ -264,6 +266,7 @@ void Transform::RegisterClass()
     RegisterObjectClass<Transform>(
         ObjectClassDescription{"Transform", "", 4, false, false, &TransformClassInit, nullptr, &TransformClassCleanup});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(Transform)
 
 void SetTransformSceneServices(TransformSceneServices* services) { gSceneServices = services; }
 TransformSceneServices* GetTransformSceneServices() { return gSceneServices; }

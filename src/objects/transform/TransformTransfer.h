@@ -9,33 +9,7 @@
 
 #include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/transform/Transform.h"
-
-struct SerializedQuaternionf
-{
-    float x, y, z, w;
-    static const char* GetTypeString() { return "Quaternionf"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
-    }
-};
-
-struct SerializedVector3f
-{
-    float x, y, z;
-    static const char* GetTypeString() { return "Vector3f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-    }
-};
+#include "serialize/transfer/SerializedValueTypes.h"
 
 template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
@@ -44,35 +18,24 @@ void Transform::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::kIsWriting)
         CopyTRSToSerializedFields();
 
-    SerializedQuaternionf rotation{m_LocalRotation.x, m_LocalRotation.y, m_LocalRotation.z, m_LocalRotation.w};
-    SerializedVector3f position{m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z};
-    SerializedVector3f scale{m_LocalScale.x, m_LocalScale.y, m_LocalScale.z};
-    transfer.Transfer(rotation, "m_LocalRotation", kMetaVectorValueNode);
-    if constexpr (TransferFunction::kIsReading)
-        if (!TransferFunction::kIsConverting || transfer.DidReadLastTransfer())
-            m_LocalRotation = Quaternionf(rotation.x, rotation.y, rotation.z, rotation.w);
-    transfer.Transfer(position, "m_LocalPosition", kMetaVectorValueNode);
-    if constexpr (TransferFunction::kIsReading)
-        if (!TransferFunction::kIsConverting || transfer.DidReadLastTransfer())
-            m_LocalPosition = Vector3f(position.x, position.y, position.z);
-    transfer.Transfer(scale, "m_LocalScale", kMetaVectorValueNode);
-    if constexpr (TransferFunction::kIsReading)
-        if (!TransferFunction::kIsConverting || transfer.DidReadLastTransfer())
-            m_LocalScale = Vector3f(scale.x, scale.y, scale.z);
+    // A converting reader leaves what the data lacks as it was.
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation");
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition");
+    transfer.Transfer(m_LocalScale, "m_LocalScale");
 
-    if ((transfer.GetFlags() & kTransferFlagSkipOwnerLinks) != 0)
+    if ((transfer.GetFlags() & kTransferSkipOwnerLinks) != 0)
         return;
-    const bool loadingThread = (transfer.GetFlags() & kTransferFlagLoadingThread) != 0;
-    std::vector<ObjectReferenceField<Transform>> children(m_Children.size());
+    const bool loadingThread = (transfer.GetFlags() & kTransferReadMode) != 0;
+    std::vector<OwnerLinkReference<Transform>> children(m_Children.size());
     for (size_t i = 0; i < m_Children.size(); ++i)
         children[i].m_InstanceID = m_Children[i] != nullptr ? m_Children[i]->GetInstanceID() : 0;
-    transfer.Transfer(children, "m_Children", kOwnerLinkMetaFlags);
+    // The array aligns after its data: "Array" carries the align mark.
+    TransferAlignedArray(transfer, children, "m_Children", kOwnerLinkMetaFlags);
     const bool childrenRead = !TransferFunction::kIsConverting || transfer.DidReadLastTransfer();
-    transfer.Align();
-    ObjectReferenceField<Transform> father;
+    OwnerLinkReference<Transform> father;
     father.m_InstanceID = m_Father != nullptr ? m_Father->GetInstanceID() : 0;
     const int32_t fatherBefore = father.m_InstanceID;
-    transfer.Transfer(father, "m_Father", kReferenceMetaHideInEditor);
+    transfer.Transfer(father, "m_Father", kMetaHideInEditor);
     const bool fatherRead = !TransferFunction::kIsConverting || transfer.DidReadLastTransfer();
 
     if constexpr (TransferFunction::kIsReading)
@@ -81,7 +44,7 @@ void Transform::Transfer(TransferFunction& transfer)
         {
             // Children that fail to resolve stay as null entries; CheckConsistency removes them.
             m_Children.clear();
-            for (const ObjectReferenceField<Transform>& c : children)
+            for (const OwnerLinkReference<Transform>& c : children)
                 m_Children.push_back(ResolveReferenceAs<Transform>(c.m_InstanceID, loadingThread));
         }
         if (fatherRead)

@@ -6,6 +6,7 @@
 
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -320,11 +321,39 @@ void RegisterNonObjectRuntimeTypes(RuntimeTypeRegistry& registry)
     }
 }
 
+namespace
+{
+// What the converting reader asks of the registry: "Type*" fields and field renames that
+// apply to a class's whole descendant range.
+const void* LookUpTypeRecordForConversion(int32_t classID)
+{
+    if (gRuntimeTypeRegistry == nullptr)
+        return nullptr;
+    const RuntimeTypeInfo* record = FindTypeByClassID(classID);
+    return record != nullptr ? record : GetTypeForUnregisteredClassID(classID);
+}
+
+std::vector<const char*> DerivedConcreteTypeNamesForConversion(const char* typeName)
+{
+    std::vector<const char*> names;
+    const RuntimeTypeInfo* base = gRuntimeTypeRegistry != nullptr ? FindTypeByName(typeName) : nullptr;
+    if (base == nullptr)
+        return names;
+    std::vector<const RuntimeTypeInfo*> derived;
+    FindAllDerivedTypes(base, derived, true);
+    for (const RuntimeTypeInfo* type : derived)
+        names.push_back(type->className);
+    return names;
+}
+} // namespace
+
 void CreateRuntimeTypeRegistry()
 {
     if (gRuntimeTypeRegistry != nullptr)
         return;
     gRuntimeTypeRegistry = TOLVA_NEW(RuntimeTypeRegistry, kMemBaseObject)();
+    SetTypeRecordByClassIDFunction(&LookUpTypeRecordForConversion);
+    SetDerivedConcreteTypeNamesFunction(&DerivedConcreteTypeNamesForConversion);
 }
 
 void DestroyRuntimeTypeRegistry()

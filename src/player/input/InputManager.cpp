@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/hash/FNV.h"
-#include "files/serialized/ObjectTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/NoReferencesAttribute.h"
 #include "player/time/TimeManager.h"
 
@@ -428,4 +428,5 @@ void InputManager::Transfer(TransferFunction& transfer)
     }
 }
 
-TOLVA_DEFINE_TRANSFER_SLOTS(InputManager)
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(InputManager)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(InputManager)

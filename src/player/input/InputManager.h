@@ -14,7 +14,6 @@
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector2f.h"
 #include "core/strings/String.h"
-#include "files/serialized/TransferSlots.h"
 #include "objects/managers/GameManager.h"
 #include "player/input/KeyNames.h"
 
@@ -145,7 +144,9 @@ public:
     // Class version 2 added "Submit", "Submit" and "Cancel" to the defaults; data of
     // version 1 gets them appended when read.
     static constexpr int kSerializeVersion = 2;
-    TOLVA_DECLARE_TRANSFER_SLOTS()
+    // Serialized form (defined in the source file, instantiated there for every back end).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     static bool IsKeyCode(int32_t code) { return code > 0 && code < kKeyCodeCount; }

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/logging/Log.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "objects/delayedcall/DelayedCallManager.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/NoReferencesAttribute.h"
 #include "player/init/PlayerApplicationServices.h"
 #include "player/platform/PlatformClock.h"
@@ -321,4 +321,5 @@ void TimeManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MaximumParticleTimestep, "Maximum Particle Timestep");
 }
 
-TOLVA_DEFINE_TRANSFER_SLOTS(TimeManager)
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TimeManager)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(TimeManager)

@@ -5,7 +5,6 @@
 // every reader sees to the fixed ones. Main thread only.
 #include <cstdint>
 
-#include "files/serialized/TransferSlots.h"
 #include "objects/managers/GameManager.h"
 
 // One clock's values.
@@ -87,7 +86,9 @@ public:
     float GetMaximumParticleDeltaTime() const { return m_MaximumParticleTimestep; }
     void SetMaximumParticleDeltaTime(float maximum);
 
-    TOLVA_DECLARE_TRANSFER_SLOTS()
+    // Serialized form (defined in the source file, instantiated there for every back end).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     TimeHolder m_FixedTime;   // delta time = the serialized "Fixed Timestep"

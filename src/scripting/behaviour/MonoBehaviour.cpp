@@ -7,9 +7,7 @@
 #include "core/logging/Log.h"
 #include "core/text/StringUtilities.h"
 #include "core/threads/ThreadId.h"
-#include "files/serialize/TransferConversions.h"
 #include "files/persistent/PersistentManager.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "objects/base/ContextLog.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/delayedcall/DelayedCallManager.h"
@@ -17,6 +15,7 @@
 #include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 #include "scripting/behaviour/MonoBehaviourPropertyBinding.h"
 #include "scripting/behaviour/ScriptRenderServices.h"
@@ -983,7 +982,8 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         gScriptFieldTransfer->Transfer(transfer, *this);
 }
 
-TOLVA_DEFINE_TRANSFER_SLOTS(MonoBehaviour)
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(MonoBehaviour)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(MonoBehaviour)
 
 // ---- Execution order ---------------------------------------------------------------------------------
 int32_t GetExecutionOrderOfInstanceOfType(int32_t instanceID, const RuntimeTypeInfo* type)
@@ -1013,7 +1013,7 @@ bool CompareExecutionOrder(int32_t a, int32_t b) { return GetExecutionOrderOfIns
 // ---- Object services of script transfers --------------------------------------------------------------
 ScriptingObjectPtr InstanceIDToScriptingObjectForTransfer(int32_t instanceID, uint32_t transferFlags)
 {
-    if ((transferFlags & kTransferFlagLoadingThread) == 0)
+    if ((transferFlags & kTransferReadMode) == 0)
         return InstanceIDToScriptingObject(instanceID);
     if (instanceID == 0)
         return nullptr;

@@ -13,7 +13,6 @@
 
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
-#include "files/serialized/TransferSlots.h"
 #include "objects/behaviour/Behaviour.h"
 #include "scripting/runtime/ScriptingTypes.h"
 
@@ -38,7 +37,11 @@ public:
     const char* GetName() const override;
     void SetName(const char* name) override;
     bool IsScriptBehaviour() const override { return true; }
-    TOLVA_DECLARE_TRANSFER_SLOTS()
+    // Serialized form: the behaviour's fields, "m_Script", "m_Name", then the script's own
+    // fields behind the script field hook. Defined in the source file and instantiated there
+    // for every back end.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // Component.
     uint32_t GetSupportedMessages() override;

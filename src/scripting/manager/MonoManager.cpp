@@ -6,8 +6,8 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "core/text/StringUtilities.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "files/vfs/FileSystem.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/calls/ScriptingMethodCall.h"
@@ -357,7 +357,8 @@ void MonoManager::Transfer(TransferFunction& transfer)
                          [](const auto& a, const auto& b) { return a.m_InstanceID < b.m_InstanceID; });
 }
 
-TOLVA_DEFINE_TRANSFER_SLOTS(MonoManager)
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(MonoManager)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(MonoManager)
 
 void MonoManager::RegisterClass()
 {

@@ -11,9 +11,8 @@
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
 #include "core/threads/Mutex.h"
-#include "files/serialized/TransferSlots.h"
-#include "objects/gameobject/ObjectReferenceField.h"
 #include "objects/managers/GameManager.h"
+#include "objects/transfer/ObjectReferenceField.h"
 #include "scripting/manager/CommonScriptingClasses.h"
 #include "scripting/runtime/ScriptingTypes.h"
 
@@ -99,7 +98,10 @@ public:
     ~MonoManager() override;
 
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
-    TOLVA_DECLARE_TRANSFER_SLOTS()
+
+    // Serialized form (defined in the source file, instantiated there for every back end).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 // The manager in table slot 5, or null before the global managers are loaded.

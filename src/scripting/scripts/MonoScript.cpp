@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "files/serialize/SerializedValueTypes.h"
-#include "files/serialized/ObjectTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/scripts/MonoScriptCache.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 
 namespace
 {
@@ -117,7 +117,8 @@ template<class TransferFunction>
 void MonoScript::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(kSerializeVersion);
-    transfer.Transfer(m_Name, "m_Name");
+    // The named object's fields, not the text asset's: built data holds no script text.
+    NamedObject::Transfer(transfer);
     // A script asset references nothing.
     if constexpr (TransferFunction::kIsRemapping)
         return;
@@ -142,7 +143,8 @@ void MonoScript::Transfer(TransferFunction& transfer)
     }
 }
 
-TOLVA_DEFINE_TRANSFER_SLOTS(MonoScript)
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(MonoScript)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(MonoScript)
 
 void MonoScript::RegisterClass()
 {

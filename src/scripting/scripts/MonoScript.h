@@ -50,7 +50,10 @@ public:
     void SetPropertiesHash(const Hash128& hash) { m_PropertiesHash = hash; }
     bool IsEditorScript() const { return m_IsEditorScript; }
 
-    TOLVA_DECLARE_TRANSFER_SLOTS()
+    // Serialized form (version 4): the name and the script's identity; the script text stays
+    // out of built data. Defined in the source file and instantiated there for every back end.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     static constexpr int kSerializeVersion = 4;
 
 private:

@@ -1,6 +1,6 @@
 #include "scripting/textasset/TextAsset.h"
 
-#include "files/serialized/ObjectTransfer.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 namespace
 {
@@ -15,14 +15,15 @@ void TextAsset::SetScript(const core::string& script) { m_Script.assign(script.c
 template<class TransferFunction>
 void TextAsset::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(m_Name, "m_Name");
+    Super::Transfer(transfer);
     // A text asset references nothing.
     if constexpr (TransferFunction::kIsRemapping)
         return;
     transfer.Transfer(m_Script, "m_Script", kScriptTextMetaFlags);
 }
 
-TOLVA_DEFINE_TRANSFER_SLOTS(TextAsset)
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TextAsset)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(TextAsset)
 
 void TextAsset::RegisterClass()
 {

@@ -3,7 +3,6 @@
 // API; the script asset derives from it and keeps the script's text here. The bytes may be
 // anything, zero bytes included.
 #include "core/strings/String.h"
-#include "files/serialized/TransferSlots.h"
 #include "objects/base/NamedObject.h"
 
 inline constexpr int32_t kTextAssetClassID = 49;
@@ -17,7 +16,10 @@ public:
     const core::string& GetScript() const { return m_Script; }
     void SetScript(const core::string& script);
 
-    TOLVA_DECLARE_TRANSFER_SLOTS()
+    // Serialized form (defined in the source file, instantiated there for every back end, so
+    // classes based on the text asset run it too).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 protected:
     core::string m_Script;

@@ -246,3 +246,14 @@ TEST(EngineString, ConstructionForms)
     EXPECT_TRUE(labelled.empty());
 }
 }
+
+TEST(EngineString, SubstringConstructorClampsToTheSourceAndKeepsItsLabel)
+{
+    const core::string source("abcdef", kMemTempAlloc);
+    const core::string atEnd(source, 6, 3);
+    EXPECT_TRUE(atEnd.empty());
+    const core::string rest(source, 4, 100);
+    EXPECT_STREQ(rest.c_str(), "ef");
+    EXPECT_EQ(rest.get_memory_label(), kMemTempAlloc);
+    EXPECT_STREQ(core::string(source, 1, 2).c_str(), "bc");
+}

@@ -226,3 +226,13 @@ TEST(Clipboard, GetterReturnsCopyOfWhatWasSet)
     SetClipboardString("");
     EXPECT_EQ("", GetClipboardString());
 }
+
+TEST(ToLower, LowersOnlyAsciiLettersAndKeepsTheLabel)
+{
+    const core::string upper("HELLO WORLD", kMemTempAlloc);
+    const core::string lowered = ToLower(upper);
+    EXPECT_STREQ(lowered.c_str(), "hello world");
+    EXPECT_EQ(lowered.get_memory_label(), kMemTempAlloc);
+    const core::string mixed("Az\xC4@[`{\xE9Z");
+    EXPECT_EQ(std::string(ToLower(mixed).c_str()), std::string("az\xC4@[`{\xE9z"));
+}

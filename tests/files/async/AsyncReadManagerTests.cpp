@@ -9,7 +9,7 @@
 #include "../FilesTestSupport.h"
 #include "files/async/AsyncReadManager.h"
 #include "files/local/PlatformFolders.h"
-#include "files/serialize/SerializedValueTypes.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 #include "support/LogCapture.h"
 
 class AsyncReadManagerTest : public TempFolderTest

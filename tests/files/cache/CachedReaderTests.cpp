@@ -7,10 +7,10 @@
 #include "../FilesTestSupport.h"
 #include "core/memory/MemoryManager.h"
 #include "files/async/AsyncReadManager.h"
-#include "files/cache/CachedReader.h"
-#include "files/cache/CachedWriter.h"
 #include "files/cache/FileCacherRead.h"
-#include "files/cache/MemoryCacher.h"
+#include "serialize/cache/CachedReader.h"
+#include "serialize/cache/CachedWriter.h"
+#include "serialize/cache/MemoryCacher.h"
 #include "support/LogCapture.h"
 
 namespace

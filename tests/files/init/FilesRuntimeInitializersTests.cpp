@@ -9,8 +9,8 @@
 #include "core/strings/CommonStrings.h"
 #include "files/init/FilesRuntimeInitializers.h"
 #include "files/persistent/LoadListOrdering.h"
-#include "files/serialize/TransferConversions.h"
 #include "files/vfs/FileSystem.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "support/ChildProcessCheck.h"
 
 namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "../FilesTestSupport.h"
@@ -402,11 +403,16 @@ TEST_F(LocalFileSystemTest, DeviceFoldersComeFromTheConfiguredRoot)
     EXPECT_EQ(device.GetCachesPath(), m_Root + "/Library/Caches");
     EXPECT_EQ(device.GetLibraryPath(), m_Root + "/Library");
     EXPECT_EQ(GetDocumentsFolder(), m_Root + "/Documents");
-    // Backup exclusion has no meaning here and always succeeds.
+    // Backup exclusion is an extended attribute of the file; flags without a backup bit
+    // change nothing and succeed.
     WriteFile("f", "");
-    EXPECT_TRUE(device.SetAttributes(P("f").c_str(), 0x8, 0x8));
+    const bool attributes = TolvaSetExcludeFromBackup(P("f").c_str(), true);
+    EXPECT_EQ(device.SetAttributes(P("f").c_str(), 0x8, 0x8), attributes);
     EXPECT_TRUE(device.SetAttributes(P("f").c_str(), 0x1, 0));
     EXPECT_TRUE(device.SetAttributes(P("f").c_str(), 0x2, 0x2));
+    // Mask bit 8 without values clears the mark: set above, so clearing works once.
+    EXPECT_EQ(device.SetAttributes(P("f").c_str(), 0x8, 0), attributes);
+    EXPECT_FALSE(device.SetAttributes(P("f").c_str(), 0x8, 0));
     SetPlatformFoldersRoot("");
     EXPECT_FALSE(TolvaDataBundlePath().empty());
 }
@@ -435,4 +441,20 @@ TEST_F(LocalFileSystemTest, PosixFoldersFollowTheApplicationPath)
         setenv("HOME", previous.c_str(), 1);
     else
         unsetenv("HOME");
+}
+
+TEST_F(LocalFileSystemTest, BackupExclusionIsAnExtendedAttribute)
+{
+    WriteFile("never", "");
+    WriteFile("marked", "");
+    // Clearing a mark that was never set fails, on every file system.
+    EXPECT_FALSE(TolvaSetExcludeFromBackup(P("never").c_str(), false));
+    EXPECT_FALSE(TolvaSetExcludeFromBackup(P("missing").c_str(), true));
+    if (!TolvaSetExcludeFromBackup(P("marked").c_str(), true))
+        GTEST_SKIP() << "no user extended attributes on " << m_Root;
+    unsigned char value = 0;
+    EXPECT_EQ(getxattr(P("marked").c_str(), "user.com.apple.MobileBackup", &value, 1), 1);
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(TolvaSetExcludeFromBackup(P("marked").c_str(), false));
+    EXPECT_LT(getxattr(P("marked").c_str(), "user.com.apple.MobileBackup", &value, 1), 0);
 }

@@ -7,29 +7,18 @@
 
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
-#include "files/serialize/TypeTreeByteSwap.h"
 #include "files/preload/PreloadData.h"
-#include "files/serialize/TransferUtility.h"
-#include "files/serialize/TypeTreeListing.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransferTestSupport.h"
+#include "serialize/transfer/TransferUtility.h"
+#include "serialize/transfer/TypeTreeByteSwap.h"
+#include "serialize/transfer/TypeTreeListing.h"
 #include "support/LogCapture.h"
 
 namespace
 {
-// A TagManager as the object transfers see it: every back end goes through the object's
-// redirect, i.e. the transfer slots the files library holds for the class.
-struct TagManagerRecord
-{
-    TagManager* manager;
-    static const char* GetTypeString() { return "TagManager"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        RedirectObjectTransfer(*manager, transfer);
-    }
-};
-
 // Stream bytes made by hand, so the format itself is under test.
 struct StreamBytes
 {
@@ -144,14 +133,12 @@ protected:
     }
     bool Read(TagManager* m, const std::vector<uint8_t>& bytes, uint32_t flags = 0)
     {
-        TagManagerRecord record{m};
-        return ReadFromBytes(record, bytes, flags);
+        return ReadObjectBytesExactly(*m, bytes, flags);
     }
     std::vector<uint8_t> Write(TagManager* m, uint32_t flags = 0)
     {
         std::vector<uint8_t> bytes;
-        TagManagerRecord record{m};
-        EXPECT_TRUE(WriteToBytes(record, bytes, flags));
+        EXPECT_TRUE(WriteObjectToMemory(*m, bytes, flags));
         return bytes;
     }
     bool ReadOld(TagManager* m, TagManagerOldLayout& old)
@@ -160,8 +147,7 @@ protected:
         GenerateTypeTree(old, tree);
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(WriteToBytes(old, bytes));
-        TagManagerRecord record{m};
-        return ReadFromBytesConverting(record, tree, bytes);
+        return ReadObjectConverting(*m, tree, bytes);
     }
     std::vector<TagManager*> m_Managers;
 };
@@ -259,8 +245,7 @@ TEST_F(TagManagerTransferTest, DataOfTheOtherByteOrderReadsConverting)
     ASSERT_EQ(bytes.size(), SwapByTree(RootOf(tree), bytes, 0));
 
     TagManager* m = Make();
-    TagManagerRecord record{m};
-    ASSERT_TRUE(ReadFromBytesConverting(record, tree, bytes, kTransferSwapBytes));
+    ASSERT_TRUE(ReadObjectConverting(*m, tree, bytes, kTransferSwapBytes));
     EXPECT_EQ(20001, m->StringToTag("Boss"));
     EXPECT_EQ(20, m->StringToLayer("Far"));
     EXPECT_EQ(1, m->GetSortingLayerValueFromUniqueID(0x01020304));
@@ -455,8 +440,7 @@ protected:
 
     static bool ReadInto(TagManager* m, const std::vector<uint8_t>& bytes)
     {
-        TagManagerRecord record{m};
-        return ReadFromBytes(record, bytes);
+        return ReadObjectBytesExactly(*m, bytes);
     }
 };
 

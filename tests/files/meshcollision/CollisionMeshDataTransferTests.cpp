@@ -5,7 +5,7 @@
 
 #include "core/meshcollision/CollisionMeshDataTransfer.h"
 #include "core/meshcollision/FakePhysicsMeshServices.h"
-#include "files/serialize/TransferUtility.h"
+#include "serialize/transfer/TransferUtility.h"
 #include "support/LogCapture.h"
 
 namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "files/persistent/LoadListOrdering.h"
-#include "files/persistent/ObjectCopy.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
+#include "objects/transfer/ObjectCopy.h"
 #include "support/LogCapture.h"
 
 class ObjectCopyTest : public PersistentManagerTest

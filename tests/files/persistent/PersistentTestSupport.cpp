@@ -7,10 +7,12 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadData.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 std::function<void(SerTestNode*)> SerTestNode::s_OnRead;
 std::function<void(SerTestNode*)> SerTestNode::s_OnAwakeAfterRead;
 std::vector<std::pair<std::string, int32_t>> SerTestNode::s_AwakeLog;
+std::vector<std::string> SerTestProbe::s_Reached;
 
 void SerTestNode::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
@@ -24,19 +26,23 @@ void SerTestNode::AwakeAfterLoad(AwakeFromLoadMode mode)
     void klass::RegisterClass()                                                                                       \
     {                                                                                                                 \
         RegisterObjectClass<klass>(ObjectClassDescription{#klass, "", id, abstract, false, nullptr, nullptr, nullptr}); \
-    }
+    }                                                                                                                 \
+    TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass)
 SER_TEST_REGISTER(SerTestNode, kSerTestNodeID, false)
 SER_TEST_REGISTER(SerTestGameObject, kSerTestGameObjectID, false)
 SER_TEST_REGISTER(SerTestTransform, kSerTestTransformID, false)
 SER_TEST_REGISTER(SerTestOldNode, kSerTestOldNodeID, false)
 SER_TEST_REGISTER(SerTestScript, kSerTestScriptID, false)
 SER_TEST_REGISTER(SerTestAbstract, kSerTestAbstractID, true)
+SER_TEST_REGISTER(SerTestProbe, kSerTestProbeID, false)
+SER_TEST_REGISTER(SerTestHolder, kSerTestHolderID, false)
 
 void SerTestScriptAsset::RegisterClass()
 {
     RegisterObjectClass<SerTestScriptAsset>(
         ObjectClassDescription{"MonoScript", "", kSerTestScriptAssetID, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(SerTestScriptAsset)
 #undef SER_TEST_REGISTER
 
 std::vector<uint8_t> BuildFileBytes(SerializedFileBuilder& builder, SerializedFileDescription& description)
@@ -78,6 +84,7 @@ void PersistentManagerTest::TearDown()
     Object::FindObjectsOfType(TypeOf<SerTestScript>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<PreloadData>(), loaded, false);
     Object::FindObjectsOfType(TypeOf<SerTestScriptAsset>(), loaded, false);
+    Object::FindObjectsOfType(TypeOf<SerTestProbe>(), loaded, false);
     for (Object* o : loaded)
         DestroySingleObject(o);
     ReleasePersistentManager();
@@ -104,6 +111,8 @@ void RegisterSerializedTestClasses()
     SerTestScript::RegisterClass();
     SerTestAbstract::RegisterClass();
     SerTestScriptAsset::RegisterClass();
+    SerTestProbe::RegisterClass();
+    SerTestHolder::RegisterClass();
     RegisterFilesClasses();
 }
 

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "files/FilesTestSupport.h"
-#include "files/serialize/PPtrTransfer.h"
-#include "files/serialized/ObjectTransfer.h"
 #include "files/serialized/SerializedFileWriter.h"
+#include "objects/base/NamedObject.h"
 #include "objects/base/Object.h"
+#include "objects/gameobject/Component.h"
+#include "objects/transfer/ObjectReferenceField.h"
 
 // A node of a small object graph: values, a weak parent reference, strong children.
 class SerTestNode : public EditorExtension
@@ -30,7 +31,6 @@ public:
         transfer.Transfer(m_Parent, "m_Parent");
         transfer.Transfer(m_Children, "m_Children", kMetaStrongReference);
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
 
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void AwakeAfterRead() override
@@ -90,7 +90,6 @@ public:
         transfer.Transfer(m_Obsolete, "m_Obsolete");
         transfer.Transfer(m_Value, "m_Value");
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     std::string m_Name;
     int32_t m_Obsolete = 0;
     int32_t m_Value = 0;
@@ -109,7 +108,6 @@ public:
     {
         transfer.Transfer(m_A, "m_A");
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     int32_t m_A = 0;
 };
 
@@ -132,8 +130,51 @@ public:
     {
         transfer.Transfer(m_Value, "m_Value");
     }
-    TOLVA_IMPLEMENT_TRANSFER_SLOTS()
     int32_t m_Value = 0;
+};
+
+// A named asset of a class outside the object library, as the later subsystems add them: it
+// records which back end ran its routine, so tests see every path reach it.
+class SerTestProbe : public NamedObject
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestProbe, NamedObject)
+public:
+    SerTestProbe(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        s_Reached.push_back(TransferFunction::kIsBuildingTypeTree ? "type tree"
+                            : TransferFunction::kIsConverting     ? "converting reader"
+                            : TransferFunction::kIsReading        ? "stream reader"
+                            : TransferFunction::kIsWriting        ? "stream writer"
+                                                                  : "remapper");
+        transfer.Transfer(m_Value, "m_Value");
+        transfer.Transfer(m_Target, "m_Target", kMetaStrongReference);
+    }
+
+    int32_t m_Value = 0;
+    ObjectReference m_Target;
+    // The back ends that ran the routine, in order.
+    static std::vector<std::string> s_Reached;
+};
+
+// A scene component that refers to an object strongly (a prefab, an asset).
+class SerTestHolder : public Tolva::Component
+{
+    TOLVA_DECLARE_OBJECT_CLASS(SerTestHolder, Tolva::Component)
+public:
+    SerTestHolder(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_Target, "m_Target", kMetaStrongReference);
+    }
+
+    ObjectReference m_Target;
 };
 
 inline constexpr int32_t kSerTestNodeID = 91001;
@@ -143,6 +184,8 @@ inline constexpr int32_t kSerTestOldNodeID = 91004;
 inline constexpr int32_t kSerTestScriptID = 91005;
 inline constexpr int32_t kSerTestAbstractID = 91006;
 inline constexpr int32_t kSerTestScriptAssetID = 91007;
+inline constexpr int32_t kSerTestProbeID = 91008;
+inline constexpr int32_t kSerTestHolderID = 91009;
 
 // Makes a runtime object of T (in the instance-ID map).
 template<class T>

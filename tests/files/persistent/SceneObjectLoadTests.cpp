@@ -8,11 +8,15 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/memory/MemoryManager.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
+#include "files/serialized/SerializedFile.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "serialize/cache/MemoryCacher.h"
+#include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -369,3 +373,227 @@ INSTANTIATE_TEST_SUITE_P(TypeTreesAndThreads, SceneRoundTripTest,
                              return std::string(std::get<0>(info.param) ? "TypeTrees" : "NoTypeTrees") +
                                     (std::get<1>(info.param) ? "LoadingThread" : "MainThread");
                          });
+
+// ---------------------------------------------------------------------------------------
+// The trees of the scene classes as the layout rules build them, and as earlier builds of
+// the engine wrote them.
+namespace
+{
+struct TreeNode
+{
+    uint8_t level;
+    const char* type;
+    const char* name;
+    int32_t byteSize;
+    uint32_t meta;
+    bool isArray = false;
+    int16_t version = 1;
+};
+
+TypeTree MakeTree(const std::vector<TreeNode>& nodes)
+{
+    TypeTree tree(kMemTypeTree);
+    tree.m_Nodes.clear();
+    int32_t index = 0;
+    for (const TreeNode& n : nodes)
+    {
+        TypeTreeNode node{};
+        node.m_Version = n.version;
+        node.m_Level = n.level;
+        node.m_TypeFlags = n.isArray ? 1 : 0;
+        node.m_TypeStrOffset = tree.AddString(n.type);
+        node.m_NameStrOffset = tree.AddString(n.name);
+        node.m_ByteSize = n.byteSize;
+        node.m_Index = index++;
+        node.m_MetaFlag = n.meta;
+        tree.m_Nodes.push_back(node);
+    }
+    return tree;
+}
+
+// Earlier builds aligned a container after closing it (the mark on the container instead of
+// its "Array"), aligned again after a string, and gave owner-link references the fields of
+// any reference.
+enum class TreeForm
+{
+    kLayoutRules,
+    kEarlierBuilds,
+};
+
+void AddReference(std::vector<TreeNode>& out, uint8_t level, const char* type, const char* name, uint32_t meta, uint32_t fieldMeta)
+{
+    out.push_back({level, type, name, 12, meta});
+    out.push_back({uint8_t(level + 1), "int", "m_FileID", 4, meta | fieldMeta});
+    out.push_back({uint8_t(level + 1), "SInt64", "m_PathID", 8, meta | fieldMeta});
+}
+
+TypeTree GameObjectTree(TreeForm form)
+{
+    const bool rules = form == TreeForm::kLayoutRules;
+    std::vector<TreeNode> n = {
+        {0, "GameObject", "Base", -1, 0x8000, false, 5},
+        {1, "vector", "m_Component", -1, rules ? 0x8041u : 0x4041u},
+        {2, "Array", "Array", -1, rules ? 0x4041u : 0x41u, true},
+        {3, "int", "size", 4, 0x41},
+        {3, "ComponentPair", "data", 12, 0x41},
+    };
+    AddReference(n, 4, "PPtr<Component>", "component", 0x41, rules ? 0x1 : 0x800001);
+    const std::vector<TreeNode> rest = {
+        {1, "unsigned int", "m_Layer", 4, 0},
+        {1, "string", "m_Name", -1, rules ? 0x8000u : 0xC000u},
+        {2, "Array", "Array", -1, 0x4001, true},
+        {3, "int", "size", 4, 0x1},
+        {3, "char", "data", 1, 0x1},
+        {1, "UInt16", "m_Tag", 2, 0},
+        {1, "bool", "m_IsActive", 1, 0},
+    };
+    n.insert(n.end(), rest.begin(), rest.end());
+    return MakeTree(n);
+}
+
+TypeTree TransformTree(TreeForm form, bool rect)
+{
+    const bool rules = form == TreeForm::kLayoutRules;
+    const uint32_t ownerFields = rules ? 0x1 : 0x800001;
+    std::vector<TreeNode> n = {{0, rect ? "RectTransform" : "Transform", "Base", -1, 0x8000}};
+    AddReference(n, 1, "PPtr<GameObject>", "m_GameObject", 0x41, ownerFields);
+    auto vector = [&n](const char* type, const char* name, int32_t size, const char* const* fields, int count) {
+        n.push_back({1, type, name, size, 0x200000});
+        for (int i = 0; i < count; ++i)
+            n.push_back({2, "float", fields[i], 4, 0x200000});
+    };
+    static const char* const xyzw[] = {"x", "y", "z", "w"};
+    vector("Quaternionf", "m_LocalRotation", 16, xyzw, 4);
+    vector("Vector3f", "m_LocalPosition", 12, xyzw, 3);
+    vector("Vector3f", "m_LocalScale", 12, xyzw, 3);
+    n.push_back({1, "vector", "m_Children", -1, rules ? 0x8041u : 0x4041u});
+    n.push_back({2, "Array", "Array", -1, rules ? 0x4041u : 0x41u, true});
+    n.push_back({3, "int", "size", 4, 0x41});
+    AddReference(n, 3, "PPtr<Transform>", "data", 0x41, ownerFields);
+    AddReference(n, 1, "PPtr<Transform>", "m_Father", 0x1, ownerFields);
+    if (rect)
+        for (const char* name : {"m_AnchorMin", "m_AnchorMax", "m_AnchoredPosition", "m_SizeDelta", "m_Pivot"})
+            vector("Vector2f", name, 8, xyzw, 2);
+    return MakeTree(n);
+}
+
+// A file opened over bytes in memory; the bytes must outlive it.
+struct MemoryFile
+{
+    explicit MemoryFile(const std::vector<uint8_t>& bytes) : file(TOLVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization))
+    {
+        result = file->InitializeRead(TOLVA_NEW(MemoryCacheReader, kMemSerialization)(bytes), nullptr, 0, 0, -1);
+    }
+    ~MemoryFile() { file->Release(); }
+    SerializedFile* file;
+    int result;
+};
+} // namespace
+
+class SceneClassLayoutTest : public SceneObjectFileTest, public ::testing::WithParamInterface<TreeForm>
+{
+protected:
+    // A panel (GameObject, Transform) with one label (GameObject, RectTransform), in a file whose
+    // trees are of the given form.
+    std::vector<uint8_t> WriteScene(TreeForm form)
+    {
+        Transform* panelT = nullptr;
+        GameObject* panel = MakeRawGameObject("Panel", &panelT);
+        panel->SetLayer(5);
+        panelT->m_LocalPosition = Vector3f(1, 2, 3);
+        GameObject* label = Produce<GameObject>();
+        label->SetName("Label");
+        RectTransform* labelT = Produce<RectTransform>();
+        label->AddComponentNoNotify(*labelT);
+        labelT->m_LocalPosition = Vector3f(12, -7, 0);
+        labelT->SetAnchoredPositionRaw(Vector2f(12, -7));
+        labelT->SetParentInternal(panelT);
+        panelT->GetChildrenInternal().push_back(labelT);
+        SerializedFileBuilder builder(true);
+        builder.AddObject(panel, 1);
+        builder.AddObject(panelT, 2);
+        builder.AddObject(label, 3);
+        builder.AddObject(labelT, 4);
+        SerializedFileDescription description;
+        BuildFileBytes(builder, description);
+
+        const TypeTree trees[] = {GameObjectTree(form), TransformTree(form, false), TransformTree(form, true)};
+        const RuntimeTypeInfo* const classes[] = {TypeOf<GameObject>(), TypeOf<Transform>(), TypeOf<RectTransform>()};
+        for (SerializedFileWriterType& type : description.types)
+        {
+            for (size_t i = 0; i < 3; ++i)
+            {
+                if (type.classID != classes[i]->persistentTypeID)
+                    continue;
+                // The running class builds exactly the layout rules' tree.
+                EXPECT_EQ(form == TreeForm::kLayoutRules, IsTypeTreeEqual(RootOf(*type.typeTree), RootOf(trees[i])))
+                    << classes[i]->className;
+                type.typeTree = &trees[i];
+            }
+        }
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(WriteSerializedFile(description, bytes));
+        panelT->GetChildrenInternal().clear();
+        labelT->SetParentInternal(nullptr);
+        DestroyGameObjectTree(*panel);
+        DestroyGameObjectTree(*label);
+        return bytes;
+    }
+};
+
+TEST_P(SceneClassLayoutTest, ReadPathFollowsTheTreeAndTheSceneLoadsEqual)
+{
+    const TreeForm form = GetParam();
+    const std::vector<uint8_t> bytes = WriteScene(form);
+
+    // Which back end reads each object: the stream reader for the layout rules' trees, the
+    // converting reader for the earlier ones.
+    {
+        MemoryFile f(bytes);
+        ASSERT_EQ(0, f.result);
+        for (int64_t id = 1; id <= 4; ++id)
+        {
+            const RuntimeTypeInfo* type = f.file->GetRuntimeType(id);
+            ASSERT_NE(type, nullptr);
+            Object* read = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+            bool differs = form == TreeForm::kLayoutRules;
+            f.file->ReadObjectData(id, 1, false, nullptr, &differs, *read);
+            EXPECT_EQ(form == TreeForm::kEarlierBuilds, differs) << type->className;
+            // Outside a load the references read as null: unlink before destroying.
+            if (read->Is<GameObject>())
+            {
+                EXPECT_STREQ(read->GetName(), id == 1 ? "Panel" : "Label");
+                static_cast<GameObject*>(read)->GetComponentContainerInternal().clear();
+            }
+            else
+            {
+                Transform* t = static_cast<Transform*>(read);
+                EXPECT_EQ(t->m_LocalPosition, id == 2 ? Vector3f(1, 2, 3) : Vector3f(12, -7, 0));
+                EXPECT_EQ(t->GetChildrenCount(), id == 2 ? 1 : 0);
+                t->GetChildrenInternal().clear();
+            }
+            DestroySingleObject(read);
+        }
+    }
+
+    // Either way the scene loads with its hierarchy and layout.
+    WriteBytes("level0", bytes);
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely("level0"));
+    GameObject* panel = Loaded<GameObject>(1);
+    Transform* panelT = Loaded<Transform>(2);
+    GameObject* label = Loaded<GameObject>(3);
+    RectTransform* labelT = Loaded<RectTransform>(4);
+    ASSERT_TRUE(panel != nullptr && panelT != nullptr && label != nullptr && labelT != nullptr);
+    EXPECT_STREQ(panel->GetName(), "Panel");
+    EXPECT_EQ(panel->GetLayer(), 5u);
+    EXPECT_EQ(panel->QueryTransform(), panelT);
+    EXPECT_EQ(label->QueryTransform(), labelT);
+    EXPECT_EQ(panelT->GetLocalPosition(), Vector3f(1, 2, 3));
+    ASSERT_EQ(panelT->GetChildrenCount(), 1);
+    EXPECT_EQ(&panelT->GetChild(0), labelT);
+    EXPECT_EQ(labelT->GetParent(), panelT);
+    EXPECT_EQ(labelT->GetAnchoredPosition(), Vector2f(12, -7));
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeForms, SceneClassLayoutTest, ::testing::Values(TreeForm::kLayoutRules, TreeForm::kEarlierBuilds),
+                         [](const auto& info) { return info.param == TreeForm::kLayoutRules ? "LayoutRules" : "EarlierBuilds"; });

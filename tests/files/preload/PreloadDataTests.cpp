@@ -7,12 +7,13 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
 #include "files/preload/PreloadData.h"
-#include "files/serialize/TypeTree.h"
-#include "files/serialize/TypeTreeListing.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/NoReferencesAttribute.h"
 #include "objects/type/TypeManager.h"
+#include "serialize/transfer/TypeTree.h"
+#include "serialize/transfer/TypeTreeListing.h"
 #include "support/LogCapture.h"
 
 namespace

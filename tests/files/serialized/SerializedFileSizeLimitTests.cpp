@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/memory/MemoryManager.h"
-#include "files/cache/CacheReaderBase.h"
 #include "files/serialized/SerializedFile.h"
+#include "serialize/cache/CacheReaderBase.h"
 #include "support/LogCapture.h"
 
 namespace

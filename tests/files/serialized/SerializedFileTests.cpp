@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "core/memory/MemoryManager.h"
-#include "files/cache/MemoryCacher.h"
 #include "files/persistent/PersistentTestSupport.h"
-#include "files/serialize/TypeTree.h"
 #include "files/serialized/SerializedFile.h"
 #include "objects/type/TypeManager.h"
+#include "serialize/cache/MemoryCacher.h"
+#include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
 
 namespace

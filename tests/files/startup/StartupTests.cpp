@@ -22,9 +22,9 @@
 #include "core/threads/ThreadId.h"
 #include "files/archive/ArchiveWriter.h"
 #include "files/init/FilesRuntimeInitializers.h"
-#include "files/serialize/TransferConversions.h"
 #include "files/vfs/FileAccessor.h"
 #include "files/vfs/FileSystem.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "support/ChildProcessCheck.h"
 #include "support/LogCapture.h"
 

@@ -4,6 +4,9 @@
 #include "files/persistent/PersistentTestSupport.h"
 #include "files/preload/PreloadData.h"
 #include "files/unload/UnloadUnusedAssets.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/recttransform/RectTransform.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -111,4 +114,64 @@ TEST_F(UnloadUnusedAssetsTest, ClassesWithoutReferencesAreNotScanned)
     EXPECT_FALSE(Alive(listed));
     EXPECT_TRUE(Alive(child->GetInstanceID()));
     preload->SetIsPersistent(false);
+}
+
+namespace
+{
+// Every game object and component of a tree, root first.
+void CollectPrefabObjects(Transform& t, std::vector<Object*>& out)
+{
+    GameObject& go = *t.GetGameObjectPtr();
+    out.push_back(&go);
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        out.push_back(&go.GetComponentAtIndex(i));
+    for (int i = 0; i < t.GetChildrenCount(); ++i)
+        CollectPrefabObjects(t.GetChild(i), out);
+}
+} // namespace
+
+// A UI prefab (RectTransforms all the way down) that a scene component refers to: the
+// collection reaches its children through the RectTransforms' own references.
+TEST_F(UnloadUnusedAssetsTest, PrefabOfRectTransformsKeepsItsChildren)
+{
+    GameObject* prefab = CreateGameObjectWithComponents("Prefab", false, {"RectTransform"});
+    ASSERT_TRUE(prefab != nullptr && prefab->QueryTransform() != nullptr && prefab->QueryTransform()->Is<RectTransform>());
+    Transform& root = *prefab->QueryTransform();
+    for (const char* name : {"Left", "Right"})
+    {
+        GameObject* child = CreateGameObjectWithComponents(name, false, {"RectTransform"});
+        ASSERT_TRUE(child->QueryTransform()->SetParent(&root));
+    }
+    GameObject* leaf = CreateGameObjectWithComponents("Leaf", false, {"RectTransform"});
+    ASSERT_TRUE(leaf->QueryTransform()->SetParent(&root.GetChild(1)));
+    std::vector<Object*> prefabObjects;
+    CollectPrefabObjects(root, prefabObjects);
+    ASSERT_EQ(prefabObjects.size(), 8u);
+    std::vector<int32_t> ids;
+    for (Object* o : prefabObjects)
+    {
+        o->SetIsPersistent(true);
+        ids.push_back(o->GetInstanceID());
+    }
+
+    GameObject* scene = CreateGameObjectWithComponents("Scene", true, {"Transform"});
+    SerTestHolder* holder = static_cast<SerTestHolder*>(AddComponentUnchecked(*scene, TypeOf<SerTestHolder>()));
+    holder->m_Target.m_InstanceID = prefab->GetInstanceID();
+
+    UnloadUnusedAssets(false);
+    for (int32_t id : ids)
+        EXPECT_TRUE(Alive(id)) << "instance " << id;
+    ASSERT_EQ(root.GetChildrenCount(), 2);
+    EXPECT_STREQ(root.GetChild(0).GetName(), "Left");
+    ASSERT_EQ(root.GetChild(1).GetChildrenCount(), 1);
+    EXPECT_EQ(&root.GetChild(1).GetChild(0), leaf->QueryTransform());
+    EXPECT_EQ(leaf->QueryTransform()->GetParent(), &root.GetChild(1));
+
+    // Without the scene's reference the whole prefab goes.
+    holder->m_Target.m_InstanceID = 0;
+    UnloadUnusedAssets(false);
+    for (int32_t id : ids)
+        EXPECT_FALSE(Alive(id)) << "instance " << id;
+    EXPECT_TRUE(Alive(holder->GetInstanceID()));
+    DestroyObjectChecked(scene, true);
 }

@@ -80,7 +80,7 @@ TEST(GfxDeviceInterfaceTest, ADeviceWithOnlyTheRequiredOperationsAnswersTheDefau
     device.UpdateConstantBufferRange(1, 2, 3, 4);
     device.SetTexturesHook(kShaderFragment, 0, nullptr);
     device.UpdateConstantBuffer(1, nullptr, 0);
-    device.SetConstantBuffers(0, nullptr, nullptr);
+    device.SetConstantBuffers(0, nullptr, nullptr, 0);
     device.DrawBuffersIndirect(nullptr, nullptr, 0, nullptr, kPrimitiveTriangles, ComputeBufferID(1), 0);
     device.DeleteGPUSkinPoseBuffer(nullptr);
     device.UpdateSkinPoseBuffer(nullptr, nullptr);

@@ -143,7 +143,7 @@ TEST_F(GfxDeviceJobsTest, ConstantBufferUpdatesWaitForTheirFenceAndFreeTheirBloc
     GfxDeviceRecording device;
     void* blocks[2] = {};
     const uint32_t sizes[2] = {16, 64};
-    const int32_t ids[2] = {3, 4};
+    const ConstantBufferKey ids[2] = {3, 4};
     device.AllocateConstantBufferUpdateData(blocks, sizes, 2);
     ASSERT_NE(blocks[0], nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[1]) % 16, 0u);

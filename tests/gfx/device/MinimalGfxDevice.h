@@ -37,7 +37,7 @@ public:
     void SetTextures(ShaderType, int32_t, const GfxTextureBinding*) override {}
     void SetTextureParams(TextureID, const GfxTextureParams&) override {}
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override { ++propertiesCopied; }
-    void SetShadersMainThread(const GpuProgram* const*, const GpuProgramParameters* const*) override {}
+    void SetShadersMainThread(const GpuProgram* const*, const GpuProgramParamSet* const*) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
     void DestroyGpuProgram(GpuProgram*) override {}
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void*) override { return TOLVA_NEW(GfxBuffer, kMemGfxDevice)(desc); }

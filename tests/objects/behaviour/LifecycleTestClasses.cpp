@@ -1,7 +1,8 @@
 #include "objects/behaviour/LifecycleTestClasses.h"
 
-#include "objects/clone/CloneObject.h"
+#include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/lifecycle/ComponentRequirements.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 
 std::vector<std::string>& BehaviourLog()
@@ -14,6 +15,7 @@ void TestBehaviour::RegisterClass()
 {
     RegisterObjectClass<TestBehaviour>(ObjectClassDescription{"TestBehaviour", "", 90301, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestBehaviour)
 
 TestBehaviour::TestBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode)
 {
@@ -62,7 +64,8 @@ void RegisterLifecycleTestClasses()
     void klass::RegisterClass()                                                                               \
     {                                                                                                         \
         RegisterObjectClass<klass>(ObjectClassDescription{#klass, "", id, abstract, false, nullptr, nullptr, nullptr}); \
-    }
+    }                                                                                                         \
+    TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass)
 TOLVA_LIFECYCLE_TEST_CLASS(TestLinkComponent, 90302, false)
 TOLVA_LIFECYCLE_TEST_CLASS(TestNeedsLinkComponent, 90303, false)
 TOLVA_LIFECYCLE_TEST_CLASS(TestConflictComponent, 90304, false)
@@ -103,39 +106,17 @@ public:
     }
 };
 
-// Stands in for the files library's serialized copy: moves the test fields and remaps links.
-class TestCloneData : public CloneDataServices
-{
-public:
-    void CopyObjectData(Object& source, Object& copy) override
-    {
-        if (source.Is<TestLinkComponent>())
-        {
-            static_cast<TestLinkComponent&>(copy).value = static_cast<TestLinkComponent&>(source).value;
-            static_cast<TestLinkComponent&>(copy).link = static_cast<TestLinkComponent&>(source).link;
-        }
-    }
-    void RemapReferences(Object& copy, const CloneRemapTable& table) override
-    {
-        if (copy.Is<TestLinkComponent>())
-            static_cast<TestLinkComponent&>(copy).link = RemapCloneInstanceID(table, static_cast<TestLinkComponent&>(copy).link);
-    }
-};
-
 TestRequirementTables gTables;
-TestCloneData gCloneData;
 }
 
 ScopedLifecycleTestServices::ScopedLifecycleTestServices()
 {
     SetComponentRequirementTables(&gTables);
-    SetCloneDataServices(&gCloneData);
 }
 
 ScopedLifecycleTestServices::~ScopedLifecycleTestServices()
 {
     SetComponentRequirementTables(nullptr);
-    SetCloneDataServices(nullptr);
 }
 
 void RegisterLifecycleTestClasses2()

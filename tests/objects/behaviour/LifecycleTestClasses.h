@@ -6,6 +6,7 @@
 
 #include "objects/behaviour/Behaviour.h"
 #include "objects/delayedcall/DelayedCallManager.h"
+#include "objects/transfer/ObjectReferenceField.h"
 
 // A behaviour that records its passes in a global log ("U:<name>", "F:<name>", "L:<name>").
 class TestBehaviour : public Behaviour
@@ -54,13 +55,23 @@ private:
 void RegisterLifecycleTestClasses();
 
 // A component with a value and a reference to another object (by instance ID), and an
-// optional destroy hook. Its data travels through the clone data services below.
+// optional destroy hook. Both are serialized, so cloning copies and remaps them.
 class TestLinkComponent : public Tolva::Component
 {
     TOLVA_DECLARE_OBJECT_CLASS(TestLinkComponent, Tolva::Component)
 public:
     TestLinkComponent(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
     void WillDestroyGameObject() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(value, "value");
+        ObjectReference reference{link};
+        transfer.Transfer(reference, "link");
+        link = reference.m_InstanceID;
+    }
 
     int value = 0;
     int32_t link = 0;
@@ -106,7 +117,7 @@ public:
     TestNeedsAbstract(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
 };
 
-// Installs the test requirement tables and clone data services for its lifetime.
+// Installs the test requirement tables for its lifetime.
 class ScopedLifecycleTestServices
 {
 public:

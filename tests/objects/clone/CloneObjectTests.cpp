@@ -7,6 +7,8 @@
 #include "objects/clone/CloneObject.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/TagManager.h"
+#include "objects/recttransform/RectTransform.h"
 
 namespace
 {
@@ -132,6 +134,74 @@ TEST_F(CloneTest, NonComponentObjectIsCopiedAlone)
     EXPECT_EQ(GetInstanceIDMapSize(), before + 1);
     DestroySingleObject(copy);
     DestroySingleObject(asset);
+}
+
+TEST_F(CloneTest, RectTransformsKeepTheirLayout)
+{
+    // A UI panel with a child: every RectTransform of the copied tree keeps its anchors,
+    // pivot, size delta and anchored position.
+    GameObject& panel = factory.Make("Panel", nullptr, true, TypeOf<RectTransform>());
+    GameObject& label = factory.Make("Label", panel.QueryTransform(), true, TypeOf<RectTransform>());
+    struct Layout
+    {
+        Vector2f anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+    } const layouts[] = {
+        {{0.1f, 0.2f}, {0.9f, 0.8f}, {0.25f, 0.75f}, {30, 40}, {5, -6}},
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {120, 16}, {-12, 7}},
+    };
+    RectTransform* sources[] = {static_cast<RectTransform*>(panel.QueryTransform()),
+                                static_cast<RectTransform*>(label.QueryTransform())};
+    for (int i = 0; i < 2; ++i)
+    {
+        sources[i]->SetAnchorMin(layouts[i].anchorMin);
+        sources[i]->SetAnchorMax(layouts[i].anchorMax);
+        sources[i]->SetPivot(layouts[i].pivot);
+        sources[i]->SetSizeDelta(layouts[i].sizeDelta);
+        sources[i]->SetAnchoredPosition(layouts[i].anchoredPosition);
+    }
+
+    GameObject* copy = Track<GameObject>(CloneObject(panel));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->QueryTransform() != nullptr && copy->QueryTransform()->Is<RectTransform>());
+    RectTransform* copies[] = {static_cast<RectTransform*>(copy->QueryTransform()), nullptr};
+    ASSERT_EQ(copies[0]->GetChildrenCount(), 1);
+    ASSERT_TRUE(copies[0]->GetChild(0).Is<RectTransform>());
+    copies[1] = static_cast<RectTransform*>(&copies[0]->GetChild(0));
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NE(copies[i], sources[i]);
+        EXPECT_EQ(copies[i]->GetAnchorMin(), layouts[i].anchorMin);
+        EXPECT_EQ(copies[i]->GetAnchorMax(), layouts[i].anchorMax);
+        EXPECT_EQ(copies[i]->GetPivot(), layouts[i].pivot);
+        EXPECT_EQ(copies[i]->GetSizeDelta(), layouts[i].sizeDelta);
+        EXPECT_EQ(copies[i]->GetAnchoredPosition(), layouts[i].anchoredPosition);
+        EXPECT_EQ(copies[i]->GetRect(), sources[i]->GetRect());
+        EXPECT_EQ(copies[i]->GetLocalPosition(), sources[i]->GetLocalPosition());
+    }
+    EXPECT_EQ(copies[1]->GetParent(), copies[0]);
+}
+
+TEST_F(CloneTest, TagManagerKeepsItsTagsLayersAndSortingLayers)
+{
+    TagManager* source = ProduceTestObject<TagManager>();
+    source->Reset();
+    source->RegisterTag(20000, "Enemy");
+    source->RegisterTag(20001, "Pickup");
+    source->RegisterLayer(9, "Ground");
+    TagManager* copy = static_cast<TagManager*>(CloneObject(*source));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, source);
+    EXPECT_EQ(copy->StringToTag("Enemy"), 20000);
+    EXPECT_EQ(copy->StringToTag("Pickup"), 20001);
+    EXPECT_EQ(copy->TagToString(20001), "Pickup");
+    EXPECT_EQ(copy->StringToTag("Player"), 6);
+    EXPECT_EQ(copy->StringToLayer("Ground"), 9);
+    EXPECT_EQ(copy->LayerToString(0), "Default");
+    ASSERT_EQ(copy->GetSortingLayers().size(), source->GetSortingLayers().size());
+    EXPECT_EQ(copy->GetSortingLayers()[0].name, "Default");
+    DestroySingleObject(copy);
+    DestroySingleObject(source);
 }
 
 TEST_F(CloneTest, InstantiateAtPositionAndRotation)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "objects/messages/MessageHandler.h"
+#include "objects/transfer/ObjectTransfer.h"
 
 namespace
 {
@@ -73,10 +74,12 @@ void TestRecorderComponent::RegisterClass()
     RegisterObjectClass<TestRecorderComponent>(
         ObjectClassDescription{"TestRecorderComponent", "", 90101, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestRecorderComponent)
 void TestOtherComponent::RegisterClass()
 {
     RegisterObjectClass<TestOtherComponent>(ObjectClassDescription{"TestOtherComponent", "", 90102, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestOtherComponent)
 
 void RegisterGameObjectTestClasses()
 {

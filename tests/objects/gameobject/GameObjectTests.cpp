@@ -5,7 +5,9 @@
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/gameobject/GameObjectTransfer.h"
 #include "objects/gameobject/LoadedObjectRepairs.h"
-#include "objects/gameobject/TestTransferBackEnd.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransferTestSupport.h"
+#include "serialize/transfer/TransferUtility.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -326,9 +328,8 @@ TEST_F(GameObjectTest, Version5StreamLayout)
     go.AppendComponent(*c);
     go.SetLayer(9);
     go.SetTag(3);
-    TestStreamWriter writer;
-    go.Transfer(writer);
-    EXPECT_EQ(writer.ownVersion, 5);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(go, bytes, 0));
     ByteBuilder expected;
     expected.Put(int32_t(2))
         .Put(go.GetTransform().GetInstanceID()).Put(int64_t(0))
@@ -338,14 +339,15 @@ TEST_F(GameObjectTest, Version5StreamLayout)
         .Text("Hero")
         .Put(uint16_t(3))
         .Put(uint8_t(1));
-    EXPECT_EQ(writer.bytes, expected.bytes);
-    EXPECT_EQ(writer.fieldNames.front(), "m_Component");
+    EXPECT_EQ(bytes, expected.bytes);
+    TypeTree tree;
+    GenerateObjectTypeTree(go, tree, 0);
+    EXPECT_EQ(tree.m_Nodes[0].m_Version, 5);
+    EXPECT_EQ(TreeFieldNames(tree).front(), "m_Component");
 
     // Read back into a fresh object.
     GameObject* copy = ProduceBareGameObject("");
-    TestStreamReader reader(writer.bytes);
-    copy->Transfer(reader);
-    EXPECT_EQ(reader.at, writer.bytes.size());
+    EXPECT_TRUE(ReadObjectBytesExactly(*copy, bytes));
     EXPECT_EQ(copy->GetComponentCount(), 2);
     EXPECT_EQ(&copy->GetComponentAtIndex(1), c);
     EXPECT_EQ(copy->GetComponentTypeIndexAtIndex(1), TypeOf<TestOtherComponent>()->runtimeTypeIndex);
@@ -357,22 +359,58 @@ TEST_F(GameObjectTest, Version5StreamLayout)
     DestroySingleObject(copy);
 
     // Component: its game object reference.
-    TestStreamWriter componentWriter;
-    c->Transfer(componentWriter);
-    EXPECT_EQ(componentWriter.bytes, ByteBuilder().Put(go.GetInstanceID()).Put(int64_t(0)).bytes);
+    ASSERT_TRUE(WriteObjectToMemory(*c, bytes, 0));
+    EXPECT_EQ(bytes, ByteBuilder().Put(go.GetInstanceID()).Put(int64_t(0)).bytes);
 }
 
 TEST_F(GameObjectTest, SkippingOwnerLinksLeavesOutComponentsAndOwner)
 {
     GameObject& go = factory.Make("A");
-    TestStreamWriter writer;
-    writer.flags = 0x4000;
-    go.Transfer(writer);
-    EXPECT_EQ(writer.bytes, ByteBuilder().Put(uint32_t(0)).Text("A").Put(uint16_t(0)).Put(uint8_t(1)).bytes);
-    TestStreamWriter componentWriter;
-    componentWriter.flags = 0x4000;
-    go.GetTransform().Tolva::Component::Transfer(componentWriter);
-    EXPECT_TRUE(componentWriter.bytes.empty());
+    TestOtherComponent* c = ProduceComponent<TestOtherComponent>();
+    go.AppendComponent(*c);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(go, bytes, kTransferSkipOwnerLinks));
+    EXPECT_EQ(bytes, ByteBuilder().Put(uint32_t(0)).Text("A").Put(uint16_t(0)).Put(uint8_t(1)).bytes);
+    ASSERT_TRUE(WriteObjectToMemory(*c, bytes, kTransferSkipOwnerLinks));
+    EXPECT_TRUE(bytes.empty());
+}
+
+namespace
+{
+// GameObject data of version 4 and older: the components as "pair" of class ID and reference.
+struct OldComponentPair
+{
+    int32_t first = 0;
+    ObjectReference second;
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+struct OldGameObjectLayout
+{
+    int version = 4;
+    std::vector<OldComponentPair> components;
+    uint32_t layer = 0;
+    std::string name;
+    uint16_t tag = 0;
+    bool active = false;
+    static const char* GetTypeString() { return "GameObject"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(components, "m_Component", kOwnerLinkMetaFlags);
+        transfer.Transfer(layer, "m_Layer");
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(tag, "m_Tag");
+        transfer.Transfer(active, "m_IsActive");
+    }
+};
 }
 
 TEST_F(GameObjectTest, OlderPairLayoutIsReadByTheConvertingReader)
@@ -380,39 +418,35 @@ TEST_F(GameObjectTest, OlderPairLayoutIsReadByTheConvertingReader)
     GameObject& source = factory.Make("Old");
     TestOtherComponent* c = ProduceComponent<TestOtherComponent>();
     source.AppendComponent(*c);
-    ByteBuilder data;
-    data.Put(int32_t(3))
-        .Put(int32_t(4)).Put(source.GetTransform().GetInstanceID()).Put(int64_t(0))
-        .Put(int32_t(114)).Put(int32_t(0)).Put(int64_t(0))
-        .Put(int32_t(999)).Put(c->GetInstanceID()).Put(int64_t(0))
-        .Put(uint32_t(2))
-        .Text("Old")
-        .Put(uint16_t(0))
-        .Put(uint8_t(0));
-    for (uint32_t flags : {0u, 0x4000u})
+    OldGameObjectLayout old;
+    old.components = {{4, ObjectReference{source.GetTransform().GetInstanceID()}}, {114, ObjectReference{0}},
+                      {999, ObjectReference{c->GetInstanceID()}}};
+    old.layer = 2;
+    old.name = "Old";
+    TypeTree tree;
+    GenerateTypeTree(old, tree);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(old, bytes));
+    for (uint32_t flags : {0u, uint32_t(kTransferSkipOwnerLinks)})
     {
         GameObject* go = ProduceBareGameObject("");
-        TestConvertingReader reader(data.bytes);
-        reader.version = 4;
-        reader.flags = flags;
-        go->Transfer(reader);
-        EXPECT_FALSE(reader.overrun);
-        EXPECT_EQ(reader.at, data.bytes.size());
+        EXPECT_TRUE(ReadObjectConverting(*go, tree, bytes, flags));
         // The null entry is dropped; the class IDs are ignored.
         ASSERT_EQ(go->GetComponentCount(), 2) << flags;
         EXPECT_EQ(&go->GetComponentAtIndex(0), &source.GetTransform());
         EXPECT_EQ(&go->GetComponentAtIndex(1), c);
         EXPECT_EQ(go->GetLayer(), 2u);
+        EXPECT_EQ(go->GetName(), std::string("Old"));
         EXPECT_FALSE(go->IsSelfActive());
         go->GetComponentContainerInternal().clear();
         DestroySingleObject(go);
     }
     // Version 3 data of a serialized file comes up active.
+    old.version = 3;
+    GenerateTypeTree(old, tree);
     GameObject* persistent = ProduceBareGameObject("");
     persistent->SetIsPersistent(true);
-    TestConvertingReader reader(data.bytes);
-    reader.version = 3;
-    persistent->Transfer(reader);
+    EXPECT_TRUE(ReadObjectConverting(*persistent, tree, bytes));
     EXPECT_TRUE(persistent->IsSelfActive());
     persistent->GetComponentContainerInternal().clear();
     persistent->SetIsPersistent(false);

@@ -15,6 +15,7 @@
 #include "objects/gameobject/GameObjectTestSupport.h"
 #include "objects/lifecycle/BatchDelete.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "support/LogCapture.h"
 
@@ -67,6 +68,7 @@ void TestWorkerDeletedObject::RegisterClass()
     RegisterObjectClass<TestWorkerDeletedObject>(
         ObjectClassDescription{"TestWorkerDeletedObject", "", 90401, false, false, nullptr, nullptr, nullptr});
 }
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestWorkerDeletedObject)
 
 void RegisterBatchDeleteTestClasses() { TestWorkerDeletedObject::RegisterClass(); }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "objects/gameobject/GameObjectTestSupport.h"
-#include "objects/gameobject/TestTransferBackEnd.h"
-#include "objects/transform/TransformTransfer.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransferTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -31,8 +31,8 @@ TEST_F(TransformSerializationTest, StreamLayout)
     Transform& t = parent.GetTransform();
     t.SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0.6f, 0.8f), Vector3f(4, 5, 6));
     // The writer takes the live values, not stale serialized copies.
-    TestStreamWriter writer;
-    t.Transfer(writer);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(t, bytes, 0));
     ByteBuilder expected;
     expected.Put(parent.GetInstanceID()).Put(int64_t(0));
     const std::vector<uint8_t> values = LocalValues(Quaternionf(0, 0, 0.6f, 0.8f), Vector3f(1, 2, 3), Vector3f(4, 5, 6)).bytes;
@@ -42,17 +42,17 @@ TEST_F(TransformSerializationTest, StreamLayout)
         .Put(child2.GetTransform().GetInstanceID()).Put(int64_t(0))
         .Pad()
         .Put(int32_t(0)).Put(int64_t(0));
-    EXPECT_EQ(writer.bytes, expected.bytes);
-    EXPECT_EQ(writer.fieldNames, (std::vector<std::string>{"m_GameObject", "m_FileID", "m_PathID", "m_LocalRotation", "x", "y", "z", "w",
-                                                           "m_LocalPosition", "x", "y", "z", "m_LocalScale", "x", "y", "z",
-                                                           "m_Children", "data", "m_FileID", "m_PathID", "data", "m_FileID",
-                                                           "m_PathID", "m_Father", "m_FileID", "m_PathID"}));
+    EXPECT_EQ(bytes, expected.bytes);
+    TypeTree tree;
+    GenerateObjectTypeTree(t, tree, 0);
+    EXPECT_EQ(TreeFieldNames(tree), (std::vector<std::string>{"m_GameObject", "m_FileID", "m_PathID", "m_LocalRotation", "x", "y", "z", "w",
+                                                              "m_LocalPosition", "x", "y", "z", "m_LocalScale", "x", "y", "z",
+                                                              "m_Children", "Array", "size", "data", "m_FileID", "m_PathID",
+                                                              "m_Father", "m_FileID", "m_PathID"}));
 
     // Skipping owner links: only the 40 bytes of local values.
-    TestStreamWriter skipping;
-    skipping.flags = 0x4000;
-    child.GetTransform().Transfer(skipping);
-    EXPECT_EQ(skipping.bytes, LocalValues(Quaternionf(0, 0, 0, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1)).bytes);
+    ASSERT_TRUE(WriteObjectToMemory(child.GetTransform(), bytes, kTransferSkipOwnerLinks));
+    EXPECT_EQ(bytes, LocalValues(Quaternionf(0, 0, 0, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1)).bytes);
 }
 
 TEST_F(TransformSerializationTest, ReadingResolvesOnlyTransformsAndRepairsAfterwards)
@@ -72,10 +72,7 @@ TEST_F(TransformSerializationTest, ReadingResolvesOnlyTransformsAndRepairsAfterw
         .Put(realChild.GetTransform().GetInstanceID()).Put(int64_t(0))
         .Put(notATransform->GetInstanceID()).Put(int64_t(0))
         .Put(notATransform->GetInstanceID()).Put(int64_t(0));
-    TestStreamReader reader(data.bytes);
-    t->Transfer(reader);
-    EXPECT_FALSE(reader.overrun);
-    EXPECT_EQ(reader.at, data.bytes.size());
+    EXPECT_TRUE(ReadObjectBytesExactly(*t, data.bytes));
     EXPECT_EQ(t->GetGameObjectPtr(), nullptr);
     EXPECT_EQ(t->GetHierarchy(), nullptr);
     EXPECT_EQ(t->m_LocalPosition, Vector3f(7, 8, 9));

@@ -9,9 +9,9 @@
 #include "files/async/AsyncReadManager.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/PreloadData.h"
-#include "files/serialize/TransferUtility.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "player/ManagerTransfer.h"
+#include "serialize/transfer/TransferUtility.h"
 #include "support/LogCapture.h"
 
 namespace

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/hash/FNV.h"
-#include "files/serialize/TransferConformance.h"
 #include "player/ManagerTransfer.h"
 #include "player/PlayerTestSupport.h"
 #include "player/input/KeyNames.h"
+#include "serialize/transfer/TransferConformance.h"
 #include "support/LogCapture.h"
 
 namespace

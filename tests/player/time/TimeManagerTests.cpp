@@ -4,11 +4,11 @@
 #include <cstring>
 #include <limits>
 
-#include "player/ManagerTransfer.h"
-#include "player/PlayerTestSupport.h"
-#include "files/serialize/TransferConformance.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/delayedcall/DelayedCallManager.h"
+#include "player/ManagerTransfer.h"
+#include "player/PlayerTestSupport.h"
+#include "serialize/transfer/TransferConformance.h"
 #include "support/LogCapture.h"
 
 namespace

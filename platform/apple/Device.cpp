@@ -1,0 +1,71 @@
+#include "apple/Device.h"
+
+#include <atomic>
+#include <mutex>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace
+{
+std::mutex gVersionMutex;
+std::string gSystemVersion = "11.2";
+std::atomic<bool> gIdleTimerEnabled{true};
+std::atomic<void (*)(bool)> gIdleTimerObserver{nullptr};
+} // namespace
+
+std::string Device::GetName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0)
+        return std::string();
+    return name;
+}
+
+std::string Device::GetSystemName()
+{
+    return "Linux";
+}
+
+std::string Device::GetSystemVersion()
+{
+    std::lock_guard<std::mutex> lock(gVersionMutex);
+    return gSystemVersion;
+}
+
+void Device::SetSystemVersion(const char* version)
+{
+    std::lock_guard<std::mutex> lock(gVersionMutex);
+    gSystemVersion = version != nullptr ? version : "11.2";
+}
+
+std::string Device::GetMachineModel()
+{
+    struct utsname names;
+    if (uname(&names) != 0)
+        return std::string();
+    return names.machine;
+}
+
+int Device::GetProcessorCount()
+{
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? int(count) : 0;
+}
+
+bool Device::IsIdleTimerEnabled()
+{
+    return gIdleTimerEnabled.load(std::memory_order_acquire);
+}
+
+void Device::SetIdleTimerEnabled(bool enabled)
+{
+    if (gIdleTimerEnabled.exchange(enabled, std::memory_order_acq_rel) == enabled)
+        return;
+    if (void (*observer)(bool) = gIdleTimerObserver.load(std::memory_order_acquire))
+        observer(enabled);
+}
+
+void Device::SetIdleTimerObserver(void (*observer)(bool enabled))
+{
+    gIdleTimerObserver.store(observer, std::memory_order_release);
+}

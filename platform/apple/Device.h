@@ -1,0 +1,27 @@
+#pragma once
+// The device the program runs on, as the platform describes it: its name, the system's name
+// and version, the machine model and the processor count, and the idle timer that lets the
+// screen sleep. The system version is a setting of this stand-in (default "11.2"), since the
+// shell's version checks are written against the mobile system's numbers.
+#include <string>
+
+namespace Device
+{
+// The host name; empty when the system gives none.
+std::string GetName();
+// "Linux".
+std::string GetSystemName();
+std::string GetSystemVersion();
+// Null restores the default "11.2".
+void SetSystemVersion(const char* version);
+// The machine's hardware name (uname), such as "x86_64".
+std::string GetMachineModel();
+// Processors online; 0 when the system cannot tell.
+int GetProcessorCount();
+
+// The idle timer: enabled means the screen may sleep after a while without input.
+bool IsIdleTimerEnabled();
+void SetIdleTimerEnabled(bool enabled);
+// Told of every change (the windowed mode maps it to the screen saver); null removes it.
+void SetIdleTimerObserver(void (*observer)(bool enabled));
+}

@@ -1,0 +1,156 @@
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+
+#include <atomic>
+#include <cstring>
+#include <map>
+
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+#include "core/strings/String.h"
+#include "core/threads/Mutex.h"
+#include "core/threads/ReadWriteSpinLock.h"
+
+namespace
+{
+const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
+    "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE", "SHADOWS_DEPTH", "SHADOWS_SCREEN",
+    "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE", "LIGHTMAP_ON",
+    "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_ON", "LIGHTMAP_SHADOW_MIXING", "SHADOWS_SHADOWMASK", "LIGHTPROBE_SH",
+    "FOG_LINEAR", "FOG_EXP", "FOG_EXP2", "_EMISSION", "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "TOLVA_HDR_ON",
+    "LOD_FADE_PERCENTAGE", "LOD_FADE_CROSSFADE", "INSTANCING_ON", "PROCEDURAL_INSTANCING_ON",
+    "TOLVA_SINGLE_PASS_STEREO", "ETC1_EXTERNAL_ALPHA", "STEREO_INSTANCING_ON", "STEREO_MULTIVIEW_ON",
+    "EDITOR_VISUALIZATION",
+};
+
+struct NameLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+typedef stl_allocator<std::pair<const char* const, int32_t>, kMemShaderId, 16> KeywordAllocator;
+typedef std::map<const char*, int32_t, NameLess, KeywordAllocator> KeywordMap;
+
+std::atomic<KeywordMap*> gMap{nullptr};
+ReadWriteSpinLock gLock;
+
+Mutex& CreationMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+char* CopyKeyword(const char* name)
+{
+    const size_t length = std::strlen(name);
+    char* copy = static_cast<char*>(TOLVA_MALLOC_ALIGNED(kMemShader, length + 1, 16));
+    std::memcpy(copy, name, length + 1);
+    return copy;
+}
+
+KeywordMap& Map()
+{
+    KeywordMap* map = gMap.load(std::memory_order_acquire);
+    if (map == nullptr)
+    {
+        ShaderKeywordMap::Create();
+        map = gMap.load(std::memory_order_acquire);
+    }
+    return *map;
+}
+
+// The limit error with every registered keyword in name order (the caller holds the lock).
+core::string FormatKeywordLimit(const KeywordMap& map, const char* name)
+{
+    char head[512];
+    snprintf(head, sizeof(head),
+             "Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\nYou will have to delete "
+             "some shaders or make them use less keywords.\nKeywords used in project now:",
+             kMaxShaderKeywords, name);
+    core::string text(head, kMemShader);
+    for (const KeywordMap::value_type& entry : map)
+    {
+        text.append(" ");
+        text.append(entry.first);
+    }
+    return text;
+}
+}
+
+void ShaderKeywordMap::Create()
+{
+    Mutex::AutoLock lock(CreationMutex());
+    if (gMap.load(std::memory_order_acquire) != nullptr)
+        return;
+    KeywordMap* map = TOLVA_NEW(KeywordMap, kMemShader)();
+    for (int32_t i = 0; i < kBuiltinShaderKeywordCount; ++i)
+        map->insert(std::make_pair(CopyKeyword(kBuiltinKeywords[i]), i));
+    gMap.store(map, std::memory_order_release);
+}
+
+void ShaderKeywordMap::Destroy()
+{
+    Mutex::AutoLock lock(CreationMutex());
+    KeywordMap* map = gMap.exchange(nullptr, std::memory_order_acq_rel);
+    if (map == nullptr)
+        return;
+    for (KeywordMap::value_type& entry : *map)
+        TOLVA_FREE(kMemShader, const_cast<char*>(entry.first));
+    DeleteLabelled(map, kMemShader);
+}
+
+int32_t ShaderKeywordMap::GetOrCreateKeyword(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    KeywordMap& map = Map();
+    core::string limitError(kMemShader);
+    {
+        ReadWriteSpinLock::ReadScope lock(gLock);
+        KeywordMap::const_iterator it = map.find(name);
+        if (it != map.end())
+            return it->second;
+        if (map.size() >= size_t(kMaxShaderKeywords))
+            limitError = FormatKeywordLimit(map, name);
+    }
+    if (!limitError.empty())
+    {
+        // Logged outside the lock: a log callback may look keywords up itself.
+        LogMessageOnce(limitError, kLogError, 0);
+        return kMaxShaderKeywords - 1;
+    }
+    char* copy = CopyKeyword(name);
+    ReadWriteSpinLock::WriteScope lock(gLock);
+    KeywordMap::const_iterator it = map.find(name);
+    if (it != map.end())
+    {
+        TOLVA_FREE(kMemShader, copy);
+        return it->second;
+    }
+    if (map.size() >= size_t(kMaxShaderKeywords))
+    {
+        // Another thread took the last free index between the two locks.
+        TOLVA_FREE(kMemShader, copy);
+        return kMaxShaderKeywords - 1;
+    }
+    const int32_t index = int32_t(map.size());
+    map.insert(std::make_pair(static_cast<const char*>(copy), index));
+    return index;
+}
+
+int32_t ShaderKeywordMap::GetKeywordCount()
+{
+    KeywordMap& map = Map();
+    ReadWriteSpinLock::ReadScope lock(gLock);
+    return int32_t(map.size());
+}
+
+const char* GetKeywordName(int32_t index)
+{
+    KeywordMap& map = Map();
+    ReadWriteSpinLock::ReadScope lock(gLock);
+    for (const KeywordMap::value_type& entry : map)
+    {
+        if (entry.second == index)
+            return entry.first;
+    }
+    return "";
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The block cursor through which serialized bytes are read. Primitive reads copy straight
+// from the current block; only values that cross a block boundary take the slow path.
+#include <cstdint>
+#include <cstring>
+
+#include "serialize/cache/CacheReaderBase.h"
+
+class ResourceImage;
+
+class CachedReader
+{
+public:
+    CachedReader();
+
+    void InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t size);
+    // Unlocks the current block and returns the absolute position.
+    uint64_t End();
+
+    void Read(void* buffer, uint64_t size);
+    void ReadSpan(void* buffer, uint64_t size);
+    void Skip(int64_t count);
+    void Align();
+
+    template<typename T>
+    void Read(T& value)
+    {
+        if (m_Current + sizeof(T) <= m_BlockEnd && !m_OutOfBounds)
+        {
+            memcpy(&value, m_Current, sizeof(T));
+            m_Current += sizeof(T);
+        }
+        else
+            Read(&value, sizeof(T));
+    }
+
+    template<typename T>
+    void ReadAt(T& value, uint64_t position)
+    {
+        const uint64_t blockPosition = uint64_t(m_Block) * m_BlockSize;
+        const uint64_t blockLength = uint64_t(m_BlockEnd - m_BlockStart);
+        // Written without position + size, which wraps for positions near the top of the range.
+        if (!m_OutOfBounds && m_Block >= 0 && position >= blockPosition && position >= m_WindowStart &&
+            position - blockPosition <= blockLength && blockLength - (position - blockPosition) >= sizeof(T))
+        {
+            const uint8_t* source = m_BlockStart + (position - blockPosition);
+            memcpy(&value, source, sizeof(T));
+            m_Current = m_BlockStart + (position - blockPosition) + sizeof(T);
+            return;
+        }
+        SetPosition(position);
+        Read(&value, sizeof(T));
+    }
+
+    uint64_t GetPosition() const;
+    // Moves to an absolute position inside the window (outside it: out of bounds).
+    void SetPosition(uint64_t position);
+    uint64_t GetWindowStart() const { return m_WindowStart; }
+    uint64_t GetWindowEnd() const { return m_WindowEnd; }
+    bool IsOutOfBounds() const { return m_OutOfBounds; }
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+
+    // The resource images of the file being read; the cursor never uses them.
+    ResourceImage* m_ResourceImages[3];
+
+private:
+    bool CheckBounds(uint64_t position, uint64_t size);
+    void LockBlock(int32_t block);
+    void UnlockBlock();
+
+    uint8_t* m_Current;
+    uint8_t* m_BlockStart;
+    uint8_t* m_BlockEnd;
+    CacheReaderBase* m_Cacher;
+    int32_t m_Block;
+    uint64_t m_BlockSize;
+    uint64_t m_WindowStart;
+    uint64_t m_WindowEnd;
+    bool m_OutOfBounds;
+};

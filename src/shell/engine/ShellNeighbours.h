@@ -1,0 +1,46 @@
+#pragma once
+// What the engine's platform layer asks of parts built elsewhere: the application
+// controller (refreshing the enabled orientations), the on-screen keyboard (showing it),
+// the scripts' display list, the cameras (told of a new screen size), the graphics device
+// (whether one exists), the game controllers (their names) and the player settings the
+// screen reads. Each installs itself;
+// until then the Null neighbours do nothing and answer the settings' defaults.
+#include <cstddef>
+#include <cstdint>
+
+class ShellNeighbours
+{
+public:
+    virtual ~ShellNeighbours() = default;
+    virtual void RefreshEnabledOrientations() = 0;
+    virtual void ShowKeyboard() = 0;
+    // Hands the list of screens to the scripts.
+    virtual void FireDisplayListChanged() = 0;
+    virtual bool HasGfxDevice() = 0;
+    // Every camera of the render manager: the screen size changed.
+    virtual void CamerasScreenSizeChanged() = 0;
+    virtual bool GetHideHomeIndicatorSetting() = 0;
+    virtual int32_t GetDeferredSystemGestureEdgesSetting() = 0;
+    // Connected game controllers, and the name of one written into the buffer (cut to its
+    // size, always terminated).
+    virtual int32_t GetJoystickCount() = 0;
+    virtual void GetJoystickName(int32_t index, char* buffer, size_t size) = 0;
+};
+
+class NullShellNeighbours : public ShellNeighbours
+{
+public:
+    void RefreshEnabledOrientations() override {}
+    void ShowKeyboard() override {}
+    void FireDisplayListChanged() override {}
+    bool HasGfxDevice() override { return false; }
+    void CamerasScreenSizeChanged() override {}
+    bool GetHideHomeIndicatorSetting() override { return false; }
+    int32_t GetDeferredSystemGestureEdgesSetting() override { return 0; }
+    int32_t GetJoystickCount() override { return 0; }
+    void GetJoystickName(int32_t, char* buffer, size_t size) override;
+};
+
+ShellNeighbours& GetShellNeighbours();
+// Null restores the Null neighbours.
+void SetShellNeighbours(ShellNeighbours* neighbours);

@@ -1,0 +1,24 @@
+#include "shell/engine/ShellPlatformServices.h"
+
+#include "core/memory/MemoryManager.h"
+#include "shell/engine/AssetCatalogFileSystem.h"
+#include "shell/engine/BootClock.h"
+#include "shell/engine/ScreenManagerIPhone.h"
+
+void InstallShellPlatformServices()
+{
+    SetPlatformClock(&GetBootPlatformClock());
+    InitializeScreenManager();
+}
+
+void RemoveShellPlatformServices()
+{
+    ReleaseScreenManager();
+    SetPlatformClock(nullptr);
+}
+
+AssetCatalogFileSystemHandler* CreateAssetCatalogFileSystem()
+{
+    static AssetCatalogFileSystemHandler* handler = TOLVA_NEW(AssetCatalogFileSystemHandler, kMemPermanent)("res:");
+    return handler;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The shell's side of the engine's web requests: four entry points that create, send,
+// cancel and destroy one connection, and the connection delegate that turns what the URL
+// loading reports into calls on the engine's transport of that request.
+//
+// Every transport call runs on a thread of the web operation queue (5 × processors
+// threads). Once TolvaCancelWWWConnection or TolvaDestroyWWWConnection has returned, the
+// transport hears nothing more: both wait for a transport call already running on another
+// thread, and neither waits when called from inside one of its own connection's calls.
+#include <cstdint>
+#include <string>
+
+#include "apple/URLConnection.h"
+
+class OperationQueue;
+class PropertyList;
+
+// What the engine's transport of one request hears (the user data of its connection).
+class WWWTransport
+{
+public:
+    virtual ~WWWTransport() = default;
+    virtual void OnResponseStatus(int32_t status) = 0;
+    virtual void OnResponseHeader(const char* name, const char* value) = 0;
+    // The body length the response announced; 0 when none, and for redirects.
+    virtual void OnResponseHeadersDone(uint32_t expectedLength) = 0;
+    virtual void OnDataReceived(const void* bytes, uint32_t count, uint32_t expectedLength) = 0;
+    virtual void OnConnectionError(int32_t code) = 0;
+    virtual void OnConnectionFinished() = 0;
+    virtual void OnBodyBytesSent(int64_t totalWritten, int64_t totalExpected) = 0;
+    // The upload data not yet taken; null and 0 when there is none.
+    virtual const void* GetPendingUploadData(uint32_t& length) = 0;
+    virtual void ConsumeUploadData(uint32_t count) = 0;
+};
+
+class TolvaWWWConnectionDelegate : public URLConnectionDelegate
+{
+public:
+    // The URL without its user part; user and password are kept for a challenge.
+    TolvaWWWConnectionDelegate(const std::string& url, WWWTransport* udata);
+
+    // Whether the URL loading's delegate calls go on to the transport's redirect handling
+    // (set once the connection is made).
+    bool manuallyHandleRedirect = false;
+
+    const std::string& GetURL() const { return m_URL; }
+    const std::string& GetUser() const { return m_User; }
+    const std::string& GetPassword() const { return m_Password; }
+    int64_t GetStatus() const { return m_Status; }
+    uint64_t GetEstimatedLength() const { return m_EstimatedLength; }
+    int32_t GetRetryCount() const { return m_RetryCount; }
+    URLRequest& GetRequest() { return m_Request; }
+    URLConnection* GetConnection() const { return m_Connection.Get(); }
+    bool HasOutputStream() const { return bool(m_OutputStream); }
+
+    // A subclass may answer a challenge itself (true); the base answers none.
+    virtual bool HandleAuthenticationChallenge(URLConnection&, const URLAuthenticationChallenge&, URLChallengeAnswer&) { return false; }
+
+    void SetRequest(URLRequest request) { m_Request = std::move(request); }
+    // Sets the body and the time-out, makes the connection on the queue and starts it.
+    void Send(const void* body, uint32_t length, uint64_t timeoutSeconds, OperationQueue* queue);
+    void Cancel();
+    // Cancels the connection and lets the connection and the request go.
+    void Cleanup();
+
+    // The response as the transport hears it: status, each header, then the length.
+    void HandleResponse(const HTTPResponse& response);
+
+    bool WillSendRequest(URLConnection& connection, URLRequest& request, const HTTPResponse* redirectResponse) override;
+    URLChallengeAnswer WillSendRequestForAuthenticationChallenge(URLConnection& connection, const URLAuthenticationChallenge& challenge) override;
+    void DidSendBodyData(URLConnection& connection, int64_t bytesWritten, int64_t totalBytesWritten, int64_t totalBytesExpected) override;
+    void DidReceiveResponse(URLConnection& connection, const HTTPResponse& response) override;
+    void DidReceiveData(URLConnection& connection, const void* bytes, size_t count) override;
+    void DidFinishLoading(URLConnection& connection) override;
+    void DidFailWithError(URLConnection& connection, int32_t code) override;
+
+private:
+    // The engine's transport: not owned.
+    WWWTransport* m_Transport;
+    URLRequest m_Request;
+    Retained<URLConnection> m_Connection;
+    std::string m_URL;
+    std::string m_User;
+    std::string m_Password;
+    int64_t m_Status = 0;
+    uint64_t m_EstimatedLength = 0;
+    uint64_t m_DataReceived = 0;
+    int32_t m_RetryCount = 0;
+    Retained<BoundStreamPair> m_OutputStream;
+};
+
+// The request the delegate sends: the method, the delegate's URL and the header fields of
+// the dictionary (strings to strings; null: none).
+URLRequest NewRequestForHTTPMethod(const char* method, const std::string& url, const PropertyList* headers);
+
+// The four entry points of the engine's transport. Create builds the delegate and its
+// request and sends nothing; the caller owns one reference to the result.
+TolvaWWWConnectionDelegate* TolvaCreateWWWConnection(WWWTransport* udata, const char* method, const PropertyList* headers, const char* url);
+// Body bytes with a length: the body and "Content-Length"; a length without bytes: a
+// chunked body the transport feeds; length 0: no body. The ignored pointer is kept for the
+// engine's calling convention. A time-out of all bits set means none.
+void TolvaSetWWWRequestBody(TolvaWWWConnectionDelegate* connection, const void* body, uint32_t length, const void* ignored, uint64_t timeoutSeconds);
+void TolvaCancelWWWConnection(TolvaWWWConnectionDelegate* connection);
+void TolvaDestroyWWWConnection(TolvaWWWConnectionDelegate* connection);
+
+// The shared queue every connection delivers on; made on first use.
+OperationQueue* GetWebOperationQueue();

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "serialize/transfer/CommonStringBuffer.h"
+#include "serialize/transfer/SerializedValueTypes.h"
+#include "serialize/transfer/TransferUtility.h"
+#include "serialize/transfer/TypeTree.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+const char kHeaderInvalid[] = "Fatal error while reading file. Header is invalid!";
+
+struct CurveHolder
+{
+    AnimationCurve m_Curve;
+    static const char* GetTypeString() { return "CurveHolder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Curve, "m_Curve"); }
+};
+
+struct NodeRow
+{
+    int level;
+    const char* name;
+    const char* type;
+    int version;
+    int byteSize;
+    uint32_t meta;
+    int isArray;
+};
+
+TEST(CommonStringBuffer, IsTheFixedTableOfTheFormat)
+{
+    const char* buffer = GetSerializeCommonStringBuffer();
+    EXPECT_EQ(1094u, kSerializeCommonStringBufferSize);
+    EXPECT_STREQ("AABB", buffer);
+    EXPECT_STREQ("int", buffer + 222);
+    EXPECT_STREQ("Base", buffer + 55);
+    EXPECT_STREQ("BoundsInt", buffer + 1083);
+    EXPECT_EQ('\0', buffer[1093]);
+    EXPECT_EQ('\0', buffer[1092]);
+    // 104 strings then the final empty one.
+    int count = 0;
+    for (size_t p = 0; p + 1 < kSerializeCommonStringBufferSize; p += strlen(buffer + p) + 1)
+        ++count;
+    EXPECT_EQ(104, count);
+    EXPECT_EQ(buffer + 222, FindSerializeCommonString(std::string("int").c_str()));
+    EXPECT_EQ(nullptr, FindSerializeCommonString("Keyframe"));
+}
+
+TEST(TypeTree, AddStringUsesCommonOffsetsAndStoresOwnNamesOnce)
+{
+    TypeTree tree;
+    EXPECT_EQ(0x800000DEu, tree.AddString("int"));
+    EXPECT_EQ(0x80000037u, tree.AddString("Base"));
+    EXPECT_EQ(0x80000000u | 1083u, tree.AddString("BoundsInt"));
+    EXPECT_TRUE(tree.m_StringBuffer.empty());
+
+    const uint32_t a = tree.AddString("m_Speed");
+    const uint32_t b = tree.AddString("m_Other");
+    EXPECT_EQ(a, tree.AddString(std::string("m_Speed").c_str()));
+    EXPECT_EQ(0u, a);
+    EXPECT_EQ(8u, b);
+    EXPECT_EQ(16u, tree.m_StringBuffer.size());
+    EXPECT_STREQ("m_Other", tree.GetString(b));
+    EXPECT_STREQ("int", tree.GetString(0x800000DE));
+    // Offsets outside either buffer resolve to an empty name, not stray memory.
+    EXPECT_STREQ("", tree.GetString(0x80000000u | 1094u));
+    EXPECT_STREQ("", tree.GetString(16));
+}
+
+TEST(TypeTree, StringEqualityComparesCommonPointersAndOtherTexts)
+{
+    const char* commonInt = SerializeCommonString("int");
+    std::string ownInt = "int";
+    EXPECT_TRUE(TypeTreeString::Equals(commonInt, ownInt.c_str()));
+    EXPECT_TRUE(TypeTreeString::Equals(commonInt, commonInt));
+    // Two different pointers into the common buffer are different strings, even where one
+    // is the tail of the other ("int" inside "unsigned int").
+    const char* tailOfUnsigned = SerializeCommonString("unsigned int") + 9;
+    EXPECT_STREQ("int", tailOfUnsigned);
+    EXPECT_FALSE(TypeTreeString::Equals(commonInt, tailOfUnsigned));
+    EXPECT_FALSE(TypeTreeString::Equals(commonInt, nullptr));
+    EXPECT_TRUE(TypeTreeString::Equals(nullptr, nullptr));
+    EXPECT_FALSE(TypeTreeString::Equals("float", ownInt.c_str()));
+}
+
+TEST(TypeTree, AnimationCurveFieldNodesNodeForNode)
+{
+    CurveHolder holder;
+    TypeTree tree;
+    GenerateTypeTree(holder, tree);
+
+    const NodeRow expected[] = {
+        {1, "m_Curve", "AnimationCurve", 2, -1, 0x8000, 0},
+        {2, "m_Curve", "vector", 1, -1, 0x8001, 0},
+        {3, "Array", "Array", 1, -1, 0x4001, 1},
+        {4, "size", "int", 1, 4, 0x1, 0},
+        {4, "data", "Keyframe", 2, 16, 0x1, 0},
+        {5, "time", "float", 1, 4, 0x1, 0},
+        {5, "value", "float", 1, 4, 0x1, 0},
+        {5, "inSlope", "float", 1, 4, 0x1, 0},
+        {5, "outSlope", "float", 1, 4, 0x1, 0},
+        {2, "m_PreInfinity", "int", 1, 4, 0x1, 0},
+        {2, "m_PostInfinity", "int", 1, 4, 0x1, 0},
+        {2, "m_RotationOrder", "int", 1, 4, 0x1, 0},
+    };
+    ASSERT_EQ(1u + std::size(expected), tree.m_Nodes.size());
+    EXPECT_STREQ("Base", RootOf(tree).GetName());
+    EXPECT_STREQ("CurveHolder", RootOf(tree).GetType());
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        SCOPED_TRACE(i);
+        TypeTreeIterator it(&tree, i + 1);
+        const TypeTreeNode& n = it.GetNode();
+        EXPECT_EQ(expected[i].level, n.m_Level);
+        EXPECT_STREQ(expected[i].name, it.GetName());
+        EXPECT_STREQ(expected[i].type, it.GetType());
+        EXPECT_EQ(expected[i].version, n.m_Version);
+        EXPECT_EQ(expected[i].byteSize, n.m_ByteSize);
+        EXPECT_EQ(expected[i].meta, n.m_MetaFlag);
+        EXPECT_EQ(expected[i].isArray, n.m_TypeFlags);
+        EXPECT_EQ(int(i + 1), n.m_Index);
+    }
+    // Byte offsets of fields inside the object are recorded by node position.
+    TypeTreeIterator curveNode(&tree, 1);
+    EXPECT_EQ(0, curveNode.GetByteOffset());
+    const int32_t preInfinityOffset = int32_t(reinterpret_cast<const char*>(&holder.m_Curve.m_PreInfinity) -
+                                              reinterpret_cast<const char*>(&holder));
+    EXPECT_EQ(preInfinityOffset, TypeTreeIterator(&tree, 10).GetByteOffset());
+    EXPECT_EQ(-1, TypeTreeIterator(&tree, 4).GetByteOffset());
+}
+
+TEST(TypeTree, CursorWalksAndPathSearch)
+{
+    CurveHolder holder;
+    TypeTree tree;
+    GenerateTypeTree(holder, tree);
+    TypeTreeIterator curve = RootOf(tree).Children();
+
+    TypeTreeIterator size = curve.FindChildByPath("m_Curve.Array.size");
+    ASSERT_FALSE(size.IsNull());
+    EXPECT_EQ(4u, size.GetIndex());
+    EXPECT_TRUE(curve.FindChildByPath("m_Cur").IsNull());
+    EXPECT_TRUE(curve.FindChildByPath("m_Curve.Array.sizes").IsNull());
+
+    // Next of the last key field ends at the shallower "m_PreInfinity".
+    TypeTreeIterator outSlope(&tree, 9);
+    EXPECT_STREQ("outSlope", outSlope.GetName());
+    EXPECT_TRUE(outSlope.Next().IsNull());
+    // Parent three levels down is the nearest earlier node one level up.
+    TypeTreeIterator time(&tree, 6);
+    EXPECT_EQ(5u, time.Parent().GetIndex());
+    EXPECT_EQ(3u, time.Parent().Parent().GetIndex());
+    EXPECT_STREQ("m_RotationOrder", curve.Children().Last().GetName());
+
+    TypeTree single;
+    EXPECT_TRUE(RootOf(single).Children().IsNull());
+    EXPECT_TRUE(RootOf(single).Next().IsNull());
+    EXPECT_TRUE(RootOf(single).Parent().IsNull());
+}
+
+TEST(TypeTree, EqualityIgnoresOtherMetaBitsButSeesAlignment)
+{
+    CurveHolder holder;
+    TypeTree a, b;
+    GenerateTypeTree(holder, a);
+    GenerateTypeTree(holder, b);
+    EXPECT_TRUE(IsTypeTreeEqual(RootOf(a), RootOf(b)));
+
+    b.m_Nodes[10].m_MetaFlag &= ~0x1u;
+    b.m_Nodes[10].m_Index = 77;
+    EXPECT_TRUE(IsTypeTreeEqual(RootOf(a), RootOf(b)));
+
+    b.m_Nodes[10].m_MetaFlag |= 0x4000;
+    EXPECT_FALSE(IsTypeTreeEqual(RootOf(a), RootOf(b)));
+
+    TypeTree c = a;
+    c.m_Nodes[6].m_ByteSize = 8;
+    EXPECT_FALSE(IsTypeTreeEqual(RootOf(a), RootOf(c)));
+    TypeTree d = a;
+    d.m_Nodes.pop_back();
+    EXPECT_FALSE(IsTypeTreeEqual(RootOf(a), RootOf(d)));
+}
+
+// Reading back every stored form gives the same layout.
+TEST(TypeTree, BlobAndNestedFormsRoundTrip)
+{
+    CurveHolder holder;
+    TypeTree built;
+    GenerateTypeTree(holder, built);
+    for (int version : {2, 3, 5, 9, 10, 11, 12, 17})
+    {
+        for (bool swap : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "version " << version << " swap " << swap);
+            std::vector<uint8_t> bytes;
+            WriteTypeTree(built, bytes, version, swap);
+            bytes.push_back(0xAB); // what follows the tree in the metadata
+            TypeTree read;
+            const uint8_t* p = bytes.data();
+            ASSERT_TRUE(ReadTypeTree(read, p, bytes.data() + bytes.size(), version, swap));
+            EXPECT_EQ(bytes.data() + bytes.size() - 1, p);
+            // Version 3 stores no meta flags, so its alignment marks are gone.
+            EXPECT_EQ(version != 3, IsTypeTreeEqual(RootOf(built), RootOf(read)));
+            ASSERT_EQ(built.m_Nodes.size(), read.m_Nodes.size());
+            if (version == 3)
+            {
+                EXPECT_EQ(-1, read.m_Nodes[4].m_Index);
+                EXPECT_EQ(0u, read.m_Nodes[3].m_MetaFlag);
+            }
+            else
+            {
+                EXPECT_EQ(built.m_Nodes[4].m_Index, read.m_Nodes[4].m_Index);
+                EXPECT_EQ(built.m_Nodes[3].m_MetaFlag, read.m_Nodes[3].m_MetaFlag);
+            }
+            EXPECT_EQ(1, read.m_Nodes[3].m_TypeFlags);
+        }
+    }
+}
+
+// Nested form builders for damaged trees.
+void PutInt(std::vector<uint8_t>& out, int32_t v)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+    out.insert(out.end(), p, p + 4);
+}
+void PutNestedRecord(std::vector<uint8_t>& out, const char* type, const char* name, int32_t size, int32_t children)
+{
+    out.insert(out.end(), type, type + strlen(type) + 1);
+    out.insert(out.end(), name, name + strlen(name) + 1);
+    PutInt(out, size);
+    PutInt(out, 0); // index
+    PutInt(out, 0); // is-array
+    PutInt(out, 1); // version
+    PutInt(out, 0); // meta flags
+    PutInt(out, children);
+}
+
+TEST(TypeTree, NestedFormRefusesTooManyChildrenAndTooDeepNesting)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"5001 children", {}};
+        PutNestedRecord(c.bytes, "Base", "Base", -1, 5001);
+        cases.push_back(c);
+    }
+    {
+        Case c{"negative child count", {}};
+        PutNestedRecord(c.bytes, "Base", "Base", -1, -1);
+        cases.push_back(c);
+    }
+    {
+        Case c{"depth 50", {}};
+        for (int depth = 0; depth <= 50; ++depth)
+            PutNestedRecord(c.bytes, "Rec", "f", -1, depth == 50 ? 0 : 1);
+        cases.push_back(c);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        TypeTree tree;
+        const uint8_t* p = c.bytes.data();
+        EXPECT_FALSE(ReadTypeTree(tree, p, c.bytes.data() + c.bytes.size(), 9, false));
+        EXPECT_EQ(1u, log.Count(kHeaderInvalid));
+        EXPECT_EQ(c.bytes.data(), p);
+        EXPECT_EQ(1u, tree.m_Nodes.size());
+    }
+
+    // Depth 49 is still fine, and 5000 children are allowed when they are all there.
+    std::vector<uint8_t> deep;
+    for (int depth = 0; depth <= 49; ++depth)
+        PutNestedRecord(deep, "Rec", "f", -1, depth == 49 ? 0 : 1);
+    TypeTree tree;
+    const uint8_t* p = deep.data();
+    EXPECT_TRUE(ReadTypeTree(tree, p, deep.data() + deep.size(), 9, false));
+    EXPECT_EQ(50u, tree.m_Nodes.size());
+    EXPECT_EQ(49, tree.m_Nodes.back().m_Level);
+}
+
+TEST(TypeTree, NestedFormStopsAtTheEndOfTheMetadata)
+{
+    std::vector<uint8_t> full;
+    PutNestedRecord(full, "Base", "Base", 4, 1);
+    PutNestedRecord(full, "SInt32", "m_Value", 4, 0);
+    {
+        TypeTree tree;
+        const uint8_t* p = full.data();
+        ASSERT_TRUE(ReadTypeTree(tree, p, full.data() + full.size(), 9, false));
+        // Old 32-bit type names read as the common "int".
+        EXPECT_EQ(0x800000DEu, tree.m_Nodes[1].m_TypeStrOffset);
+    }
+    // Every truncation fails cleanly, none reads past the end.
+    for (size_t length = 0; length < full.size(); ++length)
+    {
+        std::vector<uint8_t> cut(full.begin(), full.begin() + long(length));
+        TypeTree tree;
+        const uint8_t* p = cut.data();
+        LogCapture log;
+        EXPECT_FALSE(ReadTypeTree(tree, p, cut.data() + cut.size(), 9, false)) << length;
+    }
+}
+
+TEST(TypeTree, BlobFormRefusesDataThatDoesNotFit)
+{
+    CurveHolder holder;
+    TypeTree built;
+    GenerateTypeTree(holder, built);
+    built.AddString("own_name"); // give the tree a string buffer
+    std::vector<uint8_t> bytes;
+    WriteTypeTree(built, bytes, 17, false);
+
+    {
+        // A node count larger than the data: silent failure.
+        std::vector<uint8_t> big = bytes;
+        const uint32_t count = 0x7FFFFFFF;
+        memcpy(big.data(), &count, 4);
+        LogCapture log;
+        TypeTree tree;
+        const uint8_t* p = big.data();
+        EXPECT_FALSE(ReadTypeTree(tree, p, big.data() + big.size(), 17, false));
+        EXPECT_EQ(big.data(), p);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    {
+        // count * 24 that wraps around 32 bits must not pass the check.
+        std::vector<uint8_t> wrap = bytes;
+        const uint32_t count = 0xAAAAAAAB; // * 24 == 0x1_0000_0008 in 64 bits
+        memcpy(wrap.data(), &count, 4);
+        TypeTree tree;
+        const uint8_t* p = wrap.data();
+        EXPECT_FALSE(ReadTypeTree(tree, p, wrap.data() + wrap.size(), 17, false));
+    }
+    {
+        // A name offset past the string buffer.
+        std::vector<uint8_t> bad = bytes;
+        const uint32_t offset = 4000;
+        memcpy(bad.data() + 8 + 24 * 2 + 8, &offset, 4);
+        LogCapture log;
+        TypeTree tree;
+        const uint8_t* p = bad.data();
+        EXPECT_FALSE(ReadTypeTree(tree, p, bad.data() + bad.size(), 17, false));
+        EXPECT_TRUE(log.Contains("Type tree data is corrupted: a string offset lies outside its string buffer."));
+    }
+    {
+        // A common-buffer offset past its 1094 bytes.
+        std::vector<uint8_t> bad = bytes;
+        const uint32_t offset = 0x80000000u | 1094u;
+        memcpy(bad.data() + 8 + 24 * 1 + 4, &offset, 4);
+        LogCapture log;
+        TypeTree tree;
+        const uint8_t* p = bad.data();
+        EXPECT_FALSE(ReadTypeTree(tree, p, bad.data() + bad.size(), 17, false));
+        EXPECT_TRUE(log.Contains("Type tree data is corrupted: a string offset lies outside its string buffer."));
+    }
+    {
+        // Levels that skip a generation.
+        std::vector<uint8_t> bad = bytes;
+        bad[8 + 24 * 2 + 2] = 7;
+        LogCapture log;
+        TypeTree tree;
+        const uint8_t* p = bad.data();
+        EXPECT_FALSE(ReadTypeTree(tree, p, bad.data() + bad.size(), 17, false));
+        EXPECT_TRUE(log.Contains("Type tree data is corrupted: the node levels do not form a tree."));
+    }
+}
+} // namespace

@@ -1,0 +1,32 @@
+// The object model with the player's classes, for tests that put an input manager in its
+// table slot.
+#include <gtest/gtest.h>
+
+#include "files/init/RegisterFilesClasses.h"
+#include "objects/base/ObjectModel.h"
+#include "player/init/RegisterPlayerClasses.h"
+
+namespace
+{
+void RegisterShellTestClasses()
+{
+    RegisterFilesClasses();
+    RegisterPlayerClasses();
+}
+
+class ShellEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { InitializeObjectModel(&RegisterShellTestClasses); }
+    void TearDown() override { CleanupObjectModel(); }
+};
+
+testing::Environment* const gShellEnvironment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
+} // namespace
+
+// Fontconfig loses a few bytes of its own while it parses its configuration on first use
+// (the font lookups); nothing of this system's makes or holds them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
