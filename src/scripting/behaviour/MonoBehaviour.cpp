@@ -192,9 +192,8 @@ void SetScriptFieldTransfer(ScriptFieldTransfer* transfer) { gScriptFieldTransfe
 
 // ---- Construction -------------------------------------------------------------------------------
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Script(0), m_Name(kMemString), m_ScriptCache(nullptr), m_Methods(nullptr),
-      m_GUIState(nullptr), m_GUIValue(1), m_DidAwake(0), m_DidStart(0), m_GUILayout(1), m_IsDestroying(0),
-      m_AudioFilterDSP(nullptr)
+    : Behaviour(label, mode), m_DidAwake(0), m_DidStart(0), m_GUILayout(1), m_IsDestroying(0), m_ScriptCache(nullptr),
+      m_Methods(nullptr), m_Script(0), m_Name(kMemString), m_GUIState(nullptr), m_GUIValue(1), m_AudioFilterDSP(nullptr)
 {
     for (BehaviourListNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode, &m_GUINode, &m_RenderObjectNode})
         node->owner = this;
@@ -707,11 +706,10 @@ void MonoBehaviour::CallStart()
 
 void MonoBehaviour::CallUpdateMethod(int slot)
 {
-    // The per-frame path: one read of the instance and of the slot.
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr || ScriptingObjectGetCachedPtr(instance) != this || IsStateMachineBehaviour())
         return;
-    if (__builtin_expect(m_DidStart == 0, 0))
+    if (m_DidStart == 0)
     {
         if (!StartIfNeeded())
             return;
@@ -726,9 +724,34 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     call.Invoke(&exception);
 }
 
-void MonoBehaviour::Update() { CallUpdateMethod(kScriptMessageUpdate); }
-void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kScriptMessageFixedUpdate); }
-void MonoBehaviour::LateUpdate() { CallUpdateMethod(kScriptMessageLateUpdate); }
+// The update passes call this for every listed component, every frame. In the steady state
+// (started, joined to the managers, so on an active game object, bound to its instance, not a
+// state-machine behaviour, the slot set) it reads this component's first cache lines, the
+// shared method table and the instance, and makes the runtime's invoke directly; anything
+// else takes CallUpdateMethod.
+template<int kSlot>
+inline void MonoBehaviour::CallUpdateSlot()
+{
+    // Only a strong holder keeps a target here; any other holder leaves it null.
+    ScriptingObjectPtr instance = GetScriptingHandle().cachedObject;
+    ScriptingMethodPtr method = m_Methods != nullptr ? (*m_Methods)[kSlot] : nullptr;
+    if (__builtin_expect(instance == nullptr || method == nullptr ||
+                             m_DidStart == 0 || !IsAddedToManager() || ScriptingObjectGetCachedPtr(instance) != this ||
+                             m_ScriptCache->isStateMachineBehaviour != 0,
+                         0))
+    {
+        CallUpdateMethod(kSlot);
+        return;
+    }
+    RuntimeException* raised = nullptr;
+    RuntimeApiInvoke(method, ToRuntimeObject(instance), nullptr, &raised);
+    if (__builtin_expect(raised != nullptr, 0))
+        LogScriptingException(FromRuntimeObject(raised), GetInstanceID(), nullptr, true);
+}
+
+void MonoBehaviour::Update() { CallUpdateSlot<kScriptMessageUpdate>(); }
+void MonoBehaviour::FixedUpdate() { CallUpdateSlot<kScriptMessageFixedUpdate>(); }
+void MonoBehaviour::LateUpdate() { CallUpdateSlot<kScriptMessageLateUpdate>(); }
 
 int MonoBehaviour::DelayedStartCall(Object* target, void*)
 {

@@ -75,7 +75,12 @@ public:
     core::string GetScriptFullClassName() const;
     ScriptingMethodPtr GetMethod(int slot) const;
     // The managed instance, or null.
-    ScriptingObjectPtr GetInstance() const { return GetScriptingHandle().Resolve(); }
+    ScriptingObjectPtr GetInstance() const
+    {
+        // A component holds its instance by a strong handle, whose target the holder keeps.
+        const ScriptingGCHandle& handle = GetScriptingHandle();
+        return handle.kind == kScriptingHandleStrong ? handle.cachedObject : handle.Resolve();
+    }
     // An instance exists and is still bound to this component.
     bool IsInstanceValid() const;
     bool IsStateMachineBehaviour() const;
@@ -106,6 +111,21 @@ public:
     bool IsDestroying() const { return m_IsDestroying != 0; }
     void* GetAudioFilterDSP() const { return m_AudioFilterDSP; }
 
+private:
+    // The fields an update pass reads come first, right after the base's, so that one
+    // component's Update touches as few cache lines as possible: the flags, the bound
+    // cache and its methods, and the three update-list nodes.
+    uint8_t m_DidAwake;
+    uint8_t m_DidStart;
+    uint8_t m_GUILayout;
+    uint8_t m_IsDestroying;
+    MonoScriptCache* m_ScriptCache;
+    const dynamic_array<ScriptingMethodPtr>* m_Methods;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+
+public:
     // Serialized as "m_Script" and "m_Name"; public so the transfer routines reach them.
     int32_t m_Script;
     core::string m_Name;
@@ -129,20 +149,14 @@ private:
     // Main, then Start, each through CallMethodAndStartCoroutine.
     void CallStart();
     bool IsGameObjectActive() const;
+    // CallUpdateMethod for one update slot, with the steady state of a pass checked inline.
+    template<int kSlot>
+    void CallUpdateSlot();
 
-    MonoScriptCache* m_ScriptCache;
-    const dynamic_array<ScriptingMethodPtr>* m_Methods;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
     void* m_GUIState;
     int32_t m_GUIValue;
-    uint8_t m_DidAwake;
-    uint8_t m_DidStart;
-    uint8_t m_GUILayout;
-    uint8_t m_IsDestroying;
     void* m_AudioFilterDSP;
 };
 
