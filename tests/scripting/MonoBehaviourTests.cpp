@@ -128,6 +128,36 @@ TEST_F(ScriptComponentTest, AwakeEnableThenMainAndStartBeforeTheFirstUpdate)
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update", "Recorder.Update"}));
 }
 
+TEST_F(ScriptComponentTest, UpdatePassLogsEachExceptionWithItsComponentAndSkipsInactiveObjects)
+{
+    GameObject* first = NewGameObject();
+    MonoBehaviour* raising = AddScript(*first, "Recorder");
+    GameObject* second = NewGameObject();
+    MonoBehaviour* other = AddScript(*second, "Recorder");
+    GetBehaviourManager().Update();
+    TakeLog();
+
+    RecorderRaisesIn() = "Update";
+    {
+        LogEntryCapture capture;
+        GetBehaviourManager().Update();
+        EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update", "Recorder.Update"})) << "the pass goes on";
+        ASSERT_EQ(capture.Entries().size(), 2u);
+        EXPECT_EQ(capture.Entries()[0].instanceID, raising->GetInstanceID());
+        EXPECT_EQ(capture.Entries()[1].instanceID, other->GetInstanceID());
+    }
+    RecorderRaisesIn().clear();
+
+    second->SetActive(false);
+    TakeLog();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update"}));
+    second->SetActive(true);
+    TakeLog();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update", "Recorder.Update"}));
+}
+
 TEST_F(ScriptComponentTest, InactiveObjectsAwakeWhenActivatedAndDisabledComponentsGetNoEnable)
 {
     GameObject* inactive = NewGameObject(false);
