@@ -734,6 +734,8 @@ inline void MonoBehaviour::CallUpdateSlot()
 {
     // Only a strong holder keeps a target here; any other holder leaves it null.
     ScriptingObjectPtr instance = GetScriptingHandle().cachedObject;
+    // The methods are set only with a bound cache of a valid script, whose table holds every
+    // named slot.
     ScriptingMethodPtr method = m_Methods != nullptr ? (*m_Methods)[kSlot] : nullptr;
     if (__builtin_expect(instance == nullptr || method == nullptr ||
                              m_DidStart == 0 || !IsAddedToManager() || ScriptingObjectGetCachedPtr(instance) != this ||
