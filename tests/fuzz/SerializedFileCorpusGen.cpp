@@ -13,7 +13,9 @@
 #include "objects/transform/Transform.h"
 #include "player/input/InputManager.h"
 #include "player/time/TimeManager.h"
+#include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
 
 int main(int argc, char** argv)
@@ -66,6 +68,15 @@ int main(int argc, char** argv)
     TextAsset* text = static_cast<TextAsset*>(produce(TypeOf<TextAsset>()));
     text->SetName("notes");
     text->SetScript(core::string("line\0two", 8, kMemString));
+    // A script asset and a script component of the panel that names it.
+    MonoScript* script = static_cast<MonoScript*>(produce(TypeOf<MonoScript>()));
+    script->SetName("Mover");
+    script->Init(core::string(kMemString), "Mover", "Game", "Assembly-CSharp.dll", false);
+    script->SetExecutionOrder(-2);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(produce(TypeOf<MonoBehaviour>()));
+    panel->AddComponentNoNotify(*behaviour);
+    behaviour->m_Script = script->GetInstanceID();
+    behaviour->m_Name = "mover";
     const struct
     {
         uint32_t version;
@@ -88,6 +99,8 @@ int main(int argc, char** argv)
         builder.AddObject(input, 10);
         builder.AddObject(scripts, 11);
         builder.AddObject(text, 12);
+        builder.AddObject(script, 13);
+        builder.AddObject(behaviour, 14);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

@@ -15,7 +15,9 @@
 #include "objects/transform/Transform.h"
 #include "player/input/InputManager.h"
 #include "player/time/TimeManager.h"
+#include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
 #include "serialize/cache/MemoryCacher.h"
 
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>() && type != TypeOf<TagManager>() &&
                 type != TypeOf<GameObject>() && type != TypeOf<Transform>() && type != TypeOf<RectTransform>() &&
                 type != TypeOf<TimeManager>() && type != TypeOf<InputManager>() && type != TypeOf<MonoManager>() &&
-                type != TypeOf<TextAsset>())
+                type != TypeOf<TextAsset>() && type != TypeOf<MonoScript>() && type != TypeOf<MonoBehaviour>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

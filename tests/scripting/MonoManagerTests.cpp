@@ -61,11 +61,11 @@ TEST(MonoManager, AwakeAfterLoadRunsItsNineStepsInOrder)
     ScopedMonoManager manager(DefaultAssemblyNames(), true);
     GetFileSystem()->SetCurrentDirectory(previous.c_str());
     const std::vector<std::string> expected = {
-        "synchronization context images 3",          // 1 the images, 2 the context
+        "synchronization context images 4",          // 1 the images, 2 the context
         "catcher",                                   // 3
         "tables rebuilt, common empty",              // 4 the tables, then the common classes
         "project folder /tmp/project/ common set",   // 5
-        "transfer tables, maps 7",                   // 6 the maps, 8 the transfer tables
+        "transfer tables, maps 10",                  // 6 the maps, 8 the transfer tables
         "extract stack trace",                       // 7 the trace callback answers the probe
         "domain ready",                              // 9
     };
@@ -112,10 +112,11 @@ TEST(MonoManager, NativeTypesMapToTheirModulesManagedClasses)
     ScriptingClassPtr int32Class = ScriptingClassFromName(ScriptingGetCorlib(), "System", "Int32");
     EXPECT_EQ(manager->FindNativeTypeForClass(int32Class), FindTypeByName("int"));
 
-    // Sorted by class, no class twice: own classes of Object, TestWidget and TestBody2D, and
-    // the message arguments Collision2D, bool, int and float (Collision's module is absent).
+    // Sorted by class, no class twice: own classes of Object, Component, Behaviour,
+    // MonoBehaviour, TestWidget and TestBody2D, and the message arguments Collision2D, bool,
+    // int and float (Collision's module is absent).
     const auto& pairs = manager->GetTypeByClass();
-    EXPECT_EQ(pairs.size(), 7u);
+    EXPECT_EQ(pairs.size(), 10u);
     for (size_t i = 1; i < pairs.size(); ++i)
         EXPECT_LT(pairs[i - 1].first, pairs[i].first);
 }

@@ -7,6 +7,6 @@
 TEST(ScriptingClassTransfer, EveryRegisteredClassTransfersThroughItsSlots)
 {
     const std::vector<std::string> checked = ExpectEveryRegisteredClassTransfersThroughItsSlots();
-    for (const char* name : {"MonoManager", "TextAsset"})
+    for (const char* name : {"MonoManager", "TextAsset", "MonoScript", "MonoBehaviour"})
         EXPECT_NE(std::find(checked.begin(), checked.end(), name), checked.end()) << name;
 }

@@ -1,5 +1,7 @@
 #include "ScriptingTestSupport.h"
 
+#include "ScriptTestClasses.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -174,6 +176,7 @@ void RegisterTestImages()
         ImageBuilder image("TolvaEngine.FarModule.dll");
         image.Class<ScriptingTests::FarAway>("TolvaEngine", "FarAway");
     }
+    RegisterScriptTestClasses();
 }
 
 void RegisterNativeTestClasses()
@@ -233,7 +236,8 @@ testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new
 
 std::vector<core::string> DefaultAssemblyNames()
 {
-    return {"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.Physics2DModule.dll", "", "TolvaEngine.MissingModule.dll"};
+    return {"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.Physics2DModule.dll", "", "TolvaEngine.MissingModule.dll",
+            "Assembly-CSharp.dll"};
 }
 
 MonoManager* LoadedMonoManager() { return gManager; }

@@ -9,6 +9,7 @@
 class GameObject;
 class LoadedObjectQueues;
 class UnusedAssetCollector;
+struct MonoScriptCache;
 
 struct GlobalCallbacks
 {
@@ -36,6 +37,11 @@ struct GlobalCallbacks
     CallbackArray1<int32_t> pluginDeviceEvents;
     // The MonoManager invokes this at the end of loading, when managed code is usable.
     CallbackArray domainReady;
+    // Every newly built script message cache; listeners may set its animation flags.
+    CallbackArray1<MonoScriptCache*> scriptCacheCreated;
+    // Managed class and method handles are about to become invalid (runtime shutdown):
+    // caches keyed by them empty themselves here.
+    CallbackArray scriptingDomainUnloading;
 
     static GlobalCallbacks& Get();
 };

@@ -136,10 +136,32 @@ void LoadedObjectQueues::RegisterAllInstanceIDs()
             Object::RegisterInstanceIDNoLock(item.object);
 }
 
+namespace
+{
+AfterLoadExecutionOrderFunction gAfterLoadExecutionOrder = nullptr;
+
+// Script behaviours awake in execution order; equal orders keep the queue's order.
+void SortByExecutionOrder(std::vector<LoadedObjectQueues::Item>& queue)
+{
+    if (gAfterLoadExecutionOrder == nullptr)
+        return;
+    std::vector<std::pair<int32_t, LoadedObjectQueues::Item>> keyed;
+    keyed.reserve(queue.size());
+    for (const LoadedObjectQueues::Item& item : queue)
+        keyed.emplace_back(gAfterLoadExecutionOrder(item.instanceID, item.type), item);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        queue[i] = keyed[i].second;
+}
+} // namespace
+
+void SetAfterLoadExecutionOrderFunction(AfterLoadExecutionOrderFunction function) { gAfterLoadExecutionOrder = function; }
+
 void LoadedObjectQueues::AwakeAll()
 {
     for (std::vector<Item>& queue : m_Queues)
         std::sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+    SortByExecutionOrder(m_Queues[17]);
 
     // Every loaded batch reaches its awake here, so this is the one place the load-time
     // repairs run: the whole batch is read and its references resolved, and nothing has
@@ -175,10 +197,12 @@ void LoadedObjectQueues::CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool c
     for (int q = 0; q < kQueueCount; ++q)
     {
         std::vector<Item>& queue = m_Queues[q];
-        // Behaviours awake in script execution order; without a scripting layer every
-        // order is 0 and ties go by instance ID, highest first.
+        // Behaviours awake in script execution order; ties go by instance ID, highest first.
         if (q == 17)
+        {
             std::stable_sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID > b.instanceID; });
+            SortByExecutionOrder(queue);
+        }
         for (const Item& item : queue)
         {
             if (check && q != 1 && q != 2)

@@ -35,6 +35,11 @@ struct LoadProgress
     std::vector<std::pair<LoadProgressCallback, void*>> callbacks;
 };
 
+// The after-load order of a loaded object (instance ID, its type): lower runs first. The
+// scripting layer installs its script execution order; without it every order is 0.
+typedef int32_t (*AfterLoadExecutionOrderFunction)(int32_t instanceID, const RuntimeTypeInfo* type);
+void SetAfterLoadExecutionOrderFunction(AfterLoadExecutionOrderFunction function);
+
 // The 18 awake queues of integrated objects, by category.
 class LoadedObjectQueues
 {

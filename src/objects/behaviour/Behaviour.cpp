@@ -43,7 +43,8 @@ size_t BaseBehaviourManager::CountRegisteredSlow() const
     return n;
 }
 
-void BaseBehaviourManager::RunPass(PassFunction function)
+template<void (Behaviour::*kFunction)()>
+void BaseBehaviourManager::RunPass()
 {
     IntegrateLists();
     for (auto& entry : m_Lists)
@@ -58,15 +59,15 @@ void BaseBehaviourManager::RunPass(PassFunction function)
             BehaviourListNode* node = pending.begin();
             node->RemoveFromList();
             source.PushBack(*node);
-            (node->owner->*function)();
+            (node->owner->*kFunction)();
         }
     }
 }
 
-void BehaviourManager::Update() { RunPass(&Behaviour::Update); }
-void FixedBehaviourManager::Update() { RunPass(&Behaviour::FixedUpdate); }
-void LateBehaviourManager::Update() { RunPass(&Behaviour::LateUpdate); }
-void UpdateManager::Update() { RunPass(&Behaviour::Update); }
+void BehaviourManager::Update() { RunPass<&Behaviour::Update>(); }
+void FixedBehaviourManager::Update() { RunPass<&Behaviour::FixedUpdate>(); }
+void LateBehaviourManager::Update() { RunPass<&Behaviour::LateUpdate>(); }
+void UpdateManager::Update() { RunPass<&Behaviour::Update>(); }
 
 namespace
 {

@@ -38,8 +38,10 @@ public:
     size_t CountRegisteredSlow() const;
 
 protected:
-    typedef void (Behaviour::*PassFunction)();
-    void RunPass(PassFunction function);
+    // The pass calls the behaviour's operation by its known table slot (defined and
+    // instantiated in Behaviour.cpp for the managers' three operations).
+    template<void (Behaviour::*kFunction)()>
+    void RunPass();
 
 private:
     struct Lists

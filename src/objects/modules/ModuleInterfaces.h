@@ -7,43 +7,72 @@
 //
 // Slots are written on the main thread during start-up and shut-down and read in between
 // from any thread without locking.
+#include <cstdint>
+
+#include "core/containers/IntrusiveList.h"
 #include "objects/messages/MessageIdentifier.h"
 
-// The operations of each interface belong to the module that implements it.
+// The operations of each interface belong to the module that implements it; the ones
+// listed are those other subsystems call. Script classes, methods and native records of a
+// module are opaque here (the scripting layer and the module own them).
+
+class Behaviour;
+class IAnimationBinding;
+struct MonoObject;
+struct RuntimeTypeInfo;
+
 class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
+    // Objects of the type are animated through the binding stored under the number.
+    virtual void RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t bindingNumber, IAnimationBinding* binding) = 0;
 };
 class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
 };
+// A behaviour's "OnAudioFilterRead" runs as a DSP the audio module makes and owns.
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
+    virtual void* CreateBehaviourFilterDSP(Behaviour& behaviour) = 0;
+    virtual void SetFilterDSPBypass(void* dsp, bool bypass) = 0;
+    virtual void ReleaseFilterDSP(void* dsp) = 0;
 };
 class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
 };
+// The script behaviours with OnGUI: their list, their per-behaviour state and the OnGUI call.
 class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
+    // The value the module keeps for a script class.
+    virtual int32_t GetScriptGUIValue(const void* scriptClass) = 0;
+    virtual void AddGUIBehaviour(IntrusiveListNode<Behaviour>& node, int32_t guiValue) = 0;
+    // Runs the behaviour's OnGUI method with the GUI manager's arguments; the state record
+    // is the module's, made on first use.
+    virtual bool RunBehaviourGUI(void* guiArguments, void*& guiState, const void* method, int32_t instanceID) = 0;
+    virtual void ReleaseGUIState(void* guiState) = 0;
 };
+// Both physics modules turn their native collision record into the managed one that
+// collision messages pass to scripts.
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    virtual MonoObject* CreateManagedCollision(const void* nativeCollision) = 0;
 };
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
+    virtual MonoObject* CreateManagedCollision(const void* nativeCollision) = 0;
 };
 class IRaycast
 {

@@ -7,6 +7,8 @@
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
 
 namespace
@@ -100,4 +102,6 @@ void RegisterScriptingClasses()
 {
     MonoManager::RegisterClass();
     TextAsset::RegisterClass();
+    MonoScript::RegisterClass();
+    MonoBehaviour::RegisterClass();
 }

@@ -14,6 +14,7 @@
 #include "scripting/init/ScriptingServices.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/scripts/MonoScriptCache.h"
 #include "scripting/tables/ModuleClassTables.h"
 
 // The script set is an array like a vector; files name its type "set".
@@ -141,7 +142,58 @@ ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-ScriptingManager::~ScriptingManager() = default;
+ScriptingManager::~ScriptingManager()
+{
+    // The registry's counts go; records other holders keep live on until their release.
+    std::map<uint64_t, MonoScriptCache*> caches;
+    {
+        Mutex::AutoLock lock(m_ScriptCacheLock);
+        caches.swap(m_ScriptCaches);
+    }
+    for (auto& entry : caches)
+        entry.second->Release();
+}
+
+size_t ScriptingManager::GetScriptCacheCount() const
+{
+    Mutex::AutoLock lock(m_ScriptCacheLock);
+    return m_ScriptCaches.size();
+}
+
+MonoScriptCache* ScriptingManager::FindScriptCache(uint64_t key) const
+{
+    Mutex::AutoLock lock(m_ScriptCacheLock);
+    auto it = m_ScriptCaches.find(key);
+    return it != m_ScriptCaches.end() ? it->second : nullptr;
+}
+
+MonoScriptCache* ScriptingManager::InsertScriptCache(MonoScriptCache* cache)
+{
+    Mutex::AutoLock lock(m_ScriptCacheLock);
+    auto [it, inserted] = m_ScriptCaches.emplace(cache->classKey, cache);
+    if (!inserted && it->second == nullptr)
+    {
+        it->second = cache;
+        inserted = true;
+    }
+    if (inserted)
+        cache->registryCountUnclaimed = false;
+    return it->second;
+}
+
+void ScriptingManager::ReleaseScriptCacheIfUnused(uint64_t key)
+{
+    MonoScriptCache* cache = nullptr;
+    {
+        Mutex::AutoLock lock(m_ScriptCacheLock);
+        auto it = m_ScriptCaches.find(key);
+        if (it == m_ScriptCaches.end() || it->second == nullptr || it->second->refCount.load() > 1)
+            return;
+        cache = it->second;
+        m_ScriptCaches.erase(it);
+    }
+    cache->Release();
+}
 
 const RuntimeTypeInfo* ScriptingManager::FindNativeTypeForClass(ScriptingClassPtr klass) const
 {
@@ -360,6 +412,7 @@ bool InitializeScriptingRuntime(const char* configDir, const char* dataDir, int 
 
 void ShutdownScriptingRuntime()
 {
+    GlobalCallbacks::Get().scriptingDomainUnloading.Invoke();
     SetScriptStackTraceCallback(nullptr);
     RemoveScriptingServices();
     RuntimeApiShutdown();

@@ -4,17 +4,20 @@
 // maps between native engine types and the managed classes that wrap them. Loading it
 // from the global settings (AwakeAfterLoad) is what makes scripting usable.
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
+#include "core/threads/Mutex.h"
 #include "objects/managers/GameManager.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scripting/manager/CommonScriptingClasses.h"
 #include "scripting/runtime/ScriptingTypes.h"
 
 class MonoScript;
+struct MonoScriptCache;
 template<>
 inline const char* ObjectReferenceField<MonoScript>::GetTypeString() { return "PPtr<MonoScript>"; }
 
@@ -63,9 +66,23 @@ public:
     // Step 1 of loading: the image of each assembly name, null for an empty or missing one.
     void LoadAssemblyImages();
 
+    // The registry of script caches, keyed by the complement of the class pointer; it holds
+    // one count of every record it maps. Guarded by a lock: script assets read on the
+    // loading thread bind their caches there.
+    MonoScriptCache* FindScriptCache(uint64_t key) const;
+    // Maps the record under its key unless a record is already mapped there; returns the
+    // mapped record.
+    MonoScriptCache* InsertScriptCache(MonoScriptCache* cache);
+    // When only the registry still holds the record mapped under the key, unmaps it and
+    // drops the registry's count.
+    void ReleaseScriptCacheIfUnused(uint64_t key);
+    size_t GetScriptCacheCount() const;
+
 protected:
     MonoScriptSet m_Scripts;
     CommonScriptingClasses m_CommonClasses{};
+    std::map<uint64_t, MonoScriptCache*> m_ScriptCaches;
+    mutable Mutex m_ScriptCacheLock;
     std::vector<ScriptingClassPtr> m_ClassByType;
     std::vector<std::pair<ScriptingClassPtr, const RuntimeTypeInfo*>> m_TypeByClass;
     std::vector<core::string> m_AssemblyNames;

@@ -6,9 +6,13 @@ namespace
 {
 class FakeAudio : public IAudio
 {
+    void* CreateBehaviourFilterDSP(Behaviour&) override { return nullptr; }
+    void SetFilterDSPBypass(void*, bool) override {}
+    void ReleaseFilterDSP(void*) override {}
 };
 class FakePhysics2D : public IPhysics2D
 {
+    MonoObject* CreateManagedCollision(const void*) override { return nullptr; }
 };
 
 TEST(ModuleInterfaces, SlotsHoldWhatRegistrationStoresUntilCleanup)

@@ -1,0 +1,168 @@
+// The cost of the script Update pass: 10,000 script components run by the behaviour
+// manager against 10,000 RuntimeApiInvoke calls of the same Update method on the same
+// instances, in rounds of one benchmark whose order alternates. Counter "ratio", goal at most
+// 1.5.
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "cilnat/Class.h"
+#include "cilnat/Registration.h"
+#include "cilnat/Runtime.h"
+#include "cilnat/RuntimeApi.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "files/vfs/FileSystem.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/behaviour/Behaviour.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/GameManager.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/init/ScriptingServices.h"
+#include "scripting/lookup/ScriptingLookup.h"
+#include "scripting/manager/MonoManager.h"
+
+namespace TolvaEngine
+{
+class Object : public System::Object
+{
+    CIL_CLASS(Object, System::Object)
+public:
+    Object() {}
+    CIL_FIELD(internal, void*, m_CachedPtr);
+};
+class Component : public Object
+{
+    CIL_CLASS(Component, Object)
+public:
+    Component() {}
+};
+class Behaviour : public Component
+{
+    CIL_CLASS(Behaviour, Component)
+public:
+    Behaviour() {}
+};
+class MonoBehaviour : public Behaviour
+{
+    CIL_CLASS(MonoBehaviour, Behaviour)
+public:
+    static constexpr bool kCilReceivesEngineMessages = true;
+    MonoBehaviour() {}
+};
+} // namespace TolvaEngine
+
+namespace ScriptComponentBench
+{
+class Counter : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Counter, TolvaEngine::MonoBehaviour)
+public:
+    Counter() {}
+    CIL_FIELD(public, int32_t, updates);
+    CIL_METHOD(public, void, Update, ()) { ++updates; }
+};
+
+constexpr int kComponents = 10000;
+
+struct World
+{
+    std::vector<MonoBehaviour*> behaviours;
+    std::vector<RuntimeObject*> instances;
+    const RuntimeMethod* update = nullptr;
+};
+
+void RegisterClasses()
+{
+    RegisterFilesClasses();
+    RegisterScriptingClasses();
+}
+
+World* StartWorld()
+{
+    static World* world = []() -> World* {
+        InitializeObjectModel(&RegisterClasses);
+        CreateFileSystem();
+        cilnat::RegisterCorlib();
+        {
+            cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
+            image.Class<TolvaEngine::Object>("TolvaEngine", "Object");
+            image.Class<TolvaEngine::Component>("TolvaEngine", "Component");
+            image.Class<TolvaEngine::Behaviour>("TolvaEngine", "Behaviour");
+            image.Class<TolvaEngine::MonoBehaviour>("TolvaEngine", "MonoBehaviour");
+        }
+        {
+            cilnat::ImageBuilder image("Assembly-CSharp.dll");
+            image.Class<Counter>("", "Counter");
+        }
+        char dir[] = "/tmp/script_component_benchXXXXXX";
+        if (mkdtemp(dir) == nullptr)
+            return nullptr;
+        const std::string path = std::string(dir) + "/global-metadata.dat";
+        if (!cilnat::WriteMetadataFile(path.c_str()))
+            return nullptr;
+        const char* arguments[] = {""};
+        const bool started = InitializeScriptingRuntime(dir, dir, 1, arguments);
+        std::remove(path.c_str());
+        rmdir(dir);
+        if (!started)
+            return nullptr;
+        MonoManager* manager = static_cast<MonoManager*>(
+            Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+        const std::vector<core::string> names = {core::string("TolvaEngine.dll"), core::string("TolvaEngine.CoreModule.dll"),
+                                                 core::string("Assembly-CSharp.dll")};
+        manager->SetAssemblyNames(names, dynamic_array<int32_t>(names.size(), 0, kMemScriptManager));
+        SetGameManagerByIndex(kScriptManagerIndex, manager);
+        manager->AwakeAfterLoad(kDidLoadFromDisk);
+
+        World* w = new World();
+        ScriptingClassPtr counter = FindScriptingClass("Assembly-CSharp.dll", "", "Counter");
+        w->update = ScriptingFindMethodByName(counter, "Update", 0);
+        for (int i = 0; i < kComponents; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Counter", true, {"Transform"});
+            auto* behaviour = static_cast<MonoBehaviour*>(AddComponentUnchecked(*go, TypeOf<MonoBehaviour>()));
+            behaviour->CreateInstanceForClass(counter);
+            w->behaviours.push_back(behaviour);
+            w->instances.push_back(ToRuntimeObject(behaviour->GetInstance()));
+        }
+        // The first pass runs every Start; the rounds measure plain updates.
+        GetBehaviourManager().Update();
+        return w;
+    }();
+    return world;
+}
+
+__attribute__((noinline)) void RunRuntimeInvokes(const World& world)
+{
+    RuntimeException* exception = nullptr;
+    for (RuntimeObject* instance : world.instances)
+    {
+        RuntimeObject* result = RuntimeApiInvoke(world.update, instance, nullptr, &exception);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+__attribute__((noinline)) void RunBehaviourManager() { GetBehaviourManager().Update(); }
+} // namespace ScriptComponentBench
+
+using namespace ScriptComponentBench;
+
+static void BM_ScriptUpdateVsRuntimeInvoke(benchmark::State& state)
+{
+    World* world = StartWorld();
+    if (world == nullptr || world->update == nullptr)
+        return state.SkipWithError("the scripting world did not start");
+    bench::SideBySide sides;
+    for (auto _ : state)
+        sides.Round([] { RunBehaviourManager(); }, [&] { RunRuntimeInvokes(*world); });
+    const double calls = double(state.iterations()) * kComponents;
+    sides.Report(state);
+    state.counters["runtime_ns"] = sides.BaselineSeconds() * 1e9 / calls;
+    state.counters["manager_ns"] = sides.EngineSeconds() * 1e9 / calls;
+}
+BENCHMARK(BM_ScriptUpdateVsRuntimeInvoke);
+
+TOLVA_BENCHMARK_MAIN()

@@ -1,0 +1,532 @@
+// Script components: binding, message order, after-load, calls by name, native messages,
+// the OnGUI line, the method-by-name cache, the enabled-flag binding, execution order and
+// the component's own serialized fields.
+#include <gtest/gtest.h>
+
+#include <xxhash.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "ScriptTestClasses.h"
+#include "ScriptingTestSupport.h"
+#include "TransferSample.h"
+#include "serialize/transfer/TransferConformance.h"
+#include "serialize/transfer/TypeTreeListing.h"
+#include "objects/delayedcall/DelayedCallManager.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/GameManager.h"
+#include "scripting/behaviour/MethodByNameCache.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/behaviour/MonoBehaviourPropertyBinding.h"
+#include "scripting/lookup/ScriptingLookup.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/scripts/MonoScript.h"
+#include "scripting/scripts/MonoScriptCache.h"
+
+namespace
+{
+// Captures what reaches the console (the plain prints of the engine).
+class ConsoleCapture
+{
+public:
+    ConsoleCapture() { gCurrent = this; SetConsoleOutputHook(&Hook); }
+    ~ConsoleCapture() { SetConsoleOutputHook(nullptr); gCurrent = nullptr; }
+    std::string text;
+
+private:
+    static int Hook(int, const char* format, va_list args)
+    {
+        char buffer[1024];
+        vsnprintf(buffer, sizeof(buffer), format, args);
+        gCurrent->text += buffer;
+        return 0;
+    }
+    static inline ConsoleCapture* gCurrent = nullptr;
+};
+
+class ScriptComponentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ManagedLog().clear();
+        RecorderRaisesIn().clear();
+        m_Delayed = MakeNative<DelayedCallManager>();
+        SetGameManagerByIndex(kDelayedCallManagerIndex, m_Delayed);
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Objects)
+            if (Object* o = PPtrToObject(id))
+                DestroyObjectChecked(o);
+        SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);
+        DestroySingleObject(m_Delayed);
+        RecorderRaisesIn().clear();
+    }
+
+    GameObject* NewGameObject(bool active = true)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Thing", active, {"Transform"});
+        m_Objects.push_back(go->GetInstanceID());
+        return go;
+    }
+    MonoBehaviour* AddScript(GameObject& go, const char* className)
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(AddComponentUnchecked(go, TypeOf<MonoBehaviour>()));
+        behaviour->CreateInstanceForClass(ScriptClass(className));
+        return behaviour;
+    }
+    // A script asset instance (no game object).
+    MonoBehaviour* NewScriptAsset(const char* className)
+    {
+        auto* behaviour = MakeNative<MonoBehaviour>();
+        m_Objects.push_back(behaviour->GetInstanceID());
+        behaviour->CreateInstanceForClass(ScriptClass(className));
+        return behaviour;
+    }
+    void RunDelayedCalls() { m_Delayed->Update(kRunDynamicFrameRate); }
+    static std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> log;
+        log.swap(ManagedLog());
+        return log;
+    }
+
+    DelayedCallManager* m_Delayed = nullptr;
+    std::vector<int32_t> m_Objects;
+};
+} // namespace
+
+TEST_F(ScriptComponentTest, AwakeEnableThenMainAndStartBeforeTheFirstUpdate)
+{
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "Recorder");
+    EXPECT_TRUE(behaviour->IsInstanceValid());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Awake", "Recorder.OnEnable"}));
+    EXPECT_EQ(GetBehaviourManager().CountRegisteredSlow(), 1u);
+    EXPECT_EQ(GetFixedBehaviourManager().CountRegisteredSlow(), 1u);
+    EXPECT_EQ(GetLateBehaviourManager().CountRegisteredSlow(), 1u);
+
+    // Whichever pass comes first runs Main and Start once.
+    GetFixedBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    GetLateBehaviourManager().Update();
+    RunDelayedCalls();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Main", "Recorder.Start", "Recorder.FixedUpdate",
+                                                   "Recorder.Update", "Recorder.LateUpdate"}));
+
+    GameObject* other = NewGameObject();
+    AddScript(*other, "Recorder");
+    TakeLog();
+    RunDelayedCalls();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Main", "Recorder.Start"})) << "the delayed start";
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update", "Recorder.Update"}));
+}
+
+TEST_F(ScriptComponentTest, UpdatePassLogsEachExceptionWithItsComponentAndSkipsInactiveObjects)
+{
+    GameObject* first = NewGameObject();
+    MonoBehaviour* raising = AddScript(*first, "Recorder");
+    GameObject* second = NewGameObject();
+    MonoBehaviour* other = AddScript(*second, "Recorder");
+    GetBehaviourManager().Update();
+    TakeLog();
+
+    RecorderRaisesIn() = "Update";
+    {
+        LogEntryCapture capture;
+        GetBehaviourManager().Update();
+        EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update", "Recorder.Update"})) << "the pass goes on";
+        ASSERT_EQ(capture.Entries().size(), 2u);
+        EXPECT_EQ(capture.Entries()[0].instanceID, raising->GetInstanceID());
+        EXPECT_EQ(capture.Entries()[1].instanceID, other->GetInstanceID());
+    }
+    RecorderRaisesIn().clear();
+
+    second->SetActive(false);
+    TakeLog();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update"}));
+    second->SetActive(true);
+    TakeLog();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update", "Recorder.Update"}));
+}
+
+TEST_F(ScriptComponentTest, InactiveObjectsAwakeWhenActivatedAndDisabledComponentsGetNoEnable)
+{
+    GameObject* inactive = NewGameObject(false);
+    MonoBehaviour* behaviour = AddScript(*inactive, "Recorder");
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_FALSE(behaviour->DidAwake());
+    inactive->Activate();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Awake", "Recorder.OnEnable"}));
+
+    GameObject* active = NewGameObject();
+    auto* disabled = static_cast<MonoBehaviour*>(AddComponentUnchecked(*active, TypeOf<MonoBehaviour>()));
+    disabled->SetEnabled(false);
+    disabled->CreateInstanceForClass(ScriptClass("Recorder"));
+    disabled->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Awake"}));
+    EXPECT_FALSE(disabled->IsAddedToManager());
+}
+
+TEST_F(ScriptComponentTest, AnExceptionInAwakeDisablesAndCancelsStart)
+{
+    RecorderRaisesIn() = "Awake";
+    LogEntryCapture capture;
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "Recorder");
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Awake", "Recorder.OnDisable"}));
+    ASSERT_FALSE(capture.Entries().empty());
+    EXPECT_EQ(capture.Entries()[0].instanceID, behaviour->GetInstanceID());
+    RunDelayedCalls();
+    GetBehaviourManager().Update();
+    EXPECT_TRUE(TakeLog().empty()) << "no Start, no Update";
+
+    RecorderRaisesIn().clear();
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.OnEnable"}));
+    RunDelayedCalls();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Main", "Recorder.Start"}));
+}
+
+TEST_F(ScriptComponentTest, AfterLoadCases)
+{
+    const struct
+    {
+        const char* name;
+        bool asset;
+        bool activeObject;
+        bool enabled;
+        bool stateMachine;
+        std::vector<std::string> log;
+    } cases[] = {
+        // A: a disabled component on an active object awakes without OnEnable.
+        {"A", false, true, false, false, {"Recorder.Awake"}},
+        // B: a script asset instance awakes and is enabled.
+        {"B", true, false, true, false, {"Settings.Awake", "Settings.OnEnable"}},
+        // C: an enabled state-machine behaviour that is not persistent, wherever it is.
+        {"C", false, false, true, true, {"Recorder.Awake", "Recorder.OnEnable"}},
+        // Neither: a component on an inactive object waits.
+        {"inactive", false, false, true, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        MonoBehaviour* behaviour = nullptr;
+        if (c.asset)
+            behaviour = NewScriptAsset("Settings");
+        else
+        {
+            GameObject* go = NewGameObject(c.activeObject);
+            behaviour = static_cast<MonoBehaviour*>(AddComponentUnchecked(*go, TypeOf<MonoBehaviour>()));
+            behaviour->SetEnabled(c.enabled);
+            behaviour->CreateInstanceForClass(ScriptClass("Recorder"));
+        }
+        // The animation module's listener would have marked the class.
+        behaviour->GetScriptCache()->isStateMachineBehaviour = c.stateMachine ? 1 : 0;
+        TakeLog();
+        behaviour->AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_EQ(TakeLog(), c.log) << c.name;
+        behaviour->AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_TRUE(TakeLog().empty()) << c.name << ": awake once";
+        behaviour->GetScriptCache()->isStateMachineBehaviour = 0;
+    }
+}
+
+TEST_F(ScriptComponentTest, ScriptAssetsGetDisableAndDestroy)
+{
+    MonoBehaviour* settings = NewScriptAsset("Settings");
+    settings->AwakeAfterLoad(kDidLoadFromDisk);
+    TakeLog();
+    EXPECT_TRUE(settings->WillUnloadScriptableObject());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Settings.OnDisable"}));
+    DestroyObjectChecked(settings);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Settings.OnDisable", "Settings.OnDestroy"}));
+}
+
+TEST_F(ScriptComponentTest, DestroyingItselfFromOnDestroyIsRefusedOnce)
+{
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "SelfDestroyer");
+    const int32_t id = behaviour->GetInstanceID();
+    LogEntryCapture capture;
+    EXPECT_EQ(DestroyObjectChecked(behaviour), 1);
+    EXPECT_EQ(PPtrToObject(id), nullptr);
+    int refused = 0;
+    for (const auto& e : capture.Entries())
+        refused += e.message == kDestroyImmediateInOnDestroy ? 1 : 0;
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"SelfDestroyer.OnDestroy"}));
+}
+
+TEST_F(ScriptComponentTest, AComponentDestroyedInItsAwakeIsNotTouchedAgain)
+{
+    GameObject* go = NewGameObject();
+    auto* behaviour = static_cast<MonoBehaviour*>(AddComponentUnchecked(*go, TypeOf<MonoBehaviour>()));
+    const int32_t id = behaviour->GetInstanceID();
+    behaviour->CreateInstanceForClass(ScriptClass("AwakeDestroyer"));
+    EXPECT_EQ(PPtrToObject(id), nullptr);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"AwakeDestroyer.Awake"}));
+    EXPECT_EQ(GetBehaviourManager().CountRegisteredSlow(), 0u);
+}
+
+TEST_F(ScriptComponentTest, CallMessageConvertsOrHandsOverToReflection)
+{
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "Receiver");
+    TakeLog();
+    auto box = [](const char* klass, const void* value) {
+        return FromRuntimeObject(RuntimeApiValueBox(FindCorlibClass("System", klass), value));
+    };
+    const int32_t seven = 7;
+    const double nan = std::nan("");
+    const double huge = 1e20;
+    const float minusHalf = -2.5f;
+    const struct
+    {
+        const char* method;
+        ScriptingObjectPtr argument;
+        std::string log;
+    } cases[] = {
+        {"TakesFloat", box("Int32", &seven), "TakesFloat 7.000000"},
+        {"TakesDouble", box("Int32", &seven), "TakesDouble 7.000000"},
+        {"TakesInt", box("Double", &nan), "TakesInt 0"},
+        {"TakesInt", box("Double", &huge), "TakesInt 2147483647"},
+        {"TakesInt", box("Single", &minusHalf), "TakesInt -2"},
+        {"TakesInt", box("Int32", &seven), "TakesInt 7"},
+        {"TakesString", ScriptingStringNew("hi"), "TakesString hi"},
+        {"TakesInt", ScriptingStringNew("12"), "InvokeMember Receiver.TakesInt String"},
+        {"TakesNothing", box("Int32", &seven), "TakesNothing"},
+    };
+    for (const auto& c : cases)
+    {
+        ScriptingExceptionPtr exception = nullptr;
+        behaviour->CallMessage(behaviour->FindMethod(c.method), c.argument, &exception);
+        EXPECT_EQ(exception, nullptr) << c.method;
+        EXPECT_EQ(TakeLog(), std::vector<std::string>{c.log}) << c.method;
+    }
+
+    LogEntryCapture capture;
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(behaviour->CallMessage(behaviour->FindMethod("TakesTwo"), box("Int32", &seven), &exception), nullptr);
+    EXPECT_EQ(behaviour->CallMessage(behaviour->FindMethod("TakesInt"), nullptr, &exception), nullptr);
+    EXPECT_TRUE(TakeLog().empty());
+    ASSERT_EQ(capture.Entries().size(), 2u);
+    EXPECT_EQ(capture.Entries()[0].message, "Failed to call function TakesTwo of class Receiver\nCalling function TakesTwo with 1 "
+                                            "parameter but the function requires 2.");
+    EXPECT_EQ(capture.Entries()[1].message, "Failed to call function TakesInt of class Receiver\nCalling function TakesInt with no "
+                                            "parameters but the function requires 1.");
+    EXPECT_EQ(capture.Entries()[0].instanceID, behaviour->GetInstanceID());
+}
+
+TEST_F(ScriptComponentTest, NativeMessagesReachTheirSlots)
+{
+    GameObject* go = NewGameObject();
+    MonoBehaviour* receiver = AddScript(*go, "Receiver");
+    MonoBehaviour* parameters = AddScript(*go, "MessageParameters");
+    TakeLog();
+    EXPECT_TRUE(receiver->CanHandleMessage(kOnTestIntMessage.messageID));
+    EXPECT_FALSE(receiver->CanHandleMessage(kOnTestWidgetMessage.messageID));
+
+    MessageData number;
+    number.SetInt(TypeOf<int>(), 5);
+    receiver->HandleNativeMessage(kOnTestIntMessage.messageID, number);
+    TestWidget* widget = MakeNative<TestWidget>();
+    MessageData object;
+    object.SetObject(TypeOf<TestWidget>(), widget);
+    parameters->HandleNativeMessage(kOnTestWidgetMessage.messageID, object);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Receiver.OnTestIntMessage 5", "MessageParameters.OnTestWidgetMessage TestWidget"}));
+
+    // Enabled-only messages skip disabled components.
+    MessageData none;
+    receiver->SetEnabled(false);
+    receiver->HandleNativeMessage(kOnTestEnabledOnly.messageID, none);
+    receiver->SetEnabled(true);
+    TakeLog();
+    receiver->HandleNativeMessage(kOnTestEnabledOnly.messageID, none);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Receiver.OnTestEnabledOnly"}));
+
+    // A managed argument of the wrong class is refused before the call.
+    LogEntryCapture capture;
+    MessageData managed;
+    managed.type = TypeOf<MonoObject>();
+    managed.scriptingObjectData = ScriptingObjectNew(ScriptClass("PlainClass"));
+    parameters->HandleNativeMessage(kOnTestScriptObject.messageID, managed);
+    EXPECT_TRUE(TakeLog().empty());
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].message,
+              "OnTestScriptObject couldn't be called because the expected parameter Recorder doesn't match PlainClass.");
+    managed.scriptingObjectData = nullptr;
+    parameters->HandleNativeMessage(kOnTestScriptObject.messageID, managed);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"MessageParameters.OnTestScriptObject"}));
+    DestroySingleObject(widget);
+}
+
+TEST_F(ScriptComponentTest, OnGUIWithoutTheModulePrintsEachTimeItJoins)
+{
+    GameObject* go = NewGameObject();
+    ConsoleCapture console;
+    MonoBehaviour* behaviour = AddScript(*go, "GuiScript");
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(console.text, std::string(kOnGUIStrippedMessage) + kOnGUIStrippedMessage);
+    EXPECT_FALSE(behaviour->CallOnGUI(nullptr));
+}
+
+TEST_F(ScriptComponentTest, ExecutionOrderOrdersTheUpdateList)
+{
+    GameObject* go = NewGameObject();
+    MonoBehaviour* late = AddScript(*go, "LateScript");
+    MonoBehaviour* early = AddScript(*go, "EarlyScript");
+    TakeLog();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"EarlyScript.Update", "LateScript.Update"}));
+    EXPECT_EQ(GetExecutionOrderOfInstance(early->GetInstanceID()), -5);
+    EXPECT_EQ(GetExecutionOrderOfInstance(go->GetInstanceID()), 0);
+    EXPECT_TRUE(CompareExecutionOrder(early->GetInstanceID(), late->GetInstanceID()));
+    EXPECT_FALSE(CompareExecutionOrder(late->GetInstanceID(), early->GetInstanceID()));
+    EXPECT_EQ(GetExecutionOrderOfInstanceOfType(late->GetInstanceID(), TypeOf<MonoBehaviour>()), 7);
+    EXPECT_EQ(GetExecutionOrderOfInstanceOfType(go->GetInstanceID(), TypeOf<GameObject>()), 0);
+}
+
+TEST_F(ScriptComponentTest, MissingAndAbstractScripts)
+{
+    SetIsGameWorldRunning(true);
+    LogEntryCapture capture;
+    GameObject* go = NewGameObject();
+    MonoBehaviour* abstract = AddScript(*go, "AbstractScript");
+    EXPECT_FALSE(abstract->IsInstanceValid());
+    EXPECT_EQ(GetScriptTypeOfBehaviour(*abstract), kScriptTypeClassIsAbstract);
+    auto* missing = static_cast<MonoBehaviour*>(AddComponentUnchecked(*go, TypeOf<MonoBehaviour>()));
+    missing->CreateInstanceForClass(nullptr);
+    SetIsGameWorldRunning(false);
+    std::vector<std::string> messages;
+    for (const auto& e : capture.Entries())
+        messages.push_back(e.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"The class named 'AbstractScript' is abstract. The script class can't be abstract!",
+                                                  "The referenced script on this Behaviour (Game Object 'Thing') is missing!"}));
+}
+
+TEST_F(ScriptComponentTest, ScriptAssetsBindThroughTheirScript)
+{
+    MonoScript* script = MakeNative<MonoScript>();
+    script->Init(core::string(kMemString), "Recorder", "", "Assembly-CSharp.dll", false);
+    script->SetExecutionOrder(4);
+    script->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    GameObject* go = NewGameObject();
+    auto* behaviour = static_cast<MonoBehaviour*>(AddComponentUnchecked(*go, TypeOf<MonoBehaviour>()));
+    behaviour->CreateInstanceForClass(ScriptClass("Recorder"));
+    EXPECT_EQ(behaviour->GetScriptInstanceID(), script->GetInstanceID()) << "the MonoManager's script of the class";
+    EXPECT_EQ(behaviour->GetScriptCache(), script->GetScriptCache());
+    EXPECT_EQ(behaviour->GetScriptCache()->executionOrder, 4);
+    EXPECT_EQ(behaviour->GetScriptClassName(), "Recorder");
+    EXPECT_EQ(behaviour->GetScriptFullClassName(), "Recorder");
+    EXPECT_STREQ(behaviour->GetName(), "Thing");
+
+    // A script asset instance does not take a behaviour's script.
+    MonoBehaviour* asset = NewScriptAsset("Settings");
+    EXPECT_FALSE(asset->IsScriptAcceptable(script->GetInstanceID()) && asset->GetScriptInstanceID() != 0);
+    asset->SetName("Prefs");
+    EXPECT_STREQ(asset->GetName(), "Prefs");
+    DestroyObjectChecked(behaviour);
+    DestroySingleObject(script);
+}
+
+TEST_F(ScriptComponentTest, OwnFieldsSerialize)
+{
+    TransferSample<MonoBehaviour> sample;
+    sample.object->m_Name = "Prefs";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(sample, bytes));
+    const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // m_GameObject
+                                           1, 0, 0, 0,                            // m_Enabled, aligned
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // m_Script
+                                           5, 0, 0, 0, 'P', 'r', 'e', 'f', 's', 0, 0, 0};
+    EXPECT_EQ(bytes, expected);
+    TypeTree tree;
+    GenerateTypeTree(sample, tree);
+    std::vector<std::string> top;
+    for (const TypeTreeNode& n : tree.m_Nodes)
+        if (n.m_Level <= 1)
+            top.push_back(tree.GetString(n.m_TypeStrOffset) + std::string(" ") + tree.GetString(n.m_NameStrOffset));
+    EXPECT_EQ(top, (std::vector<std::string>{"MonoBehaviour Base", "PPtr<GameObject> m_GameObject", "UInt8 m_Enabled",
+                                             "PPtr<MonoScript> m_Script", "string m_Name"}));
+    ExpectTransferConformance(sample);
+
+    // Reading a script reference binds the script.
+    MonoScript* script = MakeNative<MonoScript>();
+    script->Init(core::string(kMemString), "Settings", "", "Assembly-CSharp.dll", false);
+    script->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    sample.object->m_Script = 0;
+    std::vector<uint8_t> withScript = bytes;
+    const int32_t id = script->GetInstanceID();
+    memcpy(withScript.data() + 16, &id, 4);
+    TransferSample<MonoBehaviour> read;
+    ASSERT_TRUE(ReadFromBytes(read, withScript));
+    EXPECT_EQ(read.object->GetScriptInstanceID(), id);
+    EXPECT_TRUE(read.object->IsInstanceValid());
+    EXPECT_EQ(read.object->GetClass(), ScriptClass("Settings"));
+    DestroySingleObject(read.object);
+    read.object = MakeNative<MonoBehaviour>();
+    DestroySingleObject(script);
+}
+
+TEST(MethodByNameCache, MissesAreCachedAndTheTableGrowsPastTwoThirds)
+{
+    MethodByNameCache cache;
+    EXPECT_EQ(cache.GetCapacity(), 64u);
+    ScriptingMethodPtr found = reinterpret_cast<ScriptingMethodPtr>(1);
+    EXPECT_FALSE(cache.Find(nullptr, 5, found));
+    cache.Insert(nullptr, 5, nullptr);
+    EXPECT_TRUE(cache.Find(nullptr, 5, found));
+    EXPECT_EQ(found, nullptr) << "a miss is remembered";
+    for (uint32_t i = 1; i < 42; ++i)
+        cache.Insert(reinterpret_cast<ScriptingClassPtr>(uintptr_t(i) * 16), i, reinterpret_cast<ScriptingMethodPtr>(uintptr_t(i) * 8));
+    EXPECT_EQ(cache.GetCount(), 42u);
+    EXPECT_EQ(cache.GetCapacity(), 64u) << "42 of 64 is not past two thirds";
+    cache.Insert(reinterpret_cast<ScriptingClassPtr>(uintptr_t(99) * 16), 99, nullptr);
+    EXPECT_EQ(cache.GetCapacity(), 128u);
+    for (uint32_t i = 1; i < 42; ++i)
+    {
+        ASSERT_TRUE(cache.Find(reinterpret_cast<ScriptingClassPtr>(uintptr_t(i) * 16), i, found)) << i;
+        EXPECT_EQ(found, reinterpret_cast<ScriptingMethodPtr>(uintptr_t(i) * 8));
+    }
+    EXPECT_FALSE(cache.Find(reinterpret_cast<ScriptingClassPtr>(uintptr_t(1) * 16), 2, found)) << "the name hash is part of the key";
+    EXPECT_EQ(MethodByNameCache::HashName("Update"), XXH32("Update", 6, 0x8f37154b));
+
+    EXPECT_EQ(FindMethodCached(ScriptClass("Receiver"), "TakesInt"), ManagedMethod(ScriptClass("Receiver"), "TakesInt"));
+    EXPECT_EQ(FindMethodCached(ScriptClass("Receiver"), "Nope"), nullptr);
+}
+
+TEST(MonoBehaviourPropertyBinding, CurveValuesDriveTheEnabledFlag)
+{
+    MonoBehaviourPropertyBinding binding;
+    MonoBehaviour* behaviour = MakeNative<MonoBehaviour>();
+    BoundCurve bound;
+    bound.targetObject = behaviour;
+    const struct
+    {
+        float value;
+        bool enabled;
+    } cases[] = {{0.0005f, false}, {0.002f, true}, {-0.0005f, false}, {-0.002f, true}, {1.0f, true}, {0.0f, false}};
+    for (const auto& c : cases)
+    {
+        binding.SetFloatValue(bound, c.value);
+        EXPECT_EQ(behaviour->GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding.GetFloatValue(bound), c.enabled ? 1.0f : 0.0f);
+    }
+    GenericBinding generated;
+    EXPECT_TRUE(binding.GenerateBinding(core::string("m_Enabled"), false, generated));
+    EXPECT_EQ(binding.BindValue(*behaviour, generated, bound), TypeOf<bool>());
+    GenericBinding pptr;
+    EXPECT_FALSE(binding.GenerateBinding(core::string("m_Enabled"), true, pptr));
+    EXPECT_FALSE(binding.GenerateBinding(core::string("m_Name"), false, pptr));
+    DestroySingleObject(behaviour);
+}

@@ -1,0 +1,315 @@
+#pragma once
+// The managed side of script components in the scripting tests: the engine's behaviour and
+// script-asset bases, the attribute helper and the coroutine helper the bridge calls, and
+// script classes shaped for the message cache and message order cases. Script methods
+// record what ran in ManagedLog() as "Class.Method".
+#include "ScriptingTestSupport.h"
+#include "objects/messages/MessageIdentifier.h"
+#include "cilnat/Coroutine.h"
+#include "cilnat/System/Collections/IEnumerator.h"
+#include "cilnat/System/Type.h"
+
+namespace TolvaEngine
+{
+using cilnat::Ref;
+
+class Component : public Object
+{
+    CIL_CLASS(Component, Object)
+public:
+    Component() {}
+};
+class Behaviour : public Component
+{
+    CIL_CLASS(Behaviour, Component)
+public:
+    Behaviour() {}
+};
+class MonoBehaviour : public Behaviour
+{
+    CIL_CLASS(MonoBehaviour, Behaviour)
+public:
+    static constexpr bool kCilReceivesEngineMessages = true;
+    MonoBehaviour() {}
+};
+class ScriptableObject : public Object
+{
+    CIL_CLASS(ScriptableObject, Object)
+public:
+    ScriptableObject() {}
+};
+class RenderTexture : public Object
+{
+    CIL_CLASS(RenderTexture, Object)
+public:
+    RenderTexture() {}
+};
+class Texture : public Object
+{
+    CIL_CLASS(Texture, Object)
+public:
+    Texture() {}
+};
+
+// Execution orders by class name: "EarlyScript" -5, "LateScript" 7, others 0.
+class AttributeHelperEngine : public System::Object
+{
+    CIL_CLASS(AttributeHelperEngine, System::Object)
+public:
+    AttributeHelperEngine() {}
+    CIL_STATIC_METHOD(public, int32_t, GetDefaultExecutionOrderFor, (Ref<System::Type> type));
+};
+
+// Stands in for the class library's reflection call: records the call.
+class SetupCoroutine : public System::Object
+{
+    CIL_CLASS(SetupCoroutine, System::Object)
+public:
+    SetupCoroutine() {}
+    CIL_STATIC_METHOD(public, Ref<System::Object>, InvokeMember,
+                      (Ref<System::Object> target, Ref<System::String> name, Ref<System::Object> argument));
+};
+} // namespace TolvaEngine
+
+namespace ScriptTests
+{
+using cilnat::Ref;
+using System::Collections::IEnumerator;
+using TolvaEngine::MonoBehaviour;
+
+// Records every message; raises in the message RecorderRaisesIn() names.
+class Recorder : public MonoBehaviour
+{
+    CIL_CLASS(Recorder, MonoBehaviour)
+public:
+    Recorder() {}
+    CIL_METHOD(public, void, Awake, ());
+    CIL_METHOD(public, void, OnEnable, ());
+    CIL_METHOD(public, void, Main, ());
+    CIL_METHOD(public, void, Start, ());
+    CIL_METHOD(public, void, Update, ());
+    CIL_METHOD(public, void, FixedUpdate, ());
+    CIL_METHOD(public, void, LateUpdate, ());
+    CIL_METHOD(public, void, OnDisable, ());
+    CIL_METHOD(public, void, OnDestroy, ());
+};
+
+class BadUpdate : public MonoBehaviour
+{
+    CIL_CLASS(BadUpdate, MonoBehaviour)
+public:
+    BadUpdate() {}
+    CIL_METHOD(public, void, Update, (int32_t frames));
+};
+
+class CoroutineStart : public MonoBehaviour
+{
+    CIL_CLASS(CoroutineStart, MonoBehaviour)
+public:
+    CoroutineStart() {}
+    CIL_METHOD(public, Ref<IEnumerator>, Start, ());
+};
+
+class CoroutineUpdate : public MonoBehaviour
+{
+    CIL_CLASS(CoroutineUpdate, MonoBehaviour)
+public:
+    CoroutineUpdate() {}
+    CIL_METHOD(public, Ref<IEnumerator>, Update, ());
+};
+
+class OneParamImage : public MonoBehaviour
+{
+    CIL_CLASS(OneParamImage, MonoBehaviour)
+public:
+    OneParamImage() {}
+    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::RenderTexture> source));
+};
+
+// (Texture, RenderTexture): RenderTexture does not derive from Texture in this world.
+class TextureImage : public MonoBehaviour
+{
+    CIL_CLASS(TextureImage, MonoBehaviour)
+public:
+    TextureImage() {}
+    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::Texture> source, Ref<TolvaEngine::RenderTexture> destination));
+};
+
+class ObjectMessage : public MonoBehaviour
+{
+    CIL_CLASS(ObjectMessage, MonoBehaviour)
+public:
+    ObjectMessage() {}
+    CIL_METHOD(public, void, OnTestWidgetMessage, (Ref<System::Object> anything));
+};
+
+class BaseAwake : public MonoBehaviour
+{
+    CIL_CLASS(BaseAwake, MonoBehaviour)
+public:
+    BaseAwake() {}
+    CIL_METHOD(public, void, Awake, ());
+};
+class DerivedAwake : public BaseAwake
+{
+    CIL_CLASS(DerivedAwake, BaseAwake)
+public:
+    DerivedAwake() {}
+    CIL_METHOD(public, void, Awake, ());
+    CIL_STATIC_METHOD(public, void, Update, ());
+};
+
+class LevelLoaded : public MonoBehaviour
+{
+    CIL_CLASS(LevelLoaded, MonoBehaviour)
+public:
+    LevelLoaded() {}
+    CIL_METHOD(public, void, OnLevelWasLoaded, (int32_t level));
+};
+
+// Message parameter rules of engine messages.
+class MessageParameters : public MonoBehaviour
+{
+    CIL_CLASS(MessageParameters, MonoBehaviour)
+public:
+    MessageParameters() {}
+    CIL_METHOD(public, void, OnTestNoParameter, (int32_t unexpected));
+    CIL_METHOD(public, void, OnTestWidgetMessage, (Ref<TolvaEngine::Object> widget));
+    CIL_METHOD(public, void, OnTestIntMessage, (Ref<System::String> wrong));
+    CIL_METHOD(public, void, OnTestTwoParameters, (int32_t a, int32_t b));
+    CIL_METHOD(public, void, OnTestScriptObject, (Ref<ScriptTests::Recorder> recorder));
+};
+
+class Settings : public TolvaEngine::ScriptableObject
+{
+    CIL_CLASS(Settings, TolvaEngine::ScriptableObject)
+public:
+    Settings() {}
+    CIL_METHOD(public, void, Awake, ());
+    CIL_METHOD(public, void, OnEnable, ());
+    CIL_METHOD(public, void, OnDisable, ());
+    CIL_METHOD(public, void, OnDestroy, ());
+};
+
+class PlainClass : public System::Object
+{
+    CIL_CLASS(PlainClass, System::Object)
+public:
+    PlainClass() {}
+};
+
+class AbstractScript : public MonoBehaviour
+{
+    CIL_CLASS(AbstractScript, MonoBehaviour)
+public:
+    AbstractScript() {}
+};
+
+class GenericScript : public MonoBehaviour
+{
+    CIL_CLASS(GenericScript, MonoBehaviour)
+public:
+    GenericScript() {}
+};
+
+// Targets of calls by name with one argument.
+class Receiver : public MonoBehaviour
+{
+    CIL_CLASS(Receiver, MonoBehaviour)
+public:
+    Receiver() {}
+    CIL_METHOD(public, void, TakesFloat, (float value));
+    CIL_METHOD(public, void, TakesInt, (int32_t value));
+    CIL_METHOD(public, void, TakesDouble, (double value));
+    CIL_METHOD(public, void, TakesTwo, (int32_t a, int32_t b));
+    CIL_METHOD(public, void, TakesString, (Ref<System::String> value));
+    CIL_METHOD(public, void, TakesNothing, ());
+    CIL_METHOD(public, void, Reset, ());
+    CIL_METHOD(public, void, OnTestEnabledOnly, ());
+    CIL_METHOD(public, void, OnTestIntMessage, (int32_t value));
+};
+
+class GuiScript : public MonoBehaviour
+{
+    CIL_CLASS(GuiScript, MonoBehaviour)
+public:
+    GuiScript() {}
+    CIL_METHOD(public, void, OnGUI, ());
+};
+
+// Destroys itself (immediately) from its own OnDestroy.
+class SelfDestroyer : public MonoBehaviour
+{
+    CIL_CLASS(SelfDestroyer, MonoBehaviour)
+public:
+    SelfDestroyer() {}
+    CIL_METHOD(public, void, OnDestroy, ());
+};
+
+// Destroys its own component from Awake.
+class AwakeDestroyer : public MonoBehaviour
+{
+    CIL_CLASS(AwakeDestroyer, MonoBehaviour)
+public:
+    AwakeDestroyer() {}
+    CIL_METHOD(public, void, Awake, ());
+    CIL_METHOD(public, void, OnEnable, ());
+};
+
+class EarlyScript : public MonoBehaviour
+{
+    CIL_CLASS(EarlyScript, MonoBehaviour)
+public:
+    EarlyScript() {}
+    CIL_METHOD(public, void, Update, ());
+};
+class LateScript : public MonoBehaviour
+{
+    CIL_CLASS(LateScript, MonoBehaviour)
+public:
+    LateScript() {}
+    CIL_METHOD(public, void, Update, ());
+};
+
+// The benchmark's script: counts its updates.
+class Counter : public MonoBehaviour
+{
+    CIL_CLASS(Counter, MonoBehaviour)
+public:
+    Counter() {}
+    CIL_FIELD(public, int32_t, updates);
+    CIL_METHOD(public, void, Update, ()) { ++updates; }
+};
+
+namespace Game
+{
+class Nested : public System::Object
+{
+    CIL_CLASS(Nested, System::Object)
+public:
+    Nested() {}
+    class Inner : public MonoBehaviour
+    {
+        CIL_CLASS(Inner, MonoBehaviour)
+    public:
+        Inner() {}
+    };
+};
+} // namespace Game
+} // namespace ScriptTests
+
+// Engine messages sent to scripts, for the parameter rules and message delivery.
+extern MessageIdentifier kOnTestNoParameter;   // no parameter
+extern MessageIdentifier kOnTestWidgetMessage; // a TestWidget
+extern MessageIdentifier kOnTestIntMessage;    // an int
+extern MessageIdentifier kOnTestTwoParameters; // an int
+extern MessageIdentifier kOnTestScriptObject;  // a managed object
+extern MessageIdentifier kOnTestEnabledOnly;   // no parameter, enabled scripts only
+extern MessageIdentifier kOnLevelWasLoaded;    // an int
+
+// The message a Recorder raises InvalidOperationException in ("" for none).
+std::string& RecorderRaisesIn();
+// Registers the classes above into the test images (called by the test world's start-up).
+void RegisterScriptTestClasses();
+// The script class of that name in the test scripts' image ("Assembly-CSharp.dll").
+ScriptingClassPtr ScriptClass(const char* name);
