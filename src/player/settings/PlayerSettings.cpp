@@ -460,3 +460,6 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
 
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(PlayerSettings)
 TOLVA_INSTANTIATE_OBJECT_TRANSFER(PlayerSettings)
+// The two records are also written on their own (tools, tests).
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(AspectRatios)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(VRSettings)
