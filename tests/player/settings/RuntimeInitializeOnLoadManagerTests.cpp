@@ -159,8 +159,16 @@ TEST_F(RuntimeInitializeOnLoadTest, AFirstSceneLoadRunsTheListsAroundAwakeAndCom
 
 TEST_F(RuntimeInitializeOnLoadTest, StreamLayoutAndConformance)
 {
-    ManagerView<RuntimeInitializeOnLoadManager> view{m_Manager};
-    ExpectTransferConformance(view);
+    ManagerSample<RuntimeInitializeOnLoadManager> sample;
+    RuntimeInitializeOnLoadManager& copy = *sample.manager;
+    copy.GetAssemblyNames() = m_Manager->GetAssemblyNames();
+    copy.GetNamespaceNames() = m_Manager->GetNamespaceNames();
+    copy.GetClassInfos() = m_Manager->GetClassInfos();
+    copy.GetClassMethodInfos() = m_Manager->GetClassMethodInfos();
+    copy.GetBeforeMethodExecutionOrders() = m_Manager->GetBeforeMethodExecutionOrders();
+    copy.GetAfterTolvaMethodExecutionOrders() = m_Manager->GetAfterTolvaMethodExecutionOrders();
+    ExpectTransferConformance(sample);
+    ExpectTransferConformance(sample, kTransferFileReferences);
     std::vector<uint8_t> bytes;
     ManagerSample<RuntimeInitializeOnLoadManager> small;
     small.manager->GetNamespaceNames().push_back(core::string("N"));
