@@ -5,12 +5,11 @@
 #include <cstring>
 #include <fstream>
 
-#include "files/FilesTestSupport.h"
-#include "files/async/AsyncReadManager.h"
-#include "files/persistent/PersistentManager.h"
+#include "core/logging/Log.h"
+
 #include "files/preload/PreloadData.h"
-#include "files/serialized/SerializedFileWriter.h"
 #include "player/ManagerTransfer.h"
+#include "player/PersistentPlayerTest.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 #include "serialize/transfer/TransferUtility.h"
@@ -18,16 +17,9 @@
 
 namespace
 {
-class GlobalManagersLoadTest : public TempFolderTest
+class GlobalManagersLoadTest : public PersistentPlayerTest
 {
 protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        if (GetAsyncReadManager() == nullptr)
-            CreateAsyncReadManager();
-        CreatePersistentManager();
-    }
     void TearDown() override
     {
         std::vector<Object*> loaded;
@@ -40,18 +32,9 @@ protected:
             DestroySingleObject(o);
         EXPECT_EQ(nullptr, GetTimeManager());
         EXPECT_EQ(nullptr, GetInputManager());
-        ReleasePersistentManager();
-        if (GetAsyncReadManager() != nullptr)
-            GetAsyncReadManager()->CloseAllCachedFiles();
-        TempFolderTest::TearDown();
-    }
-    void Write(const std::string& name, SerializedFileBuilder& builder)
-    {
-        SerializedFileDescription description;
-        ASSERT_TRUE(builder.Build(description));
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(WriteSerializedFile(description, bytes));
-        std::ofstream(P(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        // Loaded player settings set the logger's stack-trace modes.
+        ResetStackTraceLogTypes();
+        PersistentPlayerTest::TearDown();
     }
 };
 } // namespace

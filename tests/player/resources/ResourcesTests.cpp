@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
-#include "files/FilesTestSupport.h"
-#include "files/async/AsyncReadManager.h"
-#include "files/persistent/PersistentManager.h"
-#include "files/serialized/SerializedFileWriter.h"
 #include "player/ManagerTransfer.h"
+#include "player/PersistentPlayerTest.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "player/resources/ResourceManager.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -15,15 +11,12 @@
 
 namespace
 {
-class ResourcesTest : public TempFolderTest
+class ResourcesTest : public PersistentPlayerTest
 {
 protected:
     void SetUp() override
     {
-        TempFolderTest::SetUp();
-        if (GetAsyncReadManager() == nullptr)
-            CreateAsyncReadManager();
-        CreatePersistentManager();
+        PersistentPlayerTest::SetUp();
         ProducedAssetLog().clear();
     }
     void TearDown() override
@@ -37,10 +30,7 @@ protected:
         Object::FindObjectsOfType(TypeOf<TestAsset>(), loaded, false);
         for (Object* o : loaded)
             DestroySingleObject(o);
-        ReleasePersistentManager();
-        if (GetAsyncReadManager() != nullptr)
-            GetAsyncReadManager()->CloseAllCachedFiles();
-        TempFolderTest::TearDown();
+        PersistentPlayerTest::TearDown();
     }
     template<class T>
     T* MakeWithID(int32_t id)
@@ -172,11 +162,7 @@ TEST_F(ResourcesTest, DependenciesLoadScriptsFirstAndEndOnCycles)
     builder.AddObject(a, 2);
     builder.AddObject(b, 3);
     builder.AddObject(script, 4);
-    SerializedFileDescription description;
-    ASSERT_TRUE(builder.Build(description));
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(WriteSerializedFile(description, file));
-    std::ofstream(P("deps.assets"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    Write("deps.assets", builder);
     for (Object* o : {root, a, b, script})
         DestroySingleObject(o);
     ProducedAssetLog().clear();
