@@ -14,9 +14,10 @@
 
 namespace
 {
-std::vector<TypeTree*>& Trees()
+// Made once and kept for the life of the process (the engine's memory outlives no static).
+std::vector<TypeTree>& Trees()
 {
-    static std::vector<TypeTree*> trees;
+    static std::vector<TypeTree>& trees = *new std::vector<TypeTree>();
     if (trees.empty())
     {
         std::vector<const RuntimeTypeInfo*> types;
@@ -24,8 +25,8 @@ std::vector<TypeTree*>& Trees()
         for (const RuntimeTypeInfo* type : types)
             if (Object* o = Object::Produce(type, type, 0, kMemTempAlloc, kCreateObjectDefault))
             {
-                trees.push_back(new TypeTree());
-                GenerateObjectTypeTree(*o, *trees.back(), kTransferFileReferences);
+                trees.emplace_back();
+                GenerateObjectTypeTree(*o, trees.back(), kTransferFileReferences);
                 DestroySingleObject(o);
             }
     }
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (size < 2 || Trees().empty())
         return 0;
-    const TypeTree& tree = *Trees()[data[1] % Trees().size()];
+    const TypeTree& tree = Trees()[data[1] % Trees().size()];
     std::string out;
     std::string error;
     PrintObjectFields(tree, data + 2, size - 2, (data[1] & 0x80) != 0, out, error);
