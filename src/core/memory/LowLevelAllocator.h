@@ -24,7 +24,16 @@ inline void* Place(void* raw, size_t size, size_t align)
     uintptr_t user = (r + 8 + align - 1) & ~uintptr_t(align - 1);
     size_t padding = user - r - 8;
     uint64_t header = (uint64_t(size) << 1) | (padding ? 1u : 0u);
-    if (padding)
+    if (padding == 8)
+    {
+        // The usual case (a 16-byte aligned block from the system, alignment 16): four
+        // fill bytes, then the padding length.
+        const uint32_t fill = 0xAAAAAAAAu;
+        memcpy(raw, &fill, sizeof(fill));
+        const int32_t pad32 = 8;
+        memcpy(reinterpret_cast<void*>(user - 12), &pad32, sizeof(pad32));
+    }
+    else if (padding)
     {
         memset(raw, 0xAA, padding);
         int32_t pad32 = int32_t(padding);

@@ -54,13 +54,27 @@ alignas(MemoryManager) unsigned char gManagerStorage[sizeof(MemoryManager)];
 MemoryManager* gManager = nullptr;
 } // namespace
 
+namespace
+{
+__attribute__((noinline, cold)) MemoryManager& CreateMemoryManager()
+{
+    gManager = new (gManagerStorage) MemoryManager();
+    return *gManager;
+}
+
+// Constructed on first use, in static storage, before any static constructor of the
+// engine may allocate. The first call happens on the main thread during start-up.
+inline MemoryManager& Manager()
+{
+    if (__builtin_expect(gManager == nullptr, 0))
+        return CreateMemoryManager();
+    return *gManager;
+}
+} // namespace
+
 MemoryManager& GetMemoryManager()
 {
-    // Constructed on first use, in static storage, before any static constructor of the
-    // engine may allocate. The first call happens on the main thread during start-up.
-    if (__builtin_expect(gManager == nullptr, 0))
-        gManager = new (gManagerStorage) MemoryManager();
-    return *gManager;
+    return Manager();
 }
 
 MemoryManager::MemoryManager(bool callingThreadIsMain) : m_OwnMainThread(callingThreadIsMain)
@@ -255,7 +269,29 @@ BaseAllocator* MemoryManager::GetAllocatorForLabel(MemLabelId label) const
     return ResolveAllocator(label);
 }
 
+// The common request (alignment up to 16, a table label, the full allocator set) goes
+// straight to the label's allocator; everything else takes the general path.
+inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+{
+    const uint32_t id = uint32_t(label.identifier);
+    if (__builtin_expect(align <= 16 && size - 1 < kFastPathMaxSize && m_Initialized && id < uint32_t(kMemLabelCount) &&
+                             id != uint32_t(kMemTempAllocId) && !m_DebugAllocatorMode,
+                         1))
+    {
+        void* p = m_Labels[id].allocator->Allocate(size, 16);
+        if (__builtin_expect(p == nullptr, 0) && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            ReportOutOfMemory(size, 16, label, line, file);
+        return p;
+    }
+    return AllocateGeneral(size, align, label, options, file, line);
+}
+
 void* MemoryManager::Allocate(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+{
+    return AllocateInline(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocateGeneral(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -284,7 +320,28 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemLabelId label, int o
     return p;
 }
 
+inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
+{
+    const uint32_t id = uint32_t(label.identifier);
+    if (__builtin_expect(ptr != nullptr && m_Initialized && id < uint32_t(kMemLabelCount) && id != uint32_t(kMemTempAllocId) &&
+                             !m_DebugAllocatorMode,
+                         1))
+    {
+        // A block may be freed under another label than it was allocated with: when the
+        // label's allocator does not own it, the owner is looked up.
+        if (!m_Labels[id].allocator->TryDeallocate(ptr))
+            FreeToOwningAllocator(ptr);
+        return;
+    }
+    DeallocateGeneral(ptr, label);
+}
+
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
+{
+    DeallocateInline(ptr, label);
+}
+
+void MemoryManager::DeallocateGeneral(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
@@ -478,12 +535,12 @@ void MemoryManager::UnregisterCustomAllocator(MemLabelId label)
 
 void* MemoryAllocate(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    return Manager().AllocateInline(size, align, label, options, file, line);
 }
 
 void MemoryFree(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    Manager().DeallocateInline(ptr, label);
 }
 
 void* MemoryReallocate(void* ptr, size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
@@ -493,10 +550,10 @@ void* MemoryReallocate(void* ptr, size_t size, size_t align, MemLabelId label, i
 
 void* LabelledNew(size_t size, MemLabelId label, size_t align, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    return Manager().AllocateInline(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void LabelledDelete(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    Manager().DeallocateInline(ptr, label);
 }

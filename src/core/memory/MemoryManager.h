@@ -120,6 +120,14 @@ public:
     bool IsDebugAllocatorMode() const { return m_DebugAllocatorMode; }
 
 private:
+    // The entry points' bodies, inlined into the free functions below.
+    friend void* MemoryAllocate(size_t, size_t, MemLabelId, int, const char*, int);
+    friend void MemoryFree(void*, MemLabelId);
+    friend void* LabelledNew(size_t, MemLabelId, size_t, const char*, int);
+    friend void LabelledDelete(void*, MemLabelId);
+    inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
+    inline void DeallocateInline(void* ptr, MemLabelId label);
+
     struct LabelEntry
     {
         BaseAllocator* allocator;
@@ -133,6 +141,13 @@ private:
     void TearDown();
     bool IsMainThread() const;
     inline BaseAllocator* ResolveAllocator(MemLabelId label) const __attribute__((always_inline));
+    // Everything the common allocation and free do not cover (alignments above 16, huge
+    // sizes, temporary and custom labels, the fallback and debug heaps).
+    void* AllocateGeneral(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+        __attribute__((noinline));
+    void DeallocateGeneral(void* ptr, MemLabelId label) __attribute__((noinline));
+    // Sizes up to this take the common path; larger ones are checked for overflow first.
+    static constexpr size_t kFastPathMaxSize = size_t(1) << 40;
 
     int m_AllocatorCount = 0;
     bool m_ThreadSetUpDone = false;

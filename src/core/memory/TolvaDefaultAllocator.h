@@ -1,7 +1,9 @@
 #pragma once
 // The general-purpose heap: blocks come straight from the system heap with a small
 // header, and every live block is recorded in a bitmap tree (one bit per 16-byte
-// granule) so that ownership questions never touch the block itself.
+// granule) so that ownership questions never touch the block itself. A node whose last
+// entry goes keeps one spare per level, so that a block count swinging around zero (one
+// small block allocated and freed over and over) does not take and return a node each time.
 #include <mutex>
 
 #include "core/memory/SpinLock.h"
@@ -24,6 +26,10 @@ public:
             FreeLevel1(root.node);
         if (m_Overflow.slots)
             LLAlloc::Free(m_Overflow.slots);
+        LLAlloc::Free(m_SpareLevel1);
+        LLAlloc::Free(m_SpareLevel2);
+        LLAlloc::Free(m_SpareLevel3);
+        LLAlloc::Free(m_SpareLeaf);
     }
 
     void* Allocate(size_t size, int align) override
@@ -147,22 +153,36 @@ private:
     };
     static constexpr uintptr_t kTombstone = 1;
 
+    // A spare is all zeros: a node is given up only when its count, and with it every entry, is 0.
+    Level1*& Spare(Level1*) { return m_SpareLevel1; }
+    Level2*& Spare(Level2*) { return m_SpareLevel2; }
+    Level3*& Spare(Level3*) { return m_SpareLevel3; }
+    Leaf*& Spare(Leaf*) { return m_SpareLeaf; }
+
+    // The overhead counts live nodes only; a spare is not counted.
     template<class T>
     T* NewNode()
     {
-        T* node = static_cast<T*>(LLAlloc::Malloc(sizeof(T)));
+        T*& spare = Spare(static_cast<T*>(nullptr));
+        T* node = spare;
         if (node)
-        {
+            spare = nullptr;
+        else if ((node = static_cast<T*>(LLAlloc::Malloc(sizeof(T)))) != nullptr)
             memset(node, 0, sizeof(T));
-            m_OverheadBytes += sizeof(T);
-        }
+        else
+            return nullptr;
+        m_OverheadBytes += sizeof(T);
         return node;
     }
     template<class T>
     void DeleteNode(T* node)
     {
         m_OverheadBytes -= sizeof(T);
-        LLAlloc::Free(node);
+        T*& spare = Spare(static_cast<T*>(nullptr));
+        if (spare == nullptr)
+            spare = node;
+        else
+            LLAlloc::Free(node);
     }
 
     void FreeLevel1(Level1* l1)
@@ -433,5 +453,9 @@ private:
     Root m_Roots[kRootCount] = {};
     OverflowSet m_Overflow;
     bool m_WarnedHighWindow = false;
+    Level1* m_SpareLevel1 = nullptr;
+    Level2* m_SpareLevel2 = nullptr;
+    Level3* m_SpareLevel3 = nullptr;
+    Leaf* m_SpareLeaf = nullptr;
     mutable SpinLock m_Mutex;
 };

@@ -27,15 +27,23 @@ namespace
 {
 char gApplicationPath[kMaxPathLength] = {};
 
-int* Descriptor(FileSystemEntry& entry)
+// What an open entry holds: the descriptor, and its file position when this code knows it
+// (every read at an offset would otherwise seek first; a sequential reader is already there).
+struct OpenDescriptor
 {
-    return static_cast<int*>(entry.file);
+    int fd;
+    int64_t position; // -1: not known (after a write, or a failed seek)
+};
+
+OpenDescriptor* Descriptor(FileSystemEntry& entry)
+{
+    return static_cast<OpenDescriptor*>(entry.file);
 }
 
 int DescriptorOf(FileSystemEntry& entry)
 {
-    int* holder = Descriptor(entry);
-    return holder ? *holder : -1;
+    OpenDescriptor* holder = Descriptor(entry);
+    return holder ? holder->fd : -1;
 }
 
 int OpenRetrying(const char* path, int flags)
@@ -109,8 +117,9 @@ bool LocalFileSystemPosix::Open(FileSystemEntry& entry, FileAccessMode mode, uin
         // A second open of the same entry would lose the first descriptor.
         Close(entry);
     }
-    int* holder = static_cast<int*>(TOLVA_MALLOC(kMemFile, sizeof(int)));
-    *holder = fd;
+    OpenDescriptor* holder = static_cast<OpenDescriptor*>(TOLVA_MALLOC(kMemFile, sizeof(OpenDescriptor)));
+    holder->fd = fd;
+    holder->position = mode == kFileAppend ? -1 : 0;
     entry.file = holder;
     AttachEntry(entry);
     entry.error = fd < 0 ? FileErrorFromErrno(err) : kFileErrorNone;
@@ -119,7 +128,9 @@ bool LocalFileSystemPosix::Open(FileSystemEntry& entry, FileAccessMode mode, uin
 
 bool LocalFileSystemPosix::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t count, void* buffer, uint64_t* bytesRead)
 {
-    if (!Seek(entry, int64_t(offset), kSeekBegin))
+    const OpenDescriptor* holder = Descriptor(entry);
+    const bool there = holder != nullptr && holder->position >= 0 && uint64_t(holder->position) == offset;
+    if (!there && !Seek(entry, int64_t(offset), kSeekBegin))
     {
         if (bytesRead)
             *bytesRead = 0;
@@ -132,7 +143,8 @@ bool LocalFileSystemPosix::Read(FileSystemEntry& entry, uint64_t count, void* bu
 {
     if (bytesRead)
         *bytesRead = 0;
-    const int fd = DescriptorOf(entry);
+    OpenDescriptor* holder = Descriptor(entry);
+    const int fd = holder ? holder->fd : -1;
     if (fd < 0)
         return false;
     ssize_t n;
@@ -141,6 +153,8 @@ bool LocalFileSystemPosix::Read(FileSystemEntry& entry, uint64_t count, void* bu
     while (n < 0 && errno == EINTR);
     if (n > 0)
     {
+        if (holder->position >= 0)
+            holder->position += n;
         if (bytesRead)
             *bytesRead = uint64_t(n);
         return true;
@@ -164,9 +178,12 @@ bool LocalFileSystemPosix::Write(FileSystemEntry& entry, uint64_t count, const v
 {
     if (bytesWritten)
         *bytesWritten = 0;
-    const int fd = DescriptorOf(entry);
+    OpenDescriptor* holder = Descriptor(entry);
+    const int fd = holder ? holder->fd : -1;
     if (fd < 0)
         return false;
+    // An appending descriptor writes at the end, wherever its position was.
+    holder->position = -1;
     ssize_t n;
     do
         n = write(fd, data, size_t(count));
@@ -183,10 +200,10 @@ bool LocalFileSystemPosix::Write(FileSystemEntry& entry, uint64_t count, const v
 
 bool LocalFileSystemPosix::Close(FileSystemEntry& entry)
 {
-    int* holder = Descriptor(entry);
+    OpenDescriptor* holder = Descriptor(entry);
     if (holder == nullptr)
         return true;
-    const int fd = *holder;
+    const int fd = holder->fd;
     TOLVA_FREE(kMemFile, holder);
     entry.file = nullptr;
     if (fd < 0)
@@ -203,7 +220,8 @@ bool LocalFileSystemPosix::Close(FileSystemEntry& entry)
 
 bool LocalFileSystemPosix::Seek(FileSystemEntry& entry, int64_t offset, FileOrigin origin)
 {
-    const int fd = DescriptorOf(entry);
+    OpenDescriptor* holder = Descriptor(entry);
+    const int fd = holder ? holder->fd : -1;
     if (fd < 0)
         return false;
     int whence = SEEK_SET;
@@ -211,7 +229,9 @@ bool LocalFileSystemPosix::Seek(FileSystemEntry& entry, int64_t offset, FileOrig
         whence = SEEK_CUR;
     else if (origin == kSeekEnd)
         whence = SEEK_END;
-    return lseek(fd, off_t(offset), whence) >= 0;
+    const off_t p = lseek(fd, off_t(offset), whence);
+    holder->position = p >= 0 ? int64_t(p) : -1;
+    return p >= 0;
 }
 
 uint64_t LocalFileSystemPosix::Position(FileSystemEntry& entry)

@@ -5,6 +5,84 @@
 namespace
 {
 constexpr int64_t kHighestUsableInstanceID = 0x7FFFFFFE;
+
+inline size_t Mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return size_t(h);
+}
+} // namespace
+
+struct InstanceIDRemapper::ByIdentifier
+{
+    static size_t Hash(const Entry& e) { return Mix(uint64_t(e.localIdentifier) * 0x9E3779B97F4A7C15ull + uint32_t(e.fileIndex)); }
+    static bool Same(const Entry& a, const Entry& b) { return a.fileIndex == b.fileIndex && a.localIdentifier == b.localIdentifier; }
+};
+
+struct InstanceIDRemapper::ByInstanceID
+{
+    static size_t Hash(const Entry& e) { return Mix(uint32_t(e.instanceID)); }
+    static bool Same(const Entry& a, const Entry& b) { return a.instanceID == b.instanceID; }
+};
+
+template<class Key>
+const InstanceIDRemapper::Entry* InstanceIDRemapper::EntryTable<Key>::Find(const Entry& probe) const
+{
+    if (m_Count == 0)
+        return nullptr;
+    for (size_t i = Key::Hash(probe) & m_Mask;; i = (i + 1) & m_Mask)
+    {
+        const Entry& e = m_Slots[i];
+        if (e.instanceID == 0)
+            return nullptr;
+        if (Key::Same(e, probe))
+            return &e;
+    }
+}
+
+template<class Key>
+void InstanceIDRemapper::EntryTable<Key>::Insert(const Entry& entry)
+{
+    if ((m_Count + 1) * 2 > m_Slots.size())
+        Grow();
+    size_t i = Key::Hash(entry) & m_Mask;
+    while (m_Slots[i].instanceID != 0)
+        i = (i + 1) & m_Mask;
+    m_Slots[i] = entry;
+    ++m_Count;
+}
+
+template<class Key>
+void InstanceIDRemapper::EntryTable<Key>::Erase(const Entry* entry)
+{
+    size_t hole = size_t(entry - m_Slots.data());
+    for (size_t j = (hole + 1) & m_Mask; m_Slots[j].instanceID != 0; j = (j + 1) & m_Mask)
+    {
+        // An entry may fill the hole when its home slot does not lie between the hole and it.
+        const size_t home = Key::Hash(m_Slots[j]) & m_Mask;
+        if (((j - home) & m_Mask) >= ((j - hole) & m_Mask))
+        {
+            m_Slots[hole] = m_Slots[j];
+            hole = j;
+        }
+    }
+    m_Slots[hole] = Entry();
+    --m_Count;
+}
+
+template<class Key>
+void InstanceIDRemapper::EntryTable<Key>::Grow()
+{
+    std::vector<Entry> old;
+    old.swap(m_Slots);
+    m_Slots.assign(old.empty() ? 64 : old.size() * 2, Entry());
+    m_Mask = m_Slots.size() - 1;
+    m_Count = 0;
+    for (const Entry& e : old)
+        if (e.instanceID != 0)
+            Insert(e);
 }
 
 int32_t InstanceIDRemapper::IdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
@@ -24,17 +102,20 @@ int32_t InstanceIDRemapper::IdentifierToInstanceID(const SerializedObjectIdentif
         }
         return int32_t(id);
     }
-    auto it = m_IdentifierToID.find(identifier);
-    if (it != m_IdentifierToID.end())
-        return it->second;
+    Entry entry;
+    entry.fileIndex = identifier.fileIndex;
+    entry.localIdentifier = identifier.localIdentifier;
+    if (const Entry* known = m_IdentifierToID.Find(entry))
+        return known->instanceID;
     if (int64_t(m_HighestInstanceID) + 2 > kHighestUsableInstanceID)
     {
         ErrorStringMsg("No instance ID is left for objects of serialized files.");
         return 0;
     }
     m_HighestInstanceID += 2;
-    m_IdentifierToID.emplace(identifier, m_HighestInstanceID);
-    m_IDToIdentifier.emplace(m_HighestInstanceID, identifier);
+    entry.instanceID = m_HighestInstanceID;
+    m_IdentifierToID.Insert(entry);
+    m_IDToIdentifier.Insert(entry);
     return m_HighestInstanceID;
 }
 
@@ -45,10 +126,11 @@ bool InstanceIDRemapper::InstanceIDToIdentifier(int32_t instanceID, SerializedOb
         identifier = SerializedObjectIdentifier(m_RangeFileIndex, (int64_t(instanceID) - m_RangeFirst) / 2);
         return true;
     }
-    auto it = m_IDToIdentifier.find(instanceID);
-    if (it != m_IDToIdentifier.end())
+    Entry probe;
+    probe.instanceID = instanceID;
+    if (const Entry* known = instanceID != 0 ? m_IDToIdentifier.Find(probe) : nullptr)
     {
-        identifier = it->second;
+        identifier = SerializedObjectIdentifier(known->fileIndex, known->localIdentifier);
         return true;
     }
     identifier = SerializedObjectIdentifier(-1, 0);
@@ -57,11 +139,13 @@ bool InstanceIDRemapper::InstanceIDToIdentifier(int32_t instanceID, SerializedOb
 
 void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)
 {
-    auto it = m_IDToIdentifier.find(instanceID);
-    if (it == m_IDToIdentifier.end())
+    Entry probe;
+    probe.instanceID = instanceID;
+    const Entry* byID = instanceID != 0 ? m_IDToIdentifier.Find(probe) : nullptr;
+    if (byID == nullptr)
         return;
-    m_IdentifierToID.erase(it->second);
-    m_IDToIdentifier.erase(it);
+    m_IdentifierToID.Erase(m_IdentifierToID.Find(*byID));
+    m_IDToIdentifier.Erase(byID);
 }
 
 bool InstanceIDRemapper::PreallocateRange(int32_t fileIndex, int64_t highest)

@@ -5,7 +5,7 @@
 // loading lock only.
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <vector>
 
 struct SerializedObjectIdentifier
 {
@@ -24,6 +24,7 @@ struct SerializedObjectIdentifier
         return fileIndex == o.fileIndex && localIdentifier == o.localIdentifier;
     }
 };
+
 
 class InstanceIDRemapper
 {
@@ -47,11 +48,41 @@ public:
     bool HasPreallocatedRange() const { return m_RangeFileIndex != -1; }
     int32_t GetRangeFirst() const { return m_RangeFirst; }
     int32_t GetRangeLast() const { return m_RangeLast; }
-    size_t GetMappedCount() const { return m_IdentifierToID.size(); }
+    size_t GetMappedCount() const { return m_IdentifierToID.Size(); }
 
 private:
-    std::map<SerializedObjectIdentifier, int32_t> m_IdentifierToID;
-    std::map<int32_t, SerializedObjectIdentifier> m_IDToIdentifier;
+    // Every load looks identifiers up once per object and once per reference, so both
+    // directions are open-addressed tables of whole entries (one memory access per lookup
+    // in the usual case); nothing walks them in order.
+    struct Entry
+    {
+        int32_t instanceID = 0; // 0: a free slot (mapped IDs are positive)
+        int32_t fileIndex = 0;
+        int64_t localIdentifier = 0;
+    };
+    struct ByIdentifier;
+    struct ByInstanceID;
+    // Linear probing with at most half the slots used; erasing shifts the entries after
+    // the hole back, so no deleted markers build up.
+    template<class Key>
+    class EntryTable
+    {
+    public:
+        const Entry* Find(const Entry& probe) const;
+        // The entry must not be in the table yet.
+        void Insert(const Entry& entry);
+        void Erase(const Entry* entry);
+        size_t Size() const { return m_Count; }
+
+    private:
+        void Grow();
+        std::vector<Entry> m_Slots;
+        size_t m_Mask = 0;
+        size_t m_Count = 0;
+    };
+
+    EntryTable<ByIdentifier> m_IdentifierToID;
+    EntryTable<ByInstanceID> m_IDToIdentifier;
     int32_t m_HighestInstanceID = 0;
     int32_t m_RangeFirst = 0;
     int32_t m_RangeLast = 0;

@@ -482,7 +482,10 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
         file = GetSerializedFileWithObject(identifier);
     if (file == nullptr || instanceID == 0)
         return nullptr;
+    Object* object;
     {
+        // One pass under the integration lock: an object already read is the result; a
+        // placeholder is read now; otherwise the object is produced and entered.
         RankedMutex::AutoLock integration(m_IntegrationLock);
         auto it = m_ThreadedObjects.find(instanceID);
         if (it != m_ThreadedObjects.end() && it->second.completed)
@@ -490,8 +493,8 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
             it->second.loadRequested = true;
             return it->second.object;
         }
+        object = FindOrProduceThreadedEntry(instanceID, identifier, *file, true);
     }
-    Object* object = FindOrProduceThreadedEntry(instanceID, identifier, *file, true);
     if (object == nullptr)
         return nullptr;
     TypeTree* oldType = nullptr;

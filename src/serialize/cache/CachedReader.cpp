@@ -67,6 +67,8 @@ bool CachedReader::CheckBounds(uint64_t position, uint64_t size)
         message += "' is corrupted! Remove it and launch tolva again!\n[Position out of bounds!]";
         LogMessage(message.c_str(), 0, "", __LINE__, kLogFatalError);
         m_OutOfBounds = true;
+        if (m_BlockEnd > m_Current)
+            m_BlockEnd = m_Current;
         return false;
     }
     return true;

@@ -22,13 +22,16 @@ public:
     void Skip(int64_t count);
     void Align();
 
+    // One comparison decides: going out of bounds pulls the block end down to the cursor,
+    // so every later value takes the checked path.
     template<typename T>
     void Read(T& value)
     {
-        if (m_Current + sizeof(T) <= m_BlockEnd && !m_OutOfBounds)
+        uint8_t* const current = m_Current;
+        if (__builtin_expect(current + sizeof(T) <= m_BlockEnd, 1))
         {
-            memcpy(&value, m_Current, sizeof(T));
-            m_Current += sizeof(T);
+            memcpy(&value, current, sizeof(T));
+            m_Current = current + sizeof(T);
         }
         else
             Read(&value, sizeof(T));

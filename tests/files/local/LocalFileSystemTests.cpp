@@ -132,6 +132,39 @@ TEST_F(LocalFileSystemTest, ReadingAtTheEndFailsWithZeroBytes)
     EXPECT_FALSE(accessor.ReadAt(3, 1, buffer, &n));
 }
 
+// Reads at an offset after reads, seeks and writes through one descriptor each land where
+// they say, and leave the position just behind the bytes read.
+TEST_F(LocalFileSystemTest, ReadsAtOffsetsFollowEveryPositionChange)
+{
+    WriteFile("f", "0123456789");
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.OpenPath(P("f").c_str(), kFileReadWrite));
+    char buffer[4] = {};
+    uint64_t n = 0;
+    const auto readAt = [&](uint64_t offset, uint64_t count) {
+        n = 0;
+        EXPECT_TRUE(accessor.ReadAt(offset, count, buffer, &n));
+        return std::string(buffer, size_t(n));
+    };
+    EXPECT_EQ(readAt(0, 2), "01");
+    EXPECT_EQ(readAt(2, 2), "23");  // where the last read ended
+    EXPECT_EQ(accessor.Position(), 4u);
+    EXPECT_EQ(readAt(1, 2), "12");  // backwards
+    ASSERT_TRUE(accessor.Read(2, buffer, &n));
+    EXPECT_EQ(std::string(buffer, 2), "34");
+    EXPECT_EQ(readAt(5, 2), "56");
+    ASSERT_TRUE(accessor.Seek(1, kSeekBegin));
+    EXPECT_EQ(readAt(7, 1), "7");
+    ASSERT_TRUE(accessor.Seek(8, kSeekBegin));
+    ASSERT_TRUE(accessor.Write(1, "X", &n));
+    EXPECT_EQ(readAt(8, 2), "X9");
+    ASSERT_TRUE(accessor.Seek(2, kSeekBegin));
+    ASSERT_TRUE(accessor.Write(1, "Y", &n));
+    EXPECT_EQ(readAt(3, 1), "3");
+    EXPECT_EQ(accessor.Position(), 4u);
+    EXPECT_EQ(readAt(0, 4), "01Y3");
+}
+
 TEST_F(LocalFileSystemTest, SeekOrigins)
 {
     WriteFile("f", std::string(100, 'x'));

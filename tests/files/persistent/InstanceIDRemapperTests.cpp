@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "files/persistent/InstanceIDRemapper.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/persistent/PersistentTestSupport.h"
@@ -21,6 +23,46 @@ TEST(InstanceIDRemapper, HandsOutPositiveEvenIDs)
     remapper.RemoveInstanceID(4);
     EXPECT_FALSE(remapper.InstanceIDToIdentifier(4, identifier));
     EXPECT_EQ(6, remapper.IdentifierToInstanceID({0, 2}));
+}
+
+// Thousands of identifiers mapped and forgotten in a scattered order: every lookup in both
+// directions agrees with a plain ordered reference after each step (the tables grow and
+// close the gaps that forgetting leaves).
+TEST(InstanceIDRemapper, ManyMappingsAndRemovalsStayConsistent)
+{
+    InstanceIDRemapper remapper;
+    std::map<int32_t, SerializedObjectIdentifier> reference;
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int step = 0; step < 20000; ++step)
+    {
+        const SerializedObjectIdentifier identifier(int32_t(next() % 4), int64_t(next() % 3000) - 5);
+        if (next() % 3 != 0 || reference.empty())
+        {
+            const int32_t id = remapper.IdentifierToInstanceID(identifier);
+            ASSERT_GT(id, 0);
+            reference[id] = identifier;
+        }
+        else
+        {
+            auto victim = reference.lower_bound(int32_t(next() % uint32_t(remapper.GetHighestInstanceID() + 1)));
+            if (victim == reference.end())
+                victim = reference.begin();
+            remapper.RemoveInstanceID(victim->first);
+            reference.erase(victim);
+        }
+    }
+    ASSERT_EQ(reference.size(), remapper.GetMappedCount());
+    for (int32_t id = 2; id <= remapper.GetHighestInstanceID(); id += 2)
+    {
+        SerializedObjectIdentifier found;
+        const auto it = reference.find(id);
+        ASSERT_EQ(it != reference.end(), remapper.InstanceIDToIdentifier(id, found)) << id;
+        if (it == reference.end())
+            continue;
+        EXPECT_EQ(it->second, found);
+        EXPECT_EQ(id, remapper.IdentifierToInstanceID(it->second));
+    }
 }
 
 TEST(InstanceIDRemapper, PreallocatedRanges)
