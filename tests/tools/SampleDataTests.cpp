@@ -17,6 +17,10 @@
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
 #include "player/input/InputManager.h"
+#include "player/resources/ResourceManager.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
+#include "player/settings/RuntimeInitializeOnLoadManager.h"
 #include "player/time/TimeManager.h"
 
 namespace
@@ -39,14 +43,12 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     ASSERT_TRUE(std::filesystem::is_regular_file(TOLVA_SAMPLE_DATA_DIR "/Managed/global-metadata.dat"));
     GetFileSystem()->SetCurrentDirectory(TOLVA_SAMPLE_DATA_DIR);
 
-    // The early managers. Every early manager class this build registers is in the file at
-    // its entry + 1; the player settings class joins with the settings managers.
-    const std::string early = LoadEarlyGlobalGameManagers("globalgamemanagers");
-    if (FindTypeByName("PlayerSettings") != nullptr)
-        EXPECT_EQ(early, "");
-    else
-        EXPECT_EQ(early, "Failed to load PlayerSettings (internal index #0).\r\nMost likely data file is corrupted, or built with "
-                         "mismatching\r\neditor and platform support versions.");
+    // The early managers, each in the file at its entry + 1.
+    ASSERT_EQ(LoadEarlyGlobalGameManagers("globalgamemanagers"), "");
+    ASSERT_NE(GetPlayerSettings(), nullptr);
+    ASSERT_NE(GetBuildSettings(), nullptr);
+    EXPECT_EQ(GetBuildSettings()->GetVersion(), "2017.3.1f1");
+    EXPECT_EQ(GetBuildSettings()->GetLevelPathName(0), "Assets/Scenes/Sample.tolva");
     EXPECT_TRUE(LoadFromManagersFile(kInputManagerIndex)->Is<InputManager>());
     EXPECT_TRUE(LoadFromManagersFile(kGraphicsSettingsIndex)->Is<GraphicsSettings>());
     EXPECT_TRUE(LoadFromManagersFile(kQualitySettingsIndex)->Is<QualitySettings>());
@@ -62,6 +64,8 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     EXPECT_EQ(GetQualitySettings()->GetQualityLevels().size(), 6u);
     ASSERT_NE(GetGraphicsSettings(), nullptr);
     EXPECT_TRUE(IsGameManagerLoaded(kDelayedCallManagerIndex));
+    EXPECT_NE(GetResourceManager(), nullptr);
+    EXPECT_NE(GetRuntimeInitializeOnLoadManager(), nullptr);
     // No script assemblies exist yet: the sample has no script manager.
     EXPECT_FALSE(IsGameManagerLoaded(kScriptManagerIndex));
 
