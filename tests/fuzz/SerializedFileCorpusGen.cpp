@@ -12,6 +12,10 @@
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "player/input/InputManager.h"
+#include "player/resources/ResourceManager.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
+#include "player/settings/RuntimeInitializeOnLoadManager.h"
 #include "player/time/TimeManager.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/manager/MonoManager.h"
@@ -77,6 +81,41 @@ int main(int argc, char** argv)
     panel->AddComponentNoNotify(*behaviour);
     behaviour->m_Script = script->GetInstanceID();
     behaviour->m_Name = "mover";
+    // The settings managers: the player's options with a splash logo, the build's scenes and
+    // hashes, resources with a dependency and an on-load plan.
+    PlayerSettings* player = static_cast<PlayerSettings*>(produce(TypeOf<PlayerSettings>()));
+    player->Reset();
+    player->productName = "Sample";
+    player->GetSplashScreenSettings().m_Logos.resize_initialized(1);
+    player->GetSplashScreenSettings().m_Logos[0].logo.SetInstanceID(b->GetInstanceID());
+    player->GetSplashScreenSettings().m_Logos[0].duration = 2.0f;
+    player->preloadedAssets.resize(1);
+    player->preloadedAssets[0].SetInstanceID(a->GetInstanceID());
+    BuildSettings* build = static_cast<BuildSettings*>(produce(TypeOf<BuildSettings>()));
+    build->SetVersion("2017.3.1f1");
+    build->SetScenes({core::string("Assets/Scenes/Menu.tolva"), core::string("Assets/Scenes/Level1.tolva")});
+    Hash128 hash;
+    hash.u64[0] = 77;
+    build->GetRuntimeClassHashes().push_back(BuildSettings::ClassHash{TypeOf<TimeManager>(), hash});
+    build->GetScriptHashes().push_back({hash, hash});
+    build->GetGraphicsAPIs().push_back(11);
+    ResourceManager* resources = static_cast<ResourceManager*>(produce(TypeOf<ResourceManager>()));
+    resources->AddResource(core::string("textures/hero"), a->GetInstanceID());
+    ResourceManager::Dependency dependency;
+    dependency.m_Object.SetInstanceID(a->GetInstanceID());
+    dependency.m_Dependencies.resize(1);
+    dependency.m_Dependencies[0].SetInstanceID(b->GetInstanceID());
+    resources->SetDependentAssets({dependency});
+    RuntimeInitializeOnLoadManager* onLoad = static_cast<RuntimeInitializeOnLoadManager*>(produce(TypeOf<RuntimeInitializeOnLoadManager>()));
+    onLoad->GetAssemblyNames().push_back(core::string("Assembly-CSharp.dll"));
+    onLoad->GetNamespaceNames().push_back(core::string(""));
+    RuntimeInitializeOnLoadManager::ClassInfo classInfo;
+    classInfo.m_ClassName = "Boot";
+    onLoad->GetClassInfos().push_back(classInfo);
+    RuntimeInitializeOnLoadManager::ClassMethodInfo methodInfo;
+    methodInfo.m_MethodName = "Start";
+    onLoad->GetClassMethodInfos().push_back(methodInfo);
+    onLoad->GetBeforeMethodExecutionOrders().push_back(0);
     const struct
     {
         uint32_t version;
@@ -101,6 +140,10 @@ int main(int argc, char** argv)
         builder.AddObject(text, 12);
         builder.AddObject(script, 13);
         builder.AddObject(behaviour, 14);
+        builder.AddObject(player, 15);
+        builder.AddObject(build, 16);
+        builder.AddObject(resources, 17);
+        builder.AddObject(onLoad, 18);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

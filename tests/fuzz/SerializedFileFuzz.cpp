@@ -14,6 +14,10 @@
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "player/input/InputManager.h"
+#include "player/resources/ResourceManager.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
+#include "player/settings/RuntimeInitializeOnLoadManager.h"
 #include "player/time/TimeManager.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/manager/MonoManager.h"
@@ -50,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (type != TypeOf<FuzzObject>() && type != TypeOf<PreloadData>() && type != TypeOf<TagManager>() &&
                 type != TypeOf<GameObject>() && type != TypeOf<Transform>() && type != TypeOf<RectTransform>() &&
                 type != TypeOf<TimeManager>() && type != TypeOf<InputManager>() && type != TypeOf<MonoManager>() &&
-                type != TypeOf<TextAsset>() && type != TypeOf<MonoScript>() && type != TypeOf<MonoBehaviour>())
+                type != TypeOf<TextAsset>() && type != TypeOf<MonoScript>() && type != TypeOf<MonoBehaviour>() &&
+                type != TypeOf<PlayerSettings>() && type != TypeOf<BuildSettings>() &&
+                type != TypeOf<ResourceManager>() && type != TypeOf<RuntimeInitializeOnLoadManager>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

@@ -58,6 +58,39 @@ void MonoManager::RegisterClass()
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(MonoManager)
 
+std::vector<std::string>* AwakeRecorder::log = nullptr;
+void AwakeRecorder::RegisterClass()
+{
+    RegisterObjectClass<AwakeRecorder>(ObjectClassDescription{"AwakeRecorder", "", 90604, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(AwakeRecorder)
+
+std::vector<std::string>& ProducedAssetLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+TestAsset::TestAsset(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+void TestAsset::RegisterClass()
+{
+    RegisterObjectClass<TestAsset>(ObjectClassDescription{"TestAsset", "", 90603, true, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestAsset)
+
+// The engine's class IDs of the asset classes, so files and tables name them as the engine does.
+#define TOLVA_TEST_ASSET_CLASS_BODY(klass, classID)                                                                     \
+    void klass::RegisterClass()                                                                                      \
+    {                                                                                                                \
+        RegisterObjectClass<klass>(ObjectClassDescription{#klass, "", classID, false, false, nullptr, nullptr, nullptr}); \
+    }                                                                                                                \
+    TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass)
+TOLVA_TEST_ASSET_CLASS_BODY(Font, 128)
+TOLVA_TEST_ASSET_CLASS_BODY(Material, 21)
+TOLVA_TEST_ASSET_CLASS_BODY(Texture2D, 28)
+TOLVA_TEST_ASSET_CLASS_BODY(MonoScript, 115)
+#undef TOLVA_TEST_ASSET_CLASS_BODY
+
 void ClearPlayerLoopSlots()
 {
     for (PlayerLoopStep& step : GetPlayerLoopSlots().steps)
@@ -131,6 +164,12 @@ void RegisterPlayerTestClasses()
     CountingBehaviour::RegisterClass();
     CountingNetworkManager::RegisterClass();
     MonoManager::RegisterClass();
+    AwakeRecorder::RegisterClass();
+    TestAsset::RegisterClass();
+    Font::RegisterClass();
+    Material::RegisterClass();
+    Texture2D::RegisterClass();
+    MonoScript::RegisterClass();
 }
 
 class PlayerEnvironment : public testing::Environment

@@ -60,6 +60,45 @@ public:
     MonoManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 };
 
+// Appends "Awake" to the log set by the test when it is awakened after loading.
+class AwakeRecorder : public EditorExtension
+{
+    TOLVA_DECLARE_OBJECT_CLASS(AwakeRecorder, EditorExtension)
+public:
+    AwakeRecorder(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    void AwakeAfterLoad(AwakeFromLoadMode) override
+    {
+        if (log != nullptr)
+            log->push_back("Awake");
+    }
+    static std::vector<std::string>* log;
+};
+
+// Stand-ins under the names of asset classes the settings managers name (built-in resources,
+// resource dependencies). Each production is recorded in ProducedAssetLog() by class name.
+class TestAsset : public EditorExtension
+{
+    TOLVA_DECLARE_OBJECT_CLASS(TestAsset, EditorExtension)
+public:
+    TestAsset(MemLabelId label, ObjectCreationMode mode);
+};
+std::vector<std::string>& ProducedAssetLog();
+#define TOLVA_TEST_ASSET_CLASS(klass)                                                 \
+    class klass : public TestAsset                                                    \
+    {                                                                                 \
+        TOLVA_DECLARE_OBJECT_CLASS(klass, TestAsset)                                  \
+    public:                                                                           \
+        klass(MemLabelId label, ObjectCreationMode mode) : TestAsset(label, mode)    \
+        {                                                                             \
+            ProducedAssetLog().push_back(#klass);                                     \
+        }                                                                             \
+    };
+TOLVA_TEST_ASSET_CLASS(Font)
+TOLVA_TEST_ASSET_CLASS(Material)
+TOLVA_TEST_ASSET_CLASS(Texture2D)
+TOLVA_TEST_ASSET_CLASS(MonoScript)
+#undef TOLVA_TEST_ASSET_CLASS
+
 // A screen of a given size; records the displays made current and the mouse-inside calls.
 class TestScreen : public NullScreenManager
 {

@@ -16,6 +16,7 @@
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scripting/lookup/ScriptingLookup.h"
+#include "scripting/player/ScriptingPlayerCalls.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 using cilnat::Ref;
@@ -95,6 +96,8 @@ void TolvaSynchronizationContext::InitializeSynchronizationContext()
         cilnat::RaiseNew<System::InvalidOperationException>("no context");
 }
 
+void TolvaSynchronizationContext::ExecuteTasks() { ManagedLog().push_back("tasks"); }
+
 void UnhandledExceptionHandler::RegisterUECatcher()
 {
     ManagedLog().push_back("catcher");
@@ -117,6 +120,13 @@ int32_t CallTargets::SumTwelve(int32_t a, int32_t b, int32_t c, int32_t d, int32
                                int32_t i, int32_t j, int32_t k, int32_t l)
 {
     return a + b + c + d + e + f + g + h + i + j + k + l;
+}
+
+Ref<System::Object> CallTargets::BuiltinWidget(Ref<System::String> path)
+{
+    const std::string text = path->ToUtf8();
+    ScriptingClassPtr widget = FindClassInAssembly("TolvaEngine.CoreModule.dll", "TolvaEngine", "TestWidget");
+    return Ref<System::Object>(reinterpret_cast<System::Object*>(GetBuiltinResourceFromScript(widget, text.c_str())));
 }
 
 // What native bindings do when they refuse their arguments.

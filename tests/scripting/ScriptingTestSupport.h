@@ -113,6 +113,7 @@ class TolvaSynchronizationContext : public System::Object
 public:
     TolvaSynchronizationContext() {}
     CIL_STATIC_METHOD(public, void, InitializeSynchronizationContext, ());
+    CIL_STATIC_METHOD(public, void, ExecuteTasks, ());
 };
 
 class UnhandledExceptionHandler : public System::Object
@@ -172,6 +173,8 @@ public:
                        int32_t j, int32_t k, int32_t l));
     // Raise what a native binding raises, with the text given.
     CIL_STATIC_METHOD(public, void, BindingRaises, (int32_t which, Ref<System::String> text));
+    // The built-in asset of TestWidget's native class at that path (the resources binding).
+    CIL_STATIC_METHOD(public, Ref<System::Object>, BuiltinWidget, (Ref<System::String> path));
     CIL_METHOD(public, int32_t, Add, (int32_t amount)) { return value += amount; }
 };
 

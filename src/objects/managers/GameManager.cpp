@@ -114,9 +114,12 @@ std::string LoadEarlyGlobalGameManagers(const char* path)
             gManagerTable.managers[index] = nullptr;
             return FormatMissingManager(index);
         }
-        gManagerTable.managers[index] = static_cast<GameManager*>(object);
+        GameManager* manager = static_cast<GameManager*>(object);
+        gManagerTable.managers[index] = manager;
         if (expected == nullptr || !object->IsDerivedFrom(expected))
             return FormatMissingManager(index);
+        if (const char* failure = manager->GetLoadFailure())
+            return failure;
     }
     return std::string();
 }

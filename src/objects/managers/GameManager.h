@@ -56,6 +56,9 @@ public:
     // Networking hooks, called on entries 13 and 14; only the networking managers act.
     virtual void NetworkOnApplicationQuit() {}
     virtual void NetworkUpdate() {}
+    // The error text of a read that refused the stored data (the manager is then unusable
+    // and loading the global managers fails with it); null when the data was accepted.
+    virtual const char* GetLoadFailure() const { return nullptr; }
 };
 
 class GlobalGameManager : public GameManager

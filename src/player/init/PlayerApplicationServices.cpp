@@ -1,12 +1,17 @@
 #include "player/init/PlayerApplicationServices.h"
 
 #include "player/input/InputManager.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
 #include "player/time/TimeManager.h"
 
 namespace
 {
 PlayerApplicationServices gPlayerApplicationServices;
 }
+
+bool PlayerApplicationServices::HasBuildSettings() { return GetBuildSettings() != nullptr; }
+bool PlayerApplicationServices::HasPlayerSettings() { return GetPlayerSettings() != nullptr; }
 
 void PlayerApplicationServices::TimeSetPauseResync()
 {

@@ -2,12 +2,15 @@
 // The player's answers to what pause and quit ask of it: a pause-state change makes the time
 // manager's next frame a fixed 0.02-second step, and the quit flags that an application
 // quit sets and scripts may clear are the input manager's, which the shell's frame step
-// reads. Without an input manager the flags fall back to the base record.
+// reads. Without an input manager the flags fall back to the base record. The settings
+// questions are answered by the loaded build and player settings.
 #include "objects/application/ApplicationPause.h"
 
 class PlayerApplicationServices : public ApplicationServices
 {
 public:
+    bool HasBuildSettings() override;
+    bool HasPlayerSettings() override;
     void TimeSetPauseResync() override;
     void SetQuitFlags() override;
     bool AnyQuitFlagSet() override;

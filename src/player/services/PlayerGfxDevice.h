@@ -109,3 +109,5 @@ private:
 PlayerGfxDevice& GetPlayerGfxDevice();
 // Null restores the Null device.
 void SetPlayerGfxDevice(PlayerGfxDevice* device);
+// Whether a device has been installed (the Null device stands in until then).
+bool IsPlayerGfxDeviceInstalled();

@@ -1,6 +1,7 @@
 #pragma once
 // The managed methods the player loop invokes: the synchronization context's tasks in the
-// fixed block, the mouse events of scripts and the before-render hook of the application.
+// fixed block, the mouse events of scripts and the before-render hook of the application;
+// and the static methods that scripts ask to run when the game starts.
 // The scripting library installs an implementation that finds them through the core
 // module's class table and calls them with managed exceptions caught. The loop calls them
 // only while a MonoManager is loaded, so nothing is looked up before scripts exist.
@@ -16,6 +17,12 @@ public:
     virtual void DoSendMouseEvents(int32_t skipRTCameras) = 0;
     // "InvokeOnBeforeRender" of "TolvaEngine.Application".
     virtual void InvokeOnBeforeRender() = 0;
+    // The class (assembly, namespace, name), then a static method of that name without
+    // parameters in it or its bases, called without arguments; an exception it raises is
+    // logged with its managed stack trace. False, silently, when either is missing (an
+    // instance method or one with parameters counts as missing).
+    virtual bool CallStaticMethod(const char* assembly, const char* namespaze, const char* className,
+                                  const char* methodName) = 0;
 };
 
 class NullPlayerManagedCalls : public PlayerManagedCalls
@@ -24,6 +31,7 @@ public:
     void ExecuteSynchronizationContextTasks() override {}
     void DoSendMouseEvents(int32_t) override {}
     void InvokeOnBeforeRender() override {}
+    bool CallStaticMethod(const char*, const char*, const char*, const char*) override { return false; }
 };
 
 PlayerManagedCalls& GetPlayerManagedCalls();

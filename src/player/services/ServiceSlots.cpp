@@ -15,3 +15,5 @@ TOLVA_DEFINE_SERVICE_SLOT(ShaderServices, NullShaderServices, GetShaderServices,
 TOLVA_DEFINE_SERVICE_SLOT(TextureServices, NullTextureServices, GetTextureServices, SetTextureServices)
 TOLVA_DEFINE_SERVICE_SLOT(PlayerManagedCalls, NullPlayerManagedCalls, GetPlayerManagedCalls, SetPlayerManagedCalls)
 TOLVA_DEFINE_SERVICE_SLOT(BuildSettingsQueries, NullBuildSettingsQueries, GetBuildSettingsQueries, SetBuildSettingsQueries)
+
+bool IsPlayerGfxDeviceInstalled() { return &GetPlayerGfxDevice() != &gNullGfxDevice; }

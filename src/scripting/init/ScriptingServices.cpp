@@ -4,6 +4,7 @@
 #include "files/unload/UnloadUnusedAssets.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/player/ScriptingPlayerCalls.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
@@ -89,10 +90,12 @@ void InstallScriptingServices()
     InstallScriptingHandleServices();
     SetAsyncOperationScriptingServices(&gAsyncCompletion);
     SetManagedHeapLivenessWalk(&gHeapWalk);
+    InstallScriptingPlayerManagedCalls();
 }
 
 void RemoveScriptingServices()
 {
+    RemoveScriptingPlayerManagedCalls();
     SetManagedHeapLivenessWalk(nullptr);
     SetAsyncOperationScriptingServices(nullptr);
     RemoveScriptingHandleServices();

@@ -1,7 +1,8 @@
 #pragma once
 // What the scripting layer plugs into the lower layers once the runtime has started: the
 // handle holders of engine objects, the managed completion event of asynchronous
-// operations and the managed-heap walk of the unused-asset collection.
+// operations, the managed-heap walk of the unused-asset collection and the player's calls
+// into managed code.
 void InstallScriptingServices();
 void RemoveScriptingServices();
 

@@ -230,6 +230,37 @@ inline void TransferAlignedArray(TransferFunction& transfer, Container& data, co
     transfer.Transfer(aligned, name, metaFlags);
 }
 
+// A sequence of "pair" records kept in memory as an array (sorted by its owner) and stored
+// as a "map". Use TransferAsMap(transfer, field, name).
+template<typename Container>
+struct MapArray
+{
+    Container& m_Data;
+};
+
+template<typename Container>
+struct SerializeTraits<MapArray<Container>> : SerializeTraitsContainer<Container, typename SerializeTraits<Container>::value_type>
+{
+    static constexpr bool kAllowTypeMismatch = true;
+    static const char* GetTypeString()
+    {
+        static const char* const name = SerializeCommonString("map");
+        return name;
+    }
+    template<class TransferFunction>
+    static void Transfer(MapArray<Container>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data.m_Data, false, 0);
+    }
+};
+
+template<class TransferFunction, typename Container>
+inline void TransferAsMap(TransferFunction& transfer, Container& data, const char* name, uint32_t metaFlags = 0)
+{
+    MapArray<Container> map{data};
+    transfer.Transfer(map, name, metaFlags);
+}
+
 // Elements of containers of records and references are looked up with type mismatches
 // allowed; primitive elements (the chars of strings) are converted one by one instead.
 template<typename Element>

@@ -12,6 +12,7 @@
 #include "serialize/transfer/TransferFlags.h"
 
 #include "core/curves/AnimationCurve.h"
+#include "core/handles/Identifiers.h"
 #include "core/hash/Hash128.h"
 #include "core/math/Color.h"
 #include "core/math/Gradient.h"
@@ -180,6 +181,21 @@ struct SerializeTraits<Hash128> : SerializeTraitsPlainRecord<Hash128>
         uint8_t* bytes = reinterpret_cast<uint8_t*>(h.u64);
         for (int i = 0; i < 16; ++i)
             transfer.Transfer(bytes[i], kNames[i]);
+    }
+};
+
+static_assert(sizeof(GUID) == 16);
+template<>
+struct SerializeTraits<GUID> : SerializeTraitsPlainRecord<GUID>
+{
+    TOLVA_SERIALIZED_TYPE_NAME("GUID")
+    template<class TransferFunction>
+    static void Transfer(GUID& guid, TransferFunction& transfer)
+    {
+        transfer.Transfer(guid.data[0], "data[0]");
+        transfer.Transfer(guid.data[1], "data[1]");
+        transfer.Transfer(guid.data[2], "data[2]");
+        transfer.Transfer(guid.data[3], "data[3]");
     }
 };
 

@@ -3,51 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
-#include "files/FilesTestSupport.h"
-#include "files/async/AsyncReadManager.h"
-#include "files/persistent/PersistentManager.h"
+#include "core/logging/Log.h"
+
 #include "files/preload/PreloadData.h"
-#include "files/serialized/SerializedFileWriter.h"
 #include "player/ManagerTransfer.h"
+#include "player/PersistentPlayerTest.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "support/LogCapture.h"
 
 namespace
 {
-class GlobalManagersLoadTest : public TempFolderTest
+class GlobalManagersLoadTest : public PersistentPlayerTest
 {
 protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        if (GetAsyncReadManager() == nullptr)
-            CreateAsyncReadManager();
-        CreatePersistentManager();
-    }
     void TearDown() override
     {
         std::vector<Object*> loaded;
         Object::FindObjectsOfType(TypeOf<TimeManager>(), loaded, false);
         Object::FindObjectsOfType(TypeOf<InputManager>(), loaded, false);
         Object::FindObjectsOfType(TypeOf<PreloadData>(), loaded, false);
+        Object::FindObjectsOfType(TypeOf<PlayerSettings>(), loaded, false);
+        Object::FindObjectsOfType(TypeOf<BuildSettings>(), loaded, false);
         for (Object* o : loaded)
             DestroySingleObject(o);
         EXPECT_EQ(nullptr, GetTimeManager());
         EXPECT_EQ(nullptr, GetInputManager());
-        ReleasePersistentManager();
-        if (GetAsyncReadManager() != nullptr)
-            GetAsyncReadManager()->CloseAllCachedFiles();
-        TempFolderTest::TearDown();
-    }
-    void Write(const std::string& name, SerializedFileBuilder& builder)
-    {
-        SerializedFileDescription description;
-        ASSERT_TRUE(builder.Build(description));
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(WriteSerializedFile(description, bytes));
-        std::ofstream(P(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        // Loaded player settings set the logger's stack-trace modes.
+        ResetStackTraceLogTypes();
+        PersistentPlayerTest::TearDown();
     }
 };
 } // namespace
@@ -91,4 +77,43 @@ TEST_F(GlobalManagersLoadTest, StoredClocksAndAxesFillTheirSlotsRepaired)
     ASSERT_EQ(2u, loadedInput->GetAxes().size());
     EXPECT_STREQ("Vertical", loadedInput->GetAxes()[1].GetName().c_str());
     EXPECT_STREQ("joystick 4 button 2", KeyCodeToName(loadedInput->GetAxes()[1].positiveButton));
+}
+
+TEST_F(GlobalManagersLoadTest, OldBuildSettingsFailTheEarlyLoadWithTheirOwnText)
+{
+    const struct
+    {
+        const char* version;
+        const char* failure; // the start of the returned text
+    } cases[] = {{"4.7.2f1", "Incompatible build settings."}, {"2017.3.1f1", "Failed to load GraphicsSettings"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        PlayerSettings* player = MakePlayerObject<PlayerSettings>();
+        InputManager* input = MakePlayerObject<InputManager>();
+        BuildSettings* build = MakePlayerObject<BuildSettings>();
+        build->SetVersion(c.version);
+        SerializedFileBuilder managers;
+        managers.AddObject(player, kPlayerSettingsIndex + 1);
+        managers.AddObject(input, kInputManagerIndex + 1);
+        managers.AddObject(build, kBuildSettingsIndex + 1);
+        Write("globalgamemanagers", managers);
+        for (Object* o : std::initializer_list<Object*>{player, input, build})
+            DestroySingleObject(o);
+
+        LogCapture log;
+        const std::string failure = LoadEarlyGlobalGameManagers("globalgamemanagers");
+        EXPECT_EQ(0u, failure.rfind(c.failure, 0)) << failure;
+        EXPECT_EQ(std::string(c.failure) == "Incompatible build settings." ? 1u : 0u, log.Count("Incompatible build settings."));
+        EXPECT_EQ(0u, log.Count("Mismatched serialization")) << log.Text();
+        ASSERT_NE(nullptr, GetBuildSettings());
+        for (int slot : {kPlayerSettingsIndex, kInputManagerIndex, kBuildSettingsIndex})
+        {
+            if (GameManager* m = GetGameManagerByIndex(slot))
+                DestroySingleObject(m);
+        }
+        ReleasePersistentManager();
+        GetAsyncReadManager()->CloseAllCachedFiles();
+        CreatePersistentManager();
+    }
 }

@@ -3,28 +3,32 @@
 #include "objects/application/ApplicationPause.h"
 #include "player/PlayerTestSupport.h"
 #include "player/init/PlayerApplicationServices.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
 
 namespace
 {
-// Stand-ins in the build settings (10) and player settings (0) entries, which pause and quit
-// ask for before they act.
+// Build settings (10) and player settings (0), which pause and quit ask for before they act.
 class PlayerApplicationServicesTest : public PlayerTest
 {
 protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
-        m_Settings = MakePlayerObject<CountingNetworkManager>();
-        SetGameManagerByIndex(kBuildSettingsIndex, m_Settings);
-        SetGameManagerByIndex(kPlayerSettingsIndex, m_Settings);
+        m_Build = MakePlayerObject<BuildSettings>();
+        m_Player = MakePlayerObject<PlayerSettings>();
+        SetGameManagerByIndex(kBuildSettingsIndex, m_Build);
+        SetGameManagerByIndex(kPlayerSettingsIndex, m_Player);
     }
     void TearDown() override
     {
         SetPlayerPause(kPlayerRunning, false);
-        DestroySingleObject(m_Settings);
+        DestroySingleObject(m_Build);
+        DestroySingleObject(m_Player);
         PlayerTest::TearDown();
     }
-    CountingNetworkManager* m_Settings = nullptr;
+    BuildSettings* m_Build = nullptr;
+    PlayerSettings* m_Player = nullptr;
 };
 } // namespace
 
@@ -65,4 +69,23 @@ TEST_F(PlayerApplicationServicesTest, QuitFlagsAreTheInputManagers)
     services.ClearQuitFlags();
     EXPECT_FALSE(services.AnyQuitFlagSet());
     SetGameManagerByIndex(kInputManagerIndex, m_Input);
+}
+
+TEST_F(PlayerApplicationServicesTest, SettingsAreAnsweredByTheLoadedManagers)
+{
+    ApplicationServices& services = GetApplicationServices();
+    EXPECT_TRUE(services.HasBuildSettings());
+    EXPECT_TRUE(services.HasPlayerSettings());
+    // A manager of another class in the entry is no settings manager.
+    CountingNetworkManager* other = MakePlayerObject<CountingNetworkManager>();
+    SetGameManagerByIndex(kBuildSettingsIndex, other);
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    EXPECT_FALSE(services.HasBuildSettings());
+    EXPECT_FALSE(services.HasPlayerSettings());
+    // A quit without player settings goes ahead without setting the flags.
+    EXPECT_TRUE(SendApplicationQuit(false));
+    EXPECT_FALSE(m_Input->GetShouldQuit());
+    DestroySingleObject(other);
+    SetGameManagerByIndex(kBuildSettingsIndex, m_Build);
+    SetGameManagerByIndex(kPlayerSettingsIndex, m_Player);
 }

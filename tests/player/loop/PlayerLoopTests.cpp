@@ -89,7 +89,7 @@ public:
     std::vector<int32_t> values;
 };
 
-class RecordingManagedCalls : public PlayerManagedCalls
+class RecordingManagedCalls : public NullPlayerManagedCalls
 {
 public:
     void ExecuteSynchronizationContextTasks() override { ++tasks; }

@@ -1,0 +1,8 @@
+#include "camera/init/RegisterCameraClasses.h"
+
+#include "camera/settings/GraphicsSettings.h"
+
+void RegisterCameraClasses()
+{
+    GraphicsSettings::RegisterClass();
+}

@@ -1,0 +1,94 @@
+#include "camera/settings/GraphicsSettings.h"
+
+#include "objects/transfer/ObjectTransfer.h"
+#include "serialize/transfer/SerializedValueTypes.h"
+
+void GraphicsSettings::RegisterClass()
+{
+    ObjectClassDescription description{"GraphicsSettings", "", kGraphicsSettingsClassID, false, false, nullptr, nullptr, nullptr};
+    description.module = "Core";
+    RegisterObjectClass<GraphicsSettings>(description);
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(GraphicsSettings)
+
+GraphicsSettings::GraphicsSettings(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
+    , m_ShaderDefinesPerShaderCompiler(kMemDynamicArray)
+    , m_TransparencySortMode(kTransparencySortDefault)
+    , m_TransparencySortAxis(0.0f, 0.0f, 1.0f)
+    , m_LightsUseLinearIntensity(false)
+    , m_LightsUseColorTemperature(false)
+{
+}
+
+void GraphicsSettings::ResetWithDefaults()
+{
+    for (int type = kBuiltinShaderDeferredShading; type <= kBuiltinShaderLensFlare; ++type)
+        GetBuiltinShaderSettings(type).m_Mode = 1;
+    m_PreloadedShaders.clear();
+    for (TierGraphicsSettings& tier : m_TierSettings)
+        tier = TierGraphicsSettings();
+    m_TransparencySortMode = kTransparencySortDefault;
+    m_TransparencySortAxis = Vector3f(0.0f, 0.0f, 1.0f);
+    m_LightsUseLinearIntensity = false;
+    m_LightsUseColorTemperature = false;
+}
+
+BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int type)
+{
+    switch (type)
+    {
+    case kBuiltinShaderDeferredReflections: return m_DeferredReflections;
+    case kBuiltinShaderLegacyDeferredLighting: return m_LegacyDeferred;
+    case kBuiltinShaderScreenSpaceShadows: return m_ScreenSpaceShadows;
+    case kBuiltinShaderDepthNormals: return m_DepthNormals;
+    case kBuiltinShaderMotionVectors: return m_MotionVectors;
+    case kBuiltinShaderLightHalo: return m_LightHalo;
+    case kBuiltinShaderLensFlare: return m_LensFlare;
+    default: return m_Deferred;
+    }
+}
+
+// The light flags change how every light computes its colour; data of version 10 and older
+// predates them, so a converting read of such data turns both off.
+template<class TransferFunction>
+void GraphicsSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kSerializeVersion);
+    transfer.Transfer(m_Deferred, "m_Deferred");
+    transfer.Transfer(m_DeferredReflections, "m_DeferredReflections");
+    transfer.Transfer(m_ScreenSpaceShadows, "m_ScreenSpaceShadows");
+    transfer.Transfer(m_LegacyDeferred, "m_LegacyDeferred");
+    transfer.Transfer(m_DepthNormals, "m_DepthNormals");
+    transfer.Transfer(m_MotionVectors, "m_MotionVectors");
+    transfer.Transfer(m_LightHalo, "m_LightHalo");
+    transfer.Transfer(m_LensFlare, "m_LensFlare");
+    TransferAlignedArray(transfer, m_AlwaysIncludedShaders, "m_AlwaysIncludedShaders");
+    TransferAlignedArray(transfer, m_PreloadedShaders, "m_PreloadedShaders");
+    transfer.Transfer(m_SpritesDefaultMaterial, "m_SpritesDefaultMaterial");
+    transfer.Transfer(m_CustomRenderPipeline, "m_CustomRenderPipeline");
+    transfer.Transfer(m_TransparencySortMode, "m_TransparencySortMode");
+    transfer.Transfer(m_TransparencySortAxis, "m_TransparencySortAxis");
+    transfer.Transfer(m_TierSettings[0], "m_TierSettings_Tier1");
+    transfer.Transfer(m_TierSettings[1], "m_TierSettings_Tier2");
+    transfer.Transfer(m_TierSettings[2], "m_TierSettings_Tier3");
+    TransferAlignedArray(transfer, m_ShaderDefinesPerShaderCompiler, "m_ShaderDefinesPerShaderCompiler");
+    transfer.Transfer(m_LightsUseLinearIntensity, "m_LightsUseLinearIntensity");
+    transfer.Transfer(m_LightsUseColorTemperature, "m_LightsUseColorTemperature");
+    if constexpr (TransferFunction::kIsConverting)
+    {
+        if (transfer.IsVersionSmallerOrEqual(10))
+        {
+            m_LightsUseLinearIntensity = false;
+            m_LightsUseColorTemperature = false;
+        }
+    }
+}
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(GraphicsSettings)
+
+GraphicsSettings* GetGraphicsSettings()
+{
+    GameManager* manager = GetGameManagerByIndex(kGraphicsSettingsIndex);
+    return (manager != nullptr && manager->Is<GraphicsSettings>()) ? static_cast<GraphicsSettings*>(manager) : nullptr;
+}

@@ -1,0 +1,180 @@
+#pragma once
+// GraphicsSettings: the project-wide rendering choices (manager-table entry 6, class ID 30):
+// the shader of each built-in rendering feature, the always-included and preloaded shaders,
+// the default sprite material, the scriptable pipeline, three tier records, the shader
+// defines of each compiler platform, the transparency sort defaults and the two light
+// colour flags. This library holds the data model, the defaults and the serialized form;
+// the render manager and the shader warm-up join with the cameras' render loops.
+#include <cstdint>
+#include <vector>
+
+#include "core/containers/dynamic_array.h"
+#include "core/math/Vector3f.h"
+#include "objects/managers/GameManager.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "serialize/transfer/SerializeTraits.h"
+
+class Shader;
+class ShaderVariantCollection;
+class Material;
+class MonoBehaviour;
+template<> inline const char* ObjectReferenceField<Shader>::GetTypeString() { return "PPtr<Shader>"; }
+template<> inline const char* ObjectReferenceField<ShaderVariantCollection>::GetTypeString() { return "PPtr<ShaderVariantCollection>"; }
+template<> inline const char* ObjectReferenceField<Material>::GetTypeString() { return "PPtr<Material>"; }
+template<> inline const char* ObjectReferenceField<MonoBehaviour>::GetTypeString() { return "PPtr<MonoBehaviour>"; }
+
+inline constexpr int32_t kGraphicsSettingsClassID = 30;
+
+// One built-in feature's shader; mode 0 turns the feature off.
+struct BuiltinShaderSettings
+{
+    ObjectReferenceField<Shader> m_Shader;
+    int32_t m_Mode = 1;
+
+    static const char* GetTypeString() { return "BuiltinShaderSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Mode, "m_Mode");
+        transfer.Transfer(m_Shader, "m_Shader");
+    }
+};
+
+enum BuiltinShaderType : int
+{
+    kBuiltinShaderDeferredShading = 0,
+    kBuiltinShaderDeferredReflections = 1,
+    kBuiltinShaderLegacyDeferredLighting = 2,
+    kBuiltinShaderScreenSpaceShadows = 3,
+    kBuiltinShaderDepthNormals = 4,
+    kBuiltinShaderMotionVectors = 5,
+    kBuiltinShaderLightHalo = 6,
+    kBuiltinShaderLensFlare = 7,
+};
+
+// One graphics tier's rendering options (16 bytes in the stream).
+struct TierGraphicsSettings
+{
+    int32_t renderingPath = 0;
+    int32_t hdrMode = 0;
+    int32_t realtimeGICPUUsage = 0;
+    bool useCascadedShadowMaps = false;
+    bool prefer32BitShadowMaps = false;
+    bool enableLPPV = false;
+    bool useHDR = false;
+
+    static const char* GetTypeString() { return "TierGraphicsSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(renderingPath, "renderingPath");
+        transfer.Transfer(hdrMode, "hdrMode");
+        transfer.Transfer(realtimeGICPUUsage, "realtimeGICPUUsage");
+        transfer.Transfer(useCascadedShadowMaps, "useCascadedShadowMaps");
+        transfer.Transfer(prefer32BitShadowMaps, "prefer32BitShadowMaps");
+        transfer.Transfer(enableLPPV, "enableLPPV");
+        transfer.Transfer(useHDR, "useHDR");
+        transfer.Align();
+    }
+};
+
+// A keyword set of 32 bits, stored as an array of one unsigned int ("fixed_bitset").
+struct ShaderKeywordBits
+{
+    uint32_t bits = 0;
+};
+
+template<>
+struct SerializeTraits<ShaderKeywordBits> : SerializeTraitsContainer<ShaderKeywordBits, uint32_t>
+{
+    static constexpr bool kAllowTypeMismatch = false;
+    static const char* GetTypeString() { return "fixed_bitset"; }
+    template<class TransferFunction>
+    static void Transfer(ShaderKeywordBits& data, TransferFunction& transfer)
+    {
+        std::vector<uint32_t> words(1, data.bits);
+        transfer.TransferSTLStyleArray(words, true, 0);
+        if constexpr (TransferFunction::kIsReading)
+            data.bits = words.empty() ? 0u : words[0];
+    }
+};
+
+// The build-time shader defines of one shader compiler platform.
+struct PlatformShaderDefines
+{
+    int32_t shaderPlatform = 0;
+    ShaderKeywordBits defines[3];
+
+    static const char* GetTypeString() { return "PlatformShaderDefines"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(shaderPlatform, "shaderPlatform");
+        transfer.Transfer(defines[0], "defines_Tier1");
+        transfer.Transfer(defines[1], "defines_Tier2");
+        transfer.Transfer(defines[2], "defines_Tier3");
+    }
+};
+
+enum TransparencySortMode : int32_t
+{
+    kTransparencySortDefault = 0,
+    kTransparencySortPerspective = 1,
+    kTransparencySortOrthographic = 2,
+    kTransparencySortCustomAxis = 3,
+};
+
+class GraphicsSettings : public GlobalGameManager
+{
+    TOLVA_DECLARE_OBJECT_CLASS(GraphicsSettings, GlobalGameManager)
+public:
+    static constexpr int kSerializeVersion = 12;
+    static constexpr int kTierCount = 3;
+
+    GraphicsSettings(MemLabelId label, ObjectCreationMode mode);
+
+    // The defaults of the reset slot: every mode 1, no preloaded shaders, zeroed tiers, the
+    // default sort, both light flags off. Shader references, the always-included list, the
+    // sprite material, the pipeline and the define list stay as they are.
+    void ResetWithDefaults() override;
+
+    // Any other type than the eight gives "m_Deferred".
+    BuiltinShaderSettings& GetBuiltinShaderSettings(int type);
+    const TierGraphicsSettings& GetTierSettings(int tier) const { return m_TierSettings[tier < 0 || tier >= kTierCount ? 0 : tier]; }
+    int32_t GetCustomRenderPipeline() const { return m_CustomRenderPipeline.m_InstanceID; }
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    bool GetLightsUseLinearIntensity() const { return m_LightsUseLinearIntensity; }
+    bool GetLightsUseColorTemperature() const { return m_LightsUseColorTemperature; }
+    const std::vector<ObjectReferenceField<Shader>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
+    const std::vector<ObjectReferenceField<ShaderVariantCollection>>& GetPreloadedShaders() const { return m_PreloadedShaders; }
+    const dynamic_array<PlatformShaderDefines>& GetShaderDefinesPerShaderCompiler() const { return m_ShaderDefinesPerShaderCompiler; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    // In memory motion vectors come before depth-normals; the stream has them the other way.
+    BuiltinShaderSettings m_Deferred;
+    BuiltinShaderSettings m_DeferredReflections;
+    BuiltinShaderSettings m_ScreenSpaceShadows;
+    BuiltinShaderSettings m_LegacyDeferred;
+    BuiltinShaderSettings m_MotionVectors;
+    BuiltinShaderSettings m_DepthNormals;
+    BuiltinShaderSettings m_LightHalo;
+    BuiltinShaderSettings m_LensFlare;
+    std::vector<ObjectReferenceField<Shader>> m_AlwaysIncludedShaders;
+    std::vector<ObjectReferenceField<ShaderVariantCollection>> m_PreloadedShaders;
+    ObjectReferenceField<Material> m_SpritesDefaultMaterial;
+    ObjectReferenceField<MonoBehaviour> m_CustomRenderPipeline;
+    TierGraphicsSettings m_TierSettings[kTierCount];
+    dynamic_array<PlatformShaderDefines> m_ShaderDefinesPerShaderCompiler;
+    PlatformShaderDefines m_ActivePlatformDefines;
+    int32_t m_TransparencySortMode;
+    Vector3f m_TransparencySortAxis;
+    bool m_LightsUseLinearIntensity;
+    bool m_LightsUseColorTemperature;
+};
+
+// Entry 6 of the manager table; null while none is loaded.
+GraphicsSettings* GetGraphicsSettings();

@@ -1,0 +1,49 @@
+#include "player/init/PlayerSceneServices.h"
+
+#include "player/settings/BuildSettings.h"
+#include "player/settings/RuntimeInitializeOnLoadManager.h"
+
+namespace
+{
+PlayerSceneServices gPlayerSceneServices;
+} // namespace
+
+int32_t PlayerSceneServices::GetSceneCount()
+{
+    const BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr ? int32_t(settings->GetScenes().size()) : 0;
+}
+
+core::string PlayerSceneServices::GetScenePath(int32_t index)
+{
+    const BuildSettings* settings = GetBuildSettings();
+    if (settings == nullptr || index < 0 || size_t(index) >= settings->GetScenes().size())
+        return core::string();
+    return settings->GetScenes()[size_t(index)];
+}
+
+int32_t PlayerSceneServices::GetSceneIndex(const char* name)
+{
+    const BuildSettings* settings = GetBuildSettings();
+    if (settings == nullptr || name == nullptr)
+        return -1;
+    const core::string wanted(name);
+    const int32_t index = settings->GetSceneBuildIndex(wanted);
+    if (index != -1 || wanted.find('/') == core::string::npos)
+        return index;
+    return settings->GetSceneBuildIndex(CompleteScenePath(wanted));
+}
+
+void PlayerSceneServices::RunInitializeOnLoadAfterSceneLoad()
+{
+    if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager())
+        RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(*manager, false);
+}
+
+void InstallPlayerSceneServices() { SetSceneServices(&gPlayerSceneServices); }
+
+void RemovePlayerSceneServices()
+{
+    if (&GetSceneServices() == &gPlayerSceneServices)
+        SetSceneServices(nullptr);
+}

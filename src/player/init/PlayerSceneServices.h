@@ -1,0 +1,21 @@
+#pragma once
+// What scene loading asks of the player: the scene list and build indices come from the
+// build settings, and a first-scene load runs the on-load manager's after-lists once it has
+// completed. Without build settings the list is empty.
+#include "files/scenes/RuntimeSceneManager.h"
+
+class PlayerSceneServices : public SceneServices
+{
+public:
+    int32_t GetSceneCount() override;
+    core::string GetScenePath(int32_t index) override;
+    // The build index of a name or path; a path not in the list as given is tried again as
+    // a full project path (CompleteScenePath).
+    int32_t GetSceneIndex(const char* name) override;
+    void RunInitializeOnLoadAfterSceneLoad() override;
+};
+
+// Installs the process's player scene services into the scene loader / puts the defaults
+// back (only when they are still the installed ones).
+void InstallPlayerSceneServices();
+void RemovePlayerSceneServices();

@@ -1,0 +1,95 @@
+#include "scripting/player/ScriptingPlayerCalls.h"
+
+#include "player/resources/BuiltinResourceManager.h"
+#include "scripting/calls/ScriptingExceptions.h"
+#include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/lookup/ScriptingLookup.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/tables/ModuleClassTables.h"
+
+namespace
+{
+ScriptingPlayerManagedCalls gCalls;
+
+// A method of the core module's table; nothing while the table does not have it.
+void InvokeCoreMethod(int slot, ScriptingCallArguments* arguments)
+{
+    const ModuleClassTable* core = GetCoreModuleClassTable();
+    ScriptingMethodPtr method = core != nullptr ? core->GetMethod(slot) : nullptr;
+    if (method == nullptr)
+        return;
+    ScriptingMethodCall call(method);
+    if (arguments != nullptr)
+        call.arguments = *arguments;
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+// The native class a managed class stands for: its own, or the nearest base's.
+const RuntimeTypeInfo* NativeTypeOf(ScriptingClassPtr klass)
+{
+    const MonoManager* manager = GetMonoManager();
+    if (manager == nullptr)
+        return nullptr;
+    for (ScriptingClassPtr c = klass; c != nullptr; c = ScriptingClassGetParent(c))
+        if (const RuntimeTypeInfo* type = manager->FindNativeTypeForClass(c))
+            return type;
+    return nullptr;
+}
+} // namespace
+
+void ScriptingPlayerManagedCalls::ExecuteSynchronizationContextTasks()
+{
+    InvokeCoreMethod(CoreModuleClass::kTolvaSynchronizationContext_ExecuteTasks, nullptr);
+}
+
+void ScriptingPlayerManagedCalls::DoSendMouseEvents(int32_t skipRTCameras)
+{
+    ScriptingCallArguments arguments;
+    arguments.AddInt(skipRTCameras);
+    InvokeCoreMethod(CoreModuleClass::kSendMouseEvents_DoSendMouseEvents, &arguments);
+}
+
+void ScriptingPlayerManagedCalls::InvokeOnBeforeRender()
+{
+    InvokeCoreMethod(CoreModuleClass::kApplication_InvokeOnBeforeRender, nullptr);
+}
+
+bool ScriptingPlayerManagedCalls::CallStaticMethod(const char* assembly, const char* namespaze, const char* className,
+                                                   const char* methodName)
+{
+    ScriptingClassPtr klass = FindClassInAssembly(assembly, namespaze, className);
+    if (klass == nullptr)
+        return false;
+    ScriptingMethodPtr method = ScriptingFindMethodByName(klass, methodName, kScriptingAnyParameterCount,
+                                                          kScriptingMethodStaticOnly | kScriptingMethodNoParameters);
+    if (method == nullptr)
+        return false;
+    ScriptingMethodCall call(method);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    return true;
+}
+
+void InstallScriptingPlayerManagedCalls() { SetPlayerManagedCalls(&gCalls); }
+
+void RemoveScriptingPlayerManagedCalls()
+{
+    if (&GetPlayerManagedCalls() == &gCalls)
+        SetPlayerManagedCalls(nullptr);
+}
+
+ScriptingObjectPtr GetBuiltinResourceFromScript(ScriptingClassPtr klass, const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        RaiseArgumentException("Invalid path");
+    Object* object = GetBuiltinResourceManager().GetResource(NativeTypeOf(klass), path);
+    if (object == nullptr)
+        return nullptr;
+    ScriptingObjectPtr wrapper = GetScriptingWrapper(object);
+    if (wrapper == nullptr || !ScriptingClassHasParent(ScriptingObjectGetClass(wrapper), klass))
+        return nullptr;
+    return wrapper;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The player's calls into managed code, made by the scripting bridge: the loop's three
+// methods of the core module's class table and the static methods that scripts ask to run
+// when the game starts. Installed with the scripting services.
+#include "player/services/PlayerManagedCalls.h"
+#include "scripting/runtime/ScriptingTypes.h"
+
+class ScriptingPlayerManagedCalls : public PlayerManagedCalls
+{
+public:
+    void ExecuteSynchronizationContextTasks() override;
+    void DoSendMouseEvents(int32_t skipRTCameras) override;
+    void InvokeOnBeforeRender() override;
+    // Only a static method without parameters is called: anything else would run without
+    // its object or its arguments, so it counts as missing.
+    bool CallStaticMethod(const char* assembly, const char* namespaze, const char* className, const char* methodName) override;
+};
+
+void InstallScriptingPlayerManagedCalls();
+void RemoveScriptingPlayerManagedCalls();
+
+// The built-in asset of the managed class's native class at that path, as its managed
+// object: null unless the object's managed class is the requested one or derives from it.
+// An empty path raises ArgumentException "Invalid path" into the managed caller.
+ScriptingObjectPtr GetBuiltinResourceFromScript(ScriptingClassPtr klass, const char* path);

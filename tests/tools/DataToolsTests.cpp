@@ -1,0 +1,192 @@
+// The data builder and the inspector as programs: a description's values come out of the
+// inspector, bad descriptions and bad files are refused with an error naming the fault.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/TempFolder.h"
+#include "tools/ToolsTestSupport.h"
+
+namespace
+{
+class DataToolsTest : public TempFolderFixture
+{
+protected:
+    ToolRun Build(const std::string& json)
+    {
+        WriteFile("description.json", json);
+        return RunTool(TOLVA_DATABUILD, {P("description.json"), P("Data")});
+    }
+    ToolRun Inspect(const std::string& file, bool json = false)
+    {
+        return json ? RunTool(TOLVA_SFINSPECT, {"--json", P(file)}) : RunTool(TOLVA_SFINSPECT, {P(file)});
+    }
+};
+
+const char* const kDescription = R"({
+  "managers": [
+    {"class": "TimeManager", "fields": {"Fixed Timestep": 0.125, "m_TimeScale": 2}},
+    {"class": "TagManager", "fields": {"tags": ["Coin", "Door"]}},
+    {"class": "QualitySettings", "fields": {"m_CurrentQuality": 2,
+      "m_QualitySettings": [{"name": "Only", "shadowCascade4Split": [0.25, 0.5, 0.75], "softParticles": true}]}},
+    {"class": "GraphicsSettings", "fields": {"m_TransparencySortAxis": {"y": 1, "z": 0},
+      "m_LightHalo": {"m_Mode": 0}, "m_TierSettings_Tier2": {"hdrMode": 2, "useHDR": true}}}
+  ],
+  "scenes": [{"objects": [
+    {"name": "Root", "layer": 5},
+    {"name": "Door", "tag": "Door", "parent": "Root", "active": false,
+     "transform": {"m_LocalPosition": [1, 2, 3], "m_LocalRotation": {"w": 0.5, "x": 0.5, "y": 0.5, "z": 0.5}}}
+  ]}]
+})";
+} // namespace
+
+TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
+{
+    const ToolRun built = Build(kDescription);
+    ASSERT_EQ(built.status, 0) << built.err;
+    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(P(std::string("Data/") + name))) << name;
+    // Nothing of the temporary folder is left next to the Data folder.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_Root))
+        entries += e.path().filename() != "description.json" ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+
+    const ToolRun managers = Inspect("Data/globalgamemanagers");
+    ASSERT_EQ(managers.status, 0) << managers.err;
+    const char* const expectedLines[] = {
+        "object 8: TimeManager (class 5)\n  Fixed Timestep float = 0.125\n  Maximum Allowed Timestep float = 0.33333334\n"
+        "  m_TimeScale float = 2\n",
+        "  tags[0] string = \"Coin\"\n  tags[1] string = \"Door\"\n",
+        "object 12: QualitySettings (class 47)\n  m_CurrentQuality int = 0\n  m_QualitySettings[0].name string = \"Only\"\n",
+        "  m_QualitySettings[0].shadowCascade4Split.x float = 0.25\n",
+        "  m_QualitySettings[0].softParticles bool = true\n",
+        "  m_QualitySettings[0].vSyncCount int = 0\n",
+        "  m_LightHalo.m_Mode int = 0\n",
+        "  m_TransparencySortAxis.x float = 0\n  m_TransparencySortAxis.y float = 1\n  m_TransparencySortAxis.z float = 0\n",
+        "  m_TierSettings_Tier2.hdrMode int = 2\n",
+        "  m_TierSettings_Tier2.useHDR bool = true\n",
+        "file: globalgamemanagers\nformat version: 17\nengine version: 2017.3.1f1\n",
+    };
+    for (const char* line : expectedLines)
+        EXPECT_NE(managers.out.find(line), std::string::npos) << line << "\n" << managers.out;
+
+    const ToolRun scene = Inspect("Data/level0");
+    ASSERT_EQ(scene.status, 0) << scene.err;
+    const char* const sceneLines[] = {
+        "object 1: GameObject (class 1)\n  m_Component[0].component PPtr<Component> = (file 0, path 2)\n"
+        "  m_Layer unsigned int = 5\n  m_Name string = \"Root\"\n  m_Tag UInt16 = 0\n  m_IsActive bool = true\n",
+        "  m_Children[0] PPtr<Transform> = (file 0, path 4)\n",
+        "  m_Name string = \"Door\"\n  m_Tag UInt16 = 20001\n  m_IsActive bool = false\n",
+        "  m_LocalRotation.x float = 0.5\n",
+        "  m_LocalPosition.x float = 1\n  m_LocalPosition.y float = 2\n  m_LocalPosition.z float = 3\n",
+        "  m_Father PPtr<Transform> = (file 0, path 2)\n",
+    };
+    for (const char* line : sceneLines)
+        EXPECT_NE(scene.out.find(line), std::string::npos) << line << "\n" << scene.out;
+
+    // The JSON form: one record per line, the same in every run.
+    const ToolRun first = Inspect("Data/level0", true);
+    const ToolRun second = Inspect("Data/level0", true);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 5);
+    EXPECT_NE(first.out.find("{\"path\":\"m_Name\",\"type\":\"string\",\"value\":\"Door\"}"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("{\"path\":\"m_Father\",\"type\":\"PPtr<Transform>\",\"value\":{\"fileID\":0,\"pathID\":2}}"),
+              std::string::npos);
+}
+
+TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
+{
+    struct Case
+    {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"managers": [{"class": "NoSuchManager"}]})", "managers[0].class: unknown class \"NoSuchManager\"\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"m_Speed": 1}}]})",
+         "managers[0].fields.m_Speed: unknown field \"m_Speed\" of \"TimeManager\"\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"m_TimeScale": "fast"}}]})",
+         "managers[0].fields.m_TimeScale: expected a number for the \"float\" field\n"},
+        {R"({"managers": [{"class": "GameObject"}]})", "managers[0].class: \"GameObject\" is not a GlobalGameManager\n"},
+        {R"({"managers": [{"class": "TimeManager"}, {"class": "TimeManager"}]})",
+         "managers[1].class: \"TimeManager\" is described twice\n"},
+        {R"({"scenes": [{"objects": [{"name": "A"}, {"name": "B"}, {"name": "C", "transform": {"m_LocalScale": [1, 2]}}]}]})",
+         "scenes[0].objects[2].transform.m_LocalScale: expected 3 values for \"Vector3f\"\n"},
+        {R"({"scenes": [{"objects": [{"name": "A", "transform": {"m_Wobble": 1}}]}]})",
+         "scenes[0].objects[0].transform.m_Wobble: unknown field \"m_Wobble\" of \"Transform\"\n"},
+        {R"({"scenes": [{"objects": [{"name": "A", "tag": "Nope"}]}]})", "scenes[0].objects[0].tag: unknown tag \"Nope\"\n"},
+        {R"({"scenes": [{"objects": [{"name": "A", "parent": "B"}, {"name": "B", "parent": "A"}]}]})",
+         "scenes[0].objects[0].parent: the parents form a loop\n"},
+        {R"({"scenes": [{"objects": [{"name": "A", "parent": "Z"}]}]})",
+         "scenes[0].objects[0].parent: no game object named \"Z\" in this scene\n"},
+        {R"({"scenes": [{"objects": [{"name": "A", "components": [{"class": "Transform"}]}]}]})",
+         "scenes[0].objects[0].components[0].class: a game object has one transform: describe it under \"transform\"\n"},
+        {R"({"managers": [{"class": "QualitySettings", "fields": {"m_CurrentQuality": 3000000000}}]})",
+         "managers[0].fields.m_CurrentQuality: the value is out of range for the \"int\" field\n"},
+        {R"({"levels": []})", "description.levels: unknown key \"levels\"\n"},
+        {R"({"managers": [)", "description: Invalid value. (at byte 14)\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const ToolRun run = Build(c.json);
+        EXPECT_EQ(run.status, 1) << c.json;
+        EXPECT_EQ(run.err, c.error) << c.json;
+        EXPECT_FALSE(std::filesystem::exists(P("Data"))) << c.json;
+    }
+    // References resolve by name within the file, to the component of the referenced class.
+    const ToolRun wrong = Build(R"({"scenes": [{"objects": [{"name": "A"},
+        {"name": "B", "transform": {"m_Father": "Nobody"}}]}]})");
+    EXPECT_EQ(wrong.err, "scenes[0].objects[1].transform.m_Father: no object named \"Nobody\" in \"level0\"\n");
+    const ToolRun wrongType = Build(R"({"managers": [{"class": "GraphicsSettings",
+        "fields": {"m_CustomRenderPipeline": 3}}]})");
+    EXPECT_EQ(wrongType.err,
+              "managers[0].fields.m_CustomRenderPipeline: expected the name of an object or null for the \"PPtr<MonoBehaviour>\" field\n");
+}
+
+TEST_F(DataToolsTest, AnExistingDataFolderIsReplacedAndOtherFoldersAreNot)
+{
+    ASSERT_EQ(Build(R"({"managers": [{"class": "TimeManager"}]})").status, 0);
+    ASSERT_EQ(Build(R"({"managers": [{"class": "TimeManager", "fields": {"m_TimeScale": 3}}]})").status, 0);
+    EXPECT_NE(Inspect("Data/globalgamemanagers").out.find("m_TimeScale float = 3\n"), std::string::npos);
+    std::filesystem::create_directories(P("Other"));
+    WriteFile("Other/keep.txt", "mine");
+    WriteFile("description.json", "{}");
+    const ToolRun refused = RunTool(TOLVA_DATABUILD, {P("description.json"), P("Other")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "refusing to replace " + P("Other") + ": it is not a Data folder\n");
+    EXPECT_EQ(ReadFile("Other/keep.txt"), "mine");
+}
+
+TEST_F(DataToolsTest, TruncatedAndCorruptedFilesGiveAnErrorAndStatusOne)
+{
+    ASSERT_EQ(Build(kDescription).status, 0);
+    const std::string bytes = ReadFile("Data/level0");
+    ASSERT_GT(bytes.size(), 200u);
+    const size_t cuts[] = {0, 10, 19, 40, bytes.size() / 2, bytes.size() - 1};
+    for (size_t cut : cuts)
+    {
+        WriteFile("cut", bytes.substr(0, cut));
+        const ToolRun run = Inspect("cut");
+        EXPECT_EQ(run.status, 1) << cut;
+        EXPECT_NE(run.err.find("cut"), std::string::npos) << cut << run.err;
+    }
+    // Bytes flipped all over the file: an error or a listing, never a crash.
+    for (size_t at = 0; at < bytes.size(); at += 13)
+    {
+        std::string corrupt = bytes;
+        corrupt[at] = char(corrupt[at] ^ 0x5A);
+        WriteFile("corrupt", corrupt);
+        const ToolRun run = Inspect("corrupt", at % 2 == 0);
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << at << " " << run.err;
+        if (run.status == 1)
+        {
+            EXPECT_FALSE(run.err.empty());
+        }
+    }
+    const ToolRun missing = Inspect("nothing-here");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "cannot open " + P("nothing-here") + "\n");
+}

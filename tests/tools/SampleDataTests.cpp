@@ -1,0 +1,115 @@
+// The bundled sample, as the build made it in build/sample/Data, loads the way the player
+// loads its Data folder: the early managers, the remaining managers with the preload data,
+// then level0 with the described hierarchy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "camera/settings/GraphicsSettings.h"
+#include "datatools/DataToolsEngine.h"
+#include "files/persistent/PersistentManager.h"
+#include "files/vfs/FileSystem.h"
+#include "graphics/quality/QualitySettings.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/managers/GameManager.h"
+#include "objects/managers/TagManager.h"
+#include "objects/transform/Transform.h"
+#include "objects/type/TypeManager.h"
+#include "player/input/InputManager.h"
+#include "player/resources/ResourceManager.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
+#include "player/settings/RuntimeInitializeOnLoadManager.h"
+#include "player/time/TimeManager.h"
+
+namespace
+{
+class DataToolsEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { StartDataToolsEngine(); }
+};
+testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new DataToolsEnvironment);
+
+Object* LoadFromManagersFile(int slot)
+{
+    return PPtrToObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID("globalgamemanagers", slot + 1));
+}
+} // namespace
+
+TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
+{
+    ASSERT_TRUE(std::filesystem::is_regular_file(TOLVA_SAMPLE_DATA_DIR "/Managed/global-metadata.dat"));
+    GetFileSystem()->SetCurrentDirectory(TOLVA_SAMPLE_DATA_DIR);
+
+    // The early managers, each in the file at its entry + 1.
+    ASSERT_EQ(LoadEarlyGlobalGameManagers("globalgamemanagers"), "");
+    ASSERT_NE(GetPlayerSettings(), nullptr);
+    ASSERT_NE(GetBuildSettings(), nullptr);
+    EXPECT_EQ(GetBuildSettings()->GetVersion(), "2017.3.1f1");
+    EXPECT_EQ(GetBuildSettings()->GetLevelPathName(0), "Assets/Scenes/Sample.tolva");
+    EXPECT_TRUE(LoadFromManagersFile(kInputManagerIndex)->Is<InputManager>());
+    EXPECT_TRUE(LoadFromManagersFile(kGraphicsSettingsIndex)->Is<GraphicsSettings>());
+    EXPECT_TRUE(LoadFromManagersFile(kQualitySettingsIndex)->Is<QualitySettings>());
+
+    // The remaining managers and the preload data.
+    ASSERT_EQ(LoadRemainingGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu), "");
+    ASSERT_NE(GetTimeManager(), nullptr);
+    EXPECT_EQ(GetTimeManager()->GetFixedDeltaTime(), 0.02f);
+    ASSERT_NE(GetTagManager(), nullptr);
+    ASSERT_NE(GetInputManager(), nullptr);
+    EXPECT_FALSE(GetInputManager()->GetAxes().empty());
+    ASSERT_NE(GetQualitySettings(), nullptr);
+    EXPECT_EQ(GetQualitySettings()->GetQualityLevels().size(), 6u);
+    ASSERT_NE(GetGraphicsSettings(), nullptr);
+    EXPECT_TRUE(IsGameManagerLoaded(kDelayedCallManagerIndex));
+    EXPECT_NE(GetResourceManager(), nullptr);
+    EXPECT_NE(GetRuntimeInitializeOnLoadManager(), nullptr);
+    // No script assemblies exist yet: the sample has no script manager.
+    EXPECT_FALSE(IsGameManagerLoaded(kScriptManagerIndex));
+
+    // level0: names, tags, layers, active flags and parents as described.
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely("level0"));
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(TypeOf<GameObject>(), found, false);
+    std::map<std::string, GameObject*> byName;
+    for (Object* o : found)
+        byName[static_cast<GameObject*>(o)->GetName()] = static_cast<GameObject*>(o);
+    struct Expected
+    {
+        const char* name;
+        const char* tag;
+        const char* layer;
+        bool active;
+        const char* parent;
+    };
+    const Expected expected[] = {
+        {"World", "Untagged", "Default", true, nullptr},
+        {"Main Camera", "MainCamera", "Default", true, "World"},
+        {"Ground", "Untagged", "Ground", true, "World"},
+        {"Player", "Player", "Default", true, "World"},
+        {"Coin", "Collectible", "Pickups", false, "Player"},
+    };
+    ASSERT_EQ(byName.size(), std::size(expected));
+    const TagManager& tags = *GetTagManager();
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.name);
+        ASSERT_EQ(byName.count(e.name), 1u);
+        GameObject& go = *byName[e.name];
+        EXPECT_EQ(tags.TagToString(go.GetTag()), e.tag);
+        EXPECT_EQ(tags.LayerToString(go.GetLayer()), e.layer);
+        EXPECT_EQ(go.IsSelfActive(), e.active);
+        Transform* parent = go.QueryTransform()->GetParent();
+        if (e.parent == nullptr)
+            EXPECT_EQ(parent, nullptr);
+        else
+        {
+            ASSERT_NE(parent, nullptr);
+            EXPECT_STREQ(parent->GetGameObjectPtr()->GetName(), e.parent);
+        }
+    }
+    EXPECT_EQ(byName["Main Camera"]->QueryTransform()->GetLocalPosition(), Vector3f(0, 1, -10));
+    EXPECT_EQ(byName["World"]->QueryTransform()->GetChildrenCount(), 3);
+}

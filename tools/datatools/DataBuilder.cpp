@@ -1,0 +1,771 @@
+#include "datatools/DataBuilder.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include <rapidjson/error/en.h>
+
+#include "datatools/DataToolsEngine.h"
+#include "datatools/FieldPatcher.h"
+#include "files/serialized/SerializedFileWriter.h"
+#include "objects/managers/GameManager.h"
+#include "objects/managers/TagManager.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/TypeManager.h"
+
+namespace
+{
+struct MadeObject
+{
+    Object* object = nullptr;
+    int64_t pathID = 0;
+    std::string name;          // what references use; empty for none
+    std::string jsonPath;      // the description entry
+    const rapidjson::Value* fields = nullptr; // described field values
+    std::string fieldsPath;
+    int owner = -1;            // a component's game object (index in the file)
+    std::vector<int> components; // a game object's components, its transform first
+    int parent = -1;           // a game object's parent game object
+    const rapidjson::Value* entry = nullptr;
+};
+
+struct MadeFile
+{
+    std::string fileName;
+    std::vector<MadeObject> objects;
+    std::multimap<std::string, int> names;
+    bool isScene = false;
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool CheckKeys(const rapidjson::Value& entry, std::initializer_list<const char*> allowed, const std::string& jp, std::string& error)
+{
+    if (!entry.IsObject())
+    {
+        error = jp + ": expected an object";
+        return false;
+    }
+    for (auto m = entry.MemberBegin(); m != entry.MemberEnd(); ++m)
+    {
+        bool known = false;
+        for (const char* key : allowed)
+            known = known || strcmp(key, m->name.GetString()) == 0;
+        if (!known)
+        {
+            error = jp + "." + m->name.GetString() + ": unknown key " + Quoted(m->name.GetString());
+            return false;
+        }
+    }
+    return true;
+}
+
+const rapidjson::Value* Member(const rapidjson::Value& entry, const char* key)
+{
+    const auto m = entry.FindMember(key);
+    return m != entry.MemberEnd() ? &m->value : nullptr;
+}
+
+// Names in a file stand for its objects; a game object's name stands for its components too.
+class NameResolver : public ReferenceResolver
+{
+public:
+    // allowInstanceIDs: the builder's own link values give instance IDs as numbers.
+    NameResolver(const MadeFile& file, bool allowInstanceIDs) : m_File(file), m_AllowInstanceIDs(allowInstanceIDs) {}
+
+    bool Resolve(const rapidjson::Value& value, const char* referenceType, int32_t& instanceID, std::string& error) override
+    {
+        if (value.IsNull())
+        {
+            instanceID = 0;
+            return true;
+        }
+        if (m_AllowInstanceIDs && value.IsInt())
+        {
+            instanceID = value.GetInt();
+            return true;
+        }
+        if (!value.IsString())
+        {
+            error = std::string("expected the name of an object or null for the \"") + referenceType + "\" field";
+            return false;
+        }
+        const std::string name(value.GetString(), value.GetStringLength());
+        const auto range = m_File.names.equal_range(name);
+        if (range.first == range.second)
+        {
+            error = "no object named " + Quoted(name) + " in " + Quoted(m_File.fileName);
+            return false;
+        }
+        if (std::next(range.first) != range.second)
+        {
+            error = "more than one object is named " + Quoted(name) + " in " + Quoted(m_File.fileName);
+            return false;
+        }
+        const std::string typeName(referenceType + 5, strlen(referenceType) - 6);
+        const RuntimeTypeInfo* wanted = FindTypeByName(typeName.c_str());
+        if (wanted == nullptr)
+        {
+            error = "no class " + Quoted(typeName) + " is registered to refer to";
+            return false;
+        }
+        const MadeObject& target = m_File.objects[size_t(range.first->second)];
+        if (target.object->GetType()->IsDerivedFrom(wanted))
+        {
+            instanceID = target.object->GetInstanceID();
+            return true;
+        }
+        for (int c : target.components)
+        {
+            Object* component = m_File.objects[size_t(c)].object;
+            if (component->GetType()->IsDerivedFrom(wanted))
+            {
+                instanceID = component->GetInstanceID();
+                return true;
+            }
+        }
+        error = Quoted(name) + " is a " + target.object->GetType()->className + ", not a " + typeName;
+        return false;
+    }
+
+private:
+    const MadeFile& m_File;
+    bool m_AllowInstanceIDs;
+};
+
+// Writes the object with its own transfer, applies the described values and then the
+// builder's own links along the object's type tree, and reads the result back.
+bool PatchObject(Object& object, const rapidjson::Value* fields, const std::string& fieldsPath,
+                 const rapidjson::Value* links, const MadeFile& file, std::string& error)
+{
+    TypeTree tree;
+    GenerateObjectTypeTree(object, tree, 0);
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> patched;
+    if (!WriteObjectToMemory(object, bytes, 0))
+    {
+        error = fieldsPath + ": the object could not be written";
+        return false;
+    }
+    if (fields != nullptr)
+    {
+        NameResolver names(file, false);
+        if (!PatchSerializedFields(tree, bytes, *fields, fieldsPath, names, patched, error))
+            return false;
+        bytes.swap(patched);
+    }
+    if (links != nullptr)
+    {
+        NameResolver ids(file, true);
+        if (!PatchSerializedFields(tree, bytes, *links, fieldsPath, ids, patched, error))
+            return false;
+        bytes.swap(patched);
+    }
+    if (!ReadObjectFromMemory(object, bytes, 0))
+    {
+        error = fieldsPath + ": the object did not read its described data back";
+        return false;
+    }
+    return true;
+}
+
+Object* MakeObject(const rapidjson::Value* className, const std::string& jp, const RuntimeTypeInfo* requiredBase, std::string& error)
+{
+    if (className == nullptr || !className->IsString())
+    {
+        error = jp + ": expected a class name";
+        return nullptr;
+    }
+    const RuntimeTypeInfo* type = FindTypeByName(className->GetString());
+    if (type == nullptr)
+    {
+        error = jp + ": unknown class " + Quoted(className->GetString());
+        return nullptr;
+    }
+    if (requiredBase != nullptr && !type->IsDerivedFrom(requiredBase))
+    {
+        error = jp + ": " + Quoted(className->GetString()) + " is not a " + requiredBase->className;
+        return nullptr;
+    }
+    Object* object = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+    {
+        error = jp + ": objects of class " + Quoted(className->GetString()) + " cannot be made";
+        return nullptr;
+    }
+    object->Reset();
+    return object;
+}
+
+Object* MakeObjectOfClass(const char* className)
+{
+    const RuntimeTypeInfo* type = FindTypeByName(className);
+    Object* object = type != nullptr ? Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+    if (object != nullptr)
+        object->Reset();
+    return object;
+}
+
+int AddObject(MadeFile& file, Object* object, const std::string& name)
+{
+    MadeObject made;
+    made.object = object;
+    made.pathID = int64_t(file.objects.size()) + 1;
+    made.name = name;
+    file.objects.push_back(made);
+    const int index = int(file.objects.size()) - 1;
+    if (!name.empty())
+        file.names.emplace(name, index);
+    return index;
+}
+} // namespace
+
+struct DataBuilder::State
+{
+    rapidjson::Document description;
+    std::vector<MadeFile> files;
+    TagManager* defaultTags = nullptr;
+
+    ~State()
+    {
+        // Scene objects hold owner links to each other: cut them before anything goes, so
+        // no destruction follows a link to an object already gone.
+        std::string ignored;
+        for (MadeFile& file : files)
+            if (file.isScene)
+                for (MadeObject& made : file.objects)
+                {
+                    rapidjson::Document links(rapidjson::kObjectType);
+                    auto& a = links.GetAllocator();
+                    if (!made.components.empty())
+                        links.AddMember("m_Component", rapidjson::Value(rapidjson::kArrayType), a);
+                    else
+                    {
+                        links.AddMember("m_GameObject", 0, a);
+                        if (made.owner >= 0 && file.objects[size_t(made.owner)].components.front() ==
+                                                   int(&made - file.objects.data()))
+                        {
+                            links.AddMember("m_Children", rapidjson::Value(rapidjson::kArrayType), a);
+                            links.AddMember("m_Father", 0, a);
+                        }
+                    }
+                    PatchObject(*made.object, nullptr, made.jsonPath, &links, file, ignored);
+                }
+        for (MadeFile& file : files)
+            for (MadeObject& made : file.objects)
+                DestroySingleObject(made.object);
+        if (defaultTags != nullptr)
+            DestroySingleObject(defaultTags);
+    }
+
+    bool ReadManagers(const rapidjson::Value& list, std::string& error);
+    bool ReadAssets(const rapidjson::Value* list, const std::string& jp, const char* fileName, std::string& error);
+    bool ReadScene(const rapidjson::Value& scene, int index, std::string& error);
+    bool PatchAll(std::string& error);
+    const TagManager& Tags();
+};
+
+bool DataBuilder::State::ReadManagers(const rapidjson::Value& list, std::string& error)
+{
+    files.push_back(MadeFile{"globalgamemanagers", {}, {}, false});
+    MadeFile& file = files.back();
+    if (!list.IsArray())
+    {
+        error = "managers: expected an array";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const std::string jp = "managers[" + std::to_string(i) + "]";
+        const rapidjson::Value& entry = list[i];
+        if (!CheckKeys(entry, {"class", "fields"}, jp, error))
+            return false;
+        Object* object = MakeObject(Member(entry, "class"), jp + ".class", TypeOf<GlobalGameManager>(), error);
+        if (object == nullptr)
+            return false;
+        MadeObject made;
+        made.object = object;
+        made.name = object->GetType()->className;
+        made.jsonPath = jp;
+        made.fields = Member(entry, "fields");
+        made.fieldsPath = jp + ".fields";
+        file.objects.push_back(made);
+        int slot = -1;
+        for (int s = 0; s < kGlobalManagerCount && slot < 0; ++s)
+            if (strcmp(GetGameManagerSlotName(s), made.name.c_str()) == 0)
+                slot = s;
+        if (slot < 0)
+        {
+            error = jp + ".class: " + Quoted(made.name) + " has no entry in the manager table";
+            return false;
+        }
+        if (file.names.count(made.name) != 0)
+        {
+            error = jp + ".class: " + Quoted(made.name) + " is described twice";
+            return false;
+        }
+        file.objects.back().pathID = slot + 1;
+        file.names.emplace(made.name, 0);
+    }
+    // Written in table order; names index the sorted list.
+    std::sort(file.objects.begin(), file.objects.end(), [](const MadeObject& a, const MadeObject& b) { return a.pathID < b.pathID; });
+    file.names.clear();
+    for (size_t i = 0; i < file.objects.size(); ++i)
+        file.names.emplace(file.objects[i].name, int(i));
+    return true;
+}
+
+// A PreloadData at path ID 1 lists the assets that follow it.
+bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::string& jp, const char* fileName, std::string& error)
+{
+    files.push_back(MadeFile{fileName, {}, {}, false});
+    MadeFile& file = files.back();
+    Object* preload = MakeObjectOfClass("PreloadData");
+    if (preload == nullptr)
+    {
+        error = std::string(fileName) + ": this build has no PreloadData class";
+        return false;
+    }
+    AddObject(file, preload, std::string());
+    if (list == nullptr)
+        return true;
+    if (!list->IsArray())
+    {
+        error = jp + ": expected an array";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i)
+    {
+        const std::string ep = jp + "[" + std::to_string(i) + "]";
+        const rapidjson::Value& entry = (*list)[i];
+        if (!CheckKeys(entry, {"name", "class", "fields"}, ep, error))
+            return false;
+        const rapidjson::Value* name = Member(entry, "name");
+        if (name == nullptr || !name->IsString())
+        {
+            error = ep + ".name: expected a name";
+            return false;
+        }
+        Object* object = MakeObject(Member(entry, "class"), ep + ".class", nullptr, error);
+        if (object == nullptr)
+            return false;
+        const int index = AddObject(file, object, name->GetString());
+        file.objects[size_t(index)].jsonPath = ep;
+        file.objects[size_t(index)].fields = Member(entry, "fields");
+        file.objects[size_t(index)].fieldsPath = ep + ".fields";
+        file.objects[size_t(index)].entry = &entry;
+    }
+    return true;
+}
+
+bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std::string& error)
+{
+    const std::string sp = "scenes[" + std::to_string(index) + "]";
+    if (!CheckKeys(scene, {"objects", "assets"}, sp, error))
+        return false;
+    files.push_back(MadeFile{"level" + std::to_string(index), {}, {}, true});
+    const size_t fileIndex = files.size() - 1;
+    const rapidjson::Value* list = Member(scene, "objects");
+    if (list != nullptr && !list->IsArray())
+    {
+        error = sp + ".objects: expected an array";
+        return false;
+    }
+    const RuntimeTypeInfo* componentType = FindTypeByName("Component");
+    const RuntimeTypeInfo* transformType = FindTypeByName("Transform");
+    for (rapidjson::SizeType i = 0; list != nullptr && i < list->Size(); ++i)
+    {
+        MadeFile& file = files[fileIndex];
+        const std::string op = sp + ".objects[" + std::to_string(i) + "]";
+        const rapidjson::Value& entry = (*list)[i];
+        if (!CheckKeys(entry, {"name", "tag", "layer", "active", "parent", "transform", "components"}, op, error))
+            return false;
+        const rapidjson::Value* name = Member(entry, "name");
+        if (name == nullptr || !name->IsString())
+        {
+            error = op + ".name: expected a name";
+            return false;
+        }
+        Object* go = MakeObjectOfClass("GameObject");
+        if (go == nullptr)
+        {
+            error = op + ": this build has no GameObject class";
+            return false;
+        }
+        const int goIndex = AddObject(file, go, name->GetString());
+        Object* transform = MakeObjectOfClass("Transform");
+        if (transform == nullptr)
+        {
+            error = op + ": this build has no Transform class";
+            return false;
+        }
+        file.objects[size_t(goIndex)].jsonPath = op;
+        file.objects[size_t(goIndex)].fieldsPath = op;
+        file.objects[size_t(goIndex)].entry = &entry;
+        const int tIndex = AddObject(file, transform, std::string());
+        file.objects[size_t(tIndex)].owner = goIndex;
+        file.objects[size_t(tIndex)].jsonPath = op + ".transform";
+        file.objects[size_t(tIndex)].fields = Member(entry, "transform");
+        file.objects[size_t(tIndex)].fieldsPath = op + ".transform";
+        file.objects[size_t(goIndex)].components.push_back(tIndex);
+
+        const rapidjson::Value* components = Member(entry, "components");
+        if (components != nullptr && !components->IsArray())
+        {
+            error = op + ".components: expected an array";
+            return false;
+        }
+        for (rapidjson::SizeType c = 0; components != nullptr && c < components->Size(); ++c)
+        {
+            const std::string cp = op + ".components[" + std::to_string(c) + "]";
+            const rapidjson::Value& ce = (*components)[c];
+            if (!CheckKeys(ce, {"class", "fields"}, cp, error))
+                return false;
+            Object* component = MakeObject(Member(ce, "class"), cp + ".class", componentType, error);
+            if (component == nullptr)
+                return false;
+            const int ci = AddObject(file, component, std::string());
+            if (component->GetType()->IsDerivedFrom(transformType))
+            {
+                error = cp + ".class: a game object has one transform: describe it under \"transform\"";
+                return false;
+            }
+            file.objects[size_t(ci)].owner = goIndex;
+            file.objects[size_t(ci)].jsonPath = cp;
+            file.objects[size_t(ci)].fields = Member(ce, "fields");
+            file.objects[size_t(ci)].fieldsPath = cp + ".fields";
+            file.objects[size_t(goIndex)].components.push_back(ci);
+        }
+    }
+    // Parents by name, once every object of the scene exists; a loop of parents is refused.
+    MadeFile& file = files[fileIndex];
+    for (MadeObject& made : file.objects)
+    {
+        if (made.entry == nullptr)
+            continue;
+        const rapidjson::Value* parent = Member(*made.entry, "parent");
+        if (parent == nullptr || parent->IsNull())
+            continue;
+        const std::string pp = made.jsonPath + ".parent";
+        if (!parent->IsString())
+        {
+            error = pp + ": expected the name of a game object";
+            return false;
+        }
+        int found = -1;
+        int count = 0;
+        for (auto r = file.names.equal_range(parent->GetString()); r.first != r.second; ++r.first)
+            if (file.objects[size_t(r.first->second)].entry != nullptr)
+            {
+                found = r.first->second;
+                ++count;
+            }
+        if (count != 1)
+        {
+            error = pp + (count == 0 ? ": no game object named " : ": more than one game object is named ") +
+                    Quoted(parent->GetString()) + " in this scene";
+            return false;
+        }
+        made.parent = found;
+    }
+    for (size_t i = 0; i < file.objects.size(); ++i)
+    {
+        int steps = 0;
+        for (int p = file.objects[i].parent; p >= 0; p = file.objects[size_t(p)].parent)
+            if (++steps > int(file.objects.size()) || p == int(i))
+            {
+                error = file.objects[i].jsonPath + ".parent: the parents form a loop";
+                return false;
+            }
+    }
+    return ReadAssets(Member(scene, "assets"), sp + ".assets", ("sharedassets" + std::to_string(index) + ".assets").c_str(), error);
+}
+
+const TagManager& DataBuilder::State::Tags()
+{
+    for (MadeObject& made : files.front().objects)
+        if (made.object->Is<TagManager>())
+            return *static_cast<TagManager*>(made.object);
+    if (defaultTags == nullptr)
+        defaultTags = static_cast<TagManager*>(MakeObjectOfClass("TagManager"));
+    return *defaultTags;
+}
+
+bool DataBuilder::State::PatchAll(std::string& error)
+{
+    // The managers first: the scenes' tags and layers are looked up in the described tag
+    // manager.
+    for (MadeFile& file : files)
+    {
+        for (size_t i = 0; i < file.objects.size(); ++i)
+        {
+            MadeObject& made = file.objects[i];
+            rapidjson::Document links(rapidjson::kObjectType);
+            auto& a = links.GetAllocator();
+            bool haveLinks = false;
+            if (!file.isScene && i == 0 && file.fileName != "globalgamemanagers")
+            {
+                rapidjson::Value assets(rapidjson::kArrayType);
+                for (size_t j = 1; j < file.objects.size(); ++j)
+                    assets.PushBack(file.objects[j].object->GetInstanceID(), a);
+                links.AddMember("m_Assets", assets, a);
+                haveLinks = true;
+            }
+            else if (!file.isScene && made.entry != nullptr)
+            {
+                // A named asset carries its name when its class has one.
+                TypeTree tree;
+                GenerateObjectTypeTree(*made.object, tree, 0);
+                if (!RootOf(tree).FindChildByPath("m_Name").IsNull() &&
+                    (made.fields == nullptr || !made.fields->IsObject() || !made.fields->HasMember("m_Name")))
+                {
+                    links.AddMember("m_Name", rapidjson::Value(made.name.c_str(), a), a);
+                    haveLinks = true;
+                }
+            }
+            else if (file.isScene && !made.components.empty())
+            {
+                const rapidjson::Value& entry = *made.entry;
+                rapidjson::Value components(rapidjson::kArrayType);
+                for (int c : made.components)
+                {
+                    rapidjson::Value pair(rapidjson::kObjectType);
+                    pair.AddMember("component", file.objects[size_t(c)].object->GetInstanceID(), a);
+                    components.PushBack(pair, a);
+                }
+                links.AddMember("m_Component", components, a);
+                links.AddMember("m_Name", rapidjson::Value(made.name.c_str(), a), a);
+
+                int64_t tag = 0;
+                if (const rapidjson::Value* t = Member(entry, "tag"))
+                {
+                    if (t->IsString())
+                        tag = Tags().StringToTag(t->GetString());
+                    else
+                        tag = t->IsInt() ? t->GetInt() : -1;
+                    if (tag < 0 || tag > 0xFFFF)
+                    {
+                        error = made.jsonPath + ".tag: " + (t->IsString() ? "unknown tag " + Quoted(t->GetString()) : "expected a tag name");
+                        return false;
+                    }
+                }
+                int64_t layer = 0;
+                if (const rapidjson::Value* l = Member(entry, "layer"))
+                {
+                    if (l->IsString())
+                        layer = Tags().StringToLayer(l->GetString());
+                    else
+                        layer = l->IsInt() ? l->GetInt() : -1;
+                    if (layer < 0 || layer >= kLayerCount)
+                    {
+                        error = made.jsonPath + ".layer: " + (l->IsString() ? "unknown layer " + Quoted(l->GetString()) : "expected a layer name or a number from 0 to 31");
+                        return false;
+                    }
+                }
+                bool active = true;
+                if (const rapidjson::Value* v = Member(entry, "active"))
+                {
+                    if (!v->IsBool())
+                    {
+                        error = made.jsonPath + ".active: expected true or false";
+                        return false;
+                    }
+                    active = v->GetBool();
+                }
+                links.AddMember("m_Layer", layer, a);
+                links.AddMember("m_Tag", tag, a);
+                links.AddMember("m_IsActive", active, a);
+                haveLinks = true;
+            }
+            else if (file.isScene && made.owner >= 0)
+            {
+                const MadeObject& owner = file.objects[size_t(made.owner)];
+                links.AddMember("m_GameObject", owner.object->GetInstanceID(), a);
+                if (owner.components.front() == int(i))
+                {
+                    rapidjson::Value children(rapidjson::kArrayType);
+                    for (const MadeObject& other : file.objects)
+                        if (other.parent == made.owner)
+                            children.PushBack(file.objects[size_t(other.components.front())].object->GetInstanceID(), a);
+                    links.AddMember("m_Children", children, a);
+                    const int father = owner.parent >= 0 ? file.objects[size_t(owner.parent)].components.front() : -1;
+                    links.AddMember("m_Father", father >= 0 ? file.objects[size_t(father)].object->GetInstanceID() : 0, a);
+                }
+                haveLinks = true;
+            }
+            if (!PatchObject(*made.object, made.fields, made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath,
+                             haveLinks ? &links : nullptr, file, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+DataBuilder::DataBuilder() : m_State(new State) {}
+DataBuilder::~DataBuilder() = default;
+
+bool DataBuilder::Read(const char* json, size_t length, std::string& error)
+{
+    m_State.reset(new State);
+    State& s = *m_State;
+    s.description.Parse(json, length);
+    if (s.description.HasParseError())
+    {
+        error = std::string("description: ") + rapidjson::GetParseError_En(s.description.GetParseError()) + " (at byte " +
+                std::to_string(s.description.GetErrorOffset()) + ")";
+        return false;
+    }
+    if (!CheckKeys(s.description, {"managers", "assets", "scenes"}, "description", error))
+        return false;
+    const rapidjson::Value empty(rapidjson::kArrayType);
+    const rapidjson::Value* managers = Member(s.description, "managers");
+    if (!s.ReadManagers(managers != nullptr ? *managers : empty, error))
+        return false;
+    if (!s.ReadAssets(Member(s.description, "assets"), "assets", "globalgamemanagers.assets", error))
+        return false;
+    if (const rapidjson::Value* scenes = Member(s.description, "scenes"))
+    {
+        if (!scenes->IsArray())
+        {
+            error = "scenes: expected an array";
+            return false;
+        }
+        for (rapidjson::SizeType i = 0; i < scenes->Size(); ++i)
+            if (!s.ReadScene((*scenes)[i], int(i), error))
+                return false;
+    }
+    return s.PatchAll(error);
+}
+
+bool DataBuilder::Write(const std::string& folder, std::string& error) const
+{
+    for (const MadeFile& file : m_State->files)
+    {
+        SerializedFileBuilder builder(true);
+        for (const MadeObject& made : file.objects)
+            builder.AddObject(made.object, made.pathID);
+        SerializedFileDescription description;
+        const std::string path = folder + "/" + file.fileName;
+        if (!builder.Build(description) || !WriteSerializedFileToPath(description, path.c_str()))
+        {
+            error = "cannot write " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace
+{
+bool RunMetadataTool(const std::string& tool, const std::string& folder, std::string& error)
+{
+    // Run directly, without a shell: the paths are arguments, never command text.
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        error = std::string("cannot start ") + tool + ": " + strerror(errno);
+        return false;
+    }
+    if (child == 0)
+    {
+        // Its report goes where the builder's messages go.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        execl(tool.c_str(), tool.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        error = tool + " failed writing " + folder;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool BuildDataFolder(const std::string& descriptionPath, const std::string& outFolder, const std::string& metadataTool,
+                     std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::ifstream in(descriptionPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in)
+    {
+        error = "cannot read " + descriptionPath;
+        return false;
+    }
+    StartDataToolsEngine();
+    DataBuilder builder;
+    const std::string json = text.str();
+    if (!builder.Read(json.data(), json.size(), error))
+        return false;
+
+    std::error_code ec;
+    const fs::path out = fs::path(outFolder).lexically_normal();
+    if (out.filename().empty())
+    {
+        error = "bad output folder " + outFolder;
+        return false;
+    }
+    if (fs::exists(out, ec) && (!fs::is_directory(out, ec) ||
+                                (!fs::is_empty(out, ec) && !fs::exists(out / "globalgamemanagers", ec))))
+    {
+        // Only a Data folder (or nothing) is ever replaced.
+        error = "refusing to replace " + outFolder + ": it is not a Data folder";
+        return false;
+    }
+    const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    fs::create_directories(parent, ec);
+    std::string pattern = (parent / ("." + out.filename().string() + ".tmp-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+    {
+        error = "cannot make a folder next to " + outFolder + ": " + strerror(errno);
+        return false;
+    }
+    const fs::path temporary(pattern);
+    // The temporary folder is private; the Data folder gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(temporary.c_str(), 0777 & ~mask);
+    bool ok = builder.Write(temporary.string(), error);
+    if (ok && !metadataTool.empty())
+    {
+        fs::create_directories(temporary / "Managed", ec);
+        ok = RunMetadataTool(metadataTool, (temporary / "Managed").string(), error);
+    }
+    if (ok && fs::exists(out, ec))
+    {
+        const fs::path old = temporary.string() + ".old";
+        fs::rename(out, old, ec);
+        if (!ec)
+            fs::remove_all(old, ec);
+        ec.clear();
+    }
+    if (ok)
+    {
+        fs::rename(temporary, out, ec);
+        if (ec)
+        {
+            error = "cannot rename " + temporary.string() + " to " + outFolder + ": " + ec.message();
+            ok = false;
+        }
+    }
+    if (!ok)
+        fs::remove_all(temporary, ec);
+    return ok;
+}

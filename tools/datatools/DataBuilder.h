@@ -1,0 +1,48 @@
+#pragma once
+// Makes a Data folder from a JSON description. The description names engine classes and
+// their serialized fields; objects are made by class name through the type registry, reset
+// to their defaults and given the described values along their own type trees.
+//
+//   {
+//     "managers": [ {"class": "TimeManager", "fields": {"Fixed Timestep": 0.02}} ],
+//     "assets":   [ {"name": "Intro", "class": "TextAsset", "fields": {...}} ],
+//     "scenes":   [ {"objects": [ {"name": "Player", "tag": "Player", "layer": 8,
+//                                   "active": true, "parent": "World",
+//                                   "transform": {"m_LocalPosition": [0, 1, 0]},
+//                                   "components": [{"class": "...", "fields": {...}}]} ],
+//                    "assets": [ ... ]} ]
+//   }
+//
+// "managers" go to "globalgamemanagers", each at its manager-table entry + 1; "assets" to
+// "globalgamemanagers.assets" after its PreloadData (path ID 1, listing them); scene i to
+// "level<i>" and its "assets" to "sharedassets<i>.assets" (again after a PreloadData).
+// References are given by the name of an object of the same file; a game object's name
+// stands for its component of the referenced class.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class DataBuilder
+{
+public:
+    DataBuilder();
+    ~DataBuilder();
+    DataBuilder(const DataBuilder&) = delete;
+    DataBuilder& operator=(const DataBuilder&) = delete;
+
+    // Makes every described object. False with an error naming the description's JSON path.
+    bool Read(const char* json, size_t length, std::string& error);
+    // Writes the files into an existing folder.
+    bool Write(const std::string& folder, std::string& error) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_State;
+};
+
+// The whole tool: reads the description file, writes the Data folder into a temporary
+// folder next to `outFolder` and renames it into place at the end, so a failed build leaves
+// no half-written folder. metadataTool: the program that writes Managed/"global-metadata.dat"
+// into a folder given as its argument (none when empty).
+bool BuildDataFolder(const std::string& descriptionPath, const std::string& outFolder, const std::string& metadataTool,
+                     std::string& error);

@@ -1,0 +1,35 @@
+#include "datatools/DataToolsEngine.h"
+
+#include <cstdio>
+
+#include "camera/init/RegisterCameraClasses.h"
+#include "core/logging/Log.h"
+#include "files/async/AsyncReadManager.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "files/persistent/PersistentManager.h"
+#include "files/vfs/FileSystem.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
+#include "objects/base/ObjectModel.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "scripting/init/ScriptingServices.h"
+
+void StartDataToolsEngine()
+{
+    SetConsoleOutputFile(stderr);
+    if (!IsObjectModelInitialized())
+    {
+        InitializeObjectModel([] {
+            RegisterFilesClasses();
+            RegisterPlayerClasses();
+            RegisterScriptingClasses();
+            RegisterGraphicsClasses();
+            RegisterCameraClasses();
+        });
+    }
+    if (GetFileSystem() == nullptr)
+        CreateFileSystem();
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+    if (GetPersistentManagerPtr() == nullptr)
+        CreatePersistentManager();
+}
