@@ -78,7 +78,10 @@ namespace System
 cilnat::Ref<String> Object::ToString()
 {
     cilnat::ClassInfo* klass = GetClass();
-    // Boxed numbers, booleans, chars and enums print their value.
+    // Boxed numbers, booleans, chars and enums print their value; value types with a
+    // ToString of their own run it on the boxed value.
+    if (klass != nullptr && klass->valueToString != nullptr)
+        return cilnat::Ref<String>::FromObject(klass->valueToString(reinterpret_cast<const char*>(this) + 16));
     if (klass != nullptr && klass->isValueType)
         return String::New(cilnat::FormatObject(this, ""));
     return String::New(klass ? klass->fullName.c_str() : "System.Object");
@@ -195,6 +198,8 @@ bool Object::Equals(cilnat::Ref<Object> other)
     if (o == this)
         return true;
     cilnat::ClassInfo* klass = GetClass();
+    if (klass != nullptr && klass->valueEquals != nullptr)
+        return klass->valueEquals(reinterpret_cast<const char*>(this) + 16, o);
     // Boxed values compare by class and bytes (floats by value, so NaN equals NaN).
     if (o != nullptr && klass != nullptr && klass->isValueType && o->GetClass() == klass)
     {
@@ -214,6 +219,8 @@ bool Object::Equals(cilnat::Ref<Object> other)
 int32_t Object::GetHashCode()
 {
     cilnat::ClassInfo* klass = GetClass();
+    if (klass != nullptr && klass->valueHashCode != nullptr)
+        return klass->valueHashCode(reinterpret_cast<const char*>(this) + 16);
     if (klass != nullptr && klass->isValueType)
     {
         const char* data = reinterpret_cast<const char*>(this) + 16;

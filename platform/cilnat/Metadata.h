@@ -107,12 +107,34 @@ struct TypeInfo
     bool byRef = false;
 };
 
-// A custom attribute applied to a class, field or method. Only its class matters to the
-// queries the engine makes.
+// One constructor argument of an applied attribute, as the metadata keeps it: the attribute
+// object itself is built only when reflection asks for it.
+struct AttributeArgument
+{
+    enum Kind : uint8_t
+    {
+        kNull,      // a null reference (string, Type or object parameter)
+        kBoolean,
+        kInteger,   // an int32; also given to a float parameter, as a compiler converts a constant
+        kNumber,    // a float or double constant
+        kString,
+        kType,      // typeof(T): resolve gives the class
+        kEnum,      // an enumeration member: integer is its value, resolve its enum class
+    };
+    Kind kind = kNull;
+    int64_t integer = 0;
+    double number = 0;
+    const char* text = nullptr;          // kString: text the registration keeps for the process's life
+    ClassInfo* (*resolve)() = nullptr;
+};
+
+// A custom attribute applied to a class, field or method: its class (what the engine's
+// queries look at) and the arguments its constructor is called with.
 struct AttributeInfo
 {
     ClassInfo* klass = nullptr;
     ClassInfo* (*resolve)() = nullptr;   // the attribute's class slot, read again at finalisation
+    std::vector<AttributeArgument> arguments;
 };
 
 // One uniform entry point per method: target is the object for reference classes, the
@@ -245,6 +267,11 @@ struct ClassInfo
     std::atomic<uint32_t> typeObjectHandle{0};       // handle + 1 of the System.Type object
     // Storage the registered fields do not describe; also inherited by derived classes.
     std::atomic<StorageWalker> storageWalker{nullptr};
+    // Value types with an Equals, GetHashCode or ToString of their own: what a boxed value of
+    // the class runs in place of System.ValueType's (value is the address of the value).
+    bool (*valueEquals)(const void* value, System::Object* other) = nullptr;
+    int32_t (*valueHashCode)(const void* value) = nullptr;
+    System::Object* (*valueToString)(const void* value) = nullptr;   // a System.String
 };
 
 struct ImageInfo

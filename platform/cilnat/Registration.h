@@ -9,6 +9,7 @@
 // Everything else comes from the class itself: its base and interfaces (CIL_CLASS), its
 // fields, methods and constructors (the member macros), measured on a prototype object.
 // Only the files that hold such lists include this header.
+#include <concepts>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -41,6 +42,86 @@ ClassInfo* ClassSlotValue()
 {
     return ClassSlot<T>();
 }
+
+namespace detail
+{
+template<class T>
+struct IsLiteral : std::false_type
+{
+};
+template<size_t N>
+struct IsLiteral<Literal<N>> : std::true_type
+{
+};
+template<class T>
+struct TypeArgumentOf
+{
+};
+template<class T>
+struct TypeArgumentOf<TypeArgument<T>>
+{
+    using Type = T;
+};
+
+// The metadata form of one argument of Attr<A, ...> (System/Attribute.h).
+template<auto V>
+AttributeArgument AttributeArgumentOf()
+{
+    using T = std::remove_cvref_t<decltype(V)>;
+    AttributeArgument argument;
+    if constexpr (std::is_same_v<T, std::nullptr_t>)
+        argument.kind = AttributeArgument::kNull;
+    else if constexpr (std::is_same_v<T, bool>)
+    {
+        argument.kind = AttributeArgument::kBoolean;
+        argument.integer = V ? 1 : 0;
+    }
+    else if constexpr (std::is_enum_v<T>)
+    {
+        argument.kind = AttributeArgument::kEnum;
+        argument.integer = int64_t(V);
+        argument.resolve = &ClassSlotValue<T>;
+    }
+    else if constexpr (std::is_integral_v<T>)
+    {
+        argument.kind = AttributeArgument::kInteger;
+        argument.integer = int64_t(V);
+    }
+    else if constexpr (std::is_floating_point_v<T>)
+    {
+        argument.kind = AttributeArgument::kNumber;
+        argument.number = double(V);
+    }
+    else if constexpr (IsLiteral<T>::value)
+    {
+        // The template parameter object lives as long as the program.
+        argument.kind = AttributeArgument::kString;
+        argument.text = V.value;
+    }
+    else
+    {
+        using Named = typename TypeArgumentOf<T>::Type;
+        argument.kind = AttributeArgument::kType;
+        argument.resolve = &ClassSlotValue<Named>;
+    }
+    return argument;
+}
+
+template<class A>
+AttributeInfo AppliedAttribute(A*)
+{
+    static_assert(std::is_base_of_v<System::Attribute, A>, "member options are attribute classes or cilnat option tags");
+    return AttributeInfo{ClassSlot<A>(), &ClassSlotValue<A>, {}};
+}
+template<class A, auto... Arguments>
+AttributeInfo AppliedAttribute(Attr<A, Arguments...>*)
+{
+    static_assert(std::is_base_of_v<System::Attribute, A>, "Attr<A, ...> applies an attribute class");
+    AttributeInfo info{ClassSlot<A>(), &ClassSlotValue<A>, {}};
+    (info.arguments.push_back(AttributeArgumentOf<Arguments>()), ...);
+    return info;
+}
+} // namespace detail
 
 template<class P>
 const TypeInfo* TypeOf()
@@ -170,11 +251,11 @@ public:
     }
 
 private:
+    // An attribute class, or Attr<A, arguments...> for one applied with arguments.
     template<class A>
     static AttributeInfo AttributeOf()
     {
-        static_assert(std::is_base_of_v<System::Attribute, A>, "member options are attribute classes or cilnat option tags");
-        return AttributeInfo{ClassSlot<A>(), &ClassSlotValue<A>};
+        return detail::AppliedAttribute(static_cast<A*>(nullptr));
     }
 
     template<class O>
@@ -453,6 +534,23 @@ public:
                               uint8_t typeCode = kTypeValueType)
     {
         ClassInfo* klass = BeginValueType<V>(namespaze, name, flags, typeCode);
+        // A boxed value runs the value type's own Equals, GetHashCode and ToString.
+        if constexpr (requires(const V& v, Ref<System::Object> o) {
+                          { v.Equals(o) } -> std::same_as<bool>;
+                      })
+            klass->valueEquals = [](const void* value, System::Object* other) {
+                return static_cast<const V*>(value)->Equals(Ref<System::Object>::FromObject(other));
+            };
+        if constexpr (requires(const V& v) {
+                          { v.GetHashCode() } -> std::same_as<int32_t>;
+                      })
+            klass->valueHashCode = [](const void* value) { return static_cast<const V*>(value)->GetHashCode(); };
+        if constexpr (requires(const V& v) {
+                          { v.ToString() } -> std::same_as<Ref<System::String>>;
+                      })
+            klass->valueToString = [](const void* value) -> System::Object* {
+                return static_cast<const V*>(value)->ToString().Object();
+            };
         ClassBuilder<V> builder(klass, static_cast<V*>(m_Prototypes.back()));
         Registrar::RegisterMembers<V>(builder);
         return builder;

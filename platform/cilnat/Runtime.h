@@ -116,6 +116,9 @@ bool ParseMetadataFile(const uint8_t* data, size_t size, MetadataHeader* out);
 bool WriteMetadataFile(const char* path);
 bool CheckMetadataFile(const char* dataDir);
 
-// The names of the images a build registers (the list the project's build writes).
+// The images a build registers: the class library's, then those of the registration hook
+// (the engine script API's modules, the game's assemblies), which start-up sets before
+// RuntimeApiInit because this layer cannot name them. Running it again registers nothing new.
 void RegisterBuildImages();
+void SetBuildImagesHook(void (*registerImages)());
 } // namespace cilnat

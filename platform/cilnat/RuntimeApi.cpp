@@ -1,5 +1,6 @@
 // The embedding entries: start-up and settings, class, method, field and type queries,
 // objects, strings and arrays.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,11 +38,21 @@ RuntimeSettings& Settings()
 
 namespace cilnat
 {
+namespace
+{
+std::atomic<void (*)()> gBuildImagesHook{nullptr};
+}
+
+void SetBuildImagesHook(void (*registerImages)())
+{
+    gBuildImagesHook.store(registerImages);
+}
+
 void RegisterBuildImages()
 {
     RegisterCorlib();
-    // The images of the engine script API, the game and its libraries add their
-    // registration calls here as they are built.
+    if (void (*hook)() = gBuildImagesHook.load())
+        hook();
 }
 } // namespace cilnat
 

@@ -130,21 +130,23 @@ private:
 inline std::vector<std::string>* ScopedShellHooks::s_Events = nullptr;
 
 // A recording device of the given renderer made the engine's main device through the device
-// start-up, destroyed again with the object.
+// start-up (direct, without a device client), destroyed again with the object.
 class ScopedMainRecordingDevice
 {
 public:
     explicit ScopedMainRecordingDevice(GfxDeviceRenderer renderer = kGfxRendererNull)
-        : m_CommandLine({"p"}), m_Shell(kTolvaRenderingAPIMetal)
+        : m_CommandLine({"p"}), m_Shell(kTolvaRenderingAPIMetal), m_PreviousMode(GetRequestedGfxThreadingMode())
     {
         s_Renderer = renderer;
         SetGfxDeviceCreateOverride(&Create);
+        SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
         m_Device = static_cast<GfxDeviceRecording*>(InitializeGfxDevice());
     }
     ~ScopedMainRecordingDevice()
     {
         DestroyGfxDevice();
         SetGfxDeviceCreateOverride(nullptr);
+        SetRequestedGfxThreadingMode(m_PreviousMode);
     }
     GfxDeviceRecording& Get() { return *m_Device; }
 
@@ -153,6 +155,7 @@ private:
 
     ScopedCommandLine m_CommandLine;
     ScopedShellHooks m_Shell;
+    GfxThreadingMode m_PreviousMode;
     GfxDeviceRecording* m_Device = nullptr;
     static inline GfxDeviceRenderer s_Renderer = kGfxRendererNull;
 };

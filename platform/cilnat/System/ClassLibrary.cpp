@@ -56,6 +56,8 @@ void RegisterClassLibrary(ImageBuilder& image)
     Exception<InvalidProgramException>(image, "System", "InvalidProgramException");
     Exception<PlatformNotSupportedException>(image, "System", "PlatformNotSupportedException");
     Exception<KeyNotFoundException>(image, "System.Collections.Generic", "KeyNotFoundException");
+    Exception<Runtime::InteropServices::MarshalDirectiveException>(image, "System.Runtime.InteropServices",
+                                                                  "MarshalDirectiveException");
     Exception<IO::IOException>(image, "System.IO", "IOException");
     Exception<IO::EndOfStreamException>(image, "System.IO", "EndOfStreamException");
     Exception<IO::FileNotFoundException>(image, "System.IO", "FileNotFoundException");
@@ -113,7 +115,7 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<Reflection::FieldInfo>("System.Reflection", "FieldInfo", kSerializable);
     image.Class<Reflection::PropertyInfo>("System.Reflection", "PropertyInfo", kSerializable);
     ClassInfo* bindingFlags = image.Enum<Reflection::BindingFlags>("System.Reflection", "BindingFlags");
-    bindingFlags->attributes.push_back(AttributeInfo{ClassSlot<FlagsAttribute>(), &ClassSlotValue<FlagsAttribute>});
+    bindingFlags->attributes.push_back(AttributeInfo{ClassSlot<FlagsAttribute>(), &ClassSlotValue<FlagsAttribute>, {}});
     const std::pair<const char*, int64_t> kBindingFlags[] = {{"Default", 0},  {"IgnoreCase", 1}, {"DeclaredOnly", 2},
                                                              {"Instance", 4}, {"Static", 8},     {"Public", 16},
                                                              {"NonPublic", 32}, {"FlattenHierarchy", 64}};

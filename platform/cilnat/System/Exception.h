@@ -80,6 +80,10 @@ namespace Collections::Generic
 {
 CIL_DECLARE_EXCEPTION(KeyNotFoundException, SystemException)
 }
+namespace Runtime::InteropServices
+{
+CIL_DECLARE_EXCEPTION(MarshalDirectiveException, SystemException)
+}
 namespace IO
 {
 CIL_DECLARE_EXCEPTION(IOException, SystemException)

@@ -39,6 +39,7 @@ const char* DefaultExceptionMessage(const ClassInfo* klass)
         {"System.InvalidProgramException", "Common Language Runtime detected an invalid program."},
         {"System.PlatformNotSupportedException", "Operation is not supported on this platform."},
         {"System.Collections.Generic.KeyNotFoundException", "The given key was not present in the dictionary."},
+        {"System.Runtime.InteropServices.MarshalDirectiveException", "Marshaling directives are invalid."},
         {"System.IO.IOException", "I/O error occurred."},
         {"System.IO.EndOfStreamException", "Attempted to read past the end of the stream."},
         {"System.IO.FileNotFoundException", "Unable to find the specified file."},

@@ -690,6 +690,11 @@ std::string FormatObject(System::Object* value, std::string_view format)
             default:
                 break;
         }
+        if (klass->valueToString != nullptr)
+        {
+            Ref<System::String> text = Ref<System::String>::FromObject(klass->valueToString(data));
+            return text.Get() ? text->ToUtf8() : std::string();
+        }
         return klass->fullName;
     }
     Ref<System::String> text = value->ToString();

@@ -644,3 +644,168 @@ void PropertyInfo::SetValue(Ref<Object> target, Ref<Object> value)
 }
 } // namespace Reflection
 } // namespace System
+
+namespace cilnat
+{
+namespace
+{
+// Whether a recorded argument can be passed to a parameter of the class.
+bool ArgumentFits(const AttributeArgument& argument, const ClassInfo* parameter)
+{
+    if (parameter == nullptr)
+        return false;
+    switch (argument.kind)
+    {
+        case AttributeArgument::kNull:
+            return !parameter->isValueType;
+        case AttributeArgument::kBoolean:
+            return parameter->byvalType.typeCode == kTypeBoolean;
+        case AttributeArgument::kInteger:
+            return parameter->byvalType.typeCode == kTypeI4 || parameter->byvalType.typeCode == kTypeR4;
+        case AttributeArgument::kNumber:
+            return parameter->byvalType.typeCode == kTypeR4 || parameter->byvalType.typeCode == kTypeR8;
+        case AttributeArgument::kString:
+            return parameter == ClassSlot<System::String>() || parameter == ClassSlot<System::Object>();
+        case AttributeArgument::kType:
+            return parameter == ClassSlot<System::Type>() || parameter == ClassSlot<System::Object>();
+        case AttributeArgument::kEnum:
+            return argument.resolve != nullptr && parameter == argument.resolve();
+    }
+    return false;
+}
+
+const MethodInfo* AttributeConstructor(const AttributeInfo& attribute)
+{
+    for (const MethodInfo* method : attribute.klass->methods)
+    {
+        if (method->name != ".ctor" || method->parameters.size() != attribute.arguments.size())
+            continue;
+        bool fits = true;
+        for (size_t i = 0; i < attribute.arguments.size() && fits; ++i)
+        {
+            const TypeInfo* type = method->parameters[i];
+            fits = type != nullptr && !type->byRef && ArgumentFits(attribute.arguments[i], type->klass);
+        }
+        if (fits)
+            return method;
+    }
+    return nullptr;
+}
+
+// The attributes of the lists whose class is attributeType or derives from it, built anew
+// into an array of attributeType. Built objects go straight into the array, which the
+// collector sees, never into C++ containers it does not scan.
+Ref<System::Array> AttributeArray(Ref<System::Type> attributeType, const std::vector<AttributeInfo>* const* lists,
+                                  size_t listCount)
+{
+    if (attributeType.Get() == nullptr)
+        RaiseArgument<System::ArgumentNullException>(nullptr, "attributeType");
+    std::vector<const AttributeInfo*> matching;
+    for (size_t i = 0; i < listCount; ++i)
+        for (const AttributeInfo& attribute : *lists[i])
+            if (attribute.klass != nullptr && ClassIsAssignableFrom(attributeType->m_Impl, attribute.klass))
+                matching.push_back(&attribute);
+    Ref<System::Array> array = System::Array::New(attributeType->m_Impl, int32_t(matching.size()));
+    for (size_t i = 0; i < matching.size(); ++i)
+        array->At<System::Object*>(int32_t(i)) = BuildAttribute(*matching[i]).Object();
+    return array;
+}
+} // namespace
+
+Ref<System::Object> BuildAttribute(const AttributeInfo& attribute)
+{
+    if (attribute.klass == nullptr)
+        RaiseNew<System::NullReferenceException>();
+    const MethodInfo* constructor = AttributeConstructor(attribute);
+    if (constructor == nullptr)
+    {
+        std::string message = "Constructor on type '" + attribute.klass->fullName + "' not found.";
+        RaiseNew<System::MissingMethodException>(message.c_str());
+    }
+    // Value arguments through their address, references as the object.
+    union Value
+    {
+        bool boolean;
+        int32_t integer;
+        float single;
+        double number;
+        int64_t wide;
+    };
+    const size_t count = attribute.arguments.size();
+    std::vector<Value> values(count);
+    // The strings and types made for the arguments stay reachable through a managed array
+    // until the constructor has run.
+    Ref<System::Array> references = System::Array::New(ClassSlot<System::Object>(), int32_t(count));
+    std::vector<void*> args(count + 1, nullptr);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const AttributeArgument& argument = attribute.arguments[i];
+        const uint8_t code = constructor->parameters[i]->klass->byvalType.typeCode;
+        Value& value = values[i];
+        switch (argument.kind)
+        {
+            case AttributeArgument::kNull:
+                break;
+            case AttributeArgument::kBoolean:
+                value.boolean = argument.integer != 0;
+                break;
+            case AttributeArgument::kInteger:
+                if (code == kTypeR4)
+                    value.single = float(argument.integer);
+                else
+                    value.integer = int32_t(argument.integer);
+                break;
+            case AttributeArgument::kNumber:
+                if (code == kTypeR4)
+                    value.single = float(argument.number);
+                else
+                    value.number = argument.number;
+                break;
+            case AttributeArgument::kEnum:
+                value.wide = argument.integer;   // little endian: the low bytes are the value
+                break;
+            case AttributeArgument::kString:
+                references->At<System::Object*>(int32_t(i)) = System::String::New(argument.text).Object();
+                break;
+            case AttributeArgument::kType:
+                references->At<System::Object*>(int32_t(i)) =
+                    System::TypeOps::Of(argument.resolve ? argument.resolve() : nullptr).Object();
+                break;
+        }
+        const bool byReference = argument.kind == AttributeArgument::kNull || argument.kind == AttributeArgument::kString ||
+                                 argument.kind == AttributeArgument::kType;
+        args[i] = byReference ? static_cast<void*>(references->At<System::Object*>(int32_t(i))) : static_cast<void*>(&value);
+    }
+    Ref<System::Object> object = Ref<System::Object>::FromObject(AllocateObject(attribute.klass));
+    constructor->invoker(constructor, object.Object(), args.data());
+    return object;
+}
+} // namespace cilnat
+
+namespace System
+{
+Ref<Array> TypeOps::GetCustomAttributes(Ref<Type> type, Ref<Type> attributeType, bool inherit)
+{
+    if (type.Get() == nullptr)
+        cilnat::RaiseNew<NullReferenceException>();
+    std::vector<const std::vector<cilnat::AttributeInfo>*> lists;
+    for (const cilnat::ClassInfo* c = type->m_Impl; c != nullptr; c = inherit ? c->parent : nullptr)
+        lists.push_back(&c->attributes);
+    return cilnat::AttributeArray(attributeType, lists.data(), lists.size());
+}
+
+namespace Reflection
+{
+Ref<Array> MethodInfo::GetCustomAttributes(Ref<Type> attributeType, bool)
+{
+    const std::vector<cilnat::AttributeInfo>* list = &m_Impl->attributes;
+    return cilnat::AttributeArray(attributeType, &list, 1);
+}
+
+Ref<Array> FieldInfo::GetCustomAttributes(Ref<Type> attributeType, bool)
+{
+    const std::vector<cilnat::AttributeInfo>* list = &m_Impl->attributes;
+    return cilnat::AttributeArray(attributeType, &list, 1);
+}
+} // namespace Reflection
+} // namespace System

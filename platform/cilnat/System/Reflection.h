@@ -64,6 +64,9 @@ public:
     // raised by the method arrives wrapped in TargetInvocationException.
     cilnat::Ref<Object> Invoke(cilnat::Ref<Object> target, cilnat::Ref<Array> parameters);
     cilnat::Ref<String> ToString() override;
+    // The method's attributes of attributeType (or derived), built anew, as an array of
+    // attributeType. inherit has no effect: overrides keep their own attributes.
+    cilnat::Ref<Array> GetCustomAttributes(cilnat::Ref<Type> attributeType, bool inherit);
 
     CIL_FIELD(internal, const cilnat::MethodInfo*, m_Impl);
 };
@@ -81,6 +84,9 @@ public:
     // The value, boxed for value types.
     cilnat::Ref<Object> GetValue(cilnat::Ref<Object> target);
     void SetValue(cilnat::Ref<Object> target, cilnat::Ref<Object> value);
+    // The field's attributes of attributeType (or derived), built anew, as an array of
+    // attributeType; inherit has no effect on fields.
+    cilnat::Ref<Array> GetCustomAttributes(cilnat::Ref<Type> attributeType, bool inherit);
 
     CIL_FIELD(internal, const cilnat::FieldInfo*, m_Impl);
 };
@@ -141,6 +147,10 @@ struct TypeOps
     // generic definition or the argument count differs.
     static cilnat::Ref<Type> MakeGenericType(cilnat::Ref<Type> definition, const std::vector<cilnat::Ref<Type>>& arguments);
     static bool IsAssignableFrom(cilnat::Ref<Type> target, cilnat::Ref<Type> source);
+    // The class's attributes of attributeType (or derived), built anew, as an array of
+    // attributeType; with inherit those of its base classes follow, nearest first.
+    // ArgumentNullException for a null attributeType.
+    static cilnat::Ref<Array> GetCustomAttributes(cilnat::Ref<Type> type, cilnat::Ref<Type> attributeType, bool inherit);
 };
 
 struct Activator
@@ -174,4 +184,8 @@ int64_t EnumRawValue(const ClassInfo* enumClass, const void* data);
 // "G" (names, or the number when none fits), "D" (number), "X" (hex), "F" (as flags).
 std::string EnumToString(const ClassInfo* enumClass, int64_t value, std::string_view format);
 ClassInfo* GenericInstanceOf(ClassInfo* definition, const std::vector<ClassInfo*>& arguments);
+// A new object of the applied attribute, made by its registered constructor whose parameters
+// take the recorded arguments. MissingMethodException when it has none; what the
+// constructor raises passes through.
+Ref<System::Object> BuildAttribute(const AttributeInfo& attribute);
 } // namespace cilnat

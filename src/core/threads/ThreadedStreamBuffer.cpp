@@ -327,26 +327,6 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& position, size_t& require
     }
 }
 
-void* ThreadedStreamBuffer::GetWritePointer(size_t size)
-{
-    size_t position = m_Writer.position;
-    size_t end = position + size;
-    if (end > m_Writer.end && !HandleWriteOverflow(position, end))
-        return nullptr;
-    m_Writer.position = end;
-    return m_Writer.buffer + position;
-}
-
-const void* ThreadedStreamBuffer::GetReadPointer(size_t size)
-{
-    size_t position = m_Reader.position;
-    size_t end = position + size;
-    if (end > m_Reader.end && !HandleReadOverflow(position, end))
-        return nullptr;
-    m_Reader.position = end;
-    return m_Reader.buffer + position;
-}
-
 bool ThreadedStreamBuffer::WriteData(const void* data, size_t size)
 {
     void* destination = GetWritePointer(size);

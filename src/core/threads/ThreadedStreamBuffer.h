@@ -75,9 +75,31 @@ public:
         ReadData(&value, sizeof(T));
         return value;
     }
-    // Reserves size bytes at the write position (null when they can never fit).
-    void* GetWritePointer(size_t size);
-    const void* GetReadPointer(size_t size);
+    // Reserves size bytes at the write position (null when they can never fit), the
+    // position first aligned up to alignment (a power of two; up to 4 aligns nothing).
+    // Inline: the command streams write and read every item this way.
+    void* GetWritePointer(size_t size, size_t alignment = 4)
+    {
+        size_t position = m_Writer.position;
+        if (alignment > 4)
+            position = (position + alignment - 1) & ~(alignment - 1);
+        size_t end = position + size;
+        if (end > m_Writer.end && !HandleWriteOverflow(position, end))
+            return nullptr;
+        m_Writer.position = end;
+        return m_Writer.buffer + position;
+    }
+    const void* GetReadPointer(size_t size, size_t alignment = 4)
+    {
+        size_t position = m_Reader.position;
+        if (alignment > 4)
+            position = (position + alignment - 1) & ~(alignment - 1);
+        size_t end = position + size;
+        if (end > m_Reader.end && !HandleReadOverflow(position, end))
+            return nullptr;
+        m_Reader.position = end;
+        return m_Reader.buffer + position;
+    }
     // Publishes what was written (waking a sleeping reader) / releases what was read.
     void WriteSubmitData();
     void ReadReleaseData();

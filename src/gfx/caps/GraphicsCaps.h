@@ -17,6 +17,8 @@ struct GraphicsCaps
     bool requiresDefaultVertexBuffers = false;
     // Start-up makes the deferred GPU request queue.
     bool usesGpuRequestQueue = false;
+    // Shaders may write into textures and buffers bound as random-write targets.
+    bool hasRandomWriteTargets = false;
     int32_t maxRenderTextureSize = 128;
     // The one field the device's SetCapabilityValue writes.
     int32_t deviceCapabilityValue = 0;
@@ -25,6 +27,8 @@ struct GraphicsCaps
     int32_t glslProgramTypes[kMaxGlslProgramTypes] = {};
     int32_t glslProgramTypeCount = 0;
     bool hasInstancing = false;
+    // The device runs render passes itself; without, passes run as render targets and clears.
+    bool hasNativeRenderPass = false;
     // Bytes; 0 when the API reports no limit for constant buffers.
     int32_t maxConstantBufferSize = 0;
 

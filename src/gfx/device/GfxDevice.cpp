@@ -306,6 +306,12 @@ void GfxDevice::GetTextureInfo(TextureID, int32_t* outWidth, int32_t* outHeight)
         *outHeight = 1;
 }
 
+void GfxDevice::CreateComputeConstantBuffers(uint32_t count, const uint32_t*, GfxComputeConstantBuffer** outBuffers)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        outBuffers[i] = nullptr;
+}
+
 // ---- Frames
 
 void GfxDevice::DynamicVBOFrameAdvance(uint32_t frameIndex)

@@ -40,6 +40,7 @@ class ShaderPropertySheet;
 class SubProgramObject;
 class VertexDeclaration;
 struct DynamicVBOChunkHandle;
+struct GfxComputeConstantBuffer;
 struct GfxComputeProgram;
 struct GfxTextureParams;
 class GpuProgramParamSet;
@@ -470,6 +471,20 @@ public:
     virtual bool HasActiveRandomWriteTarget() const { return false; }
     virtual GfxComputeProgram* CreateComputeProgram(const uint8_t*, size_t) { return nullptr; }
     virtual void DestroyComputeProgram(GfxComputeProgram*&) {}
+    // Binds the program for the dispatches that follow.
+    virtual void SetComputeProgram(GfxComputeProgram*) {}
+    // Works out which resources a kernel of the program binds (the kernel's index and
+    // description in, the resolved bindings out); all resources when includeAll is set.
+    virtual void ResolveComputeProgramResources(GfxComputeProgram*, uint64_t, void*, void*, bool) {}
+    // One constant buffer per size into outBuffers (null where none could be made).
+    virtual void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** outBuffers);
+    virtual void DestroyComputeConstantBuffers(uint32_t, GfxComputeConstantBuffer**) {}
+    // Writes each buffer's bytes (sizes[i] bytes at offsets[i] in data) and binds the buffers
+    // whose bit is set in bindMask at their bind points.
+    virtual void UpdateComputeConstantBuffers(uint32_t, GfxComputeConstantBuffer**, uint32_t, const uint32_t*,
+                                              const uint32_t*, const int32_t*, const uint8_t*, size_t)
+    {
+    }
     virtual void DispatchComputeProgram(GfxComputeProgram*, uint32_t, uint32_t, uint32_t) {}
     virtual void DispatchComputeProgramIndirect(GfxComputeProgram*, ComputeBufferID, uint32_t) {}
     virtual void ComputeHook() {}
@@ -581,6 +596,12 @@ public:
     bool ViewportCoversRenderTarget(const RectInt& viewport) const;
     // A handle for a geometry job slot.
     uint32_t AllocateGeometryJobHandle();
+    // Releases a handle of this device's table alone; false when it was not live. The device
+    // client keeps the handles while the real device keeps the slots of the same indices.
+    bool ReleaseGeometryJobHandleEntry(uint32_t handle);
+    void ReleaseAllGeometryJobHandles();
+    // Waits for the job of a slot and ends its buffer writes, whatever handle named it.
+    void CompleteGeometryJobSlotAt(uint32_t index);
     // Device work that SyncPendingJobs waits for.
     void AddPendingJobFence(const JobWaitHandle& fence);
 

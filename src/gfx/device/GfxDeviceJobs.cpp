@@ -170,6 +170,25 @@ void GfxDevice::ReleaseGeometryJobHandle(uint32_t handle)
         CompleteGeometryJobSlot(m_GeometryJobSlots[index]);
 }
 
+bool GfxDevice::ReleaseGeometryJobHandleEntry(uint32_t handle)
+{
+    Mutex::AutoLock lock(m_GeometryJobMutex);
+    return m_GeometryJobHandles.IsValidHandle(handle) && m_GeometryJobHandles.ReleaseHandle(handle);
+}
+
+void GfxDevice::ReleaseAllGeometryJobHandles()
+{
+    Mutex::AutoLock lock(m_GeometryJobMutex);
+    m_GeometryJobHandles.ReleaseAll();
+}
+
+void GfxDevice::CompleteGeometryJobSlotAt(uint32_t index)
+{
+    Mutex::AutoLock lock(m_GeometryJobMutex);
+    if (index < m_GeometryJobSlots.size())
+        CompleteGeometryJobSlot(m_GeometryJobSlots[index]);
+}
+
 void GfxDevice::CompleteGeometryJobs()
 {
     Mutex::AutoLock lock(m_GeometryJobMutex);

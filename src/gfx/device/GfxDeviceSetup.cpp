@@ -4,16 +4,19 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/config/CommandLine.h"
+#include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadPlatform.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxThreadableDevice.h"
 #include "gfx/device/GfxDeviceServices.h"
 #include "gfx/device/PlayerGfxDeviceAdapter.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/null/GfxDeviceNull.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "gfx/threaded/GfxDeviceClient.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/services/TextureServices.h"
 
@@ -152,14 +155,36 @@ GfxDevice* CreateGfxDeviceForRenderer(int32_t renderer, uint32_t flags)
 
 GfxDevice* CreateClientGfxDevice(int32_t renderer, uint32_t)
 {
-    // Modes 1 to 3 put the device client in front of the real device; until the client
-    // exists every mode renders through the real device made here.
-    GfxDevice* device = CreateGfxDevice(renderer);
-    if (device == nullptr)
+    if (gEffectiveMode == kGfxThreadingModeDirect || gEffectiveMode == kGfxThreadingModeDirectJobs)
+    {
+        GfxDevice* device = CreateGfxDevice(renderer);
+        if (device == nullptr)
+            return nullptr;
+        SetRealGfxDevice(device);
+        SetRealGfxDeviceThreadOwnership(GetCurrentThreadID());
+        return device;
+    }
+
+    const bool threaded = gEffectiveMode != kGfxThreadingModeNonThreaded;
+    PrintConsole("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    GfxDeviceClient* client =
+        TOLVA_NEW_ALIGNED(GfxDeviceClient, kMemGfxDevice, 32)(kMemGfxDevice, threaded, GfxDeviceClient::kCommandQueueSize);
+    GfxDevice* real = CreateGfxDevice(renderer);
+    if (real == nullptr)
+    {
+        DeleteLabelled(client, kMemGfxDevice);
         return nullptr;
-    gRealDevice = device;
-    gRealDeviceOwner = GetCurrentThreadID();
-    return device;
+    }
+    client->SetRealDevice(real);
+    SetRealGfxDevice(real);
+    if (client->IsThreaded())
+        client->StartWorkerThread();
+    // The worker ends up owning the real device, which runs its thread set-up on the way.
+    client->AcquireThreadOwnership();
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(real))
+        threadable->ThreadableHook();
+    client->ReleaseThreadOwnership();
+    return client;
 }
 
 GfxDevice* CreateGfxDevice(int32_t renderer)

@@ -1,26 +1,71 @@
 #pragma once
 // A device's cache of state objects: one object per distinct description, kept until the
-// device goes away, so equal descriptions give the same object.
+// device goes away, so equal descriptions give the same object. The object types start with
+// the description (`sourceState`); a device may extend them with what it keeps per state.
 #include <vector>
 
+#include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxStates.h"
 
-class GfxDeviceStateCache
+template<class Blend, class Depth, class Stencil, class Raster>
+class GfxStateObjectCache
 {
 public:
-    GfxDeviceStateCache() = default;
-    ~GfxDeviceStateCache();
-    GfxDeviceStateCache(const GfxDeviceStateCache&) = delete;
-    GfxDeviceStateCache& operator=(const GfxDeviceStateCache&) = delete;
+    explicit GfxStateObjectCache(MemLabelId label = kMemGfxDevice) : m_Label(label) {}
+    ~GfxStateObjectCache()
+    {
+        FreeAll(m_Blend);
+        FreeAll(m_Depth);
+        FreeAll(m_Stencil);
+        FreeAll(m_Raster);
+    }
+    GfxStateObjectCache(const GfxStateObjectCache&) = delete;
+    GfxStateObjectCache& operator=(const GfxStateObjectCache&) = delete;
 
-    const DeviceBlendState* FindOrCreate(const GfxBlendState& state);
-    const DeviceDepthState* FindOrCreate(const GfxDepthState& state);
-    const DeviceStencilState* FindOrCreate(const GfxStencilState& state);
-    const DeviceRasterState* FindOrCreate(const GfxRasterState& state);
+    // created (when given) tells whether the object was made by this call.
+    Blend* FindOrCreate(const GfxBlendState& state, bool* created = nullptr) { return FindOrCreateIn(m_Blend, state, created); }
+    Depth* FindOrCreate(const GfxDepthState& state, bool* created = nullptr) { return FindOrCreateIn(m_Depth, state, created); }
+    Stencil* FindOrCreate(const GfxStencilState& state, bool* created = nullptr)
+    {
+        return FindOrCreateIn(m_Stencil, state, created);
+    }
+    Raster* FindOrCreate(const GfxRasterState& state, bool* created = nullptr)
+    {
+        return FindOrCreateIn(m_Raster, state, created);
+    }
 
 private:
-    std::vector<DeviceBlendState*> m_Blend;
-    std::vector<DeviceDepthState*> m_Depth;
-    std::vector<DeviceStencilState*> m_Stencil;
-    std::vector<DeviceRasterState*> m_Raster;
+    template<class Object, class Desc>
+    Object* FindOrCreateIn(std::vector<Object*>& objects, const Desc& desc, bool* created)
+    {
+        if (created != nullptr)
+            *created = false;
+        for (Object* object : objects)
+        {
+            if (object->sourceState == desc)
+                return object;
+        }
+        Object* object = TOLVA_NEW(Object, m_Label)();
+        object->sourceState = desc;
+        objects.push_back(object);
+        if (created != nullptr)
+            *created = true;
+        return object;
+    }
+
+    template<class Object>
+    void FreeAll(std::vector<Object*>& objects)
+    {
+        for (Object* object : objects)
+            DeleteLabelled(object, m_Label);
+        objects.clear();
+    }
+
+    MemLabelId m_Label;
+    std::vector<Blend*> m_Blend;
+    std::vector<Depth*> m_Depth;
+    std::vector<Stencil*> m_Stencil;
+    std::vector<Raster*> m_Raster;
 };
+
+typedef GfxStateObjectCache<DeviceBlendState, DeviceDepthState, DeviceStencilState, DeviceRasterState> GfxDeviceStateCache;

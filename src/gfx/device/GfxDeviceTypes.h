@@ -121,6 +121,14 @@ struct GfxTextureBinding
     TextureID texture;
 };
 
+// Bits of TextureUploadDesc::uploadFlags.
+enum TextureUploadFlags : uint32_t
+{
+    // The caller keeps the image bytes valid until the render thread has uploaded them, so a
+    // threaded device may pass their address instead of copying them.
+    kTextureUploadDataOutlivesCall = 1,
+};
+
 // A texture upload: the image bytes and their size, the top level's size, the format code,
 // the mip count, the upload flags and the colour space; sub-image uploads also give the
 // level and the destination offset, cube uploads the byte size of one face.
@@ -140,3 +148,20 @@ struct TextureUploadDesc
     int32_t y = 0;
     uint64_t faceDataSize = 0;
 };
+
+// A texture's sampler settings as the texture side hands them to the device (40 bytes).
+struct GfxTextureParams
+{
+    // TextureDimension code; the back ends ignore settings outside 2 to 6.
+    int32_t dimension = 2;
+    int32_t filterMode = 1;
+    int32_t wrapU = 0;
+    int32_t wrapV = 0;
+    int32_t wrapW = 0;
+    int32_t anisoLevel = 1;
+    float mipBias = 0.0f;
+    bool hasMipMap = false;
+    int32_t colorSpace = 0;
+    int32_t shadowSamplingMode = 0;
+};
+static_assert(sizeof(GfxTextureParams) == 40, "the sampler settings record is 40 bytes");

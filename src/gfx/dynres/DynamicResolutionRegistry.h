@@ -27,6 +27,12 @@ public:
 
     float WidthScale() const { return m_WidthScale; }
     float HeightScale() const { return m_HeightScale; }
+    // The factors the dynamic-resolution controller chose for the frames that follow.
+    void SetScaleFactors(float widthScale, float heightScale)
+    {
+        m_WidthScale = widthScale;
+        m_HeightScale = heightScale;
+    }
 
     // A surface registered twice is kept once. While a factor differs from 1.0 the device
     // is told the factors of the surface.

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "core/memory/MemoryManager.h"
+#include "gfx/device/GPUSkinPoseBuffer.h"
 #include "gfx/device/VertexDeclaration.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
@@ -111,6 +112,21 @@ std::string RangesText(const DrawBuffersRange* ranges, int32_t count)
 }
 void AppendArg(std::string& out, const GfxTextureParams&) { out += "params"; }
 void AppendArg(std::string& out, const ImageReference&) { out += "image"; }
+// Text already formatted (lists of handles).
+void AppendArg(std::string& out, const std::string& text) { out += text; }
+
+template<class T>
+std::string FormatPointerList(T* const* pointers, uint32_t count)
+{
+    std::string text = "[";
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            text += ",";
+        text += GfxDeviceRecording::FormatPointer(pointers[i]);
+    }
+    return text + "]";
+}
 
 template<class T>
 void AppendArg(std::string& out, const T& value)
@@ -219,6 +235,12 @@ GfxDeviceRecording::~GfxDeviceRecording()
     GfxThreadableDevice::CompleteGeometryJobs();
     ReleaseDeviceDynamicVBO();
     DestroyDeviceResources();
+}
+
+void* GfxDeviceRecording::NewObjectAddress()
+{
+    std::lock_guard<std::mutex> lock(m_CallsMutex);
+    return &m_Objects.emplace_back(0);
 }
 
 std::string GfxDeviceRecording::FormatPointer(const void* pointer)
@@ -865,16 +887,27 @@ void GfxDeviceRecording::ReleaseSharedObject(GfxSharedObject* object)
     GfxThreadableDevice::ReleaseSharedObject(object);
 }
 
+namespace
+{
+// The recording device's pose buffers hold nothing.
+class RecordingSkinPoseBuffer final : public GPUSkinPoseBuffer
+{
+public:
+    int32_t GetBoneCount() const override { return 0; }
+};
+}
+
 GPUSkinPoseBuffer* GfxDeviceRecording::CreateGPUSkinPoseBuffer()
 {
     Record("CreateGPUSkinPoseBuffer");
-    return GfxThreadableDevice::CreateGPUSkinPoseBuffer();
+    return TOLVA_NEW(RecordingSkinPoseBuffer, GetMemoryLabel())();
 }
 
 void GfxDeviceRecording::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
     Record("DeleteGPUSkinPoseBuffer", buffer);
-    GfxThreadableDevice::DeleteGPUSkinPoseBuffer(buffer);
+    if (buffer != nullptr)
+        DeleteLabelled(buffer, GetMemoryLabel());
 }
 
 void GfxDeviceRecording::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo* info)
@@ -1300,7 +1333,48 @@ void GfxDeviceRecording::ClearRandomWriteTargets()
 GfxComputeProgram* GfxDeviceRecording::CreateComputeProgram(const uint8_t* code, size_t size)
 {
     Record("CreateComputeProgram", code, size);
-    return GfxThreadableDevice::CreateComputeProgram(code, size);
+    return static_cast<GfxComputeProgram*>(NewObjectAddress());
+}
+
+void GfxDeviceRecording::SetComputeProgram(GfxComputeProgram* program)
+{
+    Record("SetComputeProgram", program);
+}
+
+void GfxDeviceRecording::ResolveComputeProgramResources(GfxComputeProgram* program, uint64_t kernelIndex,
+                                                        void* kernelDesc, void* outResolved, bool includeAll)
+{
+    Record("ResolveComputeProgramResources", program, kernelIndex, kernelDesc, outResolved, includeAll);
+}
+
+void GfxDeviceRecording::CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes,
+                                                      GfxComputeConstantBuffer** outBuffers)
+{
+    std::string text = "[";
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        text += (i > 0 ? "," : "") + std::to_string(sizes[i]);
+        outBuffers[i] = static_cast<GfxComputeConstantBuffer*>(NewObjectAddress());
+    }
+    Record("CreateComputeConstantBuffers", count, text + "]");
+}
+
+void GfxDeviceRecording::DestroyComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers)
+{
+    Record("DestroyComputeConstantBuffers", count, FormatPointerList(buffers, count));
+}
+
+void GfxDeviceRecording::UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers,
+                                                      uint32_t bindMask, const uint32_t* offsets,
+                                                      const uint32_t* sizes, const int32_t* bindPoints,
+                                                      const uint8_t* data, size_t dataSize)
+{
+    std::string ranges = "[";
+    for (uint32_t i = 0; i < count; ++i)
+        ranges += (i > 0 ? "," : "") + std::to_string(offsets[i]) + "+" + std::to_string(sizes[i]) + "@" +
+                  std::to_string(bindPoints[i]);
+    Record("UpdateComputeConstantBuffers", count, FormatPointerList(buffers, count), bindMask, ranges + "]", data,
+           dataSize);
 }
 
 void GfxDeviceRecording::DestroyComputeProgram(GfxComputeProgram*& program)

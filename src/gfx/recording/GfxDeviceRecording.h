@@ -5,6 +5,7 @@
 // dynamic-buffer chunks have storage in memory so callers can write and tests can read what
 // was written; on request every storage creation fails. Getters that only answer state are not
 // logged. Tests install it through SetGfxDeviceCreateOverride or use it directly.
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -252,6 +253,14 @@ public:
     void ClearRandomWriteTargets() override;
     GfxComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(GfxComputeProgram*& program) override;
+    void SetComputeProgram(GfxComputeProgram* program) override;
+    void ResolveComputeProgramResources(GfxComputeProgram* program, uint64_t kernelIndex, void* kernelDesc,
+                                        void* outResolved, bool includeAll) override;
+    void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** outBuffers) override;
+    void DestroyComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers) override;
+    void UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers, uint32_t bindMask,
+                                      const uint32_t* offsets, const uint32_t* sizes, const int32_t* bindPoints,
+                                      const uint8_t* data, size_t dataSize) override;
     void DispatchComputeProgram(GfxComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
     void DispatchComputeProgramIndirect(GfxComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
     void ComputeHook() override;
@@ -280,6 +289,9 @@ public:
 private:
     template<class... Args>
     void Record(const char* name, const Args&... args);
+    // A distinct address for a made-up device object (compute programs and buffers, pose
+    // buffers), valid until the device goes away.
+    void* NewObjectAddress();
 
     mutable std::mutex m_CallsMutex;
     std::vector<GfxRecordedCall> m_Calls;
@@ -303,6 +315,7 @@ private:
     int32_t m_PresentCount = 0;
     std::vector<uint8_t> m_LastChunkVertices;
     std::vector<uint8_t> m_LastChunkIndices;
+    std::deque<uint64_t> m_Objects;
     std::vector<ConstantBufferUpload> m_ConstantBufferUploads;
 
     friend class RecordingDynamicVBO;

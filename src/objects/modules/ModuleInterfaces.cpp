@@ -16,6 +16,7 @@ constinit IPhysics* gIPhysics = nullptr;
 constinit IPhysics2D* gIPhysics2D = nullptr;
 constinit IRaycast* gIRaycast = nullptr;
 constinit TextRendering::ITextRendering* gITextRendering = nullptr;
+constinit IVRDevice* gIVRDevice = nullptr;
 }
 
 IAnimation* GetIAnimation() { return gIAnimation; }
@@ -36,8 +37,9 @@ IRaycast* GetIRaycast() { return gIRaycast; }
 void SetIRaycast(IRaycast* module) { gIRaycast = module; }
 TextRendering::ITextRendering* GetITextRendering() { return gITextRendering; }
 void SetITextRendering(TextRendering::ITextRendering* module) { gITextRendering = module; }
+IVRDevice* GetIVRDevice() { return gIVRDevice; }
+void SetIVRDevice(IVRDevice* module) { gIVRDevice = module; }
 
-IVRDevice* GetIVRDevice() { return nullptr; }
 IPauseAudioPolicy* GetIPauseAudioPolicy() { return nullptr; }
 IPausedModule* GetIPausedModule() { return nullptr; }
 IPresentHook* GetIPresentHook() { return nullptr; }

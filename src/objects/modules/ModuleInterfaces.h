@@ -50,6 +50,16 @@ class IRaycast
 public:
     virtual ~IRaycast() = default;
 };
+// A stereo (VR) device. Nothing in this system registers one; the graphics device asks it
+// about frame pacing when one is set.
+class IVRDevice
+{
+public:
+    virtual ~IVRDevice() = default;
+    // True when the device paces the frames itself this frame: the threaded graphics device
+    // then does not wait for the render thread's previous present before a new frame.
+    virtual bool HandlesFramePacing() { return false; }
+};
 namespace TextRendering
 {
 class ITextRendering
@@ -60,7 +70,6 @@ public:
 }
 
 // Slots that nothing in this system sets; their getters always read null.
-class IVRDevice;
 class IPauseAudioPolicy;
 class IPausedModule;
 class IPresentHook;
@@ -89,8 +98,9 @@ IRaycast* GetIRaycast();
 void SetIRaycast(IRaycast* module);
 TextRendering::ITextRendering* GetITextRendering();
 void SetITextRendering(TextRendering::ITextRendering* module);
-
 IVRDevice* GetIVRDevice();
+void SetIVRDevice(IVRDevice* module);
+
 IPauseAudioPolicy* GetIPauseAudioPolicy();
 IPausedModule* GetIPausedModule();
 IPresentHook* GetIPresentHook();

@@ -7,6 +7,7 @@
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/threaded/GfxDeviceClient.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/null/GfxDeviceNull.h"
 #include "gfx/recording/GfxDeviceRecording.h"
@@ -122,7 +123,10 @@ TEST_F(GfxDeviceSetupTest, TheThreadingModeFollowsSwitchesSessionSettingsProcess
         EXPECT_EQ(GetGfxThreadingMode(), c.mode) << c.name;
         EXPECT_EQ(gCreatedRenderer, c.renderer) << c.name;
         EXPECT_EQ(&GetGfxDevice(), device) << c.name;
-        EXPECT_EQ(&GetRealGfxDevice(), device) << c.name;
+        // Client modes put the device client in front of the real device.
+        GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+        EXPECT_EQ(client != nullptr, c.mode != kGfxThreadingModeDirect) << c.name;
+        EXPECT_EQ(&GetRealGfxDevice(), client != nullptr ? client->GetRealDevice() : device) << c.name;
         DestroyGfxDevice();
     }
 }
@@ -175,7 +179,7 @@ TEST_F(GfxDeviceSetupTest, TheNullDeviceIsMadeForRendererFourOnlyWithItsSwitch)
     ScopedShellHooks shell(kTolvaRenderingAPINone);
     GfxDevice* device = InitializeGfxDevice();
     ASSERT_NE(device, nullptr);
-    EXPECT_NE(dynamic_cast<GfxDeviceNull*>(device), nullptr);
+    EXPECT_NE(dynamic_cast<GfxDeviceNull*>(&GetRealGfxDevice()), nullptr);
     EXPECT_EQ(device->GetRenderer(), kGfxRendererNull);
     EXPECT_EQ(ScopedShellHooks::InitedCount(), 1);
 }
@@ -250,7 +254,7 @@ TEST_F(GfxDeviceSetupTest, ThePlayerLoopReachesTheDeviceThroughItsInterface)
     ScopedShellHooks shell(kTolvaRenderingAPIMetal);
     SetGfxDeviceCreateOverride(&CreateTracedDevice);
     ASSERT_NE(InitializeGfxDevice(), nullptr);
-    TracedDevice& device = static_cast<TracedDevice&>(GetGfxDevice());
+    TracedDevice& device = static_cast<TracedDevice&>(GetRealGfxDevice());
     PlayerGfxDevice& player = GetPlayerGfxDevice();
     EXPECT_TRUE(player.IsReadyToRender());
     player.BeginFrame();
@@ -271,7 +275,8 @@ TEST_F(GfxDeviceSetupTest, ThePlayerLoopReachesTheDeviceThroughItsInterface)
 
 TEST_F(GfxDeviceSetupTest, FrameMaintenanceRunsOnlyForADeviceThatDoesNotSkipIt)
 {
-    ScopedCommandLine commandLine({"p"});
+    ScopedCommandLine commandLine({"p", "-force-gfx-direct"});
+    GetGfxThreadingModeFromArguments();
     RecordingGfxServices services;
     ScopedShellHooks shell(kTolvaRenderingAPIMetal);
     SetGfxDeviceCreateOverride(&CreateTracedDevice);
@@ -303,8 +308,10 @@ TEST_F(GfxDeviceSetupTest, TheNullDevicePassesItsStatisticsToThePresentNotice)
     ScopedShellHooks shell(kTolvaRenderingAPINone);
     GfxDevice* device = InitializeGfxDevice();
     ASSERT_NE(device, nullptr);
-    device->GetFrameStats().draw.drawCalls = 12;
-    device->GetFrameStats().draw.staticBatchedVertices = 345;
+    // The statistics the notice carries are the real device's.
+    GfxDevice* real = &GetRealGfxDevice();
+    real->GetFrameStats().draw.drawCalls = 12;
+    real->GetFrameStats().draw.staticBatchedVertices = 345;
     device->BeginFrame();
     EXPECT_TRUE(device->IsInsideFrame());
     device->EndFrame();
@@ -314,7 +321,7 @@ TEST_F(GfxDeviceSetupTest, TheNullDevicePassesItsStatisticsToThePresentNotice)
 
     TolvaFrameStats record = {};
     record.fixedUpdateTime = 77;
-    FillFrameStatsFromDevice(device->GetFrameStats(), record);
+    FillFrameStatsFromDevice(real->GetFrameStats(), record);
     EXPECT_EQ(record.drawCalls, 12);
     EXPECT_EQ(record.staticBatchedVertices, 345);
     EXPECT_EQ(record.fixedUpdateTime, 77u);

@@ -41,7 +41,8 @@ TEST(DynamicResolutionRegistryTest, SurfacesAreASetAndFactorsOfOneNeverNotifyThe
     ScopedShellHooks shell(kTolvaRenderingAPIMetal);
     SetGfxDeviceCreateOverride(&CreateRecording);
     ASSERT_NE(InitializeGfxDevice(), nullptr);
-    GfxDeviceRecording& device = static_cast<GfxDeviceRecording&>(GetGfxDevice());
+    // The real device behind the device client hears of the surfaces.
+    GfxDeviceRecording& device = static_cast<GfxDeviceRecording&>(GetRealGfxDevice());
     device.ClearCalls();
     {
         DynamicResolutionRegistry registry;

@@ -109,7 +109,7 @@ void RegisterModelTestClasses()
         image.Class<WithStatics>("ModelTests", "WithStatics");
         image.Class<FieldShapes>("ModelTests", "FieldShapes");
         ClassInfo* direction = image.Enum<Direction>("ModelTests", "Direction");
-        direction->attributes.push_back(AttributeInfo{ClassSlot<System::FlagsAttribute>(), &ClassSlotValue<System::FlagsAttribute>});
+        direction->attributes.push_back(AttributeInfo{ClassSlot<System::FlagsAttribute>(), &ClassSlotValue<System::FlagsAttribute>, {}});
         AddEnumValue(direction, "None", 0);
         AddEnumValue(direction, "Left", 1);
         AddEnumValue(direction, "Right", 2);

@@ -1,0 +1,36 @@
+#include "api/math/Vector4.h"
+
+#include "api/math/Components.h"
+
+namespace TolvaEngine
+{
+namespace
+{
+const char* const kBadIndex = "Invalid Vector4 index!";
+}
+
+float Vector4::get_Item(int32_t index) const
+{
+    return api::ComponentAt(*this, index, kBadIndex);
+}
+
+void Vector4::set_Item(int32_t index, float value)
+{
+    api::SetComponentAt(*this, index, value, kBadIndex);
+}
+
+int32_t Vector4::GetHashCode() const
+{
+    return api::CombineHashes({x, y, z, w});
+}
+
+bool Vector4::Equals(cilnat::Ref<System::Object> other) const
+{
+    return api::ComponentsEqual(*this, other);
+}
+
+cilnat::Ref<System::String> Vector4::ToString() const
+{
+    return api::FormatComponents("({0:F1}, {1:F1}, {2:F1}, {3:F1})", {x, y, z, w});
+}
+} // namespace TolvaEngine

@@ -1,0 +1,71 @@
+// The classes of "TolvaEngine.CoreModule.dll".
+#include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/HeaderFileAttribute.h"
+#include "api/attributes/RangeAttribute.h"
+#include "api/attributes/RequiredComponentAttribute.h"
+#include "api/attributes/ScriptApiVersionAttribute.h"
+#include "api/attributes/SelectionRootAttribute.h"
+#include "api/attributes/SerializeField.h"
+#include "api/attributes/SpaceAttribute.h"
+#include "api/attributes/TextAreaAttribute.h"
+#include "api/attributes/TooltipAttribute.h"
+#include "api/attributes/TypeInferenceRuleAttribute.h"
+#include "api/internal/FloatLimits.h"
+#include "api/internal/ObjectStack.h"
+#include "api/math/Mathf.h"
+#include "api/math/Quaternion.h"
+#include "api/math/Vector2.h"
+#include "api/math/Vector4.h"
+#include "api/modules/ScriptApiModules.h"
+#include "api/objects/TrackedReference.h"
+#include "api/time/Time.h"
+#include "cilnat/Registration.h"
+#include "cilnat/System/Reflection.h"
+
+namespace api
+{
+namespace
+{
+using namespace cilnat;
+const uint32_t kStaticClass = kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
+const uint32_t kSealed = kTypeAttrPublic | kTypeAttrSealed;
+} // namespace
+
+void RegisterCoreModule(ImageBuilder& image)
+{
+    using namespace TolvaEngine;
+    using namespace TolvaEngineInternal;
+    using Bindings::HeaderFileAttribute;
+
+    // Attributes of scripts and of the engine's own description.
+    image.Class<SerializeField>("TolvaEngine", "SerializeField", kSealed);
+    image.Class<Serialization::FormerlySerializedAsAttribute>("TolvaEngine.Serialization", "FormerlySerializedAsAttribute", kSealed);
+    image.Class<RequiredComponentAttribute>("TolvaEngine", "RequiredComponentAttribute", kSealed);
+    image.Class<RangeAttribute>("TolvaEngine", "RangeAttribute", kSealed);
+    image.Class<SpaceAttribute>("TolvaEngine", "SpaceAttribute", kSealed);
+    image.Class<TextAreaAttribute>("TolvaEngine", "TextAreaAttribute", kSealed);
+    image.Class<SelectionRootAttribute>("TolvaEngine", "SelectionRootAttribute", kSealed);
+    image.Class<TooltipAttribute>("TolvaEngine", "TooltipAttribute", kSealed);
+    image.Class<ScriptApiVersionAttribute>("TolvaEngine", "ScriptApiVersionAttribute", kSealed);
+    ClassInfo* rules = image.Enum<TypeInferenceRules>("TolvaEngineInternal", "TypeInferenceRules");
+    AddEnumValue(rules, "TypeNamedByFirstArgument", 0);
+    AddEnumValue(rules, "TypeNamedBySecondArgument", 1);
+    AddEnumValue(rules, "ArrayOfTypeNamedByFirstArgument", 2);
+    AddEnumValue(rules, "TypeOfFirstArgument", 3);
+    image.Class<TypeInferenceRuleAttribute>("TolvaEngineInternal", "TypeInferenceRuleAttribute", kSealed);
+
+    // Internals and utility classes.
+    image.Class<FloatLimits>("TolvaEngineInternal", "FloatLimits", kStaticClass);
+    image.Class<ObjectStack>("TolvaEngineInternal", "ObjectStack", kTypeAttrPublic);
+    image.Class<TrackedReference>("TolvaEngine", "TrackedReference", kTypeAttrPublic | kTypeAttrSequentialLayout);
+
+    // Math and time.
+    image.Class<Mathf>("TolvaEngine", "Mathf", kStaticClass);
+    image.Class<Time>("TolvaEngine", "Time", kSealed);
+    image.ValueType<Vector3>("TolvaEngine", "Vector3").Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Vector3.h")>>();
+    image.ValueType<Vector2>("TolvaEngine", "Vector2");
+    image.ValueType<Vector4>("TolvaEngine", "Vector4");
+    image.ValueType<Quaternion>("TolvaEngine", "Quaternion")
+        .Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Quaternion.h")>>();
+}
+} // namespace api

@@ -1,0 +1,28 @@
+#include <mutex>
+
+#include "api/modules/ScriptApiModules.h"
+#include "cilnat/Registration.h"
+#include "cilnat/Runtime.h"
+
+namespace api
+{
+void RegisterScriptApiImages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        {
+            cilnat::ImageBuilder image("TolvaEngine.SharedInternalsModule.dll");
+            RegisterSharedInternalsModule(image);
+        }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
+            RegisterCoreModule(image);
+        }
+    });
+}
+
+void InstallScriptApiImages()
+{
+    cilnat::SetBuildImagesHook(&RegisterScriptApiImages);
+}
+} // namespace api

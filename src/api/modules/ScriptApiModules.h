@@ -1,0 +1,21 @@
+#pragma once
+// The module images of the engine script API, one registration function each, and the hook
+// through which the runtime's start-up registers them all (cilnat::RegisterBuildImages).
+namespace cilnat
+{
+class ImageBuilder;
+}
+
+namespace api
+{
+// "TolvaEngine.CoreModule.dll"
+void RegisterCoreModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.SharedInternalsModule.dll"
+void RegisterSharedInternalsModule(cilnat::ImageBuilder& image);
+
+// Every module image, once; later calls register nothing.
+void RegisterScriptApiImages();
+// Makes RegisterScriptApiImages the runtime's build-image hook. Start-up calls it before
+// the runtime starts (and before the metadata file of a data folder is written).
+void InstallScriptApiImages();
+} // namespace api

@@ -1,0 +1,249 @@
+#pragma once
+// The records that commands of the threaded command stream carry whole, shared by the device
+// client that writes them and the render worker that reads them. Each is written as one
+// reservation at its own alignment (8 when it holds a pointer or a 64-bit value, else 4).
+// Handles inside them are the addresses of the client's objects.
+#include <cstddef>
+#include <cstdint>
+
+#include "gfx/device/GfxDevice.h"
+
+// A bool item: a 4-byte slot whose first byte is 0 or 1 (the other three mean nothing).
+struct GfxCmdBool
+{
+    uint8_t value;
+};
+
+// Clear: flags, colour, depth, stencil.
+struct GfxCmdClear
+{
+    uint32_t clearFlags;
+    ColorRGBAf color;
+    float depth;
+    uint32_t stencil;
+};
+static_assert(sizeof(GfxCmdClear) == 28, "Clear carries 28 bytes");
+
+// Both eyes' scissor rectangles, left first.
+struct GfxCmdStereoScissor
+{
+    RectInt left;
+    RectInt right;
+};
+
+// The shader stage and the element count of SetTextures and SetTexturesHook.
+struct GfxCmdTexturesHeader
+{
+    int32_t stage;
+    int32_t count;
+};
+
+struct GfxCmdTextureParams
+{
+    int32_t texture;
+    GfxTextureParams params;
+};
+
+// The programs and parameter sets of the six shader stages (null for an empty stage).
+struct GfxCmdShaders
+{
+    const GpuProgram* programs[kShaderTypeCount];
+    const GpuProgramParamSet* params[kShaderTypeCount];
+};
+static_assert(sizeof(GfxCmdShaders) == 96, "the shader-set record is 96 bytes");
+
+// UpdateConstantBuffer: the buffer's key and the byte count of the data that follows (0
+// without data).
+struct GfxCmdConstantBufferUpdate
+{
+    ConstantBufferKey key;
+    uint64_t size;
+};
+
+// UpdateConstantBuffersAfterFence: the job fence the worker waits for and the block count.
+struct GfxCmdConstantBuffersAfterFence
+{
+    JobWaitHandle fence;
+    uint64_t count;
+};
+
+// ImmediateBegin: the primitive type and the channel mask (-1: all channels).
+struct GfxCmdImmediateBegin
+{
+    int32_t primitiveType;
+    int32_t channelMask;
+};
+
+struct GfxCmdConstantBufferRange
+{
+    int32_t values[4];
+};
+
+// ScheduleDynamicGeometryJobs: the functions, the jobs and the chunk they share.
+struct GfxCmdDynamicGeometryJobs
+{
+    JobForEachFunc function;
+    GeometryJobsScheduledCallback scheduled;
+    void* scheduledUserData;
+    uint32_t count;
+    int32_t renderMode;
+};
+
+// PrepareRenderSurface: the surface and its flags.
+struct GfxCmdSurfaceFlags
+{
+    void* surface;
+    uint32_t flags;
+};
+
+struct GfxCmdNativeTexture
+{
+    int32_t texture;
+    intptr_t nativeTexture;
+};
+
+// The texture uploads: the texture and the whole upload description; its data pointer means
+// nothing on the worker unless the data travels in pointer form.
+struct GfxCmdTextureUpload
+{
+    int32_t texture;
+    TextureUploadDesc upload;
+};
+
+// GetTextureInfo: the texture and where the worker writes the width and height (two 32-bit
+// words, both 1 until written).
+struct GfxCmdTextureInfo
+{
+    int32_t texture;
+    int32_t* result;
+};
+
+// UploadTextureLevel: texture, mip level, width, height, format and the byte count that follows.
+struct GfxCmdTextureLevel
+{
+    int32_t texture;
+    int32_t mipLevel;
+    int32_t width;
+    int32_t height;
+    int32_t format;
+    uint64_t dataSize;
+};
+
+struct GfxCmdCopyTextureElement
+{
+    int32_t values[6];
+};
+
+struct GfxCmdCopyTextureRegion
+{
+    int32_t values[12];
+};
+
+// PresentFrameForEye: whether the worker signals the present, the eye (-1 none) and the
+// number of the present.
+struct GfxCmdPresent
+{
+    uint8_t signal;
+    uint8_t unused[3];
+    int32_t eye;
+    int32_t presentNumber;
+};
+static_assert(sizeof(GfxCmdPresent) == 12, "a present carries 12 bytes");
+
+// CaptureScreenshot: the rectangle, the RGBA8 destination and the result byte.
+struct GfxCmdScreenshot
+{
+    int32_t rect[4];
+    uint8_t* destination;
+    bool* result;
+};
+
+// ReadbackImage: the image, the rectangle and destination position, and the result byte.
+struct GfxCmdReadback
+{
+    ImageReference* image;
+    int32_t values[6];
+    bool* result;
+};
+
+// GrabIntoRenderTexture: the surface handle and the rectangle.
+struct GfxCmdGrab
+{
+    void* surface;
+    int32_t rect[4];
+};
+
+// UpdateBuffer: the buffer handle and whether its whole contents follow.
+struct GfxCmdBufferUpdate
+{
+    void* buffer;
+    uint32_t dataGiven;
+};
+
+// EndBufferWrite: the buffer handle, where the bytes go and how many follow.
+struct GfxCmdBufferWrite
+{
+    void* buffer;
+    uint64_t offset;
+    uint64_t bytesWritten;
+};
+
+// DrawBuffers: the index buffer handle (or null), its format, the stream and range counts that
+// follow and the vertex declaration handle.
+struct GfxCmdDrawBuffers
+{
+    void* indexBuffer;
+    uint32_t indexFormat;
+    int32_t streamCount;
+    int32_t rangeCount;
+    VertexDeclaration* declaration;
+};
+
+struct GfxCmdDrawBuffersIndirect
+{
+    void* indexBuffer;
+    int32_t streamCount;
+    VertexDeclaration* declaration;
+    int32_t topology;
+    uint32_t argumentsBuffer;
+    uint32_t argumentsOffset;
+};
+
+// ResolveComputeProgramResources: program handle, kernel index, kernel description,
+// resolved bindings out, and the all-resources flag.
+struct GfxCmdResolveCompute
+{
+    void* program;
+    uint64_t kernelIndex;
+    void* kernelDesc;
+    void* outResolved;
+    bool includeAll;
+};
+
+// UpdateComputeConstantBuffers: the buffer count and the bind mask, then one entry per buffer.
+struct GfxCmdComputeBuffersHeader
+{
+    uint32_t count;
+    uint32_t bindMask;
+};
+struct GfxCmdComputeBufferEntry
+{
+    void* buffer;
+    uint32_t offset;
+    uint32_t size;
+    int32_t bindPoint;
+};
+
+// SetTextureName: the texture and the length word of the name that follows (length + 1).
+struct GfxCmdTextureName
+{
+    int32_t texture;
+    uint32_t lengthWord;
+};
+
+// The other naming operations: the named object and the name's length word.
+struct GfxCmdObjectName
+{
+    const void* object;
+    uint32_t lengthWord;
+};

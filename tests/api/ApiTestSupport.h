@@ -1,0 +1,45 @@
+#pragma once
+// The script API tests' world: the API's module images registered through the runtime's
+// build-image hook and the runtime started over them, natives the tests register for the
+// bindings they drive, and helpers to catch managed exceptions.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "cilnat/Runtime.h"
+#include "cilnat/System/Exception.h"
+#include "cilnat/System/String.h"
+
+namespace ApiTests
+{
+// Runs f and returns the managed exception it raised, or null.
+template<class F>
+System::Exception* CatchManaged(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (const cilnat::CilnatExceptionWrapper& wrapper)
+    {
+        return wrapper.GetException();
+    }
+    return nullptr;
+}
+
+inline std::string MessageOf(System::Exception* e)
+{
+    return e != nullptr && e->_message.Get() != nullptr ? e->_message->ToUtf8() : std::string("<none>");
+}
+
+inline std::string ClassNameOf(System::Exception* e)
+{
+    return e != nullptr ? e->GetClass()->fullName : std::string("<none>");
+}
+
+inline std::string Utf8(cilnat::Ref<System::String> s)
+{
+    return s.Get() != nullptr ? s->ToUtf8() : std::string("<null>");
+}
+} // namespace ApiTests

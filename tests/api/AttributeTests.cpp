@@ -1,0 +1,119 @@
+// The script attributes: their constructors, and what reflection builds from the arguments
+// the metadata keeps.
+#include <gtest/gtest.h>
+
+#include "ApiTestSupport.h"
+#include "TestClasses.h"
+#include "api/attributes/HeaderFileAttribute.h"
+#include "api/attributes/SpaceAttribute.h"
+#include "api/attributes/TextAreaAttribute.h"
+#include "api/math/Vector2.h"
+#include "cilnat/System/Reflection.h"
+
+using namespace ApiTests;
+using System::TypeOps;
+using System::Reflection::BindingFlags;
+using TolvaEngine::Bindings::HeaderFileAttribute;
+
+namespace
+{
+Ref<System::Reflection::FieldInfo> FieldOf(cilnat::ClassInfo* klass, const char* name)
+{
+    return TypeOps::GetField(TypeOps::Of(klass), System::String::New(name),
+                             BindingFlags::Instance | BindingFlags::Public | BindingFlags::NonPublic);
+}
+
+template<class A>
+Ref<A> Only(Ref<System::Array> attributes)
+{
+    EXPECT_EQ(attributes->Length(), 1);
+    return attributes->Length() == 1 ? cilnat::Cast<A>(Ref<System::Object>::FromObject(attributes->At<System::Object*>(0)))
+                                     : Ref<A>();
+}
+} // namespace
+
+TEST(ApiAttributes, HeaderFileChecksItsHeader)
+{
+    System::Exception* e = CatchManaged([] { cilnat::NewObject<HeaderFileAttribute>(Ref<System::String>()); });
+    EXPECT_EQ(ClassNameOf(e), "System.ArgumentNullException");
+    EXPECT_EQ(Utf8(static_cast<System::ArgumentException*>(e)->_paramName), "header");
+    e = CatchManaged([] { cilnat::NewObject<HeaderFileAttribute>(System::String::Empty()); });
+    EXPECT_EQ(ClassNameOf(e), "System.ArgumentException");
+    EXPECT_EQ(MessageOf(e), "The header file path must not be empty.");
+    EXPECT_EQ(Utf8(static_cast<System::ArgumentException*>(e)->_paramName), "header");
+
+    Ref<HeaderFileAttribute> header = cilnat::NewObject<HeaderFileAttribute>(System::String::New("Runtime/Math/Vector3.h"));
+    EXPECT_EQ(Utf8(header->header), "Runtime/Math/Vector3.h");
+    EXPECT_FALSE(header->get_IsSystemHeader());
+    EXPECT_EQ(cilnat::NewObject<HeaderFileAttribute>()->header.Get(), nullptr);
+
+    // The bound value types carry theirs.
+    Ref<System::Array> found = TypeOps::GetCustomAttributes(TypeOps::Of<TolvaEngine::Vector3>(),
+                                                            TypeOps::Of<HeaderFileAttribute>(), false);
+    EXPECT_EQ(Utf8(Only<HeaderFileAttribute>(found)->header), "Runtime/Math/Vector3.h");
+    EXPECT_EQ(TypeOps::GetCustomAttributes(TypeOps::Of<TolvaEngine::Vector2>(), TypeOps::Of<HeaderFileAttribute>(), false)->Length(), 0);
+}
+
+TEST(ApiAttributes, ConstructorsStoreTheirArguments)
+{
+    EXPECT_EQ(cilnat::NewObject<TolvaEngine::SpaceAttribute>()->height, 8.0f);
+    EXPECT_EQ(cilnat::NewObject<TolvaEngine::SpaceAttribute>(3.5f)->height, 3.5f);
+    Ref<TolvaEngine::TextAreaAttribute> area = cilnat::NewObject<TolvaEngine::TextAreaAttribute>(3, 10);
+    EXPECT_EQ(area->minLines, 3);
+    EXPECT_EQ(area->maxLines, 10);
+    using TolvaEngineInternal::TypeInferenceRuleAttribute;
+    using TolvaEngineInternal::TypeInferenceRules;
+    EXPECT_EQ(Utf8(cilnat::NewObject<TypeInferenceRuleAttribute>(TypeInferenceRules(0))->ToString()), "TypeNamedByFirstArgument");
+    EXPECT_EQ(Utf8(cilnat::NewObject<TypeInferenceRuleAttribute>(System::String::New("custom"))->ToString()), "custom");
+}
+
+TEST(ApiAttributes, ReflectionBuildsFieldAttributesFromTheirArguments)
+{
+    Ref<System::Reflection::FieldInfo> speed = FieldOf(Mover::StaticClass(), "speed");
+    ASSERT_NE(speed.Get(), nullptr);
+    using TolvaEngine::Serialization::FormerlySerializedAsAttribute;
+    auto former = Only<FormerlySerializedAsAttribute>(speed->GetCustomAttributes(TypeOps::Of<FormerlySerializedAsAttribute>(), true));
+    EXPECT_EQ(Utf8(former->get_oldName()), "m_Speed");
+    // Every attribute, in the order the field declares them, in an array of the asked type.
+    Ref<System::Array> all = speed->GetCustomAttributes(TypeOps::Of<System::Attribute>(), false);
+    ASSERT_EQ(all->Length(), 3);
+    EXPECT_EQ(all->GetClass()->elementClass, System::Attribute::StaticClass());
+    EXPECT_EQ(Utf8(cilnat::Cast<TolvaEngine::TooltipAttribute>(Ref<System::Object>::FromObject(all->At<System::Object*>(1)))->tooltip),
+              "Units per second");
+    Ref<TolvaEngine::RangeAttribute> range = cilnat::Cast<TolvaEngine::RangeAttribute>(Ref<System::Object>::FromObject(all->At<System::Object*>(2)));
+    EXPECT_EQ(range->min, 0.0f);   // an integer constant given to a float parameter
+    EXPECT_EQ(range->max, 4.5f);
+    // Each request builds new objects.
+    EXPECT_NE(speed->GetCustomAttributes(TypeOps::Of<FormerlySerializedAsAttribute>(), true)->At<System::Object*>(0),
+              former.Get());
+
+    Ref<System::Array> spaces = FieldOf(Mover::StaticClass(), "gap")->GetCustomAttributes(TypeOps::Of<TolvaEngine::SpaceAttribute>(), true);
+    ASSERT_EQ(spaces->Length(), 2);
+    EXPECT_EQ(cilnat::Cast<TolvaEngine::SpaceAttribute>(Ref<System::Object>::FromObject(spaces->At<System::Object*>(0)))->height, 8.0f);
+    EXPECT_EQ(cilnat::Cast<TolvaEngine::SpaceAttribute>(Ref<System::Object>::FromObject(spaces->At<System::Object*>(1)))->height, 12.0f);
+
+    System::Exception* e = CatchManaged([&] { speed->GetCustomAttributes(nullptr, true); });
+    EXPECT_EQ(ClassNameOf(e), "System.ArgumentNullException");
+}
+
+TEST(ApiAttributes, ReflectionBuildsClassAndMethodAttributes)
+{
+    using TolvaEngine::RequiredComponentAttribute;
+    auto own = TypeOps::GetCustomAttributes(TypeOps::Of<FastMover>(), TypeOps::Of<RequiredComponentAttribute>(), false);
+    ASSERT_EQ(own->Length(), 1);
+    auto first = cilnat::Cast<RequiredComponentAttribute>(Ref<System::Object>::FromObject(own->At<System::Object*>(0)));
+    EXPECT_EQ(first->m_Type0.Get(), TypeOps::Of<Mover>().Get());
+    EXPECT_EQ(first->m_Type1.Get(), nullptr);
+    EXPECT_EQ(first->m_Type2.Get(), nullptr);
+    // With inherit, the base class's follow.
+    auto inherited = TypeOps::GetCustomAttributes(TypeOps::Of<FastMover>(), TypeOps::Of<RequiredComponentAttribute>(), true);
+    ASSERT_EQ(inherited->Length(), 2);
+    EXPECT_EQ(cilnat::Cast<RequiredComponentAttribute>(Ref<System::Object>::FromObject(inherited->At<System::Object*>(1)))->m_Type0.Get(),
+              TypeOps::Of<Probe>().Get());
+
+    using TolvaEngineInternal::TypeInferenceRuleAttribute;
+    Ref<System::Reflection::MethodInfo> step = TypeOps::GetMethod(TypeOps::Of<Mover>(), System::String::New("Step"));
+    ASSERT_NE(step.Get(), nullptr);
+    auto rule = Only<TypeInferenceRuleAttribute>(step->GetCustomAttributes(TypeOps::Of<TypeInferenceRuleAttribute>(), true));
+    EXPECT_EQ(Utf8(rule->ToString()), "ArrayOfTypeNamedByFirstArgument");
+}

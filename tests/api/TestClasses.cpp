@@ -1,0 +1,170 @@
+#include "TestClasses.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "api/bindings/InternalCall.h"
+#include "cilnat/Registration.h"
+#include "cilnat/RuntimeApi.h"
+
+namespace ApiTests
+{
+std::vector<std::string>& NativeLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+NativeResults& Natives()
+{
+    static NativeResults results;
+    return results;
+}
+
+// ---- Wrappers ------------------------------------------------------------------------------
+int32_t Probe::Combine(int32_t a, float b)
+{
+    static constinit api::InternalCall<int32_t(System::Object*, int32_t, float)> combine(
+        "ApiTests.Probe::Combine(System.Int32,System.Single)");
+    return combine(this, a, b);
+}
+
+int32_t Probe::Count(int32_t a, int32_t b)
+{
+    static constinit api::InternalCall<int32_t(int32_t, int32_t)> count("ApiTests.Probe::Count(System.Int32,System.Int32)");
+    return count(a, b);
+}
+
+TolvaEngine::Vector3 Probe::get_offset()
+{
+    static constinit api::InternalCall<void(System::Object*, TolvaEngine::Vector3*)> getOffset(
+        "ApiTests.Probe::INTERNAL_get_offset(TolvaEngine.Vector3&)");
+    return api::ResultThroughLocal<TolvaEngine::Vector3>(getOffset, this);
+}
+
+Ref<System::Object> Probe::get_transform()
+{
+    static constinit api::InternalCall<System::Object*(System::Object*)> getTransform("TolvaEngine.Component::get_transform()");
+    return Ref<System::Object>::FromObject(getTransform(this));
+}
+
+int32_t Probe::Missing(int32_t a)
+{
+    static constinit api::InternalCall<int32_t(int32_t)> missing("ApiTests.Probe::Missing(System.Int32)");
+    return missing(a);
+}
+
+// ---- Natives -------------------------------------------------------------------------------
+namespace
+{
+std::string Text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Text(const char* format, ...)
+{
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string Of(const TolvaEngine::Vector3* v)
+{
+    return Text("(%g, %g, %g)", double(v->x), double(v->y), double(v->z));
+}
+std::string Of(const TolvaEngine::Quaternion* q)
+{
+    return Text("(%g, %g, %g, %g)", double(q->x), double(q->y), double(q->z), double(q->w));
+}
+
+int32_t NativeCombine(System::Object* self, int32_t a, float b)
+{
+    NativeLog().push_back(Text("Combine self=%p a=%d b=%g", static_cast<void*>(self), a, double(b)));
+    return a * 10 + int32_t(b);
+}
+int32_t NativeCount(int32_t a, int32_t b)
+{
+    NativeLog().push_back(Text("Count a=%d b=%d", a, b));
+    return a + b;
+}
+// Writes nothing: the wrapper's cleared local is the result.
+void NativeGetOffset(System::Object* self, TolvaEngine::Vector3* out)
+{
+    NativeLog().push_back(Text("get_offset self=%p received %s", static_cast<void*>(self), Of(out).c_str()));
+}
+System::Object* NativeGetTransform(System::Object* self)
+{
+    NativeLog().push_back(Text("get_transform self=%p", static_cast<void*>(self)));
+    return self;
+}
+void NativeAngleAxis(float angle, TolvaEngine::Vector3* axis, TolvaEngine::Quaternion* out)
+{
+    NativeLog().push_back(Text("AngleAxis %g %s", double(angle), Of(axis).c_str()));
+    *out = Natives().quaternion;
+}
+void NativeLerp(TolvaEngine::Quaternion* a, TolvaEngine::Quaternion* b, float t, TolvaEngine::Quaternion* out)
+{
+    NativeLog().push_back(Text("Lerp %s %s %g", Of(a).c_str(), Of(b).c_str(), double(t)));
+    *out = Natives().quaternion;
+}
+void NativeInverse(TolvaEngine::Quaternion* q, TolvaEngine::Quaternion* out)
+{
+    NativeLog().push_back("Inverse " + Of(q));
+    *out = TolvaEngine::Quaternion(-q->x, -q->y, -q->z, q->w);
+}
+void NativeToEulerRad(TolvaEngine::Quaternion* q, TolvaEngine::Vector3* out)
+{
+    NativeLog().push_back("ToEulerRad " + Of(q));
+    *out = Natives().eulerRadians;
+}
+void NativeFromEulerRad(TolvaEngine::Vector3* euler, TolvaEngine::Quaternion* out)
+{
+    NativeLog().push_back("FromEulerRad " + Of(euler));
+    *out = Natives().quaternion;
+}
+float NativeDeltaTime()
+{
+    NativeLog().push_back("deltaTime");
+    return Natives().deltaTime;
+}
+
+template<class F>
+void Register(const char* name, F* function)
+{
+    RuntimeApiRegisterInternalCall(name, reinterpret_cast<void*>(function));
+}
+} // namespace
+
+// Registered as the scripting bridge does: by the name before the parameter list. Vector3's
+// spherical interpolation stays unregistered.
+void RegisterTestNatives()
+{
+    Register("ApiTests.Probe::Combine", &NativeCombine);
+    Register("ApiTests.Probe::Count", &NativeCount);
+    Register("ApiTests.Probe::INTERNAL_get_offset", &NativeGetOffset);
+    Register("TolvaEngine.Component::get_transform", &NativeGetTransform);
+    Register("TolvaEngine.Quaternion::INTERNAL_CALL_AngleAxis", &NativeAngleAxis);
+    Register("TolvaEngine.Quaternion::INTERNAL_CALL_Lerp", &NativeLerp);
+    Register("TolvaEngine.Quaternion::INTERNAL_CALL_Inverse", &NativeInverse);
+    Register("TolvaEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", &NativeToEulerRad);
+    Register("TolvaEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad", &NativeFromEulerRad);
+    Register("TolvaEngine.Time::get_deltaTime", &NativeDeltaTime);
+}
+
+void RegisterTestImage()
+{
+    using namespace cilnat;
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    ImageBuilder image("ApiTests.dll");
+    image.Class<Probe>("ApiTests", "Probe");
+    image.Class<Mover>("ApiTests", "Mover").Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<Probe>{}>>();
+    image.Class<FastMover>("ApiTests", "FastMover")
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<Mover>{}, nullptr>>();
+    image.ValueType<BindingSample>("ApiTests", "PlayableBinding")
+        .Field("<sourceBindingType>k__BackingField", &BindingSample::sourceType, kFieldAttrPrivate);
+    image.Class<TrackedSample>("ApiTests", "TrackedSample");
+}
+} // namespace ApiTests

@@ -1,0 +1,87 @@
+// Vector2 and Vector4: where they follow Vector3 and where they differ.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ApiTestSupport.h"
+#include "api/math/Vector2.h"
+#include "api/math/Vector4.h"
+
+using namespace ApiTests;
+using cilnat::Ref;
+using TolvaEngine::Vector2;
+using TolvaEngine::Vector3;
+using TolvaEngine::Vector4;
+
+TEST(ApiVector2, NormalisationMovementAndConversions)
+{
+    Vector2 tiny(1e-5f, 0);
+    tiny.Normalize();
+    EXPECT_EQ(tiny.x, 0.0f);
+    EXPECT_EQ(tiny.y, 0.0f);
+    Vector2 up = Vector2(0, 3).get_normalized();
+    EXPECT_EQ(up.x, 0.0f);
+    EXPECT_EQ(up.y, 1.0f);
+    for (float step : {-5.0f, 0.0f, 5.0f})
+    {
+        Vector2 moved = Vector2::MoveTowards(Vector2(2, 3), Vector2(2, 3), step);
+        EXPECT_EQ(moved.x, 2.0f);
+        EXPECT_EQ(moved.y, 3.0f);
+    }
+    Vector2 moved = Vector2::MoveTowards(Vector2(0, 0), Vector2(0, 10), 4);
+    EXPECT_EQ(moved.y, 4.0f);
+
+    // Vector3 (1, 2, 3) -> Vector2 -> Vector3 keeps x and y and drops z.
+    Vector3 back = Vector2::op_Implicit(Vector2::op_Implicit(Vector3(1, 2, 3)));
+    EXPECT_EQ(back.x, 1.0f);
+    EXPECT_EQ(back.y, 2.0f);
+    EXPECT_EQ(back.z, 0.0f);
+    Vector3 viaCpp = Vector2(Vector3(1, 2, 3));
+    EXPECT_EQ(viaCpp.z, 0.0f);
+
+    EXPECT_NEAR(Vector2::Angle(Vector2(1, 0), Vector2(0, -3)), 90.0f, 1e-4f);
+    EXPECT_EQ(Vector2::Distance(Vector2(0, 0), Vector2(3, 4)), 5.0f);
+    Vector2 clamped = Vector2::ClampMagnitude(Vector2(30, 40), 5);
+    EXPECT_EQ(clamped.x, 3.0f);
+    EXPECT_EQ(clamped.y, 4.0f);
+}
+
+TEST(ApiVector2, EqualityIdentityAndIndexer)
+{
+    const float dx = 0x1.4f8b56p-17f, dy = 0x1.fffffap-29f;
+    EXPECT_TRUE(Vector2(dx, dy) == Vector2(0, 0));
+    EXPECT_FALSE(Vector2(1e-5f, 0) == Vector2(0, 0));
+    // A boxed Vector3 with the same x and y is another type.
+    EXPECT_FALSE(Vector2(1, 2).Equals(Ref<System::Object>(Vector3(1, 2, 0))));
+    EXPECT_TRUE(Vector2(1, 2).Equals(Ref<System::Object>(Vector2(1, 2))));
+    EXPECT_EQ(Vector2(1, 2).GetHashCode(), int32_t(0x3F800000 ^ (0x40000000u << 2)));
+    Vector2 v(5, 6);
+    EXPECT_EQ(v.get_Item(1), 6.0f);
+    System::Exception* e = CatchManaged([&] { v.get_Item(2); });
+    EXPECT_EQ(ClassNameOf(e), "System.IndexOutOfRangeException");
+    EXPECT_EQ(MessageOf(e), "Invalid Vector2 index!");
+    EXPECT_EQ(Utf8(Vector2(0.25f, -1).ToString()), "(0.3, -1.0)");
+}
+
+TEST(ApiVector4, EqualityIdentityAndIndexer)
+{
+    // (0, 0, 0, 1e-5) is exactly the threshold away from zero; 9e-6 is nearer.
+    EXPECT_FALSE(Vector4(0, 0, 0, 0) == Vector4(0, 0, 0, 1e-5f));
+    EXPECT_TRUE(Vector4(0, 0, 0, 0) == Vector4(0, 0, 0, 9e-6f));
+    EXPECT_EQ(Vector4::Dot(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8)), 70.0f);
+    EXPECT_EQ(Vector4(1, 2, 3, 4).get_sqrMagnitude(), 30.0f);
+    Vector4 v = (Vector4(2, 4, 6, 8) - Vector4::get_one()) / 2.0f * 4.0f;
+    EXPECT_EQ(v.w, 14.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(Vector4(nan, 1, 2, 3).Equals(Ref<System::Object>(Vector4(nan, 1, 2, 3))));
+    EXPECT_FALSE(Vector4(nan, 1, 2, 3).Equals(Ref<System::Object>(Vector4(nan, 1, 2, 4))));
+    EXPECT_EQ(Vector4(1, 2, -3, -4).GetHashCode(),
+              int32_t(0x3F800000 ^ (0x40000000u << 2) ^ (int32_t(0xC0400000) >> 2) ^ (int32_t(0xC0800000) >> 1)));
+    EXPECT_EQ(v.get_Item(3), 14.0f);
+    v.set_Item(2, 1);
+    EXPECT_EQ(v.z, 1.0f);
+    System::Exception* e = CatchManaged([&] { v.get_Item(4); });
+    EXPECT_EQ(MessageOf(e), "Invalid Vector4 index!");
+    EXPECT_EQ(Utf8(Vector4(1, 2, 3, 4).ToString()), "(1.0, 2.0, 3.0, 4.0)");
+}
