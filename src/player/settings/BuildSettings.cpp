@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/init/EngineVersion.h"
 #include "core/logging/Log.h"
@@ -131,21 +132,35 @@ BuildSettings* GetBuildSettings()
 }
 
 BuildSettings::BuildSettings(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode)
-    , enableDynamicBatching(true)
-    , isEmbedded(false)
-    , hasShadows(true)
-    , hasSoftShadows(true)
-    , hasLocalLightShadows(true)
-    , isDebugBuild(true)
-    , usesOnMouseEvents(true)
-    , hasClusterRendering(false)
-    , m_Reserved{}
-    , m_ReservedText(label)
-    , m_Version("1.6.0", label)
-    , m_GraphicsAPIs(label)
-    , m_Incompatible(false)
+    : GlobalGameManager(label, mode), m_ReservedText(label), m_Version(label), m_GraphicsAPIs(label)
 {
+    Reset();
+}
+
+void BuildSettings::Reset()
+{
+    Super::Reset();
+    m_Scenes.clear();
+    m_Levels.clear();
+    m_PreloadedPlugins.clear();
+    m_EnabledVRDevices.clear();
+    m_BuildTags.clear();
+    m_BuildGUID = GUID();
+    m_RuntimeClassHashes.clear();
+    m_ScriptHashes.clear();
+    enableDynamicBatching = true;
+    isEmbedded = false;
+    hasShadows = true;
+    hasSoftShadows = true;
+    hasLocalLightShadows = true;
+    isDebugBuild = true;
+    usesOnMouseEvents = true;
+    hasClusterRendering = false;
+    std::fill(std::begin(m_Reserved), std::end(m_Reserved), false);
+    m_ReservedText.clear();
+    m_Version = "1.6.0";
+    m_GraphicsAPIs.clear();
+    m_Incompatible = false;
 }
 
 void BuildSettings::AwakeAfterLoad(AwakeFromLoadMode mode)

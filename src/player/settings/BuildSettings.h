@@ -38,6 +38,8 @@ public:
 
     BuildSettings(MemLabelId label, ObjectCreationMode mode);
 
+    // The defaults of a new object: no scenes or lists, the flag defaults, version "1.6.0".
+    void Reset() override;
     // Rebuilds the level file names from the scenes, whatever the mode.
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     bool SkipReferenceScan() const override { return true; }

@@ -146,13 +146,17 @@ TEST_F(RuntimeInitializeOnLoadTest, AFirstSceneLoadRunsTheListsAroundAwakeAndCom
     {
         SCOPED_TRACE(c.mode);
         gCalls.clear();
+        // The test holds the scene as a load operation would: a single load unloads the
+        // listed scenes before it lists this one again.
         RuntimeScene* scene = GetRuntimeSceneManager().CreateScene();
+        scene->Retain();
         AwakeRecorder* recorder = MakePlayerObject<AwakeRecorder>();
         LoadedObjectQueues queues;
         queues.Add(recorder);
         GetRuntimeSceneManager().IntegrateSceneLoad(scene, queues, c.mode);
         EXPECT_EQ(c.expected, gCalls);
         DestroySingleObject(recorder);
+        scene->Release();
     }
     ReleaseRuntimeSceneManager();
 }
