@@ -1,6 +1,5 @@
 #include "api/math/Mathf.h"
 
-
 #include "api/internal/FloatLimits.h"
 #include "api/math/FloatRules.h"
 #include "api/time/Time.h"
