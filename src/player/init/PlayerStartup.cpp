@@ -40,6 +40,7 @@
 #include "player/services/PlayerScripting.h"
 #include "player/services/RenderBufferServices.h"
 #include "player/services/RenderManagerServices.h"
+#include "player/services/ShaderServices.h"
 #include "player/settings/BuildSettings.h"
 #include "player/time/TimeManager.h"
 
@@ -119,6 +120,14 @@ void UnloadScriptInstances()
     for (int32_t id : ids)
         if (Object* script = InstanceIDToLoadedObject(id))
             scripting.WillUnloadScriptableObject(script);
+}
+void WarmUpPreloadedShaders() { GetShaderServices().WarmUpPreloadedShaders(); }
+void EndRendererSceneFrame() { GetRenderManagerServices().EndRendererSceneFrame(); }
+
+void RegisterOnce(CallbackArray& list, CallbackArray::CallbackFunction function)
+{
+    if (!list.IsRegistered(function))
+        list.Register(function);
 }
 } // namespace
 
@@ -213,8 +222,12 @@ bool InitializeEngineGraphics()
     InitializeObjectModelGraphics();
     GetBuiltinResourceManager().RegisterResources();
     gBuiltinResourcesReady = true;
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    if (IsGameManagerLoaded(kGraphicsSettingsIndex))
+        RegisterOnce(callbacks.beforeFirstSceneLoad, &WarmUpPreloadedShaders);
+    RegisterOnce(callbacks.exitPlayMode, &EndRendererSceneFrame);
     gGraphicsInitialized = true;
-    GlobalCallbacks::Get().engineGraphicsInitialized.Invoke();
+    callbacks.engineGraphicsInitialized.Invoke();
     return true;
 }
 
