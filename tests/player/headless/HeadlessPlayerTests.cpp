@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/LogCapture.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -19,6 +20,19 @@ std::string ReadText(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Sanitizer builds' heaps make the allocator report its address windows (see LogCapture.h):
+// the report is about the host heap, not the player, so it is taken out of the output.
+std::string WithoutHeapWindowReport(std::string out)
+{
+    if (!kLogCaptureDropsHeapWindowReport)
+        return out;
+    const size_t at = out.find("Using memoryadresses from more that 16GB of memory");
+    const size_t end = at == std::string::npos ? at : out.find("\n\n", at);
+    if (end != std::string::npos)
+        out.erase(at, end + 2 - at);
+    return out;
 }
 
 // Neither a log error nor a warning reached the console.
@@ -66,7 +80,8 @@ TEST(HeadlessPlayer, RunsTheSampleFramesAndExitsZero)
             arguments.insert(arguments.begin(), {"-data", TOLVA_SAMPLE_DATA_DIR});
         const ProgramRun run = RunProgram(TOLVA_PLAYER, arguments);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_EQ(run.out.rfind("Initialize engine version: 2017.3.1f1 (fc1d3344e6ea)\n", 0), 0u) << run.out;
+        EXPECT_EQ(WithoutHeapWindowReport(run.out).rfind("Initialize engine version: 2017.3.1f1 (fc1d3344e6ea)\n", 0), 0u)
+            << run.out;
         EXPECT_NE(run.out.find("First scene: Assets/Scenes/Sample.tolva (5 game objects)\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Ran 3 frames in "), std::string::npos) << run.out;
         ExpectNoErrorOrWarning(run);
