@@ -341,6 +341,18 @@ void DestroyAllObjectsAtShutdown()
     DestroyRootGameObjects(CollectSceneGameObjects(true));
     UnloadScriptInstances();
 
+    // The passes below destroy everything under the object-creation lock. Detaching an object
+    // from its file takes the loading lock, which loading takes before the creation lock:
+    // every object is detached first, so the passes never take the loading lock under it.
+    if (PersistentManagerServices* persistent = GetPersistentManagerServices())
+    {
+        for (int32_t id : CollectAllObjects())
+        {
+            Object* o = InstanceIDToLoadedObject(id);
+            if (o != nullptr && o->IsPersistent())
+                persistent->MakeObjectUnpersistent(id, true);
+        }
+    }
     LockObjectCreation();
     for (int32_t id : CollectAllObjects())
     {
@@ -355,14 +367,13 @@ void DestroyAllObjectsAtShutdown()
         if (o != nullptr && !IsGameManagerObject(*o))
             DestroySingleObject(o);
     }
-    // The managers from the last entry down; the player settings stay for the final pass.
+    // The managers from the last entry down (already detached from their file); the player
+    // settings stay for the final pass.
     for (int index = kManagerCount - 1; index >= 1; --index)
     {
         GameManager* manager = GetGameManagerByIndex(index);
         if (manager == nullptr)
             continue;
-        if (PersistentManagerServices* persistent = GetPersistentManagerServices())
-            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), true);
         DestroySingleObject(manager);
         SetGameManagerByIndex(index, nullptr);
     }
