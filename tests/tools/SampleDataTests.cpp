@@ -48,7 +48,9 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     ASSERT_NE(GetPlayerSettings(), nullptr);
     ASSERT_NE(GetBuildSettings(), nullptr);
     EXPECT_EQ(GetBuildSettings()->GetVersion(), "2017.3.1f1");
-    EXPECT_EQ(GetBuildSettings()->GetLevelPathName(0), "Assets/Scenes/Sample.tolva");
+    ASSERT_EQ(GetBuildSettings()->GetScenes().size(), 1u);
+    EXPECT_EQ(GetBuildSettings()->GetScenes()[0], "Assets/Scenes/Sample.tolva");
+    EXPECT_EQ(GetBuildSettings()->GetLevelPathName(0), "level0");
     EXPECT_TRUE(LoadFromManagersFile(kInputManagerIndex)->Is<InputManager>());
     EXPECT_TRUE(LoadFromManagersFile(kGraphicsSettingsIndex)->Is<GraphicsSettings>());
     EXPECT_TRUE(LoadFromManagersFile(kQualitySettingsIndex)->Is<QualitySettings>());
