@@ -1,11 +1,15 @@
 # Small helpers so each subsystem folder is one static library and each test folder one
 # executable, without a list of files to keep in step by hand.
 
-# tolva_add_library(<target> <folder> [DEPS targets...])
+# tolva_add_library(<target> <folder> [DEPS targets...] [EXCLUDE subfolders...])
+# EXCLUDE names subfolders that hold programs rather than library code.
 function(tolva_add_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+  foreach(_sub IN LISTS ARG_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${_sub}/")
+  endforeach()
   if(NOT _srcs)
     # A subsystem whose folder has no sources yet still links as a name for its users.
     add_library(${target} INTERFACE)
@@ -72,11 +76,15 @@ function(tolva_test_code target)
   endif()
 endfunction()
 
-# tolva_add_test(<target> <folder> [DEPS targets...]): one GoogleTest executable per folder.
+# tolva_add_test(<target> <folder> [DEPS targets...] [EXCLUDE subfolders...]): one GoogleTest
+# executable per folder; EXCLUDE leaves out subfolders that are executables of their own.
 # Fuzz builds (TOLVA_FUZZ) build no unit tests.
 function(tolva_add_test target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(_sub IN LISTS ARG_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${_sub}/")
+  endforeach()
   if(NOT _srcs OR TOLVA_FUZZ)
     return()
   endif()

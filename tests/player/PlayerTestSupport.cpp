@@ -91,6 +91,27 @@ TOLVA_TEST_ASSET_CLASS_BODY(Texture2D, 28)
 TOLVA_TEST_ASSET_CLASS_BODY(MonoScript, 115)
 #undef TOLVA_TEST_ASSET_CLASS_BODY
 
+// Abstract where the engine's class is: only derived classes are ever added.
+#define TOLVA_TEST_COMPONENT_CLASS_BODY(klass, classID, abstract)                                                       \
+    void klass::RegisterClass()                                                                                      \
+    {                                                                                                                \
+        RegisterObjectClass<klass>(ObjectClassDescription{#klass, "", classID, abstract, false, nullptr, nullptr, nullptr}); \
+    }                                                                                                                \
+    TOLVA_IMPLEMENT_OBJECT_TRANSFER(klass)
+TOLVA_TEST_COMPONENT_CLASS_BODY(Renderer, 25, true)
+TOLVA_TEST_COMPONENT_CLASS_BODY(MeshRenderer, 23, false)
+TOLVA_TEST_COMPONENT_CLASS_BODY(Collider, 56, true)
+TOLVA_TEST_COMPONENT_CLASS_BODY(BoxCollider, 65, false)
+TOLVA_TEST_COMPONENT_CLASS_BODY(Rigidbody, 54, false)
+TOLVA_TEST_COMPONENT_CLASS_BODY(Rigidbody2D, 50, false)
+TOLVA_TEST_COMPONENT_CLASS_BODY(Collider2D, 53, true)
+TOLVA_TEST_COMPONENT_CLASS_BODY(Joint2D, 229, true)
+TOLVA_TEST_COMPONENT_CLASS_BODY(AnchoredJoint2D, 230, true)
+TOLVA_TEST_COMPONENT_CLASS_BODY(DistanceJoint2D, 231, false)
+TOLVA_TEST_COMPONENT_CLASS_BODY(Effector2D, 251, true)
+TOLVA_TEST_COMPONENT_CLASS_BODY(AreaEffector2D, 252, false)
+#undef TOLVA_TEST_COMPONENT_CLASS_BODY
+
 void ClearPlayerLoopSlots()
 {
     for (PlayerLoopStep& step : GetPlayerLoopSlots().steps)
@@ -170,6 +191,11 @@ void RegisterPlayerTestClasses()
     Material::RegisterClass();
     Texture2D::RegisterClass();
     MonoScript::RegisterClass();
+    for (void (*registerClass)() : {&Renderer::RegisterClass, &MeshRenderer::RegisterClass, &Collider::RegisterClass,
+                                    &BoxCollider::RegisterClass, &Rigidbody::RegisterClass, &Rigidbody2D::RegisterClass,
+                                    &Collider2D::RegisterClass, &Joint2D::RegisterClass, &AnchoredJoint2D::RegisterClass,
+                                    &DistanceJoint2D::RegisterClass, &Effector2D::RegisterClass, &AreaEffector2D::RegisterClass})
+        registerClass();
 }
 
 class PlayerEnvironment : public testing::Environment

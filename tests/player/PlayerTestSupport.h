@@ -99,6 +99,29 @@ TOLVA_TEST_ASSET_CLASS(Texture2D)
 TOLVA_TEST_ASSET_CLASS(MonoScript)
 #undef TOLVA_TEST_ASSET_CLASS
 
+// Stand-ins under the names of component classes the requirement tables name, in their
+// class hierarchy; nothing but their names and bases matters to the tables.
+#define TOLVA_TEST_COMPONENT_CLASS(klass, base)                                     \
+    class klass : public base                                                       \
+    {                                                                               \
+        TOLVA_DECLARE_OBJECT_CLASS(klass, base)                                     \
+    public:                                                                         \
+        klass(MemLabelId label, ObjectCreationMode mode) : base(label, mode) {}     \
+    };
+TOLVA_TEST_COMPONENT_CLASS(Renderer, Tolva::Component)
+TOLVA_TEST_COMPONENT_CLASS(MeshRenderer, Renderer)
+TOLVA_TEST_COMPONENT_CLASS(Collider, Tolva::Component)
+TOLVA_TEST_COMPONENT_CLASS(BoxCollider, Collider)
+TOLVA_TEST_COMPONENT_CLASS(Rigidbody, Tolva::Component)
+TOLVA_TEST_COMPONENT_CLASS(Rigidbody2D, Tolva::Component)
+TOLVA_TEST_COMPONENT_CLASS(Collider2D, Behaviour)
+TOLVA_TEST_COMPONENT_CLASS(Joint2D, Behaviour)
+TOLVA_TEST_COMPONENT_CLASS(AnchoredJoint2D, Joint2D)
+TOLVA_TEST_COMPONENT_CLASS(DistanceJoint2D, AnchoredJoint2D)
+TOLVA_TEST_COMPONENT_CLASS(Effector2D, Behaviour)
+TOLVA_TEST_COMPONENT_CLASS(AreaEffector2D, Effector2D)
+#undef TOLVA_TEST_COMPONENT_CLASS
+
 // A screen of a given size; records the displays made current and the mouse-inside calls.
 class TestScreen : public NullScreenManager
 {

@@ -6,21 +6,21 @@
 #include <fstream>
 
 #include "support/TempFolder.h"
-#include "tools/ToolsTestSupport.h"
+#include "support/ProgramRun.h"
 
 namespace
 {
 class DataToolsTest : public TempFolderFixture
 {
 protected:
-    ToolRun Build(const std::string& json)
+    ProgramRun Build(const std::string& json)
     {
         WriteFile("description.json", json);
-        return RunTool(TOLVA_DATABUILD, {P("description.json"), P("Data")});
+        return RunProgram(TOLVA_DATABUILD, {P("description.json"), P("Data")});
     }
-    ToolRun Inspect(const std::string& file, bool json = false)
+    ProgramRun Inspect(const std::string& file, bool json = false)
     {
-        return json ? RunTool(TOLVA_SFINSPECT, {"--json", P(file)}) : RunTool(TOLVA_SFINSPECT, {P(file)});
+        return json ? RunProgram(TOLVA_SFINSPECT, {"--json", P(file)}) : RunProgram(TOLVA_SFINSPECT, {P(file)});
     }
 };
 
@@ -43,7 +43,7 @@ const char* const kDescription = R"({
 
 TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
 {
-    const ToolRun built = Build(kDescription);
+    const ProgramRun built = Build(kDescription);
     ASSERT_EQ(built.status, 0) << built.err;
     for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"})
         EXPECT_TRUE(std::filesystem::is_regular_file(P(std::string("Data/") + name))) << name;
@@ -53,7 +53,7 @@ TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
         entries += e.path().filename() != "description.json" ? 1 : 0;
     EXPECT_EQ(entries, 1);
 
-    const ToolRun managers = Inspect("Data/globalgamemanagers");
+    const ProgramRun managers = Inspect("Data/globalgamemanagers");
     ASSERT_EQ(managers.status, 0) << managers.err;
     const char* const expectedLines[] = {
         "object 8: TimeManager (class 5)\n  Fixed Timestep float = 0.125\n  Maximum Allowed Timestep float = 0.33333334\n"
@@ -72,7 +72,7 @@ TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
     for (const char* line : expectedLines)
         EXPECT_NE(managers.out.find(line), std::string::npos) << line << "\n" << managers.out;
 
-    const ToolRun scene = Inspect("Data/level0");
+    const ProgramRun scene = Inspect("Data/level0");
     ASSERT_EQ(scene.status, 0) << scene.err;
     const char* const sceneLines[] = {
         "object 1: GameObject (class 1)\n  m_Component[0].component PPtr<Component> = (file 0, path 2)\n"
@@ -87,8 +87,8 @@ TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
         EXPECT_NE(scene.out.find(line), std::string::npos) << line << "\n" << scene.out;
 
     // The JSON form: one record per line, the same in every run.
-    const ToolRun first = Inspect("Data/level0", true);
-    const ToolRun second = Inspect("Data/level0", true);
+    const ProgramRun first = Inspect("Data/level0", true);
+    const ProgramRun second = Inspect("Data/level0", true);
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 5);
@@ -131,16 +131,16 @@ TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
     };
     for (const Case& c : cases)
     {
-        const ToolRun run = Build(c.json);
+        const ProgramRun run = Build(c.json);
         EXPECT_EQ(run.status, 1) << c.json;
         EXPECT_EQ(run.err, c.error) << c.json;
         EXPECT_FALSE(std::filesystem::exists(P("Data"))) << c.json;
     }
     // References resolve by name within the file, to the component of the referenced class.
-    const ToolRun wrong = Build(R"({"scenes": [{"objects": [{"name": "A"},
+    const ProgramRun wrong = Build(R"({"scenes": [{"objects": [{"name": "A"},
         {"name": "B", "transform": {"m_Father": "Nobody"}}]}]})");
     EXPECT_EQ(wrong.err, "scenes[0].objects[1].transform.m_Father: no object named \"Nobody\" in \"level0\"\n");
-    const ToolRun wrongType = Build(R"({"managers": [{"class": "GraphicsSettings",
+    const ProgramRun wrongType = Build(R"({"managers": [{"class": "GraphicsSettings",
         "fields": {"m_CustomRenderPipeline": 3}}]})");
     EXPECT_EQ(wrongType.err,
               "managers[0].fields.m_CustomRenderPipeline: expected the name of an object or null for the \"PPtr<MonoBehaviour>\" field\n");
@@ -154,7 +154,7 @@ TEST_F(DataToolsTest, AnExistingDataFolderIsReplacedAndOtherFoldersAreNot)
     std::filesystem::create_directories(P("Other"));
     WriteFile("Other/keep.txt", "mine");
     WriteFile("description.json", "{}");
-    const ToolRun refused = RunTool(TOLVA_DATABUILD, {P("description.json"), P("Other")});
+    const ProgramRun refused = RunProgram(TOLVA_DATABUILD, {P("description.json"), P("Other")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "refusing to replace " + P("Other") + ": it is not a Data folder\n");
     EXPECT_EQ(ReadFile("Other/keep.txt"), "mine");
@@ -169,7 +169,7 @@ TEST_F(DataToolsTest, TruncatedAndCorruptedFilesGiveAnErrorAndStatusOne)
     for (size_t cut : cuts)
     {
         WriteFile("cut", bytes.substr(0, cut));
-        const ToolRun run = Inspect("cut");
+        const ProgramRun run = Inspect("cut");
         EXPECT_EQ(run.status, 1) << cut;
         EXPECT_NE(run.err.find("cut"), std::string::npos) << cut << run.err;
     }
@@ -179,14 +179,14 @@ TEST_F(DataToolsTest, TruncatedAndCorruptedFilesGiveAnErrorAndStatusOne)
         std::string corrupt = bytes;
         corrupt[at] = char(corrupt[at] ^ 0x5A);
         WriteFile("corrupt", corrupt);
-        const ToolRun run = Inspect("corrupt", at % 2 == 0);
+        const ProgramRun run = Inspect("corrupt", at % 2 == 0);
         EXPECT_TRUE(run.status == 0 || run.status == 1) << at << " " << run.err;
         if (run.status == 1)
         {
             EXPECT_FALSE(run.err.empty());
         }
     }
-    const ToolRun missing = Inspect("nothing-here");
+    const ProgramRun missing = Inspect("nothing-here");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "cannot open " + P("nothing-here") + "\n");
 }

@@ -50,6 +50,7 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     EXPECT_EQ(GetBuildSettings()->GetVersion(), "2017.3.1f1");
     ASSERT_EQ(GetBuildSettings()->GetScenes().size(), 1u);
     EXPECT_EQ(GetBuildSettings()->GetScenes()[0], "Assets/Scenes/Sample.tolva");
+    // The scene's file in the Data folder.
     EXPECT_EQ(GetBuildSettings()->GetLevelPathName(0), "level0");
     EXPECT_TRUE(LoadFromManagersFile(kInputManagerIndex)->Is<InputManager>());
     EXPECT_TRUE(LoadFromManagersFile(kGraphicsSettingsIndex)->Is<GraphicsSettings>());

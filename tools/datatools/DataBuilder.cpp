@@ -743,6 +743,17 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outF
     umask(mask);
     chmod(temporary.c_str(), 0777 & ~mask);
     bool ok = builder.Write(temporary.string(), error);
+    if (ok)
+    {
+        // The player reads its start-up switches from here; every switch keeps its default.
+        std::ofstream boot(temporary / "boot.config", std::ios::binary);
+        boot << "wait-for-native-debugger=0\n";
+        if (!boot)
+        {
+            error = "cannot write " + (temporary / "boot.config").string();
+            ok = false;
+        }
+    }
     if (ok && !metadataTool.empty())
     {
         fs::create_directories(temporary / "Managed", ec);

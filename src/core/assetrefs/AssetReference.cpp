@@ -10,15 +10,27 @@ namespace
 RuntimeStatic<AssetReferenceStorage> gAssetReferenceStorage(kMemAssetReference, "AssetReferenceStorage", nullptr,
                                                            kRuntimeStaticCreateOnInitialize, 0, 16);
 constexpr size_t kInitialBuckets = 64;
+AssetReferenceStorageHook gCreatedHook = nullptr;
+AssetReferenceStorageHook gDestroyingHook = nullptr;
+}
+
+void SetAssetReferenceStorageHooks(AssetReferenceStorageHook created, AssetReferenceStorageHook destroying)
+{
+    gCreatedHook = created;
+    gDestroyingHook = destroying;
 }
 
 AssetReferenceStorage::AssetReferenceStorage() : m_Entries(nullptr), m_BucketCount(0), m_Live(0), m_Deleted(0)
 {
     Rehash(kInitialBuckets);
+    if (gCreatedHook != nullptr)
+        gCreatedHook(*this);
 }
 
 AssetReferenceStorage::~AssetReferenceStorage()
 {
+    if (gDestroyingHook != nullptr)
+        gDestroyingHook(*this);
     TOLVA_FREE(kMemAssetReference, m_Entries);
 }
 

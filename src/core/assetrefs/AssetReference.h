@@ -36,6 +36,15 @@ public:
     size_t GetLiveEntryCount() const { return m_Live; }
     size_t GetBucketCount() const { return m_BucketCount; }
 
+    // Calls `visit(instanceID)` for every entry that holds a count, in table order.
+    template<class Visitor>
+    void ForEachInstanceID(Visitor&& visit) const
+    {
+        for (size_t i = 0; i < m_BucketCount; ++i)
+            if (m_Entries[i].tag != kEmptyTag && m_Entries[i].tag != kDeletedTag)
+                visit(m_Entries[i].instanceID);
+    }
+
 private:
     static int32_t TagOf(int32_t instanceID);
     // The slot holding the ID, or -1.
@@ -54,6 +63,11 @@ private:
 void InitializeAssetReferenceStorage();
 void CleanupAssetReferenceStorage();
 AssetReferenceStorage* GetAssetReferenceStorage();
+
+// Told of each storage right after it is made and right before it is destroyed, so that a
+// higher layer (the unused-asset collection's marking) is attached exactly while it exists.
+typedef void (*AssetReferenceStorageHook)(AssetReferenceStorage& storage);
+void SetAssetReferenceStorageHooks(AssetReferenceStorageHook created, AssetReferenceStorageHook destroying);
 
 class AssetReference
 {

@@ -43,5 +43,27 @@ struct GlobalCallbacks
     // caches keyed by them empty themselves here.
     CallbackArray scriptingDomainUnloading;
 
+    // Start-up and shutdown of the player, in the order they are raised.
+    // At the end of a successful PlayerInitEngineNoGraphics: the early settings are loaded.
+    CallbackArray initializedEngineNoGraphics;
+    // At the end of the engine's graphics initialisation.
+    CallbackArray engineGraphicsInitialized;
+    // At the end of a successful PlayerInitEngineGraphics.
+    CallbackArray initializedEngineGraphics;
+    // By PlayerStartFirstScene, before the first scene loads.
+    CallbackArray beforeFirstSceneLoad;
+    // Never raised by the player; its registrants clear state a play session leaves behind.
+    CallbackArray exitPlayMode;
+    // At the start of PlayerCleanup once the quit goes ahead.
+    CallbackArray playerQuitting;
+    // The shutdown's object destruction: at its start, after the scene objects, at its end.
+    CallbackArray beforeShutdownObjectDestruction;
+    CallbackArray afterShutdownSceneObjectsDestroyed;
+    CallbackArray afterShutdownObjectsDestroyed;
+    // A single-mode scene load: after the replaced scenes' objects are destroyed, and when
+    // the new scene is integrated (before the post-load resets).
+    CallbackArray afterUnloadedSceneObjectsDestroyed;
+    CallbackArray sceneIntegrationFinished;
+
     static GlobalCallbacks& Get();
 };

@@ -75,6 +75,8 @@ void AsyncOperation::SetCachedScriptingObject(MonoObject* managed)
         m_Wrapper.AcquireStrong(managed);
 }
 
+void AsyncOperation::ReleaseScriptingObject() { m_Wrapper.Release(); }
+
 void AsyncOperation::InvokeCompletionEvent()
 {
     if (m_Completion != nullptr)

@@ -69,6 +69,9 @@ public:
     // Runs the clean-up callback once (when set) and forgets both callbacks.
     void ReleaseUserData();
     void SetCachedScriptingObject(MonoObject* managed);
+    // Drops the handle on the managed wrapper, when one is held (the wrapper's destroy binding
+    // calls this before it releases its reference of the operation).
+    void ReleaseScriptingObject();
     void InvokeCompletionEvent();
 
     int32_t GetState() const { return __atomic_load_n(&m_State, __ATOMIC_ACQUIRE); }

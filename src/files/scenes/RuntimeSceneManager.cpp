@@ -110,6 +110,16 @@ void SceneServices::DestroyWorldObjects()
             GetSceneServices().DestroyGameObject(*go);
 }
 
+void SceneServices::DestroyWorld()
+{
+    const auto start = std::chrono::steady_clock::now();
+    DestroyWorldObjects();
+    if (RuntimeSceneManager* manager = GetRuntimeSceneManagerPtr())
+        manager->UnloadAllLoadedScenes();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    LogStringMsg("UnloadTime: %f ms\n", ms);
+}
+
 // ---------------------------------------------------------------------------------------
 RuntimeScene::RuntimeScene(MemLabelId label, const char* path, const char* sharedAssetsPath, int32_t buildIndex)
     : m_Label(label), m_Handle(AllocateRuntimeInstanceID()), m_Path(path, kMemString), m_SharedAssetsPath(sharedAssetsPath, kMemString),
@@ -677,11 +687,7 @@ void RuntimeSceneManager::SingleLoad(RuntimeScene* scene, LoadedObjectQueues& aw
     g.loadingActivity.Invoke(true);
     GetPreloadNeighbourServices().AudioLevelLoad();
 
-    const auto start = std::chrono::steady_clock::now();
-    services.DestroyWorldObjects();
-    UnloadAllLoadedScenes();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    LogStringMsg("UnloadTime: %f ms\n", ms);
+    services.DestroyWorld();
 
     for (int32_t id : protectedIDs)
         if (Object* o = PPtrToObject(id))

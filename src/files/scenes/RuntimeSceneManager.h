@@ -40,6 +40,9 @@ public:
     // Destroys every game object that is neither persistent nor hidden with flag 4, roots
     // first. The object model's destroy replaces the default.
     virtual void DestroyWorldObjects();
+    // A single-mode load's unload of the world: DestroyWorldObjects, the loaded scenes
+    // unloaded, then "UnloadTime: %f ms\n" logged. The player replaces the whole step.
+    virtual void DestroyWorld();
     virtual void DestroyGameObject(GameObject& gameObject);
     virtual void HideKeyboard() {}
     virtual void RunAfterSceneLoadSteps() {}

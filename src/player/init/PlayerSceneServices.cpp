@@ -1,5 +1,6 @@
 #include "player/init/PlayerSceneServices.h"
 
+#include "player/init/PlayerStartup.h"
 #include "player/settings/BuildSettings.h"
 #include "player/settings/RuntimeInitializeOnLoadManager.h"
 
@@ -39,6 +40,9 @@ void PlayerSceneServices::RunInitializeOnLoadAfterSceneLoad()
     if (RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager())
         RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(*manager, false);
 }
+
+void PlayerSceneServices::DestroyWorld() { DestroySceneObjectsForLoad(); }
+void PlayerSceneServices::RunAfterSceneLoadSteps() { ResetAfterSceneLoad(); }
 
 void InstallPlayerSceneServices() { SetSceneServices(&gPlayerSceneServices); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What scene loading asks of the player: the scene list and build indices come from the
-// build settings, and a first-scene load runs the on-load manager's after-lists once it has
-// completed. Without build settings the list is empty.
+// build settings, a single-mode load unloads the world with DestroySceneObjectsForLoad and
+// resets the frame state with ResetAfterSceneLoad, and a first-scene load runs the on-load
+// manager's after-lists once it has completed. Without build settings the list is empty.
 #include "files/scenes/RuntimeSceneManager.h"
 
 class PlayerSceneServices : public SceneServices
@@ -13,6 +14,8 @@ public:
     // a full project path (CompleteScenePath).
     int32_t GetSceneIndex(const char* name) override;
     void RunInitializeOnLoadAfterSceneLoad() override;
+    void DestroyWorld() override;
+    void RunAfterSceneLoadSteps() override;
 };
 
 // Installs the process's player scene services into the scene loader / puts the defaults

@@ -2,6 +2,7 @@
 #include "player/services/BuildSettingsQueries.h"
 #include "player/services/PlayerGfxDevice.h"
 #include "player/services/PlayerManagedCalls.h"
+#include "player/services/PlayerScripting.h"
 #include "player/services/RenderBufferServices.h"
 #include "player/services/RenderManagerServices.h"
 #include "player/services/ServiceSlot.h"
@@ -14,6 +15,7 @@ TOLVA_DEFINE_SERVICE_SLOT(RenderBufferServices, NullRenderBufferServices, GetRen
 TOLVA_DEFINE_SERVICE_SLOT(ShaderServices, NullShaderServices, GetShaderServices, SetShaderServices)
 TOLVA_DEFINE_SERVICE_SLOT(TextureServices, NullTextureServices, GetTextureServices, SetTextureServices)
 TOLVA_DEFINE_SERVICE_SLOT(PlayerManagedCalls, NullPlayerManagedCalls, GetPlayerManagedCalls, SetPlayerManagedCalls)
+TOLVA_DEFINE_SERVICE_SLOT(PlayerScripting, NullPlayerScripting, GetPlayerScripting, SetPlayerScripting)
 TOLVA_DEFINE_SERVICE_SLOT(BuildSettingsQueries, NullBuildSettingsQueries, GetBuildSettingsQueries, SetBuildSettingsQueries)
 
 bool IsPlayerGfxDeviceInstalled() { return &GetPlayerGfxDevice() != &gNullGfxDevice; }

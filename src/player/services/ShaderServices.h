@@ -1,6 +1,8 @@
 #pragma once
-// What the player loop asks of the shaders: the frame-end pass over the shaders queued
-// during the frame. The shader library installs itself; until then nothing is queued.
+// What the player asks of the shaders: the frame-end pass over the shaders queued during the
+// frame, and before the first scene the warm-up of the shader collections the graphics
+// settings preload. The shader library installs itself; until then nothing is queued or
+// preloaded.
 class ShaderServices
 {
 public:
@@ -8,12 +10,15 @@ public:
     // Reloads the programs of shaders queued for reloading, then releases the compiled data
     // of those queued for unloading.
     virtual void ProcessQueuedShaderReloads() = 0;
+    // Prepares each shader collection the graphics settings list for preloading, each once.
+    virtual void WarmUpPreloadedShaders() = 0;
 };
 
 class NullShaderServices : public ShaderServices
 {
 public:
     void ProcessQueuedShaderReloads() override {}
+    void WarmUpPreloadedShaders() override {}
 };
 
 ShaderServices& GetShaderServices();

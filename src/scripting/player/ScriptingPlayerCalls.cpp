@@ -1,6 +1,7 @@
 #include "scripting/player/ScriptingPlayerCalls.h"
 
 #include "player/resources/BuiltinResourceManager.h"
+#include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/lookup/ScriptingLookup.h"
@@ -12,6 +13,7 @@
 namespace
 {
 ScriptingPlayerManagedCalls gCalls;
+ScriptingPlayerScripting gScripting;
 
 // A method of the core module's table; nothing while the table does not have it.
 void InvokeCoreMethod(int slot, ScriptingCallArguments* arguments)
@@ -73,12 +75,41 @@ bool ScriptingPlayerManagedCalls::CallStaticMethod(const char* assembly, const c
     return true;
 }
 
-void InstallScriptingPlayerManagedCalls() { SetPlayerManagedCalls(&gCalls); }
+void ScriptingPlayerScripting::CollectScriptsToUnload(std::vector<Object*>& out)
+{
+    std::vector<Object*> behaviours;
+    Object::FindObjectsOfType(TypeOf<MonoBehaviour>(), behaviours, false);
+    for (Object* o : behaviours)
+        if (!static_cast<MonoBehaviour*>(o)->IsAddedToManager())
+            out.push_back(o);
+}
+
+bool ScriptingPlayerScripting::CompareExecutionOrder(Object* a, Object* b)
+{
+    return ::CompareExecutionOrder(a->GetInstanceID(), b->GetInstanceID());
+}
+
+void ScriptingPlayerScripting::WillUnloadScriptableObject(Object* script)
+{
+    if (MonoBehaviour* behaviour = script->Is<MonoBehaviour>() ? static_cast<MonoBehaviour*>(script) : nullptr)
+        behaviour->WillUnloadScriptableObject();
+}
+
+void ScriptingPlayerScripting::CollectGarbage() { ScriptingGCCollect(); }
+void ScriptingPlayerScripting::ShutdownRuntime() { ShutdownScriptingRuntime(); }
+
+void InstallScriptingPlayerManagedCalls()
+{
+    SetPlayerManagedCalls(&gCalls);
+    SetPlayerScripting(&gScripting);
+}
 
 void RemoveScriptingPlayerManagedCalls()
 {
     if (&GetPlayerManagedCalls() == &gCalls)
         SetPlayerManagedCalls(nullptr);
+    if (&GetPlayerScripting() == &gScripting)
+        SetPlayerScripting(nullptr);
 }
 
 ScriptingObjectPtr GetBuiltinResourceFromScript(ScriptingClassPtr klass, const char* path)

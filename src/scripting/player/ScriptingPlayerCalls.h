@@ -3,6 +3,7 @@
 // methods of the core module's class table and the static methods that scripts ask to run
 // when the game starts. Installed with the scripting services.
 #include "player/services/PlayerManagedCalls.h"
+#include "player/services/PlayerScripting.h"
 #include "scripting/runtime/ScriptingTypes.h"
 
 class ScriptingPlayerManagedCalls : public PlayerManagedCalls
@@ -16,6 +17,21 @@ public:
     bool CallStaticMethod(const char* assembly, const char* namespaze, const char* className, const char* methodName) override;
 };
 
+// What start-up, shutdown and scene loads ask of scripting: the script components'
+// unload notices in execution order, the managed heap's collection and the runtime's
+// shutdown.
+class ScriptingPlayerScripting : public PlayerScripting
+{
+public:
+    // Every script component that is not in the update managers.
+    void CollectScriptsToUnload(std::vector<Object*>& out) override;
+    bool CompareExecutionOrder(Object* a, Object* b) override;
+    void WillUnloadScriptableObject(Object* script) override;
+    void CollectGarbage() override;
+    void ShutdownRuntime() override;
+};
+
+// Installs / removes both the managed calls and the scripting answers above.
 void InstallScriptingPlayerManagedCalls();
 void RemoveScriptingPlayerManagedCalls();
 

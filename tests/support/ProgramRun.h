@@ -1,9 +1,10 @@
 #pragma once
-// Runs the data tools as the build runs them: as programs, with their output captured.
+// Runs a program of the build (a data tool, the player) as a child process, with its output
+// captured.
 #include <string>
 #include <vector>
 
-struct ToolRun
+struct ProgramRun
 {
     int status = -1;   // exit status; -1 when the program did not exit normally
     std::string out;
@@ -11,4 +12,4 @@ struct ToolRun
 };
 
 // Runs program with arguments (no shell); standard output and error captured apart.
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments);
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);

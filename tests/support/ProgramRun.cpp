@@ -1,4 +1,4 @@
-#include "tools/ToolsTestSupport.h"
+#include "support/ProgramRun.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments)
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
-    ToolRun run;
+    ProgramRun run;
     char outName[] = "/tmp/tolva-tool-out-XXXXXX";
     char errName[] = "/tmp/tolva-tool-err-XXXXXX";
     const int out = mkstemp(outName);

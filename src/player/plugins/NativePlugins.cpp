@@ -1,0 +1,50 @@
+#include "player/plugins/NativePlugins.h"
+
+#include <vector>
+
+#include "core/callbacks/GlobalCallbacks.h"
+#include "player/services/PlayerGfxDevice.h"
+
+namespace
+{
+std::vector<NativePlugin> gPlugins;
+int32_t gCurrentRenderer = 0;
+} // namespace
+
+void RegisterNativePlugin(const NativePlugin& plugin) { gPlugins.push_back(plugin); }
+
+void ClearNativePlugins()
+{
+    gPlugins.clear();
+    gPlugins.shrink_to_fit();
+}
+
+void NotifyPluginsOfGraphicsDeviceEvent(void* device, int32_t renderer, int32_t eventType)
+{
+    if (eventType == kGfxDeviceEventInitialize)
+        gCurrentRenderer = renderer;
+    GlobalCallbacks::Get().pluginDeviceEvents.Invoke(eventType);
+    for (const NativePlugin& plugin : gPlugins)
+        if (plugin.deviceEvent != nullptr)
+            plugin.deviceEvent(device, renderer, eventType);
+}
+
+void SendRenderEventToPlugins(int32_t eventID)
+{
+    if (!IsPlayerGfxDeviceInstalled())
+        return;
+    for (const NativePlugin& plugin : gPlugins)
+        if (plugin.renderEvent != nullptr)
+            plugin.renderEvent(eventID);
+}
+
+int32_t GetNativePluginCount() { return int32_t(gPlugins.size()); }
+
+int64_t GetNativePluginAudioEffects(int32_t index, void** out)
+{
+    if (index < 0 || index >= GetNativePluginCount() || gPlugins[size_t(index)].audioEffectDefinitions == nullptr)
+        return 0;
+    return gPlugins[size_t(index)].audioEffectDefinitions(out);
+}
+
+int32_t GetCurrentPluginRenderer() { return gCurrentRenderer; }

@@ -1,0 +1,215 @@
+// The engine's start-up and shutdown over the bundled sample in this process, observed
+// through recording fakes: the persistent-manager services the early manager load goes
+// through, recorders on the start-up and shutdown callback lists, the object-destroyed
+// callback and the batch-delete worker's record observer. The engine comes up and goes down
+// once per process, so one test walks the whole cycle.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "camera/init/RegisterCameraClasses.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "files/persistent/PersistentManager.h"
+#include "files/scenes/RuntimeSceneManager.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
+#include "objects/application/ApplicationPause.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/BatchDelete.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/GameManager.h"
+#include "player/init/PlayerStartup.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "player/input/InputManager.h"
+#include "player/platform/PlatformClock.h"
+#include "player/time/TimeManager.h"
+#include "scripting/init/ScriptingServices.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+std::vector<std::string> gEvents;
+
+// Forwards to the persistent manager and records the local identifiers asked for in
+// "globalgamemanagers".
+class RecordingPersistentServices : public PersistentManagerServices
+{
+public:
+    explicit RecordingPersistentServices(PersistentManagerServices& real) : m_Real(real) {}
+    void MakeObjectUnpersistent(int32_t id, bool destroying) override { m_Real.MakeObjectUnpersistent(id, destroying); }
+    Object* ReadObject(int32_t id) override { return m_Real.ReadObject(id); }
+    Object* ReadObjectThreaded(int32_t id) override { return m_Real.ReadObjectThreaded(id); }
+    Object* FindLoadedNotIntegrated(int32_t id) override { return m_Real.FindLoadedNotIntegrated(id); }
+    bool IsInstanceIDAvailableOnDisk(int32_t id) override { return m_Real.IsInstanceIDAvailableOnDisk(id); }
+    PPtrLocalIdentifier InstanceIDToLocalIdentifier(int32_t id) override { return m_Real.InstanceIDToLocalIdentifier(id); }
+    int32_t LocalIdentifierToInstanceID(const PPtrLocalIdentifier& i) override { return m_Real.LocalIdentifierToInstanceID(i); }
+    int32_t GetInstanceIDFromPathAndLocalIdentifier(const char* path, int64_t localIdentifier) override
+    {
+        if (std::string(path) == "globalgamemanagers")
+            managerSlots.push_back(int(localIdentifier) - 1);
+        return m_Real.GetInstanceIDFromPathAndLocalIdentifier(path, localIdentifier);
+    }
+    void LoadPreloadDataObjects(Object* preloadData) override { m_Real.LoadPreloadDataObjects(preloadData); }
+    bool LoadAndIntegrateAllObjects(const char* path) override { return m_Real.LoadAndIntegrateAllObjects(path); }
+
+    std::vector<int> managerSlots;
+
+private:
+    PersistentManagerServices& m_Real;
+};
+
+void RegisterProgramClasses()
+{
+    RegisterFilesClasses();
+    RegisterPlayerClasses();
+    RegisterScriptingClasses();
+    RegisterGraphicsClasses();
+    RegisterCameraClasses();
+}
+
+void RecordList12() { gEvents.push_back("list 12"); }
+void RecordList14() { gEvents.push_back("list 14"); }
+void RecordList15() { gEvents.push_back("list 15"); }
+void RecordList18() { gEvents.push_back("list 18"); }
+void RecordList19() { gEvents.push_back("list 19"); }
+void RecordList20() { gEvents.push_back("list 20"); }
+void RecordList32() { gEvents.push_back("list 32"); }
+void RecordList38() { gEvents.push_back("list 38"); }
+
+std::map<int32_t, int> gManagerSlotByID;
+void RecordDestroyed(int32_t instanceID)
+{
+    auto found = gManagerSlotByID.find(instanceID);
+    if (found != gManagerSlotByID.end())
+        gEvents.push_back("manager " + std::to_string(found->second));
+}
+
+std::atomic<int> gDeletedRecords{0};
+void CountDeletedRecord(int32_t) { gDeletedRecords.fetch_add(1); }
+
+// A script clears the quit flags while "OnApplicationQuit" is delivered.
+void RefuseQuit(const MessageIdentifier&, MessageData&) { GetApplicationServices().ClearQuitFlags(); }
+
+std::vector<std::string> EventsFrom(size_t first)
+{
+    return std::vector<std::string>(gEvents.begin() + std::ptrdiff_t(first), gEvents.end());
+}
+} // namespace
+
+TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
+{
+    GlobalCallbacks& lists = GlobalCallbacks::Get();
+    lists.initializedEngineNoGraphics.Register(&RecordList12);
+    lists.engineGraphicsInitialized.Register(&RecordList14);
+    lists.initializedEngineGraphics.Register(&RecordList15);
+    lists.beforeFirstSceneLoad.Register(&RecordList38);
+    lists.playerQuitting.Register(&RecordList32);
+    lists.beforeShutdownObjectDestruction.Register(&RecordList18);
+    lists.afterShutdownSceneObjectsDestroyed.Register(&RecordList19);
+    lists.afterShutdownObjectsDestroyed.Register(&RecordList20);
+    SetEngineClassRegistration(&RegisterProgramClasses);
+
+    // Without graphics: the worker starts with the engine, the early managers load in their order.
+    ASSERT_FALSE(IsObjectModelInitialized());
+    EXPECT_FALSE(IsBatchDeleteThreadRunning());
+    CreatePersistentManager();
+    RecordingPersistentServices recording(GetPersistentManager());
+    SetPersistentManagerServices(&recording);
+    LogCapture console;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(TOLVA_SAMPLE_DATA_DIR, TOLVA_SAMPLE_DATA_DIR "/.."));
+    EXPECT_TRUE(IsBatchDeleteThreadRunning());
+    ASSERT_GE(recording.managerSlots.size(), 6u);
+    EXPECT_EQ(std::vector<int>(recording.managerSlots.begin(), recording.managerSlots.begin() + 6),
+              (std::vector<int>{0, 1, 10, 6, 11, 18}));
+    EXPECT_EQ(GetPersistentManager().RemapPath("library/tolva default resources"),
+              TOLVA_SAMPLE_DATA_DIR "/../Data/tolva default resources");
+    EXPECT_EQ(GetPersistentManager().RemapPath("resources/tolva_builtin_extra"), "Resources/tolva_builtin_extra");
+
+    // With graphics: the version line once, the lists' callbacks once, for two initialisations.
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    const uint32_t list37 = lists.exitPlayMode.GetNumRegistered();
+    const uint32_t list38 = lists.beforeFirstSceneLoad.GetNumRegistered();
+    EXPECT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(console.Count("Initialize engine version: 2017.3.1f1 (fc1d3344e6ea)\n"), 1u);
+    EXPECT_EQ(lists.exitPlayMode.GetNumRegistered(), list37);
+    EXPECT_EQ(lists.beforeFirstSceneLoad.GetNumRegistered(), list38);
+    EXPECT_EQ(list38, 2u); // the recorder and the preloaded shaders' warm-up
+    EXPECT_TRUE(AreBuiltinResourcesReady());
+
+    // The first scene: level0 with its shared assets, single-and-first mode, time reset.
+    const FirstSceneRequest& request = GetFirstSceneRequest();
+    EXPECT_STREQ(request.levelName, "level0");
+    EXPECT_STREQ(request.sharedAssetsName, "sharedassets0.assets");
+    EXPECT_EQ(request.loadMode, 2);
+    EXPECT_EQ(request.priority, 0);
+    ASSERT_NE(GetTimeManager(), nullptr);
+    ManualPlatformClock clock;
+    SetPlatformClock(&clock);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        clock.Advance(0.1);
+        GetTimeManager()->Update();
+    }
+    ASSERT_GT(GetTimeManager()->GetCurTime(), 0.0);
+    EXPECT_EQ(PlayerStartFirstScene(false), nullptr);
+    RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetPath(), "Assets/Scenes/Sample.tolva");
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, false);
+    EXPECT_EQ(gameObjects.size(), 5u);
+    EXPECT_EQ(GetTimeManager()->GetCurTime(), 0.0);
+    SetPlatformClock(nullptr);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"list 12", "list 14", "list 15", "list 38"}));
+    EXPECT_EQ(console.Count("UnloadTime: "), 1u);
+    EXPECT_EQ(console.Count("rror"), 0u) << console.Text();
+
+    // A refused quit changes nothing but the pause state.
+    SetApplicationMessageSender(&RefuseQuit);
+    EXPECT_FALSE(PlayerCleanup(false));
+    SetApplicationMessageSender(nullptr);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    EXPECT_TRUE(IsBatchDeleteThreadRunning());
+    EXPECT_NE(GetInputManager(), nullptr);
+    EXPECT_EQ(gEvents.size(), 4u);
+
+    // Batches handed to the worker before the shutdown are all deleted by its end.
+    std::vector<int32_t> doomed;
+    for (int i = 0; i < 3; ++i)
+        doomed.push_back(CreateGameObjectWithComponents("Doomed", true, {})->GetInstanceID());
+    SetBatchDeleteRecordObserver(&CountDeletedRecord);
+    const size_t batchesBefore = GetCommittedBatchDeleteCount();
+    BatchDeleteObjects(doomed.data(), doomed.size());
+
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        if (GameManager* manager = GetGameManagerByIndex(slot))
+            gManagerSlotByID[manager->GetInstanceID()] = slot;
+    SetObjectDestroyedCallback(&RecordDestroyed);
+    const size_t shutdownStart = gEvents.size();
+    EXPECT_TRUE(PlayerCleanup(true));
+    SetObjectDestroyedCallback(nullptr);
+    SetBatchDeleteRecordObserver(nullptr);
+
+    EXPECT_FALSE(IsBatchDeleteThreadRunning());
+    EXPECT_EQ(size_t(gDeletedRecords.load()), GetCommittedBatchDeleteCount() - batchesBefore);
+    EXPECT_GE(gDeletedRecords.load(), 1);
+    // Quitting, the first passes, the managers from the last entry down, the player settings
+    // with the remaining objects, the end.
+    std::vector<std::string> expected = {"list 32", "list 18", "list 19"};
+    for (int slot = kManagerCount - 1; slot >= 1; --slot)
+        for (const auto& [id, s] : gManagerSlotByID)
+            if (s == slot)
+                expected.push_back("manager " + std::to_string(slot));
+    expected.push_back("manager 0");
+    expected.push_back("list 20");
+    EXPECT_EQ(EventsFrom(shutdownStart), expected);
+    EXPECT_GT(gManagerSlotByID.size(), 6u);
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        EXPECT_EQ(GetGameManagerByIndex(slot), nullptr) << slot;
+    EXPECT_FALSE(IsObjectModelInitialized());
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+}
