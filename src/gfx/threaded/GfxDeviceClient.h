@@ -388,6 +388,10 @@ private:
     bool CollectRealComputeBuffers(uint32_t count, GfxComputeConstantBuffer** buffers,
                                    GfxComputeConstantBuffer** real) const;
     static bool CheckComputeBufferCount(uint32_t count);
+    // Fills real (room for kMaxDrawVertexStreams) with the streams over real buffers; false
+    // (reported) past the limit.
+    static constexpr int32_t kMaxDrawVertexStreams = 16;
+    bool CollectRealStreams(const VertexStreamSource* streams, int32_t count, VertexStreamSource* real) const;
 
     // ---- Render-surface bookkeeping
     ClientRenderSurface* NewSurfaceRecord(bool color, bool backBuffer);

@@ -165,14 +165,17 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
 
 // ---- Draws
 
-namespace
+bool GfxDeviceClient::CollectRealStreams(const VertexStreamSource* streams, int32_t count,
+                                         VertexStreamSource* real) const
 {
-// The draw's streams with real buffers (direct path).
-struct RealStreams
-{
-    VertexStreamSource streams[16];
-    int32_t count = 0;
-};
+    if (count > kMaxDrawVertexStreams)
+    {
+        ErrorStringMsg("GfxDevice: a draw of %d vertex streams is refused (at most %d)", count, kMaxDrawVertexStreams);
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        real[i] = VertexStreamSource{RealBuffer(streams[i].buffer), streams[i].stride};
+    return true;
 }
 
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, const VertexStreamSource* streams,
@@ -183,16 +186,10 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, 
     const size_t m = rangeCount > 0 ? size_t(rangeCount) : 0;
     if (!IsGateOpen(kGfxCmdDrawBuffers))
     {
-        RealStreams real;
-        if (n > std::size(real.streams))
-        {
-            ErrorStringMsg("GfxDevice: a draw of %d vertex streams is refused (at most %d)", streamCount,
-                           int(std::size(real.streams)));
+        VertexStreamSource real[kMaxDrawVertexStreams];
+        if (!CollectRealStreams(streams, int32_t(n), real))
             return;
-        }
-        for (size_t i = 0; i < n; ++i)
-            real.streams[i] = VertexStreamSource{RealBuffer(streams[i].buffer), streams[i].stride};
-        return m_RealDevice->DrawBuffers(RealBuffer(indexBuffer), indexFormat, real.streams, streamCount, ranges,
+        return m_RealDevice->DrawBuffers(RealBuffer(indexBuffer), indexFormat, real, streamCount, ranges,
                                          rangeCount, RealDeclaration(declaration));
     }
     GfxCommandWriter& writer = BeginCommand(kGfxCmdDrawBuffers);
@@ -209,16 +206,10 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexSt
     const size_t n = streamCount > 0 ? size_t(streamCount) : 0;
     if (!IsGateOpen(kGfxCmdDrawBuffersIndirect))
     {
-        RealStreams real;
-        if (n > std::size(real.streams))
-        {
-            ErrorStringMsg("GfxDevice: a draw of %d vertex streams is refused (at most %d)", streamCount,
-                           int(std::size(real.streams)));
+        VertexStreamSource real[kMaxDrawVertexStreams];
+        if (!CollectRealStreams(streams, int32_t(n), real))
             return;
-        }
-        for (size_t i = 0; i < n; ++i)
-            real.streams[i] = VertexStreamSource{RealBuffer(streams[i].buffer), streams[i].stride};
-        return m_RealDevice->DrawBuffersIndirect(RealBuffer(indexBuffer), real.streams, streamCount,
+        return m_RealDevice->DrawBuffersIndirect(RealBuffer(indexBuffer), real, streamCount,
                                                  RealDeclaration(declaration), topology, arguments, offset);
     }
     GfxCommandWriter& writer = BeginCommand(kGfxCmdDrawBuffersIndirect);

@@ -436,3 +436,29 @@ TEST(GfxDeviceClientTest, MoreThanSixteenComputeConstantBuffersAreRefused)
     EXPECT_EQ(device.real->CountCalls("CreateComputeConstantBuffers"), 0u);
     EXPECT_EQ(device.real->CountCalls("UpdateComputeConstantBuffers"), 0u);
 }
+
+TEST(GfxDeviceClientTest, DirectDrawsOfMoreThanSixteenVertexStreamsAreRefused)
+{
+    ClientOverRecording device(false);
+    GfxBufferDesc desc;
+    desc.size = 16;
+    GfxBuffer* buffer = device.client->CreateBuffer(desc, nullptr);
+    VertexStreamSource streams[17];
+    for (VertexStreamSource& stream : streams)
+        stream = VertexStreamSource{buffer, 12};
+    const DrawBuffersRange range{};
+
+    LogCapture capture;
+    device.client->DrawBuffers(nullptr, 0, streams, 17, &range, 1, nullptr);
+    device.client->DrawBuffersIndirect(nullptr, streams, 17, nullptr, kPrimitiveTriangles, ComputeBufferID(), 0);
+    EXPECT_EQ(capture.Count("GfxDevice: a draw of 17 vertex streams is refused (at most 16)"), 2u);
+    EXPECT_EQ(device.real->CountCalls("DrawBuffers"), 0u);
+    EXPECT_EQ(device.real->CountCalls("DrawBuffersIndirect"), 0u);
+
+    // Sixteen is the limit, not past it.
+    device.client->DrawBuffers(nullptr, 0, streams, 16, &range, 1, nullptr);
+    device.client->DrawBuffersIndirect(nullptr, streams, 16, nullptr, kPrimitiveTriangles, ComputeBufferID(), 0);
+    EXPECT_EQ(device.real->CountCalls("DrawBuffers"), 1u);
+    EXPECT_EQ(device.real->CountCalls("DrawBuffersIndirect"), 1u);
+    device.client->DeleteBuffer(buffer);
+}
