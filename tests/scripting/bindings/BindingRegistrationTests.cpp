@@ -1,5 +1,6 @@
 // The build's binding list: names, registration, resolution by signature text, and the
 // wrapper's behaviour for names this build does not implement.
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "scripting/bindings/BindingNames.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/bindings/InternalCallList.h"
+#include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/bindings/BindingTestSupport.h"
@@ -81,4 +83,13 @@ TEST(BindingList, InstanceIDOffsetIsEightAndTheIDSitsThere)
     std::memcpy(&inPlace, reinterpret_cast<const char*>(go) + offset(), sizeof(inPlace));
     EXPECT_EQ(inPlace, go->GetInstanceID());
     DestroyObjectChecked(go);
+}
+
+TEST(BindingConventions, ARequiredNullArgumentRaisesNullReferenceWithNullText)
+{
+    const Raised raised = Catch([] { CheckArgumentNotNull<ScriptingObjectPtr>(nullptr); });
+    EXPECT_EQ(raised.className, "System.NullReferenceException");
+    EXPECT_EQ(raised.message, "(null)");
+    ScriptingObjectPtr value = NewString("x");
+    EXPECT_EQ(CheckArgumentNotNull(value), value);
 }

@@ -48,7 +48,7 @@ void CreateGameObject(ScriptingObjectPtr managed, ScriptingObjectPtr name)
 {
     const core::string text = ScriptingStringToUtf8(name);
     GameObject* go = CreateGameObjectWithComponents(name != nullptr ? text.c_str() : kDefaultGameObjectName, true, {"Transform"});
-    if (go != nullptr)
+    if (go != nullptr && managed != nullptr)
         BindScriptingWrapper(managed, go);
 }
 
