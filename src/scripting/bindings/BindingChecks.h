@@ -8,18 +8,11 @@
 // asynchronous operations, ...) keep their record there too; a missing record raises
 // NullReferenceException "GetRef". The managed class of `this` is trusted to match the
 // native class each routine returns, as the wrapper of that class is the only caller.
+#include "objects/gameobject/GameObject.h"
+#include "objects/recttransform/RectTransform.h"
+#include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/runtime/ScriptingRuntime.h"
-
-class GameObject;
-class Behaviour;
-class MonoBehaviour;
-class Transform;
-class RectTransform;
-namespace Tolva
-{
-class Component;
-}
 
 namespace binding_detail
 {
@@ -35,13 +28,14 @@ T& GetNativeOrThrow(ScriptingObjectPtr self)
     return *static_cast<T*>(static_cast<Object*>(native));
 }
 
-Object& GetNativeObjectOrThrow(ScriptingObjectPtr self);
-GameObject& GetNativeGameObjectOrThrow(ScriptingObjectPtr self);
-Tolva::Component& GetNativeComponentOrThrow(ScriptingObjectPtr self);
-Behaviour& GetNativeBehaviourOrThrow(ScriptingObjectPtr self);
-MonoBehaviour& GetNativeMonoBehaviourOrThrow(ScriptingObjectPtr self);
-Transform& GetNativeTransformOrThrow(ScriptingObjectPtr self);
-RectTransform& GetNativeRectTransformOrThrow(ScriptingObjectPtr self);
+// Inline: a binding's whole cost beyond its operation is this load and test.
+inline Object& GetNativeObjectOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Object>(self); }
+inline GameObject& GetNativeGameObjectOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<GameObject>(self); }
+inline Tolva::Component& GetNativeComponentOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Tolva::Component>(self); }
+inline Behaviour& GetNativeBehaviourOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Behaviour>(self); }
+inline MonoBehaviour& GetNativeMonoBehaviourOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<MonoBehaviour>(self); }
+inline Transform& GetNativeTransformOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<Transform>(self); }
+inline RectTransform& GetNativeRectTransformOrThrow(ScriptingObjectPtr self) { return GetNativeOrThrow<RectTransform>(self); }
 
 // The native record of a native-handle object; raises NullReferenceException "GetRef" when
 // `self` is null or holds none.
