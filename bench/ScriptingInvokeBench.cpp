@@ -2,11 +2,7 @@
 // of an empty static method (the call record built on the stack each time, as callers do)
 // over RuntimeApiInvoke of the same method, in rounds of one benchmark whose order alternates.
 // Counter "ratio", goal at most 1.3.
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
-
+#include "BenchRuntime.h"
 #include "BenchSupport.h"
 #include "cilnat/Class.h"
 #include "cilnat/Registration.h"
@@ -26,22 +22,10 @@ public:
 
 bool StartRuntime()
 {
-    static bool started = [] {
-        cilnat::RegisterCorlib();
+    static const bool started = bench::StartManagedRuntime([] {
         cilnat::ImageBuilder image("ScriptingBench.dll");
         image.Class<Target>("ScriptingBench", "Target");
-        char dir[] = "/tmp/scripting_benchXXXXXX";
-        if (mkdtemp(dir) == nullptr)
-            return false;
-        const std::string path = std::string(dir) + "/global-metadata.dat";
-        if (!cilnat::WriteMetadataFile(path.c_str()))
-            return false;
-        RuntimeApiSetDataDir(dir);
-        const bool ok = RuntimeApiInit("CILNAT Root Domain");
-        std::remove(path.c_str());
-        rmdir(dir);
-        return ok;
-    }();
+    });
     return started;
 }
 

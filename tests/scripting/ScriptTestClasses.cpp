@@ -14,7 +14,6 @@ MessageIdentifier kOnTestTwoParameters("OnTestTwoParameters", MessageIdentifier:
 MessageIdentifier kOnTestScriptObject("OnTestScriptObject", MessageIdentifier::kSendToScripts, TypeOf<MonoObject>());
 MessageIdentifier kOnTestEnabledOnly("OnTestEnabledOnly",
                                      MessageIdentifier::kSendToScripts | MessageIdentifier::kSendToEnabledScriptsOnly);
-MessageIdentifier kOnLevelWasLoaded("OnLevelWasLoaded", MessageIdentifier::kSendToScripts, TypeOf<int>());
 
 std::string& RecorderRaisesIn()
 {

@@ -4,6 +4,7 @@
 // script classes shaped for the message cache and message order cases. Script methods
 // record what ran in ManagedLog() as "Class.Method".
 #include "ScriptingTestSupport.h"
+#include "files/scenes/RuntimeSceneManager.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/Collections/IEnumerator.h"
@@ -305,7 +306,7 @@ extern MessageIdentifier kOnTestIntMessage;    // an int
 extern MessageIdentifier kOnTestTwoParameters; // an int
 extern MessageIdentifier kOnTestScriptObject;  // a managed object
 extern MessageIdentifier kOnTestEnabledOnly;   // no parameter, enabled scripts only
-extern MessageIdentifier kOnLevelWasLoaded;    // an int
+// kOnLevelWasLoaded is the scene manager's (files/scenes/RuntimeSceneManager.h).
 
 // The message a Recorder raises InvalidOperationException in ("" for none).
 std::string& RecorderRaisesIn();

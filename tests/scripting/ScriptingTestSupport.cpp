@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bindings/BindingTestSupport.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "core/callbacks/GlobalCallbacks.h"
@@ -187,12 +188,14 @@ void RegisterTestImages()
         image.Class<ScriptingTests::FarAway>("TolvaEngine", "FarAway");
     }
     RegisterScriptTestClasses();
+    RegisterBindingTestClasses();
 }
 
 void RegisterNativeTestClasses()
 {
     RegisterFilesClasses();
     RegisterScriptingClasses();
+    RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();
     TestBody2D::RegisterClass();

@@ -20,7 +20,8 @@
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/type/TypeManager.h"
 
-MessageIdentifier kOnLevelWasLoaded("OnLevelWasLoaded", MessageIdentifier::kSendToScripts);
+// Its parameter is the build index of the loaded scene.
+MessageIdentifier kOnLevelWasLoaded("OnLevelWasLoaded", MessageIdentifier::kSendToScripts, TypeOf<int>());
 
 const char* const kLevelManagerClassNames[kLevelManagerCount] = {"OcclusionCullingSettings", "RenderSettings",
                                                                  "LightmapSettings", "NavMeshSettings"};

@@ -11,9 +11,27 @@
 namespace
 {
 bool gObjectModelInitialized = false;
+ClassRegistrationFunction gMoreClasses = nullptr;
+
+void RegisterLibraryClassesThenMore()
+{
+    RegisterAllClasses();
+    if (gMoreClasses != nullptr)
+        gMoreClasses();
+    RegisterNonObjectRuntimeTypes();
 }
+} // namespace
 
 void InitializeObjectModel(ClassRegistrationFunction moreClasses)
+{
+    if (gObjectModelInitialized)
+        return;
+    gMoreClasses = moreClasses;
+    InitializeObjectModelWithClassList(&RegisterLibraryClassesThenMore);
+    gMoreClasses = nullptr;
+}
+
+void InitializeObjectModelWithClassList(ClassRegistrationFunction classList)
 {
     if (gObjectModelInitialized)
         return;
@@ -22,10 +40,7 @@ void InitializeObjectModel(ClassRegistrationFunction moreClasses)
     GetRuntimeTypeRegistry().AddAttributeKind(&GetNoReferencesAttributeKind());
     CreateInstanceIDMap();
     Object::RegisterClass();
-    RegisterAllClasses();
-    if (moreClasses != nullptr)
-        moreClasses();
-    RegisterNonObjectRuntimeTypes();
+    classList();
     BuildRuntimeTypeTable();
     CreateMessageHandler();
     GetMessageHandler().Initialize(GetRuntimeTypeRegistryPtr(), TypeOf<Object>());

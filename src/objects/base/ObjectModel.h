@@ -6,8 +6,12 @@
 typedef void (*ClassRegistrationFunction)();
 
 // `moreClasses` registers classes of other libraries (and of tests) before the tree is
-// numbered; no class can register afterwards.
+// numbered; no class can register afterwards. This library's classes come first and the
+// non-object types last.
 void InitializeObjectModel(ClassRegistrationFunction moreClasses = nullptr);
+// The same with the program's whole class list (the non-object types and every class but
+// Object itself, which the object model registers), as the player's start-up runs it.
+void InitializeObjectModelWithClassList(ClassRegistrationFunction classList);
 void InitializeObjectModelGraphics();
 void CleanupObjectModel();
 bool IsObjectModelInitialized();

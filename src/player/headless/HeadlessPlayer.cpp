@@ -16,19 +16,18 @@
 #include <vector>
 
 #include "api/modules/ScriptApiModules.h"
-#include "camera/init/RegisterCameraClasses.h"
 #include "core/config/BootConfig.h"
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
-#include "files/init/RegisterFilesClasses.h"
+#include "files/modules/ModuleCallbacks.h"
 #include "files/scenes/RuntimeSceneManager.h"
-#include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/init/PlayerStartup.h"
-#include "player/init/RegisterPlayerClasses.h"
 #include "player/input/InputManager.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/services/PlayerGfxDevice.h"
+#include "scripting/bindings/BuildClassList.h"
+#include "scripting/bindings/StaticModuleList.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scripting/manager/MonoManager.h"
 
@@ -36,15 +35,6 @@ namespace
 {
 constexpr int kDefaultFrames = 120;
 constexpr int kDefaultFrameRate = 60;
-
-void RegisterPlayerProgramClasses()
-{
-    RegisterFilesClasses();
-    RegisterPlayerClasses();
-    RegisterScriptingClasses();
-    RegisterGraphicsClasses();
-    RegisterCameraClasses();
-}
 
 // A start-up stage failed: the stage has printed its line; this is the shell's.
 [[noreturn]] void FailStartup(const char* what)
@@ -105,7 +95,8 @@ int main(int argc, char** argv)
     const std::string managedFolder = dataFolder + "/Managed";
 
     InitializeBootConfig(GetBootConfig(), bundleFolder.c_str(), argc, argv);
-    SetEngineClassRegistration(&RegisterPlayerProgramClasses);
+    SetEngineClassList(&RegisterBuildClasses);
+    SetGeneratedModuleList(&RegisterStaticModules);
     PlayerRuntimeStaticInitialize();
 
     // The engine script API's classes must be known before the runtime checks the metadata.

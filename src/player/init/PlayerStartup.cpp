@@ -50,6 +50,7 @@ namespace
 constexpr uint32_t kHideFlagDontUnload = 4;
 
 EngineClassRegistration gClassRegistration = nullptr;
+EngineClassRegistration gClassList = nullptr;
 // InitializeEngine brought the object model up, so ShutdownEngine takes it down.
 bool gOwnsObjectModel = false;
 bool gGraphicsInitialized = false;
@@ -132,6 +133,7 @@ void RegisterOnce(CallbackArray& list, CallbackArray::CallbackFunction function)
 } // namespace
 
 void SetEngineClassRegistration(EngineClassRegistration registration) { gClassRegistration = registration; }
+void SetEngineClassList(EngineClassRegistration classList) { gClassList = classList; }
 
 void PlayerRuntimeStaticInitialize()
 {
@@ -166,7 +168,10 @@ bool InitializeEngine()
     {
         // The registration, the runtime type table, the message identifiers, the manager
         // slots' classes and the class-init callbacks.
-        InitializeObjectModel(gClassRegistration != nullptr ? gClassRegistration : &RegisterDefaultEngineClasses);
+        if (gClassList != nullptr)
+            InitializeObjectModelWithClassList(gClassList);
+        else
+            InitializeObjectModel(gClassRegistration != nullptr ? gClassRegistration : &RegisterDefaultEngineClasses);
         gOwnsObjectModel = true;
     }
     if (GetAsyncReadManager() == nullptr)

@@ -14,6 +14,10 @@ class AsyncOperation;
 // the files and player libraries' classes.
 typedef void (*EngineClassRegistration)();
 void SetEngineClassRegistration(EngineClassRegistration registration);
+// The program's whole class list (the non-object types, then every engine class in the
+// build's order); when set, InitializeEngine runs it instead of the object library's own
+// classes and the registration above.
+void SetEngineClassList(EngineClassRegistration classList);
 
 // The core's static initialisation with the files and player libraries' runtime entries
 // (the virtual file system first of all, the asset-reference storage, the component

@@ -8,6 +8,7 @@
 #include "core/text/StringUtilities.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "scripting/bindings/InternalCallList.h"
 #include "objects/type/TypeManager.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/calls/ScriptingMethodCall.h"
@@ -37,7 +38,7 @@ struct SerializeTraits<MonoScriptSet> : SerializeTraitsContainer<MonoScriptSet, 
 namespace
 {
 RegisterScriptTransferTablesFunction gRegisterTransferTables = nullptr;
-RegisterNativeBindingsFunction gRegisterNativeBindings = nullptr;
+RegisterNativeBindingsFunction gRegisterNativeBindings = &RegisterBuildInternalCalls;
 CommonScriptingClasses gNoCommonClasses{};
 
 // The namespaces a native type's managed class is looked for in, in this order.

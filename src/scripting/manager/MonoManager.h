@@ -114,7 +114,8 @@ CommonScriptingClasses& GetCommonScriptingClasses();
 typedef void (*RegisterScriptTransferTablesFunction)();
 void SetRegisterScriptTransferFunctionTables(RegisterScriptTransferTablesFunction function);
 
-// Registration of the native bindings, run first of all by the runtime start.
+// Registration of the native bindings (the build's binding list unless replaced), run first
+// of all by the runtime start.
 typedef void (*RegisterNativeBindingsFunction)();
 void SetRegisterNativeBindings(RegisterNativeBindingsFunction function);
 

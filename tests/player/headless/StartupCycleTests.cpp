@@ -10,24 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "camera/init/RegisterCameraClasses.h"
 #include "core/callbacks/GlobalCallbacks.h"
-#include "files/init/RegisterFilesClasses.h"
+#include "files/modules/ModuleCallbacks.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/scenes/RuntimeSceneManager.h"
-#include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/BatchDelete.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
+#include "objects/type/TypeManager.h"
 #include "player/init/PlayerStartup.h"
-#include "player/init/RegisterPlayerClasses.h"
 #include "player/input/InputManager.h"
 #include "player/platform/PlatformClock.h"
 #include "player/time/TimeManager.h"
-#include "scripting/init/ScriptingServices.h"
+#include "scripting/bindings/BuildClassList.h"
+#include "scripting/bindings/StaticModuleList.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -61,15 +60,6 @@ public:
 private:
     PersistentManagerServices& m_Real;
 };
-
-void RegisterProgramClasses()
-{
-    RegisterFilesClasses();
-    RegisterPlayerClasses();
-    RegisterScriptingClasses();
-    RegisterGraphicsClasses();
-    RegisterCameraClasses();
-}
 
 void RecordList12() { gEvents.push_back("list 12"); }
 void RecordList14() { gEvents.push_back("list 14"); }
@@ -111,7 +101,8 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     lists.beforeShutdownObjectDestruction.Register(&RecordList18);
     lists.afterShutdownSceneObjectsDestroyed.Register(&RecordList19);
     lists.afterShutdownObjectsDestroyed.Register(&RecordList20);
-    SetEngineClassRegistration(&RegisterProgramClasses);
+    SetEngineClassList(&RegisterBuildClasses);
+    SetGeneratedModuleList(&RegisterStaticModules);
 
     // Without graphics: the worker starts with the engine, the early managers load in their order.
     ASSERT_FALSE(IsObjectModelInitialized());
@@ -122,6 +113,35 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     LogCapture console;
     ASSERT_TRUE(PlayerInitEngineNoGraphics(TOLVA_SAMPLE_DATA_DIR, TOLVA_SAMPLE_DATA_DIR "/.."));
     EXPECT_TRUE(IsBatchDeleteThreadRunning());
+    // The class list ran before the first object: the non-object types, then the classes
+    // with their namespaces.
+    const char* const nonObjectTypes[] = {"int", "bool", "float", "MonoObject", "Collision", "Vector3f", "RootMotionData",
+                                          "Collision2D", "AudioMixerLiveUpdateFloat", "AudioMixerLiveUpdateBool",
+                                          "Polygon2D", "void"};
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        const RuntimeTypeInfo* type = FindTypeByClassID(100000 + i);
+        ASSERT_NE(type, nullptr) << i;
+        EXPECT_STREQ(type->className, nonObjectTypes[i]);
+        EXPECT_STREQ(type->module, "Core");
+        EXPECT_STREQ(type->classNamespace, "");
+    }
+    EXPECT_STREQ(FindTypeByClassID(2)->classNamespace, "Tolva");
+    EXPECT_STREQ(FindTypeByClassID(224)->classNamespace, "UI");
+    EXPECT_STREQ(FindTypeByClassID(4)->classNamespace, "");
+    for (const BuildClassEntry& entry : GetBuildClassList())
+    {
+        const std::string name = entry.name;
+        EXPECT_NE(FindTypeByName(name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1).c_str()), nullptr)
+            << name;
+    }
+    // The module list ran once, one callback per registration in each list.
+    ModuleCallbacks& modules = *GetModuleCallbacks();
+    EXPECT_EQ(modules.initialize.GetNumRegistered(), 15u);
+    EXPECT_EQ(modules.second.GetNumRegistered(), 15u);
+    EXPECT_EQ(modules.cleanup.GetNumRegistered(), 15u);
+    InitializeModules(modules);
+    EXPECT_EQ(modules.initialize.GetNumRegistered(), 15u);
     ASSERT_GE(recording.managerSlots.size(), 6u);
     EXPECT_EQ(std::vector<int>(recording.managerSlots.begin(), recording.managerSlots.begin() + 6),
               (std::vector<int>{0, 1, 10, 6, 11, 18}));

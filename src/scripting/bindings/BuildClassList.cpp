@@ -1,0 +1,66 @@
+#include "scripting/bindings/BuildClassList.h"
+
+#include "camera/settings/GraphicsSettings.h"
+#include "files/preload/PreloadData.h"
+#include "graphics/quality/QualitySettings.h"
+#include "objects/base/NamedObject.h"
+#include "objects/behaviour/Behaviour.h"
+#include "objects/delayedcall/DelayedCallManager.h"
+#include "objects/gameobject/Component.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/managers/GameManager.h"
+#include "objects/managers/TagManager.h"
+#include "objects/recttransform/RectTransform.h"
+#include "objects/transform/Transform.h"
+#include "objects/type/TypeManager.h"
+#include "player/input/InputManager.h"
+#include "player/resources/ResourceManager.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
+#include "player/settings/RuntimeInitializeOnLoadManager.h"
+#include "player/time/TimeManager.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/scripts/MonoScript.h"
+#include "scripting/textasset/TextAsset.h"
+
+namespace
+{
+// The build's order; Object itself belongs to the object model.
+constexpr BuildClassEntry kBuildClasses[] = {
+    {"Behaviour", &Behaviour::RegisterClass},
+    {"Tolva::Component", &Tolva::Component::RegisterClass},
+    {"EditorExtension", &EditorExtension::RegisterClass},
+    {"GameObject", &GameObject::RegisterClass},
+    {"MonoBehaviour", &MonoBehaviour::RegisterClass},
+    {"NamedObject", &NamedObject::RegisterClass},
+    {"TextAsset", &TextAsset::RegisterClass},
+    {"Transform", &Transform::RegisterClass},
+    {"UI::RectTransform", &RectTransform::RegisterClass},
+    {"PreloadData", &PreloadData::RegisterClass},
+    {"BuildSettings", &BuildSettings::RegisterClass},
+    {"GlobalGameManager", &GlobalGameManager::RegisterClass},
+    {"GameManager", &GameManager::RegisterClass},
+    {"DelayedCallManager", &DelayedCallManager::RegisterClass},
+    {"GraphicsSettings", &GraphicsSettings::RegisterClass},
+    {"InputManager", &InputManager::RegisterClass},
+    {"PlayerSettings", &PlayerSettings::RegisterClass},
+    {"ResourceManager", &ResourceManager::RegisterClass},
+    {"RuntimeInitializeOnLoadManager", &RuntimeInitializeOnLoadManager::RegisterClass},
+    {"TagManager", &TagManager::RegisterClass},
+    {"TimeManager", &TimeManager::RegisterClass},
+    {"QualitySettings", &QualitySettings::RegisterClass},
+    {"MonoManager", &MonoManager::RegisterClass},
+    {"MonoScript", &MonoScript::RegisterClass},
+    {"LevelGameManager", &LevelGameManager::RegisterClass},
+};
+} // namespace
+
+std::span<const BuildClassEntry> GetBuildClassList() { return kBuildClasses; }
+
+void RegisterBuildClasses()
+{
+    RegisterNonObjectRuntimeTypes();
+    for (const BuildClassEntry& entry : kBuildClasses)
+        entry.registerClass();
+}

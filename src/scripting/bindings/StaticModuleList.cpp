@@ -1,0 +1,36 @@
+#include "scripting/bindings/StaticModuleList.h"
+
+#include "files/modules/ModuleCallbacks.h"
+
+namespace
+{
+void Nothing() {}
+
+void RegisterModuleWithoutWork(ModuleCallbacks& callbacks) { RegisterModuleCallbacks(callbacks, &Nothing, &Nothing, &Nothing); }
+
+constexpr StaticModuleEntry kStaticModules[] = {
+    {"Animation", &RegisterModuleWithoutWork},
+    {"Audio", &RegisterModuleWithoutWork},
+    {"CloudWebServices", &RegisterModuleWithoutWork},
+    {"Physics", &RegisterModuleWithoutWork},
+    {"Physics2D", &RegisterModuleWithoutWork},
+    {"SpriteMask", &RegisterModuleWithoutWork},
+    {"TextRendering", &RegisterModuleWithoutWork},
+    {"UI", &RegisterModuleWithoutWork},
+    {"TolvaConnect", &RegisterModuleWithoutWork},
+    {nullptr, &RegisterModuleWithoutWork}, // immediate-mode GUI
+    {nullptr, &RegisterModuleWithoutWork}, // image conversion
+    {nullptr, &RegisterModuleWithoutWork}, // web request
+    {nullptr, &RegisterModuleWithoutWork}, // Game Center
+    {nullptr, &RegisterModuleWithoutWork}, // two registrations; the second registers no callbacks
+    {nullptr, &RegisterModuleWithoutWork}, // JSON serialization
+};
+} // namespace
+
+std::span<const StaticModuleEntry> GetStaticModuleList() { return kStaticModules; }
+
+void RegisterStaticModules(ModuleCallbacks& callbacks)
+{
+    for (const StaticModuleEntry& entry : kStaticModules)
+        entry.registerModule(callbacks);
+}

@@ -1,0 +1,125 @@
+// TolvaEngine.GameObject: creation, finding by name and tag, activation, layer, tag and the
+// transform. The component queries, AddComponent and the messages reach the script-side
+// services of the scripting layer and are registered by the unit that builds them.
+#include <string>
+#include <vector>
+
+#include "core/logging/Log.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/TagManager.h"
+#include "objects/transform/Transform.h"
+#include "scripting/bindings/BindingChecks.h"
+#include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+
+namespace
+{
+constexpr const char* kDefaultGameObjectName = "New Game Object";
+
+// The tag value of a tag name, or -1 after logging why there is none. The log entry points
+// at the game object the tag was meant for (instance ID 0 without one).
+int32_t GetTagValueFromName(const std::string& name, int32_t contextInstanceID)
+{
+    if (name.empty())
+    {
+        LogMessage("Tag: tag name is null or empty.", 0, "", __LINE__, kLogError, contextInstanceID);
+        return -1;
+    }
+    const TagManager* tags = GetTagManager();
+    const int32_t tag = tags != nullptr ? tags->StringToTag(name) : -1;
+    if (tag == -1)
+    {
+        const std::string text = "Tag: " + name + " is not defined.";
+        LogMessage(text.c_str(), 0, "", __LINE__, kLogError, contextInstanceID);
+    }
+    return tag;
+}
+
+int32_t GetTagValueFromName(ScriptingObjectPtr name, int32_t contextInstanceID)
+{
+    return GetTagValueFromName(ScriptingStringToUtf8(name).to_std(), contextInstanceID);
+}
+
+ScriptingObjectPtr TransformWrapper(GameObject& go) { return GetScriptingWrapper(go.QueryTransform()); }
+
+void CreateGameObject(ScriptingObjectPtr managed, ScriptingObjectPtr name)
+{
+    const core::string text = ScriptingStringToUtf8(name);
+    GameObject* go = CreateGameObjectWithComponents(name != nullptr ? text.c_str() : kDefaultGameObjectName, true, {"Transform"});
+    if (go != nullptr && managed != nullptr)
+        BindScriptingWrapper(managed, go);
+}
+
+ScriptingObjectPtr Find(ScriptingObjectPtr name)
+{
+    Transform* found = GameObject::Find(ScriptingStringToUtf8(name).c_str());
+    return found != nullptr ? GetScriptingWrapper(found->GetGameObjectPtr()) : nullptr;
+}
+
+ScriptingObjectPtr GetTransform(ScriptingObjectPtr self) { return TransformWrapper(GetNativeGameObjectOrThrow(self)); }
+bool GetActiveSelf(ScriptingObjectPtr self) { return GetNativeGameObjectOrThrow(self).IsSelfActive(); }
+bool GetActiveInHierarchy(ScriptingObjectPtr self) { return GetNativeGameObjectOrThrow(self).IsActive(); }
+void SetActive(ScriptingObjectPtr self, bool active) { GetNativeGameObjectOrThrow(self).SetActive(active); }
+int32_t GetLayer(ScriptingObjectPtr self) { return int32_t(GetNativeGameObjectOrThrow(self).GetLayer()); }
+void SetLayer(ScriptingObjectPtr self, int32_t layer) { GetNativeGameObjectOrThrow(self).SetLayer(uint32_t(layer)); }
+
+ScriptingObjectPtr GetTag(ScriptingObjectPtr self)
+{
+    GameObject& go = GetNativeGameObjectOrThrow(self);
+    const TagManager* tags = GetTagManager();
+    const std::string name = tags != nullptr ? tags->TagToString(go.GetTag()) : std::string();
+    if (name.empty())
+        RaiseTolvaException("GameObject has undefined tag!");
+    return ScriptingStringNew(name.c_str());
+}
+
+// The tag is looked up before `this` is checked: an unknown tag is reported (and the call
+// ends quietly) even for a destroyed game object.
+void SetTag(ScriptingObjectPtr self, ScriptingObjectPtr name)
+{
+    const int32_t tag = GetTagValueFromName(name, ScriptingObjectGetInstanceID(self));
+    if (tag == -1)
+        return;
+    GetNativeGameObjectOrThrow(self).SetTag(uint16_t(tag));
+}
+
+ScriptingObjectPtr FindFirstWithTag(ScriptingObjectPtr name)
+{
+    const int32_t tag = GetTagValueFromName(name, 0);
+    return tag != -1 ? GetScriptingWrapper(::FindGameObjectWithTag(uint16_t(tag))) : nullptr;
+}
+
+ScriptingObjectPtr FindAllWithTag(ScriptingObjectPtr name)
+{
+    const int32_t tag = GetTagValueFromName(name, 0);
+    std::vector<GameObject*> found;
+    if (tag != -1)
+        ::FindGameObjectsWithTag(uint16_t(tag), found);
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingClassPtr element = manager != nullptr ? manager->GetClassForNativeType(TypeOf<GameObject>()) : nullptr;
+    if (element == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array = ScriptingArrayNew(element, sizeof(void*), found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        ScriptingArraySetObject(array, uint32_t(i), GetScriptingWrapper(found[i]));
+    return array;
+}
+} // namespace
+
+void RegisterGameObjectBindings(BindingRegistrar& registrar)
+{
+    registrar.Add("TolvaEngine.GameObject::get_activeInHierarchy", &GetActiveInHierarchy);
+    registrar.Add("TolvaEngine.GameObject::get_activeSelf", &GetActiveSelf);
+    registrar.Add("TolvaEngine.GameObject::get_layer", &GetLayer);
+    registrar.Add("TolvaEngine.GameObject::get_tag", &GetTag);
+    registrar.Add("TolvaEngine.GameObject::Internal_CreateGameObject", &CreateGameObject);
+    registrar.Add("TolvaEngine.GameObject::SetActive", &SetActive);
+    registrar.Add("TolvaEngine.GameObject::set_layer", &SetLayer);
+    registrar.Add("TolvaEngine.GameObject::set_tag", &SetTag);
+    registrar.Add("TolvaEngine.GameObject::Find", &Find);
+    registrar.Add("TolvaEngine.GameObject::FindGameObjectWithTag", &FindFirstWithTag);
+    registrar.Add("TolvaEngine.GameObject::FindGameObjectsWithTag", &FindAllWithTag);
+    registrar.Add("TolvaEngine.GameObject::get_transform", &GetTransform);
+}

@@ -1,0 +1,22 @@
+#include "scripting/bindings/BindingTestSupport.h"
+
+#include "cilnat/Registration.h"
+#include "objects/transfer/ObjectTransfer.h"
+
+void BindingTestBehaviour::RegisterClass()
+{
+    RegisterObjectClass<BindingTestBehaviour>(
+        ObjectClassDescription{"BindingTestBehaviour", "", 90401, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(BindingTestBehaviour)
+
+void RegisterBindingTestNativeClasses() { BindingTestBehaviour::RegisterClass(); }
+
+void RegisterBindingTestClasses()
+{
+    cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
+    image.Class<TolvaEngine::GameObject>("TolvaEngine", "GameObject", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+    image.Class<TolvaEngine::Transform>("TolvaEngine", "Transform");
+    image.Class<TolvaEngine::RectTransform>("TolvaEngine", "RectTransform", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+    image.Class<TolvaEngine::AsyncOperation>("TolvaEngine", "AsyncOperation");
+}
