@@ -189,7 +189,7 @@ void SiblingKiller::Ping(Ref<System::Object>)
 void AwakeSender::Awake()
 {
     Log("AwakeSender.Awake");
-    SendScriptMessage(*Native(this)->GetGameObjectPtr(), "Ping", nullptr);
+    SendScriptMessage(*Native(this)->GetGameObjectPtr(), "Ping", FromRuntimeObject(cilnat::NewObject<Plain>().Object()));
 }
 void AwakeSender::Ping(Ref<System::Object>) { Log("AwakeSender.Ping"); }
 void Asset::Awake() { Log("Asset.Awake"); }
