@@ -173,9 +173,48 @@ void FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, con
     *version += 1;
 }
 
+// The native type of each searched System.Type, cached by the Type object (one per class,
+// kept alive by the runtime) until the managers' maps change.
+struct NativeTypeCacheEntry
+{
+    ScriptingObjectPtr type;
+    uint32_t generation;
+    // The native type's descendant range (count 0 when the class has no native type).
+    uint32_t firstIndex;
+    uint32_t indexCount;
+};
+constexpr size_t kNativeTypeCacheSize = 64;
+NativeTypeCacheEntry gNativeTypeCache[kNativeTypeCacheSize];
+
+__attribute__((noinline)) const NativeTypeCacheEntry& RefillNativeType(NativeTypeCacheEntry& entry, ScriptingObjectPtr type, uint32_t generation)
+{
+    ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    const RuntimeTypeInfo* native = klass != nullptr && manager != nullptr ? manager->FindNativeTypeForClass(klass) : nullptr;
+    entry.type = type;
+    entry.generation = generation;
+    entry.firstIndex = native != nullptr ? native->runtimeTypeIndex : 0;
+    entry.indexCount = native != nullptr ? native->descendantCount : 0;
+    return entry;
+}
+
+inline const NativeTypeCacheEntry& CachedNativeType(ScriptingObjectPtr type)
+{
+    NativeTypeCacheEntry& entry = gNativeTypeCache[(uintptr_t(type) >> 4) % kNativeTypeCacheSize];
+    const uint32_t generation = GetNativeTypeMapGeneration();
+    if (__builtin_expect(entry.type == type && entry.generation == generation, 1))
+        return entry;
+    return RefillNativeType(entry, type, generation);
+}
+
+// The query GetComponent runs for types without a native type (kept out of line, so the
+// native walk stays small).
+__attribute__((noinline)) ScriptingObjectPtr FindFirstComponentInObjectForScripting(GameObject& gameObject,
+                                                                                    ScriptingObjectPtr type);
+
 // The live wrapper a component already has (its cached strong reference or its handle's
 // target), made when it has none yet.
-ScriptingObjectPtr LiveWrapper(Object* object)
+inline ScriptingObjectPtr LiveWrapper(Object* object)
 {
     const ScriptingGCHandle& handle = object->GetScriptingHandle();
     if (handle.kind == kScriptingHandleStrong && handle.cachedObject != nullptr)
@@ -288,14 +327,25 @@ ScriptingObjectPtr FindComponentsForScripting(const ComponentQuery& query)
 
 ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type)
 {
-    ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
-    const ScriptingManager* manager = GetScriptingManagerPtr();
-    const RuntimeTypeInfo* native = klass != nullptr && manager != nullptr ? manager->FindNativeTypeForClass(klass) : nullptr;
-    if (native != nullptr)
+    if (type != nullptr)
     {
-        Tolva::Component* component = gameObject.QueryComponentByType(native);
-        return component != nullptr ? LiveWrapper(component) : nullptr;
+        const NativeTypeCacheEntry& native = CachedNativeType(type);
+        if (native.indexCount != 0)
+        {
+            // GameObject::QueryComponentByType, inline: one subtraction and one comparison per entry.
+            for (const ComponentPair& pair : gameObject.GetComponentContainer())
+                if (pair.typeIndex - native.firstIndex < native.indexCount)
+                    return LiveWrapper(pair.component);
+            return nullptr;
+        }
     }
+    return FindFirstComponentInObjectForScripting(gameObject, type);
+}
+
+namespace
+{
+ScriptingObjectPtr FindFirstComponentInObjectForScripting(GameObject& gameObject, ScriptingObjectPtr type)
+{
     ComponentQuery query;
     query.gameObject = &gameObject;
     query.type = type;
@@ -304,3 +354,4 @@ ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectP
     query.typedResultArray = 1;
     return FindComponentsForScripting(query);
 }
+} // namespace
