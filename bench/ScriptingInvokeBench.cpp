@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "TemporaryMetadata.h"
 #include "cilnat/Class.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
@@ -30,17 +31,10 @@ bool StartRuntime()
         cilnat::RegisterCorlib();
         cilnat::ImageBuilder image("ScriptingBench.dll");
         image.Class<Target>("ScriptingBench", "Target");
-        char dir[] = "/tmp/scripting_benchXXXXXX";
-        if (mkdtemp(dir) == nullptr)
-            return false;
-        const std::string path = std::string(dir) + "/global-metadata.dat";
-        if (!cilnat::WriteMetadataFile(path.c_str()))
-            return false;
-        RuntimeApiSetDataDir(dir);
-        const bool ok = RuntimeApiInit("CILNAT Root Domain");
-        std::remove(path.c_str());
-        rmdir(dir);
-        return ok;
+        return bench::WithTemporaryMetadata([](const char* dir) {
+            RuntimeApiSetDataDir(dir);
+            return RuntimeApiInit("CILNAT Root Domain");
+        });
     }();
     return started;
 }
