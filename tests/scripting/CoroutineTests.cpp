@@ -2,6 +2,8 @@
 // failures, the stop rules and the native records' lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 #include "ServiceTestWorld.h"
@@ -48,18 +50,42 @@ protected:
 // Each yield kind, started from the Update pass of frame 1 (time 0.25, 0.25 s per frame).
 TEST_F(CoroutineTest, EachYieldKindResumesInItsPass)
 {
+    auto* operation = TestOperation::New();
+    Ref<TolvaEngine::AsyncOperation> managedOperation = ManagedOperation(operation);
+    Ref<TolvaEngine::Coroutine> finished;
     struct Case
     {
         const char* method;
         const char* where;
+        std::function<void(MonoBehaviour&)> before;   // before frame 1
+        std::function<void()> inFrame2;               // in frame 2's Update pass
     };
     const Case cases[] = {
-        {"YieldNull", "2 after-update"},    // next frame, after Update
-        {"YieldOther", "2 after-update"},   // any other object: as null
-        {"YieldSeconds", "3 after-update"}, // 0.25 + 0.5: the first pass at or after 0.75
-        {"YieldFixed", "2 fixed"},          // the next fixed step's calls
-        {"YieldEndOfFrame", "1 end"},       // this frame, after rendering
-        {"YieldNested", "2 fixed"},         // with the nested coroutine's last step
+        {"YieldNull", "2 after-update", {}, {}},    // next frame, after Update
+        {"YieldOther", "2 after-update", {}, {}},   // any other object: as null
+        {"YieldSeconds", "3 after-update", {}, {}}, // 0.25 + 0.5: the first pass at or after 0.75
+        {"YieldFixed", "2 fixed", {}, {}},          // the next fixed step's calls
+        {"YieldEndOfFrame", "1 end", {}, {}},       // this frame, after rendering
+        {"YieldNested", "2 fixed", {}, {}},         // with the nested coroutine's last step
+        // A finished coroutine: at once, in the pass that yields it.
+        {"YieldCoroutine", "1 update",
+         [&](MonoBehaviour& behaviour) {
+             finished = AsManaged(behaviour.StartCoroutineManaged("Finishes", nullptr));
+             ASSERT_EQ(finished, nullptr) << "it ended in its first step";
+             finished = AsManaged(behaviour.StartCoroutineManaged("YieldEndOfFrame", nullptr));
+             RunFrame();
+             ManagedLog().clear();
+             m_Clock = FrameClock{};
+             YieldInputs::coroutine = finished;
+         },
+         {}},
+        // An operation: when it completes; next frame when it is done already.
+        {"YieldOperation", "2 update", [&](MonoBehaviour&) { YieldInputs::operation = managedOperation; },
+         [&] {
+             operation->SetState(kAsyncOperationDone);
+             operation->InvokeCompletionEvent();
+         }},
+        {"YieldOperation", "2 after-update", {}, {}},
     };
     for (const Case& c : cases)
     {
@@ -67,14 +93,31 @@ TEST_F(CoroutineTest, EachYieldKindResumesInItsPass)
         ManagedLog().clear();
         m_Clock = FrameClock{};
         MonoBehaviour* behaviour = NewYielder();
-        RunFrame([&] { EXPECT_NE(behaviour->StartCoroutineByName(c.method, nullptr), nullptr); });
-        RunFrames(3);
+        if (c.before)
+            c.before(*behaviour);
+        RunFrame([&] { behaviour->StartCoroutineByName(c.method, nullptr); });
+        RunFrame([&] {
+            if (c.inFrame2)
+                c.inFrame2();
+        });
+        RunFrames(2);
         const std::string resumed = std::string(c.method) + " resumed";
         EXPECT_EQ(WhereLogged(resumed), c.where);
         EXPECT_EQ(CountLogged(resumed), 1u);
         EXPECT_TRUE(behaviour->GetCoroutines().empty());
     }
-    // The nested coroutine's last step and the waiter's resumption are one after the other.
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    YieldInputs::operation = nullptr;
+    YieldInputs::coroutine = nullptr;
+    finished->Finalize();
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, ANestedCoroutineResumesItsWaiterInsideItsLastStep)
+{
+    MonoBehaviour* behaviour = NewYielder();
+    behaviour->StartCoroutineByName("YieldNested", nullptr);
+    RunFrames(2);
     const std::vector<std::string>& log = ManagedLog();
     auto inner = std::find(log.begin(), log.end(), "Inner done");
     ASSERT_NE(inner, log.end());
@@ -129,7 +172,7 @@ TEST_F(CoroutineTest, OperationsResumeOnCompletionOrNextFrame)
 {
     MonoBehaviour* behaviour = NewYielder();
     LogEntryCapture capture;
-    auto* operation = new TestOperation();
+    auto* operation = TestOperation::New();
     YieldInputs::operation = ManagedOperation(operation);
     EXPECT_NE(behaviour->StartCoroutineByName("YieldOperation", nullptr), nullptr);
     EXPECT_EQ(operation->GetRefCount(), 2) << "the waiting coroutine holds a count";
@@ -163,7 +206,7 @@ TEST_F(CoroutineTest, OperationsResumeOnCompletionOrNextFrame)
 TEST_F(CoroutineTest, StoppingAWaitOnAnOperationReleasesBoth)
 {
     MonoBehaviour* behaviour = NewYielder();
-    auto* operation = new TestOperation();
+    auto* operation = TestOperation::New();
     YieldInputs::operation = ManagedOperation(operation);
     behaviour->StartCoroutineByName("YieldOperation", nullptr);
     behaviour->StopAllCoroutines();

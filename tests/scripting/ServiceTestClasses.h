@@ -25,11 +25,12 @@ public:
     TestProbeChild(MemLabelId label, ObjectCreationMode mode) : TestProbe(label, mode) {}
 };
 
-// An operation the tests complete by hand.
+// An operation the tests complete by hand. Its last Release deletes it with its label.
 class TestOperation : public AsyncOperation
 {
 public:
     TestOperation() : AsyncOperation(kMemDefault) {}
+    static TestOperation* New() { return TOLVA_NEW(TestOperation, kMemDefault)(); }
     void Perform() override {}
     bool IntegrateTimeSliced(int32_t) override { return true; }
     void IntegrateMainThread() override {}

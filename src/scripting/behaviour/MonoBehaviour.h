@@ -11,6 +11,7 @@
 // touches itself again.
 #include <cstdint>
 
+#include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
 #include "objects/behaviour/Behaviour.h"
