@@ -8,51 +8,14 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "cilnat/Class.h"
+#include "ScriptingBenchWorld.h"
 #include "cilnat/Registration.h"
-#include "cilnat/Runtime.h"
 #include "cilnat/RuntimeApi.h"
-#include "files/init/RegisterFilesClasses.h"
-#include "files/vfs/FileSystem.h"
-#include "objects/base/ObjectModel.h"
 #include "objects/behaviour/Behaviour.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
-#include "objects/managers/GameManager.h"
 #include "scripting/behaviour/MonoBehaviour.h"
-#include "scripting/init/ScriptingServices.h"
 #include "scripting/lookup/ScriptingLookup.h"
-#include "scripting/manager/MonoManager.h"
-
-namespace TolvaEngine
-{
-class Object : public System::Object
-{
-    CIL_CLASS(Object, System::Object)
-public:
-    Object() {}
-    CIL_FIELD(internal, void*, m_CachedPtr);
-};
-class Component : public Object
-{
-    CIL_CLASS(Component, Object)
-public:
-    Component() {}
-};
-class Behaviour : public Component
-{
-    CIL_CLASS(Behaviour, Component)
-public:
-    Behaviour() {}
-};
-class MonoBehaviour : public Behaviour
-{
-    CIL_CLASS(MonoBehaviour, Behaviour)
-public:
-    static constexpr bool kCilReceivesEngineMessages = true;
-    MonoBehaviour() {}
-};
-} // namespace TolvaEngine
 
 namespace ScriptComponentBench
 {
@@ -74,49 +37,17 @@ struct World
     const RuntimeMethod* update = nullptr;
 };
 
-void RegisterClasses()
+void RegisterScripts()
 {
-    RegisterFilesClasses();
-    RegisterScriptingClasses();
+    cilnat::ImageBuilder image("Assembly-CSharp.dll");
+    image.Class<Counter>("", "Counter");
 }
 
 World* StartWorld()
 {
     static World* world = []() -> World* {
-        InitializeObjectModel(&RegisterClasses);
-        CreateFileSystem();
-        cilnat::RegisterCorlib();
-        {
-            cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
-            image.Class<TolvaEngine::Object>("TolvaEngine", "Object");
-            image.Class<TolvaEngine::Component>("TolvaEngine", "Component");
-            image.Class<TolvaEngine::Behaviour>("TolvaEngine", "Behaviour");
-            image.Class<TolvaEngine::MonoBehaviour>("TolvaEngine", "MonoBehaviour");
-        }
-        {
-            cilnat::ImageBuilder image("Assembly-CSharp.dll");
-            image.Class<Counter>("", "Counter");
-        }
-        char dir[] = "/tmp/script_component_benchXXXXXX";
-        if (mkdtemp(dir) == nullptr)
+        if (!bench::StartScriptingWorld(&RegisterScripts))
             return nullptr;
-        const std::string path = std::string(dir) + "/global-metadata.dat";
-        if (!cilnat::WriteMetadataFile(path.c_str()))
-            return nullptr;
-        const char* arguments[] = {""};
-        const bool started = InitializeScriptingRuntime(dir, dir, 1, arguments);
-        std::remove(path.c_str());
-        rmdir(dir);
-        if (!started)
-            return nullptr;
-        MonoManager* manager = static_cast<MonoManager*>(
-            Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateObjectDefault));
-        const std::vector<core::string> names = {core::string("TolvaEngine.dll"), core::string("TolvaEngine.CoreModule.dll"),
-                                                 core::string("Assembly-CSharp.dll")};
-        manager->SetAssemblyNames(names, dynamic_array<int32_t>(names.size(), 0, kMemScriptManager));
-        SetGameManagerByIndex(kScriptManagerIndex, manager);
-        manager->AwakeAfterLoad(kDidLoadFromDisk);
-
         World* w = new World();
         ScriptingClassPtr counter = FindScriptingClass("Assembly-CSharp.dll", "", "Counter");
         w->update = ScriptingFindMethodByName(counter, "Update", 0);

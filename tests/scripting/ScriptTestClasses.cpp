@@ -1,4 +1,5 @@
 #include "ScriptTestClasses.h"
+#include "ServiceTestClasses.h"
 
 #include "cilnat/Registration.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -154,6 +155,7 @@ void RegisterScriptTestClasses()
     image.Class<Counter>("", "Counter");
     image.Class<Game::Nested>("Game", "Nested");
     image.Class<Game::Nested::Inner>("Game", "Inner", kTypeAttrNestedPublic).NestedIn<Game::Nested>();
+    RegisterServiceTestClasses();
 }
 
 ScriptingClassPtr ScriptClass(const char* name)

@@ -61,7 +61,7 @@ public:
     CIL_STATIC_METHOD(public, int32_t, GetDefaultExecutionOrderFor, (Ref<System::Type> type));
 };
 
-// Stands in for the class library's reflection call: records the call.
+// Stands in for the class library's reflection call (records the call) and steps coroutines.
 class SetupCoroutine : public System::Object
 {
     CIL_CLASS(SetupCoroutine, System::Object)
@@ -69,6 +69,7 @@ public:
     SetupCoroutine() {}
     CIL_STATIC_METHOD(public, Ref<System::Object>, InvokeMember,
                       (Ref<System::Object> target, Ref<System::String> name, Ref<System::Object> argument));
+    CIL_STATIC_METHOD(public, void, InvokeMoveNext, (Ref<System::Object> enumerator, void* returnValueAddress));
 };
 } // namespace TolvaEngine
 

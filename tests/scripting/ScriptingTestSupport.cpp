@@ -1,6 +1,7 @@
 #include "ScriptingTestSupport.h"
 
 #include "ScriptTestClasses.h"
+#include "ServiceTestClasses.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +203,7 @@ void RegisterNativeTestClasses()
     TestPlainNative::RegisterClass();
     TestUnmapped::RegisterClass();
     TestSelfWrapping::RegisterClass();
+    RegisterServiceNativeClasses();
 }
 
 // Marks the lookup fixture's "Generic" as an open generic method definition.

@@ -21,16 +21,17 @@
 #include "scripting/behaviour/ScriptRenderServices.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/coroutines/Coroutine.h"
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/scripts/MonoScriptCache.h"
+#include "scripting/services/ManagedAttributeManager.h"
 #include "scripting/tables/ModuleClassTables.h"
 
 namespace
 {
-CoroutineStarter gCoroutineStarter = nullptr;
 ScriptFieldTransfer* gScriptFieldTransfer = nullptr;
 MonoBehaviourPropertyBinding* gPropertyBinding = nullptr;
 
@@ -187,7 +188,6 @@ void MonoBehaviourClassCleanup()
 }
 } // namespace
 
-void SetCoroutineStarter(CoroutineStarter starter) { gCoroutineStarter = starter; }
 void SetScriptFieldTransfer(ScriptFieldTransfer* transfer) { gScriptFieldTransfer = transfer; }
 
 // ---- Construction -------------------------------------------------------------------------------
@@ -203,6 +203,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 MonoBehaviour::~MonoBehaviour()
 {
     UnlinkAllNodes();
+    StopAllCoroutines();
     if (m_GUIState != nullptr)
         if (IIMGUI* gui = GetIIMGUI())
             gui->ReleaseGUIState(m_GUIState);
@@ -218,8 +219,10 @@ void MonoBehaviour::RegisterClass()
 
 void MonoBehaviour::MainThreadCleanup()
 {
-    // No script runs from here: the component has already left the instance-ID map.
+    // No script runs from here: the component has already left the instance-ID map. Its
+    // coroutines are stopped so that none keeps pointing at it.
     UnlinkAllNodes();
+    StopAllCoroutines();
     if (m_AudioFilterDSP != nullptr)
     {
         if (IAudio* audio = GetIAudio())
@@ -561,7 +564,7 @@ ScriptingObjectPtr MonoBehaviour::CallMessage(ScriptingMethodPtr method, Scripti
     return invoke.Invoke(exception);
 }
 
-void MonoBehaviour::CallMethodAndStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+Coroutine* MonoBehaviour::CallMethodAndStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
 {
     const int32_t id = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
@@ -569,16 +572,20 @@ void MonoBehaviour::CallMethodAndStartCoroutine(ScriptingMethodPtr method, Scrip
     if (exception != nullptr)
     {
         LogScriptingException(exception, id, nullptr, true);
-        return;
+        return nullptr;
     }
     if (returned != nullptr && IsObjectAlive(id, this))
-        StartCoroutineFromMethod(method, returned);
+        return StartCoroutineFromMethod(method, returned);
+    return nullptr;
 }
 
-void MonoBehaviour::StartCoroutineFromMethod(ScriptingMethodPtr method, ScriptingObjectPtr returned)
+Coroutine* MonoBehaviour::StartCoroutineFromMethod(ScriptingMethodPtr method, ScriptingObjectPtr returned)
 {
-    if (gCoroutineStarter != nullptr && ScriptingMethodReturnsEnumerator(method))
-        gCoroutineStarter(*this, method, returned);
+    if (!ScriptingMethodReturnsEnumerator(method))
+        return nullptr;
+    Coroutine* coroutine = nullptr;
+    CreateCoroutine(returned, method, &coroutine);
+    return coroutine;
 }
 
 void MonoBehaviour::HandleNativeMessage(int messageIndex, MessageData& data)
@@ -820,6 +827,12 @@ void MonoBehaviour::AddToManager()
     SetAudioFilterBypass(false);
 }
 
+void MonoBehaviour::Deactivate(int mode)
+{
+    StopAllCoroutines();
+    Super::Deactivate(mode);
+}
+
 void MonoBehaviour::RemoveFromManager()
 {
     UnlinkAllNodes();
@@ -1057,10 +1070,5 @@ ScriptingObjectPtr InstanceIDToScriptingObjectForTransfer(int32_t instanceID, ui
 
 ScriptingArrayPtr GetRequiredComponentsOfClass(ScriptingClassPtr klass)
 {
-    const ModuleClassTable* core = CoreTable();
-    ScriptingMethodCall call(core != nullptr ? core->GetMethod(CoreModuleClass::kAttributeHelperEngine_GetRequiredComponents)
-                                             : nullptr);
-    call.arguments.AddObject(ScriptingClassGetSystemType(klass));
-    ScriptingExceptionPtr exception = nullptr;
-    return call.Invoke(&exception);
+    return ManagedAttributeManager().GetRequiredComponents(klass);
 }

@@ -11,11 +11,13 @@
 // touches itself again.
 #include <cstdint>
 
+#include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "core/strings/String.h"
 #include "objects/behaviour/Behaviour.h"
 #include "scripting/runtime/ScriptingTypes.h"
 
+struct Coroutine;
 struct MonoScriptCache;
 class MonoScript;
 struct MessageData;
@@ -54,6 +56,8 @@ public:
     void LateUpdate() override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    // Stops every coroutine, then leaves the managers.
+    void Deactivate(int mode) override;
 
     // Runs OnGUI through the immediate-mode GUI module; false without one.
     virtual bool CallOnGUI(void* guiArguments);
@@ -91,9 +95,10 @@ public:
     bool CallMethodByName(const char* name);
     // The method with one argument (or none); the exception goes to the slot, unlogged.
     ScriptingObjectPtr CallMessage(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
-    // CallMessage; an exception is logged, a returned enumerator starts a coroutine.
-    void CallMethodAndStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument);
-    void StartCoroutineFromMethod(ScriptingMethodPtr method, ScriptingObjectPtr returned);
+    // CallMessage; an exception is logged, a returned enumerator starts a coroutine (the
+    // coroutine while it still runs, else null).
+    Coroutine* CallMethodAndStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    Coroutine* StartCoroutineFromMethod(ScriptingMethodPtr method, ScriptingObjectPtr returned);
     void HandleNativeMessage(int messageIndex, MessageData& data);
     bool CanHandleMessage(int messageIndex) const;
     void CallAwake();
@@ -105,6 +110,20 @@ public:
     void AddImageFilter();
     void SetAudioFilterBypass(bool bypass);
     bool WillUnloadScriptableObject();
+
+    // ---- Coroutines (scripting/coroutines) --------------------------------------------------------
+    // Creates the record and runs the first step. True with the record while something still
+    // holds it, true with null when it ended cleanly in that step, false when it could not
+    // start or raised.
+    bool CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method, Coroutine** out);
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineByRecord(Coroutine* coroutine);
+    void StopAllCoroutines();
+    IntrusiveList<Coroutine>& GetCoroutines() { return m_Coroutines; }
 
     bool DidAwake() const { return m_DidAwake != 0; }
     bool DidStart() const { return m_DidStart != 0; }
@@ -155,15 +174,11 @@ private:
 
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
+    IntrusiveList<Coroutine> m_Coroutines;
     void* m_GUIState;
     int32_t m_GUIValue;
     void* m_AudioFilterDSP;
 };
-
-// A message method that returns an enumerator runs as a coroutine: the coroutine support
-// installs the starter; without it the enumerator is dropped.
-typedef void (*CoroutineStarter)(MonoBehaviour& behaviour, ScriptingMethodPtr method, ScriptingObjectPtr enumerator);
-void SetCoroutineStarter(CoroutineStarter starter);
 
 // The script field transfers of a component's instance run behind this hook (the script
 // field serialization installs it); without it only the component's own fields move.

@@ -10,6 +10,8 @@
 #include "scripting/tables/ModuleClassTables.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/scripts/MonoScript.h"
+#include "scripting/services/ManagedAttributeManager.h"
+#include "scripting/services/ScriptMessages.h"
 #include "scripting/textasset/TextAsset.h"
 
 namespace
@@ -91,10 +93,14 @@ void InstallScriptingServices()
     SetAsyncOperationScriptingServices(&gAsyncCompletion);
     SetManagedHeapLivenessWalk(&gHeapWalk);
     InstallScriptingPlayerManagedCalls();
+    InstallScriptMessageServices();
+    CreateManagedAttributeManager();
 }
 
 void RemoveScriptingServices()
 {
+    DestroyManagedAttributeManager();
+    RemoveScriptMessageServices();
     RemoveScriptingPlayerManagedCalls();
     SetManagedHeapLivenessWalk(nullptr);
     SetAsyncOperationScriptingServices(nullptr);

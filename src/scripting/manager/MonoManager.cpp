@@ -138,13 +138,27 @@ void InvokeCoreTableMethod(int slot, const char* stringArgument = nullptr)
 } // namespace
 
 // ---- ScriptingManager -----------------------------------------------------------------------
+uint32_t gNativeTypeMapGeneration = 1;
+
+namespace
+{
+void NativeTypeMapsChanged()
+{
+    // Wraps past 0, which callers use for "nothing cached".
+    if (++gNativeTypeMapGeneration == 0)
+        gNativeTypeMapGeneration = 1;
+}
+} // namespace
+
 ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_AssemblyTypes(kMemScriptManager)
 {
+    NativeTypeMapsChanged();
 }
 
 ScriptingManager::~ScriptingManager()
 {
+    NativeTypeMapsChanged();
     // The registry's counts go; records other holders keep live on until their release.
     std::map<uint64_t, MonoScriptCache*> caches;
     {
@@ -250,6 +264,7 @@ void ScriptingManager::LoadAssemblyImages()
 
 void ScriptingManager::RebuildNativeTypeToScriptingClassMaps()
 {
+    NativeTypeMapsChanged();
     std::vector<const RuntimeTypeInfo*> types;
     FindAllDerivedTypes(TypeOf<Object>(), types, false);
     m_ClassByType.assign(GetRuntimeTypeRegistry().GetRuntimeTypeCount(), nullptr);

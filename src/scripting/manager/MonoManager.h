@@ -104,6 +104,11 @@ public:
     void Transfer(TransferFunction& transfer);
 };
 
+// Changes whenever what FindNativeTypeForClass answers may change (a manager made or gone,
+// its maps rebuilt), so callers may cache its answers; never 0.
+extern uint32_t gNativeTypeMapGeneration;
+inline uint32_t GetNativeTypeMapGeneration() { return gNativeTypeMapGeneration; }
+
 // The manager in table slot 5, or null before the global managers are loaded.
 ScriptingManager* GetScriptingManagerPtr();
 MonoManager* GetMonoManager();
