@@ -29,6 +29,7 @@
 #include "player/input/InputManager.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/services/PlayerGfxDevice.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scripting/manager/MonoManager.h"
 
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
 
     // The engine script API's classes must be known before the runtime checks the metadata.
     api::InstallScriptApiImages();
+    // Script fields load with their components: the tables register when the MonoManager wakes.
+    InstallScriptFieldSerialization();
     if (!InitializeScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), argc, argv))
         FailStartup("CILNAT intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundleFolder.c_str()))
