@@ -60,6 +60,11 @@ struct PrimitiveForm
         if constexpr (kSmall)
             builder.Align();
     }
+    // Array elements lie packed: one align follows the whole array instead.
+    static void DeclareElement(Builder& builder, const SerializationCommandData&)
+    {
+        DeclareLeaf<T>(builder, "data", nullptr, 0);
+    }
 };
 
 struct Vector2Form { static constexpr bool kSmall = false; static void Declare(Builder& b, const char* n, uint32_t f, char* a, const SerializationCommandData&) { DeclareGroup<float>(b, n, "Vector2f", f | kVectorNodeFlag, a, kXYZW, 2); } };
@@ -200,7 +205,10 @@ void TreeArray(const SerializationCommandData& command, ManagedTransferState& st
     builder.BeginTransfer(command.fieldName, "vector", nullptr, command.metaFlags);
     int32_t size = 0;
     builder.BeginArrayTransfer("Array", "Array", size, 0);
-    Form::Declare(builder, "data", 0, nullptr, command);
+    if constexpr (requires { &Form::DeclareElement; })
+        Form::DeclareElement(builder, command);
+    else
+        Form::Declare(builder, "data", 0, nullptr, command);
     builder.EndArrayTransfer();
     if constexpr (kAligned)
         builder.Align();
