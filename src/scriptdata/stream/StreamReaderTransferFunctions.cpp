@@ -113,16 +113,22 @@ void ReadMatrixArray(const SerializationCommandData& command, ManagedTransferSta
 }
 
 // ---- Strings -------------------------------------------------------------------------------------
-ScriptingStringPtr ReadString(TransferStreamReader& reader)
+// False when the read stopped (a bad count): nothing is stored then.
+bool ReadString(TransferStreamReader& reader, ScriptingStringPtr& string)
 {
     core::string text(kMemTempAlloc);
     reader.Transfer(text, "data");
-    return ScriptingStringNewWithLength(text.c_str(), uint32_t(text.size()));
+    if (reader.GetCachedReader().IsOutOfBounds())
+        return false;
+    string = ScriptingStringNewWithLength(text.c_str(), uint32_t(text.size()));
+    return true;
 }
 
 void ReadStringField(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    ScriptingStringPtr string = ReadString(Reader(state));
+    ScriptingStringPtr string = nullptr;
+    if (!ReadString(Reader(state), string))
+        return;
     if (char* address = state.FieldAddress(command))
         *reinterpret_cast<ScriptingStringPtr*>(address) = string;
 }
@@ -134,7 +140,12 @@ void ReadStringArray(const SerializationCommandData& command, ManagedTransferSta
     if (!ReadCount(reader, count, 4) || !ResizeSlot(command, *state.arraySlot, count))
         return;
     for (int32_t i = 0; i < count; ++i)
-        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), ReadString(reader));
+    {
+        ScriptingStringPtr string = nullptr;
+        if (!ReadString(reader, string))
+            return;
+        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), string);
+    }
     reader.Align();
 }
 
@@ -182,8 +193,10 @@ template<class Native>
 void ReadWrappedField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Native value;
-    Reader(state).Transfer(value, "data");
-    CopyIntoWrapper(GetOrCreateFieldObject(command, state, true), value);
+    TransferStreamReader& reader = Reader(state);
+    reader.Transfer(value, "data");
+    if (!reader.GetCachedReader().IsOutOfBounds())
+        CopyIntoWrapper(GetOrCreateFieldObject(command, state, true), value);
 }
 
 template<class Native>
