@@ -23,6 +23,9 @@ ScriptingClassPtr EngineTestClass(const char* name);
 MonoBehaviour* NewScriptComponent(const char* className, bool withScriptAsset = false);
 // The script asset made for the class, or null.
 MonoScript* ScriptAssetOf(const char* className);
+// Puts something other than its default into every field of an Everything component; its
+// references point at the enemy component.
+void FillEverything(MonoBehaviour& behaviour, MonoBehaviour& enemy);
 // The managed instance's bytes.
 template<class T>
 T& InstanceField(MonoBehaviour& behaviour, const char* fieldName);
