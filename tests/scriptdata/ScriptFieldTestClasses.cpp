@@ -17,15 +17,16 @@ std::vector<std::string>& FieldTestLog()
 namespace
 {
 // The wrappers' native values: kept for the whole run (the collector never tells us when a
-// wrapper goes), so none of them leaks.
+// wrapper goes), never destroyed, since the engine's allocator is gone by the time static
+// destructors would free them.
 template<class Native>
 void* NewNativeValue()
 {
     static std::mutex lock;
-    static std::vector<std::unique_ptr<Native>> values;
+    static auto* values = new std::vector<std::unique_ptr<Native>>();
     std::lock_guard<std::mutex> guard(lock);
-    values.push_back(std::make_unique<Native>());
-    return values.back().get();
+    values->push_back(std::make_unique<Native>());
+    return values->back().get();
 }
 } // namespace
 
