@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MonoBehaviour* component = Component();
     // The last byte's low bit reads with the callbacks suppressed, as clones are read.
-    const uint32_t flags = (size > 0 && (data[size - 1] & 1)) ? kTransferNoScriptCallbacks : 0;
+    const uint32_t flags = (size > 0 && (data[size - 1] & 1)) ? uint32_t(kTransferNoScriptCallbacks) : 0u;
     const std::vector<uint8_t> bytes(data, data + size);
     MemoryCacheReader cacher(bytes);
     TransferStreamReader reader(flags, kMemSerialization);
