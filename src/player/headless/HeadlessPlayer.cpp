@@ -28,6 +28,7 @@
 #include "player/services/PlayerGfxDevice.h"
 #include "scripting/bindings/BuildClassList.h"
 #include "scripting/bindings/StaticModuleList.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scripting/manager/MonoManager.h"
 
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
 
     // The engine script API's classes must be known before the runtime checks the metadata.
     api::InstallScriptApiImages();
+    // Script fields load with their components: the tables register when the MonoManager wakes.
+    InstallScriptFieldSerialization();
     if (!InitializeScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), argc, argv))
         FailStartup("CILNAT intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundleFolder.c_str()))

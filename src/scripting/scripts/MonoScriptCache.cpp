@@ -298,8 +298,23 @@ core::string FormatScriptLoadError(int32_t type, const char* fullClassName)
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr klass, int32_t order)
     : refCount(1), scriptClass(klass), methods(kMemDynamicArray), scriptType(kScriptTypeNotInitialized),
       classKey(ScriptCacheKeyOfClass(klass)), isStateMachineBehaviour(0), sharedBetweenAnimators(0),
-      executionOrder(order), registryCountUnclaimed(true)
+      executionOrder(order), registryCountUnclaimed(true), serializationCache(nullptr)
 {
+}
+
+namespace
+{
+std::atomic<ScriptSerializationCacheDeleter> gSerializationCacheDeleter{nullptr};
+}
+
+void SetScriptSerializationCacheDeleter(ScriptSerializationCacheDeleter deleter) { gSerializationCacheDeleter.store(deleter); }
+
+MonoScriptCache::~MonoScriptCache()
+{
+    ScriptSerializationCache* cache = serializationCache.load(std::memory_order_acquire);
+    ScriptSerializationCacheDeleter deleter = gSerializationCacheDeleter.load();
+    if (cache != nullptr && deleter != nullptr)
+        deleter(cache);
 }
 
 void MonoScriptCache::Retain()

@@ -61,6 +61,12 @@ inline bool IsValidScriptType(int32_t type) { return type >= 0 && type <= 2; }
 // The text a component using a cache of this type reports; "" for the valid types.
 core::string FormatScriptLoadError(int32_t type, const char* fullClassName);
 
+// The compiled field transfers of a class (src/scriptdata); the script field serialization
+// installs how a record's set is freed.
+struct ScriptSerializationCache;
+typedef void (*ScriptSerializationCacheDeleter)(ScriptSerializationCache* cache);
+void SetScriptSerializationCacheDeleter(ScriptSerializationCacheDeleter deleter);
+
 struct MonoScriptCache
 {
     std::atomic<int32_t> refCount;
@@ -75,8 +81,14 @@ struct MonoScriptCache
     // MonoManager, or another record already mapped under the key) the first holder takes it
     // over instead of adding one, so no count is left that nothing would ever release.
     bool registryCountUnclaimed;
+    // Null until the class's first script field transfer builds and publishes it (any
+    // thread, compare-and-swap); read-only afterwards and freed with the record.
+    std::atomic<ScriptSerializationCache*> serializationCache;
 
     explicit MonoScriptCache(ScriptingClassPtr klass, int32_t order);
+    ~MonoScriptCache();
+    MonoScriptCache(const MonoScriptCache&) = delete;
+    MonoScriptCache& operator=(const MonoScriptCache&) = delete;
 
     ScriptingMethodPtr GetMethod(int slot) const
     {

@@ -2,7 +2,7 @@
 // The conformance harness every serializable class joins:
 //   - the type tree's fixed byte size equals what the stream writer writes (and a walk of
 //     the written bytes by the tree ends exactly at their end);
-//   - write then stream-read round-trips;
+//   - write then stream-read round-trips (each of these two also on its own);
 //   - write then converting-read with the class's own tree equals the stream read;
 //   - the remapper visits every reference the written bytes hold, in order, and with
 //     store-back its results are what a second write holds.
@@ -77,15 +77,14 @@ public:
 };
 } // namespace conformance
 
+// The type tree's fixed size agrees with the written bytes and a walk of the bytes by the
+// tree ends exactly at their end. Gives the tree, the bytes and the references they hold.
 template<typename T>
-void ExpectTransferConformance(T& sample, uint32_t flags = 0)
+void ExpectTypeTreeDescribesStream(T& sample, uint32_t flags, TypeTree& tree, std::vector<uint8_t>& written,
+                                   std::vector<int32_t>& writtenIDs)
 {
-    SCOPED_TRACE(SerializeTraits<T>::GetTypeString());
-    TypeTree tree;
     GenerateTypeTree(sample, tree, flags);
     ASSERT_FALSE(tree.m_Nodes.empty());
-
-    std::vector<uint8_t> written;
     ASSERT_TRUE(WriteToBytes(sample, written, flags));
     const int32_t rootSize = tree.m_Nodes[0].m_ByteSize;
     // A fixed size without alignment marks is the exact stream length; with marks the
@@ -98,14 +97,34 @@ void ExpectTransferConformance(T& sample, uint32_t flags = 0)
     {
         EXPECT_GE(written.size(), uint64_t(rootSize));
     }
-    std::vector<int32_t> writtenIDs;
     EXPECT_EQ(written.size(), conformance::Walk(RootOf(tree), written, 0, &writtenIDs)) << "the tree does not describe the bytes";
+}
 
-    T streamRead{};
+// Write, stream-read into a fresh T, write again: the same bytes.
+template<typename T>
+void ExpectStreamRoundTrip(const std::vector<uint8_t>& written, T& streamRead, uint32_t flags, std::vector<uint8_t>& rewritten)
+{
     ASSERT_TRUE(ReadFromBytes(streamRead, written, flags));
-    std::vector<uint8_t> rewritten;
     ASSERT_TRUE(WriteToBytes(streamRead, rewritten, flags));
     EXPECT_EQ(written, rewritten) << "stream read does not round-trip";
+}
+
+template<typename T>
+void ExpectTransferConformance(T& sample, uint32_t flags = 0)
+{
+    SCOPED_TRACE(SerializeTraits<T>::GetTypeString());
+    TypeTree tree;
+    std::vector<uint8_t> written;
+    std::vector<int32_t> writtenIDs;
+    ExpectTypeTreeDescribesStream(sample, flags, tree, written, writtenIDs);
+    if (testing::Test::HasFatalFailure())
+        return;
+
+    T streamRead{};
+    std::vector<uint8_t> rewritten;
+    ExpectStreamRoundTrip(written, streamRead, flags, rewritten);
+    if (testing::Test::HasFatalFailure())
+        return;
 
     T converted{};
     ASSERT_TRUE(ReadFromBytesConverting(converted, tree, written, flags));

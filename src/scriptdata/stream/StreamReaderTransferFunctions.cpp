@@ -1,0 +1,308 @@
+// Kind 1: the stream reader fills a script instance's fields from bytes in the machine's
+// byte order, in exactly the layout of the class's type-tree nodes. Plain values go straight
+// into the field; arrays are reused when the stored count matches their length and replaced
+// otherwise; strings and wrapper objects are made new. Every count read from the data is
+// checked against what is left before anything is allocated for it; a bad count stops the
+// read (the reader yields zeros from then on).
+#include <cstring>
+
+#include "core/containers/dynamic_array.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "scriptdata/commands/ManagedFieldAccess.h"
+#include "scriptdata/commands/ScriptCallbackInvocation.h"
+#include "scriptdata/stream/WrappedEngineValues.h"
+#include "scriptdata/tables/TransferFunctionTable.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "serialize/transfer/TransferStreamReader.h"
+
+namespace
+{
+TransferStreamReader& Reader(const ManagedTransferState& state) { return state.Transfer<TransferStreamReader>(); }
+
+// Reads a count and checks it against what is left; false stops the read.
+bool ReadCount(TransferStreamReader& reader, int32_t& count, uint64_t minElementSize)
+{
+    count = 0;
+    reader.GetCachedReader().Read(count);
+    return reader.CheckCount(count, minElementSize);
+}
+
+// The slot holds an array of exactly count elements afterwards (a new one when the count
+// differs); false when none could be made.
+bool ResizeSlot(const SerializationCommandData& command, ScriptArraySlot& slot, int32_t count)
+{
+    if (slot.array == nullptr || slot.count != count)
+    {
+        slot.array = NewValueArray(command, count);
+        slot.count = slot.array != nullptr ? count : -1;
+    }
+    return slot.array != nullptr;
+}
+
+// ---- Plain values -----------------------------------------------------------------------------
+template<size_t kSize>
+void ReadPlainField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    TransferStreamReader& reader = Reader(state);
+    char scratch[kSize];
+    char* address = state.FieldAddress(command);
+    reader.ReadDirect(address != nullptr ? address : scratch, kSize);
+    if constexpr (kSize < 4)
+        reader.Align();
+}
+
+template<size_t kSize>
+void ReadPlainArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    TransferStreamReader& reader = Reader(state);
+    int32_t count;
+    if (!ReadCount(reader, count, kSize))
+        return;
+    ScriptArraySlot& slot = *state.arraySlot;
+    if (!ResizeSlot(command, slot, count))
+        return;
+    if (count != 0)
+        reader.ReadDirect(ScriptingArrayElementPtr(slot.array, 0, int32_t(kSize)), uint64_t(count) * kSize);
+    reader.Align();
+}
+
+template<size_t kSize>
+void ReadFixedBuffer(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    TransferStreamReader& reader = Reader(state);
+    int32_t count;
+    if (!ReadCount(reader, count, kSize))
+        return;
+    // Extra stored elements are dropped; missing ones leave the buffer's tail as it was.
+    const int32_t capacity = command.fixedBufferCapacity;
+    const int32_t taken = count < capacity ? count : capacity;
+    char* address = state.FieldAddress(command);
+    if (address != nullptr && taken > 0)
+        reader.ReadDirect(address, uint64_t(taken) * kSize);
+    else
+        reader.GetCachedReader().Skip(int64_t(taken) * int64_t(kSize));
+    reader.GetCachedReader().Skip(int64_t(count - taken) * int64_t(kSize));
+    reader.Align();
+}
+
+// Matrix4x4: the stream holds rows (e00, e01, ...), the managed struct columns.
+void ReadMatrix(TransferStreamReader& reader, float* columns)
+{
+    float rows[16];
+    reader.ReadDirect(rows, sizeof(rows));
+    for (int k = 0; k < 16; ++k)
+        columns[(k % 4) * 4 + k / 4] = rows[k];
+}
+
+void ReadMatrixField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    float scratch[16];
+    char* address = state.FieldAddress(command);
+    ReadMatrix(Reader(state), address != nullptr ? reinterpret_cast<float*>(address) : scratch);
+}
+
+void ReadMatrixArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    TransferStreamReader& reader = Reader(state);
+    int32_t count;
+    if (!ReadCount(reader, count, 64) || !ResizeSlot(command, *state.arraySlot, count))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        ReadMatrix(reader, static_cast<float*>(ScriptingArrayElementPtr(state.arraySlot->array, uint32_t(i), 64)));
+    reader.Align();
+}
+
+// ---- Strings -------------------------------------------------------------------------------------
+// False when the read stopped (a bad count): nothing is stored then.
+bool ReadString(TransferStreamReader& reader, ScriptingStringPtr& string)
+{
+    core::string text(kMemTempAlloc);
+    reader.Transfer(text, "data");
+    if (reader.GetCachedReader().IsOutOfBounds())
+        return false;
+    string = ScriptingStringNewWithLength(text.c_str(), uint32_t(text.size()));
+    return true;
+}
+
+void ReadStringField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    ScriptingStringPtr string = nullptr;
+    if (!ReadString(Reader(state), string))
+        return;
+    if (char* address = state.FieldAddress(command))
+        *reinterpret_cast<ScriptingStringPtr*>(address) = string;
+}
+
+void ReadStringArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    TransferStreamReader& reader = Reader(state);
+    int32_t count;
+    if (!ReadCount(reader, count, 4) || !ResizeSlot(command, *state.arraySlot, count))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptingStringPtr string = nullptr;
+        if (!ReadString(reader, string))
+            return;
+        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), string);
+    }
+    reader.Align();
+}
+
+// ---- Engine-object references -----------------------------------------------------------------
+// The wrapper of the read reference when it is an instance of the value class, else null.
+ScriptingObjectPtr ReadReference(TransferStreamReader& reader, const SerializationCommandData& command)
+{
+    int32_t instanceID = 0;
+    TransferObjectReferenceFields(reader, instanceID, kReferenceFieldMetaFlags);
+    if (instanceID == 0)
+        return nullptr;
+    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(instanceID, reader.GetFlags());
+    if (object == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), command.valueClass))
+        return nullptr;
+    return object;
+}
+
+void ReadReferenceField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    ScriptingObjectPtr object = ReadReference(Reader(state), command);
+    if (char* address = state.FieldAddress(command))
+        *reinterpret_cast<ScriptingObjectPtr*>(address) = object;
+}
+
+void ReadReferenceArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    TransferStreamReader& reader = Reader(state);
+    int32_t count;
+    if (!ReadCount(reader, count, 12) || !ResizeSlot(command, *state.arraySlot, count))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), ReadReference(reader, command));
+    reader.Align();
+}
+
+// ---- Wrapped engine values ---------------------------------------------------------------------
+template<class Native>
+void CopyIntoWrapper(ScriptingObjectPtr wrapper, const Native& value)
+{
+    if (Native* native = WrappedNativeValue<Native>(wrapper))
+        *native = value;
+}
+
+template<class Native>
+void ReadWrappedField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    Native value;
+    TransferStreamReader& reader = Reader(state);
+    reader.Transfer(value, "data");
+    if (!reader.GetCachedReader().IsOutOfBounds())
+        CopyIntoWrapper(GetOrCreateFieldObject(command, state, true), value);
+}
+
+template<class Native>
+void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    TransferStreamReader& reader = Reader(state);
+    int32_t count;
+    if (!ReadCount(reader, count, kWrappedValueMinStreamSize<Native>))
+        return;
+    dynamic_array<Native> values(kMemTempAlloc);
+    values.resize_initialized(size_t(count));
+    for (Native& value : values)
+        reader.Transfer(value, "data");
+    reader.Align();
+    if (!ResizeSlot(command, *state.arraySlot, count))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(state.arraySlot->array, uint32_t(i));
+        if (*element == nullptr)
+            *element = NewConstructedObject(command.valueClass);
+        CopyIntoWrapper(*element, values[size_t(i)]);
+    }
+}
+
+// ---- Fixed slots ----------------------------------------------------------------------------------
+void ReadSerializationCallback(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    if (command.after && (Reader(state).GetFlags() & kTransferNoScriptCallbacks) == 0)
+        InvokeScriptSerializationCallback(command, state);
+}
+
+void ReadArrayField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    ScriptArrayAccessor accessor(command, state);
+    ScriptArraySlot slot;
+    if (state.data != nullptr)
+        slot = accessor.GetArray();
+    ScriptArraySlot* outer = state.arraySlot;
+    state.arraySlot = &slot;
+    command.elementCallback(command, state);
+    state.arraySlot = outer;
+    if (slot.count != -1)
+        accessor.SetArray(slot);
+}
+
+void ReadNestedClass(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
+    ManagedTransferState nested = MakeNestedTransferState(command, state);
+    if (nested.data != nullptr)
+        RunSubCommands(first, command.subCommandCount, nested);
+}
+
+void ReadClassArrayElements(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    TransferStreamReader& reader = Reader(state);
+    const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
+    int32_t count;
+    if (!ReadCount(reader, count, 1) || !ResizeSlot(command, *state.arraySlot, count))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ManagedTransferState element = MakeClassArrayElementState(command, state, state.arraySlot->array, uint32_t(i));
+        if (element.data != nullptr)
+            RunSubCommands(first, command.subCommandCount, element);
+    }
+}
+
+template<size_t kSize>
+constexpr BuiltinRowCallbacks PlainRow(bool fixedBuffer)
+{
+    return BuiltinRowCallbacks{&ReadPlainField<kSize>, &ReadPlainArray<kSize>, fixedBuffer ? &ReadFixedBuffer<kSize> : nullptr};
+}
+template<class Native>
+constexpr BuiltinRowCallbacks WrappedRow()
+{
+    return BuiltinRowCallbacks{&ReadWrappedField<Native>, &ReadWrappedArray<Native>, nullptr};
+}
+} // namespace
+
+void FillStreamReaderTransferFunctions(TransferFunctionTable& table)
+{
+    TransferKindCallbacks callbacks{};
+    BuiltinRowCallbacks* rows = callbacks.rows;
+    rows[kRowInt32] = rows[kRowSingle] = rows[kRowUInt32] = PlainRow<4>(true);
+    rows[kRowBoolean] = rows[kRowByte] = rows[kRowSByte] = PlainRow<1>(true);
+    rows[kRowInt16] = rows[kRowChar] = rows[kRowUInt16] = PlainRow<2>(true);
+    rows[kRowInt64] = rows[kRowUInt64] = rows[kRowDouble] = PlainRow<8>(true);
+    rows[kRowVector2] = rows[kRowVector2Int] = PlainRow<8>(false);
+    rows[kRowVector3] = rows[kRowVector3Int] = PlainRow<12>(false);
+    rows[kRowVector4] = rows[kRowQuaternion] = rows[kRowColor] = rows[kRowRect] = rows[kRowRectInt] = PlainRow<16>(false);
+    rows[kRowBounds] = rows[kRowBoundsInt] = PlainRow<24>(false);
+    rows[kRowColor32] = rows[kRowLayerMask] = PlainRow<4>(false);
+    // A property name is 4 bytes followed by an align, which never moves a 4-byte boundary.
+    rows[kRowPropertyName] = PlainRow<4>(false);
+    rows[kRowMatrix4x4] = BuiltinRowCallbacks{&ReadMatrixField, &ReadMatrixArray, nullptr};
+    rows[kRowString] = BuiltinRowCallbacks{&ReadStringField, &ReadStringArray, nullptr};
+    rows[kRowAnimationCurve] = WrappedRow<AnimationCurve>();
+    rows[kRowGradient] = WrappedRow<Gradient>();
+    rows[kRowRectOffset] = WrappedRow<RectOffsetValue>();
+    callbacks.invokeSerializationCallback = &ReadSerializationCallback;
+    callbacks.transferArrayField = &ReadArrayField;
+    callbacks.transferNestedClass = &ReadNestedClass;
+    callbacks.transferClassArrayElement = &ReadClassArrayElements;
+    callbacks.referenceField = &ReadReferenceField;
+    callbacks.referenceArray = &ReadReferenceArray;
+    FillTransferFunctionTable(table, callbacks);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The entries through which a transfer back end moves the serialized fields of one managed
+// instance (a script component's, a script asset's), and the installation of the script
+// field serialization into the scripting layer: the tables the MonoManager registers after
+// load, the script components' field transfers and the freeing of per-class caches.
+#include "scripting/runtime/ScriptingTypes.h"
+
+struct MonoScriptCache;
+class TransferStreamReader;
+class TransferStreamWriter;
+class TransferTypeTreeBuilder;
+class TransferConvertingReader;
+class TransferPPtrRemapper;
+
+// Runs the class's command list of the back end's kind over the instance. The script cache
+// may be null (a temporary list is built for the call).
+void TransferScriptInstance(TransferStreamReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+void TransferScriptInstance(TransferStreamWriter& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+void TransferScriptInstance(TransferTypeTreeBuilder& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+// Converting reads and reference remapping of script fields are not built yet: they move no
+// script field and log one error per class saying so.
+void TransferScriptInstance(TransferConvertingReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+void TransferScriptInstance(TransferPPtrRemapper& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
+
+// Hooks the script field serialization into the scripting layer; Remove takes it out again
+// and frees the tables.
+void InstallScriptFieldSerialization();
+void RemoveScriptFieldSerialization();
+
+inline constexpr const char* kScriptFieldTransferUnavailableMessage =
+    "The fields of script class '%s' were not transferred: the %s of script fields is not available in this build";

@@ -1,0 +1,44 @@
+// Fuzz target over the stream reader of script fields (kind 1): the bytes are read into the
+// fields of a script component whose class holds every entry type, single and in arrays and
+// lists, nested classes and structs, references and fixed buffers.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/logging/Log.h"
+#include "scriptdata/ScriptFieldTestClasses.h"
+#include "scriptdata/ScriptFieldWorld.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "serialize/cache/MemoryCacher.h"
+#include "serialize/transfer/TransferStreamReader.h"
+
+namespace
+{
+int SilentHook(int, const char*, va_list) { return 0; }
+
+MonoBehaviour* Component()
+{
+    static MonoBehaviour* component = [] {
+        SetConsoleOutputHook(SilentHook);
+        if (!StartScriptFieldWorld())
+            std::abort();
+        return NewScriptComponent("Everything");
+    }();
+    return component;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    MonoBehaviour* component = Component();
+    // The last byte's low bit reads with the callbacks suppressed, as clones are read.
+    const uint32_t flags = (size > 0 && (data[size - 1] & 1)) ? uint32_t(kTransferNoScriptCallbacks) : 0u;
+    const std::vector<uint8_t> bytes(data, data + size);
+    MemoryCacheReader cacher(bytes);
+    TransferStreamReader reader(flags, kMemSerialization);
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    TransferScriptInstance(reader, component->GetInstance(), component->GetClass(), component->GetScriptCache());
+    reader.GetCachedReader().End();
+    return 0;
+}
