@@ -19,7 +19,14 @@ inline size_t Mix(uint64_t h)
 
 struct InstanceIDRemapper::ByIdentifier
 {
-    static size_t Hash(const Entry& e) { return Mix(uint64_t(e.localIdentifier) * 0x9E3779B97F4A7C15ull + uint32_t(e.fileIndex)); }
+    // A file's local identifiers are mostly consecutive and a load asks for them in about
+    // that order: sixteen consecutive ones share a run of slots (four cache lines) placed by
+    // the mix of the rest, so neighbours in the file are neighbours in the table.
+    static size_t Hash(const Entry& e)
+    {
+        const uint64_t local = uint64_t(e.localIdentifier);
+        return (Mix((local >> 4) * 0x9E3779B97F4A7C15ull + uint32_t(e.fileIndex)) << 4) | size_t(local & 15);
+    }
     static bool Same(const Entry& a, const Entry& b) { return a.fileIndex == b.fileIndex && a.localIdentifier == b.localIdentifier; }
 };
 
