@@ -1,5 +1,7 @@
 #include "files/persistent/InstanceIDRemapper.h"
 
+#include <new>
+
 #include "core/logging/Log.h"
 
 namespace
@@ -17,15 +19,17 @@ inline size_t Mix(uint64_t h)
 
 struct InstanceIDRemapper::ByIdentifier
 {
-    static size_t Hash(const Entry& e) { return Mix(uint64_t(e.localIdentifier) * 0x9E3779B97F4A7C15ull + uint32_t(e.fileIndex)); }
+    // A file's local identifiers are mostly consecutive and a load asks for them in about
+    // that order: sixteen consecutive ones share a run of slots (four cache lines) placed by
+    // the mix of the rest, so neighbours in the file are neighbours in the table.
+    static size_t Hash(const Entry& e)
+    {
+        const uint64_t local = uint64_t(e.localIdentifier);
+        return (Mix((local >> 4) * 0x9E3779B97F4A7C15ull + uint32_t(e.fileIndex)) << 4) | size_t(local & 15);
+    }
     static bool Same(const Entry& a, const Entry& b) { return a.fileIndex == b.fileIndex && a.localIdentifier == b.localIdentifier; }
 };
 
-struct InstanceIDRemapper::ByInstanceID
-{
-    static size_t Hash(const Entry& e) { return Mix(uint32_t(e.instanceID)); }
-    static bool Same(const Entry& a, const Entry& b) { return a.instanceID == b.instanceID; }
-};
 
 template<class Key>
 const InstanceIDRemapper::Entry* InstanceIDRemapper::EntryTable<Key>::Find(const Entry& probe) const
@@ -85,6 +89,42 @@ void InstanceIDRemapper::EntryTable<Key>::Grow()
             Insert(e);
 }
 
+const InstanceIDRemapper::Entry* InstanceIDRemapper::PagedEntries::Find(int32_t instanceID) const
+{
+    if (instanceID <= 0)
+        return nullptr;
+    const size_t index = size_t(instanceID) >> 1;
+    const size_t page = index >> kPageShift;
+    if (page >= m_Pages.size() || !m_Pages[page])
+        return nullptr;
+    const Entry& e = m_Pages[page]->entries[index & (kPageEntries - 1)];
+    return e.instanceID == instanceID ? &e : nullptr;
+}
+
+bool InstanceIDRemapper::PagedEntries::Insert(const Entry& entry)
+{
+    const size_t index = size_t(entry.instanceID) >> 1;
+    const size_t page = index >> kPageShift;
+    if (page >= m_Pages.size())
+        m_Pages.resize(page + 1);
+    if (!m_Pages[page])
+        m_Pages[page].reset(new (std::nothrow) Page());
+    if (!m_Pages[page])
+        return false;
+    m_Pages[page]->entries[index & (kPageEntries - 1)] = entry;
+    ++m_Pages[page]->count;
+    return true;
+}
+
+void InstanceIDRemapper::PagedEntries::Erase(int32_t instanceID)
+{
+    const size_t index = size_t(instanceID) >> 1;
+    const size_t page = index >> kPageShift;
+    m_Pages[page]->entries[index & (kPageEntries - 1)] = Entry();
+    if (--m_Pages[page]->count == 0)
+        m_Pages[page].reset();
+}
+
 int32_t InstanceIDRemapper::IdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.fileIndex == -1)
@@ -112,10 +152,14 @@ int32_t InstanceIDRemapper::IdentifierToInstanceID(const SerializedObjectIdentif
         ErrorStringMsg("No instance ID is left for objects of serialized files.");
         return 0;
     }
-    m_HighestInstanceID += 2;
-    entry.instanceID = m_HighestInstanceID;
+    entry.instanceID = m_HighestInstanceID + 2;
+    if (!m_IDToIdentifier.Insert(entry))
+    {
+        ErrorStringMsg("No memory is left to map instance ID %d.", entry.instanceID);
+        return 0;
+    }
+    m_HighestInstanceID = entry.instanceID;
     m_IdentifierToID.Insert(entry);
-    m_IDToIdentifier.Insert(entry);
     return m_HighestInstanceID;
 }
 
@@ -126,9 +170,7 @@ bool InstanceIDRemapper::InstanceIDToIdentifier(int32_t instanceID, SerializedOb
         identifier = SerializedObjectIdentifier(m_RangeFileIndex, (int64_t(instanceID) - m_RangeFirst) / 2);
         return true;
     }
-    Entry probe;
-    probe.instanceID = instanceID;
-    if (const Entry* known = instanceID != 0 ? m_IDToIdentifier.Find(probe) : nullptr)
+    if (const Entry* known = m_IDToIdentifier.Find(instanceID))
     {
         identifier = SerializedObjectIdentifier(known->fileIndex, known->localIdentifier);
         return true;
@@ -139,13 +181,11 @@ bool InstanceIDRemapper::InstanceIDToIdentifier(int32_t instanceID, SerializedOb
 
 void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)
 {
-    Entry probe;
-    probe.instanceID = instanceID;
-    const Entry* byID = instanceID != 0 ? m_IDToIdentifier.Find(probe) : nullptr;
+    const Entry* byID = m_IDToIdentifier.Find(instanceID);
     if (byID == nullptr)
         return;
     m_IdentifierToID.Erase(m_IdentifierToID.Find(*byID));
-    m_IDToIdentifier.Erase(byID);
+    m_IDToIdentifier.Erase(instanceID);
 }
 
 bool InstanceIDRemapper::PreallocateRange(int32_t fileIndex, int64_t highest)

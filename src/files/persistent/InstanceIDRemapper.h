@@ -5,6 +5,7 @@
 // loading lock only.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct SerializedObjectIdentifier
@@ -51,9 +52,11 @@ public:
     size_t GetMappedCount() const { return m_IdentifierToID.Size(); }
 
 private:
-    // Every load looks identifiers up once per object and once per reference, so both
-    // directions are open-addressed tables of whole entries (one memory access per lookup
-    // in the usual case); nothing walks them in order.
+    // Every load looks identifiers up once per object and once per reference. Identifiers
+    // go through an open-addressed table of whole entries (one memory access per lookup in
+    // the usual case); IDs are handed out in ascending order, and a load asks for them in
+    // about that order, so the way back is an array indexed by ID in pages, where the
+    // lookups of one load fall next to each other. Nothing walks either in order.
     struct Entry
     {
         int32_t instanceID = 0; // 0: a free slot (mapped IDs are positive)
@@ -61,7 +64,6 @@ private:
         int64_t localIdentifier = 0;
     };
     struct ByIdentifier;
-    struct ByInstanceID;
     // Linear probing with at most half the slots used; erasing shifts the entries after
     // the hole back, so no deleted markers build up.
     template<class Key>
@@ -81,8 +83,27 @@ private:
         size_t m_Count = 0;
     };
 
+    // Entries by instance ID / 2, in pages of kPageEntries; a page goes when its last entry does.
+    class PagedEntries
+    {
+    public:
+        const Entry* Find(int32_t instanceID) const;
+        bool Insert(const Entry& entry);
+        void Erase(int32_t instanceID);
+
+    private:
+        static constexpr int kPageShift = 12;
+        static constexpr size_t kPageEntries = size_t(1) << kPageShift;
+        struct Page
+        {
+            Entry entries[kPageEntries];
+            size_t count = 0;
+        };
+        std::vector<std::unique_ptr<Page>> m_Pages;
+    };
+
     EntryTable<ByIdentifier> m_IdentifierToID;
-    EntryTable<ByInstanceID> m_IDToIdentifier;
+    PagedEntries m_IDToIdentifier;
     int32_t m_HighestInstanceID = 0;
     int32_t m_RangeFirst = 0;
     int32_t m_RangeLast = 0;

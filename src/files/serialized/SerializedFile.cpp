@@ -654,6 +654,16 @@ void SerializedFile::PatchClassIDs()
 
 const ObjectInfo* SerializedFile::FindObject(int64_t localIdentifier) const
 {
+    // Most files number their objects consecutively from the first one: then the entry sits
+    // at its identifier's distance from the first, and the search is not needed.
+    if (!m_Objects.empty())
+    {
+        const uint64_t guess = uint64_t(localIdentifier) - uint64_t(m_Objects.front().first);
+        // The entry before must differ, so a repeated identifier still answers its first entry.
+        if (guess < m_Objects.size() && m_Objects[size_t(guess)].first == localIdentifier &&
+            (guess == 0 || m_Objects[size_t(guess) - 1].first != localIdentifier))
+            return &m_Objects[size_t(guess)].second;
+    }
     auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifier,
                                [](const std::pair<int64_t, ObjectInfo>& e, int64_t id) { return e.first < id; });
     if (it == m_Objects.end() || it->first != localIdentifier)

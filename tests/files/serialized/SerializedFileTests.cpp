@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/memory/MemoryManager.h"
@@ -454,6 +455,37 @@ TEST_F(SerializedFileTest, UnsortedObjectTablesAreSortedAndDuplicatesRefused)
     Open(g, duplicate);
     EXPECT_EQ(-1, g.result);
     EXPECT_TRUE(log.Contains("Invalid serialized file. File: \"MemoryStream\". Path ID 30 is used by more than one object."));
+}
+
+// Lookups by identifier in consecutive, gapped and negative numberings: every entry is found
+// with its own data, nothing between or around them is.
+TEST_F(SerializedFileTest, ObjectsAreFoundByIdentifierInAnyNumbering)
+{
+    const std::vector<std::vector<int64_t>> tables = {{1, 2, 3, 4}, {-5, 1, 2, 3, 7}, {2, 3, 9}, {-3, -2, -1}};
+    for (const std::vector<int64_t>& ids : tables)
+    {
+        std::vector<std::pair<int64_t, std::vector<uint8_t>>> objects;
+        for (int64_t id : ids)
+            objects.push_back({id, Int32Bytes(int32_t(id * 10))});
+        const std::vector<uint8_t> bytes = Write(RawDescription(kSerTestScriptID, objects));
+        OpenedFile f;
+        Open(f, bytes);
+        ASSERT_EQ(0, f.result);
+        for (int64_t id : ids)
+        {
+            ASSERT_NE(nullptr, f.file->FindObject(id)) << id;
+            SerTestScript* read = Make<SerTestScript>();
+            f.file->ReadObjectData(id, 1, true, nullptr, nullptr, *read);
+            EXPECT_EQ(id * 10, read->m_A) << id;
+        }
+        for (int64_t absent : {int64_t(0), int64_t(4), int64_t(5), int64_t(6), int64_t(8), int64_t(-4), INT64_MIN, INT64_MAX})
+        {
+            if (std::find(ids.begin(), ids.end(), absent) == ids.end())
+            {
+                EXPECT_EQ(nullptr, f.file->FindObject(absent)) << absent;
+            }
+        }
+    }
 }
 
 TEST_F(SerializedFileTest, ObjectDataMustLieInsideTheFile)
