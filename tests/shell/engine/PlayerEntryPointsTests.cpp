@@ -151,6 +151,10 @@ void StepWithQuitRequest(bool andExit)
     PlayerFrameStep(false);
     std::fprintf(stderr, "alive: shut down %d, display link %s\n", IsPlayerShutDown() ? 1 : 0,
                  controller.GetDisplayLink() != nullptr ? "kept" : "destroyed");
+    // A terminate afterwards only prints its line: the engine is not shut down twice.
+    controller.WillTerminate();
+    PlayerShutdown();
+    PlayerFrameStep(false);
     std::fflush(nullptr);
     _exit(3);
 }
@@ -165,7 +169,7 @@ TEST(PlayerEntryPointsDeathTest, TheQuitFlagShutsDownAndExitsZero)
 TEST(PlayerEntryPointsDeathTest, TheStopFlagShutsDownAndDestroysTheLinkWithTheProcessAlive)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(StepWithQuitRequest(false), testing::ExitedWithCode(3), "engine quitting\nalive: shut down 1, display link destroyed\n");
+    EXPECT_EXIT(StepWithQuitRequest(false), testing::ExitedWithCode(3), "^engine quitting\nalive: shut down 1, display link destroyed\n$");
 }
 
 namespace
