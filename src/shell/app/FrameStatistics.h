@@ -1,44 +1,13 @@
 #pragma once
-// The frame record a graphics back end passes with each present, and the shell's statistics
-// over it: every 32 presented frames the console gets a report of minimum, maximum and
+// The shell's statistics over the frame record a graphics back end passes with each
+// present: every 32 presented frames standard output gets a report of minimum, maximum and
 // average of the frame's times and counts. Times are machine time units (nanoseconds of the
 // steady clock here; the time base converts them). The statistics belong to the one thread
 // that presents.
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
-struct TolvaFrameStats
-{
-    uint64_t fixedUpdateTime;
-    uint64_t physicsTime;
-    uint64_t updateTime;
-    uint64_t coroutineTime;
-    uint64_t skinningTime;
-    uint64_t animationTime;
-    uint64_t renderTime; // all of rendering; the report takes culling and batching out
-    uint64_t cullingTime;
-    uint64_t unused0;
-    int32_t fixedUpdateCount;
-    int32_t batches;
-    uint64_t unused1;
-    int32_t drawCalls;
-    int32_t triangles;
-    int32_t vertices;
-    uint64_t batchingTime;
-    int32_t dynamicBatches;
-    int32_t dynamicBatchedDrawCalls;
-    int32_t dynamicBatchedTriangles;
-    int32_t dynamicBatchedVertices;
-    int32_t staticBatches;
-    int32_t staticBatchedDrawCalls;
-    int32_t staticBatchedTriangles;
-    int32_t staticBatchedVertices;
-};
-static_assert(sizeof(TolvaFrameStats) == 144, "the frame record is 144 bytes");
-static_assert(offsetof(TolvaFrameStats, fixedUpdateCount) == 72 && offsetof(TolvaFrameStats, drawCalls) == 88 &&
-                  offsetof(TolvaFrameStats, batchingTime) == 104 && offsetof(TolvaFrameStats, staticBatchedVertices) == 140,
-              "the frame record keeps its field offsets");
+#include "gfx/shell/TolvaFrameStats.h"
 
 // The machine time base: time units times numer / denom give nanoseconds.
 struct MachTimebase

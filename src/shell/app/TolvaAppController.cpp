@@ -43,23 +43,9 @@ void PrintLine(const char* text)
 // frame record. Script and physics times are not measured by this engine yet (0).
 void PresentFrameToShell(const GfxDeviceStats& device)
 {
-    const GfxDeviceDrawStats& draw = device.draw;
     TolvaFrameStats stats{};
-    stats.renderTime = uint64_t(double(draw.frameTime) * 1e9);
-    stats.cullingTime = draw.cullingTime;
-    stats.batches = draw.batches;
-    stats.drawCalls = draw.drawCalls;
-    stats.triangles = draw.triangles;
-    stats.vertices = draw.vertices;
-    stats.batchingTime = draw.dynamicBatchingTime;
-    stats.dynamicBatches = draw.dynamicBatches;
-    stats.dynamicBatchedDrawCalls = draw.dynamicBatchedDrawCalls;
-    stats.dynamicBatchedTriangles = draw.dynamicBatchedTriangles;
-    stats.dynamicBatchedVertices = draw.dynamicBatchedVertices;
-    stats.staticBatches = draw.staticBatches;
-    stats.staticBatchedDrawCalls = draw.staticBatchedDrawCalls;
-    stats.staticBatchedTriangles = draw.staticBatchedTriangles;
-    stats.staticBatchedVertices = draw.staticBatchedVertices;
+    FillFrameStatsFromDevice(device, stats);
+    stats.renderTime = uint64_t(double(device.draw.frameTime) * 1e9);
     TolvaNotifyPresent(&stats);
 }
 
