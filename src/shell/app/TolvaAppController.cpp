@@ -165,7 +165,11 @@ void TolvaAppController::DidBecomeActive()
     else if (!state.startScheduled)
     {
         state.startScheduled = true;
-        RunLoop::GetMain().PerformAfterDelay([this] { StartTolva(); }, 0);
+        // The block finds the controller again: it may be gone by the next turn.
+        RunLoop::GetMain().PerformAfterDelay([] {
+            if (TolvaAppController* controller = GetAppController())
+                controller->StartTolva();
+        }, 0);
     }
     state.resignedActive = false;
 }
@@ -186,9 +190,10 @@ void TolvaAppController::WillResignActive()
             // One more frame, in which the engine delivers the pending pause notice.
             Repaint();
             engine.Pause(true);
-            RunLoop::GetMain().DispatchAsync([this] {
-                if (GetShellState().resignedActive && !m_HasSnapshotView)
-                    m_HasSnapshotView = CreateSnapshotView();
+            RunLoop::GetMain().DispatchAsync([] {
+                TolvaAppController* controller = GetAppController();
+                if (controller != nullptr && GetShellState().resignedActive && !controller->m_HasSnapshotView)
+                    controller->m_HasSnapshotView = controller->CreateSnapshotView();
             });
         }
     }
@@ -244,7 +249,10 @@ bool TolvaAppController::OpenURL(const char* url, const char* sourceApplication,
 
 void TolvaAppController::RemoveSnapshotView()
 {
-    RunLoop::GetMain().DispatchAsync([this] { m_HasSnapshotView = false; });
+    RunLoop::GetMain().DispatchAsync([] {
+        if (TolvaAppController* controller = GetAppController())
+            controller->m_HasSnapshotView = false;
+    });
 }
 
 void TolvaAppController::SelectRenderingAPI()

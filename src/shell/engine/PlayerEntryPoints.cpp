@@ -1,5 +1,6 @@
 #include "shell/engine/PlayerEntryPoints.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +36,6 @@ namespace
 std::string gBundlePath;
 AssetCatalogFileSystemHandler* gAssetCatalog = nullptr;
 AsyncOperation* gFirstSceneOperation = nullptr;
-bool gTouchesResetDone = false;
 bool gShutDown = false;
 
 // A start-up stage failed: its own line is out; this is the shell's, and the process ends.
@@ -117,7 +117,6 @@ void PlayerGraphicsStartup()
         ExitWithStartupFailure(kGfxDeviceInitFailedMessage);
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure(kGfxInitFailedMessage);
-    gTouchesResetDone = false;
     SplashScreenServices& splash = GetSplashScreenServices();
     if (splash.IsEnabled())
         splash.Begin();
@@ -193,9 +192,9 @@ void UpdateDeviceSensors()
     splash.Update();
     if (!splash.IsFinished())
         return;
-    // Touches made during the splash are dropped once it has gone; no touch or motion input
-    // reaches the engine on this platform yet, so there is nothing more to refresh.
-    gTouchesResetDone = true;
+    // Once the splash has gone the touches made during it are dropped and the sensors and
+    // touches refresh each frame; no touch or motion input reaches the engine on this
+    // platform yet, so there is nothing to drop or refresh.
 }
 
 void PlayerShutdown()
@@ -269,9 +268,9 @@ void NotifyLowMemory()
 int32_t GetRenderingAPIsFromSettings(int32_t capacity, int32_t* apis)
 {
     int32_t count = 0;
-    if (const BuildSettings* settings = GetBuildSettings())
+    if (BuildSettings* settings = GetBuildSettings())
     {
-        const dynamic_array<int32_t>& list = const_cast<BuildSettings*>(settings)->GetGraphicsAPIs();
+        const dynamic_array<int32_t>& list = settings->GetGraphicsAPIs();
         const size_t looked = capacity > 0 ? std::min(list.size(), size_t(capacity)) : 0;
         for (size_t i = 0; i < looked; ++i)
         {
@@ -319,6 +318,5 @@ void SetFirstSceneOperationForTests(AsyncOperation* operation)
 void ResetPlayerEntryPointsForTests()
 {
     gFirstSceneOperation = nullptr;
-    gTouchesResetDone = false;
     gShutDown = false;
 }

@@ -63,5 +63,5 @@ void FinishRenderingForOrientation();
 // The first scene's load operation while the splash hides it (tests).
 AsyncOperation* GetFirstSceneOperation();
 void SetFirstSceneOperationForTests(AsyncOperation* operation);
-// Start-up state for the next test: the shut-down mark and the sensor update's flag.
+// Start-up state for the next test: no first-scene operation, not shut down.
 void ResetPlayerEntryPointsForTests();
