@@ -80,5 +80,5 @@ void ClearReceivedLocalNotificationsForTests()
         DestroyLocalNotificationRecord(record);
         TOLVA_FREE(kMemDefault, record);
     }
-    ReceivedNotifications().clear();
+    ReceivedNotifications().clear_dealloc();
 }

@@ -91,6 +91,12 @@ int32_t GetRequestedOrientation()
     return gScreen.orientationOverridden ? gScreen.requestedOrientation : gScreen.currentOrientation;
 }
 
+void ClearOrientationRequest()
+{
+    gScreen.orientationOverridden = false;
+    gScreen.requestedOrientation = kOrientationUnknown;
+}
+
 bool GetHideHomeIndicator()
 {
     return gHasHideHomeIndicatorOverride ? gHideHomeIndicatorOverride : GetShellNeighbours().GetHideHomeIndicatorSetting();

@@ -46,6 +46,8 @@ void SetSafeArea(float x, float y, float width, float height);
 void SetScreenSize(int32_t width, int32_t height);
 // The requested orientation once a script asked for one, else the current one.
 int32_t GetRequestedOrientation();
+// The shell applied the requested orientation: the request and its value are cleared.
+void ClearOrientationRequest();
 // A script's choice where one was made, else the player setting.
 bool GetHideHomeIndicator();
 void SetHideHomeIndicatorOverride(bool hide);

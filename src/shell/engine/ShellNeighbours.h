@@ -25,6 +25,8 @@ public:
     // size, always terminated).
     virtual int32_t GetJoystickCount() = 0;
     virtual void GetJoystickName(int32_t index, char* buffer, size_t size) = 0;
+    // The current quality level's factor on the target pixel density.
+    virtual float GetResolutionScalingFixedDPIFactor() { return 1.0f; }
 };
 
 class NullShellNeighbours : public ShellNeighbours

@@ -1,6 +1,8 @@
-// The headless player as `make run` starts it: on the bundled sample it prints the version
-// line, the first scene and the frames it ran, and exits 0; on Data folders the builder makes
-// incomplete it prints its stage's line and the shell's, and exits 1.
+// The player program as `make run` starts it, through the application shell over the null
+// graphics device: on the bundled sample it prints the life-cycle lines on standard output
+// and the engine's lines (version, first scene, frames run) on the device log (standard
+// error), and exits 0; on Data folders the builder makes incomplete it logs its stage's line,
+// prints the shell's fatal line and exits 1.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,15 +77,23 @@ TEST(HeadlessPlayer, RunsTheSampleFramesAndExitsZero)
     for (const bool named : {false, true})
     {
         SCOPED_TRACE(named);
-        std::vector<std::string> arguments = {"-frames", "3", "-batchmode"};
+        std::vector<std::string> arguments = {"-frames", "3", "-batchmode", "-null-gfx-device"};
         if (named)
             arguments.insert(arguments.begin(), {"-data", TOLVA_SAMPLE_DATA_DIR});
         const ProgramRun run = RunProgram(TOLVA_PLAYER, arguments);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_EQ(WithoutHeapWindowReport(run.out).rfind("Initialize engine version: 2017.3.1f1 (fc1d3344e6ea)\n", 0), 0u)
-            << run.out;
-        EXPECT_NE(run.out.find("First scene: Assets/Scenes/Sample.tolva (5 game objects)\n"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("Ran 3 frames in "), std::string::npos) << run.out;
+        // The last frame ends the run as a terminate does.
+        EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationWillTerminate()\n", run.out);
+        const std::string log = WithoutHeapWindowReport(run.err);
+        const size_t version = log.find("Initialize engine version: 2017.3.1f1 (fc1d3344e6ea)\n");
+        const size_t scene = log.find("First scene: Assets/Scenes/Sample.tolva (5 game objects)\n");
+        const size_t frames = log.find("Ran 3 frames in ");
+        EXPECT_EQ(log.rfind("-> registered mono modules 0x", 0), 0u) << log;
+        EXPECT_NE(version, std::string::npos) << log;
+        EXPECT_NE(scene, std::string::npos) << log;
+        EXPECT_NE(frames, std::string::npos) << log;
+        EXPECT_TRUE(version < scene && scene < frames) << log;
+        EXPECT_EQ(log.find("no boot config"), std::string::npos) << "the sample has its boot.config";
         ExpectNoErrorOrWarning(run);
     }
 }
@@ -109,6 +119,8 @@ TEST_F(HeadlessPlayerTest, IncompleteDataFoldersEndStartUpWithStatusOne)
         {"old-build-settings", "\"m_Version\": \"2017.3.1f1\"", "\"m_Version\": \"4.7.2f1\"", nullptr,
          "PlayerInitEngineNoGraphics settings: Incompatible build settings.\n", "   engine intialization failed\n"},
         {"no-metadata", "", "", "Managed/global-metadata.dat", nullptr, "   CILNAT intialization failed\n"},
+        {"no-preload-data", "", "", "globalgamemanagers.assets",
+         "PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n", "   gfx intialization failed\n"},
     };
     for (const auto& c : cases)
     {
@@ -118,7 +130,7 @@ TEST_F(HeadlessPlayerTest, IncompleteDataFoldersEndStartUpWithStatusOne)
         {
             ASSERT_TRUE(fs::remove(data + "/" + c.remove));
         }
-        const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "1", "-batchmode"});
+        const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "1", "-batchmode", "-null-gfx-device"});
         EXPECT_EQ(run.status, 1);
         if (c.stageLine != nullptr)
         {
@@ -126,10 +138,46 @@ TEST_F(HeadlessPlayerTest, IncompleteDataFoldersEndStartUpWithStatusOne)
             const size_t at = stage.find("%s");
             if (at != std::string::npos)
                 stage.replace(at, 2, data);
-            EXPECT_NE(run.out.find(stage + c.shellLine), std::string::npos) << run.out;
+            EXPECT_NE(run.err.find(stage), std::string::npos) << run.err;
         }
-        EXPECT_NE(run.out.find(c.shellLine), std::string::npos) << run.out;
+        // The fatal line is the last thing printed.
+        EXPECT_EQ(run.out.size() - run.out.rfind(c.shellLine), std::string(c.shellLine).size()) << run.out;
         // Nothing past the failed stage ran.
-        EXPECT_EQ(run.out.find("First scene"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("First scene"), std::string::npos) << run.err;
     }
+}
+
+TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchNoGraphicsDeviceCanBeMade)
+{
+    // No back end renders through the API the shell selects yet.
+    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", TOLVA_SAMPLE_DATA_DIR, "-frames", "1", "-batchmode"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n   gfx device intialization failed\n", run.out);
+    EXPECT_EQ(run.err.find("First scene"), std::string::npos) << run.err;
+}
+
+TEST_F(HeadlessPlayerTest, WithoutBootConfigTheDefaultsAreUsed)
+{
+    const std::string data = BuildData("no-boot-config", "", "");
+    ASSERT_TRUE(std::filesystem::remove(data + "/boot.config"));
+    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "2", "-null-gfx-device"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("no boot config - using default values\n"), run.err.rfind("no boot config - using default values\n"))
+        << "once";
+    EXPECT_NE(run.err.find("no boot config - using default values\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Ran 2 frames in "), std::string::npos) << run.err;
+}
+
+TEST(HeadlessPlayer, ATerminationSignalEndsTheRunAsATerminateDoes)
+{
+    // timeout sends SIGTERM after the delay and passes the player's own status on.
+    const ProgramRun run =
+        RunProgram("/usr/bin/timeout", {"--preserve-status", "-s", "TERM", "4", TOLVA_PLAYER, "-frames", "1000000", "-null-gfx-device"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    // Rendered frames are presented: the frame statistics report every 32 comes in between.
+    EXPECT_EQ(run.out.rfind("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n", 0), 0u) << run.out;
+    const std::string terminate = "-> applicationWillTerminate()\n";
+    EXPECT_EQ(run.out.find(terminate), run.out.size() - terminate.size()) << run.out;
+    EXPECT_NE(run.out.find("iPhone Tolva internal profiler stats\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Ran "), std::string::npos) << run.err;
 }

@@ -1,0 +1,85 @@
+#include "apple/EAGLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <mutex>
+
+namespace
+{
+thread_local EAGLContext* tCurrent = nullptr;
+
+// The surfaceless display, initialised once for the process; EGL_NO_DISPLAY when the
+// machine has none.
+EGLDisplay GetSurfacelessDisplay()
+{
+    static std::once_flag once;
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    std::call_once(once, [] {
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay == nullptr)
+            return;
+        EGLDisplay candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (candidate == EGL_NO_DISPLAY)
+            return;
+        EGLint major = 0, minor = 0;
+        if (eglInitialize(candidate, &major, &minor) != EGL_TRUE)
+            return;
+        display = candidate;
+    });
+    return display;
+}
+} // namespace
+
+std::unique_ptr<EAGLContext> EAGLContext::Create(int api)
+{
+    if (api != kOpenGLES2 && api != kOpenGLES3)
+        return nullptr;
+    EGLDisplay display = GetSurfacelessDisplay();
+    if (display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
+        return nullptr;
+    const EGLint renderable = api == kOpenGLES3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint found = 0;
+    if (eglChooseConfig(display, configAttributes, &config, 1, &found) != EGL_TRUE || found < 1)
+    {
+        // Surfaceless contexts need no surface type: any config of the level will do.
+        const EGLint anyAttributes[] = {EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
+        if (eglChooseConfig(display, anyAttributes, &config, 1, &found) != EGL_TRUE || found < 1)
+            return nullptr;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+        return nullptr;
+    return std::unique_ptr<EAGLContext>(new EAGLContext(api, display, context));
+}
+
+EAGLContext::~EAGLContext()
+{
+    if (tCurrent == this)
+        ClearCurrent();
+    eglDestroyContext(static_cast<EGLDisplay>(m_Display), static_cast<::EGLContext>(m_Context));
+}
+
+bool EAGLContext::MakeCurrent()
+{
+    if (eglMakeCurrent(static_cast<EGLDisplay>(m_Display), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<::EGLContext>(m_Context)) != EGL_TRUE)
+        return false;
+    tCurrent = this;
+    return true;
+}
+
+bool EAGLContext::ClearCurrent()
+{
+    EAGLContext* current = tCurrent;
+    tCurrent = nullptr;
+    if (current == nullptr)
+        return true;
+    return eglMakeCurrent(static_cast<EGLDisplay>(current->m_Display), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+}
+
+EAGLContext* EAGLContext::GetCurrent()
+{
+    return tCurrent;
+}

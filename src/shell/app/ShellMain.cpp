@@ -1,0 +1,94 @@
+#include "shell/app/ShellMain.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <typeinfo>
+
+#include "apple/Device.h"
+#include "apple/DeviceLog.h"
+#include "core/logging/Log.h"
+#include "shell/app/ShellState.h"
+#include "shell/engine/BootClock.h"
+#include "shell/engine/PlayerEntryPoints.h"
+
+namespace
+{
+std::terminate_handler gPreviousTerminate = nullptr;
+
+// The uncaught-exception report, then the handler that was there before.
+[[noreturn]] void ReportUncaughtException()
+{
+    const char* name = "unknown";
+    std::string reason;
+    if (std::exception_ptr current = std::current_exception())
+    {
+        try
+        {
+            std::rethrow_exception(current);
+        }
+        catch (const std::exception& e)
+        {
+            name = typeid(e).name();
+            reason = e.what();
+        }
+        catch (...)
+        {
+        }
+    }
+    DeviceLog("Uncaught exception: %s: %s\n%s", name, reason.c_str(), "");
+    if (gPreviousTerminate != nullptr)
+        gPreviousTerminate();
+    std::abort();
+}
+
+// The address of the script module table: there are no precompiled script modules here.
+const void* const kScriptModuleTable[1] = {nullptr};
+} // namespace
+
+bool IsDebuggerAttachedToConsole(bool& ok)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("TracerPid:", 0) == 0)
+        {
+            ok = true;
+            return std::stol(line.substr(10)) != 0;
+        }
+    }
+    ok = false;
+    return false;
+}
+
+int DeviceLogConsoleHook(int, const char* format, va_list args)
+{
+    DeviceLogV(format, args);
+    return 0; // handled: not to the console file as well
+}
+
+void InitShellEnvironment()
+{
+    gPreviousTerminate = std::set_terminate(&ReportUncaughtException);
+    FillSystemVersionFlags(Device::GetSystemVersion().c_str());
+    bool ok = false;
+    const bool traced = IsDebuggerAttachedToConsole(ok);
+    if (!ok)
+        ErrorString(kNoProcessRecordMessage);
+    else if (!traced)
+        SetConsoleOutputHook(&DeviceLogConsoleHook);
+}
+
+int TolvaShellMain(int argc, char** argv, Application::DelegateFactory makeController)
+{
+    StartStartupClock();
+    InitShellEnvironment();
+    ReadBootConfigIntoArguments(argc, argv);
+    DeviceLog("-> registered mono modules %p\n", static_cast<const void*>(kScriptModuleTable));
+    // No gyroscope or stylus input exists on this platform to turn off.
+    std::signal(SIGPIPE, SIG_IGN);
+    return Application::UIApplicationMain(argc, argv, makeController);
+}

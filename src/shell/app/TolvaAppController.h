@@ -1,0 +1,135 @@
+#pragma once
+// The application delegate of the shell: it receives every life-cycle callback and turns
+// it into calls on the engine's entry points (through ShellEngine), the display-link frame
+// loop and the view layer. It also chooses the rendering API at launch, drives each engine
+// frame from the display link, reacts to the graphics device's initialised, present and
+// frame-rate callbacks and keeps the frame statistics. Main thread only, except the present
+// callback, which runs on the thread that presents.
+//
+// The view methods are hooks a view layer overrides; the defaults make no view, show no
+// splash and take no snapshot.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "apple/Application.h"
+#include "apple/RefCounted.h"
+#include "shell/app/FrameStatistics.h"
+#include "shell/plugins/RenderPluginDelegate.h"
+
+class DisplayLink;
+class EAGLContext;
+
+inline constexpr char kStartAfterInitializedMessage[] = "[TolvaAppController startTolva:] called after Tolva has been initialized";
+inline constexpr char kSelectTwiceMessage[] = "[TolvaAppController selectRenderingApi] called twice";
+inline constexpr char kApiBeforeSelectMessage[] = "[TolvaAppController renderingAPI] called before [TolvaAppController selectRenderingApi]";
+inline constexpr char kDidReceiveLocalNotificationNotice[] = "kTolvaDidReceiveLocalNotification";
+inline constexpr char kOnOpenURLNotice[] = "kTolvaOnOpenURL";
+inline constexpr char kMetalFrameworkPath[] = "/System/Library/Frameworks/Metal.framework";
+
+class TolvaAppController : public ApplicationDelegate
+{
+public:
+    typedef std::function<void()> QuitHandler;
+
+    // Becomes the process's controller; installs the shell's graphics hooks.
+    TolvaAppController();
+    ~TolvaAppController() override;
+    TolvaAppController(const TolvaAppController&) = delete;
+    TolvaAppController& operator=(const TolvaAppController&) = delete;
+
+    // Life cycle.
+    bool WillFinishLaunching(const PropertyList& options) override;
+    bool DidFinishLaunching(const PropertyList& options) override;
+    // Once, from the first become-active, on the next run-loop turn.
+    virtual void StartTolva();
+    void DidBecomeActive() override;
+    void WillResignActive() override;
+    void DidEnterBackground() override;
+    void WillEnterForeground() override;
+    void DidReceiveMemoryWarning() override;
+    void WillTerminate() override;
+    void DidReceiveLocalNotification(const LocalNotification& notification) override;
+    bool OpenURL(const char* url, const char* sourceApplication, const PropertyList* annotation) override;
+
+    // Hooks for subclasses and the view layer.
+    virtual void ShouldAttachRenderDelegate() {}
+    virtual void PreStartTolva() {}
+    virtual void CreateTolvaView() {}
+    virtual void CreateUI() {}
+    // The engine runs frames from here on.
+    virtual void ShowGameUI();
+    virtual void CheckOrientationRequest() {}
+    virtual void RecreateRenderingSurfaceIfNeeded() {}
+    virtual void RecreateRenderingSurface() {}
+    // True when a snapshot view was made (the view layer's; none by default).
+    virtual bool CreateSnapshotView() { return false; }
+    // Runs after each engine frame of the loop.
+    virtual void DidRunEngineFrame() {}
+    // On the main queue: the snapshot goes.
+    void RemoveSnapshotView();
+    bool HasSnapshotView() const { return m_HasSnapshotView; }
+
+    // Rendering API selection: once, at launch.
+    void SelectRenderingAPI();
+    int32_t GetRenderingAPI();
+    EAGLContext* GetMainEAGLContext() const { return m_MainContext.get(); }
+    bool IsMetalBundleLoaded() const { return m_MetalBundleLoaded; }
+
+    // The frame loop.
+    void CreateDisplayLink();
+    void DestroyDisplayLink();
+    DisplayLink* GetDisplayLink() const { return m_DisplayLink.get(); }
+    // The link's action: the link stays paused while the tick runs.
+    void RepaintDisplayLink();
+    void Repaint();
+    void RunEngineFrame();
+    void ProcessTouchEvents();
+    uint64_t GetEngineFrameCount() const { return m_EngineFrames; }
+
+    // The graphics device's callbacks.
+    void CallbackGfxInited();
+    void CallbackPresent(const TolvaFrameStats* stats);
+    void CallbackFramerateChange(int32_t rate);
+    FrameStatistics& GetFrameStatistics() { return m_Statistics; }
+
+    bool IsPaused();
+    void SetPaused(bool paused);
+
+    void SetQuitHandler(QuitHandler handler) { m_QuitHandler = std::move(handler); }
+    const QuitHandler& GetQuitHandler() const { return m_QuitHandler; }
+    void SetRenderDelegate(Retained<RenderPluginDelegate> delegate);
+    RenderPluginDelegate* GetRenderDelegate() const { return m_RenderDelegate.Get(); }
+
+private:
+    std::unique_ptr<DisplayLink> m_DisplayLink;
+    // A link destroyed from inside its own tick lives until the controller goes.
+    std::unique_ptr<DisplayLink> m_RetiredLink;
+    std::unique_ptr<EAGLContext> m_MainContext;
+    Retained<RenderPluginDelegate> m_RenderDelegate;
+    QuitHandler m_QuitHandler;
+    bool m_HasSnapshotView = false;
+    bool m_MetalBundleLoaded = false;
+    bool m_InputDateTaken = false;
+    double m_InputDate = 0;
+    uint64_t m_EngineFrames = 0;
+    uint64_t m_LastFrameStart = 0;
+    // Written by the main thread's frame, read by the presenting thread.
+    std::atomic<uint64_t> m_FrameInterval{0};
+    std::atomic<uint64_t> m_PlayerCpuTime{0};
+    FrameStatistics m_Statistics;
+};
+
+// The process's controller; null before one is made.
+TolvaAppController* GetAppController();
+
+// The shell's entry points for the engine and the graphics back ends.
+// Stops rendering, then the quit handler, or ends the process with status 0.
+void TolvaQuit();
+void TolvaDestroyDisplayLink();
+void TolvaNotifyGfxInited();
+void TolvaNotifyPresent(const TolvaFrameStats* stats);
+void TolvaNotifyFramerateChange(int32_t rate);
+int32_t TolvaSelectedRenderingAPI();
+EAGLContext* TolvaGetMainEAGLContext();

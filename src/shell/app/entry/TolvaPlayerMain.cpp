@@ -1,0 +1,120 @@
+// tolva-player: the player's process, started through the application shell. Headless by
+// default: the application launches, becomes active, starts the engine on the next run-loop
+// turn and runs frames from the display link until the frame count is reached, which ends
+// the run as a terminate does.
+//
+//   tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device]
+//
+// The Data folder defaults to the bundled sample the build makes (build/sample/Data, found
+// from this program's own place in the build folder); the folder holding it is the bundle.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "api/modules/ScriptApiModules.h"
+#include "apple/Application.h"
+#include "core/config/CommandLine.h"
+#include "core/logging/Log.h"
+#include "files/modules/ModuleCallbacks.h"
+#include "files/scenes/RuntimeSceneManager.h"
+#include "objects/base/Object.h"
+#include "objects/gameobject/GameObject.h"
+#include "player/init/PlayerStartup.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
+#include "scripting/bindings/BuildClassList.h"
+#include "scripting/bindings/StaticModuleList.h"
+#include "scripting/init/ScriptingServices.h"
+#include "shell/app/ShellMain.h"
+#include "shell/app/TolvaAppController.h"
+#include "shell/engine/PlayerEntryPoints.h"
+
+namespace
+{
+constexpr int kDefaultFrames = 120;
+int gFrameLimit = kDefaultFrames;
+
+std::string DefaultDataFolder()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    // <build>/src/player/tolva-player -> <build>/sample/Data
+    return (self.parent_path().parent_path().parent_path() / "sample" / "Data").string();
+}
+
+size_t CountGameObjects()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, false);
+    return objects.size();
+}
+
+// The program's controller: reports the first scene and the frames it ran, and ends the run
+// after the frame count.
+class PlayerProgramController : public TolvaAppController
+{
+public:
+    void StartTolva() override
+    {
+        TolvaAppController::StartTolva();
+        RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
+        PrintConsole("First scene: %s (%zu game objects)\n", scene != nullptr ? scene->GetPath().c_str() : "none",
+                     CountGameObjects());
+        m_Start = std::chrono::steady_clock::now();
+        if (gFrameLimit == 0)
+            Application::Post(Application::kWillTerminate);
+    }
+
+    void DidRunEngineFrame() override
+    {
+        if (GetEngineFrameCount() == uint64_t(gFrameLimit))
+            Application::Post(Application::kWillTerminate);
+    }
+
+    void WillTerminate() override
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+        if (!IsPlayerShutDown())
+            PrintConsole("Ran %llu frames in %.2f s\n", static_cast<unsigned long long>(GetEngineFrameCount()), seconds);
+        TolvaAppController::WillTerminate();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+};
+
+ApplicationDelegate* MakeController()
+{
+    return new PlayerProgramController();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ParseCommandLine(argc, argv);
+    if (const char* value = FindFirstCommandLineValue("frames"))
+    {
+        char* end = nullptr;
+        const long parsed = std::strtol(value, &end, 10);
+        if (end == value || *end != '\0' || parsed < 0 || parsed > 1000000)
+        {
+            std::fprintf(stderr, "tolva-player: -frames takes a count from 0 to 1000000, not '%s'\n", value);
+            return 2;
+        }
+        gFrameLimit = int(parsed);
+    }
+    std::string dataFolder = FindFirstCommandLineValue("data") != nullptr ? FindFirstCommandLineValue("data") : DefaultDataFolder();
+    while (dataFolder.size() > 1 && dataFolder.back() == '/')
+        dataFolder.pop_back();
+    SetShellBundlePath(std::filesystem::path(dataFolder).parent_path().string().c_str());
+    SetEngineClassList(&RegisterBuildClasses);
+    SetGeneratedModuleList(&RegisterStaticModules);
+    // The engine script API's classes must be known before the runtime checks the metadata.
+    api::InstallScriptApiImages();
+    // Script fields load with their components: the tables register when the MonoManager wakes.
+    InstallScriptFieldSerialization();
+    return TolvaShellMain(argc, argv, &MakeController);
+}

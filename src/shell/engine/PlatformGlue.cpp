@@ -1,0 +1,174 @@
+#include "shell/engine/PlatformGlue.h"
+
+#include <algorithm>
+
+#include "files/local/PlatformFolders.h"
+#include "player/input/KeyNames.h"
+#include "player/loop/PlayerLoop.h"
+#include "player/settings/PlayerSettings.h"
+#include "shell/app/TolvaAppController.h"
+#include "shell/device/DeviceInformation.h"
+#include "shell/engine/DeferredNotices.h"
+#include "shell/engine/ScreenManagerIPhone.h"
+#include "shell/engine/ShellNeighbours.h"
+
+namespace
+{
+struct DisplayTable
+{
+    uint32_t count = 0;
+    DisplayRecord entries[kMaxDisplays];
+    bool sizesPublished[kMaxDisplays] = {};
+};
+DisplayTable gDisplays;
+DisplayActivator gActivator = nullptr;
+
+template<class Value>
+Value Setting(Value PlayerSettings::*field, Value fallback)
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->*field : fallback;
+}
+} // namespace
+
+bool TolvaUseOSAutorotation() { return Setting(&PlayerSettings::useOSAutorotation, false); }
+int32_t TolvaAccelerometerFrequency() { return Setting(&PlayerSettings::accelerometerFrequency, 0); }
+int32_t TolvaBackgroundBehavior() { return Setting(&PlayerSettings::iosAppInBackgroundBehavior, 0); }
+bool DeferSystemGesturesTop() { return (GetDeferredSystemGestureEdges() & 1) != 0; }
+bool DeferSystemGesturesLeft() { return (GetDeferredSystemGestureEdges() & 2) != 0; }
+bool DeferSystemGesturesBottom() { return (GetDeferredSystemGestureEdges() & 4) != 0; }
+bool DeferSystemGesturesRight() { return (GetDeferredSystemGestureEdges() & 8) != 0; }
+bool HideHomeIndicator() { return GetHideHomeIndicator(); }
+
+int32_t TolvaTargetFrameRate()
+{
+    // No VR device reports a refresh rate on this platform.
+    const int32_t target = GetTargetFrameRate();
+    return target < 1 ? 30 : target;
+}
+
+int32_t SetScreenSizeAndOrientation(int32_t width, int32_t height, int32_t orientation)
+{
+    return UpdateScreenSizeAndOrientation(width, height, orientation);
+}
+
+void TolvaSetSafeArea(float x, float y, float width, float height) { SetSafeArea(x, y, width, height); }
+int32_t TolvaRequestedOrientation() { return GetRequestedOrientation(); }
+bool TolvaOrientationRequestPending() { return GetScreenState().orientationOverridden; }
+void TolvaOrientationRequestDone() { ClearOrientationRequest(); }
+bool TolvaIsAutorotating() { return GetScreenState().autoRotation; }
+
+bool IsAutorotationAllowed(int32_t orientation)
+{
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    if (screen == nullptr || orientation < 1 || orientation > 4)
+        return false;
+    return (screen->GetAllowedOrientationMask() >> (orientation - 1) & 1u) != 0;
+}
+
+float ScreenScaleOverride(int32_t scalingMode, int32_t targetPixelDensity, float qualityFactor, float screenDensity, double nativeScale)
+{
+    if (scalingMode != 1 || targetPixelDensity <= 0)
+        return -1.0f;
+    const float target = float(targetPixelDensity) * qualityFactor;
+    if (screenDensity > target)
+        return float(target / screenDensity * nativeScale);
+    return -1.0f;
+}
+
+float TolvaScreenScaleOverride(double nativeScale)
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr)
+        return -1.0f;
+    return ScreenScaleOverride(settings->resolutionScalingMode, settings->targetPixelDensity,
+                               GetShellNeighbours().GetResolutionScalingFixedDPIFactor(), TolvaDeviceDPI(), nativeScale);
+}
+
+void SetDisplayListFromShell(const void* const* keys, uint32_t count)
+{
+    const void* const* end = keys + count;
+    for (uint32_t i = 0; i < gDisplays.count; ++i)
+        if (gDisplays.entries[i].key != nullptr && std::find(keys, end, gDisplays.entries[i].key) == end)
+            gDisplays.entries[i] = DisplayRecord();
+    for (const void* const* key = keys; key != end; ++key)
+    {
+        if (*key == nullptr)
+            continue;
+        DisplayRecord* begin = gDisplays.entries;
+        DisplayRecord* used = gDisplays.entries + gDisplays.count;
+        if (std::find_if(begin, used, [key](const DisplayRecord& r) { return r.key == *key; }) != used)
+            continue;
+        DisplayRecord* free = std::find_if(begin, used, [](const DisplayRecord& r) { return r.key == nullptr; });
+        if (free == used)
+        {
+            // A ninth display is dropped.
+            if (gDisplays.count >= kMaxDisplays)
+                continue;
+            ++gDisplays.count;
+        }
+        *free = DisplayRecord();
+        free->key = *key;
+    }
+    std::fill(std::begin(gDisplays.sizesPublished), std::end(gDisplays.sizesPublished), false);
+    DeferredNotices::RaiseDisplayListChanged();
+}
+
+uint32_t GetDisplayCount()
+{
+    return gDisplays.count;
+}
+
+DisplayRecord* GetDisplayRecord(int32_t index)
+{
+    if (index < 0 || uint32_t(index) >= gDisplays.count || gDisplays.entries[index].key == nullptr)
+        return nullptr;
+    DisplayRecord& record = gDisplays.entries[index];
+    if (!gDisplays.sizesPublished[index])
+    {
+        gDisplays.sizesPublished[index] = true;
+        if (gActivator != nullptr)
+            gActivator(record);
+    }
+    return &record;
+}
+
+void ResetDisplayActivation(const void* key)
+{
+    for (uint32_t i = 0; i < gDisplays.count; ++i)
+        if (gDisplays.entries[i].key == key && key != nullptr)
+            gDisplays.sizesPublished[i] = false;
+}
+
+bool TolvaIsDisplayRendered(int32_t index) { return index == 0; }
+
+int32_t GetRelativeMouseDisplay(int32_t* x, int32_t* y)
+{
+    *x = 0;
+    *y = 0;
+    return 0;
+}
+
+void SetDisplayActivator(DisplayActivator activator)
+{
+    gActivator = activator;
+}
+
+void ResetDisplayListForTests()
+{
+    gDisplays = DisplayTable();
+    gActivator = nullptr;
+}
+
+int32_t TolvaKeyCodeForName(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return 0;
+    const int32_t code = KeyNameToCode(name);
+    return code > 0 ? code : 0;
+}
+
+int32_t GetDeviceProcessorCount() { return TolvaCPUCount(); }
+core::string GetDocumentsPathString() { return core::string(GetDocumentsFolder().c_str()); }
+core::string GetCachesPathString() { return core::string(TolvaCachesPath().c_str()); }
+int32_t PlatformRenderingAPI() { return TolvaSelectedRenderingAPI(); }

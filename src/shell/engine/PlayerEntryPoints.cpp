@@ -1,0 +1,322 @@
+#include "shell/engine/PlayerEntryPoints.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/config/BootConfig.h"
+#include "core/config/CommandLine.h"
+#include "core/init/RuntimeStaticInitialize.h"
+#include "core/logging/Log.h"
+#include "core/paths/PathNameUtility.h"
+#include "core/threads/ThreadId.h"
+#include "files/local/PlatformFolders.h"
+#include "files/preload/AsyncOperation.h"
+#include "files/vfs/FileSystem.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "objects/application/ApplicationPause.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "player/init/PlayerStartup.h"
+#include "player/input/InputManager.h"
+#include "player/loop/PlayerLoop.h"
+#include "player/settings/BuildSettings.h"
+#include "player/settings/PlayerSettings.h"
+#include "scripting/manager/MonoManager.h"
+#include "shell/app/TolvaAppController.h"
+#include "shell/engine/AssetCatalogFileSystem.h"
+#include "shell/engine/DeferredNotices.h"
+#include "shell/engine/ScreenManagerIPhone.h"
+#include "shell/engine/ShellPlatformServices.h"
+#include "shell/engine/SplashScreenServices.h"
+
+namespace
+{
+std::string gBundlePath;
+AssetCatalogFileSystemHandler* gAssetCatalog = nullptr;
+AsyncOperation* gFirstSceneOperation = nullptr;
+bool gShutDown = false;
+
+// A start-up stage failed: its own line is out; this is the shell's, and the process ends.
+[[noreturn]] void ExitWithStartupFailure(const char* message)
+{
+    std::printf("   %s\n", message);
+    std::fflush(nullptr);
+    // Engine threads may still run: leave without running static destructors under them.
+    std::_Exit(1);
+}
+
+// The screen's enabled orientations and the first requested one, from the player settings.
+void SetUpScreenOrientation()
+{
+    ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (screen == nullptr || settings == nullptr)
+        return;
+    screen->SetAllowedOrientation(1, settings->allowedAutorotateToPortrait);
+    screen->SetAllowedOrientation(2, settings->allowedAutorotateToPortraitUpsideDown);
+    screen->SetAllowedOrientation(8, settings->allowedAutorotateToLandscapeRight);
+    screen->SetAllowedOrientation(4, settings->allowedAutorotateToLandscapeLeft);
+    static const int32_t kRequestForSetting[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft, kAutoRotation};
+    const int32_t setting = settings->defaultScreenOrientation;
+    if (setting >= 0 && setting <= 4)
+        screen->SetRequestedOrientation(kRequestForSetting[setting]);
+}
+
+void ReleaseFirstSceneOperation()
+{
+    if (gFirstSceneOperation != nullptr)
+        gFirstSceneOperation->Release();
+    gFirstSceneOperation = nullptr;
+}
+} // namespace
+
+const char* GetShellBundlePath()
+{
+    if (gBundlePath.empty())
+        gBundlePath = TolvaDataBundlePath().c_str();
+    return gBundlePath.c_str();
+}
+
+void SetShellBundlePath(const char* path)
+{
+    gBundlePath = path != nullptr ? path : "";
+}
+
+void ReadBootConfigIntoArguments(int argc, const char* const* argv)
+{
+    // A missing boot.config logs its line and leaves the arguments alone in the store.
+    InitializeBootConfig(GetBootConfig(), GetShellBundlePath(), argc, argv);
+    ParseCommandLine(argc, argv);
+    GetGfxThreadingModeFromArguments();
+    PlayerRuntimeStaticInitialize();
+}
+
+void PlayerLaunchInit(const char* bundlePath)
+{
+    const PathString dataPath = PathJoin(bundlePath, "Data");
+    const PathString managedPath = PathJoin(dataPath, "Managed");
+    const char* const arguments[] = {""};
+    if (!InitializeScriptingRuntime(managedPath.c_str(), managedPath.c_str(), 1, arguments))
+        ExitWithStartupFailure(kScriptingInitFailedMessage);
+
+    InstallShellPlatformServices();
+    gAssetCatalog = CreateAssetCatalogFileSystem();
+    if (FileSystem* files = GetFileSystem())
+        files->MountHandler(gAssetCatalog);
+
+    if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
+        ExitWithStartupFailure(kEngineInitFailedMessage);
+    SetUpScreenOrientation();
+}
+
+void PlayerGraphicsStartup()
+{
+    if (InitializeGfxDevice() == nullptr)
+        ExitWithStartupFailure(kGfxDeviceInitFailedMessage);
+    if (!PlayerInitEngineGraphics())
+        ExitWithStartupFailure(kGfxInitFailedMessage);
+    SplashScreenServices& splash = GetSplashScreenServices();
+    if (splash.IsEnabled())
+        splash.Begin();
+}
+
+void StartFirstSceneLoad()
+{
+    SplashScreenServices& splash = GetSplashScreenServices();
+    if (!splash.IsEnabled() || GetIVRDevice() != nullptr)
+    {
+        PlayerStartFirstScene(false);
+    }
+    else
+    {
+        gFirstSceneOperation = PlayerStartFirstScene(true);
+        if (gFirstSceneOperation != nullptr)
+            gFirstSceneOperation->SetAllowSceneActivation(false);
+    }
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
+}
+
+void RepaintEntry()
+{
+    PlayerFrameStep(HasCommandLineArgument("batchmode"));
+}
+
+void PlayerFrameStep(bool batch)
+{
+    if (gShutDown)
+        return;
+    SetIsBatchMode(batch);
+    SetPlayerLoopRendersFrame(!batch);
+    PlayerLoop();
+
+    SplashScreenServices& splash = GetSplashScreenServices();
+    if (splash.IsEnabled() && gFirstSceneOperation != nullptr && splash.GetState() > 1)
+    {
+        if (gFirstSceneOperation->IsDone())
+        {
+            // The scene is in: the fade goes on from where it was held.
+            ReleaseFirstSceneOperation();
+            splash.SetHold(false);
+        }
+        else if (!gFirstSceneOperation->GetAllowSceneActivation())
+        {
+            gFirstSceneOperation->SetAllowSceneActivation(true);
+            splash.BeginFade(0.5f);
+            splash.SetHold(true);
+        }
+    }
+
+    const InputManager* input = GetInputManager();
+    if (input == nullptr)
+        return;
+    if (input->GetShouldQuitAndExit())
+    {
+        PlayerShutdown();
+        TolvaQuit();
+    }
+    else if (input->GetShouldQuit())
+    {
+        PlayerShutdown();
+        TolvaDestroyDisplayLink();
+    }
+}
+
+void UpdateDeviceSensors()
+{
+    if (gShutDown || GetPlayerPause() != kPlayerRunning)
+        return;
+    SplashScreenServices& splash = GetSplashScreenServices();
+    splash.Update();
+    if (!splash.IsFinished())
+        return;
+    // Once the splash has gone the touches made during it are dropped and the sensors and
+    // touches refresh each frame; no touch or motion input reaches the engine on this
+    // platform yet, so there is nothing to drop or refresh.
+}
+
+void PlayerShutdown()
+{
+    // Once: a quit, a stop and a terminate may each ask for it.
+    if (gShutDown)
+        return;
+    gShutDown = true;
+    ReleaseFirstSceneOperation();
+    if (gAssetCatalog != nullptr)
+    {
+        // The handler itself is kept for the life of the process (CreateAssetCatalogFileSystem).
+        if (FileSystem* files = GetFileSystem())
+            files->UnmountHandler(gAssetCatalog);
+        gAssetCatalog = nullptr;
+    }
+    PlayerCleanup(true);
+    DestroyGfxDevice();
+    RemoveShellPlatformServices();
+    PlayerRuntimeStaticCleanup();
+}
+
+bool IsPlayerShutDown()
+{
+    return gShutDown;
+}
+
+bool TolvaIsPaused()
+{
+    return GetPlayerPause() == kPlayerPausedAndSuspended;
+}
+
+void CheckPauseCallOnMainThread()
+{
+    if (!CurrentThreadIsMainThread())
+    {
+        std::printf("%s", kPauseOffMainThreadMessage);
+        std::fflush(stdout);
+    }
+}
+
+void TolvaWillPause()
+{
+    CheckPauseCallOnMainThread();
+    if (GetPlayerPause() == kPlayerPausedAndSuspended || DeferredNotices::IsWillResumePending())
+        return;
+    // The next frame delivers "OnApplicationPause" from the notice; TolvaPause then sends none.
+    SetPauseMessageAlreadySent(true);
+    DeferredNotices::RaiseWillPause();
+}
+
+void TolvaWillResume()
+{
+    CheckPauseCallOnMainThread();
+    if (GetPlayerPause() != kPlayerPausedAndSuspended || DeferredNotices::IsWillPausePending())
+        return;
+    SetPauseMessageAlreadySent(true);
+    DeferredNotices::RaiseWillResume();
+}
+
+void NotifyApplicationFocus(bool focused)
+{
+    SendApplicationFocus(focused);
+}
+
+void NotifyLowMemory()
+{
+    SendLowMemory();
+}
+
+int32_t GetRenderingAPIsFromSettings(int32_t capacity, int32_t* apis)
+{
+    int32_t count = 0;
+    if (BuildSettings* settings = GetBuildSettings())
+    {
+        const dynamic_array<int32_t>& list = settings->GetGraphicsAPIs();
+        const size_t looked = capacity > 0 ? std::min(list.size(), size_t(capacity)) : 0;
+        for (size_t i = 0; i < looked; ++i)
+        {
+            switch (list[i])
+            {
+                case kGfxRendererOpenGLES20: apis[count++] = 2; break;
+                case kGfxRendererOpenGLES3x: apis[count++] = 3; break;
+                case kGfxRendererMetal: apis[count++] = 4; break;
+                default: break;
+            }
+        }
+    }
+    if (count == 0 && capacity > 0)
+    {
+        apis[0] = 2;
+        count = 1;
+    }
+    return count;
+}
+
+void GetRequestedRenderingSize(int32_t* width, int32_t* height)
+{
+    const ScreenState& state = GetScreenState();
+    const bool requested = state.requestedWidth > 0 && state.requestedHeight > 0;
+    *width = requested ? state.requestedWidth : state.screenWidth;
+    *height = requested ? state.requestedHeight : state.screenHeight;
+}
+
+void FinishRenderingForOrientation()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+}
+
+AsyncOperation* GetFirstSceneOperation()
+{
+    return gFirstSceneOperation;
+}
+
+void SetFirstSceneOperationForTests(AsyncOperation* operation)
+{
+    gFirstSceneOperation = operation;
+}
+
+void ResetPlayerEntryPointsForTests()
+{
+    gFirstSceneOperation = nullptr;
+    gShutDown = false;
+}

@@ -1,0 +1,182 @@
+// The application controller's life cycle: launch and the deferred start, the lines each
+// callback prints, pause on resign by the background behaviour, resume on becoming active,
+// quit with a quit handler, open-URL notices and an engine that has ended.
+#include "shell/app/AppControllerTestSupport.h"
+
+#include "apple/DisplayLink.h"
+#include "apple/NotificationCenter.h"
+#include "support/LogCapture.h"
+
+using Events = std::vector<std::string>;
+
+TEST_F(AppControllerTest, TwoBecomeActiveNoticesBeforeTheDeferredStartScheduleItOnce)
+{
+    const std::string printed = Printed([&] {
+        EXPECT_TRUE(controller->WillFinishLaunching(PropertyList::MakeDictionary()));
+        EXPECT_TRUE(controller->DidFinishLaunching(PropertyList::MakeDictionary()));
+        controller->DidBecomeActive();
+        controller->DidBecomeActive();
+    });
+    EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationDidBecomeActive()\n", printed);
+    EXPECT_EQ(Events{"launch"}, RecordedEvents()) << "graphics wait for the next run-loop turn";
+    EXPECT_EQ(nullptr, controller->GetDisplayLink());
+
+    RunLoop::GetMain().RunOnce();
+    EXPECT_EQ((Events{"launch", "graphics", "first scene", "focus"}), RecordedEvents());
+    EXPECT_TRUE(GetShellState().engineStarted);
+    ASSERT_NE(nullptr, controller->GetDisplayLink());
+    RunLoop::GetMain().RunOnce();
+    EXPECT_EQ(4u, RecordedEvents().size()) << "one start only";
+
+    LogCapture log;
+    controller->StartTolva();
+    EXPECT_TRUE(log.Contains("[TolvaAppController startTolva:] called after Tolva has been initialized")) << log.Text();
+    EXPECT_EQ(4u, RecordedEvents().size()) << "a second start starts nothing";
+}
+
+TEST_F(AppControllerTest, EachCallbackPrintsItsLineAndReachesTheEngine)
+{
+    LaunchAndStart();
+    const struct
+    {
+        void (TolvaAppController::*callback)();
+        const char* line;
+        Events events;
+    } cases[] = {
+        {&TolvaAppController::DidEnterBackground, "-> applicationDidEnterBackground()\n", {}},
+        {&TolvaAppController::WillEnterForeground, "-> applicationWillEnterForeground()\n", {}},
+        {&TolvaAppController::DidReceiveMemoryWarning, "WARNING -> applicationDidReceiveMemoryWarning()\n", {"low memory"}},
+        {&TolvaAppController::DidBecomeActive, "-> applicationDidBecomeActive()\n", {"focus"}},
+        {&TolvaAppController::WillTerminate, "-> applicationWillTerminate()\n", {"shutdown"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        RecordedEvents().clear();
+        EXPECT_EQ(c.line, Printed([&] { (controller.get()->*c.callback)(); }));
+        EXPECT_EQ(c.events, RecordedEvents());
+    }
+}
+
+TEST_F(AppControllerTest, ResignPausesAfterOneFrameByTheBackgroundBehaviour)
+{
+    const struct
+    {
+        int32_t behavior;
+        bool pauses;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {-1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.behavior);
+        TearDown();
+        SetUp();
+        engine.backgroundBehavior = c.behavior;
+        LaunchAndStart();
+        const std::string printed = Printed([&] { controller->WillResignActive(); });
+        EXPECT_EQ("-> applicationWillResignActive()\n", printed);
+        if (c.pauses)
+        {
+            // The pause notice goes out in the extra frame; the pause itself sends no message.
+            EXPECT_EQ((Events{"unfocus", "frame", "OnApplicationPause(true)"}), RecordedEvents());
+            EXPECT_EQ(kPlayerPausedAndSuspended, GetPlayerPause());
+        }
+        else
+        {
+            EXPECT_EQ(Events{"unfocus"}, RecordedEvents());
+            EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+        }
+        EXPECT_TRUE(GetShellState().resignedActive);
+        RunLoop::GetMain().RunOnce();
+        EXPECT_EQ(c.pauses, controller->HasSnapshotView()) << "the snapshot follows on the main queue";
+        EXPECT_EQ(c.pauses ? 1 : 0, controller->snapshots);
+
+        // No frames while inactive.
+        RecordedEvents().clear();
+        RunLoop::GetMain().AdvanceVirtualTime(0.5);
+        EXPECT_EQ(Events{}, RecordedEvents());
+
+        // Becoming active resumes what the resign paused, with the notice in the next frame.
+        Printed([&] { controller->DidBecomeActive(); });
+        EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+        EXPECT_FALSE(GetShellState().resignedActive);
+        RunLoop::GetMain().RunOnce();
+        EXPECT_FALSE(controller->HasSnapshotView());
+        controller->RepaintDisplayLink();
+        if (c.pauses)
+            EXPECT_EQ((Events{"focus", "frame", "OnApplicationPause(false)"}), RecordedEvents());
+        else
+            EXPECT_EQ((Events{"focus", "frame"}), RecordedEvents());
+    }
+}
+
+TEST_F(AppControllerTest, ResigningWhilePausedDoesNotPauseAgainAndBecomingActiveDoesNotResume)
+{
+    LaunchAndStart();
+    engine.movieActive = true;
+    TolvaPause(true); // a full-screen movie paused the player
+    RecordedEvents().clear();
+    Printed([&] { controller->WillResignActive(); });
+    EXPECT_EQ(Events{"unfocus"}, RecordedEvents()) << "no frame, no second pause";
+    EXPECT_TRUE(GetShellState().pausedBeforeResign);
+    RunLoop::GetMain().RunOnce();
+    EXPECT_FALSE(controller->HasSnapshotView());
+
+    RecordedEvents().clear();
+    Printed([&] { controller->DidBecomeActive(); });
+    EXPECT_EQ((Events{"movie resume", "focus"}), RecordedEvents());
+    EXPECT_EQ(kPlayerPausedAndSuspended, GetPlayerPause()) << "the player stays paused";
+}
+
+TEST_F(AppControllerTest, QuitWithAQuitHandlerDoesNotExitAndStopsRenderingUntilActive)
+{
+    LaunchAndStart();
+    int handled = 0;
+    controller->SetQuitHandler([&] { ++handled; });
+    TolvaQuit();
+    EXPECT_EQ(1, handled);
+    EXPECT_TRUE(GetShellState().resignedActive);
+    RunLoop::GetMain().AdvanceVirtualTime(0.5);
+    EXPECT_EQ(Events{}, RecordedEvents()) << "no frames after the quit";
+    Printed([&] { controller->DidBecomeActive(); });
+    controller->RepaintDisplayLink();
+    EXPECT_EQ((Events{"focus", "frame"}), RecordedEvents());
+}
+
+TEST_F(AppControllerTest, OpenURLPostsOnlyTheValuesItWasGiven)
+{
+    std::vector<PropertyList> posted;
+    int observer = 0;
+    NotificationCenter::GetDefault().AddObserver(&observer, "kTolvaOnOpenURL", [&](const Notification& n) {
+        EXPECT_EQ(controller.get(), n.object);
+        posted.push_back(n.userInfo);
+    });
+    const PropertyList annotation = PropertyList::String("note");
+    EXPECT_TRUE(controller->OpenURL("game://level/2", nullptr, nullptr));
+    EXPECT_TRUE(controller->OpenURL("game://level/3", "com.example.source", &annotation));
+    NotificationCenter::GetDefault().RemoveObserver(&observer);
+    ASSERT_EQ(2u, posted.size());
+    EXPECT_EQ(1u, posted[0].AsDictionary().size());
+    EXPECT_EQ("game://level/2", posted[0].Find("url")->AsString());
+    EXPECT_EQ(3u, posted[1].AsDictionary().size());
+    EXPECT_EQ("com.example.source", posted[1].Find("sourceApplication")->AsString());
+    EXPECT_EQ("note", posted[1].Find("annotation")->AsString());
+}
+
+TEST_F(AppControllerTest, AfterTheEngineEndedCallbacksOnlyPrintTheirLines)
+{
+    LaunchAndStart();
+    controller->WillTerminate();
+    EXPECT_EQ(Events{"shutdown"}, RecordedEvents());
+    RecordedEvents().clear();
+    const std::string printed = Printed([&] {
+        controller->WillResignActive();
+        controller->DidBecomeActive();
+        controller->DidReceiveMemoryWarning();
+        controller->WillTerminate();
+        RunLoop::GetMain().AdvanceVirtualTime(0.5);
+    });
+    EXPECT_EQ("-> applicationWillResignActive()\n-> applicationDidBecomeActive()\nWARNING -> "
+              "applicationDidReceiveMemoryWarning()\n-> applicationWillTerminate()\n",
+              printed);
+    EXPECT_EQ(Events{}, RecordedEvents()) << "no engine entry point after the shutdown";
+}
