@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/batching/MeshChannelLayout.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 
@@ -276,3 +277,27 @@ struct GfxCmdDynamicVBODraw
     uint32_t unused;
 };
 static_assert(sizeof(GfxCmdDynamicVBODraw) == 48, "a chunk draw carries 48 bytes");
+
+// BeginDynamicBatching: the channels, the limits, the topology and the declaration handle.
+struct GfxCmdBeginDynamicBatching
+{
+    uint32_t drawChannels;
+    uint32_t transformChannels;
+    uint32_t vertexStride;
+    uint32_t maxVertices;
+    uint32_t maxIndices;
+    int32_t topology;
+    VertexDeclaration* declaration;
+};
+
+// DynamicBatchMesh: the matrix, the mesh's channel layout (its data stays the caller's until
+// the batch ends), the vertex range and the caller's indices.
+struct GfxCmdDynamicBatchMesh
+{
+    Matrix4x4f matrix;
+    MeshChannelLayout layout;
+    const uint16_t* indices;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+};

@@ -241,6 +241,9 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10046, ScheduleDynamicGeometryJobs, Q, kGfxAfterSubmit, Of<GfxCmdDynamicGeometryJobs>(),                        \
       ArrayOf<GeometryJobInstruction>(TOLVA_GFX_FIELD(GfxCmdDynamicGeometryJobs, count, 4)),                           \
       Of<DynamicVBOChunkHandle>())                                                                                     \
+    X(10048, BeginDynamicBatching, Q, kGfxAfterSubmit, Of<GfxCmdBeginDynamicBatching>())                               \
+    X(10049, DynamicBatchMesh, Q, kGfxAfterNothing, Of<GfxCmdDynamicBatchMesh>())                                      \
+    X(10050, EndDynamicBatching, Q, kGfxAfterSubmit, I32)                                                              \
     X(10051, AddSetPassCallStat, Q, kGfxAfterNothing)                                                                  \
     X(10054, ReleaseSharedObject, Q, kGfxAfterNothing, Ptr)                                                            \
     X(10055, CreateGPUSkinPoseBuffer, Q, kGfxAfterSubmit, Ptr)                                                         \

@@ -159,6 +159,14 @@ public:
     void AddSetPassCallStat() override;
     void ReleaseSharedObject(GfxSharedObject* object) override;
 
+    // ---- Dynamic batching (the real device batches)
+    void BeginDynamicBatching(uint32_t drawChannels, uint32_t transformChannels, uint32_t vertexStride,
+                              VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                              int32_t topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) override;
+    void EndDynamicBatching(int32_t transformType) override;
+
     // ---- GPU skinning
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;

@@ -315,6 +315,37 @@ DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
     return TOLVA_NEW(ThreadedDynamicVBO, GetMemoryLabel())(*this);
 }
 
+// ---- Dynamic batching
+
+void GfxDeviceClient::BeginDynamicBatching(uint32_t drawChannels, uint32_t transformChannels, uint32_t vertexStride,
+                                           VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                                           int32_t topology)
+{
+    if (!IsGateOpen(kGfxCmdBeginDynamicBatching))
+    {
+        return m_RealDevice->BeginDynamicBatching(drawChannels, transformChannels, vertexStride,
+                                                  RealDeclaration(declaration), maxVertices, maxIndices, topology);
+    }
+    RecordCommand(kGfxCmdBeginDynamicBatching, GfxCmdBeginDynamicBatching{drawChannels, transformChannels, vertexStride,
+                                                                          maxVertices, maxIndices, topology, declaration});
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
+                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+{
+    if (!IsGateOpen(kGfxCmdDynamicBatchMesh))
+        return m_RealDevice->DynamicBatchMesh(matrix, layout, firstVertex, vertexCount, indices, indexCount);
+    RecordCommand(kGfxCmdDynamicBatchMesh,
+                  GfxCmdDynamicBatchMesh{matrix, layout, indices, firstVertex, vertexCount, indexCount});
+}
+
+void GfxDeviceClient::EndDynamicBatching(int32_t transformType)
+{
+    if (!IsGateOpen(kGfxCmdEndDynamicBatching))
+        return m_RealDevice->EndDynamicBatching(transformType);
+    RecordCommand(kGfxCmdEndDynamicBatching, transformType);
+}
+
 // ---- GPU skinning
 
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()

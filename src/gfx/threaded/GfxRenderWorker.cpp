@@ -531,6 +531,26 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
             break;
         }
         case kGfxCmdAddSetPassCallStat: real.AddSetPassCallStat(); break;
+
+        // ---- Dynamic batching
+        case kGfxCmdBeginDynamicBatching:
+        {
+            const GfxCmdBeginDynamicBatching begin = reader.Read<GfxCmdBeginDynamicBatching>();
+            real.BeginDynamicBatching(begin.drawChannels, begin.transformChannels, begin.vertexStride,
+                                      RealDeclaration(real, begin.declaration), begin.maxVertices, begin.maxIndices,
+                                      begin.topology);
+            break;
+        }
+        case kGfxCmdDynamicBatchMesh:
+        {
+            const GfxCmdDynamicBatchMesh& mesh = *static_cast<const GfxCmdDynamicBatchMesh*>(
+                reader.ReadInPlace(sizeof(GfxCmdDynamicBatchMesh), 8));
+            real.DynamicBatchMesh(mesh.matrix, mesh.layout, mesh.firstVertex, mesh.vertexCount, mesh.indices,
+                                  mesh.indexCount);
+            reader.Release();
+            break;
+        }
+        case kGfxCmdEndDynamicBatching: real.EndDynamicBatching(i32()); break;
         case kGfxCmdReleaseSharedObject: real.ReleaseSharedObject(HandleOf<GfxSharedObject>(reader)); break;
 
         // ---- GPU skinning
