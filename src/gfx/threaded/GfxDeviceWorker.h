@@ -101,6 +101,10 @@ public:
     // validation, with the real surfaces.
     void BeginRenderPass(RenderPassSetup& pass);
 
+protected:
+    // Where the completed-fence count stands (a worker taking over a count).
+    void SetCompletedFence(uint32_t fence) { m_CompletedFence.store(fence, std::memory_order_release); }
+
 private:
     static void* ThreadEntry(void* worker);
     void RunThread();
