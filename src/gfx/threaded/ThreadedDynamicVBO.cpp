@@ -57,9 +57,12 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t act
     m_ReleasedVertices = actualVertices;
     m_ReleasedIndices = actualIndices;
     m_ChunkValid = false;
-    // Nothing to draw: no vertices, or indices asked for and none written.
+    // Nothing to draw: no vertices, or indices asked for and none written. The draw that
+    // follows must not reach the real buffer either, or it would draw the chunk before.
     if (actualVertices == 0 || (actualIndices == 0 && m_IndexStaging.size() != 0))
     {
+        m_ReleasedVertices = 0;
+        m_ReleasedIndices = 0;
         FreeStaging();
         return;
     }
