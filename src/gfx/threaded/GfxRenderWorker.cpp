@@ -174,7 +174,12 @@ void GfxRenderWorker::ReportUnhandledCommand(uint32_t id)
 bool GfxRenderWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
     GfxCommandReader reader(stream);
-    const uint32_t id = reader.Read<uint32_t>();
+    // A read-only stream (a list's or a nested one) that ends without its end command stops
+    // the replay instead of reading past its bytes (the stream reports the overrun).
+    const uint32_t* idWord = static_cast<const uint32_t*>(reader.ReadInPlace(4, 4));
+    if (idWord == nullptr)
+        return true;
+    const uint32_t id = *idWord;
     const bool stop = RunCommandWithId(id, reader);
     m_LastCommand = id;
     return stop;

@@ -194,3 +194,20 @@ TEST(GfxRenderWorkerTest, QuitEndsTheLoopAndDestructionHandsTheDeviceBackToTheMa
     DeleteLabelled(client, kMemGfxDevice);
     EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
 }
+
+TEST(GfxRenderWorkerTest, ARecordedStreamWithoutItsEndCommandStopsAtItsLastByte)
+{
+    WorkerOverStream setup;
+    ThreadedStreamBuffer nested(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
+    GfxCommandWriter nestedWriter(&nested);
+    nestedWriter.Write<uint32_t>(kGfxCmdSetViewport);
+    nestedWriter.Write(RectInt{1, 2, 3, 4});
+    ThreadedStreamBuffer replay;
+    replay.CreateOverExternalBuffer(const_cast<void*>(nested.GetWriteData()), nested.GetRecordedSize());
+    setup.Begin(kGfxCmdRunNestedStream).Write(static_cast<const void*>(&replay));
+    setup.Viewport(5);
+    LogCapture capture;
+    setup.RunAll();
+    EXPECT_EQ(setup.real->CountCalls("SetViewport"), 2u);
+    EXPECT_TRUE(capture.Contains("passes the end of the data"));
+}

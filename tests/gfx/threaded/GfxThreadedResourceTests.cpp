@@ -12,27 +12,6 @@
 
 namespace
 {
-// A threaded client whose queue a render worker reads on the test's thread.
-struct SteppedClient
-{
-    SteppedClient() : device(true), worker(device.client->GetCommandQueue())
-    {
-        worker.SetRealDevice(device.real);
-    }
-    // Runs every command published so far.
-    void Step()
-    {
-        ThreadedStreamBuffer& queue = device.Queue();
-        queue.WriteSubmitData();
-        while (queue.GetReadPosition() != queue.GetWritePosition())
-            worker.RunCommand(queue);
-    }
-    size_t WritePosition() { return device.WritePosition(); }
-
-    ClientOverRecording device;
-    SteppedRenderWorker worker;
-};
-
 bool Contains(const std::vector<std::string>& calls, const std::string& text)
 {
     return std::find(calls.begin(), calls.end(), text) != calls.end();

@@ -3,6 +3,7 @@
 // on a recording device; the test steps the worker on its own thread.
 #include <cstdint>
 
+#include "GfxClientTestSupport.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadedStreamBuffer.h"
 #include "gfx/recording/GfxDeviceRecording.h"
@@ -49,4 +50,25 @@ struct WorkerOverStream
     GfxCommandWriter writer;
     SteppedRenderWorker worker;
     GfxDeviceRecording* real = nullptr;
+};
+
+// A threaded client whose queue a render worker reads on the test's thread.
+struct SteppedClient
+{
+    SteppedClient() : device(true), worker(device.client->GetCommandQueue())
+    {
+        worker.SetRealDevice(device.real);
+    }
+    // Runs every command published so far.
+    void Step()
+    {
+        ThreadedStreamBuffer& queue = device.Queue();
+        queue.WriteSubmitData();
+        while (queue.GetReadPosition() != queue.GetWritePosition())
+            worker.RunCommand(queue);
+    }
+    size_t WritePosition() { return device.WritePosition(); }
+
+    ClientOverRecording device;
+    SteppedRenderWorker worker;
 };
