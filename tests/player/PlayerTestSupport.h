@@ -37,9 +37,9 @@ public:
     int updates = 0;
     int fixedUpdates = 0;
     int lateUpdates = 0;
-    BehaviourListNode updateNode;
-    BehaviourListNode fixedNode;
-    BehaviourListNode lateNode;
+    BehaviourManagerNode updateNode;
+    BehaviourManagerNode fixedNode;
+    BehaviourManagerNode lateNode;
 };
 
 // Stands in for the networking managers (table entries 13 and 14) and counts their updates.

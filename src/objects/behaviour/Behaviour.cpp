@@ -7,39 +7,72 @@
 
 // ---------------------------------------------------------------------------------------
 // Managers.
-BaseBehaviourManager::~BaseBehaviourManager()
+void BehaviourManagerNode::RemoveFromList()
 {
-    for (auto& entry : m_Lists)
-    {
-        TOLVA_DELETE(entry.second.active, kMemManager);
-        TOLVA_DELETE(entry.second.pendingAdd, kMemManager);
-    }
+    if (m_Slots == nullptr)
+        return;
+    m_Slots->entries[m_Index] = BehaviourSlots::Entry{nullptr, nullptr};
+    ++m_Slots->holes;
+    m_Slots = nullptr;
 }
 
-void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t executionOrder)
+void BaseBehaviourManager::AppendSlot(BehaviourSlots& slots, BehaviourManagerNode& node)
 {
-    auto it = m_Lists.find(executionOrder);
-    if (it == m_Lists.end())
-    {
-        Lists lists{TOLVA_NEW(BehaviourListHead, kMemManager)(), TOLVA_NEW(BehaviourListHead, kMemManager)()};
-        it = m_Lists.emplace(executionOrder, lists).first;
-    }
+    node.m_Slots = &slots;
+    node.m_Index = slots.entries.size();
+    slots.entries.push_back(BehaviourSlots::Entry{node.owner, &node});
+}
+
+BaseBehaviourManager::~BaseBehaviourManager()
+{
+    // Registered behaviours outlive the manager only at shutdown; leave them unregistered.
+    for (auto& entry : m_Lists)
+        for (BehaviourSlots* slots : {&entry.second.active, &entry.second.pendingAdd})
+            for (const BehaviourSlots::Entry& slot : slots->entries)
+                if (slot.node != nullptr)
+                    slot.node->m_Slots = nullptr;
+}
+
+void BaseBehaviourManager::AddBehaviour(BehaviourManagerNode& node, int32_t executionOrder)
+{
     node.RemoveFromList();
-    it->second.pendingAdd->PushBack(node);
+    AppendSlot(m_Lists[executionOrder].pendingAdd, node);
 }
 
 void BaseBehaviourManager::IntegrateLists()
 {
+    if (m_PassDepth != 0)
+        return;
     for (auto& entry : m_Lists)
-        entry.second.active->SpliceBack(*entry.second.pendingAdd);
+    {
+        BehaviourSlots& active = entry.second.active;
+        BehaviourSlots& pending = entry.second.pendingAdd;
+        if (active.holes != 0)
+        {
+            size_t kept = 0;
+            for (const BehaviourSlots::Entry& slot : active.entries)
+                if (slot.node != nullptr)
+                {
+                    slot.node->m_Index = kept;
+                    active.entries[kept++] = slot;
+                }
+            active.entries.resize_uninitialized(kept);
+            active.holes = 0;
+        }
+        for (const BehaviourSlots::Entry& slot : pending.entries)
+            if (slot.node != nullptr)
+                AppendSlot(active, *slot.node);
+        pending.entries.clear();
+        pending.holes = 0;
+    }
 }
 
 size_t BaseBehaviourManager::CountRegisteredSlow() const
 {
     size_t n = 0;
     for (const auto& entry : m_Lists)
-        for (const BehaviourListHead* head : {entry.second.active, entry.second.pendingAdd})
-            n += head->size_slow();
+        for (const BehaviourSlots* slots : {&entry.second.active, &entry.second.pendingAdd})
+            n += slots->entries.size() - slots->holes;
     return n;
 }
 
@@ -47,21 +80,35 @@ template<void (Behaviour::*kFunction)()>
 void BaseBehaviourManager::RunPass()
 {
     IntegrateLists();
+    // Behaviours and their script instances lie apart in memory. Asking far ahead for each
+    // behaviour's first two cache lines, and nearer for the instance it then holds, keeps the
+    // pass from waiting on every one in turn.
+    constexpr size_t kAhead = 8;
+    constexpr size_t kInstanceAhead = 4;
+    ++m_PassDepth;
     for (auto& entry : m_Lists)
     {
-        BehaviourListHead& source = *entry.second.active;
-        // Nodes wait in a stack list; each goes back to the source before it runs, so a
-        // removal during the pass unlinks it from wherever it is and it never runs late.
-        BehaviourListHead pending;
-        pending.SpliceBack(source);
-        while (!pending.empty())
+        // Nothing is appended to active slots during the pass (adds wait in the pending
+        // slots and integration waits for the pass), so the array stays where it is; a
+        // removal only empties a slot.
+        const BehaviourSlots& active = entry.second.active;
+        const size_t count = active.entries.size();
+        for (size_t i = 0; i < count; ++i)
         {
-            BehaviourListNode* node = pending.begin();
-            node->RemoveFromList();
-            source.PushBack(*node);
-            (node->owner->*kFunction)();
+            if (i + kAhead < count)
+                if (const Behaviour* ahead = active.entries[i + kAhead].owner)
+                {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                }
+            if (i + kInstanceAhead < count)
+                if (const Behaviour* ahead = active.entries[i + kInstanceAhead].owner)
+                    __builtin_prefetch(ahead->GetScriptingHandle().cachedObject);
+            if (Behaviour* behaviour = active.entries[i].owner)
+                (behaviour->*kFunction)();
         }
     }
+    --m_PassDepth;
 }
 
 void BehaviourManager::Update() { RunPass<&Behaviour::Update>(); }

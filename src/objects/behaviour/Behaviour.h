@@ -3,22 +3,55 @@
 // update. It is registered with its update managers exactly while it is enabled and its game
 // object is active (the added flag records that).
 //
-// The update managers keep registered behaviours in intrusive circular lists, one pair of
-// lists (active, pending-add) per execution order. Adding and removing are O(1) and safe in
-// the middle of a pass: an added behaviour waits in the pending list until the next pass, a
-// removed one is unlinked from whichever list holds it. Main thread only.
+// The update managers keep registered behaviours in dense slot arrays, one pair (active,
+// pending-add) per execution order, so a pass reads its behaviours in order and can ask for
+// the ones ahead before it reaches them. Adding and removing are O(1) and safe in the middle
+// of a pass: an added behaviour waits in the pending slots until the next pass, a removed one
+// leaves an empty slot that the pass skips and the next integration closes. Main thread only.
 #include <cstdint>
 #include <map>
 
 #include "core/containers/IntrusiveList.h"
+#include "core/containers/dynamic_array.h"
 
 #include "objects/gameobject/Component.h"
 
 class Behaviour;
+class BehaviourManagerNode;
 
-// A behaviour's link into one manager's lists, and the head of one list.
+// A link of a behaviour into a list kept by another service (GUI, render-object callbacks).
 typedef IntrusiveListNode<Behaviour> BehaviourListNode;
 typedef IntrusiveList<Behaviour> BehaviourListHead;
+
+// One manager's slots of one kind (active or pending) for one execution order.
+struct BehaviourSlots
+{
+    struct Entry
+    {
+        Behaviour* owner;
+        BehaviourManagerNode* node;
+    };
+    dynamic_array<Entry> entries{kMemManager};
+    size_t holes = 0;
+};
+
+// A behaviour's place in one manager: which slots hold it and where.
+class BehaviourManagerNode
+{
+public:
+    Behaviour* owner = nullptr;
+
+    bool IsInList() const { return m_Slots != nullptr; }
+    // Empties the slot; nothing when not registered. Safe during a pass.
+    void RemoveFromList();
+    // Position in its slots (tests and diagnostics); meaningful while IsInList.
+    size_t GetSlotIndex() const { return m_Index; }
+
+private:
+    friend class BaseBehaviourManager;
+    BehaviourSlots* m_Slots = nullptr;
+    size_t m_Index = 0;
+};
 
 class BaseBehaviourManager
 {
@@ -30,9 +63,10 @@ public:
     // Runs the manager's pass.
     virtual void Update() = 0;
 
-    // Appends the node to the pending-add list of the order (unlinking it first).
-    void AddBehaviour(BehaviourListNode& node, int32_t executionOrder);
-    // Moves every pending-add list to the end of its active list.
+    // Appends the node to the pending-add slots of the order (removing it first).
+    void AddBehaviour(BehaviourManagerNode& node, int32_t executionOrder);
+    // Closes the empty active slots and moves every pending-add entry to the end of its
+    // active slots; nothing while a pass of this manager runs, so its slots stay put.
     void IntegrateLists();
     // Number of behaviours linked in the active and pending lists (tests and diagnostics).
     size_t CountRegisteredSlow() const;
@@ -46,10 +80,13 @@ protected:
 private:
     struct Lists
     {
-        BehaviourListHead* active;
-        BehaviourListHead* pendingAdd;
+        BehaviourSlots active;
+        BehaviourSlots pendingAdd;
     };
+    static void AppendSlot(BehaviourSlots& slots, BehaviourManagerNode& node);
+    // Map nodes never move, so the nodes' slot pointers stay valid as orders are added.
     std::map<int32_t, Lists> m_Lists;
+    int m_PassDepth = 0;
 };
 
 class BehaviourManager : public BaseBehaviourManager

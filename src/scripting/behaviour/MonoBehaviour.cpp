@@ -195,8 +195,9 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_DidAwake(0), m_DidStart(0), m_GUILayout(1), m_IsDestroying(0), m_ScriptCache(nullptr),
       m_Methods(nullptr), m_Script(0), m_Name(kMemString), m_GUIState(nullptr), m_GUIValue(1), m_AudioFilterDSP(nullptr)
 {
-    for (BehaviourListNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode, &m_GUINode, &m_RenderObjectNode})
+    for (BehaviourManagerNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode})
         node->owner = this;
+    m_GUINode.owner = m_RenderObjectNode.owner = this;
 }
 
 MonoBehaviour::~MonoBehaviour()
@@ -788,8 +789,10 @@ void MonoBehaviour::JoinUpdateLists()
 
 void MonoBehaviour::UnlinkAllNodes()
 {
-    for (BehaviourListNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode, &m_GUINode, &m_RenderObjectNode})
+    for (BehaviourManagerNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode})
         node->RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
 }
 
 void MonoBehaviour::AddToManager()

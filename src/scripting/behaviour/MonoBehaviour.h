@@ -121,9 +121,9 @@ private:
     uint8_t m_IsDestroying;
     MonoScriptCache* m_ScriptCache;
     const dynamic_array<ScriptingMethodPtr>* m_Methods;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
+    BehaviourManagerNode m_UpdateNode;
+    BehaviourManagerNode m_FixedUpdateNode;
+    BehaviourManagerNode m_LateUpdateNode;
 
 public:
     // Serialized as "m_Script" and "m_Name"; public so the transfer routines reach them.

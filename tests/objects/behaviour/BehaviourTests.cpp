@@ -2,6 +2,7 @@
 
 #include "objects/behaviour/LifecycleTestClasses.h"
 #include "objects/gameobject/GameObjectTestSupport.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 
 namespace
 {
@@ -90,6 +91,28 @@ TEST_F(BehaviourTest, RemovedAndReaddedDuringThePassIsDeferred)
     EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a", "U:b"}));
 }
 
+TEST_F(BehaviourTest, DestroyingLaterBehavioursDuringThePassSkipsThem)
+{
+    // The pass walks its list in place; the behaviour it calls destroys the ones after it,
+    // on its own game object and on another, so the pass must never reach freed nodes.
+    GameObject& go = factory.Make("A");
+    GameObject& other = factory.Make("B");
+    TestBehaviour& a = Add(go, "a");
+    Add(other, "b");
+    TestBehaviour& c = Add(go, "c");
+    TestBehaviour& d = Add(go, "d");
+    const int32_t otherID = other.GetInstanceID();
+    a.onUpdate = [&](TestBehaviour&) {
+        DestroyObjectChecked(PPtrToObject(otherID));
+        DestroyObjectChecked(&c);
+        DestroyObjectChecked(&d);
+    };
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a"}));
+    EXPECT_EQ(PPtrToObject(otherID), nullptr);
+    EXPECT_EQ(GetBehaviourManager().CountRegisteredSlow(), 1u);
+}
+
 TEST_F(BehaviourTest, EnabledStateFollowsFlagAndGameObjectActivity)
 {
     GameObject& go = factory.Make("A", nullptr, false);
@@ -103,9 +126,10 @@ TEST_F(BehaviourTest, EnabledStateFollowsFlagAndGameObjectActivity)
     EXPECT_TRUE(b.IsAddedToManager());
     EXPECT_EQ(GetBehaviourManager().CountRegisteredSlow(), before + 1);
     // Same value: nothing changes (the node stays where it is).
-    BehaviourListNode* previous = b.updateNode.previous;
+    ASSERT_TRUE(b.updateNode.IsInList());
+    const size_t slot = b.updateNode.GetSlotIndex();
     b.SetEnabled(true);
-    EXPECT_EQ(b.updateNode.previous, previous);
+    EXPECT_EQ(b.updateNode.GetSlotIndex(), slot);
     go.SetActive(false);
     EXPECT_FALSE(b.IsAddedToManager());
     EXPECT_FALSE(b.updateNode.IsInList());

@@ -25,9 +25,9 @@ public:
     std::string tag;
     int32_t executionOrder = 0;
     std::function<void(TestBehaviour&)> onUpdate;
-    BehaviourListNode updateNode;
-    BehaviourListNode fixedNode;
-    BehaviourListNode lateNode;
+    BehaviourManagerNode updateNode;
+    BehaviourManagerNode fixedNode;
+    BehaviourManagerNode lateNode;
 };
 
 std::vector<std::string>& BehaviourLog();
