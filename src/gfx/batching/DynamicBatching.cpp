@@ -60,24 +60,24 @@ uint32_t FillChannelGaps(uint32_t channelMask)
     return channelMask | ((highest << 1) - lowest);
 }
 
-uint32_t BatchedIndexCount(MeshTopology topology, uint32_t indexCount, bool firstMesh)
+uint32_t BatchedIndexCount(GfxPrimitiveType topology, uint32_t indexCount, bool firstMesh)
 {
-    if (topology == kMeshTopologyTriangleStrip)
+    if (topology == kPrimitiveTriangleStrip)
         return indexCount + (indexCount & 1) + (firstMesh ? 0 : 2);
-    if (topology == kMeshTopologyQuads)
+    if (topology == kPrimitiveQuads)
         return indexCount / 4 * 6;
     return indexCount;
 }
 
-uint32_t PrimitiveCount(MeshTopology topology, uint32_t n)
+uint32_t PrimitiveCount(GfxPrimitiveType topology, uint32_t n)
 {
     switch (topology)
     {
-        case kMeshTopologyTriangles: return n / 3;
-        case kMeshTopologyTriangleStrip: return n >= 2 ? n - 2 : 0;
-        case kMeshTopologyQuads: return n / 4 * 2;
-        case kMeshTopologyLines: return n / 2;
-        case kMeshTopologyLineStrip: return n >= 1 ? n - 1 : 0;
+        case kPrimitiveTriangles: return n / 3;
+        case kPrimitiveTriangleStrip: return n >= 2 ? n - 2 : 0;
+        case kPrimitiveQuads: return n / 4 * 2;
+        case kPrimitiveLines: return n / 2;
+        case kPrimitiveLineStrip: return n >= 1 ? n - 1 : 0;
         default: return n;
     }
 }
@@ -265,21 +265,21 @@ uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const
     return vertexCount;
 }
 
-void SplitStaticBatch(const uint32_t* indexCounts, size_t count, MeshTopology topology, dynamic_array<uint32_t>& outDraws)
+void SplitStaticBatch(const uint32_t* indexCounts, size_t count, GfxPrimitiveType topology, dynamic_array<uint32_t>& outDraws)
 {
     outDraws.clear();
     uint32_t inDraw = 0;
     uint64_t total = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const uint64_t join = topology == kMeshTopologyTriangleStrip && inDraw > 0 ? 3 : 0;
+        const uint64_t join = topology == kPrimitiveTriangleStrip && inDraw > 0 ? 3 : 0;
         if (inDraw > 0 && total + join + indexCounts[i] > kMaxStaticBatchIndices)
         {
             outDraws.push_back(inDraw);
             inDraw = 0;
             total = 0;
         }
-        total += (inDraw > 0 && topology == kMeshTopologyTriangleStrip ? 3 : 0) + indexCounts[i];
+        total += (inDraw > 0 && topology == kPrimitiveTriangleStrip ? 3 : 0) + indexCounts[i];
         ++inDraw;
     }
     if (inDraw > 0)

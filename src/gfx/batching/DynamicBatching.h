@@ -48,9 +48,9 @@ uint32_t FillChannelGaps(uint32_t channelMask);
 
 // How many indices a mesh takes in a batch: strips gain a join of 2 (none for the first mesh)
 // and 1 more when odd; quads become 6 per 4.
-uint32_t BatchedIndexCount(MeshTopology topology, uint32_t indexCount, bool firstMesh);
+uint32_t BatchedIndexCount(GfxPrimitiveType topology, uint32_t indexCount, bool firstMesh);
 // Primitives drawn with n indices of a topology.
-uint32_t PrimitiveCount(MeshTopology topology, uint32_t indexCount);
+uint32_t PrimitiveCount(GfxPrimitiveType topology, uint32_t indexCount);
 
 // Writes count 16-bit indices from source (at a byte offset), each rebased by
 // (baseVertex - firstVertex), two at a time. For strips (joinStrip) after earlier indices
@@ -80,5 +80,5 @@ uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const
 // Splits a static batch's run of submeshes (their index counts, in order) into draws of at
 // most kMaxStaticBatchIndices indices (strips count 3 more per join). Each entry of outDraws
 // is the number of submeshes of one draw.
-void SplitStaticBatch(const uint32_t* indexCounts, size_t count, MeshTopology topology,
+void SplitStaticBatch(const uint32_t* indexCounts, size_t count, GfxPrimitiveType topology,
                       dynamic_array<uint32_t>& outDraws);

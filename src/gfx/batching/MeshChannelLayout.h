@@ -1,8 +1,10 @@
 #pragma once
 // What the batching code needs of a mesh's vertex data: for each of the eight channels where
 // it lives (stream, byte offset, format, dimension), each stream's stride and data, and the
-// submesh ranges. The mesh code fills it; the batching code only reads it.
+// submesh ranges (topologies are GfxPrimitiveType values). The mesh code fills it; the batching code only reads it.
 #include <cstdint>
+
+#include "gfx/device/GfxDeviceTypes.h"
 
 enum VertexChannel : int32_t
 {
@@ -65,23 +67,12 @@ struct MeshChannelLayout
     const uint8_t* streamData[kMaxStreams] = {nullptr, nullptr, nullptr, nullptr};
 };
 
-// Topologies of submeshes and batches.
-enum MeshTopology : int32_t
-{
-    kMeshTopologyTriangles = 0,
-    kMeshTopologyTriangleStrip = 1,
-    kMeshTopologyQuads = 2,
-    kMeshTopologyLines = 3,
-    kMeshTopologyLineStrip = 4,
-    kMeshTopologyPoints = 5,
-};
-
 // A submesh: its index range and the vertex range it uses.
 struct SubMeshRange
 {
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
-    MeshTopology topology = kMeshTopologyTriangles;
+    GfxPrimitiveType topology = kPrimitiveTriangles;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
 };

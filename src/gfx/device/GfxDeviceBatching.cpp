@@ -27,10 +27,9 @@ void GfxDevice::BeginDynamicBatching(uint32_t drawChannels, uint32_t transformCh
     m_Batch.vertexStride = vertexStride;
     m_Batch.declaration = declaration;
     m_Batch.maxVertices = maxVertices;
-    m_Batch.maxIndices = topology == kMeshTopologyQuads ? maxIndices / 4 * 6 : maxIndices;
+    m_Batch.maxIndices = topology == kPrimitiveQuads ? maxIndices / 4 * 6 : maxIndices;
     m_Batch.topology = topology;
-    const GfxPrimitiveType renderMode =
-        topology == kMeshTopologyQuads ? GfxPrimitiveType(kMeshTopologyTriangles) : GfxPrimitiveType(topology);
+    const GfxPrimitiveType renderMode = topology == kPrimitiveQuads ? kPrimitiveTriangles : GfxPrimitiveType(topology);
     m_Batch.open = GetDynamicVBO().GetChunkWithIndexSize(vertexStride, maxVertices, 2, m_Batch.maxIndices, renderMode,
                                                          &m_Batch.chunk);
     if (!m_Batch.open)
@@ -44,14 +43,14 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayo
 {
     if (!m_Batch.open)
         return;
-    const MeshTopology topology = MeshTopology(m_Batch.topology);
+    const GfxPrimitiveType topology = GfxPrimitiveType(m_Batch.topology);
     const bool firstMesh = m_Batch.indicesWritten == 0;
     // The chunk was sized by the caller; a mesh that would pass it is left out.
     if (m_Batch.verticesWritten + vertexCount > m_Batch.maxVertices ||
         m_Batch.indicesWritten + BatchedIndexCount(topology, indexCount, firstMesh) > m_Batch.maxIndices)
         return;
     dynamic_array<uint16_t> triangles(kMemTempAlloc);
-    if (topology == kMeshTopologyQuads)
+    if (topology == kPrimitiveQuads)
     {
         triangles.resize_uninitialized(indexCount / 4 * 6);
         indexCount = ConvertQuadsToTriangles(indices, indexCount, triangles.data());
@@ -59,7 +58,7 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayo
     }
     const uint32_t written =
         CopyIndicesWithOffset(m_Batch.indexWrite, indices, 0, indexCount, firstVertex, m_Batch.verticesWritten,
-                              topology == kMeshTopologyTriangleStrip, !firstMesh);
+                              topology == kPrimitiveTriangleStrip, !firstMesh);
     TransformVertices(m_Batch.vertexWrite, matrix, layout, firstVertex, vertexCount, m_Batch.transformChannels);
     m_Batch.indexWrite += written;
     m_Batch.vertexWrite += size_t(vertexCount) * m_Batch.vertexStride;
@@ -80,8 +79,8 @@ void GfxDevice::EndDynamicBatching(int32_t transformType)
     ++stats.dynamicBatches;
     stats.dynamicBatchedDrawCalls += int32_t(m_Batch.meshesAdded);
     stats.dynamicBatchingTime += BatchClock() - m_Batch.startTime;
-    const MeshTopology topology =
-        m_Batch.topology == kMeshTopologyQuads ? kMeshTopologyTriangles : MeshTopology(m_Batch.topology);
+    const GfxPrimitiveType topology =
+        m_Batch.topology == kPrimitiveQuads ? kPrimitiveTriangles : GfxPrimitiveType(m_Batch.topology);
     stats.dynamicBatchedTriangles += int32_t(PrimitiveCount(topology, m_Batch.indicesWritten));
     stats.dynamicBatchedVertices += int32_t(m_Batch.verticesWritten);
     m_Batch = DynamicBatchState();

@@ -102,7 +102,7 @@ TEST(DynamicBatchingTest, IndicesAreRebasedAndStripsJoinedWithTheirParityKept)
     EXPECT_EQ(written, 4u + 2 + 5 + 1);
     EXPECT_EQ(std::vector<uint16_t>(out, out + written),
               (std::vector<uint16_t>{0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 8, 8}));
-    EXPECT_EQ(BatchedIndexCount(kMeshTopologyTriangleStrip, 4, true) + BatchedIndexCount(kMeshTopologyTriangleStrip, 5, false),
+    EXPECT_EQ(BatchedIndexCount(kPrimitiveTriangleStrip, 4, true) + BatchedIndexCount(kPrimitiveTriangleStrip, 5, false),
               12u);
 
     // Triangles: no join; a byte offset into the source.
@@ -115,14 +115,14 @@ TEST(DynamicBatchingTest, TheDeviceBatchesStripsWithJoinsAndQuadsAsTriangles)
 {
     struct Case
     {
-        MeshTopology topology;
+        GfxPrimitiveType topology;
         std::vector<std::vector<uint16_t>> meshes;
         std::vector<uint16_t> expected;
         int32_t primitives;
     };
     const std::vector<Case> cases = {
-        {kMeshTopologyTriangleStrip, {{0, 1, 2, 3}, {0, 1, 2, 3, 4}}, {0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 8, 8}, 10},
-        {kMeshTopologyQuads, {{0, 1, 2, 3, 4, 5, 6, 7}}, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 4},
+        {kPrimitiveTriangleStrip, {{0, 1, 2, 3}, {0, 1, 2, 3, 4}}, {0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 8, 8}, 10},
+        {kPrimitiveQuads, {{0, 1, 2, 3, 4, 5, 6, 7}}, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 4},
     };
     for (const Case& c : cases)
     {
@@ -161,7 +161,7 @@ TEST(DynamicBatchingTest, AFailedBeginAddsNothing)
     device.SetFailStorage(true);
     PositionNormalMesh mesh(3);
     const uint16_t indices[3] = {0, 1, 2};
-    device.BeginDynamicBatching(kPositionNormal, kPositionNormal, 24, nullptr, 3, 3, kMeshTopologyTriangles);
+    device.BeginDynamicBatching(kPositionNormal, kPositionNormal, 24, nullptr, 3, 3, kPrimitiveTriangles);
     EXPECT_FALSE(device.GetDynamicBatchState().open);
     device.DynamicBatchMesh(kIdentityMatrix4x4f, mesh.layout, 0, 3, indices, 3);
     device.EndDynamicBatching(kNoScaleTransform);
@@ -176,13 +176,13 @@ TEST(DynamicBatchingTest, AStaticBatchPastTheIndexLimitIsSplit)
 {
     dynamic_array<uint32_t> draws(kMemTempAlloc);
     const uint32_t fits[2] = {DynamicBatching::kMaxStaticBatchIndices / 2, DynamicBatching::kMaxStaticBatchIndices / 2};
-    SplitStaticBatch(fits, 2, kMeshTopologyTriangles, draws);
+    SplitStaticBatch(fits, 2, kPrimitiveTriangles, draws);
     EXPECT_EQ(std::vector<uint32_t>(draws.begin(), draws.end()), std::vector<uint32_t>{2});
     // The joins of strips count: the same two no longer fit.
-    SplitStaticBatch(fits, 2, kMeshTopologyTriangleStrip, draws);
+    SplitStaticBatch(fits, 2, kPrimitiveTriangleStrip, draws);
     EXPECT_EQ(std::vector<uint32_t>(draws.begin(), draws.end()), (std::vector<uint32_t>{1, 1}));
     const uint32_t many[5] = {200000, 193216, 1, 393216, 5};
-    SplitStaticBatch(many, 5, kMeshTopologyTriangles, draws);
+    SplitStaticBatch(many, 5, kPrimitiveTriangles, draws);
     EXPECT_EQ(std::vector<uint32_t>(draws.begin(), draws.end()), (std::vector<uint32_t>{2, 1, 1, 1}));
 }
 
