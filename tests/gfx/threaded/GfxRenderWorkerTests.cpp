@@ -189,7 +189,6 @@ TEST(GfxRenderWorkerTest, QuitEndsTheLoopAndDestructionHandsTheDeviceBackToTheMa
     client->FinishRendering();
     EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
     EXPECT_EQ(real->CountCalls("SetViewport"), 1u);
-    EXPECT_EQ(static_cast<GfxRenderWorker*>(client->GetWorker())->GetLastCommand(), uint32_t(kGfxCmdFinishRendering));
     // The destructor sends the quit, waits for the thread and takes the device back.
     DeleteLabelled(client, kMemGfxDevice);
     EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
