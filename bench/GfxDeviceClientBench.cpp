@@ -11,6 +11,7 @@
 #include "gfx/threaded/GfxCommandDecoder.h"
 #include "gfx/threaded/GfxDeviceClient.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
+#include "gfx/threaded/ThreadedDisplayList.h"
 
 namespace
 {
@@ -21,6 +22,17 @@ class SteppingWorker final : public GfxDeviceWorker
 {
 public:
     using GfxDeviceWorker::GfxDeviceWorker;
+    // Lists are stepped through like the queue.
+    void RunDisplayList(ThreadedDisplayList& list) override
+    {
+        ThreadedStreamBuffer recorded;
+        recorded.CreateOverExternalBuffer(list.GetRecordedBytes().data(), list.GetRecordedBytes().size());
+        GfxCommandDecoder decoder(recorded);
+        GfxDecodedCommand command;
+        while (decoder.ReadCommand(command) && command.id != kGfxCmdEndOfDisplayList)
+        {
+        }
+    }
     void Run(ThreadedStreamBuffer& stream) override
     {
         GfxCommandDecoder decoder(stream);

@@ -47,6 +47,8 @@ public:
     void ResetWriting();
     size_t GetRecordedSize() const;
     const void* GetReadData() const { return m_Reader.buffer; }
+    // The bytes written so far start here (a growable stream moves them as it grows).
+    const void* GetWriteData() const { return m_Writer.buffer; }
     size_t GetHalfCapacity() const { return m_Writer.bufferSize / 2; }
     Mode GetMode() const { return Mode(m_Mode); }
     size_t GetBufferSize() const { return m_Writer.bufferSize; }

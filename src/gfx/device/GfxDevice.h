@@ -21,6 +21,8 @@
 #include "core/memory/MemLabel.h"
 #include "core/threads/Mutex.h"
 #include "core/threads/ThreadId.h"
+#include "gfx/batching/DynamicBatchState.h"
+#include "gfx/batching/GPUSkinning.h"
 #include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxBuffer.h"
 #include "gfx/device/GfxDeviceStats.h"
@@ -46,6 +48,7 @@ struct GfxTextureParams;
 class GpuProgramParamSet;
 struct GpuProgramCreationParams;
 struct ImageReference;
+struct MeshChannelLayout;
 struct ScaleRecord;
 struct SkinMeshInfo;
 struct VertexChannelsLayout;
@@ -310,7 +313,27 @@ public:
     virtual void AddSetPassCallStat() { ++m_Stats.draw.setPassCalls; }
     virtual void ReleaseSharedObject(GfxSharedObject* object);
 
+    // ---- Dynamic batching: meshes transformed and rebased into one chunk, drawn once
+    // Opens a batch when the DynamicVBO grants a chunk (quads: maxIndices / 4 * 6).
+    virtual void BeginDynamicBatching(uint32_t drawChannels, uint32_t transformChannels, uint32_t vertexStride,
+                                      VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                                      int32_t topology);
+    // Adds a mesh's vertices (transformed by matrix) and 16-bit indices; nothing without an
+    // open batch or past its limits.
+    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
+                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
+    // Releases and draws the chunk with an identity world matrix of the given type and adds
+    // the batch to the frame statistics; nothing without an open batch.
+    virtual void EndDynamicBatching(int32_t transformType);
+    const DynamicBatchState& GetDynamicBatchState() const { return m_Batch; }
+
     // ---- GPU skinning
+    // Skins with the built-in skinning compute shader (nothing without it).
+    virtual void SkinOnGPU(GfxBuffer* source, GfxBuffer* skin, GfxBuffer* pose, GfxBuffer* destination,
+                           uint32_t vertexCount, uint32_t bonesPerVertex, uint32_t channelMask)
+    {
+        m_Skinning.Skin(source, skin, pose, destination, vertexCount, bonesPerVertex, channelMask);
+    }
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const SkinMeshInfo*) {}
@@ -652,6 +675,8 @@ protected:
     RenderPassSetup m_RenderPass;
     dynamic_array<RenderSubPassActions> m_SubPassActions;
     int32_t m_FramebufferInputIDs[kMaxFramebufferInputs];
+    DynamicBatchState m_Batch;
+    GPUSkinningState m_Skinning;
 
 private:
     struct GeometryJobSlot

@@ -823,7 +823,10 @@ void GfxDeviceRecording::UpdateConstantBuffersAfterFence(JobWaitHandle fence, vo
 VertexDeclaration* GfxDeviceRecording::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
     Record("GetVertexDeclaration", layout);
-    return GfxThreadableDevice::GetVertexDeclaration(layout);
+    std::unique_ptr<VertexDeclaration>& declaration = m_Declarations[layout];
+    if (declaration == nullptr)
+        declaration = std::make_unique<VertexDeclaration>();
+    return declaration.get();
 }
 
 GfxBuffer* GfxDeviceRecording::GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t* outStride)

@@ -6,6 +6,8 @@
 // was written; on request every storage creation fails. Getters that only answer state are not
 // logged. Tests install it through SetGfxDeviceCreateOverride or use it directly.
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "gfx/device/ActiveRenderTargets.h"
 #include "gfx/device/GfxDeviceStateCache.h"
 #include "gfx/device/GfxThreadableDevice.h"
+#include "gfx/device/VertexDeclaration.h"
 
 struct GfxRecordedCall
 {
@@ -315,6 +318,8 @@ private:
     int32_t m_PresentCount = 0;
     std::vector<uint8_t> m_LastChunkVertices;
     std::vector<uint8_t> m_LastChunkIndices;
+    // One declaration per channel layout, as a back end's cache keeps them.
+    std::map<VertexChannelsLayout, std::unique_ptr<VertexDeclaration>, VertexChannelsLayoutLess> m_Declarations;
     std::deque<uint64_t> m_Objects;
     std::vector<ConstantBufferUpload> m_ConstantBufferUploads;
 

@@ -4,6 +4,7 @@
 
 #include "core/logging/Log.h"
 #include "gfx/threaded/ClientResourceHandles.h"
+#include "gfx/threaded/ThreadedDisplayList.h"
 
 namespace
 {
@@ -71,7 +72,9 @@ bool GfxCommandDecoder::ReadItem(const GfxDecodedCommand& command, const GfxComm
     }
     out.present = true;
     ThreadedStreamBuffer& stream = m_Reader.GetStream();
-    const uint64_t count = FieldValue(command, item.count);
+    uint64_t count = FieldValue(command, item.count);
+    if (item.countScale.item >= 0)
+        count *= FieldValue(command, item.countScale);
     switch (item.kind)
     {
         case kGfxItemValue:
@@ -139,6 +142,17 @@ bool GfxCommandDecoder::ReadItem(const GfxDecodedCommand& command, const GfxComm
                 AppendBytes(out, source, size);
             }
             return true;
+        }
+        case kGfxItemDisplayListPatches:
+        {
+            const ThreadedDisplayList* list = nullptr;
+            if (!command.Get(0, list) || list == nullptr)
+                return false;
+            const size_t size = list->GetPatchBlockSize();
+            const void* source = m_Reader.ReadInPlace(size, 4);
+            out.position = stream.GetReadPosition() - GfxCommandWriter::RoundUp4(size);
+            CopyOut(out, source, size);
+            return source != nullptr || size == 0;
         }
         case kGfxItemSubPasses:
         {

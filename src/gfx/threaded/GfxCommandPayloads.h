@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/batching/MeshChannelLayout.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/dynamicvbo/DynamicVBO.h"
 
 // A bool item: a 4-byte slot whose first byte is 0 or 1 (the other three mean nothing).
 struct GfxCmdBool
@@ -246,4 +248,56 @@ struct GfxCmdObjectName
 {
     const void* object;
     uint32_t lengthWord;
+};
+
+// A released chunk of the threaded dynamic buffer: the counts and layout of the bytes that
+// follow as streamed data (vertices, then indices when there are any) and the client's chunk
+// record.
+struct GfxCmdDynamicVBORelease
+{
+    uint32_t vertexStride;
+    uint32_t indexSize;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t renderMode;
+    uint32_t unused;
+    DynamicVBOChunkHandle chunk;
+};
+static_assert(sizeof(GfxCmdDynamicVBORelease) == 48, "a chunk release carries 48 bytes");
+
+// A draw of the threaded dynamic buffer's chunk: the two draw values passed through, the
+// vertex declaration handle, the chunk record and the number of ranges that follow.
+struct GfxCmdDynamicVBODraw
+{
+    uint32_t channelMask;
+    uint32_t stride;
+    VertexDeclaration* declaration;
+    DynamicVBOChunkHandle chunk;
+    uint32_t rangeCount;
+    uint32_t unused;
+};
+static_assert(sizeof(GfxCmdDynamicVBODraw) == 48, "a chunk draw carries 48 bytes");
+
+// BeginDynamicBatching: the channels, the limits, the topology and the declaration handle.
+struct GfxCmdBeginDynamicBatching
+{
+    uint32_t drawChannels;
+    uint32_t transformChannels;
+    uint32_t vertexStride;
+    uint32_t maxVertices;
+    uint32_t maxIndices;
+    int32_t topology;
+    VertexDeclaration* declaration;
+};
+
+// DynamicBatchMesh: the matrix, the mesh's channel layout (its data stays the caller's until
+// the batch ends), the vertex range and the caller's indices.
+struct GfxCmdDynamicBatchMesh
+{
+    Matrix4x4f matrix;
+    MeshChannelLayout layout;
+    const uint16_t* indices;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t indexCount;
 };

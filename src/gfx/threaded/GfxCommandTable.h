@@ -60,6 +60,9 @@ enum GfxItemKind : uint8_t
     // count render subpasses, each: a 64-bit input count and that many 32-bit attachment
     // indices, a 64-bit colour count and that many indices, and a bool (depth read-only).
     kGfxItemSubPasses,
+    // The patch block of a display-list call: its size comes from the list whose pointer is
+    // item 0 (ThreadedDisplayList::GetPatchBlockSize).
+    kGfxItemDisplayListPatches,
 };
 
 // A field of an earlier item of the same command: its index, the byte offset inside it and
@@ -78,6 +81,8 @@ struct GfxCommandItem
     uint16_t size = 0;
     // Element count of arrays, the length word of strings, the byte count of the others.
     GfxItemField count;
+    // When set, the count is multiplied by this field (streamed vertices: count times stride).
+    GfxItemField countScale;
     // Data blocks travel in pointer form when bit 0 of this field is set; none: never.
     GfxItemField pointerForm;
     // The item is present only when this field is non-zero (zero with presentWhenZero).
@@ -141,6 +146,12 @@ constexpr GfxCommandItem Sized(GfxItemKind kind, GfxItemField count)
 constexpr GfxCommandItem String(GfxItemField lengthWord) { return Sized(kGfxItemString, lengthWord); }
 constexpr GfxCommandItem Bytes(GfxItemField size) { return Sized(kGfxItemBytes, size); }
 constexpr GfxCommandItem Streamed(GfxItemField size) { return Sized(kGfxItemStreamed, size); }
+constexpr GfxCommandItem StreamedProduct(GfxItemField count, GfxItemField scale)
+{
+    GfxCommandItem item = Streamed(count);
+    item.countScale = scale;
+    return item;
+}
 constexpr GfxCommandItem DataBlock(GfxItemField size, GfxItemField pointerForm = GfxItemField())
 {
     GfxCommandItem item = Sized(kGfxItemDataBlock, size);
@@ -155,6 +166,7 @@ constexpr GfxCommandItem BufferContents(GfxItemField handle)
     return item;
 }
 inline constexpr GfxCommandItem StageValues = Sized(kGfxItemStageValues, GfxItemField());
+inline constexpr GfxCommandItem DisplayListPatches = Sized(kGfxItemDisplayListPatches, GfxItemField());
 constexpr GfxCommandItem SubPasses(GfxItemField count) { return Sized(kGfxItemSubPasses, count); }
 constexpr GfxCommandItem When(GfxCommandItem item, GfxItemField condition)
 {
@@ -173,8 +185,8 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
 
 // X(id, operation, gate, after, items...). Gates: S serializing, Q command queue, E either.
 // Ids without a row are never written: 10047, 10122, 10130-10137, 10143-10151, 10178, 10188
-// have no meaning, 10094 and 10187 are read by the worker only, and the operations of the
-// others are not part of this device interface.
+// have no meaning, 10094 is read by the worker only, and the operations of the others are not
+// part of this device interface.
 #define TOLVA_GFX_COMMANDS(X)                                                                                          \
     X(10001, InvalidateState, S, kGfxAfterNothing)                                                                     \
     X(10002, SetDeviceValue, S, kGfxAfterNothing, I32)                                                                 \
@@ -229,6 +241,9 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10046, ScheduleDynamicGeometryJobs, Q, kGfxAfterSubmit, Of<GfxCmdDynamicGeometryJobs>(),                        \
       ArrayOf<GeometryJobInstruction>(TOLVA_GFX_FIELD(GfxCmdDynamicGeometryJobs, count, 4)),                           \
       Of<DynamicVBOChunkHandle>())                                                                                     \
+    X(10048, BeginDynamicBatching, Q, kGfxAfterSubmit, Of<GfxCmdBeginDynamicBatching>())                               \
+    X(10049, DynamicBatchMesh, Q, kGfxAfterNothing, Of<GfxCmdDynamicBatchMesh>())                                      \
+    X(10050, EndDynamicBatching, Q, kGfxAfterSubmit, I32)                                                              \
     X(10051, AddSetPassCallStat, Q, kGfxAfterNothing)                                                                  \
     X(10054, ReleaseSharedObject, Q, kGfxAfterNothing, Ptr)                                                            \
     X(10055, CreateGPUSkinPoseBuffer, Q, kGfxAfterSubmit, Ptr)                                                         \
@@ -306,7 +321,17 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
       ArrayOf<DrawBuffersRange>(TOLVA_GFX_FIELD(GfxCmdDrawBuffers, rangeCount, 4)))                                    \
     X(10124, DrawBuffersIndirect, Q, kGfxAfterSubmit, Of<GfxCmdDrawBuffersIndirect>(),                                \
       ArrayOf<VertexStreamSource>(TOLVA_GFX_FIELD(GfxCmdDrawBuffersIndirect, streamCount, 4)))                         \
+    X(10125, DynamicVBOReleaseChunk, S, kGfxAfterSubmit, Of<GfxCmdDynamicVBORelease>(),                               \
+      StreamedProduct(TOLVA_GFX_FIELD(GfxCmdDynamicVBORelease, vertexCount, 4),                                        \
+                      TOLVA_GFX_FIELD(GfxCmdDynamicVBORelease, vertexStride, 4)),                                      \
+      When(StreamedProduct(TOLVA_GFX_FIELD(GfxCmdDynamicVBORelease, indexCount, 4),                                    \
+                           TOLVA_GFX_FIELD(GfxCmdDynamicVBORelease, indexSize, 4)),                                    \
+           TOLVA_GFX_FIELD(GfxCmdDynamicVBORelease, indexCount, 4)))                                                   \
+    X(10126, DynamicVBODrawChunk, S, kGfxAfterSubmit, Of<GfxCmdDynamicVBODraw>(),                                     \
+      ArrayOf<DrawBuffersRange>(TOLVA_GFX_FIELD(GfxCmdDynamicVBODraw, rangeCount, 4)))                                 \
     X(10127, DynamicVBOFrameAdvance, Q, kGfxAfterSubmit, U32)                                                          \
+    X(10128, CallDisplayList, S, kGfxAfterSubmit, Ptr, DisplayListPatches)                                             \
+    X(10129, EndOfDisplayList, S, kGfxAfterNothing)                                                                    \
     X(10138, AllocRenderSurface, S, kGfxAfterNothing, Ptr, Bool)                                                       \
     X(10139, CopyRenderSurfaceDesc, S, kGfxAfterNothing, Ptr, Ptr)                                                     \
     X(10140, DeallocRenderSurface, S, kGfxAfterNothing, Ptr)                                                           \
@@ -347,6 +372,7 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
       ArrayOf<RenderPassAttachment>(Field(2, 0, 8)), I32)                                                              \
     X(10185, NextSubPass, S, kGfxAfterSubmit)                                                                          \
     X(10186, EndRenderPass, S, kGfxAfterSubmit)                                                                        \
+    X(10187, RunNestedStream, S, kGfxAfterSubmit, Ptr)                                                                 \
     X(10189, CreateGpuProgram, Q, kGfxAfterSubmit)                                                                     \
     X(10190, SetTextureName, S, kGfxAfterNothing, Of<GfxCmdTextureName>(),                                            \
       String(TOLVA_GFX_FIELD(GfxCmdTextureName, lengthWord, 4)))                                                       \

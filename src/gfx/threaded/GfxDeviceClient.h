@@ -15,12 +15,16 @@
 
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceStateCache.h"
+#include "gfx/programs/ParameterValueStream.h"
 #include "gfx/threaded/ClientResourceHandles.h"
 #include "gfx/threaded/GfxCommandTable.h"
 #include "gfx/threaded/GfxCommandWriter.h"
+#include "gfx/threaded/GfxCommandPayloads.h"
 
 class GfxDeviceWorker;
+class GfxDisplayList;
 class GfxThreadableDevice;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 class ThreadedVertexDeclarationCache;
 
@@ -154,6 +158,14 @@ public:
     void CompleteGeometryJobs() override;
     void AddSetPassCallStat() override;
     void ReleaseSharedObject(GfxSharedObject* object) override;
+
+    // ---- Dynamic batching (the real device batches)
+    void BeginDynamicBatching(uint32_t drawChannels, uint32_t transformChannels, uint32_t vertexStride,
+                              VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                              int32_t topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) override;
+    void EndDynamicBatching(int32_t transformType) override;
 
     // ---- GPU skinning
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
@@ -328,6 +340,26 @@ public:
     void NextSubPass() override;
     void EndRenderPass() override;
 
+    // ---- Display lists
+    // Starts recording the following calls into a display list (also in mode 1, where the
+    // client otherwise forwards). Recordings do not nest: a second one is refused (false,
+    // logged) and the open one goes on.
+    bool BeginRecording();
+    // Ends the recording and calls the new list once with properties, so the recorded calls
+    // take effect now. True with the list in outList when the list can be replayed; false
+    // with null when the recording held an operation that cannot be replayed.
+    bool EndRecording(GfxDisplayList** outList, const ShaderPropertySheet* properties);
+    bool IsRecording() const { return m_RecordingDepth != 0; }
+    // A list's call: into the current stream with its patch block, or (not serializing)
+    // patched and replayed by the worker at once.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties);
+
+    // ---- The threaded dynamic buffer's commands
+    void WriteDynamicVBOChunk(const GfxCmdDynamicVBORelease& release, const void* vertices, const void* indices);
+    void WriteDynamicVBODraw(const GfxCmdDynamicVBODraw& draw, const DrawBuffersRange* ranges);
+    // The real declaration behind a client declaration, asked of the real device on first use.
+    VertexDeclaration* RealDeclarationFor(VertexDeclaration* declaration) const { return RealDeclaration(declaration); }
+
 private:
     // A stream the client records into, with the state a display-list recording keeps.
     struct RecordingContext
@@ -339,6 +371,8 @@ private:
         // Stage i is active when the program bound for it is of type i.
         bool stageActive[kShaderTypeCount] = {};
         bool deviceFlag = false;
+        // The shader values that must be refreshed when a recorded list is called.
+        ValuePatchSet patches;
     };
 
     typedef GfxStateObjectCache<ClientBlendState, ClientDepthState, ClientStencilState, ClientRasterState> StateObjects;
@@ -370,6 +404,10 @@ private:
     void SubmitCommands();
     void WaitForReply();
     void MarkRecordingInvalid() { m_CurrentContext->recordingInvalid = true; }
+    // Back to an empty stream and patch lists, flags cleared.
+    void ResetRecordingContext(RecordingContext& context);
+    // Makes a context current with its stream.
+    void SwitchToContext(int32_t depth);
 
     void CreateStreams(size_t queueSize);
     // The six built-in transforms back to identity.
@@ -458,8 +496,40 @@ inline bool GfxDeviceClient::IsGateOpen(GfxCommandId id) const
     return open;
 }
 
+// Operations whose effect cannot be part of a list replayed later: recording one makes the
+// recording unusable.
+constexpr bool InvalidatesRecording(GfxCommandId id)
+{
+    switch (id)
+    {
+        case kGfxCmdDestroyGpuProgram:
+        case kGfxCmdDestroySubProgram:
+        case kGfxCmdUploadTexture2D:
+        case kGfxCmdUploadTextureSubData2D:
+        case kGfxCmdUploadTextureCube:
+        case kGfxCmdUploadTexture3D:
+        case kGfxCmdUploadTexture2DArray:
+        case kGfxCmdUploadTextureCubeArray:
+        case kGfxCmdGetTextureInfo:
+        case kGfxCmdUploadTextureLevel:
+        case kGfxCmdCopyTexture:
+        case kGfxCmdCopyTextureElement:
+        case kGfxCmdCopyTextureRegion:
+        case kGfxCmdSetComputeBufferData:
+        case kGfxCmdCreateComputeProgram:
+        case kGfxCmdSetTextureName:
+        case kGfxCmdSetRenderSurfaceName:
+        case kGfxCmdSetBufferName:
+        case kGfxCmdSetGpuProgramName:
+        case kGfxCmdDebugMarkerHook: return true;
+        default: return false;
+    }
+}
+
 inline GfxCommandWriter& GfxDeviceClient::BeginCommand(GfxCommandId id)
 {
+    if (InvalidatesRecording(id))
+        MarkRecordingInvalid();
     GfxCommandWriter& writer = GetGfxCommandAfter(id) == kGfxAfterWait ? m_QueueWriter : m_Writer;
     writer.Write<uint32_t>(id);
     return writer;

@@ -11,6 +11,7 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/threaded/GfxDeviceClient.h"
+#include "gfx/threaded/ThreadedDynamicVBO.h"
 #include "gfx/threaded/ThreadedVertexDeclarationCache.h"
 
 namespace
@@ -309,59 +310,40 @@ void GfxDeviceClient::ReleaseSharedObject(GfxSharedObject* object)
     RecordCommand(kGfxCmdReleaseSharedObject, static_cast<const void*>(object));
 }
 
-namespace
-{
-// The client's dynamic buffer when the client forwards: the real device's, used while the
-// caller's thread holds it. With a command queue the real device belongs to the worker, so
-// no chunk is handed out until the worker keeps a dynamic buffer of its own.
-class ClientDynamicVBO final : public DynamicVBO
-{
-public:
-    ClientDynamicVBO(GfxDevice* real, bool threaded) : m_Real(real), m_Threaded(threaded) {}
-
-    bool GetChunkWithIndexSize(uint32_t stride, uint32_t maxVertices, uint32_t indexSize, uint32_t maxIndices,
-                               GfxPrimitiveType renderMode, DynamicVBOChunkHandle* outChunk) override
-    {
-        if (m_Threaded || m_Real == nullptr)
-        {
-            *outChunk = DynamicVBOChunkHandle();
-            return false;
-        }
-        return m_Real->GetDynamicVBO().GetChunkWithIndexSize(stride, maxVertices, indexSize, maxIndices, renderMode,
-                                                             outChunk);
-    }
-    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t actualVertices, uint32_t actualIndices) override
-    {
-        if (!m_Threaded && m_Real != nullptr)
-            m_Real->GetDynamicVBO().ReleaseChunk(chunk, actualVertices, actualIndices);
-    }
-    void DrawChunk(const DynamicVBOChunkHandle& chunk, uint32_t channelMask, uint32_t stride,
-                   VertexDeclaration* declaration, const DrawBuffersRange* submeshes, int submeshCount) override
-    {
-        if (!m_Threaded && m_Real != nullptr)
-        {
-            VertexDeclaration* real = declaration != nullptr
-                                          ? static_cast<ThreadedVertexDeclaration*>(declaration)->realDeclaration
-                                          : nullptr;
-            m_Real->GetDynamicVBO().DrawChunk(chunk, channelMask, stride, real, submeshes, submeshCount);
-        }
-    }
-    void FrameAdvance(uint32_t frameIndex) override
-    {
-        DynamicVBO::FrameAdvance(frameIndex);
-        if (!m_Threaded && m_Real != nullptr)
-            m_Real->GetDynamicVBO().FrameAdvance(frameIndex);
-    }
-
-private:
-    GfxDevice* m_Real;
-    bool m_Threaded;
-};
-}
-
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
-    return TOLVA_NEW(ClientDynamicVBO, GetMemoryLabel())(m_RealDevice, m_Threaded);
+    return TOLVA_NEW(ThreadedDynamicVBO, GetMemoryLabel())(*this);
+}
+
+// ---- Dynamic batching
+
+void GfxDeviceClient::BeginDynamicBatching(uint32_t drawChannels, uint32_t transformChannels, uint32_t vertexStride,
+                                           VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                                           int32_t topology)
+{
+    if (!IsGateOpen(kGfxCmdBeginDynamicBatching))
+    {
+        return m_RealDevice->BeginDynamicBatching(drawChannels, transformChannels, vertexStride,
+                                                  RealDeclaration(declaration), maxVertices, maxIndices, topology);
+    }
+    RecordCommand(kGfxCmdBeginDynamicBatching, GfxCmdBeginDynamicBatching{drawChannels, transformChannels, vertexStride,
+                                                                          maxVertices, maxIndices, topology, declaration});
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
+                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+{
+    if (!IsGateOpen(kGfxCmdDynamicBatchMesh))
+        return m_RealDevice->DynamicBatchMesh(matrix, layout, firstVertex, vertexCount, indices, indexCount);
+    RecordCommand(kGfxCmdDynamicBatchMesh,
+                  GfxCmdDynamicBatchMesh{matrix, layout, indices, firstVertex, vertexCount, indexCount});
+}
+
+void GfxDeviceClient::EndDynamicBatching(int32_t transformType)
+{
+    if (!IsGateOpen(kGfxCmdEndDynamicBatching))
+        return m_RealDevice->EndDynamicBatching(transformType);
+    RecordCommand(kGfxCmdEndDynamicBatching, transformType);
 }
 
 // ---- GPU skinning

@@ -9,6 +9,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/RenderPassSetup.h"
 #include "gfx/threaded/ClientResourceHandles.h"
+#include "gfx/threaded/GfxRenderWorker.h"
 
 namespace
 {
@@ -24,7 +25,9 @@ GfxDeviceWorkerCreateFunction SetGfxDeviceWorkerCreateFunction(GfxDeviceWorkerCr
 
 GfxDeviceWorker* CreateGfxDeviceWorker(ThreadedStreamBuffer* stream)
 {
-    return gCreateWorker != nullptr ? gCreateWorker(stream) : nullptr;
+    if (gCreateWorker != nullptr)
+        return gCreateWorker(stream);
+    return TOLVA_NEW(GfxRenderWorker, kMemGfxDevice)(stream);
 }
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* stream)

@@ -17,6 +17,7 @@ class AtomicQueue;
 class GfxDevice;
 class GpuProgram;
 class Thread;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 struct GpuProgramCreationParams;
 struct RenderPassSetup;
@@ -53,6 +54,9 @@ public:
 
     // The command loop: reads and performs commands from the stream until one ends it.
     virtual void Run(ThreadedStreamBuffer& stream) = 0;
+    // Replays a display list's recorded bytes at once (the client calls it itself when it
+    // does not serialize).
+    virtual void RunDisplayList(ThreadedDisplayList& list) = 0;
     // Any processor; the highest of the engine's thread priorities.
     virtual int32_t GetThreadProcessorMask() const { return -1; }
     virtual int32_t GetThreadPriority() const;
@@ -97,6 +101,10 @@ public:
     // validation, with the real surfaces.
     void BeginRenderPass(RenderPassSetup& pass);
 
+protected:
+    // Where the completed-fence count stands (a worker taking over a count).
+    void SetCompletedFence(uint32_t fence) { m_CompletedFence.store(fence, std::memory_order_release); }
+
 private:
     static void* ThreadEntry(void* worker);
     void RunThread();
@@ -115,10 +123,9 @@ private:
     std::atomic<bool> m_OwnsDevice{false};
 };
 
-// Makes the worker for a client's stream, allocated with the graphics device's label. The
-// render worker installs its maker at start-up; tests install theirs.
+// Makes the worker for a client's stream, allocated with the graphics device's label: the
+// render worker (GfxRenderWorker) unless a maker is installed (tests install theirs).
 typedef GfxDeviceWorker* (*GfxDeviceWorkerCreateFunction)(ThreadedStreamBuffer* stream);
 // Null removes it; returns the previous one.
 GfxDeviceWorkerCreateFunction SetGfxDeviceWorkerCreateFunction(GfxDeviceWorkerCreateFunction create);
-// Null when no worker can be made in this build.
 GfxDeviceWorker* CreateGfxDeviceWorker(ThreadedStreamBuffer* stream);

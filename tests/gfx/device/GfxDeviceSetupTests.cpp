@@ -265,6 +265,8 @@ TEST_F(GfxDeviceSetupTest, ThePlayerLoopReachesTheDeviceThroughItsInterface)
     EXPECT_EQ(player.GetDeviceValue(), 7);
     EXPECT_TRUE(player.ClosesGPUFrame());
     player.ProcessAsyncUploads(2, 4);
+    // The render worker has run everything sent before a finished rendering.
+    GetGfxDevice().FinishRendering();
     EXPECT_EQ(device.GetPresentCount(), 1);
     EXPECT_EQ(device.CountCalls("BeginFrame"), 1u);
     EXPECT_EQ(services.events.back(), "ProcessAsyncUploads 2 4");
@@ -316,6 +318,8 @@ TEST_F(GfxDeviceSetupTest, TheNullDevicePassesItsStatisticsToThePresentNotice)
     EXPECT_TRUE(device->IsInsideFrame());
     device->EndFrame();
     device->PresentFrame();
+    // The render worker presents; a finished rendering waits for it.
+    device->FinishRendering();
     ASSERT_EQ(ScopedShellHooks::Presents().size(), 1u);
     EXPECT_EQ(ScopedShellHooks::Presents()[0].drawCalls, 12);
 

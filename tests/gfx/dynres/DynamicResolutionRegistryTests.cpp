@@ -46,8 +46,10 @@ TEST(DynamicResolutionRegistryTest, SurfacesAreASetAndFactorsOfOneNeverNotifyThe
     device.ClearCalls();
     {
         DynamicResolutionRegistry registry;
-        // The first record goes to the device when the registry is made.
-        EXPECT_EQ(device.GetCallTexts(), (std::vector<std::string>{"TargetSetupHook({1, 1, 0})"}));
+        // The first record goes to the device when the registry is made (by the render
+        // worker: once it has finished what was sent).
+        GetGfxDevice().FinishRendering();
+        EXPECT_EQ(device.GetCallTexts(), (std::vector<std::string>{"TargetSetupHook({1, 1, 0})", "FinishRendering()"}));
         EXPECT_EQ(registry.WidthScale(), 1.0f);
         EXPECT_EQ(registry.HeightScale(), 1.0f);
 

@@ -16,6 +16,7 @@
 #include "gfx/threaded/ClientResourceHandles.h"
 #include "gfx/threaded/GfxCommandDecoder.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
+#include "gfx/threaded/ThreadedDisplayList.h"
 
 class TestGfxDeviceWorker final : public GfxDeviceWorker
 {
@@ -44,6 +45,23 @@ public:
             }
             if (!Perform(command))
                 break;
+        }
+    }
+
+    // The recorded commands are read and kept like the queue's, up to the list's end.
+    void RunDisplayList(ThreadedDisplayList& list) override
+    {
+        ThreadedStreamBuffer recorded;
+        recorded.CreateOverExternalBuffer(list.GetRecordedBytes().data(), list.GetRecordedBytes().size());
+        GfxCommandDecoder decoder(recorded);
+        GfxDecodedCommand command;
+        while (decoder.ReadCommand(command) && command.id != kGfxCmdEndOfDisplayList)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Commands.push_back(command);
+            }
+            Perform(command);
         }
     }
 

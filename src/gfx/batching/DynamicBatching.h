@@ -1,0 +1,84 @@
+#pragma once
+// Merging small meshes that share a material into one draw: the eligibility rules, the
+// index and vertex copy routines, and the grouping of a static batch's submeshes into draws.
+// The device's own batching operations (BeginDynamicBatching, DynamicBatchMesh,
+// EndDynamicBatching) and the job-based batch builder are built on these.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/containers/dynamic_array.h"
+#include "gfx/batching/MeshChannelLayout.h"
+
+class Matrix4x4f;
+
+namespace DynamicBatching
+{
+// A mesh above this many vertices is never batched.
+inline constexpr uint32_t kMaxBatchVertexCount = 300;
+// Vertex count times the number of channels.
+inline constexpr uint32_t kMaxBatchAttributeCount = 900;
+// The running totals of one dynamic batch.
+inline constexpr uint32_t kMaxBatchVertices = 65535;
+inline constexpr uint32_t kMaxBatchIndices = 32000;
+// One job's index budget never drops below this.
+inline constexpr uint32_t kMinJobIndexBudget = 4000;
+inline constexpr uint32_t kMaxMeshesPerJob = 64;
+// Indices in one draw of a static batch.
+inline constexpr uint32_t kMaxStaticBatchIndices = 0x60000;
+}
+
+// What eligibility needs of a mesh.
+struct BatchMeshInfo
+{
+    bool hasReadableVertexData = true;
+    // The mesh data allows batching (for example not skinned, not blend-shaped).
+    bool dataAllowsBatching = true;
+    bool noBatchingFlag = false;
+};
+
+bool CanDynamicBatchMesh(const BatchMeshInfo& mesh, uint32_t channelMask, uint32_t vertexCount, bool flag);
+// Position, normal and tangent must be 32-bit floats and each vertex a whole number of words.
+bool IsVertexLayoutBatchable(const MeshChannelLayout& layout);
+// The copied channels of the mask (colour and texture coordinates) have the same format and
+// dimension in both layouts.
+bool SameVertexFormats(const MeshChannelLayout& layout, uint32_t channelMask, const MeshChannelLayout& other);
+// Fills the holes between the lowest and highest copied channel of the mask, so the copied
+// channels form one block.
+uint32_t FillChannelGaps(uint32_t channelMask);
+
+// How many indices a mesh takes in a batch: strips gain a join of 2 (none for the first mesh)
+// and 1 more when odd; quads become 6 per 4.
+uint32_t BatchedIndexCount(GfxPrimitiveType topology, uint32_t indexCount, bool firstMesh);
+// Primitives drawn with n indices of a topology.
+uint32_t PrimitiveCount(GfxPrimitiveType topology, uint32_t indexCount);
+
+// Writes count 16-bit indices from source (at a byte offset), each rebased by
+// (baseVertex - firstVertex), two at a time. For strips (joinStrip) after earlier indices
+// (hasPrevious: destination[-1] is the last of them) a join comes first (that last index again,
+// then the first new one), and an odd count repeats its last index so the next strip keeps its
+// winding. Returns the number of indices written.
+uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, size_t sourceByteOffset, uint32_t count,
+                               uint32_t firstVertex, uint32_t baseVertex, bool joinStrip, bool hasPrevious);
+// Each quad a, b, c, d becomes the triangles a, b, c and a, c, d. Returns count / 4 * 6.
+uint32_t ConvertQuadsToTriangles(const uint16_t* source, uint32_t count, uint16_t* destination);
+
+// The strided vertex transform: count vertices into destination, each the position
+// (transformed as a point), the normal and the tangent (as directions, the tangent's w copied)
+// read stride bytes apart from positions (the normal and tangent at their offsets from the
+// position, -1 when absent), and otherSize bytes of the other channels copied from otherSource
+// (otherStride bytes apart). The output vertex is position, normal, other channels, tangent.
+void TransformVerticesStrided(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions,
+                              uint32_t stride, int32_t normalOffset, int32_t tangentOffset, const uint8_t* otherSource,
+                              uint32_t otherStride, uint32_t otherSize);
+// The bytes one batched vertex takes for a transform channel mask over a layout.
+uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transformChannels);
+// Transforms vertexCount vertices of the mesh from firstVertex into destination with the
+// matrix (the channels of transformChannels that the layout has). Returns the vertex count.
+uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const MeshChannelLayout& layout,
+                           uint32_t firstVertex, uint32_t vertexCount, uint32_t transformChannels);
+
+// Splits a static batch's run of submeshes (their index counts, in order) into draws of at
+// most kMaxStaticBatchIndices indices (strips count 3 more per join). Each entry of outDraws
+// is the number of submeshes of one draw.
+void SplitStaticBatch(const uint32_t* indexCounts, size_t count, GfxPrimitiveType topology,
+                      dynamic_array<uint32_t>& outDraws);

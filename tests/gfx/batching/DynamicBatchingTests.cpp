@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/math/Matrix4x4f.h"
+#include "gfx/batching/DynamicBatching.h"
+#include "gfx/batching/GPUSkinning.h"
+#include "gfx/recording/GfxDeviceRecording.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+
+namespace
+{
+// Position and normal in one stream, 24 bytes a vertex.
+struct PositionNormalMesh
+{
+    explicit PositionNormalMesh(uint32_t vertexCount) : data(size_t(vertexCount) * 6, 0.0f)
+    {
+        for (uint32_t v = 0; v < vertexCount; ++v)
+        {
+            data[v * 6 + 0] = float(v);
+            data[v * 6 + 4] = 1.0f;
+        }
+        layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+        layout.channels[kVertexChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
+        layout.streamStrides[0] = 24;
+        layout.streamData[0] = reinterpret_cast<const uint8_t*>(data.data());
+    }
+    std::vector<float> data;
+    MeshChannelLayout layout;
+};
+
+constexpr uint32_t kPositionNormal = kVertexChannelMaskPosition | kVertexChannelMaskNormal;
+
+std::vector<uint16_t> ReleasedIndices(const GfxDeviceRecording& device)
+{
+    const std::vector<uint8_t>& bytes = device.GetLastReleasedChunkIndices();
+    std::vector<uint16_t> indices(bytes.size() / 2);
+    std::memcpy(indices.data(), bytes.data(), indices.size() * 2);
+    return indices;
+}
+}
+
+TEST(DynamicBatchingTest, MeshesBatchUpTo300VerticesAnd900Attributes)
+{
+    struct Case
+    {
+        uint32_t vertices;
+        uint32_t mask;
+        bool flag;
+        BatchMeshInfo mesh;
+        bool batchable;
+    };
+    const BatchMeshInfo plain;
+    BatchMeshInfo unreadable;
+    unreadable.hasReadableVertexData = false;
+    BatchMeshInfo noBatching;
+    noBatching.noBatchingFlag = true;
+    for (const Case& c : {Case{300, 0x7, false, plain, true}, Case{301, 0x7, false, plain, false},
+                          Case{300, 0xF, false, plain, false}, Case{225, 0xF, false, plain, true},
+                          Case{10, 0x1, true, plain, false}, Case{10, 0x1, false, unreadable, false},
+                          Case{10, 0x1, false, noBatching, false}})
+    {
+        EXPECT_EQ(CanDynamicBatchMesh(c.mesh, c.mask, c.vertices, c.flag), c.batchable) << c.vertices << " " << c.mask;
+    }
+}
+
+TEST(DynamicBatchingTest, LayoutsAndChannelMasks)
+{
+    PositionNormalMesh mesh(1);
+    EXPECT_TRUE(IsVertexLayoutBatchable(mesh.layout));
+    MeshChannelLayout halfNormals = mesh.layout;
+    halfNormals.channels[kVertexChannelNormal].format = kVertexFormatFloat16;
+    EXPECT_FALSE(IsVertexLayoutBatchable(halfNormals));
+    MeshChannelLayout oddColour = mesh.layout;
+    oddColour.channels[kVertexChannelColor] = ChannelInfo{0, 24, kVertexFormatUNorm8, 3};
+    EXPECT_FALSE(IsVertexLayoutBatchable(oddColour));
+
+    MeshChannelLayout colour = mesh.layout;
+    colour.channels[kVertexChannelColor] = ChannelInfo{0, 24, kVertexFormatUNorm8, 4};
+    EXPECT_TRUE(SameVertexFormats(colour, 0x4, colour));
+    EXPECT_FALSE(SameVertexFormats(colour, 0x4, mesh.layout));
+    // Channels outside the copied block are not compared.
+    EXPECT_TRUE(SameVertexFormats(colour, 0x3, mesh.layout));
+
+    // Colour and texture coordinate 1: texture coordinate 0 fills the gap.
+    EXPECT_EQ(FillChannelGaps(0x1 | 0x4 | 0x10), 0x1u | 0x4 | 0x8 | 0x10);
+    EXPECT_EQ(FillChannelGaps(0x83), 0x83u);
+}
+
+TEST(DynamicBatchingTest, IndicesAreRebasedAndStripsJoinedWithTheirParityKept)
+{
+    const uint16_t first[4] = {0, 1, 2, 3};
+    const uint16_t second[5] = {10, 11, 12, 13, 14};
+    uint16_t out[16] = {};
+    uint32_t written = CopyIndicesWithOffset(out, first, 0, 4, 0, 0, true, false);
+    EXPECT_EQ(written, 4u);
+    // The second mesh's vertices start at 10 in its mesh and at 4 in the batch.
+    written += CopyIndicesWithOffset(out + written, second, 0, 5, 10, 4, true, true);
+    EXPECT_EQ(written, 4u + 2 + 5 + 1);
+    EXPECT_EQ(std::vector<uint16_t>(out, out + written),
+              (std::vector<uint16_t>{0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 8, 8}));
+    EXPECT_EQ(BatchedIndexCount(kPrimitiveTriangleStrip, 4, true) + BatchedIndexCount(kPrimitiveTriangleStrip, 5, false),
+              12u);
+
+    // Triangles: no join; a byte offset into the source.
+    const uint16_t triangles[4] = {9, 5, 6, 7};
+    EXPECT_EQ(CopyIndicesWithOffset(out, triangles, 2, 3, 5, 100, false, true), 3u);
+    EXPECT_EQ(std::vector<uint16_t>(out, out + 3), (std::vector<uint16_t>{100, 101, 102}));
+}
+
+TEST(DynamicBatchingTest, TheDeviceBatchesStripsWithJoinsAndQuadsAsTriangles)
+{
+    struct Case
+    {
+        GfxPrimitiveType topology;
+        std::vector<std::vector<uint16_t>> meshes;
+        std::vector<uint16_t> expected;
+        int32_t primitives;
+    };
+    const std::vector<Case> cases = {
+        {kPrimitiveTriangleStrip, {{0, 1, 2, 3}, {0, 1, 2, 3, 4}}, {0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 8, 8}, 10},
+        {kPrimitiveQuads, {{0, 1, 2, 3, 4, 5, 6, 7}}, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, 4},
+    };
+    for (const Case& c : cases)
+    {
+        GfxDeviceRecording device;
+        PositionNormalMesh mesh(8);
+        Matrix4x4f move;
+        move.SetIdentity();
+        move.Get(1, 3) = 10.0f;
+        device.BeginDynamicBatching(kPositionNormal, kPositionNormal, 24, nullptr, 16, 16, c.topology);
+        ASSERT_TRUE(device.GetDynamicBatchState().open);
+        for (const std::vector<uint16_t>& indices : c.meshes)
+        {
+            // Each mesh uses the vertices its indices name.
+            const uint32_t vertices = uint32_t(*std::max_element(indices.begin(), indices.end())) + 1;
+            device.DynamicBatchMesh(move, mesh.layout, 0, vertices, indices.data(), uint32_t(indices.size()));
+        }
+        device.EndDynamicBatching(kNoScaleTransform);
+        EXPECT_EQ(ReleasedIndices(device), c.expected);
+        EXPECT_EQ(device.GetFrameStats().draw.dynamicBatches, 1);
+        EXPECT_EQ(device.GetFrameStats().draw.dynamicBatchedDrawCalls, int32_t(c.meshes.size()));
+        EXPECT_EQ(device.GetFrameStats().draw.dynamicBatchedTriangles, c.primitives);
+        // Vertices are moved by the matrix; normals keep their direction.
+        const std::vector<uint8_t>& vertices = device.GetLastReleasedChunkVertices();
+        ASSERT_GE(vertices.size(), 24u);
+        float first[6];
+        std::memcpy(first, vertices.data(), sizeof(first));
+        EXPECT_EQ(first[1], 10.0f);
+        EXPECT_EQ(first[4], 1.0f);
+        EXPECT_EQ(device.CountCalls("DynamicVBO::DrawChunk"), 1u);
+    }
+}
+
+TEST(DynamicBatchingTest, AFailedBeginAddsNothing)
+{
+    GfxDeviceRecording device;
+    device.SetFailStorage(true);
+    PositionNormalMesh mesh(3);
+    const uint16_t indices[3] = {0, 1, 2};
+    device.BeginDynamicBatching(kPositionNormal, kPositionNormal, 24, nullptr, 3, 3, kPrimitiveTriangles);
+    EXPECT_FALSE(device.GetDynamicBatchState().open);
+    device.DynamicBatchMesh(kIdentityMatrix4x4f, mesh.layout, 0, 3, indices, 3);
+    device.EndDynamicBatching(kNoScaleTransform);
+    EXPECT_EQ(device.GetFrameStats().draw.dynamicBatches, 0);
+    EXPECT_EQ(device.GetFrameStats().draw.dynamicBatchedDrawCalls, 0);
+    EXPECT_EQ(device.GetFrameStats().draw.dynamicBatchingTime, 0u);
+    EXPECT_EQ(device.CountCalls("DynamicVBO::ReleaseChunk"), 0u);
+    EXPECT_EQ(device.CountCalls("DynamicVBO::DrawChunk"), 0u);
+}
+
+TEST(DynamicBatchingTest, AStaticBatchPastTheIndexLimitIsSplit)
+{
+    dynamic_array<uint32_t> draws(kMemTempAlloc);
+    const uint32_t fits[2] = {DynamicBatching::kMaxStaticBatchIndices / 2, DynamicBatching::kMaxStaticBatchIndices / 2};
+    SplitStaticBatch(fits, 2, kPrimitiveTriangles, draws);
+    EXPECT_EQ(std::vector<uint32_t>(draws.begin(), draws.end()), std::vector<uint32_t>{2});
+    // The joins of strips count: the same two no longer fit.
+    SplitStaticBatch(fits, 2, kPrimitiveTriangleStrip, draws);
+    EXPECT_EQ(std::vector<uint32_t>(draws.begin(), draws.end()), (std::vector<uint32_t>{1, 1}));
+    const uint32_t many[5] = {200000, 193216, 1, 393216, 5};
+    SplitStaticBatch(many, 5, kPrimitiveTriangles, draws);
+    EXPECT_EQ(std::vector<uint32_t>(draws.begin(), draws.end()), (std::vector<uint32_t>{2, 1, 1, 1}));
+}
+
+namespace
+{
+// A stand-in for the built-in skinning shader: it records what skinning asks of it.
+class RecordingComputeShader final : public ComputeShader
+{
+public:
+    void SetValueParam(int32_t nameID, uint32_t size, const void* value) override
+    {
+        int32_t v = 0;
+        std::memcpy(&v, value, size < 4 ? size : 4);
+        calls.push_back(std::string("value ") + FastPropertyName::GetName(nameID) + " " + std::to_string(v));
+    }
+    void SetBufferParam(uint32_t kernel, int32_t nameID, GfxBuffer*) override
+    {
+        calls.push_back("buffer " + std::to_string(kernel) + " " + FastPropertyName::GetName(nameID));
+    }
+    void Dispatch(uint32_t kernel, uint32_t x, uint32_t y, uint32_t z) override
+    {
+        calls.push_back("dispatch " + std::to_string(kernel) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                        std::to_string(z));
+    }
+    std::vector<std::string> calls;
+};
+
+RecordingComputeShader* gSkinningShader = nullptr;
+std::vector<std::string> gLookedUp;
+
+ComputeShader* LookUpSkinning(const char* name)
+{
+    gLookedUp.push_back(name);
+    return gSkinningShader;
+}
+}
+
+TEST(GPUSkinningTest, TheKernelFollowsBonesAndChannelsAndGroupsCoverTheVertices)
+{
+    EXPECT_EQ(GPUSkinning::KernelIndex(1, 0x1), 0u);
+    EXPECT_EQ(GPUSkinning::KernelIndex(2, 0x1 | 0x2 | 0x80), 7u);
+    EXPECT_EQ(GPUSkinning::KernelIndex(4, 0x1 | 0x80), 10u);
+    EXPECT_EQ(GPUSkinning::ThreadGroupCount(64), 1u);
+    EXPECT_EQ(GPUSkinning::ThreadGroupCount(100), 2u);
+
+    RecordingComputeShader shader;
+    gSkinningShader = &shader;
+    gLookedUp.clear();
+    BuiltinComputeShaderLookup previous = SetBuiltinComputeShaderLookup(&LookUpSkinning);
+    GfxDeviceRecording device;
+    device.SkinOnGPU(nullptr, nullptr, nullptr, nullptr, 100, 2, 0x1 | 0x2 | 0x80);
+    EXPECT_EQ(shader.calls, (std::vector<std::string>{"value g_VertCount 100", "buffer 7 g_mBones", "buffer 7 g_SourceVBO",
+                                                      "buffer 7 g_SourceSkin", "buffer 7 g_MeshVertsOut",
+                                                      "dispatch 7 2 1 1"}));
+    // Colours cannot be skinned; the shader is looked up once.
+    shader.calls.clear();
+    device.SkinOnGPU(nullptr, nullptr, nullptr, nullptr, 100, 2, 0x1 | 0x4);
+    EXPECT_TRUE(shader.calls.empty());
+    EXPECT_EQ(gLookedUp, std::vector<std::string>{"internalskinning.compute"});
+    SetBuiltinComputeShaderLookup(previous);
+    gSkinningShader = nullptr;
+}
+
+TEST(GPUSkinningTest, WithoutTheSkinningShaderNothingHappens)
+{
+    BuiltinComputeShaderLookup previous = SetBuiltinComputeShaderLookup(nullptr);
+    GfxDeviceRecording device;
+    device.SkinOnGPU(nullptr, nullptr, nullptr, nullptr, 100, 2, 0x1);
+    // Installed later, the shader is not looked up again by this device.
+    RecordingComputeShader shader;
+    gSkinningShader = &shader;
+    SetBuiltinComputeShaderLookup(&LookUpSkinning);
+    device.SkinOnGPU(nullptr, nullptr, nullptr, nullptr, 100, 2, 0x1);
+    EXPECT_TRUE(shader.calls.empty());
+    SetBuiltinComputeShaderLookup(previous);
+    gSkinningShader = nullptr;
+    EXPECT_TRUE(device.GetCalls().empty());
+}
