@@ -65,7 +65,9 @@ TEST(ThreadedResourceProxyTest, AVertexDeclarationIsMadeOnceForTwoDraws)
     for (const GfxRecordedCall& call : setup.device.real->GetCalls())
     {
         if (call.name == "DrawBuffers")
+        {
             EXPECT_NE(call.arguments.find(realText), std::string::npos) << call.arguments;
+        }
     }
     client.DeleteBuffer(buffer);
     setup.Step();

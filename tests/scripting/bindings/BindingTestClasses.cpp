@@ -16,7 +16,5 @@ void RegisterBindingTestClasses()
 {
     cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
     image.Class<TolvaEngine::GameObject>("TolvaEngine", "GameObject", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
-    image.Class<TolvaEngine::Transform>("TolvaEngine", "Transform");
     image.Class<TolvaEngine::RectTransform>("TolvaEngine", "RectTransform", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
-    image.Class<TolvaEngine::AsyncOperation>("TolvaEngine", "AsyncOperation");
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "scripting/ScriptTestClasses.h"
+#include "scripting/ServiceTestClasses.h"
 #include "cilnat/Runtime.h"
 #include "objects/behaviour/Behaviour.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -31,27 +31,14 @@ class GameObject : public Object
 public:
     GameObject() {}
 };
-class Transform : public Component
-{
-    CIL_CLASS(Transform, Component)
-public:
-    Transform() {}
-};
 class RectTransform : public Transform
 {
     CIL_CLASS(RectTransform, Transform)
 public:
     RectTransform() {}
 };
-// A native-handle class: the operation's record in its first field.
-class AsyncOperation : public System::Object
-{
-    CIL_CLASS(AsyncOperation, System::Object)
-public:
-    AsyncOperation() {}
-    CIL_FIELD(internal, void*, m_Ptr);
-};
-CIL_ASSERT_OFFSET(TolvaEngine::AsyncOperation, m_Ptr, 16)
+// Transform and AsyncOperation (a native-handle class: the operation's record in its first
+// field) come with the service tests' classes.
 } // namespace TolvaEngine
 
 // Into the core module image of the scripting test world.
