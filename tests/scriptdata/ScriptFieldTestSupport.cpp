@@ -1,6 +1,7 @@
 #include "ScriptFieldTestSupport.h"
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -19,6 +20,8 @@ LogEntries::~LogEntries() { GlobalCallbacks::Get().logCallbacks.Unregister(&LogE
 void LogEntries::Record(const void* self, const LogEntry& entry, LogType, bool)
 {
     auto* entries = static_cast<LogEntries*>(const_cast<void*>(self));
+    if (entry.message != nullptr && IsDroppedHeapWindowReport(entry.message))
+        return;
     entries->m_Entries.push_back(Entry{entry.message != nullptr ? entry.message : "", entry.line, entry.mode, entry.instanceID});
 }
 

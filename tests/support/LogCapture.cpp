@@ -51,7 +51,7 @@ int LogCapture::Hook(int level, const char* format, va_list args)
     }
     else if (n > 0)
         text.assign(stackBuffer, size_t(n));
-    if (kLogCaptureDropsHeapWindowReport && text.rfind("Using memoryadresses from more that 16GB of memory", 0) == 0)
+    if (IsDroppedHeapWindowReport(text))
         return gPassThrough ? 1 : 0;
     std::lock_guard<std::mutex> lock(gMutex);
     gLines.push_back(std::move(text));

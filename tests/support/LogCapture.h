@@ -18,6 +18,11 @@ inline constexpr bool kLogCaptureDropsHeapWindowReport = true;
 #else
 inline constexpr bool kLogCaptureDropsHeapWindowReport = false;
 #endif
+// True for the window report in the builds whose captures drop it (every capture asks here).
+inline bool IsDroppedHeapWindowReport(std::string_view text)
+{
+    return kLogCaptureDropsHeapWindowReport && text.substr(0, 50) == "Using memoryadresses from more that 16GB of memory";
+}
 
 class LogCapture
 {
