@@ -23,20 +23,7 @@ Ptr EngineType(const char* name)
     return ScriptingClassGetSystemType(FindClassInAssembly("TolvaEngine.CoreModule.dll", "TolvaEngine", name));
 }
 
-class ScriptServiceBindings : public ServiceTest
-{
-protected:
-    void SetUp() override
-    {
-        ServiceTest::SetUp();
-        SetIsGameWorldRunning(true);
-    }
-    void TearDown() override
-    {
-        SetIsGameWorldRunning(false);
-        ServiceTest::TearDown();
-    }
-};
+using ScriptServiceBindings = RunningServiceTest;
 } // namespace
 
 TEST_F(ScriptServiceBindings, DestroyPassesTheInstanceIDAndZeroForNull)
