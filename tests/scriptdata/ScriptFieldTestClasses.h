@@ -17,6 +17,7 @@
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/Markers.h"
 #include "cilnat/System/String.h"
+#include "support/ManagedEngineBases.h"
 
 std::vector<std::string>& FieldTestLog();
 
@@ -27,40 +28,13 @@ using cilnat::Ref;
 using System::Collections::Generic::Dictionary;
 using System::Collections::Generic::List;
 using FixedBuffer = System::Runtime::CompilerServices::FixedBufferAttribute;
+using TolvaEngine::Behaviour;
+using TolvaEngine::Component;
+using TolvaEngine::MonoBehaviour;
+using TolvaEngine::Object;
+using TolvaEngine::ScriptableObject;
 
 // ---- Engine classes (TolvaEngine, core module) ---------------------------------------------
-class Object : public System::Object
-{
-    CIL_CLASS(Object, System::Object)
-public:
-    Object() {}
-    CIL_FIELD(internal, void*, m_CachedPtr);
-};
-class Component : public Object
-{
-    CIL_CLASS(Component, Object)
-public:
-    Component() {}
-};
-class Behaviour : public Component
-{
-    CIL_CLASS(Behaviour, Component)
-public:
-    Behaviour() {}
-};
-class MonoBehaviour : public Behaviour
-{
-    CIL_CLASS(MonoBehaviour, Behaviour)
-public:
-    static constexpr bool kCilReceivesEngineMessages = true;
-    MonoBehaviour() {}
-};
-class ScriptableObject : public Object
-{
-    CIL_CLASS(ScriptableObject, Object)
-public:
-    ScriptableObject() {}
-};
 class SerializeField : public System::Attribute
 {
     CIL_CLASS(SerializeField, System::Attribute)

@@ -14,31 +14,6 @@ namespace TolvaEngine
 {
 using cilnat::Ref;
 
-class Component : public Object
-{
-    CIL_CLASS(Component, Object)
-public:
-    Component() {}
-};
-class Behaviour : public Component
-{
-    CIL_CLASS(Behaviour, Component)
-public:
-    Behaviour() {}
-};
-class MonoBehaviour : public Behaviour
-{
-    CIL_CLASS(MonoBehaviour, Behaviour)
-public:
-    static constexpr bool kCilReceivesEngineMessages = true;
-    MonoBehaviour() {}
-};
-class ScriptableObject : public Object
-{
-    CIL_CLASS(ScriptableObject, Object)
-public:
-    ScriptableObject() {}
-};
 class RenderTexture : public Object
 {
     CIL_CLASS(RenderTexture, Object)

@@ -17,6 +17,7 @@
 #include "objects/base/NamedObject.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingTypes.h"
+#include "support/ManagedEngineBases.h"
 
 // ---- Native classes ----------------------------------------------------------------------
 class TestWidget : public NamedObject
@@ -68,15 +69,6 @@ T* MakeNative()
 namespace TolvaEngine
 {
 using cilnat::Ref;
-
-class Object : public System::Object
-{
-    CIL_CLASS(Object, System::Object)
-public:
-    Object() {}
-    CIL_FIELD(internal, void*, m_CachedPtr);
-};
-CIL_ASSERT_OFFSET(TolvaEngine::Object, m_CachedPtr, 16)
 
 // The managed side of TestWidget (and, through it, of TestWidgetChild).
 class TestWidget : public Object

@@ -10,6 +10,7 @@
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
 #include "scriptdata/commands/ScriptCallbackInvocation.h"
+#include "scriptdata/stream/StreamRowLayout.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
 #include "scripting/behaviour/MonoBehaviour.h"
@@ -266,38 +267,27 @@ void ReadClassArrayElements(const SerializationCommandData& command, ManagedTran
     }
 }
 
-template<size_t kSize>
-constexpr BuiltinRowCallbacks PlainRow(bool fixedBuffer)
+struct StreamRowOps
 {
-    return BuiltinRowCallbacks{&ReadPlainField<kSize>, &ReadPlainArray<kSize>, fixedBuffer ? &ReadFixedBuffer<kSize> : nullptr};
-}
-template<class Native>
-constexpr BuiltinRowCallbacks WrappedRow()
-{
-    return BuiltinRowCallbacks{&ReadWrappedField<Native>, &ReadWrappedArray<Native>, nullptr};
-}
+    template<size_t kSize>
+    static constexpr BuiltinRowCallbacks Plain(bool fixedBuffer)
+    {
+        return BuiltinRowCallbacks{&ReadPlainField<kSize>, &ReadPlainArray<kSize>, fixedBuffer ? &ReadFixedBuffer<kSize> : nullptr};
+    }
+    template<class Native>
+    static constexpr BuiltinRowCallbacks Wrapped()
+    {
+        return BuiltinRowCallbacks{&ReadWrappedField<Native>, &ReadWrappedArray<Native>, nullptr};
+    }
+    static constexpr BuiltinRowCallbacks Matrix() { return BuiltinRowCallbacks{&ReadMatrixField, &ReadMatrixArray, nullptr}; }
+    static constexpr BuiltinRowCallbacks String() { return BuiltinRowCallbacks{&ReadStringField, &ReadStringArray, nullptr}; }
+};
 } // namespace
 
 void FillStreamReaderTransferFunctions(TransferFunctionTable& table)
 {
     TransferKindCallbacks callbacks{};
-    BuiltinRowCallbacks* rows = callbacks.rows;
-    rows[kRowInt32] = rows[kRowSingle] = rows[kRowUInt32] = PlainRow<4>(true);
-    rows[kRowBoolean] = rows[kRowByte] = rows[kRowSByte] = PlainRow<1>(true);
-    rows[kRowInt16] = rows[kRowChar] = rows[kRowUInt16] = PlainRow<2>(true);
-    rows[kRowInt64] = rows[kRowUInt64] = rows[kRowDouble] = PlainRow<8>(true);
-    rows[kRowVector2] = rows[kRowVector2Int] = PlainRow<8>(false);
-    rows[kRowVector3] = rows[kRowVector3Int] = PlainRow<12>(false);
-    rows[kRowVector4] = rows[kRowQuaternion] = rows[kRowColor] = rows[kRowRect] = rows[kRowRectInt] = PlainRow<16>(false);
-    rows[kRowBounds] = rows[kRowBoundsInt] = PlainRow<24>(false);
-    rows[kRowColor32] = rows[kRowLayerMask] = PlainRow<4>(false);
-    // A property name is 4 bytes followed by an align, which never moves a 4-byte boundary.
-    rows[kRowPropertyName] = PlainRow<4>(false);
-    rows[kRowMatrix4x4] = BuiltinRowCallbacks{&ReadMatrixField, &ReadMatrixArray, nullptr};
-    rows[kRowString] = BuiltinRowCallbacks{&ReadStringField, &ReadStringArray, nullptr};
-    rows[kRowAnimationCurve] = WrappedRow<AnimationCurve>();
-    rows[kRowGradient] = WrappedRow<Gradient>();
-    rows[kRowRectOffset] = WrappedRow<RectOffsetValue>();
+    FillStreamRows<StreamRowOps>(callbacks.rows);
     callbacks.invokeSerializationCallback = &ReadSerializationCallback;
     callbacks.transferArrayField = &ReadArrayField;
     callbacks.transferNestedClass = &ReadNestedClass;

@@ -9,6 +9,7 @@
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
 #include "scriptdata/commands/ScriptCallbackInvocation.h"
+#include "scriptdata/stream/StreamRowLayout.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
 #include "serialize/transfer/TransferStreamReader.h"
@@ -221,37 +222,27 @@ void WriteClassArrayElements(const SerializationCommandData& command, ManagedTra
     }
 }
 
-template<size_t kSize>
-constexpr BuiltinRowCallbacks PlainRow(bool fixedBuffer)
+struct StreamRowOps
 {
-    return BuiltinRowCallbacks{&WritePlainField<kSize>, &WritePlainArray<kSize>, fixedBuffer ? &WriteFixedBuffer<kSize> : nullptr};
-}
-template<class Native>
-constexpr BuiltinRowCallbacks WrappedRow()
-{
-    return BuiltinRowCallbacks{&WriteWrappedField<Native>, &WriteWrappedArray<Native>, nullptr};
-}
+    template<size_t kSize>
+    static constexpr BuiltinRowCallbacks Plain(bool fixedBuffer)
+    {
+        return BuiltinRowCallbacks{&WritePlainField<kSize>, &WritePlainArray<kSize>, fixedBuffer ? &WriteFixedBuffer<kSize> : nullptr};
+    }
+    template<class Native>
+    static constexpr BuiltinRowCallbacks Wrapped()
+    {
+        return BuiltinRowCallbacks{&WriteWrappedField<Native>, &WriteWrappedArray<Native>, nullptr};
+    }
+    static constexpr BuiltinRowCallbacks Matrix() { return BuiltinRowCallbacks{&WriteMatrixField, &WriteMatrixArray, nullptr}; }
+    static constexpr BuiltinRowCallbacks String() { return BuiltinRowCallbacks{&WriteStringField, &WriteStringArray, nullptr}; }
+};
 } // namespace
 
 void FillStreamWriterTransferFunctions(TransferFunctionTable& table)
 {
     TransferKindCallbacks callbacks{};
-    BuiltinRowCallbacks* rows = callbacks.rows;
-    rows[kRowInt32] = rows[kRowSingle] = rows[kRowUInt32] = PlainRow<4>(true);
-    rows[kRowBoolean] = rows[kRowByte] = rows[kRowSByte] = PlainRow<1>(true);
-    rows[kRowInt16] = rows[kRowChar] = rows[kRowUInt16] = PlainRow<2>(true);
-    rows[kRowInt64] = rows[kRowUInt64] = rows[kRowDouble] = PlainRow<8>(true);
-    rows[kRowVector2] = rows[kRowVector2Int] = PlainRow<8>(false);
-    rows[kRowVector3] = rows[kRowVector3Int] = PlainRow<12>(false);
-    rows[kRowVector4] = rows[kRowQuaternion] = rows[kRowColor] = rows[kRowRect] = rows[kRowRectInt] = PlainRow<16>(false);
-    rows[kRowBounds] = rows[kRowBoundsInt] = PlainRow<24>(false);
-    rows[kRowColor32] = rows[kRowLayerMask] = PlainRow<4>(false);
-    rows[kRowPropertyName] = PlainRow<4>(false);
-    rows[kRowMatrix4x4] = BuiltinRowCallbacks{&WriteMatrixField, &WriteMatrixArray, nullptr};
-    rows[kRowString] = BuiltinRowCallbacks{&WriteStringField, &WriteStringArray, nullptr};
-    rows[kRowAnimationCurve] = WrappedRow<AnimationCurve>();
-    rows[kRowGradient] = WrappedRow<Gradient>();
-    rows[kRowRectOffset] = WrappedRow<RectOffsetValue>();
+    FillStreamRows<StreamRowOps>(callbacks.rows);
     callbacks.invokeSerializationCallback = &WriteSerializationCallback;
     callbacks.transferArrayField = &WriteArrayField;
     callbacks.transferNestedClass = &WriteNestedClass;
