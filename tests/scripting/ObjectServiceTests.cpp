@@ -45,21 +45,11 @@ std::string Raised(F f)
     return "";
 }
 
-class ObjectServiceTest : public ServiceTest
+class ObjectServiceTest : public RunningServiceTest
 {
 protected:
     // Ping takes one argument; a message without one does not reach it.
     static ScriptingObjectPtr Argument() { return ScriptingObjectNew(ScriptClass("Plain")); }
-    void SetUp() override
-    {
-        ServiceTest::SetUp();
-        SetIsGameWorldRunning(true);
-    }
-    void TearDown() override
-    {
-        SetIsGameWorldRunning(false);
-        ServiceTest::TearDown();
-    }
     GameObject* Child(const char* name, GameObject& parent)
     {
         GameObject* go = NewGameObject(name);

@@ -45,3 +45,19 @@ protected:
     std::vector<int32_t> m_Objects;
     int32_t m_LiveCoroutinesAtStart = 0;
 };
+
+// The same world with the game running, as destruction by script requires.
+class RunningServiceTest : public ServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        SetIsGameWorldRunning(true);
+    }
+    void TearDown() override
+    {
+        SetIsGameWorldRunning(false);
+        ServiceTest::TearDown();
+    }
+};

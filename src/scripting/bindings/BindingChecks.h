@@ -59,3 +59,10 @@ inline Object* NativeObjectOrNull(ScriptingObjectPtr argument)
 {
     return static_cast<Object*>(ScriptingObjectGetCachedPtr(argument));
 }
+
+// GetComponentFastPath's result slot: the managed caller passes the address one pointer past
+// its local result, so that the slot itself is never mistaken for an object reference.
+inline ScriptingObjectPtr& FastPathResultSlot(void* pastSlot)
+{
+    return reinterpret_cast<ScriptingObjectPtr*>(pastSlot)[-1];
+}

@@ -1,13 +1,12 @@
 // TolvaEngine.Component and TolvaEngine.Behaviour, with the small lookups of layers, sorting
-// layers and managed lists. The component queries of a component, the delayed calls and the
-// coroutines of script behaviours reach the script-side services of the scripting layer and
-// are registered by the unit that builds them.
+// layers and managed lists. The component queries of a component search its game object.
 #include "objects/behaviour/Behaviour.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "objects/transform/Transform.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/queries/ComponentQuery.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 
 namespace
@@ -23,6 +22,32 @@ ScriptingObjectPtr GetTransform(ScriptingObjectPtr self)
 ScriptingObjectPtr GetGameObject(ScriptingObjectPtr self)
 {
     return GetScriptingWrapper(GetNativeComponentOrThrow(self).GetGameObjectPtr());
+}
+
+// A component without a game object is treated as a destroyed `this`.
+GameObject& GetGameObjectOrThrow(ScriptingObjectPtr self)
+{
+    GameObject* go = GetNativeComponentOrThrow(self).GetGameObjectPtr();
+    if (go == nullptr)
+        RaiseNullReferenceExceptionForSelf(self);
+    return *go;
+}
+
+void GetComponentFastPathOfComponent(ScriptingObjectPtr self, ScriptingObjectPtr type, void* pastSlot)
+{
+    ScriptingObjectPtr& slot = FastPathResultSlot(pastSlot);
+    slot = nullptr;
+    slot = GetComponentFastPath(GetGameObjectOrThrow(self), type);
+}
+
+void GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr resultList)
+{
+    ComponentQuery query;
+    query.gameObject = &GetGameObjectOrThrow(self);
+    query.type = type;
+    query.resultList = resultList;
+    query.includeInactive = 1;
+    FindComponentsForScripting(query);
 }
 
 bool GetEnabled(ScriptingObjectPtr self) { return GetNativeBehaviourOrThrow(self).GetEnabled(); }
@@ -60,6 +85,8 @@ void RegisterComponentBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Behaviour::set_enabled", &SetEnabled);
     registrar.Add("TolvaEngine.Component::get_gameObject", &GetGameObject);
     registrar.Add("TolvaEngine.Component::get_transform", &GetTransform);
+    registrar.Add("TolvaEngine.Component::GetComponentFastPath", &GetComponentFastPathOfComponent);
+    registrar.Add("TolvaEngine.Component::GetComponentsForListInternal", &GetComponentsForListInternal);
     registrar.Add("TolvaEngine.LayerMask::NameToLayer", &NameToLayer);
     registrar.Add("TolvaEngine.NoAllocHelpers::ExtractArrayFromList", &ExtractArrayFromList);
     registrar.Add("TolvaEngine.SortingLayer::GetLayerValueFromID", &GetLayerValueFromID);

@@ -1,6 +1,6 @@
-// TolvaEngine.GameObject: creation, finding by name and tag, activation, layer, tag and the
-// transform. The component queries, AddComponent and the messages reach the script-side
-// services of the scripting layer and are registered by the unit that builds them.
+// TolvaEngine.GameObject: creation, finding by name and tag, activation, layer, tag, the
+// transform, the component queries and the messages to its scripts. AddComponent waits for
+// the script-side add of components and stays unregistered until it exists.
 #include <string>
 #include <vector>
 
@@ -12,7 +12,9 @@
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/queries/ComponentQuery.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/services/ScriptMessages.h"
 
 namespace
 {
@@ -106,6 +108,71 @@ ScriptingObjectPtr FindAllWithTag(ScriptingObjectPtr name)
         ScriptingArraySetObject(array, uint32_t(i), GetScriptingWrapper(found[i]));
     return array;
 }
+
+// The single-result lookups: the first match, typed as the searched class.
+ScriptingObjectPtr FindFirstComponent(GameObject& go, ScriptingObjectPtr type, bool beyondSelf, bool includeInactive,
+                                      bool towardsParents)
+{
+    ComponentQuery query;
+    query.gameObject = &go;
+    query.type = type;
+    query.firstOnly = 1;
+    query.typedResultArray = 1;
+    query.recursive = beyondSelf;
+    query.includeInactive = includeInactive;
+    query.searchParents = towardsParents ? 1 : 0;
+    return FindComponentsForScripting(query);
+}
+
+ScriptingObjectPtr GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    return FindFirstComponent(GetNativeGameObjectOrThrow(self), type, false, true, false);
+}
+
+ScriptingObjectPtr GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr type, bool includeInactive)
+{
+    return FindFirstComponent(GetNativeGameObjectOrThrow(self), type, true, includeInactive, false);
+}
+
+ScriptingObjectPtr GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    return FindFirstComponent(GetNativeGameObjectOrThrow(self), type, true, false, true);
+}
+
+void GetComponentFastPathOfGameObject(ScriptingObjectPtr self, ScriptingObjectPtr type, void* pastSlot)
+{
+    ScriptingObjectPtr& slot = FastPathResultSlot(pastSlot);
+    slot = nullptr;
+    slot = GetComponentFastPath(GetNativeGameObjectOrThrow(self), type);
+}
+
+ScriptingObjectPtr GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, bool typedResultArray,
+                                         bool recursive, bool includeInactive, bool towardsParents,
+                                         ScriptingObjectPtr resultList)
+{
+    ComponentQuery query;
+    query.gameObject = &GetNativeGameObjectOrThrow(self);
+    query.type = type;
+    query.resultList = resultList;
+    query.typedResultArray = typedResultArray;
+    query.recursive = recursive;
+    query.includeInactive = includeInactive;
+    query.searchParents = towardsParents ? 1 : 0;
+    return FindComponentsForScripting(query);
+}
+
+// The options value is not consulted: a message nobody receives is not reported here.
+void SendMessage(ScriptingObjectPtr self, ScriptingObjectPtr methodName, ScriptingObjectPtr value, int32_t)
+{
+    GameObject& go = GetNativeGameObjectOrThrow(self);
+    SendScriptMessage(go, ScriptingStringToUtf8(methodName), value);
+}
+
+void BroadcastMessage(ScriptingObjectPtr self, ScriptingObjectPtr methodName, ScriptingObjectPtr value, int32_t)
+{
+    GameObject& go = GetNativeGameObjectOrThrow(self);
+    BroadcastScriptMessage(go, ScriptingStringToUtf8(methodName).c_str(), value);
+}
 } // namespace
 
 void RegisterGameObjectBindings(BindingRegistrar& registrar)
@@ -122,4 +189,11 @@ void RegisterGameObjectBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.GameObject::FindGameObjectWithTag", &FindFirstWithTag);
     registrar.Add("TolvaEngine.GameObject::FindGameObjectsWithTag", &FindAllWithTag);
     registrar.Add("TolvaEngine.GameObject::get_transform", &GetTransform);
+    registrar.Add("TolvaEngine.GameObject::GetComponent", &GetComponent);
+    registrar.Add("TolvaEngine.GameObject::GetComponentFastPath", &GetComponentFastPathOfGameObject);
+    registrar.Add("TolvaEngine.GameObject::GetComponentInChildren", &GetComponentInChildren);
+    registrar.Add("TolvaEngine.GameObject::GetComponentInParent", &GetComponentInParent);
+    registrar.Add("TolvaEngine.GameObject::GetComponentsInternal", &GetComponentsInternal);
+    registrar.Add("TolvaEngine.GameObject::SendMessage", &SendMessage);
+    registrar.Add("TolvaEngine.GameObject::BroadcastMessage", &BroadcastMessage);
 }

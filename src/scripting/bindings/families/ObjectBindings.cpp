@@ -1,6 +1,5 @@
-// TolvaEngine.Object: names, display text, hide flags, scene persistence and copies.
-// Destroy, DestroyImmediate and FindObjectsOfType reach the script-side object services and
-// are registered by the unit that builds them.
+// TolvaEngine.Object: names, display text, hide flags, scene persistence, copies, destruction
+// and the find-all of a managed type (the last two through the script-side object services).
 #include "core/math/Quaternionf.h"
 #include "core/math/Vector3f.h"
 #include "files/scenes/RuntimeSceneManager.h"
@@ -9,6 +8,7 @@
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/services/ObjectServices.h"
 
 namespace
 {
@@ -46,6 +46,25 @@ ScriptingObjectPtr InstantiateSingle(ScriptingObjectPtr original, Vector3f* posi
     Object& object = GetNativeObjectOrThrow(original);
     return GetScriptingWrapper(CloneObject(object, *position, *rotation));
 }
+
+// A null or destroyed object passes ID 0, which the delayed destroy ignores.
+void Destroy(ScriptingObjectPtr object, float delay)
+{
+    const Object* native = NativeObjectOrNull(object);
+    DestroyDelayed(native != nullptr ? native->GetInstanceID() : 0, delay);
+}
+
+void DestroyImmediate(ScriptingObjectPtr object, bool allowDestroyingAssets)
+{
+    DestroyImmediateChecked(NativeObjectOrNull(object), allowDestroyingAssets);
+}
+
+// Scene-object mode: no persistent assets, nothing hidden from the find, active objects only.
+constexpr int32_t kFindSceneObjects = 1;
+ScriptingObjectPtr FindObjectsOfType(ScriptingObjectPtr type)
+{
+    return FindObjectsOfTypeForScripting(type, kFindSceneObjects);
+}
 } // namespace
 
 void RegisterObjectBindings(BindingRegistrar& registrar)
@@ -58,4 +77,7 @@ void RegisterObjectBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Object::DontDestroyOnLoad", &DontDestroyOnLoad);
     registrar.Add("TolvaEngine.Object::Internal_CloneSingle", &CloneSingle);
     registrar.Add("TolvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &InstantiateSingle);
+    registrar.Add("TolvaEngine.Object::Destroy", &Destroy);
+    registrar.Add("TolvaEngine.Object::DestroyImmediate", &DestroyImmediate);
+    registrar.Add("TolvaEngine.Object::FindObjectsOfType", &FindObjectsOfType);
 }
