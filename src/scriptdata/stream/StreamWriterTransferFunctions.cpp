@@ -108,15 +108,23 @@ void WriteStringField(const SerializationCommandData& command, ManagedTransferSt
     WriteString(Writer(state), GetFieldObject(command, state));
 }
 
-void WriteStringArray(const SerializationCommandData&, ManagedTransferState& state)
+// An array of references to managed objects (strings or engine objects): the count, each
+// element through writeElement, then the align.
+template<class WriteElement>
+void WriteReferenceElements(ManagedTransferState& state, WriteElement writeElement)
 {
     TransferStreamWriter& writer = Writer(state);
     const ScriptArraySlot& slot = *state.arraySlot;
     const int32_t count = slot.count > 0 ? slot.count : 0;
     writer.GetCachedWriter().Write(count);
     for (int32_t i = 0; i < count; ++i)
-        WriteString(writer, *ScriptingArrayRefElementPtr(slot.array, uint32_t(i)));
+        writeElement(writer, *ScriptingArrayRefElementPtr(slot.array, uint32_t(i)));
     writer.Align();
+}
+
+void WriteStringArray(const SerializationCommandData&, ManagedTransferState& state)
+{
+    WriteReferenceElements(state, [](TransferStreamWriter& writer, ScriptingObjectPtr element) { WriteString(writer, element); });
 }
 
 // ---- Engine-object references -----------------------------------------------------------------
@@ -133,13 +141,7 @@ void WriteReferenceField(const SerializationCommandData& command, ManagedTransfe
 
 void WriteReferenceArray(const SerializationCommandData&, ManagedTransferState& state)
 {
-    TransferStreamWriter& writer = Writer(state);
-    const ScriptArraySlot& slot = *state.arraySlot;
-    const int32_t count = slot.count > 0 ? slot.count : 0;
-    writer.GetCachedWriter().Write(count);
-    for (int32_t i = 0; i < count; ++i)
-        WriteReference(writer, *ScriptingArrayRefElementPtr(slot.array, uint32_t(i)));
-    writer.Align();
+    WriteReferenceElements(state, &WriteReference);
 }
 
 // ---- Wrapped engine values ---------------------------------------------------------------------
