@@ -19,6 +19,8 @@ struct Console
     static void SetOut(cilnat::Ref<IO::TextWriter> writer);
     // The writer set with SetOut; null while writes go to the sink or standard output.
     static cilnat::Ref<IO::TextWriter> Out();
+    // Writes go to the sink or standard output again (a host taking its console back).
+    static void ResetOut();
     static void Write(cilnat::Ref<String> text);
     static void Write(const char* utf8);
     static void WriteLine(cilnat::Ref<String> text);

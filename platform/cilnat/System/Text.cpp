@@ -878,6 +878,8 @@ void Console::SetOut(Ref<IO::TextWriter> writer)
     __atomic_store_n(&gOut, writer.Get(), __ATOMIC_RELEASE);
 }
 
+void Console::ResetOut() { __atomic_store_n(&gOut, static_cast<IO::TextWriter*>(nullptr), __ATOMIC_RELEASE); }
+
 Ref<IO::TextWriter> Console::Out() { return Ref<IO::TextWriter>(CurrentOut()); }
 
 void Console::Write(Ref<String> text)
