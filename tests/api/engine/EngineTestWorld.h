@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ManagedRaise.h"
 #include "api/objects/GameObject.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Exception.h"
@@ -49,26 +50,8 @@ Recorded& Record();
 std::string Text(Ref<System::String> s);
 Ref<System::String> Str(const char* text);
 
-// Runs f; the managed exception it raised (class name and message), empty when none.
-struct Raised
-{
-    std::string className;
-    std::string message;
-};
-template<class F>
-Raised Catch(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper& wrapper)
-    {
-        System::Exception* e = wrapper.GetException();
-        return Raised{e->GetClass()->fullName, e->_message.Get() != nullptr ? e->_message->ToUtf8() : std::string()};
-    }
-    return Raised{};
-}
+using testsupport::Catch;
+using testsupport::Raised;
 
 // A live game object made through the create binding; destroyed by the fixture's TearDown.
 class EngineTest : public testing::Test
