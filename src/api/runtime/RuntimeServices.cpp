@@ -83,7 +83,7 @@ TolvaSynchronizationContext::TolvaSynchronizationContext() : m_AsyncWorkQueue(Wo
 
 void TolvaSynchronizationContext::Enqueue(const WorkRequest& request)
 {
-    Monitor::Lock lock(Ref<System::Object>(m_AsyncWorkQueue));
+    Monitor::Lock lock{Ref<System::Object>(m_AsyncWorkQueue)};
     m_AsyncWorkQueue->Enqueue(request);
 }
 
