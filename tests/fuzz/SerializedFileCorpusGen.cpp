@@ -1,5 +1,6 @@
 // Writes the seed corpus of the serialized-file fuzz target: small files of several format
-// versions, with and without type trees, in both byte orders.
+// versions, with and without type trees, in both byte orders, with a script component whose
+// fields hold every kind of script value.
 // Usage: serializedfile_corpus_gen <output folder>
 #include <cstdio>
 #include <string>
@@ -116,6 +117,10 @@ int main(int argc, char** argv)
     methodInfo.m_MethodName = "Start";
     onLoad->GetClassMethodInfos().push_back(methodInfo);
     onLoad->GetBeforeMethodExecutionOrders().push_back(0);
+    // A script component holding every row, nested structs and classes, arrays and lists.
+    MonoBehaviour* enemy = NewScriptComponent("Enemy");
+    MonoBehaviour* everything = NewScriptComponent("Everything");
+    FillEverything(*everything, *enemy);
     const struct
     {
         uint32_t version;
@@ -144,6 +149,8 @@ int main(int argc, char** argv)
         builder.AddObject(build, 16);
         builder.AddObject(resources, 17);
         builder.AddObject(onLoad, 18);
+        builder.AddObject(everything, 19);
+        builder.AddObject(enemy, 20);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;
