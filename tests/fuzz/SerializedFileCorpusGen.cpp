@@ -28,6 +28,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 1;
     StartFuzzObjectModel();
+    // A script component holding every row, nested structs and classes, arrays and lists;
+    // made while the world's script manager is the current one (a second one is made below).
+    MonoBehaviour* enemy = NewScriptComponent("Enemy");
+    MonoBehaviour* everything = NewScriptComponent("Everything");
+    FillEverything(*everything, *enemy);
     FuzzObject* a = static_cast<FuzzObject*>(Object::Produce(TypeOf<FuzzObject>(), TypeOf<FuzzObject>(), 0, kMemBaseObject, kCreateObjectDefault));
     FuzzObject* b = static_cast<FuzzObject*>(Object::Produce(TypeOf<FuzzObject>(), TypeOf<FuzzObject>(), 0, kMemBaseObject, kCreateObjectDefault));
     a->m_Value = 7;
@@ -117,10 +122,6 @@ int main(int argc, char** argv)
     methodInfo.m_MethodName = "Start";
     onLoad->GetClassMethodInfos().push_back(methodInfo);
     onLoad->GetBeforeMethodExecutionOrders().push_back(0);
-    // A script component holding every row, nested structs and classes, arrays and lists.
-    MonoBehaviour* enemy = NewScriptComponent("Enemy");
-    MonoBehaviour* everything = NewScriptComponent("Everything");
-    FillEverything(*everything, *enemy);
     const struct
     {
         uint32_t version;
@@ -149,8 +150,6 @@ int main(int argc, char** argv)
         builder.AddObject(build, 16);
         builder.AddObject(resources, 17);
         builder.AddObject(onLoad, 18);
-        builder.AddObject(everything, 19);
-        builder.AddObject(enemy, 20);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;
@@ -167,5 +166,15 @@ int main(int argc, char** argv)
         if (!WriteSerializedFileToPath(d, path.c_str()))
             return 1;
     }
+    // The script component alone, so its type tree (one per class in a file) holds its fields.
+    SerializedFileBuilder scriptBuilder(true);
+    scriptBuilder.AddObject(everything, 1);
+    SerializedFileDescription scriptFile;
+    scriptFile.formatVersion = 17;
+    if (!scriptBuilder.Build(scriptFile) ||
+        !WriteSerializedFileToPath(scriptFile, (std::string(argv[1]) + "/v17_trees_script.bin").c_str()))
+        return 1;
+    DestroySingleObject(everything);
+    DestroySingleObject(enemy);
     return 0;
 }

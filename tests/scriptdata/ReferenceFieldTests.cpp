@@ -103,6 +103,7 @@ TEST(ReferenceFields, ConvertingReadResolvesIDsKeepsAbsentFieldsAndRefusesUnrela
     EXPECT_EQ(*ScriptingArrayRefElementPtr(read, 4), enemy->GetInstance());
     EXPECT_EQ(InstanceField<ScriptingObjectPtr>(*b, "texture"), nullptr) << "an unrelated class stores null";
     EXPECT_EQ(InstanceField<ScriptingObjectPtr>(*b, "enemy"), kept->GetInstance()) << "absent: kept";
+    EXPECT_NE(InstanceField<ScriptingObjectPtr>(*b, "holder"), nullptr) << "a null nested field gets a new object, even when absent";
     for (MonoBehaviour* object : {b, enemy, kept})
         DestroySingleObject(object);
 }

@@ -18,10 +18,6 @@ struct Vector2Int
 public:
     Vector2Int() = default;
     CIL_CONSTRUCTOR(public, Vector2Int, (int32_t x, int32_t y)) : m_X(x), m_Y(y) {}
-    CIL_METHOD(public, int32_t, get_x, () const) { return m_X; }
-    CIL_METHOD(public, void, set_x, (int32_t value)) { m_X = value; }
-    CIL_METHOD(public, int32_t, get_y, () const) { return m_Y; }
-    CIL_METHOD(public, void, set_y, (int32_t value)) { m_Y = value; }
 };
 
 struct Vector3Int
@@ -34,12 +30,6 @@ struct Vector3Int
 public:
     Vector3Int() = default;
     CIL_CONSTRUCTOR(public, Vector3Int, (int32_t x, int32_t y, int32_t z)) : m_X(x), m_Y(y), m_Z(z) {}
-    CIL_METHOD(public, int32_t, get_x, () const) { return m_X; }
-    CIL_METHOD(public, void, set_x, (int32_t value)) { m_X = value; }
-    CIL_METHOD(public, int32_t, get_y, () const) { return m_Y; }
-    CIL_METHOD(public, void, set_y, (int32_t value)) { m_Y = value; }
-    CIL_METHOD(public, int32_t, get_z, () const) { return m_Z; }
-    CIL_METHOD(public, void, set_z, (int32_t value)) { m_Z = value; }
 };
 
 struct RectInt
@@ -56,10 +46,6 @@ public:
         : m_XMin(x), m_YMin(y), m_Width(width), m_Height(height)
     {
     }
-    CIL_METHOD(public, int32_t, get_x, () const) { return m_XMin; }
-    CIL_METHOD(public, int32_t, get_y, () const) { return m_YMin; }
-    CIL_METHOD(public, int32_t, get_width, () const) { return m_Width; }
-    CIL_METHOD(public, int32_t, get_height, () const) { return m_Height; }
 };
 
 struct BoundsInt
@@ -71,8 +57,6 @@ struct BoundsInt
 public:
     BoundsInt() = default;
     CIL_CONSTRUCTOR(public, BoundsInt, (Vector3Int position, Vector3Int size)) : m_Position(position), m_Size(size) {}
-    CIL_METHOD(public, Vector3Int, get_position, () const) { return m_Position; }
-    CIL_METHOD(public, Vector3Int, get_size, () const) { return m_Size; }
 };
 
 static_assert(sizeof(Vector2Int) == 8 && sizeof(Vector3Int) == 12 && sizeof(RectInt) == 16 && sizeof(BoundsInt) == 24);
