@@ -1,5 +1,6 @@
 // Writes the seed corpus of the serialized-file fuzz target: small files of several format
-// versions, with and without type trees, in both byte orders.
+// versions, with and without type trees, in both byte orders, with a script component whose
+// fields hold every kind of script value.
 // Usage: serializedfile_corpus_gen <output folder>
 #include <cstdio>
 #include <string>
@@ -27,6 +28,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 1;
     StartFuzzObjectModel();
+    // A script component holding every row, nested structs and classes, arrays and lists;
+    // made while the world's script manager is the current one (a second one is made below).
+    MonoBehaviour* enemy = NewScriptComponent("Enemy");
+    MonoBehaviour* everything = NewScriptComponent("Everything");
+    FillEverything(*everything, *enemy);
     FuzzObject* a = static_cast<FuzzObject*>(Object::Produce(TypeOf<FuzzObject>(), TypeOf<FuzzObject>(), 0, kMemBaseObject, kCreateObjectDefault));
     FuzzObject* b = static_cast<FuzzObject*>(Object::Produce(TypeOf<FuzzObject>(), TypeOf<FuzzObject>(), 0, kMemBaseObject, kCreateObjectDefault));
     a->m_Value = 7;
@@ -160,5 +166,15 @@ int main(int argc, char** argv)
         if (!WriteSerializedFileToPath(d, path.c_str()))
             return 1;
     }
+    // The script component alone, so its type tree (one per class in a file) holds its fields.
+    SerializedFileBuilder scriptBuilder(true);
+    scriptBuilder.AddObject(everything, 1);
+    SerializedFileDescription scriptFile;
+    scriptFile.formatVersion = 17;
+    if (!scriptBuilder.Build(scriptFile) ||
+        !WriteSerializedFileToPath(scriptFile, (std::string(argv[1]) + "/v17_trees_script.bin").c_str()))
+        return 1;
+    DestroySingleObject(everything);
+    DestroySingleObject(enemy);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Fuzz target over whole serialized files: header, metadata (types, type trees, object
 // table, script types, externals) and the objects, read through the stream and the
-// converting readers.
+// converting readers; every object stored with a type tree is also read, converting, into
+// the script fields of a component whose class holds every row, nested structs and
+// classes, arrays and lists of them, references, styles and fixed buffers.
 #include <cstdint>
 #include <vector>
 
@@ -23,13 +25,40 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "serialize/cache/MemoryCacher.h"
+#include "serialize/transfer/TransferConvertingReader.h"
 
 namespace
 {
 int SilentHook(int, const char*, va_list)
 {
     return 0;
+}
+
+MonoBehaviour* ScriptComponent()
+{
+    static MonoBehaviour* component = NewScriptComponent("Everything");
+    return component;
+}
+
+// The object's data read as the component's script fields, found by name in its tree.
+void ConvertIntoScriptFields(const std::vector<uint8_t>& bytes, const TypeTree& tree, const ObjectInfo& info, uint32_t flags)
+{
+    MonoBehaviour* component = ScriptComponent();
+    MemoryCacheReader cacher(bytes);
+    TransferConvertingReader reader(flags, kMemSerialization);
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    reader.SetDataRange(info.byteStart, info.byteSize);
+    const TypeTreeIterator root = RootOf(tree);
+    if (root.IsNull())
+        return;
+    reader.SetOldBaseType(root);
+    if (reader.BeginTransfer(root.GetName(), "MonoBehaviour", nullptr, true) == 0)
+        return;
+    TransferScriptInstance(reader, component->GetInstance(), component->GetClass(), component->GetScriptCache());
+    reader.EndTransfer();
+    reader.GetCachedReader().End();
 }
 } // namespace
 
@@ -65,6 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bool differs = false;
             file->ReadObjectData(entry.first, 1, true, &tree, &differs, *object);
             Object::DeleteWithLabel(object);
+        }
+        int converted = 0;
+        for (const auto& entry : file->GetObjects())
+        {
+            const std::vector<SerializedType>& types = file->GetTypes();
+            const int32_t typeIndex = entry.second.typeIndex;
+            if (++converted > 16 || typeIndex < 0 || size_t(typeIndex) >= types.size() || types[size_t(typeIndex)].m_OldType == nullptr)
+                continue;
+            // Without the callbacks on odd sizes, as clones are read.
+            const uint32_t flags = (file->IsSwapped() ? uint32_t(kTransferSwapBytes) : 0u) |
+                                   ((size & 2) != 0 ? uint32_t(kTransferNoScriptCallbacks) : 0u);
+            ConvertIntoScriptFields(bytes, *types[size_t(typeIndex)].m_OldType, entry.second, flags);
         }
         std::vector<int64_t> ids;
         file->GetAllLocalIdentifiers(ids);

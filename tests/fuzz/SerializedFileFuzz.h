@@ -1,5 +1,6 @@
 #pragma once
 // The class the serialized-file fuzz target reads objects into, and its start-up.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
+#include "scriptdata/ScriptFieldWorld.h"
 
 class FuzzObject : public EditorExtension
 {
@@ -38,17 +40,22 @@ inline void FuzzObject::RegisterClass()
 // Each fuzz program includes this header from one source file only.
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(FuzzObject)
 
+// The classes the target adds to the engine's own.
+inline void RegisterFuzzClasses()
+{
+    FuzzObject::RegisterClass();
+    RegisterPlayerClasses();
+}
+
+// The object model inside the script field world (its runtime, script classes and field
+// serialization), so script components read their fields.
 inline void StartFuzzObjectModel()
 {
     static bool started = false;
     if (!started)
     {
-        InitializeObjectModel([] {
-            FuzzObject::RegisterClass();
-            RegisterFilesClasses();
-            RegisterPlayerClasses();
-            RegisterScriptingClasses();
-        });
+        if (!StartScriptFieldWorld(&RegisterFuzzClasses))
+            std::abort();
         started = true;
     }
 }

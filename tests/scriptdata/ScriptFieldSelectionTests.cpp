@@ -94,16 +94,16 @@ TEST(ScriptFieldSelection, ALongBasedEnumLogsOncePerKindBuiltAndIsLeftOut)
     MonoBehaviour* behaviour = NewScriptComponent("LongEnumScript");
     const TypeTree tree = ScriptFieldTree(*behaviour);
     EXPECT_EQ(TopLevelNames(tree), (std::vector<std::string>{"after"}));
-    // The stream reader, the stream writer and the type tree are the kinds built; the field and
-    // the array of that enum each report once per kind.
-    EXPECT_EQ(log.Count("Unsupported enum type 'LongMode' used for field 'mode' in class 'LongEnumScript'"), 3u);
-    EXPECT_EQ(log.Count("Unsupported enum type 'LongMode[]' used for field 'modes' in class 'LongEnumScript'"), 3u);
+    // The five kinds built (reader, writer, type tree, remapper, converting reader): the field
+    // and the array of that enum each report once per kind.
+    EXPECT_EQ(log.Count("Unsupported enum type 'LongMode' used for field 'mode' in class 'LongEnumScript'"), 5u);
+    EXPECT_EQ(log.Count("Unsupported enum type 'LongMode[]' used for field 'modes' in class 'LongEnumScript'"), 5u);
     for (const LogEntries::Entry& entry : log.Get())
     {
         EXPECT_EQ(entry.mode, kLogModeError);
         EXPECT_EQ(entry.line, 115);
     }
     (void)WriteScriptFields(*behaviour);
-    EXPECT_EQ(log.Count("Unsupported enum type"), 6u) << "the published cache is not built again";
+    EXPECT_EQ(log.Count("Unsupported enum type"), 10u) << "the published cache is not built again";
     DestroySingleObject(behaviour);
 }

@@ -6,6 +6,8 @@
 #include "cilnat/Registration.h"
 #include "core/curves/AnimationCurve.h"
 #include "core/math/Gradient.h"
+#include "cilnat/Ref.h"
+#include "imgui/GUIStyle.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
 
 std::vector<std::string>& FieldTestLog()
@@ -35,6 +37,14 @@ namespace FieldTests
 AnimationCurve::AnimationCurve() { m_Ptr = NewNativeValue<::AnimationCurve>(); }
 Gradient::Gradient() { m_Ptr = NewNativeValue<::Gradient>(); }
 RectOffset::RectOffset() { m_Ptr = NewNativeValue<RectOffsetValue>(); }
+GUIStyle::GUIStyle() { m_Ptr = NewNativeValue<::GUIStyle>(); }
+void GUIStyle::InternalOnAfterDeserialize()
+{
+    FieldTestLog().push_back(std::string("GUIStyle.InternalOnAfterDeserialize name=") + static_cast<::GUIStyle*>(m_Ptr)->name.c_str());
+}
+void VectorCallbackScript::OnBeforeSerialize() { FieldTestLog().push_back("Vector.OnBeforeSerialize"); }
+void VectorCallbackScript::OnAfterDeserialize() { FieldTestLog().push_back("Vector.OnAfterDeserialize"); }
+void Unmakeable::ClassConstructor() { cilnat::RaiseNullReferenceException(); }
 
 void NestedCallback::OnBeforeSerialize() { FieldTestLog().push_back("Nested.OnBeforeSerialize value=" + std::to_string(value)); }
 void NestedCallback::OnAfterDeserialize() { FieldTestLog().push_back("Nested.OnAfterDeserialize value=" + std::to_string(value)); }
@@ -86,6 +96,8 @@ void RegisterScriptFieldTestClasses()
         image.Class<FieldTests::AnimationCurve>("TolvaEngine", "AnimationCurve");
         image.Class<FieldTests::Gradient>("TolvaEngine", "Gradient");
         image.Class<RectOffset>("TolvaEngine", "RectOffset");
+        image.Class<FieldTests::GUIStyle>("TolvaEngine", "GUIStyle");
+        image.Class<Texture2D>("TolvaEngine", "Texture2D");
     }
     ImageBuilder image("Assembly-CSharp.dll");
     image.Enum<Mode>("", "Mode");
@@ -126,5 +138,17 @@ void RegisterScriptFieldTestClasses()
     image.Class<CurveScript>("", "CurveScript");
     image.Class<ItemArrayScript>("", "ItemArrayScript");
     image.Class<CallbackScript>("", "CallbackScript");
+    image.ValueType<ByteBuffer4>("", "<bytes>e__FixedBuffer4").Class()->runtimeLayout = true;
+    image.ValueType<SmallBuffer>("", "SmallBuffer", kSerializableStruct);
+    image.Class<ConvertScript>("", "ConvertScript");
+    image.ValueType<Outer>("", "Outer", kSerializableStruct);
+    image.Class<OuterArrayScript>("", "OuterArrayScript");
+    image.Class<Holder>("", "Holder", kSerializableClass);
+    image.Class<ReferenceScript>("", "ReferenceScript");
+    image.Class<VectorCallbackScript>("", "VectorCallbackScript");
+    image.Class<Unmakeable>("", "Unmakeable", kSerializableClass).ClassConstructor(&Unmakeable::ClassConstructor);
+    image.Class<UnmakeableScript>("", "UnmakeableScript");
+    image.Class<GradientScript>("", "GradientScript");
+    image.Class<StyleScript>("", "StyleScript");
     image.Class<Everything>("", "Everything");
 }

@@ -195,6 +195,23 @@ public:
     CIL_FIELD(internal, void*, m_Ptr);
 };
 
+// The immediate-mode GUI's style wrapper (the test's GUI module supplies it): its constructor
+// makes the native style; the engine calls InternalOnAfterDeserialize after reading one.
+class GUIStyle : public System::Object
+{
+    CIL_CLASS(GUIStyle, System::Object)
+public:
+    GUIStyle();
+    CIL_FIELD(internal, void*, m_Ptr);
+    CIL_METHOD(internal, void, InternalOnAfterDeserialize, ());
+};
+class Texture2D : public Object
+{
+    CIL_CLASS(Texture2D, Object)
+public:
+    Texture2D() {}
+};
+
 // ---- Script classes (the script assembly) ----------------------------------------------------
 enum class Mode : int32_t
 {
@@ -473,6 +490,119 @@ public:
     CIL_OVERRIDE_METHOD(public, void, OnAfterDeserialize, ());
 };
 
+
+// The converting reader's cases.
+struct ByteBuffer4
+{
+    CIL_VALUE_TYPE(ByteBuffer4)
+    CIL_FIELD(public, uint8_t, FixedElementField);
+    uint8_t tail[3];
+};
+struct SmallBuffer
+{
+    CIL_VALUE_TYPE(SmallBuffer)
+    CIL_FIELD(public, ByteBuffer4, bytes, FixedBuffer);
+};
+class ConvertScript : public MonoBehaviour
+{
+    CIL_CLASS(ConvertScript, MonoBehaviour)
+public:
+    ConvertScript() {}
+    CIL_FIELD(public, int32_t, number);
+    CIL_FIELD(public, Vector3, point);
+    CIL_FIELD(public, Ref<RectOffset>, offset);
+    CIL_FIELD(public, Ref<Array<float>>, floats);
+    CIL_FIELD(public, Ref<List<float>>, floatList);
+    CIL_FIELD(public, SmallBuffer, small);
+    CIL_FIELD(public, Color32, color32);
+    CIL_FIELD(public, LayerMask, layers);
+    CIL_FIELD(public, Ref<List<Ref<Item>>>, items);
+};
+
+// A struct inside a struct inside an array.
+struct Outer
+{
+    CIL_VALUE_TYPE(Outer)
+    CIL_FIELD(public, int32_t, tag);
+    CIL_FIELD(public, Inner, inner);
+};
+class OuterArrayScript : public MonoBehaviour
+{
+    CIL_CLASS(OuterArrayScript, MonoBehaviour)
+public:
+    OuterArrayScript() {}
+    CIL_FIELD(public, Ref<Array<Outer>>, outers);
+};
+
+// References: single, in arrays and lists, and inside nested values.
+class Holder : public System::Object
+{
+    CIL_CLASS(Holder, System::Object)
+public:
+    Holder() {}
+    CIL_FIELD(public, Ref<Enemy>, target);
+};
+class ReferenceScript : public MonoBehaviour
+{
+    CIL_CLASS(ReferenceScript, MonoBehaviour)
+public:
+    ReferenceScript() {}
+    CIL_FIELD(public, Ref<Texture2D>, texture);
+    CIL_FIELD(public, Ref<Enemy>, enemy);
+    CIL_FIELD(public, Ref<Array<Ref<Enemy>>>, enemies);
+    CIL_FIELD(public, Ref<List<Ref<Enemy>>>, enemyList);
+    CIL_FIELD(public, Ref<Holder>, holder);
+    CIL_FIELD(public, Ref<Array<Ref<Holder>>>, holders);
+    CIL_FIELD(public, int32_t, number);
+};
+
+// Numbers and vectors only, with the callbacks.
+class VectorCallbackScript : public MonoBehaviour, public ISerializationCallbackReceiver
+{
+    CIL_CLASS(VectorCallbackScript, MonoBehaviour, ISerializationCallbackReceiver)
+public:
+    VectorCallbackScript() {}
+    CIL_FIELD(public, int32_t, value);
+    CIL_FIELD(public, Vector3, point);
+    CIL_OVERRIDE_METHOD(public, void, OnBeforeSerialize, ());
+    CIL_OVERRIDE_METHOD(public, void, OnAfterDeserialize, ());
+};
+
+// A nested class whose objects cannot be made (its class constructor throws).
+class Unmakeable : public System::Object
+{
+    CIL_CLASS(Unmakeable, System::Object)
+public:
+    Unmakeable() {}
+    static void ClassConstructor();
+    CIL_FIELD(public, int32_t, value);
+};
+class UnmakeableScript : public MonoBehaviour
+{
+    CIL_CLASS(UnmakeableScript, MonoBehaviour)
+public:
+    UnmakeableScript() {}
+    CIL_FIELD(public, Ref<Unmakeable>, broken);
+    CIL_FIELD(public, int32_t, after);
+};
+
+class GradientScript : public MonoBehaviour
+{
+    CIL_CLASS(GradientScript, MonoBehaviour)
+public:
+    GradientScript() {}
+    CIL_FIELD(public, Ref<Gradient>, gradient);
+};
+
+class StyleScript : public MonoBehaviour
+{
+    CIL_CLASS(StyleScript, MonoBehaviour)
+public:
+    StyleScript() {}
+    CIL_FIELD(public, Ref<GUIStyle>, style);
+    CIL_FIELD(public, Ref<Array<Ref<GUIStyle>>>, styles);
+};
+
 // A field of every entry type, single and in arrays and lists, with nested classes and
 // structs, references, an enum and fixed buffers.
 class Everything : public MonoBehaviour
@@ -533,6 +663,11 @@ public:
     CIL_FIELD(public, Ref<Array<Ref<Enemy>>>, enemies);
     CIL_FIELD(public, Ref<Array<Ref<Item>>>, itemArray);
     CIL_FIELD(public, Ref<List<Inner>>, inners);
+    CIL_FIELD(public, Ref<GUIStyle>, style);
+    CIL_FIELD(public, Ref<List<Ref<GUIStyle>>>, styles);
+    CIL_FIELD(public, Ref<Array<Outer>>, outers);
+    CIL_FIELD(public, Ref<List<Ref<Holder>>>, holders);
+    CIL_FIELD(public, SmallBuffer, small);
 };
 } // namespace FieldTests
 

@@ -126,3 +126,39 @@ inline std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> p
         out.insert(out.end(), part.begin(), part.end());
     return out;
 }
+
+// Reads the script fields of a component converting from source's layout (its own type tree
+// and stream form), as a file written by another version of the class is read.
+template<class Source>
+bool ConvertScriptFields(MonoBehaviour& behaviour, Source& source, uint32_t flags = 0,
+                         std::vector<uint8_t>* patchedBytes = nullptr)
+{
+    TypeTree tree;
+    GenerateTypeTree(source, tree);
+    std::vector<uint8_t> bytes;
+    if (patchedBytes != nullptr)
+        bytes = *patchedBytes;
+    else
+        EXPECT_TRUE(WriteToBytes(source, bytes));
+    ScriptFields fields{&behaviour};
+    return ReadFromBytesConverting(fields, tree, bytes, flags);
+}
+
+// Runs the reference remapper over a component's script fields.
+inline void RemapScriptFields(MonoBehaviour& behaviour, GenerateIDFunctor& functor, bool storeBack, uint32_t flags = 0)
+{
+    ScriptFields fields{&behaviour};
+    RemapReferences(fields, functor, storeBack, flags);
+}
+
+// Records every ID with its meta flags; answers through map (the ID itself by default).
+struct RecordingFunctor : GenerateIDFunctor
+{
+    std::vector<std::pair<int32_t, uint32_t>> seen;
+    int32_t (*map)(int32_t) = nullptr;
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) override
+    {
+        seen.emplace_back(instanceID, metaFlags);
+        return map != nullptr ? map(instanceID) : instanceID;
+    }
+};

@@ -13,6 +13,7 @@
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/init/ScriptingServices.h"
@@ -33,10 +34,14 @@ std::string gDataDir;
 MonoManager* gManager = nullptr;
 std::map<std::string, MonoScript*> gScripts;
 
+void (*gMoreClasses)() = nullptr;
+
 void RegisterNativeClasses()
 {
     RegisterFilesClasses();
     RegisterScriptingClasses();
+    if (gMoreClasses != nullptr)
+        gMoreClasses();
 }
 
 template<class T>
@@ -59,10 +64,22 @@ ScriptingObjectPtr NewListOf(MonoBehaviour& behaviour, const char* field, Script
     return list;
 }
 
+// The immediate-mode GUI module as far as script fields need it: its style class.
+class StyleOnlyGUIModule : public IIMGUI
+{
+public:
+    int32_t GetScriptGUIValue(const void*) override { return 0; }
+    void AddGUIBehaviour(IntrusiveListNode<Behaviour>&, int32_t) override {}
+    bool RunBehaviourGUI(void*, void*&, const void*, int32_t) override { return false; }
+    void ReleaseGUIState(void*) override {}
+    void* GetGUIStyleClass() override { return EngineTestClass("GUIStyle"); }
+};
+StyleOnlyGUIModule gGUIModule;
 } // namespace
 
-bool StartScriptFieldWorld()
+bool StartScriptFieldWorld(void (*moreClasses)())
 {
+    gMoreClasses = moreClasses;
     InitializeObjectModel(&RegisterNativeClasses);
     CreateFileSystem();
     cilnat::RegisterCorlib();
@@ -90,6 +107,7 @@ bool StartScriptFieldWorld()
     const std::vector<core::string> names = {"TolvaEngine.CoreModule.dll", "Assembly-CSharp.dll"};
     gManager->SetAssemblyNames(names, dynamic_array<int32_t>(names.size(), 0, kMemScriptManager));
     SetGameManagerByIndex(kScriptManagerIndex, gManager);
+    SetIIMGUI(&gGUIModule);
     const ConsoleOutputHook previous = GetConsoleOutputHook();
     SetConsoleOutputHook(&QuietConsole);
     gManager->AwakeAfterLoad(kDidLoadFromDisk);
@@ -103,6 +121,7 @@ void StopScriptFieldWorld()
         DestroySingleObject(script);
     gScripts.clear();
     SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+    SetIIMGUI(nullptr);
     DestroySingleObject(gManager);
     gManager = nullptr;
     RemoveScriptFieldSerialization();

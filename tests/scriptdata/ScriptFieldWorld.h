@@ -11,8 +11,9 @@
 class MonoBehaviour;
 class MonoScript;
 
-// False (with the reason printed) when the world could not start.
-bool StartScriptFieldWorld();
+// False (with the reason printed) when the world could not start. moreClasses registers
+// further native classes (a fuzz target's own) after the files and scripting classes.
+bool StartScriptFieldWorld(void (*moreClasses)() = nullptr);
 void StopScriptFieldWorld();
 
 // A class of the script assembly (or, with a namespace, of the core module).

@@ -19,11 +19,12 @@
 
 TEST(TransferFunctionTables, TheMonoManagerRegistersTheBuiltKindsWhenItWakes)
 {
-    for (ScriptTransferKind kind : {kScriptTransferStreamRead, kScriptTransferStreamWrite, kScriptTransferTypeTree})
+    for (ScriptTransferKind kind : {kScriptTransferStreamRead, kScriptTransferStreamWrite, kScriptTransferTypeTree,
+                                    kScriptTransferConvertingRead, kScriptTransferReferenceRemap})
     {
         const TransferFunctionTable* table = GetTransferFunctionTable(kind);
         ASSERT_NE(table, nullptr) << kind;
-        ASSERT_EQ(table->entries.size(), size_t(kBuiltinTransferRowCount)) << "no immediate-mode GUI module, no style row";
+        ASSERT_EQ(table->entries.size(), size_t(kBuiltinTransferRowCount) + 1) << "the test's GUI module adds the style row";
         const CommonScriptingClasses& common = GetCommonScriptingClasses();
         EXPECT_EQ(table->entries[kRowInt32].klass, common.int32);
         EXPECT_EQ(table->entries[kRowBoolean].metaFlags, 0x100u);
@@ -36,8 +37,7 @@ TEST(TransferFunctionTables, TheMonoManagerRegistersTheBuiltKindsWhenItWakes)
         EXPECT_EQ(table->engineObjectReference.klass, EngineTestClass("Object"));
         EXPECT_EQ(table->engineObjectReference.holdsReferences, 1);
     }
-    EXPECT_EQ(GetTransferFunctionTable(kScriptTransferConvertingRead), nullptr);
-    EXPECT_EQ(GetTransferFunctionTable(kScriptTransferReferenceRemap), nullptr);
+    EXPECT_EQ(GetTransferFunctionTable(kScriptTransferReferenceRemap), GetTransferFunctionTable(7));
 }
 
 TEST(SerializationCallbacks, RunAroundTheFieldsOfEachValueUnlessSuppressed)
@@ -86,7 +86,7 @@ TEST(ScriptSerializationCache, TwoThreadsMakingTheFirstTransferShareOnePublished
         EXPECT_EQ(seen[0], seen[1]) << "round " << round;
         ScriptSerializationCache* published = cache.serializationCache.load();
         ASSERT_NE(published, nullptr);
-        EXPECT_EQ(published->slotCount, 3) << "the reader, the writer and the type tree";
+        EXPECT_EQ(published->slotCount, 5) << "the reader, the writer, the type tree, the remapper and the converting reader";
         EXPECT_EQ(GetSerializationCommands(&cache, kScriptTransferStreamWrite), seen[0]);
         EXPECT_EQ(cache.serializationCache.load(), published) << "never rebuilt";
     }
@@ -130,9 +130,9 @@ TEST(ScriptComponentTransfer, AComponentWithEveryEntryTypeMatchesItsTreeAndRound
     std::vector<uint8_t> written;
     std::vector<int32_t> references;
     ExpectTypeTreeDescribesStream(sample, 0, tree, written, references);
-    EXPECT_EQ(references, (std::vector<int32_t>{0, sample.object->GetScriptInstanceID(), enemy->GetInstanceID(),
-                                                enemy->GetInstanceID(), 0}))
-        << "the owner, the script, the enemy field and the enemies array";
+    std::vector<int32_t> expected{0, sample.object->GetScriptInstanceID(), enemy->GetInstanceID(), enemy->GetInstanceID(), 0};
+    expected.resize(expected.size() + 9, 0);
+    EXPECT_EQ(references, expected) << "the owner, the script, the enemy field, the enemies array and the style's nine";
     ComponentSample read;
     std::vector<uint8_t> rewritten;
     ExpectStreamRoundTrip(written, read, 0, rewritten);
@@ -143,28 +143,20 @@ TEST(ScriptComponentTransfer, AComponentWithEveryEntryTypeMatchesItsTreeAndRound
     DestroySingleObject(enemy);
 }
 
-TEST(ScriptComponentTransfer, ConvertingReadsAndRemappingMoveNoScriptFieldAndSaySoOncePerClass)
+TEST(ScriptComponentTransfer, AConvertingReadOfItsOwnTreeRebuildsEveryField)
 {
-    MonoBehaviour* behaviour = NewScriptComponent("BoolIntScript");
-    InstanceField<int32_t>(*behaviour, "number") = 17;
-    LogEntries log;
-    ScriptFields fields{behaviour};
-    conformance::RecordingFunctor functor;
-    for (int i = 0; i < 2; ++i)
-        RemapReferences(fields, functor, true);
+    MonoBehaviour* enemy = NewScriptComponent("Enemy");
+    MonoBehaviour* source = NewScriptComponent("Everything");
+    FillEverything(*source, *enemy);
+    ScriptFields fields{source};
     TypeTree tree;
     GenerateTypeTree(fields, tree);
-    const std::vector<uint8_t> bytes = WriteScriptFields(*behaviour);
-    InstanceField<int32_t>(*behaviour, "number") = 0;
-    for (int i = 0; i < 2; ++i)
-        (void)ReadFromBytesConverting(fields, tree, bytes);
-    EXPECT_EQ(InstanceField<int32_t>(*behaviour, "number"), 0) << "nothing pretends to convert";
-    EXPECT_EQ(log.Count("The fields of script class 'BoolIntScript' were not transferred: the reference remapping of script "
-                        "fields is not available in this build"),
-              1u);
-    EXPECT_EQ(log.Count("The fields of script class 'BoolIntScript' were not transferred: the converting read of script "
-                        "fields is not available in this build"),
-              1u);
-    EXPECT_TRUE(functor.m_IDs.empty());
-    DestroySingleObject(behaviour);
+    const std::vector<uint8_t> bytes = WriteScriptFields(*source);
+    MonoBehaviour* target = NewScriptComponent("Everything");
+    ScriptFields targetFields{target};
+    ASSERT_TRUE(ReadFromBytesConverting(targetFields, tree, bytes));
+    EXPECT_EQ(WriteScriptFields(*target), bytes) << "every row, array, list, buffer and nested value read back";
+    EXPECT_EQ(InstanceField<ScriptingObjectPtr>(*target, "enemy"), enemy->GetInstance());
+    for (MonoBehaviour* object : {enemy, source, target})
+        DestroySingleObject(object);
 }

@@ -19,6 +19,7 @@
 #include "api/internal/ObjectStack.h"
 #include "api/math/Bounds.h"
 #include "api/math/Color.h"
+#include "api/math/IntVectors.h"
 #include "api/math/Mathf.h"
 #include "api/math/Matrix4x4.h"
 #include "api/math/Plane.h"
@@ -145,6 +146,10 @@ void RegisterCoreModule(ImageBuilder& image)
     image.ValueType<Vector3>("TolvaEngine", "Vector3").Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Vector3.h")>>();
     image.ValueType<Vector2>("TolvaEngine", "Vector2");
     image.ValueType<Vector4>("TolvaEngine", "Vector4");
+    image.ValueType<Vector2Int>("TolvaEngine", "Vector2Int");
+    image.ValueType<Vector3Int>("TolvaEngine", "Vector3Int");
+    image.ValueType<RectInt>("TolvaEngine", "RectInt");
+    image.ValueType<BoundsInt>("TolvaEngine", "BoundsInt");
     image.ValueType<Quaternion>("TolvaEngine", "Quaternion")
         .Attribute<Attr<HeaderFileAttribute, Literal("Runtime/Math/Quaternion.h")>>();
     image.ValueType<Matrix4x4>("TolvaEngine", "Matrix4x4")

@@ -59,6 +59,10 @@ public:
     // is the module's, made on first use.
     virtual bool RunBehaviourGUI(void* guiArguments, void*& guiState, const void* method, int32_t instanceID) = 0;
     virtual void ReleaseGUIState(void* guiState) = 0;
+    // The managed class TolvaEngine.GUIStyle (a scripting class record), whose objects wrap
+    // the module's native style; script fields of that class are serialized as styles.
+    // Null when the module has none.
+    virtual void* GetGUIStyleClass() { return nullptr; }
 };
 // Both physics modules turn their native collision record into the managed one that
 // collision messages pass to scripts.

@@ -44,3 +44,18 @@ private:
 
 // A new managed array of the command's value class.
 ScriptingArrayPtr NewValueArray(const SerializationCommandData& command, int32_t length);
+// The slot holds an array of exactly count elements afterwards (a new one, contents not
+// carried over, when the count differs); false when none could be made.
+bool ResizeArraySlot(const SerializationCommandData& command, ScriptArraySlot& slot, int32_t count);
+// Runs the element callback of an array or list command with the slot as the state's array.
+void RunArrayElementCallback(const SerializationCommandData& command, ManagedTransferState& state, ScriptArraySlot& slot);
+
+// The managed object an instance ID read for a reference field stands for: resolved with
+// the transfer's flags (under the object-creation lock on the loading thread), and null when
+// it is not an instance of the field's declared class, so a typed field never holds an
+// unrelated object.
+ScriptingObjectPtr ResolveReferenceForField(int32_t instanceID, uint32_t transferFlags, ScriptingClassPtr declaredClass);
+
+// After a style was read into a managed GUIStyle: its "InternalOnAfterDeserialize" (found by
+// name on its class or a base) is called; a missing method is not. An exception is logged.
+void CallGUIStyleAfterDeserialize(ScriptingObjectPtr style);

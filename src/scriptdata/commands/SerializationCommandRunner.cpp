@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 void RunSerializationCommands(ManagedTransferState& state)
@@ -115,6 +117,48 @@ ScriptingArrayPtr NewValueArray(const SerializationCommandData& command, int32_t
     return ScriptingArrayNew(command.valueClass, command.valueElementSize, uintptr_t(length < 0 ? 0 : length));
 }
 
+bool ResizeArraySlot(const SerializationCommandData& command, ScriptArraySlot& slot, int32_t count)
+{
+    if (slot.array == nullptr || slot.count != count)
+    {
+        slot.array = NewValueArray(command, count);
+        slot.count = slot.array != nullptr ? count : -1;
+    }
+    return slot.array != nullptr;
+}
+
+void RunArrayElementCallback(const SerializationCommandData& command, ManagedTransferState& state, ScriptArraySlot& slot)
+{
+    ScriptArraySlot* outer = state.arraySlot;
+    state.arraySlot = &slot;
+    command.elementCallback(command, state);
+    state.arraySlot = outer;
+}
+
+ScriptingObjectPtr ResolveReferenceForField(int32_t instanceID, uint32_t transferFlags, ScriptingClassPtr declaredClass)
+{
+    if (instanceID == 0)
+        return nullptr;
+    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(instanceID, transferFlags);
+    if (object == nullptr || declaredClass == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), declaredClass))
+        return nullptr;
+    return object;
+}
+
+void CallGUIStyleAfterDeserialize(ScriptingObjectPtr style)
+{
+    if (style == nullptr)
+        return;
+    ScriptingMethodPtr method = ScriptingFindMethodByName(ScriptingObjectGetClass(style), "InternalOnAfterDeserialize", 0,
+                                                          kScriptingMethodInstanceOnly);
+    if (method == nullptr)
+        return;
+    ScriptingMethodCall call(method);
+    call.object = style;
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
 // ---- Arrays and lists ------------------------------------------------------------------------------
 namespace
 {
@@ -141,9 +185,13 @@ ScriptArraySlot ScriptArrayAccessor::GetArray() const
     {
         if (m_List == nullptr)
             return ScriptArraySlot{};
+        // A list that never held an item may have no items array yet: it is an empty list.
         ScriptingArrayPtr items = ListItems(m_List, m_Command.listItemsOffset);
         if (items == nullptr)
-            return ScriptArraySlot{};
+        {
+            items = NewValueArray(m_Command, 0);
+            return items != nullptr ? ScriptArraySlot{items, 0} : ScriptArraySlot{};
+        }
         // A size beyond the items array would be a broken list: never read past the array.
         const int32_t size = ListSize(m_List, m_Command.listItemsOffset);
         const int32_t length = int32_t(ScriptingArrayLength(items));

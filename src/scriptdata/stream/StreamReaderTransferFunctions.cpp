@@ -5,12 +5,14 @@
 // checked against what is left before anything is allocated for it; a bad count stops the
 // read (the reader yields zeros from then on).
 #include <cstring>
+#include <type_traits>
 
 #include "core/containers/dynamic_array.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
 #include "scriptdata/commands/ScriptCallbackInvocation.h"
 #include "scriptdata/stream/StreamRowLayout.h"
+#include "scriptdata/style/GUIStyleSerialization.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
 #include "scripting/behaviour/MonoBehaviour.h"
@@ -26,18 +28,6 @@ bool ReadCount(TransferStreamReader& reader, int32_t& count, uint64_t minElement
     count = 0;
     reader.GetCachedReader().Read(count);
     return reader.CheckCount(count, minElementSize);
-}
-
-// The slot holds an array of exactly count elements afterwards (a new one when the count
-// differs); false when none could be made.
-bool ResizeSlot(const SerializationCommandData& command, ScriptArraySlot& slot, int32_t count)
-{
-    if (slot.array == nullptr || slot.count != count)
-    {
-        slot.array = NewValueArray(command, count);
-        slot.count = slot.array != nullptr ? count : -1;
-    }
-    return slot.array != nullptr;
 }
 
 // ---- Plain values -----------------------------------------------------------------------------
@@ -60,7 +50,7 @@ void ReadPlainArray(const SerializationCommandData& command, ManagedTransferStat
     if (!ReadCount(reader, count, kSize))
         return;
     ScriptArraySlot& slot = *state.arraySlot;
-    if (!ResizeSlot(command, slot, count))
+    if (!ResizeArraySlot(command, slot, count))
         return;
     if (count != 0)
         reader.ReadDirect(ScriptingArrayElementPtr(slot.array, 0, int32_t(kSize)), uint64_t(count) * kSize);
@@ -106,7 +96,7 @@ void ReadMatrixArray(const SerializationCommandData& command, ManagedTransferSta
 {
     TransferStreamReader& reader = Reader(state);
     int32_t count;
-    if (!ReadCount(reader, count, 64) || !ResizeSlot(command, *state.arraySlot, count))
+    if (!ReadCount(reader, count, 64) || !ResizeArraySlot(command, *state.arraySlot, count))
         return;
     for (int32_t i = 0; i < count; ++i)
         ReadMatrix(reader, static_cast<float*>(ScriptingArrayElementPtr(state.arraySlot->array, uint32_t(i), 64)));
@@ -138,7 +128,7 @@ void ReadStringArray(const SerializationCommandData& command, ManagedTransferSta
 {
     TransferStreamReader& reader = Reader(state);
     int32_t count;
-    if (!ReadCount(reader, count, 4) || !ResizeSlot(command, *state.arraySlot, count))
+    if (!ReadCount(reader, count, 4) || !ResizeArraySlot(command, *state.arraySlot, count))
         return;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -151,17 +141,11 @@ void ReadStringArray(const SerializationCommandData& command, ManagedTransferSta
 }
 
 // ---- Engine-object references -----------------------------------------------------------------
-// The wrapper of the read reference when it is an instance of the value class, else null.
 ScriptingObjectPtr ReadReference(TransferStreamReader& reader, const SerializationCommandData& command)
 {
     int32_t instanceID = 0;
     TransferObjectReferenceFields(reader, instanceID, kReferenceFieldMetaFlags);
-    if (instanceID == 0)
-        return nullptr;
-    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(instanceID, reader.GetFlags());
-    if (object == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), command.valueClass))
-        return nullptr;
-    return object;
+    return ResolveReferenceForField(instanceID, reader.GetFlags(), command.valueClass);
 }
 
 void ReadReferenceField(const SerializationCommandData& command, ManagedTransferState& state)
@@ -175,7 +159,7 @@ void ReadReferenceArray(const SerializationCommandData& command, ManagedTransfer
 {
     TransferStreamReader& reader = Reader(state);
     int32_t count;
-    if (!ReadCount(reader, count, 12) || !ResizeSlot(command, *state.arraySlot, count))
+    if (!ReadCount(reader, count, 12) || !ResizeArraySlot(command, *state.arraySlot, count))
         return;
     for (int32_t i = 0; i < count; ++i)
         ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), ReadReference(reader, command));
@@ -184,20 +168,17 @@ void ReadReferenceArray(const SerializationCommandData& command, ManagedTransfer
 
 // ---- Wrapped engine values ---------------------------------------------------------------------
 template<class Native>
-void CopyIntoWrapper(ScriptingObjectPtr wrapper, const Native& value)
-{
-    if (Native* native = WrappedNativeValue<Native>(wrapper))
-        *native = value;
-}
-
-template<class Native>
 void ReadWrappedField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Native value;
     TransferStreamReader& reader = Reader(state);
     reader.Transfer(value, "data");
-    if (!reader.GetCachedReader().IsOutOfBounds())
-        CopyIntoWrapper(GetOrCreateFieldObject(command, state, true), value);
+    if (reader.GetCachedReader().IsOutOfBounds())
+        return;
+    ScriptingObjectPtr wrapper = GetOrCreateFieldObject(command, state, true);
+    CopyIntoWrapper(wrapper, value);
+    if constexpr (std::is_same_v<Native, GUIStyle>)
+        CallGUIStyleAfterDeserialize(wrapper);
 }
 
 template<class Native>
@@ -212,7 +193,7 @@ void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferSt
     for (Native& value : values)
         reader.Transfer(value, "data");
     reader.Align();
-    if (!ResizeSlot(command, *state.arraySlot, count))
+    if (!ResizeArraySlot(command, *state.arraySlot, count))
         return;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -220,6 +201,8 @@ void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferSt
         if (*element == nullptr)
             *element = NewConstructedObject(command.valueClass);
         CopyIntoWrapper(*element, values[size_t(i)]);
+        if constexpr (std::is_same_v<Native, GUIStyle>)
+            CallGUIStyleAfterDeserialize(*element);
     }
 }
 
@@ -236,11 +219,9 @@ void ReadArrayField(const SerializationCommandData& command, ManagedTransferStat
     ScriptArraySlot slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
-    ScriptArraySlot* outer = state.arraySlot;
-    state.arraySlot = &slot;
-    command.elementCallback(command, state);
-    state.arraySlot = outer;
-    if (slot.count != -1)
+    RunArrayElementCallback(command, state, slot);
+    // A read stopped by a bad count stores nothing: a null List stays null.
+    if (slot.count != -1 && !Reader(state).GetCachedReader().IsOutOfBounds())
         accessor.SetArray(slot);
 }
 
@@ -257,7 +238,7 @@ void ReadClassArrayElements(const SerializationCommandData& command, ManagedTran
     TransferStreamReader& reader = Reader(state);
     const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
     int32_t count;
-    if (!ReadCount(reader, count, 1) || !ResizeSlot(command, *state.arraySlot, count))
+    if (!ReadCount(reader, count, 1) || !ResizeArraySlot(command, *state.arraySlot, count))
         return;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -288,6 +269,7 @@ void FillStreamReaderTransferFunctions(TransferFunctionTable& table)
 {
     TransferKindCallbacks callbacks{};
     FillStreamRows<StreamRowOps>(callbacks.rows);
+    callbacks.guiStyle = StreamRowOps::Wrapped<GUIStyle>();
     callbacks.invokeSerializationCallback = &ReadSerializationCallback;
     callbacks.transferArrayField = &ReadArrayField;
     callbacks.transferNestedClass = &ReadNestedClass;

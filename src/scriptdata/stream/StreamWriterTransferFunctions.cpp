@@ -10,6 +10,7 @@
 #include "scriptdata/commands/ManagedFieldAccess.h"
 #include "scriptdata/commands/ScriptCallbackInvocation.h"
 #include "scriptdata/stream/StreamRowLayout.h"
+#include "scriptdata/style/GUIStyleSerialization.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
 #include "serialize/transfer/TransferStreamReader.h"
@@ -153,8 +154,7 @@ void WriteWrappedField(const SerializationCommandData& command, ManagedTransferS
     if (wrapper == nullptr)
         wrapper = NewConstructedObject(command.fieldClass);
     Native value;
-    if (const Native* native = WrappedNativeValue<Native>(wrapper))
-        value = *native;
+    CopyFromWrapper(wrapper, value);
     Writer(state).Transfer(value, "data");
 }
 
@@ -169,8 +169,7 @@ void WriteWrappedArray(const SerializationCommandData&, ManagedTransferState& st
     for (int32_t i = 0; i < count; ++i)
     {
         Native value;
-        if (const Native* native = WrappedNativeValue<Native>(*ScriptingArrayRefElementPtr(slot.array, uint32_t(i))))
-            value = *native;
+        CopyFromWrapper(*ScriptingArrayRefElementPtr(slot.array, uint32_t(i)), value);
         writer.Transfer(value, "data");
     }
     writer.Align();
@@ -195,10 +194,7 @@ void WriteArrayField(const SerializationCommandData& command, ManagedTransferSta
         slot.array = NewValueArray(command, 0);
         slot.count = 0;
     }
-    ScriptArraySlot* outer = state.arraySlot;
-    state.arraySlot = &slot;
-    command.elementCallback(command, state);
-    state.arraySlot = outer;
+    RunArrayElementCallback(command, state, slot);
 }
 
 void WriteNestedClass(const SerializationCommandData& command, ManagedTransferState& state)
@@ -245,6 +241,7 @@ void FillStreamWriterTransferFunctions(TransferFunctionTable& table)
 {
     TransferKindCallbacks callbacks{};
     FillStreamRows<StreamRowOps>(callbacks.rows);
+    callbacks.guiStyle = StreamRowOps::Wrapped<GUIStyle>();
     callbacks.invokeSerializationCallback = &WriteSerializationCallback;
     callbacks.transferArrayField = &WriteArrayField;
     callbacks.transferNestedClass = &WriteNestedClass;

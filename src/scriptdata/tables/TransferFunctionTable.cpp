@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/logging/Log.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/tables/ModuleClassTables.h"
@@ -80,8 +81,11 @@ void FillTransferFunctionTable(TransferFunctionTable& table, const TransferKindC
         entry.holdsReferences = 0;
         table.entries.push_back(entry);
     }
-    // The immediate-mode GUI module's style row joins when that module exists; it does not
-    // in this build, so there is no 32nd row.
+    // The style row: the only built-in row whose values hold engine-object references.
+    IIMGUI* gui = GetIIMGUI();
+    if (ScriptingClassPtr style = gui != nullptr ? static_cast<ScriptingClassPtr>(gui->GetGUIStyleClass()) : nullptr)
+        table.entries.push_back(TransferFunctionEntry{style, callbacks.guiStyle.transferField, callbacks.guiStyle.transferArray,
+                                                      nullptr, 0, 1});
     table.invokeSerializationCallback = callbacks.invokeSerializationCallback;
     table.transferArrayField = callbacks.transferArrayField;
     table.unused = nullptr;
@@ -111,8 +115,6 @@ TransferFunctionTable* GetTransferFunctionTable(ScriptTransferKind kind)
 
 void RegisterScriptTransferFunctionTables()
 {
-    // The converting reader (5) and the reference remapper (7) have no tables yet: their
-    // script transfers report that they moved nothing (ScriptInstanceTransfer.cpp).
     struct KindFill
     {
         int index;
@@ -122,6 +124,8 @@ void RegisterScriptTransferFunctionTables()
         {kScriptTransferStreamRead, &FillStreamReaderTransferFunctions},
         {kScriptTransferStreamWrite, &FillStreamWriterTransferFunctions},
         {kScriptTransferTypeTree, &FillTypeTreeTransferFunctions},
+        {kScriptTransferTableIndex(kScriptTransferReferenceRemap), &FillReferenceRemapTransferFunctions},
+        {kScriptTransferConvertingRead, &FillConvertingReaderTransferFunctions},
     };
     for (const KindFill& kind : kinds)
     {

@@ -38,7 +38,9 @@ enum BuiltinTransferRow : int
     kRowQuaternion, kRowColor, kRowBounds, kRowBoundsInt, kRowByte, kRowInt16, kRowInt64, kRowChar, kRowVector4,
     kRowRect, kRowRectInt, kRowMatrix4x4, kRowColor32, kRowLayerMask, kRowPropertyName, kRowAnimationCurve,
     kRowGradient, kRowRectOffset, kRowSByte, kRowUInt16, kRowUInt32, kRowUInt64, kRowDouble,
-    kBuiltinTransferRowCount
+    kBuiltinTransferRowCount,
+    // The immediate-mode GUI's style follows the built-in rows when that module is registered.
+    kRowGUIStyle = kBuiltinTransferRowCount
 };
 
 // A kind's callbacks for one built-in row.
@@ -53,6 +55,7 @@ struct BuiltinRowCallbacks
 struct TransferKindCallbacks
 {
     BuiltinRowCallbacks rows[kBuiltinTransferRowCount];
+    BuiltinRowCallbacks guiStyle;
     SerializationCallback invokeSerializationCallback;
     SerializationCallback transferArrayField;
     SerializationCallback transferNestedClass;
@@ -62,13 +65,16 @@ struct TransferKindCallbacks
 };
 
 // Empties the table and fills it with the kind's callbacks over the classes of the loaded
-// scripting world (the class library's types and the core module's).
+// scripting world (the class library's types and the core module's), and the style row when
+// an immediate-mode GUI module supplies its style class.
 void FillTransferFunctionTable(TransferFunctionTable& table, const TransferKindCallbacks& callbacks);
 
 // The fill operations of the kinds built here.
 void FillStreamReaderTransferFunctions(TransferFunctionTable& table);
 void FillStreamWriterTransferFunctions(TransferFunctionTable& table);
 void FillTypeTreeTransferFunctions(TransferFunctionTable& table);
+void FillConvertingReaderTransferFunctions(TransferFunctionTable& table);
+void FillReferenceRemapTransferFunctions(TransferFunctionTable& table);
 
 // The registry of tables by table index; a second registration at an index replaces it.
 void RegisterTransferFunctionTable(int index, TransferFunctionTable* table);

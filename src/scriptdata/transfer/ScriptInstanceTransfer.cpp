@@ -1,12 +1,7 @@
 #include "scriptdata/transfer/ScriptInstanceTransfer.h"
 
 #include <memory>
-#include <mutex>
-#include <set>
-#include <utility>
 
-#include "core/logging/Log.h"
-#include "core/text/StringUtilities.h"
 #include "core/threads/ThreadId.h"
 #include "scriptdata/cache/ScriptSerializationCache.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
@@ -48,20 +43,6 @@ void RunScriptTransfer(void* transfer, ScriptTransferKind kind, ScriptingObjectP
     RunSubCommands(list->commands.begin(), int32_t(list->commands.size()), state);
 }
 
-// One error per class and back end for the kinds not built yet.
-void ReportUnavailable(ScriptingClassPtr klass, const char* what)
-{
-    static std::mutex lock;
-    static std::set<std::pair<ScriptingClassPtr, const char*>> reported;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!reported.insert({klass, what}).second)
-            return;
-    }
-    const core::string message = FormatToString(kScriptFieldTransferUnavailableMessage, ScriptingClassGetName(klass), what);
-    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError);
-}
-
 // The script components' field transfers.
 class ScriptComponentFieldTransfer : public ScriptFieldTransfer
 {
@@ -100,16 +81,14 @@ void TransferScriptInstance(TransferTypeTreeBuilder& transfer, ScriptingObjectPt
     RunScriptTransfer(&transfer, kScriptTransferTypeTree, instance, klass, cache);
 }
 
-void TransferScriptInstance(TransferConvertingReader&, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache*)
+void TransferScriptInstance(TransferConvertingReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
-    if (instance != nullptr && klass != nullptr)
-        ReportUnavailable(klass, "converting read");
+    RunScriptTransfer(&transfer, kScriptTransferConvertingRead, instance, klass, cache);
 }
 
-void TransferScriptInstance(TransferPPtrRemapper&, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache*)
+void TransferScriptInstance(TransferPPtrRemapper& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
-    if (instance != nullptr && klass != nullptr)
-        ReportUnavailable(klass, "reference remapping");
+    RunScriptTransfer(&transfer, kScriptTransferReferenceRemap, instance, klass, cache);
 }
 
 void InstallScriptFieldSerialization()

@@ -17,8 +17,6 @@ class TransferPPtrRemapper;
 void TransferScriptInstance(TransferStreamReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
 void TransferScriptInstance(TransferStreamWriter& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
 void TransferScriptInstance(TransferTypeTreeBuilder& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
-// Converting reads and reference remapping of script fields are not built yet: they move no
-// script field and log one error per class saying so.
 void TransferScriptInstance(TransferConvertingReader& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
 void TransferScriptInstance(TransferPPtrRemapper& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache);
 
@@ -27,5 +25,3 @@ void TransferScriptInstance(TransferPPtrRemapper& transfer, ScriptingObjectPtr i
 void InstallScriptFieldSerialization();
 void RemoveScriptFieldSerialization();
 
-inline constexpr const char* kScriptFieldTransferUnavailableMessage =
-    "The fields of script class '%s' were not transferred: the %s of script fields is not available in this build";

@@ -8,6 +8,7 @@
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
 #include "scriptdata/stream/WrappedEngineValues.h"
+#include "scriptdata/style/GUIStyleSerialization.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
 #include "serialize/transfer/TransferTypeTreeBuilder.h"
 
@@ -225,10 +226,7 @@ void TreeArrayField(const SerializationCommandData& command, ManagedTransferStat
     ScriptArraySlot slot;
     if (state.data != nullptr)
         slot = accessor.GetArray();
-    ScriptArraySlot* outer = state.arraySlot;
-    state.arraySlot = &slot;
-    command.elementCallback(command, state);
-    state.arraySlot = outer;
+    RunArrayElementCallback(command, state, slot);
 }
 
 void TreeNestedClass(const SerializationCommandData& command, ManagedTransferState& state)
@@ -309,6 +307,7 @@ void FillTypeTreeTransferFunctions(TransferFunctionTable& table)
     rows[kRowUInt32] = PrimitiveRow<uint32_t>();
     rows[kRowUInt64] = PrimitiveRow<uint64_t>();
     rows[kRowDouble] = PrimitiveRow<double>();
+    callbacks.guiStyle = Row<WrappedForm<GUIStyle>>();
     callbacks.invokeSerializationCallback = &TreeSerializationCallback;
     callbacks.transferArrayField = &TreeArrayField;
     callbacks.transferNestedClass = &TreeNestedClass;

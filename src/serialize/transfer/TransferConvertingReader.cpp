@@ -211,8 +211,21 @@ void TransferConvertingReader::EndArrayTransfer()
     EndTransfer();
 }
 
-bool TransferConvertingReader::CheckArrayCount(int32_t count)
+void TransferConvertingReader::SetCurrentEntryPosition(uint64_t position)
 {
+    if (m_Positions.empty())
+        return;
+    PositionEntry& entry = m_Positions.back();
+    entry.position = entry.resumePosition = position;
+    entry.resumeCursor = entry.type.Children();
+    if (!m_Arrays.empty())
+        m_Arrays.back().nextIndex++;
+}
+
+bool TransferConvertingReader::CheckArrayCount(int32_t count, const char* fieldName)
+{
+    if (m_Positions.empty())
+        return false;
     // The elements follow the count; each takes at least one byte, or exactly its fixed
     // size when the file's element node has one.
     const uint64_t dataPosition = AddPosition(m_LastArrayCountPosition, 4);
@@ -224,7 +237,12 @@ bool TransferConvertingReader::CheckArrayCount(int32_t count)
         minSize = uint64_t(element.GetNode().m_ByteSize);
     if (count >= 0 && uint64_t(count) * minSize <= left)
         return true;
-    ErrorStringMsg("Serialized data is corrupted: a count of %d does not fit into the %llu bytes left.", count, (unsigned long long)left);
+    if (fieldName != nullptr)
+        ErrorStringMsg("Serialized data is corrupted: a count of %d for the field '%s' does not fit into the %llu bytes left.", count,
+                       fieldName, (unsigned long long)left);
+    else
+        ErrorStringMsg("Serialized data is corrupted: a count of %d does not fit into the %llu bytes left.", count,
+                       (unsigned long long)left);
     return false;
 }
 

@@ -84,6 +84,20 @@ public:
     size_t GetPositionDepth() const { return m_Positions.size(); }
     size_t GetArrayDepth() const { return m_Arrays.size(); }
 
+    // Inside an array just begun: whether count elements fit into the data left after the
+    // count (each element takes at least one byte, or the file element node's fixed size).
+    // A count that does not fit is logged, naming the field when one is given.
+    bool CheckArrayCount(int32_t count, const char* fieldName = nullptr);
+    // Reads the current node's array ("Array" with "size" and "data") into data. The stored
+    // count is checked against the data left before anything is sized: a count that does
+    // not fit is logged (naming fieldName when given) and false returned with data as it
+    // was. No "Array" node leaves data as it was. readElement(element) reads one element
+    // once its "data" node is current and readable; an element stored as another type is
+    // converted when a conversion is registered, else (or when absent) keeps its value.
+    template<typename Container, typename ReadElement>
+    bool ReadArrayElements(Container& data, const char* elementType, bool allowMismatch, const char* fieldName,
+                           ReadElement readElement);
+
 private:
     struct PositionEntry
     {
@@ -120,8 +134,8 @@ private:
 
     // Advances p past the data of a node; kInvalidPosition once the data is corrupt.
     uint64_t SkipNode(const TypeTreeIterator& node, uint64_t p);
-    // Checks a container count against the bytes left after the array's count.
-    bool CheckArrayCount(int32_t count);
+    // Moves the current entry (a fixed-size element) to the element that starts at position.
+    void SetCurrentEntryPosition(uint64_t position);
     uint64_t DataEnd() const { return m_DataStart + m_DataSize; }
 
     MemLabelId m_MemLabel;
@@ -141,29 +155,37 @@ void TransferConvertingReader::TransferSTLStyleArray(Container& data, bool, uint
 {
     typedef typename SerializeTraits<Container>::value_type Element;
     typedef SerializeTraits<Element> ElementTraits;
+    constexpr bool allowMismatch = kElementAllowsTypeMismatch<Element>;
+    if (!ReadArrayElements(data, ElementTraits::GetTypeString(), allowMismatch, nullptr,
+                           [this](Element& element) { ElementTraits::Transfer(element, *this); }))
+        data.clear();
+}
+
+template<typename Container, typename ReadElement>
+bool TransferConvertingReader::ReadArrayElements(Container& data, const char* elementType, bool allowMismatch, const char* fieldName,
+                                                 ReadElement readElement)
+{
+    typedef typename Container::value_type Element;
     int32_t count = int32_t(data.size());
     if (BeginArrayTransfer("Array", "Array", count) == 0)
-        return;
-    if (!CheckArrayCount(count))
+        return true;
+    if (!CheckArrayCount(count, fieldName))
     {
-        data.clear();
         EndArrayTransfer();
-        return;
+        return false;
     }
     data.resize(size_t(count));
     if (count != 0)
     {
-        constexpr bool allowMismatch = kElementAllowsTypeMismatch<Element>;
-        const int result = BeginTransfer("data", ElementTraits::GetTypeString(), nullptr, allowMismatch);
+        const int result = BeginTransfer("data", elementType, nullptr, allowMismatch);
         m_Arrays.back().nextIndex = 0;
         if (result == 2)
         {
             // Same type, fixed size: element n lies at start + n * size.
-            PositionEntry& entry = m_Positions.back();
-            const uint64_t start = entry.position;
-            const uint64_t size = uint64_t(entry.type.GetNode().m_ByteSize);
+            const uint64_t start = m_Positions.back().position;
+            const uint64_t size = uint64_t(m_Positions.back().type.GetNode().m_ByteSize);
             bool done = false;
-            if constexpr (ElementTraits::kKind == SerializeKind::kPrimitive)
+            if constexpr (SerializeTraits<Element>::kKind == SerializeKind::kPrimitive)
             {
                 if (size == sizeof(Element))
                 {
@@ -177,14 +199,10 @@ void TransferConvertingReader::TransferSTLStyleArray(Container& data, bool, uint
             }
             if (!done)
             {
-                const TypeTreeIterator firstChild = entry.type.Children();
                 for (int32_t n = 0; n < count; ++n)
                 {
-                    PositionEntry& e = m_Positions.back();
-                    e.position = e.resumePosition = start + uint64_t(n) * size;
-                    e.resumeCursor = firstChild;
-                    m_Arrays.back().nextIndex++;
-                    ElementTraits::Transfer(data[size_t(n)], *this);
+                    SetCurrentEntryPosition(start + uint64_t(n) * size);
+                    readElement(data[size_t(n)]);
                 }
             }
             EndTransfer();
@@ -194,8 +212,20 @@ void TransferConvertingReader::TransferSTLStyleArray(Container& data, bool, uint
             if (result != 0)
                 EndTransfer();
             for (auto& element : data)
-                TransferField(element, "data", allowMismatch);
+            {
+                ConversionFunction* conversion = nullptr;
+                const int found = BeginTransfer("data", elementType, &conversion, allowMismatch);
+                if (found == 0)
+                    continue;
+                // An element stored as another type without a conversion keeps its value.
+                if (found > 0)
+                    readElement(element);
+                else if (conversion != nullptr)
+                    conversion(&element, *this);
+                EndTransfer();
+            }
         }
     }
     EndArrayTransfer();
+    return true;
 }

@@ -72,6 +72,14 @@ public:
             m_MetaFlagStack.pop_back();
     }
     uint32_t GetCurrentMetaFlags() const { return m_CurrentMetaFlags; }
+    bool IsStoringBack() const { return m_StoreBack; }
+    // One ID through the functor with the current meta flags: the functor's answer when
+    // storing back, else the ID unchanged.
+    int32_t RemapInstanceID(int32_t instanceID)
+    {
+        const int32_t mapped = m_Functor->GenerateInstanceID(instanceID, m_CurrentMetaFlags);
+        return m_StoreBack ? mapped : instanceID;
+    }
 
 private:
     GenerateIDFunctor* m_Functor;
