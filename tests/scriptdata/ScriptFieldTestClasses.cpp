@@ -126,5 +126,6 @@ void RegisterScriptFieldTestClasses()
     image.Class<CurveScript>("", "CurveScript");
     image.Class<ItemArrayScript>("", "ItemArrayScript");
     image.Class<CallbackScript>("", "CallbackScript");
+    image.Class<OrderScript>("", "OrderScript");
     image.Class<Everything>("", "Everything");
 }

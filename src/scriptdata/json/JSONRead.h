@@ -103,6 +103,19 @@ public:
     template<class Container>
     void TransferSTLStyleArray(Container& container, bool, uint32_t);
 
+    // A named transfer whose conversion is body(), run with the member as the current node;
+    // typeName is the serialized type name of what body reads.
+    template<class Body>
+    void TransferNode(const char* name, uint32_t metaFlags, const char* typeName, Body&& body);
+    // With an array member or element as the current node: resize(count) is told the element
+    // count (0 for null) and returns how many elements to read; element(i) then runs with
+    // element i as the current node. Another kind of node logs "Unexpected node type." and
+    // calls neither (LastArrayKeptContents tells).
+    template<class Resize, class Element>
+    void TransferElements(const char* elementTypeName, Resize&& resize, Element&& element);
+    // Whether the last array transfer met a node that was neither an array nor null.
+    bool LastArrayKeptContents() const { return m_ArrayKept; }
+
     // Opaque document value.
     struct Node;
 
@@ -154,6 +167,7 @@ private:
     int m_DeclaredVersion = 0;
     const char* m_TypeName = nullptr;
     bool m_Found = false;
+    bool m_ArrayKept = false;
     bool m_Parsed = false;
     const Node* m_Node = nullptr;
     dynamic_array<NodeInfo> m_NodeInfo{kMemTempAlloc};
@@ -174,16 +188,44 @@ void JSONRead::ReadInto(T& value)
         SerializeTraits<T>::Transfer(value, *this);
 }
 
+template<class Body>
+void JSONRead::TransferNode(const char* name, uint32_t metaFlags, const char* typeName, Body&& body)
+{
+    m_Found = false;
+    m_ArrayKept = false;
+    Saved saved;
+    if (!EnterMember(name, metaFlags, typeName, saved))
+        return;
+    body();
+    const bool kept = m_ArrayKept;
+    LeaveMember(saved);
+    m_Found = true;
+    m_ArrayKept = kept;
+}
+
 template<class T>
 void JSONRead::Transfer(T& value, const char* name, uint32_t metaFlags)
 {
-    m_Found = false;
-    Saved saved;
-    if (!EnterMember(name, metaFlags, json_detail::TypeName<T>(), saved))
+    TransferNode(name, metaFlags, json_detail::TypeName<T>(), [&] { ReadInto(value); });
+}
+
+template<class Resize, class Element>
+void JSONRead::TransferElements(const char* elementTypeName, Resize&& resize, Element&& element)
+{
+    const int64_t count = CurrentArrayCount();
+    if (count == -2)
+    {
+        m_ArrayKept = true;
         return;
-    ReadInto(value);
-    LeaveMember(saved);
-    m_Found = true;
+    }
+    const size_t taken = resize(count < 0 ? size_t(0) : size_t(count));
+    for (size_t index = 0; index < taken; ++index)
+    {
+        Saved saved;
+        EnterElement(index, elementTypeName, saved);
+        element(index);
+        LeaveElement(saved);
+    }
 }
 
 template<class Container>
@@ -194,18 +236,12 @@ void JSONRead::TransferSTLStyleArray(Container& container, bool, uint32_t)
     else
     {
         typedef typename SerializeTraits<Container>::value_type Element;
-        const int64_t count = CurrentArrayCount();
-        if (count == -2)
-            return;
-        json_detail::ResizeZeroed(container, count < 0 ? 0 : size_t(count));
-        const char* elementTypeName = json_detail::TypeName<Element>();
-        size_t index = 0;
-        for (Element& element : container)
-        {
-            Saved saved;
-            EnterElement(index++, elementTypeName, saved);
-            ReadInto(element);
-            LeaveElement(saved);
-        }
+        TransferElements(
+            json_detail::TypeName<Element>(),
+            [&](size_t count) {
+                json_detail::ResizeZeroed(container, count);
+                return container.size();
+            },
+            [&](size_t index) { ReadInto(container[index]); });
     }
 }

@@ -39,6 +39,12 @@ public:
     template<class Container>
     void TransferSTLStyleArray(Container& container, bool, uint32_t);
 
+    // A named transfer whose value body() writes into the new current value.
+    template<class Body>
+    void TransferNode(const char* name, uint32_t metaFlags, Body&& body);
+    // Makes the current value an array; elements are then appended by transfers into it.
+    void MakeCurrentArray();
+
 private:
     struct Document;
 
@@ -47,7 +53,6 @@ private:
     // Moves the current value into its parent (under name when the parent is an object),
     // then pops the meta flags.
     void EndValue(const char* name);
-    void MakeCurrentArray();
     uint32_t TopMetaFlags() const { return m_MetaFlags.back(); }
     template<class T>
     void WriteInto(T& value);
@@ -82,14 +87,20 @@ void JSONWrite::WriteInto(T& value)
         SerializeTraits<T>::Transfer(value, *this);
 }
 
-template<class T>
-void JSONWrite::Transfer(T& value, const char* name, uint32_t metaFlags)
+template<class Body>
+void JSONWrite::TransferNode(const char* name, uint32_t metaFlags, Body&& body)
 {
     if ((metaFlags & kJSONMetaSkippable) != 0 && (m_Flags & kJSONTransferSkipMarkedFields) != 0)
         return;
     BeginValue(metaFlags);
-    WriteInto(value);
+    body();
     EndValue(name);
+}
+
+template<class T>
+void JSONWrite::Transfer(T& value, const char* name, uint32_t metaFlags)
+{
+    TransferNode(name, metaFlags, [&] { WriteInto(value); });
 }
 
 template<class Container>

@@ -9,6 +9,7 @@
 #include "core/text/StringUtilities.h"
 #include "core/threads/ThreadId.h"
 #include "scriptdata/cache/ScriptSerializationCache.h"
+#include "scriptdata/json/JSONScriptFields.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/manager/MonoManager.h"
@@ -117,10 +118,12 @@ void InstallScriptFieldSerialization()
     SetScriptSerializationCacheDeleter(&DeleteSerializationCache);
     SetRegisterScriptTransferFunctionTables(&RegisterScriptTransferFunctionTables);
     SetScriptFieldTransfer(&gComponentFieldTransfer);
+    InstallJSONSerializationModule();
 }
 
 void RemoveScriptFieldSerialization()
 {
+    RemoveJSONSerializationModule();
     SetScriptFieldTransfer(nullptr);
     SetRegisterScriptTransferFunctionTables(nullptr);
     ClearTransferFunctionTables();
