@@ -150,5 +150,6 @@ void RegisterScriptFieldTestClasses()
     image.Class<UnmakeableScript>("", "UnmakeableScript");
     image.Class<GradientScript>("", "GradientScript");
     image.Class<StyleScript>("", "StyleScript");
+    image.Class<OrderScript>("", "OrderScript");
     image.Class<Everything>("", "Everything");
 }

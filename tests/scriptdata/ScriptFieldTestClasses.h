@@ -603,6 +603,17 @@ public:
     CIL_FIELD(public, Ref<Array<Ref<GUIStyle>>>, styles);
 };
 
+// Fields written in declaration order by the JSON writer.
+class OrderScript : public MonoBehaviour
+{
+    CIL_CLASS(OrderScript, MonoBehaviour)
+public:
+    OrderScript() {}
+    CIL_FIELD(public, int32_t, a);
+    CIL_FIELD(public, Ref<Array<float>>, b);
+    CIL_FIELD(public, Ref<System::String>, c);
+};
+
 // A field of every entry type, single and in arrays and lists, with nested classes and
 // structs, references, an enum and fixed buffers.
 class Everything : public MonoBehaviour

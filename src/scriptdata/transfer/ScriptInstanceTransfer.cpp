@@ -4,6 +4,7 @@
 
 #include "core/threads/ThreadId.h"
 #include "scriptdata/cache/ScriptSerializationCache.h"
+#include "scriptdata/json/JSONScriptFields.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/manager/MonoManager.h"
@@ -96,10 +97,12 @@ void InstallScriptFieldSerialization()
     SetScriptSerializationCacheDeleter(&DeleteSerializationCache);
     SetRegisterScriptTransferFunctionTables(&RegisterScriptTransferFunctionTables);
     SetScriptFieldTransfer(&gComponentFieldTransfer);
+    InstallJSONSerializationModule();
 }
 
 void RemoveScriptFieldSerialization()
 {
+    RemoveJSONSerializationModule();
     SetScriptFieldTransfer(nullptr);
     SetRegisterScriptTransferFunctionTables(nullptr);
     ClearTransferFunctionTables();

@@ -8,6 +8,9 @@ void Nothing() {}
 
 void RegisterModuleWithoutWork(ModuleCallbacks& callbacks) { RegisterModuleCallbacks(callbacks, &Nothing, &Nothing, &Nothing); }
 
+void (*gRegisterJSONSerialization)(ModuleCallbacks&) = &RegisterModuleWithoutWork;
+void RegisterJSONSerialization(ModuleCallbacks& callbacks) { gRegisterJSONSerialization(callbacks); }
+
 constexpr StaticModuleEntry kStaticModules[] = {
     {"Animation", &RegisterModuleWithoutWork},
     {"Audio", &RegisterModuleWithoutWork},
@@ -23,11 +26,16 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {nullptr, &RegisterModuleWithoutWork}, // web request
     {nullptr, &RegisterModuleWithoutWork}, // Game Center
     {nullptr, &RegisterModuleWithoutWork}, // two registrations; the second registers no callbacks
-    {nullptr, &RegisterModuleWithoutWork}, // JSON serialization
+    {nullptr, &RegisterJSONSerialization}, // JSON serialization
 };
 } // namespace
 
 std::span<const StaticModuleEntry> GetStaticModuleList() { return kStaticModules; }
+
+void SetJSONSerializationModuleRegistration(void (*registerModule)(ModuleCallbacks& callbacks))
+{
+    gRegisterJSONSerialization = registerModule != nullptr ? registerModule : &RegisterModuleWithoutWork;
+}
 
 void RegisterStaticModules(ModuleCallbacks& callbacks)
 {

@@ -16,3 +16,7 @@ struct StaticModuleEntry
 
 std::span<const StaticModuleEntry> GetStaticModuleList();
 void RegisterStaticModules(ModuleCallbacks& callbacks);
+
+// The JSON serialization module is built above this layer and installs its registration here;
+// null puts back the empty one.
+void SetJSONSerializationModuleRegistration(void (*registerModule)(ModuleCallbacks& callbacks));

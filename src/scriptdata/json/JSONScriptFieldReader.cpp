@@ -1,0 +1,251 @@
+// Kind 9: script fields from a JSONRead. A member that is absent leaves its field as it was:
+// no new string, array or object is stored. Plain values are read in place; arrays are
+// reused when the member has as many elements as they hold and replaced otherwise; a member
+// of the wrong kind for an array field is logged and the field keeps its array.
+#include <cstring>
+
+#include "core/containers/dynamic_array.h"
+#include "scriptdata/commands/ManagedFieldAccess.h"
+#include "scriptdata/commands/ScriptCallbackInvocation.h"
+#include "scriptdata/json/JSONRead.h"
+#include "scriptdata/json/JSONScriptFieldRows.h"
+#include "scriptdata/json/JSONScriptFields.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+
+namespace
+{
+JSONRead& Reader(const ManagedTransferState& state) { return state.Transfer<JSONRead>(); }
+
+// Read a native array of the member; false when the field is to stay as it is (absent, or
+// a member of the wrong kind).
+template<class T>
+bool ReadNativeArray(const SerializationCommandData& command, ManagedTransferState& state, dynamic_array<T>& values)
+{
+    JSONRead& reader = Reader(state);
+    reader.TransferArray(values, command.fieldName, command.metaFlags);
+    return reader.LastMemberFound() && !reader.LastArrayKeptContents();
+}
+
+// The slot holds an array of exactly count elements afterwards (a new one when the count
+// differs); false when none could be made.
+bool ResizeSlot(const SerializationCommandData& command, ScriptArraySlot& slot, int32_t count)
+{
+    if (slot.array == nullptr || slot.count != count)
+    {
+        slot.array = NewValueArray(command, count);
+        slot.count = slot.array != nullptr ? count : -1;
+    }
+    return slot.array != nullptr;
+}
+
+// ---- Plain values -----------------------------------------------------------------------------
+template<class T>
+void ReadPlainField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    T scratch{};
+    char* address = state.FieldAddress(command);
+    Reader(state).Transfer(address != nullptr ? *reinterpret_cast<T*>(address) : scratch, command.fieldName, command.metaFlags);
+}
+
+template<class T>
+void ReadPlainArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    dynamic_array<T> values(kMemTempAlloc);
+    if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
+        return;
+    if (!values.empty())
+        memcpy(ScriptingArrayElementPtr(state.arraySlot->array, 0, int32_t(sizeof(T))), values.data(), values.size() * sizeof(T));
+}
+
+// The first min(count, capacity) elements go into the buffer; the rest of it stays.
+template<class T>
+void ReadFixedBuffer(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    dynamic_array<T> values(kMemTempAlloc);
+    char* address = state.FieldAddress(command);
+    if (!ReadNativeArray(command, state, values) || address == nullptr)
+        return;
+    const size_t capacity = command.fixedBufferCapacity > 0 ? size_t(command.fixedBufferCapacity) : 0;
+    const size_t taken = values.size() < capacity ? values.size() : capacity;
+    if (taken != 0)
+        memcpy(address, values.data(), taken * sizeof(T));
+}
+
+// ---- Strings -------------------------------------------------------------------------------------
+ScriptingStringPtr NewString(const core::string& text)
+{
+    return ScriptingStringNewWithLength(text.c_str(), uint32_t(text.size()));
+}
+
+void ReadStringField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    JSONRead& reader = Reader(state);
+    core::string text(kMemTempAlloc);
+    reader.Transfer(text, command.fieldName, command.metaFlags);
+    char* address = state.FieldAddress(command);
+    if (reader.LastMemberFound() && address != nullptr)
+        *reinterpret_cast<ScriptingStringPtr*>(address) = NewString(text);
+}
+
+void ReadStringArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    dynamic_array<core::string> values(kMemTempAlloc);
+    if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
+        return;
+    for (size_t i = 0; i < values.size(); ++i)
+        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), NewString(values[i]));
+}
+
+// ---- Engine-object references -----------------------------------------------------------------
+// The object of the instance ID when it is an instance of the value class; an ID of an
+// unrelated class stores null.
+ScriptingObjectPtr ResolveReference(const JSONScriptReference& reference, const SerializationCommandData& command,
+                                    uint32_t transferFlags)
+{
+    if (reference.instanceID == 0)
+        return nullptr;
+    ScriptingObjectPtr object = InstanceIDToScriptingObjectForTransfer(reference.instanceID, transferFlags);
+    if (object == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), command.valueClass))
+        return nullptr;
+    return object;
+}
+
+void ReadReferenceField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    JSONRead& reader = Reader(state);
+    JSONScriptReference reference;
+    reader.Transfer(reference, command.fieldName, command.metaFlags);
+    char* address = state.FieldAddress(command);
+    if (reader.LastMemberFound() && address != nullptr)
+        *reinterpret_cast<ScriptingObjectPtr*>(address) = ResolveReference(reference, command, reader.GetFlags());
+}
+
+void ReadReferenceArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    dynamic_array<JSONScriptReference> values(kMemTempAlloc);
+    if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
+        return;
+    const uint32_t flags = Reader(state).GetFlags();
+    for (size_t i = 0; i < values.size(); ++i)
+        ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), ResolveReference(values[i], command, flags));
+}
+
+// ---- Wrapped engine values ---------------------------------------------------------------------
+template<class Native>
+void CopyIntoWrapper(ScriptingObjectPtr wrapper, const Native& value)
+{
+    if (Native* native = WrappedNativeValue<Native>(wrapper))
+        *native = value;
+}
+
+template<class Native>
+void ReadWrappedField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    JSONRead& reader = Reader(state);
+    Native value;
+    reader.Transfer(value, command.fieldName, command.metaFlags);
+    if (reader.LastMemberFound())
+        CopyIntoWrapper(GetOrCreateFieldObject(command, state, true), value);
+}
+
+template<class Native>
+void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    dynamic_array<Native> values(kMemTempAlloc);
+    if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
+        return;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(state.arraySlot->array, uint32_t(i));
+        if (*element == nullptr)
+            *element = NewConstructedObject(command.valueClass);
+        CopyIntoWrapper(*element, values[i]);
+    }
+}
+
+// ---- Fixed slots ----------------------------------------------------------------------------------
+void ReadSerializationCallback(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    if (command.after && (Reader(state).GetFlags() & kTransferNoScriptCallbacks) == 0)
+        InvokeScriptSerializationCallback(command, state);
+}
+
+// The field's array or list as a slot; stored back once the element callback has given it one.
+void ReadArrayField(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    ScriptArrayAccessor accessor(command, state);
+    ScriptArraySlot slot;
+    if (state.data != nullptr)
+        slot = accessor.GetArray();
+    ScriptArraySlot* outer = state.arraySlot;
+    state.arraySlot = &slot;
+    command.elementCallback(command, state);
+    state.arraySlot = outer;
+    if (slot.count != -1)
+        accessor.SetArray(slot);
+}
+
+const char* NestedTypeName(const SerializationCommandData& command)
+{
+    return command.typeName != nullptr && command.typeName[0] != '\0' ? command.typeName : "Generic Mono";
+}
+
+// A null reference-type field gets its new object before the member is looked up.
+void ReadNestedClass(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
+    ManagedTransferState nested = MakeNestedTransferState(command, state);
+    if (nested.data == nullptr)
+        return;
+    Reader(state).TransferNode(command.fieldName, command.metaFlags, NestedTypeName(command),
+                               [&] { RunSubCommands(first, command.subCommandCount, nested); });
+}
+
+void ReadClassArrayElements(const SerializationCommandData& command, ManagedTransferState& state)
+{
+    JSONRead& reader = Reader(state);
+    const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
+    const char* elementTypeName = command.elementClassName != nullptr && command.elementClassName[0] != '\0'
+                                      ? command.elementClassName
+                                      : "Generic Mono";
+    ScriptArraySlot& slot = *state.arraySlot;
+    reader.TransferNode(command.fieldName, command.metaFlags, "Array", [&] {
+        reader.TransferElements(
+            elementTypeName,
+            [&](size_t count) { return ResizeSlot(command, slot, int32_t(count)) ? count : size_t(0); },
+            [&](size_t index) {
+                ManagedTransferState element = MakeClassArrayElementState(command, state, slot.array, uint32_t(index));
+                if (element.data != nullptr)
+                    RunSubCommands(first, command.subCommandCount, element);
+            });
+    });
+}
+
+struct JSONReadRowOps
+{
+    template<class T>
+    static constexpr BuiltinRowCallbacks Plain(bool fixedBuffer)
+    {
+        return BuiltinRowCallbacks{&ReadPlainField<T>, &ReadPlainArray<T>, fixedBuffer ? &ReadFixedBuffer<T> : nullptr};
+    }
+    template<class Native>
+    static constexpr BuiltinRowCallbacks Wrapped()
+    {
+        return BuiltinRowCallbacks{&ReadWrappedField<Native>, &ReadWrappedArray<Native>, nullptr};
+    }
+    static constexpr BuiltinRowCallbacks String() { return BuiltinRowCallbacks{&ReadStringField, &ReadStringArray, nullptr}; }
+};
+} // namespace
+
+void FillJSONReadTransferFunctions(TransferFunctionTable& table)
+{
+    TransferKindCallbacks callbacks{};
+    FillJSONRows<JSONReadRowOps>(callbacks.rows);
+    callbacks.invokeSerializationCallback = &ReadSerializationCallback;
+    callbacks.transferArrayField = &ReadArrayField;
+    callbacks.transferNestedClass = &ReadNestedClass;
+    callbacks.transferClassArrayElement = &ReadClassArrayElements;
+    callbacks.referenceField = &ReadReferenceField;
+    callbacks.referenceArray = &ReadReferenceArray;
+    FillTransferFunctionTable(table, callbacks);
+}
