@@ -1,6 +1,7 @@
 // GameObject.AddComponent by managed type: script classes through their script asset with
 // the rules only scripts have (a usable class, one per game object, required classes first),
 // engine classes by name, and the refusals, each logged once with the game object as context.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,23 @@ protected:
         RunningServiceTest::SetUp();
         // Built now, so its lookups do not log inside a test's log capture.
         GetCoreModuleClassTable();
+        for (const auto& entry : LoadedMonoManager()->GetScripts())
+            m_ScriptsBefore.insert(entry.m_InstanceID);
     }
     void TearDown() override
     {
         TestClassAttributes().clear();
         RunningServiceTest::TearDown();
+        // The script assets the adds made live as long as the process otherwise.
+        std::vector<int32_t> made;
+        for (const auto& entry : LoadedMonoManager()->GetScripts())
+            if (m_ScriptsBefore.count(entry.m_InstanceID) == 0)
+                made.push_back(entry.m_InstanceID);
+        for (int32_t id : made)
+            if (MonoScript* script = dynamic_instanceID_cast<MonoScript>(id))
+                DestroySingleObject(script);
     }
+    std::set<int32_t> m_ScriptsBefore;
     Ptr Add(GameObject& go, ScriptingClassPtr klass)
     {
         auto add = Binding<Ptr(Ptr, Ptr)>("TolvaEngine.GameObject::Internal_AddComponentWithType(System.Type)");
