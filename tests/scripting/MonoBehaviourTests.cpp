@@ -27,6 +27,13 @@
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/scripts/MonoScriptCache.h"
 
+class MonoBehaviourTestAccess
+{
+public:
+    static bool UpdateRunsFromItsSlot(const MonoBehaviour& behaviour) { return behaviour.m_UpdateNode.HasDirectCall(); }
+    static bool LateUpdateRunsFromItsSlot(const MonoBehaviour& behaviour) { return behaviour.m_LateUpdateNode.HasDirectCall(); }
+};
+
 namespace
 {
 // Captures what reaches the console (the plain prints of the engine).
@@ -156,6 +163,43 @@ TEST_F(ScriptComponentTest, UpdatePassLogsEachExceptionWithItsComponentAndSkipsI
     TakeLog();
     GetBehaviourManager().Update();
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update", "Recorder.Update"}));
+}
+
+TEST_F(ScriptComponentTest, SettledUpdatesRunFromTheirSlotUntilTheInstanceOrScriptChanges)
+{
+    using Access = MonoBehaviourTestAccess;
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "Recorder");
+    GetBehaviourManager().Update();
+    EXPECT_FALSE(Access::UpdateRunsFromItsSlot(*behaviour)) << "the first call also started it";
+    TakeLog();
+    GetBehaviourManager().Update();
+    EXPECT_TRUE(Access::UpdateRunsFromItsSlot(*behaviour));
+    EXPECT_FALSE(Access::LateUpdateRunsFromItsSlot(*behaviour)) << "each pass settles its own slot";
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update", "Recorder.Update"}));
+
+    // The instance loses its component behind the component's back: no call, the slot
+    // forgets it; binding it again brings the calls back.
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    GetScriptingHandleServices()->ClearCachedNativePointer(instance);
+    GetBehaviourManager().Update();
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_FALSE(Access::UpdateRunsFromItsSlot(*behaviour));
+    reinterpret_cast<TolvaEngine::Object*>(instance)->m_CachedPtr = behaviour;
+    GetBehaviourManager().Update();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Recorder.Update"}));
+    EXPECT_TRUE(Access::UpdateRunsFromItsSlot(*behaviour));
+
+    // A new script: the new instance is called, the old one never again.
+    behaviour->ChangeScriptClass(ScriptClass("Counter"));
+    EXPECT_FALSE(Access::UpdateRunsFromItsSlot(*behaviour));
+    ASSERT_NE(behaviour->GetInstance(), instance);
+    TakeLog();
+    GetBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(reinterpret_cast<ScriptTests::Counter*>(behaviour->GetInstance())->updates, 2);
 }
 
 TEST_F(ScriptComponentTest, InactiveObjectsAwakeWhenActivatedAndDisabledComponentsGetNoEnable)

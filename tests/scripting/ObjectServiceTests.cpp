@@ -362,7 +362,16 @@ TEST_F(ObjectServiceTest, AttributeQueriesAskTheManagedHelper)
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetDefaultExecutionOrderFor(ScriptClass("EarlyScript")), -5);
     EXPECT_EQ(manager->GetDefaultExecutionOrderFor(ScriptClass("LateScript")), 7);
-    // Methods the helper lacks give their empty answers.
+    // A class without the attributes gets the empty answers.
     EXPECT_EQ(manager->GetRequiredComponents(ScriptClass("Plain")), nullptr);
     EXPECT_EQ(manager->GetParentTypeDisallowingMultipleInclusion(ScriptClass("Plain")), nullptr);
+    TestClassAttributeAnswers& answers = TestClassAttributes()[ScriptClass("DerivedPlain")];
+    answers.hasRequired = true;
+    answers.required = {ScriptClass("Marked")};
+    answers.disallowMultiple = ScriptClass("Plain");
+    ScriptingArrayPtr required = manager->GetRequiredComponents(ScriptClass("DerivedPlain"));
+    ASSERT_EQ(ScriptingArrayLength(required), 1u);
+    EXPECT_EQ(ScriptingClassFromSystemType(*ScriptingArrayRefElementPtr(required, 0)), ScriptClass("Marked"));
+    EXPECT_EQ(manager->GetParentTypeDisallowingMultipleInclusion(ScriptClass("DerivedPlain")), ScriptClass("Plain"));
+    TestClassAttributes().clear();
 }

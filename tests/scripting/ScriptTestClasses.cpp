@@ -2,6 +2,7 @@
 #include "ServiceTestClasses.h"
 
 #include "cilnat/Registration.h"
+#include "cilnat/System/Reflection.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/type/TypeManager.h"
 #include "scripting/lookup/ScriptingLookup.h"
@@ -16,6 +17,12 @@ MessageIdentifier kOnTestScriptObject("OnTestScriptObject", MessageIdentifier::k
 MessageIdentifier kOnTestEnabledOnly("OnTestEnabledOnly",
                                      MessageIdentifier::kSendToScripts | MessageIdentifier::kSendToEnabledScriptsOnly);
 
+std::map<const cilnat::ClassInfo*, TestClassAttributeAnswers>& TestClassAttributes()
+{
+    static std::map<const cilnat::ClassInfo*, TestClassAttributeAnswers> answers;
+    return answers;
+}
+
 std::string& RecorderRaisesIn()
 {
     static std::string name;
@@ -28,6 +35,26 @@ int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(Ref<System::Type> typ
 {
     const std::string name = type->m_Impl->name;
     return name == "EarlyScript" ? -5 : name == "LateScript" ? 7 : 0;
+}
+
+Ref<System::Array> AttributeHelperEngine::GetRequiredComponents(Ref<System::Type> type)
+{
+    const auto found = TestClassAttributes().find(type->m_Impl);
+    if (found == TestClassAttributes().end() || !found->second.hasRequired)
+        return nullptr;
+    const std::vector<cilnat::ClassInfo*>& required = found->second.required;
+    Ref<System::Array> types = System::Array::NewOf<System::Type>(int32_t(required.size()));
+    for (size_t i = 0; i < required.size(); ++i)
+        types->At<System::Type*>(int32_t(i)) = System::TypeOps::Of(required[i]).Get();
+    return types;
+}
+
+Ref<System::Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<System::Type> type)
+{
+    const auto found = TestClassAttributes().find(type->m_Impl);
+    return found != TestClassAttributes().end() && found->second.disallowMultiple != nullptr
+               ? System::TypeOps::Of(found->second.disallowMultiple)
+               : nullptr;
 }
 
 Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object> target, Ref<System::String> name,

@@ -3,10 +3,14 @@
 // script-asset bases, the attribute helper and the coroutine helper the bridge calls, and
 // script classes shaped for the message cache and message order cases. Script methods
 // record what ran in ManagedLog() as "Class.Method".
+#include <map>
+#include <vector>
+
 #include "ScriptingTestSupport.h"
 #include "files/scenes/RuntimeSceneManager.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "cilnat/Coroutine.h"
+#include "cilnat/System/Array.h"
 #include "cilnat/System/Collections/IEnumerator.h"
 #include "cilnat/System/Type.h"
 
@@ -27,13 +31,16 @@ public:
     Texture() {}
 };
 
-// Execution orders by class name: "EarlyScript" -5, "LateScript" 7, others 0.
+// Execution orders by class name: "EarlyScript" -5, "LateScript" 7, others 0. The required
+// components and the one-per-game-object class come from TestClassAttributes().
 class AttributeHelperEngine : public System::Object
 {
     CIL_CLASS(AttributeHelperEngine, System::Object)
 public:
     AttributeHelperEngine() {}
     CIL_STATIC_METHOD(public, int32_t, GetDefaultExecutionOrderFor, (Ref<System::Type> type));
+    CIL_STATIC_METHOD(public, Ref<System::Array>, GetRequiredComponents, (Ref<System::Type> type));
+    CIL_STATIC_METHOD(public, Ref<System::Type>, GetParentTypeDisallowingMultipleInclusion, (Ref<System::Type> type));
 };
 
 // Stands in for the class library's reflection call (records the call) and steps coroutines.
@@ -286,6 +293,17 @@ extern MessageIdentifier kOnTestEnabledOnly;   // no parameter, enabled scripts 
 
 // The message a Recorder raises InvalidOperationException in ("" for none).
 std::string& RecorderRaisesIn();
+
+// What the stand-in attribute helper answers for a class: the classes its required-component
+// attributes list (null when it has none) and the class in its ancestry that allows one
+// component per game object. Tests set entries and remove them when done.
+struct TestClassAttributeAnswers
+{
+    std::vector<cilnat::ClassInfo*> required;
+    bool hasRequired = false;
+    cilnat::ClassInfo* disallowMultiple = nullptr;
+};
+std::map<const cilnat::ClassInfo*, TestClassAttributeAnswers>& TestClassAttributes();
 // Registers the classes above into the test images (called by the test world's start-up).
 void RegisterScriptTestClasses();
 // The script class of that name in the test scripts' image ("Assembly-CSharp.dll").

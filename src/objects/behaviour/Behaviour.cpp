@@ -7,11 +7,18 @@
 
 // ---------------------------------------------------------------------------------------
 // Managers.
+namespace
+{
+BehaviourDirectCalls gDirectCalls = nullptr;
+}
+
+void SetBehaviourDirectCalls(BehaviourDirectCalls run) { gDirectCalls = run; }
+
 void BehaviourManagerNode::RemoveFromList()
 {
     if (m_Slots == nullptr)
         return;
-    m_Slots->entries[m_Index] = BehaviourSlots::Entry{nullptr, nullptr};
+    m_Slots->entries[m_Index] = BehaviourSlots::Entry{nullptr, nullptr, nullptr, nullptr};
     ++m_Slots->holes;
     m_Slots = nullptr;
 }
@@ -20,7 +27,7 @@ void BaseBehaviourManager::AppendSlot(BehaviourSlots& slots, BehaviourManagerNod
 {
     node.m_Slots = &slots;
     node.m_Index = slots.entries.size();
-    slots.entries.push_back(BehaviourSlots::Entry{node.owner, &node});
+    slots.entries.push_back(BehaviourSlots::Entry{node.owner, &node, nullptr, nullptr});
 }
 
 BaseBehaviourManager::~BaseBehaviourManager()
@@ -80,32 +87,46 @@ template<void (Behaviour::*kFunction)()>
 void BaseBehaviourManager::RunPass()
 {
     IntegrateLists();
-    // Behaviours and their script instances lie apart in memory. Asking far ahead for each
-    // behaviour's first two cache lines, and nearer for the instance it then holds, keeps the
-    // pass from waiting on every one in turn.
+    // Runs of slots with direct calls go to the installed routine, which never reads their
+    // behaviours. Other behaviours and what they hold lie apart in memory: asking far ahead
+    // for a behaviour's first two cache lines, and nearer for the instance it then holds,
+    // keeps the pass from waiting on every one in turn.
     constexpr size_t kAhead = 8;
     constexpr size_t kInstanceAhead = 4;
+    const BehaviourDirectCalls direct = gDirectCalls;
     ++m_PassDepth;
     for (auto& entry : m_Lists)
     {
         // Nothing is appended to active slots during the pass (adds wait in the pending
         // slots and integration waits for the pass), so the array stays where it is; a
         // removal only empties a slot.
-        const BehaviourSlots& active = entry.second.active;
-        const size_t count = active.entries.size();
+        BehaviourSlots::Entry* slots = entry.second.active.entries.data();
+        const size_t count = entry.second.active.entries.size();
         for (size_t i = 0; i < count; ++i)
         {
+            if (direct != nullptr)
+            {
+                i = direct(slots, i, count);
+                if (i == count)
+                    break;
+            }
             if (i + kAhead < count)
-                if (const Behaviour* ahead = active.entries[i + kAhead].owner)
+                if (const Behaviour* ahead = slots[i + kAhead].owner)
                 {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
                 }
             if (i + kInstanceAhead < count)
-                if (const Behaviour* ahead = active.entries[i + kInstanceAhead].owner)
+                if (const Behaviour* ahead = slots[i + kInstanceAhead].owner)
                     __builtin_prefetch(ahead->GetScriptingHandle().cachedObject);
-            if (Behaviour* behaviour = active.entries[i].owner)
-                (behaviour->*kFunction)();
+            BehaviourSlots::Entry& slot = slots[i];
+            Behaviour* behaviour = slot.owner;
+            if (behaviour == nullptr)
+                continue;
+            // Left by the routine with its values set: they no longer fit.
+            slot.target = nullptr;
+            slot.method = nullptr;
+            (behaviour->*kFunction)();
         }
     }
     --m_PassDepth;

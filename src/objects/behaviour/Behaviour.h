@@ -30,10 +30,23 @@ struct BehaviourSlots
     {
         Behaviour* owner;
         BehaviourManagerNode* node;
+        // Both null unless the direct call may be used.
+        void* target;
+        const void* method;
     };
     dynamic_array<Entry> entries{kMemManager};
     size_t holes = 0;
 };
+
+// Calls a pass can make for behaviours from their slots alone, without reading the behaviours:
+// the layer that owns such behaviours installs one routine, and a behaviour whose per-frame
+// call has settled stores in its slot the target and method that routine needs (see
+// BehaviourManagerNode::SetDirectCall). The routine runs the slots from `begin` on, skipping
+// emptied ones, and returns the index of the first slot it left alone: one without the values,
+// or one whose values no longer fit its behaviour (the pass then forgets them and makes the
+// behaviour's own call). `count` if it ran to the end.
+typedef size_t (*BehaviourDirectCalls)(BehaviourSlots::Entry* slots, size_t begin, size_t count);
+void SetBehaviourDirectCalls(BehaviourDirectCalls run);
 
 // A behaviour's place in one manager: which slots hold it and where.
 class BehaviourManagerNode
@@ -46,6 +59,20 @@ public:
     void RemoveFromList();
     // Position in its slots (tests and diagnostics); meaningful while IsInList.
     size_t GetSlotIndex() const { return m_Index; }
+    // Lets the passes use the direct call with these values from now on; nothing when not
+    // registered. The owner clears them before either stops being valid (the target must
+    // stay alive while stored: the slot memory is not seen by the collector).
+    void SetDirectCall(void* target, const void* method)
+    {
+        if (m_Slots != nullptr)
+        {
+            BehaviourSlots::Entry& slot = m_Slots->entries[m_Index];
+            slot.target = target;
+            slot.method = method;
+        }
+    }
+    void ClearDirectCall() { SetDirectCall(nullptr, nullptr); }
+    bool HasDirectCall() const { return m_Slots != nullptr && m_Slots->entries[m_Index].target != nullptr; }
 
 private:
     friend class BaseBehaviourManager;

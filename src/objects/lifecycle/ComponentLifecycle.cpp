@@ -34,6 +34,99 @@ const RuntimeTypeInfo* FindConflict(const std::vector<const RuntimeTypeInfo*>& c
 
 // ---------------------------------------------------------------------------------------
 // Adding.
+namespace
+{
+ScriptComponentServices* gScriptServices = nullptr;
+
+// The script class of the first component that runs the class or one derived from it.
+const void* FindScriptComponentOf(const GameObject& go, const void* scriptClass)
+{
+    for (const ComponentPair& p : go.GetComponentContainer())
+    {
+        const void* present = p.component != nullptr ? gScriptServices->GetScriptClassOfComponent(*p.component) : nullptr;
+        if (present != nullptr && gScriptServices->IsScriptClassDerivedFrom(present, scriptClass))
+            return present;
+    }
+    return nullptr;
+}
+
+// A requirement is met by a present component of the class (or a derived one) or by a class
+// already considered; otherwise it must itself be addable, and is added first.
+bool CanAddRequirement(GameObject& go, const ComponentClassPair& required, ComponentClassList& addList,
+                       ComponentClassList& visitList, std::string& error)
+{
+    if (required.scriptClass != nullptr)
+    {
+        if (FindScriptComponentOf(go, required.scriptClass) != nullptr)
+            return true;
+        for (const ComponentClassPair& v : visitList)
+            if (v.scriptClass != nullptr && gScriptServices->IsScriptClassDerivedFrom(v.scriptClass, required.scriptClass))
+                return true;
+        return CanAddComponent(go, required.type, required.scriptClass, addList, visitList, error);
+    }
+    const RuntimeTypeInfo* r = required.type;
+    if (HasComponentOf(go, r))
+        return true;
+    for (const ComponentClassPair& v : visitList)
+        if (v.type->IsDerivedFrom(r))
+            return true;
+    if (r->isAbstract)
+    {
+        std::vector<const RuntimeTypeInfo*> derived;
+        FindAllDerivedTypes(r, derived, true);
+        std::string names;
+        for (const RuntimeTypeInfo* d : derived)
+        {
+            if (!names.empty())
+                names += " or ";
+            names += FormatToString("'%s'", d->className);
+        }
+        error = FormatToString("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                               names.c_str(), go.GetName());
+        return false;
+    }
+    return CanAddComponent(go, r, nullptr, addList, visitList, error);
+}
+
+// The rules only a script component has: a usable script, at most one component of a class
+// that allows one per game object, and the classes its script requires.
+bool CanAddScript(GameObject& go, const void* scriptClass, ComponentClassList& addList, ComponentClassList& visitList,
+                  std::string& error)
+{
+    if (gScriptServices == nullptr)
+    {
+        error = "Can't add script behaviour because the script couldn't be found.";
+        return false;
+    }
+    if (!gScriptServices->CheckScriptOfClass(scriptClass, error))
+        return false;
+    const void* single = gScriptServices->GetDisallowMultipleClass(scriptClass);
+    if (const void* present = single != nullptr ? FindScriptComponentOf(go, single) : nullptr)
+    {
+        const std::string name = gScriptServices->GetScriptClassName(scriptClass);
+        const std::string presentName = gScriptServices->GetScriptClassName(present);
+        if (present == single)
+            error = FormatToString("Can't add '%s' to %s because a '%s' is already added to the game object!", name.c_str(),
+                                   go.GetName(), presentName.c_str());
+        else
+            error = FormatToString("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject "
+                                   "can only contain one '%s' component.",
+                                   name.c_str(), go.GetName(), presentName.c_str(),
+                                   gScriptServices->GetScriptClassName(single).c_str());
+        return false;
+    }
+    ComponentClassList required;
+    gScriptServices->GetRequiredClassesOfScript(scriptClass, required);
+    for (const ComponentClassPair& r : required)
+        if (!CanAddRequirement(go, r, addList, visitList, error))
+            return false;
+    return true;
+}
+} // namespace
+
+void SetScriptComponentServices(ScriptComponentServices* services) { gScriptServices = services; }
+ScriptComponentServices* GetScriptComponentServices() { return gScriptServices; }
+
 bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass, ComponentClassList& addList,
                      ComponentClassList& visitList, std::string& error)
 {
@@ -93,33 +186,10 @@ bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* sc
     std::vector<const RuntimeTypeInfo*> required;
     GetRequiredComponentClasses(type, required);
     for (const RuntimeTypeInfo* r : required)
-    {
-        if (HasComponentOf(go, r))
-            continue;
-        bool visited = false;
-        for (const ComponentClassPair& v : visitList)
-            if (v.type->IsDerivedFrom(r))
-                visited = true;
-        if (visited)
-            continue;
-        if (r->isAbstract)
-        {
-            std::vector<const RuntimeTypeInfo*> derived;
-            FindAllDerivedTypes(r, derived, true);
-            std::string names;
-            for (const RuntimeTypeInfo* d : derived)
-            {
-                if (!names.empty())
-                    names += " or ";
-                names += FormatToString("'%s'", d->className);
-            }
-            error = FormatToString("Adding component failed. Add required component of type %s to the game object '%s' first.",
-                           names.c_str(), go.GetName());
+        if (!CanAddRequirement(go, ComponentClassPair{r, nullptr}, addList, visitList, error))
             return false;
-        }
-        if (!CanAddComponent(go, r, nullptr, addList, visitList, error))
-            return false;
-    }
+    if (scriptClass != nullptr && !CanAddScript(go, scriptClass, addList, visitList, error))
+        return false;
     addList.push_back(ComponentClassPair{type, scriptClass});
     return true;
 }
@@ -134,8 +204,9 @@ void PostResetStep(Component& component, bool layoutHook)
         component.ResetWithDefaults();
 }
 
-Component* AddOneComponent(GameObject& go, const RuntimeTypeInfo* type, std::string* error)
+Component* AddOneComponent(GameObject& go, const ComponentClassPair& added, std::string* error)
 {
+    const RuntimeTypeInfo* type = added.type;
     if (type == TypeOf<Transform>() && go.QueryComponentByExactType(type) != nullptr)
     {
         const TextString text = FormatToString("Can't add a %s component because one is already added.", type->className);
@@ -153,6 +224,11 @@ Component* AddOneComponent(GameObject& go, const RuntimeTypeInfo* type, std::str
         return nullptr;
     }
     Component* component = static_cast<Component*>(produced);
+    // A script component runs script code from here on (its constructor, Reset, Awake,
+    // OnEnable), which may destroy it or its game object: both are re-checked after each.
+    const int32_t id = component->GetInstanceID();
+    const int32_t goID = go.GetInstanceID();
+    auto stillThere = [&] { return IsObjectAlive(id, component) && IsObjectAlive(goID, &go); };
     component->Reset();
     bool layoutHook = false;
     if (type->IsDerivedFrom(TypeOf<Transform>()))
@@ -171,14 +247,27 @@ Component* AddOneComponent(GameObject& go, const RuntimeTypeInfo* type, std::str
     else
     {
         go.AppendComponent(*component);
+        // Only pairs that passed CanAddScript carry a script class, so the services exist.
+        if (added.scriptClass != nullptr)
+        {
+            gScriptServices->SetScriptOfAddedComponent(*component, added.scriptClass);
+            if (!stillThere())
+                return nullptr;
+        }
         component->Reset();
     }
+    if (!stillThere())
+        return nullptr;
     PostResetStep(*component, layoutHook);
+    if (!stillThere())
+        return nullptr;
     MessageData data;
     data.SetObject(TypeOf<Component>(), component);
     go.SendMessageAny(kDidAddComponent, data);
+    if (!stillThere())
+        return nullptr;
     component->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    return stillThere() ? component : nullptr;
 }
 }
 
@@ -196,7 +285,7 @@ Component* AddComponentWithRequirements(GameObject& go, const RuntimeTypeInfo* t
     Component* last = nullptr;
     for (const ComponentClassPair& p : addList)
     {
-        last = AddOneComponent(go, p.type, error);
+        last = AddOneComponent(go, p, error);
         if (last == nullptr)
             return nullptr;
     }
@@ -223,7 +312,9 @@ Component* AddComponentByClassName(GameObject& go, const char* className, std::s
         }
         return AddComponentWithRequirements(go, type, nullptr, error);
     }
-    // Script classes are resolved by the scripting layer, which is not part of this library.
+    ComponentClassPair script{};
+    if (gScriptServices != nullptr && gScriptServices->FindScriptClassByName(className, script))
+        return AddComponentWithRequirements(go, script.type, script.scriptClass, error);
     if (error != nullptr)
         *error = FormatToString("Can't add component because class '%s' doesn't exist!", className);
     return nullptr;

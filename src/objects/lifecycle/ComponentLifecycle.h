@@ -23,13 +23,43 @@ struct ComponentClassPair
 };
 typedef std::vector<ComponentClassPair> ComponentClassList;
 
+// What the add rules ask of the scripting layer about script classes, which this library
+// sees only as opaque pointers. The scripting layer installs it when it loads; without it
+// no script class is known and script components cannot be added by class.
+class ScriptComponentServices
+{
+public:
+    virtual ~ScriptComponentServices() = default;
+    // The script component class and script class of a script named "Class" or
+    // "Name.Space.Class"; false when no script has that name.
+    virtual bool FindScriptClassByName(const char* name, ComponentClassPair& out) = 0;
+    // False with the refusal when the class's script asset cannot be added; a class without
+    // a script asset passes.
+    virtual bool CheckScriptOfClass(const void* scriptClass, std::string& error) = 0;
+    virtual std::string GetScriptClassName(const void* scriptClass) = 0;
+    // The class itself or the base that allows only one component of it per game object, or
+    // null.
+    virtual const void* GetDisallowMultipleClass(const void* scriptClass) = 0;
+    virtual bool IsScriptClassDerivedFrom(const void* scriptClass, const void* base) = 0;
+    // The script class of a component that runs a script, else null.
+    virtual const void* GetScriptClassOfComponent(const Tolva::Component& component) = 0;
+    // The classes the script class requires on its game object, as native classes or as
+    // script component pairs; script classes without a script asset are left out.
+    virtual void GetRequiredClassesOfScript(const void* scriptClass, ComponentClassList& out) = 0;
+    // Gives a script component just added to its game object its script; this may run
+    // script code that destroys the component.
+    virtual void SetScriptOfAddedComponent(Tolva::Component& component, const void* scriptClass) = 0;
+};
+void SetScriptComponentServices(ScriptComponentServices* services);
+ScriptComponentServices* GetScriptComponentServices();
+
 bool CanAddComponent(GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass, ComponentClassList& addList,
                      ComponentClassList& visitList, std::string& error);
 // Adds the class after the checks, with every missing requirement first; returns the
 // requested component or null (the reason in `error`).
 Tolva::Component* AddComponentWithRequirements(GameObject& go, const RuntimeTypeInfo* type, const void* scriptClass,
                                                 std::string* error);
-// A leading "TolvaEngine." is dropped; only native classes are known here.
+// A leading "TolvaEngine." is dropped; a name that is no native class names a script.
 Tolva::Component* AddComponentByClassName(GameObject& go, const char* className, std::string* error);
 void AddComponentsByName(GameObject& go, const std::vector<std::string>& classNames);
 GameObject* CreateGameObjectWithComponents(const char* name, bool activate, const std::vector<std::string>& classNames);

@@ -178,10 +178,12 @@ void MonoBehaviourClassInit()
     gExecutionOrders = TOLVA_NEW(std::vector<ExecutionOrderEntry>, kMemScriptManager)(
         GetRuntimeTypeRegistry().GetRuntimeTypeCount(), ExecutionOrderEntry{18, 0});
     SetAfterLoadExecutionOrderFunction(&AfterLoadOrder);
+    SetBehaviourDirectCalls(&MonoBehaviour::RunDirectCalls);
 }
 
 void MonoBehaviourClassCleanup()
 {
+    SetBehaviourDirectCalls(nullptr);
     SetAfterLoadExecutionOrderFunction(nullptr);
     TOLVA_DELETE(gExecutionOrders, kMemScriptManager);
     TOLVA_DELETE(gPropertyBinding, kMemAnimation);
@@ -352,8 +354,21 @@ void MonoBehaviour::ChangeScriptClass(ScriptingClassPtr klass, ScriptingObjectPt
         AddToManager();
 }
 
+void MonoBehaviour::ForgetDirectCalls()
+{
+    for (BehaviourManagerNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode})
+        node->ClearDirectCall();
+}
+
+void MonoBehaviour::SetCachedScriptingObject(MonoObject* managed)
+{
+    ForgetDirectCalls();
+    Super::SetCachedScriptingObject(managed);
+}
+
 void MonoBehaviour::ReleaseScriptCache()
 {
+    ForgetDirectCalls();
     m_Methods = nullptr;
     if (m_ScriptCache == nullptr)
         return;
@@ -732,6 +747,29 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     call.Invoke(&exception);
 }
 
+template<int kSlot>
+inline BehaviourManagerNode& MonoBehaviour::UpdateNode()
+{
+    if constexpr (kSlot == kScriptMessageFixedUpdate)
+        return m_FixedUpdateNode;
+    else if constexpr (kSlot == kScriptMessageLateUpdate)
+        return m_LateUpdateNode;
+    else
+        return m_UpdateNode;
+}
+
+namespace
+{
+// An update-like call; an exception is logged with the component as context.
+inline void InvokeUpdate(const Behaviour* owner, ScriptingObjectPtr instance, ScriptingMethodPtr method)
+{
+    RuntimeException* raised = nullptr;
+    RuntimeApiInvoke(method, ToRuntimeObject(instance), nullptr, &raised);
+    if (__builtin_expect(raised != nullptr, 0))
+        LogScriptingException(FromRuntimeObject(raised), owner->GetInstanceID(), nullptr, true);
+}
+} // namespace
+
 // The update passes call this for every listed component, every frame. In the steady state
 // (started, joined to the managers, so on an active game object, bound to its instance, not a
 // state-machine behaviour, the slot set) it reads this component's first cache lines, the
@@ -753,10 +791,31 @@ inline void MonoBehaviour::CallUpdateSlot()
         CallUpdateMethod(kSlot);
         return;
     }
-    RuntimeException* raised = nullptr;
-    RuntimeApiInvoke(method, ToRuntimeObject(instance), nullptr, &raised);
-    if (__builtin_expect(raised != nullptr, 0))
-        LogScriptingException(FromRuntimeObject(raised), GetInstanceID(), nullptr, true);
+    // Settled: until the instance or the method table changes (or the component leaves the
+    // list, which empties its slot), the pass can make this call from the slot alone.
+    UpdateNode<kSlot>().SetDirectCall(instance, method);
+    InvokeUpdate(this, instance, method);
+}
+
+size_t MonoBehaviour::RunDirectCalls(BehaviourSlots::Entry* slots, size_t begin, size_t count)
+{
+    // Instances lie in the order their components were made, not in slot order: ask ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = begin; i < count; ++i)
+    {
+        if (i + kAhead < count)
+            __builtin_prefetch(slots[i + kAhead].target);
+        const BehaviourSlots::Entry& slot = slots[i];
+        if (slot.owner == nullptr)
+            continue;
+        ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(slot.target);
+        // The one fact a slot cannot vouch for: its instance may have been unbound from the
+        // component without the component changing (the wrapper's native pointer cleared).
+        if (instance == nullptr || __builtin_expect(ScriptingObjectGetCachedPtr(instance) != slot.owner, 0))
+            return i;
+        InvokeUpdate(slot.owner, instance, static_cast<ScriptingMethodPtr>(slot.method));
+    }
+    return count;
 }
 
 void MonoBehaviour::Update() { CallUpdateSlot<kScriptMessageUpdate>(); }

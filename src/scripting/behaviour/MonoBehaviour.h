@@ -36,6 +36,8 @@ public:
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     bool HasOwnScriptInstance() const override { return true; }
+    // Also makes the update passes forget the instance they call directly.
+    void SetCachedScriptingObject(MonoObject* managed) override;
     const char* GetName() const override;
     void SetName(const char* name) override;
     bool IsScriptBehaviour() const override { return true; }
@@ -58,6 +60,9 @@ public:
     void RemoveFromManager() override;
     // Stops every coroutine, then leaves the managers.
     void Deactivate(int mode) override;
+    // The update passes' direct calls (installed with the class): each slot's method on its
+    // instance, while the instance is still bound to the slot's component.
+    static size_t RunDirectCalls(BehaviourSlots::Entry* slots, size_t begin, size_t count);
 
     // Runs OnGUI through the immediate-mode GUI module; false without one.
     virtual bool CallOnGUI(void* guiArguments);
@@ -171,6 +176,11 @@ private:
     // CallUpdateMethod for one update slot, with the steady state of a pass checked inline.
     template<int kSlot>
     void CallUpdateSlot();
+    template<int kSlot>
+    BehaviourManagerNode& UpdateNode();
+    // Clears what the update passes call directly, before the instance or the method table
+    // it was taken from changes.
+    void ForgetDirectCalls();
 
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;

@@ -11,6 +11,7 @@
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/services/ManagedAttributeManager.h"
+#include "scripting/services/ScriptComponents.h"
 #include "scripting/services/ScriptMessages.h"
 #include "scripting/textasset/TextAsset.h"
 
@@ -94,12 +95,14 @@ void InstallScriptingServices()
     SetManagedHeapLivenessWalk(&gHeapWalk);
     InstallScriptingPlayerManagedCalls();
     InstallScriptMessageServices();
+    InstallScriptComponentServices();
     CreateManagedAttributeManager();
 }
 
 void RemoveScriptingServices()
 {
     DestroyManagedAttributeManager();
+    RemoveScriptComponentServices();
     RemoveScriptMessageServices();
     RemoveScriptingPlayerManagedCalls();
     SetManagedHeapLivenessWalk(nullptr);

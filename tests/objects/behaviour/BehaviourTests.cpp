@@ -136,6 +136,75 @@ TEST_F(BehaviourTest, EnabledStateFollowsFlagAndGameObjectActivity)
     EXPECT_TRUE(b.GetEnabled());
 }
 
+// The direct calls of these tests log "D:<target text><method text>" while `gAccepting`.
+bool gAccepting = true;
+size_t LogDirectCalls(BehaviourSlots::Entry* slots, size_t begin, size_t count)
+{
+    for (size_t i = begin; i < count; ++i)
+    {
+        if (slots[i].owner == nullptr)
+            continue;
+        if (slots[i].target == nullptr || !gAccepting)
+            return i;
+        BehaviourLog().push_back("D:" + *static_cast<std::string*>(slots[i].target) +
+                                 *static_cast<const std::string*>(slots[i].method));
+    }
+    return count;
+}
+
+TEST_F(BehaviourTest, ASlotWithADirectCallRunsFromTheSlotUntilTheCallDeclinesOrTheSlotEmpties)
+{
+    SetBehaviourDirectCalls(&LogDirectCalls);
+    gAccepting = true;
+    GameObject& go = factory.Make("A");
+    TestBehaviour& a = Add(go, "a");
+    TestBehaviour& b = Add(go, "b");
+    std::string target = "a";
+    const std::string method = ".Update";
+    GetBehaviourManager().Update();
+    BehaviourLog().clear();
+
+    // Set while outside the lists: nothing is stored.
+    TestBehaviour& off = Add(go, "off", 0, false);
+    off.updateNode.SetDirectCall(&target, &method);
+    EXPECT_FALSE(off.updateNode.HasDirectCall());
+    a.updateNode.SetDirectCall(&target, &method);
+    EXPECT_TRUE(a.updateNode.HasDirectCall());
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"D:a.Update", "U:b"}));
+
+    // Compacting the slots keeps it with its behaviour.
+    TestBehaviour& c = Add(go, "c");
+    b.SetEnabled(false);
+    BehaviourLog().clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"D:a.Update", "U:c"}));
+
+    // Declined: the behaviour's own call runs and the slot forgets the values.
+    gAccepting = false;
+    BehaviourLog().clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a", "U:c"}));
+    EXPECT_FALSE(a.updateNode.HasDirectCall());
+    gAccepting = true;
+
+    // Leaving the lists empties the slot; joining again starts without the values.
+    c.updateNode.SetDirectCall(&target, &method);
+    c.SetEnabled(false);
+    c.SetEnabled(true);
+    EXPECT_FALSE(c.updateNode.HasDirectCall());
+    BehaviourLog().clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a", "U:c"}));
+
+    // Without an installed call the stored values are not used.
+    a.updateNode.SetDirectCall(&target, &method);
+    SetBehaviourDirectCalls(nullptr);
+    BehaviourLog().clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(BehaviourLog(), (std::vector<std::string>{"U:a", "U:c"}));
+}
+
 TEST_F(BehaviourTest, ListsSpliceKeepsOrder)
 {
     BehaviourListHead a;

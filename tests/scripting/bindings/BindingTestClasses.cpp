@@ -17,4 +17,14 @@ void RegisterBindingTestClasses()
     cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
     image.Class<TolvaEngine::GameObject>("TolvaEngine", "GameObject", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
     image.Class<TolvaEngine::RectTransform>("TolvaEngine", "RectTransform", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+    cilnat::ImageBuilder scripts("Assembly-CSharp.dll");
+    using namespace AddTests;
+    scripts.Class<Added>("", "Added");
+    scripts.Class<AbstractAdded>("", "AbstractAdded", cilnat::kTypeAttrPublic | cilnat::kTypeAttrAbstract);
+    scripts.Class<Single>("", "Single");
+    scripts.Class<SingleDerived>("", "SingleDerived");
+    scripts.Class<Needy>("", "Needy");
+    scripts.Class<Unlisted>("", "Unlisted");
 }
+
+void AddTests::Added::Awake() { ManagedLog().push_back("Added.Awake"); }

@@ -42,7 +42,51 @@ public:
 // field) come with the service tests' classes.
 } // namespace TolvaEngine
 
-// Into the core module image of the scripting test world.
+// Script classes for adding components by type. What they require and whether they allow
+// one per game object is set per test through TestClassAttributes().
+namespace AddTests
+{
+class Added : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Added, TolvaEngine::MonoBehaviour)
+public:
+    Added() {}
+    CIL_METHOD(public, void, Awake, ());
+};
+class AbstractAdded : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(AbstractAdded, TolvaEngine::MonoBehaviour)
+public:
+    AbstractAdded() {}
+};
+class Single : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Single, TolvaEngine::MonoBehaviour)
+public:
+    Single() {}
+};
+class SingleDerived : public Single
+{
+    CIL_CLASS(SingleDerived, Single)
+public:
+    SingleDerived() {}
+};
+class Needy : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Needy, TolvaEngine::MonoBehaviour)
+public:
+    Needy() {}
+};
+// Never given a script asset.
+class Unlisted : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Unlisted, TolvaEngine::MonoBehaviour)
+public:
+    Unlisted() {}
+};
+} // namespace AddTests
+
+// Into the core module and script images of the scripting test world.
 void RegisterBindingTestClasses();
 
 namespace BindingTests

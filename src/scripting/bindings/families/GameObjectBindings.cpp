@@ -1,6 +1,5 @@
 // TolvaEngine.GameObject: creation, finding by name and tag, activation, layer, tag, the
-// transform, the component queries and the messages to its scripts. AddComponent waits for
-// the script-side add of components and stays unregistered until it exists.
+// transform, adding components, the component queries and the messages to its scripts.
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/queries/ComponentQuery.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/services/ScriptComponents.h"
 #include "scripting/services/ScriptMessages.h"
 
 namespace
@@ -52,6 +52,11 @@ void CreateGameObject(ScriptingObjectPtr managed, ScriptingObjectPtr name)
     GameObject* go = CreateGameObjectWithComponents(name != nullptr ? text.c_str() : kDefaultGameObjectName, true, {"Transform"});
     if (go != nullptr && managed != nullptr)
         BindScriptingWrapper(managed, go);
+}
+
+ScriptingObjectPtr AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    return AddComponentFromScript(GetNativeGameObjectOrThrow(self), type);
 }
 
 ScriptingObjectPtr Find(ScriptingObjectPtr name)
@@ -185,6 +190,7 @@ void RegisterGameObjectBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.GameObject::SetActive", &SetActive);
     registrar.Add("TolvaEngine.GameObject::set_layer", &SetLayer);
     registrar.Add("TolvaEngine.GameObject::set_tag", &SetTag);
+    registrar.Add("TolvaEngine.GameObject::Internal_AddComponentWithType", &AddComponentWithType);
     registrar.Add("TolvaEngine.GameObject::Find", &Find);
     registrar.Add("TolvaEngine.GameObject::FindGameObjectWithTag", &FindFirstWithTag);
     registrar.Add("TolvaEngine.GameObject::FindGameObjectsWithTag", &FindAllWithTag);
