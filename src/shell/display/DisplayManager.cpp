@@ -222,20 +222,26 @@ void TolvaPrepareDisplay(DisplayConnection* connection)
         connection->CreateView(true);
 }
 
-void TolvaGetDisplaySystemSize(const void* screen, int32_t* width, int32_t* height)
+namespace
+{
+// The connection of a screen the engine asks about, prepared; null for a null or unknown one.
+DisplayConnection* PreparedDisplay(const void* screen)
 {
     DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance().GetDisplay(static_cast<const UIScreen*>(screen)) : nullptr;
-    if (connection == nullptr)
-        return;
-    TolvaPrepareDisplay(connection);
-    connection->GetSystemSize(width, height);
+    if (connection != nullptr)
+        TolvaPrepareDisplay(connection);
+    return connection;
+}
+} // namespace
+
+void TolvaGetDisplaySystemSize(const void* screen, int32_t* width, int32_t* height)
+{
+    if (DisplayConnection* connection = PreparedDisplay(screen))
+        connection->GetSystemSize(width, height);
 }
 
 void TolvaActivateDisplay(const void* screen, int32_t* width, int32_t* height)
 {
-    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance().GetDisplay(static_cast<const UIScreen*>(screen)) : nullptr;
-    if (connection == nullptr)
-        return;
-    TolvaPrepareDisplay(connection);
-    connection->GetRenderingSize(width, height);
+    if (DisplayConnection* connection = PreparedDisplay(screen))
+        connection->GetRenderingSize(width, height);
 }
