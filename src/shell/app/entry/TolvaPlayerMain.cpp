@@ -1,7 +1,8 @@
 // tolva-player: the player's process, started through the application shell. Headless by
 // default: the application launches, becomes active, starts the engine on the next run-loop
 // turn and runs frames from the display link until the frame count is reached, which ends
-// the run as a terminate does. With -windowed the player opens a window instead (its input
+// the run as a terminate does (showing the game runs two frames at once, so a count below 2
+// still runs those). With -windowed the player opens a window instead (its input
 // and life-cycle events reach the application) and runs until the window closes, or for
 // -frames frames when that is given.
 //
