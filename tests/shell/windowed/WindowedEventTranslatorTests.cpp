@@ -18,7 +18,7 @@ public:
     struct Delivery
     {
         int phase;
-        UITouch* touch;
+        Retained<UITouch> touch; // held: the translator lets go of an ended touch
         geom::Point location;
         size_t allTouches;
     };
@@ -28,7 +28,7 @@ private:
     void Record(int phase, const TouchSet& touches, const UIEvent* event)
     {
         for (const Retained<UITouch>& t : touches)
-            deliveries.push_back(Delivery{phase, t.Get(), t->LocationInView(this), event != nullptr ? event->allTouches.size() : 0});
+            deliveries.push_back(Delivery{phase, t, t->LocationInView(this), event != nullptr ? event->allTouches.size() : 0});
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(WindowedTranslation, PressDragReleaseBecomeOneTouchBeganMovedEnded)
     EXPECT_EQ(d[0].phase, UITouch::kBegan);
     EXPECT_EQ(d[1].phase, UITouch::kMoved);
     EXPECT_EQ(d[2].phase, UITouch::kEnded);
-    EXPECT_EQ(d[0].touch, d[2].touch) << "one touch from press to release";
+    EXPECT_EQ(d[0].touch.Get(), d[2].touch.Get()) << "one touch from press to release";
     EXPECT_EQ(d[1].location.x, 70);
     EXPECT_EQ(d[1].location.y, 30);
     EXPECT_EQ(d[2].allTouches, 1u);
