@@ -94,6 +94,21 @@ void Application::Deliver(LifeCycleEvent event)
         RunLoop::GetMain().Stop();
 }
 
+namespace
+{
+std::atomic<int> gStatusBarOrientation{1};
+}
+
+int Application::GetStatusBarOrientation()
+{
+    return gStatusBarOrientation.load();
+}
+
+void Application::SetStatusBarOrientation(int orientation)
+{
+    gStatusBarOrientation.store(orientation);
+}
+
 bool Application::IsIgnoringInteractionEvents()
 {
     return gIgnoringInteraction.load();

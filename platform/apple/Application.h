@@ -60,6 +60,9 @@ void Deliver(LifeCycleEvent event);
 
 bool IsIgnoringInteractionEvents();
 void SetIgnoringInteractionEvents(bool ignoring);
+// The orientation the status bar is shown in (an interface orientation code; 1 at start).
+int GetStatusBarOrientation();
+void SetStatusBarOrientation(int orientation);
 
 // Whether a termination signal arrived and has not been delivered yet.
 bool IsTerminationSignalPending();

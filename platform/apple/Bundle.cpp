@@ -58,6 +58,13 @@ std::string Bundle::GetPathForResource(const char* name, const char* type) const
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
 }
 
+std::string Bundle::GetCatalogImagePath(const char* name) const
+{
+    const std::string path = m_Path + "/Assets/" + name + ".png";
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out, size_t maximumSize)
 {
     out.clear();

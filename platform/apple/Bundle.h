@@ -27,6 +27,9 @@ public:
     // The path of the resource "<name>.<type>" at the bundle's top; empty when there is no
     // such file.
     std::string GetPathForResource(const char* name, const char* type) const;
+    // The path of the asset catalog's image "<name>" ("Assets/<name>.png"); empty when the
+    // catalog has none.
+    std::string GetCatalogImagePath(const char* name) const;
     // The folder of the asset catalog's data assets.
     std::string GetDataAssetsPath() const { return m_Path + "/DataAssets"; }
 

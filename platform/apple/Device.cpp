@@ -10,6 +10,7 @@ namespace
 std::mutex gVersionMutex;
 std::string gSystemVersion = "11.2";
 std::atomic<bool> gIdleTimerEnabled{true};
+std::atomic<int> gIdiom{0};
 std::atomic<void (*)(bool)> gIdleTimerObserver{nullptr};
 } // namespace
 
@@ -68,4 +69,14 @@ void Device::SetIdleTimerEnabled(bool enabled)
 void Device::SetIdleTimerObserver(void (*observer)(bool enabled))
 {
     gIdleTimerObserver.store(observer, std::memory_order_release);
+}
+
+int Device::GetUserInterfaceIdiom()
+{
+    return gIdiom.load();
+}
+
+void Device::SetUserInterfaceIdiom(int idiom)
+{
+    gIdiom.store(idiom);
 }

@@ -19,6 +19,10 @@ std::string GetMachineModel();
 // Processors online; 0 when the system cannot tell.
 int GetProcessorCount();
 
+// The user-interface idiom: 0 phone (the default), 1 pad, other values other kinds.
+int GetUserInterfaceIdiom();
+void SetUserInterfaceIdiom(int idiom);
+
 // The idle timer: enabled means the screen may sleep after a while without input.
 bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);

@@ -6,8 +6,12 @@
 namespace
 {
 std::mutex gMutex;
-Screen::Bounds gBounds;
-double gScale = 1, gNativeScale = 1;
+// The headless default: 1334 x 750 pixels at scale 2.
+constexpr Screen::Bounds kHeadlessBounds = {0, 0, 667, 375};
+constexpr double kHeadlessScale = 2;
+Screen::Bounds gBounds = kHeadlessBounds;
+Screen::Insets gInsets;
+double gScale = kHeadlessScale, gNativeScale = kHeadlessScale;
 std::atomic<int> gMaximumRate{60};
 } // namespace
 
@@ -55,7 +59,20 @@ void Screen::SetMaximumFramesPerSecond(int rate)
 void Screen::ResetForTests()
 {
     std::lock_guard<std::mutex> lock(gMutex);
-    gBounds = Bounds();
-    gScale = gNativeScale = 1;
+    gBounds = kHeadlessBounds;
+    gInsets = Insets();
+    gScale = gNativeScale = kHeadlessScale;
     gMaximumRate.store(60);
+}
+
+Screen::Insets Screen::GetSafeAreaInsets()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gInsets;
+}
+
+void Screen::SetSafeAreaInsets(const Insets& insets)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gInsets = insets;
 }

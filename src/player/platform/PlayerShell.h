@@ -1,7 +1,7 @@
 #pragma once
 // What the player asks of the application shell each frame: the frame-rate notice for the
-// display link, the displays it renders, and the per-frame delivery of platform
-// notifications. The shell installs its implementation at start-up; until then the Null
+// display link, the displays it renders and their sizes, and the per-frame delivery of
+// platform notifications. The shell installs its implementation at start-up; until then the Null
 // shell has the one headless display and nothing to deliver.
 //
 // The user's library directory, under which the player keeps its caches, is
@@ -22,6 +22,11 @@ public:
     virtual int32_t GetDisplayCount() = 0;
     // Whether the player renders this display in its frame.
     virtual bool IsDisplayRendered(int32_t display) = 0;
+    // The sizes of a display by its native key (the scripts' display handle): nothing for a
+    // null or unknown key; else the display is activated (its view made when missing) and its
+    // system size / rendering size written.
+    virtual void GetDisplaySystemExtents(const void* display, int32_t* width, int32_t* height) = 0;
+    virtual void ActivateDisplay(const void* display, int32_t* width, int32_t* height) = 0;
     // Delivers the platform notifications that arrived since the last frame.
     virtual void UpdatePlatformNotifications() = 0;
 };
@@ -32,6 +37,8 @@ public:
     void NotifyFramerateChange(int32_t) override {}
     int32_t GetDisplayCount() override { return 1; }
     bool IsDisplayRendered(int32_t display) override { return display == 0; }
+    void GetDisplaySystemExtents(const void*, int32_t*, int32_t*) override {}
+    void ActivateDisplay(const void*, int32_t*, int32_t*) override {}
     void UpdatePlatformNotifications() override {}
 };
 

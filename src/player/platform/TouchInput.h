@@ -1,12 +1,14 @@
 #pragma once
-// The touches of the current frame as the shell publishes them. The shell's touch processor
+// The touches of the current frame as the shell publishes them, and the device's last
+// acceleration sample. The shell's touch processor
 // installs itself at start-up and, after it has settled a frame's touches, calls
 // InputManager::SimulateMouseFromTouches. Until then the Null touch input has no touches.
 //
-// Main thread only.
+// Main thread only, but for GetAcceleration, which the sensor thread also feeds.
 #include <cstdint>
 
 #include "core/math/Vector2f.h"
+#include "core/math/Vector3f.h"
 
 // The public touch record: every field 32 bits, 68 bytes in all.
 struct Touch
@@ -55,6 +57,8 @@ public:
     virtual uint32_t CountActiveTouches() = 0;
     virtual bool IsMultipleTouchEnabled() = 0;
     virtual void SetMultipleTouchEnabled(bool enabled) = 0;
+    // The last acceleration sample (x, y, z); zero before the first.
+    virtual Vector3f GetAcceleration() = 0;
 };
 
 class NullTouchInput : public TouchInput
@@ -65,6 +69,7 @@ public:
     uint32_t CountActiveTouches() override { return 0; }
     bool IsMultipleTouchEnabled() override { return false; }
     void SetMultipleTouchEnabled(bool) override {}
+    Vector3f GetAcceleration() override { return Vector3f(0, 0, 0); }
 };
 
 TouchInput& GetTouchInput();

@@ -12,26 +12,26 @@
 #include "apple/NotificationCenter.h"
 #include "apple/RunLoop.h"
 #include "apple/Screen.h"
+#include "apple/UIScreen.h"
+#include "apple/UIView.h"
+#include "apple/UIViewController.h"
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
 #include "gfx/device/GfxDeviceStats.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "player/platform/PlayerShell.h"
+#include "shell/app/ShellAssert.h"
 #include "shell/app/ShellEngine.h"
 #include "shell/app/ShellState.h"
 #include "shell/engine/NotificationRecords.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/display/DisplayManager.h"
+#include "shell/view/TolvaView.h"
 
 namespace
 {
 TolvaAppController* gController = nullptr;
-
-// The platform's assertion handler: the message is reported as an error and the call goes on.
-void AssertionFailure(const char* message)
-{
-    ErrorString(message);
-}
 
 void PrintLine(const char* text)
 {
@@ -54,8 +54,13 @@ class ControllerPlayerShell : public PlayerShell
 {
 public:
     void NotifyFramerateChange(int32_t framesPerSecond) override { TolvaNotifyFramerateChange(framesPerSecond); }
-    int32_t GetDisplayCount() override { return 1; }
+    int32_t GetDisplayCount() override { return TolvaDisplayCount(); }
     bool IsDisplayRendered(int32_t display) override { return TolvaIsDisplayRendered(display); }
+    void GetDisplaySystemExtents(const void* display, int32_t* width, int32_t* height) override
+    {
+        TolvaGetDisplaySystemSize(display, width, height);
+    }
+    void ActivateDisplay(const void* display, int32_t* width, int32_t* height) override { TolvaActivateDisplay(display, width, height); }
     void UpdatePlatformNotifications() override {}
 };
 ControllerPlayerShell gPlayerShell;
@@ -113,7 +118,12 @@ bool TolvaAppController::DidFinishLaunching(const PropertyList& options)
         AddReceivedLocalNotification(LocalNotification(*notification));
     GetShellEngine().LaunchInit(GetShellBundlePath());
     SelectRenderingAPI();
-    CreateTolvaView();
+    TolvaRenderingView::InitializeForAPI(GetShellState().renderingAPI);
+    m_Window = MakeRetained<UIWindow>(UIScreen::GetMainScreen()->GetBounds());
+    m_TolvaView = CreateTolvaView();
+    DisplayManager::Initialize();
+    if (DisplayConnection* main = DisplayManager::Instance().GetMainDisplay())
+        main->CreateWithWindow(m_Window.Get(), m_TolvaView.Get());
     CreateUI();
     PreStartTolva();
     return true;
@@ -124,22 +134,18 @@ void TolvaAppController::StartTolva()
     ShellState& state = GetShellState();
     if (state.engineStarted)
     {
-        AssertionFailure(kStartAfterInitializedMessage);
+        ShellAssertionFailure(kStartAfterInitializedMessage);
         return;
     }
     ShellEngine& engine = GetShellEngine();
     engine.GraphicsStartup();
+    DisplayManager::Instance().UpdateDisplayListInTolva();
     engine.StartFirstSceneLoad();
     // The engine's profiler registration takes no shell hooks here; the time base is read.
     m_Statistics.SetTimebase(ReadMachTimebase());
     ShowGameUI();
     CreateDisplayLink();
     engine.NotifyFocus(true);
-}
-
-void TolvaAppController::ShowGameUI()
-{
-    GetShellState().engineStarted = true;
 }
 
 void TolvaAppController::DidBecomeActive()
@@ -260,7 +266,7 @@ void TolvaAppController::SelectRenderingAPI()
     ShellState& state = GetShellState();
     if (state.renderingAPI != 0)
     {
-        AssertionFailure(kSelectTwiceMessage);
+        ShellAssertionFailure(kSelectTwiceMessage);
         return;
     }
     // The null device renders without any API.
@@ -294,7 +300,7 @@ int32_t TolvaAppController::GetRenderingAPI()
 {
     const int32_t api = GetShellState().renderingAPI;
     if (api == 0)
-        AssertionFailure(kApiBeforeSelectMessage);
+        ShellAssertionFailure(kApiBeforeSelectMessage);
     return api;
 }
 

@@ -6,8 +6,11 @@
 // frame-rate callbacks and keeps the frame statistics. Main thread only, except the present
 // callback, which runs on the thread that presents.
 //
-// The view methods are hooks a view layer overrides; the defaults make no view, show no
-// splash and take no snapshot.
+// The view side (TolvaAppControllerViewHandling.cpp) builds the window's view hierarchy at
+// launch, keeps one cached view controller per orientation (index 0 the auto-rotating one,
+// 1 to 4 the fixed ones), swaps the root controller when the engine asks for another
+// orientation and passes rotations on to the rendering view. Its factories are the hooks a
+// subclass overrides.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -20,6 +23,10 @@
 
 class DisplayLink;
 class EAGLContext;
+class TolvaView;
+class UIView;
+class UIViewController;
+class UIWindow;
 
 inline constexpr char kStartAfterInitializedMessage[] = "[TolvaAppController startTolva:] called after Tolva has been initialized";
 inline constexpr char kSelectTwiceMessage[] = "[TolvaAppController selectRenderingApi] called twice";
@@ -27,6 +34,12 @@ inline constexpr char kApiBeforeSelectMessage[] = "[TolvaAppController rendering
 inline constexpr char kDidReceiveLocalNotificationNotice[] = "kTolvaDidReceiveLocalNotification";
 inline constexpr char kOnOpenURLNotice[] = "kTolvaOnOpenURL";
 inline constexpr char kMetalFrameworkPath[] = "/System/Library/Frameworks/Metal.framework";
+inline constexpr char kBadOrientationMessage[] = "bad UIInterfaceOrientation provided";
+inline constexpr char kBadRootOrientationMessage[] = "Bad UIInterfaceOrientation provided";
+inline constexpr char kTolvaViewNotInitedMessage[] = "_tolvaView should be inited at this point";
+inline constexpr char kWindowNotInitedMessage[] = "_window should be inited at this point";
+inline constexpr char kRootViewNotInitedMessage[] = "_rootView  should be inited at this point";
+inline constexpr char kRootControllerNotInitedMessage[] = "_rootController should be inited at this point";
 
 class TolvaAppController : public ApplicationDelegate
 {
@@ -53,18 +66,53 @@ public:
     void DidReceiveLocalNotification(const LocalNotification& notification) override;
     bool OpenURL(const char* url, const char* sourceApplication, const PropertyList* annotation) override;
 
-    // Hooks for subclasses and the view layer.
+    // Hooks for subclasses.
     virtual void ShouldAttachRenderDelegate() {}
     virtual void PreStartTolva() {}
-    virtual void CreateTolvaView() {}
-    virtual void CreateUI() {}
-    // The engine runs frames from here on.
+
+    // View hierarchy: factories a subclass may override.
+    virtual Retained<TolvaView> CreateTolvaView();
+    virtual Retained<UIViewController> CreateTolvaViewControllerDefault();
+    // Codes 1 to 4; any other is reported and gives null.
+    virtual Retained<UIViewController> CreateTolvaViewControllerForOrientation(int32_t orientation);
+    virtual UIViewController* CreateRootViewController();
+    virtual void WillStartWithViewController(UIViewController* controller);
+    virtual void WillTransitionToViewController(UIViewController* /*to*/, UIViewController* /*from*/) {}
+    // True when a snapshot view was made (of the root view, from system 8.0).
+    virtual bool CreateSnapshotView();
+    // The controller cached for the code, made when missing; a code outside 1 to 4 is
+    // reported and gives null.
+    UIViewController* CreateRootViewControllerForOrientation(int32_t orientation);
+    // Swaps in a fresh auto-rotating controller at index 0 (the platform asks it again).
+    UIViewController* CreateSecondaryAutorotatingViewController();
+    UIViewController* TopMostController();
+    // At launch: root controller, splash and activity indicator.
+    virtual void CreateUI();
+    // The engine runs frames from here on: the splash goes and the rendering view shows.
     virtual void ShowGameUI();
-    virtual void CheckOrientationRequest() {}
-    virtual void RecreateRenderingSurfaceIfNeeded() {}
-    virtual void RecreateRenderingSurface() {}
-    // True when a snapshot view was made (the view layer's; none by default).
-    virtual bool CreateSnapshotView() { return false; }
+    void TransitionToViewController(UIViewController* controller);
+    void InterfaceWillChangeOrientationTo(int32_t orientation);
+    void InterfaceDidChangeOrientationFrom(int32_t orientation);
+    void UpdateAppOrientation(int32_t orientation);
+    void ExecuteForEveryViewController(const std::function<void(UIViewController*)>& block);
+    void NotifyHideHomeButtonChange();
+    void NotifyDeferSystemGesturesChange();
+    bool IsCurrentInterfaceOrientationEnabled();
+    void ForceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded();
+    // Start of every repaint: a pending orientation request of the engine is carried out.
+    virtual void CheckOrientationRequest();
+    void OrientInterface(int32_t orientation);
+    void RecreateRenderingSurfaceIfNeeded();
+    void RecreateRenderingSurface();
+    // One engine frame whose picture is not presented (unless the player is paused).
+    void RunHiddenEngineFrame();
+
+    UIWindow* GetWindow() const;
+    TolvaView* GetTolvaView() const;
+    UIView* GetRootView() const;
+    UIViewController* GetRootViewController() const;
+    UIViewController* GetCachedViewController(int32_t index) const;
+    int32_t GetInterfaceOrientation() const { return m_CurOrientation; }
     // Runs after each engine frame of the loop.
     virtual void DidRunEngineFrame() {}
     // On the main queue: the snapshot goes.
@@ -103,6 +151,13 @@ public:
     RenderPluginDelegate* GetRenderDelegate() const { return m_RenderDelegate.Get(); }
 
 private:
+    Retained<UIWindow> m_Window;
+    Retained<TolvaView> m_TolvaView;
+    Retained<UIView> m_RootView;
+    Retained<UIViewController> m_RootController;
+    Retained<UIViewController> m_ViewControllerForOrientation[5];
+    Retained<UIViewController> m_SecondaryAutorotatingViewController;
+    int32_t m_CurOrientation = 0;
     std::unique_ptr<DisplayLink> m_DisplayLink;
     // A link destroyed from inside its own tick lives until the controller goes.
     std::unique_ptr<DisplayLink> m_RetiredLink;
@@ -133,3 +188,8 @@ void TolvaNotifyPresent(const TolvaFrameStats* stats);
 void TolvaNotifyFramerateChange(int32_t rate);
 int32_t TolvaSelectedRenderingAPI();
 EAGLContext* TolvaGetMainEAGLContext();
+// The rendering view; null before launch made it.
+UIView* TolvaGetMainView();
+void TolvaRefreshEnabledOrientations();
+void TolvaNotifyHideHomeButtonChange();
+void TolvaNotifyDeferSystemGesturesChange();

@@ -30,6 +30,7 @@
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellPlatformServices.h"
 #include "shell/engine/SplashScreenServices.h"
+#include "shell/engine/TouchPool.h"
 
 namespace
 {
@@ -37,6 +38,8 @@ std::string gBundlePath;
 AssetCatalogFileSystemHandler* gAssetCatalog = nullptr;
 AsyncOperation* gFirstSceneOperation = nullptr;
 bool gShutDown = false;
+// The touches of the splash's time have been dropped.
+bool gTouchesResetAfterSplash = false;
 
 // A start-up stage failed: its own line is out; this is the shell's, and the process ends.
 [[noreturn]] void ExitWithStartupFailure(const char* message)
@@ -117,6 +120,7 @@ void PlayerGraphicsStartup()
         ExitWithStartupFailure(kGfxDeviceInitFailedMessage);
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure(kGfxInitFailedMessage);
+    InitTouchInput();
     SplashScreenServices& splash = GetSplashScreenServices();
     if (splash.IsEnabled())
         splash.Begin();
@@ -192,9 +196,13 @@ void UpdateDeviceSensors()
     splash.Update();
     if (!splash.IsFinished())
         return;
-    // Once the splash has gone the touches made during it are dropped and the sensors and
-    // touches refresh each frame; no touch or motion input reaches the engine on this
-    // platform yet, so there is nothing to drop or refresh.
+    // Touches made while the splash showed are dropped once.
+    if (!gTouchesResetAfterSplash)
+    {
+        gTouchesResetAfterSplash = true;
+        InitTouchInput();
+    }
+    UpdateTouchFrame();
 }
 
 void PlayerShutdown()
@@ -212,6 +220,7 @@ void PlayerShutdown()
         gAssetCatalog = nullptr;
     }
     PlayerCleanup(true);
+    ShutdownTouchInput();
     DestroyGfxDevice();
     RemoveShellPlatformServices();
     PlayerRuntimeStaticCleanup();
@@ -319,4 +328,5 @@ void ResetPlayerEntryPointsForTests()
 {
     gFirstSceneOperation = nullptr;
     gShutDown = false;
+    gTouchesResetAfterSplash = false;
 }

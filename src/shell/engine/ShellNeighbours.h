@@ -1,6 +1,7 @@
 #pragma once
 // What the engine's platform layer asks of parts built elsewhere: the application
-// controller (refreshing the enabled orientations), the on-screen keyboard (showing it),
+// controller (refreshing the enabled orientations), the on-screen keyboard (showing it, and
+// keeping it in place while the interface turns),
 // the scripts' display list, the cameras (told of a new screen size), the graphics device
 // (whether one exists), the game controllers (their names) and the player settings the
 // screen reads. Each installs itself;
@@ -14,6 +15,11 @@ public:
     virtual ~ShellNeighbours() = default;
     virtual void RefreshEnabledOrientations() = 0;
     virtual void ShowKeyboard() = 0;
+    // Around an interface rotation: the keyboard lays itself out again afterwards.
+    virtual void StartKeyboardReorientation() {}
+    virtual void FinishKeyboardReorientation() {}
+    // A display goes: the cameras stop rendering into its engine surfaces.
+    virtual void ReleaseCamerasOnSurfaces(void* /*colorBuffer*/, void* /*depthBuffer*/) {}
     // Hands the list of screens to the scripts.
     virtual void FireDisplayListChanged() = 0;
     virtual bool HasGfxDevice() = 0;

@@ -41,7 +41,7 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     BindingRegistrar built;
     RegisterBindingFamilies(built);
     // The object-model families of this build.
-    EXPECT_EQ(built.Functions().size(), 103u);
+    EXPECT_EQ(built.Functions().size(), 110u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

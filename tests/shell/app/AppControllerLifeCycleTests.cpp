@@ -22,16 +22,17 @@ TEST_F(AppControllerTest, TwoBecomeActiveNoticesBeforeTheDeferredStartScheduleIt
     EXPECT_EQ(nullptr, controller->GetDisplayLink());
 
     RunLoop::GetMain().RunOnce();
-    EXPECT_EQ((Events{"launch", "graphics", "first scene", "focus"}), RecordedEvents());
+    // Showing the game runs a frame that is not presented, then a presented one.
+    EXPECT_EQ((Events{"launch", "graphics", "first scene", "frame", "frame", "focus"}), RecordedEvents());
     EXPECT_TRUE(GetShellState().engineStarted);
     ASSERT_NE(nullptr, controller->GetDisplayLink());
     RunLoop::GetMain().RunOnce();
-    EXPECT_EQ(4u, RecordedEvents().size()) << "one start only";
+    EXPECT_EQ(6u, RecordedEvents().size()) << "one start only";
 
     LogCapture log;
     controller->StartTolva();
     EXPECT_TRUE(log.Contains("[TolvaAppController startTolva:] called after Tolva has been initialized")) << log.Text();
-    EXPECT_EQ(4u, RecordedEvents().size()) << "a second start starts nothing";
+    EXPECT_EQ(6u, RecordedEvents().size()) << "a second start starts nothing";
 }
 
 TEST_F(AppControllerTest, EachCallbackPrintsItsLineAndReachesTheEngine)

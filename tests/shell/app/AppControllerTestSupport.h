@@ -19,6 +19,7 @@
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/DeferredNotices.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/view/ViewTestSupport.h"
 
 inline std::vector<std::string>& RecordedEvents()
 {
@@ -101,8 +102,12 @@ protected:
         SetMainThreadID();
         RunLoop::GetMain().ResetForTests();
         RunLoop::GetMain().UseVirtualTime(true);
-        Screen::ResetForTests();
+        // The views of a portrait application on the headless screen, with no system
+        // version flags set.
+        ResetViewLayerForTests("11.2");
         ResetShellStateForTests();
+        InitializeScreenManager();
+        GetScreenManagerIPhone()->SetRequestedOrientation(1);
         ResetPlayerEntryPointsForTests();
         SetShellEngine(&engine);
         SetApplicationMessageSender(&RecordPauseMessage);
@@ -116,6 +121,10 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        ReleaseScreenManager();
+        ResetViewLayerForTests("11.2");
+        ResetShellStateForTests();
+        Device::SetSystemVersion(nullptr);
         DeferredNotices::RunDeferredNotices();
         SetShellEngine(nullptr);
         SetPlayerPause(kPlayerRunning, false);

@@ -19,7 +19,7 @@ TEST_F(AppControllerTest, ATickPausesTheLinkForTheFrameAndRunsNothingWhileResign
     RunLoop::GetMain().AdvanceVirtualTime(0.1 + 1e-6);
     EXPECT_EQ(std::vector<bool>(3, true), pausedDuringFrame) << "three ticks at 30 a second, the link paused in each";
     EXPECT_FALSE(link->IsPaused());
-    EXPECT_EQ(3u, controller->GetEngineFrameCount());
+    EXPECT_EQ(2u + 3u, controller->GetEngineFrameCount()) << "the two frames of showing the game, then three ticks";
 
     GetShellState().resignedActive = true;
     RecordedEvents().clear();

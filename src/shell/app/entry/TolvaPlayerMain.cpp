@@ -1,9 +1,12 @@
 // tolva-player: the player's process, started through the application shell. Headless by
 // default: the application launches, becomes active, starts the engine on the next run-loop
 // turn and runs frames from the display link until the frame count is reached, which ends
-// the run as a terminate does.
+// the run as a terminate does (showing the game runs two frames at once, so a count below 2
+// still runs those). With -windowed the player opens a window instead (its input
+// and life-cycle events reach the application) and runs until the window closes, or for
+// -frames frames when that is given.
 //
-//   tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device]
+//   tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device] [-windowed]
 //
 // The Data folder defaults to the bundled sample the build makes (build/sample/Data, found
 // from this program's own place in the build folder); the folder holding it is the bundle.
@@ -30,10 +33,12 @@
 #include "shell/app/ShellMain.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/windowed/WindowedMode.h"
 
 namespace
 {
 constexpr int kDefaultFrames = 120;
+// -1: no limit (the windowed mode without -frames).
 int gFrameLimit = kDefaultFrames;
 
 std::string DefaultDataFolder()
@@ -70,7 +75,7 @@ public:
 
     void DidRunEngineFrame() override
     {
-        if (GetEngineFrameCount() == uint64_t(gFrameLimit))
+        if (gFrameLimit >= 0 && GetEngineFrameCount() == uint64_t(gFrameLimit))
             Application::Post(Application::kWillTerminate);
     }
 
@@ -95,6 +100,9 @@ ApplicationDelegate* MakeController()
 int main(int argc, char** argv)
 {
     ParseCommandLine(argc, argv);
+    const bool windowed = HasCommandLineArgument(kWindowedSwitch);
+    if (windowed)
+        gFrameLimit = -1;
     if (const char* value = FindFirstCommandLineValue("frames"))
     {
         char* end = nullptr;
@@ -116,5 +124,9 @@ int main(int argc, char** argv)
     api::InstallScriptApiImages();
     // Script fields load with their components: the tables register when the MonoManager wakes.
     InstallScriptFieldSerialization();
-    return TolvaShellMain(argc, argv, &MakeController);
+    if (windowed && !StartWindowedMode("tolva-player"))
+        return 1;
+    const int status = TolvaShellMain(argc, argv, &MakeController);
+    StopWindowedMode();
+    return status;
 }

@@ -1,0 +1,158 @@
+// The application controller's view side: the hierarchy launch builds, the root controller
+// swaps that the engine's orientation requests cause, and the bad orientation codes.
+#include "apple/Application.h"
+#include "shell/app/AppControllerTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+using Events = std::vector<std::string>;
+
+class ViewHandling : public AppControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        AppControllerTest::SetUp();
+        FillSystemVersionFlags("11.2");
+        SetShellNeighbours(&neighbours);
+        Transaction::SetObserver([this](bool begin) { neighbours.events.push_back(begin ? "begin" : "commit"); });
+    }
+    void TearDown() override
+    {
+        Transaction::SetObserver(nullptr);
+        SetShellNeighbours(nullptr);
+        AppControllerTest::TearDown();
+    }
+    void AllowOnly(std::initializer_list<uint32_t> bits)
+    {
+        ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+        for (uint32_t bit : {1u, 2u, 4u, 8u})
+            screen->SetAllowedOrientation(bit, false);
+        for (uint32_t bit : bits)
+            screen->SetAllowedOrientation(bit, true);
+    }
+    RecordingNeighbours neighbours;
+};
+
+TEST_F(ViewHandling, LaunchBuildsTheHierarchyAndShowingTheGameInstallsTheRenderingView)
+{
+    controller->DidFinishLaunching(PropertyList::MakeDictionary());
+    UIWindow* window = controller->GetWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(controller->GetTolvaView(), nullptr);
+    EXPECT_EQ(controller->GetRootView(), controller->GetTolvaView());
+    EXPECT_EQ(controller->GetRootViewController(), controller->GetCachedViewController(1));
+    EXPECT_EQ(controller->GetRootViewController()->GetView(), controller->GetTolvaView());
+    EXPECT_EQ(controller->GetInterfaceOrientation(), 1);
+    EXPECT_EQ(controller->GetTolvaView()->GetAutoresizingMask(), kFlexibleWidthAndHeight);
+    // The splash shows in the window until the game does.
+    EXPECT_EQ(window->GetRootViewController(), SplashScreenController::Instance());
+    EXPECT_FALSE(UIView::AreAnimationsEnabled());
+    EXPECT_EQ(DisplayManager::Instance().GetMainDisplay()->GetView(), controller->GetTolvaView());
+    EXPECT_EQ(TolvaGetMainView(), controller->GetTolvaView());
+
+    controller->DidBecomeActive();
+    RunLoop::GetMain().RunOnce();
+    EXPECT_EQ(SplashScreen::Instance(), nullptr);
+    EXPECT_EQ(window->GetRootViewController(), controller->GetRootViewController());
+    EXPECT_EQ(window->GetSubviews().back().Get(), controller->GetRootView());
+    EXPECT_TRUE(UIView::AreAnimationsEnabled());
+    EXPECT_EQ(GetDisplayCount(), 1u) << "the display list was published at start";
+}
+
+TEST_F(ViewHandling, ARequestForTheOrientationShownIsDoneWithoutAViewChange)
+{
+    LaunchAndStart();
+    UIViewController* root = controller->GetRootViewController();
+    GetScreenManagerIPhone()->SetRequestedOrientation(1);
+    ASSERT_TRUE(TolvaOrientationRequestPending());
+    controller->CheckOrientationRequest();
+    EXPECT_FALSE(TolvaOrientationRequestPending());
+    EXPECT_EQ(controller->GetRootViewController(), root);
+    EXPECT_EQ(neighbours.events, Events{});
+}
+
+TEST_F(ViewHandling, AFixedChangeSwapsTheRootInOneTransactionWithTheKeyboardToldAround)
+{
+    LaunchAndStart();
+    GetScreenManagerIPhone()->SetRequestedOrientation(kLandscapeRight);
+    controller->CheckOrientationRequest();
+    EXPECT_EQ(neighbours.events, (Events{"keyboard start", "begin", "commit", "keyboard finish"}));
+    EXPECT_EQ(controller->GetRootViewController(), controller->GetCachedViewController(kLandscapeRight));
+    EXPECT_EQ(controller->GetWindow()->GetRootViewController(), controller->GetRootViewController());
+    EXPECT_EQ(controller->GetRootViewController()->GetView(), controller->GetRootView());
+    EXPECT_EQ(controller->GetCachedViewController(1)->GetView(), nullptr) << "the old root gave up the view";
+    EXPECT_EQ(controller->GetInterfaceOrientation(), kLandscapeRight);
+    EXPECT_EQ(Application::GetStatusBarOrientation(), kLandscapeRight);
+    EXPECT_EQ(Transaction::GetDepth(), 0);
+    EXPECT_FALSE(TolvaOrientationRequestPending());
+}
+
+TEST_F(ViewHandling, AnAutorotatingEngineThatDropsTheCurrentOrientationGetsAFreshAutorotatingRoot)
+{
+    LaunchAndStart();
+    AllowOnly({1, 8});
+    GetScreenManagerIPhone()->SetRequestedOrientation(kAutoRotation);
+    controller->CheckOrientationRequest();
+    UIViewController* first = controller->GetRootViewController();
+    ASSERT_EQ(first, controller->GetCachedViewController(0));
+    EXPECT_EQ(first->SupportedInterfaceOrientations(), (1u << 1) | (1u << 4));
+
+    // Portrait is shown and allowed: the platform is only asked again.
+    const int attempts = UIViewController::GetAttemptRotationCount();
+    controller->ForceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded();
+    EXPECT_EQ(UIViewController::GetAttemptRotationCount(), attempts + 1);
+    EXPECT_EQ(controller->GetRootViewController(), first);
+
+    AllowOnly({8});
+    controller->ForceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded();
+    UIViewController* fresh = controller->GetRootViewController();
+    EXPECT_NE(fresh, first);
+    EXPECT_EQ(fresh, controller->GetCachedViewController(0));
+    EXPECT_NE(dynamic_cast<TolvaDefaultViewController*>(fresh), nullptr);
+    EXPECT_EQ(fresh->GetView(), controller->GetRootView());
+}
+
+TEST_F(ViewHandling, BadOrientationCodesAreReportedAndGiveNoController)
+{
+    LaunchAndStart();
+    LogCapture log;
+    EXPECT_FALSE(controller->CreateTolvaViewControllerForOrientation(7));
+    EXPECT_TRUE(log.Contains("bad UIInterfaceOrientation provided")) << log.Text();
+    for (int32_t code : {0, 5, 7, -1})
+    {
+        log.Clear();
+        EXPECT_EQ(controller->CreateRootViewControllerForOrientation(code), nullptr) << code;
+        EXPECT_TRUE(log.Contains("Bad UIInterfaceOrientation provided")) << code;
+    }
+    for (int32_t index = 0; index < 5; ++index)
+        EXPECT_EQ(controller->GetCachedViewController(index) != nullptr, index == 1) << index;
+}
+
+TEST_F(ViewHandling, RotationsReachTheRenderingViewAndTheHomeIndicatorNoticesEveryController)
+{
+    // A portrait screen: layouts keep the portrait code the application starts in.
+    Screen::SetMainBounds(375, 667);
+    LaunchAndStart();
+    GetScreenManagerIPhone()->SetRequestedOrientation(kAutoRotation);
+    AllowOnly({1, 2, 4, 8});
+    controller->CheckOrientationRequest();
+    UIViewController* root = controller->GetRootViewController();
+    const geom::AffineTransform quarter = geom::MakeRotation(M_PI_2);
+    root->RotateWithTransform(&quarter, 3);
+    EXPECT_EQ(controller->GetInterfaceOrientation(), 3);
+    EXPECT_EQ(controller->GetTolvaView()->GetContentOrientation(), 3);
+    EXPECT_EQ(neighbours.events, (Events{"keyboard start", "keyboard finish"}));
+
+    controller->NotifyHideHomeButtonChange();
+    controller->NotifyDeferSystemGesturesChange();
+    int controllers = 0;
+    controller->ExecuteForEveryViewController([&controllers](UIViewController* c) {
+        ++controllers;
+        EXPECT_EQ(c->GetHomeIndicatorUpdates(), 1);
+        EXPECT_EQ(c->GetGestureUpdates(), 1);
+    });
+    EXPECT_EQ(controllers, 2); // portrait and the auto-rotating one
+}
+} // namespace

@@ -1,0 +1,165 @@
+// The windowed mode's translation of SDL events, on synthesized events: no window, SDL never
+// started.
+#include "apple/RunLoop.h"
+#include "shell/windowed/WindowedEventTranslator.h"
+#include "shell/view/ViewTestSupport.h"
+
+namespace
+{
+// The phases and locations the view received.
+class RecordingView : public UIView
+{
+public:
+    using UIView::UIView;
+    void TouchesBegan(const TouchSet& t, const UIEvent* e) override { Record(UITouch::kBegan, t, e); }
+    void TouchesMoved(const TouchSet& t, const UIEvent* e) override { Record(UITouch::kMoved, t, e); }
+    void TouchesEnded(const TouchSet& t, const UIEvent* e) override { Record(UITouch::kEnded, t, e); }
+    void TouchesCancelled(const TouchSet& t, const UIEvent* e) override { Record(UITouch::kCancelled, t, e); }
+    struct Delivery
+    {
+        int phase;
+        Retained<UITouch> touch; // held: the translator lets go of an ended touch
+        geom::Point location;
+        size_t allTouches;
+    };
+    std::vector<Delivery> deliveries;
+
+private:
+    void Record(int phase, const TouchSet& touches, const UIEvent* event)
+    {
+        for (const Retained<UITouch>& t : touches)
+            deliveries.push_back(Delivery{phase, t, t->LocationInView(this), event != nullptr ? event->allTouches.size() : 0});
+    }
+};
+
+Retained<RecordingView> gView;
+UIView* TargetView()
+{
+    return gView.Get();
+}
+
+SDL_Event MouseButton(uint32_t type, int x, int y, uint32_t time)
+{
+    SDL_Event e{};
+    e.button.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.timestamp = time;
+    return e;
+}
+
+SDL_Event MouseMotion(int x, int y, uint32_t buttons, uint32_t time)
+{
+    SDL_Event e{};
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.state = buttons;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.timestamp = time;
+    return e;
+}
+
+SDL_Event Window(uint8_t event, int32_t data1 = 0, int32_t data2 = 0)
+{
+    SDL_Event e{};
+    e.window.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
+    return e;
+}
+
+class RecordingDelegate : public ApplicationDelegate
+{
+public:
+    bool DidFinishLaunching(const PropertyList&) override { return true; }
+    void WillTerminate() override { events.push_back("terminate"); }
+    void WillResignActive() override { events.push_back("resign"); }
+    void DidBecomeActive() override { events.push_back("active"); }
+    std::vector<std::string> events;
+};
+
+class WindowedTranslation : public ViewLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewLayerTest::SetUp();
+        // A window twice the view's size: window coordinates halve into view points.
+        gView = MakeRetained<RecordingView>(geom::Rect{{0, 0}, {400, 300}});
+        translator.SetWindowSize(800, 600);
+        Application::SetDelegate(&delegate);
+    }
+    void TearDown() override
+    {
+        Application::SetDelegate(nullptr);
+        RunLoop::GetMain().ResetForTests();
+        gView = nullptr;
+        ViewLayerTest::TearDown();
+    }
+    WindowedEventTranslator translator{&TargetView};
+    RecordingDelegate delegate;
+};
+
+TEST_F(WindowedTranslation, PressDragReleaseBecomeOneTouchBeganMovedEnded)
+{
+    translator.Translate(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 50, 1000));
+    translator.Translate(MouseMotion(140, 60, SDL_BUTTON_LMASK, 1016));
+    translator.Translate(MouseMotion(150, 70, 0, 1020)); // no button held: no touch
+    translator.Translate(MouseButton(SDL_MOUSEBUTTONUP, 160, 80, 1033));
+    const auto& d = gView->deliveries;
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].phase, UITouch::kBegan);
+    EXPECT_EQ(d[1].phase, UITouch::kMoved);
+    EXPECT_EQ(d[2].phase, UITouch::kEnded);
+    EXPECT_EQ(d[0].touch.Get(), d[2].touch.Get()) << "one touch from press to release";
+    EXPECT_EQ(d[1].location.x, 70);
+    EXPECT_EQ(d[1].location.y, 30);
+    EXPECT_EQ(d[2].allTouches, 1u);
+    EXPECT_DOUBLE_EQ(d[2].touch->GetTimestamp(), 1.033);
+    EXPECT_EQ(translator.GetActiveTouchCount(), 0u);
+
+    // Other buttons and touch-made mouse events are no touches.
+    SDL_Event right = MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, 1100);
+    right.button.button = SDL_BUTTON_RIGHT;
+    translator.Translate(right);
+    SDL_Event fromTouch = MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, 1100);
+    fromTouch.button.which = SDL_TOUCH_MOUSEID;
+    translator.Translate(fromTouch);
+    EXPECT_EQ(gView->deliveries.size(), 3u);
+}
+
+TEST_F(WindowedTranslation, FingersAreTouchesOfTheirOwnScaledFromTheWindow)
+{
+    SDL_Event finger{};
+    finger.tfinger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    translator.Translate(finger);
+    finger.tfinger.fingerId = 8;
+    translator.Translate(finger);
+    EXPECT_EQ(translator.GetActiveTouchCount(), 2u);
+    ASSERT_EQ(gView->deliveries.size(), 2u);
+    EXPECT_EQ(gView->deliveries[1].allTouches, 2u);
+    EXPECT_EQ(gView->deliveries[0].location.x, 200);
+    EXPECT_EQ(gView->deliveries[0].location.y, 75);
+    finger.tfinger.type = SDL_FINGERUP;
+    translator.Translate(finger);
+    EXPECT_EQ(translator.GetActiveTouchCount(), 1u);
+}
+
+TEST_F(WindowedTranslation, WindowCloseFocusAndResizeReachTheApplication)
+{
+    translator.Translate(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    translator.Translate(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    translator.Translate(Window(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 768));
+    EXPECT_EQ(Screen::GetMainBounds().width, 1024);
+    EXPECT_EQ(Screen::GetMainBounds().height, 768);
+    translator.Translate(Window(SDL_WINDOWEVENT_CLOSE));
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"resign", "active", "terminate"}));
+    EXPECT_TRUE(RunLoop::GetMain().IsStopped()) << "terminating ends the run loop";
+}
+} // namespace
