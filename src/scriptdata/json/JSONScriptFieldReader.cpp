@@ -132,13 +132,6 @@ void ReadReferenceArray(const SerializationCommandData& command, ManagedTransfer
 
 // ---- Wrapped engine values ---------------------------------------------------------------------
 template<class Native>
-void CopyIntoWrapper(ScriptingObjectPtr wrapper, const Native& value)
-{
-    if (Native* native = WrappedNativeValue<Native>(wrapper))
-        *native = value;
-}
-
-template<class Native>
 void ReadWrappedField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     JSONRead& reader = Reader(state);

@@ -105,8 +105,9 @@ void WriteReferenceArray(const SerializationCommandData& command, ManagedTransfe
 template<class Native>
 Native WrappedValue(ScriptingObjectPtr wrapper)
 {
-    const Native* native = WrappedNativeValue<Native>(wrapper);
-    return native != nullptr ? *native : Native();
+    Native value{};
+    CopyFromWrapper(wrapper, value);
+    return value;
 }
 
 template<class Native>
