@@ -2,6 +2,8 @@
 
 #include "cilnat/Registration.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "scripting/bindings/NativeHandleTestClasses.h"
 
 void BindingTestBehaviour::RegisterClass()
 {
@@ -10,11 +12,19 @@ void BindingTestBehaviour::RegisterClass()
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(BindingTestBehaviour)
 
-void RegisterBindingTestNativeClasses() { BindingTestBehaviour::RegisterClass(); }
+// With the player's managers (time, input, resources), which the bindings read.
+void RegisterBindingTestNativeClasses()
+{
+    BindingTestBehaviour::RegisterClass();
+    RegisterPlayerClasses();
+}
 
 void RegisterBindingTestClasses()
 {
-    cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
-    image.Class<TolvaEngine::GameObject>("TolvaEngine", "GameObject", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
-    image.Class<TolvaEngine::RectTransform>("TolvaEngine", "RectTransform", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+    {
+        cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
+        image.Class<TolvaEngine::GameObject>("TolvaEngine", "GameObject", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+        image.Class<TolvaEngine::RectTransform>("TolvaEngine", "RectTransform", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+    }
+    RegisterNativeHandleTestClasses();
 }
