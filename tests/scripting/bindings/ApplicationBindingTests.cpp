@@ -15,6 +15,7 @@
 #include "player/loop/PlayerLoop.h"
 #include "player/time/TimeManager.h"
 #include "scripting/calls/ManagedCrashReport.h"
+#include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
 #include "scripting/bindings/BindingTestSupport.h"
@@ -247,6 +248,32 @@ TEST(LogBindings, ScriptLogTypesMapToLogModes)
         for (const auto& entry : capture.Entries())
             EXPECT_EQ(entry.instanceID, 0);
     }
+}
+
+TEST(LogBindings, ExceptionsCarryTheContextOnlyOnTheMainThread)
+{
+    auto logException = Binding<void(Ptr, Ptr)>("TolvaEngine.DebugLogHandler::Internal_LogException(System.Exception,TolvaEngine.Object)");
+    GetCoreModuleClassTable(); // built before the capture: its lookups log
+    GameObject* go = CreateGameObjectWithComponents("Thrower", true, {"Transform"});
+    Ptr context = GetScriptingWrapper(go);
+    Ptr exception = CreateInvalidOperationExceptionFromFormat("The queue is empty");
+    LogEntryCapture capture;
+    logException(exception, context);
+    std::thread worker([&] {
+        AttachScriptingThreadIfNeeded(ScriptingDomainGet());
+        logException(exception, context);
+        ScriptingThreadDetach(ScriptingThreadCurrent());
+    });
+    worker.join();
+    ASSERT_EQ(capture.Entries().size(), 2u);
+    for (const auto& entry : capture.Entries())
+    {
+        EXPECT_EQ(entry.mode, kScriptingExceptionMode);
+        EXPECT_NE(entry.message.find("The queue is empty"), std::string::npos) << entry.message;
+    }
+    EXPECT_EQ(capture.Entries()[0].instanceID, go->GetInstanceID());
+    EXPECT_EQ(capture.Entries()[1].instanceID, 0);
+    DestroyObjectChecked(go);
 }
 
 namespace
