@@ -3,6 +3,9 @@
 // objects with the native pointer at byte 16, components, behaviours, script components
 // (which receive engine messages) and script assets. Each world registers them in its own
 // core-module image.
+// They stay stand-ins: the scripting and script-data tests link the scripting layer without the
+// script API library (whose real classes carry the same names) and pair these with stand-ins of
+// their own for the classes they need.
 #include "cilnat/Class.h"
 
 namespace TolvaEngine

@@ -1,5 +1,8 @@
 // Registration of the class library's classes into the corlib image "mscorlib.dll".
 #include "cilnat/Coroutine.h"
+#include "cilnat/System/AppDomain.h"
+#include "cilnat/System/IO.h"
+#include "cilnat/System/Threading.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
@@ -129,5 +132,23 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.ValueType<TimeSpan>("System", "TimeSpan");
     image.ValueType<DateTime>("System", "DateTime");
     image.ValueType<Guid>("System", "Guid");
+
+    // Streams and text output.
+    image.Class<IO::TextWriter>("System.IO", "TextWriter", kSerializable | kTypeAttrAbstract);
+    image.Class<IO::Stream>("System.IO", "Stream", kSerializable | kTypeAttrAbstract);
+    image.Class<IO::MemoryStream>("System.IO", "MemoryStream", kSerializable);
+    ClassInfo* seekOrigin = image.Enum<IO::SeekOrigin>("System.IO", "SeekOrigin");
+    AddEnumValue(seekOrigin, "Begin", 0);
+    AddEnumValue(seekOrigin, "Current", 1);
+    AddEnumValue(seekOrigin, "End", 2);
+
+    // Threads and the application domain.
+    Exception<Threading::SynchronizationLockException>(image, "System.Threading", "SynchronizationLockException");
+    image.Class<Threading::ManualResetEvent>("System.Threading", "ManualResetEvent", kTypeAttrPublic | kTypeAttrSealed);
+    image.Class<Threading::SendOrPostCallback>("System.Threading", "SendOrPostCallback", kTypeAttrPublic | kTypeAttrSealed);
+    image.Class<Threading::SynchronizationContext>("System.Threading", "SynchronizationContext", kTypeAttrPublic);
+    image.Class<UnhandledExceptionEventArgs>("System", "UnhandledExceptionEventArgs", kSerializable);
+    image.Class<UnhandledExceptionEventHandler>("System", "UnhandledExceptionEventHandler", kSerializable | kTypeAttrSealed);
+    image.Class<AppDomain>("System", "AppDomain", kTypeAttrPublic | kTypeAttrSealed);
 }
 } // namespace cilnat

@@ -247,6 +247,25 @@ private:
 };
 } // namespace cilnat
 
+// The top of a delegate type declared with its own name (not a generic of the class
+// library): its class record is its own, its managed base is System.MulticastDelegate.
+//
+//   class SendOrPostCallback : public cilnat::TypedDelegate<SendOrPostCallback, void, cilnat::Ref<Object>>
+//   {
+//       CIL_NAMED_DELEGATE(SendOrPostCallback, void, cilnat::Ref<Object>)
+//   };
+#define CIL_NAMED_DELEGATE(Type, ...)                                                         \
+public:                                                                                       \
+    using CilSelf = Type;                                                                     \
+    using CilBase = System::MulticastDelegate;                                                \
+    using CilInterfaces = ::cilnat::TypeList<>;                                               \
+    Type() {}                                                                                 \
+    explicit Type(::cilnat::PrototypeTag cilTag) : ::cilnat::TypedDelegate<Type, __VA_ARGS__>(cilTag) {} \
+    static ::cilnat::ClassInfo* StaticClass() { return ::cilnat::ClassSlot<Type>(); }         \
+    static ::cilnat::ClassInfo* ClosedClass() { return ::cilnat::ClassSlot<Type>(); }         \
+    static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>);  \
+    friend struct ::cilnat::Registrar;
+
 namespace System
 {
 // System.Action / System.Action`N.

@@ -28,6 +28,12 @@ public:
     CIL_FIELD(internal, cilnat::Ref<String>, _message);
     CIL_FIELD(internal, cilnat::Ref<Exception>, _innerException);
     CIL_FIELD(internal, cilnat::Ref<String>, _stackTraceString);
+    // The error code of the exception's kind (COR_E_EXCEPTION unless a class sets its own).
+    CIL_FIELD(internal, int32_t, _HResult) = -2146233088;
+
+public:
+    CIL_METHOD(public, int32_t, get_HResult, ()) { return _HResult; }
+    CIL_PROPERTY(HResult, get_HResult, );
 };
 
 #define CIL_DECLARE_EXCEPTION(Name, Base)                                       \

@@ -9,6 +9,7 @@
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/Collections/Generic/EqualityComparer.h"
 #include "cilnat/System/Console.h"
+#include "cilnat/System/IO.h"
 #include "cilnat/System/Convert.h"
 #include "cilnat/System/Exception.h"
 #include "cilnat/System/Math.h"
@@ -862,30 +863,63 @@ void Console::SetSink(Sink sink, void* user)
     gSinkUser = user;
 }
 
+namespace
+{
+// In the data segment, which the collector scans.
+IO::TextWriter* gOut = nullptr;
+
+IO::TextWriter* CurrentOut() { return __atomic_load_n(&gOut, __ATOMIC_ACQUIRE); }
+} // namespace
+
+void Console::SetOut(Ref<IO::TextWriter> writer)
+{
+    if (writer.Get() == nullptr)
+        cilnat::RaiseArgument<ArgumentNullException>(nullptr, "newOut");
+    __atomic_store_n(&gOut, writer.Get(), __ATOMIC_RELEASE);
+}
+
+void Console::ResetOut() { __atomic_store_n(&gOut, static_cast<IO::TextWriter*>(nullptr), __ATOMIC_RELEASE); }
+
+Ref<IO::TextWriter> Console::Out() { return Ref<IO::TextWriter>(CurrentOut()); }
+
 void Console::Write(Ref<String> text)
 {
-    if (text.Get() != nullptr)
+    if (IO::TextWriter* out = CurrentOut())
+        out->Write(text);
+    else if (text.Get() != nullptr)
         WriteText(text->ToUtf8());
 }
 
 void Console::Write(const char* utf8)
 {
-    WriteText(utf8 ? utf8 : "");
+    if (CurrentOut() != nullptr)
+        Write(String::New(utf8 ? utf8 : ""));
+    else
+        WriteText(utf8 ? utf8 : "");
 }
 
 void Console::WriteLine(Ref<String> text)
 {
-    WriteText((text.Get() ? text->ToUtf8() : std::string()) + "\n");
+    if (IO::TextWriter* out = CurrentOut())
+        out->WriteLine(text);
+    else
+        WriteText((text.Get() ? text->ToUtf8() : std::string()) + "\n");
 }
 
 void Console::WriteLine(const char* utf8)
 {
-    WriteText(std::string(utf8 ? utf8 : "") + "\n");
+    if (CurrentOut() != nullptr)
+        WriteLine(String::New(utf8 ? utf8 : ""));
+    else
+        WriteText(std::string(utf8 ? utf8 : "") + "\n");
 }
 
 void Console::WriteLine()
 {
-    WriteText("\n");
+    if (IO::TextWriter* out = CurrentOut())
+        out->WriteLine();
+    else
+        WriteText("\n");
 }
 
 void GC::Collect()

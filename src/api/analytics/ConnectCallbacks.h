@@ -7,20 +7,6 @@
 #include "cilnat/Class.h"
 #include "cilnat/System/Delegate.h"
 
-// The top of a delegate type declared with its own name (not a generic of the class
-// library): its class record is its own, its managed base is System.MulticastDelegate.
-#define TOLVA_NAMED_DELEGATE(Type, ...)                                                       \
-public:                                                                                       \
-    using CilSelf = Type;                                                                     \
-    using CilBase = System::MulticastDelegate;                                                \
-    using CilInterfaces = ::cilnat::TypeList<>;                                               \
-    Type() {}                                                                                 \
-    explicit Type(::cilnat::PrototypeTag cilTag) : ::cilnat::TypedDelegate<Type, __VA_ARGS__>(cilTag) {} \
-    static ::cilnat::ClassInfo* StaticClass() { return ::cilnat::ClassSlot<Type>(); }         \
-    static ::cilnat::ClassInfo* ClosedClass() { return ::cilnat::ClassSlot<Type>(); }         \
-    static ::cilnat::detail::MemberIndex<0> CilMemberCount(::cilnat::detail::MemberRank<0>);  \
-    friend struct ::cilnat::Registrar;
-
 namespace TolvaEngine
 {
 namespace Analytics
@@ -42,7 +28,7 @@ public:
     class SessionStateChanged
         : public cilnat::TypedDelegate<SessionStateChanged, void, AnalyticsSessionState, int64_t, int64_t, bool>
     {
-        TOLVA_NAMED_DELEGATE(SessionStateChanged, void, AnalyticsSessionState, int64_t, int64_t, bool)
+        CIL_NAMED_DELEGATE(SessionStateChanged, void, AnalyticsSessionState, int64_t, int64_t, bool)
     };
 
     CIL_STATIC_FIELD(public, cilnat::Ref<SessionStateChanged>, sessionStateChanged);
@@ -64,7 +50,7 @@ public:
     // TolvaEngine.RemoteSettings/UpdatedHandler.
     class UpdatedHandler : public cilnat::TypedDelegate<UpdatedHandler, void>
     {
-        TOLVA_NAMED_DELEGATE(UpdatedHandler, void)
+        CIL_NAMED_DELEGATE(UpdatedHandler, void)
     };
 
     CIL_STATIC_FIELD(public, cilnat::Ref<UpdatedHandler>, updated);

@@ -10,9 +10,12 @@
 #include "api/attributes/TextAreaAttribute.h"
 #include "api/attributes/TooltipAttribute.h"
 #include "api/attributes/TypeInferenceRuleAttribute.h"
+#include "api/components/Camera.h"
 #include "api/curves/AnimationCurve.h"
 #include "api/curves/Gradient.h"
+#include "api/events/EventCallback.h"
 #include "api/internal/FloatLimits.h"
+#include "api/logging/Debug.h"
 #include "api/internal/ObjectStack.h"
 #include "api/math/Bounds.h"
 #include "api/math/Color.h"
@@ -26,9 +29,12 @@
 #include "api/math/Vector2.h"
 #include "api/math/Vector4.h"
 #include "api/modules/ScriptApiModules.h"
+#include "api/objects/GameObject.h"
 #include "api/objects/TrackedReference.h"
 #include "api/playables/PlayableHandle.h"
 #include "api/properties/PropertyName.h"
+#include "api/runtime/Application.h"
+#include "api/runtime/RuntimeServices.h"
 #include "api/time/Time.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Reflection.h"
@@ -40,6 +46,67 @@ namespace
 using namespace cilnat;
 const uint32_t kStaticClass = kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
 const uint32_t kSealed = kTypeAttrPublic | kTypeAttrSealed;
+const uint32_t kLayoutClass = kTypeAttrPublic | kTypeAttrSequentialLayout;
+
+template<class E>
+ClassInfo* EnumWithValues(ImageBuilder& image, const char* namespaze, const char* name,
+                          std::initializer_list<std::pair<const char*, int64_t>> values)
+{
+    ClassInfo* klass = image.Enum<E>(namespaze, name);
+    for (const auto& value : values)
+        AddEnumValue(klass, value.first, value.second);
+    return klass;
+}
+
+// Engine objects, game objects and components, logging, runtime services and the application.
+void RegisterEngineObjects(ImageBuilder& image)
+{
+    using namespace TolvaEngine;
+    EnumWithValues<HideFlags>(image, "TolvaEngine", "HideFlags",
+                              {{"None", 0}, {"HideInHierarchy", 1}, {"HideInInspector", 2}, {"DontSaveInEditor", 4},
+                               {"NotEditable", 8}, {"DontSaveInBuild", 16}, {"DontUnloadUnusedAsset", 32}, {"DontSave", 52},
+                               {"HideAndDontSave", 61}});
+    image.Class<TolvaEngine::Object>("TolvaEngine", "Object", kLayoutClass);
+    EnumWithValues<SendMessageOptions>(image, "TolvaEngine", "SendMessageOptions", {{"RequireReceiver", 0}, {"DontRequireReceiver", 1}});
+    image.Class<GameObject>("TolvaEngine", "GameObject", kSealed);
+    image.Class<Component>("TolvaEngine", "Component", kTypeAttrPublic);
+    image.Class<Behaviour>("TolvaEngine", "Behaviour", kTypeAttrPublic);
+    image.ValueType<LayerMask>("TolvaEngine", "LayerMask");
+    image.Class<Texture>("TolvaEngine", "Texture", kTypeAttrPublic);
+    image.Class<RenderTexture>("TolvaEngine", "RenderTexture", kTypeAttrPublic);
+    EnumWithValues<CameraClearFlags>(image, "TolvaEngine", "CameraClearFlags",
+                                     {{"Skybox", 1}, {"Color", 2}, {"SolidColor", 2}, {"Depth", 3}, {"Nothing", 4}});
+    image.Class<Camera>("TolvaEngine", "Camera", kSealed);
+    image.Class<Camera::CameraEventHandler>("TolvaEngine", "CameraEventHandler", kTypeAttrNestedPublic | kTypeAttrSealed)
+        .NestedIn<Camera>();
+    image.Class<Events::EventCallback>("TolvaEngine.Events", "EventCallback", kSealed);
+
+    EnumWithValues<LogType>(image, "TolvaEngine", "LogType",
+                            {{"Error", 0}, {"Assert", 1}, {"Warning", 2}, {"Log", 3}, {"Exception", 4}});
+    image.Interface<ILogHandler>("TolvaEngine", "ILogHandler");
+    image.Interface<IScriptLogger>("TolvaEngine", "IScriptLogger");
+    image.Class<ScriptLogger>("TolvaEngine", "ScriptLogger", kTypeAttrPublic);
+    image.Class<DebugLogHandler>("TolvaEngine", "DebugLogHandler", kTypeAttrNotPublic | kTypeAttrSealed);
+    image.Class<Debug>("TolvaEngine", "Debug", kSealed);
+
+    image.Class<TolvaLogWriter>("TolvaEngine", "TolvaLogWriter", kTypeAttrNotPublic);
+    image.Class<UnhandledExceptionHandler>("TolvaEngine", "UnhandledExceptionHandler", kTypeAttrNotPublic | kTypeAttrSealed);
+    image.Class<TolvaException>("TolvaEngine", "TolvaException", kTypeAttrPublic | kTypeAttrSerializable | kTypeAttrSealed);
+    image.Class<TolvaSynchronizationContext>("TolvaEngine", "TolvaSynchronizationContext", kTypeAttrNotPublic | kTypeAttrSealed);
+    image.ValueType<TolvaSynchronizationContext::WorkRequest>("TolvaEngine", "WorkRequest")
+        .NestedIn<TolvaSynchronizationContext>();
+
+    image.Class<Application>("TolvaEngine", "Application", kSealed);
+    image.Class<Application::LowMemoryHandler>("TolvaEngine", "LowMemoryHandler", kTypeAttrNestedPublic | kTypeAttrSealed)
+        .NestedIn<Application>();
+    image.Class<Application::LogMessageHandler>("TolvaEngine", "LogMessageHandler", kTypeAttrNestedPublic | kTypeAttrSealed)
+        .NestedIn<Application>();
+    image.Class<BeforeRenderCallbacks>("TolvaEngine", "BeforeRenderCallbacks", kStaticClass);
+    image.ValueType<BeforeRenderCallbacks::OrderedCallback>("TolvaEngine", "OrderedCallback")
+        .NestedIn<BeforeRenderCallbacks>();
+    image.Class<ClassLibraryInitializer>("TolvaEngine", "ClassLibraryInitializer", kStaticClass);
+    image.Class<ManagedStreamHelpers>("TolvaEngine", "ManagedStreamHelpers", kStaticClass);
+}
 } // namespace
 
 void RegisterCoreModule(ImageBuilder& image)
@@ -64,6 +131,8 @@ void RegisterCoreModule(ImageBuilder& image)
     AddEnumValue(rules, "ArrayOfTypeNamedByFirstArgument", 2);
     AddEnumValue(rules, "TypeOfFirstArgument", 3);
     image.Class<TypeInferenceRuleAttribute>("TolvaEngineInternal", "TypeInferenceRuleAttribute", kSealed);
+
+    RegisterEngineObjects(image);
 
     // Internals and utility classes.
     image.Class<FloatLimits>("TolvaEngineInternal", "FloatLimits", kStaticClass);

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "cilnat/System/Text/Encoding.h"
 #include "core/threads/ThreadId.h"
 
 namespace TestNs
@@ -206,6 +207,9 @@ namespace
 cilnat::ImageInfo* gTestImage = nullptr;
 }
 
+CollectingWriter::CollectingWriter() : text(cilnat::NewObject<System::Text::StringBuilder>()) {}
+cilnat::Ref<System::Text::Encoding> CollectingWriter::get_Encoding() { return System::Text::Encoding::UTF8(); }
+
 void RegisterTestImage()
 {
     if (gTestImage != nullptr)
@@ -214,6 +218,7 @@ void RegisterTestImage()
     cilnat::ImageBuilder image("CilnatTests.dll");
     gTestImage = image.Image();
     using namespace cilnat;
+    image.Class<CollectingWriter>("TestNs", "CollectingWriter");
     image.Class<BaseMarkAttribute>("TestNs", "BaseMarkAttribute");
     image.Class<DerivedMarkAttribute>("TestNs", "DerivedMarkAttribute");
     image.Interface<IDrawable>("TestNs", "IDrawable");

@@ -11,6 +11,8 @@
 #include "cilnat/System/Array.h"
 #include "cilnat/System/Collections/Generic/List.h"
 #include "cilnat/System/Exception.h"
+#include "cilnat/System/IO.h"
+#include "cilnat/System/Text/StringBuilder.h"
 #include "cilnat/System/String.h"
 #include "cilnat/System/Type.h"
 
@@ -270,6 +272,18 @@ struct FinalizerRecord
 };
 FinalizerRecord& FinalizerRecordFor(int id);
 extern int gWatchedFinalizerId;
+
+// A text writer that keeps what is written to it, one character at a time.
+class CollectingWriter : public System::IO::TextWriter
+{
+    CIL_CLASS(CollectingWriter, System::IO::TextWriter)
+public:
+    CollectingWriter();
+    CIL_OVERRIDE_METHOD(public, cilnat::Ref<System::Text::Encoding>, get_Encoding, ());
+    CIL_OVERRIDE_METHOD(public, void, Write, (char16_t value)) { text->Append(value); }
+    using System::IO::TextWriter::Write;
+    CIL_FIELD(public, cilnat::Ref<System::Text::StringBuilder>, text);
+};
 
 // The message of the managed exception f raises (and its class), or "<nothing raised>".
 std::string Raised(const std::function<void()>& f, std::string* className = nullptr);

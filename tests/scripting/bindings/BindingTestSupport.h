@@ -10,6 +10,7 @@
 #include "cilnat/Runtime.h"
 #include "objects/behaviour/Behaviour.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "support/ManagedRaise.h"
 
 // A native behaviour with nothing to update, for the enabled-state bindings.
 class BindingTestBehaviour : public Behaviour
@@ -55,26 +56,8 @@ Fn* Binding(const char* signature)
     return reinterpret_cast<Fn*>(cilnat::ResolveInternalCallOrRaise(&slot, signature));
 }
 
-struct Raised
-{
-    std::string className; // empty when nothing was raised
-    std::string message;
-};
-
-template<class F>
-Raised Catch(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const cilnat::CilnatExceptionWrapper& wrapper)
-    {
-        System::Exception* e = wrapper.GetException();
-        return Raised{e->GetClass()->fullName, e->_message.Get() != nullptr ? e->_message->ToUtf8() : std::string()};
-    }
-    return Raised{};
-}
+using testsupport::Catch;
+using testsupport::Raised;
 
 inline std::string Text(ScriptingObjectPtr string)
 {

@@ -41,6 +41,16 @@ public:
         cilnat::LivenessVisitRing<T>(walk, q->_array, q->_capacity, q->_head, q->_size);
     }
     static cilnat::Ref<Queue> New() { return cilnat::NewObjectOfClass<Queue>(CilClosedClass()); }
+    // With room for that many elements before it grows.
+    static cilnat::Ref<Queue> New(int32_t capacity)
+    {
+        if (capacity < 0)
+            cilnat::RaiseArgument<ArgumentOutOfRangeException>("Non-negative number required.", "capacity");
+        cilnat::Ref<Queue> queue = New();
+        if (capacity > 0)
+            queue->SetCapacity(capacity);
+        return queue;
+    }
 
     void Enqueue(const T& item)
     {

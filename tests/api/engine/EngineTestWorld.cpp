@@ -1,0 +1,192 @@
+#include "EngineTestWorld.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "api/modules/ScriptApiModules.h"
+#include "api/runtime/RuntimeServices.h"
+#include "cilnat/Registration.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "files/vfs/FileSystem.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/managers/GameManager.h"
+#include "scripting/init/ScriptingServices.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/services/ObjectServices.h"
+
+namespace EngineTests
+{
+void Recorded::Clear() { *this = Recorded{}; }
+
+Recorded& Record()
+{
+    static Recorded recorded;
+    return recorded;
+}
+
+std::string Text(Ref<System::String> s) { return s.Get() != nullptr ? s->ToUtf8() : std::string("<null>"); }
+Ref<System::String> Str(const char* text) { return System::String::New(text); }
+
+namespace
+{
+std::string Utf8(System::Object* s) { return s != nullptr ? reinterpret_cast<System::String*>(s)->ToUtf8() : "<null>"; }
+
+// ---- Stand-ins for the bindings no family registers yet --------------------------------------
+void InternalLog(int32_t type, System::Object* text, System::Object* context)
+{
+    Record().logs.push_back({type, Utf8(text), context});
+}
+void InternalLogException(System::Object* exception, System::Object*)
+{
+    auto* e = static_cast<System::Exception*>(exception);
+    Record().loggedExceptions.push_back(e->GetClass()->fullName + ": " + e->get_Message()->ToUtf8());
+}
+void DrawLine(float* start, float* end, float*, float, bool depthTest)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        Record().lineStart[i] = start[i];
+        Record().lineEnd[i] = end[i];
+    }
+    Record().lineDepthTest = depthTest;
+}
+void WriteToLog(System::Object* text) { Record().console.push_back(Utf8(text)); }
+void NativeUnhandled(System::Object* type, System::Object* message, System::Object* trace)
+{
+    Record().unhandled.push_back({Utf8(type), Utf8(message), Utf8(trace)});
+}
+// Adds nothing: answers every type with the game object's first component (its transform),
+// so the managed side's handling of a result of another type shows.
+System::Object* AddComponentWithType(System::Object* self, System::Object* type)
+{
+    Record().addedTypes.push_back(static_cast<System::Type*>(type)->m_Impl->fullName);
+    auto* go = static_cast<TolvaEngine::GameObject*>(self);
+    return go->GetComponent(System::TypeOps::Of<TolvaEngine::Component>()).Object();
+}
+
+// ---- Counting wrappers around registered bindings ----------------------------------------------
+using OffsetFunction = int32_t (*)();
+OffsetFunction gRealOffset = nullptr;
+int32_t CountingOffset()
+{
+    ++Record().instanceIDOffsetCalls;
+    return gRealOffset();
+}
+using FastPathFunction = void (*)(System::Object*, System::Object*, void*);
+FastPathFunction gRealFastPath = nullptr;
+void CountingFastPath(System::Object* self, System::Object* type, void* pastSlot)
+{
+    ++Record().fastPathCalls;
+    gRealFastPath(self, type, pastSlot);
+}
+
+using QueryFunction = System::Object* (*)(System::Object*, System::Object*, bool, bool, bool, bool, System::Object*);
+QueryFunction gRealQuery = nullptr;
+System::Object* RecordingQuery(System::Object* self, System::Object* type, bool typed, bool recursive,
+                                  bool includeInactive, bool upwards, System::Object* list)
+{
+    Record().queries.push_back({typed, recursive, includeInactive, upwards, list != nullptr});
+    return gRealQuery(self, type, typed, recursive, includeInactive, upwards, list);
+}
+void RecordingMessage(System::Object*, System::Object* name, System::Object*, int32_t options)
+{
+    Record().messages.emplace_back(Utf8(name), options);
+}
+
+void RegisterTestNatives()
+{
+    gRealQuery = reinterpret_cast<QueryFunction>(RuntimeResolveInternalCall("TolvaEngine.GameObject::GetComponentsInternal"));
+    ASSERT_NE(gRealQuery, nullptr);
+    ScriptingRegisterInternalCall("TolvaEngine.GameObject::GetComponentsInternal", reinterpret_cast<void*>(&RecordingQuery));
+    ScriptingRegisterInternalCall("TolvaEngine.GameObject::SendMessage", reinterpret_cast<void*>(&RecordingMessage));
+    ScriptingRegisterInternalCall("TolvaEngine.GameObject::BroadcastMessage", reinterpret_cast<void*>(&RecordingMessage));
+    gRealOffset = reinterpret_cast<OffsetFunction>(RuntimeResolveInternalCall("TolvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject"));
+    gRealFastPath = reinterpret_cast<FastPathFunction>(RuntimeResolveInternalCall("TolvaEngine.GameObject::GetComponentFastPath"));
+    ASSERT_NE(gRealOffset, nullptr);
+    ASSERT_NE(gRealFastPath, nullptr);
+    ScriptingRegisterInternalCall("TolvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", reinterpret_cast<void*>(&CountingOffset));
+    ScriptingRegisterInternalCall("TolvaEngine.GameObject::GetComponentFastPath", reinterpret_cast<void*>(&CountingFastPath));
+    ScriptingRegisterInternalCall("TolvaEngine.DebugLogHandler::Internal_Log", reinterpret_cast<void*>(&InternalLog));
+    ScriptingRegisterInternalCall("TolvaEngine.DebugLogHandler::Internal_LogException", reinterpret_cast<void*>(&InternalLogException));
+    ScriptingRegisterInternalCall("TolvaEngine.Debug::INTERNAL_CALL_DrawLine", reinterpret_cast<void*>(&DrawLine));
+    ScriptingRegisterInternalCall("TolvaEngine.TolvaLogWriter::WriteStringToTolvaLog", reinterpret_cast<void*>(&WriteToLog));
+    ScriptingRegisterInternalCall("TolvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+                                  reinterpret_cast<void*>(&NativeUnhandled));
+    ScriptingRegisterInternalCall("TolvaEngine.GameObject::Internal_AddComponentWithType", reinterpret_cast<void*>(&AddComponentWithType));
+}
+
+void RegisterImages()
+{
+    api::RegisterScriptApiImages();
+    // The main engine assembly, which the bridge looks engine classes up through.
+    cilnat::ImageBuilder image("TolvaEngine.dll");
+}
+
+void RegisterNatives()
+{
+    RegisterFilesClasses();
+    RegisterScriptingClasses();
+}
+
+std::string gDataDir;
+MonoManager* gManager = nullptr;
+
+class EngineEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        InitializeObjectModel(&RegisterNatives);
+        CreateFileSystem();
+        cilnat::SetBuildImagesHook(&RegisterImages);
+        cilnat::RegisterBuildImages();
+        char pattern[] = "/tmp/tolva-api-engine-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        gDataDir = pattern;
+        ASSERT_TRUE(cilnat::WriteMetadataFile((gDataDir + "/global-metadata.dat").c_str()));
+        const char* arguments[] = {""};
+        ASSERT_TRUE(InitializeScriptingRuntime(gDataDir.c_str(), gDataDir.c_str(), 1, arguments));
+        gManager = static_cast<MonoManager*>(
+            Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+        const std::vector<core::string> names = {"TolvaEngine.dll", "TolvaEngine.CoreModule.dll",
+                                                 "TolvaEngine.SharedInternalsModule.dll"};
+        gManager->SetAssemblyNames(names, dynamic_array<int32_t>(names.size(), 0, kMemScriptManager));
+        SetGameManagerByIndex(kScriptManagerIndex, gManager);
+        gManager->AwakeAfterLoad(kDidLoadFromDisk);
+        RegisterTestNatives();
+    }
+    void TearDown() override
+    {
+        DestroySingleObject(gManager);
+        gManager = nullptr;
+        ShutdownScriptingRuntime();
+        std::error_code ignored;
+        std::filesystem::remove_all(gDataDir, ignored);
+        CleanupObjectModel();
+    }
+};
+testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new EngineEnvironment());
+} // namespace
+
+void EngineTest::SetUp()
+{
+    Record().Clear();
+    SetIsGameWorldRunning(true);
+}
+
+void EngineTest::TearDown()
+{
+    for (int32_t id : m_Made)
+        if (::Object* object = InstanceIDToLoadedObject(id))
+            DestroyImmediateChecked(object, false);
+    SetIsGameWorldRunning(false);
+}
+
+Ref<TolvaEngine::GameObject> EngineTest::NewGameObject(const char* name)
+{
+    Ref<TolvaEngine::GameObject> go = cilnat::NewObject<TolvaEngine::GameObject>(Str(name));
+    m_Made.push_back(go->GetInstanceID());
+    return go;
+}
+} // namespace EngineTests

@@ -1,0 +1,66 @@
+#pragma once
+// The engine-object tests' world: the script API's module images over the running scripting
+// bridge, with its registered bindings, and real engine objects made through them. Bindings
+// that no family registers yet are stood in for by recording natives registered through the
+// bridge's own registration call; what they saw is in Recorded().
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ManagedRaise.h"
+#include "api/objects/GameObject.h"
+#include "cilnat/Runtime.h"
+#include "cilnat/System/Exception.h"
+
+namespace EngineTests
+{
+using cilnat::Ref;
+
+struct Recorded
+{
+    struct LogCall
+    {
+        int32_t type;
+        std::string text;
+        System::Object* context;
+    };
+    std::vector<LogCall> logs;
+    std::vector<std::string> loggedExceptions;  // class name ": " message
+    std::vector<std::string> console;
+    std::vector<std::vector<std::string>> unhandled;  // type name, message, stack trace
+    std::vector<std::string> addedTypes;
+    struct Query
+    {
+        bool typed, recursive, includeInactive, upwards, withList;
+        bool operator==(const Query&) const = default;
+    };
+    std::vector<Query> queries;
+    std::vector<std::pair<std::string, int32_t>> messages;  // method name, options
+    int32_t instanceIDOffsetCalls = 0;
+    int32_t fastPathCalls = 0;
+    float lineStart[3] = {};
+    float lineEnd[3] = {};
+    bool lineDepthTest = false;
+    void Clear();
+};
+Recorded& Record();
+
+// A managed string's text, "<null>" for null.
+std::string Text(Ref<System::String> s);
+Ref<System::String> Str(const char* text);
+
+using testsupport::Catch;
+using testsupport::Raised;
+
+// A live game object made through the create binding; destroyed by the fixture's TearDown.
+class EngineTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Ref<TolvaEngine::GameObject> NewGameObject(const char* name);
+
+    std::vector<int32_t> m_Made;
+};
+} // namespace EngineTests
