@@ -15,7 +15,7 @@ TEST(ModuleClassTables, TheFirstGetterBuildsAndRegistersOnce)
     EXPECT_EQ(core->GetClass(CoreModuleClass::kObject), ManagedClassOf("TolvaEngine", "Object"));
     EXPECT_STREQ(ScriptingMethodGetName(core->GetMethod(CoreModuleClass::kStackTraceUtility_PostprocessStacktrace)),
                  "PostprocessStacktrace");
-    EXPECT_EQ(core->GetClass(CoreModuleClass::kAnimationCurve), nullptr) << "absent from the build";
+    EXPECT_EQ(core->GetClass(CoreModuleClass::kBitStream), nullptr) << "absent from the build";
     EXPECT_EQ(GetCoreModuleClassTable(), core);
 
     // The UI table is used nowhere else.

@@ -153,3 +153,15 @@ void ResourceManager::Transfer(TransferFunction& transfer)
 
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(ResourceManager)
 TOLVA_INSTANTIATE_OBJECT_TRANSFER(ResourceManager)
+
+bool ResourcePathIsInFolder(const char* path, const char* folder)
+{
+    const size_t folderLength = strlen(folder);
+    const size_t pathLength = strlen(path);
+    if (pathLength < folderLength)
+        return false;
+    for (size_t i = 0; i < folderLength; ++i)
+        if (ToLowerAscii(path[i]) != ToLowerAscii(folder[i]))
+            return false;
+    return folderLength == 0 || pathLength == folderLength || path[folderLength] == '/' || folder[folderLength - 1] == '/';
+}

@@ -68,3 +68,9 @@ private:
 
 // Entry 12 of the manager table; null when not loaded.
 ResourceManager* GetResourceManager();
+
+// Whether a resource path lies in a folder (both as stored, with slashes): the path begins
+// with the folder, ASCII letters compared without case, and the folder is empty, or the two
+// are the same length, or the path goes on with "/", or the folder ends with "/". So
+// "Sounds" holds "sounds/hit" but not "soundsextra/hit".
+bool ResourcePathIsInFolder(const char* path, const char* folder);

@@ -40,8 +40,8 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
 {
     BindingRegistrar built;
     RegisterBindingFamilies(built);
-    // The object-model families of this build.
-    EXPECT_EQ(built.Functions().size(), 110u);
+    // The object-model, application, input, math, asset, touch and display families of this build.
+    EXPECT_EQ(built.Functions().size(), 209u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);
@@ -50,13 +50,13 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
         EXPECT_EQ(RuntimeResolveInternalCall((bare + "(System.String,System.Int32&)").c_str()), function) << bare;
     }
     // A listed name no family implements stays out of the table.
-    EXPECT_EQ(built.Find("TolvaEngine.Time::get_deltaTime"), nullptr);
-    EXPECT_EQ(RuntimeResolveInternalCall("TolvaEngine.Time::get_deltaTime()"), nullptr);
+    EXPECT_EQ(built.Find("TolvaEngine.Graphics::Internal_DrawTexture"), nullptr);
+    EXPECT_EQ(RuntimeResolveInternalCall("TolvaEngine.Graphics::Internal_DrawTexture()"), nullptr);
 }
 
 TEST(BindingList, AnUnregisteredNameRaisesMissingMethodWithItsSignatureOnEveryCall)
 {
-    const char* signature = "TolvaEngine.Time::get_deltaTime()";
+    const char* signature = "TolvaEngine.Graphics::Internal_DrawTexture()";
     void* slot = nullptr;
     for (int call = 0; call < 2; ++call)
     {

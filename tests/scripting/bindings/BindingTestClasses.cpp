@@ -2,6 +2,8 @@
 
 #include "cilnat/Registration.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "scripting/bindings/NativeHandleTestClasses.h"
 
 void BindingTestBehaviour::RegisterClass()
 {
@@ -10,21 +12,31 @@ void BindingTestBehaviour::RegisterClass()
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(BindingTestBehaviour)
 
-void RegisterBindingTestNativeClasses() { BindingTestBehaviour::RegisterClass(); }
+// With the player's managers (time, input, resources), which the bindings read.
+void RegisterBindingTestNativeClasses()
+{
+    BindingTestBehaviour::RegisterClass();
+    RegisterPlayerClasses();
+}
 
 void RegisterBindingTestClasses()
 {
-    cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
-    image.Class<TolvaEngine::GameObject>("TolvaEngine", "GameObject", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
-    image.Class<TolvaEngine::RectTransform>("TolvaEngine", "RectTransform", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
-    cilnat::ImageBuilder scripts("Assembly-CSharp.dll");
-    using namespace AddTests;
-    scripts.Class<Added>("", "Added");
-    scripts.Class<AbstractAdded>("", "AbstractAdded", cilnat::kTypeAttrPublic | cilnat::kTypeAttrAbstract);
-    scripts.Class<Single>("", "Single");
-    scripts.Class<SingleDerived>("", "SingleDerived");
-    scripts.Class<Needy>("", "Needy");
-    scripts.Class<Unlisted>("", "Unlisted");
+    {
+        cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
+        image.Class<TolvaEngine::GameObject>("TolvaEngine", "GameObject", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+        image.Class<TolvaEngine::RectTransform>("TolvaEngine", "RectTransform", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+    }
+    {
+        cilnat::ImageBuilder scripts("Assembly-CSharp.dll");
+        using namespace AddTests;
+        scripts.Class<Added>("", "Added");
+        scripts.Class<AbstractAdded>("", "AbstractAdded", cilnat::kTypeAttrPublic | cilnat::kTypeAttrAbstract);
+        scripts.Class<Single>("", "Single");
+        scripts.Class<SingleDerived>("", "SingleDerived");
+        scripts.Class<Needy>("", "Needy");
+        scripts.Class<Unlisted>("", "Unlisted");
+    }
+    RegisterNativeHandleTestClasses();
 }
 
 void AddTests::Added::Awake() { ManagedLog().push_back("Added.Awake"); }
