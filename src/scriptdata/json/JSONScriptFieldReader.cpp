@@ -3,6 +3,7 @@
 // reused when the member has as many elements as they hold and replaced otherwise; a member
 // of the wrong kind for an array field is logged and the field keeps its array.
 #include <cstring>
+#include <type_traits>
 
 #include "core/containers/dynamic_array.h"
 #include "scriptdata/commands/ManagedFieldAccess.h"
@@ -10,6 +11,7 @@
 #include "scriptdata/json/JSONRead.h"
 #include "scriptdata/json/JSONScriptFieldRows.h"
 #include "scriptdata/json/JSONScriptFields.h"
+#include "scriptdata/style/GUIStyleSerialization.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 
 namespace
@@ -137,8 +139,12 @@ void ReadWrappedField(const SerializationCommandData& command, ManagedTransferSt
     JSONRead& reader = Reader(state);
     Native value;
     reader.Transfer(value, command.fieldName, command.metaFlags);
-    if (reader.LastMemberFound())
-        CopyIntoWrapper(GetOrCreateFieldObject(command, state, true), value);
+    if (!reader.LastMemberFound())
+        return;
+    ScriptingObjectPtr wrapper = GetOrCreateFieldObject(command, state, true);
+    CopyIntoWrapper(wrapper, value);
+    if constexpr (std::is_same_v<Native, GUIStyle>)
+        CallGUIStyleAfterDeserialize(wrapper);
 }
 
 template<class Native>
@@ -153,6 +159,8 @@ void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferSt
         if (*element == nullptr)
             *element = NewConstructedObject(command.valueClass);
         CopyIntoWrapper(*element, values[i]);
+        if constexpr (std::is_same_v<Native, GUIStyle>)
+            CallGUIStyleAfterDeserialize(*element);
     }
 }
 
@@ -234,6 +242,7 @@ void FillJSONReadTransferFunctions(TransferFunctionTable& table)
 {
     TransferKindCallbacks callbacks{};
     FillJSONRows<JSONReadRowOps>(callbacks.rows);
+    callbacks.guiStyle = JSONReadRowOps::Wrapped<GUIStyle>();
     callbacks.invokeSerializationCallback = &ReadSerializationCallback;
     callbacks.transferArrayField = &ReadArrayField;
     callbacks.transferNestedClass = &ReadNestedClass;

@@ -8,6 +8,7 @@
 #include "scriptdata/json/JSONScriptFieldRows.h"
 #include "scriptdata/json/JSONScriptFields.h"
 #include "scriptdata/json/JSONWrite.h"
+#include "scriptdata/style/GUIStyleSerialization.h"
 
 namespace
 {
@@ -195,6 +196,7 @@ void FillJSONWriteTransferFunctions(TransferFunctionTable& table)
 {
     TransferKindCallbacks callbacks{};
     FillJSONRows<JSONWriteRowOps>(callbacks.rows);
+    callbacks.guiStyle = JSONWriteRowOps::Wrapped<GUIStyle>();
     callbacks.invokeSerializationCallback = &WriteSerializationCallback;
     callbacks.transferArrayField = &WriteArrayField;
     callbacks.transferNestedClass = &WriteNestedClass;

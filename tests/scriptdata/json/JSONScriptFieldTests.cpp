@@ -7,10 +7,13 @@
 #include <string>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "imgui/GUIStyle.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "scriptdata/cache/ScriptSerializationCache.h"
+#include "scriptdata/commands/ManagedFieldAccess.h"
 #include "scriptdata/json/JSONScriptFields.h"
 #include "scriptdata/json/JSONWrite.h"
+#include "scriptdata/stream/WrappedEngineValues.h"
 #include "scriptdata/tables/TransferFunctionTable.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -209,6 +212,32 @@ TEST_F(JSONScriptFields, SerializationCallbacksUnlessSuppressed)
     DestroySingleObject(behaviour);
 }
 
+TEST_F(JSONScriptFields, StylesReadBackAndAreToldOnceEach)
+{
+    MonoBehaviour* b = NewScriptComponent("StyleScript");
+    ScriptingObjectPtr style = NewConstructedObject(EngineTestClass("GUIStyle"));
+    WrappedNativeValue<::GUIStyle>(style)->name = "ab";
+    InstanceField<ScriptingObjectPtr>(*b, "style") = style;
+    const std::string text = WriteJSON(*b);
+    EXPECT_NE(text.find(R"("m_Name":"ab")"), std::string::npos) << text;
+
+    WrappedNativeValue<::GUIStyle>(style)->name = "old";
+    FieldTestLog().clear();
+    ReadJSON(*b, text);
+    EXPECT_EQ(WrappedNativeValue<::GUIStyle>(InstanceField<ScriptingObjectPtr>(*b, "style"))->name, "ab");
+    EXPECT_EQ(FieldTestLog(), (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=ab"}));
+
+    // An array of two styles: each read style is told once.
+    FieldTestLog().clear();
+    ReadJSON(*b, R"({"styles":[{"m_Name":"x"},{"m_Name":"y"}]})");
+    ScriptingArrayPtr styles = InstanceField<ScriptingArrayPtr>(*b, "styles");
+    ASSERT_NE(styles, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(styles), 2u);
+    EXPECT_EQ(FieldTestLog(), (std::vector<std::string>{"GUIStyle.InternalOnAfterDeserialize name=x",
+                                                        "GUIStyle.InternalOnAfterDeserialize name=y"}));
+    DestroySingleObject(b);
+}
+
 TEST_F(JSONScriptFields, ModuleRegistersTablesAndCommandLists)
 {
     ClearTransferFunctionTables();
@@ -227,7 +256,9 @@ TEST_F(JSONScriptFields, ModuleRegistersTablesAndCommandLists)
     TransferFunctionTable* readTable = GetTransferFunctionTable(kScriptTransferJSONRead);
     ASSERT_NE(readTable, nullptr);
     ASSERT_NE(GetTransferFunctionTable(kScriptTransferJSONWrite), nullptr);
-    EXPECT_EQ(readTable->entries.size(), size_t(kBuiltinTransferRowCount));
+    // The built-in rows, and the style row this world's immediate-mode GUI supplies.
+    EXPECT_EQ(readTable->entries.size(), size_t(kBuiltinTransferRowCount) + 1);
+    EXPECT_NE(readTable->entries.back().transferField, nullptr);
     // A second wake replaces the tables (the old ones are freed).
     wake.Invoke();
     ASSERT_NE(GetTransferFunctionTable(kScriptTransferJSONRead), nullptr);
