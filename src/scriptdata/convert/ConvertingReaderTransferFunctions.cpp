@@ -197,20 +197,35 @@ bool ReadPlainElements(Reader& reader, const SerializationCommandData& command, 
                                     [&reader](PlainElement<Form::kSize>& element) { Form::Read(reader, element.bytes); });
 }
 
+// Reads an array field's "vector" node into values and sizes the field's array to match.
+// False when nothing is to be stored: the node is absent, or its stored count does not fit
+// the data (logged, naming the field; the field keeps its value).
+template<class T, class ReadElement>
+bool ReadArrayField(const SerializationCommandData& command, ManagedTransferState& state, dynamic_array<T>& values,
+                    const char* typeName, bool acceptAny, ReadElement readElement)
+{
+    Reader& reader = ReaderOf(state);
+    if (!BeginVectorNode(reader, command))
+        return false;
+    const bool read = reader.ReadArrayElements(values, typeName, acceptAny, command.fieldName, readElement);
+    reader.EndTransfer();
+    if (!read)
+    {
+        KeepArrayField(*state.arraySlot);
+        return false;
+    }
+    return ResizeArraySlot(command, *state.arraySlot, int32_t(values.size()));
+}
+
 template<class Form>
 void ConvertPlainArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Reader& reader = ReaderOf(state);
-    if (!BeginVectorNode(reader, command))
-        return;
     dynamic_array<PlainElement<Form::kSize>> values(kMemTempAlloc);
-    const bool read = ReadPlainElements<Form>(reader, command, values);
-    reader.EndTransfer();
-    ScriptArraySlot& slot = *state.arraySlot;
-    if (!read)
-        return KeepArrayField(slot);
-    if (!ResizeArraySlot(command, slot, int32_t(values.size())))
+    if (!ReadArrayField(command, state, values, Form::TypeName(), Form::kAcceptAny,
+                        [&reader](PlainElement<Form::kSize>& element) { Form::Read(reader, element.bytes); }))
         return;
+    ScriptArraySlot& slot = *state.arraySlot;
     if (!values.empty())
         memcpy(ScriptingArrayElementPtr(slot.array, 0, int32_t(Form::kSize)), values.data(), values.size() * Form::kSize);
 }
@@ -268,18 +283,11 @@ void ConvertStringField(const SerializationCommandData& command, ManagedTransfer
 void ConvertStringArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Reader& reader = ReaderOf(state);
-    if (!BeginVectorNode(reader, command))
-        return;
     dynamic_array<TextElement> values(kMemTempAlloc);
-    const bool read = reader.ReadArrayElements(values, "string", false, command.fieldName, [&reader](TextElement& element) {
-        SerializeTraits<core::string>::Transfer(element.text, reader);
-    });
-    reader.EndTransfer();
-    ScriptArraySlot& slot = *state.arraySlot;
-    if (!read)
-        return KeepArrayField(slot);
-    if (!ResizeArraySlot(command, slot, int32_t(values.size())))
+    if (!ReadArrayField(command, state, values, "string", false,
+                        [&reader](TextElement& element) { SerializeTraits<core::string>::Transfer(element.text, reader); }))
         return;
+    ScriptArraySlot& slot = *state.arraySlot;
     for (size_t i = 0; i < values.size(); ++i)
         ScriptingArraySetObject(slot.array, uint32_t(i),
                                 ScriptingStringNewWithLength(values[i].text.c_str(), uint32_t(values[i].text.size())));
@@ -314,17 +322,11 @@ template<class Native>
 void ConvertWrappedArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Reader& reader = ReaderOf(state);
-    if (!BeginVectorNode(reader, command))
-        return;
     dynamic_array<Native> values(kMemTempAlloc);
-    const bool read = reader.ReadArrayElements(values, SerializeTraits<Native>::GetTypeString(), true, command.fieldName,
-                                               [&reader](Native& value) { SerializeTraits<Native>::Transfer(value, reader); });
-    reader.EndTransfer();
-    ScriptArraySlot& slot = *state.arraySlot;
-    if (!read)
-        return KeepArrayField(slot);
-    if (!ResizeArraySlot(command, slot, int32_t(values.size())))
+    if (!ReadArrayField(command, state, values, SerializeTraits<Native>::GetTypeString(), true,
+                        [&reader](Native& value) { SerializeTraits<Native>::Transfer(value, reader); }))
         return;
+    ScriptArraySlot& slot = *state.arraySlot;
     for (size_t i = 0; i < values.size(); ++i)
     {
         ScriptingObjectPtr* element = ScriptingArrayRefElementPtr(slot.array, uint32_t(i));
@@ -366,19 +368,12 @@ struct ReferenceElement
 void ConvertReferenceArray(const SerializationCommandData& command, ManagedTransferState& state)
 {
     Reader& reader = ReaderOf(state);
-    if (!BeginVectorNode(reader, command))
-        return;
     dynamic_array<ReferenceElement> records(kMemTempAlloc);
-    const bool read = reader.ReadArrayElements(records, ReferenceTypeName(command).c_str(), true, command.fieldName,
-                                               [&reader](ReferenceElement& record) {
-                                                   TransferObjectReferenceFields(reader, record.instanceID, kReferenceFieldMetaFlags);
-                                               });
-    reader.EndTransfer();
-    ScriptArraySlot& slot = *state.arraySlot;
-    if (!read)
-        return KeepArrayField(slot);
-    if (!ResizeArraySlot(command, slot, int32_t(records.size())))
+    if (!ReadArrayField(command, state, records, ReferenceTypeName(command).c_str(), true, [&reader](ReferenceElement& record) {
+            TransferObjectReferenceFields(reader, record.instanceID, kReferenceFieldMetaFlags);
+        }))
         return;
+    ScriptArraySlot& slot = *state.arraySlot;
     for (size_t i = 0; i < records.size(); ++i)
         ScriptingArraySetObject(slot.array, uint32_t(i),
                                 ResolveReferenceForField(records[i].instanceID, reader.GetFlags(), command.valueClass));
