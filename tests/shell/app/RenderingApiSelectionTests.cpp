@@ -50,12 +50,13 @@ TEST_F(AppControllerTest, SelectingTwiceAndAskingBeforeSelectingAreReported)
 
 TEST_F(AppControllerTest, TheNullDeviceSwitchSelectsNoAPI)
 {
-    const char* arguments[] = {"player", "-null-gfx-device"};
+    static const char* const arguments[] = {"player", "-null-gfx-device"};
     ParseCommandLine(2, arguments);
     engine.wantedApis = {3};
     controller->SelectRenderingAPI();
     EXPECT_EQ(0, TolvaSelectedRenderingAPI());
     EXPECT_EQ(nullptr, TolvaGetMainEAGLContext());
-    const char* none[] = {"player"};
+    // The command line keeps the array, so both outlive the test.
+    static const char* const none[] = {"player"};
     ParseCommandLine(1, none);
 }
