@@ -191,6 +191,8 @@ TEST(UnloadBindings, UnloadUnusedAssetsQueuesACollectionOfTheManagedHeapToo)
     EXPECT_TRUE(gUnloadIncludedScripts);
     // The finalizer's release.
     Binding<void(Ptr)>("TolvaEngine.AsyncOperation::InternalDestroy()")(managed);
+    // The loading thread the operation started ends with the test, not with the process.
+    GetPreloadManager().Stop();
 }
 
 TEST(TextAssetBindings, TextStopsAtTheFirstZeroByteAndBytesKeepAll)
