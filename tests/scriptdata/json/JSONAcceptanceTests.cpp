@@ -22,12 +22,13 @@ const std::set<std::string> kAcceptedByDesign = {
 
 TEST(JSONAcceptance, SharedCases)
 {
-    // The shared vector folder beside the checkout; a checkout elsewhere names it in the
-    // environment.
+    // The shared vector folder (beside the checkout, or named in the environment) when
+    // present, else the copy kept with these tests.
     const char* overridden = getenv("TOLVA_VECTORS_DIR");
-    const std::filesystem::path folder = std::filesystem::path(overridden != nullptr ? overridden : TOLVA_VECTORS_DIR) / "json";
+    std::filesystem::path folder = std::filesystem::path(overridden != nullptr ? overridden : TOLVA_VECTORS_DIR) / "json";
     if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "no shared vectors at " << folder;
+        folder = std::filesystem::path(TOLVA_TEST_DATA_DIR) / "json";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     LogCapture quiet;
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
