@@ -189,5 +189,7 @@ void RegisterCoreModule(ImageBuilder& image)
         .ClassConstructor(&Playables::PlayableOutput::ClassConstructor);
     image.ValueType<PropertyName>("TolvaEngine", "PropertyName");
     image.Class<PropertyNameUtils>("TolvaEngine", "PropertyNameUtils", kTypeAttrPublic);
+
+    RegisterCoreRendering(image);
 }
 } // namespace api
