@@ -54,10 +54,16 @@ public:
     using Marshal = api::FieldMarshalling<&Collision::m_Rigidbody, &Record::rigidbody>;
 };
 
-// A contact point of a collision (no script-side members in this build).
+// A contact point of a collision, as the engine writes it (no script-side members in this
+// build).
 struct ContactPoint
 {
     CIL_VALUE_TYPE(ContactPoint)
+    CIL_FIELD(internal, Vector3, m_Point);
+    CIL_FIELD(internal, Vector3, m_Normal);
+    CIL_FIELD(internal, int32_t, m_ThisColliderInstanceID) = 0;
+    CIL_FIELD(internal, int32_t, m_OtherColliderInstanceID) = 0;
+    CIL_FIELD(internal, float, m_Separation) = 0.0f;
 };
 
 // What a character controller's move hit (no script-side members in this build).
