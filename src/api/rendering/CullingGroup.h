@@ -47,7 +47,7 @@ public:
     CIL_METHOD(public, void, Dispose, ());
     CIL_METHOD(private, void, FinalizerFailure, ());
     // Each of count records to the callback, first to last; nothing without a callback.
-    CIL_STATIC_METHOD(private, void, SendEvents, (cilnat::Ref<CullingGroup> cullingGroup, void* eventsPtr, int32_t count));
+    CIL_STATIC_METHOD(internal, void, SendEvents, (cilnat::Ref<CullingGroup> cullingGroup, void* eventsPtr, int32_t count));
 
 private:
     void ReportIfUndisposed();
