@@ -3,6 +3,7 @@
 #include "api/attributes/DefaultValueTextAttribute.h"
 #include "api/attributes/HelpURLAttribute.h"
 #include "api/attributes/HideInInspector.h"
+#include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/rendering/CullingGroup.h"
 #include "api/rendering/Mesh.h"
@@ -17,19 +18,7 @@ namespace api
 namespace
 {
 using namespace cilnat;
-const uint32_t kStaticClass = kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
-const uint32_t kSealed = kTypeAttrPublic | kTypeAttrSealed;
 const uint32_t kNestedDelegate = kTypeAttrNestedPublic | kTypeAttrSealed;
-
-template<class E>
-ClassInfo* EnumOf(ImageBuilder& image, const char* namespaze, const char* name,
-                  std::initializer_list<std::pair<const char*, int64_t>> values)
-{
-    ClassInfo* klass = image.Enum<E>(namespaze, name);
-    for (const auto& value : values)
-        AddEnumValue(klass, value.first, value.second);
-    return klass;
-}
 
 // An enumeration declared inside a class (its name then reads Outer/Name in signatures).
 void NestIn(ClassInfo* inner, ClassInfo* outer)
@@ -47,9 +36,9 @@ void RegisterCoreRendering(ImageBuilder& image)
     using namespace TolvaEngine;
 
     // Textures (Texture and RenderTexture are registered with the camera).
-    EnumOf<FilterMode>(image, "TolvaEngine", "FilterMode", {{"Point", 0}, {"Bilinear", 1}, {"Trilinear", 2}});
-    EnumOf<TextureWrapMode>(image, "TolvaEngine", "TextureWrapMode", {{"Repeat", 0}, {"Clamp", 1}, {"Mirror", 2}, {"MirrorOnce", 3}});
-    EnumOf<TextureFormat>(image, "TolvaEngine", "TextureFormat",
+    EnumWithValues<FilterMode>(image, "TolvaEngine", "FilterMode", {{"Point", 0}, {"Bilinear", 1}, {"Trilinear", 2}});
+    EnumWithValues<TextureWrapMode>(image, "TolvaEngine", "TextureWrapMode", {{"Repeat", 0}, {"Clamp", 1}, {"Mirror", 2}, {"MirrorOnce", 3}});
+    EnumWithValues<TextureFormat>(image, "TolvaEngine", "TextureFormat",
                           {{"Alpha8", 1}, {"ARGB4444", 2}, {"RGB24", 3}, {"RGBA32", 4}, {"ARGB32", 5}, {"RGB565", 7}});
     image.Class<Texture2D>("TolvaEngine", "Texture2D", kSealed);
 
@@ -59,13 +48,13 @@ void RegisterCoreRendering(ImageBuilder& image)
 
     // Meshes.
     image.Class<NoAllocHelpers>("TolvaEngine", "NoAllocHelpers", kTypeAttrNotPublic | kTypeAttrSealed);
-    EnumOf<MeshTopology>(image, "TolvaEngine", "MeshTopology",
+    EnumWithValues<MeshTopology>(image, "TolvaEngine", "MeshTopology",
                          {{"Triangles", 0}, {"Quads", 2}, {"Lines", 3}, {"LineStrip", 4}, {"Points", 5}});
-    ClassInfo* channel = EnumOf<Mesh::InternalShaderChannel>(
+    ClassInfo* channel = EnumWithValues<Mesh::InternalShaderChannel>(
         image, "TolvaEngine", "InternalShaderChannel",
         {{"Vertex", 0}, {"Normal", 1}, {"Color", 2}, {"TexCoord0", 3}, {"TexCoord1", 4}, {"TexCoord2", 5}, {"TexCoord3", 6}, {"Tangent", 7}});
     ClassInfo* channelType =
-        EnumOf<Mesh::InternalVertexChannelType>(image, "TolvaEngine", "InternalVertexChannelType", {{"Float", 0}, {"Color", 2}});
+        EnumWithValues<Mesh::InternalVertexChannelType>(image, "TolvaEngine", "InternalVertexChannelType", {{"Float", 0}, {"Color", 2}});
     image.Class<Mesh>("TolvaEngine", "Mesh", kSealed);
     NestIn(channel, ClassSlot<Mesh>());
     NestIn(channelType, ClassSlot<Mesh>());
@@ -74,7 +63,7 @@ void RegisterCoreRendering(ImageBuilder& image)
     // Renderers, sprites and sorting layers.
     image.Class<Renderer>("TolvaEngine", "Renderer", kTypeAttrPublic);
     image.Class<SpriteRenderer>("TolvaEngine", "SpriteRenderer", kSealed);
-    EnumOf<SpriteMeshType>(image, "TolvaEngine", "SpriteMeshType", {{"FullRect", 0}, {"Tight", 1}});
+    EnumWithValues<SpriteMeshType>(image, "TolvaEngine", "SpriteMeshType", {{"FullRect", 0}, {"Tight", 1}});
     image.Class<Sprite>("TolvaEngine", "Sprite", kSealed);
     image.Class<Sprites::DataUtility>("TolvaEngine.Sprites", "DataUtility", kStaticClass);
     image.Class<SortingLayer>("TolvaEngine", "SortingLayer", kTypeAttrPublic | kTypeAttrSequentialLayout);

@@ -1,4 +1,5 @@
 // The classes of "TolvaEngine.ImageConversionModule.dll".
+#include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/rendering/ImageConversion.h"
 #include "cilnat/Registration.h"
@@ -7,8 +8,6 @@ namespace api
 {
 void RegisterImageConversionModule(cilnat::ImageBuilder& image)
 {
-    using namespace cilnat;
-    image.Class<TolvaEngine::ImageConversion>("TolvaEngine", "ImageConversion",
-                                              kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit);
+    image.Class<TolvaEngine::ImageConversion>("TolvaEngine", "ImageConversion", kStaticClass);
 }
 } // namespace api
