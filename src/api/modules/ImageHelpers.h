@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cilnat/Registration.h"
+#include "cilnat/System/Reflection.h"
 
 namespace api
 {

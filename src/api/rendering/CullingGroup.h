@@ -18,7 +18,7 @@ struct CullingGroupEvent
     CIL_FIELD(private, uint8_t, m_ThisState) = 0;
 
 public:
-    int32_t get_index() const { return m_Index; }
+    int32_t index() const { return m_Index; }
     uint8_t previousState() const { return m_PrevState; }
     uint8_t currentState() const { return m_ThisState; }
 };

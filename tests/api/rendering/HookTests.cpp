@@ -83,7 +83,7 @@ TEST_F(HookTest, CullingEventsReachEveryDelegateOfTheChainInOrder)
     CullingGroup::SendEvents(group, nullptr, 1000);
     auto recorder = [](const char* who) {
         return CullingGroup::StateChanged::New([who](CullingGroupEvent e) {
-            Calls().push_back(Format("%s %d %d %d", who, e.get_index(), e.previousState(), e.currentState()));
+            Calls().push_back(Format("%s %d %d %d", who, e.index(), e.previousState(), e.currentState()));
         });
     };
     group->onStateChanged = cilnat::Ref<CullingGroup::StateChanged>::FromObject(
