@@ -22,6 +22,14 @@ void RegisterScriptApiImages()
             cilnat::ImageBuilder image("TolvaEngine.TolvaConnectModule.dll");
             RegisterConnectModule(image);
         }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.PhysicsModule.dll");
+            RegisterPhysicsModule(image);
+        }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.ImageConversionModule.dll");
+            RegisterImageConversionModule(image);
+        }
     });
 }
 

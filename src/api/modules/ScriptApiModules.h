@@ -14,6 +14,12 @@ void RegisterCoreModule(cilnat::ImageBuilder& image);
 void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"
 void RegisterSharedInternalsModule(cilnat::ImageBuilder& image);
+// The rendering classes of "TolvaEngine.CoreModule.dll" (RegisterCoreModule calls it).
+void RegisterCoreRendering(cilnat::ImageBuilder& image);
+// "TolvaEngine.PhysicsModule.dll"
+void RegisterPhysicsModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.ImageConversionModule.dll"
+void RegisterImageConversionModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();
