@@ -22,6 +22,10 @@ void RegisterScriptApiImages()
             cilnat::ImageBuilder image("TolvaEngine.TolvaConnectModule.dll");
             RegisterConnectModule(image);
         }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.Physics2DModule.dll");
+            RegisterPhysics2DModule(image);
+        }
     });
 }
 

@@ -14,6 +14,8 @@ void RegisterCoreModule(cilnat::ImageBuilder& image);
 void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"
 void RegisterSharedInternalsModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.Physics2DModule.dll"
+void RegisterPhysics2DModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();
