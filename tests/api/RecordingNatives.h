@@ -5,6 +5,7 @@
 // name through the runtime's invoke.
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "ApiTestSupport.h"
@@ -39,15 +40,33 @@ void RegisterNative(const char* name, F* function)
 }
 
 // A handle of class T without running its constructor (which may call the engine), bound to
-// a made-up engine address so that it is alive.
+// a made-up engine address so that it is alive. A strong GC handle keeps it for the program,
+// so the tests' own tables may point at it.
 template<class T>
 Ref<T> LiveHandle()
 {
-    Ref<T> handle = Ref<T>::FromObject(
-        reinterpret_cast<System::Object*>(RuntimeObjectNewOrNull(reinterpret_cast<const RuntimeClass*>(cilnat::ClassOf<T>()))));
+    RuntimeObject* object = RuntimeObjectNewOrNull(reinterpret_cast<const RuntimeClass*>(cilnat::ClassOf<T>()));
+    RuntimeApiGcHandleNew(object, false);
+    Ref<T> handle = Ref<T>::FromObject(reinterpret_cast<System::Object*>(object));
     static uintptr_t next = 0x10000;
     handle->cachedPtr = reinterpret_cast<void*>(next += 0x100);
     return handle;
+}
+
+// The game object of each component, for the component binding every suite shares.
+inline std::map<System::Object*, System::Object*>& GameObjectOwners()
+{
+    static std::map<System::Object*, System::Object*> owners;
+    return owners;
+}
+inline System::Object* NativeComponentGameObject(System::Object* component)
+{
+    auto it = GameObjectOwners().find(component);
+    return it != GameObjectOwners().end() ? it->second : nullptr;
+}
+inline void RegisterComponentGameObjectNative()
+{
+    RegisterNative("TolvaEngine.Component::get_gameObject", &NativeComponentGameObject);
 }
 
 // Calls a static member the engine calls by name; the exception it raised, or null.

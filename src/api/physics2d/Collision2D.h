@@ -67,6 +67,7 @@ public:
                       (cilnat::Ref<Collider2D> collider, cilnat::Ref<Collider2D> otherCollider, cilnat::Ref<Rigidbody2D> rigidbody,
                        cilnat::Ref<Rigidbody2D> otherRigidbody, bool enabled));
 
+public:
     // The contact array never crosses platform invoke: both copies raise.
     struct Record
     {

@@ -51,7 +51,6 @@ struct MouseWorld
     std::map<System::Object*, std::string> labels;
     std::map<System::Object*, Ref<GUILayer>> layers;          // by camera
     std::map<System::Object*, Ref<GUIElement>> elements;      // by layer
-    std::map<System::Object*, Ref<GameObject>> gameObjects;   // by element
     Ref<RenderTexture> texture;
     std::vector<std::string> tests;                           // the hit tests that ran
 };
@@ -159,10 +158,6 @@ System::Object* NativeLayerHitTest(System::Object* layer, Vector3*)
     auto it = World().elements.find(layer);
     return it != World().elements.end() ? it->second.Get() : nullptr;
 }
-System::Object* NativeGameObjectOf(System::Object* component)
-{
-    return World().gameObjects.at(component).Get();
-}
 void NativeSendMessage(System::Object* target, System::String* name, System::Object* value, int32_t options)
 {
     EXPECT_EQ(value, nullptr);
@@ -199,7 +194,7 @@ public:
         RegisterNative("TolvaEngine.Camera::INTERNAL_CALL_RaycastTry2D", &NativeRaycastTry2D);
         RegisterNative("TolvaEngine.Component::GetComponentFastPath", &NativeGetComponentFastPath);
         RegisterNative("TolvaEngine.GUILayer::INTERNAL_CALL_HitTest", &NativeLayerHitTest);
-        RegisterNative("TolvaEngine.Component::get_gameObject", &NativeGameObjectOf);
+        RegisterComponentGameObjectNative();
         RegisterNative("TolvaEngine.GameObject::SendMessage", &NativeSendMessage);
     }
 
@@ -234,7 +229,7 @@ public:
                 Ref<GUIElement> element = LiveHandle<GUITexture>();
                 World().layers[camera.Get()] = layer;
                 World().elements[layer.Get()] = element;
-                World().gameObjects[element.Get()] = World().objects.at(spec.guiElement);
+                GameObjectOwners()[element.Get()] = World().objects.at(spec.guiElement).Get();
             }
         }
     }
