@@ -39,29 +39,38 @@ int32_t Display::RelativeMouseAtImpl(int32_t x, int32_t y, int32_t* rx, int32_t*
     return call(x, y, rx, ry);
 }
 
+namespace
+{
+// Width and height of a display through one of the two size bindings, from cleared locals:
+// a binding that writes nothing (a null handle) gives 0 and 0.
+struct Extent
+{
+    int32_t width = 0;
+    int32_t height = 0;
+};
+Extent ExtentOf(void (*impl)(void*, int32_t*, int32_t*), void* display)
+{
+    Extent extent;
+    impl(display, &extent.width, &extent.height);
+    return extent;
+}
+} // namespace
+
 int32_t Display::get_renderingWidth()
 {
-    int32_t w = 0, h = 0;
-    GetRenderingExtImpl(nativeDisplay, &w, &h);
-    return w;
+    return ExtentOf(&GetRenderingExtImpl, nativeDisplay).width;
 }
 int32_t Display::get_renderingHeight()
 {
-    int32_t w = 0, h = 0;
-    GetRenderingExtImpl(nativeDisplay, &w, &h);
-    return h;
+    return ExtentOf(&GetRenderingExtImpl, nativeDisplay).height;
 }
 int32_t Display::get_systemWidth()
 {
-    int32_t w = 0, h = 0;
-    GetSystemExtImpl(nativeDisplay, &w, &h);
-    return w;
+    return ExtentOf(&GetSystemExtImpl, nativeDisplay).width;
 }
 int32_t Display::get_systemHeight()
 {
-    int32_t w = 0, h = 0;
-    GetSystemExtImpl(nativeDisplay, &w, &h);
-    return h;
+    return ExtentOf(&GetSystemExtImpl, nativeDisplay).height;
 }
 
 Vector3 Display::RelativeMouseAt(Vector3 inputMouseCoordinates)
