@@ -30,6 +30,10 @@ void RegisterScriptApiImages()
             cilnat::ImageBuilder image("TolvaEngine.ImageConversionModule.dll");
             RegisterImageConversionModule(image);
         }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.Physics2DModule.dll");
+            RegisterPhysics2DModule(image);
+        }
     });
 }
 

@@ -20,6 +20,8 @@ void RegisterCoreRendering(cilnat::ImageBuilder& image);
 void RegisterPhysicsModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.ImageConversionModule.dll"
 void RegisterImageConversionModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.Physics2DModule.dll"
+void RegisterPhysics2DModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();
