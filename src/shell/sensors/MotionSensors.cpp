@@ -19,10 +19,19 @@ std::unique_ptr<CMMotionManager> gMotionManager;
 constexpr bool kGyroEnabled = false;
 constexpr bool kCompensateForOrientation = true;
 std::atomic<int32_t> gOrientationOverride{0};
+// The content orientation as the main thread last read it, for the motion queue's thread
+// (which must not touch the views).
+std::atomic<int32_t> gSampleOrientation{1};
 std::atomic<int32_t> gLocationState{kLocationServiceStopped};
 std::atomic<int32_t> gHeadingState{kLocationServiceStopped};
 
-int32_t Orientation() { return kCompensateForOrientation ? TolvaGetContentOrientation() : 1; }
+// Main thread: reads the view and passes the answer on to the sample handler.
+int32_t Orientation()
+{
+    const int32_t o = kCompensateForOrientation ? TolvaGetContentOrientation() : 1;
+    gSampleOrientation.store(o, std::memory_order_relaxed);
+    return o;
+}
 
 void StoreVectors(SensorVector3 rate, SensorVector3 unbiased, SensorVector3 user, SensorVector3 gravity, int32_t o)
 {
@@ -63,8 +72,11 @@ void TolvaStartMotionUpdates()
     const int32_t frequency = TolvaAccelerometerFrequency();
     if (frequency < 1)
         return;
+    Orientation();
     gMotionManager->StartAccelerometerUpdates(gMotionQueue, [](CMAcceleration a, double timestamp) {
-        const SensorVector3 turned = CompensateVector({float(a.x), float(a.y), float(a.z)}, Orientation());
+        const int32_t o = gOrientationOverride.load();
+        const SensorVector3 turned =
+            CompensateVector({float(a.x), float(a.y), float(a.z)}, o != 0 ? o : gSampleOrientation.load(std::memory_order_relaxed));
         PushAccelerationEvent(Vector3f(turned.x, turned.y, turned.z), timestamp);
     });
     gMotionManager->SetAccelerometerUpdateInterval(1.0f / float(frequency));
