@@ -97,7 +97,12 @@ void Application::Deliver(LifeCycleEvent event)
 namespace
 {
 std::atomic<int> gStatusBarOrientation{1};
+std::atomic<bool> gStatusBarHidden{false};
 }
+
+bool Application::IsStatusBarHidden() { return gStatusBarHidden.load(); }
+
+void Application::SetStatusBarHidden(bool hidden) { gStatusBarHidden.store(hidden); }
 
 int Application::GetStatusBarOrientation()
 {

@@ -63,6 +63,9 @@ void SetIgnoringInteractionEvents(bool ignoring);
 // The orientation the status bar is shown in (an interface orientation code; 1 at start).
 int GetStatusBarOrientation();
 void SetStatusBarOrientation(int orientation);
+// Whether the status bar is hidden (false at start).
+bool IsStatusBarHidden();
+void SetStatusBarHidden(bool hidden);
 
 // Whether a termination signal arrived and has not been delivered yet.
 bool IsTerminationSignalPending();

@@ -193,7 +193,19 @@ bool UIView::AreAnimationsEnabled()
 
 UIWindow::UIWindow(const geom::Rect& frame) : UIView(frame) {}
 
-UIWindow::~UIWindow() = default;
+namespace
+{
+// The window that last became key; a window going away stops being it.
+UIWindow* gKeyWindow = nullptr;
+} // namespace
+
+UIWindow* UIWindow::GetKeyWindow() { return gKeyWindow; }
+
+UIWindow::~UIWindow()
+{
+    if (gKeyWindow == this)
+        gKeyWindow = nullptr;
+}
 
 void UIWindow::SetRootViewController(UIViewController* controller)
 {
@@ -218,6 +230,7 @@ void UIWindow::MakeKeyAndVisible()
     if (m_Key)
         return;
     m_Key = true;
+    gKeyWindow = this;
     if (m_Root)
     {
         m_Root->ViewWillAppear(false);

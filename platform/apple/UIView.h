@@ -150,6 +150,8 @@ public:
     void SetScreen(UIScreen* screen) { m_Screen = screen; }
     void MakeKeyAndVisible();
     bool IsKeyWindow() const { return m_Key; }
+    // The application's key window: the last window made key that still exists; null before.
+    static UIWindow* GetKeyWindow();
     // The platform lays the window out (its views and its root controller's).
     void LayoutWindow();
 

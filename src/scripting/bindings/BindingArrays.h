@@ -2,6 +2,9 @@
 // Managed arrays that bindings hand back to the scripts.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "core/strings/String.h"
 
 #include "scripting/runtime/ScriptingTypes.h"
 
@@ -9,3 +12,7 @@
 // CoreModuleClass slot), filled from `elements` with one block copy. No elements gives an
 // empty array; a build without that class gives null.
 ScriptingArrayPtr NewCoreModuleValueArray(int slot, const void* elements, int32_t elementSize, size_t count);
+
+// A managed string array with one element per name, each made from the name's UTF-8 bytes;
+// null before the class library is loaded.
+ScriptingArrayPtr JoystickNamesToScriptingArray(const std::vector<core::string>& names);

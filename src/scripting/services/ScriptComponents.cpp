@@ -153,12 +153,15 @@ void RemoveScriptComponentServices()
 
 ScriptingObjectPtr AddComponentFromScript(GameObject& gameObject, ScriptingObjectPtr systemType)
 {
+    const int32_t context = gameObject.GetInstanceID();
     ScriptingClassPtr klass = ScriptingClassFromSystemType(systemType);
     if (klass == nullptr)
+    {
+        LogMessage("AddComponent asking for invalid type", 0, "", __LINE__, kLogWarning, context);
         return nullptr;
+    }
     const ModuleClassTable* core = GetCoreModuleClassTable();
     ScriptingClassPtr monoBehaviour = core != nullptr ? core->GetClass(CoreModuleClass::kMonoBehaviour) : nullptr;
-    const int32_t context = gameObject.GetInstanceID();
     if (klass == monoBehaviour)
     {
         LogMessage("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it "
@@ -197,4 +200,9 @@ ScriptingObjectPtr AddComponentFromScript(GameObject& gameObject, ScriptingObjec
         return nullptr;
     }
     return GetScriptingWrapper(added);
+}
+
+GameObject* CreateGameObjectWithTransform(const char* nameOrNull)
+{
+    return CreateGameObjectWithComponents(nameOrNull != nullptr ? nameOrNull : "New Game Object", true, {"Transform"});
 }

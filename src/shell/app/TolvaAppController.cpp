@@ -27,6 +27,7 @@
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlayerEntryPoints.h"
 #include "shell/display/DisplayManager.h"
+#include "shell/sensors/MotionSensors.h"
 #include "shell/view/TolvaView.h"
 
 namespace
@@ -231,6 +232,7 @@ void TolvaAppController::WillTerminate()
     ShellEngine& engine = GetShellEngine();
     if (!engine.IsShutDown())
         engine.Shutdown();
+    TolvaStopMotionUpdates();
 }
 
 void TolvaAppController::DidReceiveLocalNotification(const LocalNotification& notification)

@@ -31,6 +31,7 @@
 #include "shell/engine/ShellPlatformServices.h"
 #include "shell/engine/SplashScreenServices.h"
 #include "shell/engine/TouchPool.h"
+#include "shell/sensors/MotionSensors.h"
 
 namespace
 {
@@ -120,6 +121,7 @@ void PlayerGraphicsStartup()
         ExitWithStartupFailure(kGfxDeviceInitFailedMessage);
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure(kGfxInitFailedMessage);
+    TolvaStartMotionUpdates();
     InitTouchInput();
     SplashScreenServices& splash = GetSplashScreenServices();
     if (splash.IsEnabled())
@@ -202,6 +204,7 @@ void UpdateDeviceSensors()
         gTouchesResetAfterSplash = true;
         InitTouchInput();
     }
+    TolvaUpdateGyroData();
     UpdateTouchFrame();
 }
 

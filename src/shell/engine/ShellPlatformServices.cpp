@@ -4,15 +4,18 @@
 #include "shell/engine/AssetCatalogFileSystem.h"
 #include "shell/engine/BootClock.h"
 #include "shell/engine/ScreenManagerIPhone.h"
+#include "shell/engine/ShellDevices.h"
 
 void InstallShellPlatformServices()
 {
     SetPlatformClock(&GetBootPlatformClock());
     InitializeScreenManager();
+    InstallShellDevices();
 }
 
 void RemoveShellPlatformServices()
 {
+    RemoveShellDevices();
     ReleaseScreenManager();
     SetPlatformClock(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "shell/app/TolvaAppController.h"
 #include "shell/device/DeviceInformation.h"
 #include "shell/engine/ScreenManagerIPhone.h"
+#include "shell/sensors/GameControllers.h"
 
 namespace
 {
@@ -286,7 +287,7 @@ void UpdateTouchFrame()
         --gSlotsInUse;
     if (InputManager* input = GetInputManager())
         input->SimulateMouseFromTouches(0);
-    // Game controllers are polled here once the shell reads them.
+    TolvaUpdateJoystickData();
 }
 
 uint32_t GetTouchCount()

@@ -1,14 +1,43 @@
 #include "shell/windowed/WindowedEventTranslator.h"
 
 #include "apple/Application.h"
+#include "apple/NotificationCenter.h"
 #include "apple/Screen.h"
 #include "apple/UIView.h"
 #include "shell/app/TolvaAppController.h"
+#include "shell/keyboard/KeyboardDelegate.h"
+#include "shell/keyboard/KeyboardText.h"
 #include "shell/view/TolvaView.h"
 
 namespace
 {
 constexpr int64_t kMouseTouchKey = -1;
+
+// Typed text goes to the on-screen keyboard's input while it edits.
+void TypeIntoKeyboard(const char* text)
+{
+    if (!TolvaKeyboardExists())
+        return;
+    if (UITextInputView* input = KeyboardDelegate::Instance()->GetInputView())
+        input->Type(Utf8ToUtf16(text));
+}
+
+// Return and Escape are the keyboard's Done and Cancel; with no platform keyboard to hide,
+// its hide notice follows at once.
+void KeyboardKey(SDL_Keycode key)
+{
+    if (!TolvaKeyboardExists() || (key != SDLK_RETURN && key != SDLK_KP_ENTER && key != SDLK_ESCAPE))
+        return;
+    KeyboardDelegate* keyboard = KeyboardDelegate::Instance();
+    const UITextInputView* input = keyboard->GetInputView();
+    if (input == nullptr || !input->IsFirstResponder())
+        return;
+    if (key == SDLK_ESCAPE)
+        keyboard->TextInputCancel();
+    else
+        keyboard->TextInputDone();
+    NotificationCenter::GetDefault().Post(kUIKeyboardWillHideNotification);
+}
 } // namespace
 
 WindowedEventTranslator::WindowedEventTranslator(ViewSource targetView) : m_TargetView(targetView != nullptr ? targetView : &TolvaGetMainView)
@@ -48,6 +77,12 @@ void WindowedEventTranslator::Translate(const SDL_Event& event)
               event.tfinger.timestamp);
         return;
     }
+    case SDL_TEXTINPUT:
+        TypeIntoKeyboard(event.text.text);
+        return;
+    case SDL_KEYDOWN:
+        KeyboardKey(event.key.keysym.sym);
+        return;
     case SDL_QUIT:
         Application::Deliver(Application::kWillTerminate);
         return;

@@ -3,7 +3,9 @@
 // mouse button is one touch (press began, drag moved, release ended), each SDL finger is a
 // touch of its own; closing the window terminates the application, losing and gaining focus
 // resign and re-activate it, and a new window size becomes the main screen's size and lays
-// the window out again. Works on synthesized events without a window. Main thread only.
+// the window out again. Typed text goes to the on-screen keyboard while it edits, Return and
+// Escape are its Done and Cancel. Works on synthesized events without a window. Main thread
+// only.
 #include <SDL2/SDL_events.h>
 
 #include <cstdint>

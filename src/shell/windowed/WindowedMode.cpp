@@ -9,6 +9,7 @@
 #include "apple/RunLoop.h"
 #include "apple/Screen.h"
 #include "shell/windowed/WindowedEventTranslator.h"
+#include "shell/sensors/SDLGameControllers.h"
 
 namespace
 {
@@ -62,6 +63,8 @@ bool StartWindowedMode(const char* title)
     gTranslator->SetWindowSize(width, height);
     OnIdleTimerChange(Device::IsIdleTimerEnabled());
     Device::SetIdleTimerObserver(&OnIdleTimerChange);
+    // Without controller support the window still runs: no controllers are listed.
+    StartSDLGameControllers();
     RunLoop::GetMain().PerformAfterDelay(&Pump, 0);
     return true;
 }
@@ -71,6 +74,7 @@ void StopWindowedMode()
     if (gWindow == nullptr)
         return;
     Device::SetIdleTimerObserver(nullptr);
+    StopSDLGameControllers();
     SDL_DestroyWindow(gWindow);
     gWindow = nullptr;
     gTranslator.reset();

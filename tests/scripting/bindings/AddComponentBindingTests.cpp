@@ -110,12 +110,12 @@ TEST_F(AddComponentBindings, RefusedTypesGiveNullAndLogTheReasonOnce)
     struct Case
     {
         ScriptingClassPtr klass;
-        const char* message; // null: nothing logged
+        const char* message;
         int32_t mode;
         bool gameObjectContext;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 0, false},
+        {nullptr, "AddComponent asking for invalid type", kLogWarning, true},
         {core->GetClass(CoreModuleClass::kMonoBehaviour),
          "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it instead.",
          kLogError, true},
@@ -129,16 +129,11 @@ TEST_F(AddComponentBindings, RefusedTypesGiveNullAndLogTheReasonOnce)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.message != nullptr ? c.message : "null type");
+        SCOPED_TRACE(c.message);
         GameObject* go = NewGameObject();
         LogEntryCapture capture;
         EXPECT_EQ(Add(*go, c.klass), nullptr);
         EXPECT_EQ(go->GetComponentCount(), 1);
-        if (c.message == nullptr)
-        {
-            EXPECT_TRUE(capture.Entries().empty());
-            continue;
-        }
         ASSERT_EQ(capture.Entries().size(), 1u);
         EXPECT_EQ(capture.Entries()[0].message, c.message);
         EXPECT_EQ(capture.Entries()[0].mode, c.mode);

@@ -11,4 +11,5 @@ void RegisterNativeHandleTestClasses()
     image.Class<TolvaEngine::AnimationCurve>("TolvaEngine", "AnimationCurve", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
     image.Class<TolvaEngine::Gradient>("TolvaEngine", "Gradient", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
     image.Class<TolvaEngine::RectOffset>("TolvaEngine", "RectOffset", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
+    image.Class<TolvaEngine::TouchScreenKeyboard>("TolvaEngine", "TouchScreenKeyboard", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
 }

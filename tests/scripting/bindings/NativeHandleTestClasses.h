@@ -1,5 +1,5 @@
 #pragma once
-// Managed classes of the application, math, curve and asset binding tests: the key value
+// Managed classes of the application, math, curve, keyboard and asset binding tests: the key value
 // types (in the engine's layouts) and the native-handle classes that keep a native record in
 // their first field. Nothing here calls a binding: the tests call them directly.
 #include "cilnat/Class.h"
@@ -58,9 +58,17 @@ public:
     CIL_FIELD(internal, void*, m_Ptr);
     RectOffset() {}
 };
+class TouchScreenKeyboard : public System::Object
+{
+    CIL_CLASS(TouchScreenKeyboard, System::Object)
+public:
+    CIL_FIELD(internal, void*, m_Ptr);
+    TouchScreenKeyboard() {}
+};
 } // namespace TolvaEngine
 
 CIL_ASSERT_OFFSET(TolvaEngine::AnimationCurve, m_Ptr, 16)
+CIL_ASSERT_OFFSET(TolvaEngine::TouchScreenKeyboard, m_Ptr, 16)
 CIL_ASSERT_OFFSET(TolvaEngine::Gradient, m_Ptr, 16)
 CIL_ASSERT_OFFSET(TolvaEngine::RectOffset, m_Ptr, 16)
 

@@ -1,6 +1,7 @@
 // The windowed mode's translation of SDL events, on synthesized events: no window, SDL never
-// started.
+// started. Typed text goes to the on-screen keyboard.
 #include "apple/RunLoop.h"
+#include "shell/keyboard/KeyboardDelegate.h"
 #include "shell/windowed/WindowedEventTranslator.h"
 #include "shell/view/ViewTestSupport.h"
 
@@ -163,3 +164,40 @@ TEST_F(WindowedTranslation, WindowCloseFocusAndResizeReachTheApplication)
     EXPECT_TRUE(RunLoop::GetMain().IsStopped()) << "terminating ends the run loop";
 }
 } // namespace
+
+TEST_F(WindowedTranslation, TypedTextReachesTheKeyboardAndReturnAndEscapeFinishIt)
+{
+    KeyboardDelegate::DestroyForTests();
+    const auto type = [&](const char* text) {
+        SDL_Event e{};
+        e.text.type = SDL_TEXTINPUT;
+        snprintf(e.text.text, sizeof(e.text.text), "%s", text);
+        translator.Translate(e);
+    };
+    const auto key = [&](SDL_Keycode code) {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        translator.Translate(e);
+    };
+    // Without a keyboard nothing happens.
+    type("x");
+    key(SDLK_RETURN);
+    EXPECT_FALSE(TolvaKeyboardExists());
+
+    for (const auto& [finish, canceled, text] : {std::tuple{SDLK_RETURN, false, "abé"}, std::tuple{SDLK_ESCAPE, true, "a"}})
+    {
+        TolvaKeyboardSetParams(0, false, false, false, false, "a", nullptr);
+        TolvaKeyboardShow();
+        type("bé");
+        type("\xe2\x9d\xa4"); // refused: an emoji
+        key(SDLK_a);          // other keys are not the keyboard's
+        EXPECT_FALSE(TolvaKeyboardIsFinished());
+        key(finish);
+        EXPECT_TRUE(TolvaKeyboardIsFinished());
+        EXPECT_EQ(TolvaKeyboardWasCanceled(), canceled);
+        EXPECT_FALSE(TolvaKeyboardIsActive());
+        EXPECT_EQ(TolvaKeyboardGetText(), text);
+    }
+    KeyboardDelegate::DestroyForTests();
+}

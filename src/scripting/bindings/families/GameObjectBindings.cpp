@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr const char* kDefaultGameObjectName = "New Game Object";
-
 // The tag value of a tag name, or -1 after logging why there is none. The log entry points
 // at the game object the tag was meant for (instance ID 0 without one).
 int32_t GetTagValueFromName(const std::string& name, int32_t contextInstanceID)
@@ -49,7 +47,7 @@ ScriptingObjectPtr TransformWrapper(GameObject& go) { return GetScriptingWrapper
 void CreateGameObject(ScriptingObjectPtr managed, ScriptingObjectPtr name)
 {
     const core::string text = ScriptingStringToUtf8(name);
-    GameObject* go = CreateGameObjectWithComponents(name != nullptr ? text.c_str() : kDefaultGameObjectName, true, {"Transform"});
+    GameObject* go = CreateGameObjectWithTransform(name != nullptr ? text.c_str() : nullptr);
     if (go != nullptr && managed != nullptr)
         BindScriptingWrapper(managed, go);
 }

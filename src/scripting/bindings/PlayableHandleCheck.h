@@ -1,0 +1,33 @@
+#pragma once
+// The check every binding that takes a playable from a script runs first. A script's handle
+// is the node's address and the version the node had when the handle was made; nodes are
+// kept in pools and bump their version when freed, so a handle outlives its node safely and
+// a stale one is told by its version.
+#include <cstdint>
+
+// The part of a playables-graph node the handles read: its current version.
+class PlayableNode
+{
+public:
+    int32_t GetVersion() const { return m_Version; }
+    // The node is freed or reused: every handle made before now turns stale.
+    void BumpVersion() { ++m_Version; }
+
+private:
+    // Handles start at version 1 so that 0 always means "never made".
+    int32_t m_Version = 1;
+};
+
+// The managed PlayableHandle's layout: the node, then the version (0 for a handle never made
+// by a create method).
+struct PlayableHandleData
+{
+    PlayableNode* node = nullptr;
+    int32_t version = 0;
+};
+static_assert(sizeof(PlayableHandleData) == 16, "a playable handle is a pointer and a 32-bit version");
+
+// True for a usable handle; otherwise raises the managed exception that says why: a handle
+// never made (ArgumentException), a stale one (InvalidOperationException) or, unless null
+// is allowed, one without a node (ArgumentNullException).
+bool CheckPlayableHandle(const PlayableHandleData& handle, bool allowNull);

@@ -1,0 +1,125 @@
+// TolvaEngine.TouchScreenKeyboard: each managed keyboard owns the native record of its
+// request (kept in its first field from the constructor helper until Destroy); the keyboard
+// itself is the shell's single on-screen keyboard, reached through the shell's input devices.
+#include <cstdint>
+
+#include "player/platform/ShellInputDevices.h"
+#include "scripting/bindings/BindingChecks.h"
+#include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/bindings/NativeRecords.h"
+
+namespace
+{
+// The managed constructor's arguments, as it lays them out.
+struct ConstructorArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+};
+
+// One open request.
+struct KeyboardRecord
+{
+    int32_t keyboardType = 0;
+    core::string placeholder;
+    bool autocorrection = false;
+    bool multiline = false;
+    bool secure = false;
+    bool alert = false;
+};
+
+KeyboardRecord& Record(ScriptingObjectPtr self) { return GetNativeRecordOrThrow<KeyboardRecord>(self); }
+
+void ConstructorHelper(ScriptingObjectPtr self, ConstructorArguments* arguments, ScriptingObjectPtr text,
+                       ScriptingObjectPtr placeholder)
+{
+    KeyboardRecord& record = CreateNativeRecord<KeyboardRecord>(self, kMemInput);
+    record.keyboardType = int32_t(arguments->keyboardType);
+    record.autocorrection = arguments->autocorrection != 0;
+    record.multiline = arguments->multiline != 0;
+    record.secure = arguments->secure != 0;
+    record.alert = arguments->alert != 0;
+    record.placeholder = ScriptingStringToUtf8(placeholder);
+    const core::string initial = ScriptingStringToUtf8(text);
+    KeyboardRequest request;
+    request.keyboardType = record.keyboardType;
+    request.autocorrection = record.autocorrection;
+    request.multiline = record.multiline;
+    request.secure = record.secure;
+    request.alert = record.alert;
+    request.text = initial.c_str();
+    request.placeholder = record.placeholder.c_str();
+    GetShellInputDevices().OpenKeyboard(request);
+}
+
+ScriptingObjectPtr GetText(ScriptingObjectPtr self)
+{
+    Record(self);
+    return ScriptingStringNew(GetShellInputDevices().GetKeyboardText().c_str());
+}
+void SetText(ScriptingObjectPtr self, ScriptingObjectPtr text)
+{
+    Record(self);
+    GetShellInputDevices().SetKeyboardText(ScriptingStringToUtf8(text).c_str());
+}
+void SetHideInput(bool hidden) { GetShellInputDevices().SetKeyboardInputHidden(hidden); }
+bool GetActive(ScriptingObjectPtr self)
+{
+    Record(self);
+    return GetShellInputDevices().IsKeyboardActive();
+}
+void SetActive(ScriptingObjectPtr self, bool active)
+{
+    Record(self);
+    if (active)
+        GetShellInputDevices().ShowKeyboard();
+    else
+        GetShellInputDevices().HideKeyboard();
+}
+bool GetDone(ScriptingObjectPtr self)
+{
+    Record(self);
+    return GetShellInputDevices().IsKeyboardDone();
+}
+bool GetWasCanceled(ScriptingObjectPtr self)
+{
+    Record(self);
+    return GetShellInputDevices().WasKeyboardCanceled();
+}
+bool GetCanGetSelection(ScriptingObjectPtr self)
+{
+    Record(self);
+    return GetShellInputDevices().KeyboardExists();
+}
+void GetSelectionInternal(ScriptingObjectPtr self, int32_t* start, int32_t* length)
+{
+    Record(self);
+    GetShellInputDevices().GetKeyboardSelection(start, length);
+}
+// The record goes with the request; the keyboard hides (a second Destroy finds no record).
+void Destroy(ScriptingObjectPtr self)
+{
+    if (self == nullptr || NativeRecordField(self) == nullptr)
+        return;
+    FreeNativeRecord<KeyboardRecord>(self, kMemInput);
+    GetShellInputDevices().HideKeyboard();
+}
+} // namespace
+
+void RegisterKeyboardBindings(BindingRegistrar& registrar)
+{
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper", &ConstructorHelper);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::get_text", &GetText);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::set_text", &SetText);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::set_hideInput", &SetHideInput);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::get_active", &GetActive);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::set_active", &SetActive);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::get_done", &GetDone);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::get_wasCanceled", &GetWasCanceled);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::get_canGetSelection", &GetCanGetSelection);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::GetSelectionInternal", &GetSelectionInternal);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::Destroy", &Destroy);
+}
