@@ -134,6 +134,7 @@ void RegisterCoreModule(ImageBuilder& image)
     image.Class<TypeInferenceRuleAttribute>("TolvaEngineInternal", "TypeInferenceRuleAttribute", kSealed);
 
     RegisterEngineObjects(image);
+    RegisterCoreModuleScripts(image);
 
     // Internals and utility classes.
     image.Class<FloatLimits>("TolvaEngineInternal", "FloatLimits", kStaticClass);
