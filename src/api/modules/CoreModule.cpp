@@ -29,6 +29,7 @@
 #include "api/math/Rect.h"
 #include "api/math/Vector2.h"
 #include "api/math/Vector4.h"
+#include "api/modules/RegistrationHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/objects/GameObject.h"
 #include "api/objects/TrackedReference.h"
@@ -45,19 +46,6 @@ namespace api
 namespace
 {
 using namespace cilnat;
-const uint32_t kStaticClass = kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
-const uint32_t kSealed = kTypeAttrPublic | kTypeAttrSealed;
-const uint32_t kLayoutClass = kTypeAttrPublic | kTypeAttrSequentialLayout;
-
-template<class E>
-ClassInfo* EnumWithValues(ImageBuilder& image, const char* namespaze, const char* name,
-                          std::initializer_list<std::pair<const char*, int64_t>> values)
-{
-    ClassInfo* klass = image.Enum<E>(namespaze, name);
-    for (const auto& value : values)
-        AddEnumValue(klass, value.first, value.second);
-    return klass;
-}
 
 // Engine objects, game objects and components, logging, runtime services and the application.
 void RegisterEngineObjects(ImageBuilder& image)

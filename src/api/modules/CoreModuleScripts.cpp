@@ -9,29 +9,17 @@
 #include "api/diagnostics/SetupCoroutine.h"
 #include "api/diagnostics/StackTraceUtility.h"
 #include "api/diagnostics/WallClock.h"
+#include "api/modules/RegistrationHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/transforms/RectOffset.h"
 #include "api/transforms/RectTransform.h"
-#include "cilnat/Registration.h"
-#include "cilnat/System/Reflection.h"
 
 namespace api
 {
 namespace
 {
 using namespace cilnat;
-const uint32_t kStaticClass = kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
-const uint32_t kSealed = kTypeAttrPublic | kTypeAttrSealed;
-const uint32_t kLayoutClass = kTypeAttrPublic | kTypeAttrSequentialLayout;
 const uint32_t kInternalStatic = kTypeAttrNotPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
-
-template<class E>
-void EnumWithValues(ImageBuilder& image, const char* name, std::initializer_list<std::pair<const char*, int64_t>> values)
-{
-    ClassInfo* klass = image.Enum<E>("TolvaEngine", name);
-    for (const auto& value : values)
-        AddEnumValue(klass, value.first, value.second);
-}
 } // namespace
 
 void RegisterCoreModuleScripts(ImageBuilder& image)
@@ -57,14 +45,14 @@ void RegisterCoreModuleScripts(ImageBuilder& image)
     image.Class<AttributeHelperEngine>("TolvaEngine", "AttributeHelperEngine", kInternalStatic);
 
     // Transforms.
-    EnumWithValues<Space>(image, "Space", {{"World", 0}, {"Self", 1}});
+    EnumWithValues<Space>(image, "TolvaEngine", "Space", {{"World", 0}, {"Self", 1}});
     image.Class<Transform>("TolvaEngine", "Transform", kTypeAttrPublic);
     image.Class<Transform::Enumerator>("TolvaEngine", "Enumerator", kTypeAttrNestedPrivate).NestedIn<Transform>();
     image.Class<RectTransform>("TolvaEngine", "RectTransform", kSealed);
     image.Class<RectTransform::ReapplyDrivenProperties>("TolvaEngine", "ReapplyDrivenProperties", kTypeAttrNestedPublic | kTypeAttrSealed)
         .NestedIn<RectTransform>();
-    EnumWithValues<RectTransform::ParentEdge>(image, "ParentEdge", {{"Left", 0}, {"Right", 1}, {"Top", 2}, {"Bottom", 3}});
-    EnumWithValues<RectTransform::RectAxis>(image, "RectAxis", {{"Horizontal", 0}, {"Vertical", 1}});
+    EnumWithValues<RectTransform::ParentEdge>(image, "TolvaEngine", "ParentEdge", {{"Left", 0}, {"Right", 1}, {"Top", 2}, {"Bottom", 3}});
+    EnumWithValues<RectTransform::RectAxis>(image, "TolvaEngine", "RectAxis", {{"Horizontal", 0}, {"Vertical", 1}});
     image.Class<RectOffset>("TolvaEngine", "RectOffset", kLayoutClass);
 
     // The engine's own entry points: stack traces, coroutine steps, the wall clock.

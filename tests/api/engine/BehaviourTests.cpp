@@ -18,6 +18,7 @@
 #include "scripting/coroutines/Coroutine.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/services/ScriptComponents.h"
+#include "support/FrameClock.h"
 #include "support/LogCapture.h"
 
 namespace EngineTests
@@ -147,18 +148,6 @@ namespace
 {
 using TolvaEngine::Coroutine;
 
-// A clock the delayed calls of the coroutines run by.
-class TestClock : public DelayedCallTimeSource
-{
-public:
-    double GetFixedTime() override { return time; }
-    double GetFrameTime() override { return time; }
-    double GetCurrentTime() override { return time; }
-    int32_t GetFrameCount() override { return frame; }
-    double time = 0.0;
-    int32_t frame = 0;
-};
-
 class BehaviourTest : public EngineTest
 {
 protected:
@@ -203,7 +192,7 @@ protected:
         m_Delayed->Update(kRunDynamicFrameRate);
     }
 
-    TestClock m_Clock;
+    FrameClock m_Clock;
     DelayedCallManager* m_Delayed = nullptr;
 };
 
@@ -298,6 +287,9 @@ TEST_F(BehaviourTest, TheHandleFinalizerReleasesItsRecordOnce)
     gReleases = 0;
     handle->Finalize();
     EXPECT_EQ(gReleases, 1);
+    EXPECT_EQ(::Coroutine::GetLiveCount(), liveBefore);
+    EXPECT_EQ(handle->nativeCoroutinePtr, nullptr) << "a second release finds nothing";
+    handle->Finalize();
     EXPECT_EQ(::Coroutine::GetLiveCount(), liveBefore);
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// What the module images' registrations share: the type flags of the common class kinds and
+// enumerations registered with their named values.
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "cilnat/Registration.h"
+#include "cilnat/System/Reflection.h"
+
+namespace api
+{
+inline constexpr uint32_t kStaticClass =
+    cilnat::kTypeAttrPublic | cilnat::kTypeAttrAbstract | cilnat::kTypeAttrSealed | cilnat::kTypeAttrBeforeFieldInit;
+inline constexpr uint32_t kSealed = cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed;
+inline constexpr uint32_t kLayoutClass = cilnat::kTypeAttrPublic | cilnat::kTypeAttrSequentialLayout;
+
+template<class E>
+cilnat::ClassInfo* EnumWithValues(cilnat::ImageBuilder& image, const char* namespaze, const char* name,
+                                  std::initializer_list<std::pair<const char*, int64_t>> values)
+{
+    cilnat::ClassInfo* klass = image.Enum<E>(namespaze, name);
+    for (const auto& value : values)
+        cilnat::AddEnumValue(klass, value.first, value.second);
+    return klass;
+}
+} // namespace api
