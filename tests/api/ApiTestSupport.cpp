@@ -11,6 +11,13 @@ namespace ApiTests
 {
 void RegisterTestImage();
 void RegisterTestNatives();
+}
+namespace RenderingTests
+{
+void RegisterRenderingTestImage();
+}
+namespace ApiTests
+{
 
 namespace
 {
@@ -18,6 +25,7 @@ void RegisterImages()
 {
     api::RegisterScriptApiImages();
     RegisterTestImage();
+    RenderingTests::RegisterRenderingTestImage();
 }
 
 // Registers the API's images the way start-up does (through the hook), writes the metadata

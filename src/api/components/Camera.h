@@ -1,28 +1,15 @@
 #pragma once
 // TolvaEngine.Camera: the engine camera's projection settings, conversions between world,
 // viewport and screen space, picking, the camera list, and the three hooks the engine fires
-// around each camera's culling and rendering. Texture and RenderTexture come without members
-// (the texture classes add them).
+// around each camera's culling and rendering.
 #include "api/components/Component.h"
 #include "api/math/Ray.h"
 #include "api/math/Rect.h"
+#include "api/rendering/Texture.h"
 #include "cilnat/System/Delegate.h"
 
 namespace TolvaEngine
 {
-class Texture : public Object
-{
-    CIL_CLASS(Texture, Object)
-public:
-    Texture() {}
-};
-class RenderTexture : public Texture
-{
-    CIL_CLASS(RenderTexture, Texture)
-public:
-    RenderTexture() {}
-};
-
 enum class CameraClearFlags : int32_t
 {
     Skybox = 1,

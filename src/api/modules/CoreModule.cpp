@@ -12,8 +12,13 @@
 #include "api/attributes/TypeInferenceRuleAttribute.h"
 #include "api/components/Camera.h"
 #include "api/curves/AnimationCurve.h"
+#include "api/display/Display.h"
 #include "api/curves/Gradient.h"
 #include "api/events/EventCallback.h"
+#include "api/input/Cursor.h"
+#include "api/input/Input.h"
+#include "api/input/SendMouseEvents.h"
+#include "api/input/TouchScreenKeyboard.h"
 #include "api/internal/FloatLimits.h"
 #include "api/logging/Debug.h"
 #include "api/internal/ObjectStack.h"
@@ -29,7 +34,7 @@
 #include "api/math/Rect.h"
 #include "api/math/Vector2.h"
 #include "api/math/Vector4.h"
-#include "api/modules/RegistrationHelpers.h"
+#include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/objects/GameObject.h"
 #include "api/objects/TrackedReference.h"
@@ -38,6 +43,9 @@
 #include "api/runtime/Application.h"
 #include "api/runtime/RuntimeServices.h"
 #include "api/time/Time.h"
+#include "api/ui/GUIElement.h"
+#include "api/ui/GUIStateCache.h"
+#include "api/ui/Graphics.h"
 #include "cilnat/Registration.h"
 #include "cilnat/System/Reflection.h"
 
@@ -96,6 +104,46 @@ void RegisterEngineObjects(ImageBuilder& image)
     image.Class<ClassLibraryInitializer>("TolvaEngine", "ClassLibraryInitializer", kStaticClass);
     image.Class<ManagedStreamHelpers>("TolvaEngine", "ManagedStreamHelpers", kStaticClass);
 }
+
+// Input, touches and the on-screen keyboard, the cursor, displays, the legacy GUI elements with
+// gizmos and graphics entry points, and the mouse-event dispatcher.
+void RegisterInputAndDisplays(ImageBuilder& image)
+{
+    using namespace TolvaEngine;
+    EnumWithValues<KeyCode>(image, "TolvaEngine", "KeyCode",
+                            {{"None", 0}, {"Backspace", 8}, {"Tab", 9}, {"Return", 13}, {"Escape", 27}, {"Space", 32},
+                             {"Alpha0", 48}, {"Alpha1", 49}, {"A", 97}, {"D", 100}, {"S", 115}, {"W", 119}, {"UpArrow", 273},
+                             {"DownArrow", 274}, {"RightArrow", 275}, {"LeftArrow", 276}, {"LeftShift", 304}, {"Mouse0", 323},
+                             {"Mouse1", 324}, {"Mouse2", 325}, {"Mouse3", 326}, {"Mouse4", 327}, {"Mouse5", 328}, {"Mouse6", 329}});
+    EnumWithValues<IMECompositionMode>(image, "TolvaEngine", "IMECompositionMode", {{"Auto", 0}, {"On", 1}, {"Off", 2}});
+    EnumWithValues<TouchPhase>(image, "TolvaEngine", "TouchPhase",
+                               {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
+    EnumWithValues<TouchType>(image, "TolvaEngine", "TouchType", {{"Direct", 0}, {"Indirect", 1}, {"Stylus", 2}});
+    image.ValueType<Touch>("TolvaEngine", "Touch");
+    image.Class<Input>("TolvaEngine", "Input", kSealed);
+    EnumWithValues<TouchScreenKeyboardType>(image, "TolvaEngine", "TouchScreenKeyboardType",
+                                            {{"Default", 0}, {"ASCIICapable", 1}, {"NumbersAndPunctuation", 2}, {"URL", 3},
+                                             {"NumberPad", 4}, {"PhonePad", 5}, {"NamePhonePad", 6}, {"EmailAddress", 7}});
+    image.ValueType<TouchScreenKeyboard_InternalConstructorHelperArguments>("TolvaEngine",
+                                                                            "TouchScreenKeyboard_InternalConstructorHelperArguments");
+    image.Class<TouchScreenKeyboard>("TolvaEngine", "TouchScreenKeyboard", kSealed | kTypeAttrSequentialLayout);
+    EnumWithValues<CursorLockMode>(image, "TolvaEngine", "CursorLockMode", {{"None", 0}, {"Locked", 1}, {"Confined", 2}});
+    image.Class<Cursor>("TolvaEngine", "Cursor", kSealed);
+
+    image.Class<Display>("TolvaEngine", "Display", kSealed);
+    image.Class<Display::DisplaysUpdatedCallback>("TolvaEngine", "DisplaysUpdatedCallback", kTypeAttrNestedPublic | kTypeAttrSealed)
+        .NestedIn<Display>();
+
+    image.Class<Gizmos>("TolvaEngine", "Gizmos", kSealed);
+    image.ValueType<Internal_DrawTextureArguments>("TolvaEngine", "Internal_DrawTextureArguments");
+    image.Class<Graphics>("TolvaEngine", "Graphics", kSealed);
+    image.Class<GUIElement>("TolvaEngine", "GUIElement", kTypeAttrPublic);
+    image.Class<GUILayer>("TolvaEngine", "GUILayer", kSealed);
+    image.Class<GUITexture>("TolvaEngine", "GUITexture", kSealed);
+    image.Class<GUIStateCache>("TolvaEngine", "GUIStateCache", kStaticClass & ~kTypeAttrPublic);
+    image.Class<SendMouseEvents>("TolvaEngine", "SendMouseEvents", kTypeAttrNotPublic | kTypeAttrAbstract | kTypeAttrSealed);
+    image.ValueType<SendMouseEvents::HitInfo>("TolvaEngine", "HitInfo").NestedIn<SendMouseEvents>();
+}
 } // namespace
 
 void RegisterCoreModule(ImageBuilder& image)
@@ -123,6 +171,7 @@ void RegisterCoreModule(ImageBuilder& image)
 
     RegisterEngineObjects(image);
     RegisterCoreModuleScripts(image);
+    RegisterInputAndDisplays(image);
 
     // Internals and utility classes.
     image.Class<FloatLimits>("TolvaEngineInternal", "FloatLimits", kStaticClass);
@@ -178,5 +227,7 @@ void RegisterCoreModule(ImageBuilder& image)
         .ClassConstructor(&Playables::PlayableOutput::ClassConstructor);
     image.ValueType<PropertyName>("TolvaEngine", "PropertyName");
     image.Class<PropertyNameUtils>("TolvaEngine", "PropertyNameUtils", kTypeAttrPublic);
+
+    RegisterCoreRendering(image);
 }
 } // namespace api

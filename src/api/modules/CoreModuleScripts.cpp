@@ -9,7 +9,7 @@
 #include "api/diagnostics/SetupCoroutine.h"
 #include "api/diagnostics/StackTraceUtility.h"
 #include "api/diagnostics/WallClock.h"
-#include "api/modules/RegistrationHelpers.h"
+#include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/transforms/RectOffset.h"
 #include "api/transforms/RectTransform.h"

@@ -22,6 +22,18 @@ void RegisterScriptApiImages()
             cilnat::ImageBuilder image("TolvaEngine.TolvaConnectModule.dll");
             RegisterConnectModule(image);
         }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.PhysicsModule.dll");
+            RegisterPhysicsModule(image);
+        }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.ImageConversionModule.dll");
+            RegisterImageConversionModule(image);
+        }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.Physics2DModule.dll");
+            RegisterPhysics2DModule(image);
+        }
     });
 }
 

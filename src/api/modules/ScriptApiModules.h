@@ -16,6 +16,14 @@ void RegisterCoreModuleScripts(cilnat::ImageBuilder& image);
 void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"
 void RegisterSharedInternalsModule(cilnat::ImageBuilder& image);
+// The rendering classes of "TolvaEngine.CoreModule.dll" (RegisterCoreModule calls it).
+void RegisterCoreRendering(cilnat::ImageBuilder& image);
+// "TolvaEngine.PhysicsModule.dll"
+void RegisterPhysicsModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.ImageConversionModule.dll"
+void RegisterImageConversionModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.Physics2DModule.dll"
+void RegisterPhysics2DModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();

@@ -1,7 +1,6 @@
 #pragma once
-// What the module images' registrations share: the type flags of the common class kinds and
-// enumerations registered with their named values.
-#include <cstdint>
+// What the module registrations share: the type flags of the usual class shapes and an
+// enumeration registered with its values.
 #include <initializer_list>
 #include <utility>
 

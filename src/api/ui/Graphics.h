@@ -1,0 +1,59 @@
+#pragma once
+// TolvaEngine.Gizmos (debug drawing, which the player ignores) and TolvaEngine.Graphics: the
+// instancing limit and the texture-drawing entry point of the immediate-mode GUI.
+#include "api/bindings/Marshalling.h"
+#include "api/components/Camera.h"
+#include "api/math/Color.h"
+
+namespace TolvaEngine
+{
+class Gizmos : public System::Object
+{
+    CIL_CLASS(Gizmos, System::Object)
+public:
+    Gizmos() {}
+    CIL_STATIC_METHOD(public, void, DrawWireSphere, (Vector3 center, float radius));
+    CIL_STATIC_METHOD(public, void, set_color, (Color value));
+    CIL_PROPERTY(color, , set_color);
+};
+
+// One texture draw as the immediate-mode GUI describes it; the engine reads it by reference.
+struct Internal_DrawTextureArguments
+{
+    CIL_VALUE_TYPE(Internal_DrawTextureArguments)
+    CIL_FIELD(public, Rect, screenRect);
+    CIL_FIELD(public, Rect, sourceRect);
+    CIL_FIELD(public, int32_t, leftBorder) = 0;
+    CIL_FIELD(public, int32_t, rightBorder) = 0;
+    CIL_FIELD(public, int32_t, topBorder) = 0;
+    CIL_FIELD(public, int32_t, bottomBorder) = 0;
+    CIL_FIELD(public, Color32, color);
+    CIL_FIELD(public, cilnat::Ref<Texture>, texture);
+    CIL_FIELD(public, cilnat::Ref<Object>, mat);
+    CIL_FIELD(public, int32_t, pass) = 0;
+
+    // The record holds references, so it never crosses platform invoke: both copies raise.
+    struct Record
+    {
+        void* texture;
+    };
+    using Marshal = api::FieldMarshalling<&Internal_DrawTextureArguments::texture, &Record::texture>;
+};
+
+class Graphics : public System::Object
+{
+    CIL_CLASS(Graphics, System::Object)
+public:
+    Graphics() {}
+    // Asked of the engine once, by the class constructor.
+    CIL_STATIC_FIELD(public, int32_t, maxDrawMeshInstanceCount);
+    CIL_CLASS_CONSTRUCTOR();
+
+public:
+    CIL_STATIC_METHOD(private, int32_t, Internal_GetMaxDrawMeshInstanceCount, ());
+
+public:
+    // Draws in the current immediate-mode GUI pass (the record goes by reference).
+    static void Internal_DrawTexture(Internal_DrawTextureArguments& arguments);
+};
+} // namespace TolvaEngine
