@@ -11,18 +11,8 @@
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "scripting/behaviour/MonoBehaviour.h"
+#include "support/FrameClock.h"
 
-// A clock of 0.25 seconds per frame; fixed time runs with frame time.
-class FrameClock : public DelayedCallTimeSource
-{
-public:
-    double GetFixedTime() override { return time; }
-    double GetFrameTime() override { return time; }
-    double GetCurrentTime() override { return time; }
-    int32_t GetFrameCount() override { return frame; }
-    double time = 0.0;
-    int32_t frame = 0;
-};
 
 class ServiceTest : public testing::Test
 {

@@ -13,6 +13,7 @@
 #include "cilnat/System/Collections/IEnumerator.h"
 #include "cilnat/System/Collections/NonGeneric.h"
 #include "cilnat/System/DateTime.h"
+#include "cilnat/System/Diagnostics.h"
 #include "cilnat/System/Delegate.h"
 #include "cilnat/System/Guid.h"
 #include "cilnat/System/Markers.h"
@@ -117,11 +118,13 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<Reflection::MethodInfo>("System.Reflection", "MethodInfo", kSerializable);
     image.Class<Reflection::FieldInfo>("System.Reflection", "FieldInfo", kSerializable);
     image.Class<Reflection::PropertyInfo>("System.Reflection", "PropertyInfo", kSerializable);
+    image.Class<Diagnostics::StackFrame>("System.Diagnostics", "StackFrame", kSerializable);
+    image.Class<Diagnostics::StackTrace>("System.Diagnostics", "StackTrace", kSerializable);
     ClassInfo* bindingFlags = image.Enum<Reflection::BindingFlags>("System.Reflection", "BindingFlags");
     bindingFlags->attributes.push_back(AttributeInfo{ClassSlot<FlagsAttribute>(), &ClassSlotValue<FlagsAttribute>, {}});
     const std::pair<const char*, int64_t> kBindingFlags[] = {{"Default", 0},  {"IgnoreCase", 1}, {"DeclaredOnly", 2},
                                                              {"Instance", 4}, {"Static", 8},     {"Public", 16},
-                                                             {"NonPublic", 32}, {"FlattenHierarchy", 64}};
+                                                             {"NonPublic", 32}, {"FlattenHierarchy", 64}, {"InvokeMethod", 256}};
     for (const auto& v : kBindingFlags)
         AddEnumValue(bindingFlags, v.first, v.second);
 

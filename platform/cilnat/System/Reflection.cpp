@@ -388,6 +388,58 @@ bool TypeOps::IsAssignableFrom(Ref<Type> target, Ref<Type> source)
     return cilnat::ClassIsAssignableFrom(target->m_Impl, source->m_Impl);
 }
 
+namespace
+{
+// Whether the argument can be passed for the parameter: null for any reference, a boxed
+// value of exactly the value type, or an object of the parameter's class.
+bool ArgumentFits(const cilnat::TypeInfo* parameter, Object* arg)
+{
+    cilnat::ClassInfo* klass = parameter != nullptr ? parameter->klass : nullptr;
+    if (klass == nullptr || parameter->byRef)
+        return false;
+    if (arg == nullptr)
+        return !klass->isValueType;
+    return klass->isValueType ? arg->GetClass() == klass : cilnat::ClassIsAssignableFrom(klass, arg->GetClass());
+}
+} // namespace
+
+Ref<Object> TypeOps::InvokeMember(Ref<Type> type, Ref<String> name, BindingFlags flags, Ref<Object> target, Ref<Array> args)
+{
+    if (type.Get() == nullptr || name.Get() == nullptr)
+        cilnat::RaiseNew<ArgumentNullException>(type.Get() == nullptr ? "type" : "name");
+    if (!Reflection::HasFlag(flags, BindingFlags::InvokeMethod))
+        cilnat::RaiseNew<ArgumentException>("Must specify binding flags describing the invoke operation required.");
+    const std::string wanted = name->ToUtf8();
+    const int32_t count = args.Get() != nullptr ? args->Length() : 0;
+    const bool ignoreCase = Reflection::HasFlag(flags, BindingFlags::IgnoreCase);
+    const cilnat::MethodInfo* found = nullptr;
+    ForEachClass(type->m_Impl, flags, [&](const cilnat::ClassInfo* c, bool inherited) {
+        for (const cilnat::MethodInfo* m : c->methods)
+        {
+            const bool isStatic = (m->flags & cilnat::kMethodAttrStatic) != 0;
+            if (m->name == ".ctor" || m->name == ".cctor" || !cilnat::CaseEquals(m->name, wanted, ignoreCase) ||
+                !Matches(m->flags, isStatic, IsPublicMember(m->flags), flags) || !StaticAllowed(isStatic, inherited, flags) ||
+                m->parameters.size() != size_t(count))
+                continue;
+            bool fits = true;
+            for (int32_t i = 0; i < count && fits; ++i)
+                fits = ArgumentFits(m->parameters[size_t(i)], args->At<Object*>(i));
+            if (fits)
+            {
+                found = m;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (found == nullptr)
+    {
+        const std::string message = "Method '" + type->m_Impl->fullName + "." + wanted + "' not found.";
+        cilnat::RaiseNew<MissingMethodException>(message.c_str());
+    }
+    return Reflection::MethodInfo::For(found)->Invoke(target, args);
+}
+
 Ref<Object> Activator::CreateInstance(Ref<Type> type)
 {
     if (type.Get() == nullptr)
@@ -525,6 +577,18 @@ Ref<String> MethodInfo::ToString()
     for (size_t i = 0; i < m_Impl->parameters.size(); ++i)
         text += (i ? ", " : "") + cilnat::TypeName(m_Impl->parameters[i]);
     return String::New(text + ")");
+}
+
+Ref<Type> MethodInfo::get_DeclaringType() { return m_Impl->klass != nullptr ? TypeOps::Of(m_Impl->klass) : nullptr; }
+
+Ref<String> MethodInfo::ParameterTypeName(int32_t index)
+{
+    if (uint32_t(index) >= m_Impl->parameters.size())
+        Array::RaiseIndexOutOfRange();
+    const cilnat::TypeInfo* type = m_Impl->parameters[size_t(index)];
+    if (type == nullptr || type->klass == nullptr)
+        return String::New("");
+    return String::New(type->byRef ? type->klass->name + "&" : type->klass->name);
 }
 
 Ref<Object> MethodInfo::Invoke(Ref<Object> target, Ref<Array> parameters)

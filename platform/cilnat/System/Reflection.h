@@ -34,6 +34,7 @@ enum class BindingFlags : int32_t
     Public = 16,
     NonPublic = 32,
     FlattenHierarchy = 64,
+    InvokeMethod = 256,
 };
 inline BindingFlags operator|(BindingFlags a, BindingFlags b) { return BindingFlags(int32_t(a) | int32_t(b)); }
 inline bool HasFlag(BindingFlags set, BindingFlags flag) { return (int32_t(set) & int32_t(flag)) != 0; }
@@ -60,6 +61,10 @@ public:
     cilnat::Ref<String> get_Name() { return String::New(m_Impl->name); }
     bool IsStatic() const { return (m_Impl->flags & cilnat::kMethodAttrStatic) != 0; }
     int32_t ParameterCount() const { return int32_t(m_Impl->parameters.size()); }
+    // The class that declares the method; null for a method the registry names by text only.
+    cilnat::Ref<Type> get_DeclaringType();
+    // The simple name of a parameter's type ("Int32", "String&" for a reference parameter).
+    cilnat::Ref<String> ParameterTypeName(int32_t index);
     // Calls the method with boxed arguments (unboxed for value parameters). An exception
     // raised by the method arrives wrapped in TargetInvocationException.
     cilnat::Ref<Object> Invoke(cilnat::Ref<Object> target, cilnat::Ref<Array> parameters);
@@ -147,6 +152,12 @@ struct TypeOps
     // generic definition or the argument count differs.
     static cilnat::Ref<Type> MakeGenericType(cilnat::Ref<Type> definition, const std::vector<cilnat::Ref<Type>>& arguments);
     static bool IsAssignableFrom(cilnat::Ref<Type> target, cilnat::Ref<Type> source);
+    // Type.InvokeMember for methods (flags with InvokeMethod; no binder, modifiers, culture or
+    // named parameters): the method of that name whose parameters take args (null for none),
+    // searched from the type towards its bases, called on target. MissingMethodException
+    // when none fits; what the method raises arrives in TargetInvocationException.
+    static cilnat::Ref<Object> InvokeMember(cilnat::Ref<Type> type, cilnat::Ref<String> name, Reflection::BindingFlags flags,
+                                            cilnat::Ref<Object> target, cilnat::Ref<Array> args);
     // The class's attributes of attributeType (or derived), built anew, as an array of
     // attributeType; with inherit those of its base classes follow, nearest first.
     // ArgumentNullException for a null attributeType.

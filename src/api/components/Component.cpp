@@ -1,6 +1,7 @@
 #include "api/components/Component.h"
 
 #include "api/bindings/InternalCall.h"
+#include "api/transforms/Transform.h"
 
 namespace TolvaEngine
 {
@@ -14,6 +15,12 @@ Ref<GameObject> Component::get_gameObject()
 {
     static constinit api::InternalCall<System::Object*(System::Object*)> get("TolvaEngine.Component::get_gameObject()");
     return Ref<GameObject>::FromObject(get(this));
+}
+
+Ref<Transform> Component::get_transform()
+{
+    static constinit api::InternalCall<System::Object*(System::Object*)> get("TolvaEngine.Component::get_transform()");
+    return Ref<Transform>::FromObject(get(this));
 }
 
 System::Object* Component::GetComponentFastPath(cilnat::ClassInfo* klass)

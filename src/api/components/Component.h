@@ -6,6 +6,8 @@
 
 namespace TolvaEngine
 {
+class Transform;
+
 class Component : public Object
 {
     CIL_CLASS(Component, Object)
@@ -16,6 +18,8 @@ public:
 
     CIL_METHOD(public, cilnat::Ref<GameObject>, get_gameObject, ());
     CIL_PROPERTY(gameObject, get_gameObject, );
+    CIL_METHOD(public, cilnat::Ref<Transform>, get_transform, ());
+    CIL_PROPERTY(transform, get_transform, );
     CIL_METHOD(public, cilnat::Ref<Component>, GetComponent, (cilnat::Ref<System::Type> type));
     CIL_METHOD(public, cilnat::Ref<Component>, GetComponentInChildren, (cilnat::Ref<System::Type> t, bool includeInactive));
     CIL_METHOD(public, cilnat::Ref<Component>, GetComponentInParent, (cilnat::Ref<System::Type> t));

@@ -170,6 +170,7 @@ void RegisterCoreModule(ImageBuilder& image)
     image.Class<TypeInferenceRuleAttribute>("TolvaEngineInternal", "TypeInferenceRuleAttribute", kSealed);
 
     RegisterEngineObjects(image);
+    RegisterCoreModuleScripts(image);
     RegisterInputAndDisplays(image);
 
     // Internals and utility classes.

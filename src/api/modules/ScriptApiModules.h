@@ -10,6 +10,8 @@ namespace api
 {
 // "TolvaEngine.CoreModule.dll"
 void RegisterCoreModule(cilnat::ImageBuilder& image);
+// Its behaviour scripts, coroutines, transforms and the engine's entry points for them.
+void RegisterCoreModuleScripts(cilnat::ImageBuilder& image);
 // "TolvaEngine.TolvaConnectModule.dll"
 void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"

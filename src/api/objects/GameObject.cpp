@@ -2,6 +2,7 @@
 
 #include "api/bindings/InternalCall.h"
 #include "api/components/Component.h"
+#include "api/transforms/Transform.h"
 
 namespace TolvaEngine
 {
@@ -136,6 +137,12 @@ void GameObject::set_tag(Ref<System::String> value)
 {
     static constinit api::InternalCall<void(System::Object*, System::Object*)> set("TolvaEngine.GameObject::set_tag(System.String)");
     set(this, value.Object());
+}
+
+Ref<Transform> GameObject::get_transform()
+{
+    static constinit api::InternalCall<System::Object*(System::Object*)> get("TolvaEngine.GameObject::get_transform()");
+    return Ref<Transform>::FromObject(get(this));
 }
 
 Ref<GameObject> GameObject::Find(Ref<System::String> name)

@@ -8,6 +8,7 @@
 namespace TolvaEngine
 {
 class Component;
+class Transform;
 
 enum class SendMessageOptions : int32_t
 {
@@ -55,6 +56,8 @@ public:
     CIL_PROPERTY(activeInHierarchy, get_activeInHierarchy, );
     CIL_PROPERTY(tag, get_tag, set_tag);
     CIL_PROPERTY(gameObject, get_gameObject, );
+    CIL_METHOD(public, cilnat::Ref<Transform>, get_transform, ());
+    CIL_PROPERTY(transform, get_transform, );
 
     CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, Find, (cilnat::Ref<System::String> name));
     CIL_STATIC_METHOD(public, cilnat::Ref<GameObject>, FindGameObjectWithTag, (cilnat::Ref<System::String> tag));

@@ -30,6 +30,23 @@ Ref<System::String> Str(const char* text) { return System::String::New(text); }
 
 namespace
 {
+std::vector<void (*)()>& ExtraNatives()
+{
+    static std::vector<void (*)()> natives;
+    return natives;
+}
+std::vector<void (*)(cilnat::ImageBuilder&)>& ExtraScripts()
+{
+    static std::vector<void (*)(cilnat::ImageBuilder&)> scripts;
+    return scripts;
+}
+} // namespace
+
+TestNatives::TestNatives(void (*registerNatives)()) { ExtraNatives().push_back(registerNatives); }
+TestScripts::TestScripts(void (*registerScripts)(cilnat::ImageBuilder&)) { ExtraScripts().push_back(registerScripts); }
+
+namespace
+{
 std::string Utf8(System::Object* s) { return s != nullptr ? reinterpret_cast<System::String*>(s)->ToUtf8() : "<null>"; }
 
 // ---- Stand-ins for the bindings no family registers yet --------------------------------------
@@ -114,13 +131,20 @@ void RegisterTestNatives()
     ScriptingRegisterInternalCall("TolvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
                                   reinterpret_cast<void*>(&NativeUnhandled));
     ScriptingRegisterInternalCall("TolvaEngine.GameObject::Internal_AddComponentWithType", reinterpret_cast<void*>(&AddComponentWithType));
+    for (void (*registerNatives)() : ExtraNatives())
+        registerNatives();
 }
 
 void RegisterImages()
 {
     api::RegisterScriptApiImages();
     // The main engine assembly, which the bridge looks engine classes up through.
-    cilnat::ImageBuilder image("TolvaEngine.dll");
+    {
+        cilnat::ImageBuilder image("TolvaEngine.dll");
+    }
+    cilnat::ImageBuilder scripts("Assembly-CSharp.dll");
+    for (void (*registerScripts)(cilnat::ImageBuilder&) : ExtraScripts())
+        registerScripts(scripts);
 }
 
 void RegisterNatives()

@@ -10,6 +10,7 @@
 
 #include "support/ManagedRaise.h"
 #include "api/objects/GameObject.h"
+#include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Exception.h"
 
@@ -52,6 +53,18 @@ Ref<System::String> Str(const char* text);
 
 using testsupport::Catch;
 using testsupport::Raised;
+
+// What a test file adds to the world, as a static object of the file: natives registered once
+// the bridge is up (to wrap or stand in for bindings before any call resolves them), and
+// script classes registered into the test scripts' image "Assembly-CSharp.dll".
+struct TestNatives
+{
+    explicit TestNatives(void (*registerNatives)());
+};
+struct TestScripts
+{
+    explicit TestScripts(void (*registerScripts)(cilnat::ImageBuilder& image));
+};
 
 // A live game object made through the create binding; destroyed by the fixture's TearDown.
 class EngineTest : public testing::Test
