@@ -191,5 +191,7 @@ void RegisterCoreModule(ImageBuilder& image)
         .ClassConstructor(&Playables::PlayableOutput::ClassConstructor);
     image.ValueType<PropertyName>("TolvaEngine", "PropertyName");
     image.Class<PropertyNameUtils>("TolvaEngine", "PropertyNameUtils", kTypeAttrPublic);
+
+    RegisterCoreScenesAndAssets(image);
 }
 } // namespace api
