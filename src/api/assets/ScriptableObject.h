@@ -29,6 +29,7 @@ public:
     CIL_STATIC_METHOD(private, void, Internal_CreateScriptableObject, (cilnat::Ref<ScriptableObject> self));
     CIL_STATIC_METHOD(private, cilnat::Ref<ScriptableObject>, CreateInstanceFromType, (cilnat::Ref<System::Type> type));
 
+public:
     // Platform invoke of a handle whose only field is the native pointer.
     struct Record
     {
