@@ -11,6 +11,7 @@ namespace ApiTests
 {
 void RegisterTestImage();
 void RegisterTestNatives();
+void RegisterAssetTestImage();
 
 namespace
 {
@@ -18,6 +19,7 @@ void RegisterImages()
 {
     api::RegisterScriptApiImages();
     RegisterTestImage();
+    RegisterAssetTestImage();
 }
 
 // Registers the API's images the way start-up does (through the hook), writes the metadata

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "api/ApiTestSupport.h"
+#include "api/playables/AssetTestClasses.h"
 #include "api/assets/Resources.h"
 #include "api/assets/ScriptableObject.h"
 #include "api/assets/TextAsset.h"
@@ -25,7 +26,6 @@ struct AssetNatives
 {
     std::vector<std::string> calls;
     System::Object* lastType = nullptr;
-    System::Object* lastSelf = nullptr;
     System::Object* result = nullptr;   // what the resource and creation natives give
 };
 AssetNatives& Natives()
@@ -53,14 +53,6 @@ System::Object* BuiltinNative(System::Object* type, System::Object* path)
     Natives().calls.push_back("GetBuiltinResource " + Name(path));
     Natives().lastType = type;
     return Natives().result;
-}
-// Binds the handle as the engine would: a native object address in the first field.
-void CreateScriptableNative(System::Object* self)
-{
-    Natives().calls.push_back("Internal_CreateScriptableObject");
-    Natives().lastSelf = self;
-    static int nativeObject;
-    static_cast<TolvaEngine::Object*>(self)->cachedPtr = &nativeObject;
 }
 System::Object* CreateFromTypeNative(System::Object* type)
 {
@@ -94,8 +86,6 @@ protected:
         Register("TolvaEngine.Resources::Load(System.String,System.Type)", &LoadNative);
         Register("TolvaEngine.Resources::LoadAll(System.String,System.Type)", &LoadAllNative);
         Register("TolvaEngine.Resources::GetBuiltinResource(System.Type,System.String)", &BuiltinNative);
-        Register("TolvaEngine.ScriptableObject::Internal_CreateScriptableObject(TolvaEngine.ScriptableObject)",
-                 &CreateScriptableNative);
         Register("TolvaEngine.ScriptableObject::CreateInstanceFromType(System.Type)", &CreateFromTypeNative);
         Register("TolvaEngine.TextAsset::get_text()", &TextNative);
         Register("TolvaEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)",
@@ -157,9 +147,10 @@ TEST_F(AssetTest, GenericMembersCastTheirResult)
 
 TEST_F(AssetTest, ScriptableObjectConstructorBindsThroughTheCreateBinding)
 {
+    const size_t before = ApiTests::ScriptableObjectsMade().size();
     Ref<ScriptableObject> made = cilnat::NewObject<ScriptableObject>();
-    EXPECT_EQ(Natives().calls, std::vector<std::string>{"Internal_CreateScriptableObject"});
-    EXPECT_EQ(Natives().lastSelf, made.Get());
+    ASSERT_EQ(ApiTests::ScriptableObjectsMade().size(), before + 1);
+    EXPECT_EQ(ApiTests::ScriptableObjectsMade().back(), made.Get());
     EXPECT_TRUE(made != nullptr) << "bound to its native object";
 
     // Its platform-invoke form is the native pointer alone.
