@@ -51,6 +51,10 @@ TEST(ApiNotificationHandles, EachFinalizerCallsItsDestroyBindingOnce)
                                    reinterpret_cast<void*>(&DestroyLocalNative));
     RuntimeApiRegisterInternalCall("TolvaEngine.iOS.NotificationHelper::DestroyRemote(System.IntPtr)",
                                    reinterpret_cast<void*>(&DestroyRemoteNative));
+    {
+        std::lock_guard<std::mutex> lock(Record().mutex);
+        Record().calls.clear();
+    }
     // Made as the engine makes them: the object with its pointer filled in, no constructor.
     const uintptr_t local = 0x1110, remote = 0x2220;
     testsupport::OnTemporaryThread([&] {
