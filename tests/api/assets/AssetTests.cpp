@@ -71,29 +71,23 @@ int32_t OrientationNative() { return 3; }
 System::Object* DeviceModelNative() { return System::String::New("iPhone8,1").Get(); }
 int32_t DeviceTypeNative() { return 1; }
 
-template<class F>
-void Register(const char* signature, F* function)
-{
-    RuntimeApiRegisterInternalCall(signature, reinterpret_cast<void*>(function));
-}
-
 class AssetTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         // Under the full signatures: the members name their bindings exactly so.
-        Register("TolvaEngine.Resources::Load(System.String,System.Type)", &LoadNative);
-        Register("TolvaEngine.Resources::LoadAll(System.String,System.Type)", &LoadAllNative);
-        Register("TolvaEngine.Resources::GetBuiltinResource(System.Type,System.String)", &BuiltinNative);
-        Register("TolvaEngine.ScriptableObject::CreateInstanceFromType(System.Type)", &CreateFromTypeNative);
-        Register("TolvaEngine.TextAsset::get_text()", &TextNative);
-        Register("TolvaEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)",
+        ApiTests::RegisterNative("TolvaEngine.Resources::Load(System.String,System.Type)", &LoadNative);
+        ApiTests::RegisterNative("TolvaEngine.Resources::LoadAll(System.String,System.Type)", &LoadAllNative);
+        ApiTests::RegisterNative("TolvaEngine.Resources::GetBuiltinResource(System.Type,System.String)", &BuiltinNative);
+        ApiTests::RegisterNative("TolvaEngine.ScriptableObject::CreateInstanceFromType(System.Type)", &CreateFromTypeNative);
+        ApiTests::RegisterNative("TolvaEngine.TextAsset::get_text()", &TextNative);
+        ApiTests::RegisterNative("TolvaEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)",
                  &SetResolutionNative);
-        Register("TolvaEngine.Screen::get_width()", &WidthNative);
-        Register("TolvaEngine.Screen::get_orientation()", &OrientationNative);
-        Register("TolvaEngine.SystemInfo::get_deviceModel()", &DeviceModelNative);
-        Register("TolvaEngine.SystemInfo::get_deviceType()", &DeviceTypeNative);
+        ApiTests::RegisterNative("TolvaEngine.Screen::get_width()", &WidthNative);
+        ApiTests::RegisterNative("TolvaEngine.Screen::get_orientation()", &OrientationNative);
+        ApiTests::RegisterNative("TolvaEngine.SystemInfo::get_deviceModel()", &DeviceModelNative);
+        ApiTests::RegisterNative("TolvaEngine.SystemInfo::get_deviceType()", &DeviceTypeNative);
     }
     void SetUp() override { Natives() = AssetNatives{}; }
 };

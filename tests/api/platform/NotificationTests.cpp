@@ -47,10 +47,8 @@ size_t CountOf(char kind, uintptr_t pointer)
 
 TEST(ApiNotificationHandles, EachFinalizerCallsItsDestroyBindingOnce)
 {
-    RuntimeApiRegisterInternalCall("TolvaEngine.iOS.NotificationHelper::DestroyLocal(System.IntPtr)",
-                                   reinterpret_cast<void*>(&DestroyLocalNative));
-    RuntimeApiRegisterInternalCall("TolvaEngine.iOS.NotificationHelper::DestroyRemote(System.IntPtr)",
-                                   reinterpret_cast<void*>(&DestroyRemoteNative));
+    ApiTests::RegisterNative("TolvaEngine.iOS.NotificationHelper::DestroyLocal(System.IntPtr)", &DestroyLocalNative);
+    ApiTests::RegisterNative("TolvaEngine.iOS.NotificationHelper::DestroyRemote(System.IntPtr)", &DestroyRemoteNative);
     {
         std::lock_guard<std::mutex> lock(Record().mutex);
         Record().calls.clear();

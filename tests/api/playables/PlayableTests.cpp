@@ -163,9 +163,8 @@ System::Object* PlayableTypeNative(TolvaEngine::Playables::PlayableHandle* handl
 
 TEST(ApiPlayable, IsPlayableOfTypeComparesTheTypeObject)
 {
-    RuntimeApiRegisterInternalCall(
-        "TolvaEngine.Playables.PlayableHandle::GetPlayableType_Injected(TolvaEngine.Playables.PlayableHandle&)",
-        reinterpret_cast<void*>(&PlayableTypeNative));
+    ApiTests::RegisterNative(
+        "TolvaEngine.Playables.PlayableHandle::GetPlayableType_Injected(TolvaEngine.Playables.PlayableHandle&)", &PlayableTypeNative);
     TolvaEngine::Playables::PlayableHandle live = TolvaEngine::Playables::PlayableHandle::Make(&gNode, 1);
     EXPECT_TRUE(live.IsPlayableOfType<ApiTests::CountingBehaviour>());
     EXPECT_FALSE(live.IsPlayableOfType<TolvaEngine::Playables::PlayableBehaviour>()) << "the exact type only";

@@ -51,23 +51,17 @@ void DeleteKeyNative(System::Object* key) { TheStore().values.erase(Text(key)); 
 void DeleteAllNative() { TheStore().values.clear(); }
 void SaveNative() { TheStore().calls.push_back("save"); }
 
-template<class F>
-void Register(const char* signature, F* function)
-{
-    RuntimeApiRegisterInternalCall(signature, reinterpret_cast<void*>(function));
-}
-
 class PlayerPrefsTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        Register("TolvaEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", &TrySetNative);
-        Register("TolvaEngine.PlayerPrefs::GetString(System.String,System.String)", &GetNative);
-        Register("TolvaEngine.PlayerPrefs::HasKey(System.String)", &HasKeyNative);
-        Register("TolvaEngine.PlayerPrefs::DeleteKey(System.String)", &DeleteKeyNative);
-        Register("TolvaEngine.PlayerPrefs::DeleteAll()", &DeleteAllNative);
-        Register("TolvaEngine.PlayerPrefs::Save()", &SaveNative);
+        ApiTests::RegisterNative("TolvaEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", &TrySetNative);
+        ApiTests::RegisterNative("TolvaEngine.PlayerPrefs::GetString(System.String,System.String)", &GetNative);
+        ApiTests::RegisterNative("TolvaEngine.PlayerPrefs::HasKey(System.String)", &HasKeyNative);
+        ApiTests::RegisterNative("TolvaEngine.PlayerPrefs::DeleteKey(System.String)", &DeleteKeyNative);
+        ApiTests::RegisterNative("TolvaEngine.PlayerPrefs::DeleteAll()", &DeleteAllNative);
+        ApiTests::RegisterNative("TolvaEngine.PlayerPrefs::Save()", &SaveNative);
     }
     void SetUp() override { TheStore() = Store{}; }
     static Ref<System::String> S(const char* text) { return System::String::New(text); }

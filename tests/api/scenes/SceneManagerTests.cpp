@@ -51,14 +51,11 @@ protected:
     static void SetUpTestSuite()
     {
         // Under the full signatures: the members name their bindings exactly so.
-        RuntimeApiRegisterInternalCall("TolvaEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
-                                       "System.Int32,System.Boolean,System.Boolean)",
-                                       reinterpret_cast<void*>(&LoadNative));
-        RuntimeApiRegisterInternalCall(
-            "TolvaEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(TolvaEngine.SceneManagement.Scene&)",
-            reinterpret_cast<void*>(&ActiveNative));
-        RuntimeApiRegisterInternalCall("TolvaEngine.SceneManagement.Scene::GetNameInternal(System.Int32)",
-                                       reinterpret_cast<void*>(&NameNative));
+        ApiTests::RegisterNative("TolvaEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
+                                       "System.Int32,System.Boolean,System.Boolean)", &LoadNative);
+        ApiTests::RegisterNative(
+            "TolvaEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(TolvaEngine.SceneManagement.Scene&)", &ActiveNative);
+        ApiTests::RegisterNative("TolvaEngine.SceneManagement.Scene::GetNameInternal(System.Int32)", &NameNative);
     }
     void SetUp() override { Natives() = SceneNatives{}; }
     void TearDown() override
