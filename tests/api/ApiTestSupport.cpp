@@ -11,6 +11,7 @@ namespace ApiTests
 {
 void RegisterTestImage();
 void RegisterTestNatives();
+void RegisterAssetTestImage();
 }
 namespace RenderingTests
 {
@@ -26,6 +27,7 @@ void RegisterImages()
     api::RegisterScriptApiImages();
     RegisterTestImage();
     RenderingTests::RegisterRenderingTestImage();
+    RegisterAssetTestImage();
 }
 
 // Registers the API's images the way start-up does (through the hook), writes the metadata

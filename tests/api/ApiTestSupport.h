@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cilnat/Runtime.h"
+#include "cilnat/RuntimeApi.h"
 #include "cilnat/System/Exception.h"
 #include "cilnat/System/String.h"
 
@@ -36,6 +37,14 @@ inline std::string MessageOf(System::Exception* e)
 inline std::string ClassNameOf(System::Exception* e)
 {
     return e != nullptr ? e->GetClass()->fullName : std::string("<none>");
+}
+
+// Registers a test's stand-in for a binding. Registered before the member's first call, it
+// is the one the member resolves and keeps.
+template<class F>
+void RegisterNative(const char* signature, F* function)
+{
+    RuntimeApiRegisterInternalCall(signature, reinterpret_cast<void*>(function));
 }
 
 inline std::string Utf8(cilnat::Ref<System::String> s)

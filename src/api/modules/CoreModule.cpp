@@ -77,6 +77,8 @@ void RegisterEngineObjects(ImageBuilder& image)
     image.Class<Camera::CameraEventHandler>("TolvaEngine", "CameraEventHandler", kTypeAttrNestedPublic | kTypeAttrSealed)
         .NestedIn<Camera>();
     image.Class<Events::EventCallback>("TolvaEngine.Events", "EventCallback", kSealed);
+    image.Class<Events::EventCallbackDefinition<1>>("TolvaEngine.Events", "EventCallback`1", kSealed, {"T0"});
+    image.Class<Events::EventCallbackDefinition<2>>("TolvaEngine.Events", "EventCallback`2", kSealed, {"T0", "T1"});
 
     EnumWithValues<LogType>(image, "TolvaEngine", "LogType",
                             {{"Error", 0}, {"Assert", 1}, {"Warning", 2}, {"Log", 3}, {"Exception", 4}});
@@ -229,5 +231,6 @@ void RegisterCoreModule(ImageBuilder& image)
     image.Class<PropertyNameUtils>("TolvaEngine", "PropertyNameUtils", kTypeAttrPublic);
 
     RegisterCoreRendering(image);
+    RegisterCoreScenesAndAssets(image);
 }
 } // namespace api

@@ -12,6 +12,8 @@ namespace api
 void RegisterCoreModule(cilnat::ImageBuilder& image);
 // Its behaviour scripts, coroutines, transforms and the engine's entry points for them.
 void RegisterCoreModuleScripts(cilnat::ImageBuilder& image);
+// Its scene, asset, preference, playable, screen, notification and layout classes.
+void RegisterCoreScenesAndAssets(cilnat::ImageBuilder& image);
 // "TolvaEngine.TolvaConnectModule.dll"
 void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"

@@ -4,11 +4,7 @@
 #include <cstdint>
 
 #include "cilnat/Class.h"
-
-namespace System
-{
-class Type;
-}
+#include "cilnat/System/Reflection.h"
 
 namespace TolvaEngine::Playables
 {
@@ -37,6 +33,12 @@ struct PlayableHandle
     // Through the engine, with the handle's own address: the type of the playable's script
     // instance for a valid handle, otherwise null.
     CIL_METHOD(public, cilnat::Ref<System::Type>, GetPlayableType, ());
+    // One shared body: the playable's type is the very System.Type of T.
+    template<class T>
+    bool IsPlayableOfType()
+    {
+        return GetPlayableType().Object() == System::TypeOps::Of<T>().Object();
+    }
 
     CIL_PROPERTY(Null, get_Null, );
 
