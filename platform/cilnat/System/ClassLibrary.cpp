@@ -115,6 +115,7 @@ void RegisterClassLibrary(ImageBuilder& image)
     // Reflection.
     image.Class<Reflection::MemberInfo>("System.Reflection", "MemberInfo", kSerializable | kTypeAttrAbstract);
     image.Class<Reflection::MethodInfo>("System.Reflection", "MethodInfo", kSerializable);
+    image.Class<Reflection::ConstructorInfo>("System.Reflection", "ConstructorInfo", kSerializable);
     image.Class<Reflection::FieldInfo>("System.Reflection", "FieldInfo", kSerializable);
     image.Class<Reflection::PropertyInfo>("System.Reflection", "PropertyInfo", kSerializable);
     ClassInfo* bindingFlags = image.Enum<Reflection::BindingFlags>("System.Reflection", "BindingFlags");

@@ -14,6 +14,7 @@
 #include "api/curves/AnimationCurve.h"
 #include "api/curves/Gradient.h"
 #include "api/events/EventCallback.h"
+#include "api/events/EventClasses.h"
 #include "api/internal/FloatLimits.h"
 #include "api/logging/Debug.h"
 #include "api/internal/ObjectStack.h"
@@ -191,5 +192,8 @@ void RegisterCoreModule(ImageBuilder& image)
         .ClassConstructor(&Playables::PlayableOutput::ClassConstructor);
     image.ValueType<PropertyName>("TolvaEngine", "PropertyName");
     image.Class<PropertyNameUtils>("TolvaEngine", "PropertyNameUtils", kTypeAttrPublic);
+
+    // Persistent events.
+    RegisterEventClasses(image);
 }
 } // namespace api
