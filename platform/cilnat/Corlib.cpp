@@ -87,6 +87,11 @@ cilnat::Ref<String> Object::ToString()
     return String::New(klass ? klass->fullName.c_str() : "System.Object");
 }
 
+cilnat::Ref<Object> Object::MemberwiseClone()
+{
+    return cilnat::Ref<Object>::FromObject(cilnat::CloneObject(this));
+}
+
 cilnat::Ref<String> String::New(std::string_view utf8)
 {
     int64_t units = Utf8ToUtf16(utf8.data(), utf8.size(), nullptr);

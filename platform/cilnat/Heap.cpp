@@ -271,6 +271,39 @@ System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length)
     return array;
 }
 
+System::Object* CloneObject(const System::Object* source)
+{
+    if (source == nullptr)
+        RaiseNew<System::NullReferenceException>();
+    ClassInfo* klass = source->GetClass();
+    const char* from = reinterpret_cast<const char*>(source);
+    if (klass->isValueType)
+        return BoxValue(klass, from + 16);
+    if (klass == ClassSlot<System::String>())
+    {
+        const System::String* text = static_cast<const System::String*>(source);
+        System::String* copy = AllocateString(text->Length());
+        std::memcpy(copy->Chars(), text->Chars(), size_t(text->Length()) * sizeof(char16_t));
+        return copy;
+    }
+    if (klass->isArray)
+    {
+        const System::Array* array = static_cast<const System::Array*>(source);
+        System::Array* copy = AllocateArray(klass, array->Length());
+        ClassInfo* element = klass->elementClass;
+        size_t elementSize = size_t(ElementSizeForTypeCode(element->byvalType.typeCode, element));
+        std::memcpy(copy->Data(), array->Data(), size_t(array->Length()) * elementSize);
+        return copy;
+    }
+    // The source exists, so its class can have objects and its class constructor has run.
+    void* memory = Allocate(size_t(klass->instanceSize), true);
+    WriteHeader(memory, klass);
+    std::memcpy(static_cast<char*>(memory) + 16, from + 16, size_t(klass->instanceSize) - 16);
+    if (klass->hasFinalizer)
+        GC_REGISTER_FINALIZER_NO_ORDER(memory, &RunFinalizer, nullptr, nullptr, nullptr);
+    return static_cast<System::Object*>(memory);
+}
+
 // ---- GC handles ---------------------------------------------------------------------
 // Handle value: slot index * 2 + 1 for weak handles, + 0 for strong ones. Slots live in
 // chunks that never move, so disappearing links stay registered where they were made.
@@ -366,6 +399,22 @@ uint32_t NewWeakHandle(System::Object* object)
     if (object != nullptr)
         GC_general_register_disappearing_link(slot, object);
     return index * 2 + 1;
+}
+
+void SetWeakHandleTarget(uint32_t handle, System::Object* object)
+{
+    if ((handle & 1) == 0)
+        return;
+    HandleTable& table = WeakTable();
+    uint32_t index = handle / 2;
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (index >= table.used.size() || !table.used[index])
+        return;
+    void** slot = SlotAddress(table, index);
+    GC_unregister_disappearing_link(slot);
+    *slot = object;
+    if (object != nullptr)
+        GC_general_register_disappearing_link(slot, object);
 }
 
 System::Object* HandleTarget(uint32_t handle)

@@ -98,8 +98,17 @@ void RunFinalizersAtSafePoint();
 System::String* AllocateString(int32_t length);   // raises on failure
 System::Array* AllocateArray(ClassInfo* arrayClass, int64_t length);  // raises on failure
 uint32_t NewStrongHandle(System::Object* object);
+// A handle that does not keep its target alive: the collector clears it when the target
+// becomes unreachable (before finalisation). UINT32_MAX when no handle could be made.
+uint32_t NewWeakHandle(System::Object* object);
+// Points a weak handle at another object (or null); does nothing for other handles.
+void SetWeakHandleTarget(uint32_t handle, System::Object* object);
 void FreeHandle(uint32_t handle);
 System::Object* HandleTarget(uint32_t handle);
+// A shallow copy of the object: same class, every field copied as it is (references
+// shared), with a finalizer of its own when the class has one. Strings and arrays are
+// copied whole.
+System::Object* CloneObject(const System::Object* source);
 void RegisterMainThread();
 bool OnMainThread();
 

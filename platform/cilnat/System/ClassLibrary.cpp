@@ -20,6 +20,7 @@
 #include "cilnat/System/Reflection.h"
 #include "cilnat/System/Text/Encoding.h"
 #include "cilnat/System/Text/StringBuilder.h"
+#include "cilnat/System/WeakReference.h"
 
 namespace cilnat
 {
@@ -73,6 +74,7 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<Runtime::CompilerServices::FixedBufferAttribute>("System.Runtime.CompilerServices", "FixedBufferAttribute",
                                                                  kTypeAttrPublic | kTypeAttrSealed);
     image.Interface<IDisposable>("System", "IDisposable");
+    image.Class<WeakReference>("System", "WeakReference", kSerializable);
 
     // Enumerators and iterator methods. The iterator's fields carry the names compiled
     // iterators give them, which are no C++ names: they are listed here by hand.

@@ -59,6 +59,9 @@ public:
     CIL_VIRTUAL_METHOD(public, int32_t, GetHashCode, ());
 
 protected:
+    // A shallow copy: a new object of this object's class with every field copied.
+    CIL_METHOD(protected, cilnat::Ref<Object>, MemberwiseClone, ());
+
     // Managed objects are never destroyed by C++: the collector reclaims their memory.
     ~Object() = default;
 

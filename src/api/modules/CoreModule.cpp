@@ -193,6 +193,8 @@ void RegisterCoreModule(ImageBuilder& image)
     image.ValueType<PropertyName>("TolvaEngine", "PropertyName");
     image.Class<PropertyNameUtils>("TolvaEngine", "PropertyNameUtils", kTypeAttrPublic);
 
+    RegisterCoreScenesAndAssets(image);
+
     // Persistent events.
     RegisterEventClasses(image);
 }

@@ -10,6 +10,8 @@ namespace api
 {
 // "TolvaEngine.CoreModule.dll"
 void RegisterCoreModule(cilnat::ImageBuilder& image);
+// Its scene, asset, preference, playable, screen, notification and layout classes.
+void RegisterCoreScenesAndAssets(cilnat::ImageBuilder& image);
 // "TolvaEngine.TolvaConnectModule.dll"
 void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"

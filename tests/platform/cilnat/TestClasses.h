@@ -15,6 +15,7 @@
 #include "cilnat/System/Text/StringBuilder.h"
 #include "cilnat/System/String.h"
 #include "cilnat/System/Type.h"
+#include "support/ManagedThread.h"
 
 namespace TestNs
 {
@@ -295,7 +296,7 @@ std::string TestDataDir();
 std::string MakeTempDir();
 // Runs f on a new thread attached to the runtime that ends before this returns, so no
 // stack of a live thread keeps what f allocated.
-void OnTemporaryThread(const std::function<void()>& f);
+using testsupport::OnTemporaryThread;
 int NativeTwice(int32_t x);
 // The managed exception's message as UTF-8; "<none>" without an exception or a message.
 std::string MessageOf(System::Exception* e);
