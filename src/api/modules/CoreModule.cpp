@@ -14,6 +14,7 @@
 #include "api/curves/AnimationCurve.h"
 #include "api/curves/Gradient.h"
 #include "api/events/EventCallback.h"
+#include "api/connection/ConnectionClasses.h"
 #include "api/events/EventClasses.h"
 #include "api/internal/FloatLimits.h"
 #include "api/logging/Debug.h"
@@ -195,7 +196,8 @@ void RegisterCoreModule(ImageBuilder& image)
 
     RegisterCoreScenesAndAssets(image);
 
-    // Persistent events.
+    // Persistent events and the player connection.
     RegisterEventClasses(image);
+    RegisterPlayerConnectionClasses(image);
 }
 } // namespace api
