@@ -30,6 +30,11 @@ void RegisterImages()
 {
     api::RegisterScriptApiImages();
     cilnat::ImageBuilder engine("TolvaEngine.dll");
+    // The hook runs at every runtime start; the script image is registered once.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     cilnat::ImageBuilder scripts("Assembly-CSharp.dll");
     scripts.Class<EventHolder>("", "EventHolder", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSerializable);
 }
