@@ -45,6 +45,11 @@ void Listener::TakeListener(cilnat::Ref<Listener> value)
     EventLog().push_back(Name(this) + ".TakeListener " + (value.Object() != nullptr ? Name(value.Get()) : std::string("<null>")));
 }
 void Listener::Over(int32_t value) { EventLog().push_back(Name(this) + ".Over int " + std::to_string(value)); }
+void Listener::TakeTwo(cilnat::Ref<System::String> text, cilnat::Ref<Listener> other)
+{
+    EventLog().push_back(Name(this) + ".TakeTwo " + (text.Get() != nullptr ? text->ToUtf8() : std::string("<null>")) + " " +
+                         (other.Object() != nullptr ? Name(other.Get()) : std::string("<null>")));
+}
 void Listener::StaticPing() { EventLog().push_back("StaticPing"); }
 void DerivedListener::Over(cilnat::Ref<System::Object>) { EventLog().push_back(Name(this) + ".Over object"); }
 void PlainTarget::Ping() { EventLog().push_back("Plain.Ping"); }

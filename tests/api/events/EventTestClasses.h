@@ -33,6 +33,7 @@ public:
     CIL_METHOD(public, void, TakeObject, (cilnat::Ref<TolvaEngine::Object> value));
     CIL_METHOD(public, void, TakeListener, (cilnat::Ref<Listener> value));
     CIL_METHOD(public, void, Over, (int32_t value));
+    CIL_METHOD(public, void, TakeTwo, (cilnat::Ref<System::String> text, cilnat::Ref<Listener> other));
     CIL_STATIC_METHOD(public, void, StaticPing, ());
 
     // Alive handles hold an engine object address; destroying clears it.

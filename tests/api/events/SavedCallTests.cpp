@@ -168,5 +168,27 @@ TEST_F(EventTest, ABuildThatFailsRunsEachCallOnceWhenItSucceedsLater)
     EXPECT_EQ(EventLog(), (std::vector<std::string>{"L.Ping", "L.Pong", "L.TakeInt 3"}));
     EXPECT_EQ(e->CallList()->SavedCallCount(), 3);
 }
+TEST_F(EventTest, EventsOfTwoArgumentsBuildFromEventCallsOverTheirArgumentClasses)
+{
+    Ref<Listener> l = Listener::NewAlive("L");
+    Ref<Listener> other = Listener::NewAlive("Other");
+    cilnat::ClassInfo* closed = cilnat::GenericInstance(cilnat::ClassSlot<PersistentEvent2>(),
+                                                        {cilnat::ClassOf<System::String>(), cilnat::ClassOf<Listener>()});
+    Ref<PersistentEvent2> e = cilnat::NewObjectOfClass<PersistentEvent2>(closed);
+    Ref<SerializedCall> saved = Saved(l, "TakeTwo", CallArgumentMode::FromEvent);
+    EXPECT_EQ(e->FindMethod(Saved(l, "TakeInt", CallArgumentMode::FromEvent)).Get(), nullptr);
+    ASSERT_NE(e->FindMethod(saved).Get(), nullptr);
+    Ref<CallBase> call = saved->GetRuntimeCall(e);
+    ASSERT_NE(call.Get(), nullptr);
+    EXPECT_EQ(cilnat::TypeName(&call->GetClass()->byvalType), "TolvaEngine.Events.RuntimeCall`2[System.String,ApiTests.Events.Listener]");
+    call->Invoke(Objects({Ref<System::Object>(System::String::New("hi")), Ref<System::Object>(other)}));
+    call->Invoke(Objects({nullptr, nullptr}));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"L.TakeTwo hi Other", "L.TakeTwo <null> <null>"}));
+    System::Exception* wrongType = CatchManaged([&] { call->Invoke(Objects({Ref<System::Object>(other), nullptr})); });
+    EXPECT_EQ(MessageOf(wrongType), "An argument of type ApiTests.Events.Listener was given where System.String is expected.");
+    EXPECT_EQ(MessageOf(CatchManaged([&] { call->Invoke(Objects({nullptr})); })), "The number of arguments given does not match the call.");
+    EXPECT_TRUE(call->Find(l, MethodOf<Listener>("TakeTwo")));
+    EXPECT_EQ(EventLog().size(), 2u);
+}
 } // namespace
 } // namespace ApiTests
