@@ -306,6 +306,20 @@ struct ArrayOfGenericArgument
         field.type = &GetArrayClass(field.parent->genericParameters[N], 1)->byvalType;
     }
 };
+
+// Field option: the field holds a value of the class's generic argument N itself (a shared
+// body keeps it in its C++ type), so each closed class describes it with its own argument.
+template<int N>
+struct OfGenericArgument
+{
+    static void CilApply(FieldInfo& field)
+    {
+        if (field.parent == nullptr || size_t(N) >= field.parent->genericParameters.size())
+            return;
+        field.typeResolver = nullptr;
+        field.type = &field.parent->genericParameters[N]->byvalType;
+    }
+};
 } // namespace cilnat
 
 // The attribute base and NonSerialized, which member options name.

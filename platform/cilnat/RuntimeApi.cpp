@@ -332,6 +332,23 @@ bool RuntimeApiFieldHasAttribute(const RuntimeField* field, const RuntimeClass* 
     return field != nullptr && attributeClass != nullptr && AttributesContain(field->attributes, attributeClass);
 }
 
+int32_t RuntimeApiFieldGetAttributeTexts(const RuntimeField* field, const RuntimeClass* attributeClass, const char** texts,
+                                         int32_t capacity)
+{
+    int32_t count = 0;
+    if (field == nullptr || attributeClass == nullptr)
+        return 0;
+    for (const cilnat::AttributeInfo& attribute : field->attributes)
+    {
+        if (count >= capacity || !cilnat::ClassHasParent(attribute.klass, attributeClass))
+            continue;
+        if (!attribute.arguments.empty() && attribute.arguments[0].kind == cilnat::AttributeArgument::kString &&
+            attribute.arguments[0].text != nullptr)
+            texts[count++] = attribute.arguments[0].text;
+    }
+    return count;
+}
+
 int RuntimeApiTypeGetTypeCode(const RuntimeType* type) { return type ? type->typeCode : 0; }
 
 RuntimeClass* RuntimeApiTypeGetClassOrElementClass(const RuntimeType* type)

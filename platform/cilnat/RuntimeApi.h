@@ -100,6 +100,10 @@ size_t RuntimeApiFieldGetOffset(const RuntimeField* field);
 RuntimeClass* RuntimeApiFieldGetParent(const RuntimeField* field);
 uint32_t RuntimeApiFieldGetFlags(const RuntimeField* field);
 bool RuntimeApiFieldHasAttribute(const RuntimeField* field, const RuntimeClass* attributeClass);
+// The text constructor argument of each attribute of the class (or derived) on the field, in
+// order, up to capacity; texts live as long as the process. Returns how many were written.
+int32_t RuntimeApiFieldGetAttributeTexts(const RuntimeField* field, const RuntimeClass* attributeClass, const char** texts,
+                                         int32_t capacity);
 int RuntimeApiTypeGetTypeCode(const RuntimeType* type);
 RuntimeClass* RuntimeApiTypeGetClassOrElementClass(const RuntimeType* type);
 // Newly allocated text; free it with RuntimeApiFree.

@@ -1,5 +1,7 @@
 #include "TestClasses.h"
 
+#include "events/EventTestClasses.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -261,5 +263,6 @@ void RegisterTestImage()
     image.ValueType<BindingSample>("ApiTests", "PlayableBinding")
         .Field("<sourceBindingType>k__BackingField", &BindingSample::sourceType, kFieldAttrPrivate);
     image.Class<TrackedSample>("ApiTests", "TrackedSample");
+    RegisterEventTestClasses(image);
 }
 } // namespace ApiTests

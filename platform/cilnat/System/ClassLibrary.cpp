@@ -118,6 +118,7 @@ void RegisterClassLibrary(ImageBuilder& image)
     // Reflection.
     image.Class<Reflection::MemberInfo>("System.Reflection", "MemberInfo", kSerializable | kTypeAttrAbstract);
     image.Class<Reflection::MethodInfo>("System.Reflection", "MethodInfo", kSerializable);
+    image.Class<Reflection::ConstructorInfo>("System.Reflection", "ConstructorInfo", kSerializable);
     image.Class<Reflection::FieldInfo>("System.Reflection", "FieldInfo", kSerializable);
     image.Class<Reflection::PropertyInfo>("System.Reflection", "PropertyInfo", kSerializable);
     image.Class<Diagnostics::StackFrame>("System.Diagnostics", "StackFrame", kSerializable);

@@ -163,15 +163,17 @@ public:
         return New(target.operator->(), member);
     }
 
-    // From a registered method record: calls its uniform invoker with the arguments.
-    static Ref<Self> FromMethod(Ref<System::Object> target, const MethodInfo* method)
+    // From a registered method record: calls its uniform invoker with the arguments. A shared
+    // body over reference arguments names the closed delegate class it makes (known only at
+    // run time); by default it is Self's.
+    static Ref<Self> FromMethod(Ref<System::Object> target, const MethodInfo* method, ClassInfo* delegateClass = nullptr)
     {
         if (method == nullptr)
             RaiseArgument<System::ArgumentNullException>(nullptr, "method");
         if (method->parameters.size() != sizeof...(A) && !method->parameterResolvers.empty() &&
             method->parameterResolvers.size() != sizeof...(A))
             RaiseNew<System::ArgumentException>("Method arguments are incompatible.");
-        Ref<Self> d = Make();
+        Ref<Self> d = Make(delegateClass);
         d->m_target = target;
         d->method_ptr = method;
         d->m_Thunk = reinterpret_cast<void*>(static_cast<Thunk>(&CallMethod));
@@ -181,9 +183,10 @@ public:
     static ClassInfo* CilClosedClass() { return Self::ClosedClass(); }
 
 private:
-    static Ref<Self> Make()
+    static Ref<Self> Make(ClassInfo* klass = nullptr)
     {
-        ClassInfo* klass = Self::ClosedClass();
+        if (klass == nullptr)
+            klass = Self::ClosedClass();
         if (klass == nullptr)
             RaiseNew<System::InvalidOperationException>("The delegate type is not registered.");
         Ref<Self> d = NewObjectOfClass<Self>(klass);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -204,6 +205,8 @@ std::string TypeOps::FullName(const cilnat::ClassInfo* klass)
     return cilnat::TypeName(&klass->byvalType);
 }
 
+Ref<String> Type::ToString() { return String::New(TypeOps::FullName(m_Impl)); }
+
 Ref<Type> TypeOps::Of(cilnat::ClassInfo* klass)
 {
     if (klass == nullptr)
@@ -291,6 +294,105 @@ const cilnat::MethodInfo* TypeOps::FindMethod(const cilnat::ClassInfo* klass, st
                 return m;
         }
     return nullptr;
+}
+
+const cilnat::MethodInfo* TypeOps::FindMethod(const cilnat::ClassInfo* klass, std::string_view name, BindingFlags flags,
+                                              const std::vector<cilnat::ClassInfo*>& parameterTypes)
+{
+    const cilnat::MethodInfo* found = nullptr;
+    bool ignoreCase = Reflection::HasFlag(flags, BindingFlags::IgnoreCase);
+    bool exact = true;
+    auto search = [&](const cilnat::ClassInfo* c, bool inherited) {
+        for (const cilnat::MethodInfo* m : c->methods)
+        {
+            bool isStatic = (m->flags & cilnat::kMethodAttrStatic) != 0;
+            bool isPrivate = (m->flags & 0x7) == cilnat::kMethodAttrPrivate;
+            if (m->name == ".ctor" || m->name == ".cctor" || !cilnat::CaseEquals(m->name, name, ignoreCase) ||
+                (inherited && isPrivate) || !Matches(m->flags, isStatic, IsPublicMember(m->flags), flags) ||
+                !StaticAllowed(isStatic, inherited, flags) || m->parameters.size() != parameterTypes.size())
+                continue;
+            bool accepted = true;
+            for (size_t i = 0; i < parameterTypes.size() && accepted; ++i)
+            {
+                const cilnat::TypeInfo* p = m->parameters[i];
+                accepted = p != nullptr && !p->byRef &&
+                           (exact ? p->klass == parameterTypes[i] : cilnat::ClassIsAssignableFrom(p->klass, parameterTypes[i]));
+            }
+            if (accepted)
+            {
+                found = m;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Exactly the types first; else, as the default binder does, parameters the arguments
+    // convert to by reference or boxing (no numeric widening).
+    for (bool pass : {true, false})
+    {
+        exact = pass;
+        ForEachClass(klass, flags, search);
+        if (found != nullptr)
+            break;
+    }
+    return found;
+}
+
+Ref<Reflection::ConstructorInfo> TypeOps::GetConstructor(Ref<Type> type, const std::vector<cilnat::ClassInfo*>& parameterTypes)
+{
+    cilnat::ClassInfo* klass = type->m_Impl;
+    for (const cilnat::MethodInfo* m : klass->methods)
+    {
+        if (m->name != ".ctor" || (m->flags & cilnat::kMethodAttrStatic) != 0 || m->parameters.size() != parameterTypes.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < parameterTypes.size() && same; ++i)
+        {
+            const cilnat::TypeInfo* p = m->parameters[i];
+            cilnat::ClassInfo* declared = p != nullptr ? p->klass : nullptr;
+            if (declared != nullptr && declared->isGenericParameter &&
+                size_t(declared->genericParameterPosition) < klass->genericArguments.size())
+                declared = klass->genericArguments[size_t(declared->genericParameterPosition)];
+            same = declared != nullptr && declared == parameterTypes[i] && !p->byRef;
+        }
+        if (same)
+            return Reflection::ConstructorInfo::For(m, klass);
+    }
+    return nullptr;
+}
+
+bool TypeOps::IsPrimitive(const cilnat::ClassInfo* klass)
+{
+    if (klass == nullptr || !klass->isValueType || klass->isEnum)
+        return false;
+    switch (klass->byvalType.typeCode)
+    {
+        case cilnat::kTypeBoolean:
+        case cilnat::kTypeChar:
+        case cilnat::kTypeI1:
+        case cilnat::kTypeU1:
+        case cilnat::kTypeI2:
+        case cilnat::kTypeU2:
+        case cilnat::kTypeI4:
+        case cilnat::kTypeU4:
+        case cilnat::kTypeI8:
+        case cilnat::kTypeU8:
+        case cilnat::kTypeR4:
+        case cilnat::kTypeR8:
+        case cilnat::kTypeI:
+        case cilnat::kTypeU:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string TypeOps::AssemblyQualifiedName(const cilnat::ClassInfo* klass)
+{
+    if (klass == nullptr)
+        return std::string();
+    std::string assembly = klass->image != nullptr ? klass->image->assemblyName : std::string();
+    return FullName(klass) + ", " + assembly + ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 }
 
 const cilnat::FieldInfo* TypeOps::FindField(const cilnat::ClassInfo* klass, std::string_view name, BindingFlags flags)
@@ -591,21 +693,25 @@ Ref<String> MethodInfo::ParameterTypeName(int32_t index)
     return String::New(type->byRef ? type->klass->name + "&" : type->klass->name);
 }
 
-Ref<Object> MethodInfo::Invoke(Ref<Object> target, Ref<Array> parameters)
+namespace
+{
+// The uniform invoker's arguments from an object array: value parameters by the address of
+// their boxed value, references as the object; a closed class gives its generic arguments to
+// parameters typed by its generic parameters.
+std::vector<void*> InvokerArguments(const cilnat::MethodInfo* method, Ref<Array> parameters, const cilnat::ClassInfo* closed)
 {
     int32_t count = parameters.Get() ? parameters->Length() : 0;
-    if (size_t(count) != m_Impl->parameters.size())
-        cilnat::RaiseNew<TargetParameterCountException>();
-    if (!IsStatic() && target.Get() == nullptr)
-        cilnat::RaiseNew<TargetException>();
-    if (!IsStatic() && !cilnat::ClassIsAssignableFrom(m_Impl->klass, target->GetClass()))
-        cilnat::RaiseNew<TargetException>("Object does not match target type.");
+    if (size_t(count) != method->parameters.size())
+        cilnat::RaiseNew<Reflection::TargetParameterCountException>();
     std::vector<void*> args(size_t(count) + 1, nullptr);
     for (int32_t i = 0; i < count; ++i)
     {
         Object* arg = parameters->At<Object*>(i);
-        const cilnat::TypeInfo* type = m_Impl->parameters[size_t(i)];
+        const cilnat::TypeInfo* type = method->parameters[size_t(i)];
         cilnat::ClassInfo* klass = type ? type->klass : nullptr;
+        if (klass != nullptr && klass->isGenericParameter && closed != nullptr &&
+            size_t(klass->genericParameterPosition) < closed->genericArguments.size())
+            klass = closed->genericArguments[size_t(klass->genericParameterPosition)];
         if (klass != nullptr && klass->isValueType)
         {
             if (arg == nullptr)
@@ -629,15 +735,61 @@ Ref<Object> MethodInfo::Invoke(Ref<Object> target, Ref<Array> parameters)
             args[size_t(i)] = arg;
         }
     }
+    return args;
+}
+
+[[noreturn]] void RaiseWrapped(Exception* raised)
+{
+    Exception* wrapper = cilnat::NewException(cilnat::ClassSlot<Reflection::TargetInvocationException>(), nullptr);
+    wrapper->_innerException = raised;
+    cilnat::Raise(wrapper);
+}
+} // namespace
+
+Ref<Object> MethodInfo::Invoke(Ref<Object> target, Ref<Array> parameters)
+{
+    int32_t count = parameters.Get() ? parameters->Length() : 0;
+    if (size_t(count) != m_Impl->parameters.size())
+        cilnat::RaiseNew<TargetParameterCountException>();
+    if (!IsStatic() && target.Get() == nullptr)
+        cilnat::RaiseNew<TargetException>();
+    if (!IsStatic() && !cilnat::ClassIsAssignableFrom(m_Impl->klass, target->GetClass()))
+        cilnat::RaiseNew<TargetException>("Object does not match target type.");
+    std::vector<void*> args = InvokerArguments(m_Impl, parameters, nullptr);
     Exception* raised = nullptr;
     Object* result = RuntimeApiInvoke(m_Impl, TargetOf(target.Get(), m_Impl->klass), args.data(), &raised);
     if (raised != nullptr)
-    {
-        Exception* wrapper = cilnat::NewException(cilnat::ClassSlot<TargetInvocationException>(), nullptr);
-        wrapper->_innerException = raised;
-        cilnat::Raise(wrapper);
-    }
+        RaiseWrapped(raised);
     return Ref<Object>(result);
+}
+
+bool MethodInfo::Equals(Ref<Object> other)
+{
+    Ref<MethodInfo> method = cilnat::As<MethodInfo>(other);
+    return method.Get() != nullptr && method->m_Impl == m_Impl;
+}
+
+int32_t MethodInfo::GetHashCode() { return int32_t(std::hash<const void*>()(m_Impl)); }
+
+Ref<ConstructorInfo> ConstructorInfo::For(const cilnat::MethodInfo* constructor, cilnat::ClassInfo* klass)
+{
+    Ref<ConstructorInfo> info = Wrap<ConstructorInfo>(constructor);
+    if (info.Get() != nullptr)
+        info->m_Class = klass;
+    return info;
+}
+
+Ref<Object> ConstructorInfo::Invoke(Ref<Array> parameters)
+{
+    if ((m_Class->flags & (cilnat::kTypeAttrAbstract | cilnat::kTypeAttrInterface)) != 0)
+        cilnat::RaiseNew<MemberAccessException>("Cannot create an abstract class.");
+    std::vector<void*> args = InvokerArguments(m_Impl, parameters, m_Class);
+    Object* object = cilnat::AllocateObject(m_Class);
+    Exception* raised = nullptr;
+    RuntimeApiInvoke(m_Impl, object, args.data(), &raised);
+    if (raised != nullptr)
+        RaiseWrapped(raised);
+    return Ref<Object>(object);
 }
 
 Ref<Type> FieldInfo::get_FieldType()

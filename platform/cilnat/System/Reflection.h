@@ -69,11 +69,32 @@ public:
     // raised by the method arrives wrapped in TargetInvocationException.
     cilnat::Ref<Object> Invoke(cilnat::Ref<Object> target, cilnat::Ref<Array> parameters);
     cilnat::Ref<String> ToString() override;
+    // Two method objects are equal when they stand for the same method.
+    bool Equals(cilnat::Ref<Object> other) override;
+    int32_t GetHashCode() override;
     // The method's attributes of attributeType (or derived), built anew, as an array of
     // attributeType. inherit has no effect: overrides keep their own attributes.
     cilnat::Ref<Array> GetCustomAttributes(cilnat::Ref<Type> attributeType, bool inherit);
 
     CIL_FIELD(internal, const cilnat::MethodInfo*, m_Impl);
+};
+
+// A constructor of a class, closed generic classes included: its parameters typed by a
+// generic parameter take the class's argument.
+class ConstructorInfo : public MemberInfo
+{
+    CIL_CLASS(ConstructorInfo, MemberInfo)
+public:
+    ConstructorInfo() {}
+    static cilnat::Ref<ConstructorInfo> For(const cilnat::MethodInfo* constructor, cilnat::ClassInfo* klass);
+
+    // A new object of the class with the constructor run on the arguments (unboxed for value
+    // parameters); ArgumentException for an argument of another type, and what the
+    // constructor raises arrives wrapped in TargetInvocationException.
+    cilnat::Ref<Object> Invoke(cilnat::Ref<Array> parameters);
+
+    CIL_FIELD(internal, const cilnat::MethodInfo*, m_Impl);
+    CIL_FIELD(internal, cilnat::ClassInfo*, m_Class);
 };
 
 class FieldInfo : public MemberInfo
@@ -131,6 +152,21 @@ struct TypeOps
                                                 Reflection::BindingFlags flags);
     static const cilnat::MethodInfo* FindMethod(const cilnat::ClassInfo* klass, std::string_view name,
                                                 const std::vector<cilnat::ClassInfo*>& parameterTypes);
+    // By name and parameter types, with binding flags: the class's own methods, then its
+    // bases' (without their private ones; their statics only with FlattenHierarchy). A
+    // method with exactly the types wins; else the first whose parameters take the types by
+    // reference conversion or boxing. Null when none matches.
+    static const cilnat::MethodInfo* FindMethod(const cilnat::ClassInfo* klass, std::string_view name,
+                                                Reflection::BindingFlags flags,
+                                                const std::vector<cilnat::ClassInfo*>& parameterTypes);
+    // The constructor with exactly the given parameter types (a closed generic class's
+    // generic parameters read as its arguments); null when none matches.
+    static cilnat::Ref<Reflection::ConstructorInfo> GetConstructor(cilnat::Ref<Type> type,
+                                                                   const std::vector<cilnat::ClassInfo*>& parameterTypes);
+    // Type.IsPrimitive: the boolean, character, integer, floating and native integer types.
+    static bool IsPrimitive(const cilnat::ClassInfo* klass);
+    // "Namespace.Name, Assembly, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null".
+    static std::string AssemblyQualifiedName(const cilnat::ClassInfo* klass);
     static const cilnat::FieldInfo* FindField(const cilnat::ClassInfo* klass, std::string_view name,
                                               Reflection::BindingFlags flags);
     static const cilnat::PropertyInfo* FindProperty(const cilnat::ClassInfo* klass, std::string_view name,

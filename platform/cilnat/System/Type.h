@@ -11,6 +11,8 @@ class Type : public Object
     CIL_CLASS(Type, Object)
 public:
     Type() {}
+    // The type's full name, as the class library prints types.
+    cilnat::Ref<String> ToString() override;
     // The class it stands for; registered as the class library's "_impl" field.
     cilnat::ClassInfo* m_Impl;
 };

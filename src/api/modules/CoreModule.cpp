@@ -19,6 +19,8 @@
 #include "api/input/Input.h"
 #include "api/input/SendMouseEvents.h"
 #include "api/input/TouchScreenKeyboard.h"
+#include "api/connection/ConnectionClasses.h"
+#include "api/events/EventClasses.h"
 #include "api/internal/FloatLimits.h"
 #include "api/logging/Debug.h"
 #include "api/internal/ObjectStack.h"
@@ -232,5 +234,9 @@ void RegisterCoreModule(ImageBuilder& image)
 
     RegisterCoreRendering(image);
     RegisterCoreScenesAndAssets(image);
+
+    // Persistent events and the player connection.
+    RegisterEventClasses(image);
+    RegisterPlayerConnectionClasses(image);
 }
 } // namespace api

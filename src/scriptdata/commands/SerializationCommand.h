@@ -26,6 +26,9 @@ struct SerializationCommandData;
 struct ManagedTransferState;
 typedef void (*SerializationCallback)(const SerializationCommandData& data, ManagedTransferState& state);
 
+// Names a renamed field was stored under before, kept for readers of older data.
+inline constexpr int32_t kMaxFormerFieldNames = 4;
+
 struct SerializationCommandData
 {
     ScriptingFieldPtr field = nullptr;
@@ -51,6 +54,8 @@ struct SerializationCommandData
     uint8_t isList = 0;
     int32_t listItemsOffset = 0;
     int32_t fixedBufferCapacity = 0;      // elements a fixed buffer holds
+    // The field's former names (its FormerlySerializedAs attributes), null after the last.
+    const char* formerNames[kMaxFormerFieldNames] = {};
 };
 
 struct SerializationCommand

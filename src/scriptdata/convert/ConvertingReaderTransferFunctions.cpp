@@ -27,14 +27,26 @@ typedef TransferConvertingReader Reader;
 
 Reader& ReaderOf(const ManagedTransferState& state) { return state.Transfer<Reader>(); }
 
-// The node of a value: looked up by name (and type name unless any is accepted); when found
-// and readable Form::Read reads it at address, when stored as another type a registered
-// conversion writes it. True when the value was read or converted.
+// A field's node: under its name, else under each name it was stored under before.
+int BeginFieldTransfer(Reader& reader, const SerializationCommandData& command, const char* typeName,
+                       ConversionFunction** conversion, bool allowMismatch)
+{
+    int result = reader.BeginTransfer(command.fieldName, typeName, conversion, allowMismatch);
+    for (int32_t i = 0; result == 0 && i < kMaxFormerFieldNames && command.formerNames[i] != nullptr; ++i)
+        result = reader.BeginTransfer(command.formerNames[i], typeName, conversion, allowMismatch);
+    return result;
+}
+
+// The node of a value: looked up by name (and type name unless any is accepted), or for a
+// field also by its former names; when found and readable Form::Read reads it at address,
+// when stored as another type a registered conversion writes it. True when the value was
+// read or converted.
 template<class Form>
-bool ReadValueNode(Reader& reader, const char* name, char* address)
+bool ReadValueNode(Reader& reader, const char* name, char* address, const SerializationCommandData* field = nullptr)
 {
     ConversionFunction* conversion = nullptr;
-    const int result = reader.BeginTransfer(name, Form::TypeName(), &conversion, Form::kAcceptAny);
+    const int result = field != nullptr ? BeginFieldTransfer(reader, *field, Form::TypeName(), &conversion, Form::kAcceptAny)
+                                        : reader.BeginTransfer(name, Form::TypeName(), &conversion, Form::kAcceptAny);
     if (result == 0)
         return false;
     bool read = false;
@@ -174,7 +186,7 @@ template<class Form>
 void ConvertPlainField(const SerializationCommandData& command, ManagedTransferState& state)
 {
     if (char* address = state.FieldAddress(command))
-        ReadValueNode<Form>(ReaderOf(state), command.fieldName, address);
+        ReadValueNode<Form>(ReaderOf(state), command.fieldName, address, &command);
 }
 
 // After a stored count the data cannot hold: nothing is stored into the field, which keeps
@@ -185,7 +197,7 @@ void KeepArrayField(ScriptArraySlot& slot) { slot = ScriptArraySlot{}; }
 bool BeginVectorNode(Reader& reader, const SerializationCommandData& command)
 {
     ConversionFunction* conversion = nullptr;
-    return reader.BeginTransfer(command.fieldName, "vector", &conversion, true) != 0;
+    return BeginFieldTransfer(reader, command, "vector", &conversion, true) != 0;
 }
 
 // Reads the elements of the current "vector" node with Form into values. False when the
@@ -262,7 +274,7 @@ void ConvertStringField(const SerializationCommandData& command, ManagedTransfer
         return;
     core::string text(kMemTempAlloc);
     ConversionFunction* conversion = nullptr;
-    const int result = reader.BeginTransfer(command.fieldName, "string", &conversion, false);
+    const int result = BeginFieldTransfer(reader, command, "string", &conversion, false);
     if (result == 0)
         return;
     bool read = false;
@@ -309,7 +321,7 @@ void ConvertWrappedField(const SerializationCommandData& command, ManagedTransfe
     if (state.FieldAddress(command) == nullptr)
         return;
     Native value;
-    if (reader.BeginTransfer(command.fieldName, SerializeTraits<Native>::GetTypeString(), nullptr, true) == 0)
+    if (BeginFieldTransfer(reader, command, SerializeTraits<Native>::GetTypeString(), nullptr, true) == 0)
         return;
     SerializeTraits<Native>::Transfer(value, reader);
     reader.EndTransfer();
@@ -352,7 +364,7 @@ void ConvertReferenceField(const SerializationCommandData& command, ManagedTrans
     char* address = state.FieldAddress(command);
     if (address == nullptr)
         return;
-    if (reader.BeginTransfer(command.fieldName, ReferenceTypeName(command).c_str(), nullptr, true) == 0)
+    if (BeginFieldTransfer(reader, command, ReferenceTypeName(command).c_str(), nullptr, true) == 0)
         return;
     int32_t instanceID = 0;
     TransferObjectReferenceFields(reader, instanceID, kReferenceFieldMetaFlags);
@@ -405,7 +417,7 @@ void ConvertNestedClass(const SerializationCommandData& command, ManagedTransfer
     Reader& reader = ReaderOf(state);
     const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
     ManagedTransferState nested = MakeNestedTransferState(command, state);
-    if (reader.BeginTransfer(command.fieldName, command.typeName, nullptr, true) == 0)
+    if (BeginFieldTransfer(reader, command, command.typeName, nullptr, true) == 0)
         return;
     if (nested.data != nullptr)
         RunSubCommands(first, command.subCommandCount, nested);
@@ -453,7 +465,7 @@ void ConvertClassArrayElements(const SerializationCommandData& command, ManagedT
     Reader& reader = ReaderOf(state);
     const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
     const char* elementType = command.elementClassName != nullptr ? command.elementClassName : "Generic Mono";
-    if (reader.BeginTransfer(command.fieldName, elementType, nullptr, true) == 0)
+    if (BeginFieldTransfer(reader, command, elementType, nullptr, true) == 0)
         return;
     ScriptArraySlot& slot = *state.arraySlot;
     NestedElementRange elements(command, slot);

@@ -118,6 +118,8 @@ SerializationCommand MakeFieldCommand(const ScriptFieldInfo& info)
     data.valueClass = info.fieldClass;
     data.valueTypeCode = info.typeCode;
     data.isValueType = info.fieldClass != nullptr && ScriptingClassIsValueType(info.fieldClass) ? 1 : 0;
+    if (ScriptingClassPtr former = CoreClass(info.coreClasses, CoreModuleClass::kSerialization_FormerlySerializedAsAttribute))
+        ScriptingFieldGetAttributeTexts(info.field, former, data.formerNames, kMaxFormerFieldNames);
     return command;
 }
 

@@ -105,6 +105,11 @@ bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attri
 {
     return RuntimeApiFieldHasAttribute(field, attributeClass);
 }
+
+int32_t ScriptingFieldGetAttributeTexts(ScriptingFieldPtr field, ScriptingClassPtr attributeClass, const char** texts, int32_t capacity)
+{
+    return RuntimeApiFieldGetAttributeTexts(field, attributeClass, texts, capacity);
+}
 int ScriptingTypeGetTypeCode(ScriptingTypePtr type) { return RuntimeApiTypeGetTypeCode(type); }
 ScriptingClassPtr ScriptingTypeGetClassOrElementClass(ScriptingTypePtr type)
 {

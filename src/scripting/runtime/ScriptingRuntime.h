@@ -65,6 +65,9 @@ size_t ScriptingFieldGetOffset(ScriptingFieldPtr field); // header included
 ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field);
 uint32_t ScriptingFieldGetFlags(ScriptingFieldPtr field);
 bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+// The text argument of each attribute of the class on the field (the former names of a
+// renamed field, say), up to capacity; returns the count. The texts live for the process.
+int32_t ScriptingFieldGetAttributeTexts(ScriptingFieldPtr field, ScriptingClassPtr attributeClass, const char** texts, int32_t capacity);
 int ScriptingTypeGetTypeCode(ScriptingTypePtr type);
 // The class; for arrays the element class.
 ScriptingClassPtr ScriptingTypeGetClassOrElementClass(ScriptingTypePtr type);
