@@ -22,6 +22,22 @@ void RegisterScriptApiImages()
             cilnat::ImageBuilder image("TolvaEngine.TolvaConnectModule.dll");
             RegisterConnectModule(image);
         }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.AnimationModule.dll");
+            RegisterAnimationModule(image);
+        }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.AudioModule.dll");
+            RegisterAudioModule(image);
+        }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.TextRenderingModule.dll");
+            RegisterTextRenderingModule(image);
+        }
+        {
+            cilnat::ImageBuilder image("TolvaEngine.UIModule.dll");
+            RegisterUIModule(image);
+        }
     });
 }
 

@@ -14,6 +14,14 @@ void RegisterCoreModule(cilnat::ImageBuilder& image);
 void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"
 void RegisterSharedInternalsModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.AnimationModule.dll"
+void RegisterAnimationModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.AudioModule.dll"
+void RegisterAudioModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.TextRenderingModule.dll"
+void RegisterTextRenderingModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.UIModule.dll"
+void RegisterUIModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();
