@@ -7,6 +7,11 @@
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/RuntimeApi.h"
 
+namespace ModuleTests
+{
+void RegisterModuleTestImage();
+}
+
 namespace ApiTests
 {
 void RegisterTestImage();
@@ -18,6 +23,7 @@ void RegisterImages()
 {
     api::RegisterScriptApiImages();
     RegisterTestImage();
+    ModuleTests::RegisterModuleTestImage();
 }
 
 // Registers the API's images the way start-up does (through the hook), writes the metadata

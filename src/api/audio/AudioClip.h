@@ -47,26 +47,26 @@ public:
                        bool stream, cilnat::Ref<PcmReadHandler> pcmreadercallback,
                        cilnat::Ref<PcmSetPositionHandler> pcmsetpositioncallback));
 
-    CIL_METHOD(private, void, add_pcmReadHandler, (cilnat::Ref<PcmReadHandler> value)) { pcmReadHandler.Add(value); }
-    CIL_METHOD(private, void, remove_pcmReadHandler, (cilnat::Ref<PcmReadHandler> value))
+    CIL_METHOD(internal, void, add_pcmReadHandler, (cilnat::Ref<PcmReadHandler> value)) { pcmReadHandler.Add(value); }
+    CIL_METHOD(internal, void, remove_pcmReadHandler, (cilnat::Ref<PcmReadHandler> value))
     {
         pcmReadHandler.Remove(value);
     }
-    CIL_METHOD(private, void, add_pcmSetPositionHandler, (cilnat::Ref<PcmSetPositionHandler> value))
+    CIL_METHOD(internal, void, add_pcmSetPositionHandler, (cilnat::Ref<PcmSetPositionHandler> value))
     {
         pcmSetPositionHandler.Add(value);
     }
-    CIL_METHOD(private, void, remove_pcmSetPositionHandler, (cilnat::Ref<PcmSetPositionHandler> value))
+    CIL_METHOD(internal, void, remove_pcmSetPositionHandler, (cilnat::Ref<PcmSetPositionHandler> value))
     {
         pcmSetPositionHandler.Remove(value);
     }
 
     // Entry points of the sound thread (attached to the runtime before it calls them).
-    CIL_METHOD(private, void, InvokePCMReaderCallback_Internal, (cilnat::Ref<cilnat::Array<float>> data))
+    CIL_METHOD(internal, void, InvokePCMReaderCallback_Internal, (cilnat::Ref<cilnat::Array<float>> data))
     {
         pcmReadHandler.Raise(data);
     }
-    CIL_METHOD(private, void, InvokePCMSetPositionCallback_Internal, (int32_t position))
+    CIL_METHOD(internal, void, InvokePCMSetPositionCallback_Internal, (int32_t position))
     {
         pcmSetPositionHandler.Raise(position);
     }
@@ -75,6 +75,7 @@ public:
     CIL_METHOD(private, void, Init_Internal,
                (cilnat::Ref<System::String> name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream));
 
+public:
     // For the engine side and tests.
     cilnat::Ref<PcmReadHandler> ReadHandler() const { return pcmReadHandler.Get(); }
     cilnat::Ref<PcmSetPositionHandler> SetPositionHandler() const { return pcmSetPositionHandler.Get(); }
