@@ -61,7 +61,7 @@ public:
 
     // Called by the engine on the main thread: the static subscribers with the font, then the
     // font's own callback. A null font raises NullReferenceException after the subscribers ran.
-    CIL_STATIC_METHOD(private, void, InvokeTextureRebuilt_Internal, (cilnat::Ref<Font> font));
+    CIL_STATIC_METHOD(internal, void, InvokeTextureRebuilt_Internal, (cilnat::Ref<Font> font));
 };
 
 // The legacy screen-text component (a screen-space GUI element).

@@ -50,11 +50,6 @@ bool TextGenerationSettings::Equals(TextGenerationSettings other) const
            CompareVector2(pivot, other.pivot) && Object::op_Equality(font, other.font);
 }
 
-struct TextGenerator::Record
-{
-    void* m_Ptr;
-};
-
 void TextGenerator::Marshal::ToNative(const TextGenerator&, Record&)
 {
     cilnat::RaiseNew<System::Runtime::InteropServices::MarshalDirectiveException>(

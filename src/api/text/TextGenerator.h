@@ -102,6 +102,7 @@ public:
     CIL_METHOD(private, bool, CompareColors, (Color left, Color right) const);
     CIL_METHOD(private, bool, CompareVector2, (Vector2 left, Vector2 right) const);
 
+public:
     // The font reference cannot cross to native code by value: both copies raise
     // MarshalDirectiveException naming it.
     struct Record
@@ -184,9 +185,13 @@ public:
                 TextAnchor anchor, float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds,
                 bool alignByGeometry, uint32_t& error));
 
+public:
     // m_LastSettings holds a font reference: both copies raise MarshalDirectiveException
     // "Cannot marshal field 'm_LastSettings' of type 'TextGenerator'.".
-    struct Record;
+    struct Record
+    {
+        void* m_Ptr;
+    };
     struct Marshal
     {
         [[noreturn]] static void ToNative(const TextGenerator&, Record&);

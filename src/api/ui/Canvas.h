@@ -26,7 +26,7 @@ public:
     };
 
     Canvas() {}
-    CIL_STATIC_FIELD(private, cilnat::Event<WillRenderCanvases>, willRenderCanvases);
+    CIL_STATIC_FIELD(internal, cilnat::Event<WillRenderCanvases>, willRenderCanvases);
 
 public:
     CIL_STATIC_METHOD(public, void, add_willRenderCanvases, (cilnat::Ref<WillRenderCanvases> value))
@@ -38,7 +38,7 @@ public:
         willRenderCanvases.Get().Remove(value);
     }
     // Called by the engine by name once a frame: the subscribers in subscription order.
-    CIL_STATIC_METHOD(private, void, SendWillRenderCanvases, ()) { willRenderCanvases.Get().Raise(); }
+    CIL_STATIC_METHOD(internal, void, SendWillRenderCanvases, ()) { willRenderCanvases.Get().Raise(); }
     // The same chain at once from script; a subscriber's exception reaches the caller.
     CIL_STATIC_METHOD(public, void, UpdateCanvasesNow, ()) { SendWillRenderCanvases(); }
 

@@ -29,6 +29,8 @@ public:
     CIL_STATIC_METHOD(public, Vector2, WorldToScreenPoint, (cilnat::Ref<Camera> cam, Vector3 worldPoint));
     CIL_STATIC_METHOD(private, Vector2, SwapComponents, (Vector2 vector)) { return Vector2(vector.y, vector.x); }
 
+public:
+
     template<class RectT>
     static bool RectangleContainsScreenPoint(cilnat::Ref<RectT> rect, Vector2 screenPoint, cilnat::Ref<Camera> cam)
     {

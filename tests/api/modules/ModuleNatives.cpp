@@ -140,6 +140,7 @@ bool BlocksRaycasts(Obj*) { return Natives().blocksRaycasts; }
 void GeneratorInit(Obj*) { Call("Init"); }
 bool FontDynamic(Obj*) { return Natives().fontDynamic; }
 Obj* ObjectName(Obj*) { return Str("Pixel").Get(); }
+Obj* ObjectText(Obj*) { return Str("Pixel (Font)").Get(); }
 bool Populate(Obj*, Obj* text, Obj* font, Color* color, int32_t fontSize, float scaleFactor, float lineSpacing,
               int32_t style, bool richText, bool bestFit, int32_t minSize, int32_t maxSize, int32_t verticalOverflow,
               int32_t horizontalOverflow, bool updateBounds, int32_t anchor, float extentsX, float extentsY, float pivotX,
@@ -151,8 +152,8 @@ bool Populate(Obj*, Obj* text, Obj* font, Color* color, int32_t fontSize, float 
          Number(verticalOverflow) + " h=" + Number(horizontalOverflow) + " bounds=" + Number(updateBounds) +
          " extents=" + Number(extentsX) + "," + Number(extentsY) + " pivot=" + Number(pivotX) + "," + Number(pivotY) +
          " oob=" + Number(generateOutOfBounds) + " color=" + Number(color->r));
-    *error = 0;
-    return true;
+    *error = Natives().populateError;
+    return *error == 0;
 }
 void RectExtents(Obj*, Rect* out) { *out = Rect(0.0f, 0.0f, Natives().extentsWidth, Natives().extentsHeight); }
 int32_t CharacterCount(Obj*) { return Natives().characterCount; }
@@ -208,6 +209,7 @@ void RegisterAll()
     Register("TolvaEngine.TextGenerator::Init", &GeneratorInit);
     Register("TolvaEngine.Font::get_dynamic", &FontDynamic);
     Register("TolvaEngine.Object::get_name", &ObjectName);
+    Register("TolvaEngine.Object::ToString", &ObjectText);
     Register("TolvaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", &Populate);
     Register("TolvaEngine.TextGenerator::INTERNAL_get_rectExtents", &RectExtents);
     Register("TolvaEngine.TextGenerator::get_characterCount", &CharacterCount);

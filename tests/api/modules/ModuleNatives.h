@@ -37,6 +37,7 @@ struct NativeState
     bool blocksRaycasts = false;
     bool fontDynamic = false;
     int32_t characterCount = 0;
+    uint32_t populateError = 0;
     float extentsWidth = 0.0f;
     float extentsHeight = 0.0f;
     // Extension properties the engine stored on a source: (extension name, property, value).
