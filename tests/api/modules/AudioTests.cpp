@@ -33,6 +33,7 @@ protected:
         Manager::m_SourceAmbisonicDecoderExtensionTypes.Get()->Clear();
         Manager::m_SourceExtensionsToUpdate.Get()->Clear();
         Manager::m_NextStopIndex = 0;
+        Manager::m_BuiltinDefinitionsRegistered = false;
         Manager::m_SpatializerName = PropertyName(0);
         Manager::m_SpatializerExtensionName = PropertyName(0);
         Manager::m_ListenerSpatializerExtensionName = PropertyName(0);
