@@ -18,7 +18,9 @@ TEST(ModuleClassTables, TheFirstGetterBuildsAndRegistersOnce)
     EXPECT_EQ(core->GetClass(CoreModuleClass::kBitStream), nullptr) << "absent from the build";
     EXPECT_EQ(GetCoreModuleClassTable(), core);
 
-    // The UI table is used nowhere else.
+    // The UI table is used nowhere else; start it unbuilt and unregistered, as in a fresh process.
+    ReleaseUIModuleClassTable();
+    UnregisterModuleClassTableCallbacks(&BuildUIModuleClassTable, &ReleaseUIModuleClassTable);
     const int registered = GetRegisteredModuleClassTableCount();
     const ModuleClassTable* ui = GetUIModuleClassTable();
     EXPECT_EQ(GetRegisteredModuleClassTableCount(), registered + 1);
@@ -31,6 +33,7 @@ TEST(ModuleClassTables, TheFirstGetterBuildsAndRegistersOnce)
 
 TEST(ModuleClassTables, AnAbsentAssemblyGivesNullsAndOneErrorPerLoggedEntry)
 {
+    ReleasePhysicsModuleClassTable(); // the misses are reported each time the table is built
     LogCapture log;
     const ModuleClassTable* physics = GetPhysicsModuleClassTable();
     ASSERT_NE(physics, nullptr);

@@ -145,7 +145,8 @@ TEST(MonoScriptCache, ExecutionOrderComesFromTheClassUnlessGiven)
 
 TEST(MonoScriptCache, ModuleSlotsAreRegisteredByName)
 {
-    static int checks = 0;
+    static int checks;
+    checks = 0;
     ASSERT_TRUE(RegisterScriptMessage(22, [](ScriptingMethodPtr method, ScriptingClassPtr, Object*) {
         ++checks;
         return method;
