@@ -6,37 +6,33 @@
 
 namespace api
 {
+namespace
+{
+// Each module image with the function that registers its classes, in registration order.
+struct ModuleImage
+{
+    const char* assembly;
+    void (*registerClasses)(cilnat::ImageBuilder& image);
+};
+const ModuleImage kModuleImages[] = {
+    {"TolvaEngine.SharedInternalsModule.dll", &RegisterSharedInternalsModule},
+    {"TolvaEngine.CoreModule.dll", &RegisterCoreModule},
+    {"TolvaEngine.TolvaConnectModule.dll", &RegisterConnectModule},
+    {"TolvaEngine.AnimationModule.dll", &RegisterAnimationModule},
+    {"TolvaEngine.AudioModule.dll", &RegisterAudioModule},
+    {"TolvaEngine.TextRenderingModule.dll", &RegisterTextRenderingModule},
+    {"TolvaEngine.UIModule.dll", &RegisterUIModule},
+};
+} // namespace
+
 void RegisterScriptApiImages()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        for (const ModuleImage& module : kModuleImages)
         {
-            cilnat::ImageBuilder image("TolvaEngine.SharedInternalsModule.dll");
-            RegisterSharedInternalsModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
-            RegisterCoreModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.TolvaConnectModule.dll");
-            RegisterConnectModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.AnimationModule.dll");
-            RegisterAnimationModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.AudioModule.dll");
-            RegisterAudioModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.TextRenderingModule.dll");
-            RegisterTextRenderingModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.UIModule.dll");
-            RegisterUIModule(image);
+            cilnat::ImageBuilder image(module.assembly);
+            module.registerClasses(image);
         }
     });
 }
