@@ -7,6 +7,11 @@
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/RuntimeApi.h"
 
+namespace ModuleTests
+{
+void RegisterModuleTestImage();
+}
+
 namespace ApiTests
 {
 void RegisterTestImage();
@@ -28,6 +33,7 @@ void RegisterImages()
     RegisterTestImage();
     RenderingTests::RegisterRenderingTestImage();
     RegisterAssetTestImage();
+    ModuleTests::RegisterModuleTestImage();
 }
 
 // Registers the API's images the way start-up does (through the hook), writes the metadata

@@ -6,33 +6,36 @@
 
 namespace api
 {
+namespace
+{
+// Each module image with the function that registers its classes, in registration order.
+struct ModuleImage
+{
+    const char* assembly;
+    void (*registerClasses)(cilnat::ImageBuilder& image);
+};
+const ModuleImage kModuleImages[] = {
+    {"TolvaEngine.SharedInternalsModule.dll", &RegisterSharedInternalsModule},
+    {"TolvaEngine.CoreModule.dll", &RegisterCoreModule},
+    {"TolvaEngine.TolvaConnectModule.dll", &RegisterConnectModule},
+    {"TolvaEngine.PhysicsModule.dll", &RegisterPhysicsModule},
+    {"TolvaEngine.ImageConversionModule.dll", &RegisterImageConversionModule},
+    {"TolvaEngine.Physics2DModule.dll", &RegisterPhysics2DModule},
+    {"TolvaEngine.AnimationModule.dll", &RegisterAnimationModule},
+    {"TolvaEngine.AudioModule.dll", &RegisterAudioModule},
+    {"TolvaEngine.TextRenderingModule.dll", &RegisterTextRenderingModule},
+    {"TolvaEngine.UIModule.dll", &RegisterUIModule},
+};
+} // namespace
+
 void RegisterScriptApiImages()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        for (const ModuleImage& module : kModuleImages)
         {
-            cilnat::ImageBuilder image("TolvaEngine.SharedInternalsModule.dll");
-            RegisterSharedInternalsModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.CoreModule.dll");
-            RegisterCoreModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.TolvaConnectModule.dll");
-            RegisterConnectModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.PhysicsModule.dll");
-            RegisterPhysicsModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.ImageConversionModule.dll");
-            RegisterImageConversionModule(image);
-        }
-        {
-            cilnat::ImageBuilder image("TolvaEngine.Physics2DModule.dll");
-            RegisterPhysics2DModule(image);
+            cilnat::ImageBuilder image(module.assembly);
+            module.registerClasses(image);
         }
     });
 }

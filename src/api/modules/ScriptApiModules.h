@@ -26,6 +26,14 @@ void RegisterPhysicsModule(cilnat::ImageBuilder& image);
 void RegisterImageConversionModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.Physics2DModule.dll"
 void RegisterPhysics2DModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.AnimationModule.dll"
+void RegisterAnimationModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.AudioModule.dll"
+void RegisterAudioModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.TextRenderingModule.dll"
+void RegisterTextRenderingModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.UIModule.dll"
+void RegisterUIModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();
