@@ -33,12 +33,6 @@ inline void Record(const std::string& line)
     NativeLog().push_back(line);
 }
 
-template<class F>
-void RegisterNative(const char* name, F* function)
-{
-    RuntimeApiRegisterInternalCall(name, reinterpret_cast<void*>(function));
-}
-
 // A handle of class T without running its constructor (which may call the engine), bound to
 // a made-up engine address so that it is alive. A strong GC handle keeps it for the program,
 // so the tests' own tables may point at it.
