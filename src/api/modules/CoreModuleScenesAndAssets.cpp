@@ -5,6 +5,7 @@
 #include "api/assets/ScriptableObject.h"
 #include "api/assets/TextAsset.h"
 #include "api/layout/MeasureCallback.h"
+#include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/platform/Notifications.h"
 #include "api/platform/Screen.h"
@@ -20,16 +21,6 @@ namespace
 {
 using namespace cilnat;
 const uint32_t kInternalStaticClass = kTypeAttrNotPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
-const uint32_t kSealed = kTypeAttrPublic | kTypeAttrSealed;
-
-template<class E>
-void EnumWithValues(ImageBuilder& image, const char* namespaze, const char* name,
-                    std::initializer_list<std::pair<const char*, int64_t>> values)
-{
-    ClassInfo* klass = image.Enum<E>(namespaze, name);
-    for (const auto& value : values)
-        AddEnumValue(klass, value.first, value.second);
-}
 } // namespace
 
 void RegisterCoreScenesAndAssets(ImageBuilder& image)
