@@ -1,4 +1,5 @@
 #include "BridgeWorld.h"
+#include "support/LeftoverScriptObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,7 @@ public:
     }
     void TearDown() override
     {
+        DestroyLeftoverScriptObjects();
         SetIsGameWorldRunning(false);
         SetGameManagerByIndex(kScriptManagerIndex, nullptr);
         DestroySingleObject(gManager);

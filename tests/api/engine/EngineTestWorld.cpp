@@ -1,4 +1,5 @@
 #include "EngineTestWorld.h"
+#include "support/LeftoverScriptObjects.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -182,6 +183,7 @@ public:
     }
     void TearDown() override
     {
+        DestroyLeftoverScriptObjects();
         DestroySingleObject(gManager);
         gManager = nullptr;
         ShutdownScriptingRuntime();
