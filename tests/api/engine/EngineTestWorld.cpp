@@ -1,5 +1,6 @@
 #include "EngineTestWorld.h"
 #include "support/LeftoverScriptObjects.h"
+#include "cilnat/RuntimeApi.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -183,6 +184,9 @@ public:
     }
     void TearDown() override
     {
+        // Coroutine records go with their handles' finalizers.
+        RuntimeApiGcCollect(0);
+        RuntimeApiRunFinalizers();
         DestroyLeftoverScriptObjects();
         DestroySingleObject(gManager);
         gManager = nullptr;
