@@ -36,6 +36,12 @@ Ref<TolvaEngine::Object> Resources::GetBuiltinResource(Ref<System::Type> type, R
     return Ref<TolvaEngine::Object>::FromObject(get(type.Object(), path.Object()));
 }
 
+Ref<AsyncOperation> Resources::UnloadUnusedAssets()
+{
+    static constinit api::InternalCall<System::Object*()> unload("TolvaEngine.Resources::UnloadUnusedAssets()");
+    return Ref<AsyncOperation>::FromObject(unload());
+}
+
 // ---- ScriptableObject --------------------------------------------------------------------------
 ScriptableObject::ScriptableObject() { Internal_CreateScriptableObject(Ref<ScriptableObject>(this)); }
 

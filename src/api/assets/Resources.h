@@ -2,6 +2,7 @@
 // TolvaEngine.Resources: assets the build placed in resource folders, by path (backslashes
 // and forward slashes alike), and the engine's built-in assets. A game object found at a path
 // asked for as a component type gives that component.
+#include "api/async/AsyncOperation.h"
 #include "api/objects/Object.h"
 
 namespace TolvaEngine
@@ -19,6 +20,8 @@ public:
     CIL_STATIC_METHOD(public, cilnat::Ref<cilnat::Array<cilnat::Ref<TolvaEngine::Object>>>, LoadAll,
                       (cilnat::Ref<System::String> path, cilnat::Ref<System::Type> systemTypeInstance));
     CIL_STATIC_METHOD(public, cilnat::Ref<TolvaEngine::Object>, GetBuiltinResource, (cilnat::Ref<System::Type> type, cilnat::Ref<System::String> path));
+    // Starts the collection of assets nothing refers to; the operation finishes with it.
+    CIL_STATIC_METHOD(public, cilnat::Ref<AsyncOperation>, UnloadUnusedAssets, ());
     // One shared body: the result cast to T (null passes, another class raises
     // InvalidCastException).
     template<class T>

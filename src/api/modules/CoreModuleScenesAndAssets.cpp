@@ -1,6 +1,7 @@
 // The classes of "TolvaEngine.CoreModule.dll" for scenes, assets and resources, player
 // preferences, playable values, the screen and device queries, notification handles and the
 // layout measure callback.
+#include "api/assets/ResourceRequest.h"
 #include "api/assets/Resources.h"
 #include "api/assets/ScriptableObject.h"
 #include "api/assets/TextAsset.h"
@@ -37,6 +38,7 @@ void RegisterCoreScenesAndAssets(ImageBuilder& image)
     image.Class<ScriptableObject>("TolvaEngine", "ScriptableObject", kTypeAttrPublic | kTypeAttrSequentialLayout);
     image.Class<TextAsset>("TolvaEngine", "TextAsset", kTypeAttrPublic);
     image.Class<Resources>("TolvaEngine", "Resources", kSealed);
+    image.Class<ResourceRequest>("TolvaEngine", "ResourceRequest", kLayoutClass);
 
     // Player preferences.
     image.Class<PlayerPrefsException>("TolvaEngine", "PlayerPrefsException", kTypeAttrPublic | kTypeAttrSerializable);

@@ -13,13 +13,13 @@ Scene SceneManager::GetActiveScene()
     return api::ResultThroughLocal<Scene>(getActive);
 }
 
-System::Object* SceneManager::LoadSceneAsyncNameIndexInternal(Ref<System::String> sceneName, int32_t sceneBuildIndex,
-                                                              bool isAdditive, bool mustCompleteNextFrame)
+Ref<AsyncOperation> SceneManager::LoadSceneAsyncNameIndexInternal(Ref<System::String> sceneName, int32_t sceneBuildIndex,
+                                                                  bool isAdditive, bool mustCompleteNextFrame)
 {
     static constinit api::InternalCall<System::Object*(System::Object*, int32_t, bool, bool)> load(
         "TolvaEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System."
         "Boolean,System.Boolean)");
-    return load(sceneName.Object(), sceneBuildIndex, isAdditive, mustCompleteNextFrame);
+    return Ref<AsyncOperation>::FromObject(load(sceneName.Object(), sceneBuildIndex, isAdditive, mustCompleteNextFrame));
 }
 
 void SceneManager::LoadScene(Ref<System::String> sceneName)
@@ -30,6 +30,16 @@ void SceneManager::LoadScene(Ref<System::String> sceneName)
 void SceneManager::LoadScene(Ref<System::String> sceneName, LoadSceneMode mode)
 {
     LoadSceneAsyncNameIndexInternal(sceneName, -1, mode == LoadSceneMode::Additive, true);
+}
+
+Ref<AsyncOperation> SceneManager::LoadSceneAsync(Ref<System::String> sceneName)
+{
+    return LoadSceneAsyncNameIndexInternal(sceneName, -1, false, false);
+}
+
+Ref<AsyncOperation> SceneManager::LoadSceneAsync(Ref<System::String> sceneName, LoadSceneMode mode)
+{
+    return LoadSceneAsyncNameIndexInternal(sceneName, -1, mode == LoadSceneMode::Additive, false);
 }
 
 void SceneManager::Internal_SceneLoaded(Scene scene, LoadSceneMode mode)

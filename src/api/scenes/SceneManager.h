@@ -3,6 +3,7 @@
 // three scene notifications the engine's runtime scene manager sends into the script world.
 // Loads always name the scene (build index -1); the immediate load differs from the
 // asynchronous one only in asking the runtime scene manager to finish by the next frame.
+#include "api/async/AsyncOperation.h"
 #include "api/scenes/SceneCallbacks.h"
 
 namespace TolvaEngine::SceneManagement
@@ -23,6 +24,10 @@ public:
     CIL_STATIC_METHOD(public, void, LoadScene, (cilnat::Ref<System::String> sceneName));
     // Any mode but Additive loads as Single.
     CIL_STATIC_METHOD(public, void, LoadScene, (cilnat::Ref<System::String> sceneName, LoadSceneMode mode));
+    // The operation of the queued load (kept to hold back activation), or null when the scene
+    // cannot be loaded. Any mode but Additive loads as Single.
+    CIL_STATIC_METHOD(public, cilnat::Ref<AsyncOperation>, LoadSceneAsync, (cilnat::Ref<System::String> sceneName));
+    CIL_STATIC_METHOD(public, cilnat::Ref<AsyncOperation>, LoadSceneAsync, (cilnat::Ref<System::String> sceneName, LoadSceneMode mode));
 
     // Called by the engine by name on the main thread. Each reads its field once and, when
     // there are subscribers, calls them first to last with the same arguments; an exception
@@ -33,7 +38,7 @@ public:
 
     // The load binding: queues the load and gives its operation, or null when the scene
     // cannot be loaded (the runtime scene manager logs why).
-    static System::Object* LoadSceneAsyncNameIndexInternal(cilnat::Ref<System::String> sceneName, int32_t sceneBuildIndex,
-                                                           bool isAdditive, bool mustCompleteNextFrame);
+    CIL_STATIC_METHOD(private, cilnat::Ref<AsyncOperation>, LoadSceneAsyncNameIndexInternal,
+                      (cilnat::Ref<System::String> sceneName, int32_t sceneBuildIndex, bool isAdditive, bool mustCompleteNextFrame));
 };
 } // namespace TolvaEngine::SceneManagement

@@ -7,6 +7,7 @@
 
 #include "api/ApiTestSupport.h"
 #include "api/playables/AssetTestClasses.h"
+#include "api/assets/ResourceRequest.h"
 #include "api/assets/Resources.h"
 #include "api/assets/ScriptableObject.h"
 #include "api/assets/TextAsset.h"
@@ -60,6 +61,11 @@ System::Object* CreateFromTypeNative(System::Object* type)
     Natives().lastType = type;
     return Natives().result;
 }
+System::Object* UnloadUnusedNative()
+{
+    Natives().calls.push_back("UnloadUnusedAssets");
+    return Natives().result;
+}
 System::Object* TextNative(System::Object*) { return System::String::New("line one\nline two").Get(); }
 void SetResolutionNative(int32_t width, int32_t height, bool fullscreen, int32_t rate)
 {
@@ -81,6 +87,7 @@ protected:
         ApiTests::RegisterNative("TolvaEngine.Resources::LoadAll(System.String,System.Type)", &LoadAllNative);
         ApiTests::RegisterNative("TolvaEngine.Resources::GetBuiltinResource(System.Type,System.String)", &BuiltinNative);
         ApiTests::RegisterNative("TolvaEngine.ScriptableObject::CreateInstanceFromType(System.Type)", &CreateFromTypeNative);
+        ApiTests::RegisterNative("TolvaEngine.Resources::UnloadUnusedAssets()", &UnloadUnusedNative);
         ApiTests::RegisterNative("TolvaEngine.TextAsset::get_text()", &TextNative);
         ApiTests::RegisterNative("TolvaEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)",
                  &SetResolutionNative);
@@ -151,6 +158,34 @@ TEST_F(AssetTest, ScriptableObjectConstructorBindsThroughTheCreateBinding)
     ScriptableObject::Record record{nullptr};
     ScriptableObject::Marshal::ToNative(*made.Get(), record);
     EXPECT_EQ(record.cachedPtr, made->cachedPtr);
+}
+
+TEST_F(AssetTest, UnloadUnusedAssetsGivesTheCollectionsOperation)
+{
+    EXPECT_EQ(Resources::UnloadUnusedAssets().Get(), nullptr);
+    Ref<AsyncOperation> collection = cilnat::NewObject<AsyncOperation>();
+    Natives().result = collection.Get();
+    EXPECT_EQ(Resources::UnloadUnusedAssets().Get(), collection.Get());
+    EXPECT_EQ(Natives().calls, (std::vector<std::string>{"UnloadUnusedAssets", "UnloadUnusedAssets"}));
+}
+
+TEST_F(AssetTest, ResourceRequestRefusesPlatformInvoke)
+{
+    // An operation like any other, which keeps the requested type.
+    EXPECT_TRUE(cilnat::ClassHasParent(cilnat::ClassOf<ResourceRequest>(), cilnat::ClassOf<AsyncOperation>()));
+    Ref<ResourceRequest> request = cilnat::NewObject<ResourceRequest>();
+    request->m_Type = System::TypeOps::Of<TextAsset>();
+
+    ResourceRequest::Record record{nullptr, nullptr};
+    const char* const kRefused = "Cannot marshal field 'm_Type' of type 'ResourceRequest': "
+                                 "Reference type field marshaling is not supported.";
+    System::Exception* raised = CatchManaged([&] { ResourceRequest::Marshal::ToNative(*request.Get(), record); });
+    EXPECT_EQ(ClassNameOf(raised), "System.Runtime.InteropServices.MarshalDirectiveException");
+    EXPECT_EQ(MessageOf(raised), kRefused);
+    raised = CatchManaged([&] { ResourceRequest::Marshal::FromNative(record, *request.Get()); });
+    EXPECT_EQ(ClassNameOf(raised), "System.Runtime.InteropServices.MarshalDirectiveException");
+    EXPECT_EQ(MessageOf(raised), kRefused);
+    EXPECT_EQ(record.m_Type, nullptr) << "nothing crossed";
 }
 
 TEST_F(AssetTest, TextAssetPrintsItsText)

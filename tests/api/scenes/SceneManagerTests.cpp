@@ -20,6 +20,7 @@ using ApiTests::Utf8;
 struct SceneNatives
 {
     std::vector<std::string> loads;   // "name index additive completeNextFrame"
+    System::Object* operation = nullptr;   // what the load binding gives
     bool writeActive = false;
     int32_t activeHandle = 0;
 };
@@ -33,7 +34,7 @@ System::Object* LoadNative(System::Object* name, int32_t index, bool additive, b
 {
     Natives().loads.push_back(Utf8(Ref<System::String>::FromObject(name)) + " " + std::to_string(index) + " " +
                               (additive ? "additive" : "single") + " " + (completeNextFrame ? "next-frame" : "async"));
-    return nullptr;
+    return Natives().operation;
 }
 void ActiveNative(Scene* scene)
 {
@@ -80,6 +81,10 @@ TEST_F(SceneManagerTest, LoadsPassTheNameBuildIndexModeAndCompletionFlag)
         // Any mode but Additive loads as Single.
         {[] { SceneManager::LoadScene(System::String::New("Menu"), LoadSceneMode(7)); }, "Menu -1 single next-frame"},
         {[] { SceneManager::LoadScene(nullptr); }, "<null> -1 single next-frame"},
+        {[] { SceneManager::LoadSceneAsync(System::String::New("Menu")); }, "Menu -1 single async"},
+        {[] { SceneManager::LoadSceneAsync(System::String::New("Menu"), LoadSceneMode::Additive); }, "Menu -1 additive async"},
+        {[] { SceneManager::LoadSceneAsync(System::String::New("Menu"), LoadSceneMode::Single); }, "Menu -1 single async"},
+        {[] { SceneManager::LoadSceneAsync(System::String::New("Menu"), LoadSceneMode(7)); }, "Menu -1 single async"},
     };
     for (const Case& c : cases)
     {
@@ -87,6 +92,26 @@ TEST_F(SceneManagerTest, LoadsPassTheNameBuildIndexModeAndCompletionFlag)
         c.load();
         EXPECT_EQ(Natives().loads, std::vector<std::string>{c.expected});
     }
+}
+
+TEST_F(SceneManagerTest, AsynchronousLoadsGiveTheBindingsOperation)
+{
+    // A scene the build lacks: the binding gives null and so does the load.
+    EXPECT_EQ(SceneManager::LoadSceneAsync(System::String::New("Missing")).Get(), nullptr);
+    EXPECT_EQ(SceneManager::LoadSceneAsync(System::String::New("Missing"), LoadSceneMode::Additive).Get(), nullptr);
+
+    Ref<TolvaEngine::AsyncOperation> queued = cilnat::NewObject<TolvaEngine::AsyncOperation>();
+    Natives().operation = queued.Get();
+    EXPECT_EQ(SceneManager::LoadSceneAsync(System::String::New("Level2")).Get(), queued.Get());
+    EXPECT_EQ(SceneManager::LoadSceneAsync(System::String::New("Level2"), LoadSceneMode(7)).Get(), queued.Get());
+    EXPECT_EQ(Natives().loads, (std::vector<std::string>{"Missing -1 single async", "Missing -1 additive async",
+                                                         "Level2 -1 single async", "Level2 -1 single async"}));
+
+    // Scripts reach the load binding through the class's metadata under its own name.
+    int loadMembers = 0;
+    for (const cilnat::MethodInfo* m : SceneManager::StaticClass()->methods)
+        loadMembers += m->name == std::string("LoadSceneAsyncNameIndexInternal") || m->name == std::string("LoadSceneAsync");
+    EXPECT_EQ(loadMembers, 3);
 }
 
 TEST_F(SceneManagerTest, SceneIdentityIsTheHandle)
