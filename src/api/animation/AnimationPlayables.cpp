@@ -1,26 +1,23 @@
 #include "api/animation/AnimationPlayables.h"
 
 #include "cilnat/System/Exception.h"
-#include "cilnat/System/Type.h"
 
 namespace TolvaEngine::Animations
 {
-namespace detail
+namespace
 {
-void CheckPlayableType(Playables::PlayableHandle& handle, cilnat::ClassInfo* wrapper, const char* message)
+// Raises InvalidCastException when a valid handle's playable is not a Wrapper.
+template<class Wrapper>
+void CheckPlayableType(Playables::PlayableHandle& handle, const char* message)
 {
-    if (!handle.IsValid())
-        return;
-    cilnat::Ref<System::Type> type = handle.GetPlayableType();
-    if (type.Get() == nullptr || type->m_Impl != wrapper)
+    if (handle.IsValid() && !handle.IsPlayableOfType<Wrapper>())
         cilnat::RaiseNew<System::InvalidCastException>(message);
 }
-} // namespace detail
+} // namespace
 
 AnimationLayerMixerPlayable::AnimationLayerMixerPlayable(Playables::PlayableHandle handle)
 {
-    detail::CheckPlayableType(handle, cilnat::ClassOf<AnimationLayerMixerPlayable>(),
-                              "Can't set handle: the playable is not an AnimationLayerMixerPlayable.");
+    CheckPlayableType<AnimationLayerMixerPlayable>(handle, "Can't set handle: the playable is not an AnimationLayerMixerPlayable.");
     m_Handle = handle;
 }
 
@@ -31,8 +28,7 @@ void AnimationLayerMixerPlayable::ClassConstructor()
 
 AnimationOffsetPlayable::AnimationOffsetPlayable(Playables::PlayableHandle handle)
 {
-    detail::CheckPlayableType(handle, cilnat::ClassOf<AnimationOffsetPlayable>(),
-                              "Can't set handle: the playable is not an AnimationOffsetPlayable.");
+    CheckPlayableType<AnimationOffsetPlayable>(handle, "Can't set handle: the playable is not an AnimationOffsetPlayable.");
     m_Handle = handle;
 }
 
@@ -52,8 +48,7 @@ void AnimatorControllerPlayable::SetPlayableHandle(Playables::PlayableHandle han
     if (m_Handle.IsValid())
         cilnat::RaiseNew<System::InvalidOperationException>(
             "Cannot call IPlayable.SetHandle on an instance that already contains a valid handle.");
-    detail::CheckPlayableType(handle, cilnat::ClassOf<AnimatorControllerPlayable>(),
-                              "Can't set handle: the playable is not an AnimatorControllerPlayable.");
+    CheckPlayableType<AnimatorControllerPlayable>(handle, "Can't set handle: the playable is not an AnimatorControllerPlayable.");
     m_Handle = handle;
 }
 

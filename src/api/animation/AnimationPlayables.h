@@ -7,12 +7,6 @@
 
 namespace TolvaEngine::Animations
 {
-namespace detail
-{
-// Raises InvalidCastException when a valid handle's playable is not of the wrapper's class.
-void CheckPlayableType(Playables::PlayableHandle& handle, cilnat::ClassInfo* wrapper, const char* message);
-} // namespace detail
-
 #define TOLVA_PLAYABLE_WRAPPER_COMMON(Type)                                                       \
     CIL_METHOD(public, Playables::PlayableHandle, GetPlayableHandle, () const) { return m_Handle; } \
     CIL_METHOD(public, bool, Equals, (Type other) const)                                           \

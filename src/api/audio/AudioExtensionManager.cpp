@@ -94,13 +94,6 @@ void AudioExtensionManager::EnsureBuiltinEntries()
     m_BuiltinDefinitionsRegistered = true;
 }
 
-Ref<Object> AudioExtensionManager::CreateExtensionInstance(Ref<System::Type> type)
-{
-    static constinit api::InternalCall<System::Object*(System::Object*)> create(
-        "TolvaEngine.ScriptableObject::CreateInstanceFromType(System.Type)");
-    return Ref<TolvaEngine::Object>::FromObject(create(type.Object()));
-}
-
 Ref<AudioSourceExtensionBase> AudioExtensionManager::AttachSourceSpatializer(Ref<AudioSource> source)
 {
     if (!source->get_spatialize())

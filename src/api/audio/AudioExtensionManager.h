@@ -90,9 +90,6 @@ public:
     // n / 8 + 1 stop checks over the n listed extensions, resuming where the last frame ended.
     CIL_STATIC_METHOD(internal, void, Update, ());
 
-    // A new scriptable object of the type (null for a null type), as ScriptableObject.CreateInstance.
-    static cilnat::Ref<TolvaEngine::Object> CreateExtensionInstance(cilnat::Ref<System::Type> type);
-
 private:
     AudioExtensionManager() {}
 };

@@ -2,10 +2,7 @@
 // The managed counterparts of sound-system plug-ins: an extension object attached to an audio
 // source (a spatializer or an ambisonic decoder) or to the listener (a spatializer). It
 // receives the plug-in properties stored on its component and a per-frame update.
-//
-// The extension bases are scriptable objects; they derive from the engine object here until
-// the scriptable object class sits beside them in the core module.
-#include "api/objects/Object.h"
+#include "api/assets/ScriptableObject.h"
 #include "api/properties/PropertyName.h"
 
 namespace TolvaEngine
@@ -13,9 +10,9 @@ namespace TolvaEngine
 class AudioSource;
 class AudioListener;
 
-class AudioSourceExtensionBase : public Object
+class AudioSourceExtensionBase : public ScriptableObject
 {
-    CIL_CLASS(AudioSourceExtensionBase, Object)
+    CIL_CLASS(AudioSourceExtensionBase, ScriptableObject)
 public:
     // Not in the update list until started.
     AudioSourceExtensionBase() : m_audioSource(nullptr), m_ExtensionManagerUpdateIndex(-1) {}
@@ -32,9 +29,9 @@ public:
     CIL_PROPERTY(audioSource, get_audioSource, set_audioSource);
 };
 
-class AudioListenerExtensionBase : public Object
+class AudioListenerExtensionBase : public ScriptableObject
 {
-    CIL_CLASS(AudioListenerExtensionBase, Object)
+    CIL_CLASS(AudioListenerExtensionBase, ScriptableObject)
 public:
     AudioListenerExtensionBase() {}
     CIL_FIELD(private, cilnat::Ref<AudioListener>, m_audioListener);

@@ -16,7 +16,7 @@ Ref<E> ExtensionInField(Ref<E>& field, Ref<System::Type> extensionType)
 {
     if (field)
         return field;
-    Ref<Object> created = AudioExtensionManager::CreateExtensionInstance(extensionType);
+    Ref<ScriptableObject> created = ScriptableObject::CreateInstance(extensionType);
     System::Object* object = created.Get();
     field = object != nullptr && cilnat::ClassHasParent(object->GetClass(), cilnat::ClassOf<E>())
                 ? Ref<E>::FromObject(object)

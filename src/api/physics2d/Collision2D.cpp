@@ -41,9 +41,9 @@ Ref<Component> Collision2D::IncomingComponent()
         return body;
     return get_collider();
 }
-Ref<Component> Collision2D::get_transform()
+Ref<Transform> Collision2D::get_transform()
 {
-    return api::TransformOf(IncomingComponent());
+    return IncomingComponent()->get_transform();
 }
 Ref<GameObject> Collision2D::get_gameObject()
 {

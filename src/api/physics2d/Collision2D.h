@@ -49,7 +49,7 @@ public:
     CIL_METHOD(public, cilnat::Ref<Rigidbody2D>, get_otherRigidbody, ());
     // Of the incoming body when it resolves, else of the incoming collider; NullReferenceException
     // when neither does.
-    CIL_METHOD(public, cilnat::Ref<Component>, get_transform, ());
+    CIL_METHOD(public, cilnat::Ref<Transform>, get_transform, ());
     CIL_METHOD(public, cilnat::Ref<GameObject>, get_gameObject, ());
     // The engine's contact points of the pair, asked for once; the same array afterwards.
     CIL_METHOD(public, cilnat::Ref<cilnat::Array<ContactPoint2D>>, get_contacts, ());

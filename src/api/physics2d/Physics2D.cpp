@@ -95,13 +95,13 @@ Ref<Rigidbody2D> RaycastHit2D::get_rigidbody() const
     return m_Collider != nullptr ? m_Collider->get_attachedRigidbody() : nullptr;
 }
 
-Ref<Component> RaycastHit2D::get_transform() const
+Ref<Transform> RaycastHit2D::get_transform() const
 {
     Ref<Rigidbody2D> body = get_rigidbody();
     if (body != nullptr)
-        return api::TransformOf(body);
+        return body->get_transform();
     if (m_Collider != nullptr)
-        return api::TransformOf(m_Collider);
+        return m_Collider->get_transform();
     return nullptr;
 }
 

@@ -73,7 +73,7 @@ public:
     // The collider's body; null when the collider is null or destroyed.
     CIL_METHOD(public, cilnat::Ref<Rigidbody2D>, get_rigidbody, () const);
     // The body's transform, else the collider's, else null.
-    CIL_METHOD(public, cilnat::Ref<Component>, get_transform, () const);
+    CIL_METHOD(public, cilnat::Ref<Transform>, get_transform, () const);
     // True exactly when something was hit (and is still alive).
     CIL_STATIC_METHOD(public, bool, op_Implicit, (RaycastHit2D hit)) { return hit.m_Collider != nullptr; }
     CIL_PROPERTY(point, get_point, );

@@ -151,14 +151,3 @@ void DistanceJoint2D::set_distance(float value)
     set(this, value);
 }
 } // namespace TolvaEngine
-
-namespace api
-{
-cilnat::Ref<TolvaEngine::Component> TransformOf(cilnat::Ref<TolvaEngine::Component> component)
-{
-    static constinit InternalCall<System::Object*(System::Object*)> get("TolvaEngine.Component::get_transform()");
-    if (component.Get() == nullptr)
-        cilnat::RaiseNew<System::NullReferenceException>();
-    return cilnat::Ref<TolvaEngine::Component>::FromObject(get(component.Get()));
-}
-} // namespace api

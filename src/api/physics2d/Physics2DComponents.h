@@ -114,9 +114,3 @@ public:
     CIL_PROPERTY(distance, , set_distance);
 };
 } // namespace TolvaEngine
-
-namespace api
-{
-// The transform component of a component's game object (the component binding of that name).
-cilnat::Ref<TolvaEngine::Component> TransformOf(cilnat::Ref<TolvaEngine::Component> component);
-} // namespace api

@@ -8,10 +8,10 @@ using cilnat::Ref;
 
 Font::Font() { cilnat::EnsureStatics<Object>(); }
 
-Ref<Object> Font::get_material()
+Ref<Material> Font::get_material()
 {
     static constinit api::InternalCall<System::Object*(System::Object*)> get("TolvaEngine.Font::get_material()");
-    return Ref<Object>::FromObject(get(this));
+    return Ref<Material>::FromObject(get(this));
 }
 
 bool Font::HasCharacter(char16_t c)

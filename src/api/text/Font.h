@@ -3,6 +3,7 @@
 // font's glyph texture was rebuilt, on which the UI library regenerates its text.
 // TolvaEngine.GUIText: the legacy screen-text component.
 #include "api/components/Component.h"
+#include "api/rendering/Material.h"
 #include "cilnat/Event.h"
 
 namespace TolvaEngine
@@ -43,8 +44,7 @@ public:
     CIL_STATIC_FIELD(private, cilnat::Event<RebuiltHandler>, textureRebuilt);
 
 public:
-    // The font's material (an engine object of the material class).
-    CIL_METHOD(public, cilnat::Ref<Object>, get_material, ());
+    CIL_METHOD(public, cilnat::Ref<Material>, get_material, ());
     CIL_METHOD(public, bool, HasCharacter, (char16_t c));
     CIL_METHOD(public, bool, get_dynamic, ());
     CIL_METHOD(public, int32_t, get_fontSize, ());

@@ -99,15 +99,15 @@ Ref<Canvas> Canvas::get_rootCanvas()
     static constinit Getter<System::Object*> get("TolvaEngine.Canvas::get_rootCanvas()");
     return Ref<Canvas>::FromObject(get(this));
 }
-Ref<Object> Canvas::GetDefaultCanvasMaterial()
+Ref<Material> Canvas::GetDefaultCanvasMaterial()
 {
     static constinit api::InternalCall<System::Object*()> get("TolvaEngine.Canvas::GetDefaultCanvasMaterial()");
-    return Ref<Object>::FromObject(get());
+    return Ref<Material>::FromObject(get());
 }
-Ref<Object> Canvas::GetETC1SupportedCanvasMaterial()
+Ref<Material> Canvas::GetETC1SupportedCanvasMaterial()
 {
     static constinit api::InternalCall<System::Object*()> get("TolvaEngine.Canvas::GetETC1SupportedCanvasMaterial()");
-    return Ref<Object>::FromObject(get());
+    return Ref<Material>::FromObject(get());
 }
 
 float CanvasGroup::get_alpha()

@@ -4,6 +4,7 @@
 // the engine fires once a frame before it rebuilds the canvases: the UI library's hook for its
 // layout and graphic rebuilds.
 #include "api/components/Camera.h"
+#include "api/rendering/Material.h"
 #include "cilnat/Event.h"
 
 namespace TolvaEngine
@@ -60,8 +61,8 @@ public:
     CIL_METHOD(public, void, set_sortingLayerID, (int32_t value));
     CIL_METHOD(public, cilnat::Ref<Canvas>, get_rootCanvas, ());
     // The engine's default UI materials (engine objects of the material class).
-    CIL_STATIC_METHOD(public, cilnat::Ref<Object>, GetDefaultCanvasMaterial, ());
-    CIL_STATIC_METHOD(public, cilnat::Ref<Object>, GetETC1SupportedCanvasMaterial, ());
+    CIL_STATIC_METHOD(public, cilnat::Ref<Material>, GetDefaultCanvasMaterial, ());
+    CIL_STATIC_METHOD(public, cilnat::Ref<Material>, GetETC1SupportedCanvasMaterial, ());
     CIL_PROPERTY(renderMode, get_renderMode, );
     CIL_PROPERTY(isRootCanvas, get_isRootCanvas, );
     CIL_PROPERTY(worldCamera, get_worldCamera, );

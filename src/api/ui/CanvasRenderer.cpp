@@ -70,21 +70,21 @@ void CanvasRenderer::set_popMaterialCount(int32_t value)
     set(this, value);
 }
 
-void CanvasRenderer::SetMaterial(Ref<Object> material, int32_t index)
+void CanvasRenderer::SetMaterial(Ref<Material> material, int32_t index)
 {
     static constinit api::InternalCall<void(System::Object*, System::Object*, int32_t)> set(
         "TolvaEngine.CanvasRenderer::SetMaterial(TolvaEngine.Material,System.Int32)");
     set(this, material.Object(), index);
 }
 
-void CanvasRenderer::SetMaterial(Ref<Object> material, Ref<Texture> texture)
+void CanvasRenderer::SetMaterial(Ref<Material> material, Ref<Texture> texture)
 {
     set_materialCount(std::max(1, get_materialCount()));
     SetMaterial(material, 0);
     SetTexture(texture);
 }
 
-void CanvasRenderer::SetPopMaterial(Ref<Object> material, int32_t index)
+void CanvasRenderer::SetPopMaterial(Ref<Material> material, int32_t index)
 {
     static constinit api::InternalCall<void(System::Object*, System::Object*, int32_t)> set(
         "TolvaEngine.CanvasRenderer::SetPopMaterial(TolvaEngine.Material,System.Int32)");
@@ -105,7 +105,7 @@ void CanvasRenderer::SetAlphaTexture(Ref<Texture> texture)
     set(this, texture.Object());
 }
 
-void CanvasRenderer::SetMesh(Ref<Object> mesh)
+void CanvasRenderer::SetMesh(Ref<Mesh> mesh)
 {
     static constinit api::InternalCall<void(System::Object*, System::Object*)> set(
         "TolvaEngine.CanvasRenderer::SetMesh(TolvaEngine.Mesh)");

@@ -4,6 +4,8 @@
 // lists that the UI library builds its meshes with. TolvaEngine.UISystemProfilerApi: the
 // profiler marks around the UI library's rebuild passes, which do nothing in this build.
 #include "api/components/Camera.h"
+#include "api/rendering/Material.h"
+#include "api/rendering/Mesh.h"
 #include "api/text/TextGenerator.h"
 
 namespace TolvaEngine
@@ -24,15 +26,13 @@ public:
     CIL_METHOD(public, int32_t, get_materialCount, ());
     CIL_METHOD(public, void, set_materialCount, (int32_t value));
     CIL_METHOD(public, void, set_popMaterialCount, (int32_t value));
-    // material is an engine object of the material class.
-    CIL_METHOD(public, void, SetMaterial, (cilnat::Ref<Object> material, int32_t index));
+    CIL_METHOD(public, void, SetMaterial, (cilnat::Ref<Material> material, int32_t index));
     // At least one material slot; material 0 replaced, then the texture set.
-    CIL_METHOD(public, void, SetMaterial, (cilnat::Ref<Object> material, cilnat::Ref<Texture> texture));
-    CIL_METHOD(public, void, SetPopMaterial, (cilnat::Ref<Object> material, int32_t index));
+    CIL_METHOD(public, void, SetMaterial, (cilnat::Ref<Material> material, cilnat::Ref<Texture> texture));
+    CIL_METHOD(public, void, SetPopMaterial, (cilnat::Ref<Material> material, int32_t index));
     CIL_METHOD(public, void, SetTexture, (cilnat::Ref<Texture> texture));
     CIL_METHOD(public, void, SetAlphaTexture, (cilnat::Ref<Texture> texture));
-    // mesh is an engine object of the mesh class.
-    CIL_METHOD(public, void, SetMesh, (cilnat::Ref<Object> mesh));
+    CIL_METHOD(public, void, SetMesh, (cilnat::Ref<Mesh> mesh));
     CIL_METHOD(public, void, Clear, ());
     CIL_METHOD(public, bool, get_cull, ());
     CIL_METHOD(public, void, set_cull, (bool value));

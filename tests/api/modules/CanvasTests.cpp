@@ -103,7 +103,7 @@ TEST_F(CanvasModule, SubscriberExceptionEndsTheChainAndReachesTheScriptCaller)
 TEST_F(CanvasModule, SetMaterialWithTextureKeepsAtLeastOneSlotAndReplacesTheFirst)
 {
     Ref<CanvasRenderer> renderer = Live<CanvasRenderer>();
-    Ref<TolvaEngine::Object> material = Live<TolvaEngine::Object>();
+    Ref<Material> material = Live<Material>();
     Ref<Texture> texture = Live<Texture>();
     struct Case
     {

@@ -101,6 +101,13 @@ Obj* SourceClip(Obj*) { return Natives().sourceClip; }
 Obj* SpatializerPlugin() { return Call("GetSpatializerPluginName"), Str(Natives().spatializerPlugin.c_str()).Get(); }
 Obj* DecoderPlugin() { return Call("GetAmbisonicDecoderPluginName"), Str(Natives().decoderPlugin.c_str()).Get(); }
 Obj* AudioListenerNative() { return Natives().listener; }
+// Binds a scriptable object made by its constructor; one made from a type is bound already.
+void CreateScriptableObject(Obj* self)
+{
+    auto* object = static_cast<TolvaEngine::Object*>(self);
+    if (object->cachedPtr == nullptr)
+        object->cachedPtr = self;
+}
 Obj* CreateInstanceFromType(Obj* type)
 {
     Call("CreateInstanceFromType " + (type != nullptr ? static_cast<System::Type*>(type)->m_Impl->name : std::string("null")));
@@ -193,6 +200,7 @@ void RegisterAll()
     Register("TolvaEngine.AudioSettings::GetSpatializerPluginName", &SpatializerPlugin);
     Register("TolvaEngine.AudioSettings::GetAmbisonicDecoderPluginName", &DecoderPlugin);
     Register("TolvaEngine.AudioExtensionManager::GetAudioListener", &AudioListenerNative);
+    Register("TolvaEngine.ScriptableObject::Internal_CreateScriptableObject", &CreateScriptableObject);
     Register("TolvaEngine.ScriptableObject::CreateInstanceFromType", &CreateInstanceFromType);
     Register("TolvaEngine.AudioSource::GetNumExtensionProperties", &PropertyCount);
     Register("TolvaEngine.AudioSource::INTERNAL_CALL_ReadExtensionName", &ReadExtensionName);

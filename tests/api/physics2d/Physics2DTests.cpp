@@ -279,20 +279,20 @@ TEST_F(ApiPhysics2D, AHitIsTrueWhileItsColliderLives)
     Ref<Rigidbody2D> body = LiveHandle<Rigidbody2D>();
     RaycastHit2D hit;
     EXPECT_FALSE(RaycastHit2D::op_Implicit(hit));
-    EXPECT_EQ(hit.get_transform().Get(), nullptr);
+    EXPECT_EQ(hit.get_transform().Object(), nullptr);
 
     hit.m_Collider = collider;
     EXPECT_TRUE(RaycastHit2D::op_Implicit(hit));
     // Without a body: the collider's transform (the test binding answers with the component).
-    EXPECT_EQ(hit.get_transform().Get(), collider.Get());
+    EXPECT_EQ(hit.get_transform().Object(), collider.Get());
     gAttachedBody = body.Get();
     EXPECT_EQ(hit.get_rigidbody().Get(), body.Get());
-    EXPECT_EQ(hit.get_transform().Get(), body.Get());
+    EXPECT_EQ(hit.get_transform().Object(), body.Get());
 
     collider->cachedPtr = nullptr;
     EXPECT_FALSE(RaycastHit2D::op_Implicit(hit));
     EXPECT_EQ(hit.get_rigidbody().Get(), nullptr);
-    EXPECT_EQ(hit.get_transform().Get(), nullptr);
+    EXPECT_EQ(hit.get_transform().Object(), nullptr);
 }
 
 TEST_F(ApiPhysics2D, RigidBodyConveniencesPassTheirValues)
@@ -332,7 +332,7 @@ TEST_F(ApiPhysics2D, CollisionResolvesByInstanceIdAndAsksForContactsOnce)
     collision->m_OtherRigidbody = 0;
     collision->m_Enabled = 1;
     EXPECT_TRUE(collision->get_enabled());
-    EXPECT_EQ(collision->get_transform().Get(), body.Get());
+    EXPECT_EQ(collision->get_transform().Object(), body.Get());
     EXPECT_EQ(collision->get_gameObject().Get(), bodyObject.Get());
 
     Ref<cilnat::Array<ContactPoint2D>> contacts = cilnat::Array<ContactPoint2D>::New(2);
@@ -345,7 +345,7 @@ TEST_F(ApiPhysics2D, CollisionResolvesByInstanceIdAndAsksForContactsOnce)
 
     // Without an incoming body: the collider's transform and game object.
     collision->m_Rigidbody = 0;
-    EXPECT_EQ(collision->get_transform().Get(), incoming.Get());
+    EXPECT_EQ(collision->get_transform().Object(), incoming.Get());
     EXPECT_EQ(collision->get_gameObject().Get(), colliderObject.Get());
     // Neither resolves: NullReferenceException.
     collision->m_Collider = 99;
