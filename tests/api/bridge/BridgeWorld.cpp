@@ -1,5 +1,5 @@
 #include "BridgeWorld.h"
-#include "support/LeftoverScriptObjects.h"
+#include "support/ScriptingTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -54,22 +54,9 @@ class EventDataEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel(&RegisterNatives);
-        CreateFileSystem();
-        cilnat::SetBuildImagesHook(&RegisterImages);
-        cilnat::RegisterBuildImages();
-        char pattern[] = "/tmp/tolva-api-eventdata-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        gDataDir = pattern;
-        ASSERT_TRUE(cilnat::WriteMetadataFile((gDataDir + "/global-metadata.dat").c_str()));
-        const char* arguments[] = {""};
-        ASSERT_TRUE(InitializeScriptingRuntime(gDataDir.c_str(), gDataDir.c_str(), 1, arguments));
+        ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-api-eventdata-XXXXXX", gDataDir));
         InstallScriptFieldSerialization();
-        gManager = static_cast<MonoManager*>(
-            Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateObjectDefault));
-        const std::vector<core::string> names = {"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "Assembly-CSharp.dll"};
-        gManager->SetAssemblyNames(names, dynamic_array<int32_t>(names.size(), 0, kMemScriptManager));
-        SetGameManagerByIndex(kScriptManagerIndex, gManager);
+        gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "Assembly-CSharp.dll"});
         const ConsoleOutputHook previous = GetConsoleOutputHook();
         SetConsoleOutputHook(&QuietConsole);
         gManager->AwakeAfterLoad(kDidLoadFromDisk);

@@ -1,5 +1,5 @@
 #include "EngineTestWorld.h"
-#include "support/LeftoverScriptObjects.h"
+#include "support/ScriptingTestWorld.h"
 #include "cilnat/RuntimeApi.h"
 
 #include <filesystem>
@@ -163,22 +163,8 @@ class EngineEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel(&RegisterNatives);
-        CreateFileSystem();
-        cilnat::SetBuildImagesHook(&RegisterImages);
-        cilnat::RegisterBuildImages();
-        char pattern[] = "/tmp/tolva-api-engine-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        gDataDir = pattern;
-        ASSERT_TRUE(cilnat::WriteMetadataFile((gDataDir + "/global-metadata.dat").c_str()));
-        const char* arguments[] = {""};
-        ASSERT_TRUE(InitializeScriptingRuntime(gDataDir.c_str(), gDataDir.c_str(), 1, arguments));
-        gManager = static_cast<MonoManager*>(
-            Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateObjectDefault));
-        const std::vector<core::string> names = {"TolvaEngine.dll", "TolvaEngine.CoreModule.dll",
-                                                 "TolvaEngine.SharedInternalsModule.dll"};
-        gManager->SetAssemblyNames(names, dynamic_array<int32_t>(names.size(), 0, kMemScriptManager));
-        SetGameManagerByIndex(kScriptManagerIndex, gManager);
+        ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-api-engine-XXXXXX", gDataDir));
+        gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll"});
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }
