@@ -17,7 +17,7 @@ using namespace TolvaEngine;
 
 namespace
 {
-struct CameraSpec
+struct CameraSetup
 {
     Rect pixelRect = Rect(0, 0, 100, 100);
     int32_t eventMask = -1;
@@ -45,7 +45,7 @@ struct MouseWorld
     bool down = false;
     bool held = false;
     std::vector<Ref<Camera>> cameras;
-    std::vector<CameraSpec> specs;
+    std::vector<CameraSetup> setups;
     std::vector<const char*> hits3D, hits2D;
     std::map<std::string, Ref<GameObject>> objects;
     std::map<System::Object*, std::string> labels;
@@ -68,9 +68,9 @@ int CameraIndex(System::Object* camera)
     ADD_FAILURE() << "unknown camera";
     return 0;
 }
-const CameraSpec& SpecOf(System::Object* camera)
+const CameraSetup& SetupOf(System::Object* camera)
 {
-    return World().specs[size_t(CameraIndex(camera))];
+    return World().setups[size_t(CameraIndex(camera))];
 }
 System::Object* ObjectNamed(const char* label)
 {
@@ -103,23 +103,23 @@ int32_t NativeAllCameras(cilnat::Array<Ref<Camera>>* buffer)
 }
 System::Object* NativeTargetTexture(System::Object* camera)
 {
-    return SpecOf(camera).renderTexture ? World().texture.Get() : nullptr;
+    return SetupOf(camera).renderTexture ? World().texture.Get() : nullptr;
 }
 void NativePixelRect(System::Object* camera, Rect* result)
 {
-    *result = SpecOf(camera).pixelRect;
+    *result = SetupOf(camera).pixelRect;
 }
 int32_t NativeEventMask(System::Object* camera)
 {
-    return SpecOf(camera).eventMask;
+    return SetupOf(camera).eventMask;
 }
 int32_t NativeCullingMask(System::Object* camera)
 {
-    return SpecOf(camera).cullingMask;
+    return SetupOf(camera).cullingMask;
 }
 int32_t NativeClearFlags(System::Object* camera)
 {
-    return SpecOf(camera).clearFlags;
+    return SetupOf(camera).clearFlags;
 }
 float NativeNearClip(System::Object*)
 {
@@ -202,7 +202,7 @@ public:
     {
         // Release whatever an earlier test left pressed or hovered, then start clean.
         World().cameras.clear();
-        World().specs.clear();
+        World().setups.clear();
         World().down = World().held = false;
         DoSendMouseEvents();
         World() = MouseWorld();
@@ -216,20 +216,20 @@ public:
         NativeLog().clear();
     }
 
-    void UseCameras(const std::vector<CameraSpec>& specs)
+    void UseCameras(const std::vector<CameraSetup>& setups)
     {
-        for (const CameraSpec& spec : specs)
+        for (const CameraSetup& setup : setups)
         {
             Ref<Camera> camera = LiveHandle<Camera>();
             World().cameras.push_back(camera);
-            World().specs.push_back(spec);
-            if (spec.guiElement != nullptr)
+            World().setups.push_back(setup);
+            if (setup.guiElement != nullptr)
             {
                 Ref<GUILayer> layer = LiveHandle<GUILayer>();
                 Ref<GUIElement> element = LiveHandle<GUITexture>();
                 World().layers[camera.Get()] = layer;
                 World().elements[layer.Get()] = element;
-                GameObjectOwners()[element.Get()] = World().objects.at(spec.guiElement).Get();
+                GameObjectOwners()[element.Get()] = World().objects.at(setup.guiElement).Get();
             }
         }
     }
@@ -259,58 +259,58 @@ public:
 struct Case
 {
     const char* name;
-    std::vector<CameraSpec> cameras;
+    std::vector<CameraSetup> cameras;
     std::vector<Frame> frames;
 };
 
 TEST_F(ApiSendMouseEvents, ScriptedFramesSendTheMessagesOfEachSlot)
 {
     const Vector3 at(50, 50, 0);
-    CameraSpec hides1;
+    CameraSetup hides1;
     hides1.clearFlags = 1;
-    CameraSpec hides2;
+    CameraSetup hides2;
     hides2.clearFlags = 2;
-    CameraSpec depthOnly;
+    CameraSetup depthOnly;
     depthOnly.clearFlags = 3;
-    CameraSpec noEvents;
+    CameraSetup noEvents;
     noEvents.eventMask = 0;
     noEvents.guiElement = "G";
-    CameraSpec small;
+    CameraSetup small;
     small.pixelRect = Rect(10, 20, 90, 30);   // x in [10, 100), y in [20, 50)
-    CameraSpec offscreen;
+    CameraSetup offscreen;
     offscreen.renderTexture = true;
 
     const Case cases[] = {
         {"press on A, drag onto B, release",
-         {CameraSpec()},
+         {CameraSetup()},
          {{at, true, true, false, {"A"}, {}, {"A:OnMouseDown", "A:OnMouseEnter", "A:OnMouseOver"}},
           {at, false, true, false, {"B"}, {}, {"A:OnMouseDrag", "A:OnMouseExit", "B:OnMouseEnter", "B:OnMouseOver"}},
           {at, false, false, false, {"B"}, {}, {"A:OnMouseUp", "B:OnMouseOver"}}}},
         {"press and release on A (2D slot)",
-         {CameraSpec()},
+         {CameraSetup()},
          {{at, true, true, false, {}, {"A"}, {"A:OnMouseDown", "A:OnMouseEnter", "A:OnMouseOver"}},
           {at, false, false, false, {}, {"A"}, {"A:OnMouseUpAsButton", "A:OnMouseUp", "A:OnMouseOver"}}}},
         {"a press off every object sends no up",
-         {CameraSpec()},
+         {CameraSetup()},
          {{at, true, true, false, {}, {}, {}}, {at, false, false, false, {"A"}, {}, {"A:OnMouseEnter", "A:OnMouseOver"}}}},
         {"the later camera's hit wins",
-         {CameraSpec(), CameraSpec()},
+         {CameraSetup(), CameraSetup()},
          {{at, false, false, false, {"A", "B"}, {"A", "B"},
            {"B:OnMouseEnter", "B:OnMouseOver", "B:OnMouseEnter", "B:OnMouseOver"}}}},
         {"a later camera with clear flags 1 that hits nothing empties the slot",
-         {CameraSpec(), hides1},
+         {CameraSetup(), hides1},
          {{at, false, false, false, {"A", nullptr}, {}, {}}}},
         {"a later camera with clear flags 2 that hits nothing empties the slot",
-         {CameraSpec(), hides2},
+         {CameraSetup(), hides2},
          {{at, false, false, false, {}, {"A", nullptr}, {}}}},
         {"a later camera with other clear flags lets the earlier hit through",
-         {CameraSpec(), depthOnly},
+         {CameraSetup(), depthOnly},
          {{at, false, false, false, {"A", nullptr}, {}, {"A:OnMouseEnter", "A:OnMouseOver"}}}},
         {"event mask 0 leaves only the GUI layer's test",
          {noEvents},
          {{at, true, true, false, {"A"}, {"B"}, {"G:OnMouseDown", "G:OnMouseEnter", "G:OnMouseOver"}}}},
         {"a frame in which the GUI used the mouse runs no hit test",
-         {CameraSpec()},
+         {CameraSetup()},
          {{at, true, true, false, {"A"}, {}, {"A:OnMouseDown", "A:OnMouseEnter", "A:OnMouseOver"}},
           {at, false, true, true, {"A"}, {}, {"A:OnMouseDrag", "A:OnMouseExit"}},
           {at, false, true, false, {"A"}, {}, {"A:OnMouseDrag", "A:OnMouseEnter", "A:OnMouseOver"}}}},
@@ -334,11 +334,11 @@ TEST_F(ApiSendMouseEvents, ScriptedFramesSendTheMessagesOfEachSlot)
 
 TEST_F(ApiSendMouseEvents, RayTestsTakeTheClipRangeAndBothMasks)
 {
-    CameraSpec spec;
-    spec.cullingMask = 0x0F;
-    spec.eventMask = 0x3C;
-    spec.guiElement = "G";
-    UseCameras({spec});
+    CameraSetup setup;
+    setup.cullingMask = 0x0F;
+    setup.eventMask = 0x3C;
+    setup.guiElement = "G";
+    UseCameras({setup});
     Play("masks", {{Vector3(1, 1, 0), false, false, false, {}, {}, {"G:OnMouseEnter", "G:OnMouseOver"}}});
     // (10.5 - 0.5) / 0.5 along the ray, mask 0x0F & 0x3C.
     EXPECT_EQ(World().tests, (std::vector<std::string>{"gui", "3d 0 20 12", "2d 0 20 12"}));
@@ -350,7 +350,7 @@ TEST_F(ApiSendMouseEvents, RayTestsTakeTheClipRangeAndBothMasks)
 
 TEST_F(ApiSendMouseEvents, DestroyedTargetsGetNothing)
 {
-    UseCameras({CameraSpec()});
+    UseCameras({CameraSetup()});
     Play("press", {{Vector3(5, 5, 0), true, true, false, {"A"}, {}, {"A:OnMouseDown", "A:OnMouseEnter", "A:OnMouseOver"}}});
     World().objects.at("A")->cachedPtr = nullptr;
     Play("release after A was destroyed", {{Vector3(5, 5, 0), false, false, false, {}, {}, {}}});
@@ -358,9 +358,9 @@ TEST_F(ApiSendMouseEvents, DestroyedTargetsGetNothing)
 
 TEST_F(ApiSendMouseEvents, AFrameWithoutCameraChangesAllocatesNothing)
 {
-    CameraSpec spec;
-    spec.guiElement = "G";
-    UseCameras({spec, CameraSpec()});
+    CameraSetup setup;
+    setup.guiElement = "G";
+    UseCameras({setup, CameraSetup()});
     Play("warm up", {{Vector3(5, 5, 0), false, false, false, {"A", "B"}, {"A"}, {"G:OnMouseEnter", "G:OnMouseOver", "B:OnMouseEnter",
                                                                                  "B:OnMouseOver", "A:OnMouseEnter", "A:OnMouseOver"}}});
     const size_t before = GC_get_total_bytes();
