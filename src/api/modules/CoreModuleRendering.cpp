@@ -1,5 +1,6 @@
 // The rendering classes of "TolvaEngine.CoreModule.dll": materials, meshes, renderers and
 // sprites, textures, the render pipeline hook, culling groups and sprite atlas requests.
+#include "api/transforms/DrivenPropertiesTracker.h"
 #include "api/attributes/DefaultValueTextAttribute.h"
 #include "api/attributes/HelpURLAttribute.h"
 #include "api/attributes/HideInInspector.h"
@@ -77,6 +78,8 @@ void RegisterCoreRendering(ImageBuilder& image)
     image.ValueType<Experimental::Playables::CameraPlayable>("TolvaEngine.Experimental.Playables", "CameraPlayable");
     image.ValueType<Experimental::Playables::MaterialEffectPlayable>("TolvaEngine.Experimental.Playables", "MaterialEffectPlayable");
     image.ValueType<Experimental::Playables::TextureMixerPlayable>("TolvaEngine.Experimental.Playables", "TextureMixerPlayable");
+
+    image.ValueType<DrivenPropertiesTracker>("TolvaEngine", "DrivenPropertiesTracker");
 
     // Attributes without behaviour.
     image.Class<HelpURLAttribute>("TolvaEngine", "HelpURLAttribute", kSealed);

@@ -32,6 +32,8 @@ TEST(RenderingRegistration, TheEngineFindsItsEntryPointsByName)
         {"TolvaEngine.CoreModule.dll", "TolvaEngine", "CullingGroup", "SendEvents"},
         {"TolvaEngine.CoreModule.dll", "TolvaEngine.Experimental.Playables", "MaterialEffectPlayable", nullptr},
         {"TolvaEngine.CoreModule.dll", "TolvaEngine", "HelpURLAttribute", nullptr},
+        {"TolvaEngine.CoreModule.dll", "TolvaEngine", "DrivenPropertiesTracker", "Add"},
+        {"TolvaEngine.CoreModule.dll", "TolvaEngine", "DrivenPropertiesTracker", "Clear"},
         {"TolvaEngine.CoreModule.dll", "TolvaEngine.Sprites", "DataUtility", "GetInnerUV"},
         {"TolvaEngine.PhysicsModule.dll", "TolvaEngine", "Physics", "Raycast"},
         {"TolvaEngine.PhysicsModule.dll", "TolvaEngine", "Physics", "RaycastAll"},
