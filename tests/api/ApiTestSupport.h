@@ -4,6 +4,8 @@
 // bindings they drive, and helpers to catch managed exceptions.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -45,6 +47,18 @@ template<class F>
 void RegisterNative(const char* signature, F* function)
 {
     RuntimeApiRegisterInternalCall(signature, reinterpret_cast<void*>(function));
+}
+
+// printf-style text, for expected values and recorded calls.
+inline std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline std::string Format(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
 }
 
 inline std::string Utf8(cilnat::Ref<System::String> s)

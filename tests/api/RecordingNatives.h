@@ -16,17 +16,6 @@
 
 namespace ApiTests
 {
-inline std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-inline std::string Format(const char* format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
-
 // Records one line in NativeLog().
 inline void Record(const std::string& line)
 {

@@ -1,4 +1,5 @@
 #include "TestClasses.h"
+#include "ApiTestSupport.h"
 
 #include "events/EventTestClasses.h"
 
@@ -66,54 +67,43 @@ int32_t Probe::Missing(int32_t a)
 // ---- Natives -------------------------------------------------------------------------------
 namespace
 {
-std::string Text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Text(const char* format, ...)
-{
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
-
 std::string Of(const TolvaEngine::Vector3* v)
 {
-    return Text("(%g, %g, %g)", double(v->x), double(v->y), double(v->z));
+    return Format("(%g, %g, %g)", double(v->x), double(v->y), double(v->z));
 }
 std::string Of(const TolvaEngine::Quaternion* q)
 {
-    return Text("(%g, %g, %g, %g)", double(q->x), double(q->y), double(q->z), double(q->w));
+    return Format("(%g, %g, %g, %g)", double(q->x), double(q->y), double(q->z), double(q->w));
 }
 
 int32_t NativeCombine(System::Object* self, int32_t a, float b)
 {
-    NativeLog().push_back(Text("Combine self=%p a=%d b=%g", static_cast<void*>(self), a, double(b)));
+    NativeLog().push_back(Format("Combine self=%p a=%d b=%g", static_cast<void*>(self), a, double(b)));
     return a * 10 + int32_t(b);
 }
 int32_t NativeCount(int32_t a, int32_t b)
 {
-    NativeLog().push_back(Text("Count a=%d b=%d", a, b));
+    NativeLog().push_back(Format("Count a=%d b=%d", a, b));
     return a + b;
 }
 // Writes nothing: the wrapper's cleared local is the result.
 void NativeGetOffset(System::Object* self, TolvaEngine::Vector3* out)
 {
-    NativeLog().push_back(Text("get_offset self=%p received %s", static_cast<void*>(self), Of(out).c_str()));
+    NativeLog().push_back(Format("get_offset self=%p received %s", static_cast<void*>(self), Of(out).c_str()));
 }
 System::Object* NativeGetTransform(System::Object* self)
 {
-    NativeLog().push_back(Text("get_transform self=%p", static_cast<void*>(self)));
+    NativeLog().push_back(Format("get_transform self=%p", static_cast<void*>(self)));
     return self;
 }
 void NativeAngleAxis(float angle, TolvaEngine::Vector3* axis, TolvaEngine::Quaternion* out)
 {
-    NativeLog().push_back(Text("AngleAxis %g %s", double(angle), Of(axis).c_str()));
+    NativeLog().push_back(Format("AngleAxis %g %s", double(angle), Of(axis).c_str()));
     *out = Natives().quaternion;
 }
 void NativeLerp(TolvaEngine::Quaternion* a, TolvaEngine::Quaternion* b, float t, TolvaEngine::Quaternion* out)
 {
-    NativeLog().push_back(Text("Lerp %s %s %g", Of(a).c_str(), Of(b).c_str(), double(t)));
+    NativeLog().push_back(Format("Lerp %s %s %g", Of(a).c_str(), Of(b).c_str(), double(t)));
     *out = Natives().quaternion;
 }
 void NativeInverse(TolvaEngine::Quaternion* q, TolvaEngine::Quaternion* out)
@@ -147,12 +137,12 @@ void NativeTRS(TolvaEngine::Vector3* position, TolvaEngine::Quaternion* rotation
 }
 int32_t NativeRandomRangeInt(int32_t min, int32_t max)
 {
-    NativeLog().push_back(Text("RandomRangeInt %d %d", min, max));
+    NativeLog().push_back(Format("RandomRangeInt %d %d", min, max));
     return min;
 }
 bool NativeIsValid(TolvaEngine::Playables::PlayableHandle* handle)
 {
-    NativeLog().push_back(Text("IsValid %p", static_cast<void*>(handle)));
+    NativeLog().push_back(Format("IsValid %p", static_cast<void*>(handle)));
     return handle->m_Version == 3;
 }
 // The engine's ID of a name: the CRC-32 of its bytes (plain ASCII here).
@@ -165,12 +155,12 @@ void NativePropertyNameFromString(System::String* name, TolvaEngine::PropertyNam
 void* const kNativeObject = reinterpret_cast<void*>(uintptr_t(0x1000));
 void NativeCurveInit(TolvaEngine::AnimationCurve* curve, cilnat::Array<TolvaEngine::Keyframe>* keys)
 {
-    NativeLog().push_back(Text("Curve Init %d keys", keys != nullptr ? keys->Length() : -1));
+    NativeLog().push_back(Format("Curve Init %d keys", keys != nullptr ? keys->Length() : -1));
     if (keys != nullptr)
         for (int32_t i = 0; i < keys->Length(); ++i)
         {
             const TolvaEngine::Keyframe& k = (*keys)[i];
-            NativeLog().push_back(Text("key %g %g %g %g", double(k.get_time()), double(k.get_value()),
+            NativeLog().push_back(Format("key %g %g %g %g", double(k.get_time()), double(k.get_value()),
                                        double(k.get_inSlope()), double(k.get_outSlope())));
         }
     curve->m_Ptr = Natives().curveInitFails ? nullptr : kNativeObject;
@@ -179,12 +169,12 @@ float NativeCurveEvaluate(TolvaEngine::AnimationCurve* curve, float time)
 {
     if (curve->m_Ptr == nullptr)
         cilnat::RaiseNew<System::NullReferenceException>("GetRef");
-    NativeLog().push_back(Text("Curve Evaluate %g", double(time)));
+    NativeLog().push_back(Format("Curve Evaluate %g", double(time)));
     return time * 2.0f;
 }
 int32_t NativeCurveAddKey(TolvaEngine::AnimationCurve* curve, TolvaEngine::Keyframe* key)
 {
-    NativeLog().push_back(Text("Curve AddKey %p %g", static_cast<void*>(curve), double(key->get_time())));
+    NativeLog().push_back(Format("Curve AddKey %p %g", static_cast<void*>(curve), double(key->get_time())));
     key->set_time(-5.0f);   // the wrapper passes a copy
     return 1;
 }
@@ -203,7 +193,7 @@ void NativeGradientInit(TolvaEngine::Gradient* gradient)
 void NativeGradientSetKeys(TolvaEngine::Gradient* gradient, cilnat::Array<TolvaEngine::GradientColorKey>* colorKeys,
                            cilnat::Array<TolvaEngine::GradientAlphaKey>* alphaKeys)
 {
-    NativeLog().push_back(Text("Gradient SetKeys %p %d %d", gradient->m_Ptr, colorKeys ? colorKeys->Length() : -1,
+    NativeLog().push_back(Format("Gradient SetKeys %p %d %d", gradient->m_Ptr, colorKeys ? colorKeys->Length() : -1,
                                alphaKeys ? alphaKeys->Length() : -1));
 }
 cilnat::Array<TolvaEngine::GradientAlphaKey>* NativeGradientAlphaKeys(TolvaEngine::Gradient*)
