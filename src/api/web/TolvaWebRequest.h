@@ -19,7 +19,7 @@ class TolvaWebRequestAsyncOperation : public AsyncOperation
 {
     CIL_CLASS(TolvaWebRequestAsyncOperation, AsyncOperation)
 public:
-    CIL_FIELD(private, cilnat::Ref<TolvaWebRequest>, webRequest);
+    CIL_FIELD(internal, cilnat::Ref<TolvaWebRequest>, webRequest);
 
 public:
     TolvaWebRequestAsyncOperation() {}

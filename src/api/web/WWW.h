@@ -13,7 +13,7 @@ class WWW : public CustomYieldInstruction, public System::IDisposable
 {
     CIL_CLASS(WWW, CustomYieldInstruction, System::IDisposable)
 public:
-    CIL_FIELD(private, cilnat::Ref<Networking::TolvaWebRequest>, _webRequest);
+    CIL_FIELD(internal, cilnat::Ref<Networking::TolvaWebRequest>, _webRequest);
 
 public:
     WWW() {}

@@ -63,11 +63,13 @@ Ref<String> CharsetOf(Ref<String> contentType)
     size_t equals = type.find(u'=', parameter);
     if (equals == std::u16string_view::npos)
         return nullptr;
-    std::u16string_view name = TrimWhere(type.substr(equals + 1), IsWhiteSpace);
-    name = TrimWhere(TrimWhere(name, IsQuote), IsWhiteSpace);
+    // Cut at the next parameter first: trimming quotes off text that still holds it would
+    // leave the closing quote of a quoted value in the name.
+    std::u16string_view name = type.substr(equals + 1);
     size_t semicolon = name.find(u';');
     if (semicolon != std::u16string_view::npos)
         name = name.substr(0, semicolon);
+    name = TrimWhere(TrimWhere(TrimWhere(name, IsWhiteSpace), IsQuote), IsWhiteSpace);
     return String::NewUtf16(name.data(), int32_t(name.size()));
 }
 } // namespace api::web

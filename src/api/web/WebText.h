@@ -15,8 +15,8 @@ inline constexpr const char* kUnknownCharsetWarning =
 bool StartsWithIgnoringCase(const System::String& text, const char* prefix);
 
 // The charset parameter's value of a content type: the text after the first "=" that
-// follows the parameter's name (found ignoring case), trimmed of white space, then of
-// quote characters, then of white space again, and cut before a ";". Null when the type
-// is null or empty or names no charset.
+// follows the parameter's name (found ignoring case), cut before a ";", trimmed of white
+// space, then of quote characters, then of white space again. Null when the type is null
+// or empty or names no charset.
 cilnat::Ref<System::String> CharsetOf(cilnat::Ref<System::String> contentType);
 } // namespace api::web
