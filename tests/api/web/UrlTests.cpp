@@ -4,6 +4,7 @@
 #include "api/ApiTestSupport.h"
 #include "WebNatives.h"
 #include "api/web/WebRequestUtils.h"
+#include "cilnat/RuntimeApi.h"
 
 using namespace WebTests;
 using ApiTests::CatchManaged;
@@ -71,4 +72,38 @@ TEST(WebUrls, RedirectsGiveAbsoluteUris)
               "System.IndexOutOfRangeException");
     EXPECT_EQ(ClassNameOf(CatchManaged([] { WebRequestUtils::RedirectTo(S("not absolute"), S("/x")); })),
               "System.UriFormatException");
+}
+
+TEST(WebUrls, TheEngineFindsAndCallsTheModulesNamesThroughTheRuntime)
+{
+    const RuntimeAssembly* assembly = RuntimeApiDomainAssemblyOpen(RuntimeApiDomainGet(), "TolvaEngine.TolvaWebRequestModule.dll");
+    ASSERT_NE(assembly, nullptr);
+    const RuntimeImage* image = RuntimeApiAssemblyGetImage(assembly);
+    EXPECT_NE(RuntimeApiClassFromName(image, "TolvaEngine.Networking", "TolvaWebRequestAsyncOperation"), nullptr);
+    RuntimeClass* utils = RuntimeApiClassFromName(image, "TolvaEngineInternal", "WebRequestUtils");
+    ASSERT_NE(utils, nullptr);
+    const RuntimeMethod* redirect = nullptr;
+    void* iter = nullptr;
+    while (const RuntimeMethod* method = RuntimeApiClassGetMethods(utils, &iter))
+        if (std::string(RuntimeApiMethodGetName(method)) == "RedirectTo" && RuntimeApiMethodGetParamCount(method) == 2)
+            redirect = method;
+    ASSERT_NE(redirect, nullptr);
+
+    void* args[] = {RuntimeApiStringNewUtf8("http://a.org/b/c"), RuntimeApiStringNewUtf8("/d")};
+    RuntimeException* exception = nullptr;
+    RuntimeObject* next = RuntimeApiInvoke(redirect, nullptr, args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(ApiTests::Utf8(cilnat::Ref<System::String>::FromObject(reinterpret_cast<System::Object*>(next))), "http://a.org/d");
+
+    // The download handler callbacks of script-defined handlers do not exist in this build.
+    RuntimeClass* handler = RuntimeApiClassFromName(image, "TolvaEngine.Networking", "DownloadHandler");
+    ASSERT_NE(handler, nullptr);
+    iter = nullptr;
+    while (const RuntimeMethod* method = RuntimeApiClassGetMethods(handler, &iter))
+    {
+        std::string name = RuntimeApiMethodGetName(method);
+        EXPECT_TRUE(name != "ReceiveData" && name != "GetProgress" && name != "CompleteContent" && name != "ReceiveContentLength")
+            << name;
+    }
+    EXPECT_NE(RuntimeApiDomainAssemblyOpen(RuntimeApiDomainGet(), "TolvaEngine.WWWModule.dll"), nullptr);
 }
