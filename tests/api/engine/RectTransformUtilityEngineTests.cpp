@@ -4,8 +4,6 @@
 #include "EngineTestWorld.h"
 
 #include "api/ui/RectTransformUtility.h"
-#include "objects/lifecycle/ComponentLifecycle.h"
-#include "scripting/runtime/ScriptingWrappers.h"
 
 namespace EngineTests
 {
@@ -45,23 +43,12 @@ void ExpectLayout(Ref<RectTransform> rect, const Layout& expected, const char* w
     ExpectNear(rect->get_sizeDelta(), expected.size, what);
 }
 
-class RectTransformUtilityTest : public EngineTest
-{
-protected:
-    Ref<RectTransform> NewRect(const char* name)
-    {
-        ::GameObject* go = CreateGameObjectWithComponents(name, true, {"RectTransform"});
-        m_Made.push_back(go->GetInstanceID());
-        Ref<TolvaEngine::GameObject> managed =
-            Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(go)));
-        return cilnat::Cast<RectTransform>(managed->get_transform());
-    }
-};
+using RectTransformUtilityTest = EngineTest;
 } // namespace
 
 TEST_F(RectTransformUtilityTest, ScreenPointsLandOnATurnedRectangleInItsOwnSpace)
 {
-    Ref<RectTransform> rect = NewRect("Panel");
+    Ref<RectTransform> rect = NewRectTransform("Panel");
     rect->set_position(Vector3(10.0f, 5.0f, 0.0f));
     rect->set_rotation(Quaternion::Euler(0.0f, 0.0f, 90.0f));
     Vector3 world;
@@ -84,8 +71,8 @@ TEST_F(RectTransformUtilityTest, LayoutFlipsReachRectChildrenOnly)
 {
     const Layout original{{0.2f, 0.7f}, {15.0f, -4.0f}, {0.1f, 0.3f}, {0.4f, 0.9f}, {100.0f, 20.0f}};
     const Layout mirroredOnX{{0.8f, 0.7f}, {-15.0f, -4.0f}, {0.6f, 0.3f}, {0.9f, 0.9f}, {100.0f, 20.0f}};
-    Ref<RectTransform> rect = NewRect("Panel");
-    Ref<RectTransform> child = NewRect("Label");
+    Ref<RectTransform> rect = NewRectTransform("Panel");
+    Ref<RectTransform> child = NewRectTransform("Label");
     Ref<Transform> plain = NewGameObject("Marker")->get_transform();
     child->SetParent(rect, false);
     plain->SetParent(rect, false);
