@@ -5,6 +5,7 @@
 // transposing a layout. The hit test and the snapping are the engine's; the rest is here,
 // reading and writing the rect transforms through their own properties.
 #include "api/components/Camera.h"
+#include "api/math/Ray.h"
 #include "api/math/Rect.h"
 #include "api/math/Vector2.h"
 #include "api/transforms/RectTransform.h"
