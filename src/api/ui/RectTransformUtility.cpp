@@ -9,8 +9,6 @@ using cilnat::Ref;
 
 namespace
 {
-float& AxisOf(Vector2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
-
 // Calls f for each direct child whose class is exactly RectTransform and that is alive; other
 // transforms under a rect keep their layout.
 template<class F>
@@ -101,20 +99,21 @@ void RectTransformUtility::MirrorLayoutOnAxis(Ref<RectTransform> rect, int32_t a
         return;
     if (recursive)
         ForEachRectChild(*rect, [axis](Ref<RectTransform> child) { MirrorLayoutOnAxis(child, axis, false, true); });
+    // The vector's indexer: an axis other than 0 or 1 raises before anything is written.
     Vector2 pivot = rect->get_pivot();
-    AxisOf(pivot, axis) = 1.0f - AxisOf(pivot, axis);
+    pivot.set_Item(axis, 1.0f - pivot.get_Item(axis));
     rect->set_pivot(pivot);
     if (keepPositioning)
         return;
     Vector2 position = rect->get_anchoredPosition();
-    AxisOf(position, axis) = -AxisOf(position, axis);
+    position.set_Item(axis, -position.get_Item(axis));
     rect->set_anchoredPosition(position);
-    Vector2 oldMin = rect->get_anchorMin();
-    Vector2 oldMax = rect->get_anchorMax();
+    const Vector2 oldMin = rect->get_anchorMin();
+    const Vector2 oldMax = rect->get_anchorMax();
     Vector2 anchorMin = oldMin;
     Vector2 anchorMax = oldMax;
-    AxisOf(anchorMin, axis) = 1.0f - AxisOf(oldMax, axis);
-    AxisOf(anchorMax, axis) = 1.0f - AxisOf(oldMin, axis);
+    anchorMin.set_Item(axis, 1.0f - oldMax.get_Item(axis));
+    anchorMax.set_Item(axis, 1.0f - oldMin.get_Item(axis));
     rect->set_anchorMin(anchorMin);
     rect->set_anchorMax(anchorMax);
 }

@@ -344,6 +344,16 @@ TEST_F(ApiRectTransformUtility, MirroringTwiceRestoresPivotPositionAndAnchors)
         Utility::MirrorLayoutOnAxis(rect, axis, false, false);
         ExpectLayout(rect, kOriginal, what + ", twice");
     }
+
+    // Another axis raises at the first pivot, a child's when recursive, before any write.
+    Ref<RectTransform> rect = MakeRect("rect", kOriginal);
+    AddChild(rect, MakeRect("child", kOriginal));
+    NativeLog().clear();
+    System::Exception* e = CatchManaged([&] { Utility::MirrorLayoutOnAxis(rect, 2, false, true); });
+    EXPECT_EQ(ClassNameOf(e), "System.IndexOutOfRangeException");
+    EXPECT_EQ(MessageOf(e), "Invalid Vector2 index!");
+    EXPECT_TRUE(Writes().empty());
+    ExpectLayout(rect, kOriginal, "axis 2");
 }
 
 TEST_F(ApiRectTransformUtility, MirroringWithKeepMovesOnlyTheOwnPivotButChildrenFully)
