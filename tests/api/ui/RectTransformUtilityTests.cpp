@@ -257,6 +257,7 @@ TEST_F(ApiRectTransformUtility, WithoutACameraScreenPointsRunAlongPlusZOntoRecta
             EXPECT_TRUE(Utility::ScreenPointToLocalPointInRectangle(rect, c.screen, camera, local)) << c.what;
             EXPECT_NEAR(local.x, c.local.x, 1e-4f) << c.what;
             EXPECT_NEAR(local.y, c.local.y, 1e-4f) << c.what;
+            ASSERT_FALSE(NativeLog().empty());
             EXPECT_EQ(NativeLog().back(), "rect InverseTransformPoint " + Text(c.world)) << c.what;
         }
         ExpectVector(Utility::WorldToScreenPoint(camera, Vector3(7, -8, 55)), Vector2(7, -8), "no camera");
