@@ -25,6 +25,7 @@ const ModuleImage kModuleImages[] = {
     {"TolvaEngine.AudioModule.dll", &RegisterAudioModule},
     {"TolvaEngine.TextRenderingModule.dll", &RegisterTextRenderingModule},
     {"TolvaEngine.UIModule.dll", &RegisterUIModule},
+    {"TolvaEngine.GameCenterModule.dll", &RegisterGameCenterModule},
 };
 } // namespace
 

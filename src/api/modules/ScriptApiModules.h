@@ -34,6 +34,8 @@ void RegisterAudioModule(cilnat::ImageBuilder& image);
 void RegisterTextRenderingModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.UIModule.dll"
 void RegisterUIModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.GameCenterModule.dll"
+void RegisterGameCenterModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();
