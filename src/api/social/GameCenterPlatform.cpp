@@ -14,6 +14,12 @@ namespace
 {
 void LogLiteral(const char* text) { Debug::Log(Ref<System::Object>(String::New(text))); }
 
+void AnswerIfPresent(const Ref<BoolCallback>& callback, bool answer)
+{
+    if (callback)
+        callback->Invoke(answer);
+}
+
 // The binding of a static member of the platform, by its signature's member part.
 #define GAME_CENTER_BINDING(signature) "TolvaEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" signature
 } // namespace
@@ -73,8 +79,8 @@ void GameCenterPlatform::LoadFriends(Ref<ILocalUser>, Ref<BoolCallback> callback
 {
     if (RequireAuthentication())
         Internal_LoadFriends(callback);
-    else if (callback)
-        callback->Invoke(false);
+    else
+        AnswerIfPresent(callback, false);
 }
 
 void GameCenterPlatform::LoadAchievementDescriptions(Ref<DescriptionsCallback> callback)
@@ -97,16 +103,16 @@ void GameCenterPlatform::ReportProgress(Ref<String> id, double progress, Ref<Boo
 {
     if (RequireAuthentication())
         Internal_ReportProgress(id, progress, callback);
-    else if (callback)
-        callback->Invoke(false);
+    else
+        AnswerIfPresent(callback, false);
 }
 
 void GameCenterPlatform::ReportScore(int64_t score, Ref<String> board, Ref<BoolCallback> callback)
 {
     if (RequireAuthentication())
         Internal_ReportScore(score, board, callback);
-    else if (callback)
-        callback->Invoke(false);
+    else
+        AnswerIfPresent(callback, false);
 }
 
 void GameCenterPlatform::LoadScores(Ref<String> category, Ref<ScoresCallback> callback)
@@ -121,8 +127,7 @@ void GameCenterPlatform::LoadLeaderboardScores(Ref<ILeaderboard> board, Ref<Bool
 {
     if (!RequireAuthentication())
     {
-        if (callback)
-            callback->Invoke(false);
+        AnswerIfPresent(callback, false);
         return;
     }
     Ref<SocialLeaderboard> record = cilnat::Cast<SocialLeaderboard>(Ref<System::Object>::FromObject(board.Object()));
@@ -291,45 +296,18 @@ void GameCenterPlatform::AchievementCallbackWrapper(Ref<AchievementsCallback> ca
         return;
     if (result->Length() == 0)
         LogLiteral("No achievements returned");
-    Ref<Array<Ref<IAchievement>>> achievements = Array<Ref<IAchievement>>::New(result->Length());
-    for (int32_t i = 0; i < result->Length(); ++i)
-        achievements[i] = Ref<IAchievement>(result[i].ToSocialAchievement());
-    callback->Invoke(achievements);
+    callback->Invoke(ToSocialAchievements(result));
 }
 
-void GameCenterPlatform::ProgressCallbackWrapper(Ref<BoolCallback> callback, bool success)
-{
-    if (callback)
-        callback->Invoke(success);
-}
-
-void GameCenterPlatform::ScoreCallbackWrapper(Ref<BoolCallback> callback, bool success)
-{
-    if (callback)
-        callback->Invoke(success);
-}
+void GameCenterPlatform::ProgressCallbackWrapper(Ref<BoolCallback> callback, bool success) { AnswerIfPresent(callback, success); }
+void GameCenterPlatform::ScoreCallbackWrapper(Ref<BoolCallback> callback, bool success) { AnswerIfPresent(callback, success); }
+void GameCenterPlatform::LeaderboardCallbackWrapper(Ref<BoolCallback> callback, bool success) { AnswerIfPresent(callback, success); }
+void GameCenterPlatform::TriggerResetAchievementCallback(bool result) { AnswerIfPresent(s_ResetAchievements.Get(), result); }
 
 void GameCenterPlatform::ScoreLoaderCallbackWrapper(Ref<ScoresCallback> callback, Ref<Array<GcScoreData>> result)
 {
-    if (!callback)
-        return;
-    Ref<Array<Ref<IScore>>> scores = Array<Ref<IScore>>::New(result->Length());
-    for (int32_t i = 0; i < result->Length(); ++i)
-        scores[i] = Ref<IScore>(result[i].ToSocialScore());
-    callback->Invoke(scores);
-}
-
-void GameCenterPlatform::LeaderboardCallbackWrapper(Ref<BoolCallback> callback, bool success)
-{
     if (callback)
-        callback->Invoke(success);
-}
-
-void GameCenterPlatform::TriggerResetAchievementCallback(bool result)
-{
-    Ref<BoolCallback> callback = s_ResetAchievements.Get();
-    if (callback)
-        callback->Invoke(result);
+        callback->Invoke(ToSocialScores(result));
 }
 
 // ---- Bindings -----------------------------------------------------------------------------

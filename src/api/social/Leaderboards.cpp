@@ -63,10 +63,7 @@ void GcLeaderboard::SetScores(Ref<Array<GcScoreData>> scoreDatas)
         return;
     if (scoreDatas.Get() == nullptr)
         cilnat::RaiseNullReferenceException();
-    Ref<Array<Ref<IScore>>> scores = Array<Ref<IScore>>::New(scoreDatas->Length());
-    for (int32_t i = 0; i < scoreDatas->Length(); ++i)
-        scores[i] = Ref<IScore>(scoreDatas[i].ToSocialScore());
-    m_GenericLeaderboard->SetScores(scores);
+    m_GenericLeaderboard->SetScores(ToSocialScores(scoreDatas));
 }
 
 void GcLeaderboard::SetLocalScore(GcScoreData scoreData)

@@ -171,5 +171,27 @@ void GcUserProfileData::StoreInto(Ref<cilnat::Array<Ref<IUserProfile>>> array, i
     }
     array[index] = Ref<IUserProfile>(ToSocialUserProfile());
 }
+
+namespace
+{
+template<class I, class Record, class Convert>
+Ref<cilnat::Array<Ref<I>>> ConvertAll(const Ref<cilnat::Array<Record>>& records, Convert convert)
+{
+    Ref<cilnat::Array<Ref<I>>> converted = cilnat::Array<Ref<I>>::New(records->Length());
+    for (int32_t i = 0; i < records->Length(); ++i)
+        converted[i] = Ref<I>(convert(records[i]));
+    return converted;
+}
+} // namespace
+
+Ref<cilnat::Array<Ref<IAchievement>>> ToSocialAchievements(Ref<cilnat::Array<GcAchievementData>> records)
+{
+    return ConvertAll<IAchievement>(records, [](GcAchievementData& data) { return data.ToSocialAchievement(); });
+}
+
+Ref<cilnat::Array<Ref<IScore>>> ToSocialScores(Ref<cilnat::Array<GcScoreData>> records)
+{
+    return ConvertAll<IScore>(records, [](GcScoreData& data) { return data.ToSocialScore(); });
+}
 } // namespace GameCenter
 } // namespace TolvaEngine::SocialPlatforms

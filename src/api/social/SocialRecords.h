@@ -297,5 +297,9 @@ struct GcUserProfileData
     };
     using Marshal = api::FieldMarshalling<&GcUserProfileData::image, &Record::image>;
 };
+
+// New arrays of the records' conversions, in order (a null array raises NullReferenceException).
+cilnat::Ref<cilnat::Array<cilnat::Ref<IAchievement>>> ToSocialAchievements(cilnat::Ref<cilnat::Array<GcAchievementData>> records);
+cilnat::Ref<cilnat::Array<cilnat::Ref<IScore>>> ToSocialScores(cilnat::Ref<cilnat::Array<GcScoreData>> records);
 } // namespace GameCenter
 } // namespace TolvaEngine::SocialPlatforms
