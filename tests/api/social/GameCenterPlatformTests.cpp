@@ -59,7 +59,8 @@ protected:
         void* args[] = {&result, text.Get()};
         EXPECT_EQ(InvokeByName(GameCenterPlatform::StaticClass(), "AuthenticateCallbackWrapper", nullptr, args), "");
     }
-    Ref<GameCenterPlatform> platform;
+    // Static: the collector scans the data segment, not the heap the fixture lives on.
+    static inline Ref<GameCenterPlatform> platform;
 };
 
 TEST_F(GameCenterPlatformTest, TheLocalUserStartsAsThePlaceholderAndFillsOnceSignedIn)

@@ -25,7 +25,8 @@ protected:
         platform = cilnat::NewObject<GameCenterPlatform>();
     }
     void TearDown() override { SocialTests::SetSignedIn(false); }
-    Ref<GameCenterPlatform> platform;
+    // Static: the collector scans the data segment, not the heap the fixture lives on.
+    static inline Ref<GameCenterPlatform> platform;
 };
 
 TEST_F(LeaderboardTest, ANewLeaderboardAsksRanksOneToTenOfEveryoneOverAllTime)

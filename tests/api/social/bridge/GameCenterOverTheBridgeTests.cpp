@@ -110,7 +110,8 @@ protected:
         Answers().clear();
         platform = cilnat::NewObject<GameCenterPlatform>();
     }
-    Ref<GameCenterPlatform> platform;
+    // Static: the collector scans the data segment, not the heap the fixture lives on.
+    static inline Ref<GameCenterPlatform> platform;
 };
 
 TEST_F(GameCenterOverTheBridge, AuthenticationFailsAtOnceWithNotSupported)
