@@ -58,6 +58,10 @@ public:
         SetConsoleOutputHook(previous);
         GameCenterBridge::ResetForTests();
         InstallGameCenter();
+        // The module's start-up, as the module list runs it.
+        ModuleCallbacks callbacks;
+        RegisterGameCenterModule(callbacks);
+        callbacks.initialize.Invoke();
     }
     void TearDown() override
     {
@@ -161,10 +165,6 @@ TEST_F(GameCenterOverTheBridge, EveryRequestLogsOnceAndAnswersAtOnce)
 
 TEST_F(GameCenterOverTheBridge, QueuedResultsReachTheScriptsOnePerFrame)
 {
-    ModuleCallbacks callbacks;
-    RegisterGameCenterModule(callbacks);
-    GetPlayerLoopSlots().steps[kPlayerLoopSlotGameCenter] = nullptr;
-    callbacks.initialize.Invoke();
     GameCenterPlatform::ResetAllAchievements(RecordFlag("reset"));
     GameCenterPlatform::ResetAllAchievements(RecordFlag("reset again"));
     EXPECT_TRUE(Answers().empty());
