@@ -27,6 +27,7 @@ const ModuleImage kModuleImages[] = {
     {"TolvaEngine.UIModule.dll", &RegisterUIModule},
     {"TolvaEngine.TolvaWebRequestModule.dll", &RegisterTolvaWebRequestModule},
     {"TolvaEngine.WWWModule.dll", &RegisterWWWModule},
+    {"TolvaEngine.GameCenterModule.dll", &RegisterGameCenterModule},
 };
 } // namespace
 

@@ -38,6 +38,8 @@ void RegisterUIModule(cilnat::ImageBuilder& image);
 void RegisterTolvaWebRequestModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.WWWModule.dll"
 void RegisterWWWModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.GameCenterModule.dll"
+void RegisterGameCenterModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();

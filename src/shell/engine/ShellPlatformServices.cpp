@@ -5,16 +5,19 @@
 #include "shell/engine/BootClock.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellDevices.h"
+#include "shell/gamecenter/GameCenterInstall.h"
 
 void InstallShellPlatformServices()
 {
     SetPlatformClock(&GetBootPlatformClock());
     InitializeScreenManager();
     InstallShellDevices();
+    InstallGameCenter();
 }
 
 void RemoveShellPlatformServices()
 {
+    RemoveGameCenter();
     RemoveShellDevices();
     ReleaseScreenManager();
     SetPlatformClock(nullptr);

@@ -105,12 +105,16 @@ void GameCenterBridge::Queue(GameCenterCall call)
 
 void GameCenterBridge::DeliverQueuedCall()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
-    if (m_Queue.empty())
-        return;
-    GameCenterCall call = std::move(m_Queue.front());
-    m_Queue.pop_front();
-    Immediate(std::move(call));
+    std::optional<GameCenterCall> call;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
+        if (m_Queue.empty())
+            return;
+        call.emplace(std::move(m_Queue.front()));
+        m_Queue.pop_front();
+    }
+    // Outside the lock: the script may start requests whose answers queue from other threads.
+    Immediate(std::move(*call));
 }
 
 size_t GameCenterBridge::GetQueuedCallCount() const
@@ -505,10 +509,10 @@ void GameCenterBridge::LoadScores(const std::string& leaderboardID, ScriptingObj
     top.timeScope = kTimeScopeAllTime;
     top.rangeLocation = 1;
     top.rangeLength = 1;
-    LoadLeaderboard(top, nullptr, Hold(callback));
+    LoadLeaderboard(top, {}, Hold(callback));
 }
 
-void GameCenterBridge::LoadLeaderboard(const gk::Leaderboard& leaderboard, GcLeaderboardRecord* record,
+void GameCenterBridge::LoadLeaderboard(const gk::Leaderboard& leaderboard, std::shared_ptr<GcLeaderboardRecord::State> record,
                                        std::shared_ptr<GameCenterCallback> callback)
 {
     gk::Framework* boards = Class("GKLeaderboard");
@@ -562,8 +566,8 @@ void GameCenterBridge::LoadLeaderboardScores(GcLeaderboardRecord*& record, Scrip
 {
     Dispose(record);
     record = new GcLeaderboardRecord();
-    record->object.AcquireWeak(leaderboardObject);
-    GcLeaderboardRecord* target = record;
+    record->state->object.AcquireWeak(leaderboardObject);
+    std::shared_ptr<GcLeaderboardRecord::State> target = record->state;
     std::shared_ptr<GameCenterCallback> held = Hold(callback);
     auto made = [this, target, held, identifier, firstRank, count, playerScope, timeScope](std::vector<gk::Player> players) {
         gk::Leaderboard board;
@@ -592,7 +596,7 @@ void GameCenterBridge::LoadLeaderboardScores(GcLeaderboardRecord*& record, Scrip
     });
 }
 
-bool GameCenterBridge::Loading(const GcLeaderboardRecord* record) { return record != nullptr && record->loading.load(); }
+bool GameCenterBridge::Loading(const GcLeaderboardRecord* record) { return record != nullptr && record->state->loading.load(); }
 
 void GameCenterBridge::Dispose(GcLeaderboardRecord*& record)
 {

@@ -18,12 +18,18 @@
 
 // The native record of a GcLeaderboard object: its leaderboard (none until created) and the
 // managed object (weakly, so the object can still be collected and dispose of the record).
+// A load in flight shares the state, so a record disposed before the framework answers
+// leaves the answer something valid to land in.
 struct GcLeaderboardRecord
 {
-    std::optional<gk::Leaderboard> leaderboard;
-    std::atomic<bool> loading{false};
-    ScriptingGCHandle object;
-    ~GcLeaderboardRecord() { object.Release(); }
+    struct State
+    {
+        std::optional<gk::Leaderboard> leaderboard;
+        std::atomic<bool> loading{false};
+        ScriptingGCHandle object;
+        ~State() { object.Release(); }
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
 };
 
 class GameCenterBridge
@@ -94,7 +100,7 @@ private:
 
     typedef std::function<void(int32_t success)> ProgressDone;
     void ReportProgressWithCache(double progress, const std::string& identifier, ProgressDone done);
-    void LoadLeaderboard(const gk::Leaderboard& leaderboard, GcLeaderboardRecord* record,
+    void LoadLeaderboard(const gk::Leaderboard& leaderboard, std::shared_ptr<GcLeaderboardRecord::State> record,
                          std::shared_ptr<GameCenterCallback> callback);
     void ShowGameCenterView(int32_t viewState, const std::optional<std::string>& leaderboard, std::optional<int32_t> timeScope);
 

@@ -40,8 +40,9 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
 {
     BindingRegistrar built;
     RegisterBindingFamilies(built);
-    // The object-model, application, input, keyboard, joystick, math, asset, touch and display families of this build.
-    EXPECT_EQ(built.Functions().size(), 221u);
+    // The object-model, application, input, keyboard, joystick, math, asset, touch, display and Game Center families
+    // of this build.
+    EXPECT_EQ(built.Functions().size(), 242u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

@@ -556,6 +556,25 @@ TEST_F(GameCenter, ALeaderboardObjectGetsItsScoresRangeAndTitle)
     EXPECT_EQ(record, nullptr);
 }
 
+TEST_F(GameCenter, ALeaderboardRecordDisposedBeforeTheAnswerLeavesTheAnswerSafe)
+{
+    kit.leaderboard.scores.resize(1);
+    GameCenterBridge& bridge = WithFramework();
+    GcLeaderboardRecord* record = nullptr;
+    bridge.LoadLeaderboardScores(record, nullptr, "board", 1, 10, std::nullopt, 0, 2, nullptr);
+    EXPECT_TRUE(GameCenterBridge::Loading(record));
+    GameCenterBridge::Dispose(record);
+    EXPECT_EQ(record, nullptr);
+    kit.Complete();
+    std::vector<Recorded> calls = scripts.Take();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].method, "SetScores");
+    bridge.DeliverQueuedCall();
+    calls = scripts.Take();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "LeaderboardCallbackWrapper");
+}
+
 TEST_F(GameCenter, TheLeaderboardsViewIgnoresTheTimeScopeWithoutALeaderboard)
 {
     GameCenterBridge& bridge = WithFramework();

@@ -1,0 +1,197 @@
+#include "api/social/SocialRecords.h"
+
+#include <string>
+
+#include "api/logging/Debug.h"
+#include "cilnat/RuntimeApi.h"
+#include "cilnat/System/Number.h"
+
+namespace TolvaEngine::SocialPlatforms
+{
+using cilnat::Ref;
+using System::String;
+
+namespace
+{
+constexpr const char* kPlaceholderName = "Uninitialized";
+constexpr const char* kPlaceholderID = "0";
+constexpr const char* kDefaultAchievementID = "unknown";
+constexpr const char* kSeparator = " - ";
+
+std::string Text(const Ref<String>& s) { return s.Get() != nullptr ? s->ToUtf8() : std::string(); }
+std::string Text(bool value) { return System::Boolean::ToString(value)->ToUtf8(); }
+std::string Text(int32_t value) { return System::Int32::ToString(value)->ToUtf8(); }
+std::string Text(int64_t value) { return System::Int64::ToString(value)->ToUtf8(); }
+std::string Text(double value) { return System::Double::ToString(value)->ToUtf8(); }
+std::string Text(const System::DateTime& date) { return date.ToString()->ToUtf8(); }
+
+// A profile's default image: a new 32 x 32 texture once the engine has textures. Until the
+// texture binding is registered a profile has no image rather than failing to exist.
+Ref<Texture2D> DefaultProfileImage()
+{
+    if (RuntimeResolveInternalCall("TolvaEngine.Texture2D::Internal_Create") == nullptr)
+        return nullptr;
+    return cilnat::NewObject<Texture2D>(32, 32);
+}
+} // namespace
+
+Ref<String> PlaceholderUserID() { return String::New(kPlaceholderID); }
+
+// ---- Profiles -----------------------------------------------------------------------------
+
+SocialUserProfile::SocialUserProfile()
+    : SocialUserProfile(String::New(kPlaceholderName), PlaceholderUserID(), false, UserState::Offline, DefaultProfileImage())
+{
+}
+
+SocialUserProfile::SocialUserProfile(Ref<String> name, Ref<String> id, bool isFriend, UserState state, Ref<Texture2D> image)
+{
+    m_UserName = name;
+    m_ID = id;
+    m_IsFriend = isFriend;
+    m_State = state;
+    m_Image = image;
+}
+
+Ref<String> SocialUserProfile::ToString()
+{
+    return String::New(Text(m_ID) + kSeparator + Text(m_UserName) + kSeparator + Text(m_IsFriend) + kSeparator +
+                       Text(int32_t(m_State)));
+}
+
+SocialLocalUser::SocialLocalUser() { m_Friends = cilnat::Array<Ref<IUserProfile>>::New(0); }
+
+// ---- Achievements -------------------------------------------------------------------------
+
+SocialAchievement::SocialAchievement() : SocialAchievement(String::New(kDefaultAchievementID), 0.0) {}
+
+SocialAchievement::SocialAchievement(Ref<String> id, double percent)
+    : SocialAchievement(id, percent, false, false, System::DateTime::FromTicks(0))
+{
+}
+
+SocialAchievement::SocialAchievement(Ref<String> id, double percent, bool completed, bool hidden, System::DateTime date)
+{
+    m_ID = id;
+    m_PercentCompleted = percent;
+    m_Completed = completed;
+    m_Hidden = hidden;
+    m_LastReportedDate = date;
+}
+
+Ref<String> SocialAchievement::ToString()
+{
+    return String::New(Text(m_ID) + kSeparator + Text(m_PercentCompleted) + kSeparator + Text(m_Completed) + kSeparator +
+                       Text(m_Hidden) + kSeparator + Text(m_LastReportedDate));
+}
+
+SocialAchievementDescription::SocialAchievementDescription(Ref<String> id, Ref<String> title, Ref<Texture2D> image,
+                                                           Ref<String> achievedDescription, Ref<String> unachievedDescription,
+                                                           bool hidden, int32_t points)
+{
+    m_ID = id;
+    m_Title = title;
+    m_Image = image;
+    m_AchievedDescription = achievedDescription;
+    m_UnachievedDescription = unachievedDescription;
+    m_Hidden = hidden;
+    m_Points = points;
+}
+
+Ref<String> SocialAchievementDescription::ToString()
+{
+    return String::New(Text(m_ID) + kSeparator + Text(m_Title) + kSeparator + Text(m_AchievedDescription) + kSeparator +
+                       Text(m_UnachievedDescription) + kSeparator + Text(m_Points) + kSeparator + Text(m_Hidden));
+}
+
+// ---- Scores -------------------------------------------------------------------------------
+
+SocialScore::SocialScore(Ref<String> leaderboardID, int64_t value)
+    : SocialScore(leaderboardID, value, PlaceholderUserID(), System::DateTime::Now(), String::Empty(), -1)
+{
+}
+
+SocialScore::SocialScore(Ref<String> leaderboardID, int64_t value, Ref<String> userID, System::DateTime date,
+                         Ref<String> formattedValue, int32_t rank)
+{
+    m_LeaderboardID = leaderboardID;
+    m_Value = value;
+    m_UserID = userID;
+    m_Date = date;
+    m_FormattedValue = formattedValue;
+    m_Rank = rank;
+}
+
+Ref<String> SocialScore::ToString()
+{
+    return String::New("Rank: " + Text(m_Rank) + " Value: " + Text(m_Value) + " Category: " + Text(m_LeaderboardID) +
+                       " PlayerID: " + Text(m_UserID) + " Date: " + Text(m_Date));
+}
+
+// ---- Records from the bridge --------------------------------------------------------------
+
+namespace GameCenter
+{
+System::DateTime DateFromSeconds(int32_t secondsSince1970)
+{
+    return System::DateTime::Create(1970, 1, 1, 0, 0, 0, 0, System::DateTimeKind::Unspecified).AddSeconds(double(secondsSince1970));
+}
+
+Ref<SocialAchievement> GcAchievementData::ToSocialAchievement()
+{
+    return cilnat::NewObject<SocialAchievement>(m_Identifier, m_PercentCompleted, m_Completed != 0, m_Hidden != 0,
+                                                DateFromSeconds(m_LastReportedDate));
+}
+
+Ref<SocialAchievementDescription> GcAchievementDescriptionData::ToSocialAchievementDescription()
+{
+    return cilnat::NewObject<SocialAchievementDescription>(m_Identifier, m_Title, m_Image, m_AchievedDescription,
+                                                           m_UnachievedDescription, m_Hidden != 0, m_Points);
+}
+
+Ref<SocialScore> GcScoreData::ToSocialScore()
+{
+    const int64_t value = int64_t((uint64_t(uint32_t(m_ValueHigh)) << 32) | uint64_t(m_ValueLow));
+    return cilnat::NewObject<SocialScore>(m_Category, value, m_PlayerID, DateFromSeconds(m_Date), m_FormattedValue, m_Rank);
+}
+
+Ref<SocialUserProfile> GcUserProfileData::ToSocialUserProfile()
+{
+    return cilnat::NewObject<SocialUserProfile>(userName, userID, isFriend == 1, UserState::Offline, image);
+}
+
+void GcUserProfileData::StoreInto(Ref<cilnat::Array<Ref<IUserProfile>>> array, int32_t index)
+{
+    if (array.Get() == nullptr)
+        cilnat::RaiseNullReferenceException();
+    if (index < 0 || index >= array->Length())
+    {
+        Debug::Log(Ref<System::Object>(String::New("Failed to store user profile: index out of range")));
+        return;
+    }
+    array[index] = Ref<IUserProfile>(ToSocialUserProfile());
+}
+
+namespace
+{
+template<class I, class Record, class Convert>
+Ref<cilnat::Array<Ref<I>>> ConvertAll(const Ref<cilnat::Array<Record>>& records, Convert convert)
+{
+    Ref<cilnat::Array<Ref<I>>> converted = cilnat::Array<Ref<I>>::New(records->Length());
+    for (int32_t i = 0; i < records->Length(); ++i)
+        converted[i] = Ref<I>(convert(records[i]));
+    return converted;
+}
+} // namespace
+
+Ref<cilnat::Array<Ref<IAchievement>>> ToSocialAchievements(Ref<cilnat::Array<GcAchievementData>> records)
+{
+    return ConvertAll<IAchievement>(records, [](GcAchievementData& data) { return data.ToSocialAchievement(); });
+}
+
+Ref<cilnat::Array<Ref<IScore>>> ToSocialScores(Ref<cilnat::Array<GcScoreData>> records)
+{
+    return ConvertAll<IScore>(records, [](GcScoreData& data) { return data.ToSocialScore(); });
+}
+} // namespace GameCenter
+} // namespace TolvaEngine::SocialPlatforms

@@ -1,0 +1,114 @@
+// The records the platform hands scripts, made from the bridge's value records.
+#include <gtest/gtest.h>
+
+#include "SocialNatives.h"
+#include "api/ApiTestSupport.h"
+#include "api/social/SocialRecords.h"
+
+namespace
+{
+using cilnat::Array;
+using cilnat::Ref;
+using System::String;
+using namespace TolvaEngine::SocialPlatforms;
+using namespace TolvaEngine::SocialPlatforms::GameCenter;
+
+TEST(SocialRecords, AScoreRecordCarriesAnySigned64BitValue)
+{
+    struct Case
+    {
+        int32_t high;
+        uint32_t low;
+        int64_t value;
+    };
+    const Case cases[] = {{-1, 4294967295u, -1}, {0, 4294967295u, 4294967295LL}, {1, 0, 4294967296LL}, {INT32_MIN, 0, INT64_MIN}};
+    for (const Case& c : cases)
+    {
+        GcScoreData data{};
+        data.m_Category = String::New("board");
+        data.m_ValueHigh = c.high;
+        data.m_ValueLow = c.low;
+        data.m_Rank = 3;
+        Ref<SocialScore> score = data.ToSocialScore();
+        EXPECT_EQ(score->get_value(), c.value) << c.high << " " << c.low;
+        EXPECT_EQ(ApiTests::Utf8(score->get_leaderboardID()), "board");
+        EXPECT_EQ(score->get_rank(), 3);
+    }
+}
+
+TEST(SocialRecords, OnlyIsFriendOneMakesAFriendAndEveryProfileIsOffline)
+{
+    for (int32_t isFriend : {0, 1, 2, -1})
+    {
+        GcUserProfileData data{};
+        data.userName = String::New("Ada");
+        data.isFriend = isFriend;
+        Ref<SocialUserProfile> profile = data.ToSocialUserProfile();
+        EXPECT_EQ(profile->get_isFriend(), isFriend == 1) << isFriend;
+        EXPECT_EQ(profile->get_state(), UserState::Offline);
+        EXPECT_EQ(ApiTests::Utf8(profile->get_userName()), "Ada");
+    }
+}
+
+TEST(SocialRecords, DatesCountFrom1970AndANewAchievementReportsTheMinimumDate)
+{
+    GcAchievementData data{};
+    data.m_Identifier = String::New("first");
+    data.m_LastReportedDate = 0;
+    data.m_Completed = 2;
+    System::DateTime date = data.ToSocialAchievement()->get_lastReportedDate();
+    EXPECT_EQ(ApiTests::Utf8(date.ToString("yyyy-MM-dd HH:mm:ss")), "1970-01-01 00:00:00");
+    EXPECT_EQ(date.Kind(), System::DateTimeKind::Unspecified);
+    EXPECT_TRUE(data.ToSocialAchievement()->get_completed());
+    data.m_LastReportedDate = 86400 + 3661;
+    EXPECT_EQ(ApiTests::Utf8(data.ToSocialAchievement()->get_lastReportedDate().ToString("yyyy-MM-dd HH:mm:ss")), "1970-01-02 01:01:01");
+
+    Ref<SocialAchievement> made = cilnat::NewObject<SocialAchievement>(String::New("x"), 50.0);
+    EXPECT_EQ(made->get_lastReportedDate().Ticks(), 0);
+    EXPECT_FALSE(made->get_completed());
+    EXPECT_FALSE(made->get_hidden());
+}
+
+TEST(SocialRecords, StoreIntoOutsideTheArrayLogsAndStoresNothing)
+{
+    SocialTests::ResetNatives();
+    Ref<Array<Ref<IUserProfile>>> profiles = Array<Ref<IUserProfile>>::New(2);
+    GcUserProfileData data{};
+    data.userID = String::New("G:7");
+    for (int32_t index : {-1, 2})
+    {
+        data.StoreInto(profiles, index);
+        EXPECT_EQ(profiles[0].Object(), nullptr);
+        EXPECT_EQ(profiles[1].Object(), nullptr);
+    }
+    EXPECT_EQ(SocialTests::GetNatives().log,
+              std::vector<std::string>(2, "Failed to store user profile: index out of range"));
+    data.StoreInto(profiles, 1);
+    ASSERT_NE(profiles[1].Object(), nullptr);
+    EXPECT_EQ(ApiTests::Utf8(profiles[1]->get_id()), "G:7");
+    EXPECT_EQ(ApiTests::ClassNameOf(ApiTests::CatchManaged([&] { data.StoreInto(nullptr, 0); })), "System.NullReferenceException");
+}
+
+TEST(SocialRecords, ANewScoreHasRankMinusOneAndNoFormattedValue)
+{
+    Ref<SocialScore> score = cilnat::NewObject<SocialScore>(String::New("board"), int64_t(12));
+    EXPECT_EQ(score->get_rank(), -1);
+    EXPECT_EQ(ApiTests::Utf8(score->get_formattedValue()), "");
+    EXPECT_EQ(ApiTests::Utf8(score->get_userID()), "0");
+    EXPECT_EQ(score->get_value(), 12);
+}
+
+TEST(SocialRecords, RecordsWithAnImageReferenceCannotCrossPlatformInvoke)
+{
+    GcUserProfileData profile{};
+    GcUserProfileData::Record profileRecord{};
+    EXPECT_EQ(ApiTests::MessageOf(ApiTests::CatchManaged([&] { GcUserProfileData::Marshal::ToNative(profile, profileRecord); })),
+              "Cannot marshal field 'image' of type 'GcUserProfileData': Reference type field marshaling is not supported.");
+    GcAchievementDescriptionData description{};
+    GcAchievementDescriptionData::Record descriptionRecord{};
+    EXPECT_EQ(ApiTests::MessageOf(ApiTests::CatchManaged(
+                  [&] { GcAchievementDescriptionData::Marshal::FromNative(descriptionRecord, description); })),
+              "Cannot marshal field 'm_Image' of type 'GcAchievementDescriptionData': Reference type field marshaling is not "
+              "supported.");
+}
+} // namespace
