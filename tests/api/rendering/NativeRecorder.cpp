@@ -1,6 +1,5 @@
 #include "NativeRecorder.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -38,16 +37,6 @@ std::string Id(const void* object)
     return text;
 }
 std::string Id(const Ref<System::Object>& object) { return Id(object.Object()); }
-
-std::string Format(const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    return text;
-}
 
 namespace
 {

@@ -40,7 +40,7 @@ Answers& Answer();
 // "#<address>" of an object, "null" for none.
 std::string Id(const void* object);
 std::string Id(const Ref<System::Object>& object);
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using ApiTests::Format;
 
 // Registers the recording natives (once) by the names the scripting bridge will use.
 void RegisterRecordingNatives();
