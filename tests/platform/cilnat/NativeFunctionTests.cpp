@@ -199,32 +199,54 @@ TEST(NativeFunction, APointerWhoseDelegateIsGoneDoesNothingAndItsSlotIsReused)
 {
     using F = System::Func<int16_t>;
     using Native = NativeFunction<F>;
+    constexpr int32_t kMade = 16;
     static int32_t calls;
     calls = 0;
-    Native::Pointer collected = nullptr;
-    // Made on a thread whose stack goes away, so nothing keeps the delegate but the pool's
-    // weak handle.
+    Native::Pointer pointers[kMade] = {};
+    // Made on a thread whose stack goes away, so nothing keeps the delegates but the pool's
+    // weak handles. The collector is conservative: a stale word elsewhere may still keep one
+    // of them, so the test asks that some go and checks each pointer by what became of it.
     testsupport::OnTemporaryThread([&] {
-        collected = Native::ToPointer(F::New([] {
-            ++calls;
-            return int16_t(9);
-        }));
+        for (Native::Pointer& pointer : pointers)
+            pointer = Native::ToPointer(F::New([] {
+                ++calls;
+                return int16_t(9);
+            }));
     });
-    ASSERT_NE(collected, nullptr);
+    for (Native::Pointer pointer : pointers)
+        ASSERT_NE(pointer, nullptr);
     RuntimeApiGcCollect(0);
     RuntimeApiGcCollect(0);
     const std::string gone = "A native function pointer for a delegate of type System.Func`1[System.Int16] was called "
                              "after its delegate was released or collected; the call does nothing.";
+    int32_t collected = 0, live = 0;
+    Native::Pointer firstCollected = nullptr;
+    for (Native::Pointer pointer : pointers)
     {
         LogCapture log;
-        EXPECT_EQ(collected(), 0);
-        EXPECT_EQ(calls, 0);
-        EXPECT_EQ(log.Count(gone), 1u) << log.Text();
+        const int32_t callsBefore = calls;
+        const int16_t result = pointer();
+        if (log.Count(gone) == 1)
+        {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(calls, callsBefore);
+            firstCollected = firstCollected != nullptr ? firstCollected : pointer;
+            ++collected;
+        }
+        else
+        {
+            EXPECT_EQ(result, 9) << log.Text();
+            EXPECT_EQ(calls, callsBefore + 1);
+            ++live;
+        }
     }
-    // The freed slot goes to the next delegate of the type.
+    ASSERT_GT(collected, 0);
+    EXPECT_EQ(collected + live, kMade);
+
+    // The first freed slot goes to the next delegate of the type.
     Ref<F> next = F::New([] { return int16_t(4); });
     Native::Pointer reused = Native::ToPointer(next);
-    EXPECT_EQ(reused, collected);
+    EXPECT_EQ(reused, firstCollected);
     EXPECT_EQ(reused(), 4);
 
     // Released explicitly: the same, though the delegate lives on.
@@ -233,6 +255,8 @@ TEST(NativeFunction, APointerWhoseDelegateIsGoneDoesNothingAndItsSlotIsReused)
     EXPECT_EQ(reused(), 0);
     EXPECT_EQ(log.Count(gone), 1u) << log.Text();
     EXPECT_EQ(next->Invoke(), 4);
+    for (Native::Pointer pointer : pointers)
+        Native::Release(pointer);
 }
 
 TEST(NativeFunction, ThreadsTheRuntimeDoesNotKnowAreAttachedForTheCall)
