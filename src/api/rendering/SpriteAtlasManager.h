@@ -30,6 +30,7 @@ public:
         // The native-callable form (cilnat::NativeFunction<RequestAtlasCallback>): a listener
         // made from such a function converts the tag to UTF-8 text and the callback to a native
         // function taking the atlas, calls the function with both and frees the text after it.
+        // That function stays callable after the call: the manager keeps its one callback.
         using Function = void (*)(const char* tag, void (*action)(SpriteAtlas* spriteAtlas));
     };
 
