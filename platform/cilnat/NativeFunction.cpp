@@ -114,8 +114,11 @@ void ReleaseCallbackSlot(CallbackPool& pool, int32_t slot)
 }
 
 NativeCallScope::NativeCallScope()
-    : m_AttachedHere(RuntimeApiThreadCurrent() == nullptr ? RuntimeApiThreadAttach(RuntimeApiDomainGet()) : nullptr)
 {
+    // A thread stays attached once it calls in: natives that call back do so again and again,
+    // and the thread leaves the collector's list when it ends.
+    if (RuntimeApiThreadCurrent() == nullptr)
+        RuntimeApiThreadAttach(RuntimeApiDomainGet());
     ThreadState& state = CurrentThreadState();
     m_InvokeDepth = state.invokeDepth;
     state.invokeDepth = m_InvokeDepth + 1;
@@ -125,10 +128,8 @@ NativeCallScope::~NativeCallScope()
 {
     ThreadState& state = CurrentThreadState();
     state.invokeDepth = m_InvokeDepth;
-    if (m_AttachedHere != nullptr)
-        RuntimeApiThreadDetach(m_AttachedHere);
     // As after a runtime invoke: leaving the outermost call on the main thread is a safe point.
-    else if (gFinalizersPending.load(std::memory_order_relaxed) && m_InvokeDepth == 0 && state.isMainThread)
+    if (gFinalizersPending.load(std::memory_order_relaxed) && m_InvokeDepth == 0 && state.isMainThread)
         RunFinalizersAtSafePoint();
 }
 

@@ -30,8 +30,8 @@
 // Results are void or a plain value.
 //
 // Threads: natives may call a pointer from any thread. A thread not attached to the runtime is
-// attached for the length of the call (the collector must scan its stack while managed code
-// runs there). A managed exception never crosses into native code: it is logged as unhandled
+// attached on its first call (the collector must scan its stack while managed code runs there)
+// and stays attached until it ends. A managed exception never crosses into native code: it is logged as unhandled
 // and the call gives a zero result.
 #include <array>
 #include <cstdint>
@@ -72,8 +72,8 @@ System::Delegate* CallbackSlotDelegate(CallbackPool& pool, int32_t slot, ClassIn
 void ReleaseCallbackSlot(CallbackPool& pool, int32_t slot);
 
 // Entry into managed code from a native caller: attaches the thread when it is not attached
-// (detaching it again at exit) and counts as a runtime invoke, so the outermost one on the main
-// thread ends at a safe point for finalizers.
+// (it stays attached until it ends) and counts as a runtime invoke, so the outermost one on the
+// main thread ends at a safe point for finalizers.
 class NativeCallScope
 {
 public:
@@ -83,7 +83,6 @@ public:
     NativeCallScope& operator=(const NativeCallScope&) = delete;
 
 private:
-    RuntimeThread* m_AttachedHere;
     int32_t m_InvokeDepth;
 };
 // Logs the exception being caught as unhandled. Called inside a catch block.
