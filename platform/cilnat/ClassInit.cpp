@@ -18,8 +18,6 @@
 
 namespace cilnat
 {
-System::Exception* CaughtExceptionAsManaged();
-
 namespace
 {
 struct InitTable

@@ -20,6 +20,12 @@
 
 namespace cilnat
 {
+void LogUnhandledException(System::Exception* raised)
+{
+    std::string text = raised->_message.Get() ? raised->_message->ToUtf8() : std::string();
+    ErrorStringMsg("Unhandled managed exception %s: %s", raised->GetClass()->fullName.c_str(), text.c_str());
+}
+
 namespace
 {
 constexpr uint32_t kNoHandle = UINT32_MAX;
@@ -81,8 +87,7 @@ void Deliver(const MethodInfo* method, System::Exception* raised, RuntimeExcepti
         *exception = raised;
         return;
     }
-    std::string text = raised->_message.Get() ? raised->_message->ToUtf8() : std::string();
-    ErrorStringMsg("Unhandled managed exception %s: %s", raised->GetClass()->fullName.c_str(), text.c_str());
+    LogUnhandledException(raised);
 }
 
 // The checks an invoke makes before the call, out of its common path.

@@ -50,6 +50,11 @@ std::string CurrentManagedStackTrace();
 size_t ShadowStackDepth();
 // Number of runtime invokes active on the calling thread.
 int InvokeDepth();
+// Turns whatever is being caught into a managed exception (null when none could be made).
+// Called inside a catch block.
+System::Exception* CaughtExceptionAsManaged();
+// The log line of an exception no managed caller receives.
+void LogUnhandledException(System::Exception* raised);
 
 // The slot of a managed wrapper of an internal call: resolves its signature on first use
 // and raises System.MissingMethodException with the signature while it stays unresolved.

@@ -182,6 +182,17 @@ public:
 
     static ClassInfo* CilClosedClass() { return Self::ClosedClass(); }
 
+    // The callable of a single delegate made by New(F), or null for any other delegate (a
+    // combined one copies its last member's entry, so it is told apart by its list).
+    template<class F>
+    static const F* CallableOf(const System::Delegate* d)
+    {
+        if (d == nullptr || d->delegates.Get() != nullptr ||
+            d->m_Thunk != reinterpret_cast<void*>(static_cast<Thunk>(&CallCallable<F>)))
+            return nullptr;
+        return static_cast<const F*>(d->m_Closure);
+    }
+
 private:
     static Ref<Self> Make(ClassInfo* klass = nullptr)
     {

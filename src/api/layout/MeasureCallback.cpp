@@ -1,10 +1,15 @@
 #include "api/layout/MeasureCallback.h"
 
 #include <cstring>
+#include <type_traits>
+
+#include "cilnat/NativeFunction.h"
 
 namespace TolvaEngine::CSSLayout
 {
 using cilnat::Ref;
+
+static_assert(std::is_same_v<cilnat::NativeFunction<MeasureFunction>::Pointer, MeasureFunction::Function>);
 
 void Native::ClassConstructor() { measureFunctions = MeasureFunctionTable::New(); }
 

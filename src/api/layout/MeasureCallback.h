@@ -29,6 +29,11 @@ class MeasureFunction
     : public cilnat::TypedDelegate<MeasureFunction, MeasureSize, void*, float, CSSMeasureMode, float, CSSMeasureMode>
 {
     CIL_NAMED_DELEGATE(MeasureFunction, MeasureSize, void*, float, CSSMeasureMode, float, CSSMeasureMode)
+public:
+    // The native form (cilnat::NativeFunction<MeasureFunction>): a measure function made from
+    // such a pointer calls it with the same five arguments and gives its size.
+    using Function = MeasureSize (*)(void* node, float width, CSSMeasureMode widthMode, float height,
+                                     CSSMeasureMode heightMode);
 };
 
 class Native : public System::Object

@@ -1,9 +1,11 @@
 #include "api/rendering/CullingGroup.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "api/bindings/InternalCall.h"
 #include "api/objects/NativeOwner.h"
+#include "cilnat/NativeFunction.h"
 
 namespace TolvaEngine
 {
@@ -24,6 +26,20 @@ void CullingGroup::ReportIfUndisposed()
         FinalizerFailure();
 }
 void CullingGroup::Finalize() { api::FinalizeNativeOwner(*this, &CullingGroup::ReportIfUndisposed); }
+
+using StateChangedNative = cilnat::NativeFunction<CullingGroup::StateChanged>;
+static_assert(std::is_same_v<StateChangedNative::Pointer, CullingGroup::StateChangedFunction>);
+
+void CullingGroup::Marshal::ToNative(const CullingGroup& group, Record& record)
+{
+    record.nativeGroupPtr = group.nativeGroupPtr;
+    record.onStateChanged = StateChangedNative::ToPointer(group.onStateChanged);
+}
+void CullingGroup::Marshal::FromNative(const Record& record, CullingGroup& group)
+{
+    group.nativeGroupPtr = record.nativeGroupPtr;
+    group.onStateChanged = StateChangedNative::ToDelegate(record.onStateChanged);
+}
 
 void CullingGroup::SendEvents(cilnat::Ref<CullingGroup> cullingGroup, void* eventsPtr, int32_t count)
 {

@@ -37,6 +37,24 @@ public:
     CIL_FIELD(internal, void*, nativeGroupPtr) = nullptr;
     CIL_FIELD(internal, cilnat::Ref<StateChanged>, onStateChanged);
 
+    // The group as native code receives it: the engine's group and the callback as a native
+    // function, which calls the callback with the record it is given (cilnat/NativeFunction.h).
+    // The way back turns the function into a StateChanged delegate: the callback itself when
+    // the function came from one, else a delegate that calls the function. The function does
+    // not keep the callback alive; the group's field does, for as long as it holds it.
+    using StateChangedFunction = void (*)(CullingGroupEvent);
+    struct Record
+    {
+        void* nativeGroupPtr;
+        StateChangedFunction onStateChanged;
+    };
+    struct Marshal
+    {
+        static void ToNative(const CullingGroup& group, Record& record);
+        static void FromNative(const Record& record, CullingGroup& group);
+        static void Cleanup(Record&) {}
+    };
+
 public:
     CullingGroup() {}
     // FinalizerFailure when the group is still live, then the base finalizer, which runs

@@ -1,11 +1,17 @@
 #include "api/rendering/SpriteAtlasManager.h"
 
+#include <type_traits>
+
 #include "api/bindings/InternalCall.h"
+#include "cilnat/NativeFunction.h"
 
 namespace TolvaEngine
 {
 namespace U2D
 {
+static_assert(std::is_same_v<cilnat::NativeFunction<SpriteAtlasManager::RequestAtlasCallback>::Pointer,
+                             SpriteAtlasManager::RequestAtlasCallback::Function>);
+
 bool SpriteAtlasManager::RequestAtlas(cilnat::Ref<System::String> tag)
 {
     cilnat::Ref<RequestAtlasCallback> listeners = atlasRequested.Get().Get();

@@ -26,6 +26,12 @@ public:
         : public cilnat::TypedDelegate<RequestAtlasCallback, void, cilnat::Ref<System::String>, cilnat::Ref<RegisterCallback>>
     {
         CIL_NAMED_DELEGATE(RequestAtlasCallback, void, cilnat::Ref<System::String>, cilnat::Ref<RegisterCallback>)
+    public:
+        // The native-callable form (cilnat::NativeFunction<RequestAtlasCallback>): a listener
+        // made from such a function converts the tag to UTF-8 text and the callback to a native
+        // function taking the atlas, calls the function with both and frees the text after it.
+        // That function stays callable after the call: the manager keeps its one callback.
+        using Function = void (*)(const char* tag, void (*action)(SpriteAtlas* spriteAtlas));
     };
 
     CIL_STATIC_FIELD(public, cilnat::Event<RequestAtlasCallback>, atlasRequested);

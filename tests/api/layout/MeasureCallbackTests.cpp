@@ -7,6 +7,7 @@
 #include "api/ApiTestSupport.h"
 #include "api/layout/MeasureCallback.h"
 #include "api/playables/AssetTestClasses.h"
+#include "cilnat/NativeFunction.h"
 #include "cilnat/RuntimeApi.h"
 #include "support/ManagedThread.h"
 
@@ -82,6 +83,29 @@ TEST_F(MeasureCallbackTest, ARegisteredFunctionWritesWidthThenHeight)
     EXPECT_EQ(result[2], -1.0f) << "two floats written, no more";
     // Another node has no function.
     EXPECT_EQ(Native::GetMeasureFunction(&gNodeB).Get(), nullptr);
+}
+
+TEST_F(MeasureCallbackTest, AMeasureFunctionMadeFromANativeFunctionCallsIt)
+{
+    static std::vector<float> seen;
+    seen.clear();
+    MeasureFunction::Function native = [](void* node, float w, CSSMeasureMode wm, float h, CSSMeasureMode hm) {
+        seen = {node == &gNodeA ? 1.0f : 0.0f, w, float(wm), h, float(hm)};
+        MeasureSize size;
+        size.width = w + 0.5f;
+        size.height = h * 3;
+        return size;
+    };
+    Ref<MeasureFunction> measure = cilnat::NativeFunction<MeasureFunction>::ToDelegate(native);
+    Register(&gNodeA, measure);
+    EXPECT_EQ(Native::GetMeasureFunction(&gNodeA).Get(), measure.Get());
+    float result[2] = {-1.0f, -1.0f};
+    EXPECT_EQ(MeasureInvoke(&gNodeA, 4.0f, CSSMeasureMode::AtMost, 2.0f, CSSMeasureMode::Exactly, result), nullptr);
+    EXPECT_EQ(seen, (std::vector<float>{1.0f, 4.0f, 2.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(result[0], 4.5f);
+    EXPECT_EQ(result[1], 6.0f);
+    // Native code asking for the function of that delegate gets its own function back.
+    EXPECT_EQ(cilnat::NativeFunction<MeasureFunction>::ToPointer(measure), native);
 }
 
 TEST_F(MeasureCallbackTest, OnlyALiveTargetOfExactlyTheMeasureClassCounts)

@@ -6,6 +6,7 @@
 #include "api/rendering/CullingGroup.h"
 #include "api/rendering/RenderPlayables.h"
 #include "api/rendering/SpriteAtlasManager.h"
+#include "cilnat/NativeFunction.h"
 
 namespace RenderingTests
 {
@@ -97,6 +98,54 @@ TEST_F(HookTest, CullingEventsReachEveryDelegateOfTheChainInOrder)
     EXPECT_EQ(raised.className, "System.NullReferenceException");
 }
 
+TEST_F(HookTest, AGroupCrossesToNativeCodeWithItsCallbackAsAFunctionAndBack)
+{
+    // To native: the pointer copied, the callback a function native code calls with a record.
+    Ref<CullingGroup> group = cilnat::NewObject<CullingGroup>();
+    group->nativeGroupPtr = Context(0x70);
+    group->onStateChanged = CullingGroup::StateChanged::New([](CullingGroupEvent e) {
+        Calls().push_back(Format("managed %d %d %d", e.index(), e.previousState(), e.currentState()));
+    });
+    CullingGroup::Record record{};
+    CullingGroup::Marshal::ToNative(*group, record);
+    EXPECT_EQ(record.nativeGroupPtr, Context(0x70));
+    ASSERT_NE(record.onStateChanged, nullptr);
+    CullingGroupEvent event;
+    const uint8_t bytes[8] = {7, 0, 0, 0, 1, 2, 0, 0};
+    std::memcpy(&event, bytes, sizeof(event));
+    record.onStateChanged(event);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"managed 7 1 2"});
+
+    // Back: the same callback, not a copy.
+    Ref<CullingGroup> back = cilnat::NewObject<CullingGroup>();
+    CullingGroup::Marshal::FromNative(record, *back.Get());
+    EXPECT_EQ(back->nativeGroupPtr, Context(0x70));
+    EXPECT_EQ(back->onStateChanged.Get(), group->onStateChanged.Get());
+    CullingGroup::Marshal::Cleanup(record);
+
+    // A native function coming in becomes a StateChanged delegate that calls it with each record,
+    // and goes out again as itself; no callback crosses as null both ways.
+    Calls().clear();
+    CullingGroup::Record native{Context(0x80), [](CullingGroupEvent e) {
+                                    Calls().push_back(Format("native %d %d %d", e.index(), e.previousState(), e.currentState()));
+                                }};
+    CullingGroup::Marshal::FromNative(native, *back.Get());
+    ASSERT_NE(back->onStateChanged.Get(), nullptr);
+    EXPECT_EQ(back->onStateChanged->GetClass(), CullingGroup::StateChanged::StaticClass());
+    uint8_t records[16] = {3, 0, 0, 0, 0, 1, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0};
+    CullingGroup::SendEvents(back, records, 2);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"native 3 0 1", "native 4 1 0"}));
+    CullingGroup::Record again{};
+    CullingGroup::Marshal::ToNative(*back, again);
+    EXPECT_EQ(again.onStateChanged, native.onStateChanged);
+    back->onStateChanged = nullptr;
+    CullingGroup::Marshal::ToNative(*back, again);
+    EXPECT_EQ(again.onStateChanged, nullptr);
+    CullingGroup::Marshal::FromNative(again, *back.Get());
+    EXPECT_EQ(back->onStateChanged.Get(), nullptr);
+    cilnat::NativeFunction<CullingGroup::StateChanged>::Release(record.onStateChanged);
+}
+
 TEST_F(HookTest, FinalizingReportsOnlyAnUndisposedGroup)
 {
     Ref<CullingGroup> disposed = cilnat::NewObject<CullingGroup>();
@@ -141,6 +190,36 @@ TEST_F(HookTest, AtlasListenersRunInOrderWithOneCallbackThatRegistersEachTime)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"first ui", "second ui", "first icons", "second icons",
                                                  "SpriteAtlasManager.Register " + Id(atlas),
                                                  "SpriteAtlasManager.Register " + Id(atlas)}));
+}
+
+TEST_F(HookTest, ANativeAtlasListenerGetsTheTagAsTextAndACallableRegisterFunction)
+{
+    using Listener = SpriteAtlasManager::RequestAtlasCallback;
+    using RegisterFunction = void (*)(SpriteAtlas*);
+    static std::vector<RegisterFunction> actions;
+    static int64_t textsDuringCall;
+    actions.clear();
+    const int64_t textsBefore = cilnat::NativeTextsOutstanding();
+    Listener::Function native = [](const char* tag, RegisterFunction action) {
+        Calls().push_back(std::string("native ") + tag);
+        textsDuringCall = cilnat::NativeTextsOutstanding();
+        actions.push_back(action);
+    };
+    Ref<Listener> listener = cilnat::NativeFunction<Listener>::ToDelegate(native);
+    SpriteAtlasManager::atlasRequested += listener;
+    EXPECT_TRUE(SpriteAtlasManager::RequestAtlas(System::String::New("ui-\xC3\xA9")));
+    EXPECT_TRUE(SpriteAtlasManager::RequestAtlas(System::String::New("icons")));
+    // The text lived for the call and is freed after it.
+    EXPECT_EQ(textsDuringCall, textsBefore + 1);
+    EXPECT_EQ(cilnat::NativeTextsOutstanding(), textsBefore);
+    // One register callback, so one function, which registers the atlas it is given.
+    ASSERT_EQ(actions.size(), 2u);
+    ASSERT_NE(actions[0], nullptr);
+    EXPECT_EQ(actions[1], actions[0]);
+    Ref<SpriteAtlas> atlas = cilnat::NewObject<SpriteAtlas>();
+    actions[0](atlas.Get());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"native ui-\xC3\xA9", "native icons", "SpriteAtlasManager.Register " + Id(atlas)}));
+    cilnat::NativeFunction<SpriteAtlasManager::RegisterCallback>::Release(actions[0]);
 }
 
 TEST_F(HookTest, PlayablesAreEqualOnlyWithTheSamePointerAndVersion)
