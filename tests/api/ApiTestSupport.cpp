@@ -22,6 +22,10 @@ namespace RenderingTests
 {
 void RegisterRenderingTestImage();
 }
+namespace WebTests
+{
+void RegisterWebTestImage();
+}
 namespace ApiTests
 {
 
@@ -34,6 +38,7 @@ void RegisterImages()
     RenderingTests::RegisterRenderingTestImage();
     RegisterAssetTestImage();
     ModuleTests::RegisterModuleTestImage();
+    WebTests::RegisterWebTestImage();
 }
 
 // Registers the API's images the way start-up does (through the hook), writes the metadata

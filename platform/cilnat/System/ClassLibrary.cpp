@@ -22,6 +22,9 @@
 #include "cilnat/System/Text/Encoding.h"
 #include "cilnat/System/Text/StringBuilder.h"
 #include "cilnat/System/WeakReference.h"
+#include "cilnat/System/GC.h"
+#include "cilnat/System/Text/Regex.h"
+#include "cilnat/System/Uri.h"
 
 namespace cilnat
 {
@@ -156,5 +159,15 @@ void RegisterClassLibrary(ImageBuilder& image)
     image.Class<UnhandledExceptionEventArgs>("System", "UnhandledExceptionEventArgs", kSerializable);
     image.Class<UnhandledExceptionEventHandler>("System", "UnhandledExceptionEventHandler", kSerializable | kTypeAttrSealed);
     image.Class<AppDomain>("System", "AppDomain", kTypeAttrPublic | kTypeAttrSealed);
+
+    // URIs, patterns and the collector, for the web request module.
+    image.Class<Uri>("System", "Uri", kSerializable);
+    ClassInfo* uriKind = image.Enum<UriKind>("System", "UriKind");
+    AddEnumValue(uriKind, "RelativeOrAbsolute", 0);
+    AddEnumValue(uriKind, "Absolute", 1);
+    AddEnumValue(uriKind, "Relative", 2);
+    Exception<UriFormatException>(image, "System", "UriFormatException");
+    image.Class<Text::RegularExpressions::Regex>("System.Text.RegularExpressions", "Regex", kSerializable);
+    image.Class<GC>("System", "GC", kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed);
 }
 } // namespace cilnat

@@ -594,13 +594,13 @@ Ref<String> StringBuilder::ToString()
 // ---- Encodings ---------------------------------------------------------------------------
 namespace
 {
-Ref<Encoding> gEncodings[3];
+Ref<Encoding> gEncodings[4];
 std::once_flag gEncodingsOnce;
 
 Ref<Encoding> EncodingOf(int32_t kind)
 {
     std::call_once(gEncodingsOnce, [] {
-        for (int32_t k = 0; k < 3; ++k)
+        for (int32_t k = 0; k < 4; ++k)
         {
             Ref<Encoding> e = cilnat::NewObject<Encoding>();
             e->m_Kind = k;
@@ -619,15 +619,18 @@ Ref<Array> NewBytes(int32_t count)
 Ref<Encoding> Encoding::UTF8() { return EncodingOf(kUtf8); }
 Ref<Encoding> Encoding::ASCII() { return EncodingOf(kAscii); }
 Ref<Encoding> Encoding::Unicode() { return EncodingOf(kUtf16); }
+Ref<Encoding> Encoding::Latin1() { return EncodingOf(kLatin1); }
 
 int32_t Encoding::CodePage() const
 {
-    return m_Kind == kUtf8 ? 65001 : (m_Kind == kAscii ? 20127 : 1200);
+    const int32_t kCodePages[] = {65001, 20127, 1200, 28591};
+    return kCodePages[m_Kind];
 }
 
 Ref<String> Encoding::get_WebName()
 {
-    return String::New(m_Kind == kUtf8 ? "utf-8" : (m_Kind == kAscii ? "us-ascii" : "utf-16"));
+    const char* const kWebNames[] = {"utf-8", "us-ascii", "utf-16", "iso-8859-1"};
+    return String::New(kWebNames[m_Kind]);
 }
 
 int32_t Encoding::GetByteCount(Ref<String> text)
@@ -647,13 +650,15 @@ Ref<Array> Encoding::GetBytes(Ref<String> text)
         std::memcpy(bytes->Data(), utf8.data(), utf8.size());
         return bytes;
     }
-    if (m_Kind == kAscii)
+    if (m_Kind == kAscii || m_Kind == kLatin1)
     {
+        // One byte per unit; what the code page lacks becomes '?'.
+        const char16_t limit = m_Kind == kAscii ? 0x80 : 0x100;
         Ref<Array> bytes = NewBytes(n);
         for (int32_t i = 0; i < n; ++i)
         {
             char16_t c = text->Chars()[i];
-            bytes->Data()[i] = c < 0x80 ? uint8_t(c) : uint8_t('?');
+            bytes->Data()[i] = c < limit ? uint8_t(c) : uint8_t('?');
         }
         return bytes;
     }
@@ -685,11 +690,11 @@ Ref<String> Encoding::GetString(Ref<Array> bytes, int32_t index, int32_t count)
     const uint8_t* p = bytes->Data() + index;
     if (m_Kind == kUtf8)
         return String::New(std::string_view(reinterpret_cast<const char*>(p), size_t(count)));
-    if (m_Kind == kAscii)
+    if (m_Kind == kAscii || m_Kind == kLatin1)
     {
         std::u16string out;
         for (int32_t i = 0; i < count; ++i)
-            out += p[i] < 0x80 ? char16_t(p[i]) : u'?';
+            out += p[i] < 0x80 || m_Kind == kLatin1 ? char16_t(p[i]) : u'?';
         return FromView(out);
     }
     std::u16string out;

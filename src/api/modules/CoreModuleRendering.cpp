@@ -20,16 +20,6 @@ namespace
 {
 using namespace cilnat;
 const uint32_t kNestedDelegate = kTypeAttrNestedPublic | kTypeAttrSealed;
-
-// An enumeration declared inside a class (its name then reads Outer/Name in signatures).
-void NestIn(ClassInfo* inner, ClassInfo* outer)
-{
-    inner->declaringClass = outer;
-    inner->flags = (inner->flags & ~0x7u) | kTypeAttrNestedPublic;
-    outer->nestedTypes.push_back(inner);
-    inner->fullName = outer->fullName + "+" + inner->name;
-    inner->namespaze = "";
-}
 } // namespace
 
 void RegisterCoreRendering(ImageBuilder& image)

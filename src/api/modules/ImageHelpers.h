@@ -14,6 +14,16 @@ inline constexpr uint32_t kStaticClass =
 inline constexpr uint32_t kSealed = cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed;
 inline constexpr uint32_t kLayoutClass = cilnat::kTypeAttrPublic | cilnat::kTypeAttrSequentialLayout;
 
+// Declares inner (an enumeration) inside outer: its name then reads Outer/Name in signatures.
+inline void NestIn(cilnat::ClassInfo* inner, cilnat::ClassInfo* outer)
+{
+    inner->declaringClass = outer;
+    inner->flags = (inner->flags & ~0x7u) | cilnat::kTypeAttrNestedPublic;
+    outer->nestedTypes.push_back(inner);
+    inner->fullName = outer->fullName + "+" + inner->name;
+    inner->namespaze = "";
+}
+
 template<class E>
 cilnat::ClassInfo* EnumWithValues(cilnat::ImageBuilder& image, const char* namespaze, const char* name,
                                   std::initializer_list<std::pair<const char*, int64_t>> values)

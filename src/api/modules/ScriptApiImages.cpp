@@ -25,6 +25,8 @@ const ModuleImage kModuleImages[] = {
     {"TolvaEngine.AudioModule.dll", &RegisterAudioModule},
     {"TolvaEngine.TextRenderingModule.dll", &RegisterTextRenderingModule},
     {"TolvaEngine.UIModule.dll", &RegisterUIModule},
+    {"TolvaEngine.TolvaWebRequestModule.dll", &RegisterTolvaWebRequestModule},
+    {"TolvaEngine.WWWModule.dll", &RegisterWWWModule},
 };
 } // namespace
 

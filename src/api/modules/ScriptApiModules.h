@@ -34,6 +34,10 @@ void RegisterAudioModule(cilnat::ImageBuilder& image);
 void RegisterTextRenderingModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.UIModule.dll"
 void RegisterUIModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.TolvaWebRequestModule.dll"
+void RegisterTolvaWebRequestModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.WWWModule.dll"
+void RegisterWWWModule(cilnat::ImageBuilder& image);
 
 // Every module image, once; later calls register nothing.
 void RegisterScriptApiImages();

@@ -7,14 +7,17 @@
 
 #include "api/modules/ScriptApiModules.h"
 #include "api/runtime/RuntimeServices.h"
+#include "api/transforms/RectTransform.h"
 #include "cilnat/Registration.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ObjectServices.h"
 
 namespace EngineTests
@@ -204,5 +207,14 @@ Ref<TolvaEngine::GameObject> EngineTest::NewGameObject(const char* name)
     Ref<TolvaEngine::GameObject> go = cilnat::NewObject<TolvaEngine::GameObject>(Str(name));
     m_Made.push_back(go->GetInstanceID());
     return go;
+}
+
+Ref<TolvaEngine::RectTransform> EngineTest::NewRectTransform(const char* name)
+{
+    ::GameObject* go = CreateGameObjectWithComponents(name, true, {"RectTransform"});
+    m_Made.push_back(go->GetInstanceID());
+    Ref<TolvaEngine::GameObject> managed =
+        Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(go)));
+    return cilnat::Cast<TolvaEngine::RectTransform>(managed->get_transform());
 }
 } // namespace EngineTests

@@ -14,6 +14,11 @@
 #include "cilnat/Runtime.h"
 #include "cilnat/System/Exception.h"
 
+namespace TolvaEngine
+{
+class RectTransform;
+}
+
 namespace EngineTests
 {
 using cilnat::Ref;
@@ -73,6 +78,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     Ref<TolvaEngine::GameObject> NewGameObject(const char* name);
+    // A live game object made with a RectTransform in place of its Transform; its rect transform.
+    Ref<TolvaEngine::RectTransform> NewRectTransform(const char* name);
 
     std::vector<int32_t> m_Made;
 };

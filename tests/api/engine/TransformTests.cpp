@@ -8,9 +8,7 @@
 
 #include "api/transforms/RectOffset.h"
 #include "api/transforms/RectTransform.h"
-#include "objects/lifecycle/ComponentLifecycle.h"
 #include "scripting/runtime/ScriptingRuntime.h"
-#include "scripting/runtime/ScriptingWrappers.h"
 
 namespace EngineTests
 {
@@ -92,14 +90,6 @@ protected:
         gRotations.clear();
     }
     Ref<Transform> NewTransform(const char* name) { return NewGameObject(name)->get_transform(); }
-    Ref<RectTransform> NewRectTransform(const char* name)
-    {
-        ::GameObject* go = CreateGameObjectWithComponents(name, true, {"RectTransform"});
-        m_Made.push_back(go->GetInstanceID());
-        Ref<TolvaEngine::GameObject> managed =
-            Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(go)));
-        return cilnat::Cast<RectTransform>(managed->get_transform());
-    }
     // The warnings scripts logged.
     static size_t Warnings()
     {

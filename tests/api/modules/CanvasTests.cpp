@@ -1,19 +1,17 @@
-// The canvas components and the rect transform utility over recording natives and a rect
-// transform stand-in.
+// The canvas components over recording natives.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "../ApiTestSupport.h"
 #include "ModuleNatives.h"
+#include "api/ui/Canvas.h"
 #include "api/ui/CanvasRenderer.h"
-#include "api/ui/RectTransformUtility.h"
 
 using namespace ModuleTests;
 using namespace TolvaEngine;
 using ApiTests::CatchManaged;
 using ApiTests::ClassNameOf;
-using Utility = RectTransformUtility;
 
 namespace
 {
@@ -22,45 +20,6 @@ class CanvasModule : public testing::Test
 protected:
     void SetUp() override { ResetNatives(); }
 };
-
-void ExpectVector(Vector3 actual, Vector3 expected)
-{
-    EXPECT_FLOAT_EQ(actual.x, expected.x);
-    EXPECT_FLOAT_EQ(actual.y, expected.y);
-    EXPECT_FLOAT_EQ(actual.z, expected.z);
-}
-
-void ExpectVector(Vector2 actual, Vector2 expected)
-{
-    EXPECT_FLOAT_EQ(actual.x, expected.x);
-    EXPECT_FLOAT_EQ(actual.y, expected.y);
-}
-
-Ref<FakeRect> MakeRect(Vector2 pivot, Vector2 position, Vector2 anchorMin, Vector2 anchorMax, Vector2 size)
-{
-    Ref<FakeRect> rect = Live<FakeRect>();
-    rect->pivot = pivot;
-    rect->anchoredPosition = position;
-    rect->anchorMin = anchorMin;
-    rect->anchorMax = anchorMax;
-    rect->sizeDelta = size;
-    rect->rotation = Quaternion(0, 0, 0, 1);
-    return rect;
-}
-
-struct Layout
-{
-    Vector2 pivot, position, anchorMin, anchorMax, size;
-};
-Layout LayoutOf(Ref<FakeRect> r) { return {r->pivot, r->anchoredPosition, r->anchorMin, r->anchorMax, r->sizeDelta}; }
-void ExpectLayout(const Layout& actual, const Layout& expected)
-{
-    ExpectVector(actual.pivot, expected.pivot);
-    ExpectVector(actual.position, expected.position);
-    ExpectVector(actual.anchorMin, expected.anchorMin);
-    ExpectVector(actual.anchorMax, expected.anchorMax);
-    ExpectVector(actual.size, expected.size);
-}
 } // namespace
 
 TEST_F(CanvasModule, WillRenderEventCallsSubscribersInOrderAndNothingWithout)
@@ -140,92 +99,4 @@ TEST_F(CanvasModule, UnbuiltNativesRaiseMissingMethodWithTheirSignature)
     EXPECT_EQ(ApiTests::MessageOf(e), "TolvaEngine.Canvas::get_renderMode()");
     e = CatchManaged([] { UISystemProfilerApi::BeginSample(UISystemProfilerApi::SampleType::Layout); });
     EXPECT_EQ(ApiTests::MessageOf(e), "TolvaEngine.UISystemProfilerApi::BeginSample(TolvaEngine.UISystemProfilerApi/SampleType)");
-}
-
-TEST_F(CanvasModule, WithoutACameraScreenPointsRunAlongPlusZFromMinus100)
-{
-    Ray ray = Utility::ScreenPointToRay(nullptr, Vector2(30, 40));
-    ExpectVector(ray.get_origin(), Vector3(30, 40, -100));
-    ExpectVector(ray.get_direction(), Vector3(0, 0, 1));
-    ExpectVector(Utility::WorldToScreenPoint(nullptr, Vector3(7, -8, 55)), Vector2(7, -8));
-
-    Ref<FakeRect> rect = MakeRect({0.5f, 0.5f}, {}, {}, {}, {100, 20});
-    Vector3 world;
-    EXPECT_TRUE(Utility::ScreenPointToWorldPointInRectangle(rect, Vector2(30, 40), nullptr, world));
-    ExpectVector(world, Vector3(30, 40, 0));
-
-    rect->position = Vector3(10, 5, 0);
-    Vector2 local;
-    EXPECT_TRUE(Utility::ScreenPointToLocalPointInRectangle(rect, Vector2(30, 40), nullptr, local));
-    ExpectVector(local, Vector2(20, 35));
-}
-
-TEST_F(CanvasModule, EdgeOnOrBehindRectanglesGiveFalseAndZeroPoints)
-{
-    const float s = std::sqrt(0.5f);
-    struct Case
-    {
-        const char* what;
-        Quaternion rotation;
-        Vector3 position;
-    };
-    const Case cases[] = {
-        {"edge-on", Quaternion(0, s, 0, s), Vector3(0, 0, 0)},          // normal along x
-        {"behind the origin", Quaternion(0, 0, 0, 1), Vector3(0, 0, -200)},
-    };
-    for (const Case& c : cases)
-    {
-        Ref<FakeRect> rect = MakeRect({}, {}, {}, {}, {});
-        rect->rotation = c.rotation;
-        rect->position = c.position;
-        Vector3 world(9, 9, 9);
-        Vector2 local(9, 9);
-        EXPECT_FALSE(Utility::ScreenPointToWorldPointInRectangle(rect, Vector2(30, 40), nullptr, world)) << c.what;
-        EXPECT_FALSE(Utility::ScreenPointToLocalPointInRectangle(rect, Vector2(30, 40), nullptr, local)) << c.what;
-        ExpectVector(world, Vector3(0, 0, 0));
-        ExpectVector(local, Vector2(0, 0));
-    }
-    System::Exception* e = CatchManaged([] {
-        Vector3 world;
-        Utility::ScreenPointToWorldPointInRectangle(Ref<FakeRect>(nullptr), Vector2(1, 1), nullptr, world);
-    });
-    EXPECT_EQ(ClassNameOf(e), "System.NullReferenceException");
-}
-
-TEST_F(CanvasModule, MirroringTwiceRestoresAndKeepTouchesOnlyTheRectsOwnPivot)
-{
-    const Layout original{{0.2f, 0.7f}, {15, -4}, {0.1f, 0.3f}, {0.4f, 0.9f}, {100, 20}};
-    Ref<FakeRect> rect = MakeRect(original.pivot, original.position, original.anchorMin, original.anchorMax, original.size);
-    Ref<FakeRect> child = MakeRect(original.pivot, original.position, original.anchorMin, original.anchorMax, original.size);
-    Ref<OtherRect> foreign = Live<OtherRect>();
-    foreign->pivot = Vector2(0.2f, 0.7f);
-    rect->AddChild(child);
-    rect->AddChild(foreign);
-
-    Utility::MirrorLayoutOnAxis(rect, 0, false, false);
-    ExpectLayout(LayoutOf(rect), {{0.8f, 0.7f}, {-15, -4}, {0.6f, 0.3f}, {0.9f, 0.9f}, {100, 20}});
-    ExpectLayout(LayoutOf(child), original);
-    Utility::MirrorLayoutOnAxis(rect, 0, false, false);
-    ExpectLayout(LayoutOf(rect), original);
-
-    Utility::MirrorLayoutOnAxis(rect, 1, true, true);
-    ExpectLayout(LayoutOf(rect), {{0.2f, 0.3f}, {15, -4}, {0.1f, 0.3f}, {0.4f, 0.9f}, {100, 20}});
-    ExpectLayout(LayoutOf(child), {{0.2f, 0.3f}, {15, 4}, {0.1f, 0.1f}, {0.4f, 0.7f}, {100, 20}});
-    ExpectVector(foreign->pivot, Vector2(0.2f, 0.7f));
-
-    Utility::MirrorLayoutOnAxis(Ref<FakeRect>(nullptr), 0, false, true);   // a null rect does nothing
-}
-
-TEST_F(CanvasModule, SwappingAxesTransposesSizeAndPositioning)
-{
-    Ref<FakeRect> rect = MakeRect({0.2f, 0.7f}, {15, -4}, {0.1f, 0.3f}, {0.4f, 0.9f}, {100, 20});
-    Ref<FakeRect> child = MakeRect({0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1}, {30, 30});
-    rect->AddChild(child);
-    Utility::SwapLayoutAxes(rect, false, true);
-    ExpectLayout(LayoutOf(rect), {{0.7f, 0.2f}, {-4, 15}, {0.3f, 0.1f}, {0.9f, 0.4f}, {20, 100}});
-    // A square with symmetric anchors looks the same.
-    ExpectLayout(LayoutOf(child), {{0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1}, {30, 30}});
-
-    Utility::SwapLayoutAxes(rect, true, false);
-    ExpectLayout(LayoutOf(rect), {{0.2f, 0.7f}, {-4, 15}, {0.3f, 0.1f}, {0.9f, 0.4f}, {100, 20}});
 }

@@ -252,8 +252,6 @@ void RegisterModuleTestImage()
         return;
     registered = true;
     cilnat::ImageBuilder image("ModuleTests.dll");
-    image.Class<FakeRect>("ModuleTests", "FakeRect", cilnat::kTypeAttrPublic);
-    image.Class<OtherRect>("ModuleTests", "OtherRect", cilnat::kTypeAttrPublic);
     image.Class<RecordingSourceExtension>("ModuleTests", "RecordingSourceExtension", cilnat::kTypeAttrPublic);
 }
 } // namespace ModuleTests
