@@ -35,7 +35,16 @@ endfunction()
 #   meaning of no test source (engine headers declare global names such as Object that
 #   runtime tests use for their own). No test source relies on it for its includes: a
 #   build with TOLVA_PCH=OFF compiles.
+# - TOLVA_UNITY: each test executable compiles its sources in batches of
+#   TOLVA_UNITY_BATCH_SIZE, each batch one translation unit, so the engine headers every test
+#   includes are parsed, and their inline code generated, once per batch instead of once per
+#   file. Test sources must therefore not clash when put together (names in anonymous
+#   namespaces, static helpers and macros are file-wide within a batch); a source that must
+#   stay on its own sets SKIP_UNITY_BUILD_INCLUSION. Every test source still includes what
+#   it uses: a build with TOLVA_UNITY=OFF compiles each file alone.
 set(TOLVA_TEST_FLAGS "-Og -g1" CACHE STRING "Compile flags of test code (after the build type's)")
+option(TOLVA_UNITY "Compile test sources in batches (unity build)" ON)
+set(TOLVA_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch")
 option(TOLVA_PCH "Precompiled header for the test executables" ON)
 set(TOLVA_TEST_PCH_HEADERS
     <gtest/gtest.h>
@@ -95,6 +104,16 @@ function(tolva_add_test target folder)
       TOLVA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
       TOLVA_VECTORS_DIR="${PROJECT_SOURCE_DIR}/../shared/vectors")
   tolva_test_code(${target})
+  if(TOLVA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${TOLVA_UNITY_BATCH_SIZE})
+    # In a batch every source is an included file, and g++ warns about any class there
+    # whose base lives in an anonymous namespace (as a header's would); a test fixture in
+    # its source's anonymous namespace is exactly that, and harmless in a batch.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES TIMEOUT 300)
@@ -115,6 +134,7 @@ function(tolva_add_fuzzer name source)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(TOLVA_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY TOLVA_FUZZ_TARGETS "${name}\t$<TARGET_FILE:${name}>\t${ARG_CORPUS}")
     if(ARG_CORPUS)
@@ -143,12 +163,8 @@ if(TOLVA_FUZZ)
 endif()
 
 # tolva_add_bench(<name> <source> [DEPS targets...])
-# Fuzz builds (TOLVA_FUZZ) build no benchmarks.
 function(tolva_add_bench name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  if(TOLVA_FUZZ)
-    return()
-  endif()
   find_package(benchmark REQUIRED)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)

@@ -62,7 +62,13 @@ struct CoroutinePromise
 {
     // The default argument is evaluated where the coroutine builds its promise: inside the
     // iterator method, whose name it records.
+#if defined(__cpp_lib_source_location)
     explicit CoroutinePromise(std::source_location where = std::source_location::current()) : function(where.function_name()) {}
+#else
+    // Compilers whose standard library lacks source_location (clang 14 over libstdc++ 12, the
+    // fuzz builds) record the bare method name, which names the frame less precisely.
+    explicit CoroutinePromise(const char* where = __builtin_FUNCTION()) : function(where) {}
+#endif
 
     System::Object* current = nullptr;
     std::exception_ptr exception;

@@ -6,6 +6,7 @@
 
 #include "TypeTreeFuzz.h"
 #include "core/logging/Log.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/TransferUtility.h"
 
 namespace
@@ -30,6 +31,13 @@ void WalkTree(const TypeTreeIterator& node, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The player fills the value conversion table when its persistent manager starts: the
+    // converting reader reads a field stored as another primitive type only through it.
+    static const bool kConversionsRegistered = [] {
+        RegisterTypeConversions();
+        return true;
+    }();
+    (void)kConversionsRegistered;
     if (size < 1)
         return 0;
     SetConsoleOutputHook(SilentHook);

@@ -72,8 +72,8 @@ void RegisterScriptFieldTestClasses()
         ImageBuilder image("TolvaEngine.CoreModule.dll");
         image.Class<FieldTests::Object>("TolvaEngine", "Object");
         image.Class<Component>("TolvaEngine", "Component");
-        image.Class<Behaviour>("TolvaEngine", "Behaviour");
-        image.Class<MonoBehaviour>("TolvaEngine", "MonoBehaviour");
+        image.Class<FieldTests::Behaviour>("TolvaEngine", "Behaviour");
+        image.Class<FieldTests::MonoBehaviour>("TolvaEngine", "MonoBehaviour");
         image.Class<ScriptableObject>("TolvaEngine", "ScriptableObject");
         image.Class<SerializeField>("TolvaEngine", "SerializeField");
         image.Class<SerializePrivateVariables>("TolvaEngine", "SerializePrivateVariables");

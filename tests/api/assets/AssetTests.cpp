@@ -29,7 +29,7 @@ struct AssetNatives
     System::Object* lastType = nullptr;
     System::Object* result = nullptr;   // what the resource and creation natives give
 };
-AssetNatives& Natives()
+AssetNatives& AssetState()
 {
     static AssetNatives natives;
     return natives;
@@ -39,37 +39,37 @@ std::string Name(System::Object* s) { return Utf8(Ref<System::String>::FromObjec
 
 System::Object* LoadNative(System::Object* path, System::Object* type)
 {
-    Natives().calls.push_back("Load " + Name(path));
-    Natives().lastType = type;
-    return Natives().result;
+    AssetState().calls.push_back("Load " + Name(path));
+    AssetState().lastType = type;
+    return AssetState().result;
 }
 System::Object* LoadAllNative(System::Object* path, System::Object* type)
 {
-    Natives().calls.push_back("LoadAll " + Name(path));
-    Natives().lastType = type;
+    AssetState().calls.push_back("LoadAll " + Name(path));
+    AssetState().lastType = type;
     return cilnat::Array<Ref<TolvaEngine::Object>>::New(0).Get();
 }
 System::Object* BuiltinNative(System::Object* type, System::Object* path)
 {
-    Natives().calls.push_back("GetBuiltinResource " + Name(path));
-    Natives().lastType = type;
-    return Natives().result;
+    AssetState().calls.push_back("GetBuiltinResource " + Name(path));
+    AssetState().lastType = type;
+    return AssetState().result;
 }
 System::Object* CreateFromTypeNative(System::Object* type)
 {
-    Natives().calls.push_back("CreateInstanceFromType");
-    Natives().lastType = type;
-    return Natives().result;
+    AssetState().calls.push_back("CreateInstanceFromType");
+    AssetState().lastType = type;
+    return AssetState().result;
 }
 System::Object* UnloadUnusedNative()
 {
-    Natives().calls.push_back("UnloadUnusedAssets");
-    return Natives().result;
+    AssetState().calls.push_back("UnloadUnusedAssets");
+    return AssetState().result;
 }
 System::Object* TextNative(System::Object*) { return System::String::New("line one\nline two").Get(); }
 void SetResolutionNative(int32_t width, int32_t height, bool fullscreen, int32_t rate)
 {
-    Natives().calls.push_back("SetResolution " + std::to_string(width) + "x" + std::to_string(height) + " " +
+    AssetState().calls.push_back("SetResolution " + std::to_string(width) + "x" + std::to_string(height) + " " +
                               (fullscreen ? "full" : "window") + " " + std::to_string(rate));
 }
 int32_t WidthNative() { return 1136; }
@@ -96,7 +96,7 @@ protected:
         ApiTests::RegisterNative("TolvaEngine.SystemInfo::get_deviceModel()", &DeviceModelNative);
         ApiTests::RegisterNative("TolvaEngine.SystemInfo::get_deviceType()", &DeviceTypeNative);
     }
-    void SetUp() override { Natives() = AssetNatives{}; }
+    void SetUp() override { AssetState() = AssetNatives{}; }
 };
 
 TEST_F(AssetTest, ResourceLoadsPassThePathAndType)
@@ -104,16 +104,16 @@ TEST_F(AssetTest, ResourceLoadsPassThePathAndType)
     Ref<System::String> path = System::String::New("Levels\\Forest");
     TolvaEngine::Resources::Load(path);
     // The one-argument form asks for any engine object.
-    EXPECT_EQ(Natives().lastType, System::TypeOps::Of<TolvaEngine::Object>().Object());
+    EXPECT_EQ(AssetState().lastType, System::TypeOps::Of<TolvaEngine::Object>().Object());
     Ref<System::Type> textType = System::TypeOps::Of<TextAsset>();
     TolvaEngine::Resources::Load(path, textType);
-    EXPECT_EQ(Natives().lastType, textType.Object());
+    EXPECT_EQ(AssetState().lastType, textType.Object());
     Ref<cilnat::Array<Ref<TolvaEngine::Object>>> all = TolvaEngine::Resources::LoadAll(System::String::New("Levels"), textType);
     ASSERT_NE(all.Get(), nullptr);
     EXPECT_EQ(all->Length(), 0);
-    EXPECT_EQ(Natives().lastType, textType.Object());
+    EXPECT_EQ(AssetState().lastType, textType.Object());
     // The path reaches the binding as written; its slashes are the binding's to convert.
-    EXPECT_EQ(Natives().calls, (std::vector<std::string>{"Load Levels\\Forest", "Load Levels\\Forest", "LoadAll Levels"}));
+    EXPECT_EQ(AssetState().calls, (std::vector<std::string>{"Load Levels\\Forest", "Load Levels\\Forest", "LoadAll Levels"}));
 }
 
 TEST_F(AssetTest, GenericMembersCastTheirResult)
@@ -135,12 +135,12 @@ TEST_F(AssetTest, GenericMembersCastTheirResult)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Natives().result = nullptr;
+        AssetState().result = nullptr;
         EXPECT_EQ(c.call().Get(), nullptr);
-        EXPECT_EQ(Natives().lastType, System::TypeOps::Of<ScriptableObject>().Object());
-        Natives().result = scriptable.Get();
+        EXPECT_EQ(AssetState().lastType, System::TypeOps::Of<ScriptableObject>().Object());
+        AssetState().result = scriptable.Get();
         EXPECT_EQ(c.call().Get(), scriptable.Get());
-        Natives().result = text.Get();
+        AssetState().result = text.Get();
         System::Exception* raised = CatchManaged([&] { c.call(); });
         EXPECT_EQ(ClassNameOf(raised), "System.InvalidCastException");
     }
@@ -164,9 +164,9 @@ TEST_F(AssetTest, UnloadUnusedAssetsGivesTheCollectionsOperation)
 {
     EXPECT_EQ(Resources::UnloadUnusedAssets().Get(), nullptr);
     Ref<AsyncOperation> collection = cilnat::NewObject<AsyncOperation>();
-    Natives().result = collection.Get();
+    AssetState().result = collection.Get();
     EXPECT_EQ(Resources::UnloadUnusedAssets().Get(), collection.Get());
-    EXPECT_EQ(Natives().calls, (std::vector<std::string>{"UnloadUnusedAssets", "UnloadUnusedAssets"}));
+    EXPECT_EQ(AssetState().calls, (std::vector<std::string>{"UnloadUnusedAssets", "UnloadUnusedAssets"}));
 }
 
 TEST_F(AssetTest, ResourceRequestRefusesPlatformInvoke)
@@ -201,7 +201,7 @@ TEST_F(AssetTest, ScreenAndDeviceQueries)
 {
     Screen::SetResolution(640, 1136, true);
     Screen::SetResolution(320, 480, false, 60);
-    EXPECT_EQ(Natives().calls, (std::vector<std::string>{"SetResolution 640x1136 full 0", "SetResolution 320x480 window 60"}));
+    EXPECT_EQ(AssetState().calls, (std::vector<std::string>{"SetResolution 640x1136 full 0", "SetResolution 320x480 window 60"}));
     EXPECT_EQ(Screen::get_width(), 1136);
     EXPECT_EQ(Screen::get_orientation(), ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(Utf8(SystemInfo::get_deviceModel()), "iPhone8,1");

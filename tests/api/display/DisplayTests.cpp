@@ -55,7 +55,7 @@ RuntimeException* FireDisplaysUpdated()
     return InvokeStatic(Display::StaticClass(), "FireDisplaysUpdated", nullptr);
 }
 
-std::string ClassNameOf(RuntimeException* e)
+std::string RaisedClassName(RuntimeException* e)
 {
     return ApiTests::ClassNameOf(reinterpret_cast<System::Exception*>(e));
 }
@@ -104,8 +104,8 @@ TEST_F(ApiDisplay, ListStartsWithAPlaceholderAndIsReplacedWholeOrNotAtAll)
     EXPECT_EQ((*list)[1]->get_systemHeight(), 400);
 
     // Neither an empty nor a null list changes anything.
-    EXPECT_EQ(ClassNameOf(Recreate(HandleArray::New(0))), "System.IndexOutOfRangeException");
-    EXPECT_EQ(ClassNameOf(Recreate(nullptr)), "System.NullReferenceException");
+    EXPECT_EQ(RaisedClassName(Recreate(HandleArray::New(0))), "System.IndexOutOfRangeException");
+    EXPECT_EQ(RaisedClassName(Recreate(nullptr)), "System.NullReferenceException");
     EXPECT_EQ(Display::displayList.Get().Get(), list.Get());
     EXPECT_EQ(Display::mainDisplay.Get().Get(), (*list)[0].Get());
 

@@ -19,7 +19,7 @@ using TolvaEngine::Camera;
 using TolvaEngine::LogType;
 using TolvaEngine::ManagedStreamHelpers;
 
-std::vector<std::string>& Calls()
+std::vector<std::string>& ApplicationCalls()
 {
     static std::vector<std::string> calls;
     return calls;
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Calls().clear();
+        ApplicationCalls().clear();
     }
     void TearDown() override
     {
@@ -48,7 +48,7 @@ protected:
 Ref<Application::LogMessageHandler> Recorder(const char* who)
 {
     return Application::LogMessageHandler::New([who](Ref<System::String> text, Ref<System::String>, LogType type) {
-        Calls().push_back(std::string(who) + ":" + Text(text) + ":" + std::to_string(int32_t(type)));
+        ApplicationCalls().push_back(std::string(who) + ":" + Text(text) + ":" + std::to_string(int32_t(type)));
     });
 }
 
@@ -59,23 +59,23 @@ TEST_F(ApplicationTest, LogCallbacksByThread)
     Application::anyThreadLogHandler = Recorder("any");
     Application::CallLogCallback(Str("worker"), Str(""), LogType::Warning, false);
     Application::CallLogCallback(Str("main"), Str(""), LogType::Error, true);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"any:worker:2", "main:main:0", "any:main:0"}));
+    EXPECT_EQ(ApplicationCalls(), (std::vector<std::string>{"any:worker:2", "main:main:0", "any:main:0"}));
 }
 
 TEST_F(ApplicationTest, BeforeRenderSkipsNullCallbacksAndSeesEntriesAddedOnTheWay)
 {
     using Entry = BeforeRenderCallbacks::OrderedCallback;
     Ref<BeforeRenderCallbacks::CallbackList> list = BeforeRenderCallbacks::s_OrderedCallbacks.Get();
-    list->Add(Entry{0, TolvaEngine::Events::EventCallback::New([] { Calls().push_back("first"); })});
+    list->Add(Entry{0, TolvaEngine::Events::EventCallback::New([] { ApplicationCalls().push_back("first"); })});
     list->Add(Entry{1, nullptr});
     list->Add(Entry{2, TolvaEngine::Events::EventCallback::New([] {
-                  Calls().push_back("second");
-                  if (Calls().size() == 2)
+                  ApplicationCalls().push_back("second");
+                  if (ApplicationCalls().size() == 2)
                       BeforeRenderCallbacks::s_OrderedCallbacks->Add(
-                          Entry{3, TolvaEngine::Events::EventCallback::New([] { Calls().push_back("added"); })});
+                          Entry{3, TolvaEngine::Events::EventCallback::New([] { ApplicationCalls().push_back("added"); })});
               })});
     Application::InvokeOnBeforeRender();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"first", "second", "added"}));
+    EXPECT_EQ(ApplicationCalls(), (std::vector<std::string>{"first", "second", "added"}));
 }
 
 TEST_F(ApplicationTest, StreamHelpers)
@@ -122,13 +122,13 @@ TEST_F(ApplicationTest, CameraHooksCallTheirHandlerOnce)
     Camera::FireOnPreCull(cam);
     Camera::FireOnPreRender(cam);
     Camera::FireOnPostRender(cam);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(ApplicationCalls().empty());
 
     static System::Object* seen = nullptr;
     auto handler = [](const char* name) {
         return Camera::CameraEventHandler::New([name](Ref<Camera> c) {
             seen = c.Object();
-            Calls().push_back(name);
+            ApplicationCalls().push_back(name);
         });
     };
     Camera::preCullHandler = handler("cull");
@@ -137,7 +137,7 @@ TEST_F(ApplicationTest, CameraHooksCallTheirHandlerOnce)
     Camera::FireOnPreCull(cam);
     Camera::FireOnPreRender(cam);
     Camera::FireOnPostRender(cam);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"cull", "render", "post"}));
+    EXPECT_EQ(ApplicationCalls(), (std::vector<std::string>{"cull", "render", "post"}));
     EXPECT_EQ(seen, cam.Object());
 }
 

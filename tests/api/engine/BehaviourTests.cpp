@@ -90,7 +90,7 @@ public:
     MemberDerived() {}
 };
 
-const TestScripts gScripts([](cilnat::ImageBuilder& image) {
+const TestScripts gBehaviourScripts([](cilnat::ImageBuilder& image) {
     image.Class<CoroutineScript>("", "CoroutineScript");
     image.Class<HeldWait>("", "HeldWait");
     image.Class<MemberBase>("", "MemberBase");

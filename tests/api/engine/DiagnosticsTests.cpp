@@ -49,7 +49,7 @@ TEST_SCRIPT(EditBase, TolvaEngine::MonoBehaviour)
 TEST_SCRIPT(EditDerived, EditBase)
 #undef TEST_SCRIPT
 
-const TestScripts gScripts([](cilnat::ImageBuilder& image) {
+const TestScripts gDiagnosticsScripts([](cilnat::ImageBuilder& image) {
     using cilnat::Attr;
     using cilnat::TypeArgument;
     using TolvaEngine::RequiredComponentAttribute;

@@ -54,7 +54,7 @@ struct MouseWorld
     Ref<RenderTexture> texture;
     std::vector<std::string> tests;                           // the hit tests that ran
 };
-MouseWorld& World()
+MouseWorld& MouseTestWorld()
 {
     static MouseWorld world;
     return world;
@@ -62,48 +62,48 @@ MouseWorld& World()
 
 int CameraIndex(System::Object* camera)
 {
-    for (size_t i = 0; i < World().cameras.size(); ++i)
-        if (World().cameras[i].Get() == camera)
+    for (size_t i = 0; i < MouseTestWorld().cameras.size(); ++i)
+        if (MouseTestWorld().cameras[i].Get() == camera)
             return int(i);
     ADD_FAILURE() << "unknown camera";
     return 0;
 }
 const CameraSetup& SetupOf(System::Object* camera)
 {
-    return World().setups[size_t(CameraIndex(camera))];
+    return MouseTestWorld().setups[size_t(CameraIndex(camera))];
 }
 System::Object* ObjectNamed(const char* label)
 {
-    return label != nullptr ? World().objects.at(label).Get() : nullptr;
+    return label != nullptr ? MouseTestWorld().objects.at(label).Get() : nullptr;
 }
 
 void NativeMousePosition(Vector3* result)
 {
-    *result = World().mouse;
+    *result = MouseTestWorld().mouse;
 }
 bool NativeButtonDown(int32_t button)
 {
     EXPECT_EQ(button, 0);
-    return World().down;
+    return MouseTestWorld().down;
 }
 bool NativeButton(int32_t button)
 {
     EXPECT_EQ(button, 0);
-    return World().held;
+    return MouseTestWorld().held;
 }
 int32_t NativeCameraCount()
 {
-    return int32_t(World().cameras.size());
+    return int32_t(MouseTestWorld().cameras.size());
 }
 int32_t NativeAllCameras(cilnat::Array<Ref<Camera>>* buffer)
 {
     for (int32_t i = 0; i < buffer->Length(); ++i)
-        (*buffer)[i] = size_t(i) < World().cameras.size() ? World().cameras[size_t(i)] : nullptr;
-    return int32_t(World().cameras.size());
+        (*buffer)[i] = size_t(i) < MouseTestWorld().cameras.size() ? MouseTestWorld().cameras[size_t(i)] : nullptr;
+    return int32_t(MouseTestWorld().cameras.size());
 }
 System::Object* NativeTargetTexture(System::Object* camera)
 {
-    return SetupOf(camera).renderTexture ? World().texture.Get() : nullptr;
+    return SetupOf(camera).renderTexture ? MouseTestWorld().texture.Get() : nullptr;
 }
 void NativePixelRect(System::Object* camera, Rect* result)
 {
@@ -136,33 +136,33 @@ void NativeScreenPointToRay(System::Object*, Vector3* position, Ray* result)
 }
 System::Object* NativeRaycastTry(System::Object* camera, Ray*, float distance, int32_t mask)
 {
-    World().tests.push_back(Format("3d %d %g %d", CameraIndex(camera), double(distance), mask));
+    MouseTestWorld().tests.push_back(Format("3d %d %g %d", CameraIndex(camera), double(distance), mask));
     const size_t i = size_t(CameraIndex(camera));
-    return i < World().hits3D.size() ? ObjectNamed(World().hits3D[i]) : nullptr;
+    return i < MouseTestWorld().hits3D.size() ? ObjectNamed(MouseTestWorld().hits3D[i]) : nullptr;
 }
 System::Object* NativeRaycastTry2D(System::Object* camera, Ray*, float distance, int32_t mask)
 {
-    World().tests.push_back(Format("2d %d %g %d", CameraIndex(camera), double(distance), mask));
+    MouseTestWorld().tests.push_back(Format("2d %d %g %d", CameraIndex(camera), double(distance), mask));
     const size_t i = size_t(CameraIndex(camera));
-    return i < World().hits2D.size() ? ObjectNamed(World().hits2D[i]) : nullptr;
+    return i < MouseTestWorld().hits2D.size() ? ObjectNamed(MouseTestWorld().hits2D[i]) : nullptr;
 }
 // The fast lookup writes its answer into the word before the address it is given.
 void NativeGetComponentFastPath(System::Object* self, System::Object*, void* spare)
 {
-    auto it = World().layers.find(self);
-    reinterpret_cast<System::Object**>(spare)[-1] = it != World().layers.end() ? it->second.Get() : nullptr;
+    auto it = MouseTestWorld().layers.find(self);
+    reinterpret_cast<System::Object**>(spare)[-1] = it != MouseTestWorld().layers.end() ? it->second.Get() : nullptr;
 }
 System::Object* NativeLayerHitTest(System::Object* layer, Vector3*)
 {
-    World().tests.push_back("gui");
-    auto it = World().elements.find(layer);
-    return it != World().elements.end() ? it->second.Get() : nullptr;
+    MouseTestWorld().tests.push_back("gui");
+    auto it = MouseTestWorld().elements.find(layer);
+    return it != MouseTestWorld().elements.end() ? it->second.Get() : nullptr;
 }
 void NativeSendMessage(System::Object* target, System::String* name, System::Object* value, int32_t options)
 {
     EXPECT_EQ(value, nullptr);
     EXPECT_EQ(options, 1);
-    Record(World().labels.at(target) + ":" + name->ToUtf8());
+    Record(MouseTestWorld().labels.at(target) + ":" + name->ToUtf8());
 }
 
 void DoSendMouseEvents()
@@ -201,17 +201,17 @@ public:
     void SetUp() override
     {
         // Release whatever an earlier test left pressed or hovered, then start clean.
-        World().cameras.clear();
-        World().setups.clear();
-        World().down = World().held = false;
+        MouseTestWorld().cameras.clear();
+        MouseTestWorld().setups.clear();
+        MouseTestWorld().down = MouseTestWorld().held = false;
         DoSendMouseEvents();
-        World() = MouseWorld();
-        World().texture = LiveHandle<RenderTexture>();
+        MouseTestWorld() = MouseWorld();
+        MouseTestWorld().texture = LiveHandle<RenderTexture>();
         for (const char* label : {"A", "B", "G"})
         {
             Ref<GameObject> object = LiveHandle<GameObject>();
-            World().objects[label] = object;
-            World().labels[object.Get()] = label;
+            MouseTestWorld().objects[label] = object;
+            MouseTestWorld().labels[object.Get()] = label;
         }
         NativeLog().clear();
     }
@@ -221,15 +221,15 @@ public:
         for (const CameraSetup& setup : setups)
         {
             Ref<Camera> camera = LiveHandle<Camera>();
-            World().cameras.push_back(camera);
-            World().setups.push_back(setup);
+            MouseTestWorld().cameras.push_back(camera);
+            MouseTestWorld().setups.push_back(setup);
             if (setup.guiElement != nullptr)
             {
                 Ref<GUILayer> layer = LiveHandle<GUILayer>();
                 Ref<GUIElement> element = LiveHandle<GUITexture>();
-                World().layers[camera.Get()] = layer;
-                World().elements[layer.Get()] = element;
-                GameObjectOwners()[element.Get()] = World().objects.at(setup.guiElement).Get();
+                MouseTestWorld().layers[camera.Get()] = layer;
+                MouseTestWorld().elements[layer.Get()] = element;
+                GameObjectOwners()[element.Get()] = MouseTestWorld().objects.at(setup.guiElement).Get();
             }
         }
     }
@@ -240,11 +240,11 @@ public:
         for (size_t f = 0; f < frames.size(); ++f)
         {
             const Frame& frame = frames[f];
-            World().mouse = frame.mouse;
-            World().down = frame.down;
-            World().held = frame.held;
-            World().hits3D = frame.hits3D;
-            World().hits2D = frame.hits2D;
+            MouseTestWorld().mouse = frame.mouse;
+            MouseTestWorld().down = frame.down;
+            MouseTestWorld().held = frame.held;
+            MouseTestWorld().hits3D = frame.hits3D;
+            MouseTestWorld().hits2D = frame.hits2D;
             if (frame.guiUsedMouse)
             {
                 EXPECT_EQ(InvokeStatic(SendMouseEvents::StaticClass(), "SetMouseMoved", nullptr), nullptr);
@@ -341,18 +341,18 @@ TEST_F(ApiSendMouseEvents, RayTestsTakeTheClipRangeAndBothMasks)
     UseCameras({setup});
     Play("masks", {{Vector3(1, 1, 0), false, false, false, {}, {}, {"G:OnMouseEnter", "G:OnMouseOver"}}});
     // (10.5 - 0.5) / 0.5 along the ray, mask 0x0F & 0x3C.
-    EXPECT_EQ(World().tests, (std::vector<std::string>{"gui", "3d 0 20 12", "2d 0 20 12"}));
+    EXPECT_EQ(MouseTestWorld().tests, (std::vector<std::string>{"gui", "3d 0 20 12", "2d 0 20 12"}));
 
-    World().tests.clear();
+    MouseTestWorld().tests.clear();
     Play("GUI used the mouse", {{Vector3(1, 1, 0), false, false, true, {}, {}, {"G:OnMouseExit"}}});
-    EXPECT_TRUE(World().tests.empty());
+    EXPECT_TRUE(MouseTestWorld().tests.empty());
 }
 
 TEST_F(ApiSendMouseEvents, DestroyedTargetsGetNothing)
 {
     UseCameras({CameraSetup()});
     Play("press", {{Vector3(5, 5, 0), true, true, false, {"A"}, {}, {"A:OnMouseDown", "A:OnMouseEnter", "A:OnMouseOver"}}});
-    World().objects.at("A")->cachedPtr = nullptr;
+    MouseTestWorld().objects.at("A")->cachedPtr = nullptr;
     Play("release after A was destroyed", {{Vector3(5, 5, 0), false, false, false, {}, {}, {}}});
 }
 

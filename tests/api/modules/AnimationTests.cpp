@@ -89,7 +89,7 @@ TEST_F(AnimationModule, ControllerPlayableFromTheNullHandleTakesOneValidHandle)
     AnimatorControllerPlayable playable(PlayableHandle::get_Null());
     EXPECT_TRUE(PlayableHandle::op_Equality(playable.GetPlayableHandle(), PlayableHandle::get_Null()));
 
-    Natives().playableType = cilnat::ClassOf<AnimatorControllerPlayable>();
+    ModuleState().playableType = cilnat::ClassOf<AnimatorControllerPlayable>();
     playable.SetPlayableHandle(ValidHandle(0x100));
     EXPECT_EQ(playable.GetPlayableHandle().m_Handle, reinterpret_cast<void*>(0x100));
 
@@ -100,20 +100,20 @@ TEST_F(AnimationModule, ControllerPlayableFromTheNullHandleTakesOneValidHandle)
 
 TEST_F(AnimationModule, WrappersRefuseAValidHandleOfAnotherPlayableType)
 {
-    Natives().playableType = cilnat::ClassOf<AnimationMixerPlayable>();
+    ModuleState().playableType = cilnat::ClassOf<AnimationMixerPlayable>();
     for (auto construct : {+[] { AnimationOffsetPlayable p(ValidHandle(0x300)); },
                            +[] { AnimationLayerMixerPlayable p(ValidHandle(0x300)); },
                            +[] { AnimatorControllerPlayable p(ValidHandle(0x300)); }})
         EXPECT_EQ(ApiTests::ClassNameOf(ApiTests::CatchManaged(construct)), "System.InvalidCastException");
     // An invalid handle is stored whatever its type.
-    Natives().playableType = nullptr;
+    ModuleState().playableType = nullptr;
     AnimationOffsetPlayable stale(PlayableHandle::Make(reinterpret_cast<void*>(0x300), 7));
     EXPECT_EQ(stale.GetPlayableHandle().m_Version, 7);
 }
 
 TEST_F(AnimationModule, OffsetPlayablesAroundOneHandleAreEqual)
 {
-    Natives().playableType = cilnat::ClassOf<AnimationOffsetPlayable>();
+    ModuleState().playableType = cilnat::ClassOf<AnimationOffsetPlayable>();
     AnimationOffsetPlayable a(ValidHandle(0x400));
     AnimationOffsetPlayable b(ValidHandle(0x400));
     AnimationOffsetPlayable other(ValidHandle(0x500));

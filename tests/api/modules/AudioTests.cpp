@@ -46,7 +46,7 @@ protected:
         for (int i = 0; i < n; ++i)
         {
             Ref<AudioSource> source = Live<AudioSource>();
-            Natives().playing[source.Get()] = playing;
+            ModuleState().playing[source.Get()] = playing;
             Ref<RecordingSourceExtension> extension = Live<RecordingSourceExtension>();
             extension->tag = i;
             extension->set_audioSource(source);
@@ -107,7 +107,7 @@ TEST_F(AudioModule, CreateAddsTheHandlersBeforeInitialisingTheClip)
     int positions = -1;
     Ref<AudioClip> clip = AudioClip::Create(Str("stream"), 4410, 2, 44100, true, ReadHandler(&reads),
                                             AudioClip::PcmSetPositionHandler::New([&positions](int32_t p) { positions = p; }));
-    EXPECT_TRUE(Natives().handlersSetAtInit);
+    EXPECT_TRUE(ModuleState().handlersSetAtInit);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Construct_Internal", "Init_Internal stream 4410 2 44100 1"}));
 
     // The sound thread's entry points reach the handlers.
@@ -120,7 +120,7 @@ TEST_F(AudioModule, CreateAddsTheHandlersBeforeInitialisingTheClip)
 
     // Without handlers both entry points do nothing.
     Ref<AudioClip> plain = AudioClip::Create(Str("plain"), 10, 1, 22050, false);
-    EXPECT_FALSE(Natives().handlersSetAtInit);
+    EXPECT_FALSE(ModuleState().handlersSetAtInit);
     plain->InvokePCMReaderCallback_Internal(buffer);
     plain->InvokePCMSetPositionCallback_Internal(5);
     EXPECT_EQ(reads, 1);
@@ -147,7 +147,7 @@ TEST_F(AudioModule, PlayOneShotOfNullSkipsTheExtensionsAndPlayDelaysByZero)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"PlayOneShotHelper null 1", "Play 0"}));
 
     // An ambisonic clip asks for the decoder extension first; there is none to start.
-    Natives().clipAmbisonic = true;
+    ModuleState().clipAmbisonic = true;
     Calls().clear();
     source->PlayOneShot(Live<AudioClip>(), 0.5f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"get_ambisonic", "GetSpatializerPluginName", "GetAmbisonicDecoderPluginName",
@@ -167,11 +167,11 @@ TEST_F(AudioModule, ConfigurationEntryPointCallsTheHandlerWhenOneIsSet)
 
 TEST_F(AudioModule, WithEmptyEntryListsAttachingGivesNullAndTheUpdateOnlyRefreshesTheName)
 {
-    Natives().spatialize = true;
-    Natives().spatializerPlugin = "Spatial";
+    ModuleState().spatialize = true;
+    ModuleState().spatializerPlugin = "Spatial";
     Ref<AudioSource> source = Live<AudioSource>();
     Ref<AudioListener> listener = Live<AudioListener>();
-    Natives().listener = listener.Get();
+    ModuleState().listener = listener.Get();
     EXPECT_EQ(Manager::AttachSourceSpatializer(source).Get(), nullptr);
     EXPECT_EQ(Manager::AttachSourceAmbisonicDecoder(source).Get(), nullptr);
     EXPECT_EQ(Manager::AttachListenerSpatializer(listener).Get(), nullptr);
@@ -206,7 +206,7 @@ TEST_F(AudioModule, StopChecksPerFrameAreOneMoreThanAnEighthOfTheList)
 TEST_F(AudioModule, StoppingTheLastSlotKeepsTheNextCheckInsideTheList)
 {
     std::vector<Ref<RecordingSourceExtension>> extensions = ListExtensions(3, true);
-    Natives().playing[extensions[2]->get_audioSource().Get()] = false;
+    ModuleState().playing[extensions[2]->get_audioSource().Get()] = false;
     Manager::m_NextStopIndex = 2;
     Manager::Update();
     EXPECT_EQ(CallsStarting("OnSourceStop"), (std::vector<std::string>{"OnSourceStop 2"}));
@@ -217,7 +217,7 @@ TEST_F(AudioModule, StoppingTheLastSlotKeepsTheNextCheckInsideTheList)
     // A playing source advances the index, wrapping at the end; a disabled one is stopped.
     Manager::Update();
     EXPECT_EQ(Manager::m_NextStopIndex.Get(), 1);
-    Natives().enabled[extensions[1]->get_audioSource().Get()] = false;
+    ModuleState().enabled[extensions[1]->get_audioSource().Get()] = false;
     Manager::Update();
     EXPECT_EQ(CallsStarting("OnSourceStop"), (std::vector<std::string>{"OnSourceStop 2", "OnSourceStop 1"}));
     EXPECT_EQ(Listed(), 1);
@@ -244,9 +244,9 @@ TEST_F(AudioModule, UnlistingMovesTheLastExtensionIntoTheFreedSlot)
 
 TEST_F(AudioModule, AMatchingEntryAttachesItsExtensionWithThePendingProperties)
 {
-    Natives().spatialize = true;
-    Natives().spatializerPlugin = "Spatial";
-    Natives().sourceProperties = {{"RecordingSourceExtension", "Gain", 0.5f}, {"Other", "Gain", 9.0f},
+    ModuleState().spatialize = true;
+    ModuleState().spatializerPlugin = "Spatial";
+    ModuleState().sourceProperties = {{"RecordingSourceExtension", "Gain", 0.5f}, {"Other", "Gain", 9.0f},
                                   {"RecordingSourceExtension", "Room", 2.0f}};
     Ref<AudioExtensionTypeRef> type = cilnat::NewObject<AudioExtensionTypeRef>();
     type->nameSpace = Str("ModuleTests");
@@ -266,7 +266,7 @@ TEST_F(AudioModule, AMatchingEntryAttachesItsExtensionWithThePendingProperties)
     }
 
     Ref<AudioSource> source = Live<AudioSource>();
-    Natives().playing[source.Get()] = true;
+    ModuleState().playing[source.Get()] = true;
     AudioSettings::InvokeOnAudioSourcePlay(source);
     Ref<AudioSourceExtensionBase> extension = source->spatializerExtension;
     ASSERT_NE(extension.Get(), nullptr);

@@ -71,9 +71,9 @@ TEST_F(CanvasModule, SetMaterialWithTextureKeepsAtLeastOneSlotAndReplacesTheFirs
     for (Case c : {Case{0, 1}, Case{3, 3}})
     {
         Calls().clear();
-        Natives().materialCount = c.before;
+        ModuleState().materialCount = c.before;
         renderer->SetMaterial(material, texture);
-        EXPECT_EQ(Natives().materialCount, c.after);
+        EXPECT_EQ(ModuleState().materialCount, c.after);
         EXPECT_EQ(Calls(), (std::vector<std::string>{"set_materialCount " + std::to_string(c.after), "SetMaterial material 0",
                                                      "SetTexture texture"}));
     }
@@ -85,7 +85,7 @@ TEST_F(CanvasModule, GroupRaycastFilterAnswersBlocksRaycastsForEveryPoint)
     const Vector2 points[] = {Vector2(0, 0), Vector2(-50, 20), Vector2(1e6f, 1e6f), Vector2(NAN, 3)};
     for (bool blocks : {true, false})
     {
-        Natives().blocksRaycasts = blocks;
+        ModuleState().blocksRaycasts = blocks;
         for (Vector2 p : points)
             EXPECT_EQ(group->PassesRaycastFilter(p, nullptr), blocks);
     }

@@ -26,7 +26,7 @@ std::vector<std::string>& Calls()
     return calls;
 }
 
-NativeState& Natives()
+NativeState& ModuleState()
 {
     static NativeState state;
     return state;
@@ -69,7 +69,7 @@ int32_t StringToHash(Obj* name)
 }
 Obj* GetPlayableType(Playables::PlayableHandle*)
 {
-    return Natives().playableType != nullptr ? System::TypeOps::Of(Natives().playableType).Get() : nullptr;
+    return ModuleState().playableType != nullptr ? System::TypeOps::Of(ModuleState().playableType).Get() : nullptr;
 }
 
 // Audio
@@ -80,27 +80,27 @@ Obj* ConstructClip()
 }
 void InitClip(AudioClip* clip, Obj* name, int32_t length, int32_t channels, int32_t frequency, bool stream)
 {
-    Natives().handlersSetAtInit = clip->ReadHandler().Get() != nullptr && clip->SetPositionHandler().Get() != nullptr;
+    ModuleState().handlersSetAtInit = clip->ReadHandler().Get() != nullptr && clip->SetPositionHandler().Get() != nullptr;
     Call("Init_Internal " + Name(name) + " " + Number(length) + " " + Number(channels) + " " + Number(frequency) + " " +
          Number(stream));
 }
-bool ClipAmbisonic(Obj*) { return Call("get_ambisonic"), Natives().clipAmbisonic; }
+bool ClipAmbisonic(Obj*) { return Call("get_ambisonic"), ModuleState().clipAmbisonic; }
 void PlayOneShotHelper(Obj*, Obj* clip, float volume)
 {
     Call(std::string("PlayOneShotHelper ") + (clip != nullptr ? "clip" : "null") + " " + Number(volume));
 }
 void SourcePlay(Obj*, uint64_t delay) { Call("Play " + Number(double(delay))); }
-bool Spatialize(Obj*) { return Natives().spatialize; }
-bool IsPlaying(Obj* source) { return Natives().playing[source]; }
+bool Spatialize(Obj*) { return ModuleState().spatialize; }
+bool IsPlaying(Obj* source) { return ModuleState().playing[source]; }
 bool Enabled(Obj* behaviour)
 {
-    auto found = Natives().enabled.find(behaviour);
-    return found == Natives().enabled.end() || found->second;
+    auto found = ModuleState().enabled.find(behaviour);
+    return found == ModuleState().enabled.end() || found->second;
 }
-Obj* SourceClip(Obj*) { return Natives().sourceClip; }
-Obj* SpatializerPlugin() { return Call("GetSpatializerPluginName"), Str(Natives().spatializerPlugin.c_str()).Get(); }
-Obj* DecoderPlugin() { return Call("GetAmbisonicDecoderPluginName"), Str(Natives().decoderPlugin.c_str()).Get(); }
-Obj* AudioListenerNative() { return Natives().listener; }
+Obj* SourceClip(Obj*) { return ModuleState().sourceClip; }
+Obj* SpatializerPlugin() { return Call("GetSpatializerPluginName"), Str(ModuleState().spatializerPlugin.c_str()).Get(); }
+Obj* DecoderPlugin() { return Call("GetAmbisonicDecoderPluginName"), Str(ModuleState().decoderPlugin.c_str()).Get(); }
+Obj* AudioListenerNative() { return ModuleState().listener; }
 // Binds a scriptable object made by its constructor; one made from a type is bound already.
 void CreateScriptableObject(Obj* self)
 {
@@ -117,35 +117,35 @@ Obj* CreateInstanceFromType(Obj* type)
     static_cast<TolvaEngine::Object*>(created.Get())->cachedPtr = created.Get();
     return created.Get();
 }
-int32_t PropertyCount(Obj*) { return int32_t(Natives().sourceProperties.size()); }
+int32_t PropertyCount(Obj*) { return int32_t(ModuleState().sourceProperties.size()); }
 void ReadExtensionName(Obj*, int32_t index, PropertyName* out)
 {
-    *out = PropertyName(Str(Natives().sourceProperties[size_t(index)].extension.c_str()));
+    *out = PropertyName(Str(ModuleState().sourceProperties[size_t(index)].extension.c_str()));
 }
 void ReadPropertyName(Obj*, int32_t index, PropertyName* out)
 {
-    *out = PropertyName(Str(Natives().sourceProperties[size_t(index)].name.c_str()));
+    *out = PropertyName(Str(ModuleState().sourceProperties[size_t(index)].name.c_str()));
 }
-float ReadPropertyValue(Obj*, int32_t index) { return Natives().sourceProperties[size_t(index)].value; }
+float ReadPropertyValue(Obj*, int32_t index) { return ModuleState().sourceProperties[size_t(index)].value; }
 void ClearProperties(Obj*, PropertyName* name) { Call("ClearExtensionProperties " + std::to_string(name->id)); }
 
 // Canvas
-int32_t MaterialCount(Obj*) { return Natives().materialCount; }
+int32_t MaterialCount(Obj*) { return ModuleState().materialCount; }
 void SetMaterialCount(Obj*, int32_t count)
 {
     Call("set_materialCount " + Number(count));
-    Natives().materialCount = count;
+    ModuleState().materialCount = count;
 }
 void SetMaterial(Obj*, Obj* material, int32_t index)
 {
     Call(std::string("SetMaterial ") + (material != nullptr ? "material" : "null") + " " + Number(index));
 }
 void SetTexture(Obj*, Obj* texture) { Call(std::string("SetTexture ") + (texture != nullptr ? "texture" : "null")); }
-bool BlocksRaycasts(Obj*) { return Natives().blocksRaycasts; }
+bool BlocksRaycasts(Obj*) { return ModuleState().blocksRaycasts; }
 
 // Text
 void GeneratorInit(Obj*) { Call("Init"); }
-bool FontDynamic(Obj*) { return Natives().fontDynamic; }
+bool FontDynamic(Obj*) { return ModuleState().fontDynamic; }
 Obj* ObjectName(Obj*) { return Str("Pixel").Get(); }
 Obj* ObjectText(Obj*) { return Str("Pixel (Font)").Get(); }
 bool Populate(Obj*, Obj* text, Obj* font, Color* color, int32_t fontSize, float scaleFactor, float lineSpacing,
@@ -159,11 +159,11 @@ bool Populate(Obj*, Obj* text, Obj* font, Color* color, int32_t fontSize, float 
          Number(verticalOverflow) + " h=" + Number(horizontalOverflow) + " bounds=" + Number(updateBounds) +
          " extents=" + Number(extentsX) + "," + Number(extentsY) + " pivot=" + Number(pivotX) + "," + Number(pivotY) +
          " oob=" + Number(generateOutOfBounds) + " color=" + Number(color->r));
-    *error = Natives().populateError;
+    *error = ModuleState().populateError;
     return *error == 0;
 }
-void RectExtents(Obj*, Rect* out) { *out = Rect(0.0f, 0.0f, Natives().extentsWidth, Natives().extentsHeight); }
-int32_t CharacterCount(Obj*) { return Natives().characterCount; }
+void RectExtents(Obj*, Rect* out) { *out = Rect(0.0f, 0.0f, ModuleState().extentsWidth, ModuleState().extentsHeight); }
+int32_t CharacterCount(Obj*) { return ModuleState().characterCount; }
 void InternalLog(int32_t level, Obj* message, Obj* context)
 {
     Call("Log " + Number(level) + " " + Name(message) + (context != nullptr ? " [context]" : ""));
@@ -234,7 +234,7 @@ void ResetNatives()
         RegisterAll();
     }
     Calls().clear();
-    Natives() = NativeState();
+    ModuleState() = NativeState();
 }
 
 void RecordingSourceExtension::ApplyProperty(PropertyName name, float value)

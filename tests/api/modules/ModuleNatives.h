@@ -1,6 +1,6 @@
 #pragma once
 // Recording natives for the animation, audio, canvas and text modules' bindings: what each
-// received goes to Calls() as one line of text, what each returns comes from Natives().
+// received goes to Calls() as one line of text, what each returns comes from ModuleState().
 // Registered once, by full signature where a test checks the signature's text, else by the
 // name before the parameter list as the bridge does. The audio extension test class lives
 // in its own test image.
@@ -45,7 +45,7 @@ struct NativeState
     };
     std::vector<Property> sourceProperties;
 };
-NativeState& Natives();
+NativeState& ModuleState();
 
 // Registers the recording natives once and clears Calls() and the state.
 void ResetNatives();

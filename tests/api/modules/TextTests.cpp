@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ResetNatives();
-        Natives().fontDynamic = true;
+        ModuleState().fontDynamic = true;
         font = Live<Font>();
         generator = cilnat::NewObject<TextGenerator>();
         Calls().clear();
@@ -78,7 +78,7 @@ TEST_F(TextModule, UnchangedStringAndSettingsGenerateOnce)
 
 TEST_F(TextModule, NonDynamicFontWarnsOnceAndGeneratesWithSizeZero)
 {
-    Natives().fontDynamic = false;
+    ModuleState().fontDynamic = false;
     TextGenerationSettings settings = Settings();
     settings.bestFit = true;
     generator->Populate(Str("Score"), settings);
@@ -93,8 +93,8 @@ TEST_F(TextModule, NonDynamicFontWarnsOnceAndGeneratesWithSizeZero)
 
 TEST_F(TextModule, MeasureWidthUnboundsBothOverflowsMeasureHeightOnlyTheVertical)
 {
-    Natives().extentsWidth = 120;
-    Natives().extentsHeight = 36;
+    ModuleState().extentsWidth = 120;
+    ModuleState().extentsHeight = 36;
     TextGenerationSettings settings = Settings();
     settings.horizontalOverflow = 0;
     settings.verticalOverflow = 0;
@@ -136,7 +136,7 @@ TEST_F(TextModule, PopulateAndLogErrorsLogsEachNativeErrorBitAgainstTheContext)
     };
     for (const Case& c : cases)
     {
-        Natives().populateError = c.error;
+        ModuleState().populateError = c.error;
         generator->Invalidate();
         Calls().clear();
         EXPECT_FALSE(generator->PopulateAndLogErrors(Str("Score"), Settings(), context));
@@ -146,7 +146,7 @@ TEST_F(TextModule, PopulateAndLogErrorsLogsEachNativeErrorBitAgainstTheContext)
                 logs.push_back(call);
         EXPECT_EQ(logs, c.logs) << c.error;
     }
-    Natives().populateError = 0;
+    ModuleState().populateError = 0;
     generator->Invalidate();
     EXPECT_TRUE(generator->PopulateAndLogErrors(Str("Score"), Settings(), context));
 }
@@ -154,7 +154,7 @@ TEST_F(TextModule, PopulateAndLogErrorsLogsEachNativeErrorBitAgainstTheContext)
 TEST_F(TextModule, VisibleCharacterCountIsMinusOneBeforeAnyGeneration)
 {
     EXPECT_EQ(generator->get_visibleCharacterCount(), -1);
-    Natives().characterCount = 6;
+    ModuleState().characterCount = 6;
     EXPECT_EQ(generator->get_visibleCharacterCount(), 5);
 }
 

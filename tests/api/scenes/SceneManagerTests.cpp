@@ -24,7 +24,7 @@ struct SceneNatives
     bool writeActive = false;
     int32_t activeHandle = 0;
 };
-SceneNatives& Natives()
+SceneNatives& SceneState()
 {
     static SceneNatives natives;
     return natives;
@@ -32,14 +32,14 @@ SceneNatives& Natives()
 
 System::Object* LoadNative(System::Object* name, int32_t index, bool additive, bool completeNextFrame)
 {
-    Natives().loads.push_back(Utf8(Ref<System::String>::FromObject(name)) + " " + std::to_string(index) + " " +
+    SceneState().loads.push_back(Utf8(Ref<System::String>::FromObject(name)) + " " + std::to_string(index) + " " +
                               (additive ? "additive" : "single") + " " + (completeNextFrame ? "next-frame" : "async"));
-    return Natives().operation;
+    return SceneState().operation;
 }
 void ActiveNative(Scene* scene)
 {
-    if (Natives().writeActive)
-        *scene = Scene(Natives().activeHandle);
+    if (SceneState().writeActive)
+        *scene = Scene(SceneState().activeHandle);
 }
 System::Object* NameNative(int32_t handle)
 {
@@ -58,7 +58,7 @@ protected:
             "TolvaEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(TolvaEngine.SceneManagement.Scene&)", &ActiveNative);
         ApiTests::RegisterNative("TolvaEngine.SceneManagement.Scene::GetNameInternal(System.Int32)", &NameNative);
     }
-    void SetUp() override { Natives() = SceneNatives{}; }
+    void SetUp() override { SceneState() = SceneNatives{}; }
     void TearDown() override
     {
         SceneManager::sceneLoaded = nullptr;
@@ -88,9 +88,9 @@ TEST_F(SceneManagerTest, LoadsPassTheNameBuildIndexModeAndCompletionFlag)
     };
     for (const Case& c : cases)
     {
-        Natives().loads.clear();
+        SceneState().loads.clear();
         c.load();
-        EXPECT_EQ(Natives().loads, std::vector<std::string>{c.expected});
+        EXPECT_EQ(SceneState().loads, std::vector<std::string>{c.expected});
     }
 }
 
@@ -101,10 +101,10 @@ TEST_F(SceneManagerTest, AsynchronousLoadsGiveTheBindingsOperation)
     EXPECT_EQ(SceneManager::LoadSceneAsync(System::String::New("Missing"), LoadSceneMode::Additive).Get(), nullptr);
 
     Ref<TolvaEngine::AsyncOperation> queued = cilnat::NewObject<TolvaEngine::AsyncOperation>();
-    Natives().operation = queued.Get();
+    SceneState().operation = queued.Get();
     EXPECT_EQ(SceneManager::LoadSceneAsync(System::String::New("Level2")).Get(), queued.Get());
     EXPECT_EQ(SceneManager::LoadSceneAsync(System::String::New("Level2"), LoadSceneMode(7)).Get(), queued.Get());
-    EXPECT_EQ(Natives().loads, (std::vector<std::string>{"Missing -1 single async", "Missing -1 additive async",
+    EXPECT_EQ(SceneState().loads, (std::vector<std::string>{"Missing -1 single async", "Missing -1 additive async",
                                                          "Level2 -1 single async", "Level2 -1 single async"}));
 
     // Scripts reach the load binding through the class's metadata under its own name.
@@ -137,8 +137,8 @@ TEST_F(SceneManagerTest, ActiveSceneAndNames)
     Scene none = SceneManager::GetActiveScene();
     EXPECT_EQ(none.get_handle(), 0);
     EXPECT_EQ(none.get_name().Get(), nullptr);
-    Natives().writeActive = true;
-    Natives().activeHandle = 5;
+    SceneState().writeActive = true;
+    SceneState().activeHandle = 5;
     Scene active = SceneManager::GetActiveScene();
     EXPECT_EQ(active.get_handle(), 5);
     EXPECT_EQ(Utf8(active.get_name()), "Level5");

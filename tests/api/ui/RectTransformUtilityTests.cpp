@@ -40,8 +40,8 @@ std::string NameOf(System::Object* self)
     return it != Records().end() ? it->second.name : "unknown";
 }
 
-std::string Text(Vector2 v) { return Format("(%g, %g)", double(v.x), double(v.y)); }
-std::string Text(Vector3 v) { return Format("(%g, %g, %g)", double(v.x), double(v.y), double(v.z)); }
+std::string VectorText(Vector2 v) { return Format("(%g, %g)", double(v.x), double(v.y)); }
+std::string VectorText(Vector3 v) { return Format("(%g, %g, %g)", double(v.x), double(v.y), double(v.z)); }
 
 // The rect properties, one getter and one setter native per field.
 constexpr char kPivot[] = "pivot";
@@ -58,7 +58,7 @@ void NativeGetRectField(System::Object* self, Vector2* value)
 template<Vector2 TransformRecord::*Field, const char* Name>
 void NativeSetRectField(System::Object* self, Vector2* value)
 {
-    Record(NameOf(self) + " set " + Name + " " + Text(*value));
+    Record(NameOf(self) + " set " + Name + " " + VectorText(*value));
     RecordOf(self).*Field = *value;
 }
 
@@ -75,7 +75,7 @@ void NativeGetRotation(System::Object* self, Quaternion* value)
 // Pose only (no scale): the point relative to the position, turned back by the rotation.
 void NativeInverseTransformPoint(System::Object* self, Vector3* point, Vector3* result)
 {
-    Record(NameOf(self) + " InverseTransformPoint " + Text(*point));
+    Record(NameOf(self) + " InverseTransformPoint " + VectorText(*point));
     const TransformRecord& record = RecordOf(self);
     const Quaternion& q = record.rotation;
     *result = Quaternion(-q.x, -q.y, -q.z, q.w) * (*point - record.position);
@@ -94,18 +94,18 @@ System::Object* NativeGetChild(System::Object* self, int32_t index)
 // The camera projects by moving points 1000 right and 2000 up.
 void NativeWorldToScreenPoint(System::Object* camera, Vector3* position, Vector3* result)
 {
-    Record("camera WorldToScreenPoint " + NameOf(camera) + " " + Text(*position));
+    Record("camera WorldToScreenPoint " + NameOf(camera) + " " + VectorText(*position));
     *result = Vector3(position->x + 1000, position->y + 2000, position->z);
 }
 
 bool NativeContains(System::Object* rect, Vector2* point, System::Object* camera)
 {
-    Record("contains " + NameOf(rect) + " " + Text(*point) + " " + NameOf(camera));
+    Record("contains " + NameOf(rect) + " " + VectorText(*point) + " " + NameOf(camera));
     return point->x > 0;
 }
 void NativePixelAdjustPoint(Vector2* point, System::Object* element, System::Object* canvas, Vector2* output)
 {
-    Record("adjust point " + Text(*point) + " " + NameOf(element) + " " + NameOf(canvas) + " output " + Text(*output));
+    Record("adjust point " + VectorText(*point) + " " + NameOf(element) + " " + NameOf(canvas) + " output " + VectorText(*output));
     *output = Vector2(std::round(point->x), std::round(point->y));
 }
 void NativePixelAdjustRect(System::Object* rect, System::Object* canvas, Rect* output)
@@ -258,7 +258,7 @@ TEST_F(ApiRectTransformUtility, WithoutACameraScreenPointsRunAlongPlusZOntoRecta
             EXPECT_NEAR(local.x, c.local.x, 1e-4f) << c.what;
             EXPECT_NEAR(local.y, c.local.y, 1e-4f) << c.what;
             ASSERT_FALSE(NativeLog().empty());
-            EXPECT_EQ(NativeLog().back(), "rect InverseTransformPoint " + Text(c.world)) << c.what;
+            EXPECT_EQ(NativeLog().back(), "rect InverseTransformPoint " + VectorText(c.world)) << c.what;
         }
         ExpectVector(Utility::WorldToScreenPoint(camera, Vector3(7, -8, 55)), Vector2(7, -8), "no camera");
     }
@@ -337,9 +337,9 @@ TEST_F(ApiRectTransformUtility, MirroringTwiceRestoresPivotPositionAndAnchors)
         ExpectLayout(rect, kMirrored[axis], what);
         EXPECT_FALSE(Touched("child")) << what;
         const Layout& m = kMirrored[axis];
-        EXPECT_EQ(Writes(), (std::vector<std::string>{"rect set pivot " + Text(m.pivot), "rect set anchoredPosition " + Text(m.position),
-                                                      "rect set anchorMin " + Text(m.anchorMin),
-                                                      "rect set anchorMax " + Text(m.anchorMax)}))
+        EXPECT_EQ(Writes(), (std::vector<std::string>{"rect set pivot " + VectorText(m.pivot), "rect set anchoredPosition " + VectorText(m.position),
+                                                      "rect set anchorMin " + VectorText(m.anchorMin),
+                                                      "rect set anchorMax " + VectorText(m.anchorMax)}))
             << what;
 
         Utility::MirrorLayoutOnAxis(rect, axis, false, false);
@@ -386,7 +386,7 @@ TEST_F(ApiRectTransformUtility, MirroringWithKeepMovesOnlyTheOwnPivotButChildren
     ASSERT_EQ(writes.size(), 9u);
     EXPECT_EQ(writes[0].rfind("grandchild set pivot", 0), 0u);
     EXPECT_EQ(writes[4].rfind("child set pivot", 0), 0u);
-    EXPECT_EQ(writes[8], "rect set pivot " + Text(kOriginal.pivot));
+    EXPECT_EQ(writes[8], "rect set pivot " + VectorText(kOriginal.pivot));
 
     NativeLog().clear();
     Utility::MirrorLayoutOnAxis(nullptr, 0, false, true);

@@ -20,11 +20,6 @@
 
 namespace
 {
-int32_t Id(const char* name)
-{
-    return GetPropertyID(name);
-}
-
 // Sets the capability record and recomputes the instancing flags for the current device.
 void SetInstancingCaps(bool supported, int32_t maxConstantBufferSize)
 {
@@ -55,7 +50,7 @@ protected:
     {
         for (const InstancedProperty& property : layout.properties)
         {
-            if (property.name == Id(name))
+            if (property.name == GetPropertyID(name))
                 return &property;
         }
         return nullptr;
@@ -142,10 +137,10 @@ TEST_F(InstancingTest, ArraysInInstancingBuffersBecomePropertiesAndTheSmallestAr
     EXPECT_FALSE(layout.runtimeSized);
     EXPECT_EQ(layout.maxInstances, 250u);
     ASSERT_EQ(layout.buffers.size(), 1u);
-    EXPECT_EQ(layout.buffers[0], MakeConstantBufferKey(10000, Id("TolvaInstancingProps")));
+    EXPECT_EQ(layout.buffers[0], MakeConstantBufferKey(10000, GetPropertyID("TolvaInstancingProps")));
     ASSERT_EQ(layout.properties.size(), 3u);
     const InstancedProperty& a = layout.properties[0];
-    EXPECT_EQ(a.name, Id("_A"));
+    EXPECT_EQ(a.name, GetPropertyID("_A"));
     EXPECT_EQ(a.GetFormat(), kInstancedFloat);
     EXPECT_EQ(a.GetShape(), kInstancedVector);
     EXPECT_EQ(a.components, 4);
@@ -166,7 +161,7 @@ TEST_F(InstancingTest, ArraysInInstancingBuffersBecomePropertiesAndTheSmallestAr
         EXPECT_LT(layout.propertyKinds[i - 1].name, layout.propertyKinds[i].name);
     for (const InstancedPropertyKind& kind : layout.propertyKinds)
     {
-        const int32_t expected = kind.name == Id("_Global") ? 3 : kind.name == Id("_A") ? 1 : kind.name == Id("_B") ? 1 : 1;
+        const int32_t expected = kind.name == GetPropertyID("_Global") ? 3 : kind.name == GetPropertyID("_A") ? 1 : kind.name == GetPropertyID("_B") ? 1 : 1;
         EXPECT_EQ(kind.kind, expected);
     }
     ResetInstancingLayout(layout);
@@ -197,7 +192,7 @@ TEST_F(InstancingTest, RuntimeSizingFitsInstancesIntoTheLimitAndRoundsBatchesUp)
     EXPECT_EQ(batch.sizedCount, 64u);
     // Needed: 32 strides + the last member's end; sized: 63 strides + its end, in 2048-byte steps.
     EXPECT_EQ(batch.sizes[0], 32u * 80u + 64u + 16u);
-    EXPECT_EQ(batch.keys[0], MakeConstantBufferKey(6144, Id("TolvaInstancingProps")));
+    EXPECT_EQ(batch.keys[0], MakeConstantBufferKey(6144, GetPropertyID("TolvaInstancingProps")));
     const std::vector<std::string> calls = device.Get().GetCallTexts();
     ASSERT_GE(calls.size(), 1u);
     char expected[128];
@@ -272,13 +267,13 @@ TEST_F(InstancingTest, OnlySheetsOfSingleNumericValuesOfMatchingKindsCanInstance
     };
     const Case cases[] = {
         {"empty", [](ShaderPropertySheet&) {}, true},
-        {"matching kinds", [](ShaderPropertySheet& s) { s.SetVector(Id("_Tint"), Vector4f(1, 0, 0, 1)); s.SetFloat(Id("_Scale"), 2); }, true},
-        {"unknown names", [](ShaderPropertySheet& s) { s.SetMatrix(Id("_Unused"), Matrix4x4f()); }, true},
-        {"a texture", [](ShaderPropertySheet& s) { s.SetTextureFromID(Id("_Tex"), TextureID(3), 2, 0); }, false},
-        {"a buffer", [](ShaderPropertySheet& s) { s.SetBuffer(Id("_Buf"), 3); }, false},
-        {"an array", [](ShaderPropertySheet& s) { s.SetArrayProperty(Id("_Tint"), kShaderPropVector, nullptr, 2); }, false},
-        {"a value read outside instancing", [](ShaderPropertySheet& s) { s.SetVector(Id("_Outside"), Vector4f()); }, false},
-        {"another kind", [](ShaderPropertySheet& s) { s.SetFloat(Id("_Tint"), 1); }, false},
+        {"matching kinds", [](ShaderPropertySheet& s) { s.SetVector(GetPropertyID("_Tint"), Vector4f(1, 0, 0, 1)); s.SetFloat(GetPropertyID("_Scale"), 2); }, true},
+        {"unknown names", [](ShaderPropertySheet& s) { s.SetMatrix(GetPropertyID("_Unused"), Matrix4x4f()); }, true},
+        {"a texture", [](ShaderPropertySheet& s) { s.SetTextureFromID(GetPropertyID("_Tex"), TextureID(3), 2, 0); }, false},
+        {"a buffer", [](ShaderPropertySheet& s) { s.SetBuffer(GetPropertyID("_Buf"), 3); }, false},
+        {"an array", [](ShaderPropertySheet& s) { s.SetArrayProperty(GetPropertyID("_Tint"), kShaderPropVector, nullptr, 2); }, false},
+        {"a value read outside instancing", [](ShaderPropertySheet& s) { s.SetVector(GetPropertyID("_Outside"), Vector4f()); }, false},
+        {"another kind", [](ShaderPropertySheet& s) { s.SetFloat(GetPropertyID("_Tint"), 1); }, false},
     };
     for (const Case& c : cases)
     {
@@ -307,12 +302,12 @@ TEST_F(InstancingTest, RenderersAreDrawnInRunsWithTheirValuesWrittenByAJob)
         Build(layout, vertex);
         ASSERT_EQ(layout.maxInstances, 2u);
         ShaderPropertySheet shared(kMemTempAlloc);
-        shared.SetVector(Id("_Tint"), Vector4f(0.25f, 0.5f, 0, 1));
+        shared.SetVector(GetPropertyID("_Tint"), Vector4f(0.25f, 0.5f, 0, 1));
         layout.sharedSheet = &shared;
 
         ShaderPropertySheet own(kMemTempAlloc);
-        own.SetVector(Id("_Tint"), Vector4f(1, 2, 3, 4));
-        own.SetVector(Id("_Level"), Vector4f(2.9f, -1.7f, 0, 0));
+        own.SetVector(GetPropertyID("_Tint"), Vector4f(1, 2, 3, 4));
+        own.SetVector(GetPropertyID("_Level"), Vector4f(2.9f, -1.7f, 0, 0));
         RenderNode nodes[4];
         const float fades[4] = {0.5f, 0.99f, -0.25f, 0.0f};
         for (int i = 0; i < 4; ++i)
@@ -406,10 +401,10 @@ TEST_F(InstancingTest, ASheetOfInstanceArraysDrawsOneMeshPerMatrix)
     std::vector<Matrix4x4f> matrices(3);
     for (int i = 0; i < 3; ++i)
         matrices[size_t(i)].Get(1, 3) = float(10 * (i + 1));
-    sheet.SetArrayProperty(Id("tolva_ObjectToWorldArray"), kShaderPropMatrix, matrices.data(), 3);
+    sheet.SetArrayProperty(GetPropertyID("tolva_ObjectToWorldArray"), kShaderPropMatrix, matrices.data(), 3);
     const Vector4f tints[2] = {Vector4f(1, 1, 1, 1), Vector4f(2, 2, 2, 2)};
-    sheet.SetArrayProperty(Id("_Tint"), kShaderPropVector, tints, 2);
-    sheet.SetVector(Id("_Outside"), Vector4f(5, 5, 5, 5));
+    sheet.SetArrayProperty(GetPropertyID("_Tint"), kShaderPropVector, tints, 2);
+    sheet.SetVector(GetPropertyID("_Outside"), Vector4f(5, 5, 5, 5));
     device.Get().ClearCalls();
     InstancedDrawSetup draw;
     draw.range.indexCount = 36;

@@ -27,14 +27,14 @@ protected:
     }
 };
 
-std::vector<int32_t> gEvents;
+std::vector<int32_t> gPluginEvents;
 void OnEventA(int32_t event)
 {
-    gEvents.push_back(event);
+    gPluginEvents.push_back(event);
 }
 void OnEventB(int32_t event)
 {
-    gEvents.push_back(100 + event);
+    gPluginEvents.push_back(100 + event);
 }
 
 std::vector<int32_t> gHookCalls;
@@ -87,13 +87,13 @@ TEST_F(PluginInterfaceRegistryTest, InterfacesAreFoundByEitherFormAndTheFirstReg
 TEST_F(PluginInterfaceRegistryTest, DeviceEventCallbacksRegisterUpToTheLimitAndUnregisterInOrder)
 {
     ITolvaGraphics* api = static_cast<ITolvaGraphics*>(LookupInterface(&kTolvaGraphicsInterfaceGUID));
-    gEvents.clear();
+    gPluginEvents.clear();
     api->RegisterDeviceEventCallback(&OnEventA);
     api->RegisterDeviceEventCallback(&OnEventB);
     api->UnregisterDeviceEventCallback(&OnEventB);
     api->UnregisterDeviceEventCallback(&OnEventB);
     GlobalCallbacks::Get().pluginDeviceEvents.Invoke(0);
-    EXPECT_EQ(gEvents, (std::vector<int32_t>{0}));
+    EXPECT_EQ(gPluginEvents, (std::vector<int32_t>{0}));
 
     LogCapture capture;
     for (int i = 1; i < 65; ++i)
@@ -105,10 +105,10 @@ TEST_F(PluginInterfaceRegistryTest, DeviceEventCallbacksRegisterUpToTheLimitAndU
     // Removing the first entry moves the others down.
     RemoveDeviceEventCallback(&OnEventA);
     EXPECT_EQ(GlobalCallbacks::Get().pluginDeviceEvents.GetNumRegistered(), 64u);
-    gEvents.clear();
+    gPluginEvents.clear();
     GlobalCallbacks::Get().pluginDeviceEvents.Invoke(2);
-    EXPECT_EQ(gEvents.size(), 64u);
-    EXPECT_EQ(gEvents.front(), 102);
+    EXPECT_EQ(gPluginEvents.size(), 64u);
+    EXPECT_EQ(gPluginEvents.front(), 102);
 }
 
 TEST_F(PluginInterfaceRegistryTest, HookListsAnswerNothingUntilAnEmbedderFillsThem)

@@ -12,11 +12,6 @@
 
 namespace
 {
-int32_t Id(const char* name)
-{
-    return GetPropertyID(name);
-}
-
 // Expected stream bytes, built by hand.
 class Bytes
 {
@@ -82,17 +77,17 @@ protected:
         params.AddSampler(0x0000000500000002ull);
         params.SealParameters();
 
-        local.SetFloat(Id("_Gloss"), 0.5f);
-        local.SetVector(Id("_Color"), Vector4f(1, 2, 3, 4));
-        local.SetTextureFromID(Id("_MainTex"), TextureID(7), 2, 0);
+        local.SetFloat(GetPropertyID("_Gloss"), 0.5f);
+        local.SetVector(GetPropertyID("_Color"), Vector4f(1, 2, 3, 4));
+        local.SetTextureFromID(GetPropertyID("_MainTex"), TextureID(7), 2, 0);
 
-        global.SetVector(Id("_StereoVec"), Vector4f(6, 6, 6, 6));
+        global.SetVector(GetPropertyID("_StereoVec"), Vector4f(6, 6, 6, 6));
         const Vector4f nine(9, 9, 9, 9);
-        global.SetArrayProperty(Id("_Arr"), kShaderPropVector, &nine, 1);
-        global.SetVector(Id("_InCB"), Vector4f(5, 6, 7, 8));
-        global.SetBuffer(Id("_Rw"), 77);
+        global.SetArrayProperty(GetPropertyID("_Arr"), kShaderPropVector, &nine, 1);
+        global.SetVector(GetPropertyID("_InCB"), Vector4f(5, 6, 7, 8));
+        global.SetBuffer(GetPropertyID("_Rw"), 77);
         const Vector4f instanceColors[2] = {Vector4f(1, 0, 0, 1), Vector4f(0, 1, 0, 1)};
-        global.SetArrayProperty(Id("_InstColor"), kShaderPropVector, instanceColors, 2);
+        global.SetArrayProperty(GetPropertyID("_InstColor"), kShaderPropVector, instanceColors, 2);
     }
 
     GpuProgramParamSet params;
@@ -161,27 +156,27 @@ TEST_F(ParameterValueStreamTest, TheFullStreamGivesEveryParameterAnEntryAndPatch
     ExpectPatch(patches.lists[kValuePatchFloats][0], 1000 + cbFloatAt, "_CBFloat", -1, 1, 1);
     ASSERT_EQ(patches.lists[kValuePatchVectors].size(), 3u);
     ExpectPatch(patches.lists[kValuePatchVectors][0], 1000 + timeAt, "_Time", 74, 1, 1);
-    ExpectPatch(patches.lists[kValuePatchVectors][1], 1000 + arrAt, "_Arr", global.FindProperty(Id("_Arr"), kShaderPropVector), 1, 3);
-    ExpectPatch(patches.lists[kValuePatchVectors][2], 1000 + inCBAt, "_InCB", global.FindProperty(Id("_InCB"), kShaderPropVector), 1, 1);
+    ExpectPatch(patches.lists[kValuePatchVectors][1], 1000 + arrAt, "_Arr", global.FindProperty(GetPropertyID("_Arr"), kShaderPropVector), 1, 3);
+    ExpectPatch(patches.lists[kValuePatchVectors][2], 1000 + inCBAt, "_InCB", global.FindProperty(GetPropertyID("_InCB"), kShaderPropVector), 1, 1);
     ASSERT_EQ(patches.lists[kValuePatchMatrices].size(), 1u);
     ExpectPatch(patches.lists[kValuePatchMatrices][0], 1000 + matAt, "_Mat", -1, 1, 1);
     // The local texture makes no patch; the default one only raises the flag.
     EXPECT_TRUE(patches.lists[kValuePatchTextures].empty());
     ASSERT_EQ(patches.lists[kValuePatchRandomWrites].size(), 1u);
-    ExpectPatch(patches.lists[kValuePatchRandomWrites][0], 1000 + rwAt, "_Rw", global.FindProperty(Id("_Rw"), kShaderPropBuffer), 1, 1);
+    ExpectPatch(patches.lists[kValuePatchRandomWrites][0], 1000 + rwAt, "_Rw", global.FindProperty(GetPropertyID("_Rw"), kShaderPropBuffer), 1, 1);
     const uint64_t counters[kValuePatchListCount] = {1, 5, 1, 0, 1};
     for (int i = 0; i < kValuePatchListCount; ++i)
         EXPECT_EQ(patches.counters[i], counters[i]) << i;
 
     // A texture from the global sheet is patched with its unit and sampler.
     ShaderPropertySheet withGlobalTexture(kMemTempAlloc, global);
-    withGlobalTexture.SetTextureFromID(Id("_Missing"), TextureID(9), 2, 0);
+    withGlobalTexture.SetTextureFromID(GetPropertyID("_Missing"), TextureID(9), 2, 0);
     patches.Clear();
     output.clear();
     params.WriteValueStream(&local, &withGlobalTexture, output, 0, &patches, nullptr);
     ASSERT_EQ(patches.lists[kValuePatchTextures].size(), 1u);
     ExpectPatch(patches.lists[kValuePatchTextures][0], missingAt, "_Missing",
-                withGlobalTexture.FindProperty(Id("_Missing"), kShaderPropTexture), 1, 1, 1, 3);
+                withGlobalTexture.FindProperty(GetPropertyID("_Missing"), kShaderPropTexture), 1, 1, 1, 3);
     EXPECT_EQ(patches.counters[kValuePatchTextures], 1u);
 }
 
@@ -204,8 +199,8 @@ TEST_F(ParameterValueStreamTest, TheSheetStreamHoldsOnlyWhatTheSheetHas)
     // A texture is written when the sheet holds it with an ID and a matching dimension.
     output.clear();
     ShaderPropertySheet textures(kMemTempAlloc);
-    textures.SetTextureFromID(Id("_MainTex"), TextureID(7), 2, 0);
-    textures.SetTextureFromID(Id("_Missing"), TextureID(8), 3, 0);
+    textures.SetTextureFromID(GetPropertyID("_MainTex"), TextureID(7), 2, 0);
+    textures.SetTextureFromID(GetPropertyID("_Missing"), TextureID(8), 3, 0);
     params.WriteSheetValueStream(textures, output);
     Bytes textureBlock;
     textureBlock.U32(0xFFFF).U32(0xFFFF).U32(0xFFFF).U32(0xFFFF);
@@ -245,9 +240,9 @@ TEST(ParameterValueStreamMultisampleTest, AMultisampleMismatchBindsTheDefaultTex
     params.AddTextureParam("_Plain", 1, -1, false, 2, nullptr);
     params.SealParameters();
     ShaderPropertySheet sheet(kMemTempAlloc);
-    sheet.SetTextureFromID(Id("_MS"), TextureID(3), 2, 0);
-    sheet.SetTextureFromID(Id("_Plain"), TextureID(4), 2, 0);
-    const int32_t plain = sheet.FindTextureOffset(Id("_Plain"));
+    sheet.SetTextureFromID(GetPropertyID("_MS"), TextureID(3), 2, 0);
+    sheet.SetTextureFromID(GetPropertyID("_Plain"), TextureID(4), 2, 0);
+    const int32_t plain = sheet.FindTextureOffset(GetPropertyID("_Plain"));
     ShaderTextureSlot slot;
     std::memcpy(&slot, sheet.GetValueBuffer().data() + plain, sizeof(slot));
     ASSERT_EQ(slot.textureID, 4);

@@ -34,15 +34,15 @@ const std::set<int> kSubsystemSlots = {0,  1,  8,  12, 13, 15, 16, 17, 20, 21, 2
                                        48, 49, 54, 56, 61, 63, 69, 70, 74, 75, 77, 81, 84, 85, 86, 89,
                                        93, 94, 95, 96, 98, 99, 101, 102, 103, 104, 105, 108, 110, 111, 114, 125};
 
-std::vector<int> gCalls;
-std::function<void(int)> gOnCall;
+std::vector<int> gSlotCalls;
+std::function<void(int)> gOnSlotCall;
 
 template<int Slot>
 void RecordSlot()
 {
-    gCalls.push_back(Slot);
-    if (gOnCall)
-        gOnCall(Slot);
+    gSlotCalls.push_back(Slot);
+    if (gOnSlotCall)
+        gOnSlotCall(Slot);
 }
 
 template<size_t... Slots>
@@ -123,13 +123,13 @@ protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
-        gCalls.clear();
-        gOnCall = nullptr;
+        gSlotCalls.clear();
+        gOnSlotCall = nullptr;
         SetPlayerGfxDevice(&m_Device);
     }
     void TearDown() override
     {
-        gOnCall = nullptr;
+        gOnSlotCall = nullptr;
         PlayerTest::TearDown();
     }
     // Recorders in the given slots.
@@ -163,8 +163,8 @@ TEST_F(PlayerLoopTest, RecordersInEverySlotGiveTheOrderOfTheHundredAndThirteenRo
     PlayerLoop();
     const std::vector<int> expected = Concat({kBeforeFixed, kFixed, kAfterFixed});
     ASSERT_EQ(113u, expected.size());
-    EXPECT_EQ(expected, gCalls);
-    std::set<int> called(gCalls.begin(), gCalls.end());
+    EXPECT_EQ(expected, gSlotCalls);
+    std::set<int> called(gSlotCalls.begin(), gSlotCalls.end());
     EXPECT_EQ(113u, called.size());
     for (int never : {7, 100, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127})
         EXPECT_EQ(0u, called.count(never)) << never;
@@ -226,31 +226,31 @@ TEST_F(PlayerLoopTest, SlotHundredIsCalledOnlyFromRowHundredAndTwoWhenTheFrameRe
         if (s == 111)
             expected.push_back(100);
     }
-    EXPECT_EQ(expected, gCalls);
-    EXPECT_EQ(0, std::count(gCalls.begin(), gCalls.end(), 7));
+    EXPECT_EQ(expected, gSlotCalls);
+    EXPECT_EQ(0, std::count(gSlotCalls.begin(), gSlotCalls.end(), 7));
 
-    gCalls.clear();
+    gSlotCalls.clear();
     SetPlayerLoopRendersFrame(false);
     PlayerLoop();
-    EXPECT_EQ(0, std::count(gCalls.begin(), gCalls.end(), 100));
+    EXPECT_EQ(0, std::count(gSlotCalls.begin(), gSlotCalls.end(), 100));
 }
 
 TEST_F(PlayerLoopTest, FixedRowsRunOncePerFixedStepWithTheFixedValues)
 {
     Record({38, 51, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 52});
     std::vector<std::pair<double, bool>> seen;
-    gOnCall = [&](int slot) {
+    gOnSlotCall = [&](int slot) {
         if (slot == 38 || slot == 52)
             seen.push_back({GetTimeManager()->GetCurTime(), GetTimeManager()->IsUsingFixedTimeStep()});
     };
     GetPlayerLoopSlots().steps[0] = [] { GetTimeManager()->Update(); };
     PlayerLoop(); // one step at 0
     PlayerLoop(); // the step after the reset: 0.02, one step
-    gCalls.clear();
+    gSlotCalls.clear();
     seen.clear();
     m_Clock.Advance(0.06);
     PlayerLoop();
-    EXPECT_EQ(Concat({kFixed, kFixed, kFixed, {52}}), gCalls);
+    EXPECT_EQ(Concat({kFixed, kFixed, kFixed, {52}}), gSlotCalls);
     ASSERT_EQ(4u, seen.size());
     for (int i = 0; i < 3; ++i)
     {
@@ -275,17 +275,17 @@ TEST_F(PlayerLoopTest, AFrameThatDoesNotRenderRunsNoRenderPresentOrEndOfFrameSte
     SetPlayerLoopRendersFrame(false);
     PlayerLoop();
     PlayerLoop();
-    EXPECT_EQ((std::vector<int>{62, 62}), gCalls); // update steps still run
+    EXPECT_EQ((std::vector<int>{62, 62}), gSlotCalls); // update steps still run
     EXPECT_EQ(2, m_Time->GetFrameCount());
     EXPECT_EQ(0, m_Device.GetCalls().beginFrame);
     EXPECT_EQ(0, m_Device.GetCalls().endFrame);
     EXPECT_EQ(0, m_Device.GetCalls().presentFrame);
     EXPECT_EQ(0, endOfFrameCalls);
 
-    gCalls.clear();
+    gSlotCalls.clear();
     SetPlayerLoopRendersFrame(true);
     PlayerLoop();
-    EXPECT_EQ((std::vector<int>{62, 120, 121, 123}), gCalls);
+    EXPECT_EQ((std::vector<int>{62, 120, 121, 123}), gSlotCalls);
     EXPECT_EQ(1, m_Device.GetCalls().beginFrame);
     EXPECT_EQ(1, m_Device.GetCalls().endFrame);
     EXPECT_EQ(1, m_Device.GetCalls().presentFrame);
@@ -335,7 +335,7 @@ TEST_F(PlayerLoopTest, AWorldThatIsNotRunningSkipsFixedUpdateInputAndNetworking)
 TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedOncePerAttemptAndTheOuterFrameCompletes)
 {
     Record({20, 110});
-    gOnCall = [](int slot) {
+    gOnSlotCall = [](int slot) {
         if (slot == 20)
         {
             PlayerLoop();
@@ -349,11 +349,11 @@ TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedOncePerAttemptAndTheOuterFrameComp
                           "troubleshoot it.";
     EXPECT_EQ(2u, log.Count(message));
     EXPECT_EQ((std::vector<int>{0, 0}), log.Levels());
-    EXPECT_EQ((std::vector<int>{20, 110}), gCalls);
+    EXPECT_EQ((std::vector<int>{20, 110}), gSlotCalls);
     // The guard is down again: the next frame runs.
-    gOnCall = nullptr;
+    gOnSlotCall = nullptr;
     PlayerLoop();
-    EXPECT_EQ((std::vector<int>{20, 110, 20, 110}), gCalls);
+    EXPECT_EQ((std::vector<int>{20, 110, 20, 110}), gSlotCalls);
     EXPECT_EQ(2u, log.Count(message));
 }
 
@@ -368,14 +368,14 @@ TEST_F(PlayerLoopTest, ALostDeviceSkipsRenderingWithAPlainMessage)
     EXPECT_EQ(1u, log.Count(kSkippedRenderingMessage));
     EXPECT_EQ(std::vector<std::string>{std::string(kSkippedRenderingMessage) + "\n"}, log.Lines());
     EXPECT_EQ(std::vector<int>{3}, log.Levels()); // log type log, not an error
-    EXPECT_EQ(std::vector<int>{62}, gCalls);       // the other steps still run
+    EXPECT_EQ(std::vector<int>{62}, gSlotCalls);       // the other steps still run
     EXPECT_EQ(0, m_Device.GetCalls().beginFrame);
 
     // A device that comes back renders the next frame.
     m_Device.restorable = true;
-    gCalls.clear();
+    gSlotCalls.clear();
     PlayerLoop();
-    EXPECT_EQ((std::vector<int>{62, 120}), gCalls);
+    EXPECT_EQ((std::vector<int>{62, 120}), gSlotCalls);
     EXPECT_EQ(1u, log.Count(kSkippedRenderingMessage));
 
     // One that claims to be back but stays invalid cannot hold the frame.
@@ -402,13 +402,13 @@ TEST_F(PlayerLoopTest, RenderingVisitsTheRenderedDisplaysAndBothEyes)
     m_Device.SetDeviceValue(7);
     m_Device.values.clear();
     std::vector<int32_t> displaysAtGUI;
-    gOnCall = [&](int slot) {
+    gOnSlotCall = [&](int slot) {
         if (slot == 121)
             displaysAtGUI.push_back(GetScreenManager().GetCurrentDisplay());
     };
     PlayerLoop();
     // Displays 0 and 2 (1 is not rendered), each with a GUI pass per eye; display 0 at the end.
-    EXPECT_EQ((std::vector<int>{120, 121, 121, 120, 121, 121}), gCalls);
+    EXPECT_EQ((std::vector<int>{120, 121, 121, 120, 121, 121}), gSlotCalls);
     EXPECT_EQ((std::vector<int32_t>{0, 0, 2, 2}), displaysAtGUI);
     EXPECT_EQ((std::vector<int32_t>{0, 2, 0}), screen.displays);
     EXPECT_EQ((std::vector<int32_t>{1, 0, 1, 0}), m_Device.eyes);

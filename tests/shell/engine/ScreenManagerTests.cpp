@@ -181,7 +181,7 @@ TEST_F(ScreenManagerTest, SafeAreaSizeOverridesAndNeighbours)
 namespace
 {
 std::vector<std::string> gSent;
-void RecordMessage(const MessageIdentifier& message, MessageData& data)
+void RecordNotice(const MessageIdentifier& message, MessageData& data)
 {
     gSent.push_back(std::string(message.messageName) + (data.boolData ? " true" : " false"));
 }
@@ -190,7 +190,7 @@ void RecordMessage(const MessageIdentifier& message, MessageData& data)
 TEST_F(ScreenManagerTest, DeferredNoticesRunOncePerPassInOrder)
 {
     gSent.clear();
-    SetApplicationMessageSender(&RecordMessage);
+    SetApplicationMessageSender(&RecordNotice);
     DeferredNotices::RaiseWillResume();
     DeferredNotices::RaiseWillPause();
     DeferredNotices::RaiseDisplayListChanged();
