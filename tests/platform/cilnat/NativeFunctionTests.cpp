@@ -28,7 +28,7 @@ Ref<D> Combine(const Ref<D>& a, const Ref<D>& b)
 
 // Native functions the tests hand to managed code.
 std::vector<std::string> gNativeCalls;
-int32_t NativeTwice(int32_t v)
+int32_t DoubledByNative(int32_t v)
 {
     gNativeCalls.push_back("twice " + std::to_string(v));
     return v * 2;
@@ -66,20 +66,20 @@ TEST(NativeFunction, RoundTripsEndWhereTheyBegan)
     // Pointer -> delegate: the delegate calls the function and gives its result, and gives the
     // function itself back; two delegates of one function are equal.
     gNativeCalls.clear();
-    Ref<F> wrapped = Native::ToDelegate(&NativeTwice);
+    Ref<F> wrapped = Native::ToDelegate(&DoubledByNative);
     ASSERT_NE(wrapped.Get(), nullptr);
     EXPECT_EQ(wrapped->GetClass(), F::ClosedClass());
     EXPECT_EQ(wrapped->Invoke(21), 42);
     EXPECT_EQ(gNativeCalls, std::vector<std::string>{"twice 21"});
-    EXPECT_EQ(Native::ToPointer(wrapped), &NativeTwice);
-    EXPECT_TRUE(wrapped->Equals(Native::ToDelegate(&NativeTwice)));
+    EXPECT_EQ(Native::ToPointer(wrapped), &DoubledByNative);
+    EXPECT_TRUE(wrapped->Equals(Native::ToDelegate(&DoubledByNative)));
     EXPECT_FALSE(wrapped->Equals(Native::ToDelegate(&NativePlusOne)));
 
     EXPECT_EQ(Native::ToPointer(nullptr), nullptr);
     EXPECT_EQ(Native::ToDelegate(nullptr).Get(), nullptr);
     Native::Release(pointer);
     Native::Release(otherPointer);
-    Native::Release(&NativeTwice);   // not a trampoline: left alone
+    Native::Release(&DoubledByNative);   // not a trampoline: left alone
 }
 
 TEST(NativeFunction, CombinedDelegatesCrossAsOnePointerThatRunsTheWholeList)
@@ -95,10 +95,10 @@ TEST(NativeFunction, CombinedDelegatesCrossAsOnePointerThatRunsTheWholeList)
     });
     // A member made from a native function, last in the list: the combined delegate is not
     // that function, so it gets a trampoline of its own.
-    Ref<F> chain = Combine(first, Native::ToDelegate(&NativeTwice));
+    Ref<F> chain = Combine(first, Native::ToDelegate(&DoubledByNative));
     Native::Pointer pointer = Native::ToPointer(chain);
     ASSERT_NE(pointer, nullptr);
-    EXPECT_NE(pointer, &NativeTwice);
+    EXPECT_NE(pointer, &DoubledByNative);
     EXPECT_EQ(pointer(4), 8);   // the last result
     EXPECT_EQ(order, std::vector<std::string>{"first 4"});
     EXPECT_EQ(gNativeCalls, std::vector<std::string>{"twice 4"});
