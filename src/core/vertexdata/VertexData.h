@@ -26,7 +26,7 @@ struct ChannelInfo
 {
     uint8_t stream = 0;    // index into the stream table
     uint8_t offset = 0;    // byte offset of the value inside one vertex of that stream
-    uint8_t format = 0;
+    uint8_t format = 0;    // vertex format; 0 is 32-bit float
     uint8_t dimension = 0; // number of components; 0 = the channel is absent
     bool IsValid() const { return dimension != 0; }
 };

@@ -31,7 +31,7 @@ bool IsVertexLayoutBatchable(const MeshChannelLayout& layout)
     }
     uint32_t bytes = 0;
     for (const ChannelInfo& info : layout.channels)
-        bytes += info.Size();
+        bytes += ChannelByteSize(info);
     return bytes % 4 == 0;
 }
 
@@ -221,7 +221,7 @@ CopiedBlock FindCopiedBlock(const MeshChannelLayout& layout, uint32_t channels)
             block.stream = info.stream;
             block.offset = info.offset;
         }
-        block.size += info.Size();
+        block.size += ChannelByteSize(info);
     }
     return block;
 }

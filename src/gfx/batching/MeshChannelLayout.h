@@ -4,6 +4,7 @@
 // submesh ranges (topologies are GfxPrimitiveType values). The mesh code fills it; the batching code only reads it.
 #include <cstdint>
 
+#include "core/vertexdata/VertexData.h"
 #include "gfx/device/GfxDeviceTypes.h"
 
 enum VertexChannel : int32_t
@@ -46,17 +47,8 @@ enum VertexFormat : uint8_t
 // Bytes per component of a vertex format (0 for an unknown one).
 uint32_t GetVertexFormatSize(uint8_t format);
 
-// One channel: dimension 0 means the mesh does not have it.
-struct ChannelInfo
-{
-    uint8_t stream = 0;
-    uint8_t offset = 0;
-    uint8_t format = kVertexFormatFloat;
-    uint8_t dimension = 0;
-
-    bool IsValid() const { return dimension != 0; }
-    uint32_t Size() const { return GetVertexFormatSize(format) * dimension; }
-};
+// Bytes one vertex's value of the channel takes (0 for an absent channel).
+inline uint32_t ChannelByteSize(const ChannelInfo& channel) { return GetVertexFormatSize(channel.format) * channel.dimension; }
 
 struct MeshChannelLayout
 {
