@@ -40,6 +40,7 @@ public:
 
     // What other parts of the system use to be told of completion.
     void SetCompletionCallback(cilnat::Ref<System::Action<cilnat::Ref<AsyncOperation>>> callback) { completionCallback = callback; }
+    cilnat::Ref<System::Action<cilnat::Ref<AsyncOperation>>> GetCompletionCallback() const { return completionCallback; }
 };
 } // namespace TolvaEngine
 

@@ -3,6 +3,8 @@
 #include "api/bindings/InternalCall.h"
 #include "api/web/WebForm.h"
 #include "api/web/WebRequestUtils.h"
+#include "cilnat/NativeFunction.h"
+#include "cilnat/System/Exception.h"
 #include "cilnat/System/GC.h"
 
 namespace TolvaEngine::Networking
@@ -366,5 +368,27 @@ void TolvaWebRequest::Marshal::FromNative(const Record& record, TolvaWebRequest&
     managed.m_UploadHandler->m_Ptr = record.m_UploadHandler;
     managed.m_OwnsDownloadHandler = record.m_OwnsDownloadHandler != 0;
     managed.m_OwnsUploadHandler = record.m_OwnsUploadHandler != 0;
+}
+
+using CompletionNative = cilnat::NativeFunction<System::Action<cilnat::Ref<AsyncOperation>>>;
+static_assert(std::is_same_v<CompletionNative::Pointer, decltype(TolvaWebRequestAsyncOperation::Record::completionCallback)>);
+
+// The native side keeps the function only while the operation runs, and the operation's
+// callback field keeps the delegate alive for that long.
+void TolvaWebRequestAsyncOperation::Marshal::ToNative(const TolvaWebRequestAsyncOperation& managed, Record& record)
+{
+    record.m_Ptr = managed.m_Ptr;
+    record.completionCallback = CompletionNative::ToPointer(managed.GetCompletionCallback());
+    record.webRequest = {};
+    if (managed.webRequest.Get() != nullptr)
+        TolvaWebRequest::Marshal::ToNative(*managed.webRequest.Get(), record.webRequest);
+}
+
+void TolvaWebRequestAsyncOperation::Marshal::FromNative(const Record&, TolvaWebRequestAsyncOperation&)
+{
+    // The request object is allocated first, then found to have no constructor to run.
+    cilnat::NewObject<TolvaWebRequest>();
+    cilnat::RaiseNew<System::MissingMethodException>(
+        "A parameterless constructor is required for type 'TolvaEngine.Networking.TolvaWebRequest'.");
 }
 } // namespace TolvaEngine::Networking

@@ -25,6 +25,11 @@ public:
     TolvaWebRequestAsyncOperation() {}
     CIL_METHOD(internal, void, set_webRequest, (cilnat::Ref<TolvaWebRequest> value)) { webRequest = value; }
     CIL_PROPERTY(webRequest, , set_webRequest);
+
+    // To native: the operation's pointer, its completion callback as a native function and the
+    // request's record; back from native raises, as a request cannot be made without arguments.
+    struct Record;
+    struct Marshal;
 };
 
 class TolvaWebRequest : public System::Object, public System::IDisposable
@@ -208,5 +213,18 @@ public:
         static void FromNative(const Record& record, TolvaWebRequest& managed);
         static void Cleanup(Record&) {}
     };
+};
+
+struct TolvaWebRequestAsyncOperation::Record
+{
+    void* m_Ptr;
+    void (*completionCallback)(AsyncOperation* operation);
+    TolvaWebRequest::Record webRequest;
+};
+struct TolvaWebRequestAsyncOperation::Marshal
+{
+    static void ToNative(const TolvaWebRequestAsyncOperation& managed, Record& record);
+    [[noreturn]] static void FromNative(const Record& record, TolvaWebRequestAsyncOperation& managed);
+    static void Cleanup(Record&) {}
 };
 } // namespace TolvaEngine::Networking

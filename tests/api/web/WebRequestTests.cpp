@@ -5,6 +5,7 @@
 #include "api/ApiTestSupport.h"
 #include "WebNatives.h"
 #include "api/web/WebForm.h"
+#include "cilnat/NativeFunction.h"
 
 using namespace WebTests;
 using ApiTests::CatchManaged;
@@ -306,4 +307,45 @@ TEST_F(WebRequest, MarshallingCopiesPointersAndFlagsAndWrapsThemOnTheWayBack)
     EXPECT_FALSE(back->get_ownsUploadHandler());
     back->m_Ptr = nullptr;   // the copy owns nothing
     back->get_downloadHandler()->m_Ptr = nullptr;
+}
+
+TEST_F(WebRequest, TheOperationCrossesWithItsCallbackAsANativeFunctionAndCannotComeBack)
+{
+    using TolvaEngine::AsyncOperation;
+    using TolvaEngine::Networking::TolvaWebRequestAsyncOperation;
+    using Completion = System::Action<Ref<AsyncOperation>>;
+    Ref<TolvaWebRequest> request = TolvaWebRequest::Get(S("http://example.com/"));
+    Ref<TolvaWebRequestAsyncOperation> operation = request->SendRequest();
+    ASSERT_TRUE(operation.Get() != nullptr);
+    int completed = 0;
+    AsyncOperation* seen = nullptr;
+    Ref<Completion> callback = Completion::New([&](Ref<AsyncOperation> done) {
+        ++completed;
+        seen = done.Get();
+    });
+    operation->SetCompletionCallback(callback);
+
+    TolvaWebRequestAsyncOperation::Record record{};
+    TolvaWebRequestAsyncOperation::Marshal::ToNative(*operation.Get(), record);
+    EXPECT_EQ(record.m_Ptr, operation->m_Ptr);
+    EXPECT_EQ(record.webRequest.m_Ptr, request->m_Ptr);
+    EXPECT_EQ(record.webRequest.m_DownloadHandler, request->get_downloadHandler()->m_Ptr);
+    EXPECT_EQ(record.webRequest.m_OwnsDownloadHandler, 1);
+    ASSERT_NE(record.completionCallback, nullptr);
+    record.completionCallback(operation.Get());
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(seen, operation.Get());
+    TolvaWebRequestAsyncOperation::Marshal::Cleanup(record);
+    cilnat::NativeFunction<Completion>::Release(record.completionCallback);
+
+    // No callback crosses as no function.
+    operation->SetCompletionCallback(nullptr);
+    TolvaWebRequestAsyncOperation::Marshal::ToNative(*operation.Get(), record);
+    EXPECT_EQ(record.completionCallback, nullptr);
+
+    Ref<TolvaWebRequestAsyncOperation> back = cilnat::NewObject<TolvaWebRequestAsyncOperation>();
+    System::Exception* raised = CatchManaged([&] { TolvaWebRequestAsyncOperation::Marshal::FromNative(record, *back.Get()); });
+    EXPECT_EQ(ClassNameOf(raised), "System.MissingMethodException");
+    EXPECT_EQ(MessageOf(raised), "A parameterless constructor is required for type 'TolvaEngine.Networking.TolvaWebRequest'.");
+    EXPECT_EQ(back->m_Ptr, nullptr);
 }
