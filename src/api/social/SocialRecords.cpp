@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/logging/Debug.h"
+#include "cilnat/NativeFunction.h"
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/Number.h"
 
@@ -192,6 +193,63 @@ Ref<cilnat::Array<Ref<IAchievement>>> ToSocialAchievements(Ref<cilnat::Array<GcA
 Ref<cilnat::Array<Ref<IScore>>> ToSocialScores(Ref<cilnat::Array<GcScoreData>> records)
 {
     return ConvertAll<IScore>(records, [](GcScoreData& data) { return data.ToSocialScore(); });
+}
+// ---- Platform invoke of the two records with texts --------------------------------------------
+
+namespace
+{
+Ref<String> StringFromNative(const char* text) { return text != nullptr ? String::New(text) : Ref<String>(); }
+} // namespace
+
+void GcAchievementData::Marshal::ToNative(const GcAchievementData& managed, Record& record)
+{
+    record.m_Identifier = cilnat::NewNativeText(managed.m_Identifier.Get());
+    record.m_PercentCompleted = managed.m_PercentCompleted;
+    record.m_Completed = managed.m_Completed;
+    record.m_Hidden = managed.m_Hidden;
+    record.m_LastReportedDate = managed.m_LastReportedDate;
+}
+void GcAchievementData::Marshal::FromNative(const Record& record, GcAchievementData& managed)
+{
+    managed.m_Identifier = StringFromNative(record.m_Identifier);
+    managed.m_PercentCompleted = record.m_PercentCompleted;
+    managed.m_Completed = record.m_Completed;
+    managed.m_Hidden = record.m_Hidden;
+    managed.m_LastReportedDate = record.m_LastReportedDate;
+}
+void GcAchievementData::Marshal::Cleanup(Record& record)
+{
+    cilnat::FreeNativeText(record.m_Identifier);
+    record.m_Identifier = nullptr;
+}
+
+void GcScoreData::Marshal::ToNative(const GcScoreData& managed, Record& record)
+{
+    record.m_Category = cilnat::NewNativeText(managed.m_Category.Get());
+    record.m_ValueLow = managed.m_ValueLow;
+    record.m_ValueHigh = managed.m_ValueHigh;
+    record.m_Date = managed.m_Date;
+    record.m_FormattedValue = cilnat::NewNativeText(managed.m_FormattedValue.Get());
+    record.m_PlayerID = cilnat::NewNativeText(managed.m_PlayerID.Get());
+    record.m_Rank = managed.m_Rank;
+}
+void GcScoreData::Marshal::FromNative(const Record& record, GcScoreData& managed)
+{
+    managed.m_Category = StringFromNative(record.m_Category);
+    managed.m_ValueLow = record.m_ValueLow;
+    managed.m_ValueHigh = record.m_ValueHigh;
+    managed.m_Date = record.m_Date;
+    managed.m_FormattedValue = StringFromNative(record.m_FormattedValue);
+    managed.m_PlayerID = StringFromNative(record.m_PlayerID);
+    managed.m_Rank = record.m_Rank;
+}
+void GcScoreData::Marshal::Cleanup(Record& record)
+{
+    for (char** text : {&record.m_Category, &record.m_FormattedValue, &record.m_PlayerID})
+    {
+        cilnat::FreeNativeText(*text);
+        *text = nullptr;
+    }
 }
 } // namespace GameCenter
 } // namespace TolvaEngine::SocialPlatforms

@@ -238,6 +238,23 @@ struct GcAchievementData
     CIL_FIELD(public, int32_t, m_LastReportedDate);
 
     CIL_METHOD(public, cilnat::Ref<SocialAchievement>, ToSocialAchievement, ());
+
+    // Platform invoke: the identifier as UTF-8 text (null for null) made by to-native and freed
+    // by cleanup; the way back makes a string of it.
+    struct Record
+    {
+        char* m_Identifier;
+        double m_PercentCompleted;
+        int32_t m_Completed;
+        int32_t m_Hidden;
+        int32_t m_LastReportedDate;
+    };
+    struct Marshal
+    {
+        static void ToNative(const GcAchievementData& managed, Record& record);
+        static void FromNative(const Record& record, GcAchievementData& managed);
+        static void Cleanup(Record& record);
+    };
 };
 
 struct GcAchievementDescriptionData
@@ -275,6 +292,25 @@ struct GcScoreData
 
     // The 64-bit value is the two halves one after the other, low half first.
     CIL_METHOD(public, cilnat::Ref<SocialScore>, ToSocialScore, ());
+
+    // Platform invoke: the three texts as UTF-8 (null for null) made by to-native and freed by
+    // cleanup; the way back makes strings of them.
+    struct Record
+    {
+        char* m_Category;
+        uint32_t m_ValueLow;
+        int32_t m_ValueHigh;
+        int32_t m_Date;
+        char* m_FormattedValue;
+        char* m_PlayerID;
+        int32_t m_Rank;
+    };
+    struct Marshal
+    {
+        static void ToNative(const GcScoreData& managed, Record& record);
+        static void FromNative(const Record& record, GcScoreData& managed);
+        static void Cleanup(Record& record);
+    };
 };
 
 struct GcUserProfileData

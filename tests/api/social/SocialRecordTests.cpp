@@ -4,6 +4,7 @@
 #include "SocialNatives.h"
 #include "api/ApiTestSupport.h"
 #include "api/social/SocialRecords.h"
+#include "cilnat/NativeFunction.h"
 
 namespace
 {
@@ -110,5 +111,56 @@ TEST(SocialRecords, RecordsWithAnImageReferenceCannotCrossPlatformInvoke)
                   [&] { GcAchievementDescriptionData::Marshal::FromNative(descriptionRecord, description); })),
               "Cannot marshal field 'm_Image' of type 'GcAchievementDescriptionData': Reference type field marshaling is not "
               "supported.");
+}
+
+TEST(SocialRecords, RecordsWithTextsCrossPlatformInvokeAsUtf8ThatCleanupFrees)
+{
+    const int64_t textsBefore = cilnat::NativeTextsOutstanding();
+    GcScoreData score{};
+    score.m_Category = String::New("board");
+    score.m_ValueLow = 4294967295u;
+    score.m_ValueHigh = -1;
+    score.m_Date = 86400;
+    score.m_FormattedValue = String::New("\u00e9l\u00e8ve 1");
+    score.m_Rank = 3;   // no player: a null text
+    GcScoreData::Record scoreRecord{};
+    GcScoreData::Marshal::ToNative(score, scoreRecord);
+    EXPECT_STREQ(scoreRecord.m_Category, "board");
+    EXPECT_STREQ(scoreRecord.m_FormattedValue, "\xc3\xa9l\xc3\xa8ve 1");
+    EXPECT_EQ(scoreRecord.m_PlayerID, nullptr);
+    EXPECT_EQ(scoreRecord.m_ValueLow, 4294967295u);
+    EXPECT_EQ(scoreRecord.m_ValueHigh, -1);
+    EXPECT_EQ(scoreRecord.m_Date, 86400);
+    EXPECT_EQ(scoreRecord.m_Rank, 3);
+    EXPECT_EQ(cilnat::NativeTextsOutstanding(), textsBefore + 2);
+
+    GcScoreData scoreBack{};
+    GcScoreData::Marshal::FromNative(scoreRecord, scoreBack);
+    EXPECT_EQ(ApiTests::Utf8(scoreBack.m_Category), "board");
+    EXPECT_EQ(ApiTests::Utf8(scoreBack.m_FormattedValue), "\xc3\xa9l\xc3\xa8ve 1");
+    EXPECT_EQ(scoreBack.m_PlayerID.Get(), nullptr);
+    EXPECT_EQ(scoreBack.ToSocialScore()->get_value(), -1);
+    EXPECT_EQ(scoreBack.m_Rank, 3);
+    GcScoreData::Marshal::Cleanup(scoreRecord);
+    EXPECT_EQ(cilnat::NativeTextsOutstanding(), textsBefore);
+
+    GcAchievementData achievement{};
+    achievement.m_Identifier = String::New("first.win");
+    achievement.m_PercentCompleted = 62.5;
+    achievement.m_Completed = 0;
+    achievement.m_Hidden = 1;
+    achievement.m_LastReportedDate = 7;
+    GcAchievementData::Record achievementRecord{};
+    GcAchievementData::Marshal::ToNative(achievement, achievementRecord);
+    EXPECT_STREQ(achievementRecord.m_Identifier, "first.win");
+    GcAchievementData achievementBack{};
+    GcAchievementData::Marshal::FromNative(achievementRecord, achievementBack);
+    EXPECT_EQ(ApiTests::Utf8(achievementBack.m_Identifier), "first.win");
+    EXPECT_EQ(achievementBack.m_PercentCompleted, 62.5);
+    EXPECT_EQ(achievementBack.m_Hidden, 1);
+    EXPECT_EQ(achievementBack.m_LastReportedDate, 7);
+    GcAchievementData::Marshal::Cleanup(achievementRecord);
+    EXPECT_EQ(achievementRecord.m_Identifier, nullptr);
+    EXPECT_EQ(cilnat::NativeTextsOutstanding(), textsBefore);
 }
 } // namespace
