@@ -27,16 +27,22 @@ struct MonitorRecord
     int32_t count = 0;
 };
 
-// Records are never freed: an address the collector reuses finds the old, unowned record.
+// Records are never freed: an address the collector reuses finds the old, unowned record. The
+// table itself is never destroyed either, so a thread still inside a monitor while the process
+// exits does not find it torn down under it.
 std::mutex gMonitorTableLock;
-std::unordered_map<const Object*, std::unique_ptr<MonitorRecord>> gMonitors;
+std::unordered_map<const Object*, std::unique_ptr<MonitorRecord>>& Monitors()
+{
+    static auto* table = new std::unordered_map<const Object*, std::unique_ptr<MonitorRecord>>();
+    return *table;
+}
 
 MonitorRecord& RecordOf(const Ref<Object>& target)
 {
     if (target.Object() == nullptr)
         cilnat::RaiseArgument<ArgumentNullException>(nullptr, "obj");
     std::lock_guard<std::mutex> lock(gMonitorTableLock);
-    std::unique_ptr<MonitorRecord>& record = gMonitors[target.Object()];
+    std::unique_ptr<MonitorRecord>& record = Monitors()[target.Object()];
     if (!record)
         record = std::make_unique<MonitorRecord>();
     return *record;
@@ -44,8 +50,13 @@ MonitorRecord& RecordOf(const Ref<Object>& target)
 
 // One wake-up for all manual-reset events: waits are rare and short, so sharing it costs
 // little and keeps the managed object free of native members.
+// Never destroyed, like the monitor table, for threads still waiting while the process exits.
 std::mutex gEventLock;
-std::condition_variable gEventChanged;
+std::condition_variable& EventChanged()
+{
+    static auto* changed = new std::condition_variable();
+    return *changed;
+}
 
 cilnat::ThreadStatic<SynchronizationContext*> gCurrentContext;
 } // namespace
@@ -94,7 +105,7 @@ bool ManualResetEvent::Set()
         std::lock_guard<std::mutex> lock(gEventLock);
         _signalled = 1;
     }
-    gEventChanged.notify_all();
+    EventChanged().notify_all();
     return true;
 }
 
@@ -115,10 +126,10 @@ bool ManualResetEvent::WaitOne(int32_t millisecondsTimeout)
     std::unique_lock<std::mutex> lock(gEventLock);
     if (millisecondsTimeout == -1)
     {
-        gEventChanged.wait(lock, [this] { return _signalled != 0; });
+        EventChanged().wait(lock, [this] { return _signalled != 0; });
         return true;
     }
-    return gEventChanged.wait_for(lock, std::chrono::milliseconds(millisecondsTimeout), [this] { return _signalled != 0; });
+    return EventChanged().wait_for(lock, std::chrono::milliseconds(millisecondsTimeout), [this] { return _signalled != 0; });
 }
 
 void SynchronizationContext::Send(Ref<SendOrPostCallback> d, Ref<Object> state) { d->Invoke(state); }
