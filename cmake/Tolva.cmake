@@ -35,16 +35,16 @@ endfunction()
 #   meaning of no test source (engine headers declare global names such as Object that
 #   runtime tests use for their own). No test source relies on it for its includes: a
 #   build with TOLVA_PCH=OFF compiles.
-# - TOLVA_UNITY: each test executable compiles its sources in batches of
-#   TOLVA_UNITY_BATCH_SIZE, each batch one translation unit, so the engine headers every test
-#   includes are parsed, and their inline code generated, once per batch instead of once per
-#   file. Test sources must therefore not clash when put together (names in anonymous
-#   namespaces, static helpers and macros are file-wide within a batch); a source that must
-#   stay on its own sets SKIP_UNITY_BUILD_INCLUSION. Every test source still includes what
-#   it uses: a build with TOLVA_UNITY=OFF compiles each file alone.
+# - TOLVA_JUMBO: each test executable compiles its sources in batches of
+#   TOLVA_JUMBO_BATCH_SIZE, each batch one translation unit (a generated file including its
+#   members), so the engine headers every test includes are parsed, and their inline code
+#   generated, once per batch instead of once per file. Test sources must therefore not clash
+#   when put together (names in anonymous namespaces, static helpers and macros are file-wide
+#   within a batch). Every test source still includes what it uses: a build with
+#   TOLVA_JUMBO=OFF compiles each file alone.
 set(TOLVA_TEST_FLAGS "-Og -g1" CACHE STRING "Compile flags of test code (after the build type's)")
-option(TOLVA_UNITY "Compile test sources in batches (unity build)" ON)
-set(TOLVA_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch")
+option(TOLVA_JUMBO "Compile test sources in batches (jumbo build)" ON)
+set(TOLVA_JUMBO_BATCH_SIZE 8 CACHE STRING "Test sources per jumbo batch")
 option(TOLVA_PCH "Precompiled header for the test executables" ON)
 set(TOLVA_TEST_PCH_HEADERS
     <gtest/gtest.h>
@@ -85,6 +85,37 @@ function(tolva_test_code target)
   endif()
 endfunction()
 
+# tolva_jumbo_batches(<target> <out-var> <sources...>): the sources in batches of
+# TOLVA_JUMBO_BATCH_SIZE, in their given order, each batch a generated file that includes its
+# members. Members are named relative to tests/ (an include directory of every test target) so
+# that the batch text is the same in every checkout and the compiler cache can share it.
+function(tolva_jumbo_batches target out)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
+  set(_batches)
+  set(_text "")
+  set(_count 0)
+  list(LENGTH ARGN _left)
+  foreach(_src IN LISTS ARGN)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/tests ${_src})
+    if(_rel MATCHES "^\\.\\./")
+      set(_rel ${_src})
+    endif()
+    string(APPEND _text "#include \"${_rel}\"\n")
+    math(EXPR _count "${_count} + 1")
+    math(EXPR _left "${_left} - 1")
+    if(_count EQUAL TOLVA_JUMBO_BATCH_SIZE OR _left EQUAL 0)
+      list(LENGTH _batches _index)
+      set(_file ${_dir}/batch_${_index}.cpp)
+      # Written only when the text changes, so a re-configure rebuilds nothing by itself.
+      file(CONFIGURE OUTPUT ${_file} CONTENT "// Generated: one translation unit of ${target}.\n${_text}")
+      list(APPEND _batches ${_file})
+      set(_text "")
+      set(_count 0)
+    endif()
+  endforeach()
+  set(${out} ${_batches} PARENT_SCOPE)
+endfunction()
+
 # tolva_add_test(<target> <folder> [DEPS targets...] [EXCLUDE subfolders...]): one GoogleTest
 # executable per folder; EXCLUDE leaves out subfolders that are executables of their own.
 # Fuzz builds (TOLVA_FUZZ) build no unit tests.
@@ -97,23 +128,24 @@ function(tolva_add_test target folder)
   if(NOT _srcs OR TOLVA_FUZZ)
     return()
   endif()
-  add_executable(${target} ${_srcs})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock tolva_test_support)
-  target_compile_definitions(${target} PRIVATE
-      TOLVA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
-      TOLVA_VECTORS_DIR="${PROJECT_SOURCE_DIR}/../shared/vectors")
-  tolva_test_code(${target})
-  if(TOLVA_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${TOLVA_UNITY_BATCH_SIZE})
+  if(TOLVA_JUMBO)
+    tolva_jumbo_batches(${target} _batches ${_srcs})
+    add_executable(${target} ${_batches})
     # In a batch every source is an included file, and g++ warns about any class there
     # whose base lives in an anonymous namespace (as a header's would); a test fixture in
     # its source's anonymous namespace is exactly that, and harmless in a batch.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
+  else()
+    add_executable(${target} ${_srcs})
   endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock tolva_test_support)
+  target_compile_definitions(${target} PRIVATE
+      TOLVA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
+      TOLVA_VECTORS_DIR="${PROJECT_SOURCE_DIR}/../shared/vectors")
+  tolva_test_code(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES TIMEOUT 300)
