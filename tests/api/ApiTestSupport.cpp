@@ -6,6 +6,7 @@
 
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/RuntimeApi.h"
+#include "support/RuntimeTestEnvironment.h"
 
 namespace ModuleTests
 {
@@ -43,30 +44,7 @@ void RegisterImages()
 
 // Registers the API's images the way start-up does (through the hook), writes the metadata
 // file for them and starts the runtime once for the whole program.
-class ApiEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterTestNatives();
-        cilnat::SetBuildImagesHook(&RegisterImages);
-        cilnat::RegisterBuildImages();
-        char pattern[] = "/tmp/tolva-api-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_DataDir = pattern;
-        ASSERT_TRUE(cilnat::WriteMetadataFile((m_DataDir + "/global-metadata.dat").c_str()));
-        RuntimeApiSetDataDir(m_DataDir.c_str());
-        ASSERT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_DataDir, ignored);
-    }
-
-private:
-    std::string m_DataDir;
-};
-testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new ApiEnvironment());
+testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new RuntimeTestEnvironment(&RegisterTestNatives, &RegisterImages, "/tmp/tolva-api-XXXXXX"));
 } // namespace
 } // namespace ApiTests

@@ -9,6 +9,7 @@
 #include "api/modules/ScriptApiModules.h"
 #include "api/social/GameCenterPlatform.h"
 #include "cilnat/System/Reflection.h"
+#include "support/RuntimeTestEnvironment.h"
 
 namespace SocialTests
 {
@@ -90,31 +91,8 @@ void RegisterNatives()
     ApiTests::RegisterNative("TolvaEngine.DebugLogHandler::Internal_Log", &InternalLog);
 }
 
-class SocialEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterNatives();
-        cilnat::SetBuildImagesHook(&api::RegisterScriptApiImages);
-        cilnat::RegisterBuildImages();
-        char pattern[] = "/tmp/tolva-api-social-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_DataDir = pattern;
-        ASSERT_TRUE(cilnat::WriteMetadataFile((m_DataDir + "/global-metadata.dat").c_str()));
-        RuntimeApiSetDataDir(m_DataDir.c_str());
-        ASSERT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_DataDir, ignored);
-    }
-
-private:
-    std::string m_DataDir;
-};
-testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new SocialEnvironment());
+testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new RuntimeTestEnvironment(&RegisterNatives, &api::RegisterScriptApiImages, "/tmp/tolva-api-social-XXXXXX"));
 } // namespace
 
 Natives& GetNatives()
