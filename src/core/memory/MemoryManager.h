@@ -133,6 +133,18 @@ private:
         BaseAllocator* allocator;
         int32_t alias;
     };
+    // How the common request of a label reaches its allocator: the two heap types the
+    // default set uses are called directly, any other allocator through its interface;
+    // "general" sends every request of the label down the general path (before set-up, in
+    // debug-allocator mode, and for TempAlloc).
+    enum LabelPath : uint8_t
+    {
+        kPathGeneral = 0,
+        kPathInterface,
+        kPathDefaultHeap,
+        kPathSystemHeap,
+    };
+    void UpdateLabelPaths();
     void* RegionAllocate(size_t size);
     template<class T, class... Args>
     T* RegionNew(Args&&... args);
@@ -161,6 +173,7 @@ private:
     uintptr_t m_CustomSlots[kMaxCustomAllocators];
     int m_FirstFreeCustomSlot = 0;
     LabelEntry m_Labels[kMemLabelCount];
+    uint8_t m_LabelPaths[kMemLabelCount] = {};
     bool m_OwnMainThread;
     ThreadId m_MainThread{};
     size_t m_RegionUsed = 0;
