@@ -213,8 +213,10 @@ void MemoryManager::UpdateLabelPaths()
     {
         BaseAllocator* allocator = m_Labels[id].allocator;
         uint8_t path = kPathInterface;
-        if (!m_Initialized || m_DebugAllocatorMode || id == kMemTempAllocId || allocator == nullptr)
+        if (!m_Initialized || m_DebugAllocatorMode || allocator == nullptr)
             path = kPathGeneral;
+        else if (id == kMemTempAllocId)
+            path = allocator == m_TempAllocator ? kPathThreadStack : kPathGeneral;
         else if (dynamic_cast<TolvaDefaultAllocator<LowLevelAllocator>*>(allocator) != nullptr)
             path = kPathDefaultHeap;
         else if (dynamic_cast<IphoneNewLabelAllocator*>(allocator) != nullptr)
@@ -307,6 +309,16 @@ inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId
             case kPathInterface:
                 p = allocator->Allocate(size, 16);
                 break;
+            case kPathThreadStack:
+                // A thread without a stack of its own is served under TempOverflow.
+                if (StackAllocator* stack = m_TempAllocator->GetThreadAllocator())
+                {
+                    p = stack->StackAllocator::Allocate(size, 16);
+                    if (__builtin_expect(p == nullptr, 0))
+                        return Allocate(size, 16, kMemTempOverflow, options, file, line);
+                    return p;
+                }
+                return AllocateGeneral(size, align, label, options, file, line);
             default:
                 return AllocateGeneral(size, align, label, options, file, line);
         }
@@ -371,6 +383,14 @@ inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
             case kPathInterface:
                 freed = allocator->TryDeallocate(ptr);
                 break;
+            case kPathThreadStack:
+                if (StackAllocator* stack = m_TempAllocator->GetThreadAllocator())
+                {
+                    stack->StackAllocator::TryDeallocate(ptr);
+                    return;
+                }
+                DeallocateGeneral(ptr, label);
+                return;
             default:
                 DeallocateGeneral(ptr, label);
                 return;

@@ -6,12 +6,15 @@
 // small block allocated and freed over and over) does not take and return a node each time.
 // The last leaves used are remembered by their address key, so that recording and
 // forgetting a block next to recent ones touches one leaf instead of walking the levels.
+// Over the system heap, small system blocks pass through the thread's block cache.
 #include <mutex>
+#include <type_traits>
 
 #include "core/memory/SpinLock.h"
 #include "core/logging/Log.h"
 #include "core/memory/BaseAllocator.h"
 #include "core/memory/LowLevelAllocator.h"
+#include "core/memory/ThreadBlockCache.h"
 
 template<class LLAlloc>
 class TolvaDefaultAllocator final : public BaseAllocator
@@ -42,7 +45,16 @@ public:
         size_t total = size + size_t(align) + 7;
         if (__builtin_expect(total < size, 0))
             return nullptr;
-        void* raw = LLAlloc::Malloc(total);
+        void* raw = nullptr;
+        if (kThreadCache && total <= threadblockcache::kMaxRequest)
+        {
+            size_t sizeClass = threadblockcache::ClassOf(total);
+            raw = threadblockcache::Take(sizeClass);
+            if (raw == nullptr)
+                raw = LLAlloc::Malloc(threadblockcache::ClassRequest(sizeClass));
+        }
+        else
+            raw = LLAlloc::Malloc(total);
         if (__builtin_expect(raw == nullptr, 0))
             return nullptr;
         void* user = heapblock::Place(raw, size, size_t(align));
@@ -61,7 +73,14 @@ public:
         uint64_t header;
         if (!Forget(p, header))
             return false;
-        LLAlloc::Free(const_cast<void*>(heapblock::Below(p, 8 + ((header & 1) ? heapblock::Padding(p) : 0))));
+        void* raw = const_cast<void*>(heapblock::Below(p, 8 + ((header & 1) ? heapblock::Padding(p) : 0)));
+        // The block was asked for at no less than the class of its size with the smallest
+        // alignment (see SystemRequest).
+        size_t size = size_t(header >> 1);
+        if (kThreadCache && size <= threadblockcache::kMaxRequest - 23 &&
+            threadblockcache::Keep(raw, threadblockcache::ClassOf(size + 23)))
+            return true;
+        LLAlloc::Free(raw);
         return true;
     }
 
@@ -78,7 +97,7 @@ public:
         size_t oldSize = size_t(oldHeader >> 1);
         size_t oldPadding = heapblock::Padding(p);
         void* raw = static_cast<char*>(p) - 8 - oldPadding;
-        void* newRaw = LLAlloc::Realloc(raw, total);
+        void* newRaw = LLAlloc::Realloc(raw, SystemRequest(total));
         if (newRaw == nullptr)
         {
             Record(p, oldSize);
@@ -133,6 +152,18 @@ public:
     }
 
 private:
+    // The thread block cache sits in front of the system heap only (tests substitute other
+    // system heaps and expect every request to reach them).
+    static constexpr bool kThreadCache = threadblockcache::kEnabled && std::is_same_v<LLAlloc, LowLevelAllocator>;
+    // What is asked of the system for a block of total bytes: the whole class when a block
+    // of that size may later be kept in a thread's cache.
+    static size_t SystemRequest(size_t total)
+    {
+        if (kThreadCache && total <= threadblockcache::kMaxRequest)
+            return threadblockcache::ClassRequest(threadblockcache::ClassOf(total));
+        return total;
+    }
+
     struct Leaf
     {
         uint32_t bits[16];
