@@ -1,11 +1,13 @@
 #pragma once
 // The allocator of the NewDelete label: the system heap, without statistics. Each block
 // carries a 16-byte tag under the user pointer so that ownership is decided from our own
-// bytes, never from the system heap's view of a pointer it may not own.
+// bytes, never from the system heap's view of a pointer it may not own. Small blocks with
+// the usual alignment pass through the thread's block cache.
 #include <cstdint>
 #include <cstdlib>
 
 #include "core/memory/BaseAllocator.h"
+#include "core/memory/ThreadBlockCache.h"
 
 class IphoneNewLabelAllocator final : public BaseAllocator
 {
@@ -31,7 +33,18 @@ public:
     {
         if (__builtin_expect(size >= (size_t(1) << 56), 0))
             return nullptr;
-        void* raw = malloc(size + 16); // the system heap's blocks are 16-byte aligned already
+        // The system heap's blocks are 16-byte aligned already. One that may later be kept
+        // in a thread's cache is asked for at the whole class.
+        void* raw;
+        if (threadblockcache::kEnabled && size + 16 <= threadblockcache::kMaxRequest)
+        {
+            size_t sizeClass = threadblockcache::ClassOf(size + 16);
+            raw = threadblockcache::Take(sizeClass);
+            if (raw == nullptr)
+                raw = malloc(threadblockcache::ClassRequest(sizeClass));
+        }
+        else
+            raw = malloc(size + 16);
         if (__builtin_expect(raw == nullptr, 0))
             return nullptr;
         char* user = static_cast<char*>(raw) + 16;
@@ -47,7 +60,13 @@ public:
         if (!Owns(p))
             return false;
         void* raw = RawOf(p);
-        TagOf(p)->check = 0; // a second free is no longer recognised as ours
+        Tag* tag = TagOf(p);
+        tag->check = 0; // a second free is no longer recognised as ours
+        // Only blocks of the usual alignment were asked for at their whole class.
+        size_t size = size_t(tag->sizeAndShift >> 8);
+        if (threadblockcache::kEnabled && (tag->sizeAndShift & 0xFF) == 4 && size + 16 <= threadblockcache::kMaxRequest &&
+            threadblockcache::Keep(raw, threadblockcache::ClassOf(size + 16)))
+            return true;
         free(raw);
         return true;
     }

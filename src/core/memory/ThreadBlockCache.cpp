@@ -55,4 +55,9 @@ int CountOnThisThread()
         count += n;
     return count;
 }
+
+int CountOnThisThread(size_t sizeClass)
+{
+    return sizeClass < size_t(kClassCount) ? tCache.counts[sizeClass] : 0;
+}
 } // namespace threadblockcache

@@ -72,6 +72,7 @@ inline bool Keep(void* block, size_t sizeClass)
     return true;
 }
 
-// The number of blocks the calling thread keeps (tests).
+// The number of blocks the calling thread keeps, in all or in one class (tests).
 int CountOnThisThread();
+int CountOnThisThread(size_t sizeClass);
 } // namespace threadblockcache

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/memory/IphoneNewLabelAllocator.h"
 #include "core/memory/LowLevelAllocator.h"
 #include "core/memory/ThreadBlockCache.h"
 #include "core/memory/TolvaDefaultAllocator.h"
@@ -23,6 +24,14 @@ void* SystemBlockOf(void* user)
 size_t ReusableBytes(size_t size)
 {
     return threadblockcache::ClassRequest(threadblockcache::ClassOf(size + 23));
+}
+
+// Blocks the calling thread keeps in the class of a default-heap block of this size. (The
+// thread's other allocations, through the global new, pass through other classes as well,
+// so the tests count one class at a time and keep their own lists in fixed arrays.)
+int KeptFor(size_t size)
+{
+    return threadblockcache::CountOnThisThread(threadblockcache::ClassOf(size + 23));
 }
 } // namespace
 
@@ -85,9 +94,9 @@ TEST(ThreadBlockCache, FreedBlockServesTheNextRequestOfItsClass)
     // On a thread of its own, whose cache starts empty.
     std::thread thread([&] {
         void* first = heap.Allocate(40, 16);
-        EXPECT_EQ(threadblockcache::CountOnThisThread(), 0);
+        EXPECT_EQ(KeptFor(40), 0);
         EXPECT_TRUE(heap.TryDeallocate(first));
-        EXPECT_EQ(threadblockcache::CountOnThisThread(), 1);
+        EXPECT_EQ(KeptFor(40), 1);
         EXPECT_FALSE(heap.Contains(first));
         EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
         EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
@@ -96,18 +105,20 @@ TEST(ThreadBlockCache, FreedBlockServesTheNextRequestOfItsClass)
         EXPECT_NE(other, first);
         void* again = heap.Allocate(48, 16);
         EXPECT_EQ(again, first);
-        EXPECT_EQ(threadblockcache::CountOnThisThread(), 0);
+        EXPECT_EQ(KeptFor(48), 0);
         EXPECT_TRUE(heap.Contains(again));
         EXPECT_EQ(heap.GetPtrSize(again), 48u);
         memset(again, 0x5A, 48);
         EXPECT_EQ(heap.GetAllocatedMemorySize(), 248u);
         EXPECT_TRUE(heap.TryDeallocate(again));
         EXPECT_TRUE(heap.TryDeallocate(other));
-        EXPECT_EQ(threadblockcache::CountOnThisThread(), 2);
+        EXPECT_EQ(KeptFor(48), 1);
+        EXPECT_EQ(KeptFor(200), 1);
 
         // Blocks above the cached sizes always go back to the system.
+        int before = threadblockcache::CountOnThisThread();
         EXPECT_TRUE(heap.TryDeallocate(heap.Allocate(threadblockcache::kMaxRequest, 16)));
-        EXPECT_EQ(threadblockcache::CountOnThisThread(), 2);
+        EXPECT_EQ(threadblockcache::CountOnThisThread(), before);
     });
     thread.join();
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
@@ -119,12 +130,12 @@ TEST(ThreadBlockCache, AClassKeepsABoundedNumberOfBlocks)
         GTEST_SKIP() << "blocks go straight back to the system in this build";
     TolvaDefaultAllocator<LowLevelAllocator> heap("bounded");
     std::thread thread([&] {
-        std::vector<void*> blocks;
-        for (int i = 0; i < 4 * threadblockcache::kDepth; ++i)
-            blocks.push_back(heap.Allocate(120, 16));
+        void* blocks[4 * threadblockcache::kDepth];
+        for (void*& p : blocks)
+            p = heap.Allocate(120, 16);
         for (void* p : blocks)
             EXPECT_TRUE(heap.TryDeallocate(p));
-        EXPECT_EQ(threadblockcache::CountOnThisThread(), threadblockcache::kDepth);
+        EXPECT_EQ(KeptFor(120), threadblockcache::kDepth);
     });
     thread.join();
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
@@ -145,25 +156,64 @@ TEST(ThreadBlockCache, BlocksFreedOnAnotherThreadServeThatThread)
     std::thread other([&] {
         for (void* p : blocks)
             ok = ok && first.TryDeallocate(p);
-        ok = ok && threadblockcache::CountOnThisThread() == 8;
-        std::vector<void*> reused;
-        for (int i = 0; i < 8; ++i)
+        ok = ok && KeptFor(64) == 8;
+        void* reused[8];
+        for (void*& p : reused)
         {
-            void* p = second.Allocate(64, 16);
+            p = second.Allocate(64, 16);
             ok = ok && p != nullptr && second.Contains(p) && !first.Contains(p);
-            reused.push_back(p);
         }
-        ok = ok && threadblockcache::CountOnThisThread() == 0;
+        ok = ok && KeptFor(64) == 0;
         for (void* p : reused)
             ok = ok && std::find(blocks.begin(), blocks.end(), p) != blocks.end();
         for (void* p : reused)
             ok = ok && second.TryDeallocate(p);
         // Kept again; they go back to the system when this thread ends.
-        ok = ok && threadblockcache::CountOnThisThread() == 8;
+        ok = ok && KeptFor(64) == 8;
     });
     other.join();
     EXPECT_TRUE(ok);
     EXPECT_EQ(first.GetNumberOfAllocations(), 0);
     EXPECT_EQ(second.GetNumberOfAllocations(), 0);
     EXPECT_EQ(first.GetAllocatedMemorySize(), 0u);
+}
+
+// The NewDelete heap keeps its small blocks of the usual alignment in the same cache; a block
+// kept by one heap serves a request of its class from the other, with that heap's own header.
+TEST(ThreadBlockCache, SystemHeapBlocksShareTheCache)
+{
+    if (!threadblockcache::kEnabled)
+        GTEST_SKIP() << "blocks go straight back to the system in this build";
+    IphoneNewLabelAllocator system;
+    TolvaDefaultAllocator<LowLevelAllocator> heap("shared");
+    std::thread thread([&] {
+        // 100 bytes under the 16-byte tag and 93 under the default header ask for one class.
+        ASSERT_EQ(threadblockcache::ClassOf(100 + 16), threadblockcache::ClassOf(93 + 23));
+        void* tagged = system.Allocate(100, 16);
+        ASSERT_NE(tagged, nullptr);
+        EXPECT_GE(malloc_usable_size(static_cast<char*>(tagged) - 16), threadblockcache::ClassRequest(threadblockcache::ClassOf(116)));
+        EXPECT_TRUE(system.TryDeallocate(tagged));
+        EXPECT_EQ(KeptFor(93), 1);
+        EXPECT_FALSE(system.Contains(tagged));
+        void* block = heap.Allocate(93, 16);
+        EXPECT_EQ(block, tagged);
+        EXPECT_TRUE(heap.Contains(block));
+        EXPECT_FALSE(system.Contains(block));
+        EXPECT_EQ(heap.GetPtrSize(block), 93u);
+        EXPECT_TRUE(heap.TryDeallocate(block));
+        void* back = system.Allocate(100, 16);
+        EXPECT_EQ(back, tagged);
+        EXPECT_TRUE(system.Contains(back));
+        EXPECT_FALSE(heap.Contains(back));
+        EXPECT_EQ(system.GetPtrSize(back), 100u);
+        EXPECT_TRUE(system.TryDeallocate(back));
+        // A block of a larger alignment goes back to the system.
+        int before = threadblockcache::CountOnThisThread();
+        void* aligned = system.Allocate(100, 64);
+        EXPECT_TRUE(system.TryDeallocate(aligned));
+        EXPECT_EQ(threadblockcache::CountOnThisThread(), before);
+        EXPECT_EQ(KeptFor(93), 1);
+    });
+    thread.join();
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
 }
