@@ -168,6 +168,9 @@ TEST(DefaultHeapOwnership, ManyBlocksInRandomOrder)
         blocks.push_back({p, size, true});
         allocated += size;
     }
+    // Heaps that spread blocks over more than five 4 GB windows (the sanitizers') put some in
+    // the side table, whose slots stay counted as overhead once taken.
+    const bool sideTable = heap.GetOverflowBlockCount() > 0;
     std::vector<size_t> order(blocks.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -204,7 +207,10 @@ TEST(DefaultHeapOwnership, ManyBlocksInRandomOrder)
         ASSERT_TRUE(heap.TryDeallocate(blocks[order[n]].p));
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
-    EXPECT_EQ(heap.GetOverheadMemorySize(), 0u);
+    if (!sideTable)
+    {
+        EXPECT_EQ(heap.GetOverheadMemorySize(), 0u);
+    }
 }
 
 // Threads allocate and free at once, and half of each thread's blocks are freed by another
@@ -217,6 +223,7 @@ TEST(DefaultHeapOwnership, ConcurrentAllocationAndCrossThreadFrees)
     std::vector<std::vector<void*>> handedOver(kThreads);
     std::atomic<int> ready{0};
     std::atomic<int> failures{0};
+    std::atomic<bool> sideTable{false}; // as in ManyBlocksInRandomOrder
     auto work = [&](int t) {
         std::vector<void*> own;
         for (int i = 0; i < kBlocks; ++i)
@@ -229,6 +236,8 @@ TEST(DefaultHeapOwnership, ConcurrentAllocationAndCrossThreadFrees)
                 continue;
             }
             p[0] = static_cast<unsigned char>(t);
+            if (heap.GetOverflowBlockCount() > 0)
+                sideTable = true;
             (i & 1 ? own : handedOver[t]).push_back(p);
             // Free some at once, so that leaves fill and empty while the others work.
             if (i % 3 == 0 && !own.empty())
@@ -257,7 +266,10 @@ TEST(DefaultHeapOwnership, ConcurrentAllocationAndCrossThreadFrees)
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
     EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
-    EXPECT_EQ(heap.GetOverheadMemorySize(), 0u);
+    if (!sideTable.load())
+    {
+        EXPECT_EQ(heap.GetOverheadMemorySize(), 0u);
+    }
 }
 
 // The manager's direct calls into the default and system heaps keep their statistics, their
