@@ -1,12 +1,12 @@
 #pragma once
-// The general-purpose heap: blocks come straight from the system heap with a small
-// header, and every live block is recorded in a bitmap tree (one bit per 16-byte
-// granule) so that ownership questions never touch the block itself. A node whose last
-// entry goes keeps one spare per level, so that a block count swinging around zero (one
-// small block allocated and freed over and over) does not take and return a node each time.
+// The general-purpose heap: blocks come from the system heap with a small header (small
+// ones through the calling thread's block cache, ThreadBlockCache.h), and every live block
+// is recorded in a bitmap tree (one bit per 16-byte granule) so that ownership questions
+// never touch the block itself. A node whose last entry goes keeps one spare per level, so
+// that a block count swinging around zero (one small block allocated and freed over and
+// over) does not take and return a node each time.
 // The last leaves used are remembered by their address key, so that recording and
 // forgetting a block next to recent ones touches one leaf instead of walking the levels.
-// Over the system heap, small system blocks pass through the thread's block cache.
 #include <mutex>
 #include <type_traits>
 
