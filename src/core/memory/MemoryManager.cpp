@@ -204,6 +204,25 @@ void MemoryManager::SetUp()
     m_Labels[kMemTempAllocId] = LabelEntry{m_TempAllocator, kMemTempJobAllocId};
     m_ThreadSetUpDone = true;
     m_Initialized = true;
+    UpdateLabelPaths();
+}
+
+void MemoryManager::UpdateLabelPaths()
+{
+    for (int id = 0; id < kMemLabelCount; ++id)
+    {
+        BaseAllocator* allocator = m_Labels[id].allocator;
+        uint8_t path = kPathInterface;
+        if (!m_Initialized || m_DebugAllocatorMode || allocator == nullptr)
+            path = kPathGeneral;
+        else if (id == kMemTempAllocId)
+            path = allocator == m_TempAllocator ? kPathThreadStack : kPathGeneral;
+        else if (dynamic_cast<TolvaDefaultAllocator<LowLevelAllocator>*>(allocator) != nullptr)
+            path = kPathDefaultHeap;
+        else if (dynamic_cast<IphoneNewLabelAllocator*>(allocator) != nullptr)
+            path = kPathSystemHeap;
+        m_LabelPaths[id] = path;
+    }
 }
 
 void MemoryManager::TearDown()
@@ -212,6 +231,7 @@ void MemoryManager::TearDown()
         return;
     m_TempAllocator = nullptr;
     m_Initialized = false;
+    UpdateLabelPaths();
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
     {
         m_Allocators[i]->~BaseAllocator();
@@ -274,11 +294,34 @@ BaseAllocator* MemoryManager::GetAllocatorForLabel(MemLabelId label) const
 inline void* MemoryManager::AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
 {
     const uint32_t id = uint32_t(label.identifier);
-    if (__builtin_expect(align <= 16 && size - 1 < kFastPathMaxSize && m_Initialized && id < uint32_t(kMemLabelCount) &&
-                             id != uint32_t(kMemTempAllocId) && !m_DebugAllocatorMode,
-                         1))
+    if (__builtin_expect(id < uint32_t(kMemLabelCount) && align <= 16 && size - 1 < kFastPathMaxSize, 1))
     {
-        void* p = m_Labels[id].allocator->Allocate(size, 16);
+        BaseAllocator* allocator = m_Labels[id].allocator;
+        void* p;
+        switch (m_LabelPaths[id])
+        {
+            case kPathDefaultHeap:
+                p = static_cast<TolvaDefaultAllocator<LowLevelAllocator>*>(allocator)->AllocateBlock(size, 16);
+                break;
+            case kPathSystemHeap:
+                p = static_cast<IphoneNewLabelAllocator*>(allocator)->Allocate16(size);
+                break;
+            case kPathInterface:
+                p = allocator->Allocate(size, 16);
+                break;
+            case kPathThreadStack:
+                // A thread without a stack of its own is served under TempOverflow.
+                if (StackAllocator* stack = m_TempAllocator->GetThreadAllocator())
+                {
+                    p = stack->StackAllocator::Allocate(size, 16);
+                    if (__builtin_expect(p == nullptr, 0))
+                        return Allocate(size, 16, kMemTempOverflow, options, file, line);
+                    return p;
+                }
+                return AllocateGeneral(size, align, label, options, file, line);
+            default:
+                return AllocateGeneral(size, align, label, options, file, line);
+        }
         if (__builtin_expect(p == nullptr, 0) && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
             ReportOutOfMemory(size, 16, label, line, file);
         return p;
@@ -323,13 +366,36 @@ void* MemoryManager::AllocateGeneral(size_t size, size_t align, MemLabelId label
 inline void MemoryManager::DeallocateInline(void* ptr, MemLabelId label)
 {
     const uint32_t id = uint32_t(label.identifier);
-    if (__builtin_expect(ptr != nullptr && m_Initialized && id < uint32_t(kMemLabelCount) && id != uint32_t(kMemTempAllocId) &&
-                             !m_DebugAllocatorMode,
-                         1))
+    if (__builtin_expect(ptr != nullptr && id < uint32_t(kMemLabelCount), 1))
     {
         // A block may be freed under another label than it was allocated with: when the
         // label's allocator does not own it, the owner is looked up.
-        if (!m_Labels[id].allocator->TryDeallocate(ptr))
+        BaseAllocator* allocator = m_Labels[id].allocator;
+        bool freed;
+        switch (m_LabelPaths[id])
+        {
+            case kPathDefaultHeap:
+                freed = static_cast<TolvaDefaultAllocator<LowLevelAllocator>*>(allocator)->DeallocateBlock(ptr);
+                break;
+            case kPathSystemHeap:
+                freed = static_cast<IphoneNewLabelAllocator*>(allocator)->Free(ptr);
+                break;
+            case kPathInterface:
+                freed = allocator->TryDeallocate(ptr);
+                break;
+            case kPathThreadStack:
+                if (StackAllocator* stack = m_TempAllocator->GetThreadAllocator())
+                {
+                    stack->StackAllocator::TryDeallocate(ptr);
+                    return;
+                }
+                DeallocateGeneral(ptr, label);
+                return;
+            default:
+                DeallocateGeneral(ptr, label);
+                return;
+        }
+        if (__builtin_expect(!freed, 0))
             FreeToOwningAllocator(ptr);
         return;
     }

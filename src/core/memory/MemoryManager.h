@@ -125,14 +125,28 @@ private:
     friend void MemoryFree(void*, MemLabelId);
     friend void* LabelledNew(size_t, MemLabelId, size_t, const char*, int);
     friend void LabelledDelete(void*, MemLabelId);
-    inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line);
-    inline void DeallocateInline(void* ptr, MemLabelId label);
+    inline void* AllocateInline(size_t size, size_t align, MemLabelId label, int options, const char* file, int line)
+        __attribute__((always_inline));
+    inline void DeallocateInline(void* ptr, MemLabelId label) __attribute__((always_inline));
 
     struct LabelEntry
     {
         BaseAllocator* allocator;
         int32_t alias;
     };
+    // How the common request of a label reaches its allocator: the two heap types the
+    // default set uses and the calling thread's temporary stack are called directly, any
+    // other allocator through its interface; "general" sends every request of the label
+    // down the general path (before set-up and in debug-allocator mode).
+    enum LabelPath : uint8_t
+    {
+        kPathGeneral = 0,
+        kPathInterface,
+        kPathDefaultHeap,
+        kPathSystemHeap,
+        kPathThreadStack,
+    };
+    void UpdateLabelPaths();
     void* RegionAllocate(size_t size);
     template<class T, class... Args>
     T* RegionNew(Args&&... args);
@@ -161,6 +175,7 @@ private:
     uintptr_t m_CustomSlots[kMaxCustomAllocators];
     int m_FirstFreeCustomSlot = 0;
     LabelEntry m_Labels[kMemLabelCount];
+    uint8_t m_LabelPaths[kMemLabelCount] = {};
     bool m_OwnMainThread;
     ThreadId m_MainThread{};
     size_t m_RegionUsed = 0;

@@ -23,7 +23,7 @@ inline void* CheckedNew(void* p)
 // non-throwing forms then return null.
 inline void* NewBlock(size_t size, size_t align, const char* file, int options)
 {
-    return GetMemoryManager().Allocate(size, align, kMemNewDelete, options, file, 0);
+    return MemoryAllocate(size, align, kMemNewDelete, options, file, 0);
 }
 } // namespace
 
@@ -60,17 +60,17 @@ void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&)
     return NewBlock(size, size_t(align), "Overloaded New[]", kAllocateOptionNone);
 }
 
-void operator delete(void* p) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, size_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, size_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, std::align_val_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, std::align_val_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(p, kMemNewDelete); }
+void operator delete(void* p) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete[](void* p) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete(void* p, size_t) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete[](void* p, size_t) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete(void* p, std::align_val_t) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete[](void* p, std::align_val_t) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { MemoryFree(p, kMemNewDelete); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { MemoryFree(p, kMemNewDelete); }
 
 #endif

@@ -9,10 +9,18 @@ class SpinLock
 public:
     void lock()
     {
+        if (__builtin_expect(!m_Locked.exchange(true, std::memory_order_acquire), 1))
+            return;
+        LockContended();
+    }
+    void unlock() { m_Locked.store(false, std::memory_order_release); }
+
+private:
+    // Kept out of the callers, whose common case is the one exchange above.
+    __attribute__((noinline, cold)) void LockContended()
+    {
         for (int spins = 0;; ++spins)
         {
-            if (!m_Locked.exchange(true, std::memory_order_acquire))
-                return;
             while (m_Locked.load(std::memory_order_relaxed))
             {
                 if (++spins > 64)
@@ -20,10 +28,10 @@ public:
                 else
                     __builtin_ia32_pause();
             }
+            if (!m_Locked.exchange(true, std::memory_order_acquire))
+                return;
         }
     }
-    void unlock() { m_Locked.store(false, std::memory_order_release); }
 
-private:
     std::atomic<bool> m_Locked{false};
 };

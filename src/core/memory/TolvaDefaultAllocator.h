@@ -1,18 +1,23 @@
 #pragma once
-// The general-purpose heap: blocks come straight from the system heap with a small
-// header, and every live block is recorded in a bitmap tree (one bit per 16-byte
-// granule) so that ownership questions never touch the block itself. A node whose last
-// entry goes keeps one spare per level, so that a block count swinging around zero (one
-// small block allocated and freed over and over) does not take and return a node each time.
+// The general-purpose heap: blocks come from the system heap with a small header (small
+// ones through the calling thread's block cache, ThreadBlockCache.h), and every live block
+// is recorded in a bitmap tree (one bit per 16-byte granule) so that ownership questions
+// never touch the block itself. A node whose last entry goes keeps one spare per level, so
+// that a block count swinging around zero (one small block allocated and freed over and
+// over) does not take and return a node each time.
+// The last leaves used are remembered by their address key, so that recording and
+// forgetting a block next to recent ones touches one leaf instead of walking the levels.
 #include <mutex>
+#include <type_traits>
 
 #include "core/memory/SpinLock.h"
 #include "core/logging/Log.h"
 #include "core/memory/BaseAllocator.h"
 #include "core/memory/LowLevelAllocator.h"
+#include "core/memory/ThreadBlockCache.h"
 
 template<class LLAlloc>
-class TolvaDefaultAllocator : public BaseAllocator
+class TolvaDefaultAllocator final : public BaseAllocator
 {
 public:
     static constexpr int kRootCount = 5;
@@ -32,21 +37,51 @@ public:
         LLAlloc::Free(m_SpareLeaf);
     }
 
-    void* Allocate(size_t size, int align) override
+    void* Allocate(size_t size, int align) override { return AllocateBlock(size, align); }
+
+    // The bodies of Allocate and TryDeallocate, for the memory manager's direct calls.
+    __attribute__((always_inline)) void* AllocateBlock(size_t size, int align)
     {
         size_t total = size + size_t(align) + 7;
-        if (total < size)
+        if (__builtin_expect(total < size, 0))
             return nullptr;
-        void* raw = LLAlloc::Malloc(total);
-        if (raw == nullptr)
+        void* raw = nullptr;
+        if (kThreadCache && total <= threadblockcache::kMaxRequest)
+        {
+            size_t sizeClass = threadblockcache::ClassOf(total);
+            raw = threadblockcache::Take(sizeClass);
+            if (raw == nullptr)
+                raw = LLAlloc::Malloc(threadblockcache::ClassRequest(sizeClass));
+        }
+        else
+            raw = LLAlloc::Malloc(total);
+        if (__builtin_expect(raw == nullptr, 0))
             return nullptr;
         void* user = heapblock::Place(raw, size, size_t(align));
-        if (!Record(user, size))
+        if (__builtin_expect(!Record(user, size), 0))
         {
             LLAlloc::Free(raw);
             return nullptr;
         }
         return user;
+    }
+    __attribute__((always_inline)) bool DeallocateBlock(void* p)
+    {
+        if (p == nullptr)
+            return true;
+        // The header is read only once the block is known to be ours.
+        uint64_t header;
+        if (!Forget(p, header))
+            return false;
+        void* raw = const_cast<void*>(heapblock::Below(p, 8 + ((header & 1) ? heapblock::Padding(p) : 0)));
+        // The block was asked for at no less than the class of its size with the smallest
+        // alignment (see SystemRequest).
+        size_t size = size_t(header >> 1);
+        if (kThreadCache && size <= threadblockcache::kMaxRequest - 23 &&
+            threadblockcache::Keep(raw, threadblockcache::ClassOf(size + 23)))
+            return true;
+        LLAlloc::Free(raw);
+        return true;
     }
 
     void* Reallocate(void* p, size_t size, int align) override
@@ -56,12 +91,13 @@ public:
         size_t total = size + size_t(align) + 7;
         if (total < size)
             return nullptr;
-        size_t oldSize = heapblock::Size(p);
-        size_t oldPadding = heapblock::Padding(p);
-        if (!Forget(p))
+        uint64_t oldHeader;
+        if (!Forget(p, oldHeader))
             return nullptr;
+        size_t oldSize = size_t(oldHeader >> 1);
+        size_t oldPadding = heapblock::Padding(p);
         void* raw = static_cast<char*>(p) - 8 - oldPadding;
-        void* newRaw = LLAlloc::Realloc(raw, total);
+        void* newRaw = LLAlloc::Realloc(raw, SystemRequest(total));
         if (newRaw == nullptr)
         {
             Record(p, oldSize);
@@ -83,32 +119,30 @@ public:
 
     void Deallocate(void* p) override
     {
-        if (p == nullptr)
-            return;
         // A block this heap does not own is never handed to the system.
-        if (Forget(p))
-            LLAlloc::Free(heapblock::Raw(p));
+        TryDeallocate(p);
     }
 
-    bool TryDeallocate(void* p) override
-    {
-        if (p == nullptr)
-            return true;
-        if (!Forget(p))
-            return false;
-        LLAlloc::Free(heapblock::Raw(p));
-        return true;
-    }
+    bool TryDeallocate(void* p) override { return DeallocateBlock(p); }
 
     bool Contains(const void* p) const override
     {
         if (p == nullptr)
             return false;
+        uintptr_t a = reinterpret_cast<uintptr_t>(p);
         std::lock_guard<SpinLock> lock(m_Mutex);
-        return Lookup(reinterpret_cast<uintptr_t>(p));
+        const Leaf* leaf = CachedLeaf(a);
+        if (leaf && TestBit(leaf, a))
+            return true;
+        return Lookup(a);
     }
 
     size_t GetPtrSize(const void* p) const override { return heapblock::Size(p); }
+
+    // Every live block adds its size and the fixed overhead to the reserved bytes, and the
+    // fixed overhead to the tree nodes' bytes: both follow from the counts kept.
+    size_t GetReservedMemorySize() const override { return m_AllocatedBytes + kBlockOverhead * size_t(m_NumAllocations); }
+    size_t GetOverheadMemorySize() const override { return m_OverheadBytes + kBlockOverhead * size_t(m_NumAllocations); }
 
     // Blocks whose address window found no free root (kept in a side table instead).
     size_t GetOverflowBlockCount() const
@@ -118,6 +152,18 @@ public:
     }
 
 private:
+    // The thread block cache sits in front of the system heap only (tests substitute other
+    // system heaps and expect every request to reach them).
+    static constexpr bool kThreadCache = threadblockcache::kEnabled && std::is_same_v<LLAlloc, LowLevelAllocator>;
+    // What is asked of the system for a block of total bytes: the whole class when a block
+    // of that size may later be kept in a thread's cache.
+    static size_t SystemRequest(size_t total)
+    {
+        if (kThreadCache && total <= threadblockcache::kMaxRequest)
+            return threadblockcache::ClassRequest(threadblockcache::ClassOf(total));
+        return total;
+    }
+
     struct Leaf
     {
         uint32_t bits[16];
@@ -153,13 +199,48 @@ private:
     };
     static constexpr uintptr_t kTombstone = 1;
 
+    // Recently used leaves by their key (the address above the leaf's 8 KB span). An entry
+    // is dropped when its leaf leaves the tree, so a cached leaf is always the tree's own.
+    static constexpr int kLeafCacheSize = 4;
+    static constexpr uintptr_t kNoLeafKey = ~uintptr_t(0);
+    struct LeafCacheEntry
+    {
+        uintptr_t key = kNoLeafKey;
+        Leaf* leaf = nullptr;
+    };
+    static uintptr_t LeafKey(uintptr_t a) { return a >> 13; }
+    LeafCacheEntry& CacheEntry(uintptr_t a) const
+    {
+        return const_cast<LeafCacheEntry&>(m_LeafCache[LeafKey(a) & (kLeafCacheSize - 1)]);
+    }
+    Leaf* CachedLeaf(uintptr_t a) const
+    {
+        const LeafCacheEntry& entry = CacheEntry(a);
+        return entry.key == LeafKey(a) ? entry.leaf : nullptr;
+    }
+    void RememberLeaf(uintptr_t a, Leaf* leaf)
+    {
+        LeafCacheEntry& entry = CacheEntry(a);
+        entry.key = LeafKey(a);
+        entry.leaf = leaf;
+    }
+    void ForgetLeaf(uintptr_t a)
+    {
+        LeafCacheEntry& entry = CacheEntry(a);
+        if (entry.key == LeafKey(a))
+            entry = LeafCacheEntry{};
+    }
+    static uint32_t& Word(Leaf* leaf, uintptr_t a) { return leaf->bits[(a >> 9) & 15]; }
+    static uint32_t Bit(uintptr_t a) { return 1u << ((a >> 4) & 31); }
+    static bool TestBit(const Leaf* leaf, uintptr_t a) { return (leaf->bits[(a >> 9) & 15] & Bit(a)) != 0; }
+
     // A spare is all zeros: a node is given up only when its count, and with it every entry, is 0.
     Level1*& Spare(Level1*) { return m_SpareLevel1; }
     Level2*& Spare(Level2*) { return m_SpareLevel2; }
     Level3*& Spare(Level3*) { return m_SpareLevel3; }
     Leaf*& Spare(Leaf*) { return m_SpareLeaf; }
 
-    // The overhead counts live nodes only; a spare is not counted.
+    // m_OverheadBytes counts the live nodes (a spare is not counted) and the side table.
     template<class T>
     T* NewNode()
     {
@@ -300,26 +381,36 @@ private:
     }
 
     // Records a block in the tree and the statistics. False when a node could not be had.
-    bool Record(void* user, size_t size)
+    __attribute__((always_inline)) bool Record(void* user, size_t size)
     {
         uintptr_t a = reinterpret_cast<uintptr_t>(user);
         bool firstHighWindow = false;
+        m_Mutex.lock();
+        Leaf* leaf = CachedLeaf(a);
+        if (__builtin_expect(leaf != nullptr, 1))
         {
-            std::lock_guard<SpinLock> lock(m_Mutex);
-            if (!Insert(a, firstHighWindow))
-                return false;
-            m_AllocatedBytes += size;
-            m_OverheadBytes += kBlockOverhead;
-            m_ReservedBytes += size + kBlockOverhead;
-            ++m_NumAllocations;
-            UpdatePeak();
+            uint32_t& word = Word(leaf, a);
+            if (!(word & Bit(a)))
+            {
+                word |= Bit(a);
+                ++leaf->count;
+            }
         }
-        if (firstHighWindow)
+        else if (!Insert(a, firstHighWindow))
+        {
+            m_Mutex.unlock();
+            return false;
+        }
+        m_AllocatedBytes += size;
+        ++m_NumAllocations;
+        UpdatePeak();
+        m_Mutex.unlock();
+        if (__builtin_expect(firstHighWindow, 0))
             LogMessage("Using memoryadresses from more that 16GB of memory", 0, "", __LINE__, kLogModeError);
         return true;
     }
 
-    bool Insert(uintptr_t a, bool& firstHighWindow)
+    __attribute__((noinline)) bool Insert(uintptr_t a, bool& firstHighWindow)
     {
         uint32_t high = uint32_t(a >> 32);
         Root* root = FindRoot(high);
@@ -369,32 +460,38 @@ private:
                 return false;
             ++l3->count;
         }
-        uint32_t& word = leaf->bits[(a >> 9) & 15];
-        uint32_t bit = 1u << ((a >> 4) & 31);
-        if (!(word & bit))
+        uint32_t& word = Word(leaf, a);
+        if (!(word & Bit(a)))
         {
-            word |= bit;
+            word |= Bit(a);
             ++leaf->count;
         }
+        RememberLeaf(a, leaf);
         return true;
     }
 
-    // Removes a block from the tree and the statistics; false when it is not recorded.
-    bool Forget(void* user)
+    // Removes a block from the tree and the statistics and gives its header; false when it
+    // is not recorded.
+    __attribute__((always_inline)) bool Forget(void* user, uint64_t& header)
     {
         uintptr_t a = reinterpret_cast<uintptr_t>(user);
         std::lock_guard<SpinLock> lock(m_Mutex);
-        if (!Remove(a))
+        Leaf* leaf = CachedLeaf(a);
+        // A leaf's last block takes the full walk, which gives the emptied nodes up.
+        if (__builtin_expect(leaf != nullptr && leaf->count > 1 && TestBit(leaf, a), 1))
+        {
+            Word(leaf, a) &= ~Bit(a);
+            --leaf->count;
+        }
+        else if (!Remove(a))
             return false;
-        size_t size = heapblock::Size(user);
-        m_AllocatedBytes -= size;
-        m_OverheadBytes -= kBlockOverhead;
-        m_ReservedBytes -= size + kBlockOverhead;
+        header = heapblock::Header(user);
+        m_AllocatedBytes -= size_t(header >> 1);
         --m_NumAllocations;
         return true;
     }
 
-    bool Remove(uintptr_t a)
+    __attribute__((noinline)) bool Remove(uintptr_t a)
     {
         Root* root = FindRoot(uint32_t(a >> 32));
         if (root && TreeRemove(root, a))
@@ -421,13 +518,17 @@ private:
         Leaf*& leaf = l3->children[(a >> 13) & 31];
         if (!leaf)
             return false;
-        uint32_t& word = leaf->bits[(a >> 9) & 15];
-        uint32_t bit = 1u << ((a >> 4) & 31);
-        if (!(word & bit))
+        uint32_t& word = Word(leaf, a);
+        if (!(word & Bit(a)))
             return false;
-        word &= ~bit;
-        if (--leaf->count == 0)
+        word &= ~Bit(a);
+        if (--leaf->count != 0)
         {
+            RememberLeaf(a, leaf);
+        }
+        else
+        {
+            ForgetLeaf(a);
             DeleteNode(leaf);
             leaf = nullptr;
             if (--l3->count == 0)
@@ -457,5 +558,6 @@ private:
     Level2* m_SpareLevel2 = nullptr;
     Level3* m_SpareLevel3 = nullptr;
     Leaf* m_SpareLeaf = nullptr;
+    LeafCacheEntry m_LeafCache[kLeafCacheSize];
     mutable SpinLock m_Mutex;
 };
