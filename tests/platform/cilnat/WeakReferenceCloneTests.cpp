@@ -11,10 +11,13 @@ using cilnat::Ref;
 
 namespace
 {
+// Collects on a thread of its own: a collection leaves the addresses it marked in dead slots
+// of the collecting thread's stack, where the next collection's conservative scan of that
+// stack can find them again. A fresh stack per collection leaves nothing behind.
 void Collect()
 {
-    RuntimeApiGcCollect(0);
-    RuntimeApiGcCollect(0);
+    OnTemporaryThread([] { RuntimeApiGcCollect(0); });
+    OnTemporaryThread([] { RuntimeApiGcCollect(0); });
 }
 
 uint32_t HandleField(System::WeakReference* reference)
