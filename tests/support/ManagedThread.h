@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <cstring>
 #include <functional>
 
 #include "cilnat/RuntimeApi.h"
@@ -37,5 +38,18 @@ inline void OnTemporaryThread(const std::function<void()>& f)
         pthread_join(thread, nullptr);
     munmap(stack, kStackBytes);
     ASSERT_EQ(created, 0);
+}
+
+// Zeroes the calling thread's stack below the caller's frame. Earlier collections and calls
+// leave object addresses in those dead slots; when a later allocation reuses such an address,
+// the next collection on this thread (run in frames that reuse the slots without writing
+// them) would find the old copy and keep the new object alive.
+__attribute__((noinline)) inline void ClearDeadStack()
+{
+    constexpr size_t kBytes = size_t(256) << 10;
+    char slots[kBytes];
+    std::memset(slots, 0, kBytes);
+    // Keeps the stores: the compiler may not drop writes to memory it thinks is read here.
+    asm volatile("" : : "r"(slots) : "memory");
 }
 } // namespace testsupport

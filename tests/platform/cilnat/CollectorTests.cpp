@@ -106,6 +106,7 @@ TEST(CilnatCollector, FinalizerRunsOnceOnMainThreadOutsideInvokeAfterWeakHandles
         weak = RuntimeApiGcHandleNewWeak(f.Get(), false);
     });
     FinalizerRecord& record = FinalizerRecordFor(id);
+    testsupport::ClearDeadStack();
 
     // A collection inside an invoke clears the weak handle but defers the finalizer; the
     // exit of the outermost invoke is the safe point that runs it.
