@@ -59,19 +59,14 @@ bool IsOfType(const RuntimeTypeInfo* type, const RuntimeTypeInfo* base)
     return type != nullptr && base != nullptr && type->IsDerivedFrom(base);
 }
 
-// An object in the instance-ID map (not one that is only thread-loaded).
+// An object in the instance-ID map (not one that is only thread-loaded): one lookup under
+// the object-creation lock.
 Object* FindLiveObject(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    int32_t probe = instanceID;
-    {
-        ObjectCreationAutoLock lock;
-        ClearLiveInstanceIDs(&probe, 1);
-    }
-    if (probe != 0)
-        return nullptr;
-    return InstanceIDToObjectThreadSafe(instanceID, true);
+    ObjectCreationAutoLock lock;
+    return InstanceIDToLoadedObject(instanceID);
 }
 } // namespace
 
@@ -127,6 +122,23 @@ void LoadedObjectQueues::Add(Object* object)
 {
     const RuntimeTypeInfo* type = object->GetType();
     m_Queues[GetQueueIndex(type)].push_back(Item{object, object->GetInstanceID(), type});
+}
+
+void LoadedObjectQueues::AddAll(Object* const* objects, size_t count)
+{
+    // Each queue grows once: the objects are sorted into their queues after counting.
+    std::vector<uint8_t> queueOf(count);
+    size_t sizes[kQueueCount] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        queueOf[i] = uint8_t(GetQueueIndex(objects[i]->GetType()));
+        ++sizes[queueOf[i]];
+    }
+    for (int q = 0; q < kQueueCount; ++q)
+        if (sizes[q] != 0)
+            m_Queues[q].reserve(m_Queues[q].size() + sizes[q]);
+    for (size_t i = 0; i < count; ++i)
+        m_Queues[queueOf[i]].push_back(Item{objects[i], objects[i]->GetInstanceID(), objects[i]->GetType()});
 }
 
 void LoadedObjectQueues::RegisterAllInstanceIDs()
@@ -508,16 +520,29 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
         return nullptr;
     Object* object;
     {
-        // One pass under the integration lock: an object already read is the result; a
-        // placeholder is read now; otherwise the object is produced and entered.
+        // One pass under the integration lock, one lookup: an object already read is the
+        // result; a placeholder is read now; otherwise the object is produced and entered.
         RankedMutex::AutoLock integration(m_IntegrationLock);
         auto it = m_ThreadedObjects.find(instanceID);
-        if (it != m_ThreadedObjects.end() && it->second.completed)
+        if (it != m_ThreadedObjects.end())
         {
             it->second.loadRequested = true;
-            return it->second.object;
+            if (it->second.completed)
+                return it->second.object;
+            object = it->second.object;
         }
-        object = FindOrProduceThreadedEntry(instanceID, identifier, *file, true);
+        else
+        {
+            object = ProduceThreadedObject(*file, identifier.fileIndex, identifier.localIdentifier, instanceID);
+            if (object != nullptr)
+            {
+                ThreadLoadedEntry entry;
+                entry.instanceID = instanceID;
+                entry.object = object;
+                entry.loadRequested = true;
+                m_ThreadedObjects.emplace(instanceID, entry);
+            }
+        }
     }
     if (object == nullptr)
         return nullptr;
@@ -730,6 +755,8 @@ bool PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64
             highest = std::max(highest, local);
         preallocated = m_Remapper.PreallocateRange(fileIndex, highest);
     }
+    if (!preallocated)
+        m_Remapper.Reserve(m_Remapper.GetMappedCount() + locals.size());
     for (size_t i = 0; i < locals.size(); ++i)
         ids[i] = m_Remapper.IdentifierToInstanceID(SerializedObjectIdentifier(fileIndex, locals[i]));
     if (!preallocated)
@@ -788,16 +815,19 @@ void PersistentManager::IntegrateAllThreadedObjects()
         RankedMutex::AutoLock integration(m_IntegrationLock);
         // Only objects whose data is read are handed over; a placeholder still waits for
         // its load.
+        std::vector<Object*> completed;
+        completed.reserve(m_ThreadedObjects.size());
         for (auto it = m_ThreadedObjects.begin(); it != m_ThreadedObjects.end();)
         {
             if (it->second.completed)
             {
-                queues.Add(it->second.object);
+                completed.push_back(it->second.object);
                 it = m_ThreadedObjects.erase(it);
             }
             else
                 ++it;
         }
+        queues.AddAll(completed.data(), completed.size());
     }
     if (queues.GetTotalCount() == 0)
         return;

@@ -55,6 +55,8 @@ public:
     explicit LoadedObjectQueues(MemLabelId label = kMemManager);
 
     void Add(Object* object);
+    // Add for each object, in the given order.
+    void AddAll(Object* const* objects, size_t count);
     // Enters every queued object in the instance-ID map (the caller holds the
     // object-creation lock).
     void RegisterAllInstanceIDs();
