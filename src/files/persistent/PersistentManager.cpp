@@ -126,19 +126,22 @@ void LoadedObjectQueues::Add(Object* object)
 
 void LoadedObjectQueues::AddAll(Object* const* objects, size_t count)
 {
-    // Each queue grows once: the objects are sorted into their queues after counting.
-    std::vector<uint8_t> queueOf(count);
+    // Each queue grows once: the objects are sorted into their queues after counting. A
+    // load's objects come in runs of one class, so the category is decided once per run.
+    std::vector<std::pair<const RuntimeTypeInfo*, uint8_t>> typeAndQueue(count);
     size_t sizes[kQueueCount] = {};
     for (size_t i = 0; i < count; ++i)
     {
-        queueOf[i] = uint8_t(GetQueueIndex(objects[i]->GetType()));
-        ++sizes[queueOf[i]];
+        const RuntimeTypeInfo* type = objects[i]->GetType();
+        const uint8_t queue = i > 0 && type == typeAndQueue[i - 1].first ? typeAndQueue[i - 1].second : uint8_t(GetQueueIndex(type));
+        typeAndQueue[i] = {type, queue};
+        ++sizes[queue];
     }
     for (int q = 0; q < kQueueCount; ++q)
         if (sizes[q] != 0)
             m_Queues[q].reserve(m_Queues[q].size() + sizes[q]);
     for (size_t i = 0; i < count; ++i)
-        m_Queues[queueOf[i]].push_back(Item{objects[i], objects[i]->GetInstanceID(), objects[i]->GetType()});
+        m_Queues[typeAndQueue[i].second].push_back(Item{objects[i], objects[i]->GetInstanceID(), typeAndQueue[i].first});
 }
 
 void LoadedObjectQueues::RegisterAllInstanceIDs()

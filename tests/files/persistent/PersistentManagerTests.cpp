@@ -176,6 +176,48 @@ TEST_F(PersistentManagerLoadTest, AwakeQueuesInOrder)
     EXPECT_EQ(0u, GetExecutionRestrictions());
 }
 
+// Filling the awake queues in one go sorts every object into the queue, and the place in it,
+// that adding them one at a time gives.
+TEST_F(PersistentManagerLoadTest, AddingAllAtOnceQueuesLikeAddingOneByOne)
+{
+    std::vector<Object*> objects;
+    for (int i = 0; i < 30; ++i)
+    {
+        Object* o = nullptr;
+        switch (i % 4)
+        {
+        case 0: o = MakeTestObject<SerTestGameObject>(); break;
+        case 1: o = MakeTestObject<SerTestTransform>(); break;
+        case 2: o = MakeTestObject<SerTestNode>(); break;
+        default: o = MakeTestObject<SerTestHolder>(); break;
+        }
+        objects.push_back(o);
+        m_Made.push_back(o);
+    }
+    LoadedObjectQueues single(kMemTempAlloc);
+    for (Object* o : objects)
+        single.Add(o);
+    LoadedObjectQueues all(kMemTempAlloc);
+    all.Add(objects[0]);
+    all.AddAll(objects.data() + 1, objects.size() - 1);
+    EXPECT_EQ(objects.size(), all.GetTotalCount());
+    int nonEmpty = 0;
+    for (int q = 0; q < LoadedObjectQueues::kQueueCount; ++q)
+    {
+        std::vector<int32_t> expected, got;
+        for (const LoadedObjectQueues::Item& item : single.GetQueue(q))
+            expected.push_back(item.instanceID);
+        for (const LoadedObjectQueues::Item& item : all.GetQueue(q))
+        {
+            got.push_back(item.instanceID);
+            EXPECT_EQ(item.object->GetType(), item.type);
+        }
+        EXPECT_EQ(expected, got) << "queue " << q;
+        nonEmpty += expected.empty() ? 0 : 1;
+    }
+    EXPECT_GE(nonEmpty, 3);
+}
+
 TEST_F(PersistentManagerLoadTest, ThreadedLoadWithPlaceholders)
 {
     WriteTwoNodes();
