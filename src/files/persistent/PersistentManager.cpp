@@ -243,6 +243,32 @@ size_t LoadedObjectQueues::GetTotalCount() const
 
 // Persistent manager ---------------------------------------------------------------------
 
+PersistentManager::EntryPool::~EntryPool()
+{
+    for (void* block : m_Free)
+        ::operator delete(block);
+}
+
+void* PersistentManager::EntryPool::Take(size_t size)
+{
+    // The first single-entry size asked for is the pool's; other sizes are not pooled.
+    if (m_BlockSize == 0)
+        m_BlockSize = size;
+    if (size != m_BlockSize || m_Free.empty())
+        return nullptr;
+    void* block = m_Free.back();
+    m_Free.pop_back();
+    return block;
+}
+
+bool PersistentManager::EntryPool::Give(void* block, size_t size)
+{
+    if (size != m_BlockSize)
+        return false;
+    m_Free.push_back(block);
+    return true;
+}
+
 PersistentManager::PersistentManager() = default;
 
 PersistentManager::~PersistentManager()
