@@ -517,6 +517,22 @@ Object* PersistentManager::ProduceThreadedObject(SerializedFile& file, int32_t f
     return object;
 }
 
+void PersistentManager::RequestLoad(ThreadLoadedEntry& entry)
+{
+    if (!entry.loadRequested)
+    {
+        entry.loadRequested = true;
+        --m_UnrequestedCount;
+    }
+}
+
+PersistentManager::ThreadLoadedMap::iterator PersistentManager::EraseThreadedEntry(ThreadLoadedMap::iterator it)
+{
+    if (!it->second.loadRequested)
+        --m_UnrequestedCount;
+    return m_ThreadedObjects.erase(it);
+}
+
 Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const SerializedObjectIdentifier& identifier,
                                                       SerializedFile& file, bool loadRequested)
 {
@@ -525,7 +541,7 @@ Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const 
     if (it != m_ThreadedObjects.end())
     {
         if (loadRequested)
-            it->second.loadRequested = true;
+            RequestLoad(it->second);
         return it->second.object;
     }
     Object* object = ProduceThreadedObject(file, identifier.fileIndex, identifier.localIdentifier, instanceID);
@@ -536,6 +552,8 @@ Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const 
     entry.object = object;
     entry.loadRequested = loadRequested;
     m_ThreadedObjects.emplace(instanceID, entry);
+    if (!loadRequested)
+        ++m_UnrequestedCount;
     return object;
 }
 
@@ -555,7 +573,7 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
         auto it = m_ThreadedObjects.find(instanceID);
         if (it != m_ThreadedObjects.end())
         {
-            it->second.loadRequested = true;
+            RequestLoad(it->second);
             if (it->second.completed)
                 return it->second.object;
             object = it->second.object;
@@ -658,9 +676,11 @@ void PersistentManager::LoadRemainingThreadedObjects()
         std::vector<int32_t> pending;
         {
             RankedMutex::AutoLock integration(m_IntegrationLock);
-            for (auto& entry : m_ThreadedObjects)
-                if (!entry.second.loadRequested)
-                    pending.push_back(entry.first);
+            // The count of placeholders spares the walk over every entry when there is none.
+            if (m_UnrequestedCount != 0)
+                for (auto& entry : m_ThreadedObjects)
+                    if (!entry.second.loadRequested)
+                        pending.push_back(entry.first);
         }
         if (pending.empty())
             return;
@@ -686,7 +706,7 @@ void PersistentManager::LoadRemainingThreadedObjects()
                 if (it != m_ThreadedObjects.end() && !it->second.completed)
                 {
                     Object::DeleteWithLabel(it->second.object);
-                    m_ThreadedObjects.erase(it);
+                    EraseThreadedEntry(it);
                 }
             }
         }
@@ -824,7 +844,7 @@ Object* PersistentManager::IntegrateThreadedObject(int32_t instanceID)
         return nullptr;
     }
     Object* object = it->second.object;
-    m_ThreadedObjects.erase(it);
+    EraseThreadedEntry(it);
     LoadedObjectQueues queues(kMemTempAlloc);
     queues.Add(object);
     {
@@ -851,7 +871,7 @@ void PersistentManager::IntegrateAllThreadedObjects()
             if (it->second.completed)
             {
                 completed.push_back(it->second.object);
-                it = m_ThreadedObjects.erase(it);
+                it = EraseThreadedEntry(it);
             }
             else
                 ++it;
@@ -891,7 +911,7 @@ void PersistentManager::MoveThreadedObjectsToQueues(const int32_t* instanceIDs, 
         if (it == m_ThreadedObjects.end())
             continue;
         queues.Add(it->second.object);
-        m_ThreadedObjects.erase(it);
+        EraseThreadedEntry(it);
     }
 }
 

@@ -277,6 +277,13 @@ private:
     EntryPool m_EntryPool;
     ThreadLoadedMap m_ThreadedObjects{0, std::hash<int32_t>(), std::equal_to<int32_t>(),
                                       ThreadLoadedMap::allocator_type(&m_EntryPool)};
+    // Entries without load requested (placeholders), under the integration lock.
+    size_t m_UnrequestedCount = 0;
+
+    // Sets load requested and keeps the placeholder count; every change of the flag and
+    // every removal of an entry goes through these two.
+    void RequestLoad(ThreadLoadedEntry& entry);
+    ThreadLoadedMap::iterator EraseThreadedEntry(ThreadLoadedMap::iterator it);
 };
 
 class PathNamePersistentManager : public PersistentManager
