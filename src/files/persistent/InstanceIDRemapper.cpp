@@ -79,9 +79,27 @@ void InstanceIDRemapper::EntryTable<Key>::Erase(const Entry* entry)
 template<class Key>
 void InstanceIDRemapper::EntryTable<Key>::Grow()
 {
+    Rehash(m_Slots.empty() ? 64 : m_Slots.size() * 2);
+}
+
+template<class Key>
+void InstanceIDRemapper::EntryTable<Key>::Reserve(size_t count)
+{
+    if (count == 0)
+        return;
+    size_t slots = m_Slots.empty() ? 64 : m_Slots.size();
+    while (count * 2 > slots)
+        slots *= 2;
+    if (slots != m_Slots.size())
+        Rehash(slots);
+}
+
+template<class Key>
+void InstanceIDRemapper::EntryTable<Key>::Rehash(size_t slotCount)
+{
     std::vector<Entry> old;
     old.swap(m_Slots);
-    m_Slots.assign(old.empty() ? 64 : old.size() * 2, Entry());
+    m_Slots.assign(slotCount, Entry());
     m_Mask = m_Slots.size() - 1;
     m_Count = 0;
     for (const Entry& e : old)
@@ -177,6 +195,11 @@ bool InstanceIDRemapper::InstanceIDToIdentifier(int32_t instanceID, SerializedOb
     }
     identifier = SerializedObjectIdentifier(-1, 0);
     return false;
+}
+
+void InstanceIDRemapper::Reserve(size_t count)
+{
+    m_IdentifierToID.Reserve(count);
 }
 
 void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)

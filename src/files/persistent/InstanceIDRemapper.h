@@ -38,6 +38,8 @@ public:
     int32_t IdentifierToInstanceID(const SerializedObjectIdentifier& identifier);
     bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
     void RemoveInstanceID(int32_t instanceID);
+    // Room for this many mapped identifiers without growing on the way.
+    void Reserve(size_t count);
 
     // Reserves the contiguous IDs first, first + 2, ... first + 2 * highest for the objects
     // of one file. False (nothing reserved) when the range does not fit into the positive
@@ -75,9 +77,11 @@ private:
         void Insert(const Entry& entry);
         void Erase(const Entry* entry);
         size_t Size() const { return m_Count; }
+        void Reserve(size_t count);
 
     private:
         void Grow();
+        void Rehash(size_t slotCount);
         std::vector<Entry> m_Slots;
         size_t m_Mask = 0;
         size_t m_Count = 0;

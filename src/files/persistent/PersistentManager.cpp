@@ -59,19 +59,14 @@ bool IsOfType(const RuntimeTypeInfo* type, const RuntimeTypeInfo* base)
     return type != nullptr && base != nullptr && type->IsDerivedFrom(base);
 }
 
-// An object in the instance-ID map (not one that is only thread-loaded).
+// An object in the instance-ID map (not one that is only thread-loaded): one lookup under
+// the object-creation lock.
 Object* FindLiveObject(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    int32_t probe = instanceID;
-    {
-        ObjectCreationAutoLock lock;
-        ClearLiveInstanceIDs(&probe, 1);
-    }
-    if (probe != 0)
-        return nullptr;
-    return InstanceIDToObjectThreadSafe(instanceID, true);
+    ObjectCreationAutoLock lock;
+    return InstanceIDToLoadedObject(instanceID);
 }
 } // namespace
 
@@ -127,6 +122,26 @@ void LoadedObjectQueues::Add(Object* object)
 {
     const RuntimeTypeInfo* type = object->GetType();
     m_Queues[GetQueueIndex(type)].push_back(Item{object, object->GetInstanceID(), type});
+}
+
+void LoadedObjectQueues::AddAll(Object* const* objects, size_t count)
+{
+    // Each queue grows once: the objects are sorted into their queues after counting. A
+    // load's objects come in runs of one class, so the category is decided once per run.
+    std::vector<std::pair<const RuntimeTypeInfo*, uint8_t>> typeAndQueue(count);
+    size_t sizes[kQueueCount] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RuntimeTypeInfo* type = objects[i]->GetType();
+        const uint8_t queue = i > 0 && type == typeAndQueue[i - 1].first ? typeAndQueue[i - 1].second : uint8_t(GetQueueIndex(type));
+        typeAndQueue[i] = {type, queue};
+        ++sizes[queue];
+    }
+    for (int q = 0; q < kQueueCount; ++q)
+        if (sizes[q] != 0)
+            m_Queues[q].reserve(m_Queues[q].size() + sizes[q]);
+    for (size_t i = 0; i < count; ++i)
+        m_Queues[typeAndQueue[i].second].push_back(Item{objects[i], objects[i]->GetInstanceID(), typeAndQueue[i].first});
 }
 
 void LoadedObjectQueues::RegisterAllInstanceIDs()
@@ -227,6 +242,32 @@ size_t LoadedObjectQueues::GetTotalCount() const
 }
 
 // Persistent manager ---------------------------------------------------------------------
+
+PersistentManager::EntryPool::~EntryPool()
+{
+    for (void* block : m_Free)
+        ::operator delete(block);
+}
+
+void* PersistentManager::EntryPool::Take(size_t size)
+{
+    // The first single-entry size asked for is the pool's; other sizes are not pooled.
+    if (m_BlockSize == 0)
+        m_BlockSize = size;
+    if (size != m_BlockSize || m_Free.empty())
+        return nullptr;
+    void* block = m_Free.back();
+    m_Free.pop_back();
+    return block;
+}
+
+bool PersistentManager::EntryPool::Give(void* block, size_t size)
+{
+    if (size != m_BlockSize)
+        return false;
+    m_Free.push_back(block);
+    return true;
+}
 
 PersistentManager::PersistentManager() = default;
 
@@ -476,6 +517,22 @@ Object* PersistentManager::ProduceThreadedObject(SerializedFile& file, int32_t f
     return object;
 }
 
+void PersistentManager::RequestLoad(ThreadLoadedEntry& entry)
+{
+    if (!entry.loadRequested)
+    {
+        entry.loadRequested = true;
+        --m_UnrequestedCount;
+    }
+}
+
+PersistentManager::ThreadLoadedMap::iterator PersistentManager::EraseThreadedEntry(ThreadLoadedMap::iterator it)
+{
+    if (!it->second.loadRequested)
+        --m_UnrequestedCount;
+    return m_ThreadedObjects.erase(it);
+}
+
 Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const SerializedObjectIdentifier& identifier,
                                                       SerializedFile& file, bool loadRequested)
 {
@@ -484,7 +541,7 @@ Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const 
     if (it != m_ThreadedObjects.end())
     {
         if (loadRequested)
-            it->second.loadRequested = true;
+            RequestLoad(it->second);
         return it->second.object;
     }
     Object* object = ProduceThreadedObject(file, identifier.fileIndex, identifier.localIdentifier, instanceID);
@@ -495,6 +552,8 @@ Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const 
     entry.object = object;
     entry.loadRequested = loadRequested;
     m_ThreadedObjects.emplace(instanceID, entry);
+    if (!loadRequested)
+        ++m_UnrequestedCount;
     return object;
 }
 
@@ -508,16 +567,29 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
         return nullptr;
     Object* object;
     {
-        // One pass under the integration lock: an object already read is the result; a
-        // placeholder is read now; otherwise the object is produced and entered.
+        // One pass under the integration lock, one lookup: an object already read is the
+        // result; a placeholder is read now; otherwise the object is produced and entered.
         RankedMutex::AutoLock integration(m_IntegrationLock);
         auto it = m_ThreadedObjects.find(instanceID);
-        if (it != m_ThreadedObjects.end() && it->second.completed)
+        if (it != m_ThreadedObjects.end())
         {
-            it->second.loadRequested = true;
-            return it->second.object;
+            RequestLoad(it->second);
+            if (it->second.completed)
+                return it->second.object;
+            object = it->second.object;
         }
-        object = FindOrProduceThreadedEntry(instanceID, identifier, *file, true);
+        else
+        {
+            object = ProduceThreadedObject(*file, identifier.fileIndex, identifier.localIdentifier, instanceID);
+            if (object != nullptr)
+            {
+                ThreadLoadedEntry entry;
+                entry.instanceID = instanceID;
+                entry.object = object;
+                entry.loadRequested = true;
+                m_ThreadedObjects.emplace(instanceID, entry);
+            }
+        }
     }
     if (object == nullptr)
         return nullptr;
@@ -604,9 +676,11 @@ void PersistentManager::LoadRemainingThreadedObjects()
         std::vector<int32_t> pending;
         {
             RankedMutex::AutoLock integration(m_IntegrationLock);
-            for (auto& entry : m_ThreadedObjects)
-                if (!entry.second.loadRequested)
-                    pending.push_back(entry.first);
+            // The count of placeholders spares the walk over every entry when there is none.
+            if (m_UnrequestedCount != 0)
+                for (auto& entry : m_ThreadedObjects)
+                    if (!entry.second.loadRequested)
+                        pending.push_back(entry.first);
         }
         if (pending.empty())
             return;
@@ -632,7 +706,7 @@ void PersistentManager::LoadRemainingThreadedObjects()
                 if (it != m_ThreadedObjects.end() && !it->second.completed)
                 {
                     Object::DeleteWithLabel(it->second.object);
-                    m_ThreadedObjects.erase(it);
+                    EraseThreadedEntry(it);
                 }
             }
         }
@@ -730,6 +804,8 @@ bool PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64
             highest = std::max(highest, local);
         preallocated = m_Remapper.PreallocateRange(fileIndex, highest);
     }
+    if (!preallocated)
+        m_Remapper.Reserve(m_Remapper.GetMappedCount() + locals.size());
     for (size_t i = 0; i < locals.size(); ++i)
         ids[i] = m_Remapper.IdentifierToInstanceID(SerializedObjectIdentifier(fileIndex, locals[i]));
     if (!preallocated)
@@ -768,7 +844,7 @@ Object* PersistentManager::IntegrateThreadedObject(int32_t instanceID)
         return nullptr;
     }
     Object* object = it->second.object;
-    m_ThreadedObjects.erase(it);
+    EraseThreadedEntry(it);
     LoadedObjectQueues queues(kMemTempAlloc);
     queues.Add(object);
     {
@@ -788,16 +864,19 @@ void PersistentManager::IntegrateAllThreadedObjects()
         RankedMutex::AutoLock integration(m_IntegrationLock);
         // Only objects whose data is read are handed over; a placeholder still waits for
         // its load.
+        std::vector<Object*> completed;
+        completed.reserve(m_ThreadedObjects.size());
         for (auto it = m_ThreadedObjects.begin(); it != m_ThreadedObjects.end();)
         {
             if (it->second.completed)
             {
-                queues.Add(it->second.object);
-                it = m_ThreadedObjects.erase(it);
+                completed.push_back(it->second.object);
+                it = EraseThreadedEntry(it);
             }
             else
                 ++it;
         }
+        queues.AddAll(completed.data(), completed.size());
     }
     if (queues.GetTotalCount() == 0)
         return;
@@ -832,7 +911,7 @@ void PersistentManager::MoveThreadedObjectsToQueues(const int32_t* instanceIDs, 
         if (it == m_ThreadedObjects.end())
             continue;
         queues.Add(it->second.object);
-        m_ThreadedObjects.erase(it);
+        EraseThreadedEntry(it);
     }
 }
 

@@ -55,6 +55,8 @@ public:
     explicit LoadedObjectQueues(MemLabelId label = kMemManager);
 
     void Add(Object* object);
+    // Add for each object, in the given order.
+    void AddAll(Object* const* objects, size_t count);
     // Enters every queued object in the instance-ID map (the caller holds the
     // object-creation lock).
     void RegisterAllInstanceIDs();
@@ -226,7 +228,62 @@ private:
     int32_t m_ActiveWritingFile = -1;
     RankedMutex m_LoadingLock{kLoadingLockRank};
     RankedMutex m_IntegrationLock{kIntegrationLockRank};
-    std::unordered_map<int32_t, ThreadLoadedEntry> m_ThreadedObjects;
+    // A load enters and removes one entry per object: the map's entries are recycled
+    // through a free list instead of costing an allocation and a free each. The pool is
+    // declared first so that it outlives the map.
+    class EntryPool
+    {
+    public:
+        EntryPool() = default;
+        EntryPool(const EntryPool&) = delete;
+        EntryPool& operator=(const EntryPool&) = delete;
+        ~EntryPool();
+        void* Take(size_t size);
+        // False when the block is not one of the pool's size (the caller frees it).
+        bool Give(void* block, size_t size);
+
+    private:
+        std::vector<void*> m_Free;
+        size_t m_BlockSize = 0;
+    };
+    template<class T>
+    struct PooledAllocator
+    {
+        typedef T value_type;
+        explicit PooledAllocator(EntryPool* pool) : m_Pool(pool) {}
+        template<class U>
+        PooledAllocator(const PooledAllocator<U>& other) : m_Pool(other.m_Pool) {}
+        T* allocate(size_t n)
+        {
+            if (n == 1)
+                if (void* block = m_Pool->Take(sizeof(T)))
+                    return static_cast<T*>(block);
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        }
+        void deallocate(T* p, size_t n)
+        {
+            if (n != 1 || !m_Pool->Give(p, sizeof(T)))
+                ::operator delete(p);
+        }
+        template<class U>
+        bool operator==(const PooledAllocator<U>& other) const { return m_Pool == other.m_Pool; }
+        template<class U>
+        bool operator!=(const PooledAllocator<U>& other) const { return m_Pool != other.m_Pool; }
+        EntryPool* m_Pool;
+    };
+    typedef std::unordered_map<int32_t, ThreadLoadedEntry, std::hash<int32_t>, std::equal_to<int32_t>,
+                               PooledAllocator<std::pair<const int32_t, ThreadLoadedEntry>>>
+        ThreadLoadedMap;
+    EntryPool m_EntryPool;
+    ThreadLoadedMap m_ThreadedObjects{0, std::hash<int32_t>(), std::equal_to<int32_t>(),
+                                      ThreadLoadedMap::allocator_type(&m_EntryPool)};
+    // Entries without load requested (placeholders), under the integration lock.
+    size_t m_UnrequestedCount = 0;
+
+    // Sets load requested and keeps the placeholder count; every change of the flag and
+    // every removal of an entry goes through these two.
+    void RequestLoad(ThreadLoadedEntry& entry);
+    ThreadLoadedMap::iterator EraseThreadedEntry(ThreadLoadedMap::iterator it);
 };
 
 class PathNamePersistentManager : public PersistentManager

@@ -117,6 +117,12 @@ void CachedReader::Read(void* buffer, uint64_t size)
     }
 }
 
+uint8_t* CachedReader::ReadAcrossBlocks(void* buffer, uint64_t size)
+{
+    Read(buffer, size);
+    return m_Current;
+}
+
 void CachedReader::ReadSpan(void* buffer, uint64_t size)
 {
     if (!m_OutOfBounds && m_Current + size <= m_BlockEnd)

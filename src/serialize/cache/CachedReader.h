@@ -24,17 +24,26 @@ public:
 
     // One comparison decides: going out of bounds pulls the block end down to the cursor,
     // so every later value takes the checked path.
+    //
+    // Both paths end in one store of the cursor from a register (the slow path hands back
+    // where it left it), and the value goes out as a typed store: a run of reads then
+    // carries the cursor in a register from one value to the next instead of reloading
+    // what it has just stored, a dependency through memory of several cycles per value.
     template<typename T>
     void Read(T& value)
     {
         uint8_t* const current = m_Current;
+        uint8_t* next;
         if (__builtin_expect(current + sizeof(T) <= m_BlockEnd, 1))
         {
-            memcpy(&value, current, sizeof(T));
-            m_Current = current + sizeof(T);
+            T read;
+            memcpy(&read, current, sizeof(T));
+            value = read;
+            next = current + sizeof(T);
         }
         else
-            Read(&value, sizeof(T));
+            next = ReadAcrossBlocks(&value, sizeof(T));
+        m_Current = next;
     }
 
     template<typename T>
@@ -67,6 +76,8 @@ public:
     ResourceImage* m_ResourceImages[3];
 
 private:
+    // Read(buffer, size), returning where it left the cursor.
+    uint8_t* ReadAcrossBlocks(void* buffer, uint64_t size);
     bool CheckBounds(uint64_t position, uint64_t size);
     void LockBlock(int32_t block);
     void UnlockBlock();

@@ -76,6 +76,60 @@ TEST(CachedReader, AValueAcrossABlockBoundary)
     EXPECT_EQ(cacher.LockCount(), 0) << "every locked block was unlocked";
 }
 
+namespace
+{
+template<typename T>
+void ReadAndCompare(CachedReader& reader, const CacheByteArray& bytes, uint64_t& position, bool& inBounds)
+{
+    T value;
+    memset(&value, 0xAB, sizeof(T));
+    reader.Read(value);
+    uint8_t expected[sizeof(T)] = {};
+    inBounds = inBounds && position + sizeof(T) <= bytes.size();
+    if (inBounds)
+    {
+        memcpy(expected, bytes.data() + position, sizeof(T));
+        position += sizeof(T);
+    }
+    // Compared as bytes: the value's bits arrive unchanged whatever they mean as a T.
+    EXPECT_EQ(0, memcmp(expected, &value, sizeof(T))) << "a " << sizeof(T) << "-byte value before " << position;
+    EXPECT_EQ(position, reader.GetPosition());
+}
+} // namespace
+
+// Runs of values of mixed sizes through the inline read: values inside a block, values that
+// cross into the next block, and past the end of the window zeros with the cursor left where
+// the window ends (the out-of-bounds report comes once).
+TEST(CachedReader, MixedRunsAcrossBlocksMatchTheBytes)
+{
+    const CacheByteArray bytes = Pattern(kMemoryCacheBlockSize * 4 + 13);
+    for (const uint64_t start : {uint64_t(0), uint64_t(1), uint64_t(kMemoryCacheBlockSize - 3)})
+    {
+        MemoryCacheReader cacher(bytes);
+        CachedReader reader;
+        reader.InitRead(cacher, start, bytes.size() - start);
+        LogCapture capture;
+        uint64_t position = start;
+        bool inBounds = true;
+        for (int i = 0; i < 400; ++i)
+        {
+            switch (i % 5)
+            {
+            case 0: ReadAndCompare<uint8_t>(reader, bytes, position, inBounds); break;
+            case 1: ReadAndCompare<uint32_t>(reader, bytes, position, inBounds); break;
+            case 2: ReadAndCompare<uint16_t>(reader, bytes, position, inBounds); break;
+            case 3: ReadAndCompare<uint64_t>(reader, bytes, position, inBounds); break;
+            default: ReadAndCompare<float>(reader, bytes, position, inBounds); break;
+            }
+        }
+        EXPECT_FALSE(inBounds) << "the run goes past the window";
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        EXPECT_EQ(1, capture.Count(kCorrupt));
+        reader.End();
+        EXPECT_EQ(cacher.LockCount(), 0);
+    }
+}
+
 TEST(CachedReader, OutOfBoundsReportsOnceAndYieldsZeros)
 {
     const CacheByteArray bytes = Pattern(600);

@@ -142,3 +142,31 @@ TEST_F(PathRemapTest, PathNamesIgnoreCase)
     EXPECT_EQ(0, pm.PPtrLocalIdentifierToInstanceID(0, 0));
     EXPECT_EQ(0, pm.PPtrLocalIdentifierToInstanceID(0, 5));  // no active file
 }
+
+// Making room ahead changes nothing that can be looked up: IDs handed out before keep their
+// identifiers, new ones continue the sequence, and a smaller request than the table holds
+// is a no-op.
+TEST(InstanceIDRemapper, ReservingRoomKeepsEveryMapping)
+{
+    InstanceIDRemapper remapper;
+    for (int64_t local = 1; local <= 100; ++local)
+        EXPECT_EQ(int32_t(2 * local), remapper.IdentifierToInstanceID({3, local}));
+    remapper.RemoveInstanceID(10);
+    remapper.Reserve(5000);
+    remapper.Reserve(10);
+    SerializedObjectIdentifier identifier;
+    for (int64_t local = 1; local <= 100; ++local)
+    {
+        const bool removed = local == 5;
+        EXPECT_EQ(!removed, remapper.InstanceIDToIdentifier(int32_t(2 * local), identifier)) << local;
+        if (!removed)
+        {
+            EXPECT_EQ(SerializedObjectIdentifier(3, local), identifier);
+            EXPECT_EQ(int32_t(2 * local), remapper.IdentifierToInstanceID({3, local}));
+        }
+    }
+    EXPECT_EQ(202, remapper.IdentifierToInstanceID({3, 5}));
+    for (int64_t local = 101; local <= 3000; ++local)
+        EXPECT_EQ(int32_t(202 + 2 * (local - 100)), remapper.IdentifierToInstanceID({4, local}));
+    EXPECT_EQ(3000u, remapper.GetMappedCount());
+}

@@ -176,6 +176,48 @@ TEST_F(PersistentManagerLoadTest, AwakeQueuesInOrder)
     EXPECT_EQ(0u, GetExecutionRestrictions());
 }
 
+// Filling the awake queues in one go sorts every object into the queue, and the place in it,
+// that adding them one at a time gives.
+TEST_F(PersistentManagerLoadTest, AddingAllAtOnceQueuesLikeAddingOneByOne)
+{
+    std::vector<Object*> objects;
+    for (int i = 0; i < 30; ++i)
+    {
+        Object* o = nullptr;
+        switch (i % 4)
+        {
+        case 0: o = MakeTestObject<SerTestGameObject>(); break;
+        case 1: o = MakeTestObject<SerTestTransform>(); break;
+        case 2: o = MakeTestObject<SerTestNode>(); break;
+        default: o = MakeTestObject<SerTestHolder>(); break;
+        }
+        objects.push_back(o);
+        m_Made.push_back(o);
+    }
+    LoadedObjectQueues single(kMemTempAlloc);
+    for (Object* o : objects)
+        single.Add(o);
+    LoadedObjectQueues all(kMemTempAlloc);
+    all.Add(objects[0]);
+    all.AddAll(objects.data() + 1, objects.size() - 1);
+    EXPECT_EQ(objects.size(), all.GetTotalCount());
+    int nonEmpty = 0;
+    for (int q = 0; q < LoadedObjectQueues::kQueueCount; ++q)
+    {
+        std::vector<int32_t> expected, got;
+        for (const LoadedObjectQueues::Item& item : single.GetQueue(q))
+            expected.push_back(item.instanceID);
+        for (const LoadedObjectQueues::Item& item : all.GetQueue(q))
+        {
+            got.push_back(item.instanceID);
+            EXPECT_EQ(item.object->GetType(), item.type);
+        }
+        EXPECT_EQ(expected, got) << "queue " << q;
+        nonEmpty += expected.empty() ? 0 : 1;
+    }
+    EXPECT_GE(nonEmpty, 3);
+}
+
 TEST_F(PersistentManagerLoadTest, ThreadedLoadWithPlaceholders)
 {
     WriteTwoNodes();
@@ -220,6 +262,52 @@ TEST_F(PersistentManagerLoadTest, ThreadedLoadWithPlaceholders)
     EXPECT_EQ(1, b->m_AwakeCount);
     EXPECT_EQ(1, a->m_AwakeCount);
     EXPECT_EQ(0u, pm.GetThreadedObjectCount());
+}
+
+// Placeholders made while reading are read before the load ends in every load, also after
+// earlier loads' entries were integrated or moved out (the placeholder bookkeeping follows
+// every entry that comes and goes).
+TEST_F(PersistentManagerLoadTest, PlaceholdersAreReadInEveryLoad)
+{
+    WriteTwoNodes("level0");
+    WriteTwoNodes("level1");
+    PathNamePersistentManager& pm = GetPersistentManager();
+    SerTestNode::s_OnAwakeAfterRead = [&](SerTestNode* node) {
+        if (node->m_Value == 10)
+        {
+            EXPECT_NE(nullptr, InstanceIDToObjectOptionalLoad(node->m_Parent.m_InstanceID, true));
+        }
+    };
+    const int64_t locals[1] = {1};
+    for (const char* path : {"level0", "level1", "level0"})
+    {
+        int32_t ids[1] = {0};
+        EXPECT_FALSE(pm.LoadFileCompletelyThreaded(path, locals, ids, 1, false, nullptr)) << path;
+        const int32_t idB = pm.GetInstanceIDFromPathAndLocalID(path, 2);
+        if (ids[0] == 0)
+        {
+            // Already loaded and integrated: nothing is produced again.
+            EXPECT_EQ(0u, pm.GetThreadedObjectCount());
+            continue;
+        }
+        SerTestNode* b = static_cast<SerTestNode*>(pm.FindCompletedThreadedObject(idB));
+        ASSERT_NE(nullptr, b) << path;
+        EXPECT_EQ(20, b->m_Value);
+        EXPECT_EQ(2u, pm.GetThreadedObjectCount());
+        if (std::string(path) == "level0")
+            pm.IntegrateAllThreadedObjects();
+        else
+        {
+            LoadedObjectQueues queues(kMemTempAlloc);
+            const int32_t both[2] = {ids[0], idB};
+            pm.MoveThreadedObjectsToQueues(both, 2, queues);
+            EXPECT_EQ(2u, queues.GetTotalCount());
+            // Published like a scene's objects, so that the tear-down finds them.
+            ObjectCreationAutoLock creation;
+            queues.RegisterAllInstanceIDs();
+        }
+        EXPECT_EQ(0u, pm.GetThreadedObjectCount());
+    }
 }
 
 TEST_F(PersistentManagerLoadTest, PreallocatedLoadsGiveArithmeticIDs)
