@@ -108,12 +108,14 @@ private:
 // World position from local values at `slot` (v given in slot's parent space walking up).
 Vector3f LocalToWorldPoint(const TransformHierarchy* h, int32_t slot, Vector3f v)
 {
-    for (int32_t s = slot; s >= 0; s = h->parentIndices[s])
-    {
-        const LocalTRS& trs = h->localTRS[s];
-        v = ToVector3(trs.t) + RotateVectorByQuat(ToQuaternion(trs.q), Scale(v, ToVector3(trs.s)));
-    }
-    return v;
+    return tmath::ToVector3(tmath::PointToWorld(h, slot, tmath::Load(v)));
+}
+
+// World position of the transform at `slot`: its local position carried up through the
+// ancestors, nearest first.
+inline Vector3f WorldPositionOfSlot(const TransformHierarchy* h, int32_t slot)
+{
+    return tmath::ToVector3(tmath::PointToWorld(h, h->parentIndices[slot], tmath::Load(h->localTRS[slot].t)));
 }
 
 // Into the space of `slot` (root first, down to slot).
@@ -649,26 +651,14 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 // ---------------------------------------------------------------------------------------
 // World values.
-Vector3f Transform::GetPosition() const
-{
-    const TransformHierarchy* h = m_Hierarchy;
-    const int32_t slot = int32_t(m_HierarchyIndex);
-    return LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
-}
+Vector3f Transform::GetPosition() const { return WorldPositionOfSlot(m_Hierarchy, int32_t(m_HierarchyIndex)); }
 
-Vector3f GetWorldPosition(const TransformAccess& access)
-{
-    const TransformHierarchy* h = access.hierarchy;
-    const int32_t slot = int32_t(access.index);
-    return LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
-}
+Vector3f GetWorldPosition(const TransformAccess& access) { return WorldPositionOfSlot(access.hierarchy, int32_t(access.index)); }
 
 void GetWorldPositionAndRotation(const TransformAccess& access, Vector3f& position, Quaternionf& rotation)
 {
-    const TransformHierarchy* h = access.hierarchy;
-    const int32_t slot = int32_t(access.index);
-    position = LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
-    rotation = WorldRotation(h, slot);
+    position = WorldPositionOfSlot(access.hierarchy, int32_t(access.index));
+    rotation = WorldRotation(access.hierarchy, int32_t(access.index));
 }
 
 Quaternionf Transform::GetRotation() const { return WorldRotation(m_Hierarchy, int32_t(m_HierarchyIndex)); }
@@ -677,16 +667,15 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 {
     const TransformHierarchy* h = m_Hierarchy;
     const int32_t slot = int32_t(m_HierarchyIndex);
-    Vector3f v = ToVector3(h->localTRS[slot].t);
+    tmath::Lanes v = tmath::Load(h->localTRS[slot].t);
     Quaternionf r = ToQuaternion(h->localTRS[slot].q);
     for (int32_t a = h->parentIndices[slot]; a >= 0; a = h->parentIndices[a])
     {
         const LocalTRS& trs = h->localTRS[a];
-        const Quaternionf qa = ToQuaternion(trs.q);
-        v = ToVector3(trs.t) + RotateVectorByQuat(qa, Scale(v, ToVector3(trs.s)));
-        r = qa * MirrorRotation(r, trs.s);
+        v = tmath::ToParentSpace(trs, v);
+        r = ToQuaternion(trs.q) * MirrorRotation(r, trs.s);
     }
-    position = v;
+    position = tmath::ToVector3(v);
     rotation = r;
 }
 
