@@ -19,6 +19,8 @@ namespace
 {
 
 constexpr int kHierarchies = 1000;
+// A tenth of the scene: what both sides touch stays in the caches between rounds.
+constexpr int kResidentHierarchies = 100;
 constexpr int kPerHierarchy = 100; // root, 9 children, 10 grandchildren under each child
 
 struct Scene
@@ -51,10 +53,10 @@ struct Scene
         return t;
     }
 
-    Scene()
+    explicit Scene(int hierarchies)
     {
         system = GetTransformChangeDispatch().RegisterSystem(1u << kInterestPosition);
-        for (int h = 0; h < kHierarchies; ++h)
+        for (int h = 0; h < hierarchies; ++h)
         {
             const int32_t rootIndex = int32_t(all.size());
             Transform* root = Make(nullptr, Vector3f(float(h), 0, 0));
@@ -78,7 +80,13 @@ struct Scene
 
 Scene& GetScene()
 {
-    static Scene scene;
+    static Scene scene(kHierarchies);
+    return scene;
+}
+
+Scene& GetResidentScene()
+{
+    static Scene scene(kResidentHierarchies);
     return scene;
 }
 
@@ -157,9 +165,8 @@ void BM_MatrixArrayBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_MatrixArrayBaseline)->Unit(benchmark::kMillisecond);
 
-void BM_TransformToBaselineRatio(benchmark::State& state)
+void CompareWithBaseline(benchmark::State& state, Scene& scene)
 {
-    Scene& scene = GetScene();
     float sum = 0.0f;
     dynamic_array<TransformAccess> changed;
     bench::SideBySide perObject, throughDispatch;
@@ -174,7 +181,15 @@ void BM_TransformToBaselineRatio(benchmark::State& state)
     perObject.Report(state);
     throughDispatch.Report(state, "dispatch_");
 }
+
+void BM_TransformToBaselineRatio(benchmark::State& state) { CompareWithBaseline(state, GetScene()); }
 BENCHMARK(BM_TransformToBaselineRatio)->Unit(benchmark::kMillisecond);
+
+// The same comparison over 10,000 transforms, whose data stays in the caches between
+// rounds: the cost of the reads themselves, apart from the memory latency of reaching
+// 100,000 separately allocated Transform objects and their hierarchies from cold caches.
+void BM_TransformToBaselineRatioCacheResident(benchmark::State& state) { CompareWithBaseline(state, GetResidentScene()); }
+BENCHMARK(BM_TransformToBaselineRatioCacheResident)->Unit(benchmark::kMillisecond);
 } // namespace
 
 TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)

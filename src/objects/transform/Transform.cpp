@@ -111,6 +111,19 @@ Vector3f LocalToWorldPoint(const TransformHierarchy* h, int32_t slot, Vector3f v
     return tmath::ToVector3(tmath::PointToWorld(h, slot, tmath::Load(v)));
 }
 
+// Transforms whose world values are read one by one are mostly read in the order of their
+// tree (a scene walked, a list made as the objects were spawned), which is slot order, and
+// each read waits first for its Transform object, allocated somewhere else. A read names
+// the transform a few slots ahead so that the caller can start bringing it in (a prefetch
+// in the reading function itself: a helper that only prefetched would count as free of
+// effects and be dropped). Only a hint: a free slot may still name a destroyed transform,
+// and a prefetch touches nothing.
+inline const Transform* TransformAhead(const TransformHierarchy* h, uint32_t slot)
+{
+    constexpr uint32_t kAhead = 8;
+    return slot + kAhead < h->capacity ? h->transforms[slot + kAhead] : nullptr;
+}
+
 // World position of the transform at `slot`: its local position carried up through the
 // ancestors, nearest first.
 inline Vector3f WorldPositionOfSlot(const TransformHierarchy* h, int32_t slot)
@@ -651,7 +664,12 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 // ---------------------------------------------------------------------------------------
 // World values.
-Vector3f Transform::GetPosition() const { return WorldPositionOfSlot(m_Hierarchy, int32_t(m_HierarchyIndex)); }
+Vector3f Transform::GetPosition() const
+{
+    if (const Transform* ahead = TransformAhead(m_Hierarchy, m_HierarchyIndex))
+        __builtin_prefetch(&ahead->m_Hierarchy, 0);
+    return WorldPositionOfSlot(m_Hierarchy, int32_t(m_HierarchyIndex));
+}
 
 Vector3f GetWorldPosition(const TransformAccess& access) { return WorldPositionOfSlot(access.hierarchy, int32_t(access.index)); }
 
@@ -667,6 +685,8 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 {
     const TransformHierarchy* h = m_Hierarchy;
     const int32_t slot = int32_t(m_HierarchyIndex);
+    if (const Transform* ahead = TransformAhead(h, m_HierarchyIndex))
+        __builtin_prefetch(&ahead->m_Hierarchy, 0);
     tmath::Lanes v = tmath::Load(h->localTRS[slot].t);
     Quaternionf r = ToQuaternion(h->localTRS[slot].q);
     for (int32_t a = h->parentIndices[slot]; a >= 0; a = h->parentIndices[a])

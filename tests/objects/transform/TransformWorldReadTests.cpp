@@ -170,6 +170,33 @@ TEST_F(TransformWorldReadTest, ReadsFollowEveryChange)
     ExpectAllReadsExact(root.GetTransform(), "reallocated");
 }
 
+// Free slots keep naming the transforms that were destroyed in them until they are reused;
+// reads of the live transforms around them (and of slots near the end of the arrays) still
+// read exactly, and reach nothing that was freed.
+TEST_F(TransformWorldReadTest, ReadsBesideFreedAndUnusedSlots)
+{
+    GameObject& root = factory.Make("Root");
+    root.GetTransform().ReserveHierarchyCapacity(24);
+    std::vector<GameObject*> children;
+    for (int i = 0; i < 20; ++i)
+    {
+        children.push_back(&factory.Make("Child", &root.GetTransform()));
+        WorldReadSet(children.back()->GetTransform(), i);
+        factory.Make("Grandchild", &children.back()->GetTransform());
+    }
+    WorldReadSet(root.GetTransform(), 3);
+    for (int i = 1; i < 20; i += 3)
+        factory.DestroyTree(*children[size_t(i)]);
+    TransformHierarchy* h = root.GetTransform().GetHierarchy();
+    ASSERT_GE(h->firstFree, 0);
+    EXPECT_NE(h->transforms[h->firstFree], nullptr);
+    ExpectAllReadsExact(root.GetTransform(), "after destroying");
+    // A lone root reads with nothing after its slot.
+    GameObject& lone = factory.Make("Lone");
+    WorldReadSet(lone.GetTransform(), 4);
+    ExpectAllReadsExact(lone.GetTransform(), "lone root");
+}
+
 // Many hierarchies read in a loop as a renderer would, after every root moved: each read is
 // the walk of its own slot, whatever was read before it.
 TEST_F(TransformWorldReadTest, InterleavedReadsAcrossHierarchiesAfterRootsMove)
