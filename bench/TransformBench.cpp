@@ -4,7 +4,9 @@
 // interleaved rounds whose order alternates, so neither side always finds the caches the
 // other left; "ratio" is transform time over baseline time, "dispatch_ratio" the same for
 // the reads through the change dispatch. Each side adds up the positions it read into a
-// result the benchmark keeps, so none of them can be skipped.
+// result the benchmark keeps, so none of them can be skipped. The transforms and the
+// baseline arrays each keep their own root position, flipped by every pass of their own, so
+// every timed pass of either side starts from a real change to all of its roots.
 #include <vector>
 
 #include "BenchSupport.h"
@@ -17,6 +19,8 @@ namespace
 {
 
 constexpr int kHierarchies = 1000;
+// A tenth of the scene: what both sides touch stays in the caches between rounds.
+constexpr int kResidentHierarchies = 100;
 constexpr int kPerHierarchy = 100; // root, 9 children, 10 grandchildren under each child
 
 struct Scene
@@ -28,6 +32,9 @@ struct Scene
     std::vector<Matrix4x4f> local;
     std::vector<Matrix4x4f> world;
     std::vector<int32_t> parent;
+    // The x of every root, per side: each pass moves all roots to the other value.
+    float transformRootX = 1.0f;
+    float baselineRootX = 1.0f;
 
     Transform* Make(Transform* father, const Vector3f& position)
     {
@@ -46,10 +53,10 @@ struct Scene
         return t;
     }
 
-    Scene()
+    explicit Scene(int hierarchies)
     {
         system = GetTransformChangeDispatch().RegisterSystem(1u << kInterestPosition);
-        for (int h = 0; h < kHierarchies; ++h)
+        for (int h = 0; h < hierarchies; ++h)
         {
             const int32_t rootIndex = int32_t(all.size());
             Transform* root = Make(nullptr, Vector3f(float(h), 0, 0));
@@ -73,15 +80,21 @@ struct Scene
 
 Scene& GetScene()
 {
-    static Scene scene;
+    static Scene scene(kHierarchies);
     return scene;
 }
 
-float ReadTransforms(Scene& scene, float& toggle)
+Scene& GetResidentScene()
 {
-    toggle = -toggle;
+    static Scene scene(kResidentHierarchies);
+    return scene;
+}
+
+float ReadTransforms(Scene& scene)
+{
+    scene.transformRootX = -scene.transformRootX;
     for (Transform* root : scene.roots)
-        root->SetLocalPosition(Vector3f(toggle, 0, 0));
+        root->SetLocalPosition(Vector3f(scene.transformRootX, 0, 0));
     float sum = 0.0f;
     for (Transform* t : scene.all)
         sum += t->GetPosition().x;
@@ -90,11 +103,11 @@ float ReadTransforms(Scene& scene, float& toggle)
 
 // What a system does after a change: collect its changed transforms in one dispatch pass and
 // read their world positions through the (hierarchy, slot) entries.
-float ReadChangedThroughDispatch(Scene& scene, float& toggle, dynamic_array<TransformAccess>& changed)
+float ReadChangedThroughDispatch(Scene& scene, dynamic_array<TransformAccess>& changed)
 {
-    toggle = -toggle;
+    scene.transformRootX = -scene.transformRootX;
     for (Transform* root : scene.roots)
-        root->SetLocalPosition(Vector3f(toggle, 0, 0));
+        root->SetLocalPosition(Vector3f(scene.transformRootX, 0, 0));
     GetTransformChangeDispatch().GetAndClearChangedTransforms(scene.system, changed);
     float sum = 0.0f;
     for (const TransformAccess& access : changed)
@@ -102,16 +115,17 @@ float ReadChangedThroughDispatch(Scene& scene, float& toggle, dynamic_array<Tran
     return sum;
 }
 
-float MultiplyBaseline(Scene& scene, float& toggle)
+float MultiplyBaseline(Scene& scene)
 {
-    toggle = -toggle;
+    scene.baselineRootX = -scene.baselineRootX;
+    const float rootX = scene.baselineRootX;
     float sum = 0.0f;
     const size_t n = scene.local.size();
     for (size_t i = 0; i < n; ++i)
     {
         if (scene.parent[i] < 0)
         {
-            scene.local[i].Get(0, 3) = toggle;
+            scene.local[i].Get(0, 3) = rootX;
             scene.world[i] = scene.local[i];
         }
         else
@@ -126,9 +140,8 @@ float MultiplyBaseline(Scene& scene, float& toggle)
 void BM_TransformWorldPositionsAfterChange(benchmark::State& state)
 {
     Scene& scene = GetScene();
-    float toggle = 1.0f;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadTransforms(scene, toggle));
+        benchmark::DoNotOptimize(ReadTransforms(scene));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.all.size()));
 }
 BENCHMARK(BM_TransformWorldPositionsAfterChange)->Unit(benchmark::kMillisecond);
@@ -136,10 +149,9 @@ BENCHMARK(BM_TransformWorldPositionsAfterChange)->Unit(benchmark::kMillisecond);
 void BM_ChangedTransformsThroughDispatch(benchmark::State& state)
 {
     Scene& scene = GetScene();
-    float toggle = 1.0f;
     dynamic_array<TransformAccess> changed;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadChangedThroughDispatch(scene, toggle, changed));
+        benchmark::DoNotOptimize(ReadChangedThroughDispatch(scene, changed));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.all.size()));
 }
 BENCHMARK(BM_ChangedTransformsThroughDispatch)->Unit(benchmark::kMillisecond);
@@ -147,32 +159,37 @@ BENCHMARK(BM_ChangedTransformsThroughDispatch)->Unit(benchmark::kMillisecond);
 void BM_MatrixArrayBaseline(benchmark::State& state)
 {
     Scene& scene = GetScene();
-    float toggle = 1.0f;
     for (auto _ : state)
-        benchmark::DoNotOptimize(MultiplyBaseline(scene, toggle));
+        benchmark::DoNotOptimize(MultiplyBaseline(scene));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.local.size()));
 }
 BENCHMARK(BM_MatrixArrayBaseline)->Unit(benchmark::kMillisecond);
 
-void BM_TransformToBaselineRatio(benchmark::State& state)
+void CompareWithBaseline(benchmark::State& state, Scene& scene)
 {
-    Scene& scene = GetScene();
-    float toggle = 1.0f;
     float sum = 0.0f;
     dynamic_array<TransformAccess> changed;
     bench::SideBySide perObject, throughDispatch;
-    const auto baseline = [&] { sum += MultiplyBaseline(scene, toggle); };
+    const auto baseline = [&] { sum += MultiplyBaseline(scene); };
     for (auto _ : state)
     {
-        perObject.Round([&] { sum += ReadTransforms(scene, toggle); }, baseline);
-        throughDispatch.Round([&] { sum += ReadChangedThroughDispatch(scene, toggle, changed); }, baseline);
+        perObject.Round([&] { sum += ReadTransforms(scene); }, baseline);
+        throughDispatch.Round([&] { sum += ReadChangedThroughDispatch(scene, changed); }, baseline);
     }
     benchmark::DoNotOptimize(sum);
     // Time over the baseline's: per Transform object, and through the dispatch entries.
     perObject.Report(state);
     throughDispatch.Report(state, "dispatch_");
 }
+
+void BM_TransformToBaselineRatio(benchmark::State& state) { CompareWithBaseline(state, GetScene()); }
 BENCHMARK(BM_TransformToBaselineRatio)->Unit(benchmark::kMillisecond);
+
+// The same comparison over 10,000 transforms, whose data stays in the caches between
+// rounds: the cost of the reads themselves, apart from the memory latency of reaching
+// 100,000 separately allocated Transform objects and their hierarchies from cold caches.
+void BM_TransformToBaselineRatioCacheResident(benchmark::State& state) { CompareWithBaseline(state, GetResidentScene()); }
+BENCHMARK(BM_TransformToBaselineRatioCacheResident)->Unit(benchmark::kMillisecond);
 } // namespace
 
 TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(); }, &CleanupObjectModel)

@@ -108,12 +108,27 @@ private:
 // World position from local values at `slot` (v given in slot's parent space walking up).
 Vector3f LocalToWorldPoint(const TransformHierarchy* h, int32_t slot, Vector3f v)
 {
-    for (int32_t s = slot; s >= 0; s = h->parentIndices[s])
-    {
-        const LocalTRS& trs = h->localTRS[s];
-        v = ToVector3(trs.t) + RotateVectorByQuat(ToQuaternion(trs.q), Scale(v, ToVector3(trs.s)));
-    }
-    return v;
+    return tmath::ToVector3(tmath::PointToWorld(h, slot, tmath::Load(v)));
+}
+
+// Transforms whose world values are read one by one are mostly read in the order of their
+// tree (a scene walked, a list made as the objects were spawned), which is slot order, and
+// each read waits first for its Transform object, allocated somewhere else. A read names
+// the transform a few slots ahead so that the caller can start bringing it in (a prefetch
+// in the reading function itself: a helper that only prefetched would count as free of
+// effects and be dropped). Only a hint: a free slot may still name a destroyed transform,
+// and a prefetch touches nothing.
+inline const Transform* TransformAhead(const TransformHierarchy* h, uint32_t slot)
+{
+    constexpr uint32_t kAhead = 8;
+    return slot + kAhead < h->capacity ? h->transforms[slot + kAhead] : nullptr;
+}
+
+// World position of the transform at `slot`: its local position carried up through the
+// ancestors, nearest first.
+inline Vector3f WorldPositionOfSlot(const TransformHierarchy* h, int32_t slot)
+{
+    return tmath::ToVector3(tmath::PointToWorld(h, h->parentIndices[slot], tmath::Load(h->localTRS[slot].t)));
 }
 
 // Into the space of `slot` (root first, down to slot).
@@ -651,24 +666,17 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 // World values.
 Vector3f Transform::GetPosition() const
 {
-    const TransformHierarchy* h = m_Hierarchy;
-    const int32_t slot = int32_t(m_HierarchyIndex);
-    return LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
+    if (const Transform* ahead = TransformAhead(m_Hierarchy, m_HierarchyIndex))
+        __builtin_prefetch(&ahead->m_Hierarchy, 0);
+    return WorldPositionOfSlot(m_Hierarchy, int32_t(m_HierarchyIndex));
 }
 
-Vector3f GetWorldPosition(const TransformAccess& access)
-{
-    const TransformHierarchy* h = access.hierarchy;
-    const int32_t slot = int32_t(access.index);
-    return LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
-}
+Vector3f GetWorldPosition(const TransformAccess& access) { return WorldPositionOfSlot(access.hierarchy, int32_t(access.index)); }
 
 void GetWorldPositionAndRotation(const TransformAccess& access, Vector3f& position, Quaternionf& rotation)
 {
-    const TransformHierarchy* h = access.hierarchy;
-    const int32_t slot = int32_t(access.index);
-    position = LocalToWorldPoint(h, h->parentIndices[slot], ToVector3(h->localTRS[slot].t));
-    rotation = WorldRotation(h, slot);
+    position = WorldPositionOfSlot(access.hierarchy, int32_t(access.index));
+    rotation = WorldRotation(access.hierarchy, int32_t(access.index));
 }
 
 Quaternionf Transform::GetRotation() const { return WorldRotation(m_Hierarchy, int32_t(m_HierarchyIndex)); }
@@ -677,16 +685,17 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 {
     const TransformHierarchy* h = m_Hierarchy;
     const int32_t slot = int32_t(m_HierarchyIndex);
-    Vector3f v = ToVector3(h->localTRS[slot].t);
+    if (const Transform* ahead = TransformAhead(h, m_HierarchyIndex))
+        __builtin_prefetch(&ahead->m_Hierarchy, 0);
+    tmath::Lanes v = tmath::Load(h->localTRS[slot].t);
     Quaternionf r = ToQuaternion(h->localTRS[slot].q);
     for (int32_t a = h->parentIndices[slot]; a >= 0; a = h->parentIndices[a])
     {
         const LocalTRS& trs = h->localTRS[a];
-        const Quaternionf qa = ToQuaternion(trs.q);
-        v = ToVector3(trs.t) + RotateVectorByQuat(qa, Scale(v, ToVector3(trs.s)));
-        r = qa * MirrorRotation(r, trs.s);
+        v = tmath::ToParentSpace(trs, v);
+        r = ToQuaternion(trs.q) * MirrorRotation(r, trs.s);
     }
-    position = v;
+    position = tmath::ToVector3(v);
     rotation = r;
 }
 

@@ -279,6 +279,20 @@ void TransformHierarchy::UpdateTransformType(TransformHierarchy* h, uint32_t ind
 void TransformHierarchy::MarkSubtreeChanged(TransformHierarchy* h, uint32_t index, uint64_t mask)
 {
     const uint32_t n = h->subtreeSizes[index];
+    // The run is usually the slots index .. index + n - 1 in order (always so in a compacted
+    // hierarchy): asking for the cache lines of its start at once spares the walk one memory
+    // round trip per line (a long run is a stream the hardware follows by itself). Only a
+    // hint; the walk below follows the real chain.
+    constexpr uint32_t kPrefetchSlots = 256;
+    const uint32_t ahead = n < kPrefetchSlots ? n : kPrefetchSlots;
+    const uint32_t end = index + ahead <= h->capacity ? index + ahead : h->capacity;
+    for (uint32_t i = index; i < end; i += 8)
+    {
+        __builtin_prefetch(&h->changeMasks[i], 1);
+        __builtin_prefetch(&h->interestMasks[i], 0);
+    }
+    for (uint32_t i = index; i < end; i += 16)
+        __builtin_prefetch(&h->nextIndices[i], 0);
     int32_t s = int32_t(index);
     uint64_t combined = 0;
     for (uint32_t i = 0; i < n; ++i)
