@@ -52,4 +52,15 @@ __attribute__((noinline)) inline void ClearDeadStack()
     // Keeps the stores: the compiler may not drop writes to memory it thinks is read here.
     asm volatile("" : : "r"(slots) : "memory");
 }
+
+// Two full collections on the calling thread (the second collects what the first one's
+// finalizers released), each over a cleared dead stack.
+inline void CollectTwice()
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        ClearDeadStack();
+        RuntimeApiGcCollect(0);
+    }
+}
 } // namespace testsupport

@@ -114,8 +114,7 @@ TEST_F(MeasureCallbackTest, OnlyALiveTargetOfExactlyTheMeasureClassCounts)
     testsupport::OnTemporaryThread([] {
         Register(&gNodeA, MeasureFunction::New([](void*, float, CSSMeasureMode, float, CSSMeasureMode) { return MeasureSize(); }));
     });
-    RuntimeApiGcCollect(0);
-    RuntimeApiGcCollect(0);
+    testsupport::CollectTwice();
     EXPECT_EQ(Native::GetMeasureFunction(&gNodeA).Get(), nullptr);
 
     // A derived delegate class, or another object, is no measure function.

@@ -16,12 +16,6 @@ using cilnat::Ref;
 namespace
 {
 int gNextFinalizerId = 1000;
-
-void Collect()
-{
-    RuntimeApiGcCollect(0);
-    RuntimeApiGcCollect(0);
-}
 } // namespace
 
 TEST(CilnatCollector, UnreachableIsCollectedAndStronglyHeldSurvives)
@@ -37,7 +31,7 @@ TEST(CilnatCollector, UnreachableIsCollectedAndStronglyHeldSurvives)
         weakToHeld = RuntimeApiGcHandleNewWeak(held.Get(), false);
         strong = RuntimeApiGcHandleNew(held.Get(), true);
     });
-    Collect();
+    testsupport::CollectTwice();
     EXPECT_EQ(RuntimeApiGcHandleGetTarget(weakToGarbage), nullptr);
     // The survivor is inspected on another thread, so no stale copy of its address stays
     // on this thread's stack for the conservative scan to find later.
@@ -52,7 +46,7 @@ TEST(CilnatCollector, UnreachableIsCollectedAndStronglyHeldSurvives)
     // Once the strong handle goes, the weak one reads null after the next collection.
     RuntimeApiGcHandleFree(strong);
     EXPECT_EQ(RuntimeApiGcHandleGetTarget(strong), nullptr);
-    Collect();
+    testsupport::CollectTwice();
     EXPECT_EQ(RuntimeApiGcHandleGetTarget(weakToHeld), nullptr);
     RuntimeApiGcHandleFree(weakToGarbage);
     RuntimeApiGcHandleFree(weakToHeld);
@@ -70,7 +64,7 @@ TEST(CilnatCollector, CyclesAreCollected)
         weakA = RuntimeApiGcHandleNewWeak(a.Get(), false);
         weakB = RuntimeApiGcHandleNewWeak(b.Get(), false);
     });
-    Collect();
+    testsupport::CollectTwice();
     EXPECT_EQ(RuntimeApiGcHandleGetTarget(weakA), nullptr);
     EXPECT_EQ(RuntimeApiGcHandleGetTarget(weakB), nullptr);
     RuntimeApiGcHandleFree(weakA);
@@ -121,8 +115,8 @@ TEST(CilnatCollector, FinalizerRunsOnceOnMainThreadOutsideInvokeAfterWeakHandles
     EXPECT_TRUE(record.onMainThread.load());
     EXPECT_EQ(record.invokeDepth.load(), 0) << "finalizers never run inside an active invoke";
 
-    Collect();
-    Collect();
+    testsupport::CollectTwice();
+    testsupport::CollectTwice();
     EXPECT_EQ(record.count.load(), 1) << "a finalizer runs once";
     RuntimeApiGcHandleFree(weak);
 }
@@ -147,7 +141,7 @@ TEST(CilnatCollector, AnExceptionInAFinalizerIsLoggedNotRaised)
 {
     OnTemporaryThread([] { cilnat::NewObject<ThrowingFinalizer>(); });
     LogCapture log;
-    Collect();
+    testsupport::CollectTwice();
     EXPECT_TRUE(log.Contains(
         "An exception was thrown by the finalizer of 'TestNs.ThrowingFinalizer': System.InvalidOperationException: finalizer failed"));
 }

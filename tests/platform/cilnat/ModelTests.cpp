@@ -329,8 +329,7 @@ TEST(Coroutines, AnAbandonedEnumeratorDestroysItsFrameOnceCollected)
         EXPECT_TRUE(abandoned->MoveNext());
     });
     EXPECT_EQ(destroyed.load(), 0);
-    RuntimeApiGcCollect(0);
-    RuntimeApiGcCollect(0);
+    testsupport::CollectTwice();
     EXPECT_EQ(destroyed.load(), 1) << "the finalizer destroys the suspended frame and its locals";
 }
 

@@ -216,8 +216,7 @@ TEST(NativeFunction, APointerWhoseDelegateIsGoneDoesNothingAndItsSlotIsReused)
     });
     for (Native::Pointer pointer : pointers)
         ASSERT_NE(pointer, nullptr);
-    RuntimeApiGcCollect(0);
-    RuntimeApiGcCollect(0);
+    testsupport::CollectTwice();
     const std::string gone = "A native function pointer for a delegate of type System.Func`1[System.Int16] was called "
                              "after its delegate was released or collected; the call does nothing.";
     int32_t collected = 0, live = 0;

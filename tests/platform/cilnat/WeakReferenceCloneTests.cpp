@@ -11,15 +11,6 @@ using cilnat::Ref;
 
 namespace
 {
-// Collects on a thread of its own: a collection leaves the addresses it marked in dead slots
-// of the collecting thread's stack, where the next collection's conservative scan of that
-// stack can find them again. A fresh stack per collection leaves nothing behind.
-void Collect()
-{
-    OnTemporaryThread([] { RuntimeApiGcCollect(0); });
-    OnTemporaryThread([] { RuntimeApiGcCollect(0); });
-}
-
 uint32_t HandleField(System::WeakReference* reference)
 {
     for (const cilnat::FieldInfo* field : System::WeakReference::StaticClass()->fields)
@@ -44,7 +35,7 @@ TEST(CilnatWeakReference, FollowsItsTargetUntilTheTargetIsCollected)
         strongToTarget = RuntimeApiGcHandleNew(target.Get(), false);
         strongToReference = RuntimeApiGcHandleNew(System::WeakReference::New(target).Get(), false);
     });
-    Collect();
+    testsupport::CollectTwice();
     OnTemporaryThread([&] {
         auto* reference = static_cast<System::WeakReference*>(RuntimeApiGcHandleGetTarget(strongToReference));
         ASSERT_NE(reference, nullptr);
@@ -53,7 +44,7 @@ TEST(CilnatWeakReference, FollowsItsTargetUntilTheTargetIsCollected)
         EXPECT_FALSE(reference->get_TrackResurrection());
     });
     RuntimeApiGcHandleFree(strongToTarget);
-    Collect();
+    testsupport::CollectTwice();
     OnTemporaryThread([&] {
         auto* reference = static_cast<System::WeakReference*>(RuntimeApiGcHandleGetTarget(strongToReference));
         EXPECT_FALSE(reference->get_IsAlive());
@@ -85,7 +76,7 @@ TEST(CilnatWeakReference, FinalizerFreesTheHandle)
     ASSERT_NE(handle, UINT32_MAX);
     ASSERT_EQ(handle & 1, 1u) << "a weak handle";
     EXPECT_EQ(RuntimeApiGcHandleGetTarget(handle), target.Get());
-    Collect();
+    testsupport::CollectTwice();
     RuntimeApiRunFinalizers();
     // The target lives on, but the freed handle no longer names it.
     EXPECT_EQ(RuntimeApiGcHandleGetTarget(handle), nullptr);
@@ -143,7 +134,7 @@ TEST(CilnatMemberwiseClone, ACopyOfAFinalizableObjectIsFinalizedToo)
         cilnat::CloneObject(f.Get());
     });
     FinalizerRecord& record = FinalizerRecordFor(id);
-    Collect();
+    testsupport::CollectTwice();
     RuntimeApiRunFinalizers();
     EXPECT_EQ(record.count.load(), 2);
 }
