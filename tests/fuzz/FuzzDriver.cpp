@@ -13,6 +13,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Targets with process-wide set-up define it; libFuzzer calls it once before any input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace
 {
@@ -76,6 +78,8 @@ void Mutate(std::vector<uint8_t>& data, std::mt19937_64& rng)
 
 int main(int argc, char** argv)
 {
+    if (LLVMFuzzerInitialize != nullptr)
+        LLVMFuzzerInitialize(&argc, &argv);
     long runs = 10000;
     std::vector<std::vector<uint8_t>> corpus;
     for (int i = 1; i < argc; ++i)

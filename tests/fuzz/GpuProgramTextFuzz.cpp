@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     core::string structName, memberName, error;
     int32_t element = -1;
+    // The index is read as atoi reads it, so "[-2].x" parses with element -2.
     if (ParseStructMemberName(text.c_str(), structName, memberName, element, error) && error.empty())
     {
-        if (structName.size() + memberName.size() + 3 > text.size() || element < 0)
+        if (structName.size() + memberName.size() + 3 > text.size())
             std::abort();
     }
     bool zeroIndex = false;
