@@ -1,6 +1,24 @@
 # Small helpers so each subsystem folder is one static library and each test folder one
 # executable, without a list of files to keep in step by hand.
 
+# Jumbo batches (TOLVA_JUMBO, on by default): the static libraries and the test executables
+# compile their sources in batches of TOLVA_JUMBO_BATCH_SIZE, each batch one translation unit
+# (a generated file including its members). Most of a typical source's compile time is the
+# parsing of the engine and runtime headers it includes (tens of thousands of lines behind
+# one script API header) and the code generation of their inline functions; a batch does
+# that once for all its members. A library's batches keep each folder's sources together, so
+# a batch holds one concept's code. The batch files name their members relative to the source
+# root (src/, platform/ or tests/), so their text, and the compiler cache's key, is the same
+# in every checkout (with CCACHE_BASEDIR set to it).
+# Sources must therefore not clash when put together: names in anonymous namespaces, static
+# functions and variables, using-directives and macros are file-wide within a batch, so each
+# source names its own helpers distinctly and undefines the macros it defines. C sources and
+# sources that define a macro before an include compile alone. Every source still includes
+# what it uses: -DTOLVA_JUMBO=OFF compiles each file alone (use it to check a source's
+# includes, or when a batch's error messages are in the way); the result behaves the same.
+option(TOLVA_JUMBO "Compile library and test sources in batches (jumbo build)" ON)
+set(TOLVA_JUMBO_BATCH_SIZE 8 CACHE STRING "Sources per jumbo batch")
+
 # tolva_add_library(<target> <folder> [DEPS targets...] [EXCLUDE subfolders...])
 # EXCLUDE names subfolders that hold programs rather than library code.
 function(tolva_add_library target folder)
@@ -17,9 +35,51 @@ function(tolva_add_library target folder)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
     return()
   endif()
+  if(TOLVA_JUMBO)
+    tolva_library_batches(${target} _srcs ${_srcs})
+  endif()
   add_library(${target} STATIC ${_srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(TOLVA_JUMBO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # As for the test batches (see tolva_add_test): a class deriving from a class in its own
+    # source's anonymous namespace is harmless in a batch.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# tolva_library_batches(<target> <out-var> <sources...>): the sources of a library as they are
+# compiled in a jumbo build: C++ sources in batches (see tolva_jumbo_batches), each folder's
+# sources kept together where the batch size allows, and the rest alone. A C source, and a
+# source that defines a macro before one of its includes (which changes what that header
+# means, and would change it for the batch's other members too, or not at all when one of
+# them included it first), compile alone.
+function(tolva_library_batches target out)
+  set(_alone)
+  set(_batched)
+  foreach(_src IN LISTS ARGN)
+    if(NOT _src MATCHES "\\.cpp$")
+      list(APPEND _alone ${_src})
+      continue()
+    endif()
+    file(STRINGS ${_src} _directives REGEX "^[ \t]*#[ \t]*(define|include)[ \t]")
+    set(_defined OFF)
+    set(_macro_before_include OFF)
+    foreach(_line IN LISTS _directives)
+      if(_line MATCHES "^[ \t]*#[ \t]*define")
+        set(_defined ON)
+      elseif(_defined)
+        set(_macro_before_include ON)
+      endif()
+    endforeach()
+    if(_macro_before_include)
+      list(APPEND _alone ${_src})
+    else()
+      list(APPEND _batched ${_src})
+    endif()
+  endforeach()
+  tolva_jumbo_batches(${target} _batches ROOT ${CMAKE_CURRENT_SOURCE_DIR} FOLDERS ${_batched})
+  set(${out} ${_batches} ${_alone} PARENT_SCOPE)
 endfunction()
 
 # How test code is compiled. Tests are about a third of the sources and most of the
@@ -35,16 +95,8 @@ endfunction()
 #   meaning of no test source (engine headers declare global names such as Object that
 #   runtime tests use for their own). No test source relies on it for its includes: a
 #   build with TOLVA_PCH=OFF compiles.
-# - TOLVA_JUMBO: each test executable compiles its sources in batches of
-#   TOLVA_JUMBO_BATCH_SIZE, each batch one translation unit (a generated file including its
-#   members), so the engine headers every test includes are parsed, and their inline code
-#   generated, once per batch instead of once per file. Test sources must therefore not clash
-#   when put together (names in anonymous namespaces, static helpers and macros are file-wide
-#   within a batch). Every test source still includes what it uses: a build with
-#   TOLVA_JUMBO=OFF compiles each file alone.
+# - Test executables compile in jumbo batches too (TOLVA_JUMBO, above), in plain order.
 set(TOLVA_TEST_FLAGS "-Og -g1" CACHE STRING "Compile flags of test code (after the build type's)")
-option(TOLVA_JUMBO "Compile test sources in batches (jumbo build)" ON)
-set(TOLVA_JUMBO_BATCH_SIZE 8 CACHE STRING "Test sources per jumbo batch")
 option(TOLVA_PCH "Precompiled header for the test executables" ON)
 set(TOLVA_TEST_PCH_HEADERS
     <gtest/gtest.h>
@@ -85,18 +137,46 @@ function(tolva_test_code target)
   endif()
 endfunction()
 
-# tolva_jumbo_batches(<target> <out-var> <sources...>): the sources in batches of
-# TOLVA_JUMBO_BATCH_SIZE, in their given order, each batch a generated file that includes its
-# members. Members are named relative to tests/ (an include directory of every test target) so
-# that the batch text is the same in every checkout and the compiler cache can share it.
+# tolva_jumbo_batches(<target> <out-var> [ROOT <dir>] [FOLDERS] <sources...>): the sources in
+# batches of TOLVA_JUMBO_BATCH_SIZE, in their given order, each batch a generated file that
+# includes its members. Members are named relative to ROOT (default tests/), an include
+# directory of the target, so that the batch text is the same in every checkout and the
+# compiler cache can share it. FOLDERS keeps each folder's sources in one batch when they fit
+# in what is left of the current one (a folder's sources are one concept, written to go
+# together) and starts a new batch otherwise; a folder larger than a batch fills batches of
+# its own, the rest of it sharing the next one with the folders that follow.
 function(tolva_jumbo_batches target out)
+  cmake_parse_arguments(ARG "FOLDERS" "ROOT" "" ${ARGN})
+  if(NOT ARG_ROOT)
+    set(ARG_ROOT ${PROJECT_SOURCE_DIR}/tests)
+  endif()
+  set(_srcs ${ARG_UNPARSED_ARGUMENTS})
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
   set(_batches)
   set(_text "")
   set(_count 0)
-  list(LENGTH ARGN _left)
-  foreach(_src IN LISTS ARGN)
-    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/tests ${_src})
+  set(_folder "")
+  list(LENGTH _srcs _left)
+  foreach(_src IN LISTS _srcs)
+    if(ARG_FOLDERS)
+      get_filename_component(_src_folder ${_src} DIRECTORY)
+      if(NOT _src_folder STREQUAL _folder)
+        set(_folder ${_src_folder})
+        # The folder's size in sources; glob order lists a folder's sources together.
+        set(_in_folder 0)
+        foreach(_other IN LISTS _srcs)
+          get_filename_component(_other_folder ${_other} DIRECTORY)
+          if(_other_folder STREQUAL _folder)
+            math(EXPR _in_folder "${_in_folder} + 1")
+          endif()
+        endforeach()
+        math(EXPR _room "${TOLVA_JUMBO_BATCH_SIZE} - ${_count}")
+        if(_count GREATER 0 AND _in_folder GREATER _room)
+          _tolva_write_batch()
+        endif()
+      endif()
+    endif()
+    file(RELATIVE_PATH _rel ${ARG_ROOT} ${_src})
     if(_rel MATCHES "^\\.\\./")
       set(_rel ${_src})
     endif()
@@ -104,17 +184,22 @@ function(tolva_jumbo_batches target out)
     math(EXPR _count "${_count} + 1")
     math(EXPR _left "${_left} - 1")
     if(_count EQUAL TOLVA_JUMBO_BATCH_SIZE OR _left EQUAL 0)
-      list(LENGTH _batches _index)
-      set(_file ${_dir}/batch_${_index}.cpp)
-      # Written only when the text changes, so a re-configure rebuilds nothing by itself.
-      file(CONFIGURE OUTPUT ${_file} CONTENT "// Generated: one translation unit of ${target}.\n${_text}")
-      list(APPEND _batches ${_file})
-      set(_text "")
-      set(_count 0)
+      _tolva_write_batch()
     endif()
   endforeach()
   set(${out} ${_batches} PARENT_SCOPE)
 endfunction()
+
+# Writes the batch collected so far in tolva_jumbo_batches and starts the next.
+macro(_tolva_write_batch)
+  list(LENGTH _batches _index)
+  set(_file ${_dir}/batch_${_index}.cpp)
+  # Written only when the text changes, so a re-configure rebuilds nothing by itself.
+  file(CONFIGURE OUTPUT ${_file} CONTENT "// Generated: one translation unit of ${target}.\n${_text}")
+  list(APPEND _batches ${_file})
+  set(_text "")
+  set(_count 0)
+endmacro()
 
 # tolva_add_test(<target> <folder> [DEPS targets...] [EXCLUDE subfolders...]): one GoogleTest
 # executable per folder; EXCLUDE leaves out subfolders that are executables of their own.

@@ -11,7 +11,7 @@ using cilnat::Ref;
 
 namespace
 {
-using BoolGetter = api::InternalCall<bool(System::Object*)>;
+using KeyboardBoolGetter = api::InternalCall<bool(System::Object*)>;
 
 // The class library's conversion of a signed value to UInt32: negative values do not fit.
 uint32_t ToUInt32(int32_t value)
@@ -106,7 +106,7 @@ void TouchScreenKeyboard::set_hideInput(bool value)
 }
 bool TouchScreenKeyboard::get_active()
 {
-    static constinit BoolGetter get("TolvaEngine.TouchScreenKeyboard::get_active()");
+    static constinit KeyboardBoolGetter get("TolvaEngine.TouchScreenKeyboard::get_active()");
     return get(this);
 }
 void TouchScreenKeyboard::set_active(bool value)
@@ -116,17 +116,17 @@ void TouchScreenKeyboard::set_active(bool value)
 }
 bool TouchScreenKeyboard::get_done()
 {
-    static constinit BoolGetter get("TolvaEngine.TouchScreenKeyboard::get_done()");
+    static constinit KeyboardBoolGetter get("TolvaEngine.TouchScreenKeyboard::get_done()");
     return get(this);
 }
 bool TouchScreenKeyboard::get_wasCanceled()
 {
-    static constinit BoolGetter get("TolvaEngine.TouchScreenKeyboard::get_wasCanceled()");
+    static constinit KeyboardBoolGetter get("TolvaEngine.TouchScreenKeyboard::get_wasCanceled()");
     return get(this);
 }
 bool TouchScreenKeyboard::get_canGetSelection()
 {
-    static constinit BoolGetter get("TolvaEngine.TouchScreenKeyboard::get_canGetSelection()");
+    static constinit KeyboardBoolGetter get("TolvaEngine.TouchScreenKeyboard::get_canGetSelection()");
     return get(this);
 }
 RangeInt TouchScreenKeyboard::get_selection()

@@ -6,17 +6,17 @@ namespace TolvaEngine
 {
 namespace
 {
-const char* const kBadIndex = "Invalid Vector2 index!";
+const char* const kBadVector2Index = "Invalid Vector2 index!";
 }
 
 float Vector2::get_Item(int32_t index) const
 {
-    return api::ComponentAt(*this, index, kBadIndex);
+    return api::ComponentAt(*this, index, kBadVector2Index);
 }
 
 void Vector2::set_Item(int32_t index, float value)
 {
-    api::SetComponentAt(*this, index, value, kBadIndex);
+    api::SetComponentAt(*this, index, value, kBadVector2Index);
 }
 
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta)

@@ -8,17 +8,17 @@ namespace TolvaEngine
 {
 namespace
 {
-const char* const kBadIndex = "Invalid Vector3 index!";
+const char* const kBadVector3Index = "Invalid Vector3 index!";
 }
 
 float Vector3::get_Item(int32_t index) const
 {
-    return api::ComponentAt(*this, index, kBadIndex);
+    return api::ComponentAt(*this, index, kBadVector3Index);
 }
 
 void Vector3::set_Item(int32_t index, float value)
 {
-    api::SetComponentAt(*this, index, value, kBadIndex);
+    api::SetComponentAt(*this, index, value, kBadVector3Index);
 }
 
 Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t)

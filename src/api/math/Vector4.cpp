@@ -6,17 +6,17 @@ namespace TolvaEngine
 {
 namespace
 {
-const char* const kBadIndex = "Invalid Vector4 index!";
+const char* const kBadVector4Index = "Invalid Vector4 index!";
 }
 
 float Vector4::get_Item(int32_t index) const
 {
-    return api::ComponentAt(*this, index, kBadIndex);
+    return api::ComponentAt(*this, index, kBadVector4Index);
 }
 
 void Vector4::set_Item(int32_t index, float value)
 {
-    api::SetComponentAt(*this, index, value, kBadIndex);
+    api::SetComponentAt(*this, index, value, kBadVector4Index);
 }
 
 int32_t Vector4::GetHashCode() const

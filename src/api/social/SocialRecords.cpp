@@ -19,12 +19,12 @@ constexpr const char* kPlaceholderID = "0";
 constexpr const char* kDefaultAchievementID = "unknown";
 constexpr const char* kSeparator = " - ";
 
-std::string Text(const Ref<String>& s) { return s.Get() != nullptr ? s->ToUtf8() : std::string(); }
-std::string Text(bool value) { return System::Boolean::ToString(value)->ToUtf8(); }
-std::string Text(int32_t value) { return System::Int32::ToString(value)->ToUtf8(); }
-std::string Text(int64_t value) { return System::Int64::ToString(value)->ToUtf8(); }
-std::string Text(double value) { return System::Double::ToString(value)->ToUtf8(); }
-std::string Text(const System::DateTime& date) { return date.ToString()->ToUtf8(); }
+std::string RecordText(const Ref<String>& s) { return s.Get() != nullptr ? s->ToUtf8() : std::string(); }
+std::string RecordText(bool value) { return System::Boolean::ToString(value)->ToUtf8(); }
+std::string RecordText(int32_t value) { return System::Int32::ToString(value)->ToUtf8(); }
+std::string RecordText(int64_t value) { return System::Int64::ToString(value)->ToUtf8(); }
+std::string RecordText(double value) { return System::Double::ToString(value)->ToUtf8(); }
+std::string RecordText(const System::DateTime& date) { return date.ToString()->ToUtf8(); }
 
 // A profile's default image: a new 32 x 32 texture once the engine has textures. Until the
 // texture binding is registered a profile has no image rather than failing to exist.
@@ -56,8 +56,8 @@ SocialUserProfile::SocialUserProfile(Ref<String> name, Ref<String> id, bool isFr
 
 Ref<String> SocialUserProfile::ToString()
 {
-    return String::New(Text(m_ID) + kSeparator + Text(m_UserName) + kSeparator + Text(m_IsFriend) + kSeparator +
-                       Text(int32_t(m_State)));
+    return String::New(RecordText(m_ID) + kSeparator + RecordText(m_UserName) + kSeparator + RecordText(m_IsFriend) + kSeparator +
+                       RecordText(int32_t(m_State)));
 }
 
 SocialLocalUser::SocialLocalUser() { m_Friends = cilnat::Array<Ref<IUserProfile>>::New(0); }
@@ -82,8 +82,8 @@ SocialAchievement::SocialAchievement(Ref<String> id, double percent, bool comple
 
 Ref<String> SocialAchievement::ToString()
 {
-    return String::New(Text(m_ID) + kSeparator + Text(m_PercentCompleted) + kSeparator + Text(m_Completed) + kSeparator +
-                       Text(m_Hidden) + kSeparator + Text(m_LastReportedDate));
+    return String::New(RecordText(m_ID) + kSeparator + RecordText(m_PercentCompleted) + kSeparator + RecordText(m_Completed) + kSeparator +
+                       RecordText(m_Hidden) + kSeparator + RecordText(m_LastReportedDate));
 }
 
 SocialAchievementDescription::SocialAchievementDescription(Ref<String> id, Ref<String> title, Ref<Texture2D> image,
@@ -101,8 +101,8 @@ SocialAchievementDescription::SocialAchievementDescription(Ref<String> id, Ref<S
 
 Ref<String> SocialAchievementDescription::ToString()
 {
-    return String::New(Text(m_ID) + kSeparator + Text(m_Title) + kSeparator + Text(m_AchievedDescription) + kSeparator +
-                       Text(m_UnachievedDescription) + kSeparator + Text(m_Points) + kSeparator + Text(m_Hidden));
+    return String::New(RecordText(m_ID) + kSeparator + RecordText(m_Title) + kSeparator + RecordText(m_AchievedDescription) + kSeparator +
+                       RecordText(m_UnachievedDescription) + kSeparator + RecordText(m_Points) + kSeparator + RecordText(m_Hidden));
 }
 
 // ---- Scores -------------------------------------------------------------------------------
@@ -125,8 +125,8 @@ SocialScore::SocialScore(Ref<String> leaderboardID, int64_t value, Ref<String> u
 
 Ref<String> SocialScore::ToString()
 {
-    return String::New("Rank: " + Text(m_Rank) + " Value: " + Text(m_Value) + " Category: " + Text(m_LeaderboardID) +
-                       " PlayerID: " + Text(m_UserID) + " Date: " + Text(m_Date));
+    return String::New("Rank: " + RecordText(m_Rank) + " Value: " + RecordText(m_Value) + " Category: " + RecordText(m_LeaderboardID) +
+                       " PlayerID: " + RecordText(m_UserID) + " Date: " + RecordText(m_Date));
 }
 
 // ---- Records from the bridge --------------------------------------------------------------

@@ -10,7 +10,7 @@ using cilnat::Ref;
 
 namespace
 {
-using VectorAccess = api::InternalCall<void(System::Object*, Vector3*)>;
+using TransformVectorAccess = api::InternalCall<void(System::Object*, Vector3*)>;
 using RotationAccess = api::InternalCall<void(System::Object*, Quaternion*)>;
 using MatrixGetter = api::InternalCall<void(System::Object*, Matrix4x4*)>;
 using VectorConversion = api::InternalCall<void(System::Object*, Vector3*, Vector3*)>;
@@ -32,22 +32,22 @@ Vector3 Convert(VectorConversion& call, Transform* self, Vector3 value)
 
 Vector3 Transform::get_position()
 {
-    static constinit VectorAccess get("TolvaEngine.Transform::INTERNAL_get_position(TolvaEngine.Vector3&)");
+    static constinit TransformVectorAccess get("TolvaEngine.Transform::INTERNAL_get_position(TolvaEngine.Vector3&)");
     return api::ResultThroughLocal<Vector3>(get, this);
 }
 void Transform::set_position(Vector3 value)
 {
-    static constinit VectorAccess set("TolvaEngine.Transform::INTERNAL_set_position(TolvaEngine.Vector3&)");
+    static constinit TransformVectorAccess set("TolvaEngine.Transform::INTERNAL_set_position(TolvaEngine.Vector3&)");
     set(this, &value);
 }
 Vector3 Transform::get_localPosition()
 {
-    static constinit VectorAccess get("TolvaEngine.Transform::INTERNAL_get_localPosition(TolvaEngine.Vector3&)");
+    static constinit TransformVectorAccess get("TolvaEngine.Transform::INTERNAL_get_localPosition(TolvaEngine.Vector3&)");
     return api::ResultThroughLocal<Vector3>(get, this);
 }
 void Transform::set_localPosition(Vector3 value)
 {
-    static constinit VectorAccess set("TolvaEngine.Transform::INTERNAL_set_localPosition(TolvaEngine.Vector3&)");
+    static constinit TransformVectorAccess set("TolvaEngine.Transform::INTERNAL_set_localPosition(TolvaEngine.Vector3&)");
     set(this, &value);
 }
 Quaternion Transform::get_rotation()
@@ -72,17 +72,17 @@ void Transform::set_localRotation(Quaternion value)
 }
 Vector3 Transform::get_localScale()
 {
-    static constinit VectorAccess get("TolvaEngine.Transform::INTERNAL_get_localScale(TolvaEngine.Vector3&)");
+    static constinit TransformVectorAccess get("TolvaEngine.Transform::INTERNAL_get_localScale(TolvaEngine.Vector3&)");
     return api::ResultThroughLocal<Vector3>(get, this);
 }
 void Transform::set_localScale(Vector3 value)
 {
-    static constinit VectorAccess set("TolvaEngine.Transform::INTERNAL_set_localScale(TolvaEngine.Vector3&)");
+    static constinit TransformVectorAccess set("TolvaEngine.Transform::INTERNAL_set_localScale(TolvaEngine.Vector3&)");
     set(this, &value);
 }
 Vector3 Transform::get_lossyScale()
 {
-    static constinit VectorAccess get("TolvaEngine.Transform::INTERNAL_get_lossyScale(TolvaEngine.Vector3&)");
+    static constinit TransformVectorAccess get("TolvaEngine.Transform::INTERNAL_get_lossyScale(TolvaEngine.Vector3&)");
     return api::ResultThroughLocal<Vector3>(get, this);
 }
 Matrix4x4 Transform::get_worldToLocalMatrix()

@@ -9,7 +9,7 @@
 #include "core/containers/dynamic_array.h"
 #include "gfx/batching/MeshChannelLayout.h"
 
-class Matrix4x4f;
+struct Matrix4x4f;
 
 namespace DynamicBatching
 {

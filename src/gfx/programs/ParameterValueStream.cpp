@@ -48,7 +48,7 @@ uint32_t EntryHeader(uint32_t count, size_t index)
     return (count << 16) | uint32_t(index);
 }
 
-uint32_t ElementCount(int32_t arraySize)
+uint32_t StreamElementCount(int32_t arraySize)
 {
     return arraySize > 1 ? uint32_t(arraySize) : 1u;
 }
@@ -102,7 +102,7 @@ void WriteFullBlock(const dynamic_array<ValueParam>& params, const FullStreamCon
         else
             value = ResolveMatrixValue(context.local, context.global, param.name, context.builtins);
 
-        const uint32_t count = ElementCount(param.arraySize);
+        const uint32_t count = StreamElementCount(param.arraySize);
         const uint32_t elementSize = GetValueClassElementSize(valueClass);
         const uint32_t copied = std::min<uint32_t>(count, uint32_t(std::max(value.sourceCount, 0)));
         writer.U32(EntryHeader(count, i));
@@ -125,7 +125,7 @@ void WriteSheetBlock(const dynamic_array<ValueParam>& params, const ShaderProper
         const int32_t index = sheet.FindProperty(param.name, KindOfClass(valueClass));
         if (index < 0)
             continue;
-        const uint32_t count = std::min<uint32_t>(uint32_t(sheet.GetArraySize(index)), ElementCount(param.arraySize));
+        const uint32_t count = std::min<uint32_t>(uint32_t(sheet.GetArraySize(index)), StreamElementCount(param.arraySize));
         writer.U32(EntryHeader(count, i));
         writer.Bytes(sheet.GetValueData(index), size_t(count) * GetValueClassElementSize(valueClass));
     }

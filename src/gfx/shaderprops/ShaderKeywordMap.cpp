@@ -22,15 +22,15 @@ const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
     "EDITOR_VISUALIZATION",
 };
 
-struct NameLess
+struct KeywordNameLess
 {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 typedef stl_allocator<std::pair<const char* const, int32_t>, kMemShaderId, 16> KeywordAllocator;
-typedef std::map<const char*, int32_t, NameLess, KeywordAllocator> KeywordMap;
+typedef std::map<const char*, int32_t, KeywordNameLess, KeywordAllocator> KeywordMap;
 
 std::atomic<KeywordMap*> gMap{nullptr};
-ReadWriteSpinLock gLock;
+ReadWriteSpinLock gKeywordLock;
 
 Mutex& CreationMutex()
 {
@@ -104,7 +104,7 @@ int32_t ShaderKeywordMap::GetOrCreateKeyword(const char* name)
     KeywordMap& map = Map();
     core::string limitError(kMemShader);
     {
-        ReadWriteSpinLock::ReadScope lock(gLock);
+        ReadWriteSpinLock::ReadScope lock(gKeywordLock);
         KeywordMap::const_iterator it = map.find(name);
         if (it != map.end())
             return it->second;
@@ -118,7 +118,7 @@ int32_t ShaderKeywordMap::GetOrCreateKeyword(const char* name)
         return kMaxShaderKeywords - 1;
     }
     char* copy = CopyKeyword(name);
-    ReadWriteSpinLock::WriteScope lock(gLock);
+    ReadWriteSpinLock::WriteScope lock(gKeywordLock);
     KeywordMap::const_iterator it = map.find(name);
     if (it != map.end())
     {
@@ -139,14 +139,14 @@ int32_t ShaderKeywordMap::GetOrCreateKeyword(const char* name)
 int32_t ShaderKeywordMap::GetKeywordCount()
 {
     KeywordMap& map = Map();
-    ReadWriteSpinLock::ReadScope lock(gLock);
+    ReadWriteSpinLock::ReadScope lock(gKeywordLock);
     return int32_t(map.size());
 }
 
 const char* GetKeywordName(int32_t index)
 {
     KeywordMap& map = Map();
-    ReadWriteSpinLock::ReadScope lock(gLock);
+    ReadWriteSpinLock::ReadScope lock(gKeywordLock);
     for (const KeywordMap::value_type& entry : map)
     {
         if (entry.second == index)

@@ -29,7 +29,7 @@ bool EqualsIgnoreAsciiCase(const char* a, const char* b)
     }
 }
 
-struct TypeTreeNode
+struct RuntimeTypeTreeNode
 {
     RuntimeTypeInfo* type;
     int firstChild;
@@ -88,7 +88,7 @@ void RuntimeTypeRegistry::BuildRuntimeTypeTable()
 {
     // A temporary forest of {type, first child, next sibling}; siblings kept in strcmp
     // order of their class names.
-    std::vector<TypeTreeNode> nodes;
+    std::vector<RuntimeTypeTreeNode> nodes;
     std::unordered_map<const RuntimeTypeInfo*, int> nodeOf;
     nodes.reserve(m_ClassIDIndex.size() + 1);
 
@@ -111,11 +111,11 @@ void RuntimeTypeRegistry::BuildRuntimeTypeTable()
         {
             RuntimeTypeInfo* t = *it;
             int index = int(nodes.size());
-            nodes.push_back(TypeTreeNode{t, -1, -1});
+            nodes.push_back(RuntimeTypeTreeNode{t, -1, -1});
             nodeOf[t] = index;
             if (t->base == nullptr)
                 continue;
-            TypeTreeNode& parent = nodes[nodeOf[t->base]];
+            RuntimeTypeTreeNode& parent = nodes[nodeOf[t->base]];
             int* link = &parent.firstChild;
             while (*link != -1 && strcmp(nodes[*link].type->className, t->className) < 0)
                 link = &nodes[*link].nextSibling;
@@ -145,7 +145,7 @@ void RuntimeTypeRegistry::BuildRuntimeTypeTable()
     std::vector<std::pair<int, bool>> stack;
     for (size_t rootIndex = 0; rootIndex < nodes.size(); ++rootIndex)
     {
-        TypeTreeNode& root = nodes[rootIndex];
+        RuntimeTypeTreeNode& root = nodes[rootIndex];
         if (root.type->isStripped || root.type->runtimeTypeIndex != kRuntimeTypeIndexUnassigned)
             continue;
         stack.push_back({int(rootIndex), false});

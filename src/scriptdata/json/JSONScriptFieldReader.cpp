@@ -16,14 +16,14 @@
 
 namespace
 {
-JSONRead& Reader(const ManagedTransferState& state) { return state.Transfer<JSONRead>(); }
+JSONRead& JSONReaderOf(const ManagedTransferState& state) { return state.Transfer<JSONRead>(); }
 
 // Read a native array of the member; false when the field is to stay as it is (absent, or
 // a member of the wrong kind).
 template<class T>
 bool ReadNativeArray(const SerializationCommandData& command, ManagedTransferState& state, dynamic_array<T>& values)
 {
-    JSONRead& reader = Reader(state);
+    JSONRead& reader = JSONReaderOf(state);
     reader.TransferArray(values, command.fieldName, command.metaFlags);
     return reader.LastMemberFound() && !reader.LastArrayKeptContents();
 }
@@ -46,7 +46,7 @@ void ReadPlainField(const SerializationCommandData& command, ManagedTransferStat
 {
     T scratch{};
     char* address = state.FieldAddress(command);
-    Reader(state).Transfer(address != nullptr ? *reinterpret_cast<T*>(address) : scratch, command.fieldName, command.metaFlags);
+    JSONReaderOf(state).Transfer(address != nullptr ? *reinterpret_cast<T*>(address) : scratch, command.fieldName, command.metaFlags);
 }
 
 template<class T>
@@ -81,7 +81,7 @@ ScriptingStringPtr NewString(const core::string& text)
 
 void ReadStringField(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    JSONRead& reader = Reader(state);
+    JSONRead& reader = JSONReaderOf(state);
     core::string text(kMemTempAlloc);
     reader.Transfer(text, command.fieldName, command.metaFlags);
     char* address = state.FieldAddress(command);
@@ -114,7 +114,7 @@ ScriptingObjectPtr ResolveReference(const JSONScriptReference& reference, const 
 
 void ReadReferenceField(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    JSONRead& reader = Reader(state);
+    JSONRead& reader = JSONReaderOf(state);
     JSONScriptReference reference;
     reader.Transfer(reference, command.fieldName, command.metaFlags);
     char* address = state.FieldAddress(command);
@@ -127,7 +127,7 @@ void ReadReferenceArray(const SerializationCommandData& command, ManagedTransfer
     dynamic_array<JSONScriptReference> values(kMemTempAlloc);
     if (!ReadNativeArray(command, state, values) || !ResizeSlot(command, *state.arraySlot, int32_t(values.size())))
         return;
-    const uint32_t flags = Reader(state).GetFlags();
+    const uint32_t flags = JSONReaderOf(state).GetFlags();
     for (size_t i = 0; i < values.size(); ++i)
         ScriptingArraySetObject(state.arraySlot->array, uint32_t(i), ResolveReference(values[i], command, flags));
 }
@@ -136,7 +136,7 @@ void ReadReferenceArray(const SerializationCommandData& command, ManagedTransfer
 template<class Native>
 void ReadWrappedField(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    JSONRead& reader = Reader(state);
+    JSONRead& reader = JSONReaderOf(state);
     Native value;
     reader.Transfer(value, command.fieldName, command.metaFlags);
     if (!reader.LastMemberFound())
@@ -167,7 +167,7 @@ void ReadWrappedArray(const SerializationCommandData& command, ManagedTransferSt
 // ---- Fixed slots ----------------------------------------------------------------------------------
 void ReadSerializationCallback(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    if (command.after && (Reader(state).GetFlags() & kTransferNoScriptCallbacks) == 0)
+    if (command.after && (JSONReaderOf(state).GetFlags() & kTransferNoScriptCallbacks) == 0)
         InvokeScriptSerializationCallback(command, state);
 }
 
@@ -198,13 +198,13 @@ void ReadNestedClass(const SerializationCommandData& command, ManagedTransferSta
     ManagedTransferState nested = MakeNestedTransferState(command, state);
     if (nested.data == nullptr)
         return;
-    Reader(state).TransferNode(command.fieldName, command.metaFlags, NestedTypeName(command),
+    JSONReaderOf(state).TransferNode(command.fieldName, command.metaFlags, NestedTypeName(command),
                                [&] { RunSubCommands(first, command.subCommandCount, nested); });
 }
 
 void ReadClassArrayElements(const SerializationCommandData& command, ManagedTransferState& state)
 {
-    JSONRead& reader = Reader(state);
+    JSONRead& reader = JSONReaderOf(state);
     const SerializationCommand* first = TakeSubCommands(state, command.subCommandCount);
     const char* elementTypeName = command.elementClassName != nullptr && command.elementClassName[0] != '\0'
                                       ? command.elementClassName

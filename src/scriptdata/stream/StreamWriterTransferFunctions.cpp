@@ -220,7 +220,7 @@ void WriteClassArrayElements(const SerializationCommandData& command, ManagedTra
     }
 }
 
-struct StreamRowOps
+struct StreamWriterRowOps
 {
     template<size_t kSize>
     static constexpr BuiltinRowCallbacks Plain(bool fixedBuffer)
@@ -240,8 +240,8 @@ struct StreamRowOps
 void FillStreamWriterTransferFunctions(TransferFunctionTable& table)
 {
     TransferKindCallbacks callbacks{};
-    FillStreamRows<StreamRowOps>(callbacks.rows);
-    callbacks.guiStyle = StreamRowOps::Wrapped<GUIStyle>();
+    FillStreamRows<StreamWriterRowOps>(callbacks.rows);
+    callbacks.guiStyle = StreamWriterRowOps::Wrapped<GUIStyle>();
     callbacks.invokeSerializationCallback = &WriteSerializationCallback;
     callbacks.transferArrayField = &WriteArrayField;
     callbacks.transferNestedClass = &WriteNestedClass;

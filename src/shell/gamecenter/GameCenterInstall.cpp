@@ -292,22 +292,22 @@ private:
     static GameCenterBridge& Bridge() { return GameCenterBridge::Instance(); }
 };
 
-RuntimeGameCenterScripts gScripts;
-BridgeForBindings gBridge;
+RuntimeGameCenterScripts gRuntimeScripts;
+BridgeForBindings gBindingsBridge;
 } // namespace
 
-GameCenterScripts& GetRuntimeGameCenterScripts() { return gScripts; }
+GameCenterScripts& GetRuntimeGameCenterScripts() { return gRuntimeScripts; }
 
 void InstallGameCenter()
 {
-    SetGameCenterScripts(&gScripts);
-    SetShellGameCenter(&gBridge);
+    SetGameCenterScripts(&gRuntimeScripts);
+    SetShellGameCenter(&gBindingsBridge);
 }
 
 void RemoveGameCenter()
 {
-    if (&GetShellGameCenter() == &gBridge)
+    if (&GetShellGameCenter() == &gBindingsBridge)
         SetShellGameCenter(nullptr);
-    if (&GetGameCenterScripts() == &gScripts)
+    if (&GetGameCenterScripts() == &gRuntimeScripts)
         SetGameCenterScripts(nullptr);
 }

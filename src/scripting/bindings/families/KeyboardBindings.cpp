@@ -71,7 +71,7 @@ bool GetActive(ScriptingObjectPtr self)
     Record(self);
     return GetShellInputDevices().IsKeyboardActive();
 }
-void SetActive(ScriptingObjectPtr self, bool active)
+void SetKeyboardActive(ScriptingObjectPtr self, bool active)
 {
     Record(self);
     if (active)
@@ -116,7 +116,7 @@ void RegisterKeyboardBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.TouchScreenKeyboard::set_text", &SetText);
     registrar.Add("TolvaEngine.TouchScreenKeyboard::set_hideInput", &SetHideInput);
     registrar.Add("TolvaEngine.TouchScreenKeyboard::get_active", &GetActive);
-    registrar.Add("TolvaEngine.TouchScreenKeyboard::set_active", &SetActive);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::set_active", &SetKeyboardActive);
     registrar.Add("TolvaEngine.TouchScreenKeyboard::get_done", &GetDone);
     registrar.Add("TolvaEngine.TouchScreenKeyboard::get_wasCanceled", &GetWasCanceled);
     registrar.Add("TolvaEngine.TouchScreenKeyboard::get_canGetSelection", &GetCanGetSelection);
