@@ -87,7 +87,7 @@ public:
     RuntimeScene* CreateScene();
     RuntimeScene* CreateAndActivateEmptyScene();
     bool SetActiveScene(RuntimeScene* scene);
-    RuntimeScene* GetActiveScene();
+    RuntimeScene* GetActiveScene() override;
     void GetLoadedScenes(std::vector<RuntimeScene*>& out);
     int32_t GetSceneCount() const { return int32_t(m_Scenes.size()); }
     RuntimeScene* GetSceneAt(int32_t index) const { return m_Scenes[size_t(index)]; }

@@ -1,7 +1,9 @@
 // The standard library's pattern compiler trips g++ 12's maybe-uninitialized analysis in its
 // own std::function states under the sanitizer builds' inlining; the warning is in the
 // library's code, not this file's.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "cilnat/System/Text/Regex.h"
 
 #include <map>
