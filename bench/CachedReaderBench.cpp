@@ -2,7 +2,8 @@
 // serialized-file reader's setting) against plain read(2) with the same block size, both
 // summing the file as 32-bit values. BM_CachedReaderOverPlainRead runs both in interleaved
 // rounds over the same file (in the page cache for both); its "ratio" is the cached reader's
-// time over the plain read's.
+// time over the plain read's. BM_CachedSpanReadOverPlainRead does the same with the cursor's
+// bulk read of 7168-byte runs (the path of arrays of plain values).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,6 +79,30 @@ uint64_t CachedRead()
     return sum;
 }
 
+// The bulk path that arrays of plain values take when a transfer reads them: the cursor
+// copies each 7168-byte run into the caller's buffer, which is then summed as read(2)'s is.
+uint64_t CachedSpanRead()
+{
+    FileCacherRead cacher(kMemTempAlloc, gPath, kBlock, false);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, kFileSize);
+    std::vector<uint8_t> buffer(kBlock);
+    uint64_t sum = 0;
+    for (size_t done = 0; done < kFileSize; done += kBlock)
+    {
+        const size_t n = kFileSize - done < kBlock ? kFileSize - done : kBlock;
+        reader.ReadSpan(buffer.data(), n);
+        for (size_t i = 0; i + 4 <= n; i += 4)
+        {
+            uint32_t v;
+            memcpy(&v, buffer.data() + i, 4);
+            sum += v;
+        }
+    }
+    reader.End();
+    return sum;
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     for (auto _ : state)
@@ -106,6 +131,18 @@ void BM_CachedReaderOverPlainRead(benchmark::State& state)
     sides.Report(state);
 }
 BENCHMARK(BM_CachedReaderOverPlainRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_CachedSpanReadOverPlainRead(benchmark::State& state)
+{
+    bench::SideBySide sides;
+    uint64_t cached = 0, plain = 0;
+    for (auto _ : state)
+        sides.Round([&] { cached = CachedSpanRead(); }, [&] { plain = PlainRead(); });
+    if (cached != plain)
+        state.SkipWithError("the cached reader's spans and read(2) disagree");
+    sides.Report(state);
+}
+BENCHMARK(BM_CachedSpanReadOverPlainRead)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char** argv)

@@ -20,18 +20,6 @@ IntToPointerHashMap::~IntToPointerHashMap()
 
 bool IntToPointerHashMap::is_static_empty() const { return m_buckets == gStaticEmpty; }
 
-uint32_t IntToPointerHashMap::Hash(int32_t key)
-{
-    uint32_t a = uint32_t(key);
-    a = (a + 0x7ED55D16u) + (a << 12);
-    a = (a ^ 0xC761C23Cu) ^ (a >> 19);
-    a = (a + 0x165667B1u) + (a << 5);
-    a = (a + 0xD3A2646Cu) ^ (a << 9);
-    a = (a + 0xFD7046C5u) + (a << 3);
-    a = (a ^ 0xB55A4F09u) ^ (a >> 16);
-    return a;
-}
-
 IntToPointerHashMap::iterator IntToPointerHashMap::find(int32_t key)
 {
     uint32_t hash = StoredHash(key);
@@ -58,7 +46,7 @@ void* IntToPointerHashMap::lookup(int32_t key, void* fallback)
 std::pair<IntToPointerHashMap::iterator, bool> IntToPointerHashMap::insert(int32_t key, void* value)
 {
     if (m_freeBudget == 0)
-        rehash(is_static_empty() ? 64 : bucket_count() * 2);
+        rehash(GrownBucketCount());
     uint32_t hash = StoredHash(key);
     uint32_t pos = hash & m_mask;
     Bucket* firstDeleted = nullptr;
@@ -122,6 +110,19 @@ void IntToPointerHashMap::clear()
     m_freeBudget = 0;
 }
 
+uint32_t IntToPointerHashMap::GrownBucketCount() const
+{
+    if (is_static_empty())
+        return 64;
+    // The budget ran out: the buckets taken from the empty ones since the last rehash hold
+    // either live entries or deleted markers. When the markers are at least as many as the
+    // live entries, the table is rebuilt at its size without them rather than doubled, so
+    // that erasing and inserting fresh keys keeps the table (and its probe paths) bounded.
+    // Without deletions this is exactly the doubling of a full table.
+    const uint32_t used = TwoThirds(bucket_count());
+    return uint32_t(m_count) * 2 <= used ? bucket_count() : bucket_count() * 2;
+}
+
 void IntToPointerHashMap::rehash(uint32_t newBucketCount)
 {
     Bucket* fresh = static_cast<Bucket*>(TOLVA_MALLOC_ALIGNED(m_label, sizeof(Bucket) * size_t(newBucketCount), alignof(Bucket)));
@@ -143,5 +144,5 @@ void IntToPointerHashMap::rehash(uint32_t newBucketCount)
         TOLVA_FREE(m_label, old);
     m_buckets = fresh;
     m_mask = newMask;
-    m_freeBudget = int32_t(uint64_t(newBucketCount) * 2 / 3) - m_count;
+    m_freeBudget = int32_t(TwoThirds(newBucketCount)) - m_count;
 }

@@ -50,8 +50,18 @@ public:
     IntToPointerHashMap(const IntToPointerHashMap&) = delete;
     IntToPointerHashMap& operator=(const IntToPointerHashMap&) = delete;
 
-    // Robert Jenkins' 32-bit integer mix.
-    static uint32_t Hash(int32_t key);
+    // Robert Jenkins' 32-bit integer mix (inline: every lookup starts with it).
+    static uint32_t Hash(int32_t key)
+    {
+        uint32_t a = uint32_t(key);
+        a = (a + 0x7ED55D16u) + (a << 12);
+        a = (a ^ 0xC761C23Cu) ^ (a >> 19);
+        a = (a + 0x165667B1u) + (a << 5);
+        a = (a + 0xD3A2646Cu) ^ (a << 9);
+        a = (a + 0xFD7046C5u) + (a << 3);
+        a = (a ^ 0xB55A4F09u) ^ (a >> 16);
+        return a;
+    }
     // The stored form: the hash with its two low bits cleared, so it never equals a marker.
     static uint32_t StoredHash(int32_t key) { return Hash(key) & ~3u; }
 
@@ -77,6 +87,9 @@ public:
 private:
     Bucket* bucket_end() const { return m_buckets + bucket_count(); }
     bool is_static_empty() const;
+    static uint32_t TwoThirds(uint32_t bucketCount) { return uint32_t(uint64_t(bucketCount) * 2 / 3); }
+    // The bucket count of the table that replaces this one when the free budget runs out.
+    uint32_t GrownBucketCount() const;
     void rehash(uint32_t newBucketCount);
 
     Bucket* m_buckets;

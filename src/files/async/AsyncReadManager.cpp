@@ -10,7 +10,7 @@ namespace
 AsyncReadManager* gAsyncReadManager = nullptr;
 }
 
-AsyncReadManager::AsyncReadManager() : m_Quit(false), m_Stamps{}, m_UseCounter(0), m_FileOpens(0)
+AsyncReadManager::AsyncReadManager() : m_Quit(false), m_Stamps{}, m_Generations{}, m_UseCounter(0), m_FileOpens(0)
 {
     m_Pending.reserve(16);
     m_Thread.SetName("AsyncReadManager");
@@ -41,9 +41,18 @@ void AsyncReadManager::CloseAllCachedFiles()
     for (int i = 0; i < kCachedFileCount; ++i)
     {
         m_Files[i].Close();
-        m_Paths[i].clear();
+        SetSlotPath(i, nullptr);
         m_Stamps[i] = 0;
     }
+}
+
+void AsyncReadManager::SetSlotPath(int slot, const PathString* path)
+{
+    if (path)
+        m_Paths[slot] = *path;
+    else
+        m_Paths[slot].clear();
+    ++m_Generations[slot];
 }
 
 void AsyncReadManager::Request(AsyncReadRequest& request)
@@ -81,14 +90,24 @@ void AsyncReadManager::SyncRequest(AsyncReadRequest& request)
     int32_t status;
     {
         Mutex::AutoLock lock(m_FileCacheLock);
-        status = ReadLocked(request);
+        status = ReadLocked(request, nullptr);
     }
     request.status.store(status);
 }
 
-int32_t AsyncReadManager::ReadLocked(AsyncReadRequest& request)
+void AsyncReadManager::SyncRequest(AsyncReadRequest& request, AsyncReadFileHint& hint)
 {
-    File* file = OpenCachedFile(request.path);
+    int32_t status;
+    {
+        Mutex::AutoLock lock(m_FileCacheLock);
+        status = ReadLocked(request, &hint);
+    }
+    request.status.store(status);
+}
+
+int32_t AsyncReadManager::ReadLocked(AsyncReadRequest& request, AsyncReadFileHint* hint)
+{
+    File* file = OpenCachedFile(request.path, hint);
     if (file == nullptr)
         return kAsyncReadFailed;
     const uint64_t n = file->Read(request.offset, request.size, request.buffer);
@@ -114,7 +133,7 @@ void AsyncReadManager::CloseCachedFile(const PathString& path)
         if (m_Paths[i] == path)
         {
             m_Files[i].Close();
-            m_Paths[i].clear();
+            SetSlotPath(i, nullptr);
             m_Stamps[i] = 0;
         }
     }
@@ -131,15 +150,23 @@ bool AsyncReadManager::IsFileCached(const PathString& path)
     return false;
 }
 
-File* AsyncReadManager::OpenCachedFile(const PathString& path)
+File* AsyncReadManager::OpenCachedFile(const PathString& path, AsyncReadFileHint* hint)
 {
-    Mutex::AutoLock lock(m_FileCacheLock);
     ++m_UseCounter;
+    // A slot holds a path at most once, so an unchanged slot the path resolved to before is
+    // the one the search would find.
+    if (hint && hint->slot >= 0 && hint->slot < kCachedFileCount && m_Generations[hint->slot] == hint->generation)
+    {
+        m_Stamps[hint->slot] = m_UseCounter;
+        return &m_Files[hint->slot];
+    }
     for (int i = 0; i < kCachedFileCount; ++i)
     {
         if (!m_Paths[i].empty() && m_Paths[i] == path)
         {
             m_Stamps[i] = m_UseCounter;
+            if (hint)
+                *hint = AsyncReadFileHint{i, m_Generations[i]};
             return &m_Files[i];
         }
     }
@@ -154,12 +181,14 @@ File* AsyncReadManager::OpenCachedFile(const PathString& path)
     if (m_Files[slot].Open(path, kFileRead))
     {
         m_Stamps[slot] = m_UseCounter;
-        m_Paths[slot] = path;
+        SetSlotPath(slot, &path);
+        if (hint)
+            *hint = AsyncReadFileHint{slot, m_Generations[slot]};
         return &m_Files[slot];
     }
     ErrorStringMsg("Could not open file %s for read", path.c_str());
     m_Stamps[slot] = 0;
-    m_Paths[slot].clear();
+    SetSlotPath(slot, nullptr);
     return nullptr;
 }
 
@@ -185,7 +214,7 @@ void AsyncReadManager::ThreadLoop()
             int32_t status;
             {
                 Mutex::AutoLock lock(m_FileCacheLock);
-                status = ReadLocked(*request);
+                status = ReadLocked(*request, nullptr);
             }
             Complete(*request, status);
         }

@@ -31,6 +31,14 @@ struct AsyncReadRequest
     Semaphore completion;
 };
 
+// Remembers which open-file slot a reader's path resolved to, so that its next
+// synchronous read skips the search by path. Valid only for one unchanging path.
+struct AsyncReadFileHint
+{
+    int32_t slot = -1;
+    uint32_t generation = 0;
+};
+
 class AsyncReadManager
 {
 public:
@@ -44,6 +52,9 @@ public:
     void Request(AsyncReadRequest& request);
     void WaitForRequest(AsyncReadRequest& request);
     void SyncRequest(AsyncReadRequest& request);
+    // The same for a caller whose requests always name one path: the hint, owned by the
+    // caller, stands in for the search by path while that file stays in its slot.
+    void SyncRequest(AsyncReadRequest& request, AsyncReadFileHint& hint);
     void CloseCachedFile(const PathString& path);
     // Closes every cached file; the file system that opened them is about to go.
     void CloseAllCachedFiles();
@@ -56,8 +67,10 @@ private:
     static void* ThreadEntry(void* manager);
     void ThreadLoop();
     // Under the file-cache lock: the cached File of the path, opened on demand.
-    File* OpenCachedFile(const PathString& path);
-    int32_t ReadLocked(AsyncReadRequest& request);
+    File* OpenCachedFile(const PathString& path, AsyncReadFileHint* hint);
+    int32_t ReadLocked(AsyncReadRequest& request, AsyncReadFileHint* hint);
+    // Under the file-cache lock: a slot's path changes (opened, closed or emptied).
+    void SetSlotPath(int slot, const PathString* path);
     void Complete(AsyncReadRequest& request, int32_t status);
 
     std::vector<AsyncReadRequest*> m_Pending;
@@ -70,6 +83,8 @@ private:
     File m_Files[kCachedFileCount];
     PathString m_Paths[kCachedFileCount];
     uint32_t m_Stamps[kCachedFileCount];
+    // Bumped whenever a slot's path changes; a hint naming an unchanged slot is still true.
+    uint32_t m_Generations[kCachedFileCount];
     uint32_t m_UseCounter;
     Mutex m_FileCacheLock;
     std::atomic<uint32_t> m_FileOpens;

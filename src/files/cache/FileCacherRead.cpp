@@ -20,6 +20,11 @@ FileCacherRead::FileCacherRead(MemLabelId label, const PathString& path, uint64_
     m_FileSize = ::GetFileLength(m_Path);
     for (Slot& slot : m_Slots)
         slot.buffer = static_cast<uint8_t*>(TOLVA_MALLOC_ALIGNED(m_Label, size_t(m_BlockSize), 16));
+    // The path never changes, so the commands carry it from the start instead of taking a
+    // copy for every block.
+    for (AsyncReadRequest& command : m_Commands)
+        command.path = m_Path;
+    m_DirectCommand.path = m_Path;
     if (m_Manager == nullptr)
         ErrorStringMsg("No asynchronous read manager: '%s' cannot be read", m_Path.c_str());
 }
@@ -54,7 +59,6 @@ bool FileCacherRead::RequestBlock(int slot, int32_t block, bool synchronous)
         return false;
     }
     AsyncReadRequest& command = m_Commands[slot];
-    command.path = m_Path;
     command.buffer = s.buffer;
     command.size = m_FileSize - offset < m_BlockSize ? m_FileSize - offset : m_BlockSize;
     command.offset = offset;
@@ -64,7 +68,7 @@ bool FileCacherRead::RequestBlock(int slot, int32_t block, bool synchronous)
     ++m_BlockReads;
     if (synchronous)
     {
-        m_Manager->SyncRequest(command);
+        m_Manager->SyncRequest(command, m_FileHint);
         return command.status.load() == kAsyncReadComplete;
     }
     m_Manager->Request(command);
@@ -139,12 +143,11 @@ void FileCacherRead::DirectRead(void* buffer, uint64_t position, uint64_t size)
         memset(buffer, 0, size_t(size));
         return;
     }
-    m_DirectCommand.path = m_Path;
     m_DirectCommand.buffer = buffer;
     m_DirectCommand.size = size;
     m_DirectCommand.offset = position;
     m_DirectCommand.cancel = 0;
-    m_Manager->SyncRequest(m_DirectCommand);
+    m_Manager->SyncRequest(m_DirectCommand, m_FileHint);
     if (m_DirectCommand.status.load() != kAsyncReadComplete)
         memset(buffer, 0, size_t(size));  // never hand out a half-filled buffer as data
 }

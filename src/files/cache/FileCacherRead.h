@@ -46,6 +46,8 @@ private:
     AsyncReadRequest m_Commands[2];
     AsyncReadRequest m_DirectCommand;
     AsyncReadManager* m_Manager;
+    // Where the manager keeps this path open, for the synchronous reads.
+    AsyncReadFileHint m_FileHint;
     uint32_t m_BlockReads;
     uint32_t m_UseCounter;
 };

@@ -78,6 +78,11 @@ void CachedReader::SetPosition(uint64_t position)
 {
     if (!CheckBounds(position, 0))
         return;
+    MoveTo(position);
+}
+
+void CachedReader::MoveTo(uint64_t position)
+{
     const int32_t block = int32_t(position / m_BlockSize);
     if (block != m_Block)
     {
@@ -101,7 +106,8 @@ void CachedReader::Read(void* buffer, uint64_t size)
     uint64_t done = 0;
     while (done < size)
     {
-        SetPosition(position);
+        // Inside the range just checked, so the position needs no check of its own.
+        MoveTo(position);
         const uint64_t available = m_Current < m_BlockEnd ? uint64_t(m_BlockEnd - m_Current) : 0;
         const uint64_t n = std::min(available, size - done);
         if (n == 0)

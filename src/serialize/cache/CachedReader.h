@@ -79,6 +79,8 @@ private:
     // Read(buffer, size), returning where it left the cursor.
     uint8_t* ReadAcrossBlocks(void* buffer, uint64_t size);
     bool CheckBounds(uint64_t position, uint64_t size);
+    // SetPosition without the bounds check, for a position already checked.
+    void MoveTo(uint64_t position);
     void LockBlock(int32_t block);
     void UnlockBlock();
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <random>
+#include <vector>
 
 #include "core/containers/IntToPointerHashMap.h"
 
@@ -100,5 +101,71 @@ TEST(IntToPointerHashMap, LookupPassesOverDeletedBuckets)
     ASSERT_TRUE(map.erase(0));
     EXPECT_EQ(map.lookup(other), P(2));
     EXPECT_EQ(map.find(0), map.end());
+}
+TEST(IntToPointerHashMap, FreshKeysAfterErasuresKeepTheTableBounded)
+{
+    // Each round erases every entry and inserts as many fresh keys: the deleted markers
+    // must be dropped by rebuilding the table at its size, not by doubling it forever.
+    IntToPointerHashMap map(kMemTest);
+    const int32_t kLive = 1000;
+    int32_t next = 1;
+    std::vector<int32_t> live;
+    for (int round = 0; round < 200; ++round)
+    {
+        for (int32_t key : live)
+            ASSERT_TRUE(map.erase(key));
+        live.clear();
+        for (int32_t i = 0; i < kLive; ++i)
+        {
+            live.push_back(next);
+            ASSERT_TRUE(map.insert(next, P(next)).second);
+            ++next;
+        }
+        ASSERT_EQ(map.size(), kLive);
+    }
+    // 1000 live entries fit under two thirds of 2048 buckets; a same-size rebuild leaves at
+    // least a third of the table empty, so 4096 is the most the table may ever need.
+    EXPECT_LE(map.bucket_count(), 4096u);
+    for (int32_t key : live)
+        EXPECT_EQ(map.lookup(key), P(key)) << key;
+    EXPECT_EQ(map.lookup(live.front() - 1), nullptr);
+    size_t walked = 0;
+    for (auto it = map.begin(); it != map.end(); ++it)
+    {
+        EXPECT_EQ(it->value, P(it->key));
+        ++walked;
+    }
+    EXPECT_EQ(walked, size_t(kLive));
+}
+
+TEST(IntToPointerHashMap, BudgetRunOutRebuildsInPlaceOnlyWhenMarkersDominate)
+{
+    struct Case
+    {
+        int32_t erased; // of the 42 entries that use up the first table's budget
+        uint32_t bucketsAfter;
+        int32_t budgetAfter;
+    };
+    // 42 buckets taken in a 64-bucket table: 21 or more of them deleted markers rebuilds
+    // at 64 buckets; fewer doubles as a full table does.
+    const Case cases[] = {{0, 128, 85 - 43}, {20, 128, 85 - 23}, {21, 64, 42 - 22}, {42, 64, 42 - 1}};
+    for (const Case& c : cases)
+    {
+        IntToPointerHashMap map(kMemTest);
+        for (int32_t k = 1; k <= 42; ++k)
+            map.insert(k, P(k));
+        ASSERT_EQ(map.free_budget(), 0);
+        for (int32_t k = 1; k <= c.erased; ++k)
+            ASSERT_TRUE(map.erase(k));
+        // A key whose home is empty after the rebuild (the markers of 1..42 are gone then).
+        map.insert(1000, P(1000));
+        EXPECT_EQ(map.bucket_count(), c.bucketsAfter) << c.erased;
+        EXPECT_EQ(map.free_budget(), c.budgetAfter) << c.erased;
+        for (int32_t k = 1; k <= 42; ++k)
+            EXPECT_EQ(map.lookup(k), k <= c.erased ? nullptr : P(k)) << k;
+        EXPECT_EQ(map.lookup(1000), P(1000));
+        for (uint32_t i = 0; i < map.bucket_count(); ++i)
+            EXPECT_NE(map.bucket_at(i).hash, IntToPointerHashMap::kDeletedHash) << c.erased;
+    }
 }
 }

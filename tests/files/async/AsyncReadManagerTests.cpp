@@ -135,6 +135,74 @@ TEST_F(AsyncReadManagerTest, CancelledAndSynchronousRequests)
     EXPECT_EQ(out, "cont");
 }
 
+TEST_F(AsyncReadManagerTest, HintedSynchronousReadsFollowTheOpenFileCache)
+{
+    AsyncReadManager manager;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i)
+        paths.push_back(MakeFile(i));
+    AsyncReadFileHint hint;
+    std::string out(5, '\0');
+    AsyncReadRequest hinted;
+    hinted.path = paths[0];
+    hinted.buffer = out.data();
+    hinted.size = 5;
+    hinted.offset = 12;
+    auto readHinted = [&] {
+        out.assign(5, '\0');
+        hinted.buffer = out.data();
+        manager.SyncRequest(hinted, hint);
+        return hinted.status.load();
+    };
+    std::string plain;
+
+    ASSERT_EQ(readHinted(), kAsyncReadComplete);
+    EXPECT_EQ(out, "file0");
+    EXPECT_EQ(manager.FileOpenCount(), 1u);
+    for (int i = 1; i < 10; ++i)
+        ASSERT_EQ(ReadAsync(manager, paths[i], 0, 4, plain), kAsyncReadComplete);
+    // A hinted read is a use like any other: file 1, not file 0, is the oldest now.
+    ASSERT_EQ(readHinted(), kAsyncReadComplete);
+    EXPECT_EQ(manager.FileOpenCount(), 10u) << "a cached file is not reopened";
+    ASSERT_EQ(ReadAsync(manager, paths[10], 0, 4, plain), kAsyncReadComplete);
+    EXPECT_TRUE(manager.IsFileCached(paths[0]));
+    EXPECT_FALSE(manager.IsFileCached(paths[1]));
+
+    // File 0's slot goes to another file: the hint must not read that file's bytes.
+    for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11})
+        ASSERT_EQ(ReadAsync(manager, paths[i], 0, 4, plain), kAsyncReadComplete);
+    EXPECT_FALSE(manager.IsFileCached(paths[0]));
+    const uint32_t opens = manager.FileOpenCount();
+    ASSERT_EQ(readHinted(), kAsyncReadComplete);
+    EXPECT_EQ(out, "file0");
+    EXPECT_EQ(manager.FileOpenCount(), opens + 1);
+
+    // Closing the file, or every file, makes the next hinted read open it again.
+    manager.CloseCachedFile(paths[0]);
+    ASSERT_EQ(readHinted(), kAsyncReadComplete);
+    EXPECT_EQ(out, "file0");
+    EXPECT_EQ(manager.FileOpenCount(), opens + 2);
+    manager.CloseAllCachedFiles();
+    ASSERT_EQ(readHinted(), kAsyncReadComplete);
+    EXPECT_EQ(manager.FileOpenCount(), opens + 3);
+    EXPECT_TRUE(manager.IsFileCached(paths[0]));
+
+    // A file that cannot be opened fails every time and is never left cached.
+    LogCapture capture;
+    AsyncReadFileHint missingHint;
+    AsyncReadRequest missing;
+    missing.path = P("missing");
+    missing.buffer = out.data();
+    missing.size = 1;
+    for (int i = 0; i < 2; ++i)
+    {
+        manager.SyncRequest(missing, missingHint);
+        EXPECT_EQ(missing.status.load(), kAsyncReadFailed);
+    }
+    EXPECT_EQ(capture.Count("Could not open file " + P("missing") + " for read"), 2u);
+    EXPECT_FALSE(manager.IsFileCached(P("missing")));
+}
+
 TEST_F(AsyncReadManagerTest, ShutdownStillReadsPendingRequests)
 {
     const std::string path = MakeFile(3);
