@@ -110,6 +110,18 @@ void IntToPointerHashMap::clear()
     m_freeBudget = 0;
 }
 
+void IntToPointerHashMap::reserve(uint32_t bucketCount)
+{
+    if (bucketCount > (1u << 28))
+        bucketCount = 1u << 28;
+    uint32_t wanted = 64;
+    while (wanted < bucketCount)
+        wanted *= 2;
+    if (!is_static_empty() && wanted <= bucket_count())
+        return;
+    rehash(wanted);
+}
+
 uint32_t IntToPointerHashMap::GrownBucketCount() const
 {
     if (is_static_empty())

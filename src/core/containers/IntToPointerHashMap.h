@@ -73,6 +73,9 @@ public:
     bool erase(int32_t key);
     void erase(iterator it);
     void clear();
+    // Grows the table to at least bucketCount buckets (rounded up to a power of two) now, so
+    // that filling it up to two thirds of that never rehashes; a smaller count does nothing.
+    void reserve(uint32_t bucketCount);
 
     iterator begin() { return iterator(m_buckets, bucket_end()); }
     iterator end() { return iterator(bucket_end(), bucket_end()); }

@@ -171,6 +171,8 @@ void CreateInstanceIDMap()
     if (gInstanceIDToObjectMap != nullptr)
         return;
     gInstanceIDToObjectMap = TOLVA_NEW(InstanceIDToObjectMap, kMemBaseObject)(kMemBaseObject);
+    // Large enough up front that loading a big scene does not rehash the map.
+    gInstanceIDToObjectMap->reserve(262144);
 }
 
 void DestroyInstanceIDMap()

@@ -168,4 +168,28 @@ TEST(IntToPointerHashMap, BudgetRunOutRebuildsInPlaceOnlyWhenMarkersDominate)
             EXPECT_NE(map.bucket_at(i).hash, IntToPointerHashMap::kDeletedHash) << c.erased;
     }
 }
+
+// Reserving sizes the table once: entries survive, filling up to two thirds of it never
+// rehashes, and a smaller request leaves the table as it is.
+TEST(IntToPointerHashMap, ReserveSizesTheTableOnce)
+{
+    IntToPointerHashMap map(kMemTest);
+    for (int32_t k = 1; k <= 10; ++k)
+        map.insert(k, P(k));
+    map.reserve(1000);
+    ASSERT_EQ(map.bucket_count(), 1024u);
+    EXPECT_EQ(map.free_budget(), 682 - 10);
+    for (int32_t k = 1; k <= 10; ++k)
+        EXPECT_EQ(map.lookup(k), P(k));
+    for (int32_t k = 11; k <= 682; ++k)
+        map.insert(k, P(k));
+    EXPECT_EQ(map.bucket_count(), 1024u) << "two thirds of the reserved table fit without a rehash";
+    EXPECT_EQ(map.free_budget(), 0);
+    map.reserve(64);
+    EXPECT_EQ(map.bucket_count(), 1024u);
+    map.insert(683, P(683));
+    EXPECT_EQ(map.bucket_count(), 2048u) << "past the budget the table doubles as before";
+    for (int32_t k = 1; k <= 683; ++k)
+        ASSERT_EQ(map.lookup(k), P(k)) << k;
+}
 }
