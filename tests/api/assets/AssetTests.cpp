@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "api/ApiTestSupport.h"
+#include "api/SharedNatives.h"
 #include "api/playables/AssetTestClasses.h"
 #include "api/assets/ResourceRequest.h"
 #include "api/assets/Resources.h"
@@ -86,7 +87,7 @@ protected:
         ApiTests::RegisterNative("TolvaEngine.Resources::Load(System.String,System.Type)", &LoadNative);
         ApiTests::RegisterNative("TolvaEngine.Resources::LoadAll(System.String,System.Type)", &LoadAllNative);
         ApiTests::RegisterNative("TolvaEngine.Resources::GetBuiltinResource(System.Type,System.String)", &BuiltinNative);
-        ApiTests::RegisterNative("TolvaEngine.ScriptableObject::CreateInstanceFromType(System.Type)", &CreateFromTypeNative);
+        ApiTests::InstallCreateInstanceFromType(&CreateFromTypeNative);
         ApiTests::RegisterNative("TolvaEngine.Resources::UnloadUnusedAssets()", &UnloadUnusedNative);
         ApiTests::RegisterNative("TolvaEngine.TextAsset::get_text()", &TextNative);
         ApiTests::RegisterNative("TolvaEngine.Screen::SetResolution(System.Int32,System.Int32,System.Boolean,System.Int32)",

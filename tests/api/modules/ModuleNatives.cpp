@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "../SharedNatives.h"
 #include "api/animation/Animator.h"
 #include "api/audio/AudioExtensionManager.h"
 #include "api/math/Color.h"
@@ -186,7 +187,6 @@ void RegisterAll()
     Register("TolvaEngine.Animator::ResetTriggerString(System.String)", &ResetTriggerString);
     Register("TolvaEngine.Animator::Play", &Play);
     Register("TolvaEngine.Animator::StringToHash", &StringToHash);
-    Register("TolvaEngine.Playables.PlayableHandle::GetPlayableType_Injected", &GetPlayableType);
 
     Register("TolvaEngine.AudioClip::Construct_Internal", &ConstructClip);
     Register("TolvaEngine.AudioClip::Init_Internal", &InitClip);
@@ -201,7 +201,6 @@ void RegisterAll()
     Register("TolvaEngine.AudioSettings::GetAmbisonicDecoderPluginName", &DecoderPlugin);
     Register("TolvaEngine.AudioExtensionManager::GetAudioListener", &AudioListenerNative);
     Register("TolvaEngine.ScriptableObject::Internal_CreateScriptableObject", &CreateScriptableObject);
-    Register("TolvaEngine.ScriptableObject::CreateInstanceFromType", &CreateInstanceFromType);
     Register("TolvaEngine.AudioSource::GetNumExtensionProperties", &PropertyCount);
     Register("TolvaEngine.AudioSource::INTERNAL_CALL_ReadExtensionName", &ReadExtensionName);
     Register("TolvaEngine.AudioSource::INTERNAL_CALL_ReadExtensionPropertyName", &ReadPropertyName);
@@ -216,12 +215,10 @@ void RegisterAll()
 
     Register("TolvaEngine.TextGenerator::Init", &GeneratorInit);
     Register("TolvaEngine.Font::get_dynamic", &FontDynamic);
-    Register("TolvaEngine.Object::get_name", &ObjectName);
     Register("TolvaEngine.Object::ToString", &ObjectText);
     Register("TolvaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", &Populate);
     Register("TolvaEngine.TextGenerator::INTERNAL_get_rectExtents", &RectExtents);
     Register("TolvaEngine.TextGenerator::get_characterCount", &CharacterCount);
-    Register("TolvaEngine.DebugLogHandler::Internal_Log", &InternalLog);
 }
 } // namespace
 
@@ -233,6 +230,10 @@ void ResetNatives()
         registered = true;
         RegisterAll();
     }
+    ApiTests::InstallObjectName(&ObjectName);
+    ApiTests::InstallInternalLog(&InternalLog);
+    ApiTests::InstallCreateInstanceFromType(&CreateInstanceFromType);
+    ApiTests::InstallPlayableType(&GetPlayableType);
     Calls().clear();
     ModuleState() = NativeState();
 }

@@ -6,6 +6,7 @@
 
 #include "AssetTestClasses.h"
 #include "api/ApiTestSupport.h"
+#include "api/SharedNatives.h"
 #include "api/playables/PlayableBinding.h"
 #include "cilnat/RuntimeApi.h"
 
@@ -163,8 +164,7 @@ System::Object* PlayableTypeNative(TolvaEngine::Playables::PlayableHandle* handl
 
 TEST(ApiPlayable, IsPlayableOfTypeComparesTheTypeObject)
 {
-    ApiTests::RegisterNative(
-        "TolvaEngine.Playables.PlayableHandle::GetPlayableType_Injected(TolvaEngine.Playables.PlayableHandle&)", &PlayableTypeNative);
+    ApiTests::InstallPlayableType(&PlayableTypeNative);
     TolvaEngine::Playables::PlayableHandle live = TolvaEngine::Playables::PlayableHandle::Make(&gNode, 1);
     EXPECT_TRUE(live.IsPlayableOfType<ApiTests::CountingBehaviour>());
     EXPECT_FALSE(live.IsPlayableOfType<TolvaEngine::Playables::PlayableBehaviour>()) << "the exact type only";

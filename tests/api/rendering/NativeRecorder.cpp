@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../SharedNatives.h"
 #include "api/math/Bounds.h"
 #include "api/math/Rect.h"
 #include "api/physics/RaycastHit.h"
@@ -244,12 +245,12 @@ void RegisterIfAbsent(const char* name, F* function)
 
 void RegisterRecordingNatives()
 {
+    ApiTests::InstallObjectName(&GetName);
+    ApiTests::InstallInternalLog(&InternalLog);
     static bool registered = false;
     if (registered)
         return;
     registered = true;
-    RegisterIfAbsent("TolvaEngine.Object::get_name", &GetName);
-    RegisterIfAbsent("TolvaEngine.DebugLogHandler::Internal_Log", &InternalLog);
     RegisterIfAbsent("TolvaEngine.NoAllocHelpers::ExtractArrayFromList", &ExtractArrayFromList);
 
     Register("TolvaEngine.Shader::PropertyToID", &PropertyToID);
