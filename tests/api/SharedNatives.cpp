@@ -9,13 +9,11 @@ namespace
 ObjectNameNative gObjectName = nullptr;
 InternalLogNative gInternalLog = nullptr;
 CreateInstanceFromTypeNative gCreateInstanceFromType = nullptr;
-CreateScriptableObjectNative gCreateScriptableObject = nullptr;
 PlayableTypeNative gPlayableType = nullptr;
 
 System::Object* ForwardObjectName(System::Object* self) { return gObjectName(self); }
 void ForwardInternalLog(int32_t type, System::Object* text, System::Object* context) { gInternalLog(type, text, context); }
 System::Object* ForwardCreateInstanceFromType(System::Object* type) { return gCreateInstanceFromType(type); }
-void ForwardCreateScriptableObject(System::Object* self) { gCreateScriptableObject(self); }
 System::Object* ForwardPlayableType(TolvaEngine::Playables::PlayableHandle* handle) { return gPlayableType(handle); }
 
 // Sets the stand-in, registering the forwarder under the binding's name the first time.
@@ -40,11 +38,6 @@ void InstallCreateInstanceFromType(CreateInstanceFromTypeNative native)
 {
     Install(gCreateInstanceFromType, native, "TolvaEngine.ScriptableObject::CreateInstanceFromType",
             &ForwardCreateInstanceFromType);
-}
-void InstallCreateScriptableObject(CreateScriptableObjectNative native)
-{
-    Install(gCreateScriptableObject, native, "TolvaEngine.ScriptableObject::Internal_CreateScriptableObject",
-            &ForwardCreateScriptableObject);
 }
 void InstallPlayableType(PlayableTypeNative native)
 {

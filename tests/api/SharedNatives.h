@@ -19,7 +19,6 @@ namespace ApiTests
 using ObjectNameNative = System::Object* (*)(System::Object* self);
 using InternalLogNative = void (*)(int32_t type, System::Object* text, System::Object* context);
 using CreateInstanceFromTypeNative = System::Object* (*)(System::Object* type);
-using CreateScriptableObjectNative = void (*)(System::Object* self);
 using PlayableTypeNative = System::Object* (*)(TolvaEngine::Playables::PlayableHandle* handle);
 
 // Each registers the forwarding binding on first use and makes the given stand-in the one
@@ -27,6 +26,5 @@ using PlayableTypeNative = System::Object* (*)(TolvaEngine::Playables::PlayableH
 void InstallObjectName(ObjectNameNative native);
 void InstallInternalLog(InternalLogNative native);
 void InstallCreateInstanceFromType(CreateInstanceFromTypeNative native);
-void InstallCreateScriptableObject(CreateScriptableObjectNative native);
 void InstallPlayableType(PlayableTypeNative native);
 } // namespace ApiTests
