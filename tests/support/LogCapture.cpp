@@ -19,7 +19,7 @@ int StderrHook(int, const char* format, va_list args)
 
 void SendConsoleToStderr() { SetConsoleOutputHook(&StderrHook); }
 
-LogCapture::LogCapture(bool passThrough) : m_Previous(GetConsoleOutputHook()), m_PassThrough(passThrough)
+LogCapture::LogCapture(bool passThrough) : m_Previous(GetConsoleOutputHook())
 {
     std::lock_guard<std::mutex> lock(gMutex);
     gLines.clear();

@@ -46,7 +46,6 @@ public:
 private:
     static int Hook(int level, const char* format, va_list args);
     ConsoleOutputHook m_Previous;
-    bool m_PassThrough;
 };
 
 // Sends every console write to standard error only: death tests match the texts a dying

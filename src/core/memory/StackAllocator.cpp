@@ -7,7 +7,7 @@
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name, MemoryManager* manager)
     : BaseAllocator(name), m_Block(static_cast<char*>(malloc(blockSize))), m_BlockSize(m_Block ? blockSize : 0),
-      m_InitialBlockSize(blockSize), m_OverflowLabel(overflowLabel), m_Manager(manager)
+      m_OverflowLabel(overflowLabel), m_Manager(manager)
 {
     m_ReservedBytes = m_BlockSize;
 }

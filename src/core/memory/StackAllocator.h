@@ -48,7 +48,6 @@ private:
 
     char* m_Block;
     size_t m_BlockSize;
-    size_t m_InitialBlockSize;
     MemLabelId m_OverflowLabel;
     char* m_Top = nullptr;
     MemoryManager* m_Manager;

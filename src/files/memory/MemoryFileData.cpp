@@ -284,7 +284,7 @@ MemoryFileData* SingleBlockMemoryFileData::Clone()
 
 // ---------------------------------------------------------------------------------------
 MemoryFile::MemoryFile(MemLabelId label, MemoryFileData* data, FileAccessMode mode)
-    : m_Data(data), m_Mode(mode), m_Label(label), m_Position(0)
+    : m_Data(data), m_Mode(mode), m_Position(0)
 {
     if (m_Data)
         m_Data->Retain();

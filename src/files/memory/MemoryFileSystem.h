@@ -121,7 +121,6 @@ public:
 private:
     MemoryFileData* m_Data;
     FileAccessMode m_Mode;
-    MemLabelId m_Label;
     uint64_t m_Position;
 };
 

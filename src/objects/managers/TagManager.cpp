@@ -30,7 +30,7 @@ void TagManager::RegisterClass()
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(TagManager)
 
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_MapLabel(kMemResource), m_DefaultSortingLayerIndex(0)
+    : GlobalGameManager(label, mode), m_DefaultSortingLayerIndex(0)
 {
     Reset();
 }

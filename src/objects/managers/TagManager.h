@@ -68,7 +68,6 @@ private:
 
     std::map<std::string, int32_t> m_TagByName;
     std::map<int32_t, std::string> m_NameByTag;
-    MemLabelId m_MapLabel;
     std::map<std::string, uint32_t> m_LayerByName;
     std::string m_LayerNames[kLayerCount];
     std::vector<SortingLayerEntry> m_SortingLayers;

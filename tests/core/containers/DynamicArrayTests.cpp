@@ -174,7 +174,8 @@ TEST(DynamicArray, AssignmentShrinkAndErase)
     b = a;
     EXPECT_EQ(b.get_memory_label(), kMemTest);
     EXPECT_EQ(b.capacity(), 5u);
-    b = b;
+    dynamic_array<int>& self = b; // assignment to itself must keep the contents
+    b = self;
     EXPECT_EQ(b.size(), 5u);
     b.erase(b.begin() + 1, b.begin() + 3);
     EXPECT_EQ((std::vector<int>(b.begin(), b.end())), (std::vector<int>{1, 4, 5}));
