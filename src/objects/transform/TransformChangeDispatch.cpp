@@ -182,7 +182,7 @@ void RangeJob(void* userData, uint32_t jobIndex)
         uint64_t e = h->combinedChanges & ~pass.neverQueueMask;
         if (e & pass.mask)
         {
-            for (int32_t s = 0; s >= 0; s = h->nextIndices[s])
+            for (int32_t s = 0; s >= 0; s = NextInChain(h->nextIndices, s))
             {
                 const uint64_t b = h->changeMasks[s] & pass.mask;
                 if (b == 0)
