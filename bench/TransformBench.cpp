@@ -185,6 +185,59 @@ void CompareWithBaseline(benchmark::State& state, Scene& scene)
 void BM_TransformToBaselineRatio(benchmark::State& state) { CompareWithBaseline(state, GetScene()); }
 BENCHMARK(BM_TransformToBaselineRatio)->Unit(benchmark::kMillisecond);
 
+// Where the time of the two paths above goes: each step timed on its own against the same
+// baseline, over the 100,000 transforms. "mark_ratio": the change to every root (its value
+// stored, its subtree marked, its hierarchy queued); "read_ratio": the reads per Transform
+// object after it; "collect_ratio": the dispatch pass that collects the changed entries;
+// "entries_ratio": the reads through those entries. The marking runs before each of the two
+// reading paths, so that both start from a real change, as in the comparison above.
+void SetEveryRoot(Scene& scene)
+{
+    scene.transformRootX = -scene.transformRootX;
+    for (Transform* root : scene.roots)
+        root->SetLocalPosition(Vector3f(scene.transformRootX, 0, 0));
+}
+
+float ReadEveryTransform(Scene& scene)
+{
+    float sum = 0.0f;
+    for (Transform* t : scene.all)
+        sum += t->GetPosition().x;
+    return sum;
+}
+
+float ReadEntries(const dynamic_array<TransformAccess>& changed)
+{
+    float sum = 0.0f;
+    for (const TransformAccess& access : changed)
+        sum += GetWorldPosition(access).x;
+    return sum;
+}
+
+void BM_TransformPhasesOverBaseline(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    float sum = 0.0f;
+    dynamic_array<TransformAccess> changed;
+    bench::SideBySide mark, read, collect, entries;
+    const auto baseline = [&] { sum += MultiplyBaseline(scene); };
+    for (auto _ : state)
+    {
+        mark.Round([&] { SetEveryRoot(scene); }, baseline);
+        read.Round([&] { sum += ReadEveryTransform(scene); }, baseline);
+        mark.Round([&] { SetEveryRoot(scene); }, baseline);
+        collect.Round([&] { sum += float(GetTransformChangeDispatch().GetAndClearChangedTransforms(scene.system, changed)); },
+                      baseline);
+        entries.Round([&] { sum += ReadEntries(changed); }, baseline);
+    }
+    benchmark::DoNotOptimize(sum);
+    mark.Report(state, "mark_");
+    read.Report(state, "read_");
+    collect.Report(state, "collect_");
+    entries.Report(state, "entries_");
+}
+BENCHMARK(BM_TransformPhasesOverBaseline)->Unit(benchmark::kMillisecond);
+
 // The same comparison over 10,000 transforms, whose data stays in the caches between
 // rounds: the cost of the reads themselves, apart from the memory latency of reaching
 // 100,000 separately allocated Transform objects and their hierarchies from cold caches.

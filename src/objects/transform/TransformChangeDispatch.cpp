@@ -178,11 +178,22 @@ void RangeJob(void* userData, uint32_t jobIndex)
     uint32_t kept = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
+        // Each hierarchy is a block of its own: ask ahead for the record two entries on and
+        // for the first change-mask and link lines of the next one, whose record is on its
+        // way by now (hints only).
+        if (i + 2 < count)
+            __builtin_prefetch(pass.queue[start + i + 2], 0);
+        if (i + 1 < count)
+        {
+            const TransformHierarchy* following = pass.queue[start + i + 1];
+            __builtin_prefetch(following->changeMasks, 1);
+            __builtin_prefetch(following->nextIndices, 0);
+        }
         TransformHierarchy* h = pass.queue[start + i];
         uint64_t e = h->combinedChanges & ~pass.neverQueueMask;
         if (e & pass.mask)
         {
-            for (int32_t s = 0; s >= 0; s = h->nextIndices[s])
+            for (int32_t s = 0; s >= 0; s = NextInChain(h->nextIndices, s))
             {
                 const uint64_t b = h->changeMasks[s] & pass.mask;
                 if (b == 0)

@@ -300,7 +300,7 @@ void TransformHierarchy::MarkSubtreeChanged(TransformHierarchy* h, uint32_t inde
         const uint64_t m = mask & h->interestMasks[s];
         h->changeMasks[s] |= m;
         combined |= m;
-        s = h->nextIndices[s];
+        s = NextInChain(h->nextIndices, s);
     }
     h->combinedChanges |= combined;
 }

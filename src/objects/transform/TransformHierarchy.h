@@ -96,6 +96,23 @@ struct TransformHierarchy
     static uint32_t GetLastInRun(const TransformHierarchy* h, uint32_t index);
 };
 
+// The slot after s in its chain. Chains mostly run through consecutive slots: when the
+// link says so, the next slot is taken from s itself and not from the loaded link, so a walk
+// does not wait for each link before it can start on the next slot (the branch is
+// predicted; the result is always the link).
+inline int32_t NextInChain(const int32_t* nextIndices, int32_t s)
+{
+    const int32_t next = nextIndices[s];
+    int32_t following = s + 1;
+    if (__builtin_expect(next == following, 1))
+    {
+        // Keeps the compiler from using the equal loaded value instead.
+        __asm__("" : "+r"(following));
+        return following;
+    }
+    return next;
+}
+
 // Clone masks.
 uint64_t GetCloneKeptInterestMask();
 uint32_t GetCloneKeptHierarchyInterestMask();

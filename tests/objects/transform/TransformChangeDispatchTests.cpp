@@ -176,6 +176,67 @@ TEST_F(TransformChangeDispatchTest, EachSystemCollectsItsOwnChanges)
     EXPECT_FALSE(GetTransformChangeDispatch().AnyTransformChanged(uint64_t(1) << a));
 }
 
+// A tree whose depth-first chain leaves slot order (a child added later under an earlier
+// child takes the next free slot but follows that child): marking a subtree and collecting
+// the changes follow the chain, not the slot numbers.
+TEST_F(TransformChangeDispatchTest, MarkingAndCollectingFollowTheChainOutOfSlotOrder)
+{
+    const int32_t system = Register(1u << kInterestPosition);
+    GameObject& root = factory.Make("Root");
+    root.GetTransform().ReserveHierarchyCapacity(8);
+    GameObject& a = factory.Make("A", &root.GetTransform());
+    GameObject& b = factory.Make("B", &root.GetTransform());
+    GameObject& c = factory.Make("C", &root.GetTransform());
+    GameObject& d = factory.Make("D", &a.GetTransform());
+    GameObject& e = factory.Make("E", &d.GetTransform());
+    GameObject& f = factory.Make("F", &b.GetTransform());
+    TransformHierarchy* h = root.GetTransform().GetHierarchy();
+    ASSERT_EQ(CheckTransformHierarchyInvariants(h), "");
+    Interest(root.GetTransform(), system);
+    Collect(system);
+    const auto slot = [](GameObject& go) { return go.GetTransform().GetHierarchyIndex(); };
+    // Slots in creation order, the chain in tree order.
+    ASSERT_EQ(std::vector<uint32_t>({slot(a), slot(b), slot(c), slot(d), slot(e), slot(f)}),
+              std::vector<uint32_t>({1, 2, 3, 4, 5, 6}));
+    struct Case
+    {
+        const char* moved;
+        GameObject* go;
+        std::vector<uint32_t> expected; // slots in chain order
+    };
+    const Case cases[] = {
+        {"Root", &root, {0, 1, 4, 5, 2, 6, 3}},
+        {"A", &a, {1, 4, 5}},
+        {"D", &d, {4, 5}},
+        {"B", &b, {2, 6}},
+        {"C", &c, {3}},
+        {"E", &e, {5}},
+    };
+    float x = 1.0f;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.moved);
+        k.go->GetTransform().SetLocalPosition(Vector3f(x, 0, 0));
+        x += 1.0f;
+        std::vector<uint32_t> marked;
+        for (uint32_t s = 0; s < 7; ++s)
+            if (h->changeMasks[s] & (uint64_t(1) << system))
+                marked.push_back(s);
+        std::vector<uint32_t> sortedExpected = k.expected;
+        std::sort(sortedExpected.begin(), sortedExpected.end());
+        EXPECT_EQ(marked, sortedExpected);
+        dynamic_array<TransformAccess> out;
+        ASSERT_EQ(GetTransformChangeDispatch().GetAndClearChangedTransforms(system, out), uint32_t(k.expected.size()));
+        std::vector<uint32_t> collected;
+        for (const TransformAccess& access : out)
+        {
+            EXPECT_EQ(access.hierarchy, h);
+            collected.push_back(access.index);
+        }
+        EXPECT_EQ(collected, k.expected);
+    }
+}
+
 TEST_F(TransformChangeDispatchTest, ChangesArriveInBatchesOf32)
 {
     const int32_t system = Register(1u << kInterestPosition);
