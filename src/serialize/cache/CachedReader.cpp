@@ -6,7 +6,7 @@
 
 CachedReader::CachedReader()
     : m_ResourceImages{nullptr, nullptr, nullptr}, m_Current(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr),
-      m_Cacher(nullptr), m_Block(-1), m_BlockSize(0), m_WindowStart(0), m_WindowEnd(0), m_OutOfBounds(false)
+      m_FastEnd(nullptr), m_Cacher(nullptr), m_Block(-1), m_BlockSize(0), m_WindowStart(0), m_WindowEnd(0), m_OutOfBounds(false)
 {
 }
 
@@ -22,6 +22,12 @@ void CachedReader::LockBlock(int32_t block)
     const uint64_t blockPosition = uint64_t(block) * m_BlockSize;
     if (m_BlockStart && m_WindowEnd >= blockPosition && m_WindowEnd - blockPosition < uint64_t(m_BlockEnd - m_BlockStart))
         m_BlockEnd = m_BlockStart + (m_WindowEnd - blockPosition);
+    SetFastEnd();
+}
+
+void CachedReader::SetFastEnd()
+{
+    m_FastEnd = uint64_t(m_BlockEnd - m_BlockStart) >= kMaxFastValue ? m_BlockEnd - (kMaxFastValue - 1) : m_BlockStart;
 }
 
 void CachedReader::UnlockBlock()
@@ -44,7 +50,10 @@ void CachedReader::InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t
     const uint64_t blockPosition = uint64_t(m_Block) * m_BlockSize;
     m_Current = m_BlockStart + (position - blockPosition);
     if (m_Current > m_BlockEnd)
+    {
         m_BlockEnd = m_Current;  // an empty first block: every read takes the checked path
+        m_FastEnd = m_BlockStart;
+    }
 }
 
 uint64_t CachedReader::GetPosition() const
@@ -69,6 +78,8 @@ bool CachedReader::CheckBounds(uint64_t position, uint64_t size)
         m_OutOfBounds = true;
         if (m_BlockEnd > m_Current)
             m_BlockEnd = m_Current;
+        if (m_FastEnd > m_Current)
+            m_FastEnd = m_Current;
         return false;
     }
     return true;
@@ -123,8 +134,15 @@ void CachedReader::Read(void* buffer, uint64_t size)
     }
 }
 
-uint8_t* CachedReader::ReadAcrossBlocks(void* buffer, uint64_t size)
+uint8_t* CachedReader::ReadAcrossBlocks(uint8_t* current, void* buffer, uint64_t size)
 {
+    // The last bytes of a block, short of the fast end.
+    if (!m_OutOfBounds && current + size <= m_BlockEnd)
+    {
+        memcpy(buffer, current, size_t(size));
+        return current + size;
+    }
+    m_Current = current;
     Read(buffer, size);
     return m_Current;
 }
