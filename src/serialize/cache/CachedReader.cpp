@@ -1,6 +1,7 @@
 #include "serialize/cache/CachedReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/logging/Log.h"
 
@@ -134,13 +135,51 @@ void CachedReader::Read(void* buffer, uint64_t size)
     }
 }
 
+namespace
+{
+// A value's bytes, copied with a constant size for the sizes the inline read passes.
+inline void CopyValue(void* out, const uint8_t* source, uint64_t size)
+{
+    switch (size)
+    {
+    case 1: memcpy(out, source, 1); break;
+    case 2: memcpy(out, source, 2); break;
+    case 4: memcpy(out, source, 4); break;
+    case 8: memcpy(out, source, 8); break;
+    default: memcpy(out, source, size_t(size)); break;
+    }
+}
+}
+
 uint8_t* CachedReader::ReadAcrossBlocks(uint8_t* current, void* buffer, uint64_t size)
 {
-    // The last bytes of a block, short of the fast end.
-    if (!m_OutOfBounds && current + size <= m_BlockEnd)
+    if (!m_OutOfBounds && m_Block >= 0)
     {
-        memcpy(buffer, current, size_t(size));
-        return current + size;
+        // The last bytes of a block, short of the fast end.
+        if (current + size <= m_BlockEnd)
+        {
+            CopyValue(buffer, current, size);
+            return current + size;
+        }
+        // A value that starts where a whole block ends: Read's steps for that position, which
+        // come down to one bounds check and locking the next block.
+        if (current == m_BlockStart + m_BlockSize)
+        {
+            const uint64_t position = (uint64_t(m_Block) + 1) * m_BlockSize;
+            if (!CheckBounds(position, size))
+            {
+                memset(buffer, 0, size_t(size));
+                return current;
+            }
+            UnlockBlock();
+            LockBlock(int32_t(position / m_BlockSize));
+            if (uint64_t(m_BlockEnd - m_BlockStart) >= size)
+            {
+                CopyValue(buffer, m_BlockStart, size);
+                return m_BlockStart + size;
+            }
+            current = m_BlockStart;  // a short block: Read zero-fills what it lacks
+        }
     }
     m_Current = current;
     Read(buffer, size);

@@ -173,6 +173,39 @@ TEST(CachedReader, ValuesAtEveryBlockEndForSmallBlocks)
     }
 }
 
+// Sequential values lock each block once, in order, and hold one block at a time.
+TEST(CachedReader, SequentialValuesLockEachBlockOnceInOrder)
+{
+    CacheByteArray bytes = Pattern(60);
+    std::vector<uint8_t*> blocks;
+    for (size_t at = 0; at < bytes.size(); at += 12)
+        blocks.push_back(bytes.data() + at);
+    CountingBlocks cacher(blocks.data(), bytes.size(), 12);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, bytes.size());
+    for (size_t i = 0; i < bytes.size(); i += 4)
+    {
+        uint32_t v = 0, e;
+        reader.Read(v);
+        memcpy(&e, bytes.data() + i, 4);
+        EXPECT_EQ(v, e) << i;
+    }
+    EXPECT_EQ(cacher.locked, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(reader.End(), 60u);
+
+    const CacheByteArray many = Pattern(kMemoryCacheBlockSize * 3);
+    MemoryCacheReader counted(many);
+    reader.InitRead(counted, 0, many.size());
+    for (size_t i = 0; i < many.size(); i += 8)
+    {
+        uint64_t v;
+        reader.Read(v);
+        EXPECT_EQ(counted.LockCount(), 1) << "one block locked at a time, at " << i;
+    }
+    reader.End();
+    EXPECT_EQ(counted.LockCount(), 0);
+}
+
 TEST(CachedReader, OutOfBoundsReportsOnceAndYieldsZeros)
 {
     const CacheByteArray bytes = Pattern(600);
