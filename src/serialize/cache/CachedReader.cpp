@@ -11,7 +11,7 @@ CachedReader::CachedReader()
 {
 }
 
-void CachedReader::LockBlock(int32_t block)
+inline void CachedReader::LockBlock(int32_t block)
 {
     m_Block = block;
     m_BlockStart = m_BlockEnd = nullptr;

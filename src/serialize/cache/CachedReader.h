@@ -85,7 +85,7 @@ private:
     bool CheckBounds(uint64_t position, uint64_t size);
     // SetPosition without the bounds check, for a position already checked.
     void MoveTo(uint64_t position);
-    void LockBlock(int32_t block);
+    inline void LockBlock(int32_t block) __attribute__((always_inline));
     void UnlockBlock();
 
     uint8_t* m_Current;
