@@ -114,7 +114,6 @@ void AsyncReadManager::SyncRequest(AsyncReadRequest& request, AsyncReadFileHint&
     request.status.store(status);
 }
 
-
 void AsyncReadManager::Complete(AsyncReadRequest& request, int32_t status)
 {
     Mutex::AutoLock lock(m_QueueLock);

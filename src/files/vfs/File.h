@@ -22,7 +22,8 @@ public:
     File& operator=(const File&) = delete;
 
     bool Open(const PathString& path, FileAccessMode mode, uint32_t flags = 0);
-    // Inline, for the same reason as FileAccessor::ReadAt.
+    // Inline: every cached block read returns through here from the system call, where
+    // fewer call levels measurably shorten the way back.
     uint64_t Read(uint64_t position, uint64_t count, void* buffer)
     {
         if (!IsOpen())

@@ -19,7 +19,7 @@ public:
 
     bool Read(uint64_t count, void* buffer, uint64_t* bytesRead);
     bool Write(uint64_t count, const void* data, uint64_t* bytesWritten);
-    // Inline: the cached file reads call it once per block, just after the read returns.
+    // Inline, as File::Read: every cached block read returns through here from the system call.
     bool ReadAt(uint64_t offset, uint64_t count, void* buffer, uint64_t* bytesRead)
     {
         return m_Entry.accessorHandler && m_Entry.accessorHandler->ReadAt(m_Entry, offset, count, buffer, bytesRead);

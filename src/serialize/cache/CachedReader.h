@@ -85,6 +85,7 @@ private:
     bool CheckBounds(uint64_t position, uint64_t size);
     // SetPosition without the bounds check, for a position already checked.
     void MoveTo(uint64_t position);
+    // Folded into its callers: the block change returns from the file read through fewer calls.
     inline void LockBlock(int32_t block) __attribute__((always_inline));
     void UnlockBlock();
 
