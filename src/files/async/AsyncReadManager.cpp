@@ -85,6 +85,15 @@ void AsyncReadManager::WaitForRequest(AsyncReadRequest& request)
     request.waiting = false;
 }
 
+inline int32_t AsyncReadManager::ReadLocked(AsyncReadRequest& request, AsyncReadFileHint* hint)
+{
+    File* file = OpenCachedFile(request.path, hint);
+    if (file == nullptr)
+        return kAsyncReadFailed;
+    const uint64_t n = file->Read(request.offset, request.size, request.buffer);
+    return n == request.size ? kAsyncReadComplete : kAsyncReadFailed;
+}
+
 void AsyncReadManager::SyncRequest(AsyncReadRequest& request)
 {
     int32_t status;
@@ -103,15 +112,6 @@ void AsyncReadManager::SyncRequest(AsyncReadRequest& request, AsyncReadFileHint&
         status = ReadLocked(request, &hint);
     }
     request.status.store(status);
-}
-
-int32_t AsyncReadManager::ReadLocked(AsyncReadRequest& request, AsyncReadFileHint* hint)
-{
-    File* file = OpenCachedFile(request.path, hint);
-    if (file == nullptr)
-        return kAsyncReadFailed;
-    const uint64_t n = file->Read(request.offset, request.size, request.buffer);
-    return n == request.size ? kAsyncReadComplete : kAsyncReadFailed;
 }
 
 void AsyncReadManager::Complete(AsyncReadRequest& request, int32_t status)

@@ -68,7 +68,8 @@ private:
     void ThreadLoop();
     // Under the file-cache lock: the cached File of the path, opened on demand.
     File* OpenCachedFile(const PathString& path, AsyncReadFileHint* hint);
-    int32_t ReadLocked(AsyncReadRequest& request, AsyncReadFileHint* hint);
+    // Folded into its callers: a synchronous block read returns through one call fewer.
+    inline int32_t ReadLocked(AsyncReadRequest& request, AsyncReadFileHint* hint) __attribute__((always_inline));
     // Under the file-cache lock: a slot's path changes (opened, closed or emptied).
     void SetSlotPath(int slot, const PathString* path);
     void Complete(AsyncReadRequest& request, int32_t status);

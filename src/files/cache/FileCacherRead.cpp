@@ -48,7 +48,7 @@ void FileCacherRead::WaitForSlot(int slot)
         s.valid = m_Commands[slot].status.load() == kAsyncReadComplete ? m_Commands[slot].size : 0;
 }
 
-bool FileCacherRead::RequestBlock(int slot, int32_t block, bool synchronous)
+inline bool FileCacherRead::RequestBlock(int slot, int32_t block, bool synchronous)
 {
     Slot& s = m_Slots[slot];
     const uint64_t offset = uint64_t(block) * m_BlockSize;

@@ -34,7 +34,8 @@ private:
         uint64_t valid = 0;  // bytes the last completed read delivered
         uint32_t lastUse = 0;
     };
-    bool RequestBlock(int slot, int32_t block, bool synchronous);
+    // Folded into LockCacheBlock, for the same reason as the manager's locked read.
+    inline bool RequestBlock(int slot, int32_t block, bool synchronous) __attribute__((always_inline));
     void WaitForSlot(int slot);
 
     MemLabelId m_Label;

@@ -35,22 +35,6 @@ bool File::Open(const PathString& path, FileAccessMode mode, uint32_t flags)
     return false;
 }
 
-uint64_t File::Read(uint64_t position, uint64_t count, void* buffer)
-{
-    if (!IsOpen())
-        return 0;
-    uint64_t total = 0;
-    while (total < count)
-    {
-        uint64_t n = 0;
-        if (!m_Accessor->ReadAt(position + total, count - total, static_cast<char*>(buffer) + total, &n) || n == 0)
-            break;
-        total += n;
-    }
-    m_Position = position + total;
-    return total;
-}
-
 uint64_t File::ReadAtCursor(void* buffer, uint64_t count)
 {
     if (!IsOpen())

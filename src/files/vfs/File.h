@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "core/paths/PathNameUtility.h"
+#include "files/vfs/FileAccessor.h"
 #include "files/vfs/FileSystemEntry.h"
-
-class FileAccessor;
 
 class File
 {
@@ -23,7 +22,23 @@ public:
     File& operator=(const File&) = delete;
 
     bool Open(const PathString& path, FileAccessMode mode, uint32_t flags = 0);
-    uint64_t Read(uint64_t position, uint64_t count, void* buffer);
+    // Inline: every cached block read returns through here from the system call, where
+    // fewer call levels measurably shorten the way back.
+    uint64_t Read(uint64_t position, uint64_t count, void* buffer)
+    {
+        if (!IsOpen())
+            return 0;
+        uint64_t total = 0;
+        while (total < count)
+        {
+            uint64_t n = 0;
+            if (!m_Accessor->ReadAt(position + total, count - total, static_cast<char*>(buffer) + total, &n) || n == 0)
+                break;
+            total += n;
+        }
+        m_Position = position + total;
+        return total;
+    }
     uint64_t ReadAtCursor(void* buffer, uint64_t count);
     bool Write(const void* data, uint64_t count);
     uint64_t GetLength();

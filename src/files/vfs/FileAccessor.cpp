@@ -49,11 +49,6 @@ bool FileAccessor::Write(uint64_t count, const void* data, uint64_t* bytesWritte
     return m_Entry.accessorHandler && m_Entry.accessorHandler->Write(m_Entry, count, data, bytesWritten);
 }
 
-bool FileAccessor::ReadAt(uint64_t offset, uint64_t count, void* buffer, uint64_t* bytesRead)
-{
-    return m_Entry.accessorHandler && m_Entry.accessorHandler->ReadAt(m_Entry, offset, count, buffer, bytesRead);
-}
-
 bool FileAccessor::WriteAt(uint64_t offset, uint64_t count, const void* data, uint64_t* bytesWritten)
 {
     return m_Entry.accessorHandler && m_Entry.accessorHandler->WriteAt(m_Entry, offset, count, data, bytesWritten);

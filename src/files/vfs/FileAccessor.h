@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "files/vfs/FileSystemEntry.h"
+#include "files/vfs/FileSystemHandler.h"
 
 class FileAccessor
 {
@@ -18,7 +19,11 @@ public:
 
     bool Read(uint64_t count, void* buffer, uint64_t* bytesRead);
     bool Write(uint64_t count, const void* data, uint64_t* bytesWritten);
-    bool ReadAt(uint64_t offset, uint64_t count, void* buffer, uint64_t* bytesRead);
+    // Inline, as File::Read: every cached block read returns through here from the system call.
+    bool ReadAt(uint64_t offset, uint64_t count, void* buffer, uint64_t* bytesRead)
+    {
+        return m_Entry.accessorHandler && m_Entry.accessorHandler->ReadAt(m_Entry, offset, count, buffer, bytesRead);
+    }
     bool WriteAt(uint64_t offset, uint64_t count, const void* data, uint64_t* bytesWritten);
     bool Seek(int64_t offset, FileOrigin origin);
     uint64_t Position();

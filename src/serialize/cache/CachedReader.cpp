@@ -1,16 +1,17 @@
 #include "serialize/cache/CachedReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/logging/Log.h"
 
 CachedReader::CachedReader()
     : m_ResourceImages{nullptr, nullptr, nullptr}, m_Current(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr),
-      m_Cacher(nullptr), m_Block(-1), m_BlockSize(0), m_WindowStart(0), m_WindowEnd(0), m_OutOfBounds(false)
+      m_FastEnd(nullptr), m_Cacher(nullptr), m_Block(-1), m_BlockSize(0), m_WindowStart(0), m_WindowEnd(0), m_OutOfBounds(false)
 {
 }
 
-void CachedReader::LockBlock(int32_t block)
+inline void CachedReader::LockBlock(int32_t block)
 {
     m_Block = block;
     m_BlockStart = m_BlockEnd = nullptr;
@@ -22,6 +23,12 @@ void CachedReader::LockBlock(int32_t block)
     const uint64_t blockPosition = uint64_t(block) * m_BlockSize;
     if (m_BlockStart && m_WindowEnd >= blockPosition && m_WindowEnd - blockPosition < uint64_t(m_BlockEnd - m_BlockStart))
         m_BlockEnd = m_BlockStart + (m_WindowEnd - blockPosition);
+    SetFastEnd();
+}
+
+void CachedReader::SetFastEnd()
+{
+    m_FastEnd = uint64_t(m_BlockEnd - m_BlockStart) >= kMaxFastValue ? m_BlockEnd - (kMaxFastValue - 1) : m_BlockStart;
 }
 
 void CachedReader::UnlockBlock()
@@ -44,7 +51,10 @@ void CachedReader::InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t
     const uint64_t blockPosition = uint64_t(m_Block) * m_BlockSize;
     m_Current = m_BlockStart + (position - blockPosition);
     if (m_Current > m_BlockEnd)
+    {
         m_BlockEnd = m_Current;  // an empty first block: every read takes the checked path
+        m_FastEnd = m_BlockStart;
+    }
 }
 
 uint64_t CachedReader::GetPosition() const
@@ -69,6 +79,8 @@ bool CachedReader::CheckBounds(uint64_t position, uint64_t size)
         m_OutOfBounds = true;
         if (m_BlockEnd > m_Current)
             m_BlockEnd = m_Current;
+        if (m_FastEnd > m_Current)
+            m_FastEnd = m_Current;
         return false;
     }
     return true;
@@ -123,8 +135,53 @@ void CachedReader::Read(void* buffer, uint64_t size)
     }
 }
 
-uint8_t* CachedReader::ReadAcrossBlocks(void* buffer, uint64_t size)
+namespace
 {
+// A value's bytes, copied with a constant size for the sizes the inline read passes.
+inline void CopyValue(void* out, const uint8_t* source, uint64_t size)
+{
+    switch (size)
+    {
+    case 1: memcpy(out, source, 1); break;
+    case 2: memcpy(out, source, 2); break;
+    case 4: memcpy(out, source, 4); break;
+    case 8: memcpy(out, source, 8); break;
+    default: memcpy(out, source, size_t(size)); break;
+    }
+}
+}
+
+uint8_t* CachedReader::ReadAcrossBlocks(uint8_t* current, void* buffer, uint64_t size)
+{
+    if (!m_OutOfBounds && m_Block >= 0)
+    {
+        // The last bytes of a block, short of the fast end.
+        if (current + size <= m_BlockEnd)
+        {
+            CopyValue(buffer, current, size);
+            return current + size;
+        }
+        // A value that starts where a whole block ends: Read's steps for that position, which
+        // come down to one bounds check and locking the next block.
+        if (current == m_BlockStart + m_BlockSize)
+        {
+            const uint64_t position = (uint64_t(m_Block) + 1) * m_BlockSize;
+            if (!CheckBounds(position, size))
+            {
+                memset(buffer, 0, size_t(size));
+                return current;
+            }
+            UnlockBlock();
+            LockBlock(int32_t(position / m_BlockSize));
+            if (uint64_t(m_BlockEnd - m_BlockStart) >= size)
+            {
+                CopyValue(buffer, m_BlockStart, size);
+                return m_BlockStart + size;
+            }
+            current = m_BlockStart;  // a short block: Read zero-fills what it lacks
+        }
+    }
+    m_Current = current;
     Read(buffer, size);
     return m_Current;
 }

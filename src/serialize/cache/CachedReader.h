@@ -22,19 +22,20 @@ public:
     void Skip(int64_t count);
     void Align();
 
-    // One comparison decides: going out of bounds pulls the block end down to the cursor,
-    // so every later value takes the checked path.
-    //
+    // One comparison against the fast end decides: it stands kMaxFastValue - 1 bytes before
+    // the block end, so any value of up to kMaxFastValue bytes that starts before it lies in
+    // the block. The cursor then advances by a constant, which keeps its chain from one value
+    // to the next at one addition. Going out of bounds pulls the fast end down to the cursor,
+    // so every later value takes the checked path; so do the last few bytes of each block.
     // Both paths end in one store of the cursor from a register (the slow path hands back
-    // where it left it), and the value goes out as a typed store: a run of reads then
-    // carries the cursor in a register from one value to the next instead of reloading
-    // what it has just stored, a dependency through memory of several cycles per value.
+    // where it left it), so a run of reads never reloads the cursor it has just stored.
     template<typename T>
     void Read(T& value)
     {
+        static_assert(sizeof(T) <= kMaxFastValue, "wider values go through Read(buffer, size)");
         uint8_t* const current = m_Current;
         uint8_t* next;
-        if (__builtin_expect(current + sizeof(T) <= m_BlockEnd, 1))
+        if (__builtin_expect(current < m_FastEnd, 1))
         {
             T read;
             memcpy(&read, current, sizeof(T));
@@ -42,7 +43,7 @@ public:
             next = current + sizeof(T);
         }
         else
-            next = ReadAcrossBlocks(&value, sizeof(T));
+            next = ReadAcrossBlocks(current, &value, sizeof(T));
         m_Current = next;
     }
 
@@ -76,17 +77,23 @@ public:
     ResourceImage* m_ResourceImages[3];
 
 private:
-    // Read(buffer, size), returning where it left the cursor.
-    uint8_t* ReadAcrossBlocks(void* buffer, uint64_t size);
+    static constexpr uint64_t kMaxFastValue = 8;
+    // Read(buffer, size) from the cursor the inline path holds, returning where it left it.
+    uint8_t* ReadAcrossBlocks(uint8_t* current, void* buffer, uint64_t size);
+    // Recomputes the fast end after the block end changed.
+    void SetFastEnd();
     bool CheckBounds(uint64_t position, uint64_t size);
     // SetPosition without the bounds check, for a position already checked.
     void MoveTo(uint64_t position);
-    void LockBlock(int32_t block);
+    // Folded into its callers: the block change returns from the file read through fewer calls.
+    inline void LockBlock(int32_t block) __attribute__((always_inline));
     void UnlockBlock();
 
     uint8_t* m_Current;
     uint8_t* m_BlockStart;
     uint8_t* m_BlockEnd;
+    // Below this the inline Read<T> needs no other check (see Read<T>).
+    uint8_t* m_FastEnd;
     CacheReaderBase* m_Cacher;
     int32_t m_Block;
     uint64_t m_BlockSize;

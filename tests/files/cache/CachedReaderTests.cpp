@@ -130,6 +130,82 @@ TEST(CachedReader, MixedRunsAcrossBlocksMatchTheBytes)
     }
 }
 
+// The inline read takes the checked path for the last few bytes of every block; values there,
+// values that straddle a boundary, blocks smaller than the widest value and windows that end
+// inside a block all read their bytes, then zeros past the window. One reader serves every
+// case, each after the previous one's End.
+TEST(CachedReader, ValuesAtEveryBlockEndForSmallBlocks)
+{
+    const CacheByteArray bytes = Pattern(203);
+    CachedReader reader;
+    for (const uint64_t blockSize : {uint64_t(4), uint64_t(8), uint64_t(12), uint64_t(20), uint64_t(256)})
+    {
+        std::vector<uint8_t*> blocks;
+        CacheByteArray& data = const_cast<CacheByteArray&>(bytes);
+        for (uint64_t at = 0; at < bytes.size(); at += blockSize)
+            blocks.push_back(data.data() + at);
+        MemoryCacherReadBlocks cacher(blocks.data(), bytes.size(), blockSize);
+        for (const uint64_t start : {uint64_t(0), uint64_t(3), uint64_t(blockSize - 1)})
+        {
+            for (const uint64_t trim : {uint64_t(0), uint64_t(5)})
+            {
+                const uint64_t end = bytes.size() - trim;
+                const CacheByteArray window(bytes.begin(), bytes.begin() + int64_t(end));
+                reader.InitRead(cacher, start, end - start);
+                LogCapture capture;
+                uint64_t position = start;
+                bool inBounds = true;
+                for (int i = 0; i < 120; ++i)
+                {
+                    switch (i % 4)
+                    {
+                    case 0: ReadAndCompare<uint32_t>(reader, window, position, inBounds); break;
+                    case 1: ReadAndCompare<uint64_t>(reader, window, position, inBounds); break;
+                    case 2: ReadAndCompare<uint8_t>(reader, window, position, inBounds); break;
+                    default: ReadAndCompare<uint16_t>(reader, window, position, inBounds); break;
+                    }
+                }
+                EXPECT_FALSE(inBounds) << "block " << blockSize << " start " << start << " end " << end;
+                EXPECT_EQ(capture.Count("The file 'none' is corrupted! Remove it and launch tolva again!\n[Position out of bounds!]"), 1u) << "block " << blockSize << " start " << start << " end " << end;
+                EXPECT_EQ(reader.End(), position) << "the cursor stopped where the window ran out";
+            }
+        }
+    }
+}
+
+// Sequential values lock each block once, in order, and hold one block at a time.
+TEST(CachedReader, SequentialValuesLockEachBlockOnceInOrder)
+{
+    CacheByteArray bytes = Pattern(60);
+    std::vector<uint8_t*> blocks;
+    for (size_t at = 0; at < bytes.size(); at += 12)
+        blocks.push_back(bytes.data() + at);
+    CountingBlocks cacher(blocks.data(), bytes.size(), 12);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, bytes.size());
+    for (size_t i = 0; i < bytes.size(); i += 4)
+    {
+        uint32_t v = 0, e;
+        reader.Read(v);
+        memcpy(&e, bytes.data() + i, 4);
+        EXPECT_EQ(v, e) << i;
+    }
+    EXPECT_EQ(cacher.locked, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(reader.End(), 60u);
+
+    const CacheByteArray many = Pattern(kMemoryCacheBlockSize * 3);
+    MemoryCacheReader counted(many);
+    reader.InitRead(counted, 0, many.size());
+    for (size_t i = 0; i < many.size(); i += 8)
+    {
+        uint64_t v;
+        reader.Read(v);
+        EXPECT_EQ(counted.LockCount(), 1) << "one block locked at a time, at " << i;
+    }
+    reader.End();
+    EXPECT_EQ(counted.LockCount(), 0);
+}
+
 TEST(CachedReader, OutOfBoundsReportsOnceAndYieldsZeros)
 {
     const CacheByteArray bytes = Pattern(600);
@@ -360,6 +436,56 @@ TEST_F(FileCacherReadTest, ReadsAFileInBlocks)
         EXPECT_EQ(0, memcmp(span.data(), bytes.data() + 100, span.size()));
         reader.End();
     }
+}
+
+// A file whose length is not a multiple of the value size: the values up to its end read its
+// bytes (the last ones through the checked path), the one that would pass the end reads zeros
+// and reports the file; the same reader then reads another file from the start.
+TEST_F(FileCacherReadTest, ValuesUpToTheEndOfTheFileThenPastIt)
+{
+    const CacheByteArray bytes = Pattern(7168 * 2 + 6);
+    WriteFile("odd", std::string(bytes.begin(), bytes.end()));
+    const CacheByteArray other = Pattern(7168 + 8);
+    WriteFile("other", std::string(other.rbegin(), other.rend()));
+    AsyncReadManager manager;
+    CachedReader reader;
+    FileCacherRead cacher(kMemTempAlloc, "odd", 7168, false, &manager);
+    reader.InitRead(cacher, 0, bytes.size());
+    LogCapture capture;
+    uint64_t sum = 0, expected = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+    {
+        uint32_t v, e;
+        reader.Read(v);
+        memcpy(&e, bytes.data() + i, 4);
+        sum += v;
+        expected += e;
+    }
+    EXPECT_EQ(sum, expected);
+    uint16_t tail = 0;
+    reader.Read(tail);
+    EXPECT_EQ(tail, uint16_t(bytes[bytes.size() - 2] | (bytes[bytes.size() - 1] << 8)));
+    EXPECT_EQ(reader.GetPosition(), bytes.size());
+    EXPECT_EQ(capture.Count("is corrupted!"), 0u);
+    uint32_t past = 0xFFFFFFFF;
+    reader.Read(past);
+    EXPECT_EQ(past, 0u);
+    EXPECT_EQ(capture.Count("The file '" + P("odd") + "' is corrupted! Remove it and launch tolva again!\n[Position out of bounds!]"), 1u);
+    EXPECT_EQ(reader.End(), bytes.size());
+
+    FileCacherRead second(kMemTempAlloc, "other", 7168, false, &manager);
+    reader.InitRead(second, 0, other.size());
+    EXPECT_FALSE(reader.IsOutOfBounds()) << "a new read starts in bounds";
+    CacheByteArray back(other.size());
+    for (size_t i = 0; i < back.size(); i += 8)
+    {
+        uint64_t v;
+        reader.Read(v);
+        memcpy(back.data() + i, &v, 8);
+    }
+    EXPECT_EQ(back, CacheByteArray(other.rbegin(), other.rend()));
+    EXPECT_EQ(reader.End(), other.size());
+    EXPECT_EQ(capture.Count("is corrupted!"), 1u);
 }
 
 TEST_F(FileCacherReadTest, DirectReadPastTheEndIsReported)
