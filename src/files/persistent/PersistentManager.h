@@ -9,16 +9,18 @@
 // of object data), the integration lock (the thread-loaded map), the object-creation lock.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/containers/IntToPointerHashMap.h"
 #include "core/strings/String.h"
 #include "files/persistent/InstanceIDRemapper.h"
 #include "files/persistent/LoadingLocks.h"
 #include "files/serialized/FileIdentifier.h"
 #include "files/serialized/SerializedFile.h"
+#include "objects/base/Object.h"
 #include "objects/base/PersistentManagerServices.h"
 
 class TypeTree;
@@ -76,8 +78,18 @@ public:
     size_t GetTotalCount() const;
 
 private:
+    // True while every queued object is the one registered under its ID: set by a
+    // registration that changed no other entry, as long as the instance-ID map has not
+    // changed since (then the awake needs no lookup per object).
+    bool AllStillRegistered() const
+    {
+        return m_RegisteredAtChange != kNotRegistered && GetInstanceIDMapChangeCount() == m_RegisteredAtChange;
+    }
+    static constexpr uint64_t kNotRegistered = ~uint64_t(0);
+
     MemLabelId m_Label;
     std::vector<Item> m_Queues[kQueueCount];
+    uint64_t m_RegisteredAtChange = kNotRegistered;
     // Category classes, looked up by name (null when this build has no such class).
     const RuntimeTypeInfo* m_Transform;
     const RuntimeTypeInfo* m_MonoBehaviour;
@@ -228,62 +240,82 @@ private:
     int32_t m_ActiveWritingFile = -1;
     RankedMutex m_LoadingLock{kLoadingLockRank};
     RankedMutex m_IntegrationLock{kIntegrationLockRank};
-    // A load enters and removes one entry per object: the map's entries are recycled
-    // through a free list instead of costing an allocation and a free each. The pool is
-    // declared first so that it outlives the map.
-    class EntryPool
+    // The thread-loaded map: instance ID -> entry, in an open-addressing map of the
+    // instance-ID map's kind. The entries live in blocks that never move, so an entry's
+    // address stays valid until it is erased; erased entries are recycled (a load enters
+    // and removes one per object).
+    class ThreadLoadedTable
     {
     public:
-        EntryPool() = default;
-        EntryPool(const EntryPool&) = delete;
-        EntryPool& operator=(const EntryPool&) = delete;
-        ~EntryPool();
-        void* Take(size_t size);
-        // False when the block is not one of the pool's size (the caller frees it).
-        bool Give(void* block, size_t size);
+        ThreadLoadedTable() : m_Map(kMemManager) {}
+        ThreadLoadedTable(const ThreadLoadedTable&) = delete;
+        ThreadLoadedTable& operator=(const ThreadLoadedTable&) = delete;
+
+        ThreadLoadedEntry* Find(int32_t instanceID) const
+        {
+            // Loaded objects have the remapper's IDs (positive, even, handed out in order):
+            // the entries are found through pages indexed by ID / 2 rather than by hashing.
+            if (instanceID <= 0 || (instanceID & 1) != 0)
+                return static_cast<ThreadLoadedEntry*>(const_cast<IntToPointerHashMap&>(m_Map).lookup(instanceID, nullptr));
+            const size_t index = size_t(instanceID) >> 1;
+            const size_t page = index >> kPageShift;
+            if (page >= m_Pages.size() || !m_Pages[page])
+                return nullptr;
+            ThreadLoadedEntry* entry = m_Pages[page][index & (kPageEntries - 1)];
+            return entry != nullptr && entry->instanceID == instanceID ? entry : nullptr;
+        }
+        // The instance ID must not be in the table yet.
+        ThreadLoadedEntry* Insert(const ThreadLoadedEntry& entry);
+        void Erase(ThreadLoadedEntry* entry);
+        void ReleaseIfEmpty();
+        size_t Size() const { return size_t(m_Map.size()); }
+        // Grows with every erase: an entry address taken before is still valid while it is
+        // unchanged.
+        uint64_t GetEraseCount() const { return m_EraseCount; }
+        // Every entry in the order of the places they occupy: about the order in which they
+        // were entered, so the objects of a load come in the order they were made.
+        template<class Function>
+        void ForEachInPlaceOrder(Function&& function)
+        {
+            for (size_t i = 0; i < m_Handed; ++i)
+            {
+                ThreadLoadedEntry& entry = m_Blocks[i / kBlockEntries][i % kBlockEntries];
+                if (entry.instanceID != 0)
+                    function(entry);
+            }
+        }
+        void Clear();
+        // Bucket order.
+        IntToPointerHashMap::iterator begin() { return m_Map.begin(); }
+        IntToPointerHashMap::iterator end() { return m_Map.end(); }
+        static ThreadLoadedEntry& EntryOf(IntToPointerHashMap::Bucket& bucket)
+        {
+            return *static_cast<ThreadLoadedEntry*>(bucket.value);
+        }
 
     private:
-        std::vector<void*> m_Free;
-        size_t m_BlockSize = 0;
+        void Recycle(ThreadLoadedEntry* entry);
+        void SetPageSlot(int32_t instanceID, ThreadLoadedEntry* entry);
+        static constexpr size_t kBlockEntries = 1024;
+        static constexpr int kPageShift = 12;
+        static constexpr size_t kPageEntries = size_t(1) << kPageShift;
+        // The map keeps the bucket order that walks over the table follow; the pages answer
+        // lookups (an odd or negative ID is looked up in the map).
+        IntToPointerHashMap m_Map;
+        std::vector<std::unique_ptr<ThreadLoadedEntry*[]>> m_Pages;
+        std::vector<std::unique_ptr<ThreadLoadedEntry[]>> m_Blocks;
+        std::vector<ThreadLoadedEntry*> m_Free;
+        size_t m_Handed = 0; // entries handed out of the blocks in order, recycled ones aside
+        uint64_t m_EraseCount = 0;
     };
-    template<class T>
-    struct PooledAllocator
-    {
-        typedef T value_type;
-        explicit PooledAllocator(EntryPool* pool) : m_Pool(pool) {}
-        template<class U>
-        PooledAllocator(const PooledAllocator<U>& other) : m_Pool(other.m_Pool) {}
-        T* allocate(size_t n)
-        {
-            if (n == 1)
-                if (void* block = m_Pool->Take(sizeof(T)))
-                    return static_cast<T*>(block);
-            return static_cast<T*>(::operator new(n * sizeof(T)));
-        }
-        void deallocate(T* p, size_t n)
-        {
-            if (n != 1 || !m_Pool->Give(p, sizeof(T)))
-                ::operator delete(p);
-        }
-        template<class U>
-        bool operator==(const PooledAllocator<U>& other) const { return m_Pool == other.m_Pool; }
-        template<class U>
-        bool operator!=(const PooledAllocator<U>& other) const { return m_Pool != other.m_Pool; }
-        EntryPool* m_Pool;
-    };
-    typedef std::unordered_map<int32_t, ThreadLoadedEntry, std::hash<int32_t>, std::equal_to<int32_t>,
-                               PooledAllocator<std::pair<const int32_t, ThreadLoadedEntry>>>
-        ThreadLoadedMap;
-    EntryPool m_EntryPool;
-    ThreadLoadedMap m_ThreadedObjects{0, std::hash<int32_t>(), std::equal_to<int32_t>(),
-                                      ThreadLoadedMap::allocator_type(&m_EntryPool)};
+    ThreadLoadedTable m_ThreadedObjects;
     // Entries without load requested (placeholders), under the integration lock.
     size_t m_UnrequestedCount = 0;
 
     // Sets load requested and keeps the placeholder count; every change of the flag and
     // every removal of an entry goes through these two.
     void RequestLoad(ThreadLoadedEntry& entry);
-    ThreadLoadedMap::iterator EraseThreadedEntry(ThreadLoadedMap::iterator it);
+    void EraseThreadedEntry(ThreadLoadedEntry* entry);
 };
 
 class PathNamePersistentManager : public PersistentManager
