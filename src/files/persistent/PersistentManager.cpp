@@ -269,14 +269,31 @@ PersistentManager::ThreadLoadedEntry* PersistentManager::ThreadLoadedTable::Inse
         ++m_Handed;
     }
     *slot = entry;
-    m_Map.insert(entry.instanceID, slot);
+    ++m_Count;
     SetPageSlot(entry.instanceID, slot);
+    m_BucketOrderLog.emplace_back(entry.instanceID, true);
     return slot;
+}
+
+PersistentManager::ThreadLoadedEntry* PersistentManager::ThreadLoadedTable::FindOther(int32_t instanceID) const
+{
+    auto it = m_OtherIDs.find(instanceID);
+    return it != m_OtherIDs.end() ? it->second : nullptr;
 }
 
 void PersistentManager::ThreadLoadedTable::SetPageSlot(int32_t instanceID, ThreadLoadedEntry* entry)
 {
     if (instanceID <= 0 || (instanceID & 1) != 0)
+    {
+        if (entry != nullptr)
+            m_OtherIDs[instanceID] = entry;
+        else
+            m_OtherIDs.erase(instanceID);
+        return;
+    }
+    // A page slot is never cleared: once its entry is erased, the entry's ID no longer
+    // matches (the blocks live as long as the table).
+    if (entry == nullptr)
         return;
     const size_t index = size_t(instanceID) >> 1;
     const size_t page = index >> kPageShift;
@@ -287,43 +304,43 @@ void PersistentManager::ThreadLoadedTable::SetPageSlot(int32_t instanceID, Threa
     m_Pages[page][index & (kPageEntries - 1)] = entry;
 }
 
-void PersistentManager::ThreadLoadedTable::Clear()
-{
-    m_Map.clear();
-    m_Free.clear();
-    m_Handed = 0;
-    ++m_EraseCount;
-}
-
-void PersistentManager::ThreadLoadedTable::Recycle(ThreadLoadedEntry* entry)
-{
-    ++m_EraseCount;
-    // A page slot that still points here no longer matches: the entry's ID is cleared (and
-    // the blocks are never freed while the table lives).
-    entry->instanceID = 0;
-    // An empty table hands its blocks out from the start again, in order.
-    if (m_Map.empty())
-    {
-        m_Free.clear();
-        m_Handed = 0;
-    }
-    else
-        m_Free.push_back(entry);
-}
-
-void PersistentManager::ThreadLoadedTable::ReleaseIfEmpty()
-{
-    // Erased buckets stay behind as deleted markers that lookups walk past; a table that has
-    // been emptied starts again from nothing instead.
-    if (m_Map.empty())
-        m_Map.clear();
-}
-
 void PersistentManager::ThreadLoadedTable::Erase(ThreadLoadedEntry* entry)
 {
-    m_Map.erase(entry->instanceID);
-    Recycle(entry);
-    ReleaseIfEmpty();
+    ++m_EraseCount;
+    --m_Count;
+    if (m_Count == 0)
+    {
+        Clear();
+        return;
+    }
+    SetPageSlot(entry->instanceID, nullptr);
+    m_BucketOrderLog.emplace_back(entry->instanceID, false);
+    entry->instanceID = 0;
+    m_Free.push_back(entry);
+}
+
+void PersistentManager::ThreadLoadedTable::Clear()
+{
+    ++m_EraseCount;
+    ForEachInPlaceOrder([](ThreadLoadedEntry& entry) { entry.instanceID = 0; });
+    m_OtherIDs.clear();
+    m_Free.clear();
+    m_Handed = 0;
+    m_Count = 0;
+    m_BucketOrder.clear();
+    m_BucketOrderLog.clear();
+}
+
+void PersistentManager::ThreadLoadedTable::BringBucketOrderUpToDate()
+{
+    for (const auto& change : m_BucketOrderLog)
+    {
+        if (change.second)
+            m_BucketOrder.insert(change.first, nullptr);
+        else
+            m_BucketOrder.erase(change.first);
+    }
+    m_BucketOrderLog.clear();
 }
 
 PersistentManager::PersistentManager() = default;
@@ -336,8 +353,7 @@ PersistentManager::~PersistentManager()
             stream.file->Release();
         delete stream.destroyedLocalIdentifiers;
     }
-    for (auto& bucket : m_ThreadedObjects)
-        Object::DeleteWithLabel(ThreadLoadedTable::EntryOf(bucket).object);
+    m_ThreadedObjects.ForEachInPlaceOrder([](ThreadLoadedEntry& entry) { Object::DeleteWithLabel(entry.object); });
 }
 
 void PersistentManager::AddStreamForNewIndex()
@@ -736,9 +752,11 @@ void PersistentManager::LoadRemainingThreadedObjects()
             RankedMutex::AutoLock integration(m_IntegrationLock);
             // The count of placeholders spares the walk over every entry when there is none.
             if (m_UnrequestedCount != 0)
-                for (auto& bucket : m_ThreadedObjects)
-                    if (!ThreadLoadedTable::EntryOf(bucket).loadRequested)
-                        pending.push_back(bucket.key);
+                // Any order: the placeholders are sorted by identifier below.
+                m_ThreadedObjects.ForEachInPlaceOrder([&pending](const ThreadLoadedEntry& entry) {
+                    if (!entry.loadRequested)
+                        pending.push_back(entry.instanceID);
+                });
         }
         if (pending.empty())
             return;
@@ -991,8 +1009,7 @@ void PersistentManager::ListThreadedObjects(std::vector<int32_t>& out)
 {
     RankedMutex::AutoLock integration(m_IntegrationLock);
     LoadedObjectQueues queues(kMemTempAlloc);
-    for (auto& bucket : m_ThreadedObjects)
-        queues.Add(ThreadLoadedTable::EntryOf(bucket).object);
+    m_ThreadedObjects.ForEachInBucketOrder([&queues](const ThreadLoadedEntry& entry) { queues.Add(entry.object); });
     for (int q = 0; q < LoadedObjectQueues::kQueueCount; ++q)
         for (const auto& item : queues.GetQueue(q))
             out.push_back(item.instanceID);

@@ -240,23 +240,25 @@ private:
     int32_t m_ActiveWritingFile = -1;
     RankedMutex m_LoadingLock{kLoadingLockRank};
     RankedMutex m_IntegrationLock{kIntegrationLockRank};
-    // The thread-loaded map: instance ID -> entry, in an open-addressing map of the
-    // instance-ID map's kind. The entries live in blocks that never move, so an entry's
-    // address stays valid until it is erased; erased entries are recycled (a load enters
-    // and removes one per object).
+    // The thread-loaded map: instance ID -> entry. The entries live in blocks that never
+    // move, so an entry's address stays valid until it is erased; erased entries are
+    // recycled (a load enters and removes one per object). Loaded objects have the remapper's
+    // IDs (positive, even, handed out in order), so lookups go through pages indexed by
+    // ID / 2; other IDs through a small map. The bucket order that walks follow is that of
+    // an open-addressing map of the instance-ID map's kind; only those walks need it, so
+    // that map is brought up to date from a log of the insertions and erasures when one is
+    // asked for (a load that is integrated at once never builds it).
     class ThreadLoadedTable
     {
     public:
-        ThreadLoadedTable() : m_Map(kMemManager) {}
+        ThreadLoadedTable() : m_BucketOrder(kMemManager) {}
         ThreadLoadedTable(const ThreadLoadedTable&) = delete;
         ThreadLoadedTable& operator=(const ThreadLoadedTable&) = delete;
 
         ThreadLoadedEntry* Find(int32_t instanceID) const
         {
-            // Loaded objects have the remapper's IDs (positive, even, handed out in order):
-            // the entries are found through pages indexed by ID / 2 rather than by hashing.
             if (instanceID <= 0 || (instanceID & 1) != 0)
-                return static_cast<ThreadLoadedEntry*>(const_cast<IntToPointerHashMap&>(m_Map).lookup(instanceID, nullptr));
+                return FindOther(instanceID);
             const size_t index = size_t(instanceID) >> 1;
             const size_t page = index >> kPageShift;
             if (page >= m_Pages.size() || !m_Pages[page])
@@ -267,8 +269,9 @@ private:
         // The instance ID must not be in the table yet.
         ThreadLoadedEntry* Insert(const ThreadLoadedEntry& entry);
         void Erase(ThreadLoadedEntry* entry);
-        void ReleaseIfEmpty();
-        size_t Size() const { return size_t(m_Map.size()); }
+        // Erases every entry.
+        void Clear();
+        size_t Size() const { return m_Count; }
         // Grows with every erase: an entry address taken before is still valid while it is
         // unchanged.
         uint64_t GetEraseCount() const { return m_EraseCount; }
@@ -284,29 +287,34 @@ private:
                     function(entry);
             }
         }
-        void Clear();
-        // Bucket order.
-        IntToPointerHashMap::iterator begin() { return m_Map.begin(); }
-        IntToPointerHashMap::iterator end() { return m_Map.end(); }
-        static ThreadLoadedEntry& EntryOf(IntToPointerHashMap::Bucket& bucket)
+        // Every entry in bucket order; the function must not change the table.
+        template<class Function>
+        void ForEachInBucketOrder(Function&& function)
         {
-            return *static_cast<ThreadLoadedEntry*>(bucket.value);
+            BringBucketOrderUpToDate();
+            for (auto& bucket : m_BucketOrder)
+                function(*Find(bucket.key));
         }
 
     private:
-        void Recycle(ThreadLoadedEntry* entry);
+        ThreadLoadedEntry* FindOther(int32_t instanceID) const;
         void SetPageSlot(int32_t instanceID, ThreadLoadedEntry* entry);
+        void BringBucketOrderUpToDate();
         static constexpr size_t kBlockEntries = 1024;
         static constexpr int kPageShift = 12;
         static constexpr size_t kPageEntries = size_t(1) << kPageShift;
-        // The map keeps the bucket order that walks over the table follow; the pages answer
-        // lookups (an odd or negative ID is looked up in the map).
-        IntToPointerHashMap m_Map;
+
         std::vector<std::unique_ptr<ThreadLoadedEntry*[]>> m_Pages;
+        std::map<int32_t, ThreadLoadedEntry*> m_OtherIDs;
         std::vector<std::unique_ptr<ThreadLoadedEntry[]>> m_Blocks;
         std::vector<ThreadLoadedEntry*> m_Free;
         size_t m_Handed = 0; // entries handed out of the blocks in order, recycled ones aside
+        size_t m_Count = 0;
         uint64_t m_EraseCount = 0;
+        // Keys only (the entries are found through Find); (ID, true) enters, (ID, false)
+        // erases. An emptied table starts again from an empty map.
+        IntToPointerHashMap m_BucketOrder;
+        std::vector<std::pair<int32_t, bool>> m_BucketOrderLog;
     };
     ThreadLoadedTable m_ThreadedObjects;
     // Entries without load requested (placeholders), under the integration lock.
