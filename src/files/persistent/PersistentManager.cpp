@@ -127,23 +127,30 @@ void LoadedObjectQueues::Add(Object* object)
 
 void LoadedObjectQueues::AddAll(Object* const* objects, size_t count)
 {
+    std::vector<Item> items(count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = Item{objects[i], objects[i]->GetInstanceID(), objects[i]->GetType()};
+    AddAll(items.data(), count);
+}
+
+void LoadedObjectQueues::AddAll(const Item* items, size_t count)
+{
     m_RegisteredAtChange = kNotRegistered;
     // Each queue grows once: the objects are sorted into their queues after counting. A
     // load's objects come in runs of one class, so the category is decided once per run.
-    std::vector<std::pair<const RuntimeTypeInfo*, uint8_t>> typeAndQueue(count);
+    std::vector<uint8_t> queueOf(count);
     size_t sizes[kQueueCount] = {};
     for (size_t i = 0; i < count; ++i)
     {
-        const RuntimeTypeInfo* type = objects[i]->GetType();
-        const uint8_t queue = i > 0 && type == typeAndQueue[i - 1].first ? typeAndQueue[i - 1].second : uint8_t(GetQueueIndex(type));
-        typeAndQueue[i] = {type, queue};
-        ++sizes[queue];
+        const RuntimeTypeInfo* type = items[i].type;
+        queueOf[i] = i > 0 && type == items[i - 1].type ? queueOf[i - 1] : uint8_t(GetQueueIndex(type));
+        ++sizes[queueOf[i]];
     }
     for (int q = 0; q < kQueueCount; ++q)
         if (sizes[q] != 0)
             m_Queues[q].reserve(m_Queues[q].size() + sizes[q]);
     for (size_t i = 0; i < count; ++i)
-        m_Queues[typeAndQueue[i].second].push_back(Item{objects[i], objects[i]->GetInstanceID(), typeAndQueue[i].first});
+        m_Queues[queueOf[i]].push_back(items[i]);
 }
 
 void LoadedObjectQueues::RegisterAllInstanceIDs()
@@ -622,6 +629,7 @@ Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const 
     ThreadLoadedEntry entry;
     entry.instanceID = instanceID;
     entry.object = object;
+    entry.type = object->GetType();
     entry.loadRequested = loadRequested;
     m_ThreadedObjects.Insert(entry);
     if (!loadRequested)
@@ -634,7 +642,18 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
 {
     RankedMutex::AutoLock lock(m_LoadingLock);
     if (file == nullptr)
-        file = GetSerializedFileWithObject(identifier);
+    {
+        // The file is usually open already: then its stream answers without a further lookup.
+        const StreamRecord* stream = identifier.fileIndex >= 0 && size_t(identifier.fileIndex) < m_Streams.size()
+                                         ? &m_Streams[size_t(identifier.fileIndex)]
+                                         : nullptr;
+        if (stream != nullptr && stream->file != nullptr)
+            file = stream->file->HasObject(identifier.localIdentifier) && !IsDestroyed(*stream, identifier.localIdentifier)
+                       ? stream->file
+                       : nullptr;
+        else
+            file = GetSerializedFileWithObject(identifier);
+    }
     if (file == nullptr || instanceID == 0)
         return nullptr;
     Object* object;
@@ -660,6 +679,7 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
             ThreadLoadedEntry produced;
             produced.instanceID = instanceID;
             produced.object = object;
+            produced.type = object->GetType();
             produced.loadRequested = true;
             entry = m_ThreadedObjects.Insert(produced);
         }
@@ -941,12 +961,12 @@ void PersistentManager::IntegrateAllThreadedObjects()
         // Only objects whose data is read are handed over; a placeholder still waits for
         // its load. The awake queues are sorted by instance ID, so the objects are taken in
         // the order they were made (next to each other in memory), not in bucket order.
-        std::vector<Object*> completed;
+        std::vector<LoadedObjectQueues::Item> completed;
         completed.reserve(m_ThreadedObjects.Size());
         size_t waiting = 0;
         m_ThreadedObjects.ForEachInPlaceOrder([&](ThreadLoadedEntry& entry) {
             if (entry.completed)
-                completed.push_back(entry.object);
+                completed.push_back(LoadedObjectQueues::Item{entry.object, entry.instanceID, entry.type});
             else
                 ++waiting;
         });

@@ -59,6 +59,9 @@ public:
     void Add(Object* object);
     // Add for each object, in the given order.
     void AddAll(Object* const* objects, size_t count);
+    // The same for objects whose instance ID and type the caller knows (each item's type
+    // must be its object's GetType()): the objects themselves are not read.
+    void AddAll(const Item* items, size_t count);
     // Enters every queued object in the instance-ID map (the caller holds the
     // object-creation lock).
     void RegisterAllInstanceIDs();
@@ -215,6 +218,7 @@ private:
         int32_t instanceID = 0;
         TypeTree* oldType = nullptr;
         Object* object = nullptr;
+        const RuntimeTypeInfo* type = nullptr; // the object's GetType(), kept for its queue
         bool layoutDiffers = false;
         bool completed = false;
         bool loadRequested = false;
