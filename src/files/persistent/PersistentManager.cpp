@@ -156,12 +156,20 @@ void LoadedObjectQueues::AddAll(const Item* items, size_t count)
 void LoadedObjectQueues::RegisterAllInstanceIDs()
 {
     const uint64_t before = GetInstanceIDMapChangeCount();
+    bool underTheirIDs = true;
+    size_t count = 0;
     for (auto& queue : m_Queues)
         for (Item& item : queue)
+        {
             Object::RegisterInstanceIDNoLock(item.object);
-    // Registering gave no ID of another object to a queued one: each is now found under its ID.
+            underTheirIDs = underTheirIDs && item.instanceID != 0 && item.object->GetInstanceID() == item.instanceID;
+            ++count;
+        }
+    // Registering gave no ID of another object to a queued one, and every object went in
+    // under the ID it is queued with: each is now found under that ID.
     const uint64_t after = GetInstanceIDMapChangeCount();
-    m_RegisteredAtChange = after == before ? after : kNotRegistered;
+    const bool registered = after == before && underTheirIDs && (count == 0 || GetInstanceIDMapSize() != 0);
+    m_RegisteredAtChange = registered ? after : kNotRegistered;
 }
 
 namespace
