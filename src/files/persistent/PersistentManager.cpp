@@ -159,8 +159,13 @@ void LoadedObjectQueues::RegisterAllInstanceIDs()
     bool underTheirIDs = true;
     size_t count = 0;
     for (auto& queue : m_Queues)
-        for (Item& item : queue)
+        for (size_t i = 0; i < queue.size(); ++i)
         {
+            // Each registration misses the cache in the large map: the entries of the IDs a
+            // few places ahead are fetched meanwhile.
+            if (i + 8 < queue.size())
+                PrefetchInstanceIDMapEntry(queue[i + 8].instanceID);
+            Item& item = queue[i];
             Object::RegisterInstanceIDNoLock(item.object);
             underTheirIDs = underTheirIDs && item.instanceID != 0 && item.object->GetInstanceID() == item.instanceID;
             ++count;

@@ -378,6 +378,12 @@ void ClearLiveInstanceIDs(int32_t* ids, size_t count)
     }
 }
 
+void PrefetchInstanceIDMapEntry(int32_t instanceID)
+{
+    if (const InstanceIDToObjectMap* map = gInstanceIDToObjectMap)
+        __builtin_prefetch(&map->bucket_at(map->home_index(instanceID)), 1);
+}
+
 uint64_t GetInstanceIDMapChangeCount()
 {
     return gInstanceIDMapChanges.load(std::memory_order_relaxed);

@@ -313,6 +313,8 @@ void ClearLiveInstanceIDs(int32_t* ids, size_t count);
 // away: while it stays the same, every object found under its ID before is still found
 // under it. Changed under the object-creation lock; may be read without it.
 uint64_t GetInstanceIDMapChangeCount();
+// A hint only: the map's place for this ID is about to be used (looked up or filled).
+void PrefetchInstanceIDMapEntry(int32_t instanceID);
 
 struct PPtrLocalIdentifier
 {
