@@ -1,5 +1,6 @@
 #include "files/persistent/InstanceIDRemapper.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/logging/Log.h"
@@ -7,6 +8,11 @@
 namespace
 {
 constexpr int64_t kHighestUsableInstanceID = 0x7FFFFFFE;
+// A file's array may cover up to this many identifiers plus four per ID it holds.
+constexpr int64_t kDenseSlack = 4096;
+constexpr int64_t kDenseSlotsPerID = 4;
+// File indices beyond this keep their identifiers in the table only.
+constexpr int32_t kDenseFileLimit = 1 << 16;
 
 inline size_t Mix(uint64_t h)
 {
@@ -143,6 +149,50 @@ void InstanceIDRemapper::PagedEntries::Erase(int32_t instanceID)
         m_Pages[page].reset();
 }
 
+int32_t* InstanceIDRemapper::FindDenseSlot(const SerializedObjectIdentifier& identifier)
+{
+    if (size_t(identifier.fileIndex) >= m_DenseByFile.size())
+        return nullptr;
+    std::vector<int32_t>& ids = m_DenseByFile[size_t(identifier.fileIndex)].ids;
+    return uint64_t(identifier.localIdentifier) < ids.size() ? &ids[size_t(identifier.localIdentifier)] : nullptr;
+}
+
+int32_t* InstanceIDRemapper::MakeDenseSlot(const SerializedObjectIdentifier& identifier)
+{
+    if (int32_t* slot = FindDenseSlot(identifier))
+        return slot;
+    if (identifier.fileIndex < 0 || identifier.fileIndex >= kDenseFileLimit || identifier.localIdentifier < 0)
+        return nullptr;
+    if (size_t(identifier.fileIndex) >= m_DenseByFile.size())
+        m_DenseByFile.resize(size_t(identifier.fileIndex) + 1);
+    DenseIDs& dense = m_DenseByFile[size_t(identifier.fileIndex)];
+    if (identifier.localIdentifier >= kDenseSlack + kDenseSlotsPerID * int64_t(dense.count))
+        return nullptr;
+    // Grow geometrically (within the bound) so that a file's identifiers arriving one by one
+    // do not copy the array each time.
+    const size_t wanted = size_t(identifier.localIdentifier) + 1;
+    const size_t bound = size_t(kDenseSlack + kDenseSlotsPerID * int64_t(dense.count));
+    dense.ids.resize(std::max(wanted, std::min(bound, dense.ids.size() * 2)), 0);
+    return &dense.ids[size_t(identifier.localIdentifier)];
+}
+
+void InstanceIDRemapper::ReserveForFile(int32_t fileIndex, int64_t highestLocalIdentifier, size_t count)
+{
+    if (fileIndex >= 0 && fileIndex < kDenseFileLimit && highestLocalIdentifier >= 0)
+    {
+        if (size_t(fileIndex) >= m_DenseByFile.size())
+            m_DenseByFile.resize(size_t(fileIndex) + 1);
+        DenseIDs& dense = m_DenseByFile[size_t(fileIndex)];
+        if (highestLocalIdentifier < kDenseSlack + kDenseSlotsPerID * int64_t(dense.count + count))
+        {
+            if (size_t(highestLocalIdentifier) >= dense.ids.size())
+                dense.ids.resize(size_t(highestLocalIdentifier) + 1, 0);
+            return;
+        }
+    }
+    m_IdentifierToID.Reserve(m_IdentifierToID.Size() + count);
+}
+
 int32_t InstanceIDRemapper::IdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.fileIndex == -1)
@@ -160,6 +210,9 @@ int32_t InstanceIDRemapper::IdentifierToInstanceID(const SerializedObjectIdentif
         }
         return int32_t(id);
     }
+    if (const int32_t* slot = FindDenseSlot(identifier))
+        if (*slot != 0)
+            return *slot;
     Entry entry;
     entry.fileIndex = identifier.fileIndex;
     entry.localIdentifier = identifier.localIdentifier;
@@ -177,7 +230,14 @@ int32_t InstanceIDRemapper::IdentifierToInstanceID(const SerializedObjectIdentif
         return 0;
     }
     m_HighestInstanceID = entry.instanceID;
-    m_IdentifierToID.Insert(entry);
+    if (int32_t* slot = MakeDenseSlot(identifier))
+    {
+        *slot = entry.instanceID;
+        ++m_DenseByFile[size_t(identifier.fileIndex)].count;
+        ++m_DenseCount;
+    }
+    else
+        m_IdentifierToID.Insert(entry);
     return m_HighestInstanceID;
 }
 
@@ -207,7 +267,16 @@ void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)
     const Entry* byID = m_IDToIdentifier.Find(instanceID);
     if (byID == nullptr)
         return;
-    m_IdentifierToID.Erase(m_IdentifierToID.Find(*byID));
+    const SerializedObjectIdentifier identifier(byID->fileIndex, byID->localIdentifier);
+    int32_t* slot = FindDenseSlot(identifier);
+    if (slot != nullptr && *slot == instanceID)
+    {
+        *slot = 0;
+        --m_DenseByFile[size_t(identifier.fileIndex)].count;
+        --m_DenseCount;
+    }
+    else
+        m_IdentifierToID.Erase(m_IdentifierToID.Find(*byID));
     m_IDToIdentifier.Erase(instanceID);
 }
 

@@ -40,6 +40,8 @@ public:
     void RemoveInstanceID(int32_t instanceID);
     // Room for this many mapped identifiers without growing on the way.
     void Reserve(size_t count);
+    // Room for count more identifiers of one file whose highest local identifier is given.
+    void ReserveForFile(int32_t fileIndex, int64_t highestLocalIdentifier, size_t count);
 
     // Reserves the contiguous IDs first, first + 2, ... first + 2 * highest for the objects
     // of one file. False (nothing reserved) when the range does not fit into the positive
@@ -51,14 +53,17 @@ public:
     bool HasPreallocatedRange() const { return m_RangeFileIndex != -1; }
     int32_t GetRangeFirst() const { return m_RangeFirst; }
     int32_t GetRangeLast() const { return m_RangeLast; }
-    size_t GetMappedCount() const { return m_IdentifierToID.Size(); }
+    size_t GetMappedCount() const { return m_IdentifierToID.Size() + m_DenseCount; }
 
 private:
-    // Every load looks identifiers up once per object and once per reference. Identifiers
-    // go through an open-addressed table of whole entries (one memory access per lookup in
-    // the usual case); IDs are handed out in ascending order, and a load asks for them in
-    // about that order, so the way back is an array indexed by ID in pages, where the
-    // lookups of one load fall next to each other. Nothing walks either in order.
+    // Every load looks identifiers up once per object and once per reference. A file
+    // numbers its objects mostly from 1 upwards, so a file's small local identifiers index an
+    // array of IDs directly (no hashing, neighbours next to each other); the rest go through
+    // an open-addressed table of whole entries (one memory access per lookup in the usual
+    // case). An identifier is in its file's array when that holds an ID for it, otherwise in
+    // the table. IDs are handed out in ascending order, and a load asks for them in about
+    // that order, so the way back is an array indexed by ID in pages, where the lookups of
+    // one load fall next to each other. Nothing walks any of them in order.
     struct Entry
     {
         int32_t instanceID = 0; // 0: a free slot (mapped IDs are positive)
@@ -106,6 +111,18 @@ private:
         std::vector<std::unique_ptr<Page>> m_Pages;
     };
 
+    // The array of a file covers local identifiers 0 .. size - 1 (0: no ID). It grows to
+    // take an identifier only while it stays within a few times the IDs it holds.
+    struct DenseIDs
+    {
+        std::vector<int32_t> ids;
+        size_t count = 0;
+    };
+    int32_t* FindDenseSlot(const SerializedObjectIdentifier& identifier);
+    int32_t* MakeDenseSlot(const SerializedObjectIdentifier& identifier);
+
+    std::vector<DenseIDs> m_DenseByFile;
+    size_t m_DenseCount = 0;
     EntryTable<ByIdentifier> m_IdentifierToID;
     PagedEntries m_IDToIdentifier;
     int32_t m_HighestInstanceID = 0;

@@ -7,41 +7,50 @@
 
 namespace
 {
-thread_local int32_t tHeld[kLoadingLockRankCount] = {0, 0, 0};
 std::atomic<uint32_t> gViolations{0};
 const char* const kLockNames[kLoadingLockRankCount] = {"loading", "integration", "object creation"};
 }
 
-bool NoteLockAcquire(LoadingLockRank rank)
+bool LoadingLockDetail::ReportOrderViolation(LoadingLockRank rank)
 {
-    bool ok = true;
-    if (tHeld[rank] == 0)
+    for (int later = rank + 1; later < kLoadingLockRankCount; ++later)
     {
-        for (int later = rank + 1; later < kLoadingLockRankCount; ++later)
+        if (tHeld[later] != 0)
         {
-            if (tHeld[later] != 0)
-            {
-                gViolations.fetch_add(1, std::memory_order_relaxed);
-                AssertStringMsg("Lock order violated: the %s lock is taken while the %s lock is held.", kLockNames[rank],
-                                kLockNames[later]);
-                ok = false;
-                break;
-            }
+            gViolations.fetch_add(1, std::memory_order_relaxed);
+            AssertStringMsg("Lock order violated: the %s lock is taken while the %s lock is held.", kLockNames[rank],
+                            kLockNames[later]);
+            return false;
         }
     }
-    ++tHeld[rank];
-    return ok;
+    return true;
 }
 
-void NoteLockRelease(LoadingLockRank rank)
+void RankedMutex::LockContended()
 {
-    if (tHeld[rank] > 0)
-        --tHeld[rank];
+    // A holder usually lets go within a short read: spin on the word for a while first.
+    for (int spin = 0; spin < 64; ++spin)
+    {
+        int free = kFree;
+        if (m_State.load(std::memory_order_relaxed) == kFree &&
+            m_State.compare_exchange_weak(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    // Marked as waited for, so that the unlock wakes a sleeper.
+    int previous = m_State.exchange(kHeldWithWaiters, std::memory_order_acquire);
+    while (previous != kFree)
+    {
+        m_State.wait(kHeldWithWaiters, std::memory_order_relaxed);
+        previous = m_State.exchange(kHeldWithWaiters, std::memory_order_acquire);
+    }
 }
 
-bool IsLockHeldByThisThread(LoadingLockRank rank)
+void RankedMutex::WakeOneWaiter()
 {
-    return tHeld[rank] != 0;
+    m_State.notify_one();
 }
 
 uint32_t GetLockOrderViolationCount()

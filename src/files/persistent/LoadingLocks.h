@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/threads/Mutex.h"
 
 enum LoadingLockRank : int
 {
@@ -16,19 +15,50 @@ enum LoadingLockRank : int
     kLoadingLockRankCount = 3,
 };
 
+namespace LoadingLockDetail
+{
+// Per thread: how often each lock is held (inline, so that the check of an outermost take
+// costs a few instructions and no call).
+inline thread_local int32_t tHeld[kLoadingLockRankCount] = {0, 0, 0};
+// Counts and reports a violation: the lock of `rank` taken while a later one is held.
+bool ReportOrderViolation(LoadingLockRank rank);
+} // namespace LoadingLockDetail
+
 // Bookkeeping of the calling thread; returns false (and reports) on an order violation.
-bool NoteLockAcquire(LoadingLockRank rank);
-void NoteLockRelease(LoadingLockRank rank);
-bool IsLockHeldByThisThread(LoadingLockRank rank);
+inline bool NoteLockAcquire(LoadingLockRank rank)
+{
+    using LoadingLockDetail::tHeld;
+    bool ok = true;
+    if (tHeld[rank] == 0)
+        for (int later = rank + 1; later < kLoadingLockRankCount; ++later)
+            if (tHeld[later] != 0)
+            {
+                ok = LoadingLockDetail::ReportOrderViolation(rank);
+                break;
+            }
+    ++tHeld[rank];
+    return ok;
+}
+inline void NoteLockRelease(LoadingLockRank rank)
+{
+    if (LoadingLockDetail::tHeld[rank] > 0)
+        --LoadingLockDetail::tHeld[rank];
+}
+inline bool IsLockHeldByThisThread(LoadingLockRank rank) { return LoadingLockDetail::tHeld[rank] != 0; }
 uint32_t GetLockOrderViolationCount();
 
-// Re-entry by the thread that holds the lock is counted here and reaches neither the system
-// mutex nor the thread's lock bookkeeping (a re-entry cannot break the order: the lock is
-// already held): a load re-enters the loading lock for every object and reference it reads.
+// A recursive lock. Re-entry by the thread that holds the lock is counted here and reaches
+// neither the lock word nor the thread's lock bookkeeping (a re-entry cannot break the
+// order: the lock is already held): a load re-enters the loading lock for every object and
+// reference it reads. The lock word is taken with one atomic exchange when it is free; a
+// thread that finds it taken spins briefly, then sleeps until the holder lets go.
 class RankedMutex
 {
 public:
     explicit RankedMutex(LoadingLockRank rank) : m_Rank(rank) {}
+    RankedMutex(const RankedMutex&) = delete;
+    RankedMutex& operator=(const RankedMutex&) = delete;
+
     void Lock()
     {
         if (HeldByThisThread())
@@ -37,7 +67,9 @@ public:
             return;
         }
         NoteLockAcquire(m_Rank);
-        m_Mutex.Lock();
+        int free = kFree;
+        if (!m_State.compare_exchange_strong(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            LockContended();
         TakeOwnership();
     }
     bool TryLock()
@@ -47,7 +79,8 @@ public:
             ++m_Depth;
             return true;
         }
-        if (!m_Mutex.TryLock())
+        int free = kFree;
+        if (!m_State.compare_exchange_strong(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
             return false;
         TakeOwnership();
         NoteLockAcquire(m_Rank);
@@ -55,15 +88,18 @@ public:
     }
     void Unlock()
     {
-        if (HeldByThisThread())
+        if (!HeldByThisThread())
         {
-            if (--m_Depth > 0)
-                return;
-            m_Owner.store(nullptr, std::memory_order_relaxed);
+            // A thread that does not hold the lock cannot release it for its holder.
+            NoteLockRelease(m_Rank);
+            return;
         }
-        // A thread that does not hold the lock gets the system mutex's refusal, as before.
+        if (--m_Depth > 0)
+            return;
+        m_Owner.store(nullptr, std::memory_order_relaxed);
         NoteLockRelease(m_Rank);
-        m_Mutex.Unlock();
+        if (m_State.exchange(kFree, std::memory_order_release) == kHeldWithWaiters)
+            WakeOneWaiter();
     }
 
     class AutoLock
@@ -79,6 +115,15 @@ public:
     };
 
 private:
+    enum : int
+    {
+        kFree = 0,
+        kHeld = 1,
+        kHeldWithWaiters = 2,
+    };
+    void LockContended();
+    void WakeOneWaiter();
+
     // The address of a thread-local byte names the calling thread. Only the owner ever
     // stores its own name, so reading it back proves ownership without ordering.
     static const void* ThisThread()
@@ -93,7 +138,7 @@ private:
         m_Depth = 1;
     }
 
-    Mutex m_Mutex;
+    std::atomic<int> m_State{kFree};
     std::atomic<const void*> m_Owner{nullptr};
     int32_t m_Depth = 0; // touched by the owner only
     LoadingLockRank m_Rank;

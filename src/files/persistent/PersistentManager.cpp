@@ -122,33 +122,59 @@ void LoadedObjectQueues::Add(Object* object)
 {
     const RuntimeTypeInfo* type = object->GetType();
     m_Queues[GetQueueIndex(type)].push_back(Item{object, object->GetInstanceID(), type});
+    m_RegisteredAtChange = kNotRegistered;
 }
 
 void LoadedObjectQueues::AddAll(Object* const* objects, size_t count)
 {
+    std::vector<Item> items(count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = Item{objects[i], objects[i]->GetInstanceID(), objects[i]->GetType()};
+    AddAll(items.data(), count);
+}
+
+void LoadedObjectQueues::AddAll(const Item* items, size_t count)
+{
+    m_RegisteredAtChange = kNotRegistered;
     // Each queue grows once: the objects are sorted into their queues after counting. A
     // load's objects come in runs of one class, so the category is decided once per run.
-    std::vector<std::pair<const RuntimeTypeInfo*, uint8_t>> typeAndQueue(count);
+    std::vector<uint8_t> queueOf(count);
     size_t sizes[kQueueCount] = {};
     for (size_t i = 0; i < count; ++i)
     {
-        const RuntimeTypeInfo* type = objects[i]->GetType();
-        const uint8_t queue = i > 0 && type == typeAndQueue[i - 1].first ? typeAndQueue[i - 1].second : uint8_t(GetQueueIndex(type));
-        typeAndQueue[i] = {type, queue};
-        ++sizes[queue];
+        const RuntimeTypeInfo* type = items[i].type;
+        queueOf[i] = i > 0 && type == items[i - 1].type ? queueOf[i - 1] : uint8_t(GetQueueIndex(type));
+        ++sizes[queueOf[i]];
     }
     for (int q = 0; q < kQueueCount; ++q)
         if (sizes[q] != 0)
             m_Queues[q].reserve(m_Queues[q].size() + sizes[q]);
     for (size_t i = 0; i < count; ++i)
-        m_Queues[typeAndQueue[i].second].push_back(Item{objects[i], objects[i]->GetInstanceID(), typeAndQueue[i].first});
+        m_Queues[queueOf[i]].push_back(items[i]);
 }
 
 void LoadedObjectQueues::RegisterAllInstanceIDs()
 {
+    const uint64_t before = GetInstanceIDMapChangeCount();
+    bool underTheirIDs = true;
+    size_t count = 0;
     for (auto& queue : m_Queues)
-        for (Item& item : queue)
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            // Each registration misses the cache in the large map: the entries of the IDs a
+            // few places ahead are fetched meanwhile.
+            if (i + 8 < queue.size())
+                PrefetchInstanceIDMapEntry(queue[i + 8].instanceID);
+            Item& item = queue[i];
             Object::RegisterInstanceIDNoLock(item.object);
+            underTheirIDs = underTheirIDs && item.instanceID != 0 && item.object->GetInstanceID() == item.instanceID;
+            ++count;
+        }
+    // Registering gave no ID of another object to a queued one, and every object went in
+    // under the ID it is queued with: each is now found under that ID.
+    const uint64_t after = GetInstanceIDMapChangeCount();
+    const bool registered = after == before && underTheirIDs && (count == 0 || GetInstanceIDMapSize() != 0);
+    m_RegisteredAtChange = registered ? after : kNotRegistered;
 }
 
 namespace
@@ -174,8 +200,11 @@ void SetAfterLoadExecutionOrderFunction(AfterLoadExecutionOrderFunction function
 
 void LoadedObjectQueues::AwakeAll()
 {
+    // A load's objects mostly arrive in instance-ID order already.
+    const auto byInstanceID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
     for (std::vector<Item>& queue : m_Queues)
-        std::sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        if (!std::is_sorted(queue.begin(), queue.end(), byInstanceID))
+            std::sort(queue.begin(), queue.end(), byInstanceID);
     SortByExecutionOrder(m_Queues[17]);
 
     // Every loaded batch reaches its awake here, so this is the one place the load-time
@@ -195,7 +224,7 @@ void LoadedObjectQueues::AwakeAll()
         for (const Item& item : queue)
         {
             // An earlier awake may have destroyed the object.
-            if (FindLiveObject(item.instanceID) == item.object)
+            if (AllStillRegistered() || FindLiveObject(item.instanceID) == item.object)
                 item.object->AwakeAfterLoad(kDidLoadFromDisk);
         }
         if (q == 1)
@@ -229,6 +258,7 @@ void LoadedObjectQueues::CheckConsistencyAndAwake(AwakeFromLoadMode mode, bool c
 
 void LoadedObjectQueues::Clear()
 {
+    m_RegisteredAtChange = kNotRegistered;
     for (auto& queue : m_Queues)
         queue.clear();
 }
@@ -243,30 +273,94 @@ size_t LoadedObjectQueues::GetTotalCount() const
 
 // Persistent manager ---------------------------------------------------------------------
 
-PersistentManager::EntryPool::~EntryPool()
+PersistentManager::ThreadLoadedEntry* PersistentManager::ThreadLoadedTable::Insert(const ThreadLoadedEntry& entry)
 {
-    for (void* block : m_Free)
-        ::operator delete(block);
+    ThreadLoadedEntry* slot;
+    if (!m_Free.empty())
+    {
+        slot = m_Free.back();
+        m_Free.pop_back();
+    }
+    else
+    {
+        if (m_Handed == m_Blocks.size() * kBlockEntries)
+            m_Blocks.emplace_back(new ThreadLoadedEntry[kBlockEntries]);
+        slot = &m_Blocks[m_Handed / kBlockEntries][m_Handed % kBlockEntries];
+        ++m_Handed;
+    }
+    *slot = entry;
+    ++m_Count;
+    SetPageSlot(entry.instanceID, slot);
+    m_BucketOrderLog.emplace_back(entry.instanceID, true);
+    return slot;
 }
 
-void* PersistentManager::EntryPool::Take(size_t size)
+PersistentManager::ThreadLoadedEntry* PersistentManager::ThreadLoadedTable::FindOther(int32_t instanceID) const
 {
-    // The first single-entry size asked for is the pool's; other sizes are not pooled.
-    if (m_BlockSize == 0)
-        m_BlockSize = size;
-    if (size != m_BlockSize || m_Free.empty())
-        return nullptr;
-    void* block = m_Free.back();
-    m_Free.pop_back();
-    return block;
+    auto it = m_OtherIDs.find(instanceID);
+    return it != m_OtherIDs.end() ? it->second : nullptr;
 }
 
-bool PersistentManager::EntryPool::Give(void* block, size_t size)
+void PersistentManager::ThreadLoadedTable::SetPageSlot(int32_t instanceID, ThreadLoadedEntry* entry)
 {
-    if (size != m_BlockSize)
-        return false;
-    m_Free.push_back(block);
-    return true;
+    if (instanceID <= 0 || (instanceID & 1) != 0)
+    {
+        if (entry != nullptr)
+            m_OtherIDs[instanceID] = entry;
+        else
+            m_OtherIDs.erase(instanceID);
+        return;
+    }
+    // A page slot is never cleared: once its entry is erased, the entry's ID no longer
+    // matches (the blocks live as long as the table).
+    if (entry == nullptr)
+        return;
+    const size_t index = size_t(instanceID) >> 1;
+    const size_t page = index >> kPageShift;
+    if (page >= m_Pages.size())
+        m_Pages.resize(page + 1);
+    if (!m_Pages[page])
+        m_Pages[page].reset(new ThreadLoadedEntry*[kPageEntries]());
+    m_Pages[page][index & (kPageEntries - 1)] = entry;
+}
+
+void PersistentManager::ThreadLoadedTable::Erase(ThreadLoadedEntry* entry)
+{
+    ++m_EraseCount;
+    --m_Count;
+    if (m_Count == 0)
+    {
+        Clear();
+        return;
+    }
+    SetPageSlot(entry->instanceID, nullptr);
+    m_BucketOrderLog.emplace_back(entry->instanceID, false);
+    entry->instanceID = 0;
+    m_Free.push_back(entry);
+}
+
+void PersistentManager::ThreadLoadedTable::Clear()
+{
+    ++m_EraseCount;
+    ForEachInPlaceOrder([](ThreadLoadedEntry& entry) { entry.instanceID = 0; });
+    m_OtherIDs.clear();
+    m_Free.clear();
+    m_Handed = 0;
+    m_Count = 0;
+    m_BucketOrder.clear();
+    m_BucketOrderLog.clear();
+}
+
+void PersistentManager::ThreadLoadedTable::BringBucketOrderUpToDate()
+{
+    for (const auto& change : m_BucketOrderLog)
+    {
+        if (change.second)
+            m_BucketOrder.insert(change.first, nullptr);
+        else
+            m_BucketOrder.erase(change.first);
+    }
+    m_BucketOrderLog.clear();
 }
 
 PersistentManager::PersistentManager() = default;
@@ -279,8 +373,7 @@ PersistentManager::~PersistentManager()
             stream.file->Release();
         delete stream.destroyedLocalIdentifiers;
     }
-    for (auto& entry : m_ThreadedObjects)
-        Object::DeleteWithLabel(entry.second.object);
+    m_ThreadedObjects.ForEachInPlaceOrder([](ThreadLoadedEntry& entry) { Object::DeleteWithLabel(entry.object); });
 }
 
 void PersistentManager::AddStreamForNewIndex()
@@ -526,23 +619,22 @@ void PersistentManager::RequestLoad(ThreadLoadedEntry& entry)
     }
 }
 
-PersistentManager::ThreadLoadedMap::iterator PersistentManager::EraseThreadedEntry(ThreadLoadedMap::iterator it)
+void PersistentManager::EraseThreadedEntry(ThreadLoadedEntry* entry)
 {
-    if (!it->second.loadRequested)
+    if (!entry->loadRequested)
         --m_UnrequestedCount;
-    return m_ThreadedObjects.erase(it);
+    m_ThreadedObjects.Erase(entry);
 }
 
 Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const SerializedObjectIdentifier& identifier,
                                                       SerializedFile& file, bool loadRequested)
 {
     RankedMutex::AutoLock lock(m_IntegrationLock);
-    auto it = m_ThreadedObjects.find(instanceID);
-    if (it != m_ThreadedObjects.end())
+    if (ThreadLoadedEntry* existing = m_ThreadedObjects.Find(instanceID))
     {
         if (loadRequested)
-            RequestLoad(it->second);
-        return it->second.object;
+            RequestLoad(*existing);
+        return existing->object;
     }
     Object* object = ProduceThreadedObject(file, identifier.fileIndex, identifier.localIdentifier, instanceID);
     if (object == nullptr)
@@ -550,8 +642,9 @@ Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const 
     ThreadLoadedEntry entry;
     entry.instanceID = instanceID;
     entry.object = object;
+    entry.type = object->GetType();
     entry.loadRequested = loadRequested;
-    m_ThreadedObjects.emplace(instanceID, entry);
+    m_ThreadedObjects.Insert(entry);
     if (!loadRequested)
         ++m_UnrequestedCount;
     return object;
@@ -562,37 +655,49 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
 {
     RankedMutex::AutoLock lock(m_LoadingLock);
     if (file == nullptr)
-        file = GetSerializedFileWithObject(identifier);
+    {
+        // The file is usually open already: then its stream answers without a further lookup.
+        const StreamRecord* stream = identifier.fileIndex >= 0 && size_t(identifier.fileIndex) < m_Streams.size()
+                                         ? &m_Streams[size_t(identifier.fileIndex)]
+                                         : nullptr;
+        if (stream != nullptr && stream->file != nullptr)
+            file = stream->file->HasObject(identifier.localIdentifier) && !IsDestroyed(*stream, identifier.localIdentifier)
+                       ? stream->file
+                       : nullptr;
+        else
+            file = GetSerializedFileWithObject(identifier);
+    }
     if (file == nullptr || instanceID == 0)
         return nullptr;
     Object* object;
+    ThreadLoadedEntry* entry;
+    uint64_t erasures;
     {
         // One pass under the integration lock, one lookup: an object already read is the
         // result; a placeholder is read now; otherwise the object is produced and entered.
         RankedMutex::AutoLock integration(m_IntegrationLock);
-        auto it = m_ThreadedObjects.find(instanceID);
-        if (it != m_ThreadedObjects.end())
+        entry = m_ThreadedObjects.Find(instanceID);
+        if (entry != nullptr)
         {
-            RequestLoad(it->second);
-            if (it->second.completed)
-                return it->second.object;
-            object = it->second.object;
+            RequestLoad(*entry);
+            if (entry->completed)
+                return entry->object;
+            object = entry->object;
         }
         else
         {
             object = ProduceThreadedObject(*file, identifier.fileIndex, identifier.localIdentifier, instanceID);
-            if (object != nullptr)
-            {
-                ThreadLoadedEntry entry;
-                entry.instanceID = instanceID;
-                entry.object = object;
-                entry.loadRequested = true;
-                m_ThreadedObjects.emplace(instanceID, entry);
-            }
+            if (object == nullptr)
+                return nullptr;
+            ThreadLoadedEntry produced;
+            produced.instanceID = instanceID;
+            produced.object = object;
+            produced.type = object->GetType();
+            produced.loadRequested = true;
+            entry = m_ThreadedObjects.Insert(produced);
         }
+        erasures = m_ThreadedObjects.GetEraseCount();
     }
-    if (object == nullptr)
-        return nullptr;
     TypeTree* oldType = nullptr;
     bool layoutDiffers = false;
     m_ActiveLoadingFile = identifier.fileIndex;
@@ -601,12 +706,15 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
 
     RankedMutex::AutoLock integration(m_IntegrationLock);
     object->AwakeAfterRead();
-    auto it = m_ThreadedObjects.find(instanceID);
-    if (it != m_ThreadedObjects.end())
+    // The entry may have been handed over (and its place reused) meanwhile: then it is
+    // looked up again.
+    if (m_ThreadedObjects.GetEraseCount() != erasures)
+        entry = m_ThreadedObjects.Find(instanceID);
+    if (entry != nullptr)
     {
-        it->second.oldType = oldType;
-        it->second.layoutDiffers = layoutDiffers;
-        it->second.completed = true;
+        entry->oldType = oldType;
+        entry->layoutDiffers = layoutDiffers;
+        entry->completed = true;
     }
     return object;
 }
@@ -627,9 +735,9 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
     Object* object = nullptr;
     {
         RankedMutex::AutoLock integration(m_IntegrationLock);
-        auto it = m_ThreadedObjects.find(instanceID);
-        if (it != m_ThreadedObjects.end() && it->second.loadRequested)
-            object = it->second.object;
+        const ThreadLoadedEntry* entry = m_ThreadedObjects.Find(instanceID);
+        if (entry != nullptr && entry->loadRequested)
+            object = entry->object;
     }
     if (object == nullptr)
     {
@@ -649,9 +757,8 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
     RankedMutex::AutoLock integration(m_IntegrationLock);
     if (Object* live = FindLiveObject(instanceID))
         return live;
-    auto it = m_ThreadedObjects.find(instanceID);
-    if (it != m_ThreadedObjects.end())
-        return it->second.object;
+    if (const ThreadLoadedEntry* entry = m_ThreadedObjects.Find(instanceID))
+        return entry->object;
     if (!IsLockHeldByThisThread(kLoadingLockRank))
     {
         // Only a load that holds the loading lock may produce placeholders.
@@ -678,9 +785,11 @@ void PersistentManager::LoadRemainingThreadedObjects()
             RankedMutex::AutoLock integration(m_IntegrationLock);
             // The count of placeholders spares the walk over every entry when there is none.
             if (m_UnrequestedCount != 0)
-                for (auto& entry : m_ThreadedObjects)
-                    if (!entry.second.loadRequested)
-                        pending.push_back(entry.first);
+                // Any order: the placeholders are sorted by identifier below.
+                m_ThreadedObjects.ForEachInPlaceOrder([&pending](const ThreadLoadedEntry& entry) {
+                    if (!entry.loadRequested)
+                        pending.push_back(entry.instanceID);
+                });
         }
         if (pending.empty())
             return;
@@ -702,11 +811,11 @@ void PersistentManager::LoadRemainingThreadedObjects()
                 // A placeholder that cannot be read any more (its file went away): drop it
                 // rather than keep asking for it.
                 RankedMutex::AutoLock integration(m_IntegrationLock);
-                auto it = m_ThreadedObjects.find(item.second);
-                if (it != m_ThreadedObjects.end() && !it->second.completed)
+                ThreadLoadedEntry* entry = m_ThreadedObjects.Find(item.second);
+                if (entry != nullptr && !entry->completed)
                 {
-                    Object::DeleteWithLabel(it->second.object);
-                    EraseThreadedEntry(it);
+                    Object::DeleteWithLabel(entry->object);
+                    EraseThreadedEntry(entry);
                 }
             }
         }
@@ -718,7 +827,7 @@ void PersistentManager::ZeroExistingIDs(std::vector<int32_t>& ids)
     {
         RankedMutex::AutoLock integration(m_IntegrationLock);
         for (int32_t& id : ids)
-            if (id != 0 && m_ThreadedObjects.count(id) != 0)
+            if (id != 0 && m_ThreadedObjects.Find(id) != nullptr)
                 id = 0;
     }
     ObjectCreationAutoLock creation;
@@ -804,8 +913,8 @@ bool PersistentManager::LoadFileCompletelyThreaded(const char* path, const int64
             highest = std::max(highest, local);
         preallocated = m_Remapper.PreallocateRange(fileIndex, highest);
     }
-    if (!preallocated)
-        m_Remapper.Reserve(m_Remapper.GetMappedCount() + locals.size());
+    if (!preallocated && !locals.empty())
+        m_Remapper.ReserveForFile(fileIndex, *std::max_element(locals.begin(), locals.end()), locals.size());
     for (size_t i = 0; i < locals.size(); ++i)
         ids[i] = m_Remapper.IdentifierToInstanceID(SerializedObjectIdentifier(fileIndex, locals[i]));
     if (!preallocated)
@@ -831,20 +940,20 @@ bool PersistentManager::LoadFileCompletely(const char* path)
 Object* PersistentManager::FindCompletedThreadedObject(int32_t instanceID)
 {
     RankedMutex::AutoLock integration(m_IntegrationLock);
-    auto it = m_ThreadedObjects.find(instanceID);
-    return it != m_ThreadedObjects.end() && it->second.completed ? it->second.object : nullptr;
+    const ThreadLoadedEntry* entry = m_ThreadedObjects.Find(instanceID);
+    return entry != nullptr && entry->completed ? entry->object : nullptr;
 }
 
 Object* PersistentManager::IntegrateThreadedObject(int32_t instanceID)
 {
-    auto it = m_ThreadedObjects.find(instanceID);
-    if (it == m_ThreadedObjects.end() || !it->second.completed)
+    ThreadLoadedEntry* entry = m_ThreadedObjects.Find(instanceID);
+    if (entry == nullptr || !entry->completed)
     {
         m_IntegrationLock.Unlock();
         return nullptr;
     }
-    Object* object = it->second.object;
-    EraseThreadedEntry(it);
+    Object* object = entry->object;
+    EraseThreadedEntry(entry);
     LoadedObjectQueues queues(kMemTempAlloc);
     queues.Add(object);
     {
@@ -863,18 +972,32 @@ void PersistentManager::IntegrateAllThreadedObjects()
     {
         RankedMutex::AutoLock integration(m_IntegrationLock);
         // Only objects whose data is read are handed over; a placeholder still waits for
-        // its load.
-        std::vector<Object*> completed;
-        completed.reserve(m_ThreadedObjects.size());
-        for (auto it = m_ThreadedObjects.begin(); it != m_ThreadedObjects.end();)
-        {
-            if (it->second.completed)
-            {
-                completed.push_back(it->second.object);
-                it = EraseThreadedEntry(it);
-            }
+        // its load. The awake queues are sorted by instance ID, so the objects are taken in
+        // the order they were made (next to each other in memory), not in bucket order.
+        std::vector<LoadedObjectQueues::Item> completed;
+        completed.reserve(m_ThreadedObjects.Size());
+        size_t waiting = 0;
+        m_ThreadedObjects.ForEachInPlaceOrder([&](ThreadLoadedEntry& entry) {
+            if (entry.completed)
+                completed.push_back(LoadedObjectQueues::Item{entry.object, entry.instanceID, entry.type});
             else
-                ++it;
+                ++waiting;
+        });
+        if (waiting == 0)
+        {
+            // Every entry goes: the map is emptied at once (a completed entry has its load
+            // requested, so no placeholder is counted).
+            m_ThreadedObjects.Clear();
+        }
+        else
+        {
+            std::vector<ThreadLoadedEntry*> handedOver;
+            m_ThreadedObjects.ForEachInPlaceOrder([&](ThreadLoadedEntry& entry) {
+                if (entry.completed)
+                    handedOver.push_back(&entry);
+            });
+            for (ThreadLoadedEntry* entry : handedOver)
+                EraseThreadedEntry(entry);
         }
         queues.AddAll(completed.data(), completed.size());
     }
@@ -907,11 +1030,11 @@ void PersistentManager::MoveThreadedObjectsToQueues(const int32_t* instanceIDs, 
     RankedMutex::AutoLock integration(m_IntegrationLock);
     for (int32_t i = 0; i < count; ++i)
     {
-        auto it = m_ThreadedObjects.find(instanceIDs[i]);
-        if (it == m_ThreadedObjects.end())
+        ThreadLoadedEntry* entry = m_ThreadedObjects.Find(instanceIDs[i]);
+        if (entry == nullptr)
             continue;
-        queues.Add(it->second.object);
-        EraseThreadedEntry(it);
+        queues.Add(entry->object);
+        EraseThreadedEntry(entry);
     }
 }
 
@@ -919,8 +1042,7 @@ void PersistentManager::ListThreadedObjects(std::vector<int32_t>& out)
 {
     RankedMutex::AutoLock integration(m_IntegrationLock);
     LoadedObjectQueues queues(kMemTempAlloc);
-    for (auto& entry : m_ThreadedObjects)
-        queues.Add(entry.second.object);
+    m_ThreadedObjects.ForEachInBucketOrder([&queues](const ThreadLoadedEntry& entry) { queues.Add(entry.object); });
     for (int q = 0; q < LoadedObjectQueues::kQueueCount; ++q)
         for (const auto& item : queues.GetQueue(q))
             out.push_back(item.instanceID);
@@ -929,7 +1051,7 @@ void PersistentManager::ListThreadedObjects(std::vector<int32_t>& out)
 size_t PersistentManager::GetThreadedObjectCount()
 {
     RankedMutex::AutoLock integration(m_IntegrationLock);
-    return m_ThreadedObjects.size();
+    return m_ThreadedObjects.Size();
 }
 
 bool PersistentManager::ReloadFromDisk(Object* object)

@@ -9,16 +9,18 @@
 // of object data), the integration lock (the thread-loaded map), the object-creation lock.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/containers/IntToPointerHashMap.h"
 #include "core/strings/String.h"
 #include "files/persistent/InstanceIDRemapper.h"
 #include "files/persistent/LoadingLocks.h"
 #include "files/serialized/FileIdentifier.h"
 #include "files/serialized/SerializedFile.h"
+#include "objects/base/Object.h"
 #include "objects/base/PersistentManagerServices.h"
 
 class TypeTree;
@@ -57,6 +59,9 @@ public:
     void Add(Object* object);
     // Add for each object, in the given order.
     void AddAll(Object* const* objects, size_t count);
+    // The same for objects whose instance ID and type the caller knows (each item's type
+    // must be its object's GetType()): the objects themselves are not read.
+    void AddAll(const Item* items, size_t count);
     // Enters every queued object in the instance-ID map (the caller holds the
     // object-creation lock).
     void RegisterAllInstanceIDs();
@@ -76,8 +81,18 @@ public:
     size_t GetTotalCount() const;
 
 private:
+    // True while every queued object is the one registered under its ID: set by a
+    // registration that changed no other entry, as long as the instance-ID map has not
+    // changed since (then the awake needs no lookup per object).
+    bool AllStillRegistered() const
+    {
+        return m_RegisteredAtChange != kNotRegistered && GetInstanceIDMapChangeCount() == m_RegisteredAtChange;
+    }
+    static constexpr uint64_t kNotRegistered = ~uint64_t(0);
+
     MemLabelId m_Label;
     std::vector<Item> m_Queues[kQueueCount];
+    uint64_t m_RegisteredAtChange = kNotRegistered;
     // Category classes, looked up by name (null when this build has no such class).
     const RuntimeTypeInfo* m_Transform;
     const RuntimeTypeInfo* m_MonoBehaviour;
@@ -203,6 +218,7 @@ private:
         int32_t instanceID = 0;
         TypeTree* oldType = nullptr;
         Object* object = nullptr;
+        const RuntimeTypeInfo* type = nullptr; // the object's GetType(), kept for its queue
         bool layoutDiffers = false;
         bool completed = false;
         bool loadRequested = false;
@@ -228,62 +244,90 @@ private:
     int32_t m_ActiveWritingFile = -1;
     RankedMutex m_LoadingLock{kLoadingLockRank};
     RankedMutex m_IntegrationLock{kIntegrationLockRank};
-    // A load enters and removes one entry per object: the map's entries are recycled
-    // through a free list instead of costing an allocation and a free each. The pool is
-    // declared first so that it outlives the map.
-    class EntryPool
+    // The thread-loaded map: instance ID -> entry. The entries live in blocks that never
+    // move, so an entry's address stays valid until it is erased; erased entries are
+    // recycled (a load enters and removes one per object). Loaded objects have the remapper's
+    // IDs (positive, even, handed out in order), so lookups go through pages indexed by
+    // ID / 2; other IDs through a small map. The bucket order that walks follow is that of
+    // an open-addressing map of the instance-ID map's kind; only those walks need it, so
+    // that map is brought up to date from a log of the insertions and erasures when one is
+    // asked for (a load that is integrated at once never builds it).
+    class ThreadLoadedTable
     {
     public:
-        EntryPool() = default;
-        EntryPool(const EntryPool&) = delete;
-        EntryPool& operator=(const EntryPool&) = delete;
-        ~EntryPool();
-        void* Take(size_t size);
-        // False when the block is not one of the pool's size (the caller frees it).
-        bool Give(void* block, size_t size);
+        ThreadLoadedTable() : m_BucketOrder(kMemManager) {}
+        ThreadLoadedTable(const ThreadLoadedTable&) = delete;
+        ThreadLoadedTable& operator=(const ThreadLoadedTable&) = delete;
+
+        ThreadLoadedEntry* Find(int32_t instanceID) const
+        {
+            if (instanceID <= 0 || (instanceID & 1) != 0)
+                return FindOther(instanceID);
+            const size_t index = size_t(instanceID) >> 1;
+            const size_t page = index >> kPageShift;
+            if (page >= m_Pages.size() || !m_Pages[page])
+                return nullptr;
+            ThreadLoadedEntry* entry = m_Pages[page][index & (kPageEntries - 1)];
+            return entry != nullptr && entry->instanceID == instanceID ? entry : nullptr;
+        }
+        // The instance ID must not be in the table yet.
+        ThreadLoadedEntry* Insert(const ThreadLoadedEntry& entry);
+        void Erase(ThreadLoadedEntry* entry);
+        // Erases every entry.
+        void Clear();
+        size_t Size() const { return m_Count; }
+        // Grows with every erase: an entry address taken before is still valid while it is
+        // unchanged.
+        uint64_t GetEraseCount() const { return m_EraseCount; }
+        // Every entry in the order of the places they occupy: about the order in which they
+        // were entered, so the objects of a load come in the order they were made.
+        template<class Function>
+        void ForEachInPlaceOrder(Function&& function)
+        {
+            for (size_t i = 0; i < m_Handed; ++i)
+            {
+                ThreadLoadedEntry& entry = m_Blocks[i / kBlockEntries][i % kBlockEntries];
+                if (entry.instanceID != 0)
+                    function(entry);
+            }
+        }
+        // Every entry in bucket order; the function must not change the table.
+        template<class Function>
+        void ForEachInBucketOrder(Function&& function)
+        {
+            BringBucketOrderUpToDate();
+            for (auto& bucket : m_BucketOrder)
+                function(*Find(bucket.key));
+        }
 
     private:
-        std::vector<void*> m_Free;
-        size_t m_BlockSize = 0;
+        ThreadLoadedEntry* FindOther(int32_t instanceID) const;
+        void SetPageSlot(int32_t instanceID, ThreadLoadedEntry* entry);
+        void BringBucketOrderUpToDate();
+        static constexpr size_t kBlockEntries = 1024;
+        static constexpr int kPageShift = 12;
+        static constexpr size_t kPageEntries = size_t(1) << kPageShift;
+
+        std::vector<std::unique_ptr<ThreadLoadedEntry*[]>> m_Pages;
+        std::map<int32_t, ThreadLoadedEntry*> m_OtherIDs;
+        std::vector<std::unique_ptr<ThreadLoadedEntry[]>> m_Blocks;
+        std::vector<ThreadLoadedEntry*> m_Free;
+        size_t m_Handed = 0; // entries handed out of the blocks in order, recycled ones aside
+        size_t m_Count = 0;
+        uint64_t m_EraseCount = 0;
+        // Keys only (the entries are found through Find); (ID, true) enters, (ID, false)
+        // erases. An emptied table starts again from an empty map.
+        IntToPointerHashMap m_BucketOrder;
+        std::vector<std::pair<int32_t, bool>> m_BucketOrderLog;
     };
-    template<class T>
-    struct PooledAllocator
-    {
-        typedef T value_type;
-        explicit PooledAllocator(EntryPool* pool) : m_Pool(pool) {}
-        template<class U>
-        PooledAllocator(const PooledAllocator<U>& other) : m_Pool(other.m_Pool) {}
-        T* allocate(size_t n)
-        {
-            if (n == 1)
-                if (void* block = m_Pool->Take(sizeof(T)))
-                    return static_cast<T*>(block);
-            return static_cast<T*>(::operator new(n * sizeof(T)));
-        }
-        void deallocate(T* p, size_t n)
-        {
-            if (n != 1 || !m_Pool->Give(p, sizeof(T)))
-                ::operator delete(p);
-        }
-        template<class U>
-        bool operator==(const PooledAllocator<U>& other) const { return m_Pool == other.m_Pool; }
-        template<class U>
-        bool operator!=(const PooledAllocator<U>& other) const { return m_Pool != other.m_Pool; }
-        EntryPool* m_Pool;
-    };
-    typedef std::unordered_map<int32_t, ThreadLoadedEntry, std::hash<int32_t>, std::equal_to<int32_t>,
-                               PooledAllocator<std::pair<const int32_t, ThreadLoadedEntry>>>
-        ThreadLoadedMap;
-    EntryPool m_EntryPool;
-    ThreadLoadedMap m_ThreadedObjects{0, std::hash<int32_t>(), std::equal_to<int32_t>(),
-                                      ThreadLoadedMap::allocator_type(&m_EntryPool)};
+    ThreadLoadedTable m_ThreadedObjects;
     // Entries without load requested (placeholders), under the integration lock.
     size_t m_UnrequestedCount = 0;
 
     // Sets load requested and keeps the placeholder count; every change of the flag and
     // every removal of an entry goes through these two.
     void RequestLoad(ThreadLoadedEntry& entry);
-    ThreadLoadedMap::iterator EraseThreadedEntry(ThreadLoadedMap::iterator it);
+    void EraseThreadedEntry(ThreadLoadedEntry* entry);
 };
 
 class PathNamePersistentManager : public PersistentManager

@@ -17,6 +17,12 @@ typedef IntToPointerHashMap InstanceIDToObjectMap;
 
 // Created with the object model (label BaseObject).
 InstanceIDToObjectMap* gInstanceIDToObjectMap = nullptr;
+std::atomic<uint64_t> gInstanceIDMapChanges{0};
+
+void NoteInstanceIDMapChange()
+{
+    gInstanceIDMapChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 Object* LookupLive(int32_t id)
 {
@@ -62,8 +68,11 @@ void InsertInMap(Object* object)
         return;
     }
     auto result = gInstanceIDToObjectMap->insert(object->GetInstanceID(), object);
-    if (!result.second)
+    if (!result.second && result.first->value != object)
+    {
         result.first->value = object;
+        NoteInstanceIDMapChange();
+    }
 }
 
 // Removes the object's entry only when the entry is this object: a stale or foreign ID
@@ -74,7 +83,10 @@ void RemoveFromMap(Object* object)
         return;
     auto it = gInstanceIDToObjectMap->find(object->GetInstanceID());
     if (it != gInstanceIDToObjectMap->end() && it->value == object)
+    {
         gInstanceIDToObjectMap->erase(it);
+        NoteInstanceIDMapChange();
+    }
 }
 }
 
@@ -179,6 +191,7 @@ void DestroyInstanceIDMap()
 {
     Mutex::AutoLock lock(ObjectCreationMutex());
     TOLVA_DELETE(gInstanceIDToObjectMap, kMemBaseObject);
+    NoteInstanceIDMapChange();
 }
 
 size_t GetInstanceIDMapSize()
@@ -350,9 +363,30 @@ void ClearLiveInstanceIDs(int32_t* ids, size_t count)
 {
     if (gInstanceIDToObjectMap == nullptr || ids == nullptr)
         return;
+    // Every lookup is a cache miss in a large table: the home buckets of the IDs a few places
+    // ahead are fetched while the current one is looked up.
+    constexpr size_t kAhead = 8;
+    const InstanceIDToObjectMap& map = *gInstanceIDToObjectMap;
+    for (size_t i = 0; i < count && i < kAhead; ++i)
+        __builtin_prefetch(&map.bucket_at(map.home_index(ids[i])));
     for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kAhead < count)
+            __builtin_prefetch(&map.bucket_at(map.home_index(ids[i + kAhead])));
         if (LookupLive(ids[i]) != nullptr)
             ids[i] = 0;
+    }
+}
+
+void PrefetchInstanceIDMapEntry(int32_t instanceID)
+{
+    if (const InstanceIDToObjectMap* map = gInstanceIDToObjectMap)
+        __builtin_prefetch(&map->bucket_at(map->home_index(instanceID)), 1);
+}
+
+uint64_t GetInstanceIDMapChangeCount()
+{
+    return gInstanceIDMapChanges.load(std::memory_order_relaxed);
 }
 
 PPtrLocalIdentifier InstanceIDToPPtrLocalIdentifier(int32_t id)

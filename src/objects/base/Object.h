@@ -309,6 +309,12 @@ bool IsInstanceIDAvailable(int32_t instanceID);
 // An object that was not registered then (ID 0, made off the main thread) counts as alive.
 bool IsObjectAlive(int32_t instanceID, const Object* object);
 void ClearLiveInstanceIDs(int32_t* ids, size_t count);
+// Grows whenever the instance-ID map drops an entry, gives an ID to another object, or goes
+// away: while it stays the same, every object found under its ID before is still found
+// under it. Changed under the object-creation lock; may be read without it.
+uint64_t GetInstanceIDMapChangeCount();
+// A hint only: the map's place for this ID is about to be used (looked up or filled).
+void PrefetchInstanceIDMapEntry(int32_t instanceID);
 
 struct PPtrLocalIdentifier
 {

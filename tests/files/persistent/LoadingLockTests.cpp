@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "files/persistent/LoadingLocks.h"
 
@@ -86,4 +88,32 @@ TEST(RankedMutex, ExcludesOtherThreadsAcrossReEntry)
     EXPECT_FALSE(overlap.load());
     EXPECT_EQ(40000, counter);
     EXPECT_FALSE(IsLockHeldByThisThread(kLoadingLockRank));
+}
+
+// Threads that find the lock held wait (past their spinning, asleep) until the holder lets
+// go, and then each gets it in turn; none gets in while it is held.
+TEST(RankedMutex, WaitersSleepUntilTheHolderLetsGo)
+{
+    RankedMutex mutex(kIntegrationLockRank);
+    std::atomic<int> entered{0};
+    std::atomic<bool> held{true};
+    std::atomic<bool> enteredWhileHeld{false};
+    mutex.Lock();
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            RankedMutex::AutoLock lock(mutex);
+            if (held.load())
+                enteredWhileHeld = true;
+            entered.fetch_add(1);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(0, entered.load());
+    held = false;
+    mutex.Unlock();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(3, entered.load());
+    EXPECT_FALSE(enteredWhileHeld.load());
+    EXPECT_TRUE(FreeForAnotherThread(mutex));
 }

@@ -11,6 +11,7 @@
 
 std::function<void(SerTestNode*)> SerTestNode::s_OnRead;
 std::function<void(SerTestNode*)> SerTestNode::s_OnAwakeAfterRead;
+std::function<void(SerTestNode*)> SerTestNode::s_OnAwakeAfterLoad;
 std::vector<std::pair<std::string, int32_t>> SerTestNode::s_AwakeLog;
 std::vector<std::string> SerTestProbe::s_Reached;
 
@@ -20,6 +21,8 @@ void SerTestNode::AwakeAfterLoad(AwakeFromLoadMode mode)
     m_LastAwakeMode = mode;
     m_RestrictionsAtAwake = GetExecutionRestrictions();
     s_AwakeLog.emplace_back(GetType()->className, GetInstanceID());
+    if (s_OnAwakeAfterLoad)
+        s_OnAwakeAfterLoad(this);
 }
 
 #define SER_TEST_REGISTER(klass, id, abstract)                                                                       \
@@ -74,6 +77,7 @@ void PersistentManagerTest::TearDown()
 {
     SerTestNode::s_OnRead = nullptr;
     SerTestNode::s_OnAwakeAfterRead = nullptr;
+    SerTestNode::s_OnAwakeAfterLoad = nullptr;
     for (Object* o : m_Made)
         DestroySingleObject(o);
     m_Made.clear();

@@ -57,6 +57,8 @@ public:
 
     static std::function<void(SerTestNode*)> s_OnRead;
     static std::function<void(SerTestNode*)> s_OnAwakeAfterRead;
+    // Called at the end of every AwakeAfterLoad.
+    static std::function<void(SerTestNode*)> s_OnAwakeAfterLoad;
     // (class name, instance ID) of every awake, in order.
     static std::vector<std::pair<std::string, int32_t>> s_AwakeLog;
 };
