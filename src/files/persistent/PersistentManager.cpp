@@ -639,15 +639,20 @@ Object* PersistentManager::FindOrProduceThreadedEntry(int32_t instanceID, const 
     Object* object = ProduceThreadedObject(file, identifier.fileIndex, identifier.localIdentifier, instanceID);
     if (object == nullptr)
         return nullptr;
+    EnterThreadedObject(object, instanceID, loadRequested);
+    return object;
+}
+
+PersistentManager::ThreadLoadedEntry* PersistentManager::EnterThreadedObject(Object* object, int32_t instanceID, bool loadRequested)
+{
     ThreadLoadedEntry entry;
     entry.instanceID = instanceID;
     entry.object = object;
     entry.type = object->GetType();
     entry.loadRequested = loadRequested;
-    m_ThreadedObjects.Insert(entry);
     if (!loadRequested)
         ++m_UnrequestedCount;
-    return object;
+    return m_ThreadedObjects.Insert(entry);
 }
 
 Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const SerializedObjectIdentifier& identifier, SerializedFile* file,
@@ -689,12 +694,7 @@ Object* PersistentManager::LoadThreadedObject(int32_t instanceID, const Serializ
             object = ProduceThreadedObject(*file, identifier.fileIndex, identifier.localIdentifier, instanceID);
             if (object == nullptr)
                 return nullptr;
-            ThreadLoadedEntry produced;
-            produced.instanceID = instanceID;
-            produced.object = object;
-            produced.type = object->GetType();
-            produced.loadRequested = true;
-            entry = m_ThreadedObjects.Insert(produced);
+            entry = EnterThreadedObject(object, instanceID, true);
         }
         erasures = m_ThreadedObjects.GetEraseCount();
     }

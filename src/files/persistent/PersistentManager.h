@@ -225,6 +225,8 @@ private:
     };
 
     Object* ProduceThreadedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, int32_t instanceID);
+    // Under the integration lock: enters a freshly produced object as a thread-loaded entry.
+    ThreadLoadedEntry* EnterThreadedObject(Object* object, int32_t instanceID, bool loadRequested);
     Object* FindOrProduceThreadedEntry(int32_t instanceID, const SerializedObjectIdentifier& identifier, SerializedFile& file,
                                        bool loadRequested);
     Object* LoadThreadedObject(int32_t instanceID, const SerializedObjectIdentifier& identifier, SerializedFile* file,

@@ -136,14 +136,13 @@ TEST(CachedReader, MixedRunsAcrossBlocksMatchTheBytes)
 // case, each after the previous one's End.
 TEST(CachedReader, ValuesAtEveryBlockEndForSmallBlocks)
 {
-    const CacheByteArray bytes = Pattern(203);
+    CacheByteArray bytes = Pattern(203);
     CachedReader reader;
     for (const uint64_t blockSize : {uint64_t(4), uint64_t(8), uint64_t(12), uint64_t(20), uint64_t(256)})
     {
         std::vector<uint8_t*> blocks;
-        CacheByteArray& data = const_cast<CacheByteArray&>(bytes);
         for (uint64_t at = 0; at < bytes.size(); at += blockSize)
-            blocks.push_back(data.data() + at);
+            blocks.push_back(bytes.data() + at);
         MemoryCacherReadBlocks cacher(blocks.data(), bytes.size(), blockSize);
         for (const uint64_t start : {uint64_t(0), uint64_t(3), uint64_t(blockSize - 1)})
         {
