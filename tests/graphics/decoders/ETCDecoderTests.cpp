@@ -79,6 +79,31 @@ TEST(ETCDecoder, PlanarModeInterpolatesItsThreeColours)
     }
 }
 
+TEST(ETCDecoder, TAndHModesPaintFourColours)
+{
+    const std::array<int, 16> indices = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+    std::vector<uint8_t> out(64);
+    // T: colour 1 (0xA, 0, 0), colour 2 (0, 8, 0) plus, as is and minus distance 3.
+    const std::vector<uint8_t> t = Words({EtcT(0xA, 0, 0, 0, 8, 0, 0, indices)});
+    ASSERT_TRUE(DecompressTextureImage(45, 4, 4, 4, t.data(), t.size(), 4, 4, out.data()));
+    EXPECT_EQ((Rgba{170, 0, 0, 255}), PixelAt(out, 4, 0, 2));
+    EXPECT_EQ((Rgba{3, 139, 3, 255}), PixelAt(out, 4, 1, 2));
+    EXPECT_EQ((Rgba{0, 136, 0, 255}), PixelAt(out, 4, 2, 2));
+    EXPECT_EQ((Rgba{0, 133, 0, 255}), PixelAt(out, 4, 3, 2));
+    // H: colours (8, 0, 0) and (0, 0, 8); the first is the larger, so distance index 1 (6).
+    const std::vector<uint8_t> h = Words({EtcH(8, 0, 0, 0, 0, 8, 0, indices)});
+    ASSERT_TRUE(DecompressTextureImage(45, 4, 4, 4, h.data(), h.size(), 4, 4, out.data()));
+    EXPECT_EQ((Rgba{142, 6, 6, 255}), PixelAt(out, 4, 0, 1));
+    EXPECT_EQ((Rgba{130, 0, 0, 255}), PixelAt(out, 4, 1, 1));
+    EXPECT_EQ((Rgba{6, 6, 142, 255}), PixelAt(out, 4, 2, 1));
+    EXPECT_EQ((Rgba{0, 0, 130, 255}), PixelAt(out, 4, 3, 1));
+    // A punch-through T block without the opaque bit: index 2 is transparent.
+    const std::vector<uint8_t> punch = Words({EtcT(0xA, 0, 0, 0, 8, 0, 0, indices) & ~(uint64_t(1) << 33)});
+    ASSERT_TRUE(DecompressTextureImage(46, 4, 4, 4, punch.data(), punch.size(), 4, 4, out.data()));
+    EXPECT_EQ((Rgba{0, 0, 0, 0}), PixelAt(out, 4, 2, 0));
+    EXPECT_EQ((Rgba{3, 139, 3, 255}), PixelAt(out, 4, 1, 0));
+}
+
 TEST(ETCDecoder, ClipsBlocksAtTheDestinationEdges)
 {
     const std::vector<uint8_t> blocks = Words({Solid(1), Solid(2), Solid(3), Solid(4)});

@@ -9,6 +9,7 @@
 #include "graphics/decoders/TextureBlocks.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/decoders/ASTCDecoder.h"
+#include "graphics/decoders/PVRTCDecoder.h"
 #include "graphics/decoders/TextureDecompression.h"
 #include "support/LogCapture.h"
 
@@ -50,6 +51,10 @@ TEST(PVRTCDecoder, ModulationWeighsTheTwoColours)
         {"punch-through value 1: half", 0x55555555u, true, {127, 0, 127, 255}},
         {"punch-through value 2: transparent", 0xAAAAAAAAu, true, {127, 0, 127, 0}},
     };
+    EXPECT_EQ(2, GetPVRTCGridWidth(4, false));
+    EXPECT_EQ(2, GetPVRTCGridHeight(4));
+    EXPECT_EQ(32u, GetPVRTCDataSize(4, 4, false));
+    EXPECT_EQ(4, GetPVRTCGridWidth(32, true));
     for (const auto& c : cases)
     {
         // 4 x 4 at 4 bits a pixel: still a 2 x 2 grid of 32 bytes.

@@ -2,6 +2,7 @@
 // Compressed blocks built bit by bit from the published format definitions.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace texture_blocks
@@ -57,32 +58,57 @@ inline uint64_t EtcDifferential(int r, int g, int b, int dr, int dg, int db, int
            Put(bit33 ? 1u : 0u, 33) | EtcIndices(indices);
 }
 
+// Sets the free bits of a T, H or planar block so that the differential reading of red,
+// green and blue gives the overflows that select the mode (-1: in range, 1: overflow, 0: any).
+inline uint64_t SteerOverflows(uint64_t word, std::initializer_list<int> freeBits, int red, int green, int blue)
+{
+    auto check = [](uint64_t w, int baseLow, int deltaLow, int wanted) {
+        const int base = int((w >> baseLow) & 31);
+        const int delta = int((w >> deltaLow) & 7);
+        const int sum = base + (delta >= 4 ? delta - 8 : delta);
+        const bool overflow = sum < 0 || sum > 31;
+        return wanted == 0 || (wanted > 0) == overflow;
+    };
+    const std::vector<int> bits(freeBits);
+    for (uint32_t pattern = 0; pattern < (1u << bits.size()); ++pattern)
+    {
+        uint64_t candidate = word;
+        for (size_t i = 0; i < bits.size(); ++i)
+            candidate = (candidate & ~Put(1, bits[i])) | Put(uint64_t((pattern >> i) & 1), bits[i]);
+        if (check(candidate, 59, 56, red) && check(candidate, 51, 48, green) && check(candidate, 43, 40, blue))
+            return candidate;
+    }
+    return word;
+}
+
+// T mode: two 4-bit colours and a distance index, chosen by a red overflow.
+inline uint64_t EtcT(int r1, int g1, int b1, int r2, int g2, int b2, int distance, const std::array<int, 16>& indices)
+{
+    const uint64_t word = Put(uint64_t(r1 >> 2), 59) | Put(uint64_t(r1 & 3), 56) | Put(uint64_t(g1), 52) | Put(uint64_t(b1), 48) |
+                          Put(uint64_t(r2), 44) | Put(uint64_t(g2), 40) | Put(uint64_t(b2), 36) | Put(uint64_t(distance >> 1), 34) |
+                          Put(1, 33) | Put(uint64_t(distance & 1), 32) | EtcIndices(indices);
+    return SteerOverflows(word, {63, 62, 61, 58}, 1, 0, 0);
+}
+
+// H mode: two 4-bit colours and the top two bits of the distance index (the low bit is the
+// order of the colours), chosen by a green overflow with red in range.
+inline uint64_t EtcH(int r1, int g1, int b1, int r2, int g2, int b2, int distanceHigh, const std::array<int, 16>& indices)
+{
+    const uint64_t word = Put(uint64_t(r1), 59) | Put(uint64_t(g1 >> 1), 56) | Put(uint64_t(g1 & 1), 52) | Put(uint64_t(b1 >> 3), 51) |
+                          Put(uint64_t(b1 & 7), 47) | Put(uint64_t(r2), 43) | Put(uint64_t(g2), 39) | Put(uint64_t(b2), 35) |
+                          Put(uint64_t(distanceHigh >> 1), 34) | Put(1, 33) | Put(uint64_t(distanceHigh & 1), 32) | EtcIndices(indices);
+    return SteerOverflows(word, {63, 55, 54, 53, 50}, -1, 1, 0);
+}
+
 // Planar mode: origin, horizontal and vertical colours (6-7-6 bits), chosen by a blue
 // overflow with red and green in range.
 inline uint64_t EtcPlanar(int ro, int go, int bo, int rh, int gh, int bh, int rv, int gv, int bv)
 {
-    uint64_t word = Put(uint64_t(ro), 57) | Put(uint64_t(go >> 6), 56) | Put(uint64_t(go & 63), 49) |
-                    Put(uint64_t(bo >> 5), 48) | Put(uint64_t((bo >> 3) & 3), 43) | Put(uint64_t(bo & 7), 39) |
-                    Put(uint64_t(rh >> 1), 34) | Put(uint64_t(rh & 1), 32) | Put(uint64_t(gh), 25) | Put(uint64_t(bh), 19) |
-                    Put(uint64_t(rv), 13) | Put(uint64_t(gv), 6) | Put(uint64_t(bv), 0) | Put(1, 33);
-    // Bits 63, 55, 47, 46, 45 and 42 are free: they steer the differential reading so that
-    // red and green stay in range and blue overflows.
-    auto inRange = [](uint64_t w, int baseLow, int deltaLow) {
-        const int base = int((w >> baseLow) & 31);
-        const int delta = int((w >> deltaLow) & 7);
-        const int sum = base + (delta >= 4 ? delta - 8 : delta);
-        return sum >= 0 && sum <= 31;
-    };
-    constexpr int kFree[6] = {63, 55, 47, 46, 45, 42};
-    for (int pattern = 0; pattern < 64; ++pattern)
-    {
-        uint64_t candidate = word;
-        for (int i = 0; i < 6; ++i)
-            candidate = (candidate & ~Put(1, kFree[i])) | Put(uint64_t((pattern >> i) & 1), kFree[i]);
-        if (inRange(candidate, 59, 56) && inRange(candidate, 51, 48) && !inRange(candidate, 43, 40))
-            return candidate;
-    }
-    return word;
+    const uint64_t word = Put(uint64_t(ro), 57) | Put(uint64_t(go >> 6), 56) | Put(uint64_t(go & 63), 49) |
+                          Put(uint64_t(bo >> 5), 48) | Put(uint64_t((bo >> 3) & 3), 43) | Put(uint64_t(bo & 7), 39) |
+                          Put(uint64_t(rh >> 1), 34) | Put(uint64_t(rh & 1), 32) | Put(uint64_t(gh), 25) | Put(uint64_t(bh), 19) |
+                          Put(uint64_t(rv), 13) | Put(uint64_t(gv), 6) | Put(uint64_t(bv), 0) | Put(1, 33);
+    return SteerOverflows(word, {63, 55, 47, 46, 45, 42}, -1, -1, 1);
 }
 
 // The 8-bit EAC definition: base, multiplier, table and a 3-bit index per pixel (raster order).
