@@ -175,7 +175,7 @@ struct IntegerKernelTable
     RowKernel kernels[12][12] = {};
 };
 
-IntegerKernelTable MakeIntegerKernelTable()
+constexpr IntegerKernelTable MakeIntegerKernelTable()
 {
     IntegerKernelTable t;
     auto& k = t.kernels;
@@ -222,7 +222,7 @@ IntegerKernelTable MakeIntegerKernelTable()
     k[kIRGBA32][kIABGR32] = K<RGBA32Codec, ABGR32Codec>();
     return t;
 }
-const IntegerKernelTable kIntegerKernels = MakeIntegerKernelTable();
+constinit const IntegerKernelTable kIntegerKernels = MakeIntegerKernelTable();
 
 int IntegerIndexOf(int32_t format)
 {
