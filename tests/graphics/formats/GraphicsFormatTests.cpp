@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "graphics/formats/GraphicsFormat.h"
 #include "graphics/formats/TextureFormatQueries.h"
