@@ -31,6 +31,11 @@ struct GraphicsCaps
     bool hasNativeRenderPass = false;
     // Bytes; 0 when the API reports no limit for constant buffers.
     int32_t maxConstantBufferSize = 0;
+    // Non-power-of-two textures: 0 none, 1 restricted (no mip maps, clamp only), 2 full.
+    int32_t npotSupport = 0;
+    // One support byte per texture format code (non-zero: the device samples it natively).
+    static constexpr int kTextureFormatCodeCount = 66;
+    uint8_t supportsTextureFormat[kTextureFormatCodeCount] = {};
 
     bool SupportsGlslProgramType(int32_t type) const;
 };
