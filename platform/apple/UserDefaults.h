@@ -9,7 +9,8 @@
 // disk and renames it over the store, so a crash at any moment leaves either the old or the
 // new store whole. The writer holds a lock on its temporary file until the rename; a
 // successful write removes the temporaries of the same store that nobody holds (those of
-// saves killed midway).
+// saves killed midway). One process keeps a store; should another write the same store at
+// the instant between making its temporary and locking it, that write fails and is reported.
 //
 // A store whose content was read and does not parse (or is far too large to be a store) is
 // reported, kept beside as "<store>.corrupt" (".corrupt.1", ".corrupt.2", ... when that name
