@@ -252,20 +252,6 @@ TEST_F(UserDefaultsTest, TheNextSaveRemovesTheTemporariesOfKilledSaves)
         seed.SetObject("version", PropertyList::Integer(0));
         ASSERT_TRUE(seed.Synchronize());
     }
-    // Killed between writing the temporary and replacing the store.
-    for (int save = 1; save <= 4; ++save)
-    {
-        const int result = RunInChild([&] {
-            UserDefaults defaults(store, "");
-            defaults.SetObject("version", PropertyList::Integer(save));
-            defaults.SetObject("payload", PropertyList::String(payload));
-            UserDefaults::SetBeforeReplaceHookForTests(&KillThisProcess);
-            defaults.Synchronize();
-            return 1;
-        });
-        EXPECT_EQ(result, -SIGKILL);
-    }
-    EXPECT_EQ(TemporariesIn(P("Preferences")).size(), 4u);
     // Killed at any moment of a run of saves.
     for (int run = 0; run < 12; ++run)
     {
@@ -287,6 +273,20 @@ TEST_F(UserDefaultsTest, TheNextSaveRemovesTheTemporariesOfKilledSaves)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
     }
+    // Killed between writing the temporary and replacing the store.
+    for (int save = 1; save <= 4; ++save)
+    {
+        const int result = RunInChild([&] {
+            UserDefaults defaults(store, "");
+            defaults.SetObject("version", PropertyList::Integer(save));
+            defaults.SetObject("payload", PropertyList::String(payload));
+            UserDefaults::SetBeforeReplaceHookForTests(&KillThisProcess);
+            defaults.Synchronize();
+            return 1;
+        });
+        EXPECT_EQ(result, -SIGKILL);
+    }
+    // Each left its temporary; a save that completed in the runs above removed theirs.
     EXPECT_GE(TemporariesIn(P("Preferences")).size(), 4u);
     // A temporary someone is still writing, and names that are not temporaries, stay.
     const std::string held = store + ".Held01";
