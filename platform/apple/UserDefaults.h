@@ -5,13 +5,23 @@
 // identifier; its own file), and the registration domain (computed at start, never
 // written; it holds "AppleLanguages"). Writes and removals touch only the application domain.
 //
-// Synchronize writes a temporary file next to the store, forces it to disk and renames it
-// over the store, so a crash at any moment leaves either the old or the new store whole. A
-// store that cannot be read is reported, kept beside as "<store>.corrupt" and replaced by an
-// empty one.
+// Synchronize writes a temporary file next to the store ("<store>.XXXXXX"), forces it to
+// disk and renames it over the store, so a crash at any moment leaves either the old or the
+// new store whole. The writer holds a lock on its temporary file until the rename; a
+// successful write removes the temporaries of the same store that nobody holds (those of
+// saves killed midway). One process keeps a store; should another write the same store at
+// the instant between making its temporary and locking it, that write fails and is reported.
+//
+// A store whose content was read and does not parse (or is far too large to be a store) is
+// reported, kept beside as "<store>.corrupt" (".corrupt.1", ".corrupt.2", ... when that name
+// is taken: a kept copy is never replaced) and the domain starts empty. A store that could
+// not be opened or read (no descriptors left, a permission refused) is reported and left as
+// it is: the domain starts empty in memory, and nothing is written over the file until a
+// write reads it back; the values read then are kept under the ones set or removed since.
 //
 // Safe to use from any thread.
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,14 +63,36 @@ public:
     static void SetBeforeReplaceHookForTests(void (*hook)());
 
 private:
-    static bool LoadStore(const std::string& path, PropertyList& out);
+    // A domain kept in a store file.
+    struct StoredDomain
+    {
+        PropertyList values;
+        // The file exists but could not be read: it must be read back before it is written.
+        bool unread = false;
+        // Keys set or removed while the file was unread; they win over what it holds.
+        std::set<std::string> changedWhileUnread;
+
+        void Set(const std::string& key, PropertyList value);
+        bool Remove(const std::string& key);
+    };
+    enum class LoadResult
+    {
+        kLoaded,     // read and parsed, or no store yet
+        kCorrupt,    // unparsable content, kept aside; the domain is empty
+        kUnreadable, // left untouched; the domain is empty
+    };
+    static LoadResult LoadStore(const std::string& path, PropertyList& out);
+    static void LoadDomain(const std::string& path, StoredDomain& domain);
+    // Reads an unread domain's file back and merges it in; false (reported) while it still
+    // cannot be read, when nothing may be written over it.
+    static bool ReadBackBeforeWrite(const std::string& path, StoredDomain& domain);
     static bool WriteStore(const std::string& path, const PropertyList& contents);
 
     std::string m_StorePath;
     std::string m_GlobalStorePath;
     mutable std::mutex m_Mutex;
-    PropertyList m_Application;
-    PropertyList m_Global;
+    StoredDomain m_Application;
+    StoredDomain m_Global;
     PropertyList m_Registration;
     bool m_Dirty = false;
 };

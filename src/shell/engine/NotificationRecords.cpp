@@ -1,6 +1,7 @@
 #include "shell/engine/NotificationRecords.h"
 
 #include <cstring>
+#include <new>
 
 #include "apple/LocalNotification.h"
 #include "core/containers/dynamic_array.h"
@@ -24,10 +25,39 @@ const int32_t kCalendarCount = int32_t(sizeof(kCalendarIdentifiers) / sizeof(kCa
 
 void AddReceivedLocalNotification(const LocalNotification& notification)
 {
+    ReceivedNotifications().push_back(NewLocalNotificationRecord(notification));
+}
+
+LocalNotificationRecord* NewLocalNotificationRecord(const LocalNotification& notification)
+{
     LocalNotificationRecord* record = static_cast<LocalNotificationRecord*>(
         TOLVA_MALLOC_ALIGNED(kMemDefault, sizeof(LocalNotificationRecord), 16));
     record->notification = notification.Copy().Detach();
-    ReceivedNotifications().push_back(record);
+    return record;
+}
+
+RemoteNotificationRecord* NewRemoteNotificationRecord(const core::string& first, const core::string& second,
+                                                      const RefCounted* retainedPlatformObject)
+{
+    void* memory = TOLVA_MALLOC_ALIGNED(kMemDefault, sizeof(RemoteNotificationRecord), 16);
+    return new (memory) RemoteNotificationRecord{first, second, retainedPlatformObject};
+}
+
+void FreeLocalNotificationRecord(LocalNotificationRecord* record)
+{
+    if (record == nullptr)
+        return;
+    DestroyLocalNotificationRecord(record);
+    TOLVA_FREE(kMemDefault, record);
+}
+
+void FreeRemoteNotificationRecord(RemoteNotificationRecord* record)
+{
+    if (record == nullptr)
+        return;
+    DestroyRemoteNotificationRecord(record);
+    record->~RemoteNotificationRecord();
+    TOLVA_FREE(kMemDefault, record);
 }
 
 uint32_t GetReceivedLocalNotificationCount()

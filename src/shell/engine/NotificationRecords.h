@@ -31,10 +31,19 @@ uint32_t GetReceivedLocalNotificationCount();
 // Null past the end.
 LocalNotificationRecord* GetReceivedLocalNotification(uint32_t index);
 
-// The release functions of "TolvaEngine.iOS.NotificationHelper::DestroyLocal" and
-// "::DestroyRemote". A record released twice releases its object once.
+// Releases what a record holds. A record released twice releases its object once.
 void DestroyLocalNotificationRecord(LocalNotificationRecord* record);
 void DestroyRemoteNotificationRecord(RemoteNotificationRecord* record);
+
+// Records that a script's notification handle owns until its finalizer hands them back
+// (label Default). The remote record takes over the reference it is given.
+LocalNotificationRecord* NewLocalNotificationRecord(const LocalNotification& notification);
+RemoteNotificationRecord* NewRemoteNotificationRecord(const core::string& first, const core::string& second,
+                                                      const RefCounted* retainedPlatformObject);
+// What the scripts' NotificationHelper does with a handed-back record: releases what it
+// holds, then frees it. Null does nothing.
+void FreeLocalNotificationRecord(LocalNotificationRecord* record);
+void FreeRemoteNotificationRecord(RemoteNotificationRecord* record);
 
 // The notification API's calendar codes: 0 "NSGregorianCalendar" ... 10 "NSISO8601Calendar".
 // Null / -1 for anything else.

@@ -4,6 +4,7 @@
 #include "shell/engine/AssetCatalogFileSystem.h"
 #include "shell/engine/BootClock.h"
 #include "shell/engine/ScreenManagerIPhone.h"
+#include "shell/engine/ScriptFacingServices.h"
 #include "shell/engine/ShellDevices.h"
 #include "shell/gamecenter/GameCenterInstall.h"
 
@@ -12,12 +13,14 @@ void InstallShellPlatformServices()
     SetPlatformClock(&GetBootPlatformClock());
     InitializeScreenManager();
     InstallShellDevices();
+    InstallScriptFacingServices();
     InstallGameCenter();
 }
 
 void RemoveShellPlatformServices()
 {
     RemoveGameCenter();
+    RemoveScriptFacingServices();
     RemoveShellDevices();
     ReleaseScreenManager();
     SetPlatformClock(nullptr);

@@ -40,9 +40,9 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
 {
     BindingRegistrar built;
     RegisterBindingFamilies(built);
-    // The object-model, application, input, keyboard, joystick, math, asset, touch, display and Game Center families
-    // of this build.
-    EXPECT_EQ(built.Functions().size(), 242u);
+    // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
+    // notification and Game Center families of this build.
+    EXPECT_EQ(built.Functions().size(), 258u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

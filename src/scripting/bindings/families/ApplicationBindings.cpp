@@ -3,6 +3,7 @@
 #include "files/async/AsyncReadManager.h"
 #include "objects/base/Object.h"
 #include "player/loop/PlayerLoop.h"
+#include "player/platform/ShellScriptServices.h"
 #include "player/settings/PlayerSettings.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -26,6 +27,9 @@ void SetTargetFrameRateForScript(int32_t framesPerSecond) { SetTargetFrameRate(f
 
 int32_t GetOperatingSystemFamily() { return kOperatingSystemFamilyOther; }
 int32_t GetDeviceType() { return kDeviceTypeHandheld; }
+ScriptingObjectPtr NewDeviceString(const core::string& text) { return ScriptingStringNewWithLength(text.c_str(), uint32_t(text.size())); }
+ScriptingObjectPtr GetDeviceNameString() { return NewDeviceString(GetShellScriptServices().GetDeviceName()); }
+ScriptingObjectPtr GetDeviceModelString() { return NewDeviceString(GetShellScriptServices().GetDeviceModel()); }
 } // namespace
 
 void RegisterApplicationBindings(BindingRegistrar& registrar)
@@ -40,4 +44,6 @@ void RegisterApplicationBindings(BindingRegistrar& registrar)
 
     registrar.Add("TolvaEngine.SystemInfo::get_operatingSystemFamily", &GetOperatingSystemFamily);
     registrar.Add("TolvaEngine.SystemInfo::get_deviceType", &GetDeviceType);
+    registrar.Add("TolvaEngine.SystemInfo::get_deviceName", &GetDeviceNameString);
+    registrar.Add("TolvaEngine.SystemInfo::get_deviceModel", &GetDeviceModelString);
 }

@@ -1,0 +1,48 @@
+#include "shell/engine/ScriptFacingServices.h"
+
+#include "player/platform/ShellScriptServices.h"
+#include "shell/device/DeviceInformation.h"
+#include "shell/engine/NotificationRecords.h"
+#include "shell/engine/PlayerPrefs.h"
+
+namespace
+{
+core::string DeviceTextOrEmpty(const char* text)
+{
+    return core::string(text != nullptr ? text : "");
+}
+
+class ShellScriptFacingServices final : public ShellScriptServices
+{
+public:
+    bool SetPreferenceString(const core::string& key, const core::string& value) override { return PlayerPrefs::SetString(key, value); }
+    core::string GetPreferenceString(const core::string& key, const core::string& defaultValue) override
+    {
+        return PlayerPrefs::GetString(key, defaultValue);
+    }
+    bool HasPreference(const core::string& key) override { return PlayerPrefs::HasKey(key); }
+    void DeletePreference(const core::string& key) override { PlayerPrefs::DeleteKey(key); }
+    void DeleteAllPreferences() override { PlayerPrefs::DeleteAllFromScripts(); }
+    void SavePreferences() override { PlayerPrefs::Sync(); }
+    core::string GetDeviceName() override { return DeviceTextOrEmpty(TolvaDeviceName()); }
+    core::string GetDeviceModel() override { return DeviceTextOrEmpty(TolvaDeviceModel()); }
+    void DestroyLocalNotification(void* record) override { FreeLocalNotificationRecord(static_cast<LocalNotificationRecord*>(record)); }
+    void DestroyRemoteNotification(void* record) override
+    {
+        FreeRemoteNotificationRecord(static_cast<RemoteNotificationRecord*>(record));
+    }
+};
+
+ShellScriptFacingServices gScriptFacingServices;
+} // namespace
+
+void InstallScriptFacingServices()
+{
+    SetShellScriptServices(&gScriptFacingServices);
+}
+
+void RemoveScriptFacingServices()
+{
+    if (&GetShellScriptServices() == &gScriptFacingServices)
+        SetShellScriptServices(nullptr);
+}
