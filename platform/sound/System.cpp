@@ -660,6 +660,11 @@ Result System::OpenSound(Sound* sound, const char* nameOrData, Mode mode, const 
         // Decode everything now, growing the buffer as the frames come.
         SoundFormat pcm = format.pcmFormat;
         size_t frameBytes = size_t(BytesPerSample(pcm)) * format.channels;
+        if (format.frames * frameBytes > kMaxSampleBytes)
+        {
+            KitDelete(decoder);
+            return kErrMemory;  // too long to keep decoded: a stream's job
+        }
         uint64_t capacityFrames = std::min<uint64_t>(std::max<uint64_t>(format.frames, 1), kMaxSampleBytes / frameBytes);
         uint8_t* data = static_cast<uint8_t*>(KitAlloc(capacityFrames * frameBytes, kMemorySampleData));
         uint64_t frames = 0;

@@ -162,24 +162,37 @@ TEST_F(SoundDecodeTest, CompressedSamplesAndStreamsDecodeWhilePlaying)
     std::remove(path);
 }
 
-TEST_F(SoundDecodeTest, ATrackerModulePlays)
+TEST_F(SoundDecodeTest, TrackerModulesPlay)
 {
-    sound::Sound* clip = MemorySound(SmallMod(), sound::kCreateSample | sound::kLoopOff);
-    ASSERT_NE(clip, nullptr);
-    sound::SoundType type = sound::kSoundTypeUnknown;
-    clip->getFormat(&type, nullptr, nullptr, nullptr);
-    EXPECT_EQ(type, sound::kSoundTypeMOD);
-    unsigned int length = 0;
-    clip->getLength(&length, sound::kTimeUnitPCM);
-    EXPECT_GT(length, unsigned(kRate));  // 64 rows at the default speed: several seconds
-    Play(clip);
-    std::vector<float> out = Mix(kRate / 2);
-    EXPECT_GT(Rms(out, 0, 0, kRate / 2), 0.01);
-    // The same module decoded while playing.
-    sound::Sound* streamed = MemorySound(SmallMod(), sound::kCreateStream);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        sound::SoundType type;
+    } const cases[] = {{"mod", SmallMod(), sound::kSoundTypeMOD},
+                       {"s3m", SmallS3M(), sound::kSoundTypeS3M},
+                       {"xm", SmallXM(), sound::kSoundTypeXM},
+                       {"it", SmallIT(), sound::kSoundTypeIT}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sound::Sound* module = MemorySound(c.bytes, sound::kCreateSample | sound::kLoopOff);
+        ASSERT_NE(module, nullptr);
+        sound::SoundType type = sound::kSoundTypeUnknown;
+        module->getFormat(&type, nullptr, nullptr, nullptr);
+        EXPECT_EQ(type, c.type);
+        unsigned int length = 0;
+        module->getLength(&length, sound::kTimeUnitPCM);
+        EXPECT_GT(length, unsigned(kRate));  // 64 rows at the default speed: several seconds
+        Play(module);
+        std::vector<float> out = Mix(kRate / 2);
+        EXPECT_GT(Rms(out, 0, 0, kRate / 2), 0.01);
+        module->release();
+    }
+    // A module decoded while playing.
+    sound::Sound* streamed = MemorySound(SmallXM(), sound::kCreateStream);
     Play(streamed);
-    clip->release();
-    out = Mix(kRate / 2);
+    std::vector<float> out = Mix(kRate / 2);
     EXPECT_GT(Rms(out, 0, 0, kRate / 2), 0.01);
 }
 
@@ -223,7 +236,8 @@ TEST_F(SoundDecodeTest, DamagedFilesFailToOpenOrPlayWhatTheyHold)
     std::vector<std::string> files;
     for (const EncodedCase& c : kEncodedCases)
         files.push_back(Encode(tone, c.format));
-    files.push_back(SmallMod());
+    for (const std::string& module : {SmallMod(), SmallS3M(), SmallXM(), SmallIT()})
+        files.push_back(module);
     for (const std::string& whole : files)
     {
         for (size_t cut : {size_t(4), size_t(40), whole.size() / 3, whole.size() - 1})

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/sound/TrackerModules.h"
 #include "sound/Result.h"
 #include "sound/System.h"
 
@@ -193,37 +194,4 @@ inline std::string Encode(const std::vector<float>& samples, int format, int rat
     return bytes;
 }
 
-// A four-channel MOD of one pattern: one 8-bit square-wave sample played on channel 1.
-inline std::string SmallMod()
-{
-    std::string mod(1084, '\0');
-    std::memcpy(&mod[0], "tolva", 5);
-    // Sample 1: 256 words (512 bytes), volume 64, looped over its whole length.
-    unsigned char* s = reinterpret_cast<unsigned char*>(&mod[20]);
-    std::memcpy(s, "square", 6);
-    s[22] = 0x01;  // length in words, big-endian: 256
-    s[23] = 0x00;
-    s[24] = 0;     // finetune
-    s[25] = 64;    // volume
-    s[26] = 0;     // loop start
-    s[27] = 0;
-    s[28] = 0x01;  // loop length 256 words
-    s[29] = 0x00;
-    for (int i = 1; i < 31; ++i)
-        mod[20 + i * 30 + 29] = 1;  // empty samples have loop length 1
-    mod[950] = 1;     // song length: one position
-    mod[951] = 127;
-    mod[952] = 0;     // position 0 plays pattern 0
-    std::memcpy(&mod[1080], "M.K.", 4);
-    std::string pattern(64 * 4 * 4, '\0');
-    // Row 0, channel 0: sample 1, period 428 (C-2).
-    pattern[0] = static_cast<char>(0x00 | (428 >> 8));
-    pattern[1] = static_cast<char>(428 & 0xFF);
-    pattern[2] = static_cast<char>(0x10);
-    pattern[3] = 0;
-    mod += pattern;
-    for (int i = 0; i < 512; ++i)
-        mod.push_back(static_cast<char>((i / 16) % 2 == 0 ? 100 : -100));
-    return mod;
-}
 } // namespace soundtest
