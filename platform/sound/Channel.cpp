@@ -58,18 +58,20 @@ unsigned int MixLinear(const Reader& read, uint64_t& position, double& fraction,
 {
     if (position >= last)
         return 0;
+    // Positions step in 32.32 fixed point: no floor per frame.
+    const uint64_t stepFixed = static_cast<uint64_t>(step * 4294967296.0 + 0.5);
+    uint64_t accumulator = static_cast<uint64_t>(fraction * 4294967296.0);
     unsigned int count = frames;
-    if (step > 0.0)
+    uint64_t span = last - position;  // frames to the last one that may be a right neighbour
+    if (span <= (uint64_t(1) << 30) && stepFixed > 0)
     {
-        double room = (static_cast<double>(last - position) - fraction) / step;
-        // The k-th frame reads position + floor(fraction + k * step) + 1, which must be <= last.
-        uint64_t most = room <= 0.0 ? 0 : static_cast<uint64_t>(std::ceil(room));
-        while (most > 0 && position + static_cast<uint64_t>(fraction + (most - 1) * step) + 1 > last)
-            --most;
+        // Frame k reads position + ((accumulator + k * stepFixed) >> 32) + 1, at most last.
+        uint64_t limit = span << 32;
+        uint64_t most = limit > accumulator ? (limit - accumulator + stepFixed - 1) / stepFixed : 0;
         if (most < count)
             count = static_cast<unsigned int>(most);
     }
-    if (step == 1.0 && fraction == 0.0)
+    if (stepFixed == (uint64_t(1) << 32) && accumulator == 0)
     {
         for (unsigned int i = 0; i < count; ++i)
         {
@@ -89,32 +91,29 @@ unsigned int MixLinear(const Reader& read, uint64_t& position, double& fraction,
         position += count;
         return count;
     }
-    double frac = fraction;
-    uint64_t pos = position;
+    const float scale = 1.0f / 4294967296.0f;
     for (unsigned int i = 0; i < count; ++i)
     {
-        float t = static_cast<float>(frac);
+        uint64_t f = position + (accumulator >> 32);
+        float t = static_cast<float>(static_cast<uint32_t>(accumulator)) * scale;
         if (SourceChannels == 1)
         {
-            float a = read(pos, 0);
-            float s = a + (read(pos + 1, 0) - a) * t;
+            float a = read(f, 0);
+            float s = a + (read(f + 1, 0) - a) * t;
             out[i * 2] += s * left;
             out[i * 2 + 1] += s * right;
         }
         else
         {
-            float a = read(pos, 0);
-            float b = read(pos, 1);
-            out[i * 2] += (a + (read(pos + 1, 0) - a) * t) * left;
-            out[i * 2 + 1] += (b + (read(pos + 1, 1) - b) * t) * right;
+            float a = read(f, 0);
+            float b = read(f, 1);
+            out[i * 2] += (a + (read(f + 1, 0) - a) * t) * left;
+            out[i * 2 + 1] += (b + (read(f + 1, 1) - b) * t) * right;
         }
-        frac += step;
-        double whole = std::floor(frac);
-        pos += static_cast<uint64_t>(whole);
-        frac -= whole;
+        accumulator += stepFixed;
     }
-    position = pos;
-    fraction = frac;
+    position += accumulator >> 32;
+    fraction = static_cast<double>(static_cast<uint32_t>(accumulator)) / 4294967296.0;
     return count;
 }
 } // namespace
