@@ -659,7 +659,7 @@ Result Channel::isPlaying(bool* playing)
     if (playing == nullptr)
         return kErrInvalidParam;
     *playing = m_InUse && !m_Ending && !m_Ended.load(std::memory_order_acquire);
-    return *playing || !m_InUse ? (m_InUse ? kOK : kErrInvalidHandle) : kOK;
+    return m_InUse ? kOK : kErrInvalidHandle;
 }
 
 Result Channel::isVirtual(bool* isVirtual)

@@ -377,10 +377,13 @@ Result System::init(int maxChannels, unsigned int flags, void* extraDriverData)
     m_Quit.store(false);
     m_MixBlocksMode = (flags & kInitMixBlocks) != 0;
     m_Initialized = true;
-    m_StreamThread.Run(&System::StreamThreadMain, this);
     m_LoaderThread.Run(&System::LoaderThreadMain, this);
+    // Mixed by MixBlocks, the streams decode in step with the blocks instead.
     if (!m_MixBlocksMode)
+    {
+        m_StreamThread.Run(&System::StreamThreadMain, this);
         m_MixerThread.Run(&System::MixerThreadMain, this);
+    }
     return kOK;
 }
 
@@ -397,8 +400,7 @@ Result System::close()
         std::lock_guard<std::mutex> lock(m_LoaderLock);
         m_LoaderWake.notify_all();
     }
-    if (m_MixerThread.IsRunning())
-        m_MixerThread.WaitForExit();
+    m_MixerThread.WaitForExit();
     m_StreamThread.WaitForExit();
     m_LoaderThread.WaitForExit();
     for (LoadJob& job : m_LoadJobs)

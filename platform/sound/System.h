@@ -4,7 +4,8 @@
 //
 // Threads: "Sound mixer" mixes blocks and hands them to the output (DSP read callbacks run
 // there); "Sound stream" decodes the sounds that decode while playing; "Sound loader" opens
-// non-blocking sounds. Values the calling thread sets and the mixer reads (volumes, pans, mix
+// non-blocking sounds. A system mixed by MixBlocks runs neither of the first two: its
+// streams decode in step with the blocks. Values the calling thread sets and the mixer reads (volumes, pans, mix
 // levels, bypass, active) are atomics taken at the next block; changes to the graph take the
 // graph lock, which the mixer holds while it mixes a block.
 #include <atomic>

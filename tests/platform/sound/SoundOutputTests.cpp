@@ -138,19 +138,23 @@ TEST_F(SoundOutputTest, ReadCallbacksRunOnTheMixerThreadWhilePlayStopAndValuesCh
     ASSERT_EQ(m_System->createDSP(&description, &unit), sound::kOK);
     ASSERT_EQ(group->addDSP(unit, nullptr), sound::kOK);
     std::vector<float> tone = Sine(500.0, 0.2, 0.5);
-    std::vector<sound::Sound*> clips = {FloatSound(tone, 1), FloatSound(tone, 1, sound::kLoopNormal)};
+    std::string ogg = Encode(Sine(300.0, 0.3, 0.5), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    std::vector<sound::Sound*> clips = {FloatSound(tone, 1), FloatSound(tone, 1, sound::kLoopNormal),
+                                        MemorySound(ogg, sound::kCreateStream | sound::kLoopNormal)};
     auto start = std::chrono::steady_clock::now();
     std::vector<sound::Channel*> channels;
     int round = 0;
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600))
     {
         sound::Channel* channel = nullptr;
-        if (m_System->playSound(sound::kChannelFree, clips[round % 2], true, &channel) == sound::kOK)
+        if (m_System->playSound(sound::kChannelFree, clips[round % 3], true, &channel) == sound::kOK)
         {
             channel->setChannelGroup(round % 3 == 0 ? group : nullptr);
             channel->setVolume(0.3f + 0.01f * float(round % 10));
             channel->setPan(round % 2 == 0 ? -0.5f : 0.5f);
             channel->setFrequency(float(kRate) * (1.0f + 0.1f * float(round % 4)));
+            if (round % 9 == 0)
+                channel->setPosition(100, sound::kTimeUnitPCM);
             channel->setPaused(false);
             channels.push_back(channel);
         }
