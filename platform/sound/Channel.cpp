@@ -227,6 +227,8 @@ unsigned int Channel::MixSample(const T* reader, float* out, unsigned int frames
         done += mixed;
         if (done >= frames)
             break;
+        if (m_Position > last)
+            continue;  // stepped past the end: wrap or end above
         // The frame at the region's end: its neighbour is the loop start, or silence.
         float t = static_cast<float>(m_Fraction);
         uint64_t next = loop ? m_Sound->m_LoopStart : ~0ull;
@@ -319,8 +321,10 @@ void Channel::Render(float* out, unsigned int frames, float mix)
         float pitch = m_Group != nullptr ? m_Group->EffectivePitch() : 1.0f;
         double step = static_cast<double>(frequency) * pitch * m_Doppler.load(std::memory_order_relaxed) /
                       m_System->m_SampleRate;
+        // Up to 1024 source frames per output frame; the fixed-point steps stay in range.
         if (!(step >= 0.0))
             step = 0.0;
+        step = std::min(step, 1024.0);
         float volume = m_Mute.load(std::memory_order_relaxed) ? 0.0f : m_Volume.load(std::memory_order_relaxed) * mix;
         float pan = m_Pan.load(std::memory_order_relaxed);
         if (Is3D())

@@ -257,3 +257,28 @@ TEST_F(SoundMixTest, ThreeDimensionalLevelsFollowThePanLevel)
     EXPECT_EQ(read.Room, 200);
     m_System->set3DRolloffCallback(nullptr);
 }
+
+TEST_F(SoundMixTest, AFastChannelSteppingPastTheEndStopsThere)
+{
+    // Sizes and steps that make the last step jump over the final frame, looping or not.
+    for (sound::Mode loop : {sound::kLoopOff, sound::kLoopNormal})
+    {
+        for (float factor : {3.7f, 17.0f, 1000.0f})
+        {
+            std::vector<float> samples(1001, 0.25f);
+            sound::Sound* clip = FloatSound(samples, 1, loop);
+            sound::Channel* channel = Play(clip, true);
+            channel->setFrequency(kRate * factor);
+            channel->setPaused(false);
+            std::vector<float> out = Mix(kBlock * 2);
+            EXPECT_LE(Peak(out, 0), 0.25f);
+            m_System->update();
+            bool playing = false;
+            channel->isPlaying(&playing);
+            EXPECT_EQ(playing, loop == sound::kLoopNormal) << factor;
+            if (playing)
+                channel->stop();
+            clip->release();
+        }
+    }
+}
