@@ -64,7 +64,6 @@ private:
     template<typename T>
     friend void KitDelete(T* object);
     friend class System;
-    friend class Mixer;
     friend class DSP;
     friend class Sound;
     friend class ChannelGroup;

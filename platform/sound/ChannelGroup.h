@@ -38,7 +38,6 @@ private:
     template<typename T>
     friend void KitDelete(T* object);
     friend class System;
-    friend class Mixer;
     friend class Channel;
     friend class DSP;
     template<typename T>

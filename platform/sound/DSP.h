@@ -15,7 +15,6 @@
 
 namespace sound
 {
-class Mixer;
 struct Chain;
 
 class DSPConnection
@@ -26,7 +25,6 @@ public:
 
 private:
     friend class DSP;
-    friend class Mixer;
     friend class System;
     friend class Channel;
     friend class ChannelGroup;
@@ -65,7 +63,6 @@ private:
     template<typename T>
     friend void KitDelete(T* object);
     friend class System;
-    friend class Mixer;
     friend class Channel;
     friend class ChannelGroup;
     friend struct Chain;

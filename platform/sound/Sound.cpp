@@ -47,7 +47,7 @@ Result Sound::getOpenState(OpenState* state, unsigned int* percentBuffered, bool
         *starving = false;
     if (diskBusy != nullptr)
         *diskBusy = current == kOpenStateLoading;
-    return current == kOpenStateError ? m_OpenResult.load() : kOK;
+    return kOK;  // a failed open answers its state, not a failed call
 }
 
 Result Sound::getNumSubSounds(int* count)

@@ -43,10 +43,7 @@ private:
     template<typename T>
     friend void KitDelete(T* object);
     friend class System;
-    friend class Mixer;
     friend class Channel;
-    friend class SoundLoader;
-    friend class StreamVoice;
 
     explicit Sound(System* system) : m_System(system) {}
     ~Sound();

@@ -838,7 +838,10 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
         return kErrInvalidParam;
     if (!m_Initialized)
         return kErrUninitialized;
-    if (sound->m_OpenState.load(std::memory_order_acquire) != kOpenStateReady)
+    int openState = sound->m_OpenState.load(std::memory_order_acquire);
+    if (openState == kOpenStateError)
+        return sound->m_OpenResult.load();
+    if (openState != kOpenStateReady)
         return kErrNotReady;
     StreamVoice* voice = nullptr;
     if (sound->PlaysDecoded())

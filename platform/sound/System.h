@@ -94,7 +94,6 @@ private:
     template<typename T>
     friend void KitDelete(T* object);
     friend Result System_Create(System** system);
-    friend class Mixer;
     friend class DSP;
     friend class Channel;
     friend class ChannelGroup;

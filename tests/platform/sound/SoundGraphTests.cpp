@@ -300,6 +300,8 @@ TEST_F(SoundGraphTest, ANonBlockingOpenOfBadDataEndsInTheErrorState)
         clip->getOpenState(&state, nullptr, nullptr, nullptr);
     }
     EXPECT_EQ(state, sound::kOpenStateError);
-    EXPECT_EQ(clip->getOpenState(&state, nullptr, nullptr, nullptr), sound::kErrFormat);
+    EXPECT_EQ(clip->getOpenState(&state, nullptr, nullptr, nullptr), sound::kOK);  // the call itself works
+    sound::Channel* channel = nullptr;
+    EXPECT_EQ(m_System->playSound(sound::kChannelFree, clip, true, &channel), sound::kErrFormat);
     EXPECT_EQ(clip->release(), sound::kOK);
 }
