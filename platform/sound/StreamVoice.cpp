@@ -28,6 +28,7 @@ bool StreamVoice::Fill()
     bool worked = false;
     float chunk[1024 * 8];
     const uint32_t chunkFrames = static_cast<uint32_t>(sizeof(chunk) / sizeof(float)) / m_Channels;
+    bool sought = false;
     for (int round = 0; round < 8; ++round)
     {
         uint64_t written = m_Written.load(std::memory_order_relaxed);
@@ -50,13 +51,17 @@ bool StreamVoice::Fill()
         bool atLoopEnd = m_Loop && m_LoopEnd > m_LoopStart && m_DecodePosition > m_LoopEnd;
         if (got < want || atLoopEnd)
         {
-            if (!m_Loop || m_DecodePosition == 0 || !m_Decoder->Seek(m_LoopStart))
+            // A loop that gives nothing right after its seek back has nothing to loop.
+            if (!m_Loop || m_DecodePosition == 0 || (got == 0 && sought) || !m_Decoder->Seek(m_LoopStart))
             {
                 m_DecoderDone.store(true, std::memory_order_release);
                 break;
             }
             m_DecodePosition = m_LoopStart;
+            sought = true;
         }
+        else
+            sought = false;
     }
     return worked;
 }

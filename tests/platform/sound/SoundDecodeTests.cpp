@@ -270,3 +270,23 @@ TEST_F(SoundDecodeTest, DamagedFilesFailToOpenOrPlayWhatTheyHold)
         }
     }
 }
+
+TEST_F(SoundDecodeTest, ALoopingStreamStartsAgainAtItsEnd)
+{
+    std::string ogg = Encode(Sine(440.0, 0.25, 0.5), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    sound::Sound* stream = MemorySound(ogg, sound::kCreateStream | sound::kLoopNormal);
+    ASSERT_NE(stream, nullptr);
+    sound::Channel* channel = Play(stream);
+    std::vector<float> out = Mix(kRate);
+    // Four times round a quarter second: the tone holds in every quarter.
+    for (size_t quarter = 0; quarter < 4; ++quarter)
+        EXPECT_NEAR(Rms(out, 0, quarter * 12000 + 1000, quarter * 12000 + 11000), 0.5 / std::sqrt(2.0), 0.03) << quarter;
+    m_System->update();
+    bool playing = false;
+    channel->isPlaying(&playing);
+    EXPECT_TRUE(playing);
+    // Moving a stream's position restarts its decoding there.
+    ASSERT_EQ(channel->setPosition(6000, sound::kTimeUnitPCM), sound::kOK);
+    out = Mix(kBlock);
+    EXPECT_GT(Rms(out, 0, 0, kBlock), 0.2);
+}
