@@ -5,6 +5,10 @@
 // system's audibility callback). The others run virtual: their position advances and
 // isVirtual answers true.
 //
+// A channel object stays with the system; once its end was delivered, the slot serves later
+// plays, the one that has waited longest first, so a pointer kept past the end callback meets
+// a reused channel as late as possible.
+//
 // Levels: a mono sound plays at full level on both sides at pan 0; pan p scales the far side
 // by 1 - |p|. 3D channels get the distance attenuation (the roll-off callback's when one is
 // set) and a pan from the listener-relative position; both apply in proportion to the 3D pan

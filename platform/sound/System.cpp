@@ -869,8 +869,11 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
     int real = 0;
     for (Channel* candidate : m_ChannelPool)
     {
-        if (!candidate->m_InUse && free == nullptr)
-            free = candidate;
+        if (!candidate->m_InUse)
+        {
+            if (free == nullptr || candidate->m_PlayOrder < free->m_PlayOrder)
+                free = candidate;
+        }
         else if (candidate->Live() && !candidate->m_Virtual.load(std::memory_order_relaxed))
             ++real;
     }
@@ -942,11 +945,8 @@ Result System::playDSP(int channelIndex, DSP* unit, bool paused, Channel** chann
         return kErrInvalidParam;
     Channel* free = nullptr;
     for (Channel* candidate : m_ChannelPool)
-        if (!candidate->m_InUse)
-        {
+        if (!candidate->m_InUse && (free == nullptr || candidate->m_PlayOrder < free->m_PlayOrder))
             free = candidate;
-            break;
-        }
     if (free == nullptr)
         return kErrChannelAlloc;
     unit->Detach();

@@ -2,6 +2,7 @@
 // and groups, sample locks and the result codes the callers test for.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -304,4 +305,18 @@ TEST_F(SoundGraphTest, ANonBlockingOpenOfBadDataEndsInTheErrorState)
     sound::Channel* channel = nullptr;
     EXPECT_EQ(m_System->playSound(sound::kChannelFree, clip, true, &channel), sound::kErrFormat);
     EXPECT_EQ(clip->release(), sound::kOK);
+}
+
+TEST_F(SoundGraphTest, AnEndedChannelsSlotIsTheLastToBeUsedAgain)
+{
+    sound::Sound* clip = FloatSound(std::vector<float>(4800, 0.1f), 1);
+    sound::Channel* first = Play(clip, true);
+    sound::Channel* second = Play(clip, true);
+    ASSERT_EQ(first->stop(), sound::kOK);
+    std::set<sound::Channel*> handedOut;
+    for (int i = 0; i < 62; ++i)
+        handedOut.insert(Play(clip, true));
+    EXPECT_EQ(handedOut.count(first), 0u);  // every never-used slot came first
+    EXPECT_EQ(handedOut.count(second), 0u);
+    EXPECT_EQ(Play(clip, true), first);
 }
