@@ -30,7 +30,8 @@ public:
     Result getUserData(void** userData);
     // Byte range of the PCM data of a sample. A range that runs past the end continues at the
     // start in the second region. An offset at or past the end, or a range whose end does not
-    // fit in 32 bits, answers 37 and locks nothing.
+    // fit in 32 bits, answers 37 and locks nothing. Between lock and unlock the mixer waits
+    // (it reads the same bytes), so the two are called back to back from one thread.
     Result lock(unsigned int offset, unsigned int length, void** pointer1, void** pointer2, unsigned int* length1,
                 unsigned int* length2);
     Result unlock(void* pointer1, void* pointer2, unsigned int length1, unsigned int length2);
