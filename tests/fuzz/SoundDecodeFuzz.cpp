@@ -1,0 +1,88 @@
+// Fuzz target: arbitrary bytes opened as a sound from memory, decoded whole and locked, then
+// played; and the same bytes opened as a stream and played for a few blocks.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "sound/Result.h"
+#include "sound/System.h"
+
+// libsndfile leaves the Vorbis decoder's set-up behind when it gives up on some damaged Ogg
+// files; that leak is the library's, not the kit's, and the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_info_init\n";
+}
+
+namespace
+{
+sound::System* FuzzSoundSystem()
+{
+    static sound::System* system = [] {
+        sound::System* created = nullptr;
+        sound::System_Create(&created);
+        created->setOutput(sound::kOutputNoSound);
+        // A low rate keeps tracker rendering cheap.
+        created->setSoftwareFormat(8000, sound::kFormatPCMFloat, 2, 8, 1);
+        created->setDSPBufferSize(256, 4);
+        created->init(8, sound::kInitMixBlocks, nullptr);
+        return created;
+    }();
+    return system;
+}
+
+void PlaySome(sound::System* system, sound::Sound* sound, int blocks)
+{
+    sound::Channel* channel = nullptr;
+    if (system->playSound(sound::kChannelFree, sound, false, &channel) == sound::kOK)
+    {
+        channel->setFrequency(11025.0f);
+        system->MixBlocks(blocks, nullptr);
+        system->update();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > (1u << 20))
+        return 0;
+    sound::System* system = FuzzSoundSystem();
+    sound::CreateSoundExInfo info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(size);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    sound::Sound* sample = nullptr;
+    if (system->createSound(bytes, sound::kOpenMemory | sound::kCreateSample, &info, &sample) == sound::kOK)
+    {
+        unsigned int length = 0;
+        unsigned int rawBytes = 0;
+        sample->getLength(&length, sound::kTimeUnitPCM);
+        sample->getLength(&rawBytes, sound::kTimeUnitRawBytes);
+        void* first = nullptr;
+        void* second = nullptr;
+        unsigned int firstLength = 0;
+        unsigned int secondLength = 0;
+        if (rawBytes > 0 &&
+            sample->lock(rawBytes / 2, rawBytes, &first, &second, &firstLength, &secondLength) == sound::kOK)
+        {
+            volatile uint8_t sum = 0;
+            for (unsigned int i = 0; i < firstLength; ++i)
+                sum = static_cast<uint8_t>(sum + static_cast<uint8_t*>(first)[i]);
+            for (unsigned int i = 0; i < secondLength; ++i)
+                sum = static_cast<uint8_t>(sum + static_cast<uint8_t*>(second)[i]);
+            sample->unlock(first, second, firstLength, secondLength);
+        }
+        if (length > 2)
+            sample->setLoopPoints(1, sound::kTimeUnitPCM, length - 1, sound::kTimeUnitPCM);
+        PlaySome(system, sample, 2);
+        sample->release();
+    }
+    sound::Sound* stream = nullptr;
+    if (system->createSound(bytes, sound::kOpenMemory | sound::kCreateStream, &info, &stream) == sound::kOK)
+    {
+        PlaySome(system, stream, 4);
+        stream->release();
+    }
+    return 0;
+}
