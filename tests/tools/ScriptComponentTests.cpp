@@ -118,7 +118,7 @@ TEST_F(ScriptComponentTest, BadScriptDescriptionsAreRefusedWithTheirPath)
         {"wrong type", "\"count\": 7", "\"count\": \"seven\"",
          "scenes[0].objects[1].components[0].fields.count: expected an integer for the \"int\" field"},
         {"undeclared field", "\"count\": 7", "\"counter\": 7",
-         "scenes[0].objects[1].components[0].fields.counter: unknown field \"counter\" of \"MonoBehaviour\""},
+         "scenes[0].objects[1].components[0].fields.counter: unknown field \"counter\" of the script class \"FieldKinds\""},
         {"nested wrong type", "\"wait\": 0.5", "\"wait\": true",
          "scenes[0].objects[1].components[0].fields.waypoints[0].wait: expected a number for the \"float\" field"},
         {"missing class", "\"m_ClassName\": \"FieldKinds\"", "\"m_ClassName\": \"FieldKind\"",

@@ -382,6 +382,20 @@ Object* MakeObjectOfClass(const char* className)
     return object;
 }
 
+// A script component's fields are its script class's: an undeclared one is named as a field
+// of that class rather than of the component's type tree root ("MonoBehaviour").
+void NameScriptClassInError(const Object& object, std::string& error)
+{
+    if (!object.Is<MonoBehaviour>())
+        return;
+    const core::string className = static_cast<const MonoBehaviour&>(object).GetScriptClassName();
+    const std::string root = "\" of \"MonoBehaviour\"";
+    const size_t at = error.rfind(root);
+    if (!className.empty() && at != std::string::npos && at + root.size() == error.size() &&
+        error.find("unknown field \"") != std::string::npos)
+        error.replace(at, root.size(), std::string("\" of the script class \"") + className.c_str() + "\"");
+}
+
 MadeFile MakeFile(const std::string& fileName, bool isScene)
 {
     MadeFile file;
@@ -809,7 +823,10 @@ bool DataBuilder::State::PatchAll(std::string& error)
             }
             if (!PatchObject(*made.object, made.fields, made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath,
                              haveLinks ? &links : nullptr, context, f, error))
+            {
+                NameScriptClassInError(*made.object, error);
                 return false;
+            }
         }
     }
     return true;
