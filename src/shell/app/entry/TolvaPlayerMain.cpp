@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "api/modules/ScriptApiModules.h"
 #include "apple/Application.h"
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
@@ -31,6 +30,7 @@
 #include "scripting/bindings/StaticModuleList.h"
 #include "scripting/init/ScriptingServices.h"
 #include "shell/app/ShellMain.h"
+#include "shell/app/entry/PlayerScriptImages.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/PlayerEntryPoints.h"
 #include "shell/windowed/WindowedMode.h"
@@ -120,8 +120,8 @@ int main(int argc, char** argv)
     SetShellBundlePath(std::filesystem::path(dataFolder).parent_path().string().c_str());
     SetEngineClassList(&RegisterBuildClasses);
     SetGeneratedModuleList(&RegisterStaticModules);
-    // The engine script API's classes must be known before the runtime checks the metadata.
-    api::InstallScriptApiImages();
+    // The script classes must be known before the runtime checks the metadata.
+    InstallPlayerScriptImages();
     // Script fields load with their components: the tables register when the MonoManager wakes.
     InstallScriptFieldSerialization();
     if (windowed && !StartWindowedMode("tolva-player"))
