@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "apple/UserDefaults.h"
+#include "core/init/RuntimeStaticInitialize.h"
 #include "core/logging/Log.h"
 
 namespace
@@ -26,6 +27,15 @@ const std::string& Folder()
     return folder;
 }
 } // namespace
+
+// The player's start-up on the main thread, once before any input: with the full allocator
+// set every block comes from the system heap, where the address sanitizer sees it, and no
+// fallback pool is set up and released around each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RuntimeStaticInitialize();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/init/RuntimeStaticInitialize.h"
 #include "gfx/programs/GpuProgramText.h"
+
+// The player's start-up on the main thread, once before any input: with the full allocator
+// set every block comes from the system heap, where the address sanitizer sees it, and no
+// fallback pool is set up and released around each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RuntimeStaticInitialize();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/init/RuntimeStaticInitialize.h"
 #include "core/logging/Log.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "scriptdata/json/JSONRead.h"
@@ -92,6 +93,15 @@ struct FuzzRecord
     }
 };
 } // namespace
+
+// The player's start-up on the main thread, once before any input: with the full allocator
+// set every block comes from the system heap, where the address sanitizer sees it, and no
+// fallback pool is set up and released around each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RuntimeStaticInitialize();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/init/RuntimeStaticInitialize.h"
 #include "core/logging/Log.h"
 #include "core/meshcollision/CollisionMeshDataTransfer.h"
 #include "serialize/transfer/TransferUtility.h"
@@ -51,7 +52,28 @@ struct MeshTail
         collision.Transfer(transfer, nullptr);
     }
 };
+// The holder's type tree is the same for every input: it is built once.
+const TypeTree& MeshTailTree()
+{
+    static const TypeTree* tree = [] {
+        MeshTail tail;
+        TypeTree* built = new TypeTree();
+        GenerateTypeTree(tail, *built);
+        return built;
+    }();
+    return *tree;
+}
 } // namespace
+
+// The player's start-up on the main thread, once before any input: with the full allocator
+// set every block comes from the system heap, where the address sanitizer sees it, and no
+// fallback pool is set up and released around each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RuntimeStaticInitialize();
+    MeshTailTree();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -65,9 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tail.collision.PrepareForUsage(nullptr, tail.usageFlags);
         // Read again into the same holder: earlier meshes are released, never leaked.
         ReadFromBytes(tail, bytes);
-        TypeTree tree;
-        GenerateTypeTree(tail, tree);
-        ReadFromBytesConverting(tail, tree, bytes);
+        ReadFromBytesConverting(tail, MeshTailTree(), bytes);
     }
     if (physics.live != 0)
         abort();

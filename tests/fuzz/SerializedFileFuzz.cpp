@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SerializedFileFuzz.h"
+#include "core/init/RuntimeStaticInitialize.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/preload/PreloadData.h"
@@ -62,9 +63,19 @@ void ConvertIntoScriptFields(const std::vector<uint8_t>& bytes, const TypeTree& 
 }
 } // namespace
 
+// Once before any input: the player's start-up (the full allocator set, so no fallback pool
+// is set up and released around each input), the object model inside the script field world
+// and the component the script fields are read into.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RuntimeStaticInitialize();
+    StartFuzzObjectModel();
+    ScriptComponent();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StartFuzzObjectModel();
     SetConsoleOutputHook(SilentHook);
     const std::vector<uint8_t> bytes(data, data + size);
     SerializedFile* file = TOLVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);

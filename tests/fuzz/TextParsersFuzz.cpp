@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/init/EngineVersion.h"
+#include "core/init/RuntimeStaticInitialize.h"
 #include "core/logging/Log.h"
 #include "core/math/Color.h"
 #include "core/text/StringUtilities.h"
@@ -20,6 +21,15 @@ int QuietHook(int, const char*, va_list)
     return 0;
 }
 } // namespace
+
+// The player's start-up on the main thread, once before any input: with the full allocator
+// set every block comes from the system heap, where the address sanitizer sees it, and no
+// fallback pool is set up and released around each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RuntimeStaticInitialize();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

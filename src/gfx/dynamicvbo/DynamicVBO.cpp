@@ -1,5 +1,7 @@
 #include "gfx/dynamicvbo/DynamicVBO.h"
 
+#include "core/logging/Log.h"
+
 namespace
 {
 std::atomic<uint32_t> gChunkIdCounters[2];
@@ -33,4 +35,15 @@ DynamicVBOChunkHandle DynamicVBO::NewChunkRecord() const
     chunk.id = m_UsesSecondKindChunkIds ? (id | kSecondKindChunkBit) : (id & ~kSecondKindChunkBit);
     chunk.frame = GetCurrentFrame();
     return chunk;
+}
+
+bool DynamicVBO::ReleaseCountsFit(uint32_t reservedVertices, uint32_t reservedIndices, uint32_t actualVertices,
+                                  uint32_t actualIndices)
+{
+    if (actualVertices <= reservedVertices && actualIndices <= reservedIndices)
+        return true;
+    ErrorStringMsg("DynamicVBO: a chunk released with %u vertices and %u indices holds only %u vertices and %u indices; "
+                   "nothing is drawn",
+                   actualVertices, actualIndices, reservedVertices, reservedIndices);
+    return false;
 }

@@ -49,6 +49,10 @@ public:
 protected:
     // A fresh record: no pointers, the next identifier of this buffer's kind, this frame.
     DynamicVBOChunkHandle NewChunkRecord() const;
+    // Whether a release's counts fit what the chunk reserved; a release past the reservation
+    // is refused with a logged error, so that nothing is read past the chunk's memory.
+    static bool ReleaseCountsFit(uint32_t reservedVertices, uint32_t reservedIndices, uint32_t actualVertices,
+                                 uint32_t actualIndices);
 
     bool m_UsesSecondKindChunkIds;
 };

@@ -9,6 +9,7 @@
 // Parameter data comes from files, so every Add checks what it is given: a parameter that a
 // stream could not carry (more than 65535 elements or entries, values past 2 GB) or that
 // names a constant buffer or struct that does not exist is logged and left out.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/containers/dynamic_array.h"
@@ -18,6 +19,7 @@
 class ShaderPropertySheet;
 class GfxDevice;
 struct ValuePatchSet;
+struct BuiltinShaderParamValues;
 
 // Value type codes of numeric parameters.
 enum ShaderParamType : int32_t
@@ -215,6 +217,13 @@ public:
     void WriteValueStream(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                           dynamic_array<uint8_t>& output, uint64_t patchBaseOffset, ValuePatchSet* patches,
                           bool* outUsedDefaultTexture) const;
+    // The same with the built-in values given (null: built-in names resolve to defaults).
+    void WriteValueStream(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                          const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& output,
+                          uint64_t patchBaseOffset, ValuePatchSet* patches, bool* outUsedDefaultTexture) const;
+    // The length in bytes of a stream this set wrote at stream, reading at most available
+    // bytes; 0 when the bytes are not such a stream.
+    size_t MeasureValueStream(const uint8_t* stream, size_t available) const;
     // The stream of one sheet: parameters the sheet does not hold get no entry.
     void WriteSheetValueStream(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& output) const;
 

@@ -146,10 +146,18 @@ void GpuProgramParamSet::WriteValueStream(const ShaderPropertySheet* local, cons
                                           dynamic_array<uint8_t>& output, uint64_t patchBaseOffset,
                                           ValuePatchSet* patches, bool* outUsedDefaultTexture) const
 {
+    WriteValueStream(local, global, IsGfxDevice() ? &GetGfxDevice().GetBuiltinParamValues() : nullptr, output,
+                     patchBaseOffset, patches, outUsedDefaultTexture);
+}
+
+void GpuProgramParamSet::WriteValueStream(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                          const BuiltinShaderParamValues* builtins, dynamic_array<uint8_t>& output,
+                                          uint64_t patchBaseOffset, ValuePatchSet* patches,
+                                          bool* outUsedDefaultTexture) const
+{
     output.reserve(output.size() + size_t(valuesSize));
     StreamWriter writer(output);
-    FullStreamContext context = {local, global, IsGfxDevice() ? &GetGfxDevice().GetBuiltinParamValues() : nullptr,
-                                 patchBaseOffset, patches};
+    FullStreamContext context = {local, global, builtins, patchBaseOffset, patches};
 
     WriteFullBlock(valueParams, context, writer);
     for (const ConstantBufferParam& buffer : constantBuffers)
@@ -191,6 +199,105 @@ void GpuProgramParamSet::WriteValueStream(const ShaderPropertySheet* local, cons
     writer.U32(0xFFFFFFFFu);
     writer.U32(uint32_t(samplers.size()));
     writer.Bytes(samplers.data(), samplers.size() * sizeof(SamplerParam));
+}
+
+namespace
+{
+// Walks a value stream without trusting it: every read is checked against the end.
+class StreamMeasure
+{
+public:
+    StreamMeasure(const uint8_t* stream, size_t available) : m_Stream(stream), m_Available(available) {}
+
+    bool U32(uint32_t& value)
+    {
+        if (!Skip(4))
+            return false;
+        std::memcpy(&value, m_Stream + m_Position - 4, 4);
+        return true;
+    }
+    bool Skip(uint64_t bytes)
+    {
+        if (bytes > m_Available - m_Position)
+            return false;
+        m_Position += size_t(bytes);
+        return true;
+    }
+    // One block of entries for the parameters of list, up to its end mark.
+    bool Block(const dynamic_array<ValueParam>& list)
+    {
+        uint32_t header = 0;
+        while (U32(header))
+        {
+            if (header == kValueStreamBlockEnd)
+                return true;
+            const size_t index = header & 0xFFFFu;
+            if (index >= list.size())
+                return false;
+            const uint64_t count = header >> 16;
+            if (!Skip(count * GetValueClassElementSize(GetValueParamClass(list[index]))))
+                return false;
+        }
+        return false;
+    }
+    size_t Position() const { return m_Position; }
+
+private:
+    const uint8_t* m_Stream;
+    size_t m_Available;
+    size_t m_Position = 0;
+};
+}
+
+size_t GpuProgramParamSet::MeasureValueStream(const uint8_t* stream, size_t available) const
+{
+    if (stream == nullptr)
+        return 0;
+    StreamMeasure measure(stream, available);
+    if (!measure.Block(valueParams))
+        return 0;
+    for (const ConstantBufferParam& buffer : constantBuffers)
+    {
+        if (!measure.Block(buffer.valueParams))
+            return 0;
+    }
+    uint32_t count = 0;
+    if (!measure.U32(count) || !measure.Skip(uint64_t(count) * sizeof(GfxTextureBinding)))
+        return 0;
+    uint32_t index = 0;
+    while (measure.U32(index) && index != 0xFFFFFFFFu)
+    {
+        if (!measure.Skip(4))
+            return 0;
+    }
+    if (index != 0xFFFFFFFFu || !measure.U32(count) || !measure.Skip(uint64_t(count) * sizeof(SamplerParam)))
+        return 0;
+    return measure.Position();
+}
+
+void PrepareThreadableShaderState(dynamic_array<uint8_t>& output, const uint8_t** outValues,
+                                  const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                                  const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                  const BuiltinShaderParamValues* builtins)
+{
+    size_t starts[kShaderTypeCount] = {};
+    bool prepared[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        outValues[stage] = nullptr;
+        const GpuProgramParamSet* set = params != nullptr ? params[stage] : nullptr;
+        if (programs == nullptr || programs[stage] == nullptr || set == nullptr)
+            continue;
+        starts[stage] = output.size();
+        prepared[stage] = true;
+        set->WriteValueStream(local, global, builtins, output, 0, nullptr, nullptr);
+    }
+    // The array may have moved while it grew: the addresses are taken at the end.
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (prepared[stage])
+            outValues[stage] = output.data() + starts[stage];
+    }
 }
 
 void GpuProgramParamSet::WriteSheetValueStream(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& output) const

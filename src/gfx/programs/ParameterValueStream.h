@@ -20,6 +20,10 @@
 #include "gfx/device/GfxDeviceTypes.h"
 
 class GfxDevice;
+class GpuProgram;
+class GpuProgramParamSet;
+class ShaderPropertySheet;
+struct BuiltinShaderParamValues;
 
 inline constexpr uint32_t kValueStreamBlockEnd = 0xFFFFu;
 
@@ -61,6 +65,14 @@ struct ValuePatchSet
     // Empties the lists (keeping their memory) and the counters.
     void Clear();
 };
+
+// The values of every bound stage for a device that binds programs from prepared values: the
+// stages' streams one after another in output, each stage's start in outValues
+// (kShaderTypeCount entries; null for a stage without a program or parameter set).
+void PrepareThreadableShaderState(dynamic_array<uint8_t>& output, const uint8_t** outValues,
+                                  const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                                  const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                  const BuiltinShaderParamValues* builtins);
 
 // Binds the texture block at position through the device's SetTextures (when not empty) and
 // returns the position after it.

@@ -12,6 +12,7 @@
 #include "gfx/device/VertexDeclaration.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/dynres/DynamicResolutionRegistry.h"
+#include "gfx/programs/GpuProgramParamSet.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 
@@ -185,8 +186,12 @@ public:
     {
         m_Device.Record("DynamicVBO::GetChunkWithIndexSize", stride, maxVertices, indexSize, maxIndices, renderMode);
         *outChunk = NewChunkRecord();
+        m_ReservedVertices = 0;
+        m_ReservedIndices = 0;
         if (m_Device.m_FailStorage)
             return false;
+        m_ReservedVertices = maxVertices;
+        m_ReservedIndices = maxIndices;
         m_Vertices.assign(size_t(stride) * maxVertices, 0);
         m_Indices.assign(size_t(indexSize) * maxIndices, 0);
         m_Stride = stride;
@@ -198,6 +203,15 @@ public:
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t actualVertices, uint32_t actualIndices) override
     {
         m_Device.Record("DynamicVBO::ReleaseChunk", chunk.id, actualVertices, actualIndices);
+        const bool fits = ReleaseCountsFit(m_ReservedVertices, m_ReservedIndices, actualVertices, actualIndices);
+        m_ReservedVertices = 0;
+        m_ReservedIndices = 0;
+        if (!fits)
+        {
+            m_Device.m_LastChunkVertices.clear();
+            m_Device.m_LastChunkIndices.clear();
+            return;
+        }
         m_Device.m_LastChunkVertices.assign(m_Vertices.begin(), m_Vertices.begin() + std::min(m_Vertices.size(), size_t(actualVertices) * m_Stride));
         m_Device.m_LastChunkIndices.assign(m_Indices.begin(), m_Indices.begin() + std::min(m_Indices.size(), size_t(actualIndices) * m_IndexSize));
     }
@@ -218,6 +232,8 @@ private:
     std::vector<uint8_t> m_Indices;
     uint32_t m_Stride = 1;
     uint32_t m_IndexSize = 1;
+    uint32_t m_ReservedVertices = 0;
+    uint32_t m_ReservedIndices = 0;
 };
 
 RecordingGfxBuffer::RecordingGfxBuffer(const GfxBufferDesc& desc, MemLabelId label) : GfxBuffer(desc), data(label)
@@ -286,6 +302,7 @@ void GfxDeviceRecording::ClearCalls()
 {
     std::lock_guard<std::mutex> lock(m_CallsMutex);
     m_Calls.clear();
+    m_ShaderBinds.clear();
 }
 
 void GfxDeviceRecording::SetRenderSurfaceRecordSize(size_t colorSize, size_t depthSize)
@@ -433,8 +450,26 @@ void GfxDeviceRecording::SetShadersThreadable(const GpuProgram* const* programs,
                                               const uint8_t* const* constants)
 {
     Record("SetShadersThreadable", programs, params, constants);
+    ShaderBind bind;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
         m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
+        bind.programs[stage] = m_Programs[stage];
+        const GpuProgramParamSet* set = params != nullptr ? params[stage] : nullptr;
+        const uint8_t* values = constants != nullptr ? constants[stage] : nullptr;
+        if (set == nullptr || values == nullptr)
+            continue;
+        const size_t size = set->MeasureValueStream(values, size_t(std::max(set->valuesSize, 0)));
+        bind.values[stage].assign(values, values + size);
+    }
+    std::lock_guard<std::mutex> lock(m_CallsMutex);
+    m_ShaderBinds.push_back(std::move(bind));
+}
+
+std::vector<GfxDeviceRecording::ShaderBind> GfxDeviceRecording::GetShaderBinds() const
+{
+    std::lock_guard<std::mutex> lock(m_CallsMutex);
+    return m_ShaderBinds;
 }
 
 GfxBuffer* GfxDeviceRecording::CreateBuffer(const GfxBufferDesc& desc, const void* initialData)

@@ -68,6 +68,14 @@ public:
         std::vector<uint8_t> bytes;
     };
     const std::vector<ConstantBufferUpload>& GetConstantBufferUploads() const { return m_ConstantBufferUploads; }
+    // Every program bind that reached the device prepared: the programs per stage and the
+    // value stream each stage got (empty for a stage without values).
+    struct ShaderBind
+    {
+        const GpuProgram* programs[kShaderTypeCount] = {};
+        std::vector<uint8_t> values[kShaderTypeCount];
+    };
+    std::vector<ShaderBind> GetShaderBinds() const;
     // The bytes of the chunk released last, vertices then indices.
     const std::vector<uint8_t>& GetLastReleasedChunkVertices() const { return m_LastChunkVertices; }
     const std::vector<uint8_t>& GetLastReleasedChunkIndices() const { return m_LastChunkIndices; }
@@ -322,6 +330,7 @@ private:
     std::map<VertexChannelsLayout, std::unique_ptr<VertexDeclaration>, VertexChannelsLayoutLess> m_Declarations;
     std::deque<uint64_t> m_Objects;
     std::vector<ConstantBufferUpload> m_ConstantBufferUploads;
+    std::vector<ShaderBind> m_ShaderBinds;
 
     friend class RecordingDynamicVBO;
 };

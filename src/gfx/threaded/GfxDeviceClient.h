@@ -461,6 +461,8 @@ private:
     RecordingContext* m_CurrentContext = &m_Contexts[0];
     GfxCommandWriter m_Writer;
     GfxCommandWriter m_QueueWriter;
+    // The values of one stage while a shader bind is written.
+    dynamic_array<uint8_t> m_ValueScratch{kMemGfxDevice};
     StateObjects m_StateObjects;
     ThreadedVertexDeclarationCache* m_VertexDeclarations = nullptr;
 

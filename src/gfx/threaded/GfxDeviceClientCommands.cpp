@@ -1,10 +1,15 @@
 // The device client's state, transform, texture, draw, read-back, naming, plug-in and stereo
 // operations: each updates the client's own mirror first, then records its command or, when
 // its gate is closed, calls the real device at once.
+#include <algorithm>
+#include <cstring>
+
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadedStreamBuffer.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/GfxThreadableDevice.h"
+#include "gfx/programs/GpuProgramParamSet.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/threaded/GfxDeviceClient.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
 
@@ -315,18 +320,73 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
     m_CurrentContext->shadersSet = true;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         m_CurrentContext->stageActive[stage] = programs != nullptr && programs[stage] != nullptr;
-    RunOnRealDevice([&](GfxDevice& real) {
+    // The client's own built-in values: they are the ones the engine set on this device.
+    const ShaderPropertySheet* global = &GetDefaultPassContext().properties;
+    const BuiltinShaderParamValues* builtins = &GetBuiltinParamValues();
+    if (!IsGateOpen(kGfxCmdSetShadersMainThread))
+    {
         // A threadable device binds prepared values only.
         if (m_RealThreadable != nullptr)
         {
-            const uint8_t* noValues[kShaderTypeCount] = {};
-            m_RealThreadable->SetShadersThreadable(programs, params, noValues);
+            dynamic_array<uint8_t> values(kMemTempAlloc);
+            const uint8_t* stageValues[kShaderTypeCount] = {};
+            PrepareThreadableShaderState(values, stageValues, programs, params, nullptr, global, builtins);
+            m_RealThreadable->SetShadersThreadable(programs, params, stageValues);
         }
         else
         {
-            real.SetShadersMainThread(programs, params);
+            m_RealDevice->SetShadersMainThread(programs, params);
         }
-    });
+        m_RealDevice->ClearMatrixChangedFlags();
+        return;
+    }
+
+    GfxCmdShaders shaders{};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        shaders.programs[stage] = programs != nullptr ? programs[stage] : nullptr;
+        shaders.params[stage] = params != nullptr ? params[stage] : nullptr;
+    }
+    // While a display list records, every value taken from the global sheet or the built-ins
+    // gets a patch, so that each call of the list binds the values current then.
+    ValuePatchSet* patches = m_RecordingDepth != 0 ? &m_CurrentContext->patches : nullptr;
+    GfxCommandWriter& writer = BeginCommand(kGfxCmdSetShadersMainThread);
+    writer.Write(shaders);
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (shaders.programs[stage] == nullptr)
+            continue;
+        const GpuProgramParamSet* set = shaders.params[stage];
+        size_t patchStarts[kValuePatchListCount] = {};
+        for (int list = 0; list < kValuePatchListCount && patches != nullptr; ++list)
+            patchStarts[list] = patches->lists[list].size();
+        m_ValueScratch.clear();
+        bool usedDefaultTexture = false;
+        if (set != nullptr)
+            set->WriteValueStream(nullptr, global, builtins, m_ValueScratch, 0, patches, &usedDefaultTexture);
+        // The set's value size bounds the stream; the worker reads that many bytes.
+        const size_t size = std::max(m_ValueScratch.size(), set != nullptr ? size_t(std::max(set->valuesSize, 0)) : 0);
+        writer.Write<uint32_t>(uint32_t(size));
+        ThreadedStreamBuffer& stream = *writer.GetStream();
+        const uint64_t valuesOffset = stream.GetWritePosition();
+        uint8_t* destination = static_cast<uint8_t*>(stream.GetWritePointer(GfxCommandWriter::RoundUp4(size), 4));
+        if (destination != nullptr)
+        {
+            if (!m_ValueScratch.empty())
+                std::memcpy(destination, m_ValueScratch.data(), m_ValueScratch.size());
+            std::memset(destination + m_ValueScratch.size(), 0, GfxCommandWriter::RoundUp4(size) - m_ValueScratch.size());
+        }
+        // The patches name places in this stage's stream; the list's bytes hold it here.
+        for (int list = 0; list < kValuePatchListCount && patches != nullptr; ++list)
+        {
+            for (size_t i = patchStarts[list]; i < patches->lists[list].size(); ++i)
+                patches->lists[list][i].streamOffset += valuesOffset;
+        }
+        // A default texture is not looked up again at a call: such a list cannot be reused.
+        if (usedDefaultTexture)
+            MarkRecordingInvalid();
+    }
+    EndCommand(kGfxCmdSetShadersMainThread);
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,

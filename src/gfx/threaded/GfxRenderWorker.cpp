@@ -466,7 +466,10 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         {
             const GfxCmdConstantBufferUpdate update = reader.Read<GfxCmdConstantBufferUpdate>();
             const void* data = update.size > 0 ? reader.ReadInPlace(size_t(update.size), 4) : nullptr;
-            real.UpdateConstantBuffer(update.key, data, uint32_t(update.size));
+            // Bytes the stream refused (logged there) leave nothing to upload: the device
+            // never sees the update.
+            if (update.size == 0 || data != nullptr)
+                real.UpdateConstantBuffer(update.key, data, uint32_t(update.size));
             reader.Release();
             break;
         }

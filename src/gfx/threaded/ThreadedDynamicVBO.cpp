@@ -31,6 +31,8 @@ bool ThreadedDynamicVBO::GetChunkWithIndexSize(uint32_t stride, uint32_t maxVert
     }
     m_VertexStride = stride;
     m_IndexSize = indexSize;
+    m_ReservedVertices = 0;
+    m_ReservedIndices = 0;
     m_RenderMode = uint32_t(renderMode);
     *outChunk = NewChunkRecord();
     bool result = true;
@@ -47,6 +49,11 @@ bool ThreadedDynamicVBO::GetChunkWithIndexSize(uint32_t stride, uint32_t maxVert
         result = result && outChunk->ibPtr != nullptr;
     }
     m_ChunkValid = result;
+    if (result)
+    {
+        m_ReservedVertices = maxVertices;
+        m_ReservedIndices = maxIndices;
+    }
     return result;
 }
 
@@ -57,9 +64,14 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t act
     m_ReleasedVertices = actualVertices;
     m_ReleasedIndices = actualIndices;
     m_ChunkValid = false;
-    // Nothing to draw: no vertices, or indices asked for and none written. The draw that
-    // follows must not reach the real buffer either, or it would draw the chunk before.
-    if (actualVertices == 0 || (actualIndices == 0 && m_IndexStaging.size() != 0))
+    // Counts past the reservation would send bytes from beyond the staging memory.
+    const bool fits = ReleaseCountsFit(m_ReservedVertices, m_ReservedIndices, actualVertices, actualIndices);
+    m_ReservedVertices = 0;
+    m_ReservedIndices = 0;
+    // Nothing to draw: a refused release, no vertices, or indices asked for and none written.
+    // The draw that follows must not reach the real buffer either, or it would draw the chunk
+    // before.
+    if (!fits || actualVertices == 0 || (actualIndices == 0 && m_IndexStaging.size() != 0))
     {
         m_ReleasedVertices = 0;
         m_ReleasedIndices = 0;

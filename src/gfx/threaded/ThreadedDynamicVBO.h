@@ -37,6 +37,9 @@ private:
     dynamic_array<uint8_t> m_IndexStaging{kMemTempAlloc};
     uint32_t m_ReleasedVertices = 0;
     uint32_t m_ReleasedIndices = 0;
+    // What the chunk being filled asked for; a release may not pass it.
+    uint32_t m_ReservedVertices = 0;
+    uint32_t m_ReservedIndices = 0;
     uint32_t m_VertexStride = 0;
     uint32_t m_IndexSize = 0;
     uint32_t m_RenderMode = 0;

@@ -364,7 +364,9 @@ void ConvertReferenceField(const SerializationCommandData& command, ManagedTrans
     char* address = state.FieldAddress(command);
     if (address == nullptr)
         return;
-    if (BeginFieldTransfer(reader, command, ReferenceTypeName(command).c_str(), nullptr, true) == 0)
+    // The reader keeps the type name while the node is open: it must outlive the transfer.
+    const core::string typeName = ReferenceTypeName(command);
+    if (BeginFieldTransfer(reader, command, typeName.c_str(), nullptr, true) == 0)
         return;
     int32_t instanceID = 0;
     TransferObjectReferenceFields(reader, instanceID, kReferenceFieldMetaFlags);
@@ -381,7 +383,8 @@ void ConvertReferenceArray(const SerializationCommandData& command, ManagedTrans
 {
     Reader& reader = ReaderOf(state);
     dynamic_array<ReferenceElement> records(kMemTempAlloc);
-    if (!ReadArrayField(command, state, records, ReferenceTypeName(command).c_str(), true, [&reader](ReferenceElement& record) {
+    const core::string typeName = ReferenceTypeName(command);
+    if (!ReadArrayField(command, state, records, typeName.c_str(), true, [&reader](ReferenceElement& record) {
             TransferObjectReferenceFields(reader, record.instanceID, kReferenceFieldMetaFlags);
         }))
         return;

@@ -1,6 +1,7 @@
-// Immediate mode, constant buffers by key, render passes and GPU program creation through the
-// device client: the command each writes, and what reaches the real device by every route
-// (called directly, forwarded by a client without a queue, replayed by the worker).
+// Immediate mode, constant buffers by key, render passes, program binds with their values,
+// display lists with value patches and GPU program creation through the device client: the
+// command each writes, and what reaches the real device by every route (called directly,
+// forwarded by a client without a queue, replayed by the worker).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,8 +11,13 @@
 #include <vector>
 
 #include "GfxClientTestSupport.h"
+#include "RenderWorkerTestSupport.h"
+#include "ShaderBindTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/programs/GpuProgram.h"
+#include "gfx/programs/ParameterValueStream.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
 
 namespace
 {
@@ -93,6 +99,55 @@ struct Surfaces
     RenderSurfaceBase* depth = nullptr;
 };
 
+// On the real device used directly: what the client prepares for a bind. Outside a display
+// list the values come from the global sheet, at a list's call from the call's sheet.
+void BindWithValues(GfxDevice& device, const ValueBindPrograms& shaders, const ShaderPropertySheet* callSheet)
+{
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    const uint8_t* stageValues[kShaderTypeCount] = {};
+    PrepareThreadableShaderState(values, stageValues, shaders.programs, shaders.params, callSheet,
+                                 callSheet != nullptr ? nullptr : &GetDefaultPassContext().properties,
+                                 &device.GetBuiltinParamValues());
+    static_cast<GfxDeviceRecording&>(device).SetShadersThreadable(shaders.programs, shaders.params, stageValues);
+}
+
+// A bind, then a display list holding a bind and a viewport, recorded with one sheet and
+// called with another at a later time; on the real device the same binds and viewports.
+void RunShaderBinds(GfxDevice& device, const ValueBindPrograms& shaders)
+{
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(&device);
+    const int32_t tint = GetPropertyID("_BindTint");
+    ShaderPropertySheet sheets[2];
+    sheets[0].SetVector(tint, Vector4f(0.25f, 0.5f, 0.75f, 1));
+    sheets[1].SetVector(tint, Vector4f(2, 3, 4, 5));
+    device.GetBuiltinParamValues().vectors[BuiltinTimeIndex()] = Vector4f(1, 2, 3, 4);
+    if (client != nullptr)
+        client->SetShadersMainThread(shaders.programs, shaders.params);
+    else
+        BindWithValues(device, shaders, nullptr);
+
+    if (client != nullptr)
+    {
+        client->BeginRecording();
+        client->SetShadersMainThread(shaders.programs, shaders.params);
+        client->SetViewport(RectInt{1, 2, 30, 40});
+        GfxDisplayList* list = nullptr;
+        EXPECT_TRUE(client->EndRecording(&list, &sheets[0]));
+        device.GetBuiltinParamValues().vectors[BuiltinTimeIndex()] = Vector4f(5, 6, 7, 8);
+        if (list != nullptr)
+        {
+            list->Call(&sheets[1]);
+            list->Release();
+        }
+        return;
+    }
+    BindWithValues(device, shaders, &sheets[0]);
+    device.SetViewport(RectInt{1, 2, 30, 40});
+    device.GetBuiltinParamValues().vectors[BuiltinTimeIndex()] = Vector4f(5, 6, 7, 8);
+    BindWithValues(device, shaders, &sheets[1]);
+    device.SetViewport(RectInt{1, 2, 30, 40});
+}
+
 // Every new or changed operation once, on the device given (a client or the real device).
 GpuProgram* RunOperations(GfxDevice& device, Surfaces& surfaces)
 {
@@ -124,6 +179,9 @@ GpuProgram* RunOperations(GfxDevice& device, Surfaces& surfaces)
     ValidateNextSubPass(device);
     ValidateEndRenderPass(device);
 
+    const ValueBindPrograms shaders;
+    RunShaderBinds(device, shaders);
+
     GpuProgramCreationParams params;
     const uint8_t source[16] = {};
     return device.CreateGpuProgram(kGpuProgramMetalVS, source, sizeof(source), params);
@@ -137,6 +195,8 @@ struct Outcome
     std::vector<std::pair<ConstantBufferKey, std::vector<uint8_t>>> uploads;
     // The calls whose texts name no object.
     std::vector<std::string> texts;
+    // Per program bind, the vertex stage's values.
+    std::vector<std::vector<uint8_t>> vertexValues;
     GpuProgram* program = nullptr;
     // The pass and the last targets named the real surfaces.
     bool realSurfaces = false;
@@ -155,12 +215,14 @@ Outcome OutcomeOf(const GfxDeviceRecording& real, GpuProgram* program, RenderSur
     for (const GfxRecordedCall& call : real.GetCalls())
     {
         for (const char* name : {"SetConstantBuffers", "Clear", "BeginRenderPass", "NextSubPass", "EndRenderPass",
-                                 "CreateGpuProgram"})
+                                 "SetViewport", "CreateGpuProgram"})
         {
             if (call.name == name)
                 outcome.texts.push_back(call.name + "(" + call.arguments + ")");
         }
     }
+    for (const GfxDeviceRecording::ShaderBind& bind : real.GetShaderBinds())
+        outcome.vertexValues.push_back(bind.values[kShaderVertex]);
     outcome.program = program;
     const RenderPassSetup& pass = real.GetRenderPass();
     const GfxRenderTargetSetup* targets = real.GetLastRenderTargetSetup();
@@ -203,13 +265,21 @@ TEST(GfxDeviceClientRoundTripTest, EveryRouteLeavesTheSameOnTheRealDevice)
     EXPECT_EQ(expected.texts,
               (std::vector<std::string>{"SetConstantBuffers(2, \"400000000b>400000000b 800000000c>18000000000c\", 64)",
                                         "BeginRenderPass(0)", "NextSubPass(0)", "Clear(7, (0.25,0.5,0.75,1), 1, 3)",
-                                        "NextSubPass(1)", "EndRenderPass(1)", "CreateGpuProgram(23, 16)"}));
+                                        "NextSubPass(1)", "EndRenderPass(1)", "SetViewport((1,2,30,40))",
+                                        "SetViewport((1,2,30,40))", "CreateGpuProgram(23, 16)"}));
+    // A bind of its own and two of the list, each with the values of its time and sheet.
+    const ValueBindPrograms shaders;
+    ShaderPropertySheet secondSheet;
+    secondSheet.SetVector(GetPropertyID("_BindTint"), Vector4f(2, 3, 4, 5));
+    ASSERT_EQ(expected.vertexValues.size(), 3u);
+    EXPECT_EQ(expected.vertexValues[2], ExpectedBindValues(shaders.vertexParams, &secondSheet, Vector4f(5, 6, 7, 8)));
+    EXPECT_NE(expected.vertexValues[1], expected.vertexValues[2]);
     EXPECT_EQ(expected.program, &MadeProgram());
     EXPECT_TRUE(expected.realSurfaces);
 
     // Forwarded by a client without a command queue.
     {
-        ClientOverRecording forwarding(false, GfxDeviceClient::kCommandQueueSize, kGfxRendererMetal);
+        ClientOverRenderWorker forwarding(false, kGfxRendererMetal);
         BindVertexProgram(*forwarding.client, true);
         forwarding.real->ClearCalls();
         Surfaces surfaces;
@@ -222,19 +292,18 @@ TEST(GfxDeviceClientRoundTripTest, EveryRouteLeavesTheSameOnTheRealDevice)
         forwarding.client->DeallocRenderSurface(surfaces.depth);
     }
 
-    // Recorded by a threaded client and replayed by its worker.
+    // Recorded by a threaded client and replayed by its render worker.
     {
-        ThreadedClient threaded(kTolvaRenderingAPIMetal);
-        ASSERT_NE(threaded.client, nullptr);
+        ClientOverRenderWorker threaded(true, kGfxRendererMetal);
+        ASSERT_TRUE(threaded.started);
         BindVertexProgram(*threaded.client, true);
-        threaded.client->FinishRendering();
+        threaded.Sync();
         threaded.real->ClearCalls();
         Surfaces surfaces;
         GpuProgram* program = RunOperations(*threaded.client, surfaces);
-        threaded.client->FinishRendering();
+        threaded.Sync();
         EXPECT_EQ(OutcomeOf(*threaded.real, program, RealSurfaceOf(surfaces.color), RealSurfaceOf(surfaces.depth)),
                   expected);
-        EXPECT_EQ(threaded.worker->Count(kGfxCmdCreateGpuProgram), 1u);
         threaded.client->DeallocRenderSurface(surfaces.color);
         threaded.client->DeallocRenderSurface(surfaces.depth);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GfxClientTestSupport.h"
@@ -209,4 +210,28 @@ TEST(GfxRenderWorkerTest, ARecordedStreamWithoutItsEndCommandStopsAtItsLastByte)
     setup.RunAll();
     EXPECT_EQ(setup.real->CountCalls("SetViewport"), 2u);
     EXPECT_TRUE(capture.Contains("passes the end of the data"));
+}
+
+TEST(GfxRenderWorkerTest, AConstantBufferUpdateTheRingCannotHoldNeverReachesTheDevice)
+{
+    // A 4 KiB ring; the update is twice that.
+    SteppedClient setup(0x1000);
+    const std::vector<uint8_t> values(0x2000, 0x5A);
+    const ConstantBufferKey key = MakeConstantBufferKey(0x2000, 3);
+    LogCapture capture;
+    setup.device.client->UpdateConstantBuffer(key, values.data(), uint32_t(values.size()));
+    setup.device.client->SetViewport(RectInt{1, 2, 3, 4});
+    setup.Step();
+    EXPECT_TRUE(capture.Contains("ThreadedStreamBuffer: a write of 8192 bytes can never fit a buffer of 4096 bytes"));
+    EXPECT_TRUE(capture.Contains("ThreadedStreamBuffer: a read of 8192 bytes can never fit a buffer of 4096 bytes"));
+    EXPECT_EQ(setup.device.real->CountCalls("UpdateConstantBuffer"), 0u);
+    EXPECT_TRUE(setup.device.real->GetConstantBufferUploads().empty());
+    // The stream goes on with the next command.
+    EXPECT_EQ(setup.device.real->GetCallTexts(), std::vector<std::string>{"SetViewport((1,2,3,4))"});
+
+    // An update the ring holds still arrives whole.
+    setup.device.client->UpdateConstantBuffer(key, values.data(), 64);
+    setup.Step();
+    ASSERT_EQ(setup.device.real->GetConstantBufferUploads().size(), 1u);
+    EXPECT_EQ(setup.device.real->GetConstantBufferUploads()[0].bytes, std::vector<uint8_t>(64, 0x5A));
 }

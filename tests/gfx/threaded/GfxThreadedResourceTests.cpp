@@ -208,3 +208,63 @@ TEST(ThreadedDynamicVBOTest, WithoutSerializingEveryCallReachesTheRealBuffer)
               (std::vector<std::string>{"CreateDynamicVBO", "DynamicVBO::GetChunkWithIndexSize", "DynamicVBO::ReleaseChunk",
                                         "DynamicVBO::DrawChunk"}));
 }
+
+TEST(ThreadedDynamicVBOTest, ReleasesPastTheReservationAreRefusedLikeTheDirectBufferRefusesThem)
+{
+    struct Case
+    {
+        uint32_t maxVertices;
+        uint32_t maxIndices;
+        uint32_t vertices;
+        uint32_t indices;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Indices never asked for.
+        {4, 0, 3, 3, "DynamicVBO: a chunk released with 3 vertices and 3 indices holds only 4 vertices and 0 indices"},
+        // Far more vertices than reserved.
+        {2, 0, 1000, 0, "DynamicVBO: a chunk released with 1000 vertices and 0 indices holds only 2 vertices and 0 indices"},
+        {2, 3, 2, 6, "DynamicVBO: a chunk released with 2 vertices and 6 indices holds only 2 vertices and 3 indices"},
+    };
+    for (const Case& c : cases)
+    {
+        // The recording device's own buffer, called directly.
+        GfxDeviceRecording direct;
+        std::vector<std::string> directLog;
+        {
+            DynamicVBO& vbo = direct.GetDynamicVBO();
+            DynamicVBOChunkHandle chunk;
+            ASSERT_TRUE(vbo.GetChunkWithIndexSize(16, c.maxVertices, 2, c.maxIndices, kPrimitiveTriangles, &chunk));
+            LogCapture capture;
+            vbo.ReleaseChunk(chunk, c.vertices, c.indices);
+            directLog = capture.Lines();
+            EXPECT_TRUE(direct.GetLastReleasedChunkVertices().empty()) << c.message;
+        }
+
+        // Through the threaded client and its worker.
+        SteppedClient setup;
+        ThreadedDynamicVBO& vbo = static_cast<ThreadedDynamicVBO&>(setup.device.client->GetDynamicVBO());
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(vbo.GetChunkWithIndexSize(16, c.maxVertices, 2, c.maxIndices, kPrimitiveTriangles, &chunk));
+        const size_t before = setup.WritePosition();
+        LogCapture capture;
+        vbo.ReleaseChunk(chunk, c.vertices, c.indices);
+        EXPECT_EQ(capture.Lines(), directLog) << c.message;
+        EXPECT_EQ(capture.Count(c.message), 1u);
+        EXPECT_FALSE(vbo.HasStaging());
+        // Nothing was sent, and the draw after it sends nothing either.
+        EXPECT_EQ(setup.WritePosition(), before) << c.message;
+        vbo.DrawChunk(chunk, 1, 16, nullptr, nullptr, 0);
+        EXPECT_EQ(setup.WritePosition(), before) << c.message;
+        setup.Step();
+        EXPECT_EQ(setup.device.real->CountCalls("DynamicVBO::ReleaseChunk"), 0u);
+        EXPECT_EQ(setup.device.real->CountCalls("DynamicVBO::DrawChunk"), 0u);
+
+        // The next chunk goes through whole.
+        ASSERT_TRUE(vbo.GetChunkWithIndexSize(4, 2, 2, 0, kPrimitiveTriangles, &chunk));
+        std::memset(chunk.vbPtr, 7, 8);
+        vbo.ReleaseChunk(chunk, 2, 0);
+        setup.Step();
+        EXPECT_EQ(setup.device.real->GetLastReleasedChunkVertices(), std::vector<uint8_t>(8, 7));
+    }
+}

@@ -55,7 +55,8 @@ struct WorkerOverStream
 // A threaded client whose queue a render worker reads on the test's thread.
 struct SteppedClient
 {
-    SteppedClient() : device(true), worker(device.client->GetCommandQueue())
+    explicit SteppedClient(size_t queueSize = GfxDeviceClient::kCommandQueueSize)
+        : device(true, queueSize), worker(device.client->GetCommandQueue())
     {
         worker.SetRealDevice(device.real);
     }
@@ -71,4 +72,27 @@ struct SteppedClient
 
     ClientOverRecording device;
     SteppedRenderWorker worker;
+};
+
+// A client over a recording device with the render worker: in threading mode 1 (forwarding;
+// the worker replays display lists on the calling thread) or 2 (the worker on its own thread).
+struct ClientOverRenderWorker
+{
+    explicit ClientOverRenderWorker(bool threaded, GfxDeviceRenderer renderer = kGfxRendererNull)
+    {
+        client = TOLVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded);
+        real = TOLVA_NEW(GfxDeviceRecording, kMemGfxDevice)(kMemGfxDevice, renderer);
+        client->SetRealDevice(real);
+        if (threaded)
+            started = client->StartWorkerThread();
+        Sync();
+        real->ClearCalls();
+    }
+    ~ClientOverRenderWorker() { DeleteLabelled(client, kMemGfxDevice); }
+    // Everything recorded so far has reached the real device.
+    void Sync() { client->FinishRendering(); }
+
+    GfxDeviceClient* client = nullptr;
+    GfxDeviceRecording* real = nullptr;
+    bool started = true;
 };
