@@ -1,0 +1,39 @@
+#include "physics2d/settings/PhysicsMaterial2D.h"
+
+#include <algorithm>
+
+#include "objects/transfer/ObjectTransfer.h"
+
+void PhysicsMaterial2D::RegisterClass()
+{
+    ObjectClassDescription description{"PhysicsMaterial2D", "", kPhysicsMaterial2DClassID, false, false, nullptr, nullptr, nullptr};
+    description.module = "Physics2D";
+    RegisterObjectClass<PhysicsMaterial2D>(description);
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(PhysicsMaterial2D)
+
+// Friction and bounciness stay unset until Reset or a load fills them.
+PhysicsMaterial2D::PhysicsMaterial2D(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+void PhysicsMaterial2D::Reset()
+{
+    Super::Reset();
+    m_Friction = kDefaultFriction;
+    m_Bounciness = kDefaultBounciness;
+}
+
+void PhysicsMaterial2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Friction = std::clamp(m_Friction, 0.0f, kMaxValue);
+    m_Bounciness = std::clamp(m_Bounciness, 0.0f, kMaxValue);
+}
+
+template<class TransferFunction>
+void PhysicsMaterial2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Friction, "friction");
+    transfer.Transfer(m_Bounciness, "bounciness");
+}
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(PhysicsMaterial2D)
