@@ -9,6 +9,7 @@
 #include "box2d/b2_polygon_shape.h"
 #include "box2d/b2_segment.h"
 
+#include <initializer_list>
 #include <new>
 
 namespace
@@ -60,11 +61,9 @@ int32 IncidentEdge(const b2PolygonShape* reference, const b2Transform& xfReferen
 void b2CollideInflatedPolygons(b2Manifold* manifold, const b2PolygonShape* polyA, const b2Transform& xfA,
                                const b2PolygonShape* polyB, const b2Transform& xfB)
 {
-    b2CollidePolygons(manifold, polyA, xfA, polyB, xfB);
-    if (manifold->pointCount > 0)
-        return;
-
+    manifold->pointCount = 0;
     const float totalRadius = polyA->m_radius + polyB->m_radius;
+
     int32 edgeA = 0;
     const float separationA = MaxEdgeSeparation(&edgeA, polyA, xfA, polyB, xfB);
     if (separationA > totalRadius)
@@ -75,31 +74,97 @@ void b2CollideInflatedPolygons(b2Manifold* manifold, const b2PolygonShape* polyA
         return;
 
     // The reference polygon is chosen as Box2D's polygon collision chooses it.
-    const bool referenceIsB = separationB > separationA + 0.1f * b2_linearSlop;
-    const b2PolygonShape* reference = referenceIsB ? polyB : polyA;
-    const b2PolygonShape* incident = referenceIsB ? polyA : polyB;
-    const b2Transform& xfReference = referenceIsB ? xfB : xfA;
-    const b2Transform& xfIncident = referenceIsB ? xfA : xfB;
-    const int32 referenceEdge = referenceIsB ? edgeB : edgeA;
-    const int32 incidentEdge = IncidentEdge(reference, xfReference, referenceEdge, incident, xfIncident);
+    const bool flip = separationB > separationA + 0.1f * b2_linearSlop;
+    const b2PolygonShape* poly1 = flip ? polyB : polyA;
+    const b2PolygonShape* poly2 = flip ? polyA : polyB;
+    const b2Transform& xf1 = flip ? xfB : xfA;
+    const b2Transform& xf2 = flip ? xfA : xfB;
+    const int32 edge1 = flip ? edgeB : edgeA;
+    const int32 edge2 = IncidentEdge(poly1, xf1, edge1, poly2, xf2);
 
-    const int32 referenceIndices[2] = {referenceEdge, referenceEdge + 1 < reference->m_count ? referenceEdge + 1 : 0};
-    const int32 incidentIndices[2] = {incidentEdge, incidentEdge + 1 < incident->m_count ? incidentEdge + 1 : 0};
-    float bestDistanceSquared = b2_maxFloat;
-    b2Vec2 referenceVertex;
-    b2Vec2 incidentVertex;
-    for (int32 r : referenceIndices)
+    const int32 i11 = edge1;
+    const int32 i12 = edge1 + 1 < poly1->m_count ? edge1 + 1 : 0;
+    const int32 i21 = edge2;
+    const int32 i22 = edge2 + 1 < poly2->m_count ? edge2 + 1 : 0;
+
+    b2ClipVertex incident[2];
+    incident[0].v = b2Mul(xf2, poly2->m_vertices[i21]);
+    incident[0].id.cf.indexA = uint8(edge1);
+    incident[0].id.cf.indexB = uint8(i21);
+    incident[0].id.cf.typeA = b2ContactFeature::e_face;
+    incident[0].id.cf.typeB = b2ContactFeature::e_vertex;
+    incident[1].v = b2Mul(xf2, poly2->m_vertices[i22]);
+    incident[1].id.cf.indexA = uint8(edge1);
+    incident[1].id.cf.indexB = uint8(i22);
+    incident[1].id.cf.typeA = b2ContactFeature::e_face;
+    incident[1].id.cf.typeB = b2ContactFeature::e_vertex;
+
+    const b2Vec2 v11 = poly1->m_vertices[i11];
+    const b2Vec2 v12 = poly1->m_vertices[i12];
+    b2Vec2 localTangent = v12 - v11;
+    localTangent.Normalize();
+    const b2Vec2 localNormal = b2Cross(localTangent, 1.0f);
+    const b2Vec2 planePoint = 0.5f * (v11 + v12);
+    const b2Vec2 tangent = b2Mul(xf1.q, localTangent);
+    const b2Vec2 normal = b2Cross(tangent, 1.0f);
+    const b2Vec2 w11 = b2Mul(xf1, v11);
+    const b2Vec2 w12 = b2Mul(xf1, v12);
+    const float frontOffset = b2Dot(normal, w11);
+
+    // Clipped to the reference edge's own extent: the rounded corners beyond it are the
+    // corner case below.
+    b2ClipVertex clipPoints1[2];
+    b2ClipVertex clipPoints2[2];
+    int32 clipped = b2ClipSegmentToLine(clipPoints1, incident, -tangent, -b2Dot(tangent, w11), i11);
+    if (clipped >= 2)
+        clipped = b2ClipSegmentToLine(clipPoints2, clipPoints1, tangent, b2Dot(tangent, w12), i12);
+    if (clipped >= 2)
     {
-        const b2Vec2 worldReference = b2Mul(xfReference, reference->m_vertices[r]);
-        for (int32 i : incidentIndices)
+        int32 pointCount = 0;
+        for (int32 i = 0; i < b2_maxManifoldPoints; ++i)
         {
-            const float distanceSquared =
-                b2DistanceSquared(worldReference, b2Mul(xfIncident, incident->m_vertices[i]));
+            if (b2Dot(normal, clipPoints2[i].v) - frontOffset > totalRadius)
+                continue;
+            b2ManifoldPoint* cp = manifold->points + pointCount;
+            cp->localPoint = b2MulT(xf2, clipPoints2[i].v);
+            cp->normalImpulse = 0.0f;
+            cp->tangentImpulse = 0.0f;
+            cp->id = clipPoints2[i].id;
+            if (flip)
+            {
+                b2ContactFeature cf = cp->id.cf;
+                cp->id.cf.indexA = cf.indexB;
+                cp->id.cf.indexB = cf.indexA;
+                cp->id.cf.typeA = cf.typeB;
+                cp->id.cf.typeB = cf.typeA;
+            }
+            ++pointCount;
+        }
+        if (pointCount > 0)
+        {
+            manifold->type = flip ? b2Manifold::e_faceB : b2Manifold::e_faceA;
+            manifold->localNormal = localNormal;
+            manifold->localPoint = planePoint;
+            manifold->pointCount = pointCount;
+            return;
+        }
+    }
+
+    // Corner case: the nearest pair of reference and incident edge end points.
+    float bestDistanceSquared = b2_maxFloat;
+    b2Vec2 referenceVertex(0.0f, 0.0f);
+    b2Vec2 incidentVertex(0.0f, 0.0f);
+    for (int32 r : {i11, i12})
+    {
+        const b2Vec2 worldReference = b2Mul(xf1, poly1->m_vertices[r]);
+        for (int32 i : {i21, i22})
+        {
+            const float distanceSquared = b2DistanceSquared(worldReference, b2Mul(xf2, poly2->m_vertices[i]));
             if (distanceSquared < bestDistanceSquared)
             {
                 bestDistanceSquared = distanceSquared;
-                referenceVertex = reference->m_vertices[r];
-                incidentVertex = incident->m_vertices[i];
+                referenceVertex = poly1->m_vertices[r];
+                incidentVertex = poly2->m_vertices[i];
             }
         }
     }
@@ -108,9 +173,9 @@ void b2CollideInflatedPolygons(b2Manifold* manifold, const b2PolygonShape* polyA
 
     manifold->type = b2Manifold::e_circles;
     manifold->localNormal.SetZero();
-    manifold->localPoint = referenceIsB ? incidentVertex : referenceVertex;
+    manifold->localPoint = flip ? incidentVertex : referenceVertex;
     b2ManifoldPoint& point = manifold->points[0];
-    point.localPoint = referenceIsB ? referenceVertex : incidentVertex;
+    point.localPoint = flip ? referenceVertex : incidentVertex;
     point.normalImpulse = 0.0f;
     point.tangentImpulse = 0.0f;
     point.id.key = 0;

@@ -9,9 +9,11 @@
 class b2BlockAllocator;
 class b2PolygonShape;
 
-// Box2D's polygon collision, followed by the corner case of rounded polygons: when no
-// clipped point lies within the sum of the radii, the nearest pair of reference and
-// incident edge end points within that sum gives a one-point circles manifold.
+// Collision of rounded polygons: the separating-axis and clipping procedure of Box2D's
+// polygon collision, with the incident edge clipped to the reference edge's own extent,
+// followed by the corner case: when clipping leaves fewer than two points, or none of them
+// lies within the sum of the radii, the nearest pair of reference and incident edge end
+// points, when within that sum, gives a one-point circles manifold with contact ID 0.
 B2_API void b2CollideInflatedPolygons(b2Manifold* manifold, const b2PolygonShape* polygonA, const b2Transform& xfA,
                                       const b2PolygonShape* polygonB, const b2Transform& xfB);
 
