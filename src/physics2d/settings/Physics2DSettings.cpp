@@ -56,9 +56,33 @@ void Physics2DSettings::RegisterClass()
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Physics2DSettings)
 
-// The constructor sets only the default material (none) and an empty matrix; Reset or the
-// loaded data fill the rest.
-Physics2DSettings::Physics2DSettings(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+// Reset or the loaded data fill the settings; the constructor leaves the matrix empty and
+// pushes nothing, and starts the other fields at Reset's values so no path reads an unset
+// one.
+Physics2DSettings::Physics2DSettings(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
+    , m_Gravity(0.0f, -9.81f)
+    , m_VelocityIterations(8)
+    , m_PositionIterations(3)
+    , m_VelocityThreshold(1.0f)
+    , m_MaxLinearCorrection(0.2f)
+    , m_MaxAngularCorrection(8.0f)
+    , m_MaxTranslationSpeed(100.0f)
+    , m_MaxRotationSpeed(360.0f)
+    , m_BaumgarteScale(0.2f)
+    , m_BaumgarteTimeOfImpactScale(0.75f)
+    , m_TimeToSleep(0.5f)
+    , m_LinearSleepTolerance(0.01f)
+    , m_AngularSleepTolerance(2.0f)
+    , m_DefaultContactOffset(0.01f)
+    , m_AutoSimulation(true)
+    , m_QueriesHitTriggers(true)
+    , m_QueriesStartInColliders(true)
+    , m_ChangeStopsCallbacks(false)
+    , m_CallbacksOnDisable(true)
+    , m_AutoSyncTransforms(true)
+{
+}
 
 void Physics2DSettings::Reset()
 {
@@ -120,6 +144,10 @@ void Physics2DSettings::PushTuningValues() const
 void Physics2DSettings::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    // Stored matrices are expected to hold 32 entries; the layers a shorter one misses
+    // collide with every layer, as after Reset. The stored entries are kept.
+    if (m_LayerCollisionMatrix.size() < size_t(kLayerCount))
+        m_LayerCollisionMatrix.resize(kLayerCount, kAllLayers);
     IPhysics2D* physics = GetIPhysics2D();
     if (physics != nullptr)
         physics->SetGravity(m_Gravity.x, m_Gravity.y);
@@ -168,13 +196,6 @@ void Physics2DSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AutoSyncTransforms, "m_AutoSyncTransforms");
     transfer.Align();
     TransferAlignedArray(transfer, m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
-    if constexpr (TransferFunction::kIsReading)
-    {
-        // Stored matrices are expected to hold 32 entries; the layers a shorter one misses
-        // collide with every layer, as after Reset. The stored entries are kept.
-        if (m_LayerCollisionMatrix.size() < size_t(kLayerCount))
-            m_LayerCollisionMatrix.resize(kLayerCount, kAllLayers);
-    }
 }
 TOLVA_INSTANTIATE_OBJECT_TRANSFER(Physics2DSettings)
 

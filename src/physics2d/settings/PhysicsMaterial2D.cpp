@@ -12,8 +12,12 @@ void PhysicsMaterial2D::RegisterClass()
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(PhysicsMaterial2D)
 
-// Friction and bounciness stay unset until Reset or a load fills them.
-PhysicsMaterial2D::PhysicsMaterial2D(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+// Reset or the loaded data set friction and bounciness; they start at the defaults so that
+// no path reads an unset value.
+PhysicsMaterial2D::PhysicsMaterial2D(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_Friction(kDefaultFriction), m_Bounciness(kDefaultBounciness)
+{
+}
 
 void PhysicsMaterial2D::Reset()
 {
