@@ -7,6 +7,7 @@
 #include "core/logging/Log.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics2d/settings/ClampSetting2D.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
 namespace
@@ -43,7 +44,7 @@ void CleanupPhysics2DSettingsClass()
 
 float ClampTuning(float value)
 {
-    return std::clamp(value, Physics2DSettings::kMinTuningValue, Physics2DSettings::kMaxTuningValue);
+    return ClampSetting2D(value, Physics2DSettings::kMinTuningValue, Physics2DSettings::kMaxTuningValue);
 }
 } // namespace
 
@@ -121,7 +122,7 @@ void Physics2DSettings::CheckConsistency()
                          &m_MaxRotationSpeed, &m_BaumgarteScale, &m_BaumgarteTimeOfImpactScale, &m_TimeToSleep,
                          &m_LinearSleepTolerance, &m_AngularSleepTolerance})
         *value = ClampTuning(*value);
-    m_DefaultContactOffset = std::clamp(m_DefaultContactOffset, kMinTuningValue, kMaxContactOffset);
+    m_DefaultContactOffset = ClampSetting2D(m_DefaultContactOffset, kMinTuningValue, kMaxContactOffset);
 }
 
 void Physics2DSettings::PushTuningValues() const

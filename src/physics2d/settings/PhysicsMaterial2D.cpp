@@ -1,8 +1,7 @@
 #include "physics2d/settings/PhysicsMaterial2D.h"
 
-#include <algorithm>
-
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics2d/settings/ClampSetting2D.h"
 
 void PhysicsMaterial2D::RegisterClass()
 {
@@ -29,8 +28,8 @@ void PhysicsMaterial2D::Reset()
 void PhysicsMaterial2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Friction = std::clamp(m_Friction, 0.0f, kMaxValue);
-    m_Bounciness = std::clamp(m_Bounciness, 0.0f, kMaxValue);
+    m_Friction = ClampSetting2D(m_Friction, 0.0f, kMaxValue);
+    m_Bounciness = ClampSetting2D(m_Bounciness, 0.0f, kMaxValue);
 }
 
 template<class TransferFunction>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "box2d/b2_common.h"
 #include "core/callbacks/GlobalCallbacks.h"
@@ -135,6 +136,7 @@ TEST(Physics2DSettings, CheckConsistencyClampsCountsAndTuningValues)
         cases.push_back({row, -5.0f, 0.0001f});
         cases.push_back({row, 2000000.0f, 1000000.0f});
         cases.push_back({row, 3.5f, 3.5f});
+        cases.push_back({row, std::numeric_limits<float>::quiet_NaN(), 0.0001f});
     }
     cases.push_back({15, 5.0f, 1.0f});
     cases.push_back({15, 0.0f, 0.0001f});

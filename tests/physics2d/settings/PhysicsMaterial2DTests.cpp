@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "box2d/box2d.h"
 #include "objects/base/ObjectModel.h"
@@ -35,7 +36,8 @@ TEST(PhysicsMaterial2D, DefaultsClampingAndStreamForm)
     {
         float stored, expected;
     };
-    for (const Case& c : {Case{-1.0f, 0.0f}, Case{200000.0f, 100000.0f}, Case{0.7f, 0.7f}, Case{100000.0f, 100000.0f}})
+    for (const Case& c : {Case{-1.0f, 0.0f}, Case{200000.0f, 100000.0f}, Case{0.7f, 0.7f}, Case{100000.0f, 100000.0f},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 0.0f}, Case{std::numeric_limits<float>::infinity(), 100000.0f}})
     {
         material->SetFriction(c.stored);
         material->SetBounciness(c.stored);
