@@ -1,6 +1,7 @@
 #include "physics2d/settings/Physics2DSettings.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "box2d/b2_common.h"
 #include "core/callbacks/GlobalCallbacks.h"

@@ -2,6 +2,8 @@
 // and rounded polygon collisions, two-sided chains and the tuning variables.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <cstring>
 #include <string>
 #include <typeinfo>
 

@@ -2,6 +2,7 @@
 // radius-aware tests, casts and bounds of edges, chains and polygons.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include "box2d/b2_capsule_shape.h"
 #include "box2d/b2_segment.h"
 #include "box2d/box2d.h"

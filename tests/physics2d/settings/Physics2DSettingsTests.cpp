@@ -2,13 +2,19 @@
 // older data, the layer matrix, and the calls into the 2D world.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "box2d/b2_common.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "objects/transfer/RegisteredClassSweep.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"

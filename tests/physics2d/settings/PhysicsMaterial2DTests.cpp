@@ -2,11 +2,15 @@
 // takes, and how two fixtures' values mix in a contact.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <limits>
 
 #include "box2d/box2d.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
