@@ -12,6 +12,8 @@
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "physics2d/settings/Physics2DSettings.h"
+#include "physics2d/settings/PhysicsMaterial2D.h"
 #include "player/input/InputManager.h"
 #include "player/resources/ResourceManager.h"
 #include "player/settings/BuildSettings.h"
@@ -122,6 +124,15 @@ int main(int argc, char** argv)
     methodInfo.m_MethodName = "Start";
     onLoad->GetClassMethodInfos().push_back(methodInfo);
     onLoad->GetBeforeMethodExecutionOrders().push_back(0);
+    // The 2D physics settings naming a material as their default.
+    PhysicsMaterial2D* material = static_cast<PhysicsMaterial2D*>(produce(TypeOf<PhysicsMaterial2D>()));
+    material->Reset();
+    material->SetName("Rubber");
+    material->SetBounciness(0.6f);
+    Physics2DSettings* physics2D = static_cast<Physics2DSettings*>(produce(TypeOf<Physics2DSettings>()));
+    physics2D->Reset();
+    physics2D->SetGravity(Vector2f(0.0f, -4.0f));
+    physics2D->SetDefaultMaterial(material->GetInstanceID());
     const struct
     {
         uint32_t version;
@@ -150,6 +161,8 @@ int main(int argc, char** argv)
         builder.AddObject(build, 16);
         builder.AddObject(resources, 17);
         builder.AddObject(onLoad, 18);
+        builder.AddObject(material, 19);
+        builder.AddObject(physics2D, 20);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

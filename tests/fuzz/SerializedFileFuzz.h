@@ -8,6 +8,7 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scriptdata/ScriptFieldWorld.h"
@@ -45,6 +46,7 @@ inline void RegisterFuzzClasses()
 {
     FuzzObject::RegisterClass();
     RegisterPlayerClasses();
+    RegisterPhysics2DClasses();
 }
 
 // The object model inside the script field world (its runtime, script classes and field

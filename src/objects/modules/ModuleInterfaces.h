@@ -77,6 +77,18 @@ class IPhysics2D
 public:
     virtual ~IPhysics2D() = default;
     virtual MonoObject* CreateManagedCollision(const void* nativeCollision) = 0;
+    // The 2D world's life, driven by the 2D physics settings class: created (with its
+    // player-loop hooks) when the class is initialised, destroyed at its cleanup, and
+    // rebuilt with the settings' gravity after a scene unload when missing or empty.
+    virtual void InitializeWorld() = 0;
+    virtual void DestroyWorld() = 0;
+    virtual void RecreateWorldIfEmpty() = 0;
+    // The world's gravity; a gravity other than (0, 0) wakes every dynamic body whose
+    // gravity scale is not 0.
+    virtual void SetGravity(float x, float y) = 0;
+    // Destroys every contact of the world, each touching one reporting its end first;
+    // nothing while the game world runs.
+    virtual void DestroyAllContacts() = 0;
 };
 class IRaycast
 {

@@ -13,6 +13,11 @@ class FakeAudio : public IAudio
 class FakePhysics2D : public IPhysics2D
 {
     MonoObject* CreateManagedCollision(const void*) override { return nullptr; }
+    void InitializeWorld() override {}
+    void DestroyWorld() override {}
+    void RecreateWorldIfEmpty() override {}
+    void SetGravity(float, float) override {}
+    void DestroyAllContacts() override {}
 };
 
 TEST(ModuleInterfaces, SlotsHoldWhatRegistrationStoresUntilCleanup)

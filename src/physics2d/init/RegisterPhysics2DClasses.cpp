@@ -1,0 +1,10 @@
+#include "physics2d/init/RegisterPhysics2DClasses.h"
+
+#include "physics2d/settings/Physics2DSettings.h"
+#include "physics2d/settings/PhysicsMaterial2D.h"
+
+void RegisterPhysics2DClasses()
+{
+    PhysicsMaterial2D::RegisterClass();
+    Physics2DSettings::RegisterClass();
+}

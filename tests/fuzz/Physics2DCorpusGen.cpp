@@ -1,0 +1,58 @@
+// Writes the seed corpus of the 2D physics settings fuzz target: a settings object and a
+// material in their stream form, and a settings object with a short layer matrix.
+// Usage: physics2d_corpus_gen <output folder>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "objects/base/ObjectModel.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "physics2d/init/RegisterPhysics2DClasses.h"
+#include "physics2d/settings/Physics2DSettings.h"
+#include "physics2d/settings/PhysicsMaterial2D.h"
+
+namespace
+{
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 1;
+    InitializeObjectModel([] { RegisterPhysics2DClasses(); });
+    Physics2DSettings* settings = static_cast<Physics2DSettings*>(
+        Object::Produce(TypeOf<Physics2DSettings>(), TypeOf<Physics2DSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    settings->Reset();
+    settings->SetGravity(Vector2f(0.5f, -20.0f));
+    PhysicsMaterial2D* material = static_cast<PhysicsMaterial2D*>(
+        Object::Produce(TypeOf<PhysicsMaterial2D>(), TypeOf<PhysicsMaterial2D>(), 0, kMemBaseObject, kCreateObjectDefault));
+    material->Reset();
+    material->SetName("Bouncy");
+    material->SetBounciness(0.8f);
+    std::vector<uint8_t> settingsBytes;
+    std::vector<uint8_t> materialBytes;
+    if (!WriteObjectToMemory(*settings, settingsBytes, 0) || !WriteObjectToMemory(*material, materialBytes, 0))
+        return 1;
+    // The same settings with a matrix of 3 entries.
+    std::vector<uint8_t> shortMatrix(settingsBytes.begin(), settingsBytes.begin() + 80);
+    const uint8_t three[4] = {3, 0, 0, 0};
+    shortMatrix.insert(shortMatrix.end(), three, three + 4);
+    shortMatrix.insert(shortMatrix.end(), 12, 0xFF);
+    const std::string folder = argv[1];
+    const bool ok = WriteFile(folder + "/physics2d_settings.bin", settingsBytes) &&
+                    WriteFile(folder + "/physics_material2d.bin", materialBytes) &&
+                    WriteFile(folder + "/physics2d_settings_short_matrix.bin", shortMatrix);
+    DestroySingleObject(material);
+    DestroySingleObject(settings);
+    CleanupObjectModel();
+    return ok ? 0 : 1;
+}
