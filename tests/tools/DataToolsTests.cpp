@@ -139,11 +139,11 @@ TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
     // References resolve by name within the file, to the component of the referenced class.
     const ProgramRun wrong = Build(R"({"scenes": [{"objects": [{"name": "A"},
         {"name": "B", "transform": {"m_Father": "Nobody"}}]}]})");
-    EXPECT_EQ(wrong.err, "scenes[0].objects[1].transform.m_Father: no object named \"Nobody\" in \"level0\"\n");
+    EXPECT_EQ(wrong.err, "scenes[0].objects[1].transform.m_Father: no object named \"Nobody\" in the description\n");
     const ProgramRun wrongType = Build(R"({"managers": [{"class": "GraphicsSettings",
         "fields": {"m_CustomRenderPipeline": 3}}]})");
     EXPECT_EQ(wrongType.err,
-              "managers[0].fields.m_CustomRenderPipeline: expected the name of an object or null for the \"PPtr<MonoBehaviour>\" field\n");
+              "managers[0].fields.m_CustomRenderPipeline: expected the name of an object, {\"builtin\": \"<path>\"} or null for the \"PPtr<MonoBehaviour>\" field\n");
 }
 
 TEST_F(DataToolsTest, AnExistingDataFolderIsReplacedAndOtherFoldersAreNot)

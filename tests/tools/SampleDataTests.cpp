@@ -3,11 +3,13 @@
 // then level0 with the described hierarchy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
 #include "camera/settings/GraphicsSettings.h"
 #include "datatools/DataToolsEngine.h"
+#include "datatools/DataToolsScripting.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/vfs/FileSystem.h"
 #include "graphics/quality/QualitySettings.h"
@@ -22,6 +24,8 @@
 #include "player/settings/PlayerSettings.h"
 #include "player/settings/RuntimeInitializeOnLoadManager.h"
 #include "player/time/TimeManager.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/manager/MonoManager.h"
 
 namespace
 {
@@ -41,6 +45,9 @@ Object* LoadFromManagersFile(int slot)
 TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
 {
     ASSERT_TRUE(std::filesystem::is_regular_file(TOLVA_SAMPLE_DATA_DIR "/Managed/global-metadata.dat"));
+    // The sample's script manager wakes over the managed runtime.
+    std::string error;
+    ASSERT_TRUE(StartDataToolsScripting(error)) << error;
     GetFileSystem()->SetCurrentDirectory(TOLVA_SAMPLE_DATA_DIR);
 
     // The early managers, each in the file at its entry + 1.
@@ -69,10 +76,17 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     EXPECT_TRUE(IsGameManagerLoaded(kDelayedCallManagerIndex));
     EXPECT_NE(GetResourceManager(), nullptr);
     EXPECT_NE(GetRuntimeInitializeOnLoadManager(), nullptr);
-    // No script assemblies exist yet: the sample has no script manager.
-    EXPECT_FALSE(IsGameManagerLoaded(kScriptManagerIndex));
+    // The script manager with the sample's script assets and the build's assemblies.
+    ASSERT_TRUE(IsGameManagerLoaded(kScriptManagerIndex));
+    const ScriptingManager& scripting = *GetScriptingManagerPtr();
+    EXPECT_EQ(scripting.GetScripts().size(), 3u);
+    EXPECT_EQ(scripting.GetAssemblyNames().front(), "TolvaEngine.dll");
+    EXPECT_NE(std::find(scripting.GetAssemblyNames().begin(), scripting.GetAssemblyNames().end(), "SampleScripts.dll"),
+              scripting.GetAssemblyNames().end());
 
-    // level0: names, tags, layers, active flags and parents as described.
+    // level0 (after the scene's assets, as the player loads them): names, tags, layers,
+    // active flags and parents as described.
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely("sharedassets0.assets"));
     ASSERT_FALSE(GetPersistentManager().LoadFileCompletely("level0"));
     std::vector<Object*> found;
     Object::FindObjectsOfType(TypeOf<GameObject>(), found, false);
@@ -115,4 +129,10 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     }
     EXPECT_EQ(byName["Main Camera"]->QueryTransform()->GetLocalPosition(), Vector3f(0, 1, -10));
     EXPECT_EQ(byName["World"]->QueryTransform()->GetChildrenCount(), 3);
+    // The player's script components, each bound to its sample script.
+    std::vector<std::string> scripts;
+    for (int i = 0; i < byName["Player"]->GetComponentCount(); ++i)
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&byName["Player"]->GetComponentAtIndex(i)))
+            scripts.push_back(behaviour->GetScriptClassName().c_str());
+    EXPECT_EQ(scripts, (std::vector<std::string>{"AxisMover", "DelayedActivator", "PositionLogger"}));
 }

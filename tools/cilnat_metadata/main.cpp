@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "api/modules/ScriptApiModules.h"
+#include "scripts/BuildScriptImages.h"
 #include "cilnat/Runtime.h"
 
 int main(int argc, char** argv)
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
         return 2;
     }
-    api::InstallScriptApiImages();
+    sample::InstallBuildScriptImages();
     cilnat::RegisterBuildImages();
     std::string path = argv[1];
     if (!path.empty() && path.back() != '/')

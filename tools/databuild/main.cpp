@@ -4,6 +4,7 @@
 #include <string>
 
 #include "datatools/DataBuilder.h"
+#include "scripts/BuildScriptImages.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s [--metadata-tool <program>] <description.json> <Data folder>\n", argv[0]);
         return 2;
     }
+    // Script components are described against the same script classes the player registers.
+    sample::InstallBuildScriptImages();
     std::string error;
     if (!BuildDataFolder(arguments[0], arguments[1], metadataTool, error))
     {

@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include <rapidjson/error/en.h>
 
 #include "datatools/DataToolsEngine.h"
+#include "datatools/DataToolsScripting.h"
 #include "datatools/FieldPatcher.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "objects/managers/GameManager.h"
@@ -23,6 +26,11 @@
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
+#include "player/resources/BuiltinResourceManager.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/lookup/ScriptingLookup.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/scripts/MonoScript.h"
 
 namespace
 {
@@ -38,6 +46,8 @@ struct MadeObject
     std::vector<int> components; // a game object's components, its transform first
     int parent = -1;           // a game object's parent game object
     const rapidjson::Value* entry = nullptr;
+    const rapidjson::Value* script = nullptr; // a script component's script asset name
+    bool patched = false;      // set up ahead of the others (scripting)
 };
 
 struct MadeFile
@@ -46,7 +56,23 @@ struct MadeFile
     std::vector<MadeObject> objects;
     std::multimap<std::string, int> names;
     bool isScene = false;
+    // The other files of the Data folder its references reach (indices), and whether they
+    // reach the built-in resources.
+    std::set<size_t> referencedFiles;
+    bool referencesBuiltins = false;
 };
+
+// An object of the built-in resources file a description refers to: a live stand-in of the
+// resource's class, so references to it (script fields hold live objects) survive until the
+// file is written with a reference to the built-in file in its place.
+struct BuiltinReference
+{
+    Object* object = nullptr;
+    std::string path;
+    int64_t localIdentifier = 0;
+};
+
+const char* const kBuiltinResourcesExternal = "library/tolva default resources";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -77,12 +103,26 @@ const rapidjson::Value* Member(const rapidjson::Value& entry, const char* key)
     return m != entry.MemberEnd() ? &m->value : nullptr;
 }
 
-// Names in a file stand for its objects; a game object's name stands for its components too.
+// What references are resolved against: every file made so far and the built-in stand-ins.
+struct ReferenceContext
+{
+    std::vector<MadeFile>& files;
+    std::vector<BuiltinReference>& builtins;
+    std::unordered_map<int32_t, size_t>& fileOfInstance;
+};
+
+// Names stand for objects of the description: of the referring file first, else of any other
+// file of the Data folder (then written as a reference to that file). A game object's name
+// stands for its components too, and "Parent/Child" names a game object by its scene path.
+// {"builtin": "<path>"} names an object of the built-in resources.
 class NameResolver : public ReferenceResolver
 {
 public:
     // allowInstanceIDs: the builder's own link values give instance IDs as numbers.
-    NameResolver(const MadeFile& file, bool allowInstanceIDs) : m_File(file), m_AllowInstanceIDs(allowInstanceIDs) {}
+    NameResolver(ReferenceContext& context, size_t fileIndex, bool allowInstanceIDs)
+        : m_Context(context), m_FileIndex(fileIndex), m_AllowInstanceIDs(allowInstanceIDs)
+    {
+    }
 
     bool Resolve(const rapidjson::Value& value, const char* referenceType, int32_t& instanceID, std::string& error) override
     {
@@ -94,60 +134,185 @@ public:
         if (m_AllowInstanceIDs && value.IsInt())
         {
             instanceID = value.GetInt();
+            Note(instanceID);
             return true;
         }
-        if (!value.IsString())
-        {
-            error = std::string("expected the name of an object or null for the \"") + referenceType + "\" field";
-            return false;
-        }
-        const std::string name(value.GetString(), value.GetStringLength());
-        const auto range = m_File.names.equal_range(name);
-        if (range.first == range.second)
-        {
-            error = "no object named " + Quoted(name) + " in " + Quoted(m_File.fileName);
-            return false;
-        }
-        if (std::next(range.first) != range.second)
-        {
-            error = "more than one object is named " + Quoted(name) + " in " + Quoted(m_File.fileName);
-            return false;
-        }
-        const std::string typeName(referenceType + 5, strlen(referenceType) - 6);
+        std::string typeName(referenceType + 5, strlen(referenceType) - 6);
+        // Script fields name the managed class ("PPtr<$Transform>", "PPtr<$AxisMover>"): an
+        // engine class by its own name, a script class through the script components.
+        std::string scriptClass;
+        if (!typeName.empty() && typeName[0] == '$')
+            typeName.erase(0, 1);
         const RuntimeTypeInfo* wanted = FindTypeByName(typeName.c_str());
-        if (wanted == nullptr)
+        if (wanted == nullptr && referenceType[5] == '$')
+        {
+            scriptClass = typeName;
+            wanted = TypeOf<MonoBehaviour>();
+        }
+        if (wanted == nullptr && (value.IsString() || value.IsObject()))
         {
             error = "no class " + Quoted(typeName) + " is registered to refer to";
             return false;
         }
-        const MadeObject& target = m_File.objects[size_t(range.first->second)];
-        if (target.object->GetType()->IsDerivedFrom(wanted))
+        if (value.IsObject() && value.MemberCount() == 1 && value.HasMember("builtin") && value["builtin"].IsString())
+            return ResolveBuiltin(value["builtin"].GetString(), wanted, instanceID, error);
+        if (!value.IsString())
         {
-            instanceID = target.object->GetInstanceID();
-            return true;
+            error = std::string("expected the name of an object, {\"builtin\": \"<path>\"} or null for the \"") + referenceType +
+                    "\" field";
+            return false;
         }
-        for (int c : target.components)
+        const std::string name(value.GetString(), value.GetStringLength());
+        size_t fileIndex = 0;
+        int objectIndex = -1;
+        if (!FindNamed(name, fileIndex, objectIndex, error))
+            return false;
+        const MadeFile& file = m_Context.files[fileIndex];
+        const MadeObject& target = file.objects[size_t(objectIndex)];
+        Object* found = nullptr;
+        if (Fits(*target.object, wanted, scriptClass))
+            found = target.object;
+        for (size_t c = 0; found == nullptr && c < target.components.size(); ++c)
         {
-            Object* component = m_File.objects[size_t(c)].object;
-            if (component->GetType()->IsDerivedFrom(wanted))
-            {
-                instanceID = component->GetInstanceID();
-                return true;
-            }
+            Object* component = file.objects[size_t(target.components[c])].object;
+            if (Fits(*component, wanted, scriptClass))
+                found = component;
         }
-        error = Quoted(name) + " is a " + target.object->GetType()->className + ", not a " + typeName;
-        return false;
+        if (found == nullptr)
+        {
+            error = Quoted(name) + " is a " + target.object->GetType()->className + (target.components.empty() ? "" : " without a component") +
+                    ", not a " + typeName;
+            return false;
+        }
+        instanceID = found->GetInstanceID();
+        Note(instanceID);
+        return true;
     }
 
 private:
-    const MadeFile& m_File;
+    // The object is of the engine class, and for a script class a script component of it.
+    static bool Fits(const Object& object, const RuntimeTypeInfo* wanted, const std::string& scriptClass)
+    {
+        if (!object.GetType()->IsDerivedFrom(wanted))
+            return false;
+        if (scriptClass.empty())
+            return true;
+        for (ScriptingClassPtr klass = static_cast<const MonoBehaviour&>(object).GetClass(); klass != nullptr;
+             klass = ScriptingClassGetParent(klass))
+            if (scriptClass == ScriptingClassGetName(klass))
+                return true;
+        return false;
+    }
+
+    // Remembers which other file the reference reaches.
+    void Note(int32_t instanceID)
+    {
+        const auto it = m_Context.fileOfInstance.find(instanceID);
+        if (it != m_Context.fileOfInstance.end() && it->second != m_FileIndex)
+            m_Context.files[m_FileIndex].referencedFiles.insert(it->second);
+        for (const BuiltinReference& builtin : m_Context.builtins)
+            if (builtin.object->GetInstanceID() == instanceID)
+                m_Context.files[m_FileIndex].referencesBuiltins = true;
+    }
+
+    static std::vector<int> Matches(const MadeFile& file, const std::string& name)
+    {
+        std::vector<int> found;
+        for (auto r = file.names.equal_range(name); r.first != r.second; ++r.first)
+            found.push_back(r.first->second);
+        if (!found.empty() || !file.isScene || name.find('/') == std::string::npos)
+            return found;
+        // A scene path: the last name, whose parents carry the names before it.
+        const size_t cut = name.rfind('/');
+        for (auto r = file.names.equal_range(name.substr(cut + 1)); r.first != r.second; ++r.first)
+        {
+            const MadeObject& candidate = file.objects[size_t(r.first->second)];
+            std::string path = candidate.name;
+            for (int p = candidate.parent; p >= 0; p = file.objects[size_t(p)].parent)
+                path = file.objects[size_t(p)].name + "/" + path;
+            if (candidate.entry != nullptr && path == name)
+                found.push_back(r.first->second);
+        }
+        return found;
+    }
+
+    bool FindNamed(const std::string& name, size_t& fileIndex, int& objectIndex, std::string& error) const
+    {
+        std::vector<int> own = Matches(m_Context.files[m_FileIndex], name);
+        if (own.size() == 1)
+        {
+            fileIndex = m_FileIndex;
+            objectIndex = own.front();
+            return true;
+        }
+        if (own.size() > 1)
+        {
+            error = "more than one object is named " + Quoted(name) + " in " + Quoted(m_Context.files[m_FileIndex].fileName);
+            return false;
+        }
+        int count = 0;
+        for (size_t f = 0; f < m_Context.files.size(); ++f)
+        {
+            if (f == m_FileIndex)
+                continue;
+            const std::vector<int> other = Matches(m_Context.files[f], name);
+            count += int(other.size());
+            if (!other.empty())
+            {
+                fileIndex = f;
+                objectIndex = other.front();
+            }
+        }
+        if (count == 1)
+            return true;
+        error = count == 0 ? "no object named " + Quoted(name) + " in the description"
+                           : "more than one object is named " + Quoted(name) + " in other files of the description";
+        return false;
+    }
+
+    bool ResolveBuiltin(const std::string& path, const RuntimeTypeInfo* wanted, int32_t& instanceID, std::string& error)
+    {
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        if (resources.GetEntries().empty())
+            resources.RegisterResources();
+        const BuiltinResourceEntry* entry = nullptr;
+        for (const BuiltinResourceEntry& e : resources.GetEntries())
+            if (path == e.path && e.type != nullptr && e.type->IsDerivedFrom(wanted))
+                entry = &e;
+        if (entry == nullptr)
+        {
+            error = "no built-in resource " + Quoted(path) + " of class " + Quoted(wanted->className);
+            return false;
+        }
+        for (const BuiltinReference& builtin : m_Context.builtins)
+            if (builtin.localIdentifier == entry->localIdentifier)
+            {
+                instanceID = builtin.object->GetInstanceID();
+                m_Context.files[m_FileIndex].referencesBuiltins = true;
+                return true;
+            }
+        Object* standIn = Object::Produce(entry->type, entry->type, 0, kMemBaseObject, kCreateObjectDefault);
+        if (standIn == nullptr)
+        {
+            error = "the built-in resource " + Quoted(path) + " is a " + entry->type->className + ", which this build cannot make";
+            return false;
+        }
+        standIn->Reset();
+        m_Context.builtins.push_back(BuiltinReference{standIn, path, entry->localIdentifier});
+        instanceID = standIn->GetInstanceID();
+        m_Context.files[m_FileIndex].referencesBuiltins = true;
+        return true;
+    }
+
+    ReferenceContext& m_Context;
+    size_t m_FileIndex;
     bool m_AllowInstanceIDs;
 };
 
 // Writes the object with its own transfer, applies the described values and then the
 // builder's own links along the object's type tree, and reads the result back.
 bool PatchObject(Object& object, const rapidjson::Value* fields, const std::string& fieldsPath,
-                 const rapidjson::Value* links, const MadeFile& file, std::string& error)
+                 const rapidjson::Value* links, ReferenceContext& context, size_t fileIndex, std::string& error)
 {
     TypeTree tree;
     GenerateObjectTypeTree(object, tree, 0);
@@ -160,14 +325,14 @@ bool PatchObject(Object& object, const rapidjson::Value* fields, const std::stri
     }
     if (fields != nullptr)
     {
-        NameResolver names(file, false);
+        NameResolver names(context, fileIndex, false);
         if (!PatchSerializedFields(tree, bytes, *fields, fieldsPath, names, patched, error))
             return false;
         bytes.swap(patched);
     }
     if (links != nullptr)
     {
-        NameResolver ids(file, true);
+        NameResolver ids(context, fileIndex, true);
         if (!PatchSerializedFields(tree, bytes, *links, fieldsPath, ids, patched, error))
             return false;
         bytes.swap(patched);
@@ -217,6 +382,14 @@ Object* MakeObjectOfClass(const char* className)
     return object;
 }
 
+MadeFile MakeFile(const std::string& fileName, bool isScene)
+{
+    MadeFile file;
+    file.fileName = fileName;
+    file.isScene = isScene;
+    return file;
+}
+
 int AddObject(MadeFile& file, Object* object, const std::string& name)
 {
     MadeObject made;
@@ -236,14 +409,17 @@ struct DataBuilder::State
     rapidjson::Document description;
     std::vector<MadeFile> files;
     TagManager* defaultTags = nullptr;
+    std::vector<BuiltinReference> builtins;
+    std::unordered_map<int32_t, size_t> fileOfInstance;
+    ReferenceContext context{files, builtins, fileOfInstance};
 
     ~State()
     {
         // Scene objects hold owner links to each other: cut them before anything goes, so
         // no destruction follows a link to an object already gone.
         std::string ignored;
-        for (MadeFile& file : files)
-            if (file.isScene)
+        for (size_t f = 0; f < files.size(); ++f)
+            if (MadeFile& file = files[f]; file.isScene)
                 for (MadeObject& made : file.objects)
                 {
                     rapidjson::Document links(rapidjson::kObjectType);
@@ -260,11 +436,19 @@ struct DataBuilder::State
                             links.AddMember("m_Father", 0, a);
                         }
                     }
-                    PatchObject(*made.object, nullptr, made.jsonPath, &links, file, ignored);
+                    PatchObject(*made.object, nullptr, made.jsonPath, &links, context, f, ignored);
                 }
-        for (MadeFile& file : files)
-            for (MadeObject& made : file.objects)
-                DestroySingleObject(made.object);
+        // Script components before their scripts and the script manager.
+        for (int pass = 0; pass < 2; ++pass)
+            for (MadeFile& file : files)
+                for (MadeObject& made : file.objects)
+                    if (made.object != nullptr && (pass == 1 || made.object->Is<MonoBehaviour>()))
+                    {
+                        DestroySingleObject(made.object);
+                        made.object = nullptr;
+                    }
+        for (BuiltinReference& builtin : builtins)
+            DestroySingleObject(builtin.object);
         if (defaultTags != nullptr)
             DestroySingleObject(defaultTags);
     }
@@ -274,11 +458,16 @@ struct DataBuilder::State
     bool ReadScene(const rapidjson::Value& scene, int index, std::string& error);
     bool PatchAll(std::string& error);
     const TagManager& Tags();
+
+    // Scripting, when the description has script assets or script components.
+    bool HasScripts() const;
+    bool SetUpScripting(std::string& error);
+    bool BindScriptComponents(std::string& error);
 };
 
 bool DataBuilder::State::ReadManagers(const rapidjson::Value& list, std::string& error)
 {
-    files.push_back(MadeFile{"globalgamemanagers", {}, {}, false});
+    files.push_back(MakeFile("globalgamemanagers", false));
     MadeFile& file = files.back();
     if (!list.IsArray())
     {
@@ -329,7 +518,7 @@ bool DataBuilder::State::ReadManagers(const rapidjson::Value& list, std::string&
 // A PreloadData at path ID 1 lists the assets that follow it.
 bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::string& jp, const char* fileName, std::string& error)
 {
-    files.push_back(MadeFile{fileName, {}, {}, false});
+    files.push_back(MakeFile(fileName, false));
     MadeFile& file = files.back();
     Object* preload = MakeObjectOfClass("PreloadData");
     if (preload == nullptr)
@@ -374,7 +563,7 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
     const std::string sp = "scenes[" + std::to_string(index) + "]";
     if (!CheckKeys(scene, {"objects", "assets"}, sp, error))
         return false;
-    files.push_back(MadeFile{"level" + std::to_string(index), {}, {}, true});
+    files.push_back(MakeFile("level" + std::to_string(index), true));
     const size_t fileIndex = files.size() - 1;
     const rapidjson::Value* list = Member(scene, "objects");
     if (list != nullptr && !list->IsArray())
@@ -430,7 +619,7 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         {
             const std::string cp = op + ".components[" + std::to_string(c) + "]";
             const rapidjson::Value& ce = (*components)[c];
-            if (!CheckKeys(ce, {"class", "fields"}, cp, error))
+            if (!CheckKeys(ce, {"class", "script", "fields"}, cp, error))
                 return false;
             Object* component = MakeObject(Member(ce, "class"), cp + ".class", componentType, error);
             if (component == nullptr)
@@ -445,6 +634,12 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
             file.objects[size_t(ci)].jsonPath = cp;
             file.objects[size_t(ci)].fields = Member(ce, "fields");
             file.objects[size_t(ci)].fieldsPath = cp + ".fields";
+            file.objects[size_t(ci)].script = Member(ce, "script");
+            if (!component->Is<MonoBehaviour>() && Member(ce, "script") != nullptr)
+            {
+                error = cp + ".script: only a script component (\"MonoBehaviour\") names a script";
+                return false;
+            }
             file.objects[size_t(goIndex)].components.push_back(ci);
         }
     }
@@ -504,13 +699,21 @@ const TagManager& DataBuilder::State::Tags()
 
 bool DataBuilder::State::PatchAll(std::string& error)
 {
+    for (size_t f = 0; f < files.size(); ++f)
+        for (const MadeObject& made : files[f].objects)
+            fileOfInstance[made.object->GetInstanceID()] = f;
+    if (HasScripts() && (!SetUpScripting(error) || !BindScriptComponents(error)))
+        return false;
     // The managers first: the scenes' tags and layers are looked up in the described tag
     // manager.
-    for (MadeFile& file : files)
+    for (size_t f = 0; f < files.size(); ++f)
     {
+        MadeFile& file = files[f];
         for (size_t i = 0; i < file.objects.size(); ++i)
         {
             MadeObject& made = file.objects[i];
+            if (made.patched)
+                continue;
             rapidjson::Document links(rapidjson::kObjectType);
             auto& a = links.GetAllocator();
             bool haveLinks = false;
@@ -605,10 +808,148 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 haveLinks = true;
             }
             if (!PatchObject(*made.object, made.fields, made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath,
-                             haveLinks ? &links : nullptr, file, error))
+                             haveLinks ? &links : nullptr, context, f, error))
                 return false;
         }
     }
+    return true;
+}
+
+// ---- Scripting ------------------------------------------------------------------------------
+bool DataBuilder::State::HasScripts() const
+{
+    for (const MadeFile& file : files)
+        for (const MadeObject& made : file.objects)
+            if (made.object->Is<MonoScript>() || made.object->Is<MonoBehaviour>() || made.object->Is<MonoManager>())
+                return true;
+    return false;
+}
+
+// The script manager (the described one, or one made in its table slot) lists every script
+// asset and the build's assemblies; it wakes as the player's does, and then the script
+// assets find their classes through it.
+bool DataBuilder::State::SetUpScripting(std::string& error)
+{
+    if (!StartDataToolsScripting(error))
+        return false;
+    MadeFile& managers = files.front();
+    auto findManager = [&managers] {
+        for (size_t i = 0; i < managers.objects.size(); ++i)
+            if (managers.objects[i].object->Is<MonoManager>())
+                return int(i);
+        return -1;
+    };
+    if (findManager() < 0)
+    {
+        MadeObject made;
+        made.object = MakeObjectOfClass("MonoManager");
+        if (made.object == nullptr)
+        {
+            error = "managers: this build has no MonoManager class";
+            return false;
+        }
+        made.pathID = kScriptManagerIndex + 1;
+        made.name = "MonoManager";
+        made.jsonPath = "managers";
+        fileOfInstance[made.object->GetInstanceID()] = 0;
+        managers.objects.push_back(made);
+        std::sort(managers.objects.begin(), managers.objects.end(),
+                  [](const MadeObject& a, const MadeObject& b) { return a.pathID < b.pathID; });
+        managers.names.clear();
+        for (size_t i = 0; i < managers.objects.size(); ++i)
+            managers.names.emplace(managers.objects[i].name, int(i));
+    }
+    MadeObject& managerEntry = managers.objects[size_t(findManager())];
+
+    std::vector<int32_t> scripts;
+    for (const MadeFile& file : files)
+        for (const MadeObject& made : file.objects)
+            if (made.object->Is<MonoScript>())
+                scripts.push_back(made.object->GetInstanceID());
+    std::sort(scripts.begin(), scripts.end());
+    rapidjson::Document links(rapidjson::kObjectType);
+    auto& a = links.GetAllocator();
+    rapidjson::Value scriptList(rapidjson::kArrayType);
+    for (int32_t id : scripts)
+        scriptList.PushBack(id, a);
+    links.AddMember("m_Scripts", scriptList, a);
+    const rapidjson::Value* described = managerEntry.fields;
+    if (described == nullptr || !described->IsObject() || !described->HasMember("m_AssemblyNames"))
+    {
+        rapidjson::Value names(rapidjson::kArrayType);
+        rapidjson::Value types(rapidjson::kArrayType);
+        for (const core::string& name : BuildAssemblyNames())
+        {
+            names.PushBack(rapidjson::Value(name.c_str(), a), a);
+            types.PushBack(0, a);
+        }
+        links.AddMember("m_AssemblyNames", names, a);
+        if (described == nullptr || !described->IsObject() || !described->HasMember("m_AssemblyTypes"))
+            links.AddMember("m_AssemblyTypes", types, a);
+    }
+    if (!PatchObject(*managerEntry.object, managerEntry.fields,
+                     managerEntry.fieldsPath.empty() ? managerEntry.jsonPath : managerEntry.fieldsPath, &links, context, 0, error))
+        return false;
+    managerEntry.patched = true;
+    static_cast<MonoManager*>(managerEntry.object)->AwakeAfterLoad(kDidLoadFromDisk);
+
+    // Script assets: their names, then the class each names, which must exist.
+    for (size_t f = 0; f < files.size(); ++f)
+        for (MadeObject& made : files[f].objects)
+        {
+            if (!made.object->Is<MonoScript>())
+                continue;
+            rapidjson::Document nameLink(rapidjson::kObjectType);
+            if (made.fields == nullptr || !made.fields->IsObject() || !made.fields->HasMember("m_Name"))
+                nameLink.AddMember("m_Name", rapidjson::Value(made.name.c_str(), nameLink.GetAllocator()), nameLink.GetAllocator());
+            const std::string fieldsPath = made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath;
+            if (!PatchObject(*made.object, made.fields, fieldsPath, &nameLink, context, f, error))
+                return false;
+            made.patched = true;
+            MonoScript& script = *static_cast<MonoScript*>(made.object);
+            script.Rebind();
+            if (script.GetClass() == nullptr)
+            {
+                error = fieldsPath + ".m_ClassName: no class " + Quoted(script.GetScriptFullClassName().c_str()) + " in " +
+                        Quoted(script.GetAssemblyName().c_str());
+                return false;
+            }
+        }
+    return true;
+}
+
+// Each script component takes its script first, which makes its script instance: its type
+// tree then holds the script's own fields, which the description's values fill.
+bool DataBuilder::State::BindScriptComponents(std::string& error)
+{
+    for (size_t f = 0; f < files.size(); ++f)
+        for (MadeObject& made : files[f].objects)
+        {
+            if (!made.object->Is<MonoBehaviour>())
+                continue;
+            const std::string sp = made.jsonPath + ".script";
+            if (made.script == nullptr || !made.script->IsString())
+            {
+                error = sp + ": expected the name of a script asset";
+                return false;
+            }
+            // The name is resolved like any reference (MonoScript assets of any file).
+            NameResolver names(context, f, false);
+            int32_t scriptID = 0;
+            std::string why;
+            if (!names.Resolve(*made.script, "PPtr<MonoScript>", scriptID, why))
+            {
+                error = sp + ": " + why;
+                return false;
+            }
+            MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(made.object);
+            behaviour.SetScript(scriptID);
+            if (behaviour.GetClass() == nullptr || !behaviour.IsInstanceValid())
+            {
+                error = sp + ": " + Quoted(made.script->GetString()) + " is not a script component class";
+                return false;
+            }
+        }
     return true;
 }
 
@@ -655,6 +996,20 @@ bool DataBuilder::Write(const std::string& folder, std::string& error) const
         SerializedFileBuilder builder(true);
         for (const MadeObject& made : file.objects)
             builder.AddObject(made.object, made.pathID);
+        // References to the other files: by file (an external entry each) and path ID.
+        for (size_t other : file.referencedFiles)
+        {
+            const MadeFile& target = m_State->files[other];
+            const int32_t fileID = builder.AddExternal(target.fileName);
+            for (const MadeObject& made : target.objects)
+                builder.AddForeignReference(made.object->GetInstanceID(), fileID, made.pathID);
+        }
+        if (file.referencesBuiltins)
+        {
+            const int32_t fileID = builder.AddExternal(kBuiltinResourcesExternal);
+            for (const BuiltinReference& builtin : m_State->builtins)
+                builder.AddForeignReference(builtin.object->GetInstanceID(), fileID, builtin.localIdentifier);
+        }
         SerializedFileDescription description;
         const std::string path = folder + "/" + file.fileName;
         if (!builder.Build(description) || !WriteSerializedFileToPath(description, path.c_str()))

@@ -263,6 +263,12 @@ private:
         }
         default:
         {
+            // Script fields store a bool in one unsigned byte.
+            if (p.size == 1 && patch->IsBool())
+            {
+                bytes[0] = patch->GetBool() ? 1 : 0;
+                break;
+            }
             if (!patch->IsUint64())
                 return Fail(jp, "expected a non-negative integer for " + what);
             const uint64_t v = patch->GetUint64();

@@ -15,6 +15,9 @@ struct ModuleImage
     void (*registerClasses)(cilnat::ImageBuilder& image);
 };
 const ModuleImage kModuleImages[] = {
+    // The main engine assembly: its module assemblies answer class lookups made under its
+    // name, so it holds no classes of its own but must exist as an image.
+    {"TolvaEngine.dll", nullptr},
     {"TolvaEngine.SharedInternalsModule.dll", &RegisterSharedInternalsModule},
     {"TolvaEngine.CoreModule.dll", &RegisterCoreModule},
     {"TolvaEngine.TolvaConnectModule.dll", &RegisterConnectModule},
@@ -38,7 +41,8 @@ void RegisterScriptApiImages()
         for (const ModuleImage& module : kModuleImages)
         {
             cilnat::ImageBuilder image(module.assembly);
-            module.registerClasses(image);
+            if (module.registerClasses != nullptr)
+                module.registerClasses(image);
         }
     });
 }

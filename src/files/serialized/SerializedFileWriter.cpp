@@ -339,7 +339,31 @@ bool SerializedFileBuilder::Build(SerializedFileDescription& d)
     {
         const RuntimeTypeInfo* type = e.object->GetType();
         auto it = typeIndex.find(type);
-        if (it == typeIndex.end())
+        // A script behaviour's layout is its script's: each layout is a type entry of its own.
+        uint32_t scriptTypeEntry = UINT32_MAX;
+        if (m_TypeTrees && e.object->IsScriptBehaviour())
+        {
+            TypeTree* tree = TOLVA_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+            GenerateObjectTypeTree(*e.object, *tree, 0);
+            for (uint32_t i = 0; i < d.types.size() && scriptTypeEntry == UINT32_MAX; ++i)
+                if (d.types[i].classID == type->persistentTypeID && d.types[i].typeTree != nullptr &&
+                    IsTypeTreeEqual(RootOf(*d.types[i].typeTree), RootOf(*tree)))
+                    scriptTypeEntry = i;
+            if (scriptTypeEntry == UINT32_MAX)
+            {
+                SerializedFileWriterType t;
+                t.classID = type->persistentTypeID;
+                m_Trees.push_back(tree);
+                t.typeTree = tree;
+                t.typeHash.u64[0] = uint64_t(uint32_t(t.classID)) + 1;
+                t.typeHash.u64[1] = d.types.size();
+                scriptTypeEntry = uint32_t(d.types.size());
+                d.types.push_back(t);
+            }
+            else
+                TOLVA_DELETE(tree, kMemTypeTree);
+        }
+        else if (it == typeIndex.end())
         {
             SerializedFileWriterType t;
             t.classID = type->persistentTypeID;
@@ -355,9 +379,10 @@ bool SerializedFileBuilder::Build(SerializedFileDescription& d)
             it = typeIndex.emplace(type, uint32_t(d.types.size())).first;
             d.types.push_back(t);
         }
+        const uint32_t entryIndex = scriptTypeEntry != UINT32_MAX ? scriptTypeEntry : it->second;
         SerializedFileWriterObject o;
         o.pathID = e.pathID;
-        o.typeID = d.formatVersion >= 16 ? it->second : uint32_t(type->persistentTypeID);
+        o.typeID = d.formatVersion >= 16 ? entryIndex : uint32_t(type->persistentTypeID);
         o.classID = int16_t(type->persistentTypeID);
         if (!WriteObjectToMemory(*e.object, o.data, kTransferFileReferences))
             ok = false;

@@ -95,7 +95,7 @@ void TransferScriptInstance(TransferPPtrRemapper& transfer, ScriptingObjectPtr i
 void InstallScriptFieldSerialization()
 {
     SetScriptSerializationCacheDeleter(&DeleteSerializationCache);
-    SetRegisterScriptTransferFunctionTables(&RegisterScriptTransferFunctionTables);
+    SetRegisterScriptTransferFunctionTables(&RegisterScriptTransferFunctionTables, &ClearTransferFunctionTables);
     SetScriptFieldTransfer(&gComponentFieldTransfer);
     InstallJSONSerializationModule();
 }

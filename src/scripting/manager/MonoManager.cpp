@@ -38,6 +38,7 @@ struct SerializeTraits<MonoScriptSet> : SerializeTraitsContainer<MonoScriptSet, 
 namespace
 {
 RegisterScriptTransferTablesFunction gRegisterTransferTables = nullptr;
+ReleaseScriptTransferTablesFunction gReleaseTransferTables = nullptr;
 RegisterNativeBindingsFunction gRegisterNativeBindings = &RegisterBuildInternalCalls;
 CommonScriptingClasses gNoCommonClasses{};
 
@@ -320,12 +321,20 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode) : ScriptingM
 
 MonoManager::~MonoManager()
 {
+    // The transfer tables this manager registered go with it.
+    if (m_RegisteredTransferTables && gReleaseTransferTables != nullptr)
+        gReleaseTransferTables();
     ReleaseRegisteredModuleClassTables();
     m_CommonClasses = CommonScriptingClasses{};
 }
 
 void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
 {
+    // A manager read from the global settings wakes inside its own load, before the loader
+    // fills the manager table: every lookup below finds classes through the registered
+    // manager, so it registers itself first.
+    if (GetGameManagerByIndex(kScriptManagerIndex) != this)
+        SetGameManagerByIndex(kScriptManagerIndex, this);
     // 1. The images of the script assemblies.
     LoadAssemblyImages();
     // 2. The managed synchronization context.
@@ -353,7 +362,10 @@ void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
     SetScriptStackTraceCallback(&ExtractScriptStackTraceForLog);
     // 8. The script field transfer tables.
     if (gRegisterTransferTables != nullptr)
+    {
         gRegisterTransferTables();
+        m_RegisteredTransferTables = true;
+    }
     // 9. Everything waiting for managed code to be usable.
     GlobalCallbacks::Get().domainReady.Invoke();
 }
@@ -403,9 +415,11 @@ CommonScriptingClasses& GetCommonScriptingClasses()
     return gNoCommonClasses;
 }
 
-void SetRegisterScriptTransferFunctionTables(RegisterScriptTransferTablesFunction function)
+void SetRegisterScriptTransferFunctionTables(RegisterScriptTransferTablesFunction function,
+                                            ReleaseScriptTransferTablesFunction release)
 {
     gRegisterTransferTables = function;
+    gReleaseTransferTables = release;
 }
 void SetRegisterNativeBindings(RegisterNativeBindingsFunction function) { gRegisterNativeBindings = function; }
 

@@ -102,6 +102,9 @@ public:
     // Serialized form (defined in the source file, instantiated there for every back end).
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+private:
+    bool m_RegisteredTransferTables = false;
 };
 
 // Changes whenever what FindNativeTypeForClass answers may change (a manager made or gone,
@@ -115,9 +118,12 @@ MonoManager* GetMonoManager();
 // The common classes of the loaded MonoManager; all null without one.
 CommonScriptingClasses& GetCommonScriptingClasses();
 
-// Step 8 of AwakeAfterLoad: the script field transfer tables register themselves here.
+// Step 8 of AwakeAfterLoad: the script field transfer tables register themselves here; the
+// release function frees them when the manager that registered them is destroyed.
 typedef void (*RegisterScriptTransferTablesFunction)();
-void SetRegisterScriptTransferFunctionTables(RegisterScriptTransferTablesFunction function);
+typedef void (*ReleaseScriptTransferTablesFunction)();
+void SetRegisterScriptTransferFunctionTables(RegisterScriptTransferTablesFunction function,
+                                            ReleaseScriptTransferTablesFunction release = nullptr);
 
 // Registration of the native bindings (the build's binding list unless replaced), run first
 // of all by the runtime start.

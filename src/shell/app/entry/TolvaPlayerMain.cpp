@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "api/modules/ScriptApiModules.h"
 #include "apple/Application.h"
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
@@ -39,6 +38,7 @@
 #include "scripting/init/ScriptingServices.h"
 #include "shell/app/PlayerOptions.h"
 #include "shell/app/ShellMain.h"
+#include "shell/app/entry/PlayerScriptImages.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/PlayerEntryPoints.h"
 #include "shell/testdriver/PlayerTestDriver.h"
@@ -139,8 +139,8 @@ int main(int argc, char** argv)
     SetShellBundlePath(std::filesystem::path(dataFolder).parent_path().string().c_str());
     SetEngineClassList(&RegisterBuildClasses);
     SetGeneratedModuleList(&RegisterStaticModules);
-    // The engine script API's classes must be known before the runtime checks the metadata.
-    api::InstallScriptApiImages();
+    // The script classes must be known before the runtime checks the metadata.
+    InstallPlayerScriptImages();
     // Script fields load with their components: the tables register when the MonoManager wakes.
     InstallScriptFieldSerialization();
     if (options.windowed && !StartWindowedMode("tolva-player"))

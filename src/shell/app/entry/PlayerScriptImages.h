@@ -1,0 +1,4 @@
+#pragma once
+// Which script images a player program registers: each program built from the player's
+// entry defines this once (the player itself: the build's list of images).
+void InstallPlayerScriptImages();

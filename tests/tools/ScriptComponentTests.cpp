@@ -1,0 +1,190 @@
+// Script components from a description: every kind of script field is built, loads in the
+// test player (the player program with the test script module) and reads back exactly in the
+// script's Awake; bad script descriptions are refused with the description's JSON path and
+// leave no Data folder; the bundled sample shows its scripts at work through scripts/run-player.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "DataTestScripts.h"
+#include "cilnat/Runtime.h"
+#include "datatools/DataBuilder.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+// The classes this process describes are those the test player registers.
+const bool gTestImages = (cilnat::SetBuildImagesHook(&DataTestScripts::RegisterTestBuildScriptImages), true);
+
+const char* const kScene = R"({
+  "objects": [
+    {"name": "Partner", "components": [{"class": "MonoBehaviour", "script": "FieldKinds", "fields": {"count": 42}}]},
+    {"name": "Holder", "components": [{"class": "MonoBehaviour", "script": "FieldKinds", "fields": {
+      "count": 7, "big": -9000000000, "small": 200, "ratio": 0.25, "precise": 2.125, "flag": true,
+      "label": "h\u00e9llo \"q\"", "direction": 5, "offset": [1.5, -2], "target": {"x": 1, "y": 2, "z": 3},
+      "tint": {"r": 0.5, "g": 0.25, "b": 1, "a": 0.75}, "area": [10, 20, 30, 40],
+      "numbers": [3, 1, 2], "names": ["a", "b"],
+      "waypoints": [{"label": "start", "position": [0, 0, 0], "wait": 0.5},
+                    {"label": "end", "position": [4, 0.5, 0], "wait": 1}],
+      "other": "Target", "otherTransform": "Target", "partner": "Partner", "notes": "Notes"}}]},
+    {"name": "Target", "parent": "Holder"}
+  ],
+  "assets": [
+    {"name": "FieldKinds", "class": "MonoScript",
+     "fields": {"m_ClassName": "FieldKinds", "m_AssemblyName": "DataTestScripts.dll"}},
+    {"name": "Notes", "class": "TextAsset", "fields": {"m_Script": "some notes"}}
+  ]
+})";
+
+class ScriptComponentTest : public TempFolderFixture
+{
+protected:
+    // The sample's managers with the given scene.
+    static std::string Description(const std::string& scene)
+    {
+        std::ifstream in(TOLVA_SAMPLE_DESCRIPTION);
+        std::stringstream text;
+        text << in.rdbuf();
+        rapidjson::Document description;
+        description.Parse(text.str().c_str());
+        rapidjson::Document replacement(&description.GetAllocator());
+        replacement.Parse(scene.c_str());
+        EXPECT_FALSE(replacement.HasParseError());
+        description["scenes"].Clear();
+        description["scenes"].PushBack(rapidjson::Value(replacement, description.GetAllocator()), description.GetAllocator());
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        description.Accept(writer);
+        return buffer.GetString();
+    }
+
+    // Built in this process, with the metadata of this process's classes (the test player's).
+    bool Build(const std::string& description, std::string& error)
+    {
+        WriteFile("description.json", description);
+        if (!BuildDataFolder(P("description.json"), P("Data"), "", error))
+            return false;
+        std::filesystem::create_directories(P("Data/Managed"));
+        return cilnat::WriteMetadataFile(P("Data/Managed/global-metadata.dat").c_str());
+    }
+};
+} // namespace
+
+TEST_F(ScriptComponentTest, EveryFieldKindReadsBackInTheScriptsAwake)
+{
+    std::string error;
+    ASSERT_TRUE(Build(Description(kScene), error)) << error;
+    const ProgramRun run = RunProgram(TOLVA_TEST_PLAYER, {"-data", P("Data"), "-frames", "2", "-batchmode", "-null-gfx-device"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const char* const expected =
+        "FieldKinds count=7 big=-9000000000 small=200 ratio=0.25 precise=2.125 flag=True label=h\xc3\xa9llo \"q\" direction=5 "
+        "offset=1.5,-2 target=1,2,3 tint=0.5,0.25,1,0.75 area=10,20,30,40 numbers=3,1,2 names=a,b "
+        "waypoints=start@0,0,0/0.5;end@4,0.5,0/1 other=Target otherTransform=Target(same) partner=Partner/42 notes=Notes\n";
+    EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+    // Nothing the scripts' classes or fields needed went missing on the way.
+    EXPECT_EQ(run.err.find("is missing"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Unable to find type [TolvaEngine.CoreModule.dll]TolvaEngine.Object"), std::string::npos) << run.err;
+
+    // The script component's script and the asset lie in sharedassets0: level0 refers to them
+    // through that file.
+    const ProgramRun scene = RunProgram(TOLVA_SFINSPECT, {P("Data/level0")});
+    EXPECT_NE(scene.out.find("externals: 1\n  [1] sharedassets0.assets type 0"), std::string::npos) << scene.out;
+    EXPECT_NE(scene.out.find("m_Script PPtr<MonoScript> = (file 1, path 2)"), std::string::npos) << scene.out;
+    // The script manager lists the script and the build's assemblies.
+    const ProgramRun managers = RunProgram(TOLVA_SFINSPECT, {P("Data/globalgamemanagers")});
+    EXPECT_NE(managers.out.find("object 6: MonoManager (class 116)\n  m_Scripts[0] PPtr<MonoScript> = (file 1, path 2)\n"
+                                "  m_AssemblyNames[0] string = \"TolvaEngine.dll\"\n"),
+              std::string::npos)
+        << managers.out;
+    EXPECT_NE(managers.out.find("string = \"DataTestScripts.dll\""), std::string::npos) << managers.out;
+}
+
+TEST_F(ScriptComponentTest, BadScriptDescriptionsAreRefusedWithTheirPath)
+{
+    const struct
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* error;
+    } cases[] = {
+        {"wrong type", "\"count\": 7", "\"count\": \"seven\"",
+         "scenes[0].objects[1].components[0].fields.count: expected an integer for the \"int\" field"},
+        {"undeclared field", "\"count\": 7", "\"counter\": 7",
+         "scenes[0].objects[1].components[0].fields.counter: unknown field \"counter\" of \"MonoBehaviour\""},
+        {"nested wrong type", "\"wait\": 0.5", "\"wait\": true",
+         "scenes[0].objects[1].components[0].fields.waypoints[0].wait: expected a number for the \"float\" field"},
+        {"missing class", "\"m_ClassName\": \"FieldKinds\"", "\"m_ClassName\": \"FieldKind\"",
+         "scenes[0].assets[0].fields.m_ClassName: no class \"FieldKind\" in \"DataTestScripts.dll\""},
+        {"missing script asset", "\"script\": \"FieldKinds\", \"fields\": {\"count\": 42}",
+         "\"script\": \"Nowhere\", \"fields\": {\"count\": 42}",
+         "scenes[0].objects[0].components[0].script: no object named \"Nowhere\" in the description"},
+        {"unknown reference", "\"other\": \"Target\"", "\"other\": \"Elsewhere\"",
+         "scenes[0].objects[1].components[0].fields.other: no object named \"Elsewhere\" in the description"},
+        {"not a script", "\"script\": \"FieldKinds\", \"fields\": {\"count\": 42}", "\"script\": \"Notes\", \"fields\": {\"count\": 42}",
+         "scenes[0].objects[0].components[0].script: \"Notes\" is a TextAsset, not a MonoScript"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string scene = kScene;
+        const size_t at = scene.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        scene.replace(at, strlen(c.from), c.to);
+        std::string error;
+        EXPECT_FALSE(Build(Description(scene), error));
+        EXPECT_EQ(error, c.error);
+        // Nothing is left behind: no Data folder, no temporary folder.
+        int entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(m_Root))
+            entries += e.path().filename() != "description.json" ? 1 : 0;
+        EXPECT_EQ(entries, 0);
+    }
+}
+
+TEST_F(ScriptComponentTest, BuiltInResourcesAreReferencedInTheirOwnFile)
+{
+    std::string description = Description(R"({"objects": []})");
+    const std::string from = "{\"class\":\"GraphicsSettings\"}";
+    ASSERT_NE(description.find(from), std::string::npos);
+    description.replace(description.find(from), from.size(),
+                        "{\"class\": \"GraphicsSettings\", \"fields\": {\"m_CustomRenderPipeline\": "
+                        "{\"builtin\": \"GameSkin/GameSkin.guiskin\"}}}");
+    std::string error;
+    ASSERT_TRUE(Build(description, error)) << error;
+    const ProgramRun managers = RunProgram(TOLVA_SFINSPECT, {P("Data/globalgamemanagers")});
+    EXPECT_NE(managers.out.find("  m_CustomRenderPipeline PPtr<MonoBehaviour> = (file 1, path 11000)\n"), std::string::npos)
+        << managers.out;
+    EXPECT_NE(managers.out.find("externals: 1\n  [1] library/tolva default resources type 0"), std::string::npos) << managers.out;
+
+    description.replace(description.find("GameSkin.guiskin"), strlen("GameSkin.guiskin"), "Missing.guiskin");
+    EXPECT_FALSE(Build(description, error));
+    EXPECT_EQ(error, "managers[4].fields.m_CustomRenderPipeline: no built-in resource \"GameSkin/Missing.guiskin\" of class "
+                     "\"MonoBehaviour\"");
+}
+
+// What `make run` shows: scripts/run-player starts the player on the bundled sample, whose
+// scripts log the player's position once a second and turn the coin on after two seconds.
+TEST(SampleScripts, RunPlayerShowsTheScriptsAtWork)
+{
+    const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR});
+    ASSERT_EQ(run.status, 0) << run.err;
+    size_t positions = 0;
+    for (size_t at = run.err.find("Player position (-4.0, 0.0, 0.0)\n"); at != std::string::npos;
+         at = run.err.find("Player position (-4.0, 0.0, 0.0)\n", at + 1))
+        ++positions;
+    // 120 frames at 30 a second: the first frame's line, then one a second.
+    EXPECT_GE(positions, 3u) << run.err;
+    EXPECT_LE(positions, 5u) << run.err;
+    EXPECT_NE(run.err.find("Coin turned on\n"), std::string::npos) << run.err;
+    // The run ends with the frame summary.
+    EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Exception"), std::string::npos) << run.err;
+}

@@ -1,0 +1,56 @@
+#include "DataTestScripts.h"
+
+#include <mutex>
+
+#include "api/logging/Debug.h"
+#include "cilnat/Registration.h"
+#include "scripts/BuildScriptImages.h"
+
+namespace DataTestScripts
+{
+using System::String;
+
+namespace
+{
+Ref<String> Text(Ref<String> text) { return text == nullptr ? String::New("null") : text; }
+Ref<String> NameOf(Ref<TolvaEngine::Object> object) { return object == nullptr ? String::New("null") : object->get_name(); }
+Ref<String> Vector(TolvaEngine::Vector3 v) { return String::New("") + v.x + "," + v.y + "," + v.z; }
+} // namespace
+
+void FieldKinds::Awake()
+{
+    Ref<String> line = String::New("FieldKinds count=") + count + " big=" + big + " small=" + int32_t(small) + " ratio=" + ratio +
+                       " precise=" + precise + " flag=" + flag + " label=" + Text(label) + " direction=" + int32_t(direction) +
+                       " offset=" + offset.x + "," + offset.y + " target=" + Vector(target) + " tint=" + tint.r + "," + tint.g +
+                       "," + tint.b + "," + tint.a + " area=" + area.get_x() + "," + area.get_y() + "," + area.get_width() + "," +
+                       area.get_height() + " numbers=";
+    for (int32_t i = 0; numbers != nullptr && i < numbers->Length(); ++i)
+        line = line + (i > 0 ? "," : "") + (*numbers)[i];
+    line = line + " names=";
+    for (int32_t i = 0; names != nullptr && i < names->Count(); ++i)
+        line = line + (i > 0 ? "," : "") + Text((*names)[i]);
+    line = line + " waypoints=";
+    for (int32_t i = 0; waypoints != nullptr && i < waypoints->Count(); ++i)
+    {
+        Ref<Waypoint> w = (*waypoints)[i];
+        line = line + (i > 0 ? ";" : "") + (w == nullptr ? String::New("null") : Text(w->label) + "@" + Vector(w->position) + "/" + w->wait);
+    }
+    line = line + " other=" + NameOf(other) + " otherTransform=" + NameOf(otherTransform) +
+           (otherTransform != nullptr && other != nullptr && otherTransform->get_gameObject() == other ? "(same)" : "") +
+           " partner=" + NameOf(partner) + (partner != nullptr ? String::New("/") + partner->count : String::New("")) +
+           " notes=" + NameOf(notes);
+    TolvaEngine::Debug::Log(line);
+}
+
+void RegisterTestBuildScriptImages()
+{
+    sample::RegisterBuildScriptImages();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cilnat::ImageBuilder image("DataTestScripts.dll");
+        image.Enum<Direction>("", "Direction");
+        image.Class<Waypoint>("", "Waypoint", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSerializable);
+        image.Class<FieldKinds>("", "FieldKinds");
+    });
+}
+} // namespace DataTestScripts

@@ -1,0 +1,67 @@
+#pragma once
+// "DataTestScripts.dll": a script whose serialized fields cover every kind a description
+// gives (numbers, bools, strings, enums, vectors, colours, rectangles, arrays, lists, lists
+// of nested serializable classes, references to objects, components and assets). Its Awake
+// logs every value it read, one "name=value" pair after another, for the end-to-end check.
+// The test player and the tools tests register it after the build's own images.
+#include "api/assets/TextAsset.h"
+#include "api/components/MonoBehaviour.h"
+#include "api/math/Color.h"
+#include "api/math/Rect.h"
+#include "api/math/Vector2.h"
+#include "api/math/Vector3.h"
+#include "api/transforms/Transform.h"
+#include "cilnat/System/Array.h"
+#include "cilnat/System/Collections/Generic/List.h"
+
+namespace DataTestScripts
+{
+using cilnat::Ref;
+
+enum class Direction : int32_t
+{
+    Left = 0,
+    Right = 1,
+    Up = 5,
+};
+
+class Waypoint : public System::Object
+{
+    CIL_CLASS(Waypoint, System::Object)
+public:
+    Waypoint() {}
+    CIL_FIELD(public, Ref<System::String>, label);
+    CIL_FIELD(public, TolvaEngine::Vector3, position);
+    CIL_FIELD(public, float, wait);
+};
+
+class FieldKinds : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(FieldKinds, TolvaEngine::MonoBehaviour)
+public:
+    FieldKinds() {}
+    CIL_FIELD(public, int32_t, count);
+    CIL_FIELD(public, int64_t, big);
+    CIL_FIELD(public, uint8_t, small);
+    CIL_FIELD(public, float, ratio);
+    CIL_FIELD(public, double, precise);
+    CIL_FIELD(public, bool, flag);
+    CIL_FIELD(public, Ref<System::String>, label);
+    CIL_FIELD(public, Direction, direction);
+    CIL_FIELD(public, TolvaEngine::Vector2, offset);
+    CIL_FIELD(public, TolvaEngine::Vector3, target);
+    CIL_FIELD(public, TolvaEngine::Color, tint);
+    CIL_FIELD(public, TolvaEngine::Rect, area);
+    CIL_FIELD(public, Ref<cilnat::Array<int32_t>>, numbers);
+    CIL_FIELD(public, Ref<System::Collections::Generic::List<Ref<System::String>>>, names);
+    CIL_FIELD(public, Ref<System::Collections::Generic::List<Ref<Waypoint>>>, waypoints);
+    CIL_FIELD(public, Ref<TolvaEngine::GameObject>, other);
+    CIL_FIELD(public, Ref<TolvaEngine::Transform>, otherTransform);
+    CIL_FIELD(public, Ref<FieldKinds>, partner);
+    CIL_FIELD(public, Ref<TolvaEngine::TextAsset>, notes);
+    CIL_METHOD(private, void, Awake, ());
+};
+
+// The build's images (the engine script API and the sample's), then "DataTestScripts.dll".
+void RegisterTestBuildScriptImages();
+} // namespace DataTestScripts

@@ -1,0 +1,7 @@
+// The test player: the player program with the test script module registered after the
+// build's images.
+#include "DataTestScripts.h"
+#include "cilnat/Runtime.h"
+#include "shell/app/entry/PlayerScriptImages.h"
+
+void InstallPlayerScriptImages() { cilnat::SetBuildImagesHook(&DataTestScripts::RegisterTestBuildScriptImages); }

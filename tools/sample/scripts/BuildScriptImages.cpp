@@ -1,0 +1,23 @@
+#include "BuildScriptImages.h"
+
+#include <mutex>
+
+#include "SampleScripts.h"
+#include "api/modules/ScriptApiModules.h"
+#include "cilnat/Registration.h"
+#include "cilnat/Runtime.h"
+
+namespace sample
+{
+void RegisterBuildScriptImages()
+{
+    api::RegisterScriptApiImages();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cilnat::ImageBuilder image("SampleScripts.dll");
+        SampleScripts::RegisterSampleScripts(image);
+    });
+}
+
+void InstallBuildScriptImages() { cilnat::SetBuildImagesHook(&RegisterBuildScriptImages); }
+} // namespace sample
