@@ -142,6 +142,36 @@ TEST_F(TestDriverPlayer, ATapReachesTheScriptsTouchListOnItsFrames)
         EXPECT_EQ(TouchesOf(lines[i]), expected[i]) << "frame " << i + 1;
 }
 
+TEST_F(TestDriverPlayer, TheSamplePlayerMovesOnlyWhileTheHorizontalAxisIsPressed)
+{
+    // The controller's stick pushed fully right before frame 10 and let go before frame 30:
+    // the sample's mover steps the player by axis * speed * Time.deltaTime each frame.
+    WriteFile("axis.json", R"({"events": [
+        {"frame": 10, "joystick": {"element": "leftStick", "x": 1, "y": 0}},
+        {"frame": 30, "joystick": {"element": "leftStick", "x": 0, "y": 0}}]})");
+    const ProgramRun player =
+        Player({"-fixed-frame-time", "0.02", "-frames", "100", "-input-script", P("axis.json"), "-trace", P("t.jsonl"), "-trace-objects", "Player"});
+    ASSERT_EQ(player.status, 0) << player.out << player.err;
+    const std::vector<std::string> lines = Lines(ReadFile("t.jsonl"));
+    ASSERT_EQ(lines.size(), 100u);
+    constexpr double kStartX = -4;  // the sample's player
+    constexpr double kSpeed = 3;    // its mover's speed
+    constexpr double kAxis = 1;     // the stick fully right
+    constexpr double kStep = 0.02;  // each frame's delta time from frame 2 on
+    double before = kStartX;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const int frame = int(i) + 1;
+        const double x = NumberAfter(lines[i].substr(lines[i].find("\"Player\":")), "x");
+        if (frame >= 10 && frame < 30)
+            EXPECT_NEAR(x - before, kAxis * kSpeed * kStep, 1e-5) << "frame " << frame;
+        else
+            EXPECT_EQ(x, before) << "frame " << frame;
+        before = x;
+    }
+    EXPECT_NEAR(before, kStartX + 20 * kAxis * kSpeed * kStep, 1e-5);
+}
+
 TEST_F(TestDriverPlayer, TestOptionsThatCannotBeHonouredEndStartUpAndUnknownObjectsAreWarnedAbout)
 {
     WriteFile("bad.json", R"({"events": [{"frame": 4, "touch": {"id": 0, "phase": "tap", "x": 1, "y": 1}}]})");
