@@ -195,7 +195,7 @@ std::string PlayerTestDriver::GetSummaryAddition() const
         return std::string();
     const FrameCpuSummary summary = SummarizeFrameCpuTimes(m_CpuTimes);
     char text[128];
-    std::snprintf(text, sizeof(text), ", CPU per frame: mean %.3f ms, 99th percentile %.3f ms", summary.mean * 1e-6,
+    std::snprintf(text, sizeof(text), ", CPU per frame: mean %.4f ms, 99th percentile %.4f ms", summary.mean * 1e-6,
                   double(summary.percentile99) * 1e-6);
     return text;
 }

@@ -41,7 +41,7 @@ public:
     void Finish();
 
     bool IsClockFixed() const { return m_FrameTime > 0; }
-    // ", CPU per frame: mean 0.120 ms, 99th percentile 0.310 ms" with a fixed clock, else "".
+    // ", CPU per frame: mean 0.1204 ms, 99th percentile 0.3105 ms" with a fixed clock, else "".
     std::string GetSummaryAddition() const;
 
 private:
