@@ -24,8 +24,15 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-run: build
-	./scripts/run-player $(BUILD_DIR)
+# The build's own lines go to $(BUILD_DIR)/run-build.log (shown only when the build fails);
+# ARGS="..." passes options to the player.
+ARGS ?=
+run:
+	@echo "Building (log: $(BUILD_DIR)/run-build.log) ..."
+	@mkdir -p $(BUILD_DIR)
+	@$(MAKE) --no-print-directory build > $(BUILD_DIR)/run-build.log 2>&1 || \
+	  { tail -n 40 $(BUILD_DIR)/run-build.log; echo "The build failed: see $(BUILD_DIR)/run-build.log"; exit 1; }
+	@./scripts/run-player $(BUILD_DIR) $(ARGS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done

@@ -72,6 +72,49 @@ TEST(MonoManager, AwakeAfterLoadRunsItsNineStepsInOrder)
     EXPECT_EQ(ManagedLog(), expected);
 }
 
+namespace
+{
+MonoManager* gWaking = nullptr;
+void RecordRegistrationAtSetUp()
+{
+    ManagedLog().push_back(std::string("transfer tables: registered ") + (GetMonoManager() == gWaking ? "yes" : "no") +
+                           ", engine Object " + (ManagedClassOf("TolvaEngine", "Object") != nullptr ? "found" : "missing"));
+}
+void RecordTablesReleased() { ManagedLog().push_back("transfer tables released"); }
+} // namespace
+
+// The global settings load wakes the manager inside its own read, before the loader fills the
+// manager table: the manager registers itself first, so every class lookup of its set-up
+// finds the loaded assemblies, and the transfer tables it registered go with it.
+TEST(MonoManager, AManagerWokenFromDataRegistersItselfBeforeItsSetUp)
+{
+    MonoManager* previous = GetMonoManager();
+    SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+    SetRegisterScriptTransferFunctionTables(&RecordRegistrationAtSetUp, &RecordTablesReleased);
+    ManagedLog().clear();
+    {
+        LogEntryCapture entries;
+        gWaking = MakeNative<MonoManager>();
+        gWaking->SetAssemblyNames(DefaultAssemblyNames(), dynamic_array<int32_t>(DefaultAssemblyNames().size(), 0, kMemScriptManager));
+        gWaking->AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_EQ(GetMonoManager(), gWaking);
+        // The classes the test world has are all found (others it lacks are logged).
+        for (const LogEntryCapture::Entry& e : entries.Entries())
+            for (const char* present : {"TolvaEngine.Object", "TolvaEngine.MonoBehaviour", "TolvaEngine.Component"})
+                EXPECT_NE(e.message, std::string("Unable to find type [TolvaEngine.CoreModule.dll]") + present);
+        DestroySingleObject(gWaking);
+        gWaking = nullptr;
+    }
+    EXPECT_EQ(GetMonoManager(), nullptr) << "a destroyed manager leaves its slot";
+    // Every step of the set-up reached the test world's managed classes.
+    EXPECT_EQ(ManagedLog(), (std::vector<std::string>{"synchronization context images 4", "catcher", "project folder  common set",
+                                                      "transfer tables: registered yes, engine Object found",
+                                                      "transfer tables released"}));
+    SetRegisterScriptTransferFunctionTables(nullptr);
+    SetGameManagerByIndex(kScriptManagerIndex, previous);
+    previous->AwakeAfterLoad(kDidLoadFromDisk);
+}
+
 TEST(MonoManager, ExceptionsInTheStartUpCallsDoNotStopTheSequence)
 {
     AwakeHooks hooks;
