@@ -1,5 +1,6 @@
 // Fuzz targets of the data tools. The first byte picks the target:
-//   even: the description reader over the rest as JSON (objects made, patched, destroyed);
+//   even: the description reader over the rest as JSON (objects made, patched, destroyed),
+//         script assets and components against the build's script classes;
 //   odd:  the inspector's field printer over the rest as object data, along a tree taken
 //         from an engine class picked by the second byte.
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "datatools/FileInspector.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
+#include "scripts/BuildScriptImages.h"
 
 namespace
 {
@@ -36,6 +38,8 @@ std::vector<TypeTree>& Trees()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool images = (sample::InstallBuildScriptImages(), true);
+    (void)images;
     StartDataToolsEngine();
     if (size == 0)
         return 0;

@@ -128,6 +128,8 @@ TEST_F(ScriptComponentTest, BadScriptDescriptionsAreRefusedWithTheirPath)
          "scenes[0].objects[0].components[0].script: no object named \"Nowhere\" in the description"},
         {"unknown reference", "\"other\": \"Target\"", "\"other\": \"Elsewhere\"",
          "scenes[0].objects[1].components[0].fields.other: no object named \"Elsewhere\" in the description"},
+        {"not a component class", "\"m_ClassName\": \"FieldKinds\"", "\"m_ClassName\": \"Waypoint\"",
+         "scenes[0].objects[0].components[0].script: \"FieldKinds\" is not a script component class"},
         {"not a script", "\"script\": \"FieldKinds\", \"fields\": {\"count\": 42}", "\"script\": \"Notes\", \"fields\": {\"count\": 42}",
          "scenes[0].objects[0].components[0].script: \"Notes\" is a TextAsset, not a MonoScript"},
     };

@@ -16,8 +16,18 @@
 // "managers" go to "globalgamemanagers", each at its manager-table entry + 1; "assets" to
 // "globalgamemanagers.assets" after its PreloadData (path ID 1, listing them); scene i to
 // "level<i>" and its "assets" to "sharedassets<i>.assets" (again after a PreloadData).
-// References are given by the name of an object of the same file; a game object's name
-// stands for its component of the referenced class.
+// References are given by the name of an object: of the same file first, else of any other
+// file of the Data folder (written as a reference to that file); a game object's name stands
+// for its component of the referenced class, "Parent/Child" names a game object by its scene
+// path, and {"builtin": "Cube.fbx"} names an object of the built-in resources.
+//
+// Scripts: a "MonoScript" asset names its class ("m_ClassName", "m_Namespace",
+// "m_AssemblyName"), which the build's script images must hold; a script component is
+//   {"class": "MonoBehaviour", "script": "<MonoScript asset name>", "fields": {...}}
+// whose "fields" give the behaviour's own fields and the script's serialized fields, written
+// along the type tree the script field serialization makes for that class. A description
+// with scripts gets a "MonoManager" (unless it describes one) listing every script asset and
+// the build's assemblies.
 #include <cstddef>
 #include <memory>
 #include <string>
