@@ -38,6 +38,12 @@ void OperationQueue::AddOperation(Operation operation)
         m_Wake.notify_one();
 }
 
+void OperationQueue::WaitUntilAllOperationsAreFinished()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Finished.wait(lock, [this] { return m_Pending.empty() && m_Running == 0; });
+}
+
 void OperationQueue::WorkerLoop()
 {
     // The system keeps 15 bytes of a thread name.
@@ -50,9 +56,12 @@ void OperationQueue::WorkerLoop()
         --m_Idle;
         Operation operation = std::move(m_Pending.front());
         m_Pending.pop_front();
+        ++m_Running;
         lock.unlock();
         operation();
         operation = nullptr;
         lock.lock();
+        if (--m_Running == 0 && m_Pending.empty())
+            m_Finished.notify_all();
     }
 }

@@ -19,6 +19,8 @@ public:
     static OperationQueue* Create(std::string name, int32_t maxConcurrentOperations);
 
     void AddOperation(Operation operation);
+    // Blocks until every operation added so far has finished.
+    void WaitUntilAllOperationsAreFinished();
     const std::string& GetName() const { return m_Name; }
     int32_t GetMaxConcurrentOperationCount() const { return m_Maximum; }
     // Worker threads started so far.
@@ -33,7 +35,9 @@ private:
     int32_t m_Maximum;
     mutable std::mutex m_Mutex;
     std::condition_variable m_Wake;
+    std::condition_variable m_Finished;
     std::deque<Operation> m_Pending;
     int32_t m_Workers = 0;
     int32_t m_Idle = 0;
+    int32_t m_Running = 0;
 };

@@ -352,6 +352,7 @@ void TolvaAppController::Repaint()
 
 void TolvaAppController::RunEngineFrame()
 {
+    WillRunEngineFrame();
     const uint64_t start = MachAbsoluteTime();
     if (m_LastFrameStart != 0)
         m_FrameInterval.store(start - m_LastFrameStart, std::memory_order_relaxed);

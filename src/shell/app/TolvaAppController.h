@@ -113,7 +113,8 @@ public:
     UIViewController* GetRootViewController() const;
     UIViewController* GetCachedViewController(int32_t index) const;
     int32_t GetInterfaceOrientation() const { return m_CurOrientation; }
-    // Runs after each engine frame of the loop.
+    // Run before and after each engine frame of the loop.
+    virtual void WillRunEngineFrame() {}
     virtual void DidRunEngineFrame() {}
     // On the main queue: the snapshot goes.
     void RemoveSnapshotView();
@@ -135,6 +136,8 @@ public:
     void RunEngineFrame();
     void ProcessTouchEvents();
     uint64_t GetEngineFrameCount() const { return m_EngineFrames; }
+    // The last engine frame's time on the main thread (machine time units).
+    uint64_t GetLastPlayerCpuTime() const { return m_PlayerCpuTime.load(std::memory_order_relaxed); }
 
     // The graphics device's callbacks.
     void CallbackGfxInited();

@@ -24,6 +24,7 @@
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 #include "scripting/manager/MonoManager.h"
+#include "shell/app/ShellState.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/AssetCatalogFileSystem.h"
 #include "shell/engine/DeferredNotices.h"
@@ -42,10 +43,13 @@ bool gShutDown = false;
 // The touches of the splash's time have been dropped.
 bool gTouchesResetAfterSplash = false;
 
-// A start-up stage failed: its own line is out; this is the shell's, and the process ends.
-[[noreturn]] void ExitWithStartupFailure(const char* message)
+// A start-up stage failed: its own line is out; this is the shell's (with a line of advice
+// after it when there is one), and the process ends.
+[[noreturn]] void ExitWithStartupFailure(const char* message, const std::string& advice = std::string())
 {
     std::printf("   %s\n", message);
+    if (!advice.empty())
+        std::printf("   %s\n", advice.c_str());
     std::fflush(nullptr);
     // Engine threads may still run: leave without running static destructors under them.
     std::_Exit(1);
@@ -66,6 +70,18 @@ void SetUpScreenOrientation()
     const int32_t setting = settings->defaultScreenOrientation;
     if (setting >= 0 && setting <= 4)
         screen->SetRequestedOrientation(kRequestForSetting[setting]);
+}
+
+// The device a failed graphics start-up tried, by the rendering API the shell selected.
+const char* TriedGraphicsDeviceName()
+{
+    switch (GetShellState().renderingAPI)
+    {
+        case 2: return "OpenGL ES 2.0";
+        case 3: return "OpenGL ES 3";
+        case 4: return "Metal";
+        default: return "null";
+    }
 }
 
 void ReleaseFirstSceneOperation()
@@ -118,7 +134,8 @@ void PlayerLaunchInit(const char* bundlePath)
 void PlayerGraphicsStartup()
 {
     if (InitializeGfxDevice() == nullptr)
-        ExitWithStartupFailure(kGfxDeviceInitFailedMessage);
+        ExitWithStartupFailure(kGfxDeviceInitFailedMessage, std::string("the ") + TriedGraphicsDeviceName() +
+                                                                " graphics device was tried and could not be made; -null-gfx-device runs without graphics");
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure(kGfxInitFailedMessage);
     TolvaStartMotionUpdates();

@@ -8,9 +8,19 @@
 #include "shell/engine/ShellDevices.h"
 #include "shell/gamecenter/GameCenterInstall.h"
 
+namespace
+{
+PlatformClock* gChosenClock = nullptr;
+}
+
+void SetShellPlatformClock(PlatformClock* clock)
+{
+    gChosenClock = clock;
+}
+
 void InstallShellPlatformServices()
 {
-    SetPlatformClock(&GetBootPlatformClock());
+    SetPlatformClock(gChosenClock != nullptr ? gChosenClock : &GetBootPlatformClock());
     InitializeScreenManager();
     InstallShellDevices();
     InstallScriptFacingServices();

@@ -106,6 +106,12 @@ void TolvaStopMotionUpdates()
     // The queue itself lives on with the process (its workers may still be finishing a sample).
 }
 
+void TolvaWaitForMotionSamples()
+{
+    if (gMotionQueue != nullptr)
+        gMotionQueue->WaitUntilAllOperationsAreFinished();
+}
+
 bool TolvaLocationHeadingAvailable() { return false; }
 
 void LocationServiceDelegate::DidUpdateLocations(const LocationFix* fixes, int count)

@@ -13,6 +13,8 @@ void TolvaStartMotionUpdates();
 void TolvaUpdateGyroData();
 bool TolvaIsGyroAvailable();
 void TolvaStopMotionUpdates();
+// Returns once every accelerometer sample pushed so far has become an acceleration event.
+void TolvaWaitForMotionSamples();
 // No compass on this platform.
 bool TolvaLocationHeadingAvailable();
 

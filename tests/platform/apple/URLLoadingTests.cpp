@@ -171,3 +171,20 @@ TEST(OperationQueue, RunsAtMostItsMaximumAtOnce)
     EXPECT_EQ(queue->GetWorkerCount(), 3);
     EXPECT_EQ(queue->GetMaxConcurrentOperationCount(), 3);
 }
+
+TEST(OperationQueue, WaitingReturnsOnceEveryOperationAddedHasFinished)
+{
+    OperationQueue* queue = OperationQueue::Create("test-wait", 2);
+    queue->WaitUntilAllOperationsAreFinished(); // nothing added: at once
+    std::atomic<int> done{0};
+    for (int round = 1; round <= 3; ++round)
+    {
+        for (int i = 0; i < 6; ++i)
+            queue->AddOperation([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                ++done;
+            });
+        queue->WaitUntilAllOperationsAreFinished();
+        EXPECT_EQ(done.load(), 6 * round);
+    }
+}

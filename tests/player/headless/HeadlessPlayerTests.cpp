@@ -152,7 +152,9 @@ TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchNoGraphicsDeviceCanBeMade)
     // No back end renders through the API the shell selects yet.
     const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", TOLVA_SAMPLE_DATA_DIR, "-frames", "1", "-batchmode"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n   gfx device intialization failed\n", run.out);
+    EXPECT_EQ(run.out.rfind("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n   gfx device intialization failed\n   the ", 0),
+              0u)
+        << run.out;
     EXPECT_EQ(run.err.find("First scene"), std::string::npos) << run.err;
 }
 

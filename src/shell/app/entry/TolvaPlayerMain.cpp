@@ -7,6 +7,13 @@
 // -frames frames when that is given.
 //
 //   tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device] [-windowed]
+//                [-fixed-frame-time <seconds>] [-input-script <file>] [-trace <file>]
+//                [-trace-objects <name,...>] [-capture-frames <dir>] [-capture-audio <file.wav>]
+//
+// The second line's options are for test runs (shell/testdriver). -h, --help, an unknown
+// option or a missing or bad value print the usage line and end with status 2; a test
+// option that cannot be honoured (an input script that does not read, a trace file that
+// cannot be written) ends start-up with its line and status 1.
 //
 // The Data folder defaults to the bundled sample the build makes (build/sample/Data, found
 // from this program's own place in the build folder); the folder holding it is the bundle.
@@ -29,10 +36,12 @@
 #include "scripting/bindings/BuildClassList.h"
 #include "scripting/bindings/StaticModuleList.h"
 #include "scripting/init/ScriptingServices.h"
+#include "shell/app/PlayerOptions.h"
 #include "shell/app/ShellMain.h"
 #include "shell/app/entry/PlayerScriptImages.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/testdriver/PlayerTestDriver.h"
 #include "shell/windowed/WindowedMode.h"
 
 namespace
@@ -40,6 +49,7 @@ namespace
 constexpr int kDefaultFrames = 120;
 // -1: no limit (the windowed mode without -frames).
 int gFrameLimit = kDefaultFrames;
+PlayerTestDriver gTestDriver;
 
 std::string DefaultDataFolder()
 {
@@ -68,13 +78,17 @@ public:
         RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
         PrintConsole("First scene: %s (%zu game objects)\n", scene != nullptr ? scene->GetPath().c_str() : "none",
                      CountGameObjects());
+        gTestDriver.DidStartEngine();
         m_Start = std::chrono::steady_clock::now();
         if (gFrameLimit == 0)
             Application::Post(Application::kWillTerminate);
     }
 
+    void WillRunEngineFrame() override { gTestDriver.WillRunFrame(GetEngineFrameCount() + 1); }
+
     void DidRunEngineFrame() override
     {
+        gTestDriver.DidRunFrame(GetEngineFrameCount(), GetLastPlayerCpuTime());
         if (gFrameLimit >= 0 && GetEngineFrameCount() == uint64_t(gFrameLimit))
             Application::Post(Application::kWillTerminate);
     }
@@ -82,8 +96,10 @@ public:
     void WillTerminate() override
     {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+        gTestDriver.Finish();
         if (!IsPlayerShutDown())
-            PrintConsole("Ran %llu frames in %.2f s\n", static_cast<unsigned long long>(GetEngineFrameCount()), seconds);
+            PrintConsole("Ran %llu frames in %.2f s%s\n", static_cast<unsigned long long>(GetEngineFrameCount()), seconds,
+                         gTestDriver.GetSummaryAddition().c_str());
         TolvaAppController::WillTerminate();
     }
 
@@ -99,24 +115,27 @@ ApplicationDelegate* MakeController()
 
 int main(int argc, char** argv)
 {
-    ParseCommandLine(argc, argv);
-    const bool windowed = HasCommandLineArgument(kWindowedSwitch);
-    if (windowed)
-        gFrameLimit = -1;
-    if (const char* value = FindFirstCommandLineValue("frames"))
+    PlayerOptions options;
+    std::string message;
+    switch (ParsePlayerOptions(argc, argv, options, message))
     {
-        char* end = nullptr;
-        const long parsed = std::strtol(value, &end, 10);
-        if (end == value || *end != '\0' || parsed < 0 || parsed > 1000000)
-        {
-            std::fprintf(stderr, "tolva-player: -frames takes a count from 0 to 1000000, not '%s'\n", value);
-            return 2;
-        }
-        gFrameLimit = int(parsed);
+    case kPlayerOptionsRun: break;
+    case kPlayerOptionsHelp: std::fputs(message.c_str(), stdout); return 2;
+    case kPlayerOptionsRefused: std::fputs(message.c_str(), stderr); return 2;
     }
-    std::string dataFolder = FindFirstCommandLineValue("data") != nullptr ? FindFirstCommandLineValue("data") : DefaultDataFolder();
+    ParseCommandLine(argc, argv);
+    if (options.windowed)
+        gFrameLimit = -1;
+    if (options.frames >= 0)
+        gFrameLimit = options.frames;
+    std::string dataFolder = !options.dataFolder.empty() ? options.dataFolder : DefaultDataFolder();
     while (dataFolder.size() > 1 && dataFolder.back() == '/')
         dataFolder.pop_back();
+    if (!gTestDriver.Start(options.test, message))
+    {
+        std::fprintf(stderr, "tolva-player: %s\n", message.c_str());
+        return 1;
+    }
     SetShellBundlePath(std::filesystem::path(dataFolder).parent_path().string().c_str());
     SetEngineClassList(&RegisterBuildClasses);
     SetGeneratedModuleList(&RegisterStaticModules);
@@ -124,7 +143,7 @@ int main(int argc, char** argv)
     InstallPlayerScriptImages();
     // Script fields load with their components: the tables register when the MonoManager wakes.
     InstallScriptFieldSerialization();
-    if (windowed && !StartWindowedMode("tolva-player"))
+    if (options.windowed && !StartWindowedMode("tolva-player"))
         return 1;
     const int status = TolvaShellMain(argc, argv, &MakeController);
     StopWindowedMode();

@@ -1,0 +1,48 @@
+#pragma once
+// The player program's command line: its own options, the options for test runs, and the
+// engine switches it passes on (the engine reads those itself from the stored arguments).
+// Anything else, an option without its value or a value out of range refuses the run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr char kPlayerUsageLine[] =
+    "usage: tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device] [-windowed]"
+    " [-fixed-frame-time <seconds>] [-input-script <file>] [-trace <file>] [-trace-objects <name,...>]"
+    " [-capture-frames <dir>] [-capture-audio <file.wav>]";
+
+// Options of test runs; none is set in an ordinary run.
+struct PlayerTestOptions
+{
+    // Seconds the clock advances per frame; 0 keeps the real clock.
+    double fixedFrameTime = 0;
+    std::string inputScript;
+    std::string trace;
+    std::vector<std::string> traceObjects;
+    std::string captureFrames;
+    std::string captureAudio;
+};
+
+struct PlayerOptions
+{
+    // Empty: the bundled sample.
+    std::string dataFolder;
+    // -1: not given.
+    int32_t frames = -1;
+    bool batchmode = false;
+    bool nullGfxDevice = false;
+    bool windowed = false;
+    PlayerTestOptions test;
+};
+
+enum PlayerOptionsStatus
+{
+    kPlayerOptionsRun,
+    // -h or --help: the usage line for standard output.
+    kPlayerOptionsHelp,
+    // The lines for standard error (the problem, then the usage line).
+    kPlayerOptionsRefused,
+};
+
+// argv[0] is the program. `message` gets the text to print when the run does not go ahead.
+PlayerOptionsStatus ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& out, std::string& message);

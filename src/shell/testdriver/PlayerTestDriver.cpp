@@ -1,0 +1,217 @@
+#include "shell/testdriver/PlayerTestDriver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "apple/RunLoop.h"
+#include "core/logging/Log.h"
+#include "gfx/shell/GfxShellHooks.h"
+#include "player/platform/TouchInput.h"
+#include "player/time/TimeManager.h"
+#include "scriptdata/json/JSONWrite.h"
+#include "shell/app/TolvaAppController.h"
+#include "shell/engine/ShellPlatformServices.h"
+#include "shell/testdriver/CaptureWriters.h"
+#include "shell/testdriver/FrameTrace.h"
+#include "shell/testdriver/InputScriptPlayer.h"
+
+namespace
+{
+const char* const kTouchPhaseNames[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+
+// Frame field "touches": the touches scripts read this frame (Input.GetTouch), in order.
+void WriteTouches(GameObject*, JSONWrite& out, const char* name)
+{
+    TouchInput& touches = GetTouchInput();
+    out.TransferNode(name, 0, [&] {
+        out.MakeCurrentArray();
+        Touch touch;
+        for (uint32_t i = 0; touches.GetTouch(i, touch); ++i)
+        {
+            out.TransferNode("touch", 0, [&] {
+                int32_t id = int32_t(touch.touchId);
+                core::string phase(touch.phase >= 0 && touch.phase <= 4 ? kTouchPhaseNames[touch.phase] : "?");
+                out.Transfer(id, "fingerId");
+                out.Transfer(phase, "phase");
+                out.Transfer(touch.position, "position");
+            });
+        }
+    });
+}
+} // namespace
+
+PlayerTestDriver::PlayerTestDriver() = default;
+
+PlayerTestDriver::~PlayerTestDriver()
+{
+    if (m_Frames != nullptr && GetFrameCaptureHook() == m_Frames.get())
+        SetFrameCaptureHook(nullptr);
+    if (m_Audio != nullptr && GetAudioCaptureHook() == m_Audio.get())
+        SetAudioCaptureHook(nullptr);
+}
+
+bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& problem)
+{
+    // Everything that can refuse the run comes first, so a refused run changes nothing.
+    std::unique_ptr<InputScriptPlayer> input;
+    if (!options.inputScript.empty())
+    {
+        InputScript script;
+        std::string why;
+        if (!LoadInputScript(options.inputScript, script, why))
+        {
+            problem = "the input script " + options.inputScript + " is refused: " + why;
+            return false;
+        }
+        input = std::make_unique<InputScriptPlayer>(std::move(script));
+    }
+    std::unique_ptr<FrameTrace> trace;
+    if (!options.trace.empty())
+    {
+        trace = std::make_unique<FrameTrace>();
+        std::string why;
+        if (!trace->Open(options.trace, why))
+        {
+            problem = "the trace file " + options.trace + " cannot be written: " + why;
+            return false;
+        }
+        trace->SetObjectNames(options.traceObjects);
+        RegisterTraceField("touches", kTraceFrameField, &WriteTouches);
+    }
+    if (!options.captureFrames.empty())
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(options.captureFrames, ec);
+        if (!std::filesystem::is_directory(options.captureFrames, ec))
+        {
+            problem = "the capture folder " + options.captureFrames + " cannot be made: " + (ec ? ec.message() : "not a folder");
+            return false;
+        }
+    }
+
+    m_Input = std::move(input);
+    m_Trace = std::move(trace);
+    m_FrameTime = options.fixedFrameTime;
+    if (m_FrameTime > 0)
+    {
+        // The player reads this clock from start-up on; the run loop's own clock moves
+        // only to the next thing due, so frames follow each other without waiting.
+        m_Clock.Set(0);
+        SetShellPlatformClock(&m_Clock);
+        RunLoop::GetMain().UseVirtualTime(true);
+    }
+    if (m_Input != nullptr)
+        m_Input->InstallDevices();
+    m_CaptureFramesAsked = !options.captureFrames.empty();
+    // The hook is installed only where pictures can be read back and written as PNG: the
+    // back end that presents installs the read-back, the image codecs give the PNG writer.
+    const FramePNGEncoder encoder;
+    if (m_CaptureFramesAsked && GetFrameReadBack() != nullptr && encoder)
+    {
+        m_Frames = std::make_unique<FrameCaptureWriter>(options.captureFrames, GetFrameReadBack(), encoder);
+        SetFrameCaptureHook(m_Frames.get());
+    }
+    m_CaptureAudioAsked = !options.captureAudio.empty();
+    if (m_CaptureAudioAsked)
+    {
+        m_Audio = std::make_unique<WavCaptureWriter>(options.captureAudio);
+        SetAudioCaptureHook(m_Audio.get());
+    }
+    return true;
+}
+
+void PlayerTestDriver::DidStartEngine()
+{
+    if (m_Trace != nullptr)
+        for (const std::string& name : m_Trace->FindMissingObjects())
+            WarningStringMsg("-trace-objects: no game object is named \"%s\"; it is traced once there is one", name.c_str());
+    if (m_CaptureFramesAsked && m_Frames == nullptr)
+    {
+        // Without a rendering API the device is the null one.
+        const bool nullDevice = TolvaSelectedRenderingAPI() == kTolvaRenderingAPINone;
+        PrintConsole(nullDevice ? "-capture-frames: the null graphics device presents no pictures; no frame is captured\n"
+                                : "-capture-frames: this graphics device cannot read its pictures back as PNG; no frame is captured\n");
+    }
+    if (m_CaptureAudioAsked && !DoesAudioOutputFillCapture())
+        PrintConsole("-capture-audio: no audio output plays in this player; no audio is captured\n");
+}
+
+void PlayerTestDriver::WillRunFrame(uint64_t frame)
+{
+    if (m_Frames != nullptr)
+        m_Frames->SetFrameNumber(frame);
+    if (m_Input != nullptr)
+        m_Input->ApplyFrame(int32_t(std::min<uint64_t>(frame, INT32_MAX)));
+}
+
+void PlayerTestDriver::DidRunFrame(uint64_t frame, uint64_t cpuNanoseconds)
+{
+    if (m_Trace != nullptr)
+    {
+        const TimeManager* time = GetTimeManager();
+        m_Trace->WriteFrame(frame, time != nullptr ? time->GetCurTime() : 0.0);
+    }
+    if (m_FrameTime > 0)
+    {
+        m_CpuTimes.push_back(cpuNanoseconds);
+        // Frame n + 1 starts n steps after the first; a product, so no error adds up.
+        m_Clock.Set(double(frame) * m_FrameTime);
+    }
+}
+
+void PlayerTestDriver::Finish()
+{
+    if (m_Trace != nullptr)
+    {
+        if (!m_Trace->Close())
+            PrintConsoleError("-trace: the trace file could not be written completely\n");
+        UnregisterTraceField("touches");
+    }
+    if (m_Audio != nullptr)
+    {
+        SetAudioCaptureHook(nullptr);
+        std::string problem;
+        if (DoesAudioOutputFillCapture() && !m_Audio->Finish(problem))
+            PrintConsoleError("-capture-audio: %s\n", problem.c_str());
+    }
+    if (m_Frames != nullptr)
+    {
+        SetFrameCaptureHook(nullptr);
+        const std::string failure = m_Frames->GetFailure();
+        if (!failure.empty())
+            PrintConsoleError("-capture-frames: %s\n", failure.c_str());
+    }
+    if (m_Input != nullptr)
+        m_Input->RemoveDevices();
+}
+
+std::string PlayerTestDriver::GetSummaryAddition() const
+{
+    if (m_FrameTime <= 0)
+        return std::string();
+    const FrameCpuSummary summary = SummarizeFrameCpuTimes(m_CpuTimes);
+    char text[128];
+    std::snprintf(text, sizeof(text), ", CPU per frame: mean %.4f ms, 99th percentile %.4f ms", summary.mean * 1e-6,
+                  double(summary.percentile99) * 1e-6);
+    return text;
+}
+
+FrameCpuSummary SummarizeFrameCpuTimes(std::vector<uint64_t> times)
+{
+    FrameCpuSummary summary;
+    if (times.empty())
+        return summary;
+    double sum = 0;
+    for (uint64_t t : times)
+        sum += double(t);
+    summary.mean = sum / double(times.size());
+    // Nearest rank: the smallest time at least 99% of the frames do not exceed.
+    const size_t rank = size_t(std::ceil(0.99 * double(times.size())));
+    std::nth_element(times.begin(), times.begin() + (rank - 1), times.end());
+    summary.percentile99 = times[rank - 1];
+    return summary;
+}

@@ -1,0 +1,259 @@
+// The player's options for test runs, through the player program as a child process on
+// Data folders the data builder makes: the fixed frame time (identical runs, the time
+// manager's first frames), the input script's touches reaching the scripts' touch list, the
+// trace, the captures on the null device, and the refusals at start-up. Also the command
+// line's usage line and exit statuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/app/PlayerOptions.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The number after `"name":` in a trace line.
+double NumberAfter(const std::string& line, const std::string& name)
+{
+    const size_t at = line.find("\"" + name + "\":");
+    return at == std::string::npos ? NAN : std::strtod(line.c_str() + at + name.size() + 3, nullptr);
+}
+
+// The text of the "touches" array of a trace line.
+std::string TouchesOf(const std::string& line)
+{
+    const size_t at = line.find("\"touches\":[");
+    const size_t end = line.find("],\"objects\"", at);
+    return at == std::string::npos || end == std::string::npos ? "?" : line.substr(at + 11, end - at - 11);
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+class TestDriverPlayer : public TempFolderFixture
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderFixture::SetUp();
+        // The bundled sample's description, built here.
+        m_Data = P("sample/Data");
+        const ProgramRun built = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, TOLVA_SAMPLE_DESCRIPTION, m_Data});
+        ASSERT_EQ(built.status, 0) << built.err;
+    }
+
+    ProgramRun Player(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), {"-data", m_Data, "-batchmode", "-null-gfx-device"});
+        return RunProgram(TOLVA_PLAYER, arguments);
+    }
+
+    std::string m_Data;
+};
+} // namespace
+
+TEST_F(TestDriverPlayer, FixedFrameTimeRunsGiveIdenticalTracesAndTheTimeManagersFrameTimes)
+{
+    std::string traces[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string trace = P("trace" + std::to_string(run) + ".jsonl");
+        const ProgramRun player = Player({"-fixed-frame-time", "0.02", "-frames", "100", "-trace", trace, "-trace-objects", "Player,Coin,World"});
+        ASSERT_EQ(player.status, 0) << player.out << player.err;
+        // The summary gives the CPU time per frame.
+        const size_t summary = player.err.find("Ran 100 frames in ");
+        ASSERT_NE(summary, std::string::npos) << player.err;
+        const std::string line = player.err.substr(summary, player.err.find('\n', summary) - summary);
+        EXPECT_NE(line.find(" s, CPU per frame: mean "), std::string::npos) << line;
+        EXPECT_NE(line.find(" ms, 99th percentile "), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - 3), " ms") << line;
+        traces[run] = ReadFile("trace" + std::to_string(run) + ".jsonl");
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+
+    const std::vector<std::string> lines = Lines(traces[0]);
+    ASSERT_EQ(lines.size(), 100u);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].rfind("{\"frame\":" + std::to_string(i + 1) + ",\"time\":", 0), 0u);
+        // The first frame after the scene's load does not advance the time, the next one
+        // advances by 0.02, and from then on the clock's 0.02 per frame is the frame time.
+        EXPECT_NEAR(NumberAfter(lines[i], "time"), 0.02 * double(i), 1e-9);
+    }
+    EXPECT_EQ(NumberAfter(lines[0], "time"), 0.0);
+    // Every named object with its fields, in the order named; the coin starts inactive.
+    EXPECT_NE(lines[0].find("\"objects\":{\"Player\":{\"active\":true,\"position\":{\"x\":-4.0,\"y\":0.0,\"z\":0.0},"
+                            "\"rotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},\"scale\":{\"x\":1.0,\"y\":1.0,\"z\":1.0}},"
+                            "\"Coin\":{\"active\":false,\"position\":{\"x\":-2.5,\"y\":0.5,\"z\":0.0}"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find(",\"World\":{\"active\":true,"), std::string::npos) << lines[0];
+}
+
+TEST_F(TestDriverPlayer, ATapReachesTheScriptsTouchListOnItsFrames)
+{
+    // One tap held from frame 5 to 8, and one begun and ended on frame 3: a touch that
+    // begins in a frame reports its end in the next one.
+    WriteFile("tap.json", R"({"events": [
+        {"frame": 5, "touch": {"id": 0, "phase": "began", "x": 100, "y": 200}},
+        {"frame": 8, "touch": {"id": 0, "phase": "ended"}},
+        {"frame": 3, "touch": {"id": 1, "phase": "began", "x": 10, "y": 20}},
+        {"frame": 3, "touch": {"id": 1, "phase": "ended"}}]})");
+    const ProgramRun player = Player({"-fixed-frame-time", "0.02", "-frames", "10", "-input-script", P("tap.json"), "-trace", P("t.jsonl")});
+    ASSERT_EQ(player.status, 0) << player.out << player.err;
+    const std::vector<std::string> lines = Lines(ReadFile("t.jsonl"));
+    ASSERT_EQ(lines.size(), 10u);
+    const std::string at100 = R"("position":{"x":100.0,"y":200.0})";
+    const std::string expected[] = {
+        "",
+        "",
+        R"({"fingerId":0,"phase":"Began","position":{"x":10.0,"y":20.0}})",
+        R"({"fingerId":0,"phase":"Ended","position":{"x":10.0,"y":20.0}})",
+        R"({"fingerId":0,"phase":"Began",)" + at100 + "}",
+        R"({"fingerId":0,"phase":"Stationary",)" + at100 + "}",
+        R"({"fingerId":0,"phase":"Stationary",)" + at100 + "}",
+        R"({"fingerId":0,"phase":"Ended",)" + at100 + "}",
+        "",
+        "",
+    };
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(TouchesOf(lines[i]), expected[i]) << "frame " << i + 1;
+}
+
+TEST_F(TestDriverPlayer, TheSamplePlayerMovesOnlyWhileTheHorizontalAxisIsPressed)
+{
+    // The controller's stick pushed fully right before frame 10 and let go before frame 30:
+    // the sample's mover steps the player by axis * speed * Time.deltaTime each frame.
+    WriteFile("axis.json", R"({"events": [
+        {"frame": 10, "joystick": {"element": "leftStick", "x": 1, "y": 0}},
+        {"frame": 30, "joystick": {"element": "leftStick", "x": 0, "y": 0}}]})");
+    const ProgramRun player =
+        Player({"-fixed-frame-time", "0.02", "-frames", "100", "-input-script", P("axis.json"), "-trace", P("t.jsonl"), "-trace-objects", "Player"});
+    ASSERT_EQ(player.status, 0) << player.out << player.err;
+    const std::vector<std::string> lines = Lines(ReadFile("t.jsonl"));
+    ASSERT_EQ(lines.size(), 100u);
+    constexpr double kStartX = -4;  // the sample's player
+    constexpr double kSpeed = 3;    // its mover's speed
+    constexpr double kAxis = 1;     // the stick fully right
+    constexpr double kStep = 0.02;  // each frame's delta time from frame 2 on
+    double before = kStartX;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const int frame = int(i) + 1;
+        const double x = NumberAfter(lines[i].substr(lines[i].find("\"Player\":")), "x");
+        if (frame >= 10 && frame < 30)
+            EXPECT_NEAR(x - before, kAxis * kSpeed * kStep, 1e-5) << "frame " << frame;
+        else
+            EXPECT_EQ(x, before) << "frame " << frame;
+        before = x;
+    }
+    EXPECT_NEAR(before, kStartX + 20 * kAxis * kSpeed * kStep, 1e-5);
+}
+
+TEST_F(TestDriverPlayer, TestOptionsThatCannotBeHonouredEndStartUpAndUnknownObjectsAreWarnedAbout)
+{
+    WriteFile("bad.json", R"({"events": [{"frame": 4, "touch": {"id": 0, "phase": "tap", "x": 1, "y": 1}}]})");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string line;
+    } refusals[] = {
+        {{"-input-script", P("bad.json")},
+         "tolva-player: the input script " + P("bad.json") +
+             " is refused: events[0].touch.phase: must be one of \"began\", \"moved\", \"ended\", \"cancelled\"\n"},
+        {{"-input-script", P("none.json")}, "tolva-player: the input script " + P("none.json") + " is refused: cannot be read: No such file or directory\n"},
+        {{"-trace", P("no-folder/t.jsonl")}, "tolva-player: the trace file " + P("no-folder/t.jsonl") + " cannot be written: No such file or directory\n"},
+    };
+    for (const auto& c : refusals)
+    {
+        SCOPED_TRACE(c.line);
+        const ProgramRun player = Player(c.arguments);
+        EXPECT_EQ(player.status, 1);
+        EXPECT_EQ(player.err, c.line);
+        EXPECT_EQ(player.out, "") << "the application never started";
+    }
+
+    const ProgramRun warned = Player({"-frames", "2", "-trace", P("t.jsonl"), "-trace-objects", "Player,Ghost"});
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(Count(warned.err, "-trace-objects: no game object is named \"Ghost\"; it is traced once there is one"), 1u) << warned.err;
+    EXPECT_EQ(warned.err.find("\"Player\""), std::string::npos) << warned.err;
+    const std::vector<std::string> lines = Lines(ReadFile("t.jsonl"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("\"objects\":{\"Player\":{"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[1].find("Ghost"), std::string::npos) << lines[1];
+}
+
+TEST_F(TestDriverPlayer, CapturesOnTheNullDeviceSayOnceThatNothingIsCaptured)
+{
+    const ProgramRun player = Player({"-frames", "5", "-capture-frames", P("frames"), "-capture-audio", P("a.wav")});
+    EXPECT_EQ(player.status, 0) << player.err;
+    EXPECT_EQ(Count(player.err, "-capture-frames: the null graphics device presents no pictures; no frame is captured\n"), 1u) << player.err;
+    EXPECT_EQ(Count(player.err, "-capture-audio: no audio output plays in this player; no audio is captured\n"), 1u) << player.err;
+    EXPECT_TRUE(std::filesystem::is_directory(P("frames")));
+    EXPECT_TRUE(std::filesystem::is_empty(P("frames")));
+    EXPECT_FALSE(std::filesystem::exists(P("a.wav")));
+}
+
+TEST(PlayerCommandLine, HelpUnknownOptionsAndMissingValuesPrintTheUsageLineWithStatusTwo)
+{
+    const std::string usage = std::string(kPlayerUsageLine) + "\n";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"--help"}, usage, ""},
+        {{"-h"}, usage, ""},
+        {{"-bogus"}, "", "tolva-player: unknown option '-bogus'\n" + usage},
+        {{"-frames"}, "", "tolva-player: -frames needs a value\n" + usage},
+        {{"-null-gfx-device", "-data"}, "", "tolva-player: -data needs a value\n" + usage},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramRun run = RunProgram(TOLVA_PLAYER, c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(PlayerCommandLine, WithoutTheNullDeviceTheFailedGraphicsStartUpSaysWhatWasTriedAndWhatRunsWithoutGraphics)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"-batchmode"}})
+    {
+        SCOPED_TRACE(arguments.size());
+        const ProgramRun run = RunProgram(TOLVA_PLAYER, arguments);
+        EXPECT_EQ(run.status, 1);
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_GE(lines.size(), 2u) << run.out;
+        EXPECT_EQ(lines[lines.size() - 2], "   gfx device intialization failed");
+        const std::string& advice = lines.back();
+        EXPECT_EQ(advice.rfind("   the OpenGL ES ", 0), 0u) << advice;
+        const std::string tail = " graphics device was tried and could not be made; -null-gfx-device runs without graphics";
+        EXPECT_EQ(advice.substr(advice.size() - std::min(advice.size(), tail.size())), tail);
+    }
+}
