@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/logging/Log.h"
-#include "core/meshcollision/CollisionMeshDataTransfer.h"
+#include "objects/transfer/CollisionMeshDataTransfer.h"
 #include "serialize/transfer/TransferUtility.h"
 
 namespace
