@@ -80,6 +80,8 @@ private:
     bool m_ThreadStarted = false;
     Semaphore m_RequestSemaphore;
     std::atomic<bool> m_Quit;
+    // When the newest request was queued (steady clock, nanoseconds).
+    std::atomic<int64_t> m_LastRequestTime{0};
 
     File m_Files[kCachedFileCount];
     PathString m_Paths[kCachedFileCount];
