@@ -231,6 +231,38 @@ TEST_F(HeadlessPlayerTest, ADamagedFirstSceneFileIsLoggedAndTheRunEndsWithStatus
     }
 }
 
+// The managers' file has no checksum, so a changed byte may go unnoticed; whatever values it
+// gives, each manager's own checks keep the run from crashing: it runs, or start-up ends with
+// its stage's line and status 1.
+TEST_F(HeadlessPlayerTest, ChangedBytesInTheManagersFileNeverCrashThePlayer)
+{
+    namespace fs = std::filesystem;
+    const std::string built = BuildData("sample", "", "");
+    const std::string managers = ReadText(built + "/globalgamemanagers");
+    for (const size_t offset : {size_t(20), size_t(50), size_t(1000), size_t(12000), size_t(20000), size_t(25000)})
+    {
+        for (const int mask : {0xFF, 0x01, 0x80})
+        {
+            SCOPED_TRACE(std::to_string(offset) + " ^ " + std::to_string(mask));
+            ASSERT_LT(offset, managers.size());
+            const std::string name = "flip-" + std::to_string(offset) + "-" + std::to_string(mask);
+            const std::string data = P(name + "/Data");
+            fs::create_directories(P(name));
+            fs::copy(built, data, fs::copy_options::recursive);
+            std::string changed = managers;
+            changed[offset] = char(changed[offset] ^ mask);
+            std::ofstream(data + "/globalgamemanagers", std::ios::binary | std::ios::trunc) << changed;
+            const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "2", "-batchmode", "-null-gfx-device"});
+            ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << run.out << run.err;
+            if (run.status == 0)
+                EXPECT_NE(run.err.find("Ran 2 frames in "), std::string::npos) << run.err;
+            else
+                EXPECT_NE(run.out.find("   engine intialization failed\n"), std::string::npos) << run.out << run.err;
+            EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchNoGraphicsDeviceCanBeMade)
 {
     // No back end renders through the API the shell selects yet.
