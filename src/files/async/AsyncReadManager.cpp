@@ -1,6 +1,5 @@
 #include "files/async/AsyncReadManager.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "core/logging/Log.h"
@@ -15,9 +14,9 @@ AsyncReadManager* gAsyncReadManager = nullptr;
 // A block read from the page cache takes a few microseconds; handing it to another thread
 // costs more than that (a wake-up system call, the sleeper's wake-up, and the block's bytes
 // crossing to the reader's core). So:
-// - a requester that comes back for a request the worker has not started reads it itself
-//   (WaitForRequest): a read-ahead of a cached file then costs the reader about what reading
-//   the block when it needs it would;
+// - a requester that comes back for the next request in line while the worker is idle reads
+//   it itself (WaitForRequest): a read-ahead of a cached file then costs the reader about what
+//   reading the block when it needs it would, and requests are still read in order;
 // - the worker leaves a fresh request to its requester for kClaimWindow before it starts it;
 //   a disk read takes far longer, so a read-ahead the reader does not need at once is still
 //   read in the background;
@@ -117,14 +116,13 @@ void AsyncReadManager::WaitForRequest(AsyncReadRequest& request)
 {
     if (request.status.load() != kAsyncReadInProgress)
         return;
-    // Still queued: the worker has not started it, so the waiter reads it itself.
+    // Next in line and the worker idle: the waiter reads it itself, still in submission order.
     bool queued = false;
     {
         Mutex::AutoLock lock(m_QueueLock);
-        auto it = std::find(m_Pending.begin(), m_Pending.end(), &request);
-        if (it != m_Pending.end())
+        if (!m_WorkerBusy && !m_Pending.empty() && m_Pending.front() == &request)
         {
-            m_Pending.erase(it);
+            m_Pending.erase(m_Pending.begin());
             queued = true;
         }
     }
@@ -273,6 +271,7 @@ void AsyncReadManager::ThreadLoop()
             Mutex::AutoLock lock(m_QueueLock);
             local.swap(m_Pending);
             m_Pending.clear();
+            m_WorkerBusy = !local.empty();
         }
         for (AsyncReadRequest* request : local)
         {
@@ -289,6 +288,10 @@ void AsyncReadManager::ThreadLoop()
             Complete(*request, status);
         }
         local.clear();
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            m_WorkerBusy = false;
+        }
         // Requests queued before the quit was asked for are still read above.
         if (m_Quit.load())
         {
