@@ -145,7 +145,7 @@ TEST(MonoManager, SerializedForm)
     sample.object->AddScript(30);
     sample.object->AddScript(10);
     sample.object->AddScript(30);
-    std::vector<core::string> names = {"TolvaEngine.dll", "Assembly-CSharp.dll"};
+    std::vector<core::string> names = {"TolvaEngine.dll", "TestScripts.dll"};
     dynamic_array<int32_t> types(kMemScriptManager);
     types.push_back(2);
     types.push_back(16);
