@@ -3,7 +3,8 @@
 // summing the file as 32-bit values. BM_CachedReaderOverPlainRead runs both in interleaved
 // rounds over the same file (in the page cache for both); its "ratio" is the cached reader's
 // time over the plain read's. BM_CachedSpanReadOverPlainRead does the same with the cursor's
-// bulk read of 7168-byte runs (the path of arrays of plain values).
+// bulk read of 7168-byte runs (the path of arrays of plain values). BM_ReadAheadOverNoReadAhead
+// and its cold variant time the cached reader with read-ahead against the same without it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,9 +64,9 @@ uint64_t PlainRead()
     return sum;
 }
 
-uint64_t CachedRead()
+uint64_t CachedRead(bool readAhead = false, uint64_t blockSize = kBlock)
 {
-    FileCacherRead cacher(kMemTempAlloc, gPath, kBlock, false);
+    FileCacherRead cacher(kMemTempAlloc, gPath, blockSize, readAhead);
     CachedReader reader;
     reader.InitRead(cacher, 0, kFileSize);
     uint64_t sum = 0;
@@ -143,6 +144,47 @@ void BM_CachedSpanReadOverPlainRead(benchmark::State& state)
     sides.Report(state);
 }
 BENCHMARK(BM_CachedSpanReadOverPlainRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+// Read-ahead on against off, the same reads over the same file: the block size is the
+// argument. In the page cache read-ahead has nothing to hide and must cost next to nothing.
+void BM_ReadAheadOverNoReadAhead(benchmark::State& state)
+{
+    const uint64_t blockSize = uint64_t(state.range(0));
+    bench::SideBySide sides;
+    uint64_t ahead = 0, plain = 0;
+    for (auto _ : state)
+        sides.Round([&] { ahead = CachedRead(true, blockSize); }, [&] { plain = CachedRead(false, blockSize); });
+    if (ahead != plain)
+        state.SkipWithError("reads with and without read-ahead disagree");
+    sides.Report(state);
+}
+BENCHMARK(BM_ReadAheadOverNoReadAhead)->Arg(7168)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Drops the file's pages from the page cache, so the next read goes to the disk.
+void EvictFile()
+{
+    const int fd = open(gPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// The same from a cold file: each side starts with the file evicted. Here read-ahead should
+// win, its block being read while the previous one is used.
+void BM_ReadAheadOverNoReadAheadCold(benchmark::State& state)
+{
+    const uint64_t blockSize = uint64_t(state.range(0));
+    bench::SideBySide sides;
+    uint64_t ahead = 0, plain = 0;
+    for (auto _ : state)
+        sides.Round([&] { ahead = CachedRead(true, blockSize); }, [&] { plain = CachedRead(false, blockSize); },
+                    EvictFile, EvictFile);
+    if (ahead != plain)
+        state.SkipWithError("reads with and without read-ahead disagree");
+    sides.Report(state);
+}
+BENCHMARK(BM_ReadAheadOverNoReadAheadCold)->Arg(7168)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(4);
 } // namespace
 
 int main(int argc, char** argv)

@@ -39,7 +39,7 @@ struct World
 
 void RegisterScripts()
 {
-    cilnat::ImageBuilder image("Assembly-CSharp.dll");
+    cilnat::ImageBuilder image("BenchScripts.dll");
     image.Class<Filler>("", "Filler");
 }
 
@@ -49,7 +49,7 @@ World* StartWorld()
         if (!bench::StartScriptingWorld(&RegisterScripts))
             return nullptr;
         World* w = new World();
-        ScriptingClassPtr filler = FindScriptingClass("Assembly-CSharp.dll", "", "Filler");
+        ScriptingClassPtr filler = FindScriptingClass("BenchScripts.dll", "", "Filler");
         w->behaviourType =
             ScriptingClassGetSystemType(FindScriptingClass("TolvaEngine.CoreModule.dll", "TolvaEngine", "Behaviour"));
         w->object = CreateGameObjectWithComponents("Holder", true, {"Transform"});

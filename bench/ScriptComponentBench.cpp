@@ -39,7 +39,7 @@ struct World
 
 void RegisterScripts()
 {
-    cilnat::ImageBuilder image("Assembly-CSharp.dll");
+    cilnat::ImageBuilder image("BenchScripts.dll");
     image.Class<Counter>("", "Counter");
 }
 
@@ -49,7 +49,7 @@ World* StartWorld()
         if (!bench::StartScriptingWorld(&RegisterScripts))
             return nullptr;
         World* w = new World();
-        ScriptingClassPtr counter = FindScriptingClass("Assembly-CSharp.dll", "", "Counter");
+        ScriptingClassPtr counter = FindScriptingClass("BenchScripts.dll", "", "Counter");
         w->update = ScriptingFindMethodByName(counter, "Update", 0);
         for (int i = 0; i < kComponents; ++i)
         {

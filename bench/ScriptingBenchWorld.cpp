@@ -56,7 +56,7 @@ bool StartScriptingWorld(void (*registerScripts)())
     MonoManager* manager = static_cast<MonoManager*>(
         Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateObjectDefault));
     const std::vector<core::string> names = {core::string("TolvaEngine.dll"), core::string("TolvaEngine.CoreModule.dll"),
-                                             core::string("Assembly-CSharp.dll")};
+                                             core::string("BenchScripts.dll")};
     manager->SetAssemblyNames(names, dynamic_array<int32_t>(names.size(), 0, kMemScriptManager));
     SetGameManagerByIndex(kScriptManagerIndex, manager);
     manager->AwakeAfterLoad(kDidLoadFromDisk);

@@ -45,6 +45,6 @@ namespace bench
 // The object model with the files and scripting classes, the engine classes above in
 // "TolvaEngine.CoreModule.dll", the benchmark's own classes (registerScripts), the runtime
 // started and a MonoManager loaded over "TolvaEngine.dll", the core module and
-// "Assembly-CSharp.dll". False when the runtime did not start.
+// "BenchScripts.dll". False when the runtime did not start.
 bool StartScriptingWorld(void (*registerScripts)());
 } // namespace bench

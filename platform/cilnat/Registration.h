@@ -2,7 +2,7 @@
 // Registration of managed classes into an image. Each image has one list, in the build,
 // naming its classes once:
 //
-//   ImageBuilder image("Assembly-CSharp.dll");
+//   ImageBuilder image("SampleScripts.dll");
 //   image.Interface<IPickup>("", "IPickup");
 //   image.Class<Collectible>("", "Collectible", kTypeAttrPublic | kTypeAttrSerializable);
 //

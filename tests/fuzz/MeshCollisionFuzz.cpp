@@ -8,7 +8,7 @@
 
 #include "core/init/RuntimeStaticInitialize.h"
 #include "core/logging/Log.h"
-#include "core/meshcollision/CollisionMeshDataTransfer.h"
+#include "objects/transfer/CollisionMeshDataTransfer.h"
 #include "serialize/transfer/TransferUtility.h"
 
 namespace

@@ -76,14 +76,14 @@ int main(int argc, char** argv)
     dynamic_array<int32_t> kinds(kMemScriptManager);
     kinds.push_back(2);
     kinds.push_back(16);
-    scripts->SetAssemblyNames({core::string("TolvaEngine.dll"), core::string("Assembly-CSharp.dll")}, kinds);
+    scripts->SetAssemblyNames({core::string("TolvaEngine.dll"), core::string("TestScripts.dll")}, kinds);
     TextAsset* text = static_cast<TextAsset*>(produce(TypeOf<TextAsset>()));
     text->SetName("notes");
     text->SetScript(core::string("line\0two", 8, kMemString));
     // A script asset and a script component of the panel that names it.
     MonoScript* script = static_cast<MonoScript*>(produce(TypeOf<MonoScript>()));
     script->SetName("Mover");
-    script->Init(core::string(kMemString), "Mover", "Game", "Assembly-CSharp.dll", false);
+    script->Init(core::string(kMemString), "Mover", "Game", "TestScripts.dll", false);
     script->SetExecutionOrder(-2);
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(produce(TypeOf<MonoBehaviour>()));
     panel->AddComponentNoNotify(*behaviour);
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     dependency.m_Dependencies[0].SetInstanceID(b->GetInstanceID());
     resources->SetDependentAssets({dependency});
     RuntimeInitializeOnLoadManager* onLoad = static_cast<RuntimeInitializeOnLoadManager*>(produce(TypeOf<RuntimeInitializeOnLoadManager>()));
-    onLoad->GetAssemblyNames().push_back(core::string("Assembly-CSharp.dll"));
+    onLoad->GetAssemblyNames().push_back(core::string("TestScripts.dll"));
     onLoad->GetNamespaceNames().push_back(core::string(""));
     RuntimeInitializeOnLoadManager::ClassInfo classInfo;
     classInfo.m_ClassName = "Boot";

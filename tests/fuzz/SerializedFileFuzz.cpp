@@ -8,10 +8,13 @@
 
 #include "SerializedFileFuzz.h"
 #include "core/init/RuntimeStaticInitialize.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
+#include "graphics/quality/QualitySettings.h"
+#include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
@@ -96,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 type != TypeOf<TimeManager>() && type != TypeOf<InputManager>() && type != TypeOf<MonoManager>() &&
                 type != TypeOf<TextAsset>() && type != TypeOf<MonoScript>() && type != TypeOf<MonoBehaviour>() &&
                 type != TypeOf<PlayerSettings>() && type != TypeOf<BuildSettings>() &&
-                type != TypeOf<ResourceManager>() && type != TypeOf<RuntimeInitializeOnLoadManager>())
+                type != TypeOf<ResourceManager>() && type != TypeOf<RuntimeInitializeOnLoadManager>() &&
+                type != TypeOf<GraphicsSettings>() && type != TypeOf<QualitySettings>() && type != TypeOf<DelayedCallManager>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "camera/init/RegisterCameraClasses.h"
 #include "files/init/RegisterFilesClasses.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -47,6 +49,9 @@ inline void RegisterFuzzClasses()
     FuzzObject::RegisterClass();
     RegisterPlayerClasses();
     RegisterPhysics2DClasses();
+    // The settings managers of these libraries are in the player's globalgamemanagers.
+    RegisterGraphicsClasses();
+    RegisterCameraClasses();
 }
 
 // The object model inside the script field world (its runtime, script classes and field

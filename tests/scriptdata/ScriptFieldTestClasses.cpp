@@ -99,7 +99,7 @@ void RegisterScriptFieldTestClasses()
         image.Class<FieldTests::GUIStyle>("TolvaEngine", "GUIStyle");
         image.Class<Texture2D>("TolvaEngine", "Texture2D");
     }
-    ImageBuilder image("Assembly-CSharp.dll");
+    ImageBuilder image("TestScripts.dll");
     image.Enum<Mode>("", "Mode");
     image.Enum<LongMode>("", "LongMode");
     image.Interface<IThing>("", "IThing");

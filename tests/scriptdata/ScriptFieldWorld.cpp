@@ -104,7 +104,7 @@ bool StartScriptFieldWorld(void (*moreClasses)())
     }
     InstallScriptFieldSerialization();
     gManager = MakeNativeObject<MonoManager>();
-    const std::vector<core::string> names = {"TolvaEngine.CoreModule.dll", "Assembly-CSharp.dll"};
+    const std::vector<core::string> names = {"TolvaEngine.CoreModule.dll", "TestScripts.dll"};
     gManager->SetAssemblyNames(names, dynamic_array<int32_t>(names.size(), 0, kMemScriptManager));
     SetGameManagerByIndex(kScriptManagerIndex, gManager);
     SetIIMGUI(&gGUIModule);
@@ -131,7 +131,7 @@ void StopScriptFieldWorld()
     CleanupObjectModel();
 }
 
-ScriptingClassPtr FieldTestClass(const char* name) { return FindScriptingClass("Assembly-CSharp.dll", "", name); }
+ScriptingClassPtr FieldTestClass(const char* name) { return FindScriptingClass("TestScripts.dll", "", name); }
 ScriptingClassPtr EngineTestClass(const char* name) { return FindScriptingClass("TolvaEngine.CoreModule.dll", "TolvaEngine", name); }
 
 MonoScript* ScriptAssetOf(const char* className)
@@ -145,7 +145,7 @@ MonoBehaviour* NewScriptComponent(const char* className, bool withScriptAsset)
     if (withScriptAsset && ScriptAssetOf(className) == nullptr)
     {
         MonoScript* script = MakeNativeObject<MonoScript>();
-        script->Init(core::string(kMemString), className, "", "Assembly-CSharp.dll", false);
+        script->Init(core::string(kMemString), className, "", "TestScripts.dll", false);
         script->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         gManager->AddScript(script->GetInstanceID());
         gScripts[className] = script;

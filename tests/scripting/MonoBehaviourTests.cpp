@@ -461,7 +461,7 @@ TEST_F(ScriptComponentTest, MissingAndAbstractScripts)
 TEST_F(ScriptComponentTest, ScriptAssetsBindThroughTheirScript)
 {
     MonoScript* script = MakeNative<MonoScript>();
-    script->Init(core::string(kMemString), "Recorder", "", "Assembly-CSharp.dll", false);
+    script->Init(core::string(kMemString), "Recorder", "", "TestScripts.dll", false);
     script->SetExecutionOrder(4);
     script->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     GameObject* go = NewGameObject();
@@ -506,7 +506,7 @@ TEST_F(ScriptComponentTest, OwnFieldsSerialize)
 
     // Reading a script reference binds the script.
     MonoScript* script = MakeNative<MonoScript>();
-    script->Init(core::string(kMemString), "Settings", "", "Assembly-CSharp.dll", false);
+    script->Init(core::string(kMemString), "Settings", "", "TestScripts.dll", false);
     script->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     sample.object->m_Script = 0;
     std::vector<uint8_t> withScript = bytes;

@@ -188,7 +188,7 @@ TEST(MonoManager, SerializedForm)
     sample.object->AddScript(30);
     sample.object->AddScript(10);
     sample.object->AddScript(30);
-    std::vector<core::string> names = {"TolvaEngine.dll", "Assembly-CSharp.dll"};
+    std::vector<core::string> names = {"TolvaEngine.dll", "TestScripts.dll"};
     dynamic_array<int32_t> types(kMemScriptManager);
     types.push_back(2);
     types.push_back(16);
@@ -206,8 +206,12 @@ TEST(MonoManager, SerializedForm)
                                         "1 vector m_AssemblyTypes", "2 Array Array A", "3 int size", "3 int data"}));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(WriteToBytes(sample, bytes));
-    // 2 scripts (4 + 2 x 12), 2 names (4 + 4+15+1 pad + 4+19+1 pad), 2 types (4 + 8).
-    EXPECT_EQ(bytes.size(), 28u + 48u + 12u);
+    // 2 scripts (4 + 2 x 12), the names (4, then each a 4-byte length and its text padded to
+    // 4 bytes), 2 types (4 + 8).
+    size_t namesSize = 4;
+    for (const core::string& name : names)
+        namesSize += 4 + (name.size() + 3) / 4 * 4;
+    EXPECT_EQ(bytes.size(), 28u + namesSize + 12u);
     ExpectTransferConformance(sample);
     ExpectTransferConformance(sample, kTransferFileReferences);
 }

@@ -55,7 +55,7 @@ std::vector<uint8_t> AlignedString(const char* text)
 }
 
 // A script named by the scripts' image.
-MonoScript* NewScript(const char* className, const char* namespaze = "", const char* assembly = "Assembly-CSharp.dll")
+MonoScript* NewScript(const char* className, const char* namespaze = "", const char* assembly = "TestScripts.dll")
 {
     MonoScript* script = MakeNative<MonoScript>();
     script->Init(core::string(kMemString), className, namespaze, assembly, false);
@@ -68,7 +68,7 @@ TEST(MonoScript, Version4BytesAndTree)
 {
     TransferSample<MonoScript> sample;
     sample.object->SetName("S");
-    sample.object->Init(core::string(kMemString), "Mover", "Game", "Assembly-CSharp.dll", true);
+    sample.object->Init(core::string(kMemString), "Mover", "Game", "TestScripts.dll", true);
     sample.object->SetExecutionOrder(-3);
     Hash128 hash;
     hash.u64[0] = 0x0706050403020100ull;
@@ -82,7 +82,7 @@ TEST(MonoScript, Version4BytesAndTree)
         expected.push_back(b);
     for (int i = 0; i < 16; ++i)
         expected.push_back(uint8_t(i));
-    for (const char* text : {"Mover", "Game", "Assembly-CSharp.dll"})
+    for (const char* text : {"Mover", "Game", "TestScripts.dll"})
     {
         const std::vector<uint8_t> s = AlignedString(text);
         expected.insert(expected.end(), s.begin(), s.end());
@@ -171,14 +171,14 @@ TEST(MonoScript, FindByClassAndByName)
     MonoScript* nested = NewScript("Nested/Inner", "Game");
     MonoScript* settings = NewScript("Settings");
     MonoScript* other = MakeNative<MonoScript>();
-    other->Init(core::string(kMemString), "Inner", "Game.Sub", "Assembly-CSharp.dll", false);
+    other->Init(core::string(kMemString), "Inner", "Game.Sub", "TestScripts.dll", false);
     for (MonoScript* s : {nested, settings, other})
     {
         ObjectReferenceField<MonoScript> entry;
         entry.m_InstanceID = s->GetInstanceID();
         scripts.push_back(entry);
     }
-    EXPECT_EQ(nested->GetClass(), FindScriptingClass("Assembly-CSharp.dll", "Game", "Nested/Inner"));
+    EXPECT_EQ(nested->GetClass(), FindScriptingClass("TestScripts.dll", "Game", "Nested/Inner"));
     EXPECT_EQ(GetNestedClassName(nested->GetClass()), "Nested/Inner");
     EXPECT_EQ(FindMonoScriptOfClass(scripts, ScriptClass("Settings")), settings);
     EXPECT_EQ(FindMonoScriptByClassName(scripts, "Settings"), settings);
@@ -194,7 +194,7 @@ TEST(MonoScript, CreatedForAClassJoinsTheManagersList)
     MonoScript* script = CreateMonoScriptForClass(ScriptClass("Receiver"));
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(script->GetScriptClassName(), "Receiver");
-    EXPECT_EQ(script->GetAssemblyName(), "Assembly-CSharp.dll");
+    EXPECT_EQ(script->GetAssemblyName(), "TestScripts.dll");
     EXPECT_EQ(script->GetClass(), ScriptClass("Receiver"));
     EXPECT_EQ(FindMonoScriptOfClass(LoadedMonoManager()->GetScripts(), ScriptClass("Receiver")), script);
     DestroySingleObject(script);

@@ -267,7 +267,7 @@ TEST_F(ObjectServiceTest, ScriptAssetsFromATypeOrFromNew)
     };
     const Case cases[] = {
         {ScriptClass("Asset"), "Asset must be instantiated using the ScriptableObject.CreateInstance method instead of new Asset."},
-        {FindClassInAssembly("Assembly-CSharp.dll", "Game", "NamedAsset"),
+        {FindClassInAssembly("TestScripts.dll", "Game", "NamedAsset"),
          "Game.NamedAsset must be instantiated using the ScriptableObject.CreateInstance method instead of new NamedAsset."},
     };
     for (const Case& c : cases)
@@ -299,7 +299,7 @@ TEST_F(ObjectServiceTest, NativeClassOfAManagedClass)
         {EngineClass("TestProbe"), TypeOf<TestProbe>()},
         {EngineClass("Transform"), TypeOf<Transform>()},
         // Named like the script component class, but no script: its base is tried.
-        {FindClassInAssembly("Assembly-CSharp.dll", "Other", "MonoBehaviour"), TypeOf<Object>()},
+        {FindClassInAssembly("TestScripts.dll", "Other", "MonoBehaviour"), TypeOf<Object>()},
         {ScriptClass("NotAnEngineObject"), nullptr},
         {nullptr, nullptr},
     };

@@ -156,7 +156,7 @@ void RegisterScriptTestClasses()
         image.Class<TolvaEngine::AttributeHelperEngine>("TolvaEngine", "AttributeHelperEngine");
         image.Class<TolvaEngine::SetupCoroutine>("TolvaEngine", "SetupCoroutine");
     }
-    ImageBuilder image("Assembly-CSharp.dll");
+    ImageBuilder image("TestScripts.dll");
     using namespace ScriptTests;
     image.Class<Recorder>("", "Recorder");
     image.Class<BadUpdate>("", "BadUpdate");
@@ -187,5 +187,5 @@ void RegisterScriptTestClasses()
 
 ScriptingClassPtr ScriptClass(const char* name)
 {
-    return FindScriptingClass("Assembly-CSharp.dll", "", name);
+    return FindScriptingClass("TestScripts.dll", "", name);
 }

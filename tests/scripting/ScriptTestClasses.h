@@ -306,5 +306,5 @@ struct TestClassAttributeAnswers
 std::map<const cilnat::ClassInfo*, TestClassAttributeAnswers>& TestClassAttributes();
 // Registers the classes above into the test images (called by the test world's start-up).
 void RegisterScriptTestClasses();
-// The script class of that name in the test scripts' image ("Assembly-CSharp.dll").
+// The script class of that name in the test scripts' image ("TestScripts.dll").
 ScriptingClassPtr ScriptClass(const char* name);

@@ -252,7 +252,7 @@ testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new
 std::vector<core::string> DefaultAssemblyNames()
 {
     return {"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.Physics2DModule.dll", "", "TolvaEngine.MissingModule.dll",
-            "Assembly-CSharp.dll"};
+            "TestScripts.dll"};
 }
 
 MonoManager* LoadedMonoManager() { return gManager; }

@@ -216,7 +216,7 @@ void RegisterServiceTestClasses()
         image.Class<TolvaEngine::Coroutine>("TolvaEngine", "Coroutine");
         image.Class<TolvaEngine::AsyncOperation>("TolvaEngine", "AsyncOperation");
     }
-    ImageBuilder image("Assembly-CSharp.dll");
+    ImageBuilder image("TestScripts.dll");
     using namespace ServiceTests;
     image.Class<Yielder>("", "Yielder");
     image.Class<Destroyer>("", "Destroyer");

@@ -127,6 +127,19 @@ TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
         {R"({"managers": [{"class": "QualitySettings", "fields": {"m_CurrentQuality": 3000000000}}]})",
          "managers[0].fields.m_CurrentQuality: the value is out of range for the \"int\" field\n"},
         {R"({"levels": []})", "description.levels: unknown key \"levels\"\n"},
+        // The reader would keep the first of two keys, end a name at a NUL and make infinity
+        // of a float beyond the float range.
+        {R"({"scenes": [], "scenes": [{"objects": [{"name": "A"}]}]})", "description.scenes: the key \"scenes\" is given twice\n"},
+        {R"({"scenes": [{"objects": [{"name": "A", "layer": 1, "layer": 2}]}]})",
+         "scenes[0].objects[0].layer: the key \"layer\" is given twice\n"},
+        {R"({"scenes": [{"objects": [{"name": "A\u0000B"}]}]})",
+         "scenes[0].objects[0].name: the text holds a NUL character (\\u0000)\n"},
+        {R"({"managers": [{"class": "TagManager", "fields": {"tags": ["Coin", "Do\u0000or"]}}]})",
+         "managers[0].fields.tags[1]: the text holds a NUL character (\\u0000)\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"m_TimeScale": 1e39}}]})",
+         "managers[0].fields.m_TimeScale: the value is out of range for the \"float\" field\n"},
+        {R"({"managers": [{"class": "TimeManager", "fields": {"m_TimeScale": -3.5e38}}]})",
+         "managers[0].fields.m_TimeScale: the value is out of range for the \"float\" field\n"},
         {R"({"managers": [)", "description: Invalid value. (at byte 14)\n"},
     };
     for (const Case& c : cases)
@@ -144,6 +157,32 @@ TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
         "fields": {"m_CustomRenderPipeline": 3}}]})");
     EXPECT_EQ(wrongType.err,
               "managers[0].fields.m_CustomRenderPipeline: expected the name of an object, {\"builtin\": \"<path>\"} or null for the \"PPtr<MonoBehaviour>\" field\n");
+}
+
+TEST_F(DataToolsTest, DeepNestingIsRefusedNamingTheDepth)
+{
+    // Deep enough to overflow any reader that recurses per level.
+    const size_t depth = 150000;
+    const ProgramRun deep = Build("{\"managers\": " + std::string(depth, '[') + std::string(depth, ']') + "}");
+    EXPECT_EQ(deep.status, 1);
+    EXPECT_EQ(deep.err, "description: nested 150001 deep (reached at byte 150012), more than the 64 levels allowed\n");
+    EXPECT_FALSE(std::filesystem::exists(P("Data")));
+    // Brackets inside strings are text, not nesting.
+    const ProgramRun quoted = Build("{\"managers\": [{\"class\": \"TagManager\", \"fields\": {\"tags\": [\"" +
+                                    std::string(100, '[') + "\\\"\"]}}]}");
+    EXPECT_EQ(quoted.status, 0) << quoted.err;
+    const ProgramRun limit = Build("{\"managers\": " + std::string(63, '[') + std::string(63, ']') + "}");
+    EXPECT_EQ(limit.err, "managers[0]: expected an object\n") << "64 levels are read";
+}
+
+TEST_F(DataToolsTest, TheScriptMetadataReportNamesTheFinalFolder)
+{
+    WriteFile("description.json", R"({"managers": [{"class": "TimeManager"}]})");
+    const ProgramRun run = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, P("description.json"), P("Data")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind(P("Data") + "/Managed/global-metadata.dat: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find(".tmp-"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(P("Data/Managed/global-metadata.dat")));
 }
 
 TEST_F(DataToolsTest, AnExistingDataFolderIsReplacedAndOtherFoldersAreNot)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include <rapidjson/error/en.h>
-
 #include "datatools/DataToolsEngine.h"
 #include "datatools/DataToolsScripting.h"
+#include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "objects/managers/GameManager.h"
@@ -977,13 +977,8 @@ bool DataBuilder::Read(const char* json, size_t length, std::string& error)
 {
     m_State.reset(new State);
     State& s = *m_State;
-    s.description.Parse(json, length);
-    if (s.description.HasParseError())
-    {
-        error = std::string("description: ") + rapidjson::GetParseError_En(s.description.GetParseError()) + " (at byte " +
-                std::to_string(s.description.GetErrorOffset()) + ")";
+    if (!ParseDescription(json, length, s.description, error))
         return false;
-    }
     if (!CheckKeys(s.description, {"managers", "assets", "scenes"}, "description", error))
         return false;
     const rapidjson::Value empty(rapidjson::kArrayType);
@@ -1040,32 +1035,62 @@ bool DataBuilder::Write(const std::string& folder, std::string& error) const
 
 namespace
 {
-bool RunMetadataTool(const std::string& tool, const std::string& folder, std::string& error)
+bool RunMetadataTool(const std::string& tool, const std::string& folder, std::string& report, std::string& error)
 {
+    // Its report names the folder it wrote, a temporary one: it is kept and shown once the
+    // Data folder is in place, under the final name.
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+    {
+        error = std::string("cannot start ") + tool + ": " + strerror(errno);
+        return false;
+    }
     // Run directly, without a shell: the paths are arguments, never command text.
     const pid_t child = fork();
     if (child < 0)
     {
         error = std::string("cannot start ") + tool + ": " + strerror(errno);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
         return false;
     }
     if (child == 0)
     {
-        // Its report goes where the builder's messages go.
-        dup2(STDERR_FILENO, STDOUT_FILENO);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
         execl(tool.c_str(), tool.c_str(), folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof(buffer));
+        if (n > 0)
+            report.append(buffer, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(pipeEnds[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR)
     {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
-        error = tool + " failed writing " + folder;
+        error = report + tool + " failed writing " + folder;
         return false;
     }
     return true;
+}
+
+// Every mention of the temporary folder in text, named as the final one.
+std::string WithFolderRenamed(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 } // namespace
 
@@ -1114,6 +1139,7 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outF
     const mode_t mask = umask(0);
     umask(mask);
     chmod(temporary.c_str(), 0777 & ~mask);
+    std::string report;
     bool ok = builder.Write(temporary.string(), error);
     if (ok)
     {
@@ -1129,7 +1155,7 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outF
     if (ok && !metadataTool.empty())
     {
         fs::create_directories(temporary / "Managed", ec);
-        ok = RunMetadataTool(metadataTool, (temporary / "Managed").string(), error);
+        ok = RunMetadataTool(metadataTool, (temporary / "Managed").string(), report, error);
     }
     if (ok && fs::exists(out, ec))
     {
@@ -1150,5 +1176,7 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outF
     }
     if (!ok)
         fs::remove_all(temporary, ec);
+    else if (!report.empty())
+        fputs(WithFolderRenamed(report, temporary.string(), out.string()).c_str(), stderr);
     return ok;
 }

@@ -241,6 +241,9 @@ private:
                 return Fail(jp, "expected a number for " + what);
             if (p.size == 4)
             {
+                // Beyond the float range the conversion would give infinity (or undefined).
+                if (std::fabs(patch->GetDouble()) > double(std::numeric_limits<float>::max()))
+                    return Fail(jp, "the value is out of range for " + what);
                 const float f = float(patch->GetDouble());
                 memcpy(bytes, &f, 4);
             }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -332,9 +333,15 @@ BootConfig& GetBootConfig()
 
 bool InitializeBootConfig(BootConfig& config, const char* bundlePath, int argc, const char* const* argv)
 {
+    const std::string dataFolder = std::string(bundlePath ? bundlePath : "") + "/Data";
+    return InitializeBootConfigInDataFolder(config, dataFolder.c_str(), argc, argv);
+}
+
+bool InitializeBootConfigInDataFolder(BootConfig& config, const char* dataFolder, int argc, const char* const* argv)
+{
     const char* const* args = argc > 1 && argv ? argv + 1 : nullptr;
     size_t count = argc > 1 && argv ? size_t(argc - 1) : 0;
-    if (config.InitFromFile(args, count, "%s/%s/%s", bundlePath ? bundlePath : "", "Data", "boot.config"))
+    if (config.InitFromFile(args, count, "%s/%s", dataFolder ? dataFolder : "", "boot.config"))
         return true;
     LogMessage("no boot config - using default values", 0, "", __LINE__, kLogModeScriptingWarning);
     config.Init(args, count);

@@ -88,6 +88,8 @@ BootConfig& GetBootConfig();
 // without the file logs the warning "no boot config - using default values" and applies
 // the arguments alone. Returns whether the file was read.
 bool InitializeBootConfig(BootConfig& config, const char* bundlePath, int argc, const char* const* argv);
+// The same over a Data folder named directly: "<dataFolder>/boot.config".
+bool InitializeBootConfigInDataFolder(BootConfig& config, const char* dataFolder, int argc, const char* const* argv);
 
 // The engine's two start-up switches, both false unless set.
 const BootConfig::Parameter<bool>& GetWaitForNativeDebuggerParameter();

@@ -83,19 +83,7 @@ bool ArchiveReadFile::Read(uint64_t count, void* buffer, uint64_t* bytesRead)
 
 bool ArchiveReadFile::Seek(int64_t offset, FileOrigin origin)
 {
-    // The same rule as the disk and memory files: from the end means size + offset, and the
-    // end itself is a position (a read there gives 0 bytes); nothing lies beyond it.
-    int64_t target;
-    if (origin == kSeekEnd)
-        target = int64_t(m_Size) + offset;
-    else if (origin == kSeekCurrent)
-        target = int64_t(m_Position) + offset;
-    else
-        target = offset;
-    if (target < 0 || uint64_t(target) > m_Size)
-        return false;
-    m_Position = uint64_t(target);
-    return true;
+    return SeekTarget(m_Position, m_Size, offset, origin, m_Position);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "files/async/AsyncReadManager.h"
 
+#include <chrono>
+
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/local/PlatformFolders.h"
@@ -8,7 +10,45 @@
 namespace
 {
 AsyncReadManager* gAsyncReadManager = nullptr;
+
+// A block read from the page cache takes a few microseconds; handing it to another thread
+// costs more than that (a wake-up system call, the sleeper's wake-up, and the block's bytes
+// crossing to the reader's core). So:
+// - a requester that comes back for the next request in line while the worker is idle reads
+//   it itself (WaitForRequest): a read-ahead of a cached file then costs the reader about what
+//   reading the block when it needs it would, and requests are still read in order;
+// - the worker leaves a fresh request to its requester for kClaimWindow before it starts it;
+//   a disk read takes far longer, so a read-ahead the reader does not need at once is still
+//   read in the background;
+// - the worker watches for the next request for kSpinWindow before it sleeps, and a waiter
+//   watches a started request as long, so a stream of requests puts neither to sleep.
+// Both windows are bounded in time, so a slow disk or an idle manager still sleeps.
+constexpr std::chrono::microseconds kSpinWindow(50);
+constexpr std::chrono::nanoseconds kClaimWindow(20000);
+
+int64_t NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// True as soon as ready() is; false when it still is not after kSpinWindow.
+template<class Ready>
+bool SpinUntil(Ready&& ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kSpinWindow;
+    for (;;)
+    {
+        for (int i = 0; i < 32; ++i)
+        {
+            if (ready())
+                return true;
+            YieldProcessor();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return ready();
+    }
+}
+} // namespace
 
 AsyncReadManager::AsyncReadManager() : m_Quit(false), m_Stamps{}, m_Generations{}, m_UseCounter(0), m_FileOpens(0)
 {
@@ -67,6 +107,7 @@ void AsyncReadManager::Request(AsyncReadRequest& request)
         Mutex::AutoLock lock(m_QueueLock);
         request.status.store(kAsyncReadInProgress);
         m_Pending.push_back(&request);
+        m_LastRequestTime.store(NowNanoseconds(), std::memory_order_relaxed);
     }
     m_RequestSemaphore.Signal();
 }
@@ -74,6 +115,26 @@ void AsyncReadManager::Request(AsyncReadRequest& request)
 void AsyncReadManager::WaitForRequest(AsyncReadRequest& request)
 {
     if (request.status.load() != kAsyncReadInProgress)
+        return;
+    // Next in line and the worker idle: the waiter reads it itself, still in submission order.
+    bool queued = false;
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (!m_WorkerBusy && !m_Pending.empty() && m_Pending.front() == &request)
+        {
+            m_Pending.erase(m_Pending.begin());
+            queued = true;
+        }
+    }
+    if (queued)
+    {
+        if (request.cancel != 0)
+            request.status.store(kAsyncReadFailed);
+        else
+            SyncRequest(request);
+        return;
+    }
+    if (SpinUntil([&] { return request.status.load() != kAsyncReadInProgress; }))
         return;
     {
         Mutex::AutoLock lock(m_QueueLock);
@@ -198,11 +259,19 @@ void AsyncReadManager::ThreadLoop()
     local.reserve(16);
     for (;;)
     {
-        m_RequestSemaphore.Wait();
+        if (!SpinUntil([&] { return m_RequestSemaphore.TryWait(); }))
+            m_RequestSemaphore.Wait();
+        // The newest request's requester has first claim for a moment (see above).
+        while (!m_Quit.load() && NowNanoseconds() - m_LastRequestTime.load(std::memory_order_relaxed) < kClaimWindow.count())
+        {
+            for (int i = 0; i < 16; ++i)
+                YieldProcessor();
+        }
         {
             Mutex::AutoLock lock(m_QueueLock);
             local.swap(m_Pending);
             m_Pending.clear();
+            m_WorkerBusy = !local.empty();
         }
         for (AsyncReadRequest* request : local)
         {
@@ -219,6 +288,10 @@ void AsyncReadManager::ThreadLoop()
             Complete(*request, status);
         }
         local.clear();
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            m_WorkerBusy = false;
+        }
         // Requests queued before the quit was asked for are still read above.
         if (m_Quit.load())
         {

@@ -80,6 +80,10 @@ private:
     bool m_ThreadStarted = false;
     Semaphore m_RequestSemaphore;
     std::atomic<bool> m_Quit;
+    // Under the queue lock: the worker is reading requests it took from the queue.
+    bool m_WorkerBusy = false;
+    // When the newest request was queued (steady clock, nanoseconds).
+    std::atomic<int64_t> m_LastRequestTime{0};
 
     File m_Files[kCachedFileCount];
     PathString m_Paths[kCachedFileCount];

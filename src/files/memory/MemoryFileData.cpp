@@ -349,18 +349,7 @@ bool MemoryFile::Write(uint64_t count, const void* data, uint64_t* bytesWritten)
 
 bool MemoryFile::Seek(int64_t offset, FileOrigin origin)
 {
-    const int64_t size = int64_t(Size());
-    int64_t target;
-    if (origin == kSeekEnd)
-        target = size + offset;
-    else if (origin == kSeekCurrent)
-        target = int64_t(m_Position) + offset;
-    else
-        target = offset;
-    if (target < 0 || target > size)
-        return false;
-    m_Position = uint64_t(target);
-    return true;
+    return SeekTarget(m_Position, Size(), offset, origin, m_Position);
 }
 
 bool MemoryFile::SetSize(uint64_t size)

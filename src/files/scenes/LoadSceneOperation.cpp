@@ -8,6 +8,7 @@
 #include "files/persistent/LoadListOrdering.h"
 #include "files/preload/PreloadData.h"
 #include "files/scenes/RuntimeSceneManager.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "objects/managers/GameManager.h"
 #include "objects/type/TypeManager.h"
 
@@ -79,10 +80,6 @@ void LoadSceneOperation::Perform()
     if (!sharedPath.empty())
         CollectPreloadList(pm, sharedPath.c_str(), preloadList);
 
-    core::string loadError = pm.GetLoadError(scenePath);
-    if (!loadError.empty())
-        ErrorStringMsg("%s", loadError.c_str());
-
     pm.LockLoading();
     std::vector<int64_t> locals;
     pm.GetLoadableLocalIdentifiers(scenePath, locals);
@@ -100,6 +97,18 @@ void LoadSceneOperation::Perform()
         sceneObjects.push_back(local);
     }
     pm.UnlockLoading();
+
+    // Asked once the listing above has opened the scene file: before that the file has no
+    // opening to report on, and a damaged scene file would load as an empty scene unnoticed.
+    core::string loadError = pm.GetLoadError(scenePath);
+    // A missing file is never opened, so it has no load error of its own.
+    if (loadError.empty() && !FileExists(PathString(pm.RemapPath(core::string(scenePath)).c_str())))
+        loadError = core::string("Failed to load '") + scenePath + "': the file does not exist.";
+    if (!loadError.empty())
+    {
+        ErrorStringMsg("%s", loadError.c_str());
+        m_Scene->SetLoadError(loadError);
+    }
 
     LoadProgress progress;
     progress.progressValue = GetProgressField();

@@ -39,6 +39,10 @@ public:
     int32_t GetBuildIndex() const { return m_BuildIndex; }
     int32_t GetLoadState() const { return m_LoadState; }
     void SetLoadState(int32_t state) { m_LoadState = state; }
+    // The scene file's load error when it could not be opened (empty otherwise): such a scene
+    // goes on loaded but empty, and this tells it from a scene with nothing in it.
+    const core::string& GetLoadError() const { return m_LoadError; }
+    void SetLoadError(const core::string& error) { m_LoadError = error; }
     int32_t GetLevelManager(int index) const { return m_LevelManagers[index]; }
     void SetLevelManager(int index, int32_t instanceID) { m_LevelManagers[index] = instanceID; }
 
@@ -58,6 +62,7 @@ private:
     core::string m_SharedAssetsPath;
     int32_t m_BuildIndex;
     int32_t m_LoadState = kSceneNotLoaded;
+    core::string m_LoadError;
     int32_t m_LevelManagers[kLevelManagerCount] = {0, 0, 0, 0};
     TransformRootList m_Roots;
 };

@@ -8,6 +8,20 @@
 #include "files/vfs/FileSystem.h"
 #include "files/vfs/FileSystemHandler.h"
 
+bool SeekTarget(uint64_t position, uint64_t size, int64_t offset, FileOrigin origin, uint64_t& target)
+{
+    int64_t base = 0;
+    if (origin == kSeekEnd)
+        base = int64_t(size);
+    else if (origin == kSeekCurrent)
+        base = int64_t(position);
+    int64_t result;
+    if (base < 0 || __builtin_add_overflow(base, offset, &result) || result < 0)
+        return false;
+    target = uint64_t(result);
+    return true;
+}
+
 bool CopyPathChecked(char (&destination)[kMaxPathLength], const char* source)
 {
     if (source == nullptr)

@@ -20,15 +20,20 @@ enum FileAccessMode : int32_t
 };
 
 // Seek origins; any other value counts as from the start.
-// From the end, every handler moves to size + offset (the POSIX rule): Seek(-4, kSeekEnd)
-// lands four bytes before the end, whether the file is served from disk, memory or an
-// archive. The end itself is a position everywhere; only disk files may move beyond it.
+// Every handler follows the POSIX rule: from the end the target is size + offset, so
+// Seek(-4, kSeekEnd) lands four bytes before the end and Seek(10, kSeekEnd) ten bytes beyond
+// it, whether the file is served from disk, memory or an archive. Only a target before the
+// start is refused. A read at or beyond the end gives 0 bytes.
 enum FileOrigin : int32_t
 {
     kSeekBegin = 1,
     kSeekCurrent = 2,
     kSeekEnd = 3,
 };
+
+// The seek rule above, for handlers that keep their own position: false (target untouched)
+// when the target would lie before the start or overflow.
+bool SeekTarget(uint64_t position, uint64_t size, int64_t offset, FileOrigin origin, uint64_t& target);
 
 enum FileErrorCode : int32_t
 {

@@ -146,10 +146,10 @@ void PlayerRuntimeStaticInitialize()
 
 void PlayerRuntimeStaticCleanup() { RuntimeStaticCleanup(); }
 
-void LoadDefaultResources(const char* applicationFolder)
+void LoadDefaultResources(const char* dataFolder)
 {
     PathNamePersistentManager& persistent = GetPersistentManager();
-    const std::string defaultResources = std::string(applicationFolder) + "/Data/tolva default resources";
+    const std::string defaultResources = std::string(dataFolder) + "/tolva default resources";
     persistent.SetPathRemap("library/tolva default resources", defaultResources.c_str());
     // Requests for the extra built-in resources may come lower-cased.
     std::string extra = "Resources/tolva_builtin_extra";
@@ -185,14 +185,14 @@ bool InitializeEngine()
     return true;
 }
 
-bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationFolder)
+bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* /*applicationFolder: everything read lies in dataFolder*/)
 {
     WaitForNativeDebuggerIfRequested();
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
     GetFileSystem()->SetCurrentDirectory(dataFolder);
     CreatePersistentManager();
-    LoadDefaultResources(applicationFolder);
+    LoadDefaultResources(dataFolder);
     if (!InitializeEngine())
     {
         PrintConsole(kInitializeEngineFailedMessage);

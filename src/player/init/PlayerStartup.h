@@ -27,7 +27,8 @@ void PlayerRuntimeStaticCleanup();
 
 bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationFolder);
 bool InitializeEngine();
-void LoadDefaultResources(const char* applicationFolder);
+// The remap of the default resources to the file in the Data folder.
+void LoadDefaultResources(const char* dataFolder);
 bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();

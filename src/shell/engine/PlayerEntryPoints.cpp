@@ -37,6 +37,9 @@
 namespace
 {
 std::string gBundlePath;
+// Empty: "<bundle>/Data". gDefaultDataPath holds that join while it is handed out.
+std::string gDataPath;
+std::string gDefaultDataPath;
 AssetCatalogFileSystemHandler* gAssetCatalog = nullptr;
 AsyncOperation* gFirstSceneOperation = nullptr;
 bool gShutDown = false;
@@ -104,10 +107,22 @@ void SetShellBundlePath(const char* path)
     gBundlePath = path != nullptr ? path : "";
 }
 
+const char* GetShellDataPath()
+{
+    if (gDataPath.empty())
+        return (gDefaultDataPath = PathJoin(GetShellBundlePath(), "Data").c_str()).c_str();
+    return gDataPath.c_str();
+}
+
+void SetShellDataPath(const char* path)
+{
+    gDataPath = path != nullptr ? path : "";
+}
+
 void ReadBootConfigIntoArguments(int argc, const char* const* argv)
 {
     // A missing boot.config logs its line and leaves the arguments alone in the store.
-    InitializeBootConfig(GetBootConfig(), GetShellBundlePath(), argc, argv);
+    InitializeBootConfigInDataFolder(GetBootConfig(), GetShellDataPath(), argc, argv);
     ParseCommandLine(argc, argv);
     GetGfxThreadingModeFromArguments();
     PlayerRuntimeStaticInitialize();
@@ -115,7 +130,7 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv)
 
 void PlayerLaunchInit(const char* bundlePath)
 {
-    const PathString dataPath = PathJoin(bundlePath, "Data");
+    const PathString dataPath = gDataPath.empty() ? PathJoin(bundlePath, "Data") : PathString(gDataPath.c_str());
     const PathString managedPath = PathJoin(dataPath, "Managed");
     const char* const arguments[] = {""};
     if (!InitializeScriptingRuntime(managedPath.c_str(), managedPath.c_str(), 1, arguments))

@@ -21,11 +21,17 @@ inline constexpr char kPauseOffMainThreadMessage[] = "Warning: Calling TolvaPaus
 const char* GetShellBundlePath();
 void SetShellBundlePath(const char* path);
 
-// Boot configuration ("<bundle>/Data/boot.config" with the arguments after the program
+// The Data folder: "<bundle>/Data" unless the program named another (SetShellDataPath,
+// before start-up), which is then used as given, whatever its name.
+const char* GetShellDataPath();
+void SetShellDataPath(const char* path);
+
+// Boot configuration ("boot.config" in the Data folder with the arguments after the program
 // name), the command line, the graphics threading mode and the engine's static start-up.
 void ReadBootConfigIntoArguments(int argc, const char* const* argv);
-// The scripting runtime, the "res:" file system and the engine without graphics; then the
-// screen's enabled and requested orientations from the player settings.
+// The scripting runtime, the "res:" file system and the engine without graphics, over the
+// Data folder (GetShellDataPath when the program named one, else "<bundlePath>/Data"); then
+// the screen's enabled and requested orientations from the player settings.
 void PlayerLaunchInit(const char* bundlePath);
 // The graphics device and the engine's graphics; touch input reset; the splash begins.
 void PlayerGraphicsStartup();

@@ -36,7 +36,7 @@ void RegisterImages()
     if (registered)
         return;
     registered = true;
-    cilnat::ImageBuilder scripts("Assembly-CSharp.dll");
+    cilnat::ImageBuilder scripts("TestScripts.dll");
     scripts.Class<EventHolder>("", "EventHolder", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSerializable);
 }
 
@@ -56,7 +56,7 @@ public:
     {
         ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-api-eventdata-XXXXXX", gDataDir));
         InstallScriptFieldSerialization();
-        gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "Assembly-CSharp.dll"});
+        gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TestScripts.dll"});
         const ConsoleOutputHook previous = GetConsoleOutputHook();
         SetConsoleOutputHook(&QuietConsole);
         gManager->AwakeAfterLoad(kDidLoadFromDisk);

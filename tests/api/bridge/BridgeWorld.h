@@ -10,7 +10,7 @@
 
 namespace BridgeTests
 {
-// A script class holding an event, in "Assembly-CSharp.dll".
+// A script class holding an event, in "TestScripts.dll".
 class EventHolder : public System::Object
 {
     CIL_CLASS(EventHolder, System::Object)

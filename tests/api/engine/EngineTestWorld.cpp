@@ -147,7 +147,7 @@ void RegisterImages()
     {
         cilnat::ImageBuilder image("TolvaEngine.dll");
     }
-    cilnat::ImageBuilder scripts("Assembly-CSharp.dll");
+    cilnat::ImageBuilder scripts("TestScripts.dll");
     for (void (*registerScripts)(cilnat::ImageBuilder&) : ExtraScripts())
         registerScripts(scripts);
 }

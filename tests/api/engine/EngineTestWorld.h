@@ -61,7 +61,7 @@ using testsupport::Raised;
 
 // What a test file adds to the world, as a static object of the file: natives registered once
 // the bridge is up (to wrap or stand in for bindings before any call resolves them), and
-// script classes registered into the test scripts' image "Assembly-CSharp.dll".
+// script classes registered into the test scripts' image "TestScripts.dll".
 struct TestNatives
 {
     explicit TestNatives(void (*registerNatives)());

@@ -163,8 +163,8 @@ TEST_F(ArchiveFileSystemTest, NodeSeekAndReadEdges)
     FileAccessor file;
     ASSERT_TRUE(file.OpenPath((data + "/sub/b.bin").c_str(), kFileRead));
     EXPECT_EQ(file.Size(), 100u);
-    EXPECT_FALSE(file.Seek(10, kSeekEnd)); // beyond the end
-    EXPECT_EQ(file.Position(), 0u);
+    EXPECT_TRUE(file.Seek(10, kSeekEnd)); // beyond the end, as on disk
+    EXPECT_EQ(file.Position(), 110u);
     EXPECT_TRUE(file.Seek(-10, kSeekEnd));
     EXPECT_EQ(file.Position(), 90u);
     uint8_t buffer[64];
@@ -175,10 +175,11 @@ TEST_F(ArchiveFileSystemTest, NodeSeekAndReadEdges)
     EXPECT_EQ(file.Position(), 100u);
     EXPECT_TRUE(file.Seek(0, kSeekEnd)); // the end itself is a position
     EXPECT_EQ(file.Position(), 100u);
-    EXPECT_FALSE(file.Seek(101, kSeekBegin));
+    EXPECT_TRUE(file.Seek(101, kSeekBegin));
+    EXPECT_EQ(file.Position(), 101u);
     EXPECT_FALSE(file.Seek(-101, kSeekEnd));
     EXPECT_FALSE(file.Seek(-1, kSeekBegin));
-    EXPECT_TRUE(file.Seek(-50, kSeekCurrent));
+    EXPECT_TRUE(file.Seek(-51, kSeekCurrent));
     EXPECT_EQ(file.Position(), 50u);
     EXPECT_TRUE(file.ReadAt(100, 10, buffer, &got)); // asks the reader for 0 bytes
     EXPECT_EQ(got, 0u);
@@ -198,42 +199,63 @@ TEST_F(ArchiveFileSystemTest, NodeSeekAndReadEdges)
     EXPECT_EQ(Archive()->GetReader(0)->GetOpenCount(), 0);
 }
 
-// One seek gives one position whether the file is served from the archive or from disk.
-TEST_F(ArchiveFileSystemTest, SeeksAgreeWithTheSameFileOnDisk)
+// One seek gives one position, and a read there the same bytes, whether the file is served
+// from the archive, from disk or from memory: beyond the end included.
+TEST_F(ArchiveFileSystemTest, SeeksAndReadsAgreeOnEveryHandler)
 {
     WriteArchive();
     ASSERT_TRUE(GetFileSystem()->MountPlayerDataArchive(data.c_str(), archivePath.c_str()));
     WriteDiskFile("b-on-disk.bin", std::string(hundred.begin(), hundred.end()));
-    FileAccessor archived, onDisk;
-    ASSERT_TRUE(archived.OpenPath((data + "/sub/b.bin").c_str(), kFileRead));
-    ASSERT_TRUE(onDisk.OpenPath((data + "/b-on-disk.bin").c_str(), kFileRead));
+    std::vector<uint8_t> memoryBytes = hundred;
+    FileAccessor files[3];
+    const char* const names[3] = {"archive", "disk", "memory"};
+    ASSERT_TRUE(files[0].OpenPath((data + "/sub/b.bin").c_str(), kFileRead));
+    ASSERT_TRUE(files[1].OpenPath((data + "/b-on-disk.bin").c_str(), kFileRead));
+    FileSystemEntry memoryEntry = CreateEntryForMemory(kMemFile, kFileRead, memoryBytes.data(), memoryBytes.size(), false);
+    ASSERT_TRUE(files[2].Open(memoryEntry, kFileRead));
     struct Step
     {
         int64_t offset;
         FileOrigin origin;
-        uint64_t position;
+        bool accepted;
+        uint64_t position; // after the step (a refused one leaves it)
+        uint64_t bytesRead; // by a 16-byte read there (which moves the position on)
     };
-    const Step steps[] = {{-10, kSeekEnd, 90}, {0, kSeekEnd, 100}, {-100, kSeekEnd, 0}, {-30, kSeekEnd, 70},
-                          {5, kSeekCurrent, 75}, {100, kSeekBegin, 100}, {-1, kSeekEnd, 99}};
-    for (const Step& step : steps)
+    const Step steps[] = {
+        {-10, kSeekEnd, true, 90, 10},    {0, kSeekEnd, true, 100, 0},     {-100, kSeekEnd, true, 0, 16},
+        {-30, kSeekEnd, true, 70, 16},    {5, kSeekCurrent, true, 91, 9},  {100, kSeekBegin, true, 100, 0},
+        {-1, kSeekEnd, true, 99, 1},      {10, kSeekEnd, true, 110, 0},    {1, kSeekEnd, true, 101, 0},
+        {101, kSeekBegin, true, 101, 0},  {5, kSeekCurrent, true, 106, 0}, {-106, kSeekCurrent, true, 0, 16},
+        {-101, kSeekEnd, false, 16, 16},  {-1, kSeekBegin, false, 32, 16}, {-49, kSeekCurrent, false, 48, 16},
+        {7, FileOrigin(42), true, 7, 16},
+    };
+    for (int f = 0; f < 3; ++f)
     {
-        SCOPED_TRACE(std::to_string(step.offset) + " from " + std::to_string(int(step.origin)));
-        EXPECT_TRUE(archived.Seek(step.offset, step.origin));
-        EXPECT_TRUE(onDisk.Seek(step.offset, step.origin));
-        EXPECT_EQ(archived.Position(), step.position);
-        EXPECT_EQ(onDisk.Position(), step.position);
+        SCOPED_TRACE(names[f]);
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(std::to_string(step.offset) + " from " + std::to_string(int(step.origin)));
+            EXPECT_EQ(files[f].Seek(step.offset, step.origin), step.accepted);
+            uint8_t buffer[16] = {};
+            uint64_t got = 99;
+            const uint64_t before = files[f].Position();
+            EXPECT_EQ(before, step.position);
+            // Whether a read of nothing at or beyond the end counts as done is each handler's
+            // own answer; the bytes and the position are the same everywhere.
+            const bool done = files[f].Read(16, buffer, &got);
+            EXPECT_EQ(got, step.bytesRead);
+            if (step.bytesRead > 0)
+            {
+                EXPECT_TRUE(done);
+            }
+            if (got > 0 && before < hundred.size())
+            {
+                EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + got),
+                          std::vector<uint8_t>(hundred.begin() + before, hundred.begin() + before + got));
+            }
+            EXPECT_EQ(files[f].Position(), before + got);
+        }
     }
-    // Reading from the same place gives the same bytes.
-    ASSERT_TRUE(archived.Seek(-10, kSeekEnd));
-    ASSERT_TRUE(onDisk.Seek(-10, kSeekEnd));
-    uint8_t a[16] = {}, b[16] = {};
-    uint64_t gotA = 0, gotB = 0;
-    ASSERT_TRUE(archived.Read(16, a, &gotA));
-    ASSERT_TRUE(onDisk.Read(16, b, &gotB));
-    EXPECT_EQ(gotA, 10u);
-    EXPECT_EQ(gotB, 10u);
-    EXPECT_EQ(std::vector<uint8_t>(a, a + 10), std::vector<uint8_t>(b, b + 10));
-    EXPECT_EQ(std::vector<uint8_t>(a, a + 10), std::vector<uint8_t>(hundred.begin() + 90, hundred.end()));
 }
 
 TEST_F(ArchiveFileSystemTest, ListingsFollowWholeSegments)

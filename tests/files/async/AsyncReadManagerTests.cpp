@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../FilesTestSupport.h"
@@ -276,8 +278,17 @@ TEST_F(AsyncReadManagerTest, WorkerIsAnEngineThreadNamedAsyncReadManager)
     const size_t before = CountNamed(ThreadNames(), "AsyncReadManage");
     {
         AsyncReadManager manager;
-        std::string out;
-        EXPECT_EQ(ReadAsync(manager, MakeFile(5), 12, 5, out), kAsyncReadComplete);
+        std::string out(5, '\0');
+        AsyncReadRequest request;
+        request.path = MakeFile(5);
+        request.buffer = out.data();
+        request.size = 5;
+        request.offset = 12;
+        manager.Request(request);
+        // Left to the worker (a waiter would read a request still queued itself).
+        while (request.status.load() == kAsyncReadInProgress)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(request.status.load(), kAsyncReadComplete);
         EXPECT_EQ(out, "file5");
         // The worker runs through the engine's thread entry, which gave it the engine name
         // (cut to the system's 15 bytes) before it read anything.

@@ -236,12 +236,20 @@ TEST(MemoryFile, ReadsAtTheEndAndSeeksFromTheEnd)
     EXPECT_EQ(file.Position(), 6u);
     EXPECT_TRUE(file.Seek(0, kSeekEnd));
     EXPECT_EQ(file.Position(), 10u);
-    EXPECT_FALSE(file.Seek(5, kSeekEnd)) << "memory files do not grow by seeking";
+    EXPECT_TRUE(file.Seek(5, kSeekEnd)); // beyond the end, as on disk
+    EXPECT_EQ(file.Position(), 15u);
+    EXPECT_EQ(file.Size(), 10u) << "a seek alone does not grow the file";
     EXPECT_FALSE(file.Seek(-11, kSeekEnd));
-    EXPECT_TRUE(file.Seek(-2, kSeekCurrent));
+    EXPECT_TRUE(file.Seek(-7, kSeekCurrent));
     EXPECT_EQ(file.Position(), 8u);
     ASSERT_TRUE(file.Read(4, buffer, &n));
     EXPECT_EQ(std::string(buffer, n), "89");
+    // A write beyond the end fills the gap with zeros, as on disk.
+    ASSERT_TRUE(file.Seek(2, kSeekEnd));
+    ASSERT_TRUE(file.Write(1, "x", &n));
+    EXPECT_EQ(file.Size(), 13u);
+    ASSERT_TRUE(file.ReadAt(9, 4, buffer, &n));
+    EXPECT_EQ(std::string(buffer, n), std::string("9\0\0x", 4));
 
     MemoryFile reader(kMemFile, file.Data(), kFileRead);
     EXPECT_FALSE(reader.Write(1, "x", &n));

@@ -103,7 +103,7 @@ void RegisterModelTestClasses()
         image.Class<TolvaEngine::WaitForSeconds>("TolvaEngine", "WaitForSeconds");
     }
     {
-        ImageBuilder image("Assembly-CSharp.dll");
+        ImageBuilder image("TestScripts.dll");
         image.Class<CharacterController2D>("", "CharacterController2D");
         image.Class<Routines>("ModelTests", "Routines");
         image.Class<WithStatics>("ModelTests", "WithStatics");

@@ -369,7 +369,7 @@ TEST(Statics, ThreadStaticsAreSeparatePerThreadAndKeepTheirObjects)
 // ---- A script class ------------------------------------------------------------------------
 TEST(ScriptClass, FieldsInDeclarationOrderMessagesByNameAndMoveThroughInvoke)
 {
-    RuntimeClass* klass = RuntimeApiClassFromName(cilnat::FindImage("Assembly-CSharp.dll"), "", "CharacterController2D");
+    RuntimeClass* klass = RuntimeApiClassFromName(cilnat::FindImage("TestScripts.dll"), "", "CharacterController2D");
     ASSERT_NE(klass, nullptr);
     EXPECT_EQ(RuntimeApiClassGetParent(klass), TolvaEngine::MonoBehaviour::StaticClass());
     std::vector<std::string> names;

@@ -147,6 +147,122 @@ TEST_F(HeadlessPlayerTest, IncompleteDataFoldersEndStartUpWithStatusOne)
     }
 }
 
+TEST_F(HeadlessPlayerTest, TheDataFolderGivenIsTheFolderUsed)
+{
+    namespace fs = std::filesystem;
+    // "Other" holds the sample; the "Data" beside it has no first scene, so a run that read
+    // it instead would report a scene that could not be loaded.
+    const std::string built = BuildData("bundle", "", "");
+    const std::string other = P("bundle/Other");
+    fs::copy(built, other, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(built + "/level0"));
+    for (const std::string& given : {other, other + "/", std::string("bundle/Other")})
+    {
+        SCOPED_TRACE(given);
+        const std::string folder = given[0] == '/' ? given : P(given);
+        // A relative path is taken from the current folder: run from the test's folder.
+        const ProgramRun run = given[0] == '/'
+                                   ? RunProgram(TOLVA_PLAYER, {"-data", folder, "-frames", "1", "-batchmode", "-null-gfx-device"})
+                                   : RunProgram("/usr/bin/env", {"-C", P(""), TOLVA_PLAYER, "-data", given, "-frames", "1",
+                                                                 "-batchmode", "-null-gfx-device"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva (5 game objects)\n"), std::string::npos) << run.err;
+    }
+
+    // A folder that is missing or is no folder ends start-up with one line naming it as given.
+    WriteFile("plain-file", "not a folder");
+    for (const std::string& given : {P("bundle/Missing"), P("plain-file")})
+    {
+        SCOPED_TRACE(given);
+        const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", given, "-frames", "1", "-batchmode", "-null-gfx-device"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "tolva-player: the Data folder '" + given + "' does not exist or is not a folder\n");
+        EXPECT_EQ(run.out, "") << "nothing started";
+    }
+}
+
+TEST_F(HeadlessPlayerTest, ADamagedFirstSceneFileIsLoggedAndTheRunEndsWithStatusOne)
+{
+    namespace fs = std::filesystem;
+    const std::string built = BuildData("sample", "", "");
+    const std::string level0 = ReadText(built + "/level0");
+    ASSERT_GT(level0.size(), 1000u);
+    std::string noise(level0.size(), '\0');
+    uint32_t seed = 67;
+    for (char& c : noise)
+        c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string unreadable = "Unknown error occurred while loading 'level0'.\n";
+    const struct
+    {
+        std::string name;
+        bool present;
+        std::string contents;
+        std::string error;
+    } cases[] = {
+        {"missing", false, "", "Failed to load 'level0': the file does not exist.\n"},
+        {"empty", true, "", unreadable},
+        {"cut-16", true, level0.substr(0, 16), unreadable},
+        {"cut-40", true, level0.substr(0, 40), unreadable},
+        {"cut-100", true, level0.substr(0, 100), unreadable},
+        {"cut-500", true, level0.substr(0, 500), unreadable},
+        {"cut-1000", true, level0.substr(0, 1000), unreadable},
+        {"one-byte-short", true, level0.substr(0, level0.size() - 1), unreadable},
+        // These bytes happen to give a format version above the newest one.
+        {"random", true, noise,
+         "Failed to load 'level0' because its serialized file version is higher than what this version of Tolva supports.\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string data = P(c.name + "/Data");
+        fs::create_directories(P(c.name));
+        fs::copy(built, data, fs::copy_options::recursive);
+        if (c.present)
+            std::ofstream(data + "/level0", std::ios::binary | std::ios::trunc) << c.contents;
+        else
+            ASSERT_TRUE(fs::remove(data + "/level0"));
+        const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "2", "-batchmode", "-null-gfx-device"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        // The player goes on with the scene empty, but never reports it as loaded.
+        EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva could not be loaded\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("game objects)"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Ran 2 frames in "), std::string::npos) << run.err;
+    }
+}
+
+// The managers' file has no checksum, so a changed byte may go unnoticed; whatever values it
+// gives, each manager's own checks keep the run from crashing: it runs, or start-up ends with
+// its stage's line and status 1.
+TEST_F(HeadlessPlayerTest, ChangedBytesInTheManagersFileNeverCrashThePlayer)
+{
+    namespace fs = std::filesystem;
+    const std::string built = BuildData("sample", "", "");
+    const std::string managers = ReadText(built + "/globalgamemanagers");
+    for (const size_t offset : {size_t(20), size_t(50), size_t(1000), size_t(12000), size_t(20000), size_t(25000)})
+    {
+        for (const int mask : {0xFF, 0x01, 0x80})
+        {
+            SCOPED_TRACE(std::to_string(offset) + " ^ " + std::to_string(mask));
+            ASSERT_LT(offset, managers.size());
+            const std::string name = "flip-" + std::to_string(offset) + "-" + std::to_string(mask);
+            const std::string data = P(name + "/Data");
+            fs::create_directories(P(name));
+            fs::copy(built, data, fs::copy_options::recursive);
+            std::string changed = managers;
+            changed[offset] = char(changed[offset] ^ mask);
+            std::ofstream(data + "/globalgamemanagers", std::ios::binary | std::ios::trunc) << changed;
+            const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "2", "-batchmode", "-null-gfx-device"});
+            ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << run.out << run.err;
+            if (run.status == 0)
+                EXPECT_NE(run.err.find("Ran 2 frames in "), std::string::npos) << run.err;
+            else
+                EXPECT_NE(run.out.find("   engine intialization failed\n"), std::string::npos) << run.out << run.err;
+            EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchNoGraphicsDeviceCanBeMade)
 {
     // No back end renders through the API the shell selects yet.

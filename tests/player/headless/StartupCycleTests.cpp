@@ -146,7 +146,7 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_EQ(std::vector<int>(recording.managerSlots.begin(), recording.managerSlots.begin() + 6),
               (std::vector<int>{0, 1, 10, 6, 11, 18}));
     EXPECT_EQ(GetPersistentManager().RemapPath("library/tolva default resources"),
-              TOLVA_SAMPLE_DATA_DIR "/../Data/tolva default resources");
+              TOLVA_SAMPLE_DATA_DIR "/tolva default resources");
     EXPECT_EQ(GetPersistentManager().RemapPath("resources/tolva_builtin_extra"), "Resources/tolva_builtin_extra");
 
     // With graphics: the version line once, the lists' callbacks once, for two initialisations.

@@ -46,7 +46,7 @@ protected:
         SetGameManagerByIndex(kRuntimeInitializeOnLoadManagerIndex, m_Manager);
         RuntimeInitializeOnLoadManager& m = *m_Manager;
         m.GetAssemblyNames().push_back(core::string("TolvaEngine.CoreModule.dll"));
-        m.GetAssemblyNames().push_back(core::string("Assembly-CSharp.dll"));
+        m.GetAssemblyNames().push_back(core::string("TestScripts.dll"));
         m.GetNamespaceNames().push_back(core::string("TolvaEngine"));
         m.GetNamespaceNames().push_back(core::string("Game"));
         AddClass(0, 0, "Engine");
@@ -99,7 +99,7 @@ TEST_F(RuntimeInitializeOnLoadTest, ListsRunInStoredOrderSkippingWhatCannotBeFou
     // The engine's list first; a missing class and an index outside the methods are skipped,
     // the same method listed twice runs twice.
     EXPECT_EQ((std::vector<std::string>{"TolvaEngine.Engine.Before", "Game.Boot.Early", "Game.Boot.Early"}), gCalls);
-    EXPECT_EQ("Assembly-CSharp.dll", m_Calls.lastAssembly);
+    EXPECT_EQ("TestScripts.dll", m_Calls.lastAssembly);
     gCalls.clear();
     RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(*m_Manager, false);
     EXPECT_EQ((std::vector<std::string>{"TolvaEngine.Engine.After", "Game.Boot.Late"}), gCalls);

@@ -27,7 +27,7 @@ void RegisterBindingTestClasses()
         image.Class<TolvaEngine::RectTransform>("TolvaEngine", "RectTransform", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSealed);
     }
     {
-        cilnat::ImageBuilder scripts("Assembly-CSharp.dll");
+        cilnat::ImageBuilder scripts("TestScripts.dll");
         using namespace AddTests;
         scripts.Class<Added>("", "Added");
         scripts.Class<AbstractAdded>("", "AbstractAdded", cilnat::kTypeAttrPublic | cilnat::kTypeAttrAbstract);

@@ -16,7 +16,8 @@
 // cannot be written) ends start-up with its line and status 1.
 //
 // The Data folder defaults to the bundled sample the build makes (build/sample/Data, found
-// from this program's own place in the build folder); the folder holding it is the bundle.
+// from this program's own place in the build folder); a folder given with -data is used as
+// it is, whatever its name. The folder holding it is the bundle.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,8 @@ constexpr int kDefaultFrames = 120;
 // -1: no limit (the windowed mode without -frames).
 int gFrameLimit = kDefaultFrames;
 PlayerTestDriver gTestDriver;
+// The first scene's file could not be loaded: the run ends with status 1.
+bool gFirstSceneFailed = false;
 
 std::string DefaultDataFolder()
 {
@@ -60,6 +63,25 @@ std::string DefaultDataFolder()
     return (self.parent_path().parent_path().parent_path() / "sample" / "Data").string();
 }
 
+// The Data folder is used as given, whatever its name; one line naming it when it is missing
+// or not a folder.
+bool UseDataFolder(const std::string& given)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (given.empty() || !fs::is_directory(given, ec))
+    {
+        std::fprintf(stderr, "tolva-player: the Data folder '%s' does not exist or is not a folder\n", given.c_str());
+        return false;
+    }
+    std::string folder = fs::absolute(given, ec).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    SetShellDataPath(folder.c_str());
+    SetShellBundlePath(fs::path(folder).parent_path().string().c_str());
+    return true;
+}
+
 size_t CountGameObjects()
 {
     std::vector<Object*> objects;
@@ -67,8 +89,8 @@ size_t CountGameObjects()
     return objects.size();
 }
 
-// The program's controller: reports the first scene and the frames it ran, and ends the run
-// after the frame count.
+// The program's controller: reports the first scene (or that it could not be loaded) and the
+// frames it ran, and ends the run after the frame count.
 class PlayerProgramController : public TolvaAppController
 {
 public:
@@ -76,8 +98,16 @@ public:
     {
         TolvaAppController::StartTolva();
         RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
-        PrintConsole("First scene: %s (%zu game objects)\n", scene != nullptr ? scene->GetPath().c_str() : "none",
-                     CountGameObjects());
+        // A scene whose file could not be read runs on empty (its error is in the log), but
+        // the run is not reported as a loaded scene and ends with a failure status.
+        if (scene != nullptr && !scene->GetLoadError().empty())
+        {
+            gFirstSceneFailed = true;
+            PrintConsole("First scene: %s could not be loaded\n", scene->GetPath().c_str());
+        }
+        else
+            PrintConsole("First scene: %s (%zu game objects)\n", scene != nullptr ? scene->GetPath().c_str() : "none",
+                         CountGameObjects());
         gTestDriver.DidStartEngine();
         m_Start = std::chrono::steady_clock::now();
         if (gFrameLimit == 0)
@@ -128,15 +158,13 @@ int main(int argc, char** argv)
         gFrameLimit = -1;
     if (options.frames >= 0)
         gFrameLimit = options.frames;
-    std::string dataFolder = !options.dataFolder.empty() ? options.dataFolder : DefaultDataFolder();
-    while (dataFolder.size() > 1 && dataFolder.back() == '/')
-        dataFolder.pop_back();
+    if (!UseDataFolder(!options.dataFolder.empty() ? options.dataFolder : DefaultDataFolder()))
+        return 1;
     if (!gTestDriver.Start(options.test, message))
     {
         std::fprintf(stderr, "tolva-player: %s\n", message.c_str());
         return 1;
     }
-    SetShellBundlePath(std::filesystem::path(dataFolder).parent_path().string().c_str());
     SetEngineClassList(&RegisterBuildClasses);
     SetGeneratedModuleList(&RegisterStaticModules);
     // The script classes must be known before the runtime checks the metadata.
@@ -147,5 +175,5 @@ int main(int argc, char** argv)
         return 1;
     const int status = TolvaShellMain(argc, argv, &MakeController);
     StopWindowedMode();
-    return status;
+    return status == 0 && gFirstSceneFailed ? 1 : status;
 }

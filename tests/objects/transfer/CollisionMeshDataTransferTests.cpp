@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/meshcollision/CollisionMeshDataTransfer.h"
+#include "objects/transfer/CollisionMeshDataTransfer.h"
 #include "core/meshcollision/FakePhysicsMeshServices.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "support/LogCapture.h"

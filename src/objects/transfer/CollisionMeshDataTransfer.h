@@ -2,8 +2,8 @@
 // The serialized form of the collision holder, at the very end of the mesh's transfer right
 // after "m_MeshUsageFlags": "m_BakedConvexCollisionMesh" then
 // "m_BakedTriangleCollisionMesh", each a "vector" of "UInt8" (meta flag 1) aligned after its
-// array. The bytes are kept only while the mesh is read. Included by the mesh code, which
-// links the transfer back ends.
+// array. The bytes are kept only while the mesh is read. Here, above the transfer protocol, so
+// the core holder stays free of it; included by the mesh code.
 #include "core/containers/dynamic_array.h"
 #include "core/meshcollision/CollisionMeshData.h"
 #include "serialize/transfer/SerializeTraits.h"

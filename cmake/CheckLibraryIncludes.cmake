@@ -1,0 +1,20 @@
+# Run as a test: cmake -DSOURCE_DIR=<src> -DLIBRARY=<folder> -DALLOWED=<a,b,...> -P this file.
+# Fails when a source or header of src/<LIBRARY> includes a header of a src/ folder that is not
+# in ALLOWED (the library itself and the ones below it), so a library never reaches up.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" ALLOWED "${ALLOWED}")
+file(GLOB_RECURSE _files ${SOURCE_DIR}/${LIBRARY}/*.h ${SOURCE_DIR}/${LIBRARY}/*.cpp)
+set(_found "")
+foreach(_file IN LISTS _files)
+  file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+  foreach(_line IN LISTS _includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*$" "\\1" _folder "${_line}")
+    if(IS_DIRECTORY ${SOURCE_DIR}/${_folder} AND NOT _folder IN_LIST ALLOWED)
+      file(RELATIVE_PATH _name ${SOURCE_DIR} ${_file})
+      string(APPEND _found "  ${_name}: ${_line}\n")
+    endif()
+  endforeach()
+endforeach()
+if(_found)
+  message(FATAL_ERROR "src/${LIBRARY} includes headers of libraries above it:\n${_found}")
+endif()

@@ -1,0 +1,117 @@
+#include "datatools/DescriptionParser.h"
+
+#include <cstring>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include <rapidjson/error/en.h>
+
+namespace
+{
+// The deepest nesting of arrays and objects in the text, and the byte where it is first
+// reached; strings (with their escapes) are skipped. Malformed text is left to the reader.
+void MeasureNesting(const char* json, size_t length, int& deepest, size_t& at)
+{
+    deepest = 0;
+    at = 0;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = json[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > deepest)
+            {
+                deepest = depth;
+                at = i;
+            }
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+}
+
+bool HoldsNul(const rapidjson::Value& text)
+{
+    return std::memchr(text.GetString(), '\0', text.GetStringLength()) != nullptr;
+}
+
+// The builder's paths: top-level members by name ("managers"), members below by
+// "parent.name", elements by "parent[i]"; the description itself is "description".
+std::string MemberPath(const std::string& parent, const std::string& name)
+{
+    return parent.empty() ? name : parent + "." + name;
+}
+
+// Depth is bounded by the check on the text, so recursion stays shallow.
+bool CheckValue(const rapidjson::Value& value, const std::string& path, std::string& error)
+{
+    const std::string& named = path.empty() ? std::string("description") : path;
+    if (value.IsString() && HoldsNul(value))
+    {
+        error = named + ": the text holds a NUL character (\\u0000)";
+        return false;
+    }
+    if (value.IsArray())
+    {
+        for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+            if (!CheckValue(value[i], named + "[" + std::to_string(i) + "]", error))
+                return false;
+    }
+    else if (value.IsObject())
+    {
+        std::set<std::string_view> seen;
+        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+        {
+            const std::string_view key(it->name.GetString(), it->name.GetStringLength());
+            const std::string keyText(key);
+            const std::string at = path.empty() ? "description." + keyText : path + "." + keyText;
+            if (HoldsNul(it->name))
+            {
+                error = named + ": a key holds a NUL character (\\u0000)";
+                return false;
+            }
+            if (!seen.insert(key).second)
+            {
+                error = at + ": the key \"" + keyText + "\" is given twice";
+                return false;
+            }
+            if (!CheckValue(it->value, MemberPath(path, keyText), error))
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool ParseDescription(const char* json, size_t length, rapidjson::Document& document, std::string& error)
+{
+    int deepest = 0;
+    size_t at = 0;
+    MeasureNesting(json, length, deepest, at);
+    if (deepest > kMaxDescriptionDepth)
+    {
+        error = "description: nested " + std::to_string(deepest) + " deep (reached at byte " + std::to_string(at) +
+                "), more than the " + std::to_string(kMaxDescriptionDepth) + " levels allowed";
+        return false;
+    }
+    document.Parse<rapidjson::kParseIterativeFlag>(json, length);
+    if (document.HasParseError())
+    {
+        error = std::string("description: ") + rapidjson::GetParseError_En(document.GetParseError()) + " (at byte " +
+                std::to_string(document.GetErrorOffset()) + ")";
+        return false;
+    }
+    return CheckValue(document, "", error);
+}

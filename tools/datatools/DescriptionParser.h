@@ -1,0 +1,14 @@
+#pragma once
+// Reads a description's JSON text into a document, refusing what the builder must not take
+// on trust: nesting deeper than kMaxDescriptionDepth (checked on the text, before anything
+// recurses into it), a key given twice in one object (the reader would silently keep the
+// first), and text holding a NUL character (the builder's names and strings end there).
+// Each refusal is one line naming the JSON path, or the byte, of the fault.
+#include <cstddef>
+#include <string>
+
+#include <rapidjson/document.h>
+
+inline constexpr int kMaxDescriptionDepth = 64;
+
+bool ParseDescription(const char* json, size_t length, rapidjson::Document& document, std::string& error);
