@@ -330,7 +330,7 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     if (!extensions.empty())
         PrintLongTextToConsole(extensions.c_str());
     else
-        PrintConsole("glGetString(GL_EXTENSIONS) - failure");
+        PrintConsole("glGetString(GL_EXTENSIONS) - failure\n");
 
     // 12.
     gles.fixedBufferTargetClass = (desktop || es3 || (!clamped && ext("GL_ARB_copy_buffer"))) ? kGLBufferCopyWrite : kGLBufferArray;
