@@ -222,4 +222,24 @@ TEST_F(GLWrapperTest, StencilStateIsFilteredByRecordIdentity)
     wrapper.ApplyStencilState(&gl, 5);
     EXPECT_NE(driver->Log(), "");
 }
+TEST_F(GLWrapperTest, ArrayBufferIsBoundAgainAfterIndexBindsOnDriversThatDropIt)
+{
+    GetGraphicsCaps().gles.rebindArrayBufferAfterIndexBind = true;
+    GLWrapperGLES hooked;
+    hooked.Init(2, ResolveFakeGLEntryPoint);
+    // Detection leaves the flag to the quirk that set it.
+    ASSERT_TRUE(GetGraphicsCaps().gles.rebindArrayBufferAfterIndexBind);
+    driver->Clear();
+    hooked.gl.glBindBuffer(GL_ARRAY_BUFFER, 5);
+    hooked.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 6);
+    EXPECT_EQ(driver->Log(), "glBindBuffer(34962,5) glBindBuffer(34963,6) glBindBuffer(34962,5)");
+
+    // Without the quirk the driver's own entry stays.
+    GetGraphicsCaps().gles.rebindArrayBufferAfterIndexBind = false;
+    GLWrapperGLES plain;
+    plain.Init(2, ResolveFakeGLEntryPoint);
+    driver->Clear();
+    plain.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 6);
+    EXPECT_EQ(driver->Log(), "glBindBuffer(34963,6)");
+}
 } // namespace
