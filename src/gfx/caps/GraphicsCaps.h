@@ -4,6 +4,18 @@
 // of the record and completes it once the device exists.
 #include <cstdint>
 
+#include "core/strings/String.h"
+#include "gfx/caps/GLESCaps.h"
+
+// Bits of formatUsage, per graphics format.
+enum FormatUsage : uint32_t
+{
+    kFormatUsageSample = 2,
+    kFormatUsageLoadStore = 4,
+    kFormatUsageBlend = 8,
+    kFormatUsageRender = 16,
+};
+
 struct GraphicsCaps
 {
     // Shader feature bits (0x10 four colour targets, 0x800 instancing, 0x4000 compute, ...).
@@ -36,6 +48,79 @@ struct GraphicsCaps
     // One support byte per texture format code (non-zero: the device samples it natively).
     static constexpr int kTextureFormatCodeCount = 66;
     uint8_t supportsTextureFormat[kTextureFormatCodeCount] = {};
+
+
+    // Driver strings: renderer, vendor, version, the version as an API name, driver build.
+    core::string deviceName;
+    core::string vendorName;
+    core::string versionText;
+    core::string apiVersionText;
+    core::string driverText;
+    int32_t vendorCode = 0;
+    int32_t deviceCode = 0;
+    int32_t isModernIosGpu = 0;
+    int32_t batchChannelMask = 0;
+    float videoMemoryMB = 0.0f;
+    // Render textures keep GL's bottom-left origin; renderers flip only when this is false.
+    bool usesBottomLeftOrigin = false;
+    int32_t maxAnisotropy = 1;
+    int32_t maxTextureUnits = 0;
+    int32_t maxTextureSize = 0;
+    int32_t maxCubeMapSize = 0;
+    int32_t maxTextureArraySlices = 0;
+    int32_t maxRenderTargets = 1;
+    int32_t maxRandomWriteTargets = 0;
+    bool hasAnisoFilter = false;
+    bool hasMipLevelBias = false;
+    bool hasMipMaxLevel = false;
+    bool hasStereoBuffers = false;
+    bool hasMultiSample = false;
+    bool hasMultisampledRenderToTexture = false;
+    bool hasMultisampleTextureArrays = false;
+    bool hasMultiviewMultisampledRenderToTexture = false;
+    bool hasPerTargetBlend = false;
+    bool hasBlendMinMax = false;
+    bool hasAdvancedBlend = false;
+    bool hasAdvancedBlendCoherent = false;
+    bool has32BitIndexBuffers = false;
+    bool hasTimerQuery = false;
+    bool hasMultisampleTextureSampling = false;
+    bool hasHalfFloatFiltering = false;
+    bool hasFloatFiltering = false;
+    bool usesDesktopGL = false;
+    bool hasMirrorOnce = false;
+    bool isOpenGLES = false;
+    bool has3DTextures = false;
+    bool hasSRGB = false;
+    bool clearThroughDeviceAlways = false;
+    bool hasRenderTo3D = false;
+    bool hasShadowCompare = false;
+    bool hasShadowCompareRT = false;
+    bool hasDepthTexture = false;
+    bool hasStencilInDepthTexture = false;
+    bool hasShadowSamplers = false;
+    // Surfaces whose contents are discarded start with don't-care loads.
+    bool prefersClearOverLoad = false;
+    bool hasDesktopTextureFeatures = false;
+    bool hasTransformFeedback = false;
+    bool hasSparseTextures = false;
+    bool isES2Level = false;
+    bool disableSRGBWriteOnBlit = false;
+    int32_t npotRenderTextureSupport = 0;
+    int32_t singlePassStereoSupport = 0;
+    int32_t copyTextureSupport = 0;
+    // Per graphics format, a mask of FormatUsage bits.
+    static constexpr int kGraphicsFormatCount = 146;
+    uint32_t formatUsage[kGraphicsFormatCount] = {};
+    // Per vertex component format: bit n-1 set allows n components.
+    static constexpr int kVertexFormatCount = 13;
+    uint32_t vertexFormatDimensions[kVertexFormatCount] = {};
+    // Per render-texture format code: can be rendered, written at random, blended.
+    static constexpr int kRenderTextureFormatCount = 28;
+    bool renderTextureFormatSupported[kRenderTextureFormatCount] = {};
+    bool renderTextureFormatRandomWrite[kRenderTextureFormatCount] = {};
+    bool renderTextureFormatBlendable[kRenderTextureFormatCount] = {};
+    GLESCaps gles;
 
     bool SupportsGlslProgramType(int32_t type) const;
 };
