@@ -178,6 +178,14 @@ protected:
         output->SetSourcePlayable(root);
         return graph;
     }
+    // Tests whose script classes and bridge are locals end with this: the manager's
+    // destruction still calls into them.
+    void ShutDownManager()
+    {
+        DestroyPlayableGraphManager();
+        SetPlayableScriptBridge(nullptr);
+        manager = nullptr;
+    }
     static int Count(const IntrusiveList<PlayableGraph>& list) { return int(list.size_slow()); }
 
     PlayableGraphManager* manager = nullptr;
