@@ -10,6 +10,7 @@
 #include "core/threads/AtomicStack.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "objects/application/ApplicationPause.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
@@ -56,6 +57,12 @@ void LatePhaseStep()
         manager->RunUpdatePhase(5);
         manager->RunLateStep();
     }
+}
+
+void PauseAllPlayables(bool paused)
+{
+    if (PlayableGraphManager* manager = GetPlayableGraphManager())
+        manager->SetPaused(paused);
 }
 
 void RegisterShutdownHook(CallbackArray& list)
@@ -153,10 +160,12 @@ PlayableGraphManager::PlayableGraphManager()
     m_Commands = AtomicStack::Create();
     CreateHandleNodePools(128);
     m_DeferredEvaluations.reserve(10);
+    SetPlayablesPauseHandler(&PauseAllPlayables);
 }
 
 PlayableGraphManager::~PlayableGraphManager()
 {
+    SetPlayablesPauseHandler(nullptr);
     ProcessPlayableGraphCommands();
     // Graphs nobody destroyed go with the manager, so no playable outlives the port pool.
     for (IntrusiveList<PlayableGraph>* list : {&m_Playing, &m_Stopped})

@@ -6,8 +6,8 @@
 
 #include "animation/playables/PlayableHandle.h"
 
-typedef void* PlayableScriptClass;
-typedef void* PlayableScriptMethod;
+typedef const void* PlayableScriptClass;
+typedef const void* PlayableScriptMethod;
 // An instance held strongly by the bridge on behalf of one playable.
 typedef void* PlayableScriptInstance;
 

@@ -2,6 +2,7 @@
 
 #include "animation/playables/PlayableGraphManager.h"
 #include "core/callbacks/GlobalCallbacks.h"
+#include "objects/application/ApplicationPause.h"
 #include "objects/base/Object.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
@@ -92,8 +93,11 @@ TEST_F(PlayablesTest, ResumingRestartsTheAudioClockSoTheFirstFrameAdvancesNothin
     const double advancedWhileRunning = root->GetTime();
     EXPECT_NEAR(advancedWhileRunning, 0.015625, 1e-9);
 
-    manager->SetPaused(true);
-    manager->SetPaused(false);
+    // The player's pause reaches the manager through the application services.
+    GetApplicationServices().PlayablesPauseAll(true);
+    EXPECT_TRUE(manager->IsPaused());
+    GetApplicationServices().PlayablesPauseAll(false);
+    EXPECT_FALSE(manager->IsPaused());
     EXPECT_EQ(frame.smoothedClock, 0u);
     audio.clock += 5000;
     manager->SampleFrameTime();

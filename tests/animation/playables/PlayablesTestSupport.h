@@ -106,21 +106,21 @@ public:
     {
         return which == kPlayableCoreClassPlayableBehaviour ? &behaviour : which == kPlayableCoreClassPlayable ? &playable : nullptr;
     }
-    PlayableScriptClass GetParentClass(PlayableScriptClass klass) override { return static_cast<FakeScriptClass*>(klass)->parent; }
-    bool IsGenericClass(PlayableScriptClass klass) override { return static_cast<FakeScriptClass*>(klass)->generic; }
+    PlayableScriptClass GetParentClass(PlayableScriptClass klass) override { return static_cast<const FakeScriptClass*>(klass)->parent; }
+    bool IsGenericClass(PlayableScriptClass klass) override { return static_cast<const FakeScriptClass*>(klass)->generic; }
     PlayableScriptMethod FindMethodInHierarchy(const char* name, PlayableScriptClass klass, PlayableScriptClass stop) override
     {
         ++lookups;
-        for (FakeScriptClass* c = static_cast<FakeScriptClass*>(klass); c != nullptr; c = c->parent)
+        for (const FakeScriptClass* c = static_cast<const FakeScriptClass*>(klass); c != nullptr; c = c->parent)
         {
             if (c->methods.count(name))
-                return const_cast<char*>(name);
+                return name;
             if (c == stop)
                 break;
         }
         return nullptr;
     }
-    PlayableScriptInstance CreateInstance(PlayableScriptClass klass) override { return klass; }
+    PlayableScriptInstance CreateInstance(PlayableScriptClass klass) override { return const_cast<void*>(klass); }
     void ReleaseInstance(PlayableScriptInstance) override { ++released; }
     PlayableScriptClass GetInstanceClass(PlayableScriptInstance instance) override { return instance; }
     void Invoke(PlayableScriptMethod method, PlayableScriptInstance, const PlayableHandle&, const ScriptFrameInfo* info, void*) override
