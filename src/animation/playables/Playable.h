@@ -107,11 +107,13 @@ public:
     PlayableScriptInstance GetScriptInstance() const { return m_ScriptInstance; }
     HandleNode* GetHandleNode() const { return m_HandleNode; }
 
-    // The pass's bookkeeping (see PlayableGraph's passes).
+    // The pass's bookkeeping (see PlayableGraph's passes). What every pass reads and writes
+    // comes first, so a visit touches as few cache lines as it can.
+    PlayablePortStorage* m_Ports;
     uint64_t m_LastVisitedFrame = ~uint64_t(0);
+    double m_Delay = 0.0;
     int32_t m_PlayState = kPlayablePlaying;
     int32_t m_LastNotifiedPlayState = -1;
-    double m_Delay = 0.0;
 
     // Script calls of the passes; nothing without an instance or a method.
     void CallScript(ScriptCallback callback, const ScriptFrameInfo* info, void* playerData = nullptr);
@@ -128,20 +130,19 @@ private:
     bool IsAncestorOrSelf(const Playable* other) const;
     friend bool ConnectPlayables(Playable* child, Playable* parent, int32_t childOutputPort, int32_t parentInputPort);
 
-    IntrusiveListNode<Playable> m_GraphLink;
-    PlayablePortStorage* m_Ports;
-    void* m_AnimationBinding = nullptr;
     double m_LocalTime = 0.0;
     double m_PreviousLocalTime = 0.0;
     double m_Duration = DBL_MAX;
     double m_Speed = 1.0;
-    int32_t m_PlayableType;
-    HandleNode* m_HandleNode = nullptr;
-    int16_t m_ScriptCallbackSetIndex = 0;
-    PlayableScriptInstance m_ScriptInstance = nullptr;
-    PlayableGraph* m_Graph = nullptr;
     uint32_t m_Flags = kPlayableConnectionsChanged;
     int32_t m_ExtrapolationMode = 2;
+    PlayableScriptInstance m_ScriptInstance = nullptr;
+    int16_t m_ScriptCallbackSetIndex = 0;
+    int32_t m_PlayableType;
+    IntrusiveListNode<Playable> m_GraphLink;
+    void* m_AnimationBinding = nullptr;
+    HandleNode* m_HandleNode = nullptr;
+    PlayableGraph* m_Graph = nullptr;
 };
 
 // The state a pass uses for a playable under a parent in the given effective state.
