@@ -212,9 +212,6 @@ TEST_F(PlayablesTest, AConnectionThatClosesACycleIsRefused)
     ASSERT_TRUE(ConnectPlayables(b, a, 0, -1));
     ASSERT_TRUE(ConnectPlayables(c, b, 0, -1));
     LogCapture log;
-    RecordingPlayable* d = NewInGraph<RecordingPlayable>(graph);
-    d->SetOutputCount(2);
-    ASSERT_TRUE(ConnectPlayables(c, d, -1, -1) || true);
     const struct
     {
         Playable* child;
