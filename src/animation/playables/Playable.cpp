@@ -282,18 +282,6 @@ void Playable::Pause()
     m_Delay = 0.0;
 }
 
-int32_t ComputeEffectivePlayState(int32_t parentState, const Playable& playable)
-{
-    if (parentState == kPlayablePaused)
-        return playable.GetDelay() > 0.0 ? kPlayableDelayed : kPlayablePaused;
-    if (parentState == kPlayablePlaying)
-    {
-        const int32_t own = playable.GetPlayState();
-        return own != kPlayablePaused && !(playable.GetDelay() > 0.0) ? kPlayablePlaying : own;
-    }
-    return parentState;
-}
-
 bool Playable::ConnectInput(Playable* playable, int32_t index)
 {
     dynamic_array<PlayablePort>& inputs = m_Ports->inputs;

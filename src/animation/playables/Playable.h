@@ -146,7 +146,17 @@ private:
 };
 
 // The state a pass uses for a playable under a parent in the given effective state.
-int32_t ComputeEffectivePlayState(int32_t parentState, const Playable& playable);
+inline int32_t ComputeEffectivePlayState(int32_t parentState, const Playable& playable)
+{
+    if (parentState == kPlayablePaused)
+        return playable.GetDelay() > 0.0 ? kPlayableDelayed : kPlayablePaused;
+    if (parentState == kPlayablePlaying)
+    {
+        const int32_t own = playable.GetPlayState();
+        return own != kPlayablePaused && !(playable.GetDelay() > 0.0) ? kPlayablePlaying : own;
+    }
+    return parentState;
+}
 // mode 0 clamps, 1 wraps, others are unbounded.
 double WrapLocalTime(int32_t mode, double time, double delta, double duration);
 // Connects the child's output port to the parent's input port (parent may be the reserved
