@@ -46,6 +46,19 @@ void SetApplicationQuitLoadingHook(ApplicationQuitLoadingHook hook) { gQuitLoadi
 ApplicationServices& GetApplicationServices() { return *gServices; }
 void SetApplicationServices(ApplicationServices* services) { gServices = services != nullptr ? services : &gDefaultServices; }
 
+namespace
+{
+PlayablesPauseHandler gPlayablesPauseHandler = nullptr;
+}
+
+void SetPlayablesPauseHandler(PlayablesPauseHandler handler) { gPlayablesPauseHandler = handler; }
+
+void ApplicationServices::PlayablesPauseAll(bool paused)
+{
+    if (gPlayablesPauseHandler != nullptr)
+        gPlayablesPauseHandler(paused);
+}
+
 void SetApplicationMessageSender(ApplicationMessageSender sender) { gSendToActive = sender; }
 
 namespace

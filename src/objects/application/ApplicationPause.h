@@ -30,7 +30,8 @@ public:
     virtual bool PauseAudioPolicy() { return false; }
     virtual void AudioPauseAll(bool) {}
     virtual void PausedModulePause(bool) {}
-    virtual void PlayablesPauseAll(bool) {}
+    // The playable graph manager's pause, installed by its module (SetPlayablesPauseHandler).
+    virtual void PlayablesPauseAll(bool paused);
     virtual void TimeSetPauseResync() {}
     virtual void ScreenReleaseCursorLock() {}
     virtual void ScreenResetCursorState() {}
@@ -52,6 +53,9 @@ protected:
 ApplicationServices& GetApplicationServices();
 // Null restores the defaults.
 void SetApplicationServices(ApplicationServices* services);
+// What ApplicationServices::PlayablesPauseAll calls (null: nothing).
+typedef void (*PlayablesPauseHandler)(bool paused);
+void SetPlayablesPauseHandler(PlayablesPauseHandler handler);
 
 // How pause, focus and quit reach the scripts: every active game object by default; tools
 // and tests may route the messages elsewhere (null restores the default).

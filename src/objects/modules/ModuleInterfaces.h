@@ -41,6 +41,10 @@ public:
     virtual void* CreateBehaviourFilterDSP(Behaviour& behaviour) = 0;
     virtual void SetFilterDSPBypass(void* dsp, bool bypass) = 0;
     virtual void ReleaseFilterDSP(void* dsp) = 0;
+    // The output's sample clock, sample rate (Hz) and mixer block length (samples).
+    virtual uint64_t GetDSPClock() = 0;
+    virtual uint32_t GetOutputSampleRate() = 0;
+    virtual uint32_t GetDSPBufferSize() = 0;
 };
 class IEnlighten
 {

@@ -9,7 +9,7 @@ bool CheckPlayableHandle(const PlayableHandleData& handle, bool allowNull)
             "The playable passed as an argument is invalid. To create a valid playable, please use the appropriate Create method");
     if (handle.node != nullptr)
     {
-        if (handle.node->GetVersion() != handle.version)
+        if (handle.node->version != handle.version)
             RaiseInvalidOperationException("The playable passed as an argument is invalid. It may have been deleted.");
         return true;
     }

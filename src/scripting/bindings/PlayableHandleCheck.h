@@ -5,26 +5,11 @@
 // a stale one is told by its version.
 #include <cstdint>
 
-// The part of a playables-graph node the handles read: its current version.
-class PlayableNode
-{
-public:
-    int32_t GetVersion() const { return m_Version; }
-    // The node is freed or reused: every handle made before now turns stale.
-    void BumpVersion() { ++m_Version; }
-
-private:
-    // Handles start at version 1 so that 0 always means "never made".
-    int32_t m_Version = 1;
-};
+#include "animation/playables/PlayableHandle.h"
 
 // The managed PlayableHandle's layout: the node, then the version (0 for a handle never made
 // by a create method).
-struct PlayableHandleData
-{
-    PlayableNode* node = nullptr;
-    int32_t version = 0;
-};
+typedef PlayableHandle PlayableHandleData;
 static_assert(sizeof(PlayableHandleData) == 16, "a playable handle is a pointer and a 32-bit version");
 
 // True for a usable handle; otherwise raises the managed exception that says why: a handle

@@ -5,6 +5,7 @@
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/player/ScriptingPlayerCalls.h"
+#include "scripting/playables/ScriptingPlayableBridge.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
@@ -97,10 +98,12 @@ void InstallScriptingServices()
     InstallScriptMessageServices();
     InstallScriptComponentServices();
     CreateManagedAttributeManager();
+    InstallScriptingPlayableBridge();
 }
 
 void RemoveScriptingServices()
 {
+    RemoveScriptingPlayableBridge();
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();
     RemoveScriptMessageServices();

@@ -71,7 +71,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.AudioSource", "audio"},
 
     {"TolvaEngine.Animator", "animation"},
-    {"TolvaEngine.Playables.PlayableHandle", "animation"},
 
     {"TolvaEngine.Font", "text"},
     {"TolvaEngine.GUIText", "text"},

@@ -7,10 +7,10 @@ using namespace BindingTests;
 
 TEST(PlayableHandleCheck, EachBadHandleRaisesItsExceptionAndAGoodOneIsAccepted)
 {
-    PlayableNode node;
-    PlayableNode deleted;
-    const int32_t deletedVersion = deleted.GetVersion();
-    deleted.BumpVersion();
+    HandleNode node{{nullptr}, 11, nullptr};
+    HandleNode deleted{{nullptr}, 11, nullptr};
+    const uint32_t deletedVersion = deleted.version;
+    ++deleted.version;
     struct Case
     {
         PlayableHandleData handle;
@@ -31,8 +31,8 @@ TEST(PlayableHandleCheck, EachBadHandleRaisesItsExceptionAndAGoodOneIsAccepted)
          "The playable passed as an argument is invalid. It may have been deleted."},
         {{nullptr, 10}, false, "System.ArgumentNullException", nullHandle},
         {{nullptr, 10}, true, "", ""},
-        {{&node, node.GetVersion()}, false, "", ""},
-        {{&deleted, deleted.GetVersion()}, false, "", ""},
+        {{&node, node.version}, false, "", ""},
+        {{&deleted, deleted.version}, false, "", ""},
     };
     for (const Case& c : cases)
     {

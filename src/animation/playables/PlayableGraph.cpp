@@ -1,0 +1,456 @@
+#include "animation/playables/PlayableGraph.h"
+
+#include <new>
+
+#include "animation/playables/PlayableGraphManager.h"
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+
+// ---- Outputs ------------------------------------------------------------------------------
+
+PlayableOutput::PlayableOutput(int32_t nameHash, PlayableGraph* graph)
+    : m_Graph(graph)
+    , m_NameHash(nameHash)
+{
+    m_GraphLink.owner = this;
+}
+
+PlayableOutput::~PlayableOutput() { m_GraphLink.RemoveFromList(); }
+
+PlayableOutputHandle PlayableOutput::Handle() { return MakeHandle(kOutputHandleNodes, m_HandleNode, this); }
+
+PlayableScriptClass PlayableOutput::GetManagedType() const
+{
+    return GetPlayableScriptBridge().GetCoreClass(kPlayableCoreClassPlayableOutput);
+}
+
+bool PlayableOutput::SetSourcePlayable(Playable* playable)
+{
+    if (playable == nullptr)
+    {
+        m_Source = kNullPlayableHandle;
+        return true;
+    }
+    if (playable->GetPlayableType() != kAnyOutputPlayableType && playable->GetPlayableType() != GetAcceptedPlayableType())
+        return false;
+    m_SourceChanged = true;
+    m_Source = playable->Handle();
+    return true;
+}
+
+Playable* PlayableOutput::GetSourcePlayable() const
+{
+    Playable* source = m_Source.Resolve();
+    return source != nullptr && !source->HasFlag(kPlayableDestroyPending) ? source : nullptr;
+}
+
+void PlayableOutput::ReleaseResources()
+{
+    ReleaseHook();
+    ReleaseHandleNode(kOutputHandleNodes, m_HandleNode);
+    m_HandleNode = nullptr;
+}
+
+// ---- Graph --------------------------------------------------------------------------------
+
+PlayableGraph::PlayableGraph()
+    : m_PendingDestroys(kMemDirector)
+{
+    m_ManagerLink.owner = this;
+}
+
+PlayableGraph::~PlayableGraph()
+{
+    ReleaseHandleNode(kGraphHandleNodes, m_HandleNode);
+    m_HandleNode = nullptr;
+    m_ManagerLink.RemoveFromList();
+}
+
+PlayableGraphHandle PlayableGraph::Handle() { return MakeHandle(kGraphHandleNodes, m_HandleNode, this); }
+
+void PlayableGraph::AddPlayable(Playable* playable)
+{
+    m_Playables.PushBack(playable->m_GraphLink);
+    ++m_PlayableCount;
+    MarkTopologyChanged();
+    playable->m_Graph = this;
+}
+
+void PlayableGraph::AddOutput(PlayableOutput* output)
+{
+    m_Outputs.PushBack(output->m_GraphLink);
+    output->m_Graph = this;
+}
+
+void PlayableGraph::DestroyPlayable(const PlayableHandle& handle)
+{
+    Playable* playable = handle.Resolve();
+    if (playable == nullptr)
+        return;
+    playable->DisconnectAllInputs();
+    playable->DisconnectAllOutputs();
+    playable->m_Flags |= kPlayableDestroyPending;
+    m_PendingDestroys.push_back(handle);
+    MarkTopologyChanged();
+}
+
+namespace
+{
+void DestroyPlayableTree(Playable* playable)
+{
+    if (playable == nullptr || playable->HasFlag(kPlayableDestroyPending))
+        return;
+    for (int32_t i = 0; i < playable->GetInputCount(); ++i)
+        if (IsPlayablePeer(playable->GetInput(i).peer))
+            DestroyPlayableTree(playable->GetInput(i).peer);
+    if (playable->GetGraph() != nullptr)
+        playable->GetGraph()->DestroyPlayable(playable->Handle());
+}
+} // namespace
+
+void PlayableGraph::DestroySubgraph(const PlayableHandle& handle)
+{
+    Playable* playable = handle.Resolve();
+    if (playable == nullptr || playable->HasFlag(kPlayableDestroyPending))
+        return;
+    playable->DisconnectAllOutputs();
+    DestroyPlayableTree(playable);
+    MarkTopologyChanged();
+}
+
+void PlayableGraph::FlushPendingDestroys()
+{
+    for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
+        if (n->owner->GetSourcePlayable() == nullptr)
+            n->owner->SetSourcePlayable(nullptr);
+    dynamic_array<PlayableHandle> pending(kMemTempAlloc);
+    pending.swap(m_PendingDestroys);
+    for (const PlayableHandle& handle : pending)
+    {
+        Playable* playable = handle.Resolve();
+        if (playable == nullptr)
+            continue;
+        playable->ReleaseResources();
+        playable->m_GraphLink.RemoveFromList();
+        --m_PlayableCount;
+        playable->~Playable();
+        TOLVA_FREE(kMemDirector, playable);
+    }
+}
+
+void PlayableGraph::DestroyAllPlayables()
+{
+    for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
+        if (!n->owner->HasFlag(kPlayableDestroyPending))
+            DestroyPlayable(n->owner->Handle());
+    FlushPendingDestroys();
+    DestroyAllOutputs();
+}
+
+void PlayableGraph::DestroyAllOutputs()
+{
+    dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+    for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
+        outputs.push_back(n->owner);
+    for (PlayableOutput* output : outputs)
+    {
+        output->ReleaseResources();
+        output->m_GraphLink.RemoveFromList();
+        output->~PlayableOutput();
+        TOLVA_FREE(kMemDirector, output);
+    }
+}
+
+void PlayableGraph::Play()
+{
+    if (IsPlaying())
+        return;
+    if (IsJobSafe())
+        for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
+            if (!n->owner->CanPrepareOnWorker())
+            {
+                SetFlag(kGraphJobSafe, false);
+                break;
+            }
+    if (m_TimeSource != kGraphTimeManual)
+        QueueGraphCommand(Handle(), kGraphCommandStart);
+    SetFlag(kGraphPlaying, true);
+}
+
+void PlayableGraph::Stop()
+{
+    if (!IsPlaying())
+        return;
+    QueueGraphCommand(Handle(), kGraphCommandStop);
+    SetFlag(kGraphPlaying, false);
+}
+
+void PlayableGraph::SetTimeSource(int32_t source)
+{
+    if (source == kGraphTimeManual)
+        QueueGraphCommand(Handle(), kGraphCommandStop);
+    m_TimeSource = source;
+}
+
+void PlayableGraph::SetUpdateMode(int32_t phase)
+{
+    if (!IsPlaying() && phase >= 0 && phase < kPlayableUpdatePhaseCount)
+        m_UpdatePhase = phase;
+}
+
+void PlayableGraph::DisableJobPreparation()
+{
+    if (IsPlaying() && IsJobSafe())
+        QueueGraphCommand(Handle(), kGraphCommandClearJobSafety);
+    SetFlag(kGraphJobSafe, false);
+}
+
+void PlayableGraph::RequestJobSafetyCheck()
+{
+    if (IsPlaying())
+        QueueGraphCommand(Handle(), kGraphCommandRecheckJobSafety);
+}
+
+void PlayableGraph::RequestEvaluation()
+{
+    SetFlag(kGraphEvaluationRequested, true);
+    if (PlayableGraphManager* manager = GetPlayableGraphManager())
+        manager->RequestDeferredEvaluation(Handle());
+}
+
+void PlayableGraph::RecheckJobSafety()
+{
+    bool safe = true;
+    for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
+        safe = n->owner->CanPrepareOnWorker() && safe;
+    SetFlag(kGraphJobSafe, safe);
+}
+
+void PlayableGraph::NotifyPaused(bool paused)
+{
+    for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
+        n->owner->OnPausedChanged(paused);
+}
+
+void PlayableGraph::NotifyChangedOutputs()
+{
+    for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
+        if (n->owner->m_SourceChanged)
+        {
+            n->owner->OnSourceChanged();
+            n->owner->m_SourceChanged = false;
+        }
+}
+
+// ---- Passes -------------------------------------------------------------------------------
+
+namespace
+{
+void NotifyPlayState(Playable& playable, TraversalVisit& visit)
+{
+    const EvaluationFrame& frame = *visit.frame;
+    if (frame.evaluationType == kEvaluationStart || frame.evaluationType == kEvaluationEvaluate)
+        playable.NotifyGraphStart();
+    if (frame.effectivePlayState != playable.m_LastNotifiedPlayState)
+    {
+        playable.m_LastNotifiedPlayState = frame.effectivePlayState;
+        playable.OnPlayStateChanged(frame.effectivePlayState);
+        if (playable.GetScriptInstance() != nullptr)
+        {
+            ScriptCallback callback = frame.effectivePlayState == kPlayablePaused    ? kScriptOnBehaviourPause
+                                      : frame.effectivePlayState == kPlayablePlaying ? kScriptOnBehaviourPlay
+                                                                                     : kScriptOnBehaviourDelay;
+            ScriptFrameInfo info = playable.MakeScriptFrameInfo(frame, visit.deltaTime);
+            playable.CallScript(callback, &info);
+        }
+    }
+    if (frame.evaluationType == kEvaluationStop)
+        playable.NotifyGraphStop();
+}
+} // namespace
+
+bool PrepareVisitor(TraversalVisit& visit)
+{
+    EvaluationFrame& frame = *visit.frame;
+    Playable& playable = *visit.playable;
+    const int32_t type = frame.evaluationType;
+    if (type == kEvaluationStart || type == kEvaluationStop || type == kEvaluationDestroy)
+    {
+        NotifyPlayState(playable, visit);
+        return true;
+    }
+    if (playable.m_LastVisitedFrame == frame.frameCounter)
+        return false;
+    playable.m_LastVisitedFrame = frame.frameCounter;
+
+    if (frame.effectiveParentPlayState == kPlayablePlaying && playable.m_Delay > 0.0)
+    {
+        const double remaining = playable.m_Delay - visit.deltaTime * frame.effectiveParentSpeed;
+        if (remaining > 0.0)
+        {
+            playable.m_Delay = remaining;
+            visit.deltaTime = 0.0;
+        }
+        else
+        {
+            playable.m_PlayState = kPlayablePlaying;
+            playable.m_Delay = 0.0;
+            visit.deltaTime = -remaining / frame.effectiveParentSpeed;
+            frame.effectivePlayState = kPlayablePlaying;
+        }
+    }
+    if (frame.effectiveParentPlayState == kPlayableDelayed || playable.m_Delay > 0.0)
+    {
+        NotifyPlayState(playable, visit);
+        playable.PrepareData(visit);
+    }
+    else
+    {
+        if (frame.effectivePlayState == kPlayablePlaying)
+        {
+            playable.AdvanceLocalTime(visit.deltaTime * frame.effectiveSpeed);
+            if (visit.parent == nullptr)
+                frame.rootLocalTime = playable.GetTime();
+        }
+        NotifyPlayState(playable, visit);
+        if (frame.effectivePlayState == kPlayablePlaying)
+            playable.PrepareFrame(visit);
+    }
+    if (playable.HasFlag(kPlayableConnectionsChanged))
+    {
+        visit.subtreeChanged = true;
+        playable.SetFlag(kPlayableConnectionsChanged, false);
+    }
+    playable.m_LastVisitedFrame = frame.frameCounter;
+    return true;
+}
+
+void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
+{
+    Playable* playable = visit.playable;
+    if (playable == nullptr)
+        return;
+    EvaluationFrame& frame = *visit.frame;
+    if (visit.parent == nullptr)
+    {
+        visitor.jobSafe = 1;
+        frame.rootLocalTime = playable->GetTime();
+        frame.effectiveWeight = frame.weight = visit.edgeWeight;
+        frame.effectiveParentDelay = 0.0;
+        frame.effectiveParentSpeed = 1.0f;
+        frame.effectivePlayState = ComputeEffectivePlayState(frame.effectivePlayState, *playable);
+        frame.effectiveSpeed = float(playable->GetSpeed());
+    }
+    visitor.jobSafe &= playable->CanPrepareOnWorker() ? 1 : 0;
+    if (visitor.jobSafe == 0 && frame.threaded)
+        return;
+    if (!visitor.visit(visit))
+        return;
+    const int32_t parentState = frame.effectivePlayState;
+    const float parentSpeed = frame.effectiveSpeed;
+    const float parentWeight = frame.effectiveWeight;
+    const double childDelay = frame.effectiveParentDelay + double(parentSpeed) * playable->GetDelay();
+    for (int32_t i = 0; i < playable->GetInputCount(); ++i)
+    {
+        const PlayablePort port = playable->GetInput(i);
+        if (!IsPlayablePeer(port.peer))
+            continue;
+        TraversalVisit child = visit;
+        child.playable = port.peer;
+        child.parent = playable;
+        child.edgeWeight = port.weight;
+        frame.weight = port.weight;
+        frame.effectiveWeight = parentWeight * port.weight;
+        frame.effectiveParentDelay = childDelay;
+        frame.effectiveParentPlayState = parentState;
+        frame.effectiveParentSpeed = parentSpeed;
+        frame.effectivePlayState = ComputeEffectivePlayState(parentState, *port.peer);
+        frame.effectiveSpeed = float(double(parentSpeed) * port.peer->GetSpeed());
+        TraversePlayable(visitor, child);
+        visit.subtreeChanged = visit.subtreeChanged || child.subtreeChanged;
+    }
+}
+
+void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
+{
+    Playable* source = output.GetSourcePlayable();
+    output.PrepareFrameHook(frame);
+    if (source == nullptr)
+        return;
+    EvaluationFrame copy = frame;
+    PassVisitor visitor{&PrepareVisitor, 1};
+    TraversalVisit root{&copy, source, nullptr, 0, 0, copy.deltaTime, 1.0f, false};
+    TraversePlayable(visitor, root);
+    if (visitor.jobSafe == 0 && frame.threaded)
+        DisableJobPreparation();
+    if (root.subtreeChanged)
+        output.m_SourceChanged = true;
+}
+
+void PlayableGraph::RunPass(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta)
+{
+    if (m_Evaluating)
+    {
+        ErrorString("A PlayableGraph is being directly or indirectly evaluated recursively.");
+        return;
+    }
+    m_Evaluating = 1;
+    const bool stopping = type == kEvaluationStop || type == kEvaluationDestroy;
+    EvaluationFrame frame{m_FrameCounter, delta, 0.0, 1.0f, clock, sampleRate, nullptr, 1.0f, 1.0f, 0.0, 1.0f, kPlayablePlaying,
+                          1.0f, stopping ? kPlayablePaused : kPlayablePlaying, type, threaded ? 1 : 0};
+    m_LastDeltaTime = delta;
+    if (m_Outputs.empty())
+        WarningString("PlayableGraph being evaluated with no outputs. Playables will not be updated");
+    for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
+        PrepareOutput(*n->owner, frame);
+    m_Evaluating = 0;
+}
+
+void PlayableGraph::Evaluate(double delta)
+{
+    if (m_Evaluating)
+    {
+        ErrorString("A PlayableGraph is being directly or indirectly evaluated recursively.");
+        return;
+    }
+    ++m_FrameCounter;
+    RunPass(kEvaluationEvaluate, 0, 0, false, delta);
+
+    struct Entry
+    {
+        PlayableOutputCallback callback;
+        PlayableOutput* output;
+    };
+    dynamic_array<Entry> phases[kPlayableUpdatePhaseCount];
+    dynamic_array<PhaseCallback> pairs(kMemTempAlloc);
+    for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
+    {
+        pairs.clear();
+        n->owner->GetPhaseCallbacks(pairs);
+        for (const PhaseCallback& pair : pairs)
+            if (pair.phase < uint32_t(kPlayableUpdatePhaseCount))
+                phases[pair.phase].push_back(Entry{pair.callback, n->owner});
+    }
+    dynamic_array<PlayableOutput*> gathered(kMemTempAlloc);
+    for (uint32_t phase = 0; phase < uint32_t(kPlayableUpdatePhaseCount); ++phase)
+    {
+        dynamic_array<Entry>& entries = phases[phase];
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            PlayableOutputCallback callback = entries[i].callback;
+            if (callback == nullptr)
+                continue;
+            gathered.clear();
+            for (size_t j = i; j < entries.size(); ++j)
+                if (entries[j].callback == callback)
+                {
+                    gathered.push_back(entries[j].output);
+                    entries[j].callback = nullptr;
+                }
+            callback(gathered.data(), gathered.size(), phase);
+        }
+    }
+    SetFlag(kGraphEvaluationRequested, false);
+    FlushPendingDestroys();
+    ++m_FrameCounter;
+}

@@ -1,0 +1,217 @@
+#pragma once
+// A graph owns playables and outputs. Each output names a source playable, the root of the
+// tree it consumes; the graph's passes visit every reachable playable once, computing the
+// effective weight, speed, delay and play state from its ancestors, advancing local times
+// and sending the play-state and graph notifications.
+#include <atomic>
+#include <cstdint>
+
+#include "animation/playables/Playable.h"
+#include "animation/playables/PlayableHandle.h"
+#include "core/containers/IntrusiveList.h"
+#include "core/containers/dynamic_array.h"
+
+class PlayableOutput;
+
+enum EvaluationType : int32_t
+{
+    kEvaluationPrepare = 0,
+    kEvaluationStart = 1,
+    kEvaluationStop = 2,
+    kEvaluationEvaluate = 3,
+    kEvaluationDestroy = 4,
+};
+
+enum GraphTimeSource : int32_t
+{
+    kGraphTimeAudioClock = 0,
+    kGraphTimeGameTime = 1,
+    kGraphTimeUnscaledGameTime = 2,
+    kGraphTimeManual = 3,
+};
+
+inline constexpr int kPlayableUpdatePhaseCount = 7;
+
+// Shared by one pass over one output's tree.
+struct EvaluationFrame
+{
+    uint64_t frameCounter;
+    double deltaTime;
+    double rootLocalTime;
+    float reserved;
+    int64_t clock;
+    int32_t sampleRate;
+    void* playerData;
+    float effectiveWeight;
+    float weight;
+    double effectiveParentDelay;
+    float effectiveParentSpeed;
+    int32_t effectiveParentPlayState;
+    float effectiveSpeed;
+    int32_t effectivePlayState;
+    int32_t evaluationType;
+    int32_t threaded;
+};
+
+// One per visited playable.
+struct TraversalVisit
+{
+    EvaluationFrame* frame;
+    Playable* playable;
+    Playable* parent;
+    int32_t reserved0;
+    intptr_t reserved1;
+    double deltaTime;
+    float edgeWeight;
+    bool subtreeChanged;
+};
+
+// A batch callback of an output type: every output that named it, and the phase.
+typedef void (*PlayableOutputCallback)(PlayableOutput* const* outputs, size_t count, uint32_t phase);
+struct PhaseCallback
+{
+    PlayableOutputCallback callback;
+    uint32_t phase;
+};
+
+class PlayableOutput
+{
+public:
+    PlayableOutput(int32_t nameHash, PlayableGraph* graph);
+    virtual ~PlayableOutput();
+    PlayableOutput(const PlayableOutput&) = delete;
+    PlayableOutput& operator=(const PlayableOutput&) = delete;
+
+    PlayableOutputHandle Handle();
+
+    virtual void ReleaseHook() {}
+    virtual PlayableScriptClass GetManagedType() const;
+    virtual bool IsManagedType(PlayableScriptClass klass) const { return klass == GetManagedType(); }
+    virtual int32_t GetAcceptedPlayableType() const = 0;
+    virtual void GetPhaseCallbacks(dynamic_array<PhaseCallback>& list) const = 0;
+    virtual bool SetSourcePlayable(Playable* playable);
+    virtual void ReleaseTarget(void*) {}
+    virtual void SetSourceOutputPort(int32_t port) { m_SourceOutputPort = port; }
+    virtual void OnSourceChanged() = 0;
+    virtual void PrepareFrameHook(const EvaluationFrame&) {}
+
+    // The source when its handle is valid and its destruction is not pending.
+    Playable* GetSourcePlayable() const;
+    // The source when its handle is valid, pending or not.
+    Playable* ResolveSourceHandle() const { return m_Source.Resolve(); }
+    float GetWeight() const { return m_Weight; }
+    void SetWeight(float weight) { m_Weight = weight; }
+    int32_t GetNameHash() const { return m_NameHash; }
+    int32_t GetSourceOutputPort() const { return m_SourceOutputPort; }
+    PlayableGraph* GetGraph() const { return m_Graph; }
+    bool IsSourceChanged() const { return m_SourceChanged; }
+    void SetSourceChanged(bool changed) { m_SourceChanged = changed; }
+    void ReleaseResources();
+
+private:
+    friend class PlayableGraph;
+    IntrusiveListNode<PlayableOutput> m_GraphLink;
+    HandleNode* m_HandleNode = nullptr;
+    PlayableGraph* m_Graph;
+    PlayableHandle m_Source = kNullPlayableHandle;
+    float m_Weight = 1.0f;
+    int32_t m_NameHash;
+    int32_t m_SourceOutputPort = -1;
+    bool m_SourceChanged = false;
+};
+
+// The output of a valid handle, else null.
+inline PlayableOutput* ResolvePlayableOutput(const PlayableOutputHandle& handle) { return handle.Resolve(); }
+
+enum PlayableGraphFlag : uint8_t
+{
+    kGraphPlaying = 1,
+    kGraphEvaluationRequested = 2,
+    kGraphJobSafe = 4,
+    kGraphTopologyChanged = 8,
+};
+
+class PlayableGraph
+{
+public:
+    PlayableGraph();
+    ~PlayableGraph();
+    PlayableGraph(const PlayableGraph&) = delete;
+    PlayableGraph& operator=(const PlayableGraph&) = delete;
+
+    PlayableGraphHandle Handle();
+
+    // Links a playable the caller constructed (allocated under "Director", 16-aligned).
+    void AddPlayable(Playable* playable);
+    // Links an output the caller constructed for this graph.
+    void AddOutput(PlayableOutput* output);
+    void DestroyPlayable(const PlayableHandle& handle);
+    void DestroySubgraph(const PlayableHandle& handle);
+
+    void Play();
+    void Stop();
+    void SetTimeSource(int32_t source);
+    void SetUpdateMode(int32_t phase);
+    void DisableJobPreparation();
+    void RequestJobSafetyCheck();
+    // Marks the graph for the manager's deferred evaluation step.
+    void RequestEvaluation();
+
+    void RunPass(int32_t type, int64_t clock, int32_t sampleRate, bool threaded, double delta);
+    void Evaluate(double delta);
+    void NotifyChangedOutputs();
+    void FlushPendingDestroys();
+    void DestroyAllPlayables();
+    void DestroyAllOutputs();
+    void RecheckJobSafety();
+    void NotifyPaused(bool paused);
+    void MarkTopologyChanged() { SetFlag(kGraphTopologyChanged, true); }
+
+    bool HasFlag(uint8_t flag) const { return (m_Flags.load(std::memory_order_relaxed) & flag) != 0; }
+    void SetFlag(uint8_t flag, bool on)
+    {
+        if (on)
+            m_Flags.fetch_or(flag, std::memory_order_relaxed);
+        else
+            m_Flags.fetch_and(uint8_t(~flag), std::memory_order_relaxed);
+    }
+    bool IsPlaying() const { return HasFlag(kGraphPlaying); }
+    bool IsJobSafe() const { return HasFlag(kGraphJobSafe); }
+    int32_t GetTimeSource() const { return m_TimeSource; }
+    int32_t GetUpdatePhase() const { return m_UpdatePhase; }
+    uint64_t GetFrameCounter() const { return m_FrameCounter; }
+    void AdvanceFrameCounter() { ++m_FrameCounter; }
+    int32_t GetPlayableCount() const { return m_PlayableCount; }
+    double GetLastDeltaTime() const { return m_LastDeltaTime; }
+    const IntrusiveList<Playable>& GetPlayables() const { return m_Playables; }
+    const IntrusiveList<PlayableOutput>& GetOutputs() const { return m_Outputs; }
+    bool IsEvaluating() const { return m_Evaluating != 0; }
+
+    // The manager's list link.
+    IntrusiveListNode<PlayableGraph> m_ManagerLink;
+
+private:
+    void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
+
+    HandleNode* m_HandleNode = nullptr;
+    int32_t m_TimeSource = kGraphTimeAudioClock;
+    uint64_t m_FrameCounter = 0xDEADBEEFull;
+    int32_t m_UpdatePhase = 2;
+    int32_t m_PlayableCount = 0;
+    double m_LastDeltaTime = 0.0;
+    IntrusiveList<Playable> m_Playables;
+    dynamic_array<PlayableHandle> m_PendingDestroys;
+    IntrusiveList<PlayableOutput> m_Outputs;
+    // Written by a preparation job when it meets a playable that is not job-safe.
+    std::atomic<uint8_t> m_Flags{kGraphJobSafe | kGraphTopologyChanged};
+    uint8_t m_Evaluating = 0;
+};
+
+// The visit of one playable and its inputs (the traversal of every pass).
+struct PassVisitor
+{
+    bool (*visit)(TraversalVisit& visit);
+    uint8_t jobSafe;
+};
+void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit);
+bool PrepareVisitor(TraversalVisit& visit);

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "animation/playables/PlayableGraphManager.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "objects/application/ApplicationPause.h"
+#include "objects/base/Object.h"
+#include "player/loop/PlayerLoop.h"
+#include "player/loop/PlayerLoopSlots.h"
+#include "animation/playables/PlayablesTestSupport.h"
+
+namespace
+{
+struct AudioClockCase
+{
+    const char* what;
+    uint64_t clockAfter;      // the audio clock read in the second frame
+    float unscaledDelta;      // both frames
+    double expectedAdvance;   // smoothed samples added by the second frame
+    double expectedDrift;
+};
+
+TEST_F(PlayablesTest, TrackAudioClockSteersTheSmoothedClockTowardsTheOutput)
+{
+    ScriptedAudio audio;
+    SetIAudio(&audio);
+    // 48000 × 1/64 s = 750 samples a frame. The drift averages the output's lead over the
+    // smoothed clock as it was before this frame's advance.
+    const AudioClockCase cases[] = {
+        // The clock moved as predicted: drift 375 stays below half a buffer.
+        {"steady", 100750, 0.015625f, 750.0, 375.0},
+        // 1500 samples further: drift 1125 > 512 corrects by 1125 × 1/64 × 0.5.
+        {"drift corrected", 102250, 0.015625f, 750.0 + 1125.0 * 0.015625 * 0.5, 1125.0},
+        // 200 further: drift 475, no correction.
+        {"drift tolerated", 100950, 0.015625f, 750.0, 475.0},
+    };
+    for (const AudioClockCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GraphTimeRecord record;
+        record.unscaledDeltaTime = c.unscaledDelta;
+        audio.clock = 100000;
+        TrackAudioClock(record);
+        EXPECT_EQ(record.smoothedClock, 100000u) << "the first frame starts at the output's clock";
+        EXPECT_EQ(record.audioDeltaTime, 0.0f);
+        audio.clock = c.clockAfter;
+        TrackAudioClock(record);
+        const double advanced = double(record.smoothedClock - 100000) + record.smoothedFraction;
+        EXPECT_NEAR(advanced, c.expectedAdvance, 0.01);
+        EXPECT_NEAR(record.drift, c.expectedDrift, 1e-9);
+        EXPECT_NEAR(record.audioDeltaTime, c.expectedAdvance / 48000.0, 1e-6);
+        EXPECT_EQ(record.lastAudioClock, c.clockAfter);
+    }
+
+    // A jump of more than two buffers resets the wall-clock estimate to the output's clock.
+    GraphTimeRecord record;
+    record.unscaledDeltaTime = 0.015625f;
+    audio.clock = 100000;
+    TrackAudioClock(record);
+    audio.clock = 100000 + 750 + 2049;
+    TrackAudioClock(record);
+    EXPECT_EQ(record.wallClockEstimate, audio.clock);
+    EXPECT_EQ(record.estimateFraction, 0.0);
+    audio.clock += 750 + 2048;
+    const uint64_t before = record.wallClockEstimate;
+    TrackAudioClock(record);
+    EXPECT_EQ(record.wallClockEstimate, before + 750) << "within two buffers the estimate keeps its own pace";
+
+    // Without the audio interface every audio field is zero.
+    SetIAudio(nullptr);
+    TrackAudioClock(record);
+    EXPECT_EQ(record.audioDeltaTime, 0.0f);
+    EXPECT_EQ(record.smoothedClock, 0u);
+    EXPECT_EQ(record.wallClockEstimate, 0u);
+    EXPECT_EQ(record.sampleRate, 0u);
+    EXPECT_EQ(record.lastAudioClock, 0u);
+    EXPECT_EQ(record.unscaledDeltaTime, 0.015625f) << "the time fields stay";
+}
+
+TEST_F(PlayablesTest, ResumingRestartsTheAudioClockSoTheFirstFrameAdvancesNothing)
+{
+    ScriptedAudio audio;
+    SetIAudio(&audio);
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    GraphTimeRecord& frame = manager->GetFrameTime();
+    frame.unscaledDeltaTime = 0.015625f;
+    manager->SampleFrameTime();
+    audio.clock += 750;
+    manager->SampleFrameTime();
+    manager->PreparePhase(2);
+    const double advancedWhileRunning = root->GetTime();
+    EXPECT_NEAR(advancedWhileRunning, 0.015625, 1e-9);
+
+    // The player's pause reaches the manager through the application services.
+    GetApplicationServices().PlayablesPauseAll(true);
+    EXPECT_TRUE(manager->IsPaused());
+    GetApplicationServices().PlayablesPauseAll(false);
+    EXPECT_FALSE(manager->IsPaused());
+    EXPECT_EQ(frame.smoothedClock, 0u);
+    audio.clock += 5000;
+    manager->SampleFrameTime();
+    manager->PreparePhase(2);
+    EXPECT_EQ(root->GetTime(), advancedWhileRunning) << "the first frame after resuming advances 0";
+}
+
+TEST_F(PlayablesTest, CommandsApplyInQueueOrderAndMoveGraphsBetweenLists)
+{
+    RecordingPlayable* a = nullptr;
+    RecordingPlayable* b = nullptr;
+    PlayableGraph* first = NewGraph(a);
+    PlayableGraph* second = NewGraph(b);
+    EXPECT_EQ(Count(manager->GetStoppedGraphs()), 2);
+
+    // Start then stop in one frame: both passes run and the graph ends stopped.
+    manager->QueueStartPlayableGraph(first->Handle());
+    manager->QueueStopPlayableGraph(first->Handle());
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(a->states, (std::vector<int32_t>{kPlayablePlaying, kPlayablePaused}));
+    EXPECT_TRUE(a->HasFlag(kPlayableGraphStopNotified));
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 0);
+
+    // A start of a playing graph runs the start pass again and moves it to the end.
+    manager->QueueStartPlayableGraph(first->Handle());
+    manager->QueueStartPlayableGraph(second->Handle());
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(manager->GetPlayingGraphs().begin()->owner, first);
+    manager->QueueStartPlayableGraph(first->Handle());
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(manager->GetPlayingGraphs().begin()->owner, second);
+    EXPECT_EQ(manager->GetPlayingGraphs().begin()->next->owner, first);
+    EXPECT_EQ(manager->GetMainThreadGraphs(2).size() + manager->GetJobGraphs(2).size(), 2u);
+
+    // After the destroy is queued, no queue call with any copy of the handle queues anything.
+    const PlayableGraphHandle handle = first->Handle();
+    const PlayableGraphHandle copy = handle;
+    manager->QueueDestroyPlayableGraph(handle);
+    EXPECT_FALSE(copy.IsValid());
+    manager->QueueStartPlayableGraph(copy);
+    manager->QueueStopPlayableGraph(copy);
+    manager->QueueRecheckPlayableGraphJobSafety(copy);
+    manager->QueueClearPlayableGraphJobSafety(copy);
+    manager->QueueDestroyPlayableGraph(copy);
+    manager->ProcessPlayableGraphCommands(); // one destroy; a second would free the graph twice
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 1);
+    EXPECT_EQ(Count(manager->GetStoppedGraphs()), 0);
+}
+
+TEST_F(PlayablesTest, CommandsQueuedByPassesRunInTheNextCycleUpToTenCycles)
+{
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    const PlayableGraphHandle handle = graph->Handle();
+    int passes = 0;
+    // Every start pass queues a stop and every stop pass a start: one command per cycle.
+    root->onPlayState = [&](int32_t state) {
+        ++passes;
+        manager->ProcessPlayableGraphCommands(); // nested: returns at once
+        if (state == kPlayablePlaying)
+            manager->QueueStopPlayableGraph(handle);
+        else
+            manager->QueueStartPlayableGraph(handle);
+    };
+    manager->QueueStartPlayableGraph(handle);
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(passes, 10) << "ten cycles, each applying the command the previous one queued";
+    EXPECT_EQ(Count(manager->GetStoppedGraphs()), 1) << "the tenth command was a stop";
+    root->onPlayState = [&](int32_t) { ++passes; };
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(passes, 11) << "the eleventh cycle's command waited for the next call";
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 1);
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(passes, 11);
+    root->onPlayState = nullptr;
+}
+
+TEST_F(PlayablesTest, ConstructionFillsTheTenSlotsAndBothShutdownListsOnce)
+{
+    const int slots[] = {kPlayablesSampleFrameTimeSlot, kPlayablesSampleFixedTimeSlot, kPlayablesPhase0Slot,
+                         kPlayablesPhase1Slot, kPlayablesPhase2Slot, kPlayablesPhase3Slot, kPlayablesPhase4Slot,
+                         kPlayablesDeferredEvaluationSlot, kPlayablesPhase5Slot, kPlayablesPhase6Slot};
+    for (int slot : slots)
+        EXPECT_NE(GetPlayerLoopSlots().steps[slot], nullptr) << slot;
+    // The fixture made a manager before this one: the hook is still registered once.
+    const uint32_t before = GlobalCallbacks::Get().beforeShutdownObjectDestruction.GetNumRegistered();
+    DestroyPlayableGraphManager();
+    CreatePlayableGraphManager();
+    manager = GetPlayableGraphManager();
+    EXPECT_EQ(GlobalCallbacks::Get().beforeShutdownObjectDestruction.GetNumRegistered(), before);
+
+    // The hook processes the queue and resets the callback cache.
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    manager->QueueStartPlayableGraph(graph->Handle());
+    GlobalCallbacks::Get().afterShutdownObjectsDestroyed.Invoke();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 1);
+}
+
+// ---- Phases -------------------------------------------------------------------------------
+
+std::vector<std::pair<size_t, uint32_t>> gPhaseCalls;
+void RecordPhaseCall(PlayableOutput* const*, size_t count, uint32_t phase) { gPhaseCalls.push_back({count, phase}); }
+void OtherPhaseCall(PlayableOutput* const*, size_t count, uint32_t phase) { gPhaseCalls.push_back({count + 100, phase}); }
+
+void LatchWorldRunning(bool running)
+{
+    // The loop latches the flag at the start of a frame; without a time manager no fixed
+    // step runs, and the playables' own steps find no graphs to prepare yet.
+    SetIsGameWorldRunning(running);
+    PlayerLoop();
+}
+
+TEST_F(PlayablesTest, PhasesRunOnlyWhileTheWorldRunsButCommandsAndFlushesAlwaysDo)
+{
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    graph->SetTimeSource(kGraphTimeGameTime);
+    RecordingPlayable* doomed = NewInGraph<RecordingPlayable>(graph);
+    LatchWorldRunning(false);
+    graph->Play();
+    manager->GetFrameTime().deltaTime = 0.1f;
+    for (int phase = 0; phase <= 5; ++phase)
+        manager->RunUpdatePhase(phase);
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 0) << "phases 0 to 5 process nothing";
+    manager->RunDeferredEvaluation();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 1) << "the deferred step processes commands";
+    graph->DestroyPlayable(doomed->Handle());
+    manager->RunUpdatePhase(5);
+    manager->RunLateStep();
+    EXPECT_EQ(graph->GetPlayableCount(), 1) << "the late step flushes destructions";
+    EXPECT_EQ(root->prepareFrames, 0);
+
+    LatchWorldRunning(true);
+    manager->RunUpdatePhase(2);
+    EXPECT_EQ(root->prepareFrames, 1);
+    EXPECT_NEAR(root->GetTime(), 0.1, 1e-6);
+    LatchWorldRunning(false);
+}
+
+TEST_F(PlayablesTest, PhaseSixNeedsTheRenderingFlagAndAUsableDevice)
+{
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    graph->SetTimeSource(kGraphTimeGameTime);
+    graph->SetUpdateMode(6);
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    LatchWorldRunning(true);
+    SetPlayerLoopRendersFrame(false);
+    manager->RunUpdatePhase(6);
+    EXPECT_EQ(root->prepareFrames, 0);
+    SetPlayerLoopRendersFrame(true);
+    manager->RunUpdatePhase(6); // no graphics device in this test program
+    EXPECT_EQ(root->prepareFrames, 0);
+    manager->RunUpdatePhase(2);
+    EXPECT_EQ(root->prepareFrames, 0) << "the graph is in phase 6 only";
+    LatchWorldRunning(false);
+}
+
+TEST_F(PlayablesTest, OneCallbackReceivesEveryOutputOfItsPhaseGroupedByFirstAppearance)
+{
+    gPhaseCalls.clear();
+    RecordingPlayable* roots[3] = {};
+    for (RecordingPlayable*& root : roots)
+    {
+        PlayableGraph* graph = NewGraph(root, {{&RecordPhaseCall, 3}, {&OtherPhaseCall, 3}, {&RecordPhaseCall, 4}});
+        graph->Play();
+    }
+    manager->ProcessPlayableGraphCommands();
+    ASSERT_EQ(manager->GetCallbackGroups(3).size(), 2u);
+    EXPECT_EQ(manager->GetCallbackGroups(3)[0].callback, &RecordPhaseCall);
+    manager->RunPhaseOutputCallbacks(3);
+    manager->RunPhaseOutputCallbacks(4);
+    EXPECT_EQ(gPhaseCalls, (std::vector<std::pair<size_t, uint32_t>>{{3, 3}, {103, 3}, {3, 4}}));
+}
+} // namespace

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "animation/playables/PlayableGraphManager.h"
+#include "animation/playables/PlayablesTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+TEST_F(PlayablesTest, HandlesAreVersionedAndPooled)
+{
+    EXPECT_EQ(kNullPlayableHandle.node, nullptr);
+    EXPECT_EQ(kNullPlayableHandle.version, 10u);
+    EXPECT_EQ(kNullPlayableGraphHandle.node, nullptr);
+    EXPECT_EQ(kNullPlayableGraphHandle.version, 69u);
+    EXPECT_FALSE(kNullPlayableHandle.IsValid());
+
+    // The playable pool starts with 128 nodes of version 11; the 129th is a fresh one.
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    std::vector<Playable*> playables;
+    for (int i = 0; i < 129; ++i)
+        playables.push_back(NewInGraph<RecordingPlayable>(graph));
+    std::set<HandleNode*> nodes;
+    for (int i = 0; i < 128; ++i)
+    {
+        PlayableHandle handle = playables[i]->Handle();
+        EXPECT_EQ(handle.version, 11u);
+        EXPECT_EQ(handle.Resolve(), playables[i]);
+        nodes.insert(handle.node);
+    }
+    EXPECT_EQ(nodes.size(), 128u);
+    EXPECT_EQ(playables[128]->Handle().version, 10u);
+
+    // A handle taken before destruction stays invalid after its node is reused.
+    const PlayableHandle before = playables[0]->Handle();
+    graph->DestroyPlayable(before);
+    EXPECT_TRUE(before.IsValid()) << "pending until the flush";
+    graph->FlushPendingDestroys();
+    EXPECT_FALSE(before.IsValid());
+    EXPECT_EQ(before.Resolve(), nullptr);
+    Playable* reused = NewInGraph<RecordingPlayable>(graph);
+    const PlayableHandle after = reused->Handle();
+    EXPECT_EQ(after.node, before.node) << "the freed node is the next one handed out";
+    EXPECT_EQ(after.version, before.version + 1);
+    EXPECT_FALSE(before.IsValid());
+    EXPECT_EQ(before.Resolve(), nullptr);
+    EXPECT_TRUE(graph->Handle().IsValid());
+    EXPECT_EQ(graph->Handle().Resolve(), graph);
+}
+
+TEST_F(PlayablesTest, PortsWeightsAndLocalTime)
+{
+    FakeScriptBridge bridge;
+    SetPlayableScriptBridge(&bridge);
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    RecordingPlayable* parent = NewInGraph<RecordingPlayable>(graph);
+    RecordingPlayable* children[4];
+    for (RecordingPlayable*& child : children)
+        child = NewInGraph<RecordingPlayable>(graph);
+    LogCapture log;
+
+    // The fourth appended input moves the ports into a class-1 storage with both sides copied.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ConnectPlayables(children[i], parent, -1, -1));
+    EXPECT_EQ(parent->GetPorts().sizeClass, 0);
+    ASSERT_TRUE(ConnectPlayables(children[3], parent, -1, -1));
+    EXPECT_EQ(parent->GetPorts().sizeClass, 1);
+    ASSERT_EQ(parent->GetInputCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(parent->GetInput(i).peer, children[i]);
+    EXPECT_EQ(parent->GetOutputCount(), 1);
+    EXPECT_EQ(parent->GetOutput(0).weight, 0.0f);
+
+    // Weights: appended 1.0; ConnectInput on an existing port keeps it; disconnected 1.0;
+    // ports made by SetInputCount 0.0; -1 and the count are outside.
+    EXPECT_EQ(parent->GetInputWeight(0), 1.0f);
+    parent->SetInputWeight(1, 0.25f);
+    parent->SetInputWeight(1, -1.0f);
+    EXPECT_EQ(parent->GetInputWeight(1), 0.25f);
+    parent->Disconnect(1);
+    EXPECT_EQ(parent->GetInputWeight(1), 1.0f);
+    EXPECT_EQ(children[1]->GetOutput(0).peer, nullptr);
+    parent->SetInputWeight(1, 0.5f);
+    EXPECT_TRUE(parent->ConnectInput(children[1], 1));
+    EXPECT_EQ(parent->GetInputWeight(1), 0.5f);
+    parent->SetInputCount(6);
+    EXPECT_EQ(parent->GetInputWeight(5), 0.0f);
+    EXPECT_EQ(parent->GetInputWeight(-1), -1.0f);
+    EXPECT_EQ(parent->GetInputWeight(6), -1.0f);
+
+    // Outputs: -1 is port 0; a second connection is refused with the message.
+    RecordingPlayable* other = NewInGraph<RecordingPlayable>(graph);
+    EXPECT_TRUE(other->SetOutputConnection(parent, -1));
+    EXPECT_EQ(other->GetOutput(0).peer, parent);
+    EXPECT_FALSE(other->SetOutputConnection(children[0], 0));
+    EXPECT_TRUE(log.Contains("Cannot connect output 0, it is already connected, the tree topology will be invalid. Disconnect it first"));
+    EXPECT_FALSE(other->SetOutputConnection(parent, 3));
+    EXPECT_TRUE(log.Contains("attempting to explicitely set an output connection to a non-existing port"));
+    parent->DisconnectInput(-1);
+    EXPECT_TRUE(log.Contains("Attempt to disconnect invalid input (-1)"));
+    parent->DisconnectOutput(7);
+    EXPECT_TRUE(log.Contains("Attempt to disconnect invalid output (7)"));
+
+    // A negative count raises and leaves the count.
+    parent->SetInputCount(-2);
+    parent->SetOutputCount(-1);
+    EXPECT_EQ(bridge.raised, (std::vector<std::string>{"Playable Input Count cannot be a negative number.",
+                                                        "Playable Output Count cannot be a negative number."}));
+    EXPECT_EQ(parent->GetInputCount(), 6);
+
+    // Local time. Set in a frame: not advanced, bit 6 clear.
+    RecordingPlayable* timed = children[0];
+    timed->SetTime(2.0);
+    timed->AdvanceLocalTime(0.5);
+    EXPECT_EQ(timed->GetTime(), 2.0);
+    EXPECT_FALSE(timed->HasFlag(kPlayableTimeAdvanced));
+    EXPECT_FALSE(timed->HasFlag(kPlayableTimeSet));
+    timed->AdvanceLocalTime(0.5);
+    EXPECT_EQ(timed->GetTime(), 2.5);
+    EXPECT_TRUE(timed->HasFlag(kPlayableTimeAdvanced));
+
+    struct WrapCase
+    {
+        int32_t mode;
+        double duration, start, delta, expected;
+        uint32_t flag;
+    };
+    const WrapCase wraps[] = {
+        {1, 0.0, 0.0, 0.3, 0.0, kPlayableWrapped},            // duration 0 wraps to 0
+        {1, 1.0, 0.75, 0.5, 0.25, kPlayableWrapped},
+        {0, 1.0, 0.75, 0.5, 1.0, kPlayableReachedDuration},
+        {2, DBL_MAX, 1e300, 1e300, 2e300, 0},                 // never reaches the default duration
+        {2, 1.0, 0.75, 0.5, 1.0, kPlayableReachedEnd},
+        {5, 1.0, 0.75, 0.5, 1.25, 0},
+    };
+    for (const WrapCase& c : wraps)
+    {
+        SCOPED_TRACE(c.mode);
+        RecordingPlayable* p = NewInGraph<RecordingPlayable>(graph);
+        p->SetExtrapolationMode(c.mode);
+        p->SetDuration(c.duration);
+        p->SetTime(c.start);
+        p->AdvanceLocalTime(0.0);
+        p->AdvanceLocalTime(c.delta);
+        EXPECT_DOUBLE_EQ(p->GetTime(), c.expected);
+        const uint32_t flags = p->GetFlags() & (kPlayableWrapped | kPlayableReachedDuration | kPlayableReachedEnd);
+        EXPECT_EQ(flags, c.flag);
+    }
+
+    // Effective play states.
+    RecordingPlayable* delayed = children[2];
+    delayed->SetDelay(0.5);
+    EXPECT_EQ(ComputeEffectivePlayState(kPlayablePaused, *delayed), kPlayableDelayed);
+    RecordingPlayable* paused = children[3];
+    paused->Pause();
+    EXPECT_EQ(ComputeEffectivePlayState(kPlayablePlaying, *paused), kPlayablePaused);
+    EXPECT_EQ(ComputeEffectivePlayState(kPlayablePlaying, *delayed), kPlayableDelayed);
+    EXPECT_EQ(ComputeEffectivePlayState(kPlayablePaused, *paused), kPlayablePaused);
+    EXPECT_EQ(ComputeEffectivePlayState(kPlayableDelayed, *paused), kPlayableDelayed);
+    ShutDownManager();
+}
+
+TEST_F(PlayablesTest, PortStoragesComeFromThePoolAndRefillOncePerFrame)
+{
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    const PlayablePortPoolCounts start = GetPortPoolCounts();
+    RecordingPlayable* p = NewInGraph<RecordingPlayable>(graph);
+    PlayablePortPoolCounts counts = GetPortPoolCounts();
+    EXPECT_EQ(counts.inUse[0], start.inUse[0] + 1);
+    EXPECT_TRUE(IsPortPoolRefillPending());
+    manager->SampleFrameTime();
+    EXPECT_FALSE(IsPortPoolRefillPending());
+    counts = GetPortPoolCounts();
+    EXPECT_EQ(counts.allocated[0], 2 * counts.inUse[0]) << "a dry class doubles";
+    graph->DestroyPlayable(p->Handle());
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(GetPortPoolCounts().inUse[0], start.inUse[0]);
+}
+
+// ---- Faults -------------------------------------------------------------------------------
+
+TEST_F(PlayablesTest, ShrinkingThePortsDisconnectsTheDroppedPeers)
+{
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    RecordingPlayable* parent = NewInGraph<RecordingPlayable>(graph);
+    RecordingPlayable* child = NewInGraph<RecordingPlayable>(graph);
+    RecordingPlayable* consumer = NewInGraph<RecordingPlayable>(graph);
+    ASSERT_TRUE(ConnectPlayables(child, parent, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(parent, consumer, 0, -1));
+    graph->SetFlag(kGraphTopologyChanged, false);
+    parent->SetInputCount(0);
+    EXPECT_EQ(child->GetOutput(0).peer, nullptr) << "the dropped input's peer no longer points here";
+    EXPECT_TRUE(graph->HasFlag(kGraphTopologyChanged));
+    parent->SetOutputCount(0);
+    EXPECT_EQ(consumer->GetInput(0).peer, nullptr);
+    // Destroying the parent now leaves no peer pointing at freed memory (the sanitizer runs
+    // of this test would report the reads otherwise).
+    graph->DestroyPlayable(parent->Handle());
+    graph->FlushPendingDestroys();
+    child->DisconnectAllOutputs();
+    consumer->DisconnectAllInputs();
+    graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+}
+
+TEST_F(PlayablesTest, AConnectionThatClosesACycleIsRefused)
+{
+    PlayableGraph* graph = manager->CreatePlayableGraph();
+    RecordingPlayable* a = NewInGraph<RecordingPlayable>(graph);
+    RecordingPlayable* b = NewInGraph<RecordingPlayable>(graph);
+    RecordingPlayable* c = NewInGraph<RecordingPlayable>(graph);
+    ASSERT_TRUE(ConnectPlayables(b, a, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(c, b, 0, -1));
+    LogCapture log;
+    const struct
+    {
+        Playable* child;
+        Playable* parent;
+    } cycles[] = {{a, c}, {a, a}, {b, c}};
+    for (const auto& cycle : cycles)
+    {
+        const int32_t inputs = cycle.parent->GetInputCount();
+        const Playable* outputPeer = cycle.child->GetOutput(0).peer;
+        EXPECT_FALSE(ConnectPlayables(cycle.child, cycle.parent, -1, -1));
+        EXPECT_EQ(cycle.parent->GetInputCount(), inputs) << "nothing changed";
+        EXPECT_EQ(cycle.child->GetOutput(0).peer, outputPeer);
+    }
+    EXPECT_EQ(log.Count("Cannot connect playables: the connection would create a cycle"), 3u);
+    TestOutput* output = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
+    output->SetSourcePlayable(a);
+    graph->Play();
+    manager->ProcessPlayableGraphCommands(); // the start pass ends
+}
+
+// ---- Passes -------------------------------------------------------------------------------
+
+TEST_F(PlayablesTest, TwoOutputsSharingASubtreePrepareItOnce)
+{
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    RecordingPlayable* shared = NewInGraph<RecordingPlayable>(graph);
+    ASSERT_TRUE(ConnectPlayables(shared, root, 0, -1));
+    TestOutput* second = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
+    second->SetSourcePlayable(shared);
+    graph->SetTimeSource(kGraphTimeGameTime);
+    graph->AdvanceFrameCounter();
+    graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    EXPECT_EQ(shared->prepareFrames, 1);
+    EXPECT_NEAR(shared->GetTime(), 0.1, 1e-12);
+    graph->AdvanceFrameCounter();
+    graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    EXPECT_EQ(shared->prepareFrames, 2);
+    EXPECT_EQ(root->prepareFrames, 2);
+}
+
+TEST_F(PlayablesTest, ScriptPlayableDelayIsConsumedBeforeItPlays)
+{
+    FakeScriptBridge bridge;
+    FakeScriptClass behaviourClass{&bridge.behaviour, false, {"OnBehaviourDelay", "OnBehaviourPlay", "OnBehaviourPause",
+                                                              "OnGraphStart", "OnGraphStop", "PrepareFrame"}};
+    SetPlayableScriptBridge(&bridge);
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    RecordingPlayable* script = NewInGraph<RecordingPlayable>(graph, &behaviourClass);
+    EXPECT_FALSE(script->CanPrepareOnWorker());
+    script->SetDelay(0.5);
+    ASSERT_TRUE(ConnectPlayables(script, root, 0, -1));
+    graph->SetTimeSource(kGraphTimeGameTime);
+    graph->Play();
+    EXPECT_FALSE(graph->IsJobSafe()) << "Play clears the flag for a script playable";
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(bridge.Names(), (std::vector<std::string>{"OnGraphStart", "OnBehaviourDelay"}));
+    bridge.calls.clear();
+
+    std::vector<std::vector<std::string>> frames;
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        graph->AdvanceFrameCounter();
+        graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.2);
+        frames.push_back(bridge.Names());
+        bridge.calls.clear();
+    }
+    EXPECT_EQ(frames[0], std::vector<std::string>{});
+    EXPECT_EQ(frames[1], std::vector<std::string>{});
+    EXPECT_EQ(frames[2], (std::vector<std::string>{"OnBehaviourPlay", "PrepareFrame"}));
+    EXPECT_NEAR(script->GetTime(), 0.1, 1e-9);
+    EXPECT_EQ(script->GetDelay(), 0.0);
+
+    // A stop pass: pause, then graph stop.
+    graph->Stop();
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(bridge.Names(), (std::vector<std::string>{"OnBehaviourPause", "OnGraphStop"}));
+    bridge.calls.clear();
+
+    // A playable added after the start hears of the start at the next start or evaluate pass.
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    bridge.calls.clear();
+    RecordingPlayable* late = NewInGraph<RecordingPlayable>(graph, &behaviourClass);
+    ASSERT_TRUE(ConnectPlayables(late, root, 0, -1));
+    graph->AdvanceFrameCounter();
+    graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.2);
+    // The first script playable is input 0; the late one plays but has not heard of the start.
+    EXPECT_EQ(bridge.Names(), (std::vector<std::string>{"PrepareFrame", "OnBehaviourPlay", "PrepareFrame"}));
+    bridge.calls.clear();
+    graph->Evaluate(0.0);
+    EXPECT_EQ(bridge.Names(), (std::vector<std::string>{"PrepareFrame", "OnGraphStart", "PrepareFrame"}));
+    EXPECT_EQ(bridge.calls.back().flags & 1, 1) << "an evaluate pass says so";
+    ShutDownManager();
+}
+
+TEST_F(PlayablesTest, DestroyedSourcesAndGraphLevelErrors)
+{
+    RecordingPlayable* root = nullptr;
+    PlayableGraph* graph = NewGraph(root);
+    TestOutput* output = static_cast<TestOutput*>(graph->GetOutputs().begin()->owner);
+    graph->DestroyPlayable(root->Handle());
+    EXPECT_EQ(output->GetSourcePlayable(), nullptr) << "pending playables are not a source";
+    EXPECT_NE(output->ResolveSourceHandle(), nullptr) << "the output keeps the handle until the flush";
+    graph->FlushPendingDestroys();
+    EXPECT_EQ(output->ResolveSourceHandle(), nullptr);
+
+    // Update mode and time source.
+    graph->SetUpdateMode(4);
+    EXPECT_EQ(graph->GetUpdatePhase(), 4);
+    graph->Play();
+    graph->SetUpdateMode(1);
+    EXPECT_EQ(graph->GetUpdatePhase(), 4) << "a playing graph keeps its phase";
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 1);
+    graph->SetTimeSource(kGraphTimeManual);
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 0) << "manual time stops the graph in the manager";
+    EXPECT_TRUE(graph->IsPlaying()) << "but leaves the playing bit";
+    graph->Play();
+    manager->ProcessPlayableGraphCommands();
+    EXPECT_EQ(Count(manager->GetPlayingGraphs()), 0);
+
+    // Recursion and the graph without outputs.
+    LogCapture log;
+    RecordingPlayable* reentrant = NewInGraph<RecordingPlayable>(graph);
+    TestOutput* second = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
+    second->SetSourcePlayable(reentrant);
+    reentrant->onPrepare = [&] { graph->Evaluate(0.0); };
+    graph->Evaluate(0.0);
+    EXPECT_EQ(log.Count("A PlayableGraph is being directly or indirectly evaluated recursively."), 1u);
+    reentrant->onPrepare = nullptr;
+    PlayableGraph* empty = manager->CreatePlayableGraph();
+    empty->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+    EXPECT_TRUE(log.Contains("PlayableGraph being evaluated with no outputs. Playables will not be updated"));
+}
+
+TEST_F(PlayablesTest, TheCallbackSetCacheIsKeyedByClassAndGeneration)
+{
+    FakeScriptBridge bridge;
+    SetPlayableScriptBridge(&bridge);
+    FakeScriptClass none{&bridge.behaviour, false, {}};
+    FakeScriptClass base{&bridge.behaviour, false, {"PrepareFrame"}};
+    FakeScriptClass derived{&base, false, {"OnGraphStart"}};
+    FakeScriptClass generic{&derived, true, {}};
+    EXPECT_EQ(manager->GetScriptCallbackSetIndex(&none), -1);
+    const int16_t index = manager->GetScriptCallbackSetIndex(&derived);
+    EXPECT_EQ(index, (1 << 2) | 0);
+    const ScriptCallbackSet& set = manager->GetScriptCallbackSet(index);
+    EXPECT_NE(set.methods[kScriptPrepareFrame], nullptr) << "bases up to the class below PlayableBehaviour count";
+    EXPECT_NE(set.methods[kScriptOnGraphStart], nullptr);
+    EXPECT_EQ(set.methods[kScriptOnGraphStop], nullptr);
+    const int lookups = bridge.lookups;
+    EXPECT_EQ(manager->GetScriptCallbackSetIndex(&derived), index);
+    EXPECT_EQ(manager->GetScriptCallbackSetIndex(&generic), index) << "a generic class shares its base's set";
+    EXPECT_EQ(bridge.lookups, lookups);
+
+    manager->ResetScriptCallbackCache();
+    const ScriptCallbackSet& stale = manager->GetScriptCallbackSet(index);
+    for (PlayableScriptMethod method : stale.methods)
+        EXPECT_EQ(method, nullptr);
+    EXPECT_EQ(manager->GetScriptCallbackSetIndex(&derived), (1 << 2) | 1);
+    ShutDownManager();
+}
+} // namespace
