@@ -1,12 +1,14 @@
 #include "shell/engine/ShellPlatformServices.h"
 
 #include "core/memory/MemoryManager.h"
+#include "online/web/TolvaWebRequest.h"
 #include "shell/engine/AssetCatalogFileSystem.h"
 #include "shell/engine/BootClock.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ScriptFacingServices.h"
 #include "shell/engine/ShellDevices.h"
 #include "shell/gamecenter/GameCenterInstall.h"
+#include "shell/web/WWWConnection.h"
 
 void InstallShellPlatformServices()
 {
@@ -15,10 +17,14 @@ void InstallShellPlatformServices()
     InstallShellDevices();
     InstallScriptFacingServices();
     InstallGameCenter();
+    InstallShellWWWConnections();
+    GetTolvaWebRequestManager().Initialize();
 }
 
 void RemoveShellPlatformServices()
 {
+    GetTolvaWebRequestManager().Shutdown();
+    SetWWWConnectionProvider(nullptr);
     RemoveGameCenter();
     RemoveScriptFacingServices();
     RemoveShellDevices();
