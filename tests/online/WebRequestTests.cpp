@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "files/modules/ModuleCallbacks.h"
+#include "online/web/WebRequestModule.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -226,5 +228,19 @@ TEST_F(WebRequestTest, CompletionRunsOnTheMainThreadPump)
     EXPECT_EQ(operation->GetRefCount(), 1);
     operation->Release();
     request->Release();
+}
+TEST_F(WebRequestTest, TheModuleStartsAndStopsTheManager)
+{
+    GetTolvaWebRequestManager().Shutdown();
+    ModuleCallbacks callbacks;
+    RegisterWebRequestModule(callbacks);
+    callbacks.initialize.Invoke();
+    EXPECT_TRUE(GetTolvaWebRequestManager().IsInitialized());
+    TolvaWebRequest* request = TolvaWebRequest::Create();
+    EXPECT_EQ(GetTolvaWebRequestManager().GetLiveCount(), 1u);
+    request->Release();
+    EXPECT_EQ(GetTolvaWebRequestManager().GetLiveCount(), 0u);
+    callbacks.cleanup.Invoke();
+    EXPECT_FALSE(GetTolvaWebRequestManager().IsInitialized());
 }
 } // namespace

@@ -1,7 +1,6 @@
 #include "shell/engine/ShellPlatformServices.h"
 
 #include "core/memory/MemoryManager.h"
-#include "online/web/TolvaWebRequest.h"
 #include "shell/engine/AssetCatalogFileSystem.h"
 #include "shell/engine/BootClock.h"
 #include "shell/engine/ScreenManagerIPhone.h"
@@ -18,12 +17,10 @@ void InstallShellPlatformServices()
     InstallScriptFacingServices();
     InstallGameCenter();
     InstallShellWWWConnections();
-    GetTolvaWebRequestManager().Initialize();
 }
 
 void RemoveShellPlatformServices()
 {
-    GetTolvaWebRequestManager().Shutdown();
     SetWWWConnectionProvider(nullptr);
     RemoveGameCenter();
     RemoveScriptFacingServices();
