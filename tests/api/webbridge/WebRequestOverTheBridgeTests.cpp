@@ -14,6 +14,7 @@
 #include "api/web/UploadHandler.h"
 #include "api/web/WWW.h"
 #include "api/web/WebForm.h"
+#include "cilnat/RuntimeApi.h"
 #include "core/jobs/BackgroundWorker.h"
 #include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
@@ -66,6 +67,13 @@ public:
     }
     void TearDown() override
     {
+        // The scripts' handles of finished operations let their requests go in finalizers.
+        for (int i = 0; i < 3; ++i)
+        {
+            RuntimeApiGcCollect(0);
+            RuntimeApiRunFinalizers();
+            GetBackgroundWorker()->RunMainThreadCallbacks();
+        }
         SetWWWConnectionProvider(nullptr);
         GetTolvaWebRequestManager().Shutdown();
         if (m_StartedJobs)
