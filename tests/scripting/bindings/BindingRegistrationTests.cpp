@@ -41,8 +41,8 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     BindingRegistrar built;
     RegisterBindingFamilies(built);
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
-    // notification and Game Center families of this build.
-    EXPECT_EQ(built.Functions().size(), 258u);
+    // notification, Game Center and web request families of this build.
+    EXPECT_EQ(built.Functions().size(), 286u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);
