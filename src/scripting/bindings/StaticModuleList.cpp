@@ -1,6 +1,7 @@
 #include "scripting/bindings/StaticModuleList.h"
 
 #include "files/modules/ModuleCallbacks.h"
+#include "online/web/WebRequestModule.h"
 #include "player/platform/ShellGameCenter.h"
 
 namespace
@@ -24,7 +25,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"TolvaConnect", &RegisterModuleWithoutWork},
     {nullptr, &RegisterModuleWithoutWork}, // immediate-mode GUI
     {nullptr, &RegisterModuleWithoutWork}, // image conversion
-    {nullptr, &RegisterModuleWithoutWork}, // web request
+    {nullptr, &RegisterWebRequestModule},  // web request
     {nullptr, &RegisterGameCenterModule},  // Game Center
     {nullptr, &RegisterModuleWithoutWork}, // two registrations; the second registers no callbacks
     {nullptr, &RegisterJSONSerialization}, // JSON serialization

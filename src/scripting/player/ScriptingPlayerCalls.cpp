@@ -102,10 +102,12 @@ void InstallScriptingPlayerManagedCalls()
 {
     SetPlayerManagedCalls(&gCalls);
     SetPlayerScripting(&gScripting);
+    InstallWebRequestRedirectResolver();
 }
 
 void RemoveScriptingPlayerManagedCalls()
 {
+    RemoveWebRequestRedirectResolver();
     if (&GetPlayerManagedCalls() == &gCalls)
         SetPlayerManagedCalls(nullptr);
     if (&GetPlayerScripting() == &gScripting)

@@ -7,6 +7,7 @@
 #include "shell/engine/ScriptFacingServices.h"
 #include "shell/engine/ShellDevices.h"
 #include "shell/gamecenter/GameCenterInstall.h"
+#include "shell/web/WWWConnection.h"
 
 namespace
 {
@@ -25,10 +26,12 @@ void InstallShellPlatformServices()
     InstallShellDevices();
     InstallScriptFacingServices();
     InstallGameCenter();
+    InstallShellWWWConnections();
 }
 
 void RemoveShellPlatformServices()
 {
+    SetWWWConnectionProvider(nullptr);
     RemoveGameCenter();
     RemoveScriptFacingServices();
     RemoveShellDevices();

@@ -212,3 +212,31 @@ void TolvaDestroyWWWConnection(TolvaWWWConnectionDelegate* connection)
     connection->Cleanup();
     connection->Release();
 }
+
+namespace
+{
+// The engine's network transport reaches the four entry points through this provider.
+class ShellWWWConnectionProvider : public WWWConnectionProvider
+{
+public:
+    void* Create(WWWTransport* transport, const char* method, const WWWHeaderList& headers, const char* url) override
+    {
+        PropertyList dictionary = PropertyList::MakeDictionary();
+        for (const auto& [name, value] : headers)
+            dictionary.Set(name, PropertyList::String(value));
+        return TolvaCreateWWWConnection(transport, method, &dictionary, url);
+    }
+    void SetBody(void* connection, const void* body, uint32_t length, uint64_t timeoutSeconds) override
+    {
+        TolvaSetWWWRequestBody(static_cast<TolvaWWWConnectionDelegate*>(connection), body, length, nullptr, timeoutSeconds);
+    }
+    void Cancel(void* connection) override { TolvaCancelWWWConnection(static_cast<TolvaWWWConnectionDelegate*>(connection)); }
+    void Destroy(void* connection) override { TolvaDestroyWWWConnection(static_cast<TolvaWWWConnectionDelegate*>(connection)); }
+};
+ShellWWWConnectionProvider gShellWWWConnections;
+} // namespace
+
+void InstallShellWWWConnections()
+{
+    SetWWWConnectionProvider(&gShellWWWConnections);
+}

@@ -11,27 +11,10 @@
 #include <string>
 
 #include "apple/URLConnection.h"
+#include "online/web/WWWTransport.h"
 
 class OperationQueue;
 class PropertyList;
-
-// What the engine's transport of one request hears (the user data of its connection).
-class WWWTransport
-{
-public:
-    virtual ~WWWTransport() = default;
-    virtual void OnResponseStatus(int32_t status) = 0;
-    virtual void OnResponseHeader(const char* name, const char* value) = 0;
-    // The body length the response announced; 0 when none, and for redirects.
-    virtual void OnResponseHeadersDone(uint32_t expectedLength) = 0;
-    virtual void OnDataReceived(const void* bytes, uint32_t count, uint32_t expectedLength) = 0;
-    virtual void OnConnectionError(int32_t code) = 0;
-    virtual void OnConnectionFinished() = 0;
-    virtual void OnBodyBytesSent(int64_t totalWritten, int64_t totalExpected) = 0;
-    // The upload data not yet taken; null and 0 when there is none.
-    virtual const void* GetPendingUploadData(uint32_t& length) = 0;
-    virtual void ConsumeUploadData(uint32_t count) = 0;
-};
 
 class TolvaWWWConnectionDelegate : public URLConnectionDelegate
 {
@@ -105,3 +88,6 @@ void TolvaDestroyWWWConnection(TolvaWWWConnectionDelegate* connection);
 
 // The shared queue every connection delivers on; made on first use.
 OperationQueue* GetWebOperationQueue();
+
+// Installs the four entry points above as the engine's connection provider (start-up).
+void InstallShellWWWConnections();

@@ -90,11 +90,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.GUIStyleState", "GUI"},
     {"TolvaEngine.GUIUtility", "GUI"},
 
-    {"TolvaEngine.Networking.DownloadHandler", "online"},
-    {"TolvaEngine.Networking.DownloadHandlerBuffer", "online"},
-    {"TolvaEngine.Networking.TolvaWebRequest", "online"},
-    {"TolvaEngine.Networking.UploadHandler", "online"},
-    {"TolvaEngine.Networking.UploadHandlerRaw", "online"},
 };
 
 std::string ClassOf(const std::string& name)

@@ -1,0 +1,97 @@
+// Reading a 1 MiB file through a "file://" web request (steps on the background worker, the
+// file accessor, a buffer download handler, the main-thread completion) against reading the
+// same file with std::fread into a buffer of its size. "ratio" is the request's time over
+// fread's; the goal is at most 2.
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "core/jobs/BackgroundWorker.h"
+#include "core/jobs/JobSystem.h"
+#include "files/vfs/FileSystem.h"
+#include "online/web/DownloadHandler.h"
+#include "online/web/TolvaWebRequest.h"
+
+namespace
+{
+std::string MakeFile()
+{
+    char pattern[] = "/tmp/tolva-web-bench-XXXXXX";
+    const int fd = mkstemp(pattern);
+    std::string bytes(1u << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 131u >> 3);
+    if (fd >= 0)
+    {
+        (void)!write(fd, bytes.data(), bytes.size());
+        close(fd);
+    }
+    return pattern;
+}
+
+size_t RequestRead(const std::string& path)
+{
+    TolvaWebRequest* request = TolvaWebRequest::Create();
+    request->SetUrl("file://" + path);
+    DownloadHandlerBuffer* buffer = DownloadHandlerBuffer::Create();
+    request->SetDownloadHandler(buffer);
+    request->Begin();
+    while (!(request->IsDone() && request->GetRefCount() == 1))
+    {
+        GetBackgroundWorker()->RunMainThreadCallbacks();
+        std::this_thread::yield();
+    }
+    const size_t length = buffer->GetDataLength();
+    request->Release();
+    buffer->Release();
+    return length;
+}
+
+size_t FreadRead(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return 0;
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    std::vector<uint8_t> data(size_t(size > 0 ? size : 0));
+    const size_t read = fread(data.data(), 1, data.size(), file);
+    fclose(file);
+    benchmark::DoNotOptimize(data.data());
+    return read;
+}
+
+void Start()
+{
+    InitializeJobSystem();
+    CreateFileSystem();
+    GetTolvaWebRequestManager().Initialize();
+}
+
+void Stop()
+{
+    GetTolvaWebRequestManager().Shutdown();
+    DestroyFileSystem();
+    CleanupJobSystem();
+}
+
+void BM_WebFileRequestOverFread(benchmark::State& state)
+{
+    const std::string path = MakeFile();
+    bench::SideBySide read;
+    size_t engineBytes = 0, baselineBytes = 0;
+    for (auto _ : state)
+        read.Round([&] { engineBytes = RequestRead(path); }, [&] { baselineBytes = FreadRead(path); });
+    if (engineBytes != baselineBytes || engineBytes != (1u << 20))
+        state.SkipWithError("the request read a different number of bytes");
+    read.Report(state);
+    unlink(path.c_str());
+}
+BENCHMARK(BM_WebFileRequestOverFread)->Unit(benchmark::kMillisecond)->Iterations(200);
+} // namespace
+
+TOLVA_BENCHMARK_MAIN_WITH(&Start, &Stop)

@@ -1,0 +1,175 @@
+// The script API's web requests over the running scripting bridge and the real bindings: the
+// engine's requests carry them through the shell's connections to a loopback server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "api/modules/ScriptApiModules.h"
+#include "api/web/DownloadHandler.h"
+#include "api/web/TolvaWebRequest.h"
+#include "api/web/UploadHandler.h"
+#include "api/web/WWW.h"
+#include "api/web/WebForm.h"
+#include "cilnat/RuntimeApi.h"
+#include "core/jobs/BackgroundWorker.h"
+#include "core/jobs/JobSystem.h"
+#include "core/logging/Log.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "online/web/TolvaWebRequest.h"
+#include "online/web/UploadHandler.h"
+#include "scripting/init/ScriptingServices.h"
+#include "shell/web/WWWConnection.h"
+#include "support/LoopbackHTTPServer.h"
+#include "support/ManagedRaise.h"
+#include "support/ScriptingTestWorld.h"
+
+namespace
+{
+using cilnat::Ref;
+using System::String;
+using TolvaEngine::Networking::DownloadHandler;
+using TolvaEngine::Networking::DownloadHandlerBuffer;
+using TolvaEngine::Networking::UploadHandlerRaw;
+using ManagedRequest = TolvaEngine::Networking::TolvaWebRequest;
+
+// The module tables report the classes these images miss; that is not what is tested.
+int QuietConsole(int, const char*, va_list) { return 0; }
+
+void RegisterNatives()
+{
+    RegisterFilesClasses();
+    RegisterScriptingClasses();
+}
+
+class BridgeEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &api::RegisterScriptApiImages, "/tmp/tolva-api-web-XXXXXX", m_DataDir));
+        m_Manager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.TolvaWebRequestModule.dll",
+                                        "TolvaEngine.WWWModule.dll"});
+        const ConsoleOutputHook previous = GetConsoleOutputHook();
+        SetConsoleOutputHook(&QuietConsole);
+        m_Manager->AwakeAfterLoad(kDidLoadFromDisk);
+        SetConsoleOutputHook(previous);
+        if (GetBackgroundWorker() == nullptr)
+        {
+            InitializeJobSystem();
+            m_StartedJobs = true;
+        }
+        GetTolvaWebRequestManager().Initialize();
+        InstallShellWWWConnections();
+    }
+    void TearDown() override
+    {
+        // The scripts' handles of finished operations let their requests go in finalizers.
+        for (int i = 0; i < 3; ++i)
+        {
+            RuntimeApiGcCollect(0);
+            RuntimeApiRunFinalizers();
+            GetBackgroundWorker()->RunMainThreadCallbacks();
+        }
+        SetWWWConnectionProvider(nullptr);
+        GetTolvaWebRequestManager().Shutdown();
+        if (m_StartedJobs)
+            CleanupJobSystem();
+        DestroyLeftoverScriptObjects();
+        SetGameManagerByIndex(kScriptManagerIndex, nullptr);
+        DestroySingleObject(m_Manager);
+        m_Manager = nullptr;
+        ShutdownScriptingRuntime();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_DataDir, ignored);
+        CleanupObjectModel();
+    }
+
+private:
+    std::string m_DataDir;
+    MonoManager* m_Manager = nullptr;
+    bool m_StartedJobs = false;
+};
+testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new BridgeEnvironment());
+
+Ref<String> Str(const std::string& text) { return String::New(text.c_str()); }
+
+template<class Done>
+bool PumpUntil(Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        GetBackgroundWorker()->RunMainThreadCallbacks();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST(WebRequestOverTheBridge, FormPostArrivesUrlEncodedWithTheEngineVersion)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request& r) { return LoopbackHTTPServer::Plain(200, "OK", "got " + r.body); });
+    Ref<TolvaEngine::WebForm> form = cilnat::NewObject<TolvaEngine::WebForm>();
+    form->AddTextField(Str("name"), Str("Zo\xC3\xAB & co"));
+    form->AddTextField(Str("score"), Str("42"));
+    Ref<TolvaEngine::WWW> www;
+    const testsupport::Raised made = testsupport::Catch([&] { www = cilnat::NewObject<TolvaEngine::WWW>(Str(server.URL("/save")), form); });
+    ASSERT_EQ(made.className, "") << made.message;
+    ASSERT_TRUE(PumpUntil([&] { return www->get_isDone(); }));
+    EXPECT_EQ(www->get_error().Get(), nullptr);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "name=Zo%c3%ab%20%26%20co&score=42");
+    ASSERT_NE(requests[0].Header("Content-Type"), nullptr);
+    EXPECT_EQ(*requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    ASSERT_NE(requests[0].Header("X-Tolva-Version"), nullptr);
+    EXPECT_EQ(*requests[0].Header("X-Tolva-Version"), "2017.3.1f1");
+    EXPECT_EQ(www->get_text()->ToUtf8(), "got " + requests[0].body);
+    www->Dispose();
+}
+
+TEST(WebRequestOverTheBridge, RequestBindingsAnswerAsTheScriptsExpect)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) { return LoopbackHTTPServer::Plain(500, "Oops", "server says no"); });
+    Ref<ManagedRequest> request = ManagedRequest::Get(Str(server.URL("/fail")));
+    // Never sent: no response code, no error text, still modifiable.
+    EXPECT_EQ(request->get_responseCode(), 0);
+    EXPECT_EQ(request->get_errorText().Get(), nullptr);
+    EXPECT_TRUE(request->get_isModifiable());
+
+    // The same upload handler twice: accepted, and the native count does not move.
+    Ref<UploadHandlerRaw> upload = cilnat::NewObject<UploadHandlerRaw>(Ref<cilnat::Array<uint8_t>>());
+    request->set_uploadHandler(upload);
+    UploadHandler* native = static_cast<UploadHandler*>(upload->m_Ptr);
+    const int32_t count = native->GetRefCount();
+    request->set_uploadHandler(upload);
+    EXPECT_EQ(native->GetRefCount(), count);
+    request->set_uploadHandler(nullptr);
+
+    Ref<TolvaEngine::Networking::TolvaWebRequestAsyncOperation> operation = request->SendRequest();
+    ASSERT_NE(operation.Get(), nullptr);
+    const testsupport::Raised again = testsupport::Catch([&] { request->SendRequest(); });
+    EXPECT_EQ(again.className, "System.InvalidOperationException");
+    EXPECT_EQ(again.message, "TolvaWebRequest has already been sent; cannot begin sending the request again");
+    ASSERT_TRUE(PumpUntil([&] { return request->get_isDone(); }));
+    EXPECT_TRUE(request->get_isHttpError());
+    EXPECT_FALSE(request->get_isNetworkError());
+    EXPECT_EQ(request->get_responseCode(), 500);
+    ASSERT_NE(request->get_errorText().Get(), nullptr);
+    EXPECT_EQ(request->get_errorText()->ToUtf8(), "Generic/unknown HTTP error");
+    Ref<DownloadHandler> download = request->get_downloadHandler();
+    EXPECT_EQ(download->get_text()->ToUtf8(), "server says no");
+    download->Dispose();
+    const testsupport::Raised destroyed = testsupport::Catch([&] { DownloadHandler::InternalGetByteArray(download); });
+    EXPECT_EQ(destroyed.className, "System.NullReferenceException");
+    EXPECT_EQ(destroyed.message, "DownloadHandler has already been destroyed");
+    request->Dispose();
+    upload->Dispose();
+}
+} // namespace

@@ -1,0 +1,354 @@
+#include "WebRequestTestSupport.h"
+
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <unistd.h>
+
+namespace
+{
+LoopbackHTTPServer::Response Redirect(int status, const std::string& location)
+{
+    std::vector<std::string> headers;
+    if (!location.empty())
+        headers.push_back("Location: " + location);
+    return LoopbackHTTPServer::Plain(status, "Redirect", "moved body", headers);
+}
+
+TEST_F(WebRequestTest, TheThirtyThirdRedirectExceedsTheLimit)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request& r) {
+        const int n = atoi(r.target.c_str() + 3);
+        return Redirect(302, "/r/" + std::to_string(n + 1));
+    });
+    DownloadHandlerBuffer* buffer = nullptr;
+    TolvaWebRequest* request = NewRequest(server.URL("/r/0"), &buffer);
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(Wait(request));
+    EXPECT_EQ(request->GetError(), kWebErrorRedirectLimitExceeded);
+    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
+    EXPECT_EQ(server.Requests().size(), 33u);
+    // Redirect bodies never reach the handler.
+    EXPECT_EQ(Text(buffer), "");
+    request->Release();
+}
+
+TEST_F(WebRequestTest, RedirectStatusDecidesMethodAndBody)
+{
+    struct Case
+    {
+        int status;
+        const char* method;
+        const char* body;
+    } cases[] = {
+        {303, "GET", ""},
+        {302, "GET", ""},
+        {307, "POST", "payload=1"},
+        {301, "POST", ""},
+    };
+    for (const Case& c : cases)
+    {
+        LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request& r) {
+            if (r.target == "/start")
+                return Redirect(c.status, "/end");
+            return LoopbackHTTPServer::Plain(200, "OK", r.method + ":" + r.body);
+        });
+        DownloadHandlerBuffer* buffer = nullptr;
+        TolvaWebRequest* request = NewRequest(server.URL("/start"), &buffer);
+        request->SetMethod(kWebRequestPost);
+        request->SetChunked(false);
+        UploadHandlerRaw* upload = UploadHandlerRaw::Create("payload=1", 9);
+        request->SetUploadHandler(upload);
+        upload->Release();
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request)) << c.status;
+        EXPECT_EQ(request->GetError(), 0) << c.status;
+        EXPECT_EQ(request->GetResponseCode(), 200);
+        EXPECT_EQ(request->GetUrl(), server.URL("/end"));
+        EXPECT_EQ(Text(buffer), std::string(c.method) + ":" + c.body) << c.status;
+        const auto sent = server.Requests();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].body, "payload=1");
+        request->Release();
+    }
+}
+
+TEST_F(WebRequestTest, RedirectWithoutLocationIsInvalid)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) { return Redirect(302, ""); });
+    TolvaWebRequest* request = NewRequest(server.URL("/"));
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(Wait(request));
+    EXPECT_EQ(request->GetError(), kWebErrorInvalidRedirect);
+    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
+    EXPECT_EQ(request->GetResponseCode(), 302);
+    request->Release();
+}
+
+// A server's redirect never makes the network transport read a local file.
+TEST_F(WebRequestTest, RedirectToAFileUrlIsAnUnsupportedProtocol)
+{
+    char folder[] = "/tmp/tolva-web-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string secret = std::string(folder) + "/secret.txt";
+    WriteFile(secret, "local secret");
+    LoopbackHTTPServer server([&](const LoopbackHTTPServer::Request&) { return Redirect(302, "file://" + secret); });
+    DownloadHandlerBuffer* buffer = nullptr;
+    TolvaWebRequest* request = NewRequest(server.URL("/"), &buffer);
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(Wait(request));
+    EXPECT_EQ(request->GetError(), kWebErrorUnsupportedProtocol);
+    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
+    EXPECT_EQ(Text(buffer), "");
+    request->Release();
+    unlink(secret.c_str());
+    rmdir(folder);
+}
+
+class FileTransportTest : public WebRequestTest
+{
+protected:
+    void SetUp() override
+    {
+        WebRequestTest::SetUp();
+        ASSERT_NE(mkdtemp(m_Folder), nullptr);
+    }
+    void TearDown() override
+    {
+        for (const std::string& path : m_Files)
+            unlink(path.c_str());
+        rmdir(m_Folder);
+        WebRequestTest::TearDown();
+    }
+    std::string Make(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = std::string(m_Folder) + "/" + name;
+        WriteFile(path, bytes);
+        m_Files.push_back(path);
+        return path;
+    }
+    char m_Folder[32] = "/tmp/tolva-web-XXXXXX";
+    std::vector<std::string> m_Files;
+};
+
+TEST_F(FileTransportTest, ReadsFilesWhateverThePrefixCase)
+{
+    const std::string big(100000, 'q');
+    struct Case
+    {
+        const char* prefix;
+        std::string bytes;
+    } cases[] = {{"file://", "small"}, {"FILE://", "capital"}, {"File://", big}, {"file://", ""}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string path = Make("f" + std::to_string(n++), c.bytes);
+        DownloadHandlerBuffer* buffer = nullptr;
+        TolvaWebRequest* request = NewRequest(c.prefix + path, &buffer);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request));
+        EXPECT_EQ(request->GetError(), 0) << c.prefix;
+        EXPECT_EQ(request->GetState(), kWebRequestDone);
+        EXPECT_EQ(request->GetResponseCode(), 200);
+        EXPECT_TRUE(Text(buffer) == c.bytes) << c.prefix << " " << c.bytes.size() << " bytes";
+        EXPECT_EQ(buffer->GetBytesReceived(), c.bytes.size());
+        request->Release();
+    }
+}
+
+TEST_F(FileTransportTest, PostAndMissingFilesFail)
+{
+    const std::string path = Make("present", "data");
+    TolvaWebRequest* post = NewRequest("file://" + path);
+    post->SetMethod(kWebRequestPost);
+    ASSERT_EQ(post->Begin(), 0);
+    ASSERT_TRUE(Wait(post));
+    EXPECT_EQ(post->GetError(), kWebErrorInvalidMethod);
+    EXPECT_EQ(post->GetState(), kWebRequestNetworkError);
+    post->Release();
+
+    TolvaWebRequest* missing = NewRequest("file://" + std::string(m_Folder) + "/absent");
+    ASSERT_EQ(missing->Begin(), 0);
+    ASSERT_TRUE(Wait(missing));
+    EXPECT_EQ(missing->GetError(), kWebErrorGenericHTTPError);
+    EXPECT_EQ(missing->GetState(), kWebRequestHTTPError);
+    EXPECT_EQ(missing->GetResponseCode(), 404);
+    missing->Release();
+}
+
+TEST_F(WebRequestTest, ChunkedUploadOfNoBytesSendsNoBody)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) { return LoopbackHTTPServer::Plain(200, "OK", ""); });
+    struct Case
+    {
+        const char* bytes;
+        bool chunked;
+        const char* body;
+    } cases[] = {{nullptr, true, ""}, {"streamed", true, "streamed"}, {"whole", false, "whole"}};
+    for (const Case& c : cases)
+    {
+        TolvaWebRequest* request = NewRequest(server.URL("/up"));
+        request->SetMethod(kWebRequestPut);
+        request->SetChunked(c.chunked);
+        UploadHandlerRaw* upload = UploadHandlerRaw::Create(c.bytes, c.bytes != nullptr ? strlen(c.bytes) : 0);
+        request->SetUploadHandler(upload);
+        upload->Release();
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request));
+        const LoopbackHTTPServer::Request sent = server.Requests().back();
+        EXPECT_EQ(sent.method, "PUT");
+        EXPECT_EQ(sent.body, c.body);
+        if (c.bytes == nullptr)
+        {
+            EXPECT_EQ(request->GetError(), 0);
+            EXPECT_FALSE(sent.chunked);
+            EXPECT_EQ(sent.Header("Transfer-Encoding"), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(sent.chunked, c.chunked);
+        }
+        request->Release();
+    }
+}
+
+TEST_F(WebRequestTest, RawUploadWithoutDataFailsAWholeBodySend)
+{
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) { return LoopbackHTTPServer::Plain(200, "OK", ""); });
+    TolvaWebRequest* request = NewRequest(server.URL("/up"));
+    request->SetMethod(kWebRequestPost);
+    request->SetChunked(false);
+    UploadHandlerRaw* upload = UploadHandlerRaw::Create(nullptr, 0);
+    request->SetUploadHandler(upload);
+    upload->Release();
+    // A handler without data cannot give a whole body.
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(Wait(request));
+    EXPECT_EQ(request->GetError(), kWebErrorAborted);
+    EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
+    EXPECT_TRUE(server.Requests().empty());
+    request->Release();
+}
+
+// A stand-in for the shell's connections that replays a scripted answer on a thread of its
+// own. Like the shell's, destroying a connection waits for its calls to end.
+class ScriptedConnections : public WWWConnectionProvider
+{
+public:
+    typedef std::function<void(WWWTransport&)> Script;
+    explicit ScriptedConnections(Script script) : m_Script(std::move(script)) {}
+    // The method text of every connection made (read once the request is done).
+    std::vector<std::string> methods;
+
+    void* Create(WWWTransport* transport, const char* method, const WWWHeaderList&, const char*) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        methods.push_back(method);
+        return new Connection{transport, std::thread()};
+    }
+    void SetBody(void* connection, const void*, uint32_t, uint64_t) override
+    {
+        Connection* c = static_cast<Connection*>(connection);
+        c->thread = std::thread([this, c] { m_Script(*c->transport); });
+    }
+    void Cancel(void*) override {}
+    void Destroy(void* connection) override
+    {
+        Connection* c = static_cast<Connection*>(connection);
+        if (c->thread.joinable())
+            c->thread.join();
+        delete c;
+    }
+
+private:
+    struct Connection
+    {
+        WWWTransport* transport;
+        std::thread thread;
+    };
+    Script m_Script;
+    std::mutex m_Mutex;
+};
+
+TEST_F(WebRequestTest, PlatformErrorsMapToWebErrors)
+{
+    struct Case
+    {
+        int32_t platform;
+        int32_t error;
+    } cases[] = {{-1009, 38}, {-999, 17}, {-1001, 14}, {-1202, 23}, {12345, 2}};
+    for (const Case& c : cases)
+    {
+        ScriptedConnections connections([&](WWWTransport& t) {
+            t.OnConnectionError(c.platform);
+            t.OnConnectionFinished();
+        });
+        SetWWWConnectionProvider(&connections);
+        TolvaWebRequest* request = NewRequest("http://127.0.0.1:1/");
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request));
+        EXPECT_EQ(request->GetError(), c.error) << c.platform;
+        EXPECT_EQ(request->GetState(), kWebRequestNetworkError) << c.platform;
+        request->Release();
+        SetWWWConnectionProvider(nullptr);
+    }
+}
+
+TEST_F(WebRequestTest, RedirectBodiesAreDroppedButA304BodyIsKept)
+{
+    struct Case
+    {
+        int status;
+        const char* kept;
+        int32_t error;
+    } cases[] = {{302, "", kWebErrorInvalidRedirect}, {304, "cached", 0}, {200, "cached", 0}};
+    for (const Case& c : cases)
+    {
+        ScriptedConnections connections([&](WWWTransport& t) {
+            t.OnResponseStatus(c.status);
+            t.OnDataReceived("cached", 6, 6);
+            t.OnResponseHeadersDone(0);
+            t.OnConnectionFinished();
+        });
+        SetWWWConnectionProvider(&connections);
+        DownloadHandlerBuffer* buffer = nullptr;
+        TolvaWebRequest* request = NewRequest("http://127.0.0.1:1/", &buffer);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request));
+        EXPECT_EQ(Text(buffer), c.kept) << c.status;
+        EXPECT_EQ(request->GetError(), c.error) << c.status;
+        request->Release();
+        SetWWWConnectionProvider(nullptr);
+    }
+}
+TEST_F(WebRequestTest, MethodTextsReachTheConnection)
+{
+    struct Case
+    {
+        int32_t method;
+        const char* custom;
+        const char* text;
+    } cases[] = {{0, nullptr, "GET"}, {1, nullptr, "POST"}, {2, nullptr, "PUT"}, {3, nullptr, "HEAD"},
+                 {4, nullptr, ""},   {4, "PATCH", "PATCH"}, {9, nullptr, "unknown"}};
+    for (const Case& c : cases)
+    {
+        ScriptedConnections connections([](WWWTransport& t) {
+            t.OnResponseStatus(200);
+            t.OnResponseHeadersDone(0);
+            t.OnConnectionFinished();
+        });
+        SetWWWConnectionProvider(&connections);
+        TolvaWebRequest* request = NewRequest("http://127.0.0.1:1/");
+        if (c.custom != nullptr)
+            EXPECT_EQ(request->SetCustomMethod(c.custom), 0);
+        else
+            EXPECT_EQ(request->SetMethod(c.method), 0);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(Wait(request));
+        ASSERT_EQ(connections.methods.size(), 1u);
+        EXPECT_EQ(connections.methods[0], c.text) << c.method;
+        request->Release();
+        SetWWWConnectionProvider(nullptr);
+    }
+}
+} // namespace
