@@ -49,15 +49,9 @@ int32_t BehaviourID(const Coroutine* coroutine)
     return coroutine->behaviour != nullptr ? coroutine->behaviour->GetInstanceID() : 0;
 }
 
-ScriptingClassPtr CoreClass(int slot)
-{
-    const ModuleClassTable* core = GetCoreModuleClassTable();
-    return core != nullptr ? core->GetClass(slot) : nullptr;
-}
-
 bool IsOfClass(ScriptingClassPtr klass, int slot)
 {
-    ScriptingClassPtr base = CoreClass(slot);
+    ScriptingClassPtr base = GetCoreModuleClass(slot);
     return base != nullptr && ScriptingClassIsSubclassOf(klass, base);
 }
 
@@ -370,7 +364,7 @@ ScriptingObjectPtr Coroutine::WrapInManagedObject(Coroutine* coroutine)
 {
     if (coroutine == nullptr)
         return nullptr;
-    ScriptingClassPtr klass = CoreClass(CoreModuleClass::kCoroutine);
+    ScriptingClassPtr klass = GetCoreModuleClass(CoreModuleClass::kCoroutine);
     ScriptingObjectPtr managed = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
     if (managed == nullptr)
         return nullptr;

@@ -28,12 +28,6 @@ void LogCacheMessage(const core::string& text, int mode, Object* host)
 
 const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
 
-ScriptingClassPtr CoreClass(int slot)
-{
-    const ModuleClassTable* core = GetCoreModuleClassTable();
-    return core != nullptr ? core->GetClass(slot) : nullptr;
-}
-
 ScriptingClassPtr ParameterClass(ScriptingMethodPtr method, int index)
 {
     ScriptingTypePtr type = ScriptingMethodGetParamType(method, index);
@@ -48,22 +42,22 @@ bool IsSystemObject(ScriptingClassPtr klass)
 // ---- Checks of the parameter-bound slots --------------------------------------------------
 ScriptingMethodPtr CheckRenderImage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
 {
-    ScriptingClassPtr texture = CoreClass(CoreModuleClass::kRenderTexture);
+    ScriptingClassPtr texture = GetCoreModuleClass(CoreModuleClass::kRenderTexture);
     const ScriptingClassPtr expected[] = {texture, texture};
     return CheckScriptMessageParameters(method, klass, expected, 2, host) ? method : nullptr;
 }
 
 ScriptingMethodPtr CheckSerializeNetworkView(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
 {
-    const ScriptingClassPtr expected[] = {CoreClass(CoreModuleClass::kBitStream),
-                                          CoreClass(CoreModuleClass::kNetworkMessageInfo)};
+    const ScriptingClassPtr expected[] = {GetCoreModuleClass(CoreModuleClass::kBitStream),
+                                          GetCoreModuleClass(CoreModuleClass::kNetworkMessageInfo)};
     const int n = ScriptingMethodGetParamCount(method) == 1 ? 1 : 2;
     return CheckScriptMessageParameters(method, klass, expected, n, host) ? method : nullptr;
 }
 
 ScriptingMethodPtr CheckNetworkInstantiate(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* host)
 {
-    const ScriptingClassPtr expected[] = {CoreClass(CoreModuleClass::kNetworkMessageInfo)};
+    const ScriptingClassPtr expected[] = {GetCoreModuleClass(CoreModuleClass::kNetworkMessageInfo)};
     return CheckScriptMessageParameters(method, klass, expected, 1, host) ? method : nullptr;
 }
 
@@ -116,10 +110,10 @@ int32_t DecideScriptType(ScriptingClassPtr klass)
         return kScriptTypeClassIsAbstract;
     if (ScriptingClassIsGenericTypeDefinition(klass) || ScriptingClassIsGenericInstance(klass))
         return kScriptTypeClassIsGeneric;
-    ScriptingClassPtr behaviour = CoreClass(CoreModuleClass::kMonoBehaviour);
+    ScriptingClassPtr behaviour = GetCoreModuleClass(CoreModuleClass::kMonoBehaviour);
     if (behaviour != nullptr && ScriptingClassHasParent(klass, behaviour))
         return kScriptTypeMonoBehaviour;
-    ScriptingClassPtr scriptable = CoreClass(CoreModuleClass::kScriptableObject);
+    ScriptingClassPtr scriptable = GetCoreModuleClass(CoreModuleClass::kScriptableObject);
     if (scriptable != nullptr && ScriptingClassHasParent(klass, scriptable))
         return kScriptTypeScriptableObject;
     return kScriptTypeClassNotDerived;
@@ -131,7 +125,7 @@ typedef std::unordered_map<std::string_view, ScriptingMethodPtr> MethodsByName;
 // derived class's method wins, and within one class the first declared.
 void CollectInstanceMethods(ScriptingClassPtr klass, MethodsByName& out)
 {
-    ScriptingClassPtr engineObject = CoreClass(CoreModuleClass::kObject);
+    ScriptingClassPtr engineObject = GetCoreModuleClass(CoreModuleClass::kObject);
     ScriptingMethodVector all(kMemTempAlloc);
     for (ScriptingClassPtr k = klass; k != nullptr; k = ScriptingClassGetParent(k))
     {

@@ -23,12 +23,6 @@ constexpr uint32_t kHideFlagDontSave = 4;
 constexpr size_t kStackBufferBytes = 2000;
 constexpr size_t kStackBufferCount = (kStackBufferBytes - 1) / sizeof(void*);
 
-ScriptingClassPtr CoreClass(int slot)
-{
-    const ModuleClassTable* core = GetCoreModuleClassTable();
-    return core != nullptr ? core->GetClass(slot) : nullptr;
-}
-
 void CollectBehaviourIDs(const GameObject& gameObject, std::vector<int32_t>& ids)
 {
     for (int i = 0, count = gameObject.GetComponentCount(); i < count; ++i)
@@ -183,9 +177,9 @@ void CreateScriptableObjectForInstance(ScriptingObjectPtr managed)
 
 const RuntimeTypeInfo* FindNativeClassForScriptingClass(ScriptingClassPtr klass)
 {
-    ScriptingClassPtr objectClass = CoreClass(CoreModuleClass::kObject);
-    ScriptingClassPtr scriptableObject = CoreClass(CoreModuleClass::kScriptableObject);
-    ScriptingClassPtr monoBehaviour = CoreClass(CoreModuleClass::kMonoBehaviour);
+    ScriptingClassPtr objectClass = GetCoreModuleClass(CoreModuleClass::kObject);
+    ScriptingClassPtr scriptableObject = GetCoreModuleClass(CoreModuleClass::kScriptableObject);
+    ScriptingClassPtr monoBehaviour = GetCoreModuleClass(CoreModuleClass::kMonoBehaviour);
     if (objectClass == nullptr)
         return nullptr;
     const RuntimeTypeInfo* scriptType = TypeOf<MonoBehaviour>();

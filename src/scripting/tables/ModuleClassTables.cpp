@@ -406,6 +406,11 @@ const ModuleClassTable* GetCoreModuleClassTable()
 {
     return GetModuleClassTable(gCoreModuleClassTable, &BuildCoreModuleClassTable, &ReleaseCoreModuleClassTable);
 }
+ScriptingClassPtr GetCoreModuleClass(int slot)
+{
+    const ModuleClassTable* core = GetCoreModuleClassTable();
+    return core != nullptr ? core->GetClass(slot) : nullptr;
+}
 const void* BuildCoreModuleClassTable() { return BuildModuleClassTable(gCoreModuleClassTable); }
 void ReleaseCoreModuleClassTable() { ReleaseModuleClassTable(gCoreModuleClassTable); }
 

@@ -209,6 +209,8 @@ enum Slot : int
 };
 } // namespace CoreModuleClass
 const ModuleClassTable* GetCoreModuleClassTable();
+// The core module's class in a slot, or null while the table (or the class) is not there.
+ScriptingClassPtr GetCoreModuleClass(int slot);
 const void* BuildCoreModuleClassTable();
 void ReleaseCoreModuleClassTable();
 
