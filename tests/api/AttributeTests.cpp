@@ -4,10 +4,16 @@
 
 #include "ApiTestSupport.h"
 #include "TestClasses.h"
+#include "api/attributes/AssemblyIsEditorAssembly.h"
+#include "api/attributes/ContextMenu.h"
 #include "api/attributes/HeaderFileAttribute.h"
+#include "api/attributes/NativeContainerAttributes.h"
+#include "api/attributes/PreferBinarySerialization.h"
+#include "api/attributes/SerializePrivateVariables.h"
 #include "api/attributes/SpaceAttribute.h"
 #include "api/attributes/TextAreaAttribute.h"
 #include "api/math/Vector2.h"
+#include "cilnat/Runtime.h"
 #include "cilnat/System/Reflection.h"
 
 using namespace ApiTests;
@@ -116,4 +122,50 @@ TEST(ApiAttributes, ReflectionBuildsClassAndMethodAttributes)
     ASSERT_NE(step.Get(), nullptr);
     auto rule = Only<TypeInferenceRuleAttribute>(step->GetCustomAttributes(TypeOps::Of<TypeInferenceRuleAttribute>(), true));
     EXPECT_EQ(Utf8(rule->ToString()), "ArrayOfTypeNamedByFirstArgument");
+}
+
+// The engine looks these class markers up by name in the core module; each is the sealed
+// attribute class of its C++ type, without fields of its own.
+TEST(ApiAttributes, TheMarkersTheEngineLooksUpAreFieldlessSealedAttributes)
+{
+    using namespace TolvaEngine;
+    const struct
+    {
+        const char* namespaze;
+        const char* name;
+        cilnat::ClassInfo* klass;
+    } markers[] = {
+        {"TolvaEngine", "SerializePrivateVariables", cilnat::ClassOf<SerializePrivateVariables>()},
+        {"TolvaEngine", "PreferBinarySerialization", cilnat::ClassOf<PreferBinarySerialization>()},
+        {"TolvaEngine", "ContextMenu", cilnat::ClassOf<ContextMenu>()},
+        {"TolvaEngine", "AssemblyIsEditorAssembly", cilnat::ClassOf<AssemblyIsEditorAssembly>()},
+        {"TolvaEngine.Collections", "NativeContainerAttribute", cilnat::ClassOf<Collections::NativeContainerAttribute>()},
+        {"TolvaEngine.Collections", "NativeContainerIsAtomicWriteOnlyAttribute",
+         cilnat::ClassOf<Collections::NativeContainerIsAtomicWriteOnlyAttribute>()},
+        {"TolvaEngine.Collections", "NativeContainerSupportsDeallocateOnJobCompletionAttribute",
+         cilnat::ClassOf<Collections::NativeContainerSupportsDeallocateOnJobCompletionAttribute>()},
+        {"TolvaEngine.Collections", "NativeContainerSupportsMinMaxWriteRestrictionAttribute",
+         cilnat::ClassOf<Collections::NativeContainerSupportsMinMaxWriteRestrictionAttribute>()},
+        {"TolvaEngine.Collections", "DeallocateOnJobCompletionAttribute", cilnat::ClassOf<Collections::DeallocateOnJobCompletionAttribute>()},
+        {"TolvaEngine.Collections", "NativeDisableParallelForRestrictionAttribute",
+         cilnat::ClassOf<Collections::NativeDisableParallelForRestrictionAttribute>()},
+        {"TolvaEngine.Collections", "NativeFixedLengthAttribute", cilnat::ClassOf<Collections::NativeFixedLengthAttribute>()},
+        {"TolvaEngine.Collections", "NativeMatchesParallelForLengthAttribute",
+         cilnat::ClassOf<Collections::NativeMatchesParallelForLengthAttribute>()},
+        {"TolvaEngine.Collections", "ReadOnlyAttribute", cilnat::ClassOf<Collections::ReadOnlyAttribute>()},
+        {"TolvaEngine.Collections", "WriteOnlyAttribute", cilnat::ClassOf<Collections::WriteOnlyAttribute>()},
+    };
+    const cilnat::ImageInfo* core = cilnat::FindImage("TolvaEngine.CoreModule.dll");
+    ASSERT_NE(core, nullptr);
+    for (const auto& m : markers)
+    {
+        SCOPED_TRACE(std::string(m.namespaze) + "." + m.name);
+        const cilnat::ClassInfo* klass = cilnat::FindClass(core, m.namespaze, m.name);
+        ASSERT_NE(klass, nullptr);
+        EXPECT_EQ(klass, m.klass);
+        EXPECT_EQ(klass->fullName, std::string(m.namespaze) + "." + m.name);
+        EXPECT_EQ(klass->parent, System::Attribute::StaticClass());
+        EXPECT_NE(klass->flags & cilnat::kTypeAttrSealed, 0u);
+        EXPECT_TRUE(klass->fields.empty());
+    }
 }

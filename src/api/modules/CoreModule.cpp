@@ -1,11 +1,16 @@
 // The classes of "TolvaEngine.CoreModule.dll".
+#include "api/attributes/AssemblyIsEditorAssembly.h"
+#include "api/attributes/ContextMenu.h"
 #include "api/attributes/FormerlySerializedAsAttribute.h"
 #include "api/attributes/HeaderFileAttribute.h"
+#include "api/attributes/NativeContainerAttributes.h"
+#include "api/attributes/PreferBinarySerialization.h"
 #include "api/attributes/RangeAttribute.h"
 #include "api/attributes/RequiredComponentAttribute.h"
 #include "api/attributes/ScriptApiVersionAttribute.h"
 #include "api/attributes/SelectionRootAttribute.h"
 #include "api/attributes/SerializeField.h"
+#include "api/attributes/SerializePrivateVariables.h"
 #include "api/attributes/SpaceAttribute.h"
 #include "api/attributes/TextAreaAttribute.h"
 #include "api/attributes/TooltipAttribute.h"
@@ -166,6 +171,26 @@ void RegisterCoreModule(ImageBuilder& image)
     image.Class<SelectionRootAttribute>("TolvaEngine", "SelectionRootAttribute", kSealed);
     image.Class<TooltipAttribute>("TolvaEngine", "TooltipAttribute", kSealed);
     image.Class<ScriptApiVersionAttribute>("TolvaEngine", "ScriptApiVersionAttribute", kSealed);
+    image.Class<SerializePrivateVariables>("TolvaEngine", "SerializePrivateVariables", kSealed);
+    image.Class<PreferBinarySerialization>("TolvaEngine", "PreferBinarySerialization", kSealed);
+    image.Class<ContextMenu>("TolvaEngine", "ContextMenu", kSealed);
+    image.Class<AssemblyIsEditorAssembly>("TolvaEngine", "AssemblyIsEditorAssembly", kSealed);
+    // The markers of native containers and of the jobs that hold them.
+    image.Class<Collections::NativeContainerAttribute>("TolvaEngine.Collections", "NativeContainerAttribute", kSealed);
+    image.Class<Collections::NativeContainerIsAtomicWriteOnlyAttribute>("TolvaEngine.Collections",
+                                                                        "NativeContainerIsAtomicWriteOnlyAttribute", kSealed);
+    image.Class<Collections::NativeContainerSupportsDeallocateOnJobCompletionAttribute>(
+        "TolvaEngine.Collections", "NativeContainerSupportsDeallocateOnJobCompletionAttribute", kSealed);
+    image.Class<Collections::NativeContainerSupportsMinMaxWriteRestrictionAttribute>(
+        "TolvaEngine.Collections", "NativeContainerSupportsMinMaxWriteRestrictionAttribute", kSealed);
+    image.Class<Collections::DeallocateOnJobCompletionAttribute>("TolvaEngine.Collections", "DeallocateOnJobCompletionAttribute", kSealed);
+    image.Class<Collections::NativeDisableParallelForRestrictionAttribute>("TolvaEngine.Collections",
+                                                                          "NativeDisableParallelForRestrictionAttribute", kSealed);
+    image.Class<Collections::NativeFixedLengthAttribute>("TolvaEngine.Collections", "NativeFixedLengthAttribute", kSealed);
+    image.Class<Collections::NativeMatchesParallelForLengthAttribute>("TolvaEngine.Collections",
+                                                                     "NativeMatchesParallelForLengthAttribute", kSealed);
+    image.Class<Collections::ReadOnlyAttribute>("TolvaEngine.Collections", "ReadOnlyAttribute", kSealed);
+    image.Class<Collections::WriteOnlyAttribute>("TolvaEngine.Collections", "WriteOnlyAttribute", kSealed);
     ClassInfo* rules = image.Enum<TypeInferenceRules>("TolvaEngineInternal", "TypeInferenceRules");
     AddEnumValue(rules, "TypeNamedByFirstArgument", 0);
     AddEnumValue(rules, "TypeNamedBySecondArgument", 1);

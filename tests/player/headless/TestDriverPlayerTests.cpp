@@ -2,13 +2,15 @@
 // Data folders the data builder makes: the fixed frame time (identical runs, the time
 // manager's first frames), the input script's touches reaching the scripts' touch list, the
 // trace, the captures on the null device, and the refusals at start-up. Also the command
-// line's usage line and exit statuses.
+// line's usage line and exit statuses. Also the engine's start-up lookups of the core
+// module's classes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,6 +216,29 @@ TEST_F(TestDriverPlayer, CapturesOnTheNullDeviceSayOnceThatNothingIsCaptured)
     EXPECT_TRUE(std::filesystem::is_directory(P("frames")));
     EXPECT_TRUE(std::filesystem::is_empty(P("frames")));
     EXPECT_FALSE(std::filesystem::exists(P("a.wav")));
+}
+
+// The core module's class table looks its classes up by name at start-up and logs each one it
+// misses. The script API defines all of them but a few whose engine side this player lacks
+// (asset bundles, script and texture playable outputs, the stand-in of scripts that failed to
+// load); exactly those are still reported, each at the table's first build and its rebuild.
+TEST_F(TestDriverPlayer, StartUpFindsTheCoreModuleClassesTheScriptApiDefines)
+{
+    const ProgramRun player = Player({"-frames", "1"});
+    ASSERT_EQ(player.status, 0) << player.err;
+    const std::string prefix = "Unable to find type [TolvaEngine.CoreModule.dll]TolvaEngine.";
+    std::multiset<std::string> missing;
+    for (const std::string& line : Lines(player.out + player.err))
+        if (const size_t at = line.find(prefix); at != std::string::npos)
+            missing.insert(line.substr(at + prefix.size()));
+    const std::multiset<std::string> expected = {
+        "AssetBundleCreateRequest", "AssetBundleCreateRequest",
+        "AssetBundleRequest", "AssetBundleRequest",
+        "Experimental.Playables.TexturePlayableOutput", "Experimental.Playables.TexturePlayableOutput",
+        "FailedToLoadScriptObject", "FailedToLoadScriptObject",
+        "Playables.ScriptPlayableOutput", "Playables.ScriptPlayableOutput",
+    };
+    EXPECT_EQ(missing, expected) << player.out << player.err;
 }
 
 TEST(PlayerCommandLine, HelpUnknownOptionsAndMissingValuesPrintTheUsageLineWithStatusTwo)
