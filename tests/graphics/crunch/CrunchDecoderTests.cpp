@@ -31,6 +31,18 @@ void AssembleEtc(std::mt19937& random, uint8_t* block)
         c2[k] = nearby ? std::clamp(c1[k] + std::uniform_int_distribution<int>(-4, 3)(random), 0, 31) : component(random);
         differential = differential && c2[k] - c1[k] >= -4 && c2[k] - c1[k] <= 3;
     }
+    if (!differential)
+    {
+        // Individual mode keeps 4 bits a component; the decoder picks it only when those
+        // still differ by more than the differential range.
+        differential = true;
+        for (int k = 0; k < 3; ++k)
+        {
+            c1[k] &= ~1;
+            c2[k] &= ~1;
+            differential = differential && c2[k] - c1[k] >= -4 && c2[k] - c1[k] <= 3;
+        }
+    }
     for (int k = 0; k < 3; ++k)
         block[k] = differential ? uint8_t(c1[k] << 3 | ((c2[k] - c1[k]) & 7)) : uint8_t((c1[k] >> 1) << 4 | (c2[k] >> 1));
     block[3] = uint8_t(table(random) << 5 | table(random) << 2 | int(differential) << 1 | coin(random));
