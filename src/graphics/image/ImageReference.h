@@ -33,6 +33,10 @@ struct ImageReference
     void FlipImageY();
     // Fills the channels `channels` selects (ClearChannels) with the colour.
     void ClearImage(const ColorRGBA32& color, int32_t channels = kClearAll);
+    // Copies, converts and scales the source into this image (BlitMode, ImageBlit.h).
+    void BlitImage(const ImageReference& source, int32_t mode = 0);
+    // Copies the source with its top-left corner at (x, y), clipped, converting, never scaling.
+    void BlitImage(int32_t x, int32_t y, const ImageReference& source);
 
     int32_t format = 0;
     int32_t width = 0;

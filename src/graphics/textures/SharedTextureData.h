@@ -1,0 +1,65 @@
+#pragma once
+// The reference-counted CPU pixel block of 2D textures and cubemaps: every image with its mip
+// levels (largest first), image after image.
+#include <atomic>
+#include <cstdint>
+
+#include "core/containers/dynamic_array.h"
+#include "core/memory/MemLabel.h"
+#include "graphics/image/ImageReference.h"
+
+class SharedTextureData
+{
+public:
+    // An empty block: no bytes, all sizes 0.
+    explicit SharedTextureData(MemLabelId label);
+    // With allocate, imageSize * imageCount bytes plus one spare pixel of the format; with
+    // fill as well, every byte is 0xCD.
+    SharedTextureData(MemLabelId label, int32_t width, int32_t height, int32_t format, uint64_t imageSize, int32_t imageCount,
+                      int32_t mipCount, bool fill, bool allocate);
+
+    // A view of one mip level of one image; false for block-compressed formats and blocks
+    // without bytes.
+    bool GetImageReference(ImageReference& out, int32_t image, int32_t mip) const;
+    ImageReference GetImageReference(int32_t image, int32_t mip) const;
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Drops one reference; the last one deletes the block.
+    void Release();
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+    MemLabelId GetMemLabel() const { return m_Label; }
+    uint8_t* GetData() { return m_Data.data(); }
+    const uint8_t* GetData() const { return m_Data.data(); }
+    size_t GetDataSize() const { return m_Data.size(); }
+    int32_t GetWidth() const { return m_Width; }
+    int32_t GetHeight() const { return m_Height; }
+    int32_t GetFormat() const { return m_Format; }
+    uint64_t GetImageSize() const { return m_ImageSize; }
+    int32_t GetImageCount() const { return m_ImageCount; }
+    int32_t GetMipCount() const { return m_MipCount; }
+
+private:
+    MemLabelId m_Label;
+    std::atomic<int32_t> m_RefCount{1};
+    dynamic_array<uint8_t> m_Data;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_Format = 0;
+    uint64_t m_ImageSize = 0;
+    int32_t m_ImageCount = 0;
+    int32_t m_MipCount = 0;
+};
+
+// The image descriptor of an asynchronous texture upload.
+struct UploadImageDescriptor
+{
+    uint8_t* data;
+    uint64_t imageSize;
+    int32_t width;
+    int32_t height;
+    int32_t format;
+};
+// One mip level of one image of an upload, without the format check.
+ImageReference GetUploadImageReference(const UploadImageDescriptor& image, int32_t imageIndex, int32_t mip);
+void ClearUploadImageDescriptor(UploadImageDescriptor& image);
