@@ -1,6 +1,7 @@
 #include "scripting/bindings/StaticModuleList.h"
 
 #include "files/modules/ModuleCallbacks.h"
+#include "physics2d/world/PhysicsManager2D.h"
 #include "player/platform/ShellGameCenter.h"
 
 namespace
@@ -17,7 +18,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"Audio", &RegisterModuleWithoutWork},
     {"CloudWebServices", &RegisterModuleWithoutWork},
     {"Physics", &RegisterModuleWithoutWork},
-    {"Physics2D", &RegisterModuleWithoutWork},
+    {"Physics2D", &RegisterPhysics2DModule},
     {"SpriteMask", &RegisterModuleWithoutWork},
     {"TextRendering", &RegisterModuleWithoutWork},
     {"UI", &RegisterModuleWithoutWork},
