@@ -9,6 +9,7 @@
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector2f.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "objects/transform/TransformHierarchy.h"
 
 class b2World;
 class b2Body;
