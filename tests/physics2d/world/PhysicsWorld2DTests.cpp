@@ -11,7 +11,10 @@
 #include "box2d/b2_polygon_shape.h"
 #include "box2d/b2_world.h"
 #include "box2d/b2_world_callbacks.h"
+#include "files/modules/ModuleCallbacks.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "player/loop/PlayerLoopSlots.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
@@ -429,5 +432,44 @@ TEST_F(PhysicsWorld2DTest, CheckConsistencyReplacesNonFiniteValuesAndBadEnums)
     EXPECT_EQ(body->GetBodyType(), Rigidbody2D::kStatic);
     EXPECT_EQ(body->GetSleepingMode(), 1);
     EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
+}
+} // namespace
+
+namespace
+{
+TEST(Physics2DModule, CreationRegistersTheManagerAndDestructionFreesIt)
+{
+    ModuleCallbacks callbacks;
+    RegisterPhysics2DModule(callbacks);
+    ASSERT_EQ(GetIPhysics2D(), nullptr);
+    callbacks.initialize.Invoke();
+    ASSERT_NE(GetPhysicsManager2D(), nullptr);
+    EXPECT_EQ(GetIPhysics2D(), GetPhysicsManager2D());
+    GetPhysicsManager2D()->InitializeWorld();
+    EXPECT_NE(GetPhysicsManager2D()->GetPhysics2DWorld(), nullptr);
+    EXPECT_NE(GetPlayerLoopSlots().steps[46], nullptr);
+    EXPECT_NE(GetPlayerLoopSlots().steps[53], nullptr);
+    callbacks.cleanup.Invoke();
+    EXPECT_EQ(GetIPhysics2D(), nullptr);
+    EXPECT_EQ(GetPhysicsManager2D(), nullptr);
+    // Without a manager the hooks do nothing.
+    GetPlayerLoopSlots().steps[46]();
+    GetPlayerLoopSlots().steps[53]();
+    GetPlayerLoopSlots().steps[46] = nullptr;
+    GetPlayerLoopSlots().steps[53] = nullptr;
+}
+
+TEST_F(PhysicsWorld2DTest, RootMotionMovesAKinematicBodyAtOnce)
+{
+    Rigidbody2D* body = MakeBody(Vector3f(1.0f, 2.0f, 0.0f), Rigidbody2D::kKinematic);
+    Rigidbody2D::RootMotion motion{Vector3f(0.5f, -0.25f, 0.0f), Quaternionf(0.0f, 0.0f, std::sin(0.25f), std::cos(0.25f)), 1.0f, false};
+    body->ApplyRootMotion(motion);
+    EXPECT_TRUE(motion.handled);
+    EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 1.5f);
+    EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().y, 1.75f);
+    EXPECT_NEAR(body->GetBody()->GetAngle(), 0.5f, 1e-6f);
+    // A handled record is left alone.
+    body->ApplyRootMotion(motion);
+    EXPECT_FLOAT_EQ(body->GetBody()->GetPosition().x, 1.5f);
 }
 } // namespace
