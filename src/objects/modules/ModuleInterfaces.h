@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/containers/IntrusiveList.h"
+#include "core/math/Vector2f.h"
 #include "objects/messages/MessageIdentifier.h"
 
 // The operations of each interface belong to the module that implements it; the ones
@@ -17,6 +18,10 @@
 // module are opaque here (the scripting layer and the module own them).
 
 class Behaviour;
+namespace Tolva
+{
+class Component;
+}
 class IAnimationBinding;
 struct MonoObject;
 struct RuntimeTypeInfo;
@@ -93,6 +98,17 @@ public:
     // Destroys every contact of the world, each touching one reporting its end first;
     // nothing while the game world runs.
     virtual void DestroyAllContacts() = 0;
+    // The player loop's hooks: one world step per fixed step (when auto simulation is on),
+    // and the per-frame interpolation of the bodies that ask for it.
+    virtual void FixedUpdate() {}
+    virtual void Interpolate() {}
+    // A 2D body's linear velocity and whether it is kinematic; zero and false without one.
+    virtual Vector2f GetRigidbodyVelocity(const Tolva::Component&) const { return Vector2f(0.0f, 0.0f); }
+    virtual bool IsRigidbodyKinematic(const Tolva::Component&) const { return false; }
+    // Pushes pending Transform changes into the world when the settings ask for it.
+    virtual void AutoSyncTransforms() {}
+    virtual void SetAutoSyncTransforms(bool) {}
+    virtual bool GetAutoSyncTransforms() const { return false; }
 };
 class IRaycast
 {

@@ -66,6 +66,7 @@ public:
     const TimeHolder& GetActiveTime() const { return m_ActiveTime; }
     double GetCurTime() const { return m_ActiveTime.m_CurFrameTime; }
     float GetDeltaTime() const { return m_ActiveTime.m_DeltaTime; }
+    float GetInvDeltaTime() const { return m_ActiveTime.m_InvDeltaTime; }
     double GetUnscaledTime() const { return m_ActiveTime.m_UnscaledTime; }
     float GetUnscaledDeltaTime() const { return m_ActiveTime.m_UnscaledDeltaTime; }
     float GetSmoothDeltaTime() const { return m_ActiveTime.m_SmoothDeltaTime; }

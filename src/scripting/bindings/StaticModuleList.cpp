@@ -2,6 +2,7 @@
 
 #include "files/modules/ModuleCallbacks.h"
 #include "online/web/WebRequestModule.h"
+#include "physics2d/world/PhysicsManager2D.h"
 #include "player/platform/ShellGameCenter.h"
 
 namespace
@@ -18,7 +19,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"Audio", &RegisterModuleWithoutWork},
     {"CloudWebServices", &RegisterModuleWithoutWork},
     {"Physics", &RegisterModuleWithoutWork},
-    {"Physics2D", &RegisterModuleWithoutWork},
+    {"Physics2D", &RegisterPhysics2DModule},
     {"SpriteMask", &RegisterModuleWithoutWork},
     {"TextRendering", &RegisterModuleWithoutWork},
     {"UI", &RegisterModuleWithoutWork},

@@ -1,0 +1,99 @@
+#pragma once
+// PhysicsManager2D: owns the process's one Box2D world and ties it to the scene. It keeps the
+// bodies in depth lists (parents written back before children without sorting), pushes
+// Transform changes made by scripts into Box2D, runs the fixed step, writes the simulated
+// poses back and interpolates them once per rendered frame. Main thread only.
+#include <cstdint>
+
+#include "core/containers/IntrusiveList.h"
+#include "core/containers/dynamic_array.h"
+#include "core/math/Vector2f.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "objects/transform/TransformHierarchy.h"
+
+class b2World;
+class b2Body;
+class Rigidbody2D;
+struct Rigidbody2DPoseRecord;
+class Transform;
+struct ModuleCallbacks;
+
+class PhysicsManager2D : public IPhysics2D
+{
+public:
+    static constexpr int kDepthListCount = 64;
+
+    PhysicsManager2D();
+    ~PhysicsManager2D() override;
+
+    // IPhysics2D
+    MonoObject* CreateManagedCollision(const void*) override { return nullptr; }
+    void InitializeWorld() override;
+    void DestroyWorld() override;
+    void RecreateWorldIfEmpty() override;
+    void SetGravity(float x, float y) override;
+    void DestroyAllContacts() override;
+    void FixedUpdate() override;
+    void Interpolate() override;
+    Vector2f GetRigidbodyVelocity(const Tolva::Component& body) const override;
+    bool IsRigidbodyKinematic(const Tolva::Component& body) const override;
+    void AutoSyncTransforms() override;
+    void SetAutoSyncTransforms(bool value) override;
+    bool GetAutoSyncTransforms() const override;
+
+    void CreateWorld(const Vector2f& gravity);
+    bool IsWorldEmpty() const;
+    b2World* GetPhysics2DWorld() const { return m_World; }
+    b2Body* GetGroundBody() const { return m_GroundBody; }
+
+    // One step of the world; false (with a warning) for a negative step or a call from
+    // inside a running step.
+    bool Simulate(float timeStep);
+    void SyncTransforms();
+    void ClearTransformChanges();
+    bool IsInStep() const { return m_InStep; }
+
+    // Registration services for the bodies.
+    void AddRigidbody(Rigidbody2D& body);
+    void RemoveRigidbody(Rigidbody2D& body);
+    void RegisterRigidbodyTransform(Rigidbody2D& body);
+    void UnregisterRigidbodyTransform(Rigidbody2D& body);
+
+    const IntrusiveList<Rigidbody2D>& GetDepthList(int depth) const { return m_DepthLists[depth]; }
+    const IntrusiveList<Rigidbody2DPoseRecord>& GetInterpolationList() const { return m_InterpolationList; }
+
+private:
+    void WriteBackBody(Rigidbody2D& body, int depth);
+    void SetBodyTransformInterest(Transform& transform, bool interested);
+    static void OnRigidbodyReparented(const TransformAccess* entries, uint32_t count);
+
+    b2World* m_World;
+    b2Body* m_GroundBody;
+    IntrusiveList<Rigidbody2D> m_DepthLists[kDepthListCount];
+    IntrusiveList<Rigidbody2DPoseRecord> m_InterpolationList;
+    double m_LastStepTime;
+    float m_LastStepDelta;
+    bool m_RebuildInterpolationList;
+    bool m_InStep;
+    int32_t m_BodyPositionSystem;
+    int32_t m_BodyRotationSystem;
+    int32_t m_BodyScaleSystem;
+    int32_t m_BodyAnimatedSystem;
+    int32_t m_ColliderSystem;
+    int32_t m_BodyReparentSystem;
+    int32_t m_ColliderReparentSystem;
+    dynamic_array<TransformAccess> m_ChangedScratch;
+    dynamic_array<uint64_t> m_MaskScratch;
+};
+
+// The manager registered as the process's IPhysics2D, or null.
+PhysicsManager2D* GetPhysicsManager2D();
+
+// The "Physics2D" module's registration: creation makes the manager and registers it as the
+// process's IPhysics2D; destruction unregisters and frees it.
+void RegisterPhysics2DModule(ModuleCallbacks& callbacks);
+void CreatePhysicsManager2D();
+void DestroyPhysicsManager2D();
+
+// The angle about z of a rotation, in the w >= 0 form.
+float AngleFromRotation2D(float z, float w);
