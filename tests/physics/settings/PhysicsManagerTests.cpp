@@ -19,7 +19,6 @@ using namespace physicstest;
 
 namespace
 {
-testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new PhysicsEnvironment);
 
 std::vector<uint8_t> Written(PhysicsManager& manager, TypeTree* tree = nullptr)
 {
