@@ -80,6 +80,12 @@ public:
     double GetLastSimulationTime() const { return m_LastSimulationTime; }
     float GetLastSimulationStep() const { return m_LastSimulationStep; }
 
+    // One simulation step of the given length: refused (with a warning) for a length not
+    // above zero and from inside a step's callbacks; nothing while the scene holds no
+    // dynamic body. The main thread runs queued jobs while the step runs.
+    void Simulate(float step);
+    bool IsInSimulation() const { return m_InSimulation; }
+
     physics3d::SimulationEventCallback* GetSimulationEventCallback() { return this; }
     // The pairs of triggers touching, forgotten when the scene is reset.
     void ClearTriggerPairs();
@@ -118,6 +124,7 @@ private:
     PhysicMaterial* m_ResolvedDefaultMaterial = nullptr;
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationStep = 0.0f;
+    bool m_InSimulation = false;
     std::vector<physics3d::TriggerPair> m_TriggerEvents;
     std::vector<physics3d::ContactPair> m_ContactEvents;
 };

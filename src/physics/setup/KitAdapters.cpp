@@ -38,6 +38,12 @@ void RunKitTask(void* userData)
 
 void PhysxJobDispatcher::submitTask(physics3d::Task& task)
 {
+    // Without a job queue (a tool, a test) the task runs at once.
+    if (GetJobQueue() == nullptr)
+    {
+        RunKitTask(&task);
+        return;
+    }
     JobWaitHandle handle;
     SubmitJob(handle, &RunKitTask, &task);
     handle.Clear();
