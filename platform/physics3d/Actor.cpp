@@ -143,6 +143,15 @@ void RigidActor::Rebuild()
             material = shape->getMaterial();
     }
 
+    // One solid shape at the actor's origin needs no compound around it.
+    btCollisionShape* solid = body.compound.get();
+    if (body.children.size() == 1)
+    {
+        const btTransform& local = body.compound->getChildTransform(0);
+        if (local.getOrigin().isZero() && local.getRotation() == btQuaternion::getIdentity())
+            solid = body.children[0].get();
+    }
+
     if (m_Dynamic)
     {
         auto& self = static_cast<RigidDynamic&>(*this);
@@ -151,11 +160,11 @@ void RigidActor::Rebuild()
         if (mass > 0.0f)
         {
             if (body.compound->getNumChildShapes() > 0)
-                body.compound->calculateLocalInertia(mass, inertia);
+                solid->calculateLocalInertia(mass, inertia);
             else
                 inertia = btVector3(mass, mass, mass);
         }
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, body.compound.get(), inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, solid, inertia);
         info.m_startWorldTransform = body.pose;
         info.m_linearDamping = body.linearDamping;
         info.m_angularDamping = body.angularDamping;
@@ -173,7 +182,7 @@ void RigidActor::Rebuild()
     else
     {
         body.object = std::make_unique<btCollisionObject>();
-        body.object->setCollisionShape(body.compound.get());
+        body.object->setCollisionShape(solid);
         body.object->setWorldTransform(body.pose);
         body.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }

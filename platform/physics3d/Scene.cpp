@@ -39,6 +39,9 @@ Shape* ShapeOf(const btCollisionObject* object, int childIndex)
         return static_cast<Shape*>(object->getUserPointer());
     // Children of the compound follow the order of the actor's solid shapes.
     const RigidActor* actor = static_cast<const RigidActor*>(object->getUserPointer());
+    // An actor of one solid shape holds it without a compound: the index is not a child's.
+    if (object->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
+        childIndex = 0;
     int index = 0;
     for (Shape* shape : actor->getShapes())
     {
@@ -102,26 +105,23 @@ bool SceneWorld::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
             return false;
     }
     // A pair of objects meets when any pair of their shapes passes the filter.
-    auto shapesOf = [](const btCollisionObject* object, const RigidActor* actor, std::vector<const Shape*>& out) {
-        if (object->getUserIndex2() == kTriggerObject)
-            out.push_back(static_cast<const Shape*>(object->getUserPointer()));
-        else
-            for (const Shape* shape : actor->getShapes())
-                if (!shape->isTrigger())
-                    out.push_back(shape);
-    };
-    std::vector<const Shape*> shapes0, shapes1;
-    shapesOf(object0, actor0, shapes0);
-    shapesOf(object1, actor1, shapes1);
-    for (const Shape* shape0 : shapes0)
-        for (const Shape* shape1 : shapes1)
+    const bool trigger0 = object0->getUserIndex2() == kTriggerObject;
+    const bool trigger1 = object1->getUserIndex2() == kTriggerObject;
+    for (const Shape* shape0 : actor0->getShapes())
+    {
+        if (trigger0 ? shape0 != object0->getUserPointer() : shape0->isTrigger())
+            continue;
+        for (const Shape* shape1 : actor1->getShapes())
         {
+            if (trigger1 ? shape1 != object1->getUserPointer() : shape1->isTrigger())
+                continue;
             if (shape0->isTrigger() && shape1->isTrigger())
                 continue;
             int flags = 0;
             if (ShaderKeeps(desc, *shape0, *shape1, flags))
                 return true;
         }
+    }
     return false;
 }
 
