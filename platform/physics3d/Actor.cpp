@@ -1,0 +1,319 @@
+#include "physics3d/Actor.h"
+
+#include <algorithm>
+
+#include "physics3d/KitInternal.h"
+#include "physics3d/Material.h"
+#include "physics3d/Shape.h"
+
+namespace physics3d
+{
+namespace
+{
+std::unique_ptr<btCollisionShape> MakeGeometry(const Geometry& geometry)
+{
+    switch (geometry.type)
+    {
+    case GeometryType::kBox:
+        return std::make_unique<btBoxShape>(ToBt(geometry.halfExtents));
+    case GeometryType::kCapsule:
+        return std::make_unique<btCapsuleShapeX>(geometry.radius, 2.0f * geometry.halfHeight);
+    case GeometryType::kSphere:
+        break;
+    }
+    return std::make_unique<btSphereShape>(geometry.radius);
+}
+} // namespace
+
+RigidActor::RigidActor(bool dynamic, const Pose& pose)
+    : m_Dynamic(dynamic)
+    , m_Body(std::make_unique<ActorBody>())
+{
+    m_Body->pose = ToBt(pose);
+}
+
+RigidActor::~RigidActor()
+{
+    for (Shape* shape : m_Shapes)
+        delete shape;
+}
+
+void RigidActor::release()
+{
+    if (m_Scene != nullptr)
+        m_Scene->removeActor(*this);
+    m_Body.reset();
+    delete this;
+}
+
+bool RigidActor::attachShape(Shape& shape)
+{
+    if (shape.m_Actor != nullptr)
+        return false;
+    shape.m_Actor = this;
+    m_Shapes.push_back(&shape);
+    Rebuild();
+    return true;
+}
+
+void RigidActor::detachShape(Shape& shape)
+{
+    auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
+    if (found == m_Shapes.end())
+        return;
+    m_Shapes.erase(found);
+    if (m_Scene != nullptr)
+        m_Scene->ForgetShape(&shape);
+    Rebuild();
+    delete &shape;
+}
+
+Pose RigidActor::getGlobalPose() const
+{
+    if (m_Body->object != nullptr)
+        return FromBt(m_Body->object->getWorldTransform());
+    return FromBt(m_Body->pose);
+}
+
+void RigidActor::setGlobalPose(const Pose& pose)
+{
+    m_Body->pose = ToBt(pose);
+    m_Body->object->setWorldTransform(m_Body->pose);
+    m_Body->object->setInterpolationWorldTransform(m_Body->pose);
+    for (TriggerObject& trigger : m_Body->triggers)
+        trigger.object->setWorldTransform(m_Body->pose * ToBt(trigger.shape->getLocalPose()));
+    if (m_Scene != nullptr)
+        m_Scene->m_World->world->updateSingleAabb(m_Body->object.get());
+}
+
+void RigidActor::Rebuild()
+{
+    ActorBody& body = *m_Body;
+    btDiscreteDynamicsWorld* world = m_Scene != nullptr ? m_Scene->m_World->world.get() : nullptr;
+    if (body.object != nullptr)
+    {
+        body.pose = body.object->getWorldTransform();
+        if (auto* rigid = btRigidBody::upcast(body.object.get()))
+        {
+            body.linearVelocity = rigid->getLinearVelocity();
+            body.angularVelocity = rigid->getAngularVelocity();
+            if (world != nullptr)
+                world->removeRigidBody(rigid);
+        }
+        else if (world != nullptr)
+        {
+            world->removeCollisionObject(body.object.get());
+        }
+    }
+    for (TriggerObject& trigger : body.triggers)
+        if (world != nullptr)
+            world->removeCollisionObject(trigger.object.get());
+    body.object.reset();
+    body.triggers.clear();
+    body.compound.reset();
+    body.children.clear();
+
+    body.compound = std::make_unique<btCompoundShape>(true, int(m_Shapes.size()));
+    const Material* material = nullptr;
+    for (Shape* shape : m_Shapes)
+    {
+        std::unique_ptr<btCollisionShape> geometry = MakeGeometry(shape->getGeometry());
+        if (shape->isTrigger())
+        {
+            shape->m_ChildIndex = -1;
+            TriggerObject trigger;
+            trigger.shape = shape;
+            trigger.object = std::make_unique<btCollisionObject>();
+            trigger.object->setCollisionShape(geometry.get());
+            trigger.object->setWorldTransform(body.pose * ToBt(shape->getLocalPose()));
+            trigger.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                              (m_Dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                         : btCollisionObject::CF_STATIC_OBJECT));
+            trigger.object->setActivationState(DISABLE_DEACTIVATION);
+            trigger.object->setUserPointer(shape);
+            trigger.object->setUserIndex2(kTriggerObject);
+            trigger.geometry = std::move(geometry);
+            body.triggers.push_back(std::move(trigger));
+            continue;
+        }
+        shape->m_ChildIndex = body.compound->getNumChildShapes();
+        body.compound->addChildShape(ToBt(shape->getLocalPose()), geometry.get());
+        body.children.push_back(std::move(geometry));
+        if (material == nullptr)
+            material = shape->getMaterial();
+    }
+
+    // One solid shape at the actor's origin needs no compound around it.
+    btCollisionShape* solid = body.compound.get();
+    if (body.children.size() == 1)
+    {
+        const btTransform& local = body.compound->getChildTransform(0);
+        if (local.getOrigin().isZero() && local.getRotation() == btQuaternion::getIdentity())
+            solid = body.children[0].get();
+    }
+
+    if (m_Dynamic)
+    {
+        auto& self = static_cast<RigidDynamic&>(*this);
+        const float mass = self.m_Kinematic ? 0.0f : self.m_Mass;
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0.0f)
+        {
+            if (body.compound->getNumChildShapes() > 0)
+                solid->calculateLocalInertia(mass, inertia);
+            else
+                inertia = btVector3(mass, mass, mass);
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, solid, inertia);
+        info.m_startWorldTransform = body.pose;
+        info.m_linearDamping = body.linearDamping;
+        info.m_angularDamping = body.angularDamping;
+        auto rigid = std::make_unique<btRigidBody>(info);
+        rigid->setLinearVelocity(body.linearVelocity);
+        rigid->setAngularVelocity(body.angularVelocity);
+        rigid->setSleepingThresholds(self.m_SleepThreshold * 160.0f, self.m_SleepThreshold * 160.0f);
+        if (self.m_Kinematic)
+        {
+            rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rigid->setActivationState(DISABLE_DEACTIVATION);
+        }
+        body.object = std::move(rigid);
+    }
+    else
+    {
+        body.object = std::make_unique<btCollisionObject>();
+        body.object->setCollisionShape(solid);
+        body.object->setWorldTransform(body.pose);
+        body.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    }
+    if (material != nullptr)
+    {
+        body.object->setFriction(material->getDynamicFriction());
+        body.object->setRestitution(material->getRestitution());
+    }
+    body.object->setUserPointer(this);
+    body.object->setUserIndex2(kSolidObject);
+
+    if (world != nullptr)
+    {
+        if (auto* rigid = btRigidBody::upcast(body.object.get()); rigid != nullptr && m_Dynamic)
+            world->addRigidBody(rigid);
+        else
+            world->addCollisionObject(body.object.get());
+        for (TriggerObject& trigger : body.triggers)
+            world->addCollisionObject(trigger.object.get());
+    }
+}
+
+namespace
+{
+btRigidBody& Rigid(const std::unique_ptr<ActorBody>& body)
+{
+    return *btRigidBody::upcast(body->object.get());
+}
+} // namespace
+
+void RigidDynamic::setMass(float mass)
+{
+    m_Mass = mass > 0.0f ? mass : m_Mass;
+    Rebuild();
+}
+
+float RigidDynamic::getMass() const
+{
+    return m_Mass;
+}
+
+Vec3 RigidDynamic::getLinearVelocity() const
+{
+    return FromBt(Rigid(m_Body).getLinearVelocity());
+}
+
+void RigidDynamic::setLinearVelocity(const Vec3& velocity)
+{
+    Rigid(m_Body).setLinearVelocity(ToBt(velocity));
+    Rigid(m_Body).activate(true);
+}
+
+Vec3 RigidDynamic::getAngularVelocity() const
+{
+    return FromBt(Rigid(m_Body).getAngularVelocity());
+}
+
+void RigidDynamic::setAngularVelocity(const Vec3& velocity)
+{
+    Rigid(m_Body).setAngularVelocity(ToBt(velocity));
+    Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::addForce(const Vec3& force)
+{
+    Rigid(m_Body).applyCentralForce(ToBt(force));
+    Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::setLinearDamping(float damping)
+{
+    m_Body->linearDamping = damping;
+    Rigid(m_Body).setDamping(m_Body->linearDamping, m_Body->angularDamping);
+}
+
+void RigidDynamic::setAngularDamping(float damping)
+{
+    m_Body->angularDamping = damping;
+    Rigid(m_Body).setDamping(m_Body->linearDamping, m_Body->angularDamping);
+}
+
+void RigidDynamic::setSolverIterationCounts(int positionIterations, int velocityIterations)
+{
+    m_PositionIterations = std::clamp(positionIterations, 1, 255);
+    m_VelocityIterations = std::clamp(velocityIterations, 1, 255);
+}
+
+void RigidDynamic::getSolverIterationCounts(int& positionIterations, int& velocityIterations) const
+{
+    positionIterations = m_PositionIterations;
+    velocityIterations = m_VelocityIterations;
+}
+
+void RigidDynamic::setSleepThreshold(float threshold)
+{
+    m_SleepThreshold = threshold;
+    // The threshold is a mass-normalised kinetic energy; the library compares speeds.
+    Rigid(m_Body).setSleepingThresholds(threshold * 160.0f, threshold * 160.0f);
+}
+
+bool RigidDynamic::isSleeping() const
+{
+    return !Rigid(m_Body).isActive();
+}
+
+void RigidDynamic::wakeUp()
+{
+    Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::putToSleep()
+{
+    Rigid(m_Body).setLinearVelocity(btVector3(0, 0, 0));
+    Rigid(m_Body).setAngularVelocity(btVector3(0, 0, 0));
+    Rigid(m_Body).setActivationState(ISLAND_SLEEPING);
+}
+
+void RigidDynamic::setKinematic(bool kinematic)
+{
+    if (m_Kinematic == kinematic)
+        return;
+    m_Kinematic = kinematic;
+    m_HasTarget = false;
+    Rebuild();
+}
+
+void RigidDynamic::setKinematicTarget(const Pose& target)
+{
+    if (!m_Kinematic)
+        return;
+    m_Target = target;
+    m_HasTarget = true;
+}
+} // namespace physics3d

@@ -1,0 +1,96 @@
+#pragma once
+// What the kit's objects hold of the simulation library; included by the kit's sources only.
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "physics3d/Scene.h"
+
+namespace physics3d
+{
+class RigidActor;
+
+inline btVector3 ToBt(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 FromBt(const btVector3& v)
+{
+    return Vec3{v.x(), v.y(), v.z()};
+}
+inline btTransform ToBt(const Pose& pose)
+{
+    return btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), ToBt(pose.p));
+}
+inline Pose FromBt(const btTransform& t)
+{
+    const btQuaternion q = t.getRotation();
+    return Pose{FromBt(t.getOrigin()), Quat{q.x(), q.y(), q.z(), q.w()}};
+}
+
+// User index 2 of a simulation object: which of an actor's objects it is.
+inline constexpr int kSolidObject = 1;
+inline constexpr int kTriggerObject = 2;
+
+struct TriggerObject
+{
+    Shape* shape = nullptr;
+    std::unique_ptr<btCollisionShape> geometry;
+    std::unique_ptr<btCollisionObject> object;
+};
+
+// The simulation objects of one actor: its solid shapes as children of one compound on one
+// object (a rigid body for a dynamic actor), and one contact-free object per trigger shape.
+struct ActorBody
+{
+    btTransform pose;
+    btVector3 linearVelocity{0, 0, 0};
+    btVector3 angularVelocity{0, 0, 0};
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    std::unique_ptr<btCollisionObject> object;
+    std::vector<TriggerObject> triggers;
+};
+
+struct PairKey
+{
+    const Shape* shape0;
+    const Shape* shape1;
+    bool operator<(const PairKey& other) const
+    {
+        return shape0 != other.shape0 ? shape0 < other.shape0 : shape1 < other.shape1;
+    }
+};
+
+struct TrackedPair
+{
+    Shape* shapes[2];
+    RigidActor* actors[2];
+    int flags = 0;
+    bool trigger = false;
+    std::vector<ContactPoint> points;
+};
+
+struct SceneWorld : public btOverlapFilterCallback
+{
+    explicit SceneWorld(const SceneDesc& desc);
+    ~SceneWorld() override;
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+    const SceneDesc& desc;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    // Pairs touching after the last step, and the reports of the step waiting for delivery.
+    std::map<PairKey, TrackedPair> touching;
+    std::vector<ContactPair> contactReports;
+    std::vector<TriggerPair> triggerReports;
+};
+} // namespace physics3d

@@ -1,0 +1,100 @@
+#include "physics3d/Physics.h"
+
+#include <cmath>
+
+#include "physics3d/KitInternal.h"
+
+namespace physics3d
+{
+namespace
+{
+Physics* g_Physics = nullptr;
+
+bool ValidSize(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+} // namespace
+
+Geometry Geometry::Sphere(float radius)
+{
+    Geometry geometry;
+    geometry.type = GeometryType::kSphere;
+    geometry.radius = radius;
+    return geometry;
+}
+
+Geometry Geometry::Box(const Vec3& halfExtents)
+{
+    Geometry geometry;
+    geometry.type = GeometryType::kBox;
+    geometry.halfExtents = halfExtents;
+    return geometry;
+}
+
+Geometry Geometry::Capsule(float radius, float halfHeight)
+{
+    Geometry geometry;
+    geometry.type = GeometryType::kCapsule;
+    geometry.radius = radius;
+    geometry.halfHeight = halfHeight;
+    return geometry;
+}
+
+Physics* Physics::create(uint32_t version, Foundation* foundation, const TolerancesScale& scale)
+{
+    if (foundation == nullptr)
+        return nullptr;
+    if (version != kKitVersion || g_Physics != nullptr)
+    {
+        foundation->report(kErrorInvalidParameter, "Physics: wrong kit version or a physics object exists", __FILE__,
+                           __LINE__);
+        return nullptr;
+    }
+    g_Physics = new Physics(*foundation, scale);
+    return g_Physics;
+}
+
+void Physics::release()
+{
+    g_Physics = nullptr;
+    delete this;
+}
+
+Scene* Physics::createScene(const SceneDesc& desc)
+{
+    return new Scene(desc);
+}
+
+Material* Physics::createMaterial(float staticFriction, float dynamicFriction, float restitution)
+{
+    return new Material(staticFriction, dynamicFriction, restitution);
+}
+
+Shape* Physics::createShape(const Geometry& geometry, Material& material, int flags, const Pose& localPose)
+{
+    const bool valid = ValidSize(geometry.radius) && ValidSize(geometry.halfHeight) &&
+                       ValidSize(geometry.halfExtents.x) && ValidSize(geometry.halfExtents.y) &&
+                       ValidSize(geometry.halfExtents.z);
+    if (!valid || ((flags & kShapeTrigger) != 0 && (flags & kShapeSimulation) != 0))
+    {
+        m_Foundation.report(kErrorInvalidParameter, "createShape: invalid geometry or flags", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return new Shape(geometry, localPose, &material, flags);
+}
+
+RigidStatic* Physics::createRigidStatic(const Pose& pose)
+{
+    RigidStatic* actor = new RigidStatic(pose);
+    actor->Rebuild();
+    return actor;
+}
+
+RigidDynamic* Physics::createRigidDynamic(const Pose& pose)
+{
+    RigidDynamic* actor = new RigidDynamic(pose);
+    actor->Rebuild();
+    return actor;
+}
+} // namespace physics3d

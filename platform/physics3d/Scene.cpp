@@ -1,0 +1,373 @@
+#include "physics3d/Scene.h"
+
+#include <algorithm>
+
+#include "physics3d/Actor.h"
+#include "physics3d/KitInternal.h"
+#include "physics3d/Shape.h"
+
+namespace physics3d
+{
+namespace
+{
+// Points nearer than this count as touching; the library keeps points up to its breaking
+// threshold, a little further apart.
+constexpr float kTouchDistance = 0.01f;
+
+RigidActor* ActorOf(const btCollisionObject* object)
+{
+    if (object->getUserIndex2() == kTriggerObject)
+        return static_cast<Shape*>(object->getUserPointer())->getActor();
+    return static_cast<RigidActor*>(object->getUserPointer());
+}
+
+bool IsKinematic(const RigidActor& actor)
+{
+    return actor.isDynamic() && static_cast<const RigidDynamic&>(actor).isKinematic();
+}
+
+bool IsMoving(const RigidActor& actor)
+{
+    return actor.isDynamic() && !IsKinematic(actor);
+}
+
+// The shape of an object a contact point belongs to: a trigger object's own, or the child of
+// the actor's compound the point names.
+Shape* ShapeOf(const btCollisionObject* object, int childIndex)
+{
+    if (object->getUserIndex2() == kTriggerObject)
+        return static_cast<Shape*>(object->getUserPointer());
+    // Children of the compound follow the order of the actor's solid shapes.
+    const RigidActor* actor = static_cast<const RigidActor*>(object->getUserPointer());
+    // An actor of one solid shape holds it without a compound: the index is not a child's.
+    if (object->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
+        childIndex = 0;
+    int index = 0;
+    for (Shape* shape : actor->getShapes())
+    {
+        if (shape->isTrigger())
+            continue;
+        if (index == std::max(childIndex, 0))
+            return shape;
+        ++index;
+    }
+    return nullptr;
+}
+
+bool ShaderKeeps(const SceneDesc& desc, const Shape& shape0, const Shape& shape1, int& pairFlags)
+{
+    pairFlags = kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
+    if (desc.filterShader == nullptr)
+        return true;
+    return desc.filterShader(shape0.isTrigger(), shape0.getSimulationFilterData(), shape1.isTrigger(),
+                             shape1.getSimulationFilterData(), pairFlags);
+}
+} // namespace
+
+SceneWorld::SceneWorld(const SceneDesc& sceneDesc)
+    : desc(sceneDesc)
+{
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      configuration.get());
+    world->getPairCache()->setOverlapFilterCallback(this);
+    world->setGravity(ToBt(desc.gravity));
+}
+
+SceneWorld::~SceneWorld()
+{
+    world.reset();
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    configuration.reset();
+}
+
+bool SceneWorld::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+{
+    auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    const RigidActor* actor0 = ActorOf(object0);
+    const RigidActor* actor1 = ActorOf(object1);
+    if (actor0 == actor1)
+        return false;
+    // Two actors the solver does not move meet only where the scene asks for it.
+    if (!IsMoving(*actor0) && !IsMoving(*actor1))
+    {
+        const bool kinematic0 = IsKinematic(*actor0), kinematic1 = IsKinematic(*actor1);
+        if (!kinematic0 && !kinematic1)
+            return false;
+        const int needed = kinematic0 && kinematic1 ? kSceneKinematicKinematicPairs : kSceneKinematicStaticPairs;
+        if ((desc.flags & needed) == 0)
+            return false;
+    }
+    // A pair of objects meets when any pair of their shapes passes the filter.
+    const bool trigger0 = object0->getUserIndex2() == kTriggerObject;
+    const bool trigger1 = object1->getUserIndex2() == kTriggerObject;
+    for (const Shape* shape0 : actor0->getShapes())
+    {
+        if (trigger0 ? shape0 != object0->getUserPointer() : shape0->isTrigger())
+            continue;
+        for (const Shape* shape1 : actor1->getShapes())
+        {
+            if (trigger1 ? shape1 != object1->getUserPointer() : shape1->isTrigger())
+                continue;
+            if (shape0->isTrigger() && shape1->isTrigger())
+                continue;
+            int flags = 0;
+            if (ShaderKeeps(desc, *shape0, *shape1, flags))
+                return true;
+        }
+    }
+    return false;
+}
+
+Scene::Scene(const SceneDesc& desc)
+    : m_Desc(desc)
+    , m_BounceThreshold(desc.bounceThresholdVelocity)
+    , m_Callback(desc.eventCallback)
+    , m_World(std::make_unique<SceneWorld>(m_Desc))
+{
+}
+
+Scene::~Scene() = default;
+
+void Scene::release()
+{
+    fetchResults(true);
+    while (!m_Actors.empty())
+        removeActor(*m_Actors.back());
+    delete this;
+}
+
+void Scene::addActor(RigidActor& actor)
+{
+    if (actor.m_Scene != nullptr)
+        return;
+    m_Actors.push_back(&actor);
+    actor.m_Scene = this;
+    // Rebuilding with the scene set adds the actor's objects to the world.
+    actor.Rebuild();
+}
+
+void Scene::removeActor(RigidActor& actor)
+{
+    auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
+    if (found == m_Actors.end())
+        return;
+    for (const Shape* shape : actor.getShapes())
+        ForgetShape(shape);
+    btDiscreteDynamicsWorld& world = *m_World->world;
+    ActorBody& body = *actor.m_Body;
+    if (auto* rigid = btRigidBody::upcast(body.object.get()); rigid != nullptr && actor.isDynamic())
+        world.removeRigidBody(rigid);
+    else
+        world.removeCollisionObject(body.object.get());
+    for (TriggerObject& trigger : body.triggers)
+        world.removeCollisionObject(trigger.object.get());
+    actor.m_Scene = nullptr;
+    m_Actors.erase(found);
+}
+
+size_t Scene::getActorCount(bool dynamicOnly) const
+{
+    if (!dynamicOnly)
+        return m_Actors.size();
+    return size_t(std::count_if(m_Actors.begin(), m_Actors.end(), [](RigidActor* a) { return a->isDynamic(); }));
+}
+
+Vec3 Scene::getGravity() const
+{
+    return FromBt(m_World->world->getGravity());
+}
+
+void Scene::setGravity(const Vec3& gravity)
+{
+    m_Desc.gravity = gravity;
+    m_World->world->setGravity(ToBt(gravity));
+}
+
+void Scene::ForgetShape(const Shape* shape)
+{
+    auto& touching = m_World->touching;
+    for (auto it = touching.begin(); it != touching.end();)
+        it = (it->first.shape0 == shape || it->first.shape1 == shape) ? touching.erase(it) : std::next(it);
+}
+
+struct StepTask : public Task
+{
+    explicit StepTask(Scene& owner) : scene(owner) {}
+    void run() override { scene.RunStep(); }
+    void release() override { delete this; }
+    Scene& scene;
+};
+
+bool Scene::simulate(float elapsed)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_StepMutex);
+        if (m_Simulating)
+            return false;
+        m_Simulating = true;
+        m_StepDone = false;
+    }
+    m_Elapsed = elapsed;
+    // What the step reads of the actors is set here, on the calling thread.
+    int iterations = 1;
+    for (RigidActor* actor : m_Actors)
+    {
+        ActorBody& body = *actor->m_Body;
+        for (TriggerObject& trigger : body.triggers)
+            trigger.object->setWorldTransform(body.object->getWorldTransform() *
+                                              ToBt(trigger.shape->getLocalPose()));
+        if (!actor->isDynamic())
+            continue;
+        auto& dynamic = static_cast<RigidDynamic&>(*actor);
+        iterations = std::max(iterations, dynamic.m_PositionIterations);
+        if (dynamic.m_Kinematic && dynamic.m_HasTarget)
+        {
+            body.object->setWorldTransform(ToBt(dynamic.m_Target));
+            dynamic.m_HasTarget = false;
+        }
+    }
+    btContactSolverInfo& solverInfo = m_World->world->getSolverInfo();
+    solverInfo.m_numIterations = iterations;
+    solverInfo.m_restitutionVelocityThreshold = m_BounceThreshold;
+    m_World->world->setGravity(ToBt(m_Desc.gravity));
+
+    if (m_Desc.cpuDispatcher != nullptr)
+        m_Desc.cpuDispatcher->submitTask(*new StepTask(*this));
+    else
+        RunStep();
+    return true;
+}
+
+void Scene::RunStep()
+{
+    SceneWorld& state = *m_World;
+    if (m_Elapsed > 0.0f)
+        state.world->stepSimulation(m_Elapsed, 0, m_Elapsed);
+
+    // The pairs touching now, compared with those of the last step.
+    std::map<PairKey, TrackedPair> touching;
+    btDispatcher& dispatcher = *state.world->getDispatcher();
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+    {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        int touchingPoint = -1;
+        for (int i = 0; i < manifold->getNumContacts() && touchingPoint < 0; ++i)
+            if (manifold->getContactPoint(i).getDistance() <= kTouchDistance)
+                touchingPoint = i;
+        if (touchingPoint < 0)
+            continue;
+        const btManifoldPoint& first = manifold->getContactPoint(touchingPoint);
+        Shape* shape0 = ShapeOf(manifold->getBody0(), first.m_index0);
+        Shape* shape1 = ShapeOf(manifold->getBody1(), first.m_index1);
+        if (shape0 == nullptr || shape1 == nullptr || (shape0->isTrigger() && shape1->isTrigger()))
+            continue;
+        int flags = 0;
+        if (!ShaderKeeps(m_Desc, *shape0, *shape1, flags))
+            continue;
+        const bool swap = shape1 < shape0;
+        PairKey key{swap ? shape1 : shape0, swap ? shape0 : shape1};
+        auto [entry, added] = touching.try_emplace(key);
+        TrackedPair& pair = entry->second;
+        if (added)
+        {
+            pair.shapes[0] = shape0;
+            pair.shapes[1] = shape1;
+            pair.actors[0] = shape0->getActor();
+            pair.actors[1] = shape1->getActor();
+            pair.flags = flags;
+            pair.trigger = shape0->isTrigger() || shape1->isTrigger();
+        }
+        if (pair.trigger || (flags & kPairNotifyContactPoints) == 0)
+            continue;
+        const float sign = pair.shapes[0] == shape0 ? 1.0f : -1.0f;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(i);
+            if (point.getDistance() > kTouchDistance)
+                continue;
+            ContactPoint contact;
+            contact.position = FromBt(point.getPositionWorldOnB());
+            contact.normal = FromBt(point.m_normalWorldOnB * sign);
+            contact.separation = point.getDistance();
+            contact.impulse = FromBt(point.m_normalWorldOnB * (point.getAppliedImpulse() * sign));
+            pair.points.push_back(contact);
+        }
+    }
+
+    auto report = [&](const TrackedPair& pair, int event) {
+        if ((pair.flags & event) == 0)
+            return;
+        if (pair.trigger)
+        {
+            if (event == kPairNotifyTouchPersists)
+                return;
+            const bool firstIsTrigger = pair.shapes[0]->isTrigger();
+            TriggerPair trigger;
+            trigger.triggerShape = pair.shapes[firstIsTrigger ? 0 : 1];
+            trigger.triggerActor = pair.actors[firstIsTrigger ? 0 : 1];
+            trigger.otherShape = pair.shapes[firstIsTrigger ? 1 : 0];
+            trigger.otherActor = pair.actors[firstIsTrigger ? 1 : 0];
+            trigger.status = event;
+            state.triggerReports.push_back(trigger);
+            return;
+        }
+        ContactPair contact;
+        contact.shapes[0] = pair.shapes[0];
+        contact.shapes[1] = pair.shapes[1];
+        contact.actors[0] = pair.actors[0];
+        contact.actors[1] = pair.actors[1];
+        contact.events = event;
+        if (event != kPairNotifyTouchLost)
+            contact.points = pair.points;
+        state.contactReports.push_back(std::move(contact));
+    };
+    for (const auto& [key, pair] : touching)
+        report(pair, state.touching.count(key) != 0 ? kPairNotifyTouchPersists : kPairNotifyTouchFound);
+    for (const auto& [key, pair] : state.touching)
+        if (touching.count(key) == 0)
+            report(pair, kPairNotifyTouchLost);
+    state.touching = std::move(touching);
+
+    std::lock_guard<std::mutex> lock(m_StepMutex);
+    m_StepDone = true;
+    m_StepDoneSignal.notify_all();
+}
+
+bool Scene::checkResults() const
+{
+    std::lock_guard<std::mutex> lock(m_StepMutex);
+    return m_StepDone;
+}
+
+bool Scene::fetchResults(bool block)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_StepMutex);
+        if (!m_Simulating)
+            return false;
+        if (!m_StepDone && !block)
+            return false;
+        m_StepDoneSignal.wait(lock, [this] { return m_StepDone; });
+        m_Simulating = false;
+    }
+    std::vector<ContactPair> contacts = std::move(m_World->contactReports);
+    std::vector<TriggerPair> triggers = std::move(m_World->triggerReports);
+    m_World->contactReports.clear();
+    m_World->triggerReports.clear();
+    if (m_Callback != nullptr)
+    {
+        if (!contacts.empty())
+            m_Callback->onContact(contacts.data(), contacts.size());
+        if (!triggers.empty())
+            m_Callback->onTrigger(triggers.data(), triggers.size());
+    }
+    return true;
+}
+} // namespace physics3d

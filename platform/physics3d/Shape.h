@@ -1,0 +1,60 @@
+#pragma once
+// A shape: one geometry at a local pose on an actor, with its filter data, flags, material
+// and offsets, and a user pointer back to the engine's collider.
+#include "physics3d/KitTypes.h"
+
+namespace physics3d
+{
+class Material;
+class RigidActor;
+
+enum ShapeFlag : int
+{
+    kShapeSimulation = 1,
+    kShapeSceneQuery = 2,
+    kShapeTrigger = 4,
+};
+
+class Shape
+{
+public:
+    const Geometry& getGeometry() const { return m_Geometry; }
+    const Pose& getLocalPose() const { return m_LocalPose; }
+    const FilterData& getSimulationFilterData() const { return m_SimulationFilter; }
+    const FilterData& getQueryFilterData() const { return m_QueryFilter; }
+    void setSimulationFilterData(const FilterData& data) { m_SimulationFilter = data; }
+    void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
+    int getFlags() const { return m_Flags; }
+    // A trigger reports pairs but takes no part in the solver; it cannot also simulate.
+    void setFlags(int flags) { m_Flags = flags; }
+    bool isTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
+    Material* getMaterial() const { return m_Material; }
+    void setMaterial(Material* material) { m_Material = material; }
+    float getContactOffset() const { return m_ContactOffset; }
+    void setContactOffset(float offset) { m_ContactOffset = offset; }
+    float getRestOffset() const { return m_RestOffset; }
+    void setRestOffset(float offset) { m_RestOffset = offset; }
+    RigidActor* getActor() const { return m_Actor; }
+
+    void* userData = nullptr;
+
+private:
+    friend class Physics;
+    friend class RigidActor;
+    Shape(const Geometry& geometry, const Pose& localPose, Material* material, int flags)
+        : m_Geometry(geometry), m_LocalPose(localPose), m_Material(material), m_Flags(flags)
+    {
+    }
+    ~Shape() = default;
+    Geometry m_Geometry;
+    Pose m_LocalPose;
+    FilterData m_SimulationFilter;
+    FilterData m_QueryFilter;
+    Material* m_Material;
+    int m_Flags;
+    float m_ContactOffset = 0.02f;
+    float m_RestOffset = 0.0f;
+    RigidActor* m_Actor = nullptr;
+    int m_ChildIndex = -1; // position in the actor's solid shape, -1 for a trigger
+};
+} // namespace physics3d

@@ -1,0 +1,136 @@
+#pragma once
+// PhysicsManager (class ID 55, game-manager entry 9): the project's 3D physics settings
+// (gravity, thresholds, solver counts, query switches, the layer collision matrix, the
+// scene's broad phase) and the scene's simulation step and messages.
+#include <cstdint>
+#include <vector>
+
+#include "core/math/Vector3f.h"
+#include "objects/managers/GameManager.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "physics3d/Scene.h"
+
+inline constexpr int32_t kPhysicsManagerClassID = 55;
+
+class PhysicMaterial;
+template<> inline const char* ObjectReferenceField<PhysicMaterial>::GetTypeString() { return "PPtr<PhysicMaterial>"; }
+
+// The world bounds the broad phase is divided over.
+struct PhysicsWorldBounds
+{
+    Vector3f m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f m_Extent = Vector3f(250.0f, 250.0f, 250.0f);
+
+    static const char* GetTypeString() { return "AABB"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class PhysicsManager : public GlobalGameManager, public physics3d::SimulationEventCallback
+{
+    TOLVA_DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
+public:
+    static constexpr int kSerializeVersion = 7;
+    static constexpr int kLayerCount = 32;
+    static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+
+    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    void Reset() override;
+    // Puts gravity and bounce threshold on the scene and applies the default material; a
+    // matrix of other than 32 words is first padded (every layer colliding) or cut.
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+
+    // Colliders and bodies read these when they are made.
+    void ApplyDefaultMaterial();
+    void SetDefaultContactOffset(float offset);
+    void SetClothInterCollisionDistance(float distance);
+    // True when layer1 does not collide with layer2; layers outside 0..31 log an error and
+    // answer false.
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    void IgnoreCollision(int layer1, int layer2, bool ignore);
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    int32_t GetDefaultMaterial() const { return m_DefaultMaterial.m_InstanceID; }
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    int32_t GetDefaultSolverIterations() const { return m_DefaultSolverIterations; }
+    int32_t GetDefaultSolverVelocityIterations() const { return m_DefaultSolverVelocityIterations; }
+    bool GetQueriesHitBackfaces() const { return m_QueriesHitBackfaces; }
+    bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    float GetClothInterCollisionDistance() const { return m_ClothInterCollisionDistance; }
+    float GetClothInterCollisionStiffness() const { return m_ClothInterCollisionStiffness; }
+    int32_t GetContactsGeneration() const { return m_ContactsGeneration; }
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    bool GetAutoSimulation() const { return m_AutoSimulation; }
+    void SetAutoSimulation(bool value) { m_AutoSimulation = value; }
+    bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
+    void SetAutoSyncTransforms(bool value) { m_AutoSyncTransforms = value; }
+    int32_t GetContactPairsMode() const { return m_ContactPairsMode; }
+    int32_t GetBroadphaseType() const { return m_BroadphaseType; }
+    void SetBroadphaseType(int32_t type) { m_BroadphaseType = type; }
+    const PhysicsWorldBounds& GetWorldBounds() const { return m_WorldBounds; }
+    void SetWorldBounds(const PhysicsWorldBounds& bounds) { m_WorldBounds = bounds; }
+    int32_t GetWorldSubdivisions() const { return m_WorldSubdivisions; }
+    double GetLastSimulationTime() const { return m_LastSimulationTime; }
+    float GetLastSimulationStep() const { return m_LastSimulationStep; }
+
+    // One simulation step of the given length: refused (with a warning) for a length not
+    // above zero and from inside a step's callbacks; nothing while the scene holds no
+    // dynamic body. The main thread runs queued jobs while the step runs.
+    void Simulate(float step);
+    bool IsInSimulation() const { return m_InSimulation; }
+
+    physics3d::SimulationEventCallback* GetSimulationEventCallback() { return this; }
+    // The pairs of triggers touching, forgotten when the scene is reset.
+    void ClearTriggerPairs();
+
+    // The scene's report of a step.
+    void onContact(const physics3d::ContactPair* pairs, size_t count) override;
+    void onTrigger(const physics3d::TriggerPair* pairs, size_t count) override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    Vector3f m_Gravity;
+    ObjectReferenceField<PhysicMaterial> m_DefaultMaterial;
+    float m_BounceThreshold;
+    float m_SleepThreshold;
+    float m_DefaultContactOffset;
+    int32_t m_DefaultSolverIterations;
+    int32_t m_DefaultSolverVelocityIterations;
+    bool m_QueriesHitBackfaces;
+    bool m_QueriesHitTriggers;
+    bool m_EnableAdaptiveForce;
+    float m_ClothInterCollisionDistance;
+    float m_ClothInterCollisionStiffness;
+    int32_t m_ContactsGeneration;
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+    bool m_AutoSimulation;
+    bool m_AutoSyncTransforms;
+    bool m_ClothInterCollisionSettingsToggle;
+    int32_t m_ContactPairsMode;
+    int32_t m_BroadphaseType;
+    PhysicsWorldBounds m_WorldBounds;
+    int32_t m_WorldSubdivisions;
+
+    // Not serialized.
+    PhysicMaterial* m_ResolvedDefaultMaterial = nullptr;
+    double m_LastSimulationTime = 0.0;
+    float m_LastSimulationStep = 0.0f;
+    bool m_InSimulation = false;
+    std::vector<physics3d::TriggerPair> m_TriggerEvents;
+    std::vector<physics3d::ContactPair> m_ContactEvents;
+};
+
+// Entry 9 of the manager table; null while none is loaded.
+PhysicsManager* GetPhysicsManagerIfExists();
+bool PhysicsManagerExists();
+// Solver iteration counts as stored: at least 1, at most 255.
+int32_t ClampSolverIterations(int32_t count);

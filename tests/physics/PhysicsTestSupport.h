@@ -1,0 +1,33 @@
+#pragma once
+// The object model with the 3D physics classes (whose class initialisation starts the kit),
+// and a PhysicsManager made as a new one is.
+#include <gtest/gtest.h>
+
+#include "objects/base/ObjectModel.h"
+#include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/settings/PhysicsManager.h"
+
+namespace physicstest
+{
+class PhysicsEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { InitializeObjectModel([] { RegisterPhysicsClasses(); }); }
+    void TearDown() override { CleanupObjectModel(); }
+};
+
+struct ManagerObject
+{
+    ManagerObject()
+        : manager(static_cast<PhysicsManager*>(Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 0,
+                                                               kMemTest, kCreateObjectDefault)))
+    {
+        manager->Reset();
+    }
+    ~ManagerObject() { DestroySingleObject(manager); }
+    ManagerObject(const ManagerObject&) = delete;
+    ManagerObject& operator=(const ManagerObject&) = delete;
+    PhysicsManager* operator->() { return manager; }
+    PhysicsManager* manager;
+};
+} // namespace physicstest
