@@ -197,6 +197,8 @@ void AudioManager::Reset()
     m_AmbisonicDecoderPlugin.clear();
     m_DisableAudio = false;
     m_VirtualizeEffects = true;
+    std::memset(m_RequestedOutputDevice, 0, sizeof(m_RequestedOutputDevice));
+    std::memset(m_CurrentOutputDevice, 0, sizeof(m_CurrentOutputDevice));
 }
 
 void AudioManager::CheckConsistency()
@@ -287,8 +289,7 @@ bool AudioManager::InitFMOD()
         return false;
     if (!CheckStartStep(m_FMODSystem->setStreamBufferSize(64000, sound::kTimeUnitRawBytes), "FMOD failed to initialize ... "))
         return false;
-    // The device-change callback joins with the per-frame runtime; none is installed yet.
-    if (!CheckStartStep(m_FMODSystem->setCallback(nullptr), "FMOD failed to setup system callbacks ... "))
+    if (!CheckStartStep(m_FMODSystem->setCallback(&AudioManager::SystemCallback), "FMOD failed to setup system callbacks ... "))
         return false;
     if (!CheckStartStep(m_FMODSystem->setChannelAudibilityCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
         return false;
@@ -502,6 +503,9 @@ void AudioManager::RestartSoundSystem()
         return;
     CloseFMOD();
     InitFMOD();
+    // Sources, clips, listeners and script filters re-attach here once they exist.
+    m_ConfigurationChanged.store(true, std::memory_order_relaxed);
+    DeliverConfigurationChange();
 }
 
 void AudioManager::AwakeAfterLoad(AwakeFromLoadMode mode)
@@ -512,6 +516,7 @@ void AudioManager::AwakeAfterLoad(AwakeFromLoadMode mode)
     if (m_FMODSystem == nullptr)
     {
         InitFMOD();
+        m_ListenerPaused = false;
         if (m_FMODSystem == nullptr)
             return;
     }

@@ -45,6 +45,16 @@ struct SharedDSPState
 };
 SharedDSPState& GetSharedDSPState();
 
+// What the audio update calls outside this library: the engine-wide configuration-change
+// list and the script side's two hooks. Unset entries are skipped.
+struct AudioManagerHooks
+{
+    void (*configurationChangedCallbacks)() = nullptr;
+    void (*invokeOnAudioConfigurationChanged)(bool deviceWasChanged) = nullptr;
+    void (*invokeOnAudioManagerUpdate)() = nullptr;
+};
+void SetAudioManagerHooks(const AudioManagerHooks& hooks);
+
 class AudioManager : public GlobalGameManager
 {
     TOLVA_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
@@ -111,10 +121,42 @@ public:
     // How many times the system was started successfully (shown by restarts).
     uint32_t GetStartCount() const { return m_StartCount; }
 
+    // Per-frame work: the fixed step's and the frame's update.
+    void FixedUpdate();
+    void Update();
+
+    // Pause: each flag stored when it changes, then the paused DSP time kept in step.
+    void SetListenerPaused(bool paused);
+    void SetPausedByPlayer(bool paused);
+    bool IsPaused(bool ignoreListenerPause) const { return m_PlayerPaused || (m_ListenerPaused && !ignoreListenerPause); }
+    uint64_t GetPausedDSPTime() const { return m_PausedDSPTime; }
+    uint64_t GetDSPClock() const;
+    // The DSP clock a scheduled start at time seconds begins at (positive: absolute, not
+    // counting paused time; negative: relative to now).
+    uint64_t ScheduledStartClock(double time) const;
+
+    // Output devices by 16-byte identity; null or all zero is the system default.
+    bool SetOutputDevice(const uint8_t* guid);
+    void SetRequestedOutputDevice(const uint8_t* guid);
+    const uint8_t* GetCurrentOutputDevice() const { return m_CurrentOutputDevice; }
+    int32_t GetNumOutputDrivers() const;
+    // The kit's system callback: device-list changes re-select the current device.
+    static sound::Result SystemCallback(sound::System* system, int type, void* data1, void* data2);
+    bool IsResetRequested() const { return m_ResetRequested.load(std::memory_order_relaxed); }
+
+    // Marks a configuration change and delivers it (the recursion guard allows one nested
+    // delivery).
+    void RaiseConfigurationChanged(bool deviceWasChanged);
+    void DeliverConfigurationChange();
+    int32_t GetOutputChannelCount() const;
+    bool HasSpatializerPlugin() const { return !m_SpatializerPlugin.empty(); }
+
 private:
     // The start sequence's check: logs "<message><kit text>" and keeps the error.
     bool CheckStartStep(sound::Result result, const char* message);
     bool CreateChannelGroups();
+    void UpdatePauseState();
+    void OnDeviceListChanged();
 
     float m_Volume;
     float m_AppliedVolume;
@@ -150,6 +192,17 @@ private:
     sound::OutputState* m_RecorderOutput = nullptr;
     int32_t m_RecorderDriverCount = 1;
     uint32_t m_StartCount = 0;
+    bool m_ListenerPaused = false;
+    bool m_PlayerPaused = false;
+    uint64_t m_PausedDSPTime = 0;
+    uint64_t m_PauseStartClock = 0;
+    // Set by the kit's device callback on its own thread, read by the main thread's update.
+    std::atomic<bool> m_ConfigurationChanged{false};
+    std::atomic<bool> m_DeviceWasChanged{false};
+    std::atomic<bool> m_ResetRequested{false};
+    int32_t m_NotificationDepth = 0;
+    uint8_t m_RequestedOutputDevice[16] = {};
+    uint8_t m_CurrentOutputDevice[16] = {};
     uint8_t m_PlatformOutputData[8] = {};
 };
 
