@@ -9,6 +9,7 @@
 #include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileAccessor.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "player/platform/PlatformClock.h"
 #include "sound/Result.h"
 #include "sound/System.h"
 
@@ -24,10 +25,15 @@ SharedDSPState gSharedDSPState;
 
 const char* const kSetupChannelGroupsMessage = "FMOD failed to setup channel groups ... ";
 
-template<class T>
-T Clamp(T value, T low, T high)
+int32_t Clamp(int32_t value, int32_t low, int32_t high)
 {
     return std::min(std::max(value, low), high);
+}
+
+// A stored NaN would pass min and max unchanged; it becomes the low bound.
+float Clamp(float value, float low, float high)
+{
+    return value >= low ? std::min(value, high) : low;
 }
 
 // The master unit: counts the blocks into the shared DSP clock and passes its input on.
@@ -321,6 +327,8 @@ bool AudioManager::InitFMOD()
     m_AppliedVirtualVoiceCount = m_VirtualVoiceCount;
     m_AppliedRealVoiceCount = m_RealVoiceCount;
     ++m_StartCount;
+    m_MixStartTime = GetTimeSinceStartup();
+    m_MixedBlocks = 0;
     return true;
 }
 
@@ -482,6 +490,8 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    if (m_MasterDSP != nullptr)
+        MixToPlatformClock();
     // Sources, listeners, mixers and clips release their kit objects here once they exist.
     for (sound::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                         &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})

@@ -23,6 +23,10 @@ struct AudioOutputChoice
     core::string wavPath;
     // Extra init flags (sound::kInitMixBlocks: blocks are mixed by the caller).
     unsigned int initFlags = 0;
+    // With kInitMixBlocks: the manager itself mixes, each update and at shutdown, as many
+    // blocks as the platform clock has advanced since the start (a file output then holds
+    // exactly the run's length, however fast the frames ran).
+    bool mixToPlatformClock = false;
 };
 void SetAudioOutputChoice(const AudioOutputChoice& choice);
 const AudioOutputChoice& GetAudioOutputChoice();
@@ -156,6 +160,7 @@ private:
     bool CheckStartStep(sound::Result result, const char* message);
     bool CreateChannelGroups();
     void UpdatePauseState();
+    void MixToPlatformClock();
     void OnDeviceListChanged();
 
     float m_Volume;
@@ -192,6 +197,8 @@ private:
     sound::OutputState* m_RecorderOutput = nullptr;
     int32_t m_RecorderDriverCount = 1;
     uint32_t m_StartCount = 0;
+    double m_MixStartTime = 0.0;
+    uint64_t m_MixedBlocks = 0;
     bool m_ListenerPaused = false;
     bool m_PlayerPaused = false;
     uint64_t m_PausedDSPTime = 0;

@@ -1,10 +1,12 @@
 // The AudioManager's per-frame work: update order, pause and the paused DSP time, output
 // device selection, the kit's device callback and the configuration-change notification.
+#include <algorithm>
 #include <cstring>
 
 #include "audio/core/SoundResultCheck.h"
 #include "audio/manager/AudioManager.h"
 #include "core/logging/Log.h"
+#include "player/platform/PlatformClock.h"
 #include "sound/Result.h"
 #include "sound/System.h"
 
@@ -59,11 +61,35 @@ void AudioManager::Update()
     if (SOUND_CHECK(__FILE__, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL)))
         GetSharedDSPState().sampleRate.store(rate, std::memory_order_relaxed);
     SOUND_CHECK(__FILE__, m_FMODSystem->update());
+    MixToPlatformClock();
     if (m_ResetRequested.exchange(false, std::memory_order_relaxed))
         RestartSoundSystem();
     DeliverConfigurationChange();
     if (gHooks.invokeOnAudioManagerUpdate != nullptr)
         gHooks.invokeOnAudioManagerUpdate();
+}
+
+void AudioManager::MixToPlatformClock()
+{
+    const AudioOutputChoice& choice = GetAudioOutputChoice();
+    if (!choice.mixToPlatformClock || (choice.initFlags & sound::kInitMixBlocks) == 0 || m_FMODSystem == nullptr)
+        return;
+    int rate = 0;
+    unsigned int length = 0;
+    m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL);
+    m_FMODSystem->getDSPBufferSize(&length, NULL);
+    const double elapsed = GetTimeSinceStartup() - m_MixStartTime;
+    if (length == 0 || rate <= 0 || !(elapsed > 0.0))
+        return;
+    const uint64_t due = uint64_t(elapsed * rate / length);
+    // Bounded per call, so a clock jump cannot stall a frame for long.
+    constexpr uint64_t kMostBlocksPerCall = 1u << 16;
+    if (due > m_MixedBlocks)
+    {
+        const uint64_t blocks = std::min(due - m_MixedBlocks, kMostBlocksPerCall);
+        if (SOUND_CHECK(__FILE__, m_FMODSystem->MixBlocks(int(blocks), NULL)))
+            m_MixedBlocks += blocks;
+    }
 }
 
 void AudioManager::SetListenerPaused(bool paused)

@@ -1,5 +1,6 @@
 #include "scripting/bindings/StaticModuleList.h"
 
+#include "audio/module/AudioModule.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "player/platform/ShellGameCenter.h"
 
@@ -14,7 +15,7 @@ void RegisterJSONSerialization(ModuleCallbacks& callbacks) { gRegisterJSONSerial
 
 constexpr StaticModuleEntry kStaticModules[] = {
     {"Animation", &RegisterModuleWithoutWork},
-    {"Audio", &RegisterModuleWithoutWork},
+    {"Audio", &RegisterAudioModule},
     {"CloudWebServices", &RegisterModuleWithoutWork},
     {"Physics", &RegisterModuleWithoutWork},
     {"Physics2D", &RegisterModuleWithoutWork},

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,12 @@ TEST_F(ManagerFixture, CheckConsistencyClampsEverySetting)
     manager->CheckConsistency();
     EXPECT_EQ(manager->GetVolume(), 1.0f);
     EXPECT_EQ(manager->GetRolloffScale(), 10.0f);
+    // Stored NaNs do not survive the clamp.
+    manager->SetVolume(std::numeric_limits<float>::quiet_NaN());
+    manager->SetRolloffScale(std::numeric_limits<float>::quiet_NaN());
+    manager->CheckConsistency();
+    EXPECT_EQ(manager->GetVolume(), 0.0f);
+    EXPECT_EQ(manager->GetRolloffScale(), 0.0f);
 }
 
 TEST_F(ManagerFixture, SerializedFormHoldsTheFieldsInOrderAndReadsBack)
