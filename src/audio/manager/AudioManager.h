@@ -111,6 +111,8 @@ public:
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
     const core::string& GetSpatializerPlugin() const { return m_SpatializerPlugin; }
     const core::string& GetAmbisonicDecoderPlugin() const { return m_AmbisonicDecoderPlugin; }
+    void SetSpatializerPlugin(const char* name) { m_SpatializerPlugin = name; }
+    void SetAmbisonicDecoderPlugin(const char* name) { m_AmbisonicDecoderPlugin = name; }
 
     int32_t GetAppliedSpeakerMode() const { return m_AppliedSpeakerMode; }
     int32_t GetControlPanelSpeakerMode() const { return m_ControlPanelSpeakerMode; }

@@ -14,6 +14,7 @@
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectCopy.h"
+#include "serialize/transfer/TransferConformance.h"
 #include "sound/Result.h"
 #include "sound/System.h"
 #include "support/LogCapture.h"
@@ -55,6 +56,32 @@ struct ManagerFixture : testing::Test
         SetAudioOutputChoice(AudioOutputChoice());
     }
     AudioManager* manager;
+};
+
+// The manager as a plain value for the conformance harness: a new view owns a new, Reset
+// manager; a view of an existing one leaves it alone.
+struct ManagerView
+{
+    ManagerView()
+        : object(static_cast<AudioManager*>(
+              Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemTest, kCreateObjectDefault)))
+        , owned(true)
+    {
+        object->Reset();
+    }
+    explicit ManagerView(AudioManager* existing) : object(existing), owned(false) {}
+    ~ManagerView()
+    {
+        if (owned)
+            DestroySingleObject(object);
+    }
+    ManagerView(const ManagerView&) = delete;
+    ManagerView& operator=(const ManagerView&) = delete;
+    static const char* GetTypeString() { return "AudioManager"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
+    AudioManager* object;
+    bool owned;
 };
 
 sound::ChannelGroup* ParentOf(sound::ChannelGroup* group)
@@ -170,6 +197,12 @@ TEST_F(ManagerFixture, SerializedFormHoldsTheFieldsInOrderAndReadsBack)
     EXPECT_EQ(other->GetRealVoiceCount(), 64);
     EXPECT_TRUE(other->IsAudioDisabled());
     DestroySingleObject(other);
+
+    // Every transfer form agrees, strings included.
+    manager->SetSpatializerPlugin("Spatial");
+    manager->SetAmbisonicDecoderPlugin("Decoder");
+    ManagerView view(manager);
+    ExpectTransferConformance(view);
 }
 
 TEST_F(ManagerFixture, ApplyingOnlyVolumeOrRolloffKeepsTheSystemAndVoiceCountsRestartIt)
