@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/init/RegisterAudioClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
 #include "core/logging/Log.h"
 #include "files/async/AsyncReadManager.h"
@@ -24,6 +25,7 @@ void StartDataToolsEngine()
             RegisterScriptingClasses();
             RegisterGraphicsClasses();
             RegisterCameraClasses();
+            RegisterAudioClasses();
         });
     }
     if (GetFileSystem() == nullptr)

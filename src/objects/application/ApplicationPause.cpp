@@ -7,6 +7,13 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageIdentifier.h"
+#include "objects/modules/ModuleInterfaces.h"
+
+void ApplicationServices::AudioPauseAll(bool paused)
+{
+    if (IAudio* audio = GetIAudio())
+        audio->SetPausedByPlayer(paused);
+}
 
 MessageIdentifier kOnApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts);
 MessageIdentifier kOnApplicationFocus("OnApplicationFocus", MessageIdentifier::kSendToScripts);

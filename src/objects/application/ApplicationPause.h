@@ -28,7 +28,8 @@ public:
     // An answer replacing "paused" on resume, when a pause-audio policy is registered.
     virtual bool HasPauseAudioPolicy() { return false; }
     virtual bool PauseAudioPolicy() { return false; }
-    virtual void AudioPauseAll(bool) {}
+    // Pauses every sound through the audio module, when there is one.
+    virtual void AudioPauseAll(bool paused);
     virtual void PausedModulePause(bool) {}
     // The playable graph manager's pause, installed by its module (SetPlayablesPauseHandler).
     virtual void PlayablesPauseAll(bool paused);

@@ -50,6 +50,23 @@ public:
     virtual uint64_t GetDSPClock() = 0;
     virtual uint32_t GetOutputSampleRate() = 0;
     virtual uint32_t GetDSPBufferSize() = 0;
+    // Pauses every source that does not ignore the listener pause / every source.
+    virtual void SetListenerPaused(bool paused) { (void)paused; }
+    virtual void SetPausedByPlayer(bool paused) { (void)paused; }
+    // The player-loop work: the fixed step's and the frame's update.
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    // The video players' hooks (quit, frame step, scene loaded).
+    virtual void VideoPlaybackQuit() {}
+    virtual void VideoPlaybackFrameStep() {}
+    virtual void VideoPlaybackSceneLoaded() {}
+    // Applies the audio settings (starting or restarting the sound system).
+    virtual void ApplySettings(int32_t loadMode) { (void)loadMode; }
+    // Output devices by 16-byte identity (null or all zero: the system default).
+    virtual bool SetOutputDevice(const uint8_t* guid) { (void)guid; return false; }
+    virtual void SetRequestedOutputDevice(const uint8_t* guid) { (void)guid; }
+    virtual int32_t GetNumOutputDrivers() { return 0; }
+    virtual bool IsAudioDisabled() { return true; }
 };
 class IEnlighten
 {

@@ -1,5 +1,6 @@
 #include "scripting/bindings/BuildClassList.h"
 
+#include "audio/manager/AudioManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/quality/QualitySettings.h"
@@ -52,6 +53,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"QualitySettings", &QualitySettings::RegisterClass},
     {"MonoManager", &MonoManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
+    {"AudioManager", &AudioManager::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
 };
 } // namespace

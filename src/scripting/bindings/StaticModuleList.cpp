@@ -1,5 +1,6 @@
 #include "scripting/bindings/StaticModuleList.h"
 
+#include "audio/module/AudioModule.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "online/web/WebRequestModule.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -16,7 +17,7 @@ void RegisterJSONSerialization(ModuleCallbacks& callbacks) { gRegisterJSONSerial
 
 constexpr StaticModuleEntry kStaticModules[] = {
     {"Animation", &RegisterModuleWithoutWork},
-    {"Audio", &RegisterModuleWithoutWork},
+    {"Audio", &RegisterAudioModule},
     {"CloudWebServices", &RegisterModuleWithoutWork},
     {"Physics", &RegisterModuleWithoutWork},
     {"Physics2D", &RegisterPhysics2DModule},

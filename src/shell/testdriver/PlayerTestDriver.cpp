@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "apple/RunLoop.h"
+#include "audio/manager/AudioManager.h"
+#include "sound/System.h"
 #include "core/logging/Log.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "player/platform/TouchInput.h"
@@ -50,8 +52,6 @@ PlayerTestDriver::~PlayerTestDriver()
 {
     if (m_Frames != nullptr && GetFrameCaptureHook() == m_Frames.get())
         SetFrameCaptureHook(nullptr);
-    if (m_Audio != nullptr && GetAudioCaptureHook() == m_Audio.get())
-        SetAudioCaptureHook(nullptr);
 }
 
 bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& problem)
@@ -118,8 +118,13 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
     m_CaptureAudioAsked = !options.captureAudio.empty();
     if (m_CaptureAudioAsked)
     {
-        m_Audio = std::make_unique<WavCaptureWriter>(options.captureAudio);
-        SetAudioCaptureHook(m_Audio.get());
+        // The sound system writes its mix to the file, mixed in step with the player's clock.
+        AudioOutputChoice choice;
+        choice.output = sound::kOutputWavWriter;
+        choice.wavPath = options.captureAudio.c_str();
+        choice.initFlags = sound::kInitMixBlocks;
+        choice.mixToPlatformClock = true;
+        SetAudioOutputChoice(choice);
     }
     return true;
 }
@@ -136,7 +141,7 @@ void PlayerTestDriver::DidStartEngine()
         PrintConsole(nullDevice ? "-capture-frames: the null graphics device presents no pictures; no frame is captured\n"
                                 : "-capture-frames: this graphics device cannot read its pictures back as PNG; no frame is captured\n");
     }
-    if (m_CaptureAudioAsked && !DoesAudioOutputFillCapture())
+    if (m_CaptureAudioAsked && GetFMODSystem() == nullptr)
         PrintConsole("-capture-audio: no audio output plays in this player; no audio is captured\n");
 }
 
@@ -170,13 +175,6 @@ void PlayerTestDriver::Finish()
         if (!m_Trace->Close())
             PrintConsoleError("-trace: the trace file could not be written completely\n");
         UnregisterTraceField("touches");
-    }
-    if (m_Audio != nullptr)
-    {
-        SetAudioCaptureHook(nullptr);
-        std::string problem;
-        if (DoesAudioOutputFillCapture() && !m_Audio->Finish(problem))
-            PrintConsoleError("-capture-audio: %s\n", problem.c_str());
     }
     if (m_Frames != nullptr)
     {

@@ -17,7 +17,6 @@
 class FrameTrace;
 class InputScriptPlayer;
 class FrameCaptureWriter;
-class WavCaptureWriter;
 
 class PlayerTestDriver
 {
@@ -50,7 +49,6 @@ private:
     std::unique_ptr<InputScriptPlayer> m_Input;
     std::unique_ptr<FrameTrace> m_Trace;
     std::unique_ptr<FrameCaptureWriter> m_Frames;
-    std::unique_ptr<WavCaptureWriter> m_Audio;
     bool m_CaptureFramesAsked = false;
     bool m_CaptureAudioAsked = false;
     std::vector<uint64_t> m_CpuTimes;

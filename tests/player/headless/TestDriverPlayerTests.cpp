@@ -207,15 +207,43 @@ TEST_F(TestDriverPlayer, TestOptionsThatCannotBeHonouredEndStartUpAndUnknownObje
     EXPECT_EQ(lines[1].find("Ghost"), std::string::npos) << lines[1];
 }
 
-TEST_F(TestDriverPlayer, CapturesOnTheNullDeviceSayOnceThatNothingIsCaptured)
+TEST_F(TestDriverPlayer, FramesOnTheNullDeviceSayOnceThatNothingIsCapturedWhileTheSoundSystemWritesTheAudio)
 {
     const ProgramRun player = Player({"-frames", "5", "-capture-frames", P("frames"), "-capture-audio", P("a.wav")});
     EXPECT_EQ(player.status, 0) << player.err;
     EXPECT_EQ(Count(player.err, "-capture-frames: the null graphics device presents no pictures; no frame is captured\n"), 1u) << player.err;
-    EXPECT_EQ(Count(player.err, "-capture-audio: no audio output plays in this player; no audio is captured\n"), 1u) << player.err;
+    EXPECT_EQ(Count(player.err, "-capture-audio"), 0u) << player.err;
     EXPECT_TRUE(std::filesystem::is_directory(P("frames")));
     EXPECT_TRUE(std::filesystem::is_empty(P("frames")));
-    EXPECT_FALSE(std::filesystem::exists(P("a.wav")));
+    EXPECT_TRUE(std::filesystem::exists(P("a.wav")));
+}
+
+TEST_F(TestDriverPlayer, CapturedAudioHoldsTheRunsLengthOfSilenceAtTheOutputRate)
+{
+    const ProgramRun player = Player({"-fixed-frame-time", "0.0333333333", "-frames", "30", "-capture-audio", P("a.wav")});
+    ASSERT_EQ(player.status, 0) << player.err;
+    const std::string wav = ReadFile("a.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 4), "WAVE");
+    auto le32 = [&](size_t at) {
+        return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 | uint32_t(uint8_t(wav[at + 2])) << 16 |
+               uint32_t(uint8_t(wav[at + 3])) << 24;
+    };
+    auto le16 = [&](size_t at) { return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8; };
+    const uint32_t channels = le16(22);
+    const uint32_t rate = le32(24);
+    const uint32_t blockAlign = le16(32);
+    ASSERT_EQ(channels, 2u);
+    ASSERT_GT(blockAlign, 0u);
+    EXPECT_EQ(rate, 48000u);
+    const uint32_t dataBytes = le32(40);
+    EXPECT_EQ(dataBytes, wav.size() - 44);
+    const double frames = double(dataBytes / blockAlign);
+    // 30 frames of 1/30 s, within one block of 1024 samples.
+    EXPECT_NEAR(frames, 48000.0, 1024.0);
+    for (size_t i = 44; i < wav.size(); ++i)
+        ASSERT_EQ(wav[i], 0) << "silence expected at byte " << i;
 }
 
 // The core module's class table looks its classes up by name at start-up and logs each one it

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "apple/Application.h"
+#include "audio/manager/AudioManager.h"
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
 #include "files/modules/ModuleCallbacks.h"
@@ -160,6 +161,11 @@ int main(int argc, char** argv)
         gFrameLimit = options.frames;
     if (!UseDataFolder(!options.dataFolder.empty() ? options.dataFolder : DefaultDataFolder()))
         return 1;
+    // The headless player mixes into no output; the window plays through SDL's audio (none
+    // when there is no device). -capture-audio chooses a file output instead.
+    AudioOutputChoice audioOutput;
+    audioOutput.output = options.windowed ? sound::kOutputSDL : sound::kOutputNoSound;
+    SetAudioOutputChoice(audioOutput);
     if (!gTestDriver.Start(options.test, message))
     {
         std::fprintf(stderr, "tolva-player: %s\n", message.c_str());

@@ -1,0 +1,8 @@
+#include "audio/init/RegisterAudioClasses.h"
+
+#include "audio/manager/AudioManager.h"
+
+void RegisterAudioClasses()
+{
+    AudioManager::RegisterClass();
+}

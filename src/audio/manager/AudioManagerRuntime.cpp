@@ -1,0 +1,259 @@
+// The AudioManager's per-frame work: update order, pause and the paused DSP time, output
+// device selection, the kit's device callback and the configuration-change notification.
+#include <algorithm>
+#include <cstring>
+
+#include "audio/core/SoundResultCheck.h"
+#include "audio/manager/AudioManager.h"
+#include "core/logging/Log.h"
+#include "player/platform/PlatformClock.h"
+#include "sound/Result.h"
+#include "sound/System.h"
+
+namespace
+{
+AudioManagerHooks gHooks;
+
+bool IsZeroGuid(const uint8_t* guid)
+{
+    if (guid == nullptr)
+        return true;
+    for (int i = 0; i < 16; ++i)
+        if (guid[i] != 0)
+            return false;
+    return true;
+}
+
+bool DriverGuidEquals(sound::System* system, int driver, const uint8_t* guid)
+{
+    char name[64] = {};
+    sound::Guid driverGuid{};
+    if (system->getDriverInfo(driver, name, sizeof(name), &driverGuid) != sound::kOK)
+        return false;
+    return std::memcmp(&driverGuid, guid, sizeof(driverGuid)) == 0;
+}
+} // namespace
+
+void SetAudioManagerHooks(const AudioManagerHooks& hooks) { gHooks = hooks; }
+
+uint64_t AudioManager::GetDSPClock() const
+{
+    if (m_FMODSystem == nullptr)
+        return 0;
+    unsigned int high = 0, low = 0;
+    SOUND_CHECK(__FILE__, m_FMODSystem->getDSPClock(&high, &low));
+    return (uint64_t(high) << 32) | low;
+}
+
+void AudioManager::FixedUpdate()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    // Listeners, then sources, take their fixed step here once they exist.
+}
+
+void AudioManager::Update()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    // Mixers, scheduled starts, listeners and sources step here, in that order, once they exist.
+    int rate = 0;
+    if (SOUND_CHECK(__FILE__, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL)))
+        GetSharedDSPState().sampleRate.store(rate, std::memory_order_relaxed);
+    SOUND_CHECK(__FILE__, m_FMODSystem->update());
+    MixToPlatformClock();
+    if (m_ResetRequested.exchange(false, std::memory_order_relaxed))
+        RestartSoundSystem();
+    DeliverConfigurationChange();
+    if (gHooks.invokeOnAudioManagerUpdate != nullptr)
+        gHooks.invokeOnAudioManagerUpdate();
+}
+
+void AudioManager::MixToPlatformClock()
+{
+    const AudioOutputChoice& choice = GetAudioOutputChoice();
+    if (!choice.mixToPlatformClock || (choice.initFlags & sound::kInitMixBlocks) == 0 || m_FMODSystem == nullptr)
+        return;
+    int rate = 0;
+    unsigned int length = 0;
+    m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL);
+    m_FMODSystem->getDSPBufferSize(&length, NULL);
+    const double elapsed = GetTimeSinceStartup() - m_MixStartTime;
+    if (length == 0 || rate <= 0 || !(elapsed > 0.0))
+        return;
+    const uint64_t due = uint64_t(elapsed * rate / length);
+    // Bounded per call, so a clock jump cannot stall a frame for long.
+    constexpr uint64_t kMostBlocksPerCall = 1u << 16;
+    if (due > m_MixedBlocks)
+    {
+        const uint64_t blocks = std::min(due - m_MixedBlocks, kMostBlocksPerCall);
+        if (SOUND_CHECK(__FILE__, m_FMODSystem->MixBlocks(int(blocks), NULL)))
+            m_MixedBlocks += blocks;
+    }
+}
+
+void AudioManager::SetListenerPaused(bool paused)
+{
+    if (m_ListenerPaused == paused)
+        return;
+    m_ListenerPaused = paused;
+    UpdatePauseState();
+}
+
+void AudioManager::SetPausedByPlayer(bool paused)
+{
+    if (m_PlayerPaused == paused)
+        return;
+    m_PlayerPaused = paused;
+    UpdatePauseState();
+}
+
+void AudioManager::UpdatePauseState()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const uint64_t now = GetDSPClock();
+    if (m_ListenerPaused || m_PlayerPaused)
+    {
+        if (m_PauseStartClock == 0)
+            m_PauseStartClock = now;
+    }
+    else if (m_PauseStartClock != 0)
+    {
+        m_PausedDSPTime += now - m_PauseStartClock;
+        m_PauseStartClock = 0;
+    }
+    // Every source re-evaluates its pause here once sources exist.
+}
+
+uint64_t AudioManager::ScheduledStartClock(double time) const
+{
+    int rate = 0;
+    if (m_FMODSystem != nullptr)
+        m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL);
+    if (time > 0.0)
+        return uint64_t(time * rate) + m_PausedDSPTime;
+    return uint64_t(-time * rate) + GetDSPClock();
+}
+
+int32_t AudioManager::GetOutputChannelCount() const
+{
+    static const int32_t kChannels[] = {1, 2, 4, 5, 6, 8};
+    if (m_FMODSystem == nullptr || m_AppliedSpeakerMode < 1 || m_AppliedSpeakerMode > 6)
+        return 2;
+    return kChannels[m_AppliedSpeakerMode - 1];
+}
+
+bool AudioManager::SetOutputDevice(const uint8_t* guid)
+{
+    if (m_FMODSystem == nullptr)
+        return false;
+    if (IsZeroGuid(guid))
+    {
+        std::memset(m_CurrentOutputDevice, 0, sizeof(m_CurrentOutputDevice));
+        return m_FMODSystem->setDriver(0) == sound::kOK;
+    }
+    int numDrivers = 0, current = 0;
+    if (m_FMODSystem->getNumDrivers(&numDrivers) != sound::kOK || m_FMODSystem->getDriver(&current) != sound::kOK)
+        return false;
+    if (DriverGuidEquals(m_FMODSystem, current, guid))
+        return true;
+    for (int i = 0; i < numDrivers; ++i)
+    {
+        if (!DriverGuidEquals(m_FMODSystem, i, guid))
+            continue;
+        const sound::Result result = m_FMODSystem->setDriver(i);
+        if (result == sound::kOK)
+        {
+            m_ConfigurationChanged.store(true, std::memory_order_relaxed);
+            m_DeviceWasChanged.store(true, std::memory_order_relaxed);
+            // guid may be our own current device field.
+            std::memmove(m_CurrentOutputDevice, guid, sizeof(m_CurrentOutputDevice));
+            return true;
+        }
+        if (result == sound::kErrOutputInit)
+        {
+            m_FMODSystem->setDriver(current);
+            return false;
+        }
+    }
+    return false;
+}
+
+void AudioManager::SetRequestedOutputDevice(const uint8_t* guid)
+{
+    if (guid == nullptr)
+        std::memset(m_RequestedOutputDevice, 0, sizeof(m_RequestedOutputDevice));
+    else
+        std::memcpy(m_RequestedOutputDevice, guid, sizeof(m_RequestedOutputDevice));
+}
+
+int32_t AudioManager::GetNumOutputDrivers() const
+{
+    if (m_FMODSystem == nullptr)
+        return 0;
+    int numDrivers = 0;
+    SOUND_CHECK(__FILE__, m_FMODSystem->getNumDrivers(&numDrivers));
+    return numDrivers;
+}
+
+void AudioManager::OnDeviceListChanged()
+{
+    int numDrivers = 0;
+    if (m_FMODSystem == nullptr || m_FMODSystem->getNumDrivers(&numDrivers) != sound::kOK || numDrivers == 0)
+        return;
+    uint8_t device[16];
+    std::memcpy(device, m_CurrentOutputDevice, sizeof(device));
+    if (SetOutputDevice(device))
+    {
+        m_ConfigurationChanged.store(true, std::memory_order_relaxed);
+        m_DeviceWasChanged.store(true, std::memory_order_relaxed);
+        return;
+    }
+    WarningString("Default audio device was changed, but the audio system failed to initialize it. Attempting to "
+                  "reset sound system.");
+    m_ResetRequested.store(true, std::memory_order_relaxed);
+}
+
+sound::Result AudioManager::SystemCallback(sound::System*, int type, void*, void* data2)
+{
+    if (type == 0)
+    {
+        if (AudioManager* manager = GetAudioManager())
+            manager->OnDeviceListChanged();
+        return sound::kOK;
+    }
+    if (type == 7)
+        return data2 != nullptr ? sound::kErrInvalidParam : sound::kOK;
+    return sound::kOK;
+}
+
+void AudioManager::RaiseConfigurationChanged(bool deviceWasChanged)
+{
+    m_ConfigurationChanged.store(true, std::memory_order_relaxed);
+    if (deviceWasChanged)
+        m_DeviceWasChanged.store(true, std::memory_order_relaxed);
+    DeliverConfigurationChange();
+}
+
+void AudioManager::DeliverConfigurationChange()
+{
+    if (!m_ConfigurationChanged.exchange(false, std::memory_order_relaxed))
+        return;
+    const bool deviceWasChanged = m_DeviceWasChanged.exchange(false, std::memory_order_relaxed);
+    const int32_t depth = m_NotificationDepth++;
+    if (depth < 2)
+    {
+        if (gHooks.configurationChangedCallbacks != nullptr)
+            gHooks.configurationChangedCallbacks();
+        if (gHooks.invokeOnAudioConfigurationChanged != nullptr)
+            gHooks.invokeOnAudioConfigurationChanged(deviceWasChanged);
+    }
+    else
+    {
+        ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+                    "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+                    "AudioSettings.SetConfiguration in response to device changes.");
+    }
+    --m_NotificationDepth;
+}

@@ -1,0 +1,211 @@
+// The AudioManager's per-frame work: pause and the paused DSP time, scheduled start clocks,
+// output device selection, the kit's device callback, the configuration-change notification
+// and its recursion guard, and the audio module's interface and player-loop steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/manager/AudioManager.h"
+#include "audio/module/AudioModule.h"
+#include "files/modules/ModuleCallbacks.h"
+#include "objects/base/ObjectModel.h"
+#include "player/loop/PlayerLoopSlots.h"
+#include "sound/Result.h"
+#include "sound/System.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+// A running manager (no-sound output mixed by the test, 480-sample blocks) installed as
+// game manager 3.
+struct RunningManager : testing::Test
+{
+    RunningManager()
+    {
+        AudioOutputChoice choice;
+        choice.initFlags = sound::kInitMixBlocks;
+        SetAudioOutputChoice(choice);
+        manager = static_cast<AudioManager*>(
+            Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemTest, kCreateObjectDefault));
+        manager->Reset();
+        manager->SetDSPBufferSize(480);
+        manager->AwakeAfterLoad(kDidLoadFromDisk);
+        SetGameManagerByIndex(kAudioManagerIndex, manager);
+    }
+    ~RunningManager() override
+    {
+        SetGameManagerByIndex(kAudioManagerIndex, nullptr);
+        DestroySingleObject(manager);
+        SetAudioOutputChoice(AudioOutputChoice());
+        SetAudioManagerHooks(AudioManagerHooks());
+    }
+    void Mix(int blocks) { ASSERT_EQ(manager->GetFMODSystem()->MixBlocks(blocks, nullptr), sound::kOK); }
+    AudioManager* manager;
+};
+
+std::vector<std::string> gCalls;
+int gNestedRaises = 0;
+} // namespace
+
+TEST_F(RunningManager, PauseAddsExactlyThePausedTicksAndPausingTwiceChangesNothing)
+{
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+    Mix(3);
+    manager->SetPausedByPlayer(true);
+    Mix(100);  // 48000 ticks
+    manager->SetListenerPaused(true);  // already paused: the pause start stays
+    manager->SetPausedByPlayer(true);
+    manager->SetListenerPaused(false);
+    Mix(0);
+    manager->SetPausedByPlayer(false);
+    EXPECT_EQ(manager->GetPausedDSPTime(), 48000u);
+    EXPECT_TRUE(manager->IsPaused(false) == false);
+    Mix(10);
+    EXPECT_EQ(manager->GetPausedDSPTime(), 48000u);
+
+    manager->SetListenerPaused(true);
+    EXPECT_TRUE(manager->IsPaused(false));
+    EXPECT_FALSE(manager->IsPaused(true));
+    Mix(2);
+    manager->SetListenerPaused(false);
+    EXPECT_EQ(manager->GetPausedDSPTime(), 48000u + 960u);
+}
+
+TEST_F(RunningManager, ScheduledStartsCountFromTheClockOrFromNow)
+{
+    Mix(1);  // a pause start clock of 0 means "not paused"
+    manager->SetPausedByPlayer(true);
+    Mix(10);
+    manager->SetPausedByPlayer(false);
+    ASSERT_EQ(manager->GetPausedDSPTime(), 4800u);
+    EXPECT_EQ(manager->ScheduledStartClock(2.0), 96000u + 4800u);
+    EXPECT_EQ(manager->ScheduledStartClock(-0.5), manager->GetDSPClock() + 24000u);
+}
+
+TEST_F(RunningManager, AZeroDeviceIdentitySelectsTheDefaultDevice)
+{
+    const uint8_t zero[16] = {};
+    uint8_t unknown[16];
+    std::memset(unknown, 0xAB, sizeof(unknown));
+    int driver = -1;
+    manager->GetFMODSystem()->getDriver(&driver);
+    EXPECT_EQ(driver, 0);
+    EXPECT_FALSE(manager->SetOutputDevice(unknown));
+    EXPECT_EQ(manager->GetNumOutputDrivers(), 1);
+    EXPECT_TRUE(std::memcmp(manager->GetCurrentOutputDevice(), zero, 16) == 0);
+    manager->SetRequestedOutputDevice(unknown);
+    manager->SetRequestedOutputDevice(nullptr);
+    // The kit answers the selection while its output runs; the current device stays the default.
+    manager->SetOutputDevice(nullptr);
+    EXPECT_TRUE(std::memcmp(manager->GetCurrentOutputDevice(), zero, 16) == 0);
+}
+
+TEST_F(RunningManager, AFailedReselectionOnADeviceChangeWarnsAndRestartsAtTheNextUpdate)
+{
+    LogCapture capture;
+    const uint32_t starts = manager->GetStartCount();
+    // The running kit refuses to switch drivers, so re-selecting the current device fails.
+    EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 0, nullptr, nullptr), sound::kOK);
+    EXPECT_TRUE(capture.Contains("Default audio device was changed, but the audio system failed to initialize it. "
+                                 "Attempting to reset sound system."));
+    EXPECT_TRUE(manager->IsResetRequested());
+    EXPECT_EQ(manager->GetStartCount(), starts);
+    manager->Update();
+    EXPECT_FALSE(manager->IsResetRequested());
+    EXPECT_EQ(manager->GetStartCount(), starts + 1);
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+
+    int dummy = 0;
+    EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 7, nullptr, &dummy), sound::kErrInvalidParam);
+    EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 7, nullptr, nullptr), sound::kOK);
+    EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 3, nullptr, &dummy), sound::kOK);
+}
+
+TEST_F(RunningManager, ANotificationRaisedFromItsHandlerIsDeliveredOnceMoreThenRefused)
+{
+    LogCapture capture;
+    gCalls.clear();
+    gNestedRaises = 0;
+    AudioManagerHooks hooks;
+    hooks.configurationChangedCallbacks = [] { gCalls.push_back("callbacks"); };
+    hooks.invokeOnAudioConfigurationChanged = [](bool deviceWasChanged) {
+        gCalls.push_back(deviceWasChanged ? "changed device" : "changed");
+        if (gNestedRaises++ < 3)
+            GetAudioManager()->RaiseConfigurationChanged(false);
+    };
+    SetAudioManagerHooks(hooks);
+    manager->RaiseConfigurationChanged(true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"callbacks", "changed device", "callbacks", "changed"}));
+    EXPECT_EQ(capture.Count("It appears that OnAudioConfigurationChanged is being called recursively and therefore the "
+                            "calls have been aborted after two recursions. Use the deviceWasChanged argument to only "
+                            "call AudioSettings.SetConfiguration in response to device changes."),
+              1u);
+    // The guard is back at rest: a new notification is delivered.
+    gCalls.clear();
+    gNestedRaises = 10;
+    manager->RaiseConfigurationChanged(false);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"callbacks", "changed"}));
+}
+
+TEST_F(RunningManager, UpdatePumpsTheKitThenNotifiesThenCallsTheScriptUpdate)
+{
+    gCalls.clear();
+    AudioManagerHooks hooks;
+    hooks.invokeOnAudioConfigurationChanged = [](bool) { gCalls.push_back("configuration"); };
+    hooks.invokeOnAudioManagerUpdate = [] { gCalls.push_back("update"); };
+    SetAudioManagerHooks(hooks);
+    manager->Update();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"update"}));
+    // A restart raises a notification, delivered at once.
+    gCalls.clear();
+    manager->SetRealVoiceCount(8);
+    manager->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"configuration"}));
+    EXPECT_EQ(manager->GetOutputChannelCount(), 2);
+}
+
+TEST_F(RunningManager, TheModuleFillsItsStepsAndAnswersThroughTheManager)
+{
+    ModuleCallbacks callbacks;
+    RegisterAudioModule(callbacks);
+    CreateAudioModule();
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(audio, nullptr);
+    PlayerLoopSlots& slots = GetPlayerLoopSlots();
+    EXPECT_NE(slots.steps[kPlayerLoopSlotAudioFixedUpdate], nullptr);
+    EXPECT_NE(slots.steps[kPlayerLoopSlotAudioUpdate], nullptr);
+    EXPECT_NE(slots.steps[kPlayerLoopSlotVideoPlaybackFrameStep], nullptr);
+
+    EXPECT_EQ(audio->GetOutputSampleRate(), 48000u);
+    EXPECT_EQ(audio->GetDSPBufferSize(), 480u);
+    const uint64_t before = audio->GetDSPClock();
+    Mix(2);
+    EXPECT_EQ(audio->GetDSPClock() - before, 960u);
+    EXPECT_FALSE(audio->IsAudioDisabled());
+    audio->SetPausedByPlayer(true);
+    Mix(1);
+    audio->SetPausedByPlayer(false);
+    EXPECT_EQ(manager->GetPausedDSPTime(), 480u);
+
+    CleanupAudioModule();
+    EXPECT_EQ(GetIAudio(), nullptr);
+    EXPECT_EQ(slots.steps[kPlayerLoopSlotAudioFixedUpdate], nullptr);
+    EXPECT_EQ(slots.steps[kPlayerLoopSlotAudioUpdate], nullptr);
+    EXPECT_EQ(slots.steps[kPlayerLoopSlotVideoPlaybackFrameStep], nullptr);
+}
+
+TEST(AudioModuleWithoutManager, AnswersZeroAndDisabled)
+{
+    CreateAudioModule();
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->GetDSPClock(), 0u);
+    EXPECT_EQ(audio->GetOutputSampleRate(), 0u);
+    EXPECT_EQ(audio->GetDSPBufferSize(), 0u);
+    EXPECT_EQ(audio->GetNumOutputDrivers(), 0);
+    EXPECT_TRUE(audio->IsAudioDisabled());
+    EXPECT_FALSE(audio->SetOutputDevice(nullptr));
+    CleanupAudioModule();
+}
