@@ -5,24 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "CorpusFiles.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
-
-namespace
-{
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && written;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,9 +37,9 @@ int main(int argc, char** argv)
     shortMatrix.insert(shortMatrix.end(), three, three + 4);
     shortMatrix.insert(shortMatrix.end(), 12, 0xFF);
     const std::string folder = argv[1];
-    const bool ok = WriteFile(folder + "/physics2d_settings.bin", settingsBytes) &&
-                    WriteFile(folder + "/physics_material2d.bin", materialBytes) &&
-                    WriteFile(folder + "/physics2d_settings_short_matrix.bin", shortMatrix);
+    const bool ok = WriteCorpusFile(folder + "/physics2d_settings.bin", settingsBytes) &&
+                    WriteCorpusFile(folder + "/physics_material2d.bin", materialBytes) &&
+                    WriteCorpusFile(folder + "/physics2d_settings_short_matrix.bin", shortMatrix);
     DestroySingleObject(material);
     DestroySingleObject(settings);
     CleanupObjectModel();

@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "CorpusFiles.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics/settings/PhysicsManager.h"
-
-namespace
-{
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && written;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,13 +22,13 @@ int main(int argc, char** argv)
     manager->Reset();
     const std::string folder = argv[1];
     std::vector<uint8_t> bytes;
-    bool ok = WriteObjectToMemory(*manager, bytes, 0) && WriteFile(folder + "/manager-default.bin", bytes);
+    bool ok = WriteObjectToMemory(*manager, bytes, 0) && WriteCorpusFile(folder + "/manager-default.bin", bytes);
 
     manager->SetGravity(Vector3f(0.5f, -20.0f, 1.0f));
     manager->IgnoreCollision(3, 5, true);
     manager->SetBroadphaseType(1);
     bytes.clear();
-    ok = ok && WriteObjectToMemory(*manager, bytes, 0) && WriteFile(folder + "/manager-changed.bin", bytes);
+    ok = ok && WriteObjectToMemory(*manager, bytes, 0) && WriteCorpusFile(folder + "/manager-changed.bin", bytes);
 
     // The matrix count sits after 60 bytes of settings; keep 20 words of it.
     std::vector<uint8_t> shortMatrix(bytes.begin(), bytes.begin() + 60);
@@ -48,7 +37,7 @@ int main(int argc, char** argv)
                        reinterpret_cast<const uint8_t*>(&count) + 4);
     shortMatrix.insert(shortMatrix.end(), bytes.begin() + 64, bytes.begin() + 64 + 20 * 4);
     shortMatrix.insert(shortMatrix.end(), bytes.begin() + 64 + 32 * 4, bytes.end());
-    ok = ok && WriteFile(folder + "/manager-short-matrix.bin", shortMatrix);
+    ok = ok && WriteCorpusFile(folder + "/manager-short-matrix.bin", shortMatrix);
 
     DestroySingleObject(manager);
     CleanupObjectModel();
