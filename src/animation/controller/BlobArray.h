@@ -265,9 +265,12 @@ void OffsetPtrArrayTransfer<T>::ReadConverting(TransferConvertingReader& reader)
         *this, ElementTraits::GetTypeString(), kElementAllowsTypeMismatch<T>,
         [&reader](T& element) { ElementTraits::Transfer(element, reader); },
         [&reader, name](int32_t count) {
+            // Older layouts may hold smaller records than this build's: a record takes at
+            // least one 4-byte field, a value its own size, or the file's fixed size.
+            constexpr uint64_t kSmallest = SerializeTraits<T>::kKind == SerializeKind::kPrimitive ? sizeof(T) : 4;
             uint64_t minSize = reader.GetArrayFileElementSize();
-            if (minSize < BlobElementStreamSize<T>::value)
-                minSize = BlobElementStreamSize<T>::value;
+            if (minSize < kSmallest)
+                minSize = kSmallest;
             if (count >= 0 && uint64_t(count) * minSize <= reader.GetArrayBytesLeft())
                 return true;
             LogCorruptBlobArray(name, uint32_t(count));

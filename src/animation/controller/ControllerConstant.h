@@ -70,6 +70,7 @@ struct SkeletonMask
 struct LayerConstant
 {
     TOLVA_BLOB_RECORD("LayerConstant", 8)
+    static constexpr uint64_t kMinStreamSize = 40;
     uint32_t m_StateMachineIndex = 0;
     uint32_t m_StateMachineMotionSetIndex = 0;
     HumanPoseMask m_BodyMask;
@@ -116,6 +117,7 @@ struct ConditionConstant
 struct TransitionConstant
 {
     TOLVA_BLOB_RECORD("TransitionConstant", 8)
+    static constexpr uint64_t kMinStreamSize = 44;
     uint32_t m_ConditionConstantCount = 0;
     OffsetPtr<OffsetPtr<ConditionConstant>> m_ConditionConstantArray;
     uint32_t m_DestinationState = 0;
@@ -154,6 +156,7 @@ struct TransitionConstant
 struct SelectorTransitionConstant
 {
     TOLVA_BLOB_RECORD("SelectorTransitionConstant", 8)
+    static constexpr uint64_t kMinStreamSize = 8;
     uint32_t m_Destination = 0;
     uint32_t m_ConditionConstantCount = 0;
     OffsetPtr<OffsetPtr<ConditionConstant>> m_ConditionConstantArray;
@@ -168,6 +171,7 @@ struct SelectorTransitionConstant
 struct SelectorStateConstant
 {
     TOLVA_BLOB_RECORD("SelectorStateConstant", 8)
+    static constexpr uint64_t kMinStreamSize = 12;
     uint32_t m_TransitionConstantCount = 0;
     OffsetPtr<OffsetPtr<SelectorTransitionConstant>> m_TransitionConstantArray;
     uint32_t m_FullPathID = 0;
@@ -257,6 +261,7 @@ enum BlendTreeType : uint32_t
 struct BlendTreeNodeConstant
 {
     TOLVA_BLOB_RECORD("BlendTreeNodeConstant", 8)
+    static constexpr uint64_t kMinStreamSize = 64;
     uint32_t m_BlendType = kLinear1D;
     uint32_t m_BlendEventID = kNoIndex;
     uint32_t m_BlendEventYID = kNoIndex;
@@ -305,6 +310,7 @@ struct LeafInfoConstant
 struct StateConstant
 {
     TOLVA_BLOB_RECORD("StateConstant", 8)
+    static constexpr uint64_t kMinStreamSize = 56;
     uint32_t m_TransitionConstantCount = 0;
     OffsetPtr<OffsetPtr<TransitionConstant>> m_TransitionConstantArray;
     uint32_t m_BlendTreeConstantIndexCount = 0;
@@ -333,6 +339,7 @@ struct StateConstant
 struct StateMachineConstant
 {
     TOLVA_BLOB_RECORD("StateMachineConstant", 8)
+    static constexpr uint64_t kMinStreamSize = 20;
     uint32_t m_StateConstantCount = 0;
     OffsetPtr<OffsetPtr<StateConstant>> m_StateConstantArray;
     uint32_t m_AnyStateTransitionConstantCount = 0;

@@ -24,10 +24,24 @@ inline S MulAdd(const S& a, const S& b, float s) { return S{a.x + b.x * s, a.y +
 inline float Dot(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 inline float4 Negate(const float4& q) { return float4{-q.x, -q.y, -q.z, -q.w}; }
 inline float4 Conjugate(const float4& q) { return float4{-q.x, -q.y, -q.z, q.w}; }
+inline float4 Multiply(const float4& a, const float4& b)
+{
+    return float4{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                  a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
 // q flipped into r's hemisphere.
 inline float4 AlignTo(const float4& q, const float4& r) { return Dot(q, r) < 0 ? Negate(q) : q; }
+// q / |q|; below a squared length of 1e-30 (or NaN) the identity, so that an empty sum
+// never writes NaN rotations.
+inline float4 Normalize(const float4& q)
+{
+    const float lengthSquared = Dot(q, q);
+    if (!(lengthSquared >= 1e-30f))
+        return float4{0, 0, 0, 1};
+    return Scale(q, 1.0f / std::sqrt(lengthSquared));
+}
 // The rotation scaled toward identity by w.
-inline float4 WeightRotation(const float4& q, float w) { return QuaternionNormalize(float4{w * q.x, w * q.y, w * q.z, q.w}); }
+inline float4 WeightRotation(const float4& q, float w) { return Normalize(float4{w * q.x, w * q.y, w * q.z, q.w}); }
 
 inline bool Has(int32_t index) { return index >= 0; }
 
@@ -54,55 +68,84 @@ Run<T> One(const OffsetPtr<T>& values, uint32_t count, int32_t index)
 }
 
 // --- weighted add -------------------------------------------------------------------------
+// The operands of one call are distinct arrays: the loops say so, so that the compiler
+// keeps values in registers across the stores.
 template<typename S>
 void WeightedAddSlots(Run<S> in, Run<bool> inMask, Run<S> out, Run<bool> outMask, Run<float> weight, float w)
 {
-    for (uint32_t i = 0; i < out.count; ++i)
+    const S* __restrict source = in.values;
+    const bool* __restrict sourceMask = inMask.values;
+    S* __restrict target = out.values;
+    bool* __restrict targetMask = outMask.values;
+    float* __restrict sum = weight.values;
+    const uint32_t count = out.count;
+    for (uint32_t i = 0; i < count; ++i)
     {
-        if (!inMask.values[i])
+        if (!sourceMask[i])
             continue;
-        if (!outMask.values[i])
+        S value = target[i];
+        float total = sum[i];
+        if (!targetMask[i])
         {
-            out.values[i] = S{0, 0, 0, 0};
-            weight.values[i] = 0;
-            outMask.values[i] = true;
+            value = S{0, 0, 0, 0};
+            total = 0;
+            targetMask[i] = true;
         }
-        weight.values[i] += w;
-        out.values[i] = MulAdd(out.values[i], in.values[i], w);
+        sum[i] = total + w;
+        target[i] = MulAdd(value, source[i], w);
     }
 }
 
 void WeightedAddRotations(Run<float4> in, Run<bool> inMask, Run<float4> out, Run<bool> outMask, Run<float> weight, float w)
 {
-    for (uint32_t i = 0; i < out.count; ++i)
+    const float4* __restrict source = in.values;
+    const bool* __restrict sourceMask = inMask.values;
+    float4* __restrict target = out.values;
+    bool* __restrict targetMask = outMask.values;
+    float* __restrict sum = weight.values;
+    const uint32_t count = out.count;
+    for (uint32_t i = 0; i < count; ++i)
     {
-        if (!inMask.values[i])
+        if (!sourceMask[i])
             continue;
-        if (!outMask.values[i])
+        float4 value = target[i];
+        float total = sum[i];
+        if (!targetMask[i])
         {
-            out.values[i] = float4{0, 0, 0, 0};
-            weight.values[i] = 0;
-            outMask.values[i] = true;
+            value = float4{0, 0, 0, 0};
+            total = 0;
+            targetMask[i] = true;
         }
-        weight.values[i] += w;
-        out.values[i] = MulAdd(out.values[i], AlignTo(in.values[i], out.values[i]), w);
+        sum[i] = total + w;
+        const float4 q = source[i];
+        // Sign alignment as a multiplier: one dot product, no branch.
+        const float sign = Dot(q, value) < 0 ? -w : w;
+        target[i] = MulAdd(value, q, sign);
     }
 }
 
 void WeightedAddFloats(Run<float> in, Run<bool> inMask, Run<float> out, Run<bool> outMask, Run<float> weight, float w)
 {
-    for (uint32_t i = 0; i < out.count; ++i)
+    const float* __restrict source = in.values;
+    const bool* __restrict sourceMask = inMask.values;
+    float* __restrict target = out.values;
+    bool* __restrict targetMask = outMask.values;
+    float* __restrict sum = weight.values;
+    const uint32_t count = out.count;
+    for (uint32_t i = 0; i < count; ++i)
     {
-        if (!inMask.values[i])
+        if (!sourceMask[i])
             continue;
-        if (!outMask.values[i])
+        float value = target[i];
+        float total = sum[i];
+        if (!targetMask[i])
         {
-            out.values[i] = 0;
-            weight.values[i] = 0;
-            outMask.values[i] = true;
+            value = 0;
+            total = 0;
+            targetMask[i] = true;
         }
-        weight.values[i] += w;
-        out.values[i] += w * in.values[i];
+        sum[i] = total + w;
+        target[i] = value + w * source[i];
     }
 }
 
@@ -129,33 +172,49 @@ void WeightedAddInts(Run<int32_t> in, Run<bool> inMask, Run<int32_t> out, Run<bo
 
 // --- completion ---------------------------------------------------------------------------
 template<typename S>
-void CompleteSlots(const S* defaults, Run<bool> mask, Run<float> weight, Run<S> out)
+void CompleteSlots(const S* __restrict defaults, Run<bool> mask, Run<float> weight, Run<S> out)
 {
     if (defaults == nullptr)
         return;
-    for (uint32_t i = 0; i < out.count; ++i)
-        if (mask.values[i] && weight.values[i] < 1.0f)
-            out.values[i] = MulAdd(out.values[i], defaults[i], 1.0f - weight.values[i]);
+    const bool* __restrict written = mask.values;
+    const float* __restrict sum = weight.values;
+    S* __restrict target = out.values;
+    const uint32_t count = out.count;
+    for (uint32_t i = 0; i < count; ++i)
+        if (written[i] && sum[i] < 1.0f)
+            target[i] = MulAdd(target[i], defaults[i], 1.0f - sum[i]);
 }
 
-void CompleteFloats(const float* defaults, Run<bool> mask, Run<float> weight, Run<float> out)
+void CompleteFloats(const float* __restrict defaults, Run<bool> mask, Run<float> weight, Run<float> out)
 {
     if (defaults == nullptr)
         return;
-    for (uint32_t i = 0; i < out.count; ++i)
-        if (mask.values[i] && weight.values[i] < 1.0f)
-            out.values[i] += (1.0f - weight.values[i]) * defaults[i];
+    const bool* __restrict written = mask.values;
+    const float* __restrict sum = weight.values;
+    float* __restrict target = out.values;
+    const uint32_t count = out.count;
+    for (uint32_t i = 0; i < count; ++i)
+        if (written[i] && sum[i] < 1.0f)
+            target[i] += (1.0f - sum[i]) * defaults[i];
 }
 
-void CompleteRotations(const float4* defaults, Run<bool> mask, Run<float> weight, Run<float4> out)
+void CompleteRotations(const float4* __restrict defaults, Run<bool> mask, Run<float> weight, Run<float4> out)
 {
-    for (uint32_t i = 0; i < out.count; ++i)
+    const bool* __restrict written = mask.values;
+    const float* __restrict sum = weight.values;
+    float4* __restrict target = out.values;
+    const uint32_t count = out.count;
+    for (uint32_t i = 0; i < count; ++i)
     {
-        if (!mask.values[i])
+        if (!written[i])
             continue;
-        if (defaults != nullptr && weight.values[i] < 1.0f)
-            out.values[i] = MulAdd(out.values[i], AlignTo(defaults[i], out.values[i]), 1.0f - weight.values[i]);
-        out.values[i] = QuaternionNormalize(out.values[i]);
+        float4 value = target[i];
+        if (defaults != nullptr && sum[i] < 1.0f)
+        {
+            const float rest = 1.0f - sum[i];
+            value = MulAdd(value, defaults[i], Dot(defaults[i], value) < 0 ? -rest : rest);
+        }
+        target[i] = Normalize(value);
     }
 }
 
@@ -187,9 +246,9 @@ void BlendRotations(const float4* defaults, Run<float4> layer, Run<bool> layerMa
         const float4 base = outMask.values[i] ? out.values[i] : defaults[i];
         const float4& in = layer.values[i];
         if (additive)
-            out.values[i] = QuaternionMultiply(base, WeightRotation(in, w));
+            out.values[i] = Multiply(base, WeightRotation(in, w));
         else
-            out.values[i] = w >= 1.0f ? in : QuaternionNormalize(MulAdd(base, Sub(AlignTo(in, base), base), w));
+            out.values[i] = w >= 1.0f ? in : Normalize(MulAdd(base, Sub(AlignTo(in, base), base), w));
         outMask.values[i] = true;
     }
 }
@@ -251,7 +310,7 @@ void SubtractRotations(const float4* reference, Run<bool> mask, Run<float4> out)
 {
     for (uint32_t i = 0; i < out.count; ++i)
         if (mask.values[i])
-            out.values[i] = QuaternionNormalize(QuaternionMultiply(Conjugate(reference[i]), out.values[i]));
+            out.values[i] = Normalize(Multiply(Conjugate(reference[i]), out.values[i]));
 }
 
 template<typename S>
@@ -274,8 +333,8 @@ void AddDeltaRotations(const float4* a, const float4* b, Run<bool> mask, Run<flo
     for (uint32_t i = 0; i < out.count; ++i)
         if (mask.values[i])
         {
-            const float4 delta = QuaternionNormalize(QuaternionMultiply(Conjugate(b[i]), a[i]));
-            out.values[i] = QuaternionNormalize(QuaternionMultiply(out.values[i], WeightRotation(delta, w)));
+            const float4 delta = Normalize(Multiply(Conjugate(b[i]), a[i]));
+            out.values[i] = Normalize(Multiply(out.values[i], WeightRotation(delta, w)));
         }
 }
 
@@ -351,16 +410,12 @@ void CopyMappedElement(uint32_t type, const ValueArray& source, uint32_t sourceI
 
 float4 QuaternionNormalize(const float4& q)
 {
-    const float lengthSquared = Dot(q, q);
-    if (!(lengthSquared >= 1e-30f))
-        return float4{0, 0, 0, 1};
-    return Scale(q, 1.0f / std::sqrt(lengthSquared));
+    return Normalize(q);
 }
 
 float4 QuaternionMultiply(const float4& a, const float4& b)
 {
-    return float4{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                  a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return Multiply(a, b);
 }
 
 // ---- masks ---------------------------------------------------------------------------------

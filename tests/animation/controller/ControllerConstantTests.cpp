@@ -337,3 +337,26 @@ TEST_F(ControllerConstantTest, RenamesAreRegisteredOnce)
         EXPECT_EQ(names->count(r.oldName), 1u);
     }
 }
+
+// The count checks of the stream reader rely on each record's smallest stream form: a
+// default record writes exactly that many bytes.
+TEST_F(ControllerConstantTest, SmallestStreamFormsMatchDefaultRecords)
+{
+    auto check = [this](auto record, const char* name) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteToBytes(record, bytes, 0, &m_Allocator)) << name;
+        EXPECT_EQ(bytes.size(), BlobElementStreamSize<decltype(record)>::value) << name;
+    };
+    check(LayerConstant(), "LayerConstant");
+    check(TransitionConstant(), "TransitionConstant");
+    check(SelectorTransitionConstant(), "SelectorTransitionConstant");
+    check(SelectorStateConstant(), "SelectorStateConstant");
+    check(BlendTreeNodeConstant(), "BlendTreeNodeConstant");
+    check(StateConstant(), "StateConstant");
+    check(StateMachineConstant(), "StateMachineConstant");
+    check(ConditionConstant(), "ConditionConstant");
+    check(HumanPoseMask(), "HumanPoseMask");
+    check(SkeletonMaskElement(), "SkeletonMaskElement");
+    check(ValueConstant(), "ValueConstant");
+    check(BlendTreeConstant(), "BlendTreeConstant");
+}
