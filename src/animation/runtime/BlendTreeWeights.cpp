@@ -361,6 +361,7 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
     uint32_t written = 0;
     int32_t leafOrdinal = 0;
     float weightSum = 0.0f;
+    float duration = 0.0f;
     for (uint32_t index = 0; index < nodeCount; ++index)
     {
         const BlendTreeNodeConstant* node = nodes[index].Get();
@@ -379,7 +380,7 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
                 entry.m_CycleOffset = node->m_CycleOffset;
                 entry.m_LeafIndex = leafOrdinal;
                 const float length = node->m_ClipID < clips.m_Count && clips.m_Lengths != nullptr ? clips.m_Lengths[node->m_ClipID] : 0.0f;
-                leaves.m_Duration += std::fabs(length * node->m_Duration) * weight;
+                duration += std::fabs(length * node->m_Duration) * weight;
                 weightSum += weight;
             }
             ++leafOrdinal;
@@ -418,9 +419,10 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
         }
     }
     if (weightSum == 0.0f)
-        leaves.m_Duration = 1.0f;
+        duration = 1.0f;
     else if (weightSum < 1.0f)
-        leaves.m_Duration /= weightSum;
+        duration /= weightSum;
+    leaves.m_Duration = duration;
 }
 
 BlendTreeParameterSource* CreateBlendTreeParameterSource(memory::Allocator& allocator)
