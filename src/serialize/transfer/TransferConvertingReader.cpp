@@ -222,19 +222,33 @@ void TransferConvertingReader::SetCurrentEntryPosition(uint64_t position)
         m_Arrays.back().nextIndex++;
 }
 
+uint64_t TransferConvertingReader::GetArrayBytesLeft() const
+{
+    const uint64_t dataPosition = AddPosition(m_LastArrayCountPosition, 4);
+    return dataPosition <= DataEnd() ? DataEnd() - dataPosition : 0;
+}
+
+uint64_t TransferConvertingReader::GetArrayFileElementSize() const
+{
+    if (m_Positions.empty())
+        return 0;
+    TypeTreeIterator sizeNode = m_Positions.back().type.Children();
+    TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+    if (!element.IsNull() && element.GetNode().m_ByteSize > 0)
+        return uint64_t(element.GetNode().m_ByteSize);
+    return 0;
+}
+
 bool TransferConvertingReader::CheckArrayCount(int32_t count, const char* fieldName)
 {
     if (m_Positions.empty())
         return false;
     // The elements follow the count; each takes at least one byte, or exactly its fixed
     // size when the file's element node has one.
-    const uint64_t dataPosition = AddPosition(m_LastArrayCountPosition, 4);
-    const uint64_t left = dataPosition <= DataEnd() ? DataEnd() - dataPosition : 0;
-    uint64_t minSize = 1;
-    TypeTreeIterator sizeNode = m_Positions.back().type.Children();
-    TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
-    if (!element.IsNull() && element.GetNode().m_ByteSize > 0)
-        minSize = uint64_t(element.GetNode().m_ByteSize);
+    const uint64_t left = GetArrayBytesLeft();
+    uint64_t minSize = GetArrayFileElementSize();
+    if (minSize == 0)
+        minSize = 1;
     if (count >= 0 && uint64_t(count) * minSize <= left)
         return true;
     if (fieldName != nullptr)
