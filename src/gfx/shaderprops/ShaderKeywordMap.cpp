@@ -159,7 +159,11 @@ const char* GetKeywordName(int32_t index)
 ShaderKeywordSet ShaderKeywordSet::FromString(const char* text, size_t length)
 {
     ShaderKeywordSet set;
-    if (text == nullptr || length == 0)
+    if (text == nullptr)
+        return set;
+    // The text ends at its first zero byte, as keyword names do.
+    length = strnlen(text, length);
+    if (length == 0)
         return set;
     // Each piece is copied out with its terminating zero; long texts use a temporary block.
     constexpr size_t kStackScratch = 2000;
