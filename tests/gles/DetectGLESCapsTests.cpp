@@ -199,7 +199,7 @@ TEST_F(DetectGLESCapsTest, LegacyFormatFlagsFollowFormatUsage)
     {
         const uint32_t format = GetGraphicsFormat(TextureFormat(code), false);
         const bool sample = format < 146 && (c.formatUsage[format] & kFormatUsageSample) != 0;
-        EXPECT_EQ(c.supportsTextureFormat[code] != 0, sample) << code;
+        EXPECT_EQ(c.textureFormatSupported[code] != 0, sample) << code;
         supported += sample;
     }
     EXPECT_GT(supported, 10);

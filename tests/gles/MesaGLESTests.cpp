@@ -67,7 +67,7 @@ TEST_F(MesaGLESTest, LevelTwoDetection)
     EXPECT_TRUE(caps.gles.hasTextureStorage);
     EXPECT_TRUE(caps.hasMultiSample);
     EXPECT_GE(caps.maxTextureUnits, 16);
-    EXPECT_TRUE(caps.supportsTextureFormat[4]); // RGBA32
+    EXPECT_TRUE(caps.textureFormatSupported[4]); // RGBA32
     EXPECT_TRUE(caps.renderTextureFormatSupported[0]);
 
     wrapper.Reset(GLContextDefaultsGLES{{0, wrapper.GetCurrentContext()}, {0, wrapper.GetCurrentContext()}});
