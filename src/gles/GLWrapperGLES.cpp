@@ -497,7 +497,13 @@ void GLWrapperGLES::SetVertexAttrib(int32_t index, uint32_t buffer, int32_t form
         entry.offset == offset)
         return;
     entry = {buffer, uint16_t(format), uint8_t(components), stride, offset};
-    BindBuffer(buffer, kGLBufferArray);
+    // Attribute pointers read the array-buffer binding, so this bind is always to
+    // GL_ARRAY_BUFFER, whatever target other buffer operations are kept on.
+    if (!m_CacheValid || m_BoundBuffer[kGLBufferArray] != buffer)
+    {
+        m_BoundBuffer[kGLBufferArray] = buffer;
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    }
     if (stride != 0)
     {
         const GLVertexFormatGLES& vf = m_Tables->GetVertexFormat(format);

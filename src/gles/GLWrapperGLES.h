@@ -310,6 +310,7 @@ private:
     void InstallArrayBufferRebindHook();
     void FillLegacyFormatFlags();
     uint32_t ProbeTextureTargets(int32_t dimension, uint32_t name);
+    void AttachToScratch(int32_t dimension, uint32_t target, uint32_t name);
     // The active unit's binding, saved by a texture operation and put back after it.
     struct SavedBinding
     {

@@ -484,6 +484,17 @@ uint32_t GLWrapperGLES::QueryTargetByBinding(int32_t dimension, uint32_t name)
     return found;
 }
 
+void GLWrapperGLES::AttachToScratch(int32_t dimension, uint32_t target, uint32_t name)
+{
+    if (dimension == 2)
+        gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, name, 0);
+    else if (gl.glFramebufferTexture3D != nullptr)
+        gl.glFramebufferTexture3D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, name, 0, 0);
+    else
+        // OpenGL ES 3 attaches layer 0 of a 3D texture through the layer entry.
+        gl.glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, name, 0, 0);
+}
+
 uint32_t GLWrapperGLES::QueryTargetByFramebuffer(int32_t dimension, uint32_t name)
 {
     if (dimension != 2 && dimension != 3)
@@ -497,16 +508,10 @@ uint32_t GLWrapperGLES::QueryTargetByFramebuffer(int32_t dimension, uint32_t nam
     for (int32_t i = 0; i < count && found == 0; ++i)
     {
         const uint32_t target = m_Tables->GetTextureTarget(dimension, i);
-        if (dimension == 2)
-            gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, name, 0);
-        else
-            gl.glFramebufferTexture3D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, name, 0, 0);
+        AttachToScratch(dimension, target, name);
         if (gl.glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
             found = target;
-        if (dimension == 2)
-            gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, 0, 0);
-        else
-            gl.glFramebufferTexture3D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, 0, 0, 0);
+        AttachToScratch(dimension, target, 0);
     }
     BindFramebuffer(1, previous);
     return found;

@@ -16,7 +16,7 @@ protected:
     int Detect(int level)
     {
         GLWrapperGLES wrapper;
-        InstallFakeGL(wrapper.gl);
+        InstallFakeGLBase(wrapper.gl);
         GetGraphicsCaps().gles.level = level;
         DetectGLESCaps(wrapper, GetGraphicsCaps(), level);
         return level;

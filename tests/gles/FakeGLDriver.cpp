@@ -126,7 +126,7 @@ void GL_APIENTRY FakeGetIntegerv(GLenum pname, GLint* value)
 }
 } // namespace
 
-void InstallFakeGL(GLEntryPointsGLES& gl)
+void InstallFakeGLBase(GLEntryPointsGLES& gl)
 {
     gl.glGetString = FakeGetString;
     gl.glGetStringi = FakeGetStringi;
@@ -160,6 +160,21 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glVertexAttribPointer, (GLuint index, GLint size, GLenum type, GLboolean norm, GLsizei stride, const void* offset), index, size, type, norm,
          stride, offset);
     FAKE(glVertexAttribIPointer, (GLuint index, GLint size, GLenum type, GLsizei stride, const void* offset), index, size, type, stride, offset);
+    gl.glGenFramebuffers = [](GLsizei n, GLuint* names) {
+        static GLuint next = 100;
+        Record("glGenFramebuffers", n);
+        names[0] = next++;
+    };
+    gl.glGenVertexArrays = [](GLsizei n, GLuint* names) {
+        static GLuint next = 200;
+        Record("glGenVertexArrays", n);
+        names[0] = next++;
+    };
+}
+
+void InstallFakeGL(GLEntryPointsGLES& gl)
+{
+    InstallFakeGLBase(gl);
     FAKE(glTexParameteri, (GLenum target, GLenum pname, GLint value), target, pname, value);
     FAKE(glTexParameterf, (GLenum target, GLenum pname, GLfloat value), target, pname, value);
     FAKE(glSamplerParameteri, (GLuint sampler, GLenum pname, GLint value), sampler, pname, value);
@@ -265,23 +280,13 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     gl.glGetProgramInfoLog = [](GLuint, GLsizei size, GLsizei*, GLchar* log) {
         FakeGLDriver::Current().infoLog.copy(log, size_t(size));
     };
-    gl.glGenFramebuffers = [](GLsizei n, GLuint* names) {
-        static GLuint next = 100;
-        Record("glGenFramebuffers", n);
-        names[0] = next++;
-    };
-    gl.glGenVertexArrays = [](GLsizei n, GLuint* names) {
-        static GLuint next = 200;
-        Record("glGenVertexArrays", n);
-        names[0] = next++;
-    };
 }
 
 void* ResolveFakeGLEntryPoint(const char* name)
 {
     static GLEntryPointsGLES fakes = [] {
         GLEntryPointsGLES table;
-        InstallFakeGL(table);
+        InstallFakeGLBase(table);
         return table;
     }();
     const std::string wanted = name;

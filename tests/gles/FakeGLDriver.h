@@ -44,7 +44,10 @@ struct FakeGLDriver
 // marker address per exported name.
 void* ResolveFakeGLEntryPoint(const char* name);
 void* FakeExportAddress(const std::string& name);
-// Puts the recording fakes into a table (every entry the wrapper and detection call).
+// Puts the recording fakes into a table: the state and binding entries the wrapper and the
+// detection call (the loader's resolver exports these), and with InstallFakeGL also the
+// texture, draw, shader, error and label entries.
+void InstallFakeGLBase(GLEntryPointsGLES& gl);
 void InstallFakeGL(GLEntryPointsGLES& gl);
 // Sets up a fresh driver with ES 3.0 answers.
 FakeGLDriver& ResetFakeGLDriver();
