@@ -204,6 +204,8 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glClearDepthf, (GLfloat depth), depth);
     FAKE(glClearStencil, (GLint stencil), stencil);
     FAKE(glReadBuffer, (GLenum buffer), buffer);
+    FAKE(glDrawBuffer, (GLenum buffer), buffer);
+    FAKE(glDrawBuffers, (GLsizei count, const GLenum* buffers), count, buffers[0]);
     FAKE(glBlitFramebuffer, (GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield mask, GLenum filter), a, b, c, d,
          e, f, g, h, mask, filter);
     FAKE(glObjectLabel, (GLenum identifier, GLuint name, GLsizei length, const GLchar* label), identifier, name, length, std::string(label));

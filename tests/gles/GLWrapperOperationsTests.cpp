@@ -265,6 +265,17 @@ TEST_F(GLWrapperOperationsTest, AlphaOnlyClearsMaskColourAroundTheClear)
     EXPECT_TRUE(driver->calls.empty());
 }
 
+TEST_F(GLWrapperOperationsTest, OneDrawBufferUsesTheDesktopEntryOnlyOnDesktopGL)
+{
+    const uint32_t attachments[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    wrapper.SetDrawBuffers(1, attachments);
+    GetGraphicsCaps().gles.level = 6;
+    wrapper.SetDrawBuffers(1, attachments);
+    wrapper.SetDrawBuffers(2, attachments);
+    EXPECT_EQ(driver->Log(), Call("glDrawBuffers", {1, GL_COLOR_ATTACHMENT0}) + " " + Call("glDrawBuffer", {GL_COLOR_ATTACHMENT0}) + " " +
+                                 Call("glDrawBuffers", {2, GL_COLOR_ATTACHMENT0}));
+}
+
 TEST_F(GLWrapperOperationsTest, ProgramsThatFailReportAndGoAway)
 {
     // A link failure without a log: the error, the current program unbound, the program gone.

@@ -365,3 +365,76 @@ TEST_F(MesaWrapperTest, CompileErrorsPrintTheDriversLogAndErrorsAreReported)
     EXPECT_TRUE(log.Contains("OPENGL NATIVE PLUG-IN ERROR: GL_INVALID_ENUM: enum argument out of range")) << log.Text();
 }
 } // namespace
+
+namespace
+{
+TEST_F(MesaWrapperTest, BuffersCopiesRenderbuffersAndTextureRegions)
+{
+    const GLEntryPointsGLES& gl = wrapper.gl;
+    // Buffer data in, a sub-range replaced, copied to a second buffer, part of it cleared, and
+    // read back through a mapping.
+    uint8_t bytes[64];
+    for (int i = 0; i < 64; ++i)
+        bytes[i] = uint8_t(i + 1);
+    uint32_t source = wrapper.CreateBuffer(kGLBufferArray, sizeof(bytes), bytes, GL_STATIC_DRAW);
+    const uint8_t patch[4] = {200, 201, 202, 203};
+    wrapper.BufferSubData(source, kGLBufferArray, 8, sizeof(patch), patch);
+    uint32_t destination = wrapper.CreateBuffer(kGLBufferArray, sizeof(bytes), nullptr, GL_STATIC_DRAW);
+    wrapper.CopyBufferSubData(source, destination, 0, 0, sizeof(bytes));
+    wrapper.ClearBuffer(destination, kGLBufferArray, 32, 16);
+    const uint8_t* mapped = static_cast<const uint8_t*>(wrapper.MapBuffer(destination, kGLBufferArray, 0, sizeof(bytes), GL_MAP_READ_BIT));
+    ASSERT_NE(mapped, nullptr);
+    for (int i = 0; i < 64; ++i)
+    {
+        const int expected = i >= 32 && i < 48 ? 0 : i >= 8 && i < 12 ? 200 + (i - 8) : i + 1;
+        EXPECT_EQ(int(mapped[i]), expected) << i;
+    }
+    wrapper.UnmapBuffer(destination, kGLBufferArray);
+    wrapper.DeleteBuffer(source);
+    wrapper.DeleteBuffer(destination);
+    EXPECT_EQ(source, kGLNoName);
+
+    // A multisampled renderbuffer as framebuffer colour: the framebuffer reports its samples.
+    uint32_t renderbuffer = wrapper.CreateRenderbuffer(4, kMesaRGBA8, 8, 8);
+    FramebufferHandleGLES framebuffer = wrapper.GenFramebuffer();
+    wrapper.BindFramebuffer(0, framebuffer);
+    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    const GLFramebufferBitsGLES bits = wrapper.GetFramebufferBits();
+    EXPECT_EQ(bits.redBits, 8);
+    EXPECT_EQ(bits.alphaBits, 8);
+    EXPECT_EQ(bits.sampleBuffers, 1);
+    EXPECT_EQ(bits.samples, 4);
+    wrapper.BindFramebuffer(0, FramebufferHandleGLES{0, handle});
+    wrapper.DeleteFramebuffer(framebuffer, FramebufferHandleGLES{0, handle});
+    wrapper.DeleteRenderbuffer(renderbuffer);
+    EXPECT_EQ(renderbuffer, kGLNoName);
+
+    // A region of one texture's two levels copied into another.
+    ASSERT_NE(GetGraphicsCaps().copyTextureSupport, 0);
+    uint32_t from = wrapper.CreateTexture(GL_TEXTURE_2D, kMesaRGBA8, 2, 1, 8, 8, 1);
+    uint32_t to = wrapper.CreateTexture(GL_TEXTURE_2D, kMesaRGBA8, 2, 1, 8, 8, 1);
+    const std::vector<uint8_t> level0 = Pattern(8, 8, 1);
+    const std::vector<uint8_t> level1 = Pattern(4, 4, 2);
+    wrapper.UploadTextureImage(from, GL_TEXTURE_2D, 0, kMesaRGBA8, 0, 8, 8, 1, uint32_t(level0.size()), level0.data());
+    wrapper.UploadTextureImage(from, GL_TEXTURE_2D, 0, kMesaRGBA8, 1, 4, 4, 1, uint32_t(level1.size()), level1.data());
+    wrapper.CopyTextureRegion(from, GL_TEXTURE_2D, 0, 0, 0, 0, to, GL_TEXTURE_2D, 0, 0, 0, 0, 8, 8, 1, 1, 2);
+    EXPECT_EQ(CountMismatches(ReadAttached(to, GL_TEXTURE_2D, 0, 0, false, 8, 8), level0), 0);
+    EXPECT_EQ(CountMismatches(ReadAttached(to, GL_TEXTURE_2D, 1, 0, false, 4, 4), level1), 0);
+
+    // A sampler object and the texture's own sampling parameters.
+    uint32_t sampler = wrapper.CreateSampler(1, 1, 0, 0, 4);
+    GLint wrap = 0;
+    EXPECT_NE(sampler, 0u);
+    wrapper.DeleteSampler(sampler);
+    EXPECT_EQ(sampler, kGLNoName);
+    GfxTextureParams params;
+    params.wrapU = 1;
+    params.filterMode = 1;
+    wrapper.BindTexture(0, to, GL_TEXTURE_2D);
+    wrapper.SetTextureSamplerState(GL_TEXTURE_2D, params, 1);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    wrapper.DeleteTexture(from);
+    wrapper.DeleteTexture(to);
+}
+} // namespace
