@@ -3,6 +3,7 @@
 #include <random>
 
 #include "ArchiveTestSupport.h"
+#include "core/memory/BaseAllocator.h"
 #include "core/memory/MemoryManager.h"
 #include "files/archive/Decompressor.h"
 #include "support/LogCapture.h"
