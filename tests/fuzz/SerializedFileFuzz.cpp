@@ -31,6 +31,7 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
+#include "scriptdata/ScriptFieldTestClasses.h"
 #include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "serialize/cache/MemoryCacher.h"
 #include "serialize/transfer/TransferConvertingReader.h"
@@ -169,6 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file->GetAllLocalIdentifiers(ids);
     }
     file->Release();
+    // The script classes' callbacks record what they saw for the tests; nothing reads the
+    // record here, and it must not grow from one input to the next.
+    FieldTestLog().clear();
     SetConsoleOutputHook(nullptr);
     return 0;
 }

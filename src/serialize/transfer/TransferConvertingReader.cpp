@@ -102,8 +102,11 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
 
     PositionEntry& parent = m_Positions.back();
 
-    // Resumed search: fields are usually requested in file order.
+    // Resumed search: fields are usually requested in file order. The names are matched
+    // first and the data skipped only up to a field found, so that a field the file does
+    // not hold costs no walk over the data.
     TypeTreeIterator found;
+    TypeTreeIterator from = parent.resumeCursor;
     uint64_t p = parent.resumePosition;
     for (TypeTreeIterator c = parent.resumeCursor; !c.IsNull(); c = c.Next())
     {
@@ -112,7 +115,6 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
             found = c;
             break;
         }
-        p = SkipNode(c, p);
     }
 
     // Full search from the first child, accepting the old names of the field.
@@ -120,7 +122,6 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
     {
         const TransferConversionRegistry::NameSet* oldNames =
             TransferConversionRegistry::FindConversion(GetTransferConversionRegistry(), parent.requestedType, name);
-        p = parent.position;
         for (TypeTreeIterator c = parent.type.Children(); !c.IsNull(); c = c.Next())
         {
             const char* childName = c.GetName();
@@ -129,11 +130,14 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
                 found = c;
                 break;
             }
-            p = SkipNode(c, p);
         }
         if (found.IsNull())
             return 0;
+        from = parent.type.Children();
+        p = parent.position;
     }
+    for (TypeTreeIterator c = from; c != found; c = c.Next())
+        p = SkipNode(c, p);
 
     parent.resumeCursor = found;
     parent.resumePosition = p;
