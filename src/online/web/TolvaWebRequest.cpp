@@ -28,6 +28,8 @@ void SetWebRequestRedirectResolver(WebRequestRedirectResolver* resolver)
     gRedirectResolver.store(resolver, std::memory_order_release);
 }
 
+WebRequestRedirectResolver* GetWebRequestRedirectResolver() { return gRedirectResolver.load(std::memory_order_acquire); }
+
 // ---- Life ------------------------------------------------------------------------------------
 TolvaWebRequest* TolvaWebRequest::Create()
 {

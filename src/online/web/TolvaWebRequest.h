@@ -170,6 +170,7 @@ public:
     virtual std::string RedirectTo(const std::string& url, const std::string& location) = 0;
 };
 void SetWebRequestRedirectResolver(WebRequestRedirectResolver* resolver);
+WebRequestRedirectResolver* GetWebRequestRedirectResolver();
 
 // Tracks the live requests so a shutdown can abort those still sending.
 class TolvaWebRequestManager
