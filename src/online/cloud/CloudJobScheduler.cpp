@@ -1,0 +1,57 @@
+#include "online/cloud/CloudJobScheduler.h"
+
+#include "core/jobs/JobQueue.h"
+#include "core/memory/MemoryManager.h"
+#include "core/threads/Semaphore.h"
+
+namespace TolvaEngine::CloudWebService
+{
+namespace
+{
+const size_t kWorkerStackBytes = 32768;
+const int kWorkerPriority = 1;
+
+void SignalSemaphore(void* semaphore) { static_cast<Semaphore*>(semaphore)->Signal(); }
+} // namespace
+
+bool CloudJobScheduler::Start()
+{
+    if (IsStarted())
+        return false;
+    m_Queue = TOLVA_NEW(JobQueue, kMemCloudService)("CloudJobScheduler", "Worker Thread", 1, kWorkerStackBytes, kWorkerPriority);
+    m_Started.store(true, std::memory_order_release);
+    return true;
+}
+
+bool CloudJobScheduler::Stop()
+{
+    if (!IsStarted())
+        return false;
+    m_Started.store(false, std::memory_order_release);
+    m_Queue->Shutdown(2);
+    TOLVA_DELETE(m_Queue, kMemCloudService);
+    return true;
+}
+
+bool CloudJobScheduler::ScheduleJob(JobFunc function, void* userData)
+{
+    if (m_Queue == nullptr)
+        return false;
+    m_Queue->ScheduleJob(function, userData, nullptr, 0, 0);
+    return true;
+}
+
+void CloudJobScheduler::WaitForQueuedJobs()
+{
+    if (m_Queue == nullptr)
+        return;
+    Semaphore done;
+    m_Queue->ScheduleJob(&SignalSemaphore, &done, nullptr, 0, 0);
+    done.Wait();
+}
+
+const char* CloudJobScheduler::GetWorkerThreadName() const
+{
+    return m_Queue != nullptr && m_Queue->GetThreadCount() > 0 ? m_Queue->GetThread(0).GetName() : nullptr;
+}
+} // namespace TolvaEngine::CloudWebService
