@@ -329,16 +329,23 @@ void DataDispatcher::FailedRequest()
 
 void DataDispatcher::OnDownloadDone(RestDownloader& downloader)
 {
-    if (!IsSending())
+    if (GetState() == kProducerOff)
         return;
     const int32_t status = m_Client->GetResponseCode();
-    if (downloader.IsFailed() && !(status >= 400 && status <= 499))
+    const bool keep = downloader.IsFailed() && !(status >= 400 && status <= 499);
+    if (keep && IsSending())
     {
         FailedRequest();
         return;
     }
-    m_RetryWait.store(0, std::memory_order_release);
-    m_RetryIndex.store(0, std::memory_order_release);
+    // Stopped while the request ran: the block still goes back to the archive (with what
+    // was sent taken out), so the dispatcher does not stay busy with it.
+    m_KeepLastBatch.store(keep, std::memory_order_release);
+    if (!keep)
+    {
+        m_RetryWait.store(0, std::memory_order_release);
+        m_RetryIndex.store(0, std::memory_order_release);
+    }
     Schedule(&RunAfterRequest);
 }
 
@@ -351,7 +358,8 @@ void DataDispatcher::AfterRequest()
         return;
     }
     DataBlock& block = *m_Current;
-    block.RemoveFront(size_t(m_EventsSent + m_EventsSkipped));
+    if (!m_KeepLastBatch.exchange(false, std::memory_order_acq_rel))
+        block.RemoveFront(size_t(m_EventsSent + m_EventsSkipped));
     m_EventsSent = m_EventsSkipped = 0;
     if (!IsSending())
     {

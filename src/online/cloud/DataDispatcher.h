@@ -99,6 +99,8 @@ private:
     std::atomic<uint64_t> m_RetryIndex{0};
     std::atomic<int32_t> m_RetryWaitStart{0};
     std::atomic<int32_t> m_RetryWait{0};
+    // The last request failed after a stop: its events stay in the block.
+    std::atomic<bool> m_KeepLastBatch{false};
     int32_t m_ContinuousRequests = 0;
     int32_t m_ExpiredDropped = 0;
     WebRequestRestClient* m_Client = nullptr;

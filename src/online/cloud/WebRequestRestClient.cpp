@@ -115,6 +115,10 @@ float WebRequestUploadHandler::GetProgress() const
 // ---- Client ------------------------------------------------------------------------------------
 void WebRequestRestClient::Reset()
 {
+    // Detached first: releasing a request that is still sending aborts it, and its handler
+    // must not report that abort to the downloader any more.
+    if (m_DownloadHandler != nullptr)
+        m_DownloadHandler->Detach();
     if (m_Request != nullptr)
     {
         m_Request->Release();
@@ -127,7 +131,6 @@ void WebRequestRestClient::Reset()
     }
     if (m_DownloadHandler != nullptr)
     {
-        m_DownloadHandler->Detach();
         m_DownloadHandler->Release();
         m_DownloadHandler = nullptr;
     }
