@@ -94,11 +94,16 @@ bool WriteArchiveFile(const std::string& path, const void* data, size_t length)
     if (!local->Exists(path.c_str()) && !local->CreateAsFile(path.c_str()))
         return false;
     local->SetAttributes(path.c_str(), kArchiveFileFlags, kArchiveFileFlags);
+    // Written over in place and then cut to length rather than truncated at open: a file
+    // truncated to nothing makes the file system write it out at close, which every block
+    // close would then wait for.
     FileAccessor file;
-    if (!file.OpenPath(path.c_str(), kFileWrite))
+    if (!file.OpenPath(path.c_str(), kFileReadWrite))
         return false;
     uint64_t written = 0;
-    const bool ok = length == 0 || (file.Write(length, data, &written) && written == length);
+    bool ok = length == 0 || (file.WriteAt(0, length, data, &written) && written == length);
+    if (ok && file.Size() != length)
+        ok = file.SetSize(length);
     file.Close();
     return ok;
 }

@@ -11,24 +11,13 @@ namespace TolvaEngine::CloudWebService
 {
 namespace
 {
-struct AppendJob
-{
-    DataProducer* producer;
-    EventEnvelope* envelope;
-};
-
 struct TimedCloseJob
 {
     DataProducer* producer;
     int slot;
 };
 
-void RunAppend(void* data)
-{
-    AppendJob* job = static_cast<AppendJob*>(data);
-    job->producer->Append(job->envelope);
-    TOLVA_DELETE(job, kMemCloudService);
-}
+void RunDrain(void* producer) { static_cast<DataProducer*>(producer)->DrainQueuedAppends(); }
 
 void RunCloseCurrent(void* producer) { static_cast<DataProducer*>(producer)->CloseCurrentBlock(); }
 
@@ -50,6 +39,12 @@ std::string BlockKeyOf(const EventEnvelope& envelope)
     return std::string();
 }
 } // namespace
+
+DataProducer::~DataProducer()
+{
+    for (EventEnvelope* envelope : m_Pending)
+        envelope->Release();
+}
 
 bool DataProducer::Init(const std::string& archiveFolder, ICloudJobScheduler* scheduler)
 {
@@ -123,9 +118,36 @@ bool DataProducer::QueueEvent(EventEnvelope* envelope)
     m_QueuedAppends.fetch_add(1, std::memory_order_acq_rel);
     envelope->SetProducer(this);
     envelope->Retain();
-    AppendJob* job = TOLVA_NEW(AppendJob, kMemCloudService){this, envelope};
-    m_Scheduler->ScheduleJob(&RunAppend, job);
+    bool schedule;
+    {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        m_Pending.push_back(envelope);
+        schedule = !m_DrainScheduled;
+        m_DrainScheduled = true;
+    }
+    if (schedule)
+        m_Scheduler->ScheduleJob(&RunDrain, this);
     return true;
+}
+
+void DataProducer::DrainQueuedAppends()
+{
+    std::vector<EventEnvelope*> batch;
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_PendingMutex);
+            if (m_Pending.empty())
+            {
+                m_DrainScheduled = false;
+                return;
+            }
+            batch.swap(m_Pending);
+        }
+        for (EventEnvelope* envelope : batch)
+            Append(envelope);
+        batch.clear();
+    }
 }
 
 DataBlock* DataProducer::OpenBlock()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "online/cloud/DataBlock.h"
 
@@ -37,6 +38,11 @@ public:
     static constexpr int kBlockCount = 4;
     static constexpr int kNoBlock = 4;
 
+    DataProducer() = default;
+    ~DataProducer();
+    DataProducer(const DataProducer&) = delete;
+    DataProducer& operator=(const DataProducer&) = delete;
+
     bool Init(const std::string& archiveFolder, ICloudJobScheduler* scheduler);
     bool Configure(const std::string& header, int32_t maxEventsPerBlock, int32_t blockTimeoutSeconds);
     bool Pause(bool flush);
@@ -58,6 +64,8 @@ public:
 
     // Worker-thread parts (jobs; public for the job trampolines).
     void Append(EventEnvelope* envelope);
+    // Appends every queued envelope in arrival order.
+    void DrainQueuedAppends();
     void CloseCurrentBlock();
     void CloseTimedBlock(int slot);
 
@@ -86,5 +94,10 @@ private:
     uint64_t m_LastSeenKey = UINT64_MAX;
     int64_t m_LastSeenSecond = 0;
     std::atomic<uint64_t> m_Dropped{0};
+    // Envelopes waiting for their append: one job drains a whole burst, so a queued event
+    // costs no job of its own.
+    std::mutex m_PendingMutex;
+    std::vector<EventEnvelope*> m_Pending;
+    bool m_DrainScheduled = false;
 };
 } // namespace TolvaEngine::CloudWebService
