@@ -281,3 +281,56 @@ TEST_F(DispatcherTest, ABlockLeftByAKilledRunIsPostedOnceByTheNext)
     EXPECT_EQ(server.Count(), 1u);
 }
 } // namespace
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
+namespace
+{
+// Sets or clears the immutable flag, which makes even the owner unable to delete the file.
+// (The "d" marker does not outlive the later deletion attempts of the archive walk, which
+// remove everything but the immutable file; the report request is what stays observable.)
+bool SetImmutable(const std::string& path, bool immutable)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok)
+    {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return ok;
+}
+
+TEST_F(DispatcherTest, AnUndeletableFolderIsMarkedAndReportedOnce)
+{
+    EventServer server;
+    CloudServiceHandler* handler = NewHandler();
+    const std::string folder = ArchiveBlock(*handler, gWallClock - 5, EventText(1) + "\n");
+    if (!SetImmutable(folder + "/s", true))
+        GTEST_SKIP() << "the file system here cannot make a file undeletable";
+    config.eventsUrl = server.Url();
+    ASSERT_TRUE(handler->ConfigureDataProducer("{\"common\":true}", 300, 60));
+    ASSERT_TRUE(handler->StartDispatcher(config, {}));
+    const bool settled = Frames([&] { return server.Count() == 2 && Settled(*handler); });
+    for (int i = 0; i < 10; ++i)
+        GetCloudWebServicesManager().Update();
+    handler->Flush();
+    handler->GetScheduler().WaitForQueuedJobs();
+    const auto requests = server.server.Requests();
+    SetImmutable(folder + "/s", false);
+    ASSERT_TRUE(settled);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, "{\"header\":{\"common\":true},\"events\":[" + EventText(1) + "]}");
+    const std::string& report = requests[1].body;
+    EXPECT_NE(report.find("\"events\":[{\"type\":\"error\",\"ts\":0,\"name\":\"delete_failed\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"folder\":\"" + std::filesystem::path(folder).filename().string() + "\""), std::string::npos);
+    EXPECT_NE(report.find("{\"name\":\"s\",\"result\":0"), std::string::npos) << report;
+    EXPECT_EQ(HeaderOf(requests[1], "event_count"), "1");
+}
+} // namespace
