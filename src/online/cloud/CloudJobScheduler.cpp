@@ -18,7 +18,11 @@ bool CloudJobScheduler::Start()
 {
     if (IsStarted())
         return false;
-    m_Queue = TOLVA_NEW(JobQueue, kMemCloudService)("CloudJobScheduler", "Worker Thread", 1, kWorkerStackBytes, kWorkerPriority);
+    JobQueue* queue = TOLVA_NEW(JobQueue, kMemCloudService)("CloudJobScheduler", "Worker Thread", 1, kWorkerStackBytes, kWorkerPriority);
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_Queue = queue;
+    }
     m_Started.store(true, std::memory_order_release);
     return true;
 }
@@ -28,13 +32,21 @@ bool CloudJobScheduler::Stop()
     if (!IsStarted())
         return false;
     m_Started.store(false, std::memory_order_release);
-    m_Queue->Shutdown(2);
-    TOLVA_DELETE(m_Queue, kMemCloudService);
+    JobQueue* queue;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        queue = m_Queue;
+        m_Queue = nullptr;
+    }
+    // Jobs already queued still run; those they try to schedule now are dropped.
+    queue->Shutdown(2);
+    TOLVA_DELETE(queue, kMemCloudService);
     return true;
 }
 
 bool CloudJobScheduler::ScheduleJob(JobFunc function, void* userData)
 {
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
     if (m_Queue == nullptr)
         return false;
     m_Queue->ScheduleJob(function, userData, nullptr, 0, 0);
@@ -43,15 +55,14 @@ bool CloudJobScheduler::ScheduleJob(JobFunc function, void* userData)
 
 void CloudJobScheduler::WaitForQueuedJobs()
 {
-    if (m_Queue == nullptr)
-        return;
     Semaphore done;
-    m_Queue->ScheduleJob(&SignalSemaphore, &done, nullptr, 0, 0);
-    done.Wait();
+    if (ScheduleJob(&SignalSemaphore, &done))
+        done.Wait();
 }
 
 const char* CloudJobScheduler::GetWorkerThreadName() const
 {
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
     return m_Queue != nullptr && m_Queue->GetThreadCount() > 0 ? m_Queue->GetThread(0).GetName() : nullptr;
 }
 } // namespace TolvaEngine::CloudWebService

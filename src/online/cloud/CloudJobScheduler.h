@@ -3,6 +3,7 @@
 // event appends and dispatching never overlap.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 typedef void (*JobFunc)(void* userData);
 class JobQueue;
@@ -35,6 +36,9 @@ public:
 
 private:
     std::atomic<bool> m_Started{false};
+    // Jobs may be scheduled from any thread (web request completions among them) while the
+    // service shuts down: the queue is taken out under the lock before it is joined.
+    mutable std::mutex m_QueueMutex;
     JobQueue* m_Queue = nullptr;
 };
 } // namespace TolvaEngine::CloudWebService

@@ -291,8 +291,10 @@ bool CloudServiceHandler::LoadFileAsync(const std::string& fileName)
     if (!IsInitialized() || !IsSafeFileName(fileName))
         return false;
     LoadFileJob* job = TOLVA_NEW(LoadFileJob, kMemCloudService){this, fileName};
-    m_Scheduler.ScheduleJob(&RunLoadFile, job);
-    return true;
+    if (m_Scheduler.ScheduleJob(&RunLoadFile, job))
+        return true;
+    TOLVA_DELETE(job, kMemCloudService);
+    return false;
 }
 
 void CloudServiceHandler::LoadFile(const std::string& fileName)

@@ -99,8 +99,8 @@ void DataDispatcher::LookForWork()
 
 void DataDispatcher::Schedule(void (*job)(void*))
 {
-    if (m_Scheduler != nullptr)
-        m_Scheduler->ScheduleJob(job, this);
+    if (ICloudJobScheduler* scheduler = m_Scheduler.load(std::memory_order_acquire))
+        scheduler->ScheduleJob(job, this);
 }
 
 void DataDispatcher::OnBlockStarted(DataBlock& block) { m_FillingBlockName = block.GetFolderName(); }

@@ -87,7 +87,8 @@ private:
     std::atomic<int32_t> m_State{kProducerOff};
     const DispatchConfig* m_Config = nullptr;
     std::string m_ArchiveFolder;
-    ICloudJobScheduler* m_Scheduler = nullptr;
+    // Read by request completions on other threads; forgotten at shut-down.
+    std::atomic<ICloudJobScheduler*> m_Scheduler{nullptr};
     std::string m_FillingBlockName;
     std::atomic<bool> m_Idle{true};
     char* m_WorkBuffer = nullptr;

@@ -264,7 +264,8 @@ void DataProducer::UpdateTimer()
     if (!m_TimerPending.compare_exchange_strong(pending, 0, std::memory_order_acq_rel))
         return;
     TimedCloseJob* job = TOLVA_NEW(TimedCloseJob, kMemCloudService){this, int(key & 0xFFFF)};
-    m_Scheduler->ScheduleJob(&RunCloseTimed, job);
+    if (!m_Scheduler->ScheduleJob(&RunCloseTimed, job))
+        TOLVA_DELETE(job, kMemCloudService);
 }
 
 void DataProducer::CloseTimedBlock(int slot)
