@@ -1,9 +1,11 @@
 #include "physics3d/Actor.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "physics3d/KitInternal.h"
 #include "physics3d/Material.h"
+#include "physics3d/Physics.h"
 #include "physics3d/Shape.h"
 
 namespace physics3d
@@ -24,6 +26,56 @@ std::unique_ptr<btCollisionShape> MakeGeometry(const Geometry& geometry)
     return std::make_unique<btSphereShape>(geometry.radius);
 }
 } // namespace
+
+std::atomic<size_t> g_ShapeCount{0};
+
+Shape::Shape(const Geometry& geometry, const Pose& localPose, Material* material, int flags)
+    : m_Geometry(geometry), m_LocalPose(localPose), m_Material(material), m_Flags(flags)
+{
+    ++g_ShapeCount;
+}
+
+Shape::~Shape()
+{
+    --g_ShapeCount;
+}
+
+size_t Physics::getNbShapes()
+{
+    return g_ShapeCount.load();
+}
+
+void Shape::RebuildActor()
+{
+    if (m_Actor != nullptr)
+        m_Actor->Rebuild();
+}
+
+void Shape::setGeometry(const Geometry& geometry)
+{
+    m_Geometry = geometry;
+    RebuildActor();
+}
+
+void Shape::setLocalPose(const Pose& pose)
+{
+    m_LocalPose = pose;
+    RebuildActor();
+}
+
+void Shape::setFlags(int flags)
+{
+    const bool rebuild = ((flags ^ m_Flags) & (kShapeTrigger | kShapeSimulation)) != 0;
+    m_Flags = flags;
+    if (rebuild)
+        RebuildActor();
+}
+
+void Shape::setMaterial(Material* material)
+{
+    m_Material = material;
+    RebuildActor();
+}
 
 RigidActor::RigidActor(bool dynamic, const Pose& pose)
     : m_Dynamic(dynamic)
@@ -162,7 +214,7 @@ void RigidActor::Rebuild()
             if (body.compound->getNumChildShapes() > 0)
                 solid->calculateLocalInertia(mass, inertia);
             else
-                inertia = btVector3(mass, mass, mass);
+                inertia = btVector3(1, 1, 1);
         }
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, solid, inertia);
         info.m_startWorldTransform = body.pose;
@@ -172,6 +224,15 @@ void RigidActor::Rebuild()
         rigid->setLinearVelocity(body.linearVelocity);
         rigid->setAngularVelocity(body.angularVelocity);
         rigid->setSleepingThresholds(self.m_SleepThreshold * 160.0f, self.m_SleepThreshold * 160.0f);
+        if (!self.m_GravityEnabled)
+        {
+            rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rigid->setGravity(btVector3(0, 0, 0));
+        }
+        rigid->setLinearFactor(ToBt(self.m_LinearFactor));
+        rigid->setAngularFactor(ToBt(self.m_AngularFactor));
+        rigid->setCcdMotionThreshold(self.m_ContinuousRadius);
+        rigid->setCcdSweptSphereRadius(self.m_ContinuousRadius);
         if (self.m_Kinematic)
         {
             rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -250,6 +311,64 @@ void RigidDynamic::addForce(const Vec3& force)
 {
     Rigid(m_Body).applyCentralForce(ToBt(force));
     Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::addImpulse(const Vec3& impulse)
+{
+    Rigid(m_Body).applyCentralImpulse(ToBt(impulse));
+    Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::setGravityEnabled(bool enabled)
+{
+    if (m_GravityEnabled == enabled)
+        return;
+    m_GravityEnabled = enabled;
+    btRigidBody& rigid = Rigid(m_Body);
+    if (enabled)
+    {
+        rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(m_Scene != nullptr ? m_Scene->m_World->world->getGravity() : btVector3(0, 0, 0));
+    }
+    else
+    {
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void RigidDynamic::setLinearFactor(const Vec3& factor)
+{
+    m_LinearFactor = factor;
+    Rigid(m_Body).setLinearFactor(ToBt(factor));
+}
+
+void RigidDynamic::setAngularFactor(const Vec3& factor)
+{
+    m_AngularFactor = factor;
+    Rigid(m_Body).setAngularFactor(ToBt(factor));
+}
+
+void RigidDynamic::setContinuousRadius(float radius)
+{
+    m_ContinuousRadius = radius;
+    Rigid(m_Body).setCcdMotionThreshold(radius);
+    Rigid(m_Body).setCcdSweptSphereRadius(radius);
+}
+
+Vec3 RigidDynamic::getMassSpaceInertiaTensor() const
+{
+    const btVector3 inverse = Rigid(m_Body).getInvInertiaDiagLocal();
+    auto invert = [](float v) { return v != 0.0f ? 1.0f / v : 0.0f; };
+    return Vec3{invert(inverse.x()), invert(inverse.y()), invert(inverse.z())};
+}
+
+bool RigidDynamic::getKinematicTarget(Pose& target) const
+{
+    if (!m_Kinematic || !m_HasTarget)
+        return false;
+    target = m_Target;
+    return true;
 }
 
 void RigidDynamic::setLinearDamping(float damping)

@@ -2,6 +2,7 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
+#include "physics/colliders/Collider.h"
 #include "physics/settings/PhysicsManager.h"
 #include "physics/setup/KitAdapters.h"
 #include "physics3d/Physics.h"
@@ -53,6 +54,7 @@ void CreatePhysicsScene(const PhysicsSceneArguments& arguments)
     physics3d::SceneDesc desc;
     desc.gravity = physics3d::Vec3{0.0f, -9.81f, 0.0f};
     desc.cpuDispatcher = &g_Dispatcher;
+    desc.filterShader = &ColliderPairFilterShader;
     desc.broadPhaseType = arguments.broadPhaseType == 1 ? 1 : 0;
     desc.bounceThresholdVelocity = 0.2f * scale.speed;
     desc.tolerances = scale;
@@ -136,6 +138,8 @@ void InitializePhysicsModule()
 
 void CleanupPhysicsModule()
 {
+    RemovePhysicsPlayerLoopSteps();
+    UnregisterPhysicsTransformSystems();
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))
         afterUnload.Unregister(&ResetPhysicsSceneAfterUnload);
