@@ -455,9 +455,13 @@ struct OverlapCollector : public btCollisionWorld::ContactResultCallback
 };
 } // namespace
 
+// The library's ray is a segment: a longer one loses all precision in its end point.
+constexpr float kLongestRay = 1.0e6f;
+
 void Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter, void* context,
                     std::vector<RaycastHit>& hits) const
 {
+    distance = std::min(distance, kLongestRay);
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + ToBt(unitDirection) * distance;
     RayCollector collector(from, to, distance, filter, context, false);
@@ -468,6 +472,7 @@ void Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distanc
 bool Scene::raycastClosest(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter,
                            void* context, RaycastHit& hit) const
 {
+    distance = std::min(distance, kLongestRay);
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + ToBt(unitDirection) * distance;
     RayCollector collector(from, to, distance, filter, context, true);

@@ -53,12 +53,13 @@ void OnForceRecreate(Object* receiver, int, MessageData&)
         collider.Create(nullptr);
 }
 
-void InitializeColliderClass()
+} // namespace
+
+void RegisterColliderMessages()
 {
     GetMessageHandler().RegisterMessageCallback(TypeOf<Collider>(), kLayersChanged, &OnLayersChanged, nullptr);
     GetMessageHandler().RegisterMessageCallback(TypeOf<Collider>(), kForceRecreateCollider, &OnForceRecreate, nullptr);
 }
-} // namespace
 
 void SetColliderShapeLimit(uint32_t limit)
 {
@@ -144,8 +145,8 @@ bool ColliderPairFilterShader(bool trigger0, const physics3d::FilterData& data0,
 
 void Collider::RegisterClass()
 {
-    ObjectClassDescription description{"Collider", "", kColliderClassID, true, false, &InitializeColliderClass,
-                                       nullptr, nullptr};
+    ObjectClassDescription description{"Collider", "", kColliderClassID, true, false, nullptr, nullptr,
+                                       nullptr};
     description.module = "Physics";
     RegisterObjectClass<Collider>(description);
 }

@@ -138,6 +138,9 @@ private:
     void ApplyShapeFlags();
 };
 
+// The collider's message handlers ("OnLayersChanged", "ForceRecreateCollider"), registered by
+// the module's start-up.
+void RegisterColliderMessages();
 // The contact-report bits of word0 for a set of handled messages.
 uint32_t ContactReportBits(uint32_t supportedMessages);
 bool HandlesMessage(uint32_t supportedMessages, const MessageIdentifier& message);

@@ -100,6 +100,7 @@ public:
     int32_t GetDefaultSolverVelocityIterations() const { return m_DefaultSolverVelocityIterations; }
     bool GetQueriesHitBackfaces() const { return m_QueriesHitBackfaces; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool value) { m_QueriesHitTriggers = value; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     float GetClothInterCollisionDistance() const { return m_ClothInterCollisionDistance; }
     float GetClothInterCollisionStiffness() const { return m_ClothInterCollisionStiffness; }

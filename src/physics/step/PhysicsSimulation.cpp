@@ -10,6 +10,7 @@
 #include "core/containers/dynamic_array.h"
 #include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
+#include "core/strings/String.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
