@@ -135,6 +135,8 @@ public:
     void AutoSyncTransforms();
     // Between fixed steps: interpolated (or extrapolated) body poses into their Transforms.
     void Interpolate();
+    // The same at a given time of the frame clock.
+    void InterpolateAt(double now);
     // Before the fixed steps: the simulated poses back into the Transforms.
     void ResetInterpolatedPoses();
 

@@ -677,9 +677,13 @@ void PhysicsManager::AutoSyncTransforms()
 
 void PhysicsManager::Interpolate()
 {
-    SyncTransforms();
     const TimeManager* time = GetTimeManager();
-    const double now = time != nullptr ? time->GetCurTime() : m_LastSimulationTime;
+    InterpolateAt(time != nullptr ? time->GetCurTime() : m_LastSimulationTime);
+}
+
+void PhysicsManager::InterpolateAt(double now)
+{
+    SyncTransforms();
     const float elapsed = float(now - m_LastSimulationTime);
     const float factor = m_LastSimulationStep > 0.0f ? std::clamp(elapsed / m_LastSimulationStep, 0.0f, 1.0f) : 1.0f;
 

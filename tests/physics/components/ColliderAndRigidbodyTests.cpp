@@ -347,7 +347,6 @@ TEST_F(ComponentFixture, RaycastsFilterTriggersLayersAndBodies)
 
     // Masked layers pass through.
     floor->SetLayer(8);
-    floor->QueryComponent<BoxCollider>()->UpdateLayerFilterData();
     EXPECT_EQ(floor->QueryComponent<BoxCollider>()->GetShape()->getQueryFilterData().word0 & 0xFF, 8u);
     EXPECT_FALSE(PhysicsQuery::RaycastTest(down, 100.0f, ~(1 << 8), kQueryTriggerIgnore));
     EXPECT_TRUE(PhysicsQuery::RaycastTest(down, 100.0f, 1 << 8, kQueryTriggerIgnore));
@@ -385,7 +384,7 @@ TEST_F(ComponentFixture, RaycastAllReportsEveryColliderAndOverlapBoxHonoursTheMa
     };
     GameObject* layered = MakeObject(Vector3f(0.0f, 5.0f, 0.0f));
     layered->SetLayer(9);
-    Add<BoxCollider>(*layered)->UpdateLayerFilterData();
+    Add<BoxCollider>(*layered);
     Counter all, masked;
     PhysicsQuery::OverlapBox(Vector3f(0.0f, 3.0f, 0.0f), Vector3f(3.0f, 3.0f, 1.0f), Quaternionf(0, 0, 0, 1), -1, 0, all);
     PhysicsQuery::OverlapBox(Vector3f(0.0f, 3.0f, 0.0f), Vector3f(3.0f, 3.0f, 1.0f), Quaternionf(0, 0, 0, 1), 1 << 9, 0,
