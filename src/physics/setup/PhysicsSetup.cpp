@@ -130,6 +130,8 @@ void InitializePhysicsModule()
             LogMessage("Couldn't load physics", 0, "", __LINE__, kLogFatalError);
     }
     CreatePhysicsScene(PhysicsSceneArguments());
+    InstallPhysicsPlayerLoopSteps();
+    RegisterColliderMessages();
 
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (!afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))
