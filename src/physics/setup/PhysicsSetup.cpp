@@ -4,6 +4,7 @@
 #include "core/logging/Log.h"
 #include "physics/colliders/Collider.h"
 #include "physics/settings/PhysicsManager.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics/setup/KitAdapters.h"
 #include "physics3d/Physics.h"
 #include "serialize/transfer/TransferConversions.h"
@@ -116,6 +117,7 @@ void InitializePhysicsModule()
     RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
     RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
 
+    InstallPhysicsModuleInterfaces();
     g_Foundation = physics3d::Foundation::create(physics3d::kKitVersion, g_Allocator, g_ErrorStream);
     if (g_Foundation == nullptr)
     {
@@ -142,6 +144,7 @@ void CleanupPhysicsModule()
 {
     RemovePhysicsPlayerLoopSteps();
     UnregisterPhysicsTransformSystems();
+    RemovePhysicsModuleInterfaces();
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))
         afterUnload.Unregister(&ResetPhysicsSceneAfterUnload);

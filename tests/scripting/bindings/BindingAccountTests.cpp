@@ -52,8 +52,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.DistanceJoint2D", "physics"},
     {"TolvaEngine.Joint2D", "physics"},
     {"TolvaEngine.MeshCollider", "physics"},
-    {"TolvaEngine.Physics::INTERNAL_CALL_Internal_Raycast", "physics"},
-    {"TolvaEngine.Physics::INTERNAL_CALL_RaycastAll", "physics"},
     {"TolvaEngine.Physics2D", "physics"},
     {"TolvaEngine.PolygonCollider2D", "physics"},
     {"TolvaEngine.Rigidbody2D", "physics"},

@@ -1,6 +1,10 @@
 // TolvaEngine.Collider, BoxCollider, SphereCollider, CapsuleCollider and Rigidbody, and the
 // any-hit ray cast of TolvaEngine.Physics. Vector3 values pass through pointers (three
-// floats); a null or destroyed component raises the managed missing-object error.
+// floats); a null or destroyed component raises the managed missing-object error. Ray casts
+// normalise the direction; one of length 0.00001 or less answers no hit without a query.
+#include <cstring>
+#include <vector>
+
 #include "core/math/Vector3f.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
@@ -9,6 +13,7 @@
 #include "physics/rigidbody/Rigidbody.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/physics/ScriptingPhysicsCalls.h"
 
 namespace
 {
@@ -55,6 +60,35 @@ bool RaycastTest(Vector3f* origin, Vector3f* direction, float maxDistance, int32
         return false;
     return PhysicsQuery::RaycastTest(Ray3{*origin, *direction / length}, maxDistance, layerMask, interaction);
 }
+
+// The closest hit, written into the script's RaycastHit in place.
+bool Raycast(Vector3f* origin, Vector3f* direction, void* managedHit, float maxDistance, int32_t layerMask,
+             int32_t interaction)
+{
+    const float length = Magnitude(*direction);
+    if (!(length > 0.00001f))
+    {
+        ScriptingObjectPtr none = nullptr;
+        std::memcpy(static_cast<char*>(managedHit) + 40, &none, sizeof(none));
+        return false;
+    }
+    RaycastHit hit{};
+    if (!PhysicsQuery::Raycast(Ray3{*origin, *direction / length}, hit, maxDistance, layerMask, interaction))
+        return false;
+    ConvertRaycastHitToScripting(hit, managedHit);
+    return true;
+}
+
+ScriptingArrayPtr RaycastAll(Vector3f* origin, Vector3f* direction, float maxDistance, int32_t layerMask,
+                             int32_t interaction)
+{
+    const float length = Magnitude(*direction);
+    if (!(length > 0.00001f))
+        return ConvertRaycastHitsToScripting(nullptr, 0);
+    const std::vector<RaycastHit>& hits =
+        PhysicsQuery::RaycastAll(Ray3{*origin, *direction / length}, maxDistance, layerMask, interaction);
+    return ConvertRaycastHitsToScripting(hits.data(), hits.size());
+}
 } // namespace
 
 void RegisterPhysicsBindings(BindingRegistrar& registrar)
@@ -81,4 +115,6 @@ void RegisterPhysicsBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Rigidbody::INTERNAL_set_velocity", &RigidbodySetVelocity);
     registrar.Add("TolvaEngine.Rigidbody::INTERNAL_CALL_AddForce", &RigidbodyAddForce);
     registrar.Add("TolvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest", &RaycastTest);
+    registrar.Add("TolvaEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Raycast);
+    registrar.Add("TolvaEngine.Physics::INTERNAL_CALL_RaycastAll", &RaycastAll);
 }
