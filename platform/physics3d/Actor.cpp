@@ -142,8 +142,12 @@ void RigidActor::Rebuild()
 {
     ActorBody& body = *m_Body;
     btDiscreteDynamicsWorld* world = m_Scene != nullptr ? m_Scene->m_World->world.get() : nullptr;
+    // A sleeping body stays asleep through a rebuild; waking is the caller's decision.
+    bool wasSleeping = false;
     if (body.object != nullptr)
     {
+        wasSleeping = btRigidBody::upcast(body.object.get()) != nullptr && m_Dynamic &&
+                      body.object->getActivationState() == ISLAND_SLEEPING;
         body.pose = body.object->getWorldTransform();
         if (auto* rigid = btRigidBody::upcast(body.object.get()))
         {
@@ -264,6 +268,8 @@ void RigidActor::Rebuild()
         for (TriggerObject& trigger : body.triggers)
             world->addCollisionObject(trigger.object.get());
     }
+    if (wasSleeping && body.object->getActivationState() != DISABLE_DEACTIVATION)
+        body.object->setActivationState(ISLAND_SLEEPING);
 }
 
 namespace

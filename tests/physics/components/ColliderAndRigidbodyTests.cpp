@@ -392,3 +392,53 @@ TEST_F(ComponentFixture, RaycastAllReportsEveryColliderAndOverlapBoxHonoursTheMa
     EXPECT_EQ(all.count, 2); // the layered box and the first of the row
     EXPECT_EQ(masked.count, 1);
 }
+
+TEST_F(ComponentFixture, WakingRulesAndReactivation)
+{
+    GameObject* go = MakeObject(Vector3f(0.0f, 0.0f, 0.0f));
+    Rigidbody* body = Add<Rigidbody>(*go);
+    Add<BoxCollider>(*go);
+    struct Case
+    {
+        const char* name;
+        void (*setUp)(Rigidbody&);
+        void (*change)(Rigidbody&);
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"zero force", [](Rigidbody&) {}, [](Rigidbody& b) { b.AddForce(Vector3f(0.0f, 0.0f, 0.0f), 0); }, false},
+        {"force", [](Rigidbody&) {}, [](Rigidbody& b) { b.AddForce(Vector3f(0.0f, 1.0f, 0.0f), 0); }, true},
+        {"constraints 0x10 to 0", [](Rigidbody& b) { b.SetConstraints(0x10); }, [](Rigidbody& b) { b.SetConstraints(0); }, true},
+        {"constraints 0 to 0x10", [](Rigidbody& b) { b.SetConstraints(0); }, [](Rigidbody& b) { b.SetConstraints(0x10); }, false},
+        {"gravity off", [](Rigidbody& b) { b.SetUseGravity(true); }, [](Rigidbody& b) { b.SetUseGravity(false); }, false},
+        {"gravity on", [](Rigidbody& b) { b.SetUseGravity(false); }, [](Rigidbody& b) { b.SetUseGravity(true); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        c.setUp(*body);
+        body->GetActor()->putToSleep();
+        ASSERT_TRUE(body->IsSleeping()) << c.name;
+        c.change(*body);
+        EXPECT_EQ(!body->IsSleeping(), c.wakes) << c.name;
+    }
+
+    // Deactivation keeps the actor outside the scene; re-activation restores its state.
+    body->SetUseGravity(false);
+    body->SetVelocity(Vector3f(1.0f, 2.0f, 3.0f));
+    body->SetAngularVelocity(Vector3f(0.0f, 0.5f, 0.0f));
+    body->GetActor()->setSolverIterationCounts(17, 3);
+    body->GetActor()->setSleepThreshold(0.25f);
+    go->SetActive(false);
+    EXPECT_FALSE(body->IsInScene());
+    go->SetActive(true);
+    ASSERT_TRUE(body->IsInScene());
+    EXPECT_EQ(body->GetVelocity(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(body->GetAngularVelocity().y, 0.5f);
+    int position = 0, velocity = 0;
+    body->GetActor()->getSolverIterationCounts(position, velocity);
+    EXPECT_EQ(position, 17);
+    EXPECT_EQ(velocity, 3);
+    EXPECT_FLOAT_EQ(body->GetActor()->getSleepThreshold(), 0.25f);
+    EXPECT_NE(go->QueryComponent<BoxCollider>()->GetShape(), nullptr);
+    EXPECT_EQ(go->QueryComponent<BoxCollider>()->GetAttachedRigidbody(), body);
+}
