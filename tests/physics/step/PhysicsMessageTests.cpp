@@ -150,7 +150,9 @@ TEST_F(MessageFixture, ACollisionIsSeenFromEachSide)
     EXPECT_EQ(ballSide->seenBody, 0);
     EXPECT_EQ(groundSide->argument, sphere->GetInstanceID());
     EXPECT_EQ(ballSide->argument, groundBox->GetInstanceID());
-    EXPECT_LT(groundSide->relativeVelocity.y, 0.0f);
+    // The velocity after the step that reported the contact.
+    EXPECT_FLOAT_EQ(groundSide->relativeVelocity.y, body->GetVelocity().y);
+    EXPECT_NE(groundSide->relativeVelocity.y, 0.0f);
     EXPECT_FLOAT_EQ(ballSide->relativeVelocity.y, -groundSide->relativeVelocity.y);
     // Contact points: normals negated and IDs swapped for the second side.
     EXPECT_EQ(groundSide->firstThisCollider, groundBox->GetInstanceID());
