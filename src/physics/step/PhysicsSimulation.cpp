@@ -334,8 +334,8 @@ void PhysicsManager::FlushDeferredWarnings()
     for (auto it = records.rbegin(); it != records.rend(); ++it)
     {
         DeferredColliderWarning& record = **it;
-        std::string path = FormatSceneHierarchyPath(record.context != nullptr ? record.context->GetGameObjectPtr() : nullptr);
-        std::string context = path.empty() ? std::string() : "Scene hierarchy path \"" + path + "\"";
+        const std::string context =
+            FormatSceneHierarchyPath(record.context != nullptr ? record.context->GetGameObjectPtr() : nullptr);
         std::string text = record.message != nullptr ? record.message : "";
         if (!text.empty() && !context.empty())
             text += " ";

@@ -124,6 +124,16 @@ TEST_F(ComponentFixture, PrimitiveGeometryFollowsTheLossyScale)
     EXPECT_FLOAT_EQ(boxGeometry.halfExtents.y, 2.0f);
     EXPECT_FLOAT_EQ(boxGeometry.halfExtents.z, 3.0f);
     EXPECT_TRUE(box->IsNegativeScaleWarningQueued());
+    {
+        // Printed once at the next step, with the collider's place in the hierarchy.
+        LogCapture log;
+        manager->Simulate(0.02f);
+        const std::string text = std::string(BoxCollider::kNegativeScaleMessage) + " " + FormatSceneHierarchyPath(go);
+        EXPECT_EQ(log.Count(text), 1u);
+        EXPECT_FALSE(box->IsNegativeScaleWarningQueued());
+        box->ScaleChanged();
+        EXPECT_TRUE(box->IsNegativeScaleWarningQueued());
+    }
     go->GetTransform().SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
     box->ScaleChanged();
     EXPECT_FALSE(box->IsNegativeScaleWarningQueued());
@@ -441,4 +451,39 @@ TEST_F(ComponentFixture, WakingRulesAndReactivation)
     EXPECT_FLOAT_EQ(body->GetActor()->getSleepThreshold(), 0.25f);
     EXPECT_NE(go->QueryComponent<BoxCollider>()->GetShape(), nullptr);
     EXPECT_EQ(go->QueryComponent<BoxCollider>()->GetAttachedRigidbody(), body);
+}
+
+TEST_F(ComponentFixture, SyncTransformsPushesMovedCollidersAndBodies)
+{
+    GameObject* wall = MakeObject(Vector3f(0.0f, 0.0f, 0.0f));
+    BoxCollider* box = Add<BoxCollider>(*wall);
+    EXPECT_EQ(manager->GetRegisteredColliderCount(wall->GetInstanceID()), 1);
+    GameObject* mover = MakeObject(Vector3f(5.0f, 0.0f, 0.0f));
+    Rigidbody* body = Add<Rigidbody>(*mover);
+    body->SetUseGravity(false);
+
+    wall->GetTransform().SetPosition(Vector3f(0.0f, 3.0f, 0.0f));
+    wall->GetTransform().SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    mover->GetTransform().SetPosition(Vector3f(5.0f, 7.0f, 0.0f));
+    // Nothing reaches the kit before the sync.
+    EXPECT_FLOAT_EQ(box->GetShape()->getActor()->getGlobalPose().p.y, 0.0f);
+    manager->SyncTransforms();
+    EXPECT_FLOAT_EQ(box->GetShape()->getActor()->getGlobalPose().p.y, 3.0f);
+    EXPECT_FLOAT_EQ(box->GetShape()->getGeometry().halfExtents.x, 1.0f);
+    EXPECT_FLOAT_EQ(body->GetActor()->getGlobalPose().p.y, 7.0f);
+
+    // A step's own write-back is not read back as a change.
+    body->SetVelocity(Vector3f(0.0f, 1.0f, 0.0f));
+    manager->Simulate(0.02f);
+    const float after = mover->GetTransform().GetPosition().y;
+    EXPECT_GT(after, 7.0f);
+    body->SetVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+    manager->SyncTransforms();
+    EXPECT_FLOAT_EQ(body->GetActor()->getGlobalPose().p.y, after);
+
+    // The registry counts the GameObject's colliders while enabled.
+    Add<SphereCollider>(*wall);
+    EXPECT_EQ(manager->GetRegisteredColliderCount(wall->GetInstanceID()), 2);
+    box->SetEnabled(false);
+    EXPECT_EQ(manager->GetRegisteredColliderCount(wall->GetInstanceID()), 1);
 }
