@@ -51,6 +51,17 @@ void Shape::RebuildActor()
         m_Actor->Rebuild();
 }
 
+void Shape::getWorldBounds(Vec3& minimum, Vec3& maximum) const
+{
+    const std::unique_ptr<btCollisionShape> geometry = MakeGeometry(m_Geometry);
+    const btTransform pose = (m_Actor != nullptr ? ToBt(m_Actor->getGlobalPose()) : btTransform::getIdentity()) *
+                             ToBt(m_LocalPose);
+    btVector3 low, high;
+    geometry->getAabb(pose, low, high);
+    minimum = FromBt(low);
+    maximum = FromBt(high);
+}
+
 void Shape::setGeometry(const Geometry& geometry)
 {
     m_Geometry = geometry;

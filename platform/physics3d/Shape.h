@@ -38,6 +38,8 @@ public:
     float getRestOffset() const { return m_RestOffset; }
     void setRestOffset(float offset) { m_RestOffset = offset; }
     RigidActor* getActor() const { return m_Actor; }
+    // The world box of the geometry at the actor's pose times the local pose.
+    void getWorldBounds(Vec3& minimum, Vec3& maximum) const;
 
     void* userData = nullptr;
 

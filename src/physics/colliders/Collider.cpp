@@ -575,9 +575,22 @@ bool Collider::IsIgnoring(const Collider* other) const
 
 void Collider::GetBounds(Vector3f& center, Vector3f& extents)
 {
-    const Transform* transform = QueryTransform();
-    center = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
-    extents = Vector3f(0.0f, 0.0f, 0.0f);
+    if (m_Shape != nullptr)
+    {
+        if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+            manager->AutoSyncTransforms();
+    }
+    if (m_Shape == nullptr)
+    {
+        const Transform* transform = QueryTransform();
+        center = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+        extents = Vector3f(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    physics3d::Vec3 low, high;
+    m_Shape->getWorldBounds(low, high);
+    center = Vector3f((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f);
+    extents = Vector3f((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f);
 }
 
 void Collider::QueueWarning(DeferredColliderWarning& record, const char* message, bool warning)

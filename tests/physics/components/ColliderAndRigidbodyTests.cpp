@@ -178,6 +178,18 @@ TEST_F(ComponentFixture, PrimitiveGeometryFollowsTheLossyScale)
     EXPECT_NEAR(KitRotation(*z).y, 0.70710677f, 1e-6f);
     EXPECT_NEAR(KitRotation(*z).w, 0.70710677f, 1e-6f);
 
+    // World bounds: a box of size (2, 4, 6) turned a quarter about Y swaps its X and Z.
+    GameObject* turned = MakeObject(Vector3f(1.0f, 2.0f, 3.0f));
+    turned->GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 1.5707964f));
+    BoxCollider* turnedBox = Add<BoxCollider>(*turned);
+    turnedBox->SetSize(Vector3f(2.0f, 4.0f, 6.0f));
+    Vector3f center, extents;
+    turnedBox->GetBounds(center, extents);
+    EXPECT_NEAR(center.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(extents.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(extents.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(extents.z, 1.0f, 1e-4f);
+
     // A centre change moves the static actor, not the geometry.
     BoxCollider* moved = Add<BoxCollider>(*MakeObject(Vector3f(0.0f, 1.0f, 0.0f)));
     moved->SetCenter(Vector3f(0.0f, 2.0f, 0.0f));
