@@ -4,6 +4,8 @@
 #include "EngineTestWorld.h"
 
 #include "api/physics/Physics.h"
+#include "api/physics/RaycastHit.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
@@ -95,5 +97,25 @@ TEST_F(PhysicsEngineTest, RayCastsFillTheScriptsHitsWithColliderWrappers)
     Ref<Physics::Hits> none = Physics::RaycastAll(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
     ASSERT_NE(none.Get(), nullptr);
     EXPECT_EQ(none->Length(), 0);
+}
+
+TEST_F(PhysicsEngineTest, TheCollisionOfAMessageNamesTheOtherPartysBody)
+{
+    ::GameObject* go = MakeBox("body", Vector3f(0.0f, 0.0f, 0.0f));
+    auto* body = static_cast<::Rigidbody*>(AddComponentUnchecked(*go, TypeOf<::Rigidbody>()));
+    PhysicsContactRecord record;
+    record.rigidbodies[0] = body;
+    record.colliders[0] = go->QueryComponent<BoxCollider>();
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    // The receiver on side 1 sees side 0's body; the receiver on side 0 sees none.
+    record.receiverSide = 1;
+    auto* seenFromOne = reinterpret_cast<TolvaEngine::Collision*>(physics->CreateManagedCollision(&record));
+    ASSERT_NE(seenFromOne, nullptr);
+    EXPECT_EQ(seenFromOne->m_Rigidbody.Object(), reinterpret_cast<System::Object*>(GetScriptingWrapper(body)));
+    record.receiverSide = 0;
+    auto* seenFromZero = reinterpret_cast<TolvaEngine::Collision*>(physics->CreateManagedCollision(&record));
+    ASSERT_NE(seenFromZero, nullptr);
+    EXPECT_EQ(seenFromZero->m_Rigidbody.Get(), nullptr);
 }
 } // namespace EngineTests
