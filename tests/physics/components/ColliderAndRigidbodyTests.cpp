@@ -413,6 +413,15 @@ TEST_F(ComponentFixture, RaycastAllReportsEveryColliderAndOverlapBoxHonoursTheMa
                              masked);
     EXPECT_EQ(all.count, 2); // the layered box and the first of the row
     EXPECT_EQ(masked.count, 1);
+    // The trigger interaction applies as well.
+    layered->QueryComponent<BoxCollider>()->SetIsTrigger(true);
+    Counter ignoring, hitting;
+    PhysicsQuery::OverlapBox(Vector3f(0.0f, 3.0f, 0.0f), Vector3f(3.0f, 3.0f, 1.0f), Quaternionf(0, 0, 0, 1), -1,
+                             kQueryTriggerIgnore, ignoring);
+    PhysicsQuery::OverlapBox(Vector3f(0.0f, 3.0f, 0.0f), Vector3f(3.0f, 3.0f, 1.0f), Quaternionf(0, 0, 0, 1), -1,
+                             kQueryTriggerCollide, hitting);
+    EXPECT_EQ(ignoring.count, 1);
+    EXPECT_EQ(hitting.count, 2);
 }
 
 TEST_F(ComponentFixture, WakingRulesAndReactivation)
