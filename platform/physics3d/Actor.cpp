@@ -62,6 +62,24 @@ void Shape::getWorldBounds(Vec3& minimum, Vec3& maximum) const
     maximum = FromBt(high);
 }
 
+void Shape::setSimulationFilterData(const FilterData& data)
+{
+    const bool changed = data.word0 != m_SimulationFilter.word0 || data.word1 != m_SimulationFilter.word1 ||
+                         data.word2 != m_SimulationFilter.word2 || data.word3 != m_SimulationFilter.word3;
+    m_SimulationFilter = data;
+    if (changed)
+        resetFiltering();
+}
+
+void Shape::resetFiltering()
+{
+    // Re-entering the world makes the broad phase ask the filter about every pair again.
+    if (m_Actor == nullptr || m_Actor->getScene() == nullptr)
+        return;
+    m_Actor->Rebuild();
+    m_Actor->getScene()->WakeTouching(*this);
+}
+
 void Shape::setGeometry(const Geometry& geometry)
 {
     m_Geometry = geometry;

@@ -197,6 +197,21 @@ void Scene::ForgetShape(const Shape* shape)
         it = (it->first.shape0 == shape || it->first.shape1 == shape) ? touching.erase(it) : std::next(it);
 }
 
+void Scene::WakeTouching(const Shape& shape)
+{
+    auto wake = [](RigidActor* actor) {
+        if (actor != nullptr && actor->isDynamic() && !static_cast<RigidDynamic*>(actor)->isKinematic())
+            static_cast<RigidDynamic*>(actor)->wakeUp();
+    };
+    for (auto& [key, pair] : m_World->touching)
+        if (key.shape0 == &shape || key.shape1 == &shape)
+        {
+            wake(pair.actors[0]);
+            wake(pair.actors[1]);
+        }
+    wake(shape.getActor());
+}
+
 struct StepTask : public Task
 {
     explicit StepTask(Scene& owner) : scene(owner) {}

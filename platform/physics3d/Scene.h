@@ -160,11 +160,14 @@ private:
     friend class Physics;
     friend class RigidActor;
     friend class RigidDynamic;
+    friend class Shape;
     friend struct StepTask;
     explicit Scene(const SceneDesc& desc);
     ~Scene();
     void RunStep();
     void ForgetShape(const Shape* shape);
+    // Wakes the bodies the shape touches (and its own): a pair filtered again may end.
+    void WakeTouching(const Shape& shape);
 
     SceneDesc m_Desc;
     float m_BounceThreshold;

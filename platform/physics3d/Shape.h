@@ -25,7 +25,11 @@ public:
     void setLocalPose(const Pose& pose);
     const FilterData& getSimulationFilterData() const { return m_SimulationFilter; }
     const FilterData& getQueryFilterData() const { return m_QueryFilter; }
-    void setSimulationFilterData(const FilterData& data) { m_SimulationFilter = data; }
+    // New data makes the scene filter the shape's pairs again (touching pairs the filter now
+    // drops end).
+    void setSimulationFilterData(const FilterData& data);
+    // Filters the shape's pairs again with unchanged data (the filter's own inputs changed).
+    void resetFiltering();
     void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
     int getFlags() const { return m_Flags; }
     // A trigger reports pairs but takes no part in the solver; it cannot also simulate.

@@ -558,14 +558,15 @@ void Collider::IgnoreCollisionWith(Collider& other, bool ignore)
 {
     if (&other == this)
         return;
-    if (m_Shape != nullptr)
-        m_Shape->setSimulationFilterData(m_Shape->getSimulationFilterData());
     auto position = std::lower_bound(m_IgnoredColliders.begin(), m_IgnoredColliders.end(), &other);
     const bool present = position != m_IgnoredColliders.end() && *position == &other;
     if (ignore && !present)
         m_IgnoredColliders.insert(position, &other);
     else if (!ignore && present)
         m_IgnoredColliders.erase(position);
+    // The kit filters the shape's pairs again with the new list.
+    if (m_Shape != nullptr)
+        m_Shape->resetFiltering();
 }
 
 bool Collider::IsIgnoring(const Collider* other) const

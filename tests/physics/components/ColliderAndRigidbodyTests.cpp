@@ -508,3 +508,31 @@ TEST_F(ComponentFixture, SyncTransformsPushesMovedCollidersAndBodies)
     box->SetEnabled(false);
     EXPECT_EQ(manager->GetRegisteredColliderCount(wall->GetInstanceID()), 1);
 }
+
+TEST_F(ComponentFixture, IgnoringAColliderOrALayerPairLetsABodyFallThrough)
+{
+    GameObject* ground = MakeObject(Vector3f(0.0f, -0.5f, 0.0f));
+    BoxCollider* floor = Add<BoxCollider>(*ground);
+    floor->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    GameObject* ball = MakeObject(Vector3f(0.0f, 0.5f, 0.0f));
+    Add<Rigidbody>(*ball);
+    SphereCollider* sphere = Add<SphereCollider>(*ball);
+    Step(20);
+    EXPECT_NEAR(ball->GetTransform().GetPosition().y, 0.5f, 0.02f);
+    // One-sided lists: a symmetric ignore sets both.
+    sphere->IgnoreCollisionWith(*floor, true);
+    floor->IgnoreCollisionWith(*sphere, true);
+    Step(20);
+    EXPECT_LT(ball->GetTransform().GetPosition().y, 0.0f);
+
+    // Layers the matrix separates, after a layer change.
+    GameObject* second = MakeObject(Vector3f(3.0f, 0.5f, 0.0f));
+    Add<Rigidbody>(*second);
+    Add<SphereCollider>(*second);
+    Step(20);
+    EXPECT_NEAR(second->GetTransform().GetPosition().y, 0.5f, 0.02f);
+    manager->IgnoreCollision(0, 6, true);
+    second->SetLayer(6);
+    Step(20);
+    EXPECT_LT(second->GetTransform().GetPosition().y, 0.0f);
+}
