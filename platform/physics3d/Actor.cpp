@@ -1,9 +1,11 @@
 #include "physics3d/Actor.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "physics3d/KitInternal.h"
 #include "physics3d/Material.h"
+#include "physics3d/Physics.h"
 #include "physics3d/Shape.h"
 
 namespace physics3d
@@ -24,6 +26,85 @@ std::unique_ptr<btCollisionShape> MakeGeometry(const Geometry& geometry)
     return std::make_unique<btSphereShape>(geometry.radius);
 }
 } // namespace
+
+std::atomic<size_t> g_ShapeCount{0};
+
+Shape::Shape(const Geometry& geometry, const Pose& localPose, Material* material, int flags)
+    : m_Geometry(geometry), m_LocalPose(localPose), m_Material(material), m_Flags(flags)
+{
+    ++g_ShapeCount;
+}
+
+Shape::~Shape()
+{
+    --g_ShapeCount;
+}
+
+size_t Physics::getNbShapes()
+{
+    return g_ShapeCount.load();
+}
+
+void Shape::RebuildActor()
+{
+    if (m_Actor != nullptr)
+        m_Actor->Rebuild();
+}
+
+void Shape::getWorldBounds(Vec3& minimum, Vec3& maximum) const
+{
+    const std::unique_ptr<btCollisionShape> geometry = MakeGeometry(m_Geometry);
+    const btTransform pose = (m_Actor != nullptr ? ToBt(m_Actor->getGlobalPose()) : btTransform::getIdentity()) *
+                             ToBt(m_LocalPose);
+    btVector3 low, high;
+    geometry->getAabb(pose, low, high);
+    minimum = FromBt(low);
+    maximum = FromBt(high);
+}
+
+void Shape::setSimulationFilterData(const FilterData& data)
+{
+    const bool changed = data.word0 != m_SimulationFilter.word0 || data.word1 != m_SimulationFilter.word1 ||
+                         data.word2 != m_SimulationFilter.word2 || data.word3 != m_SimulationFilter.word3;
+    m_SimulationFilter = data;
+    if (changed)
+        resetFiltering();
+}
+
+void Shape::resetFiltering()
+{
+    // Re-entering the world makes the broad phase ask the filter about every pair again.
+    if (m_Actor == nullptr || m_Actor->getScene() == nullptr)
+        return;
+    m_Actor->Rebuild();
+    m_Actor->getScene()->WakeTouching(*this);
+}
+
+void Shape::setGeometry(const Geometry& geometry)
+{
+    m_Geometry = geometry;
+    RebuildActor();
+}
+
+void Shape::setLocalPose(const Pose& pose)
+{
+    m_LocalPose = pose;
+    RebuildActor();
+}
+
+void Shape::setFlags(int flags)
+{
+    const bool rebuild = ((flags ^ m_Flags) & (kShapeTrigger | kShapeSimulation)) != 0;
+    m_Flags = flags;
+    if (rebuild)
+        RebuildActor();
+}
+
+void Shape::setMaterial(Material* material)
+{
+    m_Material = material;
+    RebuildActor();
+}
 
 RigidActor::RigidActor(bool dynamic, const Pose& pose)
     : m_Dynamic(dynamic)
@@ -90,8 +171,12 @@ void RigidActor::Rebuild()
 {
     ActorBody& body = *m_Body;
     btDiscreteDynamicsWorld* world = m_Scene != nullptr ? m_Scene->m_World->world.get() : nullptr;
+    // A sleeping body stays asleep through a rebuild; waking is the caller's decision.
+    bool wasSleeping = false;
     if (body.object != nullptr)
     {
+        wasSleeping = btRigidBody::upcast(body.object.get()) != nullptr && m_Dynamic &&
+                      body.object->getActivationState() == ISLAND_SLEEPING;
         body.pose = body.object->getWorldTransform();
         if (auto* rigid = btRigidBody::upcast(body.object.get()))
         {
@@ -162,7 +247,7 @@ void RigidActor::Rebuild()
             if (body.compound->getNumChildShapes() > 0)
                 solid->calculateLocalInertia(mass, inertia);
             else
-                inertia = btVector3(mass, mass, mass);
+                inertia = btVector3(1, 1, 1);
         }
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, solid, inertia);
         info.m_startWorldTransform = body.pose;
@@ -172,6 +257,15 @@ void RigidActor::Rebuild()
         rigid->setLinearVelocity(body.linearVelocity);
         rigid->setAngularVelocity(body.angularVelocity);
         rigid->setSleepingThresholds(self.m_SleepThreshold * 160.0f, self.m_SleepThreshold * 160.0f);
+        if (!self.m_GravityEnabled)
+        {
+            rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rigid->setGravity(btVector3(0, 0, 0));
+        }
+        rigid->setLinearFactor(ToBt(self.m_LinearFactor));
+        rigid->setAngularFactor(ToBt(self.m_AngularFactor));
+        rigid->setCcdMotionThreshold(self.m_ContinuousRadius);
+        rigid->setCcdSweptSphereRadius(self.m_ContinuousRadius);
         if (self.m_Kinematic)
         {
             rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -203,6 +297,8 @@ void RigidActor::Rebuild()
         for (TriggerObject& trigger : body.triggers)
             world->addCollisionObject(trigger.object.get());
     }
+    if (wasSleeping && body.object->getActivationState() != DISABLE_DEACTIVATION)
+        body.object->setActivationState(ISLAND_SLEEPING);
 }
 
 namespace
@@ -250,6 +346,64 @@ void RigidDynamic::addForce(const Vec3& force)
 {
     Rigid(m_Body).applyCentralForce(ToBt(force));
     Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::addImpulse(const Vec3& impulse)
+{
+    Rigid(m_Body).applyCentralImpulse(ToBt(impulse));
+    Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::setGravityEnabled(bool enabled)
+{
+    if (m_GravityEnabled == enabled)
+        return;
+    m_GravityEnabled = enabled;
+    btRigidBody& rigid = Rigid(m_Body);
+    if (enabled)
+    {
+        rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(m_Scene != nullptr ? m_Scene->m_World->world->getGravity() : btVector3(0, 0, 0));
+    }
+    else
+    {
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void RigidDynamic::setLinearFactor(const Vec3& factor)
+{
+    m_LinearFactor = factor;
+    Rigid(m_Body).setLinearFactor(ToBt(factor));
+}
+
+void RigidDynamic::setAngularFactor(const Vec3& factor)
+{
+    m_AngularFactor = factor;
+    Rigid(m_Body).setAngularFactor(ToBt(factor));
+}
+
+void RigidDynamic::setContinuousRadius(float radius)
+{
+    m_ContinuousRadius = radius;
+    Rigid(m_Body).setCcdMotionThreshold(radius);
+    Rigid(m_Body).setCcdSweptSphereRadius(radius);
+}
+
+Vec3 RigidDynamic::getMassSpaceInertiaTensor() const
+{
+    const btVector3 inverse = Rigid(m_Body).getInvInertiaDiagLocal();
+    auto invert = [](float v) { return v != 0.0f ? 1.0f / v : 0.0f; };
+    return Vec3{invert(inverse.x()), invert(inverse.y()), invert(inverse.z())};
+}
+
+bool RigidDynamic::getKinematicTarget(Pose& target) const
+{
+    if (!m_Kinematic || !m_HasTarget)
+        return false;
+    target = m_Target;
+    return true;
 }
 
 void RigidDynamic::setLinearDamping(float damping)

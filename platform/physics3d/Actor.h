@@ -34,6 +34,7 @@ public:
 protected:
     friend class Physics;
     friend class Scene;
+    friend class Shape;
     RigidActor(bool dynamic, const Pose& pose);
     virtual ~RigidActor();
     // Re-creates the simulation objects after the shapes changed.
@@ -61,6 +62,19 @@ public:
     Vec3 getAngularVelocity() const;
     void setAngularVelocity(const Vec3& velocity);
     void addForce(const Vec3& force);
+    // A change of momentum applied at once (mass times velocity).
+    void addImpulse(const Vec3& impulse);
+    // Without gravity the scene's gravity does not act on the body.
+    void setGravityEnabled(bool enabled);
+    bool isGravityEnabled() const { return m_GravityEnabled; }
+    // Per world axis: 1 lets the body move (turn) along it, 0 holds it.
+    void setLinearFactor(const Vec3& factor);
+    void setAngularFactor(const Vec3& factor);
+    // Continuous collision detection: a swept sphere of the given radius (0 turns it off).
+    void setContinuousRadius(float radius);
+    // Inertia about the principal axes; a body without solid shapes has (1, 1, 1).
+    Vec3 getMassSpaceInertiaTensor() const;
+    bool getKinematicTarget(Pose& target) const;
     void setLinearDamping(float damping);
     void setAngularDamping(float damping);
     // The scene runs its solver at the largest count of its actors.
@@ -87,6 +101,10 @@ private:
     float m_SleepThreshold = 0.005f;
     bool m_Kinematic = false;
     bool m_HasTarget = false;
+    bool m_GravityEnabled = true;
+    float m_ContinuousRadius = 0.0f;
+    Vec3 m_LinearFactor{1.0f, 1.0f, 1.0f};
+    Vec3 m_AngularFactor{1.0f, 1.0f, 1.0f};
     Pose m_Target;
 };
 } // namespace physics3d

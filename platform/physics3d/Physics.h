@@ -24,6 +24,8 @@ public:
                        const Pose& localPose = Pose());
     RigidStatic* createRigidStatic(const Pose& pose);
     RigidDynamic* createRigidDynamic(const Pose& pose);
+    // Shapes created and not yet destroyed.
+    static size_t getNbShapes();
 
 private:
     Physics(Foundation& foundation, const TolerancesScale& scale) : m_Foundation(foundation), m_Scale(scale) {}

@@ -197,6 +197,21 @@ void Scene::ForgetShape(const Shape* shape)
         it = (it->first.shape0 == shape || it->first.shape1 == shape) ? touching.erase(it) : std::next(it);
 }
 
+void Scene::WakeTouching(const Shape& shape)
+{
+    auto wake = [](RigidActor* actor) {
+        if (actor != nullptr && actor->isDynamic() && !static_cast<RigidDynamic*>(actor)->isKinematic())
+            static_cast<RigidDynamic*>(actor)->wakeUp();
+    };
+    for (auto& [key, pair] : m_World->touching)
+        if (key.shape0 == &shape || key.shape1 == &shape)
+        {
+            wake(pair.actors[0]);
+            wake(pair.actors[1]);
+        }
+    wake(shape.getActor());
+}
+
 struct StepTask : public Task
 {
     explicit StepTask(Scene& owner) : scene(owner) {}
@@ -369,5 +384,132 @@ bool Scene::fetchResults(bool block)
             m_Callback->onTrigger(triggers.data(), triggers.size());
     }
     return true;
+}
+} // namespace physics3d
+
+namespace physics3d
+{
+namespace
+{
+// Collects ray hits per shape; a compound reports the child it met in the shape info.
+struct RayCollector : public btCollisionWorld::RayResultCallback
+{
+    RayCollector(const btVector3& from, const btVector3& to, float length, QueryFilter queryFilter, void* queryContext,
+                 bool closestOnly)
+        : origin(from), target(to), distance(length), filter(queryFilter), context(queryContext), closest(closestOnly)
+    {
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        const btCollisionObject* object = result.m_collisionObject;
+        const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        Shape* shape = ShapeOf(object, child);
+        // A ray starting inside a shape meets it at its origin: that shape is not reported.
+        if (shape == nullptr || !(result.m_hitFraction > 0.0f))
+            return m_closestHitFraction;
+        RigidActor* actor = shape->getActor();
+        if (filter != nullptr && !filter(*shape, *actor, context))
+            return m_closestHitFraction;
+        RaycastHit hit;
+        hit.shape = shape;
+        hit.actor = actor;
+        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                    : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        hit.normal = FromBt(normal.normalized());
+        hit.position = FromBt(origin.lerp(target, result.m_hitFraction));
+        hit.distance = result.m_hitFraction * distance;
+        if (closest)
+        {
+            if (hits.empty())
+                hits.push_back(hit);
+            else if (hit.distance < hits[0].distance)
+                hits[0] = hit;
+            m_closestHitFraction = result.m_hitFraction;
+            m_collisionObject = object;
+        }
+        else
+        {
+            hits.push_back(hit);
+            m_collisionObject = object;
+        }
+        return m_closestHitFraction;
+    }
+
+    btVector3 origin, target;
+    float distance;
+    QueryFilter filter;
+    void* context;
+    bool closest;
+    std::vector<RaycastHit> hits;
+};
+
+struct OverlapCollector : public btCollisionWorld::ContactResultCallback
+{
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1) override
+    {
+        if (point.getDistance() > 0.0f)
+            return 0;
+        const bool queryFirst = wrap0->getCollisionObject() == query;
+        const btCollisionObjectWrapper* other = queryFirst ? wrap1 : wrap0;
+        const int child = queryFirst ? index1 : index0;
+        Shape* shape = ShapeOf(other->getCollisionObject(), child);
+        if (shape == nullptr || std::find(shapes->begin(), shapes->end(), shape) != shapes->end())
+            return 0;
+        if (filter != nullptr && !filter(*shape, *shape->getActor(), context))
+            return 0;
+        shapes->push_back(shape);
+        return 0;
+    }
+
+    const btCollisionObject* query = nullptr;
+    QueryFilter filter = nullptr;
+    void* context = nullptr;
+    std::vector<Shape*>* shapes = nullptr;
+};
+} // namespace
+
+// The library's ray is a segment: a longer one loses all precision in its end point.
+constexpr float kLongestRay = 1.0e6f;
+
+void Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter, void* context,
+                    std::vector<RaycastHit>& hits) const
+{
+    distance = std::min(distance, kLongestRay);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = from + ToBt(unitDirection) * distance;
+    RayCollector collector(from, to, distance, filter, context, false);
+    m_World->world->rayTest(from, to, collector);
+    hits.insert(hits.end(), collector.hits.begin(), collector.hits.end());
+}
+
+bool Scene::raycastClosest(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter,
+                           void* context, RaycastHit& hit) const
+{
+    distance = std::min(distance, kLongestRay);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = from + ToBt(unitDirection) * distance;
+    RayCollector collector(from, to, distance, filter, context, true);
+    m_World->world->rayTest(from, to, collector);
+    if (collector.hits.empty())
+        return false;
+    hit = collector.hits[0];
+    return true;
+}
+
+void Scene::overlapBox(const Vec3& halfExtents, const Pose& pose, QueryFilter filter, void* context,
+                       std::vector<Shape*>& shapes) const
+{
+    btBoxShape box(ToBt(halfExtents));
+    btCollisionObject query;
+    query.setCollisionShape(&box);
+    query.setWorldTransform(ToBt(pose));
+    OverlapCollector collector;
+    collector.query = &query;
+    collector.filter = filter;
+    collector.context = context;
+    collector.shapes = &shapes;
+    m_World->world->contactTest(&query, collector);
 }
 } // namespace physics3d

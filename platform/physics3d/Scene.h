@@ -101,6 +101,20 @@ struct SceneDesc
     TolerancesScale tolerances;
 };
 
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    RigidActor* actor = nullptr;
+    Vec3 position;
+    Vec3 normal;
+    float distance = 0.0f;
+    int faceIndex = -1;
+    float u = 0.0f, v = 0.0f;
+};
+
+// Decides per shape whether a query sees it; null sees every shape.
+using QueryFilter = bool (*)(const Shape& shape, const RigidActor& actor, void* context);
+
 class Scene
 {
 public:
@@ -122,6 +136,17 @@ public:
     void addBroadPhaseRegion(const Vec3& minimum, const Vec3& maximum) { m_Regions.push_back({minimum, maximum}); }
     size_t getBroadPhaseRegionCount() const { return m_Regions.size(); }
 
+    // Every shape the ray meets between its origin (exclusive: a shape the origin lies in is
+    // not reported) and the distance along the unit direction, in the library's order.
+    void raycast(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter, void* context,
+                 std::vector<RaycastHit>& hits) const;
+    // The nearest such shape; false without one.
+    bool raycastClosest(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter,
+                        void* context, RaycastHit& hit) const;
+    // Every shape that overlaps the box, once each.
+    void overlapBox(const Vec3& halfExtents, const Pose& pose, QueryFilter filter, void* context,
+                    std::vector<Shape*>& shapes) const;
+
     // Starts one step of the given length: through the dispatcher as one task, or at once
     // without one. False while a step runs.
     bool simulate(float elapsed);
@@ -134,11 +159,15 @@ public:
 private:
     friend class Physics;
     friend class RigidActor;
+    friend class RigidDynamic;
+    friend class Shape;
     friend struct StepTask;
     explicit Scene(const SceneDesc& desc);
     ~Scene();
     void RunStep();
     void ForgetShape(const Shape* shape);
+    // Wakes the bodies the shape touches (and its own): a pair filtered again may end.
+    void WakeTouching(const Shape& shape);
 
     SceneDesc m_Desc;
     float m_BounceThreshold;

@@ -19,33 +19,41 @@ class Shape
 {
 public:
     const Geometry& getGeometry() const { return m_Geometry; }
+    // A new geometry or local pose rebuilds the actor's simulation objects (velocities kept).
+    void setGeometry(const Geometry& geometry);
     const Pose& getLocalPose() const { return m_LocalPose; }
+    void setLocalPose(const Pose& pose);
     const FilterData& getSimulationFilterData() const { return m_SimulationFilter; }
     const FilterData& getQueryFilterData() const { return m_QueryFilter; }
-    void setSimulationFilterData(const FilterData& data) { m_SimulationFilter = data; }
+    // New data makes the scene filter the shape's pairs again (touching pairs the filter now
+    // drops end).
+    void setSimulationFilterData(const FilterData& data);
+    // Filters the shape's pairs again with unchanged data (the filter's own inputs changed).
+    void resetFiltering();
     void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
     int getFlags() const { return m_Flags; }
     // A trigger reports pairs but takes no part in the solver; it cannot also simulate.
-    void setFlags(int flags) { m_Flags = flags; }
+    void setFlags(int flags);
     bool isTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     Material* getMaterial() const { return m_Material; }
-    void setMaterial(Material* material) { m_Material = material; }
+    void setMaterial(Material* material);
     float getContactOffset() const { return m_ContactOffset; }
     void setContactOffset(float offset) { m_ContactOffset = offset; }
     float getRestOffset() const { return m_RestOffset; }
     void setRestOffset(float offset) { m_RestOffset = offset; }
     RigidActor* getActor() const { return m_Actor; }
+    // The world box of the geometry at the actor's pose times the local pose.
+    void getWorldBounds(Vec3& minimum, Vec3& maximum) const;
 
     void* userData = nullptr;
 
 private:
     friend class Physics;
     friend class RigidActor;
-    Shape(const Geometry& geometry, const Pose& localPose, Material* material, int flags)
-        : m_Geometry(geometry), m_LocalPose(localPose), m_Material(material), m_Flags(flags)
-    {
-    }
-    ~Shape() = default;
+    friend class Scene;
+    Shape(const Geometry& geometry, const Pose& localPose, Material* material, int flags);
+    ~Shape();
+    void RebuildActor();
     Geometry m_Geometry;
     Pose m_LocalPose;
     FilterData m_SimulationFilter;

@@ -1,6 +1,7 @@
-// Writes the seed corpus of the 3D physics settings fuzz target: a manager in its stream
-// form, one with changed values, and one whose layer matrix holds 20 words.
-// Usage: physics_corpus_gen <output folder>
+// Writes the seed corpora of the 3D physics fuzz targets: a manager in its stream form, one
+// with changed values and one whose layer matrix holds 20 words; and each collider class and
+// the rigid body (a class byte, then the object's stream form).
+// Usage: physics_corpus_gen <settings folder> [<components folder>]
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,7 +10,11 @@
 #include "CorpusFiles.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectCopy.h"
+#include "physics/colliders/BoxCollider.h"
+#include "physics/colliders/CapsuleCollider.h"
+#include "physics/colliders/SphereCollider.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 
 int main(int argc, char** argv)
@@ -40,6 +45,37 @@ int main(int argc, char** argv)
     ok = ok && WriteCorpusFile(folder + "/manager-short-matrix.bin", shortMatrix);
 
     DestroySingleObject(manager);
+
+    if (argc >= 3)
+    {
+        const std::string components = argv[2];
+        auto seed = [&](const RuntimeTypeInfo* type, uint8_t selector, const char* name, void (*change)(Object&)) {
+            Object* object = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+            object->Reset();
+            change(*object);
+            std::vector<uint8_t> data{selector};
+            std::vector<uint8_t> form;
+            const bool written = WriteObjectToMemory(*object, form, 0);
+            data.insert(data.end(), form.begin(), form.end());
+            DestroySingleObject(object);
+            return written && WriteCorpusFile(components + "/" + name, data);
+        };
+        ok = ok && seed(TypeOf<BoxCollider>(), 0, "box.bin", [](Object& o) {
+                 static_cast<BoxCollider&>(o).SetSize(Vector3f(2.0f, -4.0f, 6.0f));
+             });
+        ok = ok && seed(TypeOf<SphereCollider>(), 1, "sphere.bin", [](Object& o) {
+                 static_cast<SphereCollider&>(o).SetRadius(1.5f);
+             });
+        ok = ok && seed(TypeOf<CapsuleCollider>(), 2, "capsule.bin", [](Object& o) {
+                 static_cast<CapsuleCollider&>(o).SetDirection(7);
+             });
+        ok = ok && seed(TypeOf<Rigidbody>(), 3, "rigidbody.bin", [](Object& o) {
+                 auto& body = static_cast<Rigidbody&>(o);
+                 body.SetMass(4.0f);
+                 body.SetConstraints(Rigidbody::kFreezeRotation);
+                 body.SetInterpolation(1);
+             });
+    }
     CleanupObjectModel();
     return ok ? 0 : 1;
 }

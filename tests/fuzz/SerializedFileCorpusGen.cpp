@@ -12,6 +12,9 @@
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "physics/colliders/BoxCollider.h"
+#include "physics/rigidbody/Rigidbody.h"
+#include "physics/settings/PhysicsManager.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 #include "player/input/InputManager.h"
@@ -133,6 +136,17 @@ int main(int argc, char** argv)
     physics2D->Reset();
     physics2D->SetGravity(Vector2f(0.0f, -4.0f));
     physics2D->SetDefaultMaterial(material->GetInstanceID());
+    // The 3D physics settings, a box collider and a rigid body.
+    PhysicsManager* physics = static_cast<PhysicsManager*>(produce(TypeOf<PhysicsManager>()));
+    physics->Reset();
+    physics->SetGravity(Vector3f(0.0f, -3.0f, 0.0f));
+    physics->IgnoreCollision(8, 31, true);
+    BoxCollider* box = static_cast<BoxCollider*>(produce(TypeOf<BoxCollider>()));
+    box->Reset();
+    box->SetSize(Vector3f(2.0f, 1.0f, 2.0f));
+    Rigidbody* body = static_cast<Rigidbody*>(produce(TypeOf<Rigidbody>()));
+    body->Reset();
+    body->SetMass(2.0f);
     const struct
     {
         uint32_t version;
@@ -163,6 +177,9 @@ int main(int argc, char** argv)
         builder.AddObject(onLoad, 18);
         builder.AddObject(material, 19);
         builder.AddObject(physics2D, 20);
+        builder.AddObject(physics, 21);
+        builder.AddObject(box, 22);
+        builder.AddObject(body, 23);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

@@ -10,6 +10,7 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics/init/RegisterPhysicsClasses.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
@@ -49,6 +50,7 @@ inline void RegisterFuzzClasses()
     FuzzObject::RegisterClass();
     RegisterPlayerClasses();
     RegisterPhysics2DClasses();
+    RegisterPhysicsClasses();
     // The settings managers of these libraries are in the player's globalgamemanagers.
     RegisterGraphicsClasses();
     RegisterCameraClasses();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "objects/base/ObjectModel.h"
+#include "objects/messages/MessageHandler.h"
+#include "physics/PhysicsMessageRecorder.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics/settings/PhysicsManager.h"
 
@@ -12,7 +14,15 @@ namespace physicstest
 class PhysicsEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override { InitializeObjectModel([] { RegisterPhysicsClasses(); }); }
+    void SetUp() override
+    {
+        InitializeObjectModel([] {
+            RegisterPhysicsClasses();
+            PhysicsMessageRecorder::RegisterWithHandlers();
+        });
+        PhysicsMessageRecorder::RegisterHandlers();
+        GetMessageHandler().ResolveCallbacks();
+    }
     void TearDown() override { CleanupObjectModel(); }
 };
 

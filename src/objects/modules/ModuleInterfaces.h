@@ -9,8 +9,14 @@
 // from any thread without locking.
 #include <cstdint>
 
+#include <cstddef>
+
 #include "core/containers/IntrusiveList.h"
+#include "core/containers/dynamic_array.h"
+#include "core/math/Matrix4x4f.h"
+#include "core/math/Quaternionf.h"
 #include "core/math/Vector2f.h"
+#include "core/math/Vector3f.h"
 #include "objects/messages/MessageIdentifier.h"
 
 // The operations of each interface belong to the module that implements it; the ones
@@ -18,6 +24,7 @@
 // module are opaque here (the scripting layer and the module own them).
 
 class Behaviour;
+class GameObject;
 namespace Tolva
 {
 class Component;
@@ -90,13 +97,64 @@ public:
     // Null when the module has none.
     virtual void* GetGUIStyleClass() { return nullptr; }
 };
-// Both physics modules turn their native collision record into the managed one that
-// collision messages pass to scripts.
+// The 3D physics module. Colliders and rigid bodies are the module's components, passed as
+// components; kit objects are opaque pointers.
+struct PhysicsRigidbodyState
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
+// A collider's geometry in world space. kind: 0 mesh, 1 box, 2 sphere, 3 capsule.
+struct PhysicsColliderShapeDescription
+{
+    Tolva::Component* collider = nullptr;
+    int32_t kind = -1;
+    Vector3f center;
+    Quaternionf rotation;
+    Vector3f size;
+    void* mesh = nullptr;
+};
+class IPhysicsColliderVisitor
+{
+public:
+    virtual ~IPhysicsColliderVisitor() = default;
+    virtual void Visit(Tolva::Component& collider) = 0;
+};
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    virtual void OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation,
+                            int32_t layerMask, int32_t queryTriggerInteraction, IPhysicsColliderVisitor& visitor) = 0;
+    virtual bool GetColliderShapeDescription(Tolva::Component* collider, PhysicsColliderShapeDescription& out) = 0;
+    virtual void GetCollidersInChildren(GameObject& go, bool includeInactive, bool includeDisabled,
+                                        dynamic_array<Tolva::Component*>& out) = 0;
+    virtual void SetRigidbodyState(Tolva::Component& rigidbody, const PhysicsRigidbodyState& state) = 0;
+    virtual void GetRigidbodyState(Tolva::Component& rigidbody, PhysicsRigidbodyState& state) = 0;
+    virtual Vector3f GetRigidbodyVelocity(Tolva::Component& rigidbody) = 0;
+    virtual Vector3f GetGravity() = 0;
+    virtual bool IsRigidbodyKinematic(Tolva::Component& rigidbody) = 0;
+    virtual void SetCapsuleHeight(Tolva::Component& capsule, float height) = 0;
+    // The managed Collision a collision message passes to scripts, from the native record.
     virtual MonoObject* CreateManagedCollision(const void* nativeCollision) = 0;
+    virtual int32_t GetColliderMaterial(Tolva::Component& collider) = 0;
+    virtual int32_t GetMeshColliderMesh(Tolva::Component& meshCollider) = 0;
+    virtual void* CookMesh(void* mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& scale,
+                           int32_t transformType, float skinWidth) = 0;
+    virtual void CookMeshToBuffer(void* mesh, bool convex, bool inflate, bool platform,
+                                  dynamic_array<uint8_t>& out) = 0;
+    virtual void Unused14() {}
+    virtual void ReleaseKitObject(void* object) = 0;
+    virtual void* CreateHeightField(const void* description) = 0;
+    virtual void ReleaseTriangleMesh(void* mesh) = 0;
+    virtual void ReleaseConvexMesh(void* mesh) = 0;
+    virtual void* CreateMeshFromCookedData(bool convex, const void* buffer, size_t size) = 0;
+    virtual void FreeBuffer(void* buffer) = 0;
+    virtual void AutoSyncTransforms() = 0;
+    virtual bool GetAutoSyncTransforms() = 0;
+    virtual void SetAutoSyncTransforms(bool value) = 0;
 };
 class IPhysics2D
 {
@@ -127,10 +185,32 @@ public:
     virtual void SetAutoSyncTransforms(bool) {}
     virtual bool GetAutoSyncTransforms() const { return false; }
 };
+// The 3D ray casts other subsystems use (the camera's script ray test, lens-flare
+// occlusion) and the particle collision queries. The hit record is the physics module's
+// 48-byte RaycastHit, opaque here.
+struct PhysicsRaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t faceID;
+    float distance;
+    Vector2f barycentric;
+    Tolva::Component* collider;
+};
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The particle queries; no particle system of this build calls them.
+    virtual void ParticleWorldCollision() {}
+    virtual void ApplyParticleCollisionForces() {}
+    virtual void ParticleTriggerTest() {}
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
+                         int32_t queryTriggerInteraction, PhysicsRaycastHit& hit, float maxDistance) = 0;
+    virtual void RaycastAll(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
+                            int32_t queryTriggerInteraction, dynamic_array<PhysicsRaycastHit>& hits,
+                            float maxDistance) = 0;
+    virtual GameObject* GetHitGameObject(const PhysicsRaycastHit& hit) = 0;
 };
 // A stereo (VR) device. Nothing in this system registers one; the graphics device asks it
 // about frame pacing when one is set.

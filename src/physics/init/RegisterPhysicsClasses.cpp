@@ -1,8 +1,17 @@
 #include "physics/init/RegisterPhysicsClasses.h"
 
+#include "physics/colliders/BoxCollider.h"
+#include "physics/colliders/CapsuleCollider.h"
+#include "physics/colliders/SphereCollider.h"
+#include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 
 void RegisterPhysicsClasses()
 {
     PhysicsManager::RegisterClass();
+    Collider::RegisterClass();
+    BoxCollider::RegisterClass();
+    SphereCollider::RegisterClass();
+    CapsuleCollider::RegisterClass();
+    Rigidbody::RegisterClass();
 }

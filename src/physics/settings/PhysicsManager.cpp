@@ -5,6 +5,8 @@
 
 #include "core/logging/Log.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics/colliders/Collider.h"
+#include "physics/rigidbody/Rigidbody.h"
 #include "physics/setup/PhysicsSetup.h"
 #include "physics3d/Physics.h"
 #include "serialize/transfer/SerializedValueTypes.h"
@@ -75,6 +77,13 @@ PhysicsManager::~PhysicsManager()
 
 void PhysicsManager::MainThreadCleanup()
 {
+    while (!m_InterpolationList.empty())
+        m_InterpolationList.begin()->RemoveFromList();
+    for (IntrusiveList<Rigidbody>& list : m_DepthLists)
+        while (!list.empty())
+            list.begin()->RemoveFromList();
+    while (!m_DeferredWarnings.empty())
+        m_DeferredWarnings.begin()->RemoveFromList();
     if (physics3d::Scene* scene = GetPhysicsScene(); scene != nullptr && scene->getSimulationEventCallback() == this)
         scene->setSimulationEventCallback(nullptr);
     Super::MainThreadCleanup();
@@ -197,21 +206,6 @@ void PhysicsManager::IgnoreCollision(int layer1, int layer2, bool ignore)
         else
             m_LayerCollisionMatrix[a] |= 1u << b;
     }
-}
-
-void PhysicsManager::ClearTriggerPairs()
-{
-    m_TriggerEvents.clear();
-}
-
-void PhysicsManager::onContact(const physics3d::ContactPair* pairs, size_t count)
-{
-    m_ContactEvents.insert(m_ContactEvents.end(), pairs, pairs + count);
-}
-
-void PhysicsManager::onTrigger(const physics3d::TriggerPair* pairs, size_t count)
-{
-    m_TriggerEvents.insert(m_TriggerEvents.end(), pairs, pairs + count);
 }
 
 template<class TransferFunction>

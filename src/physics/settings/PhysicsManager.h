@@ -2,8 +2,13 @@
 // PhysicsManager (class ID 55, game-manager entry 9): the project's 3D physics settings
 // (gravity, thresholds, solver counts, query switches, the layer collision matrix, the
 // scene's broad phase) and the scene's simulation step and messages.
+#include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
+
+#include "core/containers/IntrusiveList.h"
 
 #include "core/math/Vector3f.h"
 #include "objects/managers/GameManager.h"
@@ -13,6 +18,39 @@
 inline constexpr int32_t kPhysicsManagerClassID = 55;
 
 class PhysicMaterial;
+class Collider;
+class Rigidbody;
+struct DeferredColliderWarning;
+struct RigidbodyInterpolationRecord;
+namespace physics3d
+{
+class Shape;
+}
+
+// A contact pair of one step as the messages deliver it.
+struct PhysicsContactPoint
+{
+    Collider* thisCollider;
+    Collider* otherCollider;
+    Vector3f point;
+    Vector3f normal;
+    float separation;
+};
+struct PhysicsContactRecord
+{
+    int events = 0;
+    uint8_t receiverSide = 0;
+    Rigidbody* rigidbodies[2] = {nullptr, nullptr};
+    Collider* colliders[2] = {nullptr, nullptr};
+    Vector3f impulse = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f relativeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    std::vector<PhysicsContactPoint> points;
+};
+// Kit pair events as the contact records keep them.
+inline constexpr int kContactEventEnter = 4;
+inline constexpr int kContactEventStay = 8;
+inline constexpr int kContactEventExit = 16;
+inline constexpr int kRigidbodyDepthLists = 64;
 template<> inline const char* ObjectReferenceField<PhysicMaterial>::GetTypeString() { return "PPtr<PhysicMaterial>"; }
 
 // The world bounds the broad phase is divided over.
@@ -62,6 +100,7 @@ public:
     int32_t GetDefaultSolverVelocityIterations() const { return m_DefaultSolverVelocityIterations; }
     bool GetQueriesHitBackfaces() const { return m_QueriesHitBackfaces; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool value) { m_QueriesHitTriggers = value; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     float GetClothInterCollisionDistance() const { return m_ClothInterCollisionDistance; }
     float GetClothInterCollisionStiffness() const { return m_ClothInterCollisionStiffness; }
@@ -89,6 +128,32 @@ public:
     physics3d::SimulationEventCallback* GetSimulationEventCallback() { return this; }
     // The pairs of triggers touching, forgotten when the scene is reset.
     void ClearTriggerPairs();
+
+    // Pushes Transform changes of bodies and colliders into the kit; the automatic form only
+    // when m_AutoSyncTransforms is on.
+    void SyncTransforms();
+    void AutoSyncTransforms();
+    // Between fixed steps: interpolated (or extrapolated) body poses into their Transforms.
+    void Interpolate();
+    // The same at a given time of the frame clock.
+    void InterpolateAt(double now);
+    // Before the fixed steps: the simulated poses back into the Transforms.
+    void ResetInterpolatedPoses();
+
+    void SetColliderTransformInterest(Collider& collider, bool on);
+    void SetRigidbodyTransformInterest(Rigidbody& body, bool on);
+    // Files the body under its hierarchy depth; 63 and deeper log and use list 63.
+    void SetRigidbodyDepth(IntrusiveListNode<Rigidbody>& node, int depth);
+    void LinkInterpolationRecord(RigidbodyInterpolationRecord& record);
+    void QueueDeferredWarning(DeferredColliderWarning& record);
+    void RemoveTriggerPairsOfCollider(const Collider& collider);
+    void RemoveTriggerPairsOfRigidbody(const Rigidbody& body);
+    void PromoteTriggerPairsOfCollider(const Collider& collider);
+    void PromoteTriggerPairsOfRigidbody(const Rigidbody& body);
+    size_t GetTriggerPairCount() const { return m_StayPairs.size() + m_TriggerPairs.size(); }
+    bool HasRigidbodyInDepthList(int depth, const Rigidbody& body) const;
+    // The registered colliders of a GameObject (by instance ID).
+    int GetRegisteredColliderCount(int32_t gameObjectID) const;
 
     // The scene's report of a step.
     void onContact(const physics3d::ContactPair* pairs, size_t count) override;
@@ -125,9 +190,48 @@ private:
     double m_LastSimulationTime = 0.0;
     float m_LastSimulationStep = 0.0f;
     bool m_InSimulation = false;
-    std::vector<physics3d::TriggerPair> m_TriggerEvents;
-    std::vector<physics3d::ContactPair> m_ContactEvents;
+    struct TriggerEvent
+    {
+        int status;
+        Collider* trigger;
+        Collider* other;
+    };
+    struct TriggerNode
+    {
+        bool removed = false;
+        Collider* trigger = nullptr;
+        Collider* other = nullptr;
+    };
+    using TriggerKey = std::pair<const physics3d::Shape*, const physics3d::Shape*>;
+    using TriggerMap = std::map<TriggerKey, TriggerNode>;
+
+    void FlushDeferredWarnings();
+    void WriteBackPoses();
+    void DeliverMessages();
+    void FlagTriggerNode(TriggerMap& map, std::vector<TriggerKey>& removals, const TriggerKey& key);
+    void EraseFlaggedTriggerNodes();
+    void ClearPhysicsTransformChanges();
+
+    std::vector<TriggerEvent> m_TriggerEvents;
+    std::vector<PhysicsContactRecord> m_ContactEvents;
+    TriggerMap m_StayPairs;
+    TriggerMap m_TriggerPairs;
+    std::vector<TriggerKey> m_StayRemovals;
+    std::vector<TriggerKey> m_TriggerRemovals;
+    IntrusiveList<RigidbodyInterpolationRecord> m_InterpolationList;
+    std::array<IntrusiveList<Rigidbody>, kRigidbodyDepthLists> m_DepthLists;
+    IntrusiveList<DeferredColliderWarning> m_DeferredWarnings;
 };
+
+// The managed-side hooks of the physics messages: the scripting layer installs the maker
+// of the managed Collision for a contact record seen from its receiver side.
+using CreateManagedCollisionFunction = struct MonoObject* (*)(const PhysicsContactRecord& record);
+void SetCreateManagedCollisionFunction(CreateManagedCollisionFunction function);
+struct MonoObject* CreateManagedCollisionObject(const PhysicsContactRecord& record);
+// The player-loop steps and the Transform-change systems of the 3D physics.
+void InstallPhysicsPlayerLoopSteps();
+void RemovePhysicsPlayerLoopSteps();
+void UnregisterPhysicsTransformSystems();
 
 // Entry 9 of the manager table; null while none is loaded.
 PhysicsManager* GetPhysicsManagerIfExists();

@@ -2,7 +2,9 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
+#include "physics/colliders/Collider.h"
 #include "physics/settings/PhysicsManager.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics/setup/KitAdapters.h"
 #include "physics3d/Physics.h"
 #include "serialize/transfer/TransferConversions.h"
@@ -53,6 +55,7 @@ void CreatePhysicsScene(const PhysicsSceneArguments& arguments)
     physics3d::SceneDesc desc;
     desc.gravity = physics3d::Vec3{0.0f, -9.81f, 0.0f};
     desc.cpuDispatcher = &g_Dispatcher;
+    desc.filterShader = &ColliderPairFilterShader;
     desc.broadPhaseType = arguments.broadPhaseType == 1 ? 1 : 0;
     desc.bounceThresholdVelocity = 0.2f * scale.speed;
     desc.tolerances = scale;
@@ -114,6 +117,7 @@ void InitializePhysicsModule()
     RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
     RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
 
+    InstallPhysicsModuleInterfaces();
     g_Foundation = physics3d::Foundation::create(physics3d::kKitVersion, g_Allocator, g_ErrorStream);
     if (g_Foundation == nullptr)
     {
@@ -128,6 +132,8 @@ void InitializePhysicsModule()
             LogMessage("Couldn't load physics", 0, "", __LINE__, kLogFatalError);
     }
     CreatePhysicsScene(PhysicsSceneArguments());
+    InstallPhysicsPlayerLoopSteps();
+    RegisterColliderMessages();
 
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (!afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))
@@ -136,6 +142,9 @@ void InitializePhysicsModule()
 
 void CleanupPhysicsModule()
 {
+    RemovePhysicsPlayerLoopSteps();
+    UnregisterPhysicsTransformSystems();
+    RemovePhysicsModuleInterfaces();
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))
         afterUnload.Unregister(&ResetPhysicsSceneAfterUnload);

@@ -14,6 +14,11 @@
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
+#include "physics/colliders/BoxCollider.h"
+#include "physics/colliders/CapsuleCollider.h"
+#include "physics/colliders/SphereCollider.h"
+#include "physics/rigidbody/Rigidbody.h"
+#include "physics/settings/PhysicsManager.h"
 #include "player/input/InputManager.h"
 #include "player/resources/ResourceManager.h"
 #include "player/settings/BuildSettings.h"
@@ -38,6 +43,11 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TextAsset", &TextAsset::RegisterClass},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
+    {"Rigidbody", &Rigidbody::RegisterClass},
+    {"Collider", &Collider::RegisterClass},
+    {"BoxCollider", &BoxCollider::RegisterClass},
+    {"SphereCollider", &SphereCollider::RegisterClass},
+    {"CapsuleCollider", &CapsuleCollider::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},
     {"GlobalGameManager", &GlobalGameManager::RegisterClass},
@@ -53,6 +63,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"QualitySettings", &QualitySettings::RegisterClass},
     {"MonoManager", &MonoManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
+    {"PhysicsManager", &PhysicsManager::RegisterClass},
     {"AudioManager", &AudioManager::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
 };

@@ -1,3 +1,4 @@
+#include "scripting/physics/ScriptingPhysicsCalls.h"
 #include "scripting/init/ScriptingServices.h"
 
 #include "files/preload/AsyncOperation.h"
@@ -99,10 +100,12 @@ void InstallScriptingServices()
     InstallScriptComponentServices();
     CreateManagedAttributeManager();
     InstallScriptingPlayableBridge();
+    InstallScriptingPhysicsCalls();
 }
 
 void RemoveScriptingServices()
 {
+    RemoveScriptingPhysicsCalls();
     RemoveScriptingPlayableBridge();
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();

@@ -31,7 +31,12 @@ protected:
         physics3d::Pose pose;
         pose.p.y = y;
         actor->setGlobalPose(pose);
-        actor->attachShape(*GetKitPhysics()->createShape(geometry, *GetDefaultPhysicsMaterial()));
+        physics3d::Shape* shape = GetKitPhysics()->createShape(geometry, *GetDefaultPhysicsMaterial());
+        // Word0 asks the pair filter for enter and exit reports.
+        physics3d::FilterData data;
+        data.word0 = 0x21400;
+        shape->setSimulationFilterData(data);
+        actor->attachShape(*shape);
         GetPhysicsScene()->addActor(*actor);
         actors.push_back(actor);
         return actor;

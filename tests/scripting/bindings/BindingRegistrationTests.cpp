@@ -42,7 +42,7 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     RegisterBindingFamilies(built);
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
     // notification, Game Center, playable handle and web request families of this build.
-    EXPECT_EQ(built.Functions().size(), 288u);
+    EXPECT_EQ(built.Functions().size(), 312u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

@@ -1,0 +1,267 @@
+#include "physics/setup/PhysicsModule.h"
+
+#include <cmath>
+#include <algorithm>
+
+#include "core/memory/MemoryManager.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transform/Transform.h"
+#include "physics/colliders/BoxCollider.h"
+#include "physics/colliders/CapsuleCollider.h"
+#include "physics/colliders/SphereCollider.h"
+#include "physics/queries/PhysicsQuery.h"
+#include "physics/rigidbody/Rigidbody.h"
+#include "physics/settings/PhysicsManager.h"
+#include "physics/setup/PhysicsSetup.h"
+
+namespace
+{
+PhysicsModule* g_Module = nullptr;
+PhysXRaycast* g_Raycast = nullptr;
+
+PhysicsRaycastHit ToModuleHit(const RaycastHit& hit)
+{
+    return PhysicsRaycastHit{hit.point, hit.normal, hit.faceID, hit.distance, hit.barycentric, hit.collider};
+}
+
+struct VisitorAdapter : IColliderVisitor
+{
+    explicit VisitorAdapter(IPhysicsColliderVisitor& target) : visitor(target) {}
+    void Visit(Collider& collider) override { visitor.Visit(collider); }
+    IPhysicsColliderVisitor& visitor;
+};
+} // namespace
+
+void InstallPhysicsModuleInterfaces()
+{
+    if (g_Raycast == nullptr)
+        g_Raycast = new PhysXRaycast();
+    if (g_Module == nullptr)
+        g_Module = new PhysicsModule();
+    SetIRaycast(g_Raycast);
+    SetIPhysics(g_Module);
+}
+
+void RemovePhysicsModuleInterfaces()
+{
+    if (GetIPhysics() == g_Module)
+        SetIPhysics(nullptr);
+    if (GetIRaycast() == g_Raycast)
+        SetIRaycast(nullptr);
+    delete g_Module;
+    delete g_Raycast;
+    g_Module = nullptr;
+    g_Raycast = nullptr;
+}
+
+// ---- IPhysics -------------------------------------------------------------------------------------
+void PhysicsModule::OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation,
+                               int32_t layerMask, int32_t queryTriggerInteraction, IPhysicsColliderVisitor& visitor)
+{
+    VisitorAdapter adapter(visitor);
+    PhysicsQuery::OverlapBox(center, halfExtents, rotation, layerMask, queryTriggerInteraction, adapter);
+}
+
+bool PhysicsModule::GetColliderShapeDescription(Tolva::Component* component, PhysicsColliderShapeDescription& out)
+{
+    if (component == nullptr || !component->Is<Collider>())
+        return false;
+    const Transform* transform = component->QueryTransform();
+    const Quaternionf rotation = transform != nullptr ? transform->GetRotation() : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    out = PhysicsColliderShapeDescription();
+    out.collider = component;
+    out.rotation = rotation;
+    if (auto* box = dynamic_cast<BoxCollider*>(component))
+    {
+        out.kind = 1;
+        out.center = box->GetWorldCenter();
+        out.size = box->ComputeHalfExtents() * 2.0f;
+        return true;
+    }
+    if (auto* sphere = dynamic_cast<SphereCollider*>(component))
+    {
+        const Vector3f scale = transform != nullptr ? transform->GetLossyScale() : Vector3f(1.0f, 1.0f, 1.0f);
+        const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        const float d = 2.0f * std::fabs(sphere->GetRadius()) * largest;
+        out.kind = 2;
+        out.center = sphere->GetWorldCenter();
+        out.size = Vector3f(d, d, d);
+        return true;
+    }
+    if (auto* capsule = dynamic_cast<CapsuleCollider*>(component))
+    {
+        const CapsuleCollider::Dimensions dimensions = capsule->ComputeDimensions();
+        const float d = 2.0f * dimensions.radius;
+        out.kind = 3;
+        out.center = capsule->GetWorldCenter();
+        // The description's capsule stands along Y: X and Z capsules turn onto their axis.
+        if (capsule->GetDirection() == 0)
+            out.rotation = rotation * FromToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f));
+        else if (capsule->GetDirection() == 2)
+            out.rotation = rotation * FromToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f));
+        out.size = Vector3f(d, dimensions.cylinder + d, d);
+        return true;
+    }
+    return false;
+}
+
+void PhysicsModule::GetCollidersInChildren(GameObject& go, bool includeInactive, bool includeDisabled,
+                                           dynamic_array<Tolva::Component*>& out)
+{
+    GetComponentsOfTypeInChildren(go, includeInactive, TypeOf<Collider>(), out);
+    if (includeDisabled)
+        return;
+    // Disabled colliders leave by moving the last element into their place.
+    for (size_t i = 0; i < out.size();)
+    {
+        if (!out[i]->GetEnabled())
+        {
+            out[i] = out[out.size() - 1];
+            out.resize_uninitialized(out.size() - 1);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+void PhysicsModule::SetRigidbodyState(Tolva::Component& component, const PhysicsRigidbodyState& state)
+{
+    Rigidbody& body = static_cast<Rigidbody&>(component);
+    body.SetPosition(state.position);
+    body.SetRotation(state.rotation);
+    body.SetVelocity(state.velocity);
+    body.SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidbodyState(Tolva::Component& component, PhysicsRigidbodyState& state)
+{
+    const Rigidbody& body = static_cast<const Rigidbody&>(component);
+    state.position = body.GetPosition();
+    state.rotation = body.GetRotation();
+    state.velocity = body.GetVelocity();
+    state.angularVelocity = body.GetAngularVelocity();
+}
+
+Vector3f PhysicsModule::GetRigidbodyVelocity(Tolva::Component& component)
+{
+    return static_cast<const Rigidbody&>(component).GetVelocity();
+}
+
+Vector3f PhysicsModule::GetGravity()
+{
+    const PhysicsManager* manager = GetPhysicsManagerIfExists();
+    return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+}
+
+bool PhysicsModule::IsRigidbodyKinematic(Tolva::Component& component)
+{
+    return static_cast<const Rigidbody&>(component).GetIsKinematic();
+}
+
+void PhysicsModule::SetCapsuleHeight(Tolva::Component& component, float height)
+{
+    static_cast<CapsuleCollider&>(component).SetHeight(height);
+}
+
+MonoObject* PhysicsModule::CreateManagedCollision(const void* nativeCollision)
+{
+    if (nativeCollision == nullptr)
+        return nullptr;
+    return CreateManagedCollisionObject(*static_cast<const PhysicsContactRecord*>(nativeCollision));
+}
+
+int32_t PhysicsModule::GetColliderMaterial(Tolva::Component& component)
+{
+    return static_cast<const Collider&>(component).GetMaterial();
+}
+
+// Mesh colliders, cooking and height fields come with the mesh collider work: until then
+// there is no kit mesh to make, hand out or release.
+int32_t PhysicsModule::GetMeshColliderMesh(Tolva::Component&)
+{
+    return 0;
+}
+
+void* PhysicsModule::CookMesh(void*, bool, int32_t, const Matrix4x4f&, int32_t, float)
+{
+    return nullptr;
+}
+
+void PhysicsModule::CookMeshToBuffer(void*, bool, bool, bool, dynamic_array<uint8_t>& out)
+{
+    out.clear();
+}
+
+void PhysicsModule::ReleaseKitObject(void*) {}
+
+void* PhysicsModule::CreateHeightField(const void*)
+{
+    return nullptr;
+}
+
+void PhysicsModule::ReleaseTriangleMesh(void*) {}
+
+void PhysicsModule::ReleaseConvexMesh(void*) {}
+
+void* PhysicsModule::CreateMeshFromCookedData(bool, const void* buffer, size_t size)
+{
+    // An empty stream holds no mesh; the kit reads no other stream yet.
+    (void)buffer;
+    (void)size;
+    return nullptr;
+}
+
+void PhysicsModule::FreeBuffer(void* buffer)
+{
+    if (buffer != nullptr)
+        TOLVA_FREE(kMemNewDelete, buffer);
+}
+
+void PhysicsModule::AutoSyncTransforms()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+        manager->AutoSyncTransforms();
+}
+
+bool PhysicsModule::GetAutoSyncTransforms()
+{
+    const PhysicsManager* manager = GetPhysicsManagerIfExists();
+    return manager != nullptr && manager->GetAutoSyncTransforms();
+}
+
+void PhysicsModule::SetAutoSyncTransforms(bool value)
+{
+    if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+        manager->SetAutoSyncTransforms(value);
+}
+
+// ---- IRaycast -------------------------------------------------------------------------------------
+bool PhysXRaycast::Raycast(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
+                           int32_t queryTriggerInteraction, PhysicsRaycastHit& hit, float maxDistance)
+{
+    RaycastHit found{};
+    if (!PhysicsQuery::Raycast(Ray3{origin, direction}, found, maxDistance, layerMask, queryTriggerInteraction))
+        return false;
+    hit = ToModuleHit(found);
+    return true;
+}
+
+void PhysXRaycast::RaycastAll(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
+                              int32_t queryTriggerInteraction, dynamic_array<PhysicsRaycastHit>& hits, float maxDistance)
+{
+    const std::vector<RaycastHit>& found =
+        PhysicsQuery::RaycastAll(Ray3{origin, direction}, maxDistance, layerMask, queryTriggerInteraction);
+    hits.reserve(hits.size() + found.size());
+    for (const RaycastHit& hit : found)
+        hits.push_back(ToModuleHit(hit));
+}
+
+GameObject* PhysXRaycast::GetHitGameObject(const PhysicsRaycastHit& hit)
+{
+    RaycastHit native{hit.point, hit.normal, hit.faceID, hit.distance, hit.barycentric,
+                      static_cast<Collider*>(hit.collider)};
+    return PhysicsQuery::GetHitGameObject(native);
+}

@@ -1,0 +1,120 @@
+// TolvaEngine.Collider, BoxCollider, SphereCollider, CapsuleCollider and Rigidbody, and the
+// any-hit ray cast of TolvaEngine.Physics. Vector3 values pass through pointers (three
+// floats); a null or destroyed component raises the managed missing-object error. Ray casts
+// normalise the direction; one of length 0.00001 or less answers no hit without a query.
+#include <cstring>
+#include <vector>
+
+#include "core/math/Vector3f.h"
+#include "physics/colliders/BoxCollider.h"
+#include "physics/colliders/CapsuleCollider.h"
+#include "physics/colliders/SphereCollider.h"
+#include "physics/queries/PhysicsQuery.h"
+#include "physics/rigidbody/Rigidbody.h"
+#include "scripting/bindings/BindingChecks.h"
+#include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/physics/ScriptingPhysicsCalls.h"
+
+namespace
+{
+// ---- Collider -------------------------------------------------------------------------------------
+void ColliderSetEnabled(ScriptingObjectPtr self, bool value) { GetNativeOrThrow<Collider>(self).SetEnabled(value); }
+bool ColliderGetIsTrigger(ScriptingObjectPtr self) { return GetNativeOrThrow<Collider>(self).GetIsTrigger(); }
+void ColliderSetIsTrigger(ScriptingObjectPtr self, bool value) { GetNativeOrThrow<Collider>(self).SetIsTrigger(value); }
+
+// ---- Box ------------------------------------------------------------------------------------------
+void BoxGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeOrThrow<BoxCollider>(self).GetCenter(); }
+void BoxSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<BoxCollider>(self).SetCenter(*value); }
+void BoxGetSize(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeOrThrow<BoxCollider>(self).GetSize(); }
+void BoxSetSize(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<BoxCollider>(self).SetSize(*value); }
+
+// ---- Sphere ---------------------------------------------------------------------------------------
+void SphereGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeOrThrow<SphereCollider>(self).GetCenter(); }
+void SphereSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<SphereCollider>(self).SetCenter(*value); }
+float SphereGetRadius(ScriptingObjectPtr self) { return GetNativeOrThrow<SphereCollider>(self).GetRadius(); }
+void SphereSetRadius(ScriptingObjectPtr self, float value) { GetNativeOrThrow<SphereCollider>(self).SetRadius(value); }
+
+// ---- Capsule --------------------------------------------------------------------------------------
+void CapsuleGetCenter(ScriptingObjectPtr self, Vector3f* value) { *value = GetNativeOrThrow<CapsuleCollider>(self).GetCenter(); }
+void CapsuleSetCenter(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<CapsuleCollider>(self).SetCenter(*value); }
+float CapsuleGetRadius(ScriptingObjectPtr self) { return GetNativeOrThrow<CapsuleCollider>(self).GetRadius(); }
+void CapsuleSetRadius(ScriptingObjectPtr self, float value) { GetNativeOrThrow<CapsuleCollider>(self).SetRadius(value); }
+float CapsuleGetHeight(ScriptingObjectPtr self) { return GetNativeOrThrow<CapsuleCollider>(self).GetHeight(); }
+void CapsuleSetHeight(ScriptingObjectPtr self, float value) { GetNativeOrThrow<CapsuleCollider>(self).SetHeight(value); }
+int32_t CapsuleGetDirection(ScriptingObjectPtr self) { return GetNativeOrThrow<CapsuleCollider>(self).GetDirection(); }
+void CapsuleSetDirection(ScriptingObjectPtr self, int32_t value) { GetNativeOrThrow<CapsuleCollider>(self).SetDirection(value); }
+
+// ---- Rigidbody ------------------------------------------------------------------------------------
+void RigidbodySetVelocity(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<Rigidbody>(self).SetVelocity(*value); }
+void RigidbodyAddForce(ScriptingObjectPtr self, Vector3f* force, int32_t mode)
+{
+    GetNativeOrThrow<Rigidbody>(self).AddForce(*force, mode);
+}
+
+// ---- Physics --------------------------------------------------------------------------------------
+// The direction is normalised; one of length 0.00001 or less answers false without a query.
+bool RaycastTest(Vector3f* origin, Vector3f* direction, float maxDistance, int32_t layerMask, int32_t interaction)
+{
+    const float length = Magnitude(*direction);
+    if (!(length > 0.00001f))
+        return false;
+    return PhysicsQuery::RaycastTest(Ray3{*origin, *direction / length}, maxDistance, layerMask, interaction);
+}
+
+// The closest hit, written into the script's RaycastHit in place.
+bool Raycast(Vector3f* origin, Vector3f* direction, void* managedHit, float maxDistance, int32_t layerMask,
+             int32_t interaction)
+{
+    const float length = Magnitude(*direction);
+    if (!(length > 0.00001f))
+    {
+        ScriptingObjectPtr none = nullptr;
+        std::memcpy(static_cast<char*>(managedHit) + 40, &none, sizeof(none));
+        return false;
+    }
+    RaycastHit hit{};
+    if (!PhysicsQuery::Raycast(Ray3{*origin, *direction / length}, hit, maxDistance, layerMask, interaction))
+        return false;
+    ConvertRaycastHitToScripting(hit, managedHit);
+    return true;
+}
+
+ScriptingArrayPtr RaycastAll(Vector3f* origin, Vector3f* direction, float maxDistance, int32_t layerMask,
+                             int32_t interaction)
+{
+    const float length = Magnitude(*direction);
+    if (!(length > 0.00001f))
+        return ConvertRaycastHitsToScripting(nullptr, 0);
+    const std::vector<RaycastHit>& hits =
+        PhysicsQuery::RaycastAll(Ray3{*origin, *direction / length}, maxDistance, layerMask, interaction);
+    return ConvertRaycastHitsToScripting(hits.data(), hits.size());
+}
+} // namespace
+
+void RegisterPhysicsBindings(BindingRegistrar& registrar)
+{
+    registrar.Add("TolvaEngine.Collider::set_enabled", &ColliderSetEnabled);
+    registrar.Add("TolvaEngine.Collider::get_isTrigger", &ColliderGetIsTrigger);
+    registrar.Add("TolvaEngine.Collider::set_isTrigger", &ColliderSetIsTrigger);
+    registrar.Add("TolvaEngine.BoxCollider::INTERNAL_get_center", &BoxGetCenter);
+    registrar.Add("TolvaEngine.BoxCollider::INTERNAL_set_center", &BoxSetCenter);
+    registrar.Add("TolvaEngine.BoxCollider::INTERNAL_get_size", &BoxGetSize);
+    registrar.Add("TolvaEngine.BoxCollider::INTERNAL_set_size", &BoxSetSize);
+    registrar.Add("TolvaEngine.SphereCollider::INTERNAL_get_center", &SphereGetCenter);
+    registrar.Add("TolvaEngine.SphereCollider::INTERNAL_set_center", &SphereSetCenter);
+    registrar.Add("TolvaEngine.SphereCollider::get_radius", &SphereGetRadius);
+    registrar.Add("TolvaEngine.SphereCollider::set_radius", &SphereSetRadius);
+    registrar.Add("TolvaEngine.CapsuleCollider::INTERNAL_get_center", &CapsuleGetCenter);
+    registrar.Add("TolvaEngine.CapsuleCollider::INTERNAL_set_center", &CapsuleSetCenter);
+    registrar.Add("TolvaEngine.CapsuleCollider::get_radius", &CapsuleGetRadius);
+    registrar.Add("TolvaEngine.CapsuleCollider::set_radius", &CapsuleSetRadius);
+    registrar.Add("TolvaEngine.CapsuleCollider::get_height", &CapsuleGetHeight);
+    registrar.Add("TolvaEngine.CapsuleCollider::set_height", &CapsuleSetHeight);
+    registrar.Add("TolvaEngine.CapsuleCollider::get_direction", &CapsuleGetDirection);
+    registrar.Add("TolvaEngine.CapsuleCollider::set_direction", &CapsuleSetDirection);
+    registrar.Add("TolvaEngine.Rigidbody::INTERNAL_set_velocity", &RigidbodySetVelocity);
+    registrar.Add("TolvaEngine.Rigidbody::INTERNAL_CALL_AddForce", &RigidbodyAddForce);
+    registrar.Add("TolvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest", &RaycastTest);
+    registrar.Add("TolvaEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Raycast);
+    registrar.Add("TolvaEngine.Physics::INTERNAL_CALL_RaycastAll", &RaycastAll);
+}
