@@ -246,10 +246,13 @@ void Collider2D::DestroyShapes(int mode, bool sendCallbacks)
     m_CreationTransform.SetIdentity();
     if (mode == kRebuild || contacts == nullptr)
         return;
+    contacts->StopPendingCallbacks(this);
     const Physics2DSettings* settings = GetPhysics2DSettings();
+    // Without the callbacks the records of a collider that goes away (disabled included)
+    // vanish without any message.
     if (settings != nullptr && settings->GetCallbacksOnDisable())
         contacts->UpdateContactCallbacks(this, sendCallbacks);
-    else if (mode == kDeactivate || mode == kRebuildExcludingBody)
+    else
         contacts->RemoveContacts(*this);
 }
 

@@ -8,6 +8,7 @@
 
 #include "box2d/b2_body.h"
 #include "box2d/b2_fixture.h"
+#include "box2d/b2_joint.h"
 #include "box2d/b2_polygon_shape.h"
 #include "box2d/b2_world.h"
 #include "box2d/b2_world_callbacks.h"
