@@ -21,7 +21,10 @@ Vector2f ToVector(const b2Vec2& v) { return Vector2f(v.x, v.y); }
 int32_t IDOf(const Object* o) { return o != nullptr ? o->GetInstanceID() : 0; }
 
 // A body without a Box2D body counts as awake.
-bool IsAwake(const Rigidbody2D* body) { return body != nullptr && (body->GetBody() == nullptr || body->GetBody()->IsAwake()); }
+bool IsAwake(const Rigidbody2D* body, const b2Body* box2DBody)
+{
+    return body != nullptr && (box2DBody == nullptr || box2DBody->IsAwake());
+}
 
 bool FullKinematicContacts(b2Body* body)
 {
@@ -32,17 +35,19 @@ bool FullKinematicContacts(b2Body* body)
 }
 
 // The collider registered under the ID when it is still alive and on an active GameObject.
-Collider2D* LiveCollider(int32_t id, const Collider2D* expected)
+// `mapUnchanged`: no object has left the instance-ID map since the copy was made, so the
+// pointer is still the object's.
+const Collider2D* LiveCollider(int32_t id, const Collider2D* expected, bool mapUnchanged)
 {
-    if (id == 0 || !IsObjectAlive(id, expected))
+    if (id == 0 || (!mapUnchanged && !IsObjectAlive(id, expected)))
         return nullptr;
     const GameObject* go = expected->GetGameObjectPtr();
-    return go != nullptr && go->IsActive() ? const_cast<Collider2D*>(expected) : nullptr;
+    return go != nullptr && go->IsActive() ? expected : nullptr;
 }
 
-GameObject* LiveBodyObject(int32_t id, const Rigidbody2D* expected)
+GameObject* LiveBodyObject(int32_t id, const Rigidbody2D* expected, bool mapUnchanged)
 {
-    if (id == 0 || !IsObjectAlive(id, expected))
+    if (id == 0 || (!mapUnchanged && !IsObjectAlive(id, expected)))
         return nullptr;
     GameObject* go = expected->GetGameObjectPtr();
     return go != nullptr && go->IsActive() ? go : nullptr;
@@ -116,6 +121,12 @@ void PhysicsContacts2D::BeginContact(b2Contact* contact)
         record->secondCollider = pair.second;
         record->firstBody = pair.first->GetAttachedRigidbody(false);
         record->secondBody = pair.second->GetAttachedRigidbody(false);
+        record->firstColliderID = pair.first->GetInstanceID();
+        record->secondColliderID = pair.second->GetInstanceID();
+        record->firstBodyID = IDOf(record->firstBody);
+        record->secondBodyID = IDOf(record->secondBody);
+        record->firstBox2DBody = record->firstBody != nullptr ? record->firstBody->GetBody() : nullptr;
+        record->secondBox2DBody = record->secondBody != nullptr ? record->secondBody->GetBody() : nullptr;
         return;
     }
     record->trigger = trigger;
@@ -245,6 +256,8 @@ void PhysicsContacts2D::EndContact(b2Contact* contact)
 void PhysicsContacts2D::UpdateContactCallbacks(Collider2D* collider, bool send)
 {
     dynamic_array<ContactRecord2D> copies(kMemTempAlloc);
+    if (send)
+        copies.reserve(size_t(m_Contacts.size()) + 8);
     m_Contacts.ForEach([&](ContactMap::Bucket& bucket) {
         ContactRecord2D& record = bucket.value;
         if (collider != nullptr && !bucket.key.Contains(collider))
@@ -256,14 +269,9 @@ void PhysicsContacts2D::UpdateContactCallbacks(Collider2D* collider, bool send)
                 record.state = ContactRecord2D::kExit;
         }
         ContactRecord2D* copy = nullptr;
-        if (send && (record.state != ContactRecord2D::kStay || IsAwake(record.firstBody) || IsAwake(record.secondBody)))
-        {
+        if (send && (record.state != ContactRecord2D::kStay || IsAwake(record.firstBody, record.firstBox2DBody) ||
+                     IsAwake(record.secondBody, record.secondBox2DBody)))
             copy = &copies.emplace_back(record);
-            copy->firstColliderID = IDOf(record.firstCollider);
-            copy->secondColliderID = IDOf(record.secondCollider);
-            copy->firstBodyID = IDOf(record.firstBody);
-            copy->secondBodyID = IDOf(record.secondBody);
-        }
         if (size_t(record.touchingCount) != record.contacts.size())
             for (size_t i = record.contacts.size(); i-- > 0;)
                 if (record.contacts[i].ended)
@@ -302,6 +310,8 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
     dynamic_array<ContactRecord2D>* outerDelivering = m_Delivering;
     const size_t outerIndex = m_DeliveringIndex;
     m_Delivering = &copies;
+    // Every pointer of the copies was alive when they were made, just before this.
+    const uint64_t mapChangeCount = GetInstanceIDMapChangeCount();
     for (m_DeliveringIndex = 0; m_DeliveringIndex < copies.size(); ++m_DeliveringIndex)
     {
         ContactRecord2D& copy = copies[m_DeliveringIndex];
@@ -317,24 +327,43 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
                       : copy.state == ContactRecord2D::kExit ? &kOnCollisionExit2D
                                                               : &kOnCollisionStay2D;
 
-        // One side's deliveries: its collider's GameObject, then its body's when that is
-        // another GameObject. Everything is looked up again: receivers run scripts.
-        auto deliver = [&](bool firstSide, bool withBody) {
-            Collider2D* self = LiveCollider(firstSide ? copy.firstColliderID : copy.secondColliderID,
-                                            firstSide ? copy.firstCollider : copy.secondCollider);
-            Collider2D* other = LiveCollider(firstSide ? copy.secondColliderID : copy.firstColliderID,
-                                             firstSide ? copy.secondCollider : copy.firstCollider);
-            if (self == nullptr || other == nullptr)
-                return;
-            GameObject* target = self->GetGameObjectPtr();
-            if (withBody)
+        // What each delivery needs, looked up again whenever a receiver has run (receivers
+        // run scripts, which may deactivate or destroy anything).
+        struct Side
+        {
+            GameObject* colliderObject;
+            GameObject* extraObject; // the body's GameObject when it is another one
+        };
+        Side sides[2];
+        auto resolve = [&] {
+            const bool mapUnchanged = GetInstanceIDMapChangeCount() == mapChangeCount;
+            for (int i = 0; i < 2; ++i)
             {
-                const Rigidbody2D* body = firstSide ? copy.firstBody : copy.secondBody;
-                GameObject* bodyObject = LiveBodyObject(firstSide ? copy.firstBodyID : copy.secondBodyID, body);
-                if (bodyObject == nullptr || bodyObject == target)
-                    return;
-                target = bodyObject;
+                const bool first = i == 0;
+                const Collider2D* collider = LiveCollider(first ? copy.firstColliderID : copy.secondColliderID,
+                                                          first ? copy.firstCollider : copy.secondCollider, mapUnchanged);
+                sides[i].colliderObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+                GameObject* bodyObject =
+                    LiveBodyObject(first ? copy.firstBodyID : copy.secondBodyID, first ? copy.firstBody : copy.secondBody, mapUnchanged);
+                sides[i].extraObject = bodyObject != sides[i].colliderObject ? bodyObject : nullptr;
             }
+        };
+        resolve();
+        bool receiverRan = false;
+        auto deliver = [&](int side, bool extra) {
+            if (receiverRan)
+            {
+                resolve();
+                receiverRan = false;
+            }
+            GameObject* target = extra ? sides[side].extraObject : sides[side].colliderObject;
+            // Both colliders must still be there: the argument names the other one.
+            if (target == nullptr || sides[0].colliderObject == nullptr || sides[1].colliderObject == nullptr)
+                return;
+            if (!target->WillHandleMessage(*message))
+                return;
+            Collider2D* self = side == 0 ? copy.firstCollider : copy.secondCollider;
+            Collider2D* other = side == 0 ? copy.secondCollider : copy.firstCollider;
             MessageData data;
             if (copy.trigger)
                 data.SetObject(TypeOf<Collider2D>(), other);
@@ -343,19 +372,20 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
                 copy.receiver = self;
                 data.SetObject(TypeOf<Collision2D>(), reinterpret_cast<Object*>(&copy));
             }
+            receiverRan = true;
             target->SendMessageAny(*message, data);
         };
         auto stopped = [&] { return stopOnChange && copies[m_DeliveringIndex].state == ContactRecord2D::kNone; };
-        deliver(true, false);
+        deliver(0, false);
         if (stopped())
             continue;
-        deliver(true, true);
+        deliver(0, true);
         if (stopped())
             continue;
-        deliver(false, false);
+        deliver(1, false);
         if (stopped())
             continue;
-        deliver(false, true);
+        deliver(1, true);
     }
     m_Delivering = outerDelivering;
     m_DeliveringIndex = outerIndex;
@@ -406,20 +436,24 @@ void PhysicsContacts2D::RemoveIgnoredCollisions(const Collider2D& collider)
 
 void PhysicsContacts2D::ForgetBody(const Rigidbody2D& body)
 {
-    m_Contacts.ForEach([&](ContactMap::Bucket& bucket) {
-        if (bucket.value.firstBody == &body)
-            bucket.value.firstBody = nullptr;
-        if (bucket.value.secondBody == &body)
-            bucket.value.secondBody = nullptr;
-    });
+    auto forget = [&](ContactRecord2D& record) {
+        if (record.firstBody == &body)
+        {
+            record.firstBody = nullptr;
+            record.firstBodyID = 0;
+            record.firstBox2DBody = nullptr;
+        }
+        if (record.secondBody == &body)
+        {
+            record.secondBody = nullptr;
+            record.secondBodyID = 0;
+            record.secondBox2DBody = nullptr;
+        }
+    };
+    m_Contacts.ForEach([&](ContactMap::Bucket& bucket) { forget(bucket.value); });
     if (m_Delivering != nullptr)
         for (ContactRecord2D& copy : *m_Delivering)
-        {
-            if (copy.firstBody == &body)
-                copy.firstBody = nullptr, copy.firstBodyID = 0;
-            if (copy.secondBody == &body)
-                copy.secondBody = nullptr, copy.secondBodyID = 0;
-        }
+            forget(copy);
 }
 
 void PhysicsContacts2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)

@@ -14,6 +14,7 @@
 class Collider2D;
 class Rigidbody2D;
 class b2Fixture;
+class b2Body;
 
 // Two colliders, the one with the smaller instance ID first.
 struct ColliderPair2D
@@ -64,13 +65,16 @@ struct ContactRecord2D
     bool enabled = false;
     bool trigger = false;
     bool pendingRefresh = false;
-    // Only in the copies made for delivery: the collider whose GameObject is messaged, and
-    // the instance IDs taken when the copy was made (receivers may destroy objects).
-    Collider2D* receiver = nullptr;
+    // The instance IDs of the four (deliveries look them up again: receivers run scripts),
+    // and the Box2D bodies whose sleep decides the Stay messages.
     int32_t firstColliderID = 0;
     int32_t secondColliderID = 0;
     int32_t firstBodyID = 0;
     int32_t secondBodyID = 0;
+    b2Body* firstBox2DBody = nullptr;
+    b2Body* secondBox2DBody = nullptr;
+    // Only in the copies made for delivery: the collider whose GameObject is messaged.
+    Collider2D* receiver = nullptr;
 };
 
 // What a script reads from a collision message: instance IDs, the other side's velocity
