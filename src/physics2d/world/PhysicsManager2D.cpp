@@ -10,7 +10,9 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/type/TypeManager.h"
 #include "objects/transform/Transform.h"
 #include "objects/transform/TransformChangeDispatch.h"
 #include "physics2d/bodies/Rigidbody2D.h"
@@ -126,9 +128,21 @@ void DestroyPhysicsManager2D()
     TOLVA_DELETE(gManager, kMemPhysics2D);
 }
 
+namespace
+{
+// The module starts after the classes were initialised: the world the settings class
+// would have made at its initialisation is made here.
+void StartPhysics2DModule()
+{
+    CreatePhysicsManager2D();
+    if (IsObjectModelInitialized() && FindTypeByName("Physics2DSettings") != nullptr)
+        gManager->InitializeWorld();
+}
+} // namespace
+
 void RegisterPhysics2DModule(ModuleCallbacks& callbacks)
 {
-    RegisterModuleCallbacks(callbacks, &NoModuleWork, &CreatePhysicsManager2D, &DestroyPhysicsManager2D);
+    RegisterModuleCallbacks(callbacks, &NoModuleWork, &StartPhysics2DModule, &DestroyPhysicsManager2D);
 }
 
 PhysicsManager2D::PhysicsManager2D()

@@ -14,6 +14,12 @@
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
+#include "physics2d/bodies/Rigidbody2D.h"
+#include "physics2d/colliders/BoxCollider2D.h"
+#include "physics2d/colliders/CircleCollider2D.h"
+#include "physics2d/colliders/EdgeCollider2D.h"
+#include "physics2d/settings/Physics2DSettings.h"
+#include "physics2d/settings/PhysicsMaterial2D.h"
 #include "player/input/InputManager.h"
 #include "player/resources/ResourceManager.h"
 #include "player/settings/BuildSettings.h"
@@ -38,6 +44,11 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TextAsset", &TextAsset::RegisterClass},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
+    {"Rigidbody2D", &Rigidbody2D::RegisterClass},
+    {"Collider2D", &Collider2D::RegisterClass},
+    {"BoxCollider2D", &BoxCollider2D::RegisterClass},
+    {"EdgeCollider2D", &EdgeCollider2D::RegisterClass},
+    {"PhysicsMaterial2D", &PhysicsMaterial2D::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},
     {"GlobalGameManager", &GlobalGameManager::RegisterClass},
@@ -54,7 +65,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"MonoManager", &MonoManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"AudioManager", &AudioManager::RegisterClass},
+    {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
+    {"CircleCollider2D", &CircleCollider2D::RegisterClass},
 };
 } // namespace
 
