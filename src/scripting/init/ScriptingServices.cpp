@@ -4,6 +4,7 @@
 #include "files/unload/UnloadUnusedAssets.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/physics2d/ManagedCollision2D.h"
 #include "scripting/player/ScriptingPlayerCalls.h"
 #include "scripting/playables/ScriptingPlayableBridge.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -99,10 +100,12 @@ void InstallScriptingServices()
     InstallScriptComponentServices();
     CreateManagedAttributeManager();
     InstallScriptingPlayableBridge();
+    InstallManagedCollision2DFactory();
 }
 
 void RemoveScriptingServices()
 {
+    RemoveManagedCollision2DFactory();
     RemoveScriptingPlayableBridge();
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();

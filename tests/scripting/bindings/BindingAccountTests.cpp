@@ -59,7 +59,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Physics2D", "physics"},
     {"TolvaEngine.PolygonCollider2D", "physics"},
     {"TolvaEngine.Rigidbody", "physics"},
-    {"TolvaEngine.Rigidbody2D", "physics"},
     {"TolvaEngine.SphereCollider", "physics"},
 
     {"TolvaEngine.Audio.AudioMixer", "audio"},
