@@ -10,6 +10,8 @@
 #include "box2d/b2_world.h"
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "box2d/b2_contact.h"
@@ -71,7 +73,22 @@ void ClearContactsOutsidePlay()
         manager->DestroyAllContacts();
 }
 
-void InitializeRigidbody2DClass() { b2_massResetHook = &ResetRigidbodyMass; }
+void WakeOnLayersChanged(Object* receiver, int, MessageData&) { static_cast<Rigidbody2D*>(receiver)->SetSleepState(false); }
+
+void OnAnimatorMoveBuiltin(Object* receiver, int, MessageData& data)
+{
+    // The animator passes its record through the object slot, tagged with the message's type.
+    if (data.objectData != nullptr)
+        static_cast<Rigidbody2D*>(receiver)->ApplyRootMotion(*reinterpret_cast<RootMotionData*>(data.objectData));
+}
+
+void InitializeRigidbody2DClass()
+{
+    b2_massResetHook = &ResetRigidbodyMass;
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<Rigidbody2D>(), kLayersChanged, &WakeOnLayersChanged, nullptr);
+    handler.RegisterMessageCallback(TypeOf<Rigidbody2D>(), kOnAnimatorMoveBuiltin, &OnAnimatorMoveBuiltin, TypeOf<RootMotionData>());
+}
 void CleanupRigidbody2DClass() { b2_massResetHook = nullptr; }
 
 // Reads an older bool field; absent data leaves the target alone.
@@ -576,7 +593,7 @@ void Rigidbody2D::MoveRotation(float angle)
     m_PoseRecord.angularHoldPending = true;
 }
 
-void Rigidbody2D::ApplyRootMotion(RootMotion& motion)
+void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
 {
     if (m_Body == nullptr || m_BodyType == kStatic || motion.handled)
         return;

@@ -11,6 +11,7 @@
 #include "core/math/Vector2f.h"
 #include "core/math/Vector3f.h"
 #include "objects/gameobject/Component.h"
+#include "objects/modules/RootMotionData.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 
@@ -121,14 +122,10 @@ public:
     // Turns the body to the angle (degrees) over the next step.
     void MoveRotation(float angle);
 
-    struct RootMotion
-    {
-        Vector3f deltaPosition;
-        Quaternionf rotation;
-        float gravityWeight;
-        bool handled;
-    };
-    void ApplyRootMotion(RootMotion& motion);
+    typedef RootMotionData RootMotion;
+    // The "OnAnimatorMoveBuiltin" handler: moves a kinematic body at once, steers a dynamic
+    // one through its velocity.
+    void ApplyRootMotion(RootMotionData& motion);
 
     void UpdateConstraints(bool skipCreation);
     b2Joint* GetFreezeJointX() const { return m_FreezeJointX; }

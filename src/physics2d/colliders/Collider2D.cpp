@@ -43,9 +43,9 @@ bool CountsAsBody(const Rigidbody2D* body, const Rigidbody2D* excluded)
     return go != nullptr && go->IsActive();
 }
 
-void OnLayersChanged(Object* receiver, int, MessageData&) { static_cast<Collider2D*>(receiver)->RefreshContacts(); }
+void RefreshOnLayersChanged(Object* receiver, int, MessageData&) { static_cast<Collider2D*>(receiver)->RefreshContacts(); }
 
-void OnSetPolygon(Object* receiver, int, MessageData& data)
+void ColliderOnSetPolygon(Object* receiver, int, MessageData& data)
 {
     // The sender passes its Polygon2D through the object slot, tagged with the message's type.
     if (data.objectData != nullptr)
@@ -55,8 +55,8 @@ void OnSetPolygon(Object* receiver, int, MessageData& data)
 void InitializeCollider2DClass()
 {
     MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kLayersChanged, &OnLayersChanged, nullptr);
-    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kOnSetPolygon2D, &OnSetPolygon, TypeOf<Polygon2D>());
+    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kLayersChanged, &RefreshOnLayersChanged, nullptr);
+    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kOnSetPolygon2D, &ColliderOnSetPolygon, TypeOf<Polygon2D>());
 }
 } // namespace
 

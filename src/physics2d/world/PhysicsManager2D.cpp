@@ -11,7 +11,10 @@
 #include "core/memory/MemoryManager.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "objects/base/ObjectModel.h"
+#include "box2d/b2_joint.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/messages/Physics2DMessages.h"
 #include "objects/type/TypeManager.h"
 #include "objects/transform/Transform.h"
 #include "objects/transform/TransformChangeDispatch.h"
@@ -21,6 +24,8 @@
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/time/TimeManager.h"
+
+class Joint2D;
 
 namespace
 {
@@ -468,9 +473,60 @@ bool PhysicsManager2D::Simulate(float timeStep)
         }
     m_RebuildInterpolationList = false;
     ClearTransformChanges();
+    for (IntrusiveList<SteppedEffector2D>::Node* n = m_Effectors.begin(); n != m_Effectors.end();)
+    {
+        SteppedEffector2D& effector = *n->owner;
+        n = n->next;
+        if (effector.HasTrackedContacts())
+            effector.StepEffector(timeStep);
+    }
+    BreakJoints(timeStep);
     m_Contacts.UpdateContactCallbacks(nullptr, IsGameWorldRunning());
     m_InStep = false;
     return true;
+}
+
+void PhysicsManager2D::AddEffector(SteppedEffector2D& effector) { m_Effectors.PushFront(effector.GetEffectorLink()); }
+void PhysicsManager2D::RemoveEffector(SteppedEffector2D& effector) { effector.GetEffectorLink().RemoveFromList(); }
+void PhysicsManager2D::AddBreakableJoint(BreakableJoint2D& joint) { m_BreakableJoints.PushBack(joint.GetBreakableLink()); }
+void PhysicsManager2D::RemoveBreakableJoint(BreakableJoint2D& joint) { joint.GetBreakableLink().RemoveFromList(); }
+
+void PhysicsManager2D::BreakJoints(float timeStep)
+{
+    // Below this step the reactions are not meaningful: nothing breaks.
+    const bool measurable = timeStep >= 0.0001f;
+    for (IntrusiveList<BreakableJoint2D>::Node* n = m_BreakableJoints.begin(); n != m_BreakableJoints.end();)
+    {
+        BreakableJoint2D& joint = *n->owner;
+        n = n->next;
+        b2Joint* box2DJoint = measurable ? joint.GetBox2DJoint() : nullptr;
+        bool breaks = false;
+        if (joint.GetBreakForce() != BreakableJoint2D::kUnbreakable)
+        {
+            const b2Vec2 force = box2DJoint != nullptr ? box2DJoint->GetReactionForce(1.0f / timeStep) : b2Vec2(0.0f, 0.0f);
+            breaks = force.Length() > joint.GetBreakForce();
+        }
+        if (!breaks && joint.GetBreakTorque() != BreakableJoint2D::kUnbreakable)
+        {
+            const float torque = box2DJoint != nullptr ? box2DJoint->GetReactionTorque(1.0f / timeStep) : 0.0f;
+            breaks = torque > joint.GetBreakTorque();
+        }
+        if (!breaks)
+            continue;
+        Tolva::Component& component = joint.GetJointComponent();
+        const int32_t id = component.GetInstanceID();
+        if (GameObject* go = component.GetGameObjectPtr())
+        {
+            const uint32_t restrictions = SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction);
+            MessageData data;
+            data.SetObject(TypeOf<Joint2D>(), &component);
+            go->SendMessageAny(kOnJointBreak2D, data);
+            SetExecutionRestrictions(restrictions);
+        }
+        // The receiver may have destroyed it, or taken it off its GameObject.
+        if (IsObjectAlive(id, &component) && component.GetGameObjectPtr() != nullptr)
+            DestroyObjectChecked(&component);
+    }
 }
 
 void PhysicsManager2D::WriteBackBody(Rigidbody2D& body, int depth)

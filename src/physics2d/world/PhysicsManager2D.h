@@ -11,6 +11,8 @@
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/TransformHierarchy.h"
 #include "physics2d/contacts/PhysicsContacts2D.h"
+#include "physics2d/effectors/SteppedEffector2D.h"
+#include "physics2d/joints/BreakableJoint2D.h"
 #include <unordered_map>
 
 class b2World;
@@ -72,6 +74,15 @@ public:
 
     PhysicsContacts2D& GetContacts() { return m_Contacts; }
 
+    // The effectors stepped after each world step, newest first.
+    void AddEffector(SteppedEffector2D& effector);
+    void RemoveEffector(SteppedEffector2D& effector);
+    // The joints checked for breaking after each world step, in the order added.
+    void AddBreakableJoint(BreakableJoint2D& joint);
+    void RemoveBreakableJoint(BreakableJoint2D& joint);
+    const IntrusiveList<SteppedEffector2D>& GetEffectorList() const { return m_Effectors; }
+    const IntrusiveList<BreakableJoint2D>& GetBreakableJointList() const { return m_BreakableJoints; }
+
     const IntrusiveList<Rigidbody2D>& GetDepthList(int depth) const { return m_DepthLists[depth]; }
     const IntrusiveList<Rigidbody2DPoseRecord>& GetInterpolationList() const { return m_InterpolationList; }
 
@@ -82,11 +93,14 @@ private:
     static void OnColliderReparented(const TransformAccess* entries, uint32_t count);
     void SetColliderTransformInterest(Transform& transform, bool interested);
     void SyncColliderTransforms(TransformChangeDispatch& dispatch);
+    void BreakJoints(float timeStep);
 
     b2World* m_World;
     b2Body* m_GroundBody;
     IntrusiveList<Rigidbody2D> m_DepthLists[kDepthListCount];
     IntrusiveList<Rigidbody2DPoseRecord> m_InterpolationList;
+    IntrusiveList<SteppedEffector2D> m_Effectors;
+    IntrusiveList<BreakableJoint2D> m_BreakableJoints;
     double m_LastStepTime;
     float m_LastStepDelta;
     bool m_RebuildInterpolationList;

@@ -59,6 +59,6 @@ void RegisterContactRecorder2DClass() { ContactRecorder2D::RegisterClass(); }
 void RegisterContactRecorder2DMessages()
 {
     for (MessageIdentifier* m : {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D, &kOnTriggerEnter2D, &kOnTriggerStay2D,
-                                 &kOnTriggerExit2D})
+                                 &kOnTriggerExit2D, &kOnJointBreak2D})
         GetMessageHandler().RegisterMessageCallback(TypeOf<ContactRecorder2D>(), *m, &Record, m->parameterType);
 }

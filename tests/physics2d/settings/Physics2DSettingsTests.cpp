@@ -24,6 +24,8 @@
 #include "support/LogCapture.h"
 #include "physics2d/Physics2DTestSupport.h"
 #include "physics2d/contacts/ContactRecorder2D.h"
+#include "physics2d/world/TestJoint2D.h"
+#include "player/time/TimeManager.h"
 #include "objects/messages/MessageHandler.h"
 
 namespace
@@ -36,6 +38,8 @@ public:
         InitializeObjectModel([] {
             RegisterPhysics2DClasses();
             RegisterContactRecorder2DClass();
+            RegisterTestJoint2DClass();
+            TimeManager::RegisterClass();
         });
         RegisterContactRecorder2DMessages();
         GetMessageHandler().ResolveCallbacks();
