@@ -10,6 +10,7 @@
 #include "api/transforms/RectTransform.h"
 #include "cilnat/Registration.h"
 #include "files/init/RegisterFilesClasses.h"
+#include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -156,6 +157,7 @@ void RegisterNatives()
 {
     RegisterFilesClasses();
     RegisterScriptingClasses();
+    RegisterPhysics2DClasses();
 }
 
 std::string gDataDir;
@@ -167,7 +169,8 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-api-engine-XXXXXX", gDataDir));
-        gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll"});
+        gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
+                                       "TolvaEngine.Physics2DModule.dll"});
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }
