@@ -127,6 +127,10 @@ void PhysicsContacts2D::BeginContact(b2Contact* contact)
         record->secondBodyID = IDOf(record->secondBody);
         record->firstBox2DBody = record->firstBody != nullptr ? record->firstBody->GetBody() : nullptr;
         record->secondBox2DBody = record->secondBody != nullptr ? record->secondBody->GetBody() : nullptr;
+        record->firstObject = pair.first->GetGameObjectPtr();
+        record->secondObject = pair.second->GetGameObjectPtr();
+        record->firstBodyObject = record->firstBody != nullptr ? record->firstBody->GetGameObjectPtr() : nullptr;
+        record->secondBodyObject = record->secondBody != nullptr ? record->secondBody->GetGameObjectPtr() : nullptr;
         return;
     }
     record->trigger = trigger;
@@ -335,8 +339,18 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
             GameObject* extraObject; // the body's GameObject when it is another one
         };
         Side sides[2];
+        auto activeOrNull = [](GameObject* go) { return go != nullptr && go->IsActive() ? go : nullptr; };
         auto resolve = [&] {
             const bool mapUnchanged = GetInstanceIDMapChangeCount() == mapChangeCount;
+            if (mapUnchanged)
+            {
+                // Everything the copy points at is still there: only activity can have changed.
+                sides[0].colliderObject = activeOrNull(copy.firstObject);
+                sides[1].colliderObject = activeOrNull(copy.secondObject);
+                sides[0].extraObject = copy.firstBodyObject != copy.firstObject ? activeOrNull(copy.firstBodyObject) : nullptr;
+                sides[1].extraObject = copy.secondBodyObject != copy.secondObject ? activeOrNull(copy.secondBodyObject) : nullptr;
+                return;
+            }
             for (int i = 0; i < 2; ++i)
             {
                 const bool first = i == 0;
@@ -442,12 +456,14 @@ void PhysicsContacts2D::ForgetBody(const Rigidbody2D& body)
             record.firstBody = nullptr;
             record.firstBodyID = 0;
             record.firstBox2DBody = nullptr;
+            record.firstBodyObject = nullptr;
         }
         if (record.secondBody == &body)
         {
             record.secondBody = nullptr;
             record.secondBodyID = 0;
             record.secondBox2DBody = nullptr;
+            record.secondBodyObject = nullptr;
         }
     };
     m_Contacts.ForEach([&](ContactMap::Bucket& bucket) { forget(bucket.value); });

@@ -15,6 +15,7 @@ class Collider2D;
 class Rigidbody2D;
 class b2Fixture;
 class b2Body;
+class GameObject;
 
 // Two colliders, the one with the smaller instance ID first.
 struct ColliderPair2D
@@ -73,6 +74,11 @@ struct ContactRecord2D
     int32_t secondBodyID = 0;
     b2Body* firstBox2DBody = nullptr;
     b2Body* secondBox2DBody = nullptr;
+    // The GameObjects of the four (a component never changes its GameObject).
+    GameObject* firstObject = nullptr;
+    GameObject* secondObject = nullptr;
+    GameObject* firstBodyObject = nullptr;
+    GameObject* secondBodyObject = nullptr;
     // Only in the copies made for delivery: the collider whose GameObject is messaged.
     Collider2D* receiver = nullptr;
 };
