@@ -5,6 +5,7 @@
 #include "files/unload/UnloadUnusedAssets.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/physics2d/ManagedCollision2D.h"
 #include "scripting/player/ScriptingPlayerCalls.h"
 #include "scripting/playables/ScriptingPlayableBridge.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -101,11 +102,13 @@ void InstallScriptingServices()
     CreateManagedAttributeManager();
     InstallScriptingPlayableBridge();
     InstallScriptingPhysicsCalls();
+    InstallManagedCollision2DFactory();
 }
 
 void RemoveScriptingServices()
 {
     RemoveScriptingPhysicsCalls();
+    RemoveManagedCollision2DFactory();
     RemoveScriptingPlayableBridge();
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();
