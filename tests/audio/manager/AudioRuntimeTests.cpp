@@ -3,9 +3,12 @@
 // and its recursion guard, and the audio module's interface and player-loop steps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "audio/manager/AudioManager.h"
 #include "audio/module/AudioModule.h"
@@ -97,16 +100,40 @@ TEST_F(RunningManager, AZeroDeviceIdentitySelectsTheDefaultDevice)
     EXPECT_TRUE(std::memcmp(manager->GetCurrentOutputDevice(), zero, 16) == 0);
     manager->SetRequestedOutputDevice(unknown);
     manager->SetRequestedOutputDevice(nullptr);
-    // The kit answers the selection while its output runs; the current device stays the default.
-    manager->SetOutputDevice(nullptr);
+    // The running kit reopens its output on driver 0 and the current device stays the default.
+    EXPECT_TRUE(manager->SetOutputDevice(nullptr));
+    EXPECT_TRUE(manager->SetOutputDevice(zero));
+    manager->GetFMODSystem()->getDriver(&driver);
+    EXPECT_EQ(driver, 0);
     EXPECT_TRUE(std::memcmp(manager->GetCurrentOutputDevice(), zero, 16) == 0);
+    Mix(2);
 }
 
 TEST_F(RunningManager, AFailedReselectionOnADeviceChangeWarnsAndRestartsAtTheNextUpdate)
 {
+    // A device change while nothing fails re-selects the default device quietly.
+    {
+        LogCapture quiet;
+        EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 0, nullptr, nullptr), sound::kOK);
+        EXPECT_FALSE(manager->IsResetRequested());
+        EXPECT_TRUE(quiet.Lines().empty());
+    }
+    // The mix goes to a WAV file whose folder disappears: the device cannot be opened again.
+    char folder[] = "/tmp/tolva-audio-device-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/mix.wav";
+    AudioOutputChoice choice;
+    choice.output = sound::kOutputWavWriter;
+    choice.wavPath = path.c_str();
+    choice.initFlags = sound::kInitMixBlocks;
+    SetAudioOutputChoice(choice);
+    manager->RestartSoundSystem();
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+    std::remove(path.c_str());
+    ASSERT_EQ(rmdir(folder), 0);
+
     LogCapture capture;
     const uint32_t starts = manager->GetStartCount();
-    // The running kit refuses to switch drivers, so re-selecting the current device fails.
     EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 0, nullptr, nullptr), sound::kOK);
     EXPECT_TRUE(capture.Contains("Default audio device was changed, but the audio system failed to initialize it. "
                                  "Attempting to reset sound system."));
