@@ -37,12 +37,22 @@ float Clamp(float value, float low, float high)
 }
 
 // The master unit: counts the blocks into the shared DSP clock and passes its input on.
-sound::Result MasterDSPRead(sound::DSPState*, float* in, float* out, unsigned int length, int inChannels, int)
+int32_t MasterDSPProcess(AudioEffectInstance*, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
 {
     gSharedDSPState.dspClock.fetch_add(length, std::memory_order_relaxed);
     if (in != out)
         std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
-    return sound::kOK;
+    return 0;
+}
+
+AudioEffectDefinition MasterDSPDefinition()
+{
+    AudioEffectDefinition definition{};
+    definition.structSize = kAudioEffectDefinitionSize;
+    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
+    std::strncpy(definition.name, "MasterDSP", sizeof(definition.name) - 1);
+    definition.process = &MasterDSPProcess;
+    return definition;
 }
 
 uint64_t ReadDSPClock(sound::System* system)
@@ -228,6 +238,7 @@ void AudioManager::MainThreadCleanup()
         SOUND_CHECK(__FILE__, m_FMODSystem->release());
         m_FMODSystem = nullptr;
     }
+    m_EffectRegistry.Clear();
     Super::MainThreadCleanup();
 }
 
@@ -342,11 +353,11 @@ bool AudioManager::CreateChannelGroups()
     gSharedDSPState.dspBufferSize.store(blockLength, std::memory_order_relaxed);
     gSharedDSPState.dspClock.store(ReadDSPClock(m_FMODSystem), std::memory_order_relaxed);
 
-    sound::DSPDescription master{};
-    std::strncpy(master.name, "MasterDSP", sizeof(master.name) - 1);
-    master.read = &MasterDSPRead;
-    if (!CheckStartStep(m_FMODSystem->createDSP(&master, &m_MasterDSP), kSetupChannelGroupsMessage))
-        return false;
+    // The unit keeps the definition alive; the holder is only needed to make it.
+    const AudioEffectDefinitionHolder master(MasterDSPDefinition());
+    m_MasterDSP = CreateEffectDSP(master, m_FMODSystem, &gSharedDSPState, nullptr, nullptr, nullptr);
+    if (m_MasterDSP == nullptr)
+        return CheckStartStep(sound::kErrInternal, kSetupChannelGroupsMessage);
     SOUND_CHECK(__FILE__, m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL));
 
     struct Made
@@ -554,4 +565,59 @@ sound::System* GetFMODSystem()
 {
     AudioManager* manager = GetAudioManager();
     return manager != nullptr ? manager->GetFMODSystem() : nullptr;
+}
+
+// Effect definitions --------------------------------------------------------------------------
+
+AudioEffectDefinitionHolder* const* AudioManager::GetAudioEffectDefinitions(int32_t* count)
+{
+    if (m_DisableAudio)
+    {
+        if (count != nullptr)
+            *count = 0;
+        return nullptr;
+    }
+    return m_EffectRegistry.Refresh(count);
+}
+
+void AudioManager::GetAudioEffectDefinitionsWithFlags(dynamic_array<AudioEffectDefinitionHolder*>& target,
+                                                      uint64_t mask)
+{
+    m_EffectRegistry.GetWithFlags(target, mask);
+}
+
+AudioEffectDefinitionHolder* AudioManager::FindSpatializerPlugin()
+{
+    if (m_SpatializerPlugin.empty())
+        return nullptr;
+    return m_EffectRegistry.Find(m_SpatializerPlugin.c_str(), kAudioEffectFlagSpatializer);
+}
+
+const char* AudioManager::GetSpatializerPluginName()
+{
+    if (!m_SpatializerPlugin.empty() && m_SpatializerPlugin == m_CachedSpatializerName)
+        return m_SpatializerPlugin.c_str();
+    AudioEffectDefinitionHolder* holder = FindSpatializerPlugin();
+    if (holder == nullptr)
+        return "";
+    m_CachedSpatializerName = m_SpatializerPlugin;
+    return holder->GetName();
+}
+
+AudioEffectDefinitionHolder* AudioManager::FindAmbisonicDecoderPlugin(uint64_t mask)
+{
+    if (m_AmbisonicDecoderPlugin.empty())
+        return nullptr;
+    return m_EffectRegistry.Find(m_AmbisonicDecoderPlugin.c_str(), mask);
+}
+
+const char* AudioManager::GetAmbisonicDecoderPluginName(uint64_t mask)
+{
+    if (!m_AmbisonicDecoderPlugin.empty() && m_AmbisonicDecoderPlugin == m_CachedAmbisonicDecoderName)
+        return m_AmbisonicDecoderPlugin.c_str();
+    AudioEffectDefinitionHolder* holder = FindAmbisonicDecoderPlugin(mask);
+    if (holder == nullptr)
+        return "";
+    m_CachedAmbisonicDecoderName = m_AmbisonicDecoderPlugin;
+    return holder->GetName();
 }

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "audio/effects/AudioEffectRegistry.h"
+#include "audio/effects/SharedDSPState.h"
 #include "core/strings/String.h"
 #include "objects/managers/GameManager.h"
 #include "sound/SoundTypes.h"
@@ -39,15 +41,6 @@ struct AudioSessionSettings
     bool muteOtherAudioSources = false;
 };
 void SetAudioSessionSettings(const AudioSessionSettings& settings);
-
-// Values the master unit (kit mixer thread) shares with the main thread.
-struct SharedDSPState
-{
-    std::atomic<uint64_t> dspClock{0};
-    std::atomic<int32_t> sampleRate{0};
-    std::atomic<uint32_t> dspBufferSize{0};
-};
-SharedDSPState& GetSharedDSPState();
 
 // What the audio update calls outside this library: the engine-wide configuration-change
 // list and the script side's two hooks. Unset entries are skipped.
@@ -157,6 +150,16 @@ public:
     int32_t GetOutputChannelCount() const;
     bool HasSpatializerPlugin() const { return !m_SpatializerPlugin.empty(); }
 
+    // Effect definitions of the linked native plug-ins (refreshed; none while audio is
+    // disabled), and the spatializer and ambisonic decoder named in the settings.
+    AudioEffectDefinitionHolder* const* GetAudioEffectDefinitions(int32_t* count);
+    void GetAudioEffectDefinitionsWithFlags(dynamic_array<AudioEffectDefinitionHolder*>& target, uint64_t mask);
+    AudioEffectDefinitionHolder* FindSpatializerPlugin();
+    const char* GetSpatializerPluginName();
+    AudioEffectDefinitionHolder* FindAmbisonicDecoderPlugin(uint64_t mask);
+    const char* GetAmbisonicDecoderPluginName(uint64_t mask);
+    const core::string& GetCachedSpatializerName() const { return m_CachedSpatializerName; }
+
 private:
     // The start sequence's check: logs "<message><kit text>" and keeps the error.
     bool CheckStartStep(sound::Result result, const char* message);
@@ -184,6 +187,9 @@ private:
     int32_t m_RealVoiceCount;
     core::string m_SpatializerPlugin;
     core::string m_AmbisonicDecoderPlugin;
+    core::string m_CachedSpatializerName;
+    core::string m_CachedAmbisonicDecoderName;
+    AudioEffectRegistry m_EffectRegistry;
     int32_t m_AppliedSpeakerMode = 2;
     int32_t m_AppliedSampleRate = 0;
     int32_t m_AppliedDSPBufferSize = 0;

@@ -60,6 +60,11 @@ void AudioManager::Update()
     int rate = 0;
     if (SOUND_CHECK(__FILE__, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL)))
         GetSharedDSPState().sampleRate.store(rate, std::memory_order_relaxed);
+    // Effects see that the audio update ran and whether the player is paused.
+    SharedDSPState& shared = GetSharedDSPState();
+    uint32_t flags = shared.flags.load(std::memory_order_relaxed) | kSharedDSPFlagAudioUpdated;
+    flags = m_PlayerPaused ? (flags | kSharedDSPFlagPlayerPaused) : (flags & ~kSharedDSPFlagPlayerPaused);
+    shared.flags.store(flags, std::memory_order_relaxed);
     SOUND_CHECK(__FILE__, m_FMODSystem->update());
     MixToPlatformClock();
     if (m_ResetRequested.exchange(false, std::memory_order_relaxed))
