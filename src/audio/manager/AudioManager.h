@@ -11,6 +11,7 @@
 
 #include "audio/effects/AudioEffectRegistry.h"
 #include "audio/effects/SharedDSPState.h"
+#include "audio/manager/AudioManagerEntries.h"
 #include "core/strings/String.h"
 #include "objects/managers/GameManager.h"
 #include "sound/SoundTypes.h"
@@ -120,6 +121,15 @@ public:
     // How many times the system was started successfully (shown by restarts).
     uint32_t GetStartCount() const { return m_StartCount; }
 
+    // The sources the update steps, the ones waiting for a delayed start, and the enabled
+    // listeners (the newest is the one that hears).
+    void AddSource(AudioSourceEntry& source) { m_Sources.PushBack(source.sourceNode); }
+    void RemoveSource(AudioSourceEntry& source);
+    void ScheduleSource(AudioSourceEntry& source, double time);
+    void AddListener(AudioListenerEntry& listener) { m_Listeners.PushBack(listener.listenerNode); }
+    void RemoveListener(AudioListenerEntry& listener) { listener.listenerNode.RemoveFromList(); }
+    AudioListenerEntry* GetListener() const;
+
     // Per-frame work: the fixed step's and the frame's update.
     void FixedUpdate();
     void Update();
@@ -165,6 +175,8 @@ private:
     bool CheckStartStep(sound::Result result, const char* message);
     bool CreateChannelGroups();
     void UpdatePauseState();
+    void StartScheduledSources();
+    uint64_t StartClockOf(double time, int rate, uint64_t now) const;
     void MixToPlatformClock();
     void OnDeviceListChanged();
 
@@ -209,6 +221,9 @@ private:
     uint64_t m_MixedBlocks = 0;
     bool m_ListenerPaused = false;
     bool m_PlayerPaused = false;
+    IntrusiveList<AudioSourceEntry> m_Sources;
+    IntrusiveList<AudioSourceEntry> m_ScheduledSources;
+    IntrusiveList<AudioListenerEntry> m_Listeners;
     uint64_t m_PausedDSPTime = 0;
     uint64_t m_PauseStartClock = 0;
     // Set by the kit's device callback on its own thread, read by the main thread's update.
