@@ -238,6 +238,8 @@ void AudioManager::MainThreadCleanup()
         SOUND_CHECK(__FILE__, m_FMODSystem->release());
         m_FMODSystem = nullptr;
     }
+    if (m_ScriptBufferCache != nullptr)
+        TOLVA_DELETE(m_ScriptBufferCache, kMemAudio);
     m_EffectRegistry.Clear();
     Super::MainThreadCleanup();
 }
@@ -524,6 +526,8 @@ void AudioManager::RestartSoundSystem()
         return;
     CloseFMOD();
     InitFMOD();
+    if (m_ScriptBufferCache != nullptr && !m_DisableAudio)
+        m_ScriptBufferCache->Allocate(m_FMODSystem);
     // Sources, clips, listeners and script filters re-attach here once they exist.
     m_ConfigurationChanged.store(true, std::memory_order_relaxed);
     DeliverConfigurationChange();
@@ -620,4 +624,15 @@ const char* AudioManager::GetAmbisonicDecoderPluginName(uint64_t mask)
         return "";
     m_CachedAmbisonicDecoderName = m_AmbisonicDecoderPlugin;
     return holder->GetName();
+}
+
+ScriptBufferCache* AudioManager::GetScriptBufferCache()
+{
+    if (m_ScriptBufferCache == nullptr)
+    {
+        m_ScriptBufferCache = TOLVA_NEW(ScriptBufferCache, kMemAudio)();
+        if (!m_DisableAudio)
+            m_ScriptBufferCache->Allocate(m_FMODSystem);
+    }
+    return m_ScriptBufferCache;
 }

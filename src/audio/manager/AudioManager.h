@@ -12,6 +12,7 @@
 #include "audio/effects/AudioEffectRegistry.h"
 #include "audio/effects/SharedDSPState.h"
 #include "audio/manager/AudioManagerEntries.h"
+#include "audio/manager/ScriptBufferCache.h"
 #include "core/strings/String.h"
 #include "objects/managers/GameManager.h"
 #include "sound/SoundTypes.h"
@@ -130,6 +131,10 @@ public:
     void RemoveListener(AudioListenerEntry& listener) { listener.listenerNode.RemoveFromList(); }
     AudioListenerEntry* GetListener() const;
 
+    // The script buffers, made (and their arrays allocated) on first use; a restart
+    // reallocates them for the new format.
+    ScriptBufferCache* GetScriptBufferCache();
+
     // Per-frame work: the fixed step's and the frame's update.
     void FixedUpdate();
     void Update();
@@ -221,6 +226,7 @@ private:
     uint64_t m_MixedBlocks = 0;
     bool m_ListenerPaused = false;
     bool m_PlayerPaused = false;
+    ScriptBufferCache* m_ScriptBufferCache = nullptr;
     IntrusiveList<AudioSourceEntry> m_Sources;
     IntrusiveList<AudioSourceEntry> m_ScheduledSources;
     IntrusiveList<AudioListenerEntry> m_Listeners;

@@ -2,6 +2,7 @@
 
 #include "files/preload/AsyncOperation.h"
 #include "files/unload/UnloadUnusedAssets.h"
+#include "scripting/audio/ScriptingAudioCalls.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/player/ScriptingPlayerCalls.h"
@@ -95,6 +96,7 @@ void InstallScriptingServices()
     SetAsyncOperationScriptingServices(&gAsyncCompletion);
     SetManagedHeapLivenessWalk(&gHeapWalk);
     InstallScriptingPlayerManagedCalls();
+    InstallScriptingAudioCalls();
     InstallScriptMessageServices();
     InstallScriptComponentServices();
     CreateManagedAttributeManager();
@@ -107,6 +109,7 @@ void RemoveScriptingServices()
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();
     RemoveScriptMessageServices();
+    RemoveScriptingAudioCalls();
     RemoveScriptingPlayerManagedCalls();
     SetManagedHeapLivenessWalk(nullptr);
     SetAsyncOperationScriptingServices(nullptr);
