@@ -10,6 +10,7 @@
 #include "files/vfs/FileAccessor.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/platform/PlatformClock.h"
+#include "player/settings/PlayerSettings.h"
 #include "sound/Result.h"
 #include "sound/System.h"
 
@@ -20,7 +21,6 @@ constexpr int kStereo = 2;
 constexpr int kSpeakerModeNeverLowered = 7;
 
 AudioOutputChoice gOutputChoice;
-AudioSessionSettings gSessionSettings;
 SharedDSPState gSharedDSPState;
 
 const char* const kSetupChannelGroupsMessage = "FMOD failed to setup channel groups ... ";
@@ -103,7 +103,16 @@ const sound::OutputDescription kRecorderOutput{"TolvaAudioRenderer", 0x10000, &R
 
 void SetAudioOutputChoice(const AudioOutputChoice& choice) { gOutputChoice = choice; }
 const AudioOutputChoice& GetAudioOutputChoice() { return gOutputChoice; }
-void SetAudioSessionSettings(const AudioSessionSettings& settings) { gSessionSettings = settings; }
+void BuildPlatformOutputData(const PlayerSettings* settings, uint8_t (&data)[8])
+{
+    const bool recording = settings != nullptr && settings->prepareIOSForRecording;
+    const bool muteOthers = settings != nullptr && settings->muteOtherAudioSources;
+    const int32_t category = recording ? 4 : muteOthers ? 2 : 1;
+    std::memset(data, 0, sizeof(data));
+    std::memcpy(data, &category, sizeof(category));
+    data[4] = settings != nullptr && settings->forceIOSSpeakersWhenRecording ? 1 : 0;
+    data[5] = muteOthers ? 0 : 1;
+}
 SharedDSPState& GetSharedDSPState() { return gSharedDSPState; }
 const sound::OutputDescription& GetRecorderOutputDescription() { return kRecorderOutput; }
 
@@ -411,10 +420,7 @@ bool AudioManager::InitNormal()
     if (m_ControlPanelSpeakerMode < m_SpeakerMode && m_SpeakerMode != kSpeakerModeNeverLowered)
         m_AppliedSpeakerMode = m_ControlPanelSpeakerMode;
 
-    const int32_t category = gSessionSettings.prepareForRecording ? 4 : gSessionSettings.muteOtherAudioSources ? 2 : 1;
-    std::memcpy(m_PlatformOutputData, &category, sizeof(category));
-    m_PlatformOutputData[4] = gSessionSettings.forceSpeakersWhenRecording ? 1 : 0;
-    m_PlatformOutputData[5] = gSessionSettings.muteOtherAudioSources ? 0 : 1;
+    BuildPlatformOutputData(GetPlayerSettings(), m_PlatformOutputData);
 
     if (m_FMODSystem->setSpeakerMode(sound::SpeakerMode(m_AppliedSpeakerMode)) != sound::kOK)
     {

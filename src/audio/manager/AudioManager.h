@@ -35,14 +35,11 @@ struct AudioOutputChoice
 void SetAudioOutputChoice(const AudioOutputChoice& choice);
 const AudioOutputChoice& GetAudioOutputChoice();
 
-// The three session settings the platform output receives at init.
-struct AudioSessionSettings
-{
-    bool prepareForRecording = false;
-    bool forceSpeakersWhenRecording = false;
-    bool muteOtherAudioSources = false;
-};
-void SetAudioSessionSettings(const AudioSessionSettings& settings);
+class PlayerSettings;
+// The 8 bytes the platform output receives at init from the player's three session settings:
+// the audio category (4 prepared for recording, 2 when other audio is muted, else 1), the
+// force-speakers flag and the mix-with-others flag.
+void BuildPlatformOutputData(const PlayerSettings* settings, uint8_t (&data)[8]);
 
 // What the audio update calls outside this library: the engine-wide configuration-change
 // list and the script side's two hooks. Unset entries are skipped.
@@ -240,6 +237,9 @@ private:
     uint8_t m_RequestedOutputDevice[16] = {};
     uint8_t m_CurrentOutputDevice[16] = {};
     uint8_t m_PlatformOutputData[8] = {};
+
+public:
+    const uint8_t* GetPlatformOutputData() const { return m_PlatformOutputData; }
 };
 
 // Entry 3 of the manager table; null while none is loaded.

@@ -14,6 +14,8 @@
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectCopy.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "player/settings/PlayerSettings.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "sound/Result.h"
 #include "sound/System.h"
@@ -27,7 +29,10 @@ public:
     void SetUp() override
     {
         CreateFileSystem();
-        InitializeObjectModel([] { RegisterAudioClasses(); });
+        InitializeObjectModel([] {
+            RegisterPlayerClasses();
+            RegisterAudioClasses();
+        });
     }
     void TearDown() override
     {
@@ -298,4 +303,37 @@ TEST(AudioRecorderOutput, ReportsOneDriverItsNameAndFloatOutput)
     sound::SoundFormat format = sound::kFormatNone;
     recorder.init(nullptr, 0, nullptr, 2, &format, 1024, 4, nullptr);
     EXPECT_EQ(format, sound::kFormatPCMFloat);
+}
+
+TEST(AudioPlatformOutputData, FollowsThePlayersSessionSettings)
+{
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemTest, kCreateObjectDefault));
+    struct Case
+    {
+        bool recording, forceSpeakers, muteOthers;
+        int32_t category;
+        uint8_t speakers, mixWithOthers;
+    };
+    for (const Case& c : {Case{false, false, false, 1, 0, 1}, Case{false, false, true, 2, 0, 0},
+                          Case{true, true, true, 4, 1, 0}, Case{true, false, false, 4, 0, 1}})
+    {
+        settings->prepareIOSForRecording = c.recording;
+        settings->forceIOSSpeakersWhenRecording = c.forceSpeakers;
+        settings->muteOtherAudioSources = c.muteOthers;
+        uint8_t data[8];
+        std::memset(data, 0xEE, sizeof(data));
+        BuildPlatformOutputData(settings, data);
+        int32_t category = 0;
+        std::memcpy(&category, data, sizeof(category));
+        EXPECT_EQ(category, c.category);
+        EXPECT_EQ(data[4], c.speakers);
+        EXPECT_EQ(data[5], c.mixWithOthers);
+        EXPECT_EQ(data[6], 0);
+    }
+    uint8_t data[8];
+    BuildPlatformOutputData(nullptr, data);
+    EXPECT_EQ(data[0], 1);
+    EXPECT_EQ(data[5], 1);
+    DestroySingleObject(settings);
 }
