@@ -12,6 +12,7 @@
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "audio/manager/AudioManager.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 #include "player/input/InputManager.h"
@@ -133,6 +134,11 @@ int main(int argc, char** argv)
     physics2D->Reset();
     physics2D->SetGravity(Vector2f(0.0f, -4.0f));
     physics2D->SetDefaultMaterial(material->GetInstanceID());
+    AudioManager* audio = static_cast<AudioManager*>(produce(TypeOf<AudioManager>()));
+    audio->Reset();
+    audio->SetVolume(0.8f);
+    audio->SetRealVoiceCount(24);
+    audio->SetSpatializerPlugin("Spatial");
     const struct
     {
         uint32_t version;
@@ -163,6 +169,7 @@ int main(int argc, char** argv)
         builder.AddObject(onLoad, 18);
         builder.AddObject(material, 19);
         builder.AddObject(physics2D, 20);
+        builder.AddObject(audio, 21);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;
