@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/core/SoundResultCheck.h"
+#include "audio/sounds/SoundManager.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/vfs/DirectoryUtility.h"
@@ -348,6 +349,7 @@ bool AudioManager::InitFMOD()
     m_AppliedDSPBufferSize = m_DSPBufferSize;
     m_AppliedVirtualVoiceCount = m_VirtualVoiceCount;
     m_AppliedRealVoiceCount = m_RealVoiceCount;
+    m_SoundManager = TOLVA_NEW(SoundManager, kMemAudio)(m_FMODSystem);
     ++m_StartCount;
     m_MixStartTime = GetTimeSinceStartup();
     m_MixedBlocks = 0;
@@ -523,6 +525,9 @@ void AudioManager::CloseFMOD()
         SOUND_CHECK(__FILE__, m_MasterDSP->release());
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    // Clips release their sounds here once they exist; then the sounds left go.
+    if (m_SoundManager != nullptr)
+        TOLVA_DELETE(m_SoundManager, kMemAudio);
     SOUND_CHECK(__FILE__, m_FMODSystem->close());
 }
 

@@ -36,6 +36,7 @@ void SetAudioOutputChoice(const AudioOutputChoice& choice);
 const AudioOutputChoice& GetAudioOutputChoice();
 
 class PlayerSettings;
+class SoundManager;
 // The 8 bytes the platform output receives at init from the player's three session settings:
 // the audio category (4 prepared for recording, 2 when other audio is muted, else 1), the
 // force-speakers flag and the mix-with-others flag.
@@ -82,6 +83,8 @@ public:
     sound::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     sound::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     sound::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    // Exists exactly while the system runs.
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
 
     bool IsAudioDisabled() const { return m_DisableAudio; }
     void SetDisableAudio(bool disable) { m_DisableAudio = disable; }
@@ -215,6 +218,7 @@ private:
     bool m_DisableAudio;
     bool m_VirtualizeEffects;
     sound::DSP* m_MasterDSP = nullptr;
+    SoundManager* m_SoundManager = nullptr;
     unsigned int m_RecorderPluginHandle = 0;
     sound::OutputState* m_RecorderOutput = nullptr;
     int32_t m_RecorderDriverCount = 1;
