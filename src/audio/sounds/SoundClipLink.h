@@ -18,6 +18,7 @@ public:
     SoundClipLink& operator=(const SoundClipLink&) = delete;
 
     virtual int32_t GetClipInstanceID() const = 0;
+    virtual const char* GetClipName() const = 0;
     // The clip's compression format, length in seconds and frequency.
     virtual int32_t GetClipCompressionFormat() const = 0;
     virtual float GetClipLengthSeconds() const = 0;

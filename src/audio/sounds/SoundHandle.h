@@ -34,6 +34,17 @@ public:
     sound::Sound* GetSound() const { return m_Sound; }
     sound::Mode GetMode() const { return m_Mode; }
 
+    // Format queries of a loaded sound; 0 otherwise.
+    float GetFrequency() const;
+    unsigned int GetLengthPCM() const;
+    float GetLengthMS() const;
+    int GetNumChannels() const;
+    // Sample data as interleaved floats, frames and offset in frames, of a sound holding PCM in
+    // memory (8, 16, 24-bit or float). A range past the end continues at the start; writes
+    // saturate at the format's limits.
+    bool SetData(const float* data, unsigned int frames, unsigned int offset);
+    bool GetData(float* data, unsigned int frames, unsigned int offset) const;
+
 protected:
     sound::Sound* m_FSB = nullptr;
     sound::Sound* m_Sound = nullptr;

@@ -109,6 +109,7 @@ struct RunningSounds : testing::Test
 struct TestClip : SoundClipLink
 {
     int32_t GetClipInstanceID() const override { return 4242; }
+    const char* GetClipName() const override { return "test clip"; }
     int32_t GetClipCompressionFormat() const override { return compressionFormat; }
     float GetClipLengthSeconds() const override { return lengthSeconds; }
     int32_t GetClipFrequency() const override { return frequency; }
