@@ -1,5 +1,6 @@
 #include "scripting/bindings/BuildClassList.h"
 
+#include "audio/clips/AudioClip.h"
 #include "audio/manager/AudioManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
@@ -54,6 +55,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"MonoManager", &MonoManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"AudioManager", &AudioManager::RegisterClass},
+    {"SampleClip", &SampleClip::RegisterClass},
+    {"AudioClip", &AudioClip::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
 };
 } // namespace
