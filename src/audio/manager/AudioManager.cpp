@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "audio/clips/AudioClip.h"
 #include "audio/core/SoundResultCheck.h"
 #include "audio/sounds/SoundManager.h"
 #include "core/logging/Log.h"
@@ -17,6 +19,15 @@
 
 namespace
 {
+template<class Call>
+void ForEachLiveClip(Call call)
+{
+    std::vector<Object*> clips;
+    Object::FindObjectsOfType(TypeOf<AudioClip>(), clips, true);
+    for (Object* clip : clips)
+        call(*static_cast<AudioClip*>(clip));
+}
+
 constexpr unsigned int kKitDebugLevel = 0x09000000u;
 constexpr int kStereo = 2;
 constexpr int kSpeakerModeNeverLowered = 7;
@@ -513,7 +524,7 @@ void AudioManager::CloseFMOD()
         return;
     if (m_MasterDSP != nullptr)
         MixToPlatformClock();
-    // Sources, listeners, mixers and clips release their kit objects here once they exist.
+    // Sources, listeners and mixers release their kit objects here once they exist.
     for (sound::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                         &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
     {
@@ -525,7 +536,9 @@ void AudioManager::CloseFMOD()
         SOUND_CHECK(__FILE__, m_MasterDSP->release());
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
-    // Clips release their sounds here once they exist; then the sounds left go.
+    // Every clip lets its sound go; then the sounds left go with the sound manager.
+    if (m_SoundManager != nullptr)
+        ForEachLiveClip([](AudioClip& clip) { clip.ReleaseSound(); });
     if (m_SoundManager != nullptr)
         TOLVA_DELETE(m_SoundManager, kMemAudio);
     SOUND_CHECK(__FILE__, m_FMODSystem->close());
@@ -539,6 +552,12 @@ void AudioManager::RestartSoundSystem()
     InitFMOD();
     if (m_ScriptBufferCache != nullptr && !m_DisableAudio)
         m_ScriptBufferCache->Allocate(m_FMODSystem);
+    // Clips that had their sound open it again on the new system.
+    if (m_SoundManager != nullptr)
+        ForEachLiveClip([](AudioClip& clip) {
+            if (clip.IsScriptClip() || (clip.GetPreloadAudioData() && clip.GetLoadType() != kLoadTypeStreaming))
+                clip.Reload();
+        });
     // Sources, clips, listeners and script filters re-attach here once they exist.
     m_ConfigurationChanged.store(true, std::memory_order_relaxed);
     DeliverConfigurationChange();

@@ -166,6 +166,16 @@ TEST_F(ClipFixture, AFileClipLoadsOnAwakeSharesItsSoundAndUnloadsOnDemand)
     EXPECT_TRUE(clip->LoadAudioData());
     EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
 
+    // A restart releases the clip's sound with the old system and opens it on the new one.
+    const SoundHandle::Instance* before = clip->GetSound().GetInstance();
+    audio->RestartSoundSystem();
+    sounds = GetSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_NE(clip->GetSound().GetInstance(), nullptr);
+    EXPECT_NE(clip->GetSound().GetInstance(), before);
+    EXPECT_EQ(clip->GetSound().GetInstance()->GetSampleClip(), clip);
+
     // A clip still opening in the background warns when it is unloaded.
     AudioClip* background = Clip();
     background->SetFormat(44100, 1, 16, 1.0f);
