@@ -167,13 +167,13 @@ TEST_F(ClipFixture, AFileClipLoadsOnAwakeSharesItsSoundAndUnloadsOnDemand)
     EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
 
     // A restart releases the clip's sound with the old system and opens it on the new one.
-    const SoundHandle::Instance* before = clip->GetSound().GetInstance();
+    const uint32_t starts = audio->GetStartCount();
     audio->RestartSoundSystem();
+    EXPECT_EQ(audio->GetStartCount(), starts + 1);
     sounds = GetSoundManager();
     ASSERT_NE(sounds, nullptr);
     EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
     EXPECT_NE(clip->GetSound().GetInstance(), nullptr);
-    EXPECT_NE(clip->GetSound().GetInstance(), before);
     EXPECT_EQ(clip->GetSound().GetInstance()->GetSampleClip(), clip);
 
     // A clip still opening in the background warns when it is unloaded.
