@@ -12,6 +12,7 @@
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
+#include "audio/clips/AudioClip.h"
 #include "audio/manager/AudioManager.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
@@ -139,6 +140,15 @@ int main(int argc, char** argv)
     audio->SetVolume(0.8f);
     audio->SetRealVoiceCount(24);
     audio->SetSpatializerPlugin("Spatial");
+    AudioClip* clip = static_cast<AudioClip*>(produce(TypeOf<AudioClip>()));
+    clip->SetName("Jump");
+    clip->SetFormat(22050, 1, 16, 0.4f);
+    clip->SetLoading(kLoadTypeCompressedInMemory, true, false);
+    StreamedResource clipResource;
+    clipResource.m_Source = "sharedassets0.resource";
+    clipResource.m_Offset = 128;
+    clipResource.m_Size = 4096;
+    clip->SetResource(clipResource);
     const struct
     {
         uint32_t version;
@@ -170,6 +180,7 @@ int main(int argc, char** argv)
         builder.AddObject(material, 19);
         builder.AddObject(physics2D, 20);
         builder.AddObject(audio, 21);
+        builder.AddObject(clip, 22);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

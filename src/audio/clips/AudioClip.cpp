@@ -337,6 +337,8 @@ bool AudioClip::InitScriptClip(const char* name, int32_t lengthSamples, int32_t 
     m_ScriptLength = lengthSamples;
     m_ScriptStream = stream;
     SetName(name);
+    // The kit's threads find the buffers ready: the cache is made here, on the main thread.
+    GetAudioManager()->GetScriptBufferCache();
     m_Sound = CreateSound();
     return true;
 }
@@ -357,7 +359,7 @@ sound::Result AudioClip::ScriptPCMReadCallback(sound::Sound* sound, void* data, 
     const unsigned int floats = length / sizeof(float);
     if (gScriptCalls.attachThread != nullptr)
         gScriptCalls.attachThread();
-    ScriptBufferCache* cache = manager != nullptr ? manager->GetScriptBufferCache() : nullptr;
+    ScriptBufferCache* cache = manager != nullptr ? manager->FindScriptBufferCache() : nullptr;
     bool copied = false;
     if (cache != nullptr)
     {

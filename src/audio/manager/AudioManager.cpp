@@ -9,6 +9,7 @@
 #include "audio/sounds/SoundManager.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "files/archive/ArchiveFormat.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileAccessor.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -146,6 +147,10 @@ sound::Result AudioFileOpen(const char* name, int, unsigned int* fileSize, void*
 {
     if (name == nullptr || handle == nullptr)
         return sound::kErrInvalidParam;
+    // Names come from data: only relative paths without "." or ".." segments, so clips read
+    // inside the folder the player runs in.
+    if (!IsSafeArchiveNodePath(name, std::strlen(name)))
+        return sound::kErrFileNotFound;
     void* memory = TOLVA_MALLOC_NULL(kMemAudio, sizeof(FileAccessor));
     if (memory == nullptr)
         return sound::kErrMemory;

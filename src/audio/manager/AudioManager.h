@@ -134,6 +134,8 @@ public:
     // The script buffers, made (and their arrays allocated) on first use; a restart
     // reallocates them for the new format.
     ScriptBufferCache* GetScriptBufferCache();
+    // The cache when it exists (kit threads: it is made on the main thread before they need it).
+    ScriptBufferCache* FindScriptBufferCache() const { return m_ScriptBufferCache; }
 
     // Per-frame work: the fixed step's and the frame's update.
     void FixedUpdate();

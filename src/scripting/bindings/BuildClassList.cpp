@@ -39,6 +39,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TextAsset", &TextAsset::RegisterClass},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
+    {"AudioClip", &AudioClip::RegisterClass},
+    {"SampleClip", &SampleClip::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},
     {"GlobalGameManager", &GlobalGameManager::RegisterClass},
@@ -55,8 +57,6 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"MonoManager", &MonoManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"AudioManager", &AudioManager::RegisterClass},
-    {"SampleClip", &SampleClip::RegisterClass},
-    {"AudioClip", &AudioClip::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
 };
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "audio/init/RegisterAudioClasses.h"
 #include "audio/manager/AudioManager.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectCopy.h"
@@ -268,7 +269,14 @@ TEST(AudioFileCallbacks, AnswerTheKitsCodes)
     ASSERT_NE(file, nullptr);
     std::fwrite("0123456789", 1, 10, file);
     std::fclose(file);
-    ASSERT_EQ(AudioFileOpen(path.c_str(), 0, &size, &handle, nullptr), sound::kOK);
+    // Names are relative to the current folder; absolute ones and ones leaving it are not found.
+    const PathString previous = GetCurrentDirectory();
+    SetCurrentDirectory(PathString(testing::TempDir().c_str()));
+    for (const std::string& refused : {path, std::string("../audio-file-callbacks.bin"),
+                                       std::string("sub/../audio-file-callbacks.bin"), std::string("./audio-file-callbacks.bin")})
+        EXPECT_EQ(AudioFileOpen(refused.c_str(), 0, &size, &handle, nullptr), sound::kErrFileNotFound) << refused;
+    ASSERT_EQ(AudioFileOpen("audio-file-callbacks.bin", 0, &size, &handle, nullptr), sound::kOK);
+    SetCurrentDirectory(previous);
     EXPECT_EQ(size, 10u);
     EXPECT_EQ(AudioFileSeek(handle, 6, nullptr), sound::kOK);
     EXPECT_EQ(AudioFileRead(handle, buffer, 8, &read, nullptr), sound::kErrFileEOF);

@@ -188,11 +188,18 @@ TEST_F(SoundsFixture, AFailedOpenLogsTheResourceAndTheKitsText)
 {
     LogCapture capture;
     StreamedResource missing;
-    missing.m_Source = (folder + "/missing.wav").c_str();
+    missing.m_Source = "missing.wav";
     EXPECT_FALSE(sounds->GetHandle(missing, -1, kSampleMode, 0, nullptr, false).IsValid());
-    EXPECT_TRUE(capture.Contains("Error: Cannot create FMOD::Sound instance for resource " + folder +
-                                 "/missing.wav, (File not found.)"))
+    EXPECT_TRUE(capture.Contains("Error: Cannot create FMOD::Sound instance for resource missing.wav, (File not found.)"))
         << capture.Text();
+    // A resource name outside the folder is not found either.
+    Wav("outside.wav");
+    for (const std::string& name : {folder + "/outside.wav", std::string("../") + folder.substr(5) + "/outside.wav"})
+    {
+        StreamedResource outside;
+        outside.m_Source = name.c_str();
+        EXPECT_FALSE(sounds->GetHandle(outside, -1, kSampleMode, 0, nullptr, false).IsValid()) << name;
+    }
 
     // A sound described by the caller counts as loaded at once, whatever its mode.
     std::vector<float> samples(4410, 0.25f);

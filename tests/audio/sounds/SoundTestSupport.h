@@ -15,6 +15,7 @@
 #include "audio/sounds/SoundChannel.h"
 #include "audio/sounds/SoundClipLink.h"
 #include "audio/sounds/SoundManager.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "objects/base/ObjectModel.h"
 #include "sound/Result.h"
 #include "sound/System.h"
@@ -60,6 +61,9 @@ struct RunningSounds : testing::Test
     {
         char pattern[] = "/tmp/tolva-sounds-XXXXXX";
         folder = mkdtemp(pattern);
+        // Resources are named relative to the current folder, as in a Data folder.
+        previousDirectory = GetCurrentDirectory();
+        SetCurrentDirectory(PathString(folder.c_str()));
         AudioOutputChoice choice;
         choice.initFlags = sound::kInitMixBlocks;
         SetAudioOutputChoice(choice);
@@ -79,13 +83,14 @@ struct RunningSounds : testing::Test
         for (const std::string& file : files)
             std::remove(file.c_str());
         rmdir(folder.c_str());
+        SetCurrentDirectory(previousDirectory);
     }
     StreamedResource Wav(const char* name, int rate = 44100, int channels = 1, double seconds = 0.5)
     {
         const std::string path = WriteWav(folder + "/" + name, rate, channels, seconds);
         files.push_back(path);
         StreamedResource resource;
-        resource.m_Source = path.c_str();
+        resource.m_Source = name;
         FILE* file = std::fopen(path.c_str(), "rb");
         std::fseek(file, 0, SEEK_END);
         resource.m_Size = uint64_t(std::ftell(file));
@@ -100,6 +105,7 @@ struct RunningSounds : testing::Test
         sounds->Update();
     }
     std::string folder;
+    PathString previousDirectory;
     std::vector<std::string> files;
     AudioManager* audio = nullptr;
     SoundManager* sounds = nullptr;
