@@ -180,11 +180,31 @@ void AudioClip::Load()
                                            IsExclusive(mode) ? kSoundFlagExclusive : 0, this, false);
 }
 
+void AudioClip::AwakeAfterRead()
+{
+    Super::AwakeAfterRead();
+    AudioManager* manager = GetAudioManager();
+    SoundManager* sounds = manager != nullptr && !manager->IsAudioDisabled() ? manager->GetSoundManager() : nullptr;
+    if (sounds == nullptr || !m_PreloadAudioData || m_LoadType == kLoadTypeStreaming || m_Resource.m_Source.empty() ||
+        m_PreparedSound != nullptr)
+        return;
+    sounds->CreateFMODSound(&m_PreparedSound, m_Resource.m_Source.c_str(), CalculateFMODMode(), this,
+                            uint32_t(m_Resource.m_Size), uint32_t(m_Resource.m_Offset), nullptr);
+}
+
 void AudioClip::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeAfterLoad(mode);
     if (AudioDisabled())
         return;
+    if (m_PreparedSound != nullptr)
+    {
+        SoundHandle::Instance* prepared = m_PreparedSound;
+        m_PreparedSound = nullptr;
+        m_Sound = GetSoundManager()->IntegrateFMODSound(prepared, m_Resource, IsExclusive(prepared->GetMode()) ? kSoundFlagExclusive : 0,
+                                                        m_SubsoundIndex, SoundHandle::kLoadStateLoadingFSB);
+        return;
+    }
     // No threaded part opened the sound: a preloaded clip loads now; streaming clips and clips
     // without preload get their sound on demand.
     if (m_PreloadAudioData && m_LoadType != kLoadTypeStreaming && !m_Sound.IsValid())
@@ -193,6 +213,14 @@ void AudioClip::AwakeAfterLoad(AwakeFromLoadMode mode)
 
 void AudioClip::MainThreadCleanup()
 {
+    // A sound the loading thread opened for a clip that never woke: the manager takes it, and
+    // dropping the handle releases it.
+    if (m_PreparedSound != nullptr && !AudioDisabled())
+    {
+        SoundHandle::Instance* prepared = m_PreparedSound;
+        m_PreparedSound = nullptr;
+        GetSoundManager()->IntegrateFMODSound(prepared, m_Resource, 0, m_SubsoundIndex, SoundHandle::kLoadStateLoadingFSB);
+    }
     ReleaseSound();
     Super::MainThreadCleanup();
 }

@@ -35,7 +35,11 @@ class AudioClip : public SampleClip
 public:
     AudioClip(MemLabelId label, ObjectCreationMode mode);
 
+    // The loading thread's part of a load: a preloaded, non-streaming clip opens its sound.
+    void AwakeAfterRead() override;
+    // Integrates the sound the loading thread opened, or loads a preloaded clip now.
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    bool HasPreparedSound() const { return m_PreparedSound != nullptr; }
     void MainThreadCleanup() override;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -80,4 +84,6 @@ private:
     bool m_ScriptStream = true;
     sound::CreateSoundExInfo m_ScriptCreateInfo{};
     sound::Mode m_ScriptMode = 0;
+    // Opened on the loading thread, waiting for AwakeAfterLoad.
+    SoundHandle::Instance* m_PreparedSound = nullptr;
 };

@@ -24,6 +24,10 @@ public:
     sound::Result CreateSoundInternal(const char* nameOrData, sound::Mode mode, sound::CreateSoundExInfo* info,
                                       SoundHandle& out, uint32_t flags, SoundClipLink* clip);
     SoundHandle GetHandleFromFMODSound(SoundHandle::Instance* instance, uint32_t flags, SoundClipLink* clip);
+    // Opens a kit sound into a new instance no list holds yet (any thread: a clip's threaded
+    // load prepares its sound this way); IntegrateFMODSound places it later.
+    sound::Result CreateFMODSound(SoundHandle::Instance** out, const char* nameOrData, sound::Mode mode,
+                                  SoundClipLink* clip, uint32_t length, uint32_t offset, sound::CreateSoundExInfo* info);
     SoundHandle IntegrateFMODSound(SoundHandle::Instance* instance, const StreamedResource& resource, uint32_t flags,
                                    int32_t subSoundIndex, SoundHandle::LoadState state);
 
@@ -45,8 +49,6 @@ public:
     size_t GetDisposedListLength() const { return m_DisposedSounds.size_slow(); }
 
 private:
-    sound::Result CreateFMODSound(SoundHandle::Instance** out, const char* nameOrData, sound::Mode mode,
-                                  SoundClipLink* clip, uint32_t length, uint32_t offset, sound::CreateSoundExInfo* info);
     void StartPendingChannels(SoundHandle::Instance& instance);
     static void DestroyInstance(SoundHandle::Instance* instance);
 

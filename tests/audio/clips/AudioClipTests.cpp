@@ -1,6 +1,8 @@
 // AudioClip: the kit mode of its settings, URL types, lengths, file clips loading on awake and
 // on demand, unloading, channels with a start delay, script clips fed by a managed reader, and
 // the serialized form.
+#include <thread>
+
 #include "audio/clips/AudioClip.h"
 #include "audio/manager/ScriptBufferCache.h"
 #include "audio/sounds/SoundTestSupport.h"
@@ -276,4 +278,38 @@ TEST_F(ClipFixture, TheSerializedFormHoldsTheFieldsInOrderAndEveryFormAgrees)
     ClipView view;
     view.object->SetResource(resource);
     ExpectTransferConformance(view);
+}
+
+TEST_F(ClipFixture, APreloadedClipOpensOnTheLoadingThreadAndIsIntegratedOnAwake)
+{
+    AudioClip* clip = Clip();
+    clip->SetFormat(44100, 1, 16, 0.5f);
+    clip->SetResource(Wav("threaded.wav"));
+    std::thread loader([clip] { clip->AwakeAfterRead(); });
+    loader.join();
+    ASSERT_TRUE(clip->HasPreparedSound());
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateNone);  // not integrated yet
+    clip->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(clip->HasPreparedSound());
+    ASSERT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(clip->GetSound().GetInstance()->GetSampleClip(), clip);
+    EXPECT_TRUE(clip->CreateChannel(true, 0).IsValid());
+
+    // Streaming clips and clips without preload open nothing on the loading thread.
+    AudioClip* streamed = Clip();
+    streamed->SetFormat(44100, 1, 16, 2.0f);
+    streamed->SetLoading(kLoadTypeStreaming, true, false);
+    streamed->SetResource(Wav("threaded-stream.wav", 44100, 1, 2.0));
+    streamed->AwakeAfterRead();
+    EXPECT_FALSE(streamed->HasPreparedSound());
+
+    // A clip destroyed before its awake releases what the loading thread opened.
+    AudioClip* dropped = NewClip();
+    dropped->SetFormat(44100, 1, 16, 0.5f);
+    dropped->SetResource(Wav("dropped.wav"));
+    dropped->AwakeAfterRead();
+    ASSERT_TRUE(dropped->HasPreparedSound());
+    DestroySingleObject(dropped);
+    sounds->Update();
+    EXPECT_EQ(sounds->GetDisposedListLength(), 0u);
 }
