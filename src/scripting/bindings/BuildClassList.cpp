@@ -1,5 +1,6 @@
 #include "scripting/bindings/BuildClassList.h"
 
+#include "audio/clips/AudioClip.h"
 #include "audio/manager/AudioManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
@@ -59,6 +60,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"BoxCollider2D", &BoxCollider2D::RegisterClass},
     {"EdgeCollider2D", &EdgeCollider2D::RegisterClass},
     {"PhysicsMaterial2D", &PhysicsMaterial2D::RegisterClass},
+    {"AudioClip", &AudioClip::RegisterClass},
+    {"SampleClip", &SampleClip::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},
     {"GlobalGameManager", &GlobalGameManager::RegisterClass},

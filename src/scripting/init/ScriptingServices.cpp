@@ -3,6 +3,7 @@
 
 #include "files/preload/AsyncOperation.h"
 #include "files/unload/UnloadUnusedAssets.h"
+#include "scripting/audio/ScriptingAudioCalls.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/physics2d/ManagedCollision2D.h"
@@ -97,6 +98,7 @@ void InstallScriptingServices()
     SetAsyncOperationScriptingServices(&gAsyncCompletion);
     SetManagedHeapLivenessWalk(&gHeapWalk);
     InstallScriptingPlayerManagedCalls();
+    InstallScriptingAudioCalls();
     InstallScriptMessageServices();
     InstallScriptComponentServices();
     CreateManagedAttributeManager();
@@ -113,6 +115,7 @@ void RemoveScriptingServices()
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();
     RemoveScriptMessageServices();
+    RemoveScriptingAudioCalls();
     RemoveScriptingPlayerManagedCalls();
     SetManagedHeapLivenessWalk(nullptr);
     SetAsyncOperationScriptingServices(nullptr);
