@@ -405,6 +405,12 @@ int32_t ShaderPropertySheet::FindOrAddTextureSlot(ShaderTexturePropertyName& nam
 
 void ShaderPropertySheet::SetTexture(ShaderTexturePropertyName& name, const ShaderTextureSource* texture)
 {
+    BindTexture(name, texture, nullptr, nullptr);
+}
+
+void ShaderPropertySheet::BindTexture(ShaderTexturePropertyName& name, const ShaderTextureSource* texture, const TextureID* id,
+                                      const Vector4f* givenTexelSize)
+{
     if (texture != nullptr && texture->IsShaderTextureUnsampleable())
         texture = nullptr;
     const int32_t offset = FindOrAddTextureSlot(name);
@@ -415,7 +421,7 @@ void ShaderPropertySheet::SetTexture(ShaderTexturePropertyName& name, const Shad
     Vector4f hdr = kNoTextureHDR;
     if (texture != nullptr)
     {
-        slot.textureID = texture->GetShaderTextureID().m_ID;
+        slot.textureID = id != nullptr ? id->m_ID : texture->GetShaderTextureID().m_ID;
         slot.dimension = texture->GetShaderTextureDimension();
         slot.secondValue = texture->GetShaderTextureSecondValue();
         slot.multisampled = texture->IsShaderTextureMultisampled() ? 1 : 0;
@@ -426,7 +432,7 @@ void ShaderPropertySheet::SetTexture(ShaderTexturePropertyName& name, const Shad
                            TextureDimensionName(slot.dimension), TextureDimensionName(slot.declaredDimension),
                            FastPropertyName::GetName(name.name));
         }
-        texelSize = texture->GetShaderTexelSize();
+        texelSize = givenTexelSize != nullptr ? *givenTexelSize : texture->GetShaderTexelSize();
         hdr = texture->GetShaderHDRDecodeValues(IsShaderLinearColorSpace());
     }
     else
@@ -444,6 +450,17 @@ void ShaderPropertySheet::SetTextureWithScaleOffset(ShaderTexturePropertyName& n
                                                     const Vector2f& scale, const Vector2f& offset)
 {
     SetTexture(name, texture);
+    SetTextureScaleOffset(name, scale, offset);
+}
+
+void ShaderPropertySheet::SetTextureWithScaleOffset(ShaderTexturePropertyName& name, const ShaderTextureSource* texture,
+                                                    TextureID guiID, int32_t guiWidth, int32_t guiHeight,
+                                                    const Vector2f& scale, const Vector2f& offset)
+{
+    const float width = float(guiWidth > 0 ? guiWidth : 1);
+    const float height = float(guiHeight > 0 ? guiHeight : 1);
+    const Vector4f texelSize(1.0f / width, 1.0f / height, width, height);
+    BindTexture(name, texture, &guiID, &texelSize);
     SetTextureScaleOffset(name, scale, offset);
 }
 

@@ -182,6 +182,10 @@ public:
     void SetTexture(ShaderTexturePropertyName& name, const ShaderTextureSource* texture);
     void SetTextureWithScaleOffset(ShaderTexturePropertyName& name, const ShaderTextureSource* texture,
                                    const Vector2f& scale, const Vector2f& offset);
+    // The legacy GUI's form: the ID, width and height the texture reports for GUI drawing
+    // stand in for its own ID and device size.
+    void SetTextureWithScaleOffset(ShaderTexturePropertyName& name, const ShaderTextureSource* texture, TextureID guiID,
+                                   int32_t guiWidth, int32_t guiHeight, const Vector2f& scale, const Vector2f& offset);
     void SetTextureScaleOffset(ShaderTexturePropertyName& name, const Vector2f& scale, const Vector2f& offset);
     void SetTextureScaleOffsetComponent(ShaderTexturePropertyName& name, int32_t component, float value);
     // Binds a raw texture ID; a new slot gets the defaults and no companions.
@@ -226,6 +230,9 @@ private:
     void WriteTextureCompanions(ShaderTexturePropertyName& name, int32_t slotOffset, const Vector4f& texelSize,
                                 const Vector4f& hdr);
     int32_t FindOrAddTextureSlot(ShaderTexturePropertyName& name);
+    // SetTexture with the ID and texel size given (the texture's own when null).
+    void BindTexture(ShaderTexturePropertyName& name, const ShaderTextureSource* texture, const TextureID* id,
+                     const Vector4f* texelSize);
     ShaderTextureSlot ReadSlot(int32_t offset) const;
     void WriteSlot(int32_t offset, const ShaderTextureSlot& slot);
     void StoreVector(int32_t index, const Vector4f& value);

@@ -116,6 +116,12 @@ TEST_F(ShaderKeywordMapTest, KeywordTextsSplitAtSpacesAndComeBackSortedByName)
     EXPECT_EQ(ShaderKeywordSet::ToString(ShaderKeywordSet()), "");
     EXPECT_TRUE(ShaderKeywordSet::FromString(core::string("")).IsEmpty());
     EXPECT_TRUE(ShaderKeywordSet::FromString(core::string("   ")).IsEmpty());
+    // A text ends at its first zero byte: nothing after it, and never an empty keyword.
+    const char withZero[] = {'S', 'P', 'O', 'T', ' ', '\0', 'P', 'O', 'I', 'N', 'T'};
+    const ShaderKeywordSet cut = ShaderKeywordSet::FromString(withZero, sizeof(withZero));
+    EXPECT_EQ(cut.Count(), 1);
+    EXPECT_TRUE(cut.IsEnabled(0));
+    EXPECT_TRUE(ShaderKeywordSet::FromString("\0SPOT", 5).IsEmpty());
 
     // Longer than the stack scratch: the pieces still split.
     std::string text;

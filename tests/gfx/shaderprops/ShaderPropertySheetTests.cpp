@@ -177,6 +177,14 @@ TEST(ShaderPropertySheetTest, TextureCompanionsStayFoundWhenFloatsShiftTheVector
     EXPECT_EQ(CompanionOf(sheet, cleared.texelSizeIndex).x, 1.0f);
     EXPECT_EQ(CompanionOf(sheet, cleared.hdrIndex).y, 1.0f);
     EXPECT_EQ(sheet.GetKindCount(kShaderPropVector), 4);
+
+    // The legacy GUI form binds the ID and size the texture reports for GUI drawing.
+    sheet.SetTextureWithScaleOffset(byName, &texture, TextureID(99), 8, 16, Vector2f(2, 2), Vector2f(0, 0));
+    const ShaderTextureSlot gui = *sheet.FindTextureSlot(mainTex.name);
+    EXPECT_EQ(gui.textureID, 99);
+    EXPECT_EQ(CompanionOf(sheet, gui.texelSizeIndex).x, 0.125f);
+    EXPECT_EQ(CompanionOf(sheet, gui.texelSizeIndex).w, 16.0f);
+    EXPECT_EQ(CompanionOf(sheet, gui.scaleOffsetIndex).x, 2.0f);
 }
 
 TEST(ShaderPropertySheetTest, ScaleAndOffsetSnapOnlyWhenBothComponentsAreNearTheirDefault)
