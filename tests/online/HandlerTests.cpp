@@ -145,3 +145,20 @@ TEST(DownloadHandlerBuffer, WriteSpaceCountsOnlyCommittedBytes)
     buffer->Release();
 }
 } // namespace
+
+namespace
+{
+// A server may announce any length: the buffer reserves at most a bounded amount ahead and
+// still reports the progress against the announced length.
+TEST(DownloadHandlerBuffer, AnAnnouncedLengthReservesABoundedAmount)
+{
+    DownloadHandlerBuffer* buffer = DownloadHandlerBuffer::Create();
+    const uint64_t announced = 3ull << 30;
+    buffer->ReceiveContentLength(announced);
+    EXPECT_LE(buffer->GetBufferCapacity(), DownloadHandlerBuffer::kMaxReserveAhead);
+    const std::string chunk(1 << 20, 'q');
+    buffer->ReceiveData(chunk.data(), uint32_t(chunk.size()));
+    EXPECT_FLOAT_EQ(buffer->GetProgress(), float(double(1 << 20) / double(announced)));
+    buffer->Release();
+}
+} // namespace

@@ -85,8 +85,10 @@ uint32_t DownloadHandlerBuffer::ReceiveData(const void* bytes, uint32_t length)
 void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Data.capacity() < length)
-        m_Data.reserve(length);
+    m_AnnouncedLength = length;
+    const uint64_t reserve = std::min(length, kMaxReserveAhead);
+    if (m_Data.capacity() < reserve)
+        m_Data.reserve(size_t(reserve));
 }
 
 uint64_t DownloadHandlerBuffer::GetDataLength() const
@@ -106,9 +108,10 @@ float DownloadHandlerBuffer::GetProgress() const
     if (IsComplete())
         return 1.0f;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Data.capacity() == 0)
+    const uint64_t whole = m_AnnouncedLength != 0 ? m_AnnouncedLength : m_Data.capacity();
+    if (whole == 0)
         return 0.0f;
-    return std::min(float(double(m_Data.size()) / double(m_Data.capacity())), 1.0f);
+    return std::min(float(double(m_Data.size()) / double(whole)), 1.0f);
 }
 
 std::vector<uint8_t> DownloadHandlerBuffer::CopyData() const

@@ -92,7 +92,12 @@ public:
     static DownloadHandlerBuffer* Create() { return TOLVA_NEW_WEB_REQUEST(DownloadHandlerBuffer)(); }
 
     uint32_t ReceiveData(const void* bytes, uint32_t length) override;
-    // Reserves room for the announced length, so the progress is held / announced bytes.
+    // The most room reserved ahead of the bytes: a length a server announces is not trusted
+    // with a larger allocation.
+    static constexpr uint64_t kMaxReserveAhead = 64u << 20;
+
+    // Reserves room for the announced length (up to kMaxReserveAhead); the progress is then
+    // held / announced bytes.
     void ReceiveContentLength(uint64_t length) override;
     uint64_t GetDataLength() const override;
     uint64_t GetBufferCapacity() const;
@@ -107,4 +112,5 @@ private:
     DownloadHandlerBuffer() = default;
     mutable std::mutex m_Mutex;
     dynamic_array<uint8_t> m_Data{kMemWebRequest};
+    uint64_t m_AnnouncedLength = 0;
 };
