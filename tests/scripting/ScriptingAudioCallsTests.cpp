@@ -24,7 +24,7 @@ TEST(ScriptingAudioCalls, TheScriptBufferCacheHoldsManagedFloatArraysSizedFromTh
         EXPECT_EQ(cache.GetPCMBufferLength(), 4096);
         // The kit mixes up to 8 input channels: the block length times 8.
         EXPECT_EQ(cache.GetFilterBufferLength(), 512 * 8);
-        std::lock_guard<std::recursive_mutex> lock(cache.GetPCMLock());
+        std::unique_lock<std::recursive_mutex> lock(cache.GetPCMLock());
         ScriptingObjectPtr pcm = cache.GetPCMBuffer(4096);
         ASSERT_NE(pcm, nullptr);
         EXPECT_EQ(ScriptingArrayLength(pcm), 4096u);
@@ -42,6 +42,8 @@ TEST(ScriptingAudioCalls, TheScriptBufferCacheHoldsManagedFloatArraysSizedFromTh
         const float* copied = static_cast<const float*>(ScriptingArrayElementPtr(shorter, 0, sizeof(float)));
         EXPECT_EQ(copied[0], 0.0f);
         EXPECT_EQ(copied[2047], 2047.0f);
+        // Each side holds only its own lock (the allocation takes the filter lock first).
+        lock.unlock();
         std::lock_guard<std::recursive_mutex> filterLock(cache.GetFilterLock());
         ScriptingObjectPtr filter = cache.GetFilterBuffer(512 * 8);
         EXPECT_EQ(ScriptingArrayLength(filter), 512u * 8u);

@@ -242,3 +242,37 @@ TEST_F(DataToolsTest, AnUnsignedFieldGivenAsTextGetsItsCRC32)
     ASSERT_EQ(Build(R"({"managers": [{"class": "PlayerSettings", "fields": {"xboxSpeechDB": {"crc32": "abc"}}}]})").status, 0);
     EXPECT_NE(Inspect("Data/globalgamemanagers").out.find("xboxSpeechDB unsigned int = 891568578\n"), std::string::npos);
 }
+
+TEST_F(DataToolsTest, ResourcesAreCopiedAndAClipTakesItsResourceSizeFromTheFile)
+{
+    std::filesystem::create_directories(P("sounds"));
+    WriteFile("sounds/jump.wav", std::string("RIFF") + std::string(96, 'x'));
+    const ProgramRun built = Build(R"({
+      "managers": [{"class": "AudioManager"}],
+      "resources": [{"name": "audio.resource", "file": "sounds/jump.wav"}],
+      "assets": [
+        {"name": "Jump", "class": "AudioClip", "fields": {"m_Frequency": 22050, "m_Channels": 1, "m_Length": 0.5,
+          "m_Resource": {"m_Source": "audio.resource"}}},
+        {"name": "Sized", "class": "AudioClip", "fields": {"m_Resource": {"m_Source": "audio.resource", "m_Offset": 4, "m_Size": 8}}}
+      ]
+    })");
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(std::filesystem::file_size(P("Data/audio.resource")), 100u);
+    const ProgramRun assets = Inspect("Data/globalgamemanagers.assets");
+    ASSERT_EQ(assets.status, 0) << assets.err;
+    for (const char* line : {"  m_Resource.m_Source string = \"audio.resource\"\n  m_Resource.m_Offset UInt64 = 0\n"
+                             "  m_Resource.m_Size UInt64 = 100\n",
+                             "  m_Resource.m_Offset UInt64 = 4\n  m_Resource.m_Size UInt64 = 8\n",
+                             "  m_Frequency int = 22050\n"})
+        EXPECT_NE(assets.out.find(line), std::string::npos) << line << "\n" << assets.out;
+
+    // Names that would leave the Data folder, and missing files, are refused.
+    for (const char* entry : {R"({"name": "../outside.resource", "file": "sounds/jump.wav"})",
+                              R"({"name": "/tmp/abs.resource", "file": "sounds/jump.wav"})",
+                              R"({"name": "a.resource", "file": "sounds/missing.wav"})"})
+    {
+        const ProgramRun refused = Build(std::string(R"({"managers": [], "resources": [)") + entry + "]}");
+        EXPECT_NE(refused.status, 0) << entry;
+        EXPECT_NE(refused.err.find("resources[0]"), std::string::npos) << refused.err;
+    }
+}

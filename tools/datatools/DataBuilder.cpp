@@ -20,6 +20,7 @@
 #include "datatools/DataToolsScripting.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
+#include "files/archive/ArchiveFormat.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
@@ -418,9 +419,19 @@ int AddObject(MadeFile& file, Object* object, const std::string& name)
 }
 } // namespace
 
+// A file copied into the Data folder as it is (a clip's encoded audio).
+struct CopiedResource
+{
+    std::string name;    // in the Data folder
+    std::string source;  // on disk
+    uint64_t size = 0;
+};
+
 struct DataBuilder::State
 {
     rapidjson::Document description;
+    std::string baseFolder;
+    std::vector<CopiedResource> resources;
     std::vector<MadeFile> files;
     TagManager* defaultTags = nullptr;
     std::vector<BuiltinReference> builtins;
@@ -471,6 +482,10 @@ struct DataBuilder::State
     bool ReadAssets(const rapidjson::Value* list, const std::string& jp, const char* fileName, std::string& error);
     bool ReadScene(const rapidjson::Value& scene, int index, std::string& error);
     bool PatchAll(std::string& error);
+    // "resources": [{"name": <file in the Data folder>, "file": <path from the description's
+    // folder>}]; then a clip whose "m_Resource" names one without "m_Size" gets the file's size.
+    bool ReadResources(const rapidjson::Value* list, std::string& error);
+    void SizeClipResources(rapidjson::Value* assets);
     const TagManager& Tags();
 
     // Scripting, when the description has script assets or script components.
@@ -973,14 +988,97 @@ bool DataBuilder::State::BindScriptComponents(std::string& error)
 DataBuilder::DataBuilder() : m_State(new State) {}
 DataBuilder::~DataBuilder() = default;
 
-bool DataBuilder::Read(const char* json, size_t length, std::string& error)
+bool DataBuilder::State::ReadResources(const rapidjson::Value* list, std::string& error)
+{
+    if (list == nullptr)
+        return true;
+    if (!list->IsArray())
+    {
+        error = "resources: expected an array";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i)
+    {
+        const std::string rp = "resources[" + std::to_string(i) + "]";
+        const rapidjson::Value& entry = (*list)[i];
+        if (!entry.IsObject() || !CheckKeys(entry, {"name", "file"}, rp, error))
+        {
+            if (error.empty())
+                error = rp + ": expected an object";
+            return false;
+        }
+        const rapidjson::Value* name = Member(entry, "name");
+        const rapidjson::Value* file = Member(entry, "file");
+        // The name stays inside the Data folder: relative, without "." or ".." segments.
+        if (name == nullptr || !name->IsString() || !IsSafeArchiveNodePath(name->GetString(), name->GetStringLength()) ||
+            std::string(name->GetString()) == "globalgamemanagers")
+        {
+            error = rp + ".name: expected a relative file name inside the Data folder";
+            return false;
+        }
+        if (file == nullptr || !file->IsString())
+        {
+            error = rp + ".file: expected a path";
+            return false;
+        }
+        CopiedResource resource;
+        resource.name = name->GetString();
+        const std::filesystem::path source(file->GetString());
+        resource.source = (source.is_absolute() || baseFolder.empty() ? source : std::filesystem::path(baseFolder) / source).string();
+        std::error_code ec;
+        resource.size = std::filesystem::is_regular_file(resource.source, ec) ? std::filesystem::file_size(resource.source, ec) : 0;
+        if (ec || !std::filesystem::is_regular_file(resource.source, ec))
+        {
+            error = rp + ".file: cannot read " + resource.source;
+            return false;
+        }
+        for (const CopiedResource& other : resources)
+            if (other.name == resource.name)
+            {
+                error = rp + ".name: " + resource.name + " is named twice";
+                return false;
+            }
+        resources.push_back(resource);
+    }
+    return true;
+}
+
+void DataBuilder::State::SizeClipResources(rapidjson::Value* assets)
+{
+    if (assets == nullptr || !assets->IsArray())
+        return;
+    for (rapidjson::Value& asset : assets->GetArray())
+    {
+        rapidjson::Value* fields = asset.IsObject() ? const_cast<rapidjson::Value*>(Member(asset, "fields")) : nullptr;
+        rapidjson::Value* range = fields != nullptr && fields->IsObject() ? const_cast<rapidjson::Value*>(Member(*fields, "m_Resource")) : nullptr;
+        const rapidjson::Value* source = range != nullptr && range->IsObject() ? Member(*range, "m_Source") : nullptr;
+        if (source == nullptr || !source->IsString() || Member(*range, "m_Size") != nullptr)
+            continue;
+        for (const CopiedResource& resource : resources)
+            if (resource.name == source->GetString())
+                range->AddMember("m_Size", rapidjson::Value(uint64_t(resource.size)), description.GetAllocator());
+    }
+}
+
+bool DataBuilder::Read(const char* json, size_t length, std::string& error, const std::string& baseFolder)
 {
     m_State.reset(new State);
     State& s = *m_State;
+    s.baseFolder = baseFolder;
     if (!ParseDescription(json, length, s.description, error))
         return false;
-    if (!CheckKeys(s.description, {"managers", "assets", "scenes"}, "description", error))
+    if (!CheckKeys(s.description, {"managers", "assets", "scenes", "resources"}, "description", error))
         return false;
+    if (!s.ReadResources(Member(s.description, "resources"), error))
+        return false;
+    if (!s.resources.empty())
+    {
+        s.SizeClipResources(const_cast<rapidjson::Value*>(Member(s.description, "assets")));
+        if (rapidjson::Value* scenes = const_cast<rapidjson::Value*>(Member(s.description, "scenes")); scenes != nullptr && scenes->IsArray())
+            for (rapidjson::Value& scene : scenes->GetArray())
+                if (scene.IsObject())
+                    s.SizeClipResources(const_cast<rapidjson::Value*>(Member(scene, "assets")));
+    }
     const rapidjson::Value empty(rapidjson::kArrayType);
     const rapidjson::Value* managers = Member(s.description, "managers");
     if (!s.ReadManagers(managers != nullptr ? *managers : empty, error))
@@ -1027,6 +1125,18 @@ bool DataBuilder::Write(const std::string& folder, std::string& error) const
         if (!builder.Build(description) || !WriteSerializedFileToPath(description, path.c_str()))
         {
             error = "cannot write " + path;
+            return false;
+        }
+    }
+    for (const CopiedResource& resource : m_State->resources)
+    {
+        namespace fs = std::filesystem;
+        const fs::path target = fs::path(folder) / resource.name;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (!fs::copy_file(resource.source, target, fs::copy_options::overwrite_existing, ec))
+        {
+            error = "cannot copy " + resource.source + " to " + target.string();
             return false;
         }
     }
@@ -1109,7 +1219,7 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outF
     StartDataToolsEngine();
     DataBuilder builder;
     const std::string json = text.str();
-    if (!builder.Read(json.data(), json.size(), error))
+    if (!builder.Read(json.data(), json.size(), error, std::filesystem::path(descriptionPath).parent_path().string()))
         return false;
 
     std::error_code ec;

@@ -41,7 +41,8 @@ public:
     DataBuilder& operator=(const DataBuilder&) = delete;
 
     // Makes every described object. False with an error naming the description's JSON path.
-    bool Read(const char* json, size_t length, std::string& error);
+    // baseFolder: where the files a "resources" entry names are found (none when empty).
+    bool Read(const char* json, size_t length, std::string& error, const std::string& baseFolder = std::string());
     // Writes the files into an existing folder.
     bool Write(const std::string& folder, std::string& error) const;
 

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "audio/core/SoundResultCheck.h"
 #include "audio/manager/AudioManager.h"
@@ -32,6 +35,93 @@ AudioClip* ClipOfSound(sound::Sound* sound)
         return nullptr;
     SoundClipLink* clip = static_cast<SoundHandle::Instance*>(record->object)->GetSampleClip();
     return dynamic_cast<AudioClip*>(clip);
+}
+// Download streams by the name their sound is opened under: the kit passes that name to the
+// stream file callbacks (on its loading and stream threads).
+std::mutex gStreamNamesLock;
+std::map<std::string, AudioDownloadStream*> gStreamNames;
+uint64_t gNextStreamName = 0;
+
+AudioDownloadStream* FindStream(const char* name)
+{
+    std::lock_guard<std::mutex> lock(gStreamNamesLock);
+    auto it = name != nullptr ? gStreamNames.find(name) : gStreamNames.end();
+    return it != gStreamNames.end() ? it->second : nullptr;
+}
+
+// The read cursor of one open of a download stream.
+struct StreamCursor
+{
+    uint32_t position;
+    AudioDownloadStream* stream;
+    uint32_t totalSize;
+};
+
+sound::Result StreamOpen(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
+{
+    AudioDownloadStream* stream = FindStream(name);
+    if (stream == nullptr || handle == nullptr)
+        return sound::kErrInvalidParam;
+    stream->Lock();
+    if (stream->GetArrivedBytes() == 0)
+    {
+        stream->Unlock();
+        return sound::kErrNotReady;
+    }
+    const uint32_t total = stream->GetTotalBytes();
+    if (fileSize != nullptr)
+        *fileSize = total;
+    *handle = TOLVA_NEW(StreamCursor, kMemNewDelete)(StreamCursor{0, stream, total});
+    if (userData != nullptr)
+        *userData = stream;
+    stream->Unlock();
+    return sound::kOK;
+}
+
+sound::Result StreamClose(void* handle, void*)
+{
+    if (handle == nullptr)
+        return sound::kErrInvalidParam;
+    StreamCursor* cursor = static_cast<StreamCursor*>(handle);
+    TOLVA_DELETE(cursor, kMemNewDelete);
+    return sound::kOK;
+}
+
+sound::Result StreamRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void*)
+{
+    if (handle == nullptr)
+        return sound::kErrInvalidParam;
+    StreamCursor& cursor = *static_cast<StreamCursor*>(handle);
+    cursor.stream->Lock();
+    const uint32_t arrived = cursor.stream->GetArrivedBytes();
+    if (arrived < cursor.position)
+    {
+        cursor.stream->Unlock();
+        return sound::kErrNotReady;
+    }
+    const uint32_t copied = std::min(arrived - cursor.position, size);
+    std::memcpy(buffer, cursor.stream->GetData() + cursor.position, copied);
+    cursor.position += copied;
+    cursor.stream->Unlock();
+    if (bytesRead != nullptr)
+        *bytesRead = copied;
+    return copied < size ? sound::kErrFileEOF : sound::kOK;
+}
+
+sound::Result StreamSeek(void* handle, unsigned int position, void*)
+{
+    if (handle == nullptr)
+        return sound::kErrInvalidParam;
+    StreamCursor& cursor = *static_cast<StreamCursor*>(handle);
+    cursor.stream->Lock();
+    if (cursor.stream->GetArrivedBytes() < position || cursor.totalSize < position)
+    {
+        cursor.stream->Unlock();
+        return sound::kErrFileCouldNotSeek;
+    }
+    cursor.position = position;
+    cursor.stream->Unlock();
+    return sound::kOK;
 }
 } // namespace
 
@@ -222,6 +312,19 @@ void AudioClip::MainThreadCleanup()
         GetSoundManager()->IntegrateFMODSound(prepared, m_Resource, 0, m_SubsoundIndex, SoundHandle::kLoadStateLoadingFSB);
     }
     ReleaseSound();
+    if (m_DownloadStream != nullptr)
+    {
+        // The sound that read the stream is gone: its name goes, then the reference.
+        m_Sound.Release();
+        if (SoundManager* sounds = !AudioDisabled() ? GetSoundManager() : nullptr)
+            sounds->UnloadClip(this);
+        {
+            std::lock_guard<std::mutex> lock(gStreamNamesLock);
+            gStreamNames.erase(m_DownloadStreamName.c_str());
+        }
+        m_DownloadStream->Release();
+        m_DownloadStream = nullptr;
+    }
     Super::MainThreadCleanup();
 }
 
@@ -229,6 +332,8 @@ SoundHandle AudioClip::CreateSound()
 {
     if (AudioDisabled())
         return SoundHandle();
+    if (m_DownloadStream != nullptr)
+        return CreateStreamSound();
     if (!m_ScriptClip)
     {
         Load();
@@ -369,6 +474,78 @@ bool AudioClip::InitScriptClip(const char* name, int32_t lengthSamples, int32_t 
     GetAudioManager()->GetScriptBufferCache();
     m_Sound = CreateSound();
     return true;
+}
+
+bool AudioClip::InitStreamClip(AudioDownloadStream* stream, const char* url, bool streaming, bool compressed,
+                               sound::SoundType type)
+{
+    if (AudioDisabled() || stream == nullptr)
+        return false;
+    if (type == sound::kSoundTypeUnknown)
+        type = AudioTypeFromURL(url);
+    if (type == sound::kSoundTypeUnknown)
+    {
+        ErrorStringMsg("Unable to determine the audio type from the URL (%s) . Please specify the type.",
+                       url != nullptr ? url : "");
+        return false;
+    }
+    if (streaming && IsTrackerAudioType(type))
+    {
+        ErrorString("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before "
+                    "they can play.");
+        return false;
+    }
+    stream->Retain();
+    if (m_DownloadStream != nullptr)
+        m_DownloadStream->Release();
+    m_DownloadStream = stream;
+    m_AudioType = type;
+    m_StreamFlag = streaming;
+    m_CompressedFlag = compressed;
+    {
+        std::lock_guard<std::mutex> lock(gStreamNamesLock);
+        if (!m_DownloadStreamName.empty())
+            gStreamNames.erase(m_DownloadStreamName.c_str());
+        m_DownloadStreamName = ("download stream " + std::to_string(++gNextStreamName)).c_str();
+        gStreamNames[m_DownloadStreamName.c_str()] = stream;
+    }
+    Reload();
+    return true;
+}
+
+SoundHandle AudioClip::CreateStreamSound()
+{
+    m_DownloadStream->Lock();
+    const bool done = m_DownloadStream->IsDone();
+    m_DownloadStream->Unlock();
+    // A download that does not stream opens once it is complete.
+    if (!m_StreamFlag && !done)
+        return SoundHandle();
+    sound::CreateSoundExInfo exinfo{};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.decodebuffersize = 0x4000;
+    exinfo.defaultfrequency = m_Frequency;
+    exinfo.numchannels = m_Channels;
+    exinfo.suggestedsoundtype = m_AudioType;
+    exinfo.useropen = &StreamOpen;
+    exinfo.userclose = &StreamClose;
+    exinfo.userread = &StreamRead;
+    exinfo.userseek = &StreamSeek;
+    sound::Mode mode = m_AudioType == sound::kSoundTypeMPEG
+                           ? sound::kMPEGSearch | sound::kSoftware | sound::kMode3D | sound::kLoopOff
+                           : sound::kIgnoreTags | sound::kSoftware | sound::kMode3D | sound::kLoopOff;
+    mode |= m_StreamFlag ? sound::kCreateStream : m_CompressedFlag ? sound::kCreateCompressedSample : sound::kCreateSample;
+    if (m_AudioType == sound::kSoundTypeRaw)
+        mode |= sound::kOpenRaw;
+    SoundHandle::Instance* instance = nullptr;
+    const sound::Result result =
+        GetSoundManager()->CreateFMODSound(&instance, m_DownloadStreamName.c_str(), mode, this, 0, 0, &exinfo);
+    if (result != sound::kOK)
+    {
+        GetAudioManager()->SetLastError(SoundErrorString(result), result);
+        return SoundHandle();
+    }
+    return GetSoundManager()->GetHandleFromFMODSound(instance, IsExclusive(mode) ? kSoundFlagExclusive : 0, this);
 }
 
 sound::Result AudioClip::ScriptPCMReadCallback(sound::Sound* sound, void* data, unsigned int length)

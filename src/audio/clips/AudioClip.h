@@ -5,6 +5,7 @@
 // sound manager.
 #include <cstdint>
 
+#include "audio/clips/AudioDownloadStream.h"
 #include "audio/clips/SampleClip.h"
 #include "audio/sounds/SoundChannel.h"
 #include "objects/base/Object.h"
@@ -70,6 +71,14 @@ public:
     const sound::CreateSoundExInfo& GetScriptCreateInfo() const { return m_ScriptCreateInfo; }
     sound::Mode GetScriptMode() const { return m_ScriptMode; }
 
+    // Stream clips: the audio of a download (type 0: from the URL's extension). Streaming
+    // plays while it arrives; otherwise the sound opens once the download is done, kept
+    // compressed when asked. False (with the message logged) for an unknown type or a
+    // streamed tracker.
+    bool InitStreamClip(AudioDownloadStream* stream, const char* url, bool streaming, bool compressed,
+                        sound::SoundType type);
+    bool IsStreamClip() const { return m_DownloadStream != nullptr; }
+
     static sound::Result ScriptPCMReadCallback(sound::Sound* sound, void* data, unsigned int length);
     static sound::Result ScriptPCMSetPositionCallback(sound::Sound* sound, int subSound, unsigned int position,
                                                       sound::TimeUnit unit);
@@ -84,6 +93,12 @@ private:
     bool m_ScriptStream = true;
     sound::CreateSoundExInfo m_ScriptCreateInfo{};
     sound::Mode m_ScriptMode = 0;
+    SoundHandle CreateStreamSound();
+    AudioDownloadStream* m_DownloadStream = nullptr;
+    core::string m_DownloadStreamName;
+    sound::SoundType m_AudioType = sound::kSoundTypeUnknown;
+    bool m_StreamFlag = false;
+    bool m_CompressedFlag = false;
     // Opened on the loading thread, waiting for AwakeAfterLoad.
     SoundHandle::Instance* m_PreparedSound = nullptr;
 };

@@ -1,6 +1,7 @@
 // AudioClip: the kit mode of its settings, URL types, lengths, file clips loading on awake and
 // on demand, unloading, channels with a start delay, script clips fed by a managed reader, and
 // the serialized form.
+#include <mutex>
 #include <thread>
 
 #include "audio/clips/AudioClip.h"
@@ -312,4 +313,89 @@ TEST_F(ClipFixture, APreloadedClipOpensOnTheLoadingThreadAndIsIntegratedOnAwake)
     DestroySingleObject(dropped);
     sounds->Update();
     EXPECT_EQ(sounds->GetDisposedListLength(), 0u);
+}
+
+namespace
+{
+// A download that arrives when the test says, in steps.
+struct SteppedDownload : AudioDownloadStream
+{
+    void Retain() override { ++references; }
+    void Release() override { --references; }
+    void Lock() override { mutex.lock(); }
+    void Unlock() override { mutex.unlock(); }
+    uint32_t GetArrivedBytes() const override { return arrived; }
+    uint32_t GetTotalBytes() const override { return uint32_t(bytes.size()); }
+    const uint8_t* GetData() const override { return bytes.data(); }
+    bool IsDone() const override { return arrived == bytes.size(); }
+    void Arrive(size_t count)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        arrived = uint32_t(std::min(bytes.size(), size_t(arrived) + count));
+    }
+    std::vector<uint8_t> bytes;
+    uint32_t arrived = 0;
+    int references = 1;
+    std::mutex mutex;
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::vector<uint8_t> bytes;
+    if (file == nullptr)
+        return bytes;
+    uint8_t buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+} // namespace
+
+TEST_F(ClipFixture, AStreamClipOpensOnceItsDownloadIsCompleteAndRefusesUnknownTypesAndStreamedTrackers)
+{
+    SteppedDownload download;
+    download.bytes = ReadFile(folder + "/" + Wav("download.wav", 22050, 1, 0.5).m_Source.c_str());
+    ASSERT_FALSE(download.bytes.empty());
+    {
+        LogCapture capture;
+        EXPECT_FALSE(Clip()->InitStreamClip(&download, "http://host/sound.ogg.txt", false, false, sound::kSoundTypeUnknown));
+        EXPECT_TRUE(capture.Contains("Unable to determine the audio type from the URL (http://host/sound.ogg.txt) . "
+                                     "Please specify the type."));
+        EXPECT_FALSE(Clip()->InitStreamClip(&download, "http://host/song.xm", true, false, sound::kSoundTypeUnknown));
+        EXPECT_TRUE(capture.Contains("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
+                                     "downloaded before they can play."));
+        EXPECT_EQ(download.references, 1);
+    }
+    // The same tracker download, not streamed, is accepted (it opens once complete).
+    SteppedDownload tracker;
+    tracker.bytes = {1, 2, 3};
+    AudioClip* module = Clip();
+    EXPECT_TRUE(module->InitStreamClip(&tracker, "http://host/song.xm", false, false, sound::kSoundTypeUnknown));
+    EXPECT_EQ(module->GetLoadState(), SoundHandle::kLoadStateNone);
+
+    AudioClip* clip = Clip();
+    clip->SetFormat(22050, 1, 16, 0.5f);
+    ASSERT_TRUE(clip->InitStreamClip(&download, "http://host/download.WAV", false, false, sound::kSoundTypeUnknown));
+    EXPECT_EQ(download.references, 2);
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateNone);
+    download.Arrive(1000);
+    EXPECT_TRUE(clip->LoadAudioData());
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateNone);  // not complete yet
+    download.Arrive(download.bytes.size());
+    EXPECT_TRUE(clip->LoadAudioData());
+    ASSERT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    std::vector<float> samples(32);
+    ASSERT_TRUE(clip->GetData(samples.data(), 32, 0));
+    EXPECT_NE(samples[20], 0.0f);
+    EXPECT_TRUE(clip->CreateChannel(false, 0).IsValid());
+
+    // Destroying the clips lets the downloads go.
+    for (AudioClip* made : clips)
+        DestroySingleObject(made);
+    clips.clear();
+    EXPECT_EQ(download.references, 1);
+    EXPECT_EQ(tracker.references, 1);
 }
