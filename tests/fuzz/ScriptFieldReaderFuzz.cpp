@@ -40,5 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
     TransferScriptInstance(reader, component->GetInstance(), component->GetClass(), component->GetScriptCache());
     reader.GetCachedReader().End();
+    // Nothing reads the callbacks' record here; it must not grow from one input to the next.
+    FieldTestLog().clear();
     return 0;
 }

@@ -346,7 +346,12 @@ bool PrepareVisitor(TraversalVisit& visit)
     return true;
 }
 
-void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
+namespace
+{
+// The traversal with its visit known at compile time, so that a pass's visit is inlined
+// into the walk; TraversePlayable is the same walk for any visit.
+template<bool (*Visit)(TraversalVisit&)>
+void TraverseWith(PassVisitor& visitor, TraversalVisit& visit)
 {
     Playable* playable = visit.playable;
     if (playable == nullptr)
@@ -367,7 +372,7 @@ void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
     visitor.jobSafe &= playable->CanPrepareOnWorker() ? 1 : 0;
     if (visitor.jobSafe == 0 && frame.threaded)
         return;
-    if (!visitor.visit(visit))
+    if (!(Visit != nullptr ? Visit(visit) : visitor.visit(visit)))
         return;
     const int32_t parentState = frame.effectivePlayState;
     const float parentSpeed = frame.effectiveSpeed;
@@ -395,10 +400,16 @@ void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
         frame.effectiveParentSpeed = parentSpeed;
         frame.effectivePlayState = ComputeEffectivePlayState(parentState, *port.peer);
         frame.effectiveSpeed = float(double(parentSpeed) * port.peer->GetSpeed());
-        TraversePlayable(visitor, child);
+        TraverseWith<Visit>(visitor, child);
         subtreeChanged = subtreeChanged || child.subtreeChanged;
     }
     visit.subtreeChanged = subtreeChanged;
+}
+} // namespace
+
+void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
+{
+    TraverseWith<nullptr>(visitor, visit);
 }
 
 void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
@@ -410,7 +421,7 @@ void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame&
     EvaluationFrame copy = frame;
     PassVisitor visitor{&PrepareVisitor, 1};
     TraversalVisit root{&copy, source, nullptr, 0, 0, copy.deltaTime, 1.0f, false};
-    TraversePlayable(visitor, root);
+    TraverseWith<&PrepareVisitor>(visitor, root);
     if (visitor.jobSafe == 0 && frame.threaded)
         DisableJobPreparation();
     if (root.subtreeChanged)
