@@ -109,7 +109,8 @@ void PhysicsContacts2D::BeginContact(b2Contact* contact)
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
     const bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-    auto [record, inserted] = m_Contacts.insert(pair);
+    auto [entry, inserted] = m_Contacts.insert(pair, ContactRecord2D());
+    ContactRecord2D* record = &entry->value;
     if (inserted)
     {
         record->contacts.reserve(4);
@@ -175,7 +176,7 @@ void PhysicsContacts2D::PreSolve(b2Contact* contact, const b2Manifold*)
     if (a == nullptr || b == nullptr)
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
-    ContactRecord2D* record = m_Contacts.find(pair);
+    ContactRecord2D* record = FindRecord(pair);
     if (record == nullptr)
         return;
     const bool aIsFirst = pair.first == a;
@@ -212,7 +213,7 @@ void PhysicsContacts2D::PostSolve(b2Contact* contact, const b2ContactImpulse* im
     if (a == nullptr || b == nullptr)
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
-    ContactRecord2D* record = m_Contacts.find(pair);
+    ContactRecord2D* record = FindRecord(pair);
     ContactEntry2D* entry = record != nullptr ? FindEntry(*record, contact, pair.first == a) : nullptr;
     if (entry == nullptr)
         return;
@@ -232,7 +233,7 @@ void PhysicsContacts2D::EndContact(b2Contact* contact)
     if (a == nullptr || b == nullptr)
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
-    ContactRecord2D* record = m_Contacts.find(pair);
+    ContactRecord2D* record = FindRecord(pair);
     if (record == nullptr)
         return;
     --record->touchingCount;
@@ -478,7 +479,7 @@ void PhysicsContacts2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignor
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
     if (ignore)
-        *m_Ignored.insert(pair).first = 1;
+        m_Ignored.insert(pair, 1);
     else if (!m_Ignored.erase(pair))
         return;
     a->RefreshContacts();
@@ -489,7 +490,7 @@ bool PhysicsContacts2D::IsCollisionIgnored(Collider2D* a, Collider2D* b)
 {
     if (a == nullptr || b == nullptr || a == b || m_Ignored.empty())
         return false;
-    return m_Ignored.find(ColliderPair2D::Make(a, b)) != nullptr;
+    return m_Ignored.find(ColliderPair2D::Make(a, b)) != m_Ignored.end();
 }
 
 void PhysicsContacts2D::Clear()
@@ -502,7 +503,13 @@ const ContactRecord2D* PhysicsContacts2D::FindRecord(Collider2D* a, Collider2D* 
 {
     if (a == nullptr || b == nullptr || a == b)
         return nullptr;
-    return m_Contacts.find(ColliderPair2D::Make(a, b));
+    return FindRecord(ColliderPair2D::Make(a, b));
+}
+
+ContactRecord2D* PhysicsContacts2D::FindRecord(const ColliderPair2D& pair)
+{
+    ContactMap::iterator it = m_Contacts.find(pair);
+    return it != m_Contacts.end() ? &it->value : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
