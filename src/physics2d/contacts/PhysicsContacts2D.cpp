@@ -34,20 +34,11 @@ bool FullKinematicContacts(b2Body* body)
     return owner != nullptr && owner->GetUseFullKinematicContacts();
 }
 
-// The collider registered under the ID when it is still alive and on an active GameObject.
-// `mapUnchanged`: no object has left the instance-ID map since the copy was made, so the
-// pointer is still the object's.
-const Collider2D* LiveCollider(int32_t id, const Collider2D* expected, bool mapUnchanged)
+// The active GameObject of the component registered under the ID, when it is still the one
+// the copy was made with; else null.
+GameObject* LiveObjectOf(int32_t id, const Tolva::Component* expected)
 {
-    if (id == 0 || (!mapUnchanged && !IsObjectAlive(id, expected)))
-        return nullptr;
-    const GameObject* go = expected->GetGameObjectPtr();
-    return go != nullptr && go->IsActive() ? expected : nullptr;
-}
-
-GameObject* LiveBodyObject(int32_t id, const Rigidbody2D* expected, bool mapUnchanged)
-{
-    if (id == 0 || (!mapUnchanged && !IsObjectAlive(id, expected)))
+    if (id == 0 || !IsObjectAlive(id, expected))
         return nullptr;
     GameObject* go = expected->GetGameObjectPtr();
     return go != nullptr && go->IsActive() ? go : nullptr;
@@ -352,14 +343,13 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
                 sides[1].extraObject = copy.secondBodyObject != copy.secondObject ? activeOrNull(copy.secondBodyObject) : nullptr;
                 return;
             }
+            // Objects have left the map: each is looked up again by its instance ID.
             for (int i = 0; i < 2; ++i)
             {
                 const bool first = i == 0;
-                const Collider2D* collider = LiveCollider(first ? copy.firstColliderID : copy.secondColliderID,
-                                                          first ? copy.firstCollider : copy.secondCollider, mapUnchanged);
-                sides[i].colliderObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
-                GameObject* bodyObject =
-                    LiveBodyObject(first ? copy.firstBodyID : copy.secondBodyID, first ? copy.firstBody : copy.secondBody, mapUnchanged);
+                sides[i].colliderObject =
+                    LiveObjectOf(first ? copy.firstColliderID : copy.secondColliderID, first ? copy.firstCollider : copy.secondCollider);
+                GameObject* bodyObject = LiveObjectOf(first ? copy.firstBodyID : copy.secondBodyID, first ? copy.firstBody : copy.secondBody);
                 sides[i].extraObject = bodyObject != sides[i].colliderObject ? bodyObject : nullptr;
             }
         };
