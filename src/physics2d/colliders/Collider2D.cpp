@@ -148,7 +148,7 @@ bool Collider2D::FindBody(const Rigidbody2D* excluded, BodyFrame& frame) const
 {
     PhysicsManager2D* manager = GetPhysicsManager2D();
     Transform* transform = QueryTransform();
-    if (manager == nullptr || manager->GetPhysics2DWorld() == nullptr || transform == nullptr)
+    if (manager == nullptr || manager->GetPhysics2DWorld() == nullptr || manager->IsDestroyingWorld() || transform == nullptr)
         return false;
     const Matrix4x4f localToWorld = transform->GetLocalToWorldMatrix();
     Rigidbody2D* own = GetGameObjectPtr()->QueryComponent<Rigidbody2D>();

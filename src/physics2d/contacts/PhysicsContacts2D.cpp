@@ -34,20 +34,11 @@ bool FullKinematicContacts(b2Body* body)
     return owner != nullptr && owner->GetUseFullKinematicContacts();
 }
 
-// The collider registered under the ID when it is still alive and on an active GameObject.
-// `mapUnchanged`: no object has left the instance-ID map since the copy was made, so the
-// pointer is still the object's.
-const Collider2D* LiveCollider(int32_t id, const Collider2D* expected, bool mapUnchanged)
+// The active GameObject of the component registered under the ID, when it is still the one
+// the copy was made with; else null.
+GameObject* LiveObjectOf(int32_t id, const Tolva::Component* expected)
 {
-    if (id == 0 || (!mapUnchanged && !IsObjectAlive(id, expected)))
-        return nullptr;
-    const GameObject* go = expected->GetGameObjectPtr();
-    return go != nullptr && go->IsActive() ? expected : nullptr;
-}
-
-GameObject* LiveBodyObject(int32_t id, const Rigidbody2D* expected, bool mapUnchanged)
-{
-    if (id == 0 || (!mapUnchanged && !IsObjectAlive(id, expected)))
+    if (id == 0 || !IsObjectAlive(id, expected))
         return nullptr;
     GameObject* go = expected->GetGameObjectPtr();
     return go != nullptr && go->IsActive() ? go : nullptr;
@@ -109,7 +100,8 @@ void PhysicsContacts2D::BeginContact(b2Contact* contact)
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
     const bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-    auto [record, inserted] = m_Contacts.insert(pair);
+    auto [entry, inserted] = m_Contacts.insert(pair, ContactRecord2D());
+    ContactRecord2D* record = &entry->value;
     if (inserted)
     {
         record->contacts.reserve(4);
@@ -175,7 +167,7 @@ void PhysicsContacts2D::PreSolve(b2Contact* contact, const b2Manifold*)
     if (a == nullptr || b == nullptr)
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
-    ContactRecord2D* record = m_Contacts.find(pair);
+    ContactRecord2D* record = FindRecord(pair);
     if (record == nullptr)
         return;
     const bool aIsFirst = pair.first == a;
@@ -212,7 +204,7 @@ void PhysicsContacts2D::PostSolve(b2Contact* contact, const b2ContactImpulse* im
     if (a == nullptr || b == nullptr)
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
-    ContactRecord2D* record = m_Contacts.find(pair);
+    ContactRecord2D* record = FindRecord(pair);
     ContactEntry2D* entry = record != nullptr ? FindEntry(*record, contact, pair.first == a) : nullptr;
     if (entry == nullptr)
         return;
@@ -232,7 +224,7 @@ void PhysicsContacts2D::EndContact(b2Contact* contact)
     if (a == nullptr || b == nullptr)
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
-    ContactRecord2D* record = m_Contacts.find(pair);
+    ContactRecord2D* record = FindRecord(pair);
     if (record == nullptr)
         return;
     --record->touchingCount;
@@ -351,14 +343,13 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
                 sides[1].extraObject = copy.secondBodyObject != copy.secondObject ? activeOrNull(copy.secondBodyObject) : nullptr;
                 return;
             }
+            // Objects have left the map: each is looked up again by its instance ID.
             for (int i = 0; i < 2; ++i)
             {
                 const bool first = i == 0;
-                const Collider2D* collider = LiveCollider(first ? copy.firstColliderID : copy.secondColliderID,
-                                                          first ? copy.firstCollider : copy.secondCollider, mapUnchanged);
-                sides[i].colliderObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
-                GameObject* bodyObject =
-                    LiveBodyObject(first ? copy.firstBodyID : copy.secondBodyID, first ? copy.firstBody : copy.secondBody, mapUnchanged);
+                sides[i].colliderObject =
+                    LiveObjectOf(first ? copy.firstColliderID : copy.secondColliderID, first ? copy.firstCollider : copy.secondCollider);
+                GameObject* bodyObject = LiveObjectOf(first ? copy.firstBodyID : copy.secondBodyID, first ? copy.firstBody : copy.secondBody);
                 sides[i].extraObject = bodyObject != sides[i].colliderObject ? bodyObject : nullptr;
             }
         };
@@ -478,7 +469,7 @@ void PhysicsContacts2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignor
         return;
     const ColliderPair2D pair = ColliderPair2D::Make(a, b);
     if (ignore)
-        *m_Ignored.insert(pair).first = 1;
+        m_Ignored.insert(pair, 1);
     else if (!m_Ignored.erase(pair))
         return;
     a->RefreshContacts();
@@ -489,7 +480,7 @@ bool PhysicsContacts2D::IsCollisionIgnored(Collider2D* a, Collider2D* b)
 {
     if (a == nullptr || b == nullptr || a == b || m_Ignored.empty())
         return false;
-    return m_Ignored.find(ColliderPair2D::Make(a, b)) != nullptr;
+    return m_Ignored.find(ColliderPair2D::Make(a, b)) != m_Ignored.end();
 }
 
 void PhysicsContacts2D::Clear()
@@ -502,7 +493,13 @@ const ContactRecord2D* PhysicsContacts2D::FindRecord(Collider2D* a, Collider2D* 
 {
     if (a == nullptr || b == nullptr || a == b)
         return nullptr;
-    return m_Contacts.find(ColliderPair2D::Make(a, b));
+    return FindRecord(ColliderPair2D::Make(a, b));
+}
+
+ContactRecord2D* PhysicsContacts2D::FindRecord(const ColliderPair2D& pair)
+{
+    ContactMap::iterator it = m_Contacts.find(pair);
+    return it != m_Contacts.end() ? &it->value : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -151,6 +151,7 @@ public:
 
 private:
     void SendContactMessages(dynamic_array<ContactRecord2D>& copies);
+    ContactRecord2D* FindRecord(const ColliderPair2D& pair);
     ContactEntry2D* FindEntry(ContactRecord2D& record, b2Contact* contact, bool fixtureAIsFirst);
 
     ContactMap m_Contacts;

@@ -157,6 +157,7 @@ PhysicsManager2D::PhysicsManager2D()
     , m_LastStepDelta(0.0f)
     , m_RebuildInterpolationList(true)
     , m_InStep(false)
+    , m_DestroyingWorld(false)
     , m_BodyPositionSystem(-1)
     , m_BodyRotationSystem(-1)
     , m_BodyScaleSystem(-1)
@@ -217,7 +218,9 @@ void PhysicsManager2D::DestroyWorld()
     m_ColliderCounts.clear();
     if (m_World == nullptr)
         return;
-    // Colliders lose their fixtures with the world; their records and ignored pairs go too.
+    // Colliders lose their fixtures with the world (none is built again while it goes);
+    // their records and ignored pairs go too.
+    m_DestroyingWorld = true;
     for (b2Body* b = m_World->GetBodyList(); b != nullptr; b = b->GetNext())
         for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
             if (Collider2D* collider = reinterpret_cast<Collider2D*>(f->GetUserData().pointer))
@@ -236,6 +239,8 @@ void PhysicsManager2D::DestroyWorld()
     m_World->DestroyBody(m_GroundBody);
     m_GroundBody = nullptr;
     TOLVA_DELETE(m_World, kMemPhysics2D);
+    m_Contacts.Clear();
+    m_DestroyingWorld = false;
 }
 
 bool PhysicsManager2D::IsWorldEmpty() const

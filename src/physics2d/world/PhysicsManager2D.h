@@ -60,6 +60,8 @@ public:
     void SyncTransforms();
     void ClearTransformChanges();
     bool IsInStep() const { return m_InStep; }
+    // While the world goes away no collider builds fixtures.
+    bool IsDestroyingWorld() const { return m_DestroyingWorld; }
 
     // Registration services for the bodies.
     void AddRigidbody(Rigidbody2D& body);
@@ -105,6 +107,7 @@ private:
     float m_LastStepDelta;
     bool m_RebuildInterpolationList;
     bool m_InStep;
+    bool m_DestroyingWorld;
     int32_t m_BodyPositionSystem;
     int32_t m_BodyRotationSystem;
     int32_t m_BodyScaleSystem;

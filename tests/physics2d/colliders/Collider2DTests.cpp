@@ -350,6 +350,28 @@ TEST_F(Collider2DTest, PolygonMessagesSizeTheBoxAndSetTheEdge)
     EXPECT_EQ(edge->GetPoints().size(), 3u);
 }
 
+TEST_F(Collider2DTest, TheWorldGoesWithItsFixturesAndTheCollidersForgetThem)
+{
+    GameObject* parent = MakeObject("parent", Vector3f(0.0f, 0.0f, 0.0f));
+    AddBody(*parent);
+    GameObject* child = MakeObject("child", Vector3f(0.0f, 0.0f, 0.0f), &TransformOf(*parent));
+    BoxCollider2D* childBox = Add<BoxCollider2D>(*child);
+    CircleCollider2D* loose = Add<CircleCollider2D>(*MakeObject("loose", Vector3f(0.2f, 0.0f, 0.0f)));
+    Step(2);
+    manager->DestroyWorld();
+    EXPECT_TRUE(childBox->GetFixtures().empty());
+    EXPECT_TRUE(loose->GetFixtures().empty());
+    EXPECT_EQ(childBox->GetAttachedRigidbody(false), nullptr);
+    // Changes and destruction after it touch nothing of the old world.
+    loose->SetOffset(Vector2f(1.0f, 0.0f));
+    childBox->SetEnabled(false);
+    DestroyObjectChecked(parent);
+    manager->CreateWorld(Vector2f(0.0f, -9.81f));
+    loose->SetRadius(0.75f);
+    ASSERT_EQ(loose->GetFixtures().size(), 1u);
+    EXPECT_EQ(loose->GetFixtures()[0]->GetBody(), manager->GetGroundBody());
+}
+
 TEST_F(Collider2DTest, AnEdgeOfAHundredThousandPointsBuilds)
 {
     GameObject* go = MakeObject("long", Vector3f(0.0f, 0.0f, 0.0f));

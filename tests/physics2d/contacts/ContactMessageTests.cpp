@@ -361,13 +361,15 @@ TEST_F(ContactMessageTest, ReceiversThatChangeTheSceneAreSurvived)
     // The side messaged first changes the other side inside its receiver; the other side's
     // delivery of that copy is skipped when its GameObject went inactive, and also after a
     // disabled collider while a change stops the callbacks.
+    enum Action { kDeactivate, kDisable, kDestroy };
     struct Case
     {
-        bool deactivate; // else disable the collider
+        Action action;
         bool stopOnChange;
         bool secondHears;
     };
-    const Case cases[] = {{true, false, false}, {true, true, false}, {false, false, true}, {false, true, false}};
+    const Case cases[] = {{kDeactivate, false, false}, {kDeactivate, true, false}, {kDisable, false, true},
+                          {kDisable, true, false},     {kDestroy, false, false}};
     float x = 0.0f;
     settings->SetCallbacksOnDisable(false);
     for (const Case& c : cases)
@@ -378,20 +380,30 @@ TEST_F(ContactMessageTest, ReceiversThatChangeTheSceneAreSurvived)
         x += 10.0f;
         CircleCollider2D* first = a->GetInstanceID() < b->GetInstanceID() ? a : b;
         CircleCollider2D* second = first == a ? b : a;
+        const int32_t secondObjectID = second->GetGameObjectPtr()->GetInstanceID();
         first->GetGameObjectPtr()->QueryComponent<ContactRecorder2D>()->onMessage = [&c, second](ContactRecorder2D&, const ReceivedMessage2D&) {
-            if (c.deactivate)
+            if (c.action == kDeactivate)
                 second->GetGameObjectPtr()->SetActive(false);
-            else
+            else if (c.action == kDisable)
                 second->SetEnabled(false);
+            else
+            {
+                // A receiver that forces the destruction through: the later deliveries find
+                // the objects gone by their instance IDs.
+                const uint32_t restrictions = SetExecutionRestrictions(kNoRestriction);
+                DestroyObjectChecked(second->GetGameObjectPtr());
+                SetExecutionRestrictions(restrictions);
+            }
         };
         Step();
         const std::vector<ReceivedMessage2D> got = TakeMessages();
-        ASSERT_EQ(got.size(), c.secondHears ? 2u : 1u) << c.deactivate << c.stopOnChange << ": " << DescribeReceived2D(got);
+        ASSERT_EQ(got.size(), c.secondHears ? 2u : 1u) << c.action << c.stopOnChange << ": " << DescribeReceived2D(got);
         EXPECT_EQ(got[0].receiver, first->GetGameObjectPtr()->GetName());
         first->GetGameObjectPtr()->QueryComponent<ContactRecorder2D>()->onMessage = nullptr;
         Step(2);
         TakeMessages();
-        DestroyObjectChecked(second->GetGameObjectPtr());
+        if (Object* secondObject = PPtrToObject(secondObjectID))
+            DestroyObjectChecked(secondObject);
         Step();
         EXPECT_TRUE(TakeMessages().empty());
         first->GetGameObjectPtr()->SetActive(false);
