@@ -76,7 +76,8 @@ bool EnsureTransformSystems()
     {
         g_Systems.colliderScale = dispatch->RegisterSystem(1u << kInterestScale);
         g_Systems.colliderTransform = dispatch->RegisterSystem((1u << kInterestPosition) | (1u << kInterestRotation));
-        g_Systems.rigidbodyTransform = dispatch->RegisterSystem((1u << kInterestPosition) | (1u << kInterestRotation));
+        g_Systems.rigidbodyTransform =
+            dispatch->RegisterSystem((1u << kInterestPosition) | (1u << kInterestRotation) | (1u << kInterestScale));
         g_Systems.rigidbodyAnimation = dispatch->RegisterSystem(1u << kInterestAnimationMark);
         if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatchPtr())
             g_Systems.colliderHierarchy = hierarchy->RegisterSystem(kHierarchyReparented, &ColliderHierarchyChanged);
