@@ -480,7 +480,7 @@ void PhysicsManager::Simulate(float step)
     if (GetKitPhysics() == nullptr || scene == nullptr)
         return;
     // A scene of static actors only has nothing to simulate: no step, no reports.
-    if (scene->getActorCount(true) == 0)
+    if (scene->getActorCount(true) == 0 && !IsVisualDebuggerConnected())
         return;
 
     SyncTransforms();
