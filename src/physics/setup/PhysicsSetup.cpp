@@ -6,8 +6,8 @@
 #include "core/logging/Log.h"
 #include "physics/colliders/Collider.h"
 #include "physics/settings/PhysicsManager.h"
-#include "physics/setup/PhysicsModule.h"
 #include "physics/setup/KitAdapters.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics3d/Physics.h"
 #include "serialize/transfer/TransferConversions.h"
 
