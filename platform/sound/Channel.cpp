@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 
 #include "sound/ChannelGroup.h"
 #include "sound/Result.h"
@@ -392,6 +394,28 @@ void Channel::Render(float* out, unsigned int frames, float mix)
 
 // Operations ------------------------------------------------------------------------------
 
+namespace
+{
+std::atomic<ChannelCallRecorder> gRecorder{nullptr};
+
+void Record(Channel* channel, const char* call, std::initializer_list<float> values)
+{
+    if (ChannelCallRecorder recorder = gRecorder.load(std::memory_order_acquire))
+        recorder(channel, call, values.begin(), int(values.size()));
+}
+
+void RecordVectors(Channel* channel, const char* call, const Vector* a, const Vector* b)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector none{nan, nan, nan};
+    const Vector& first = a != nullptr ? *a : none;
+    const Vector& second = b != nullptr ? *b : none;
+    Record(channel, call, {first.x, first.y, first.z, second.x, second.y, second.z});
+}
+} // namespace
+
+void SetChannelCallRecorder(ChannelCallRecorder recorder) { gRecorder.store(recorder, std::memory_order_release); }
+
 #define TOLVA_SOUND_CHANNEL_LIVE()                                         \
     do                                                                      \
     {                                                                       \
@@ -401,6 +425,7 @@ void Channel::Render(float* out, unsigned int frames, float mix)
 
 Result Channel::setPaused(bool paused)
 {
+    Record(this, "setPaused", {paused ? 1.0f : 0.0f});
     if (!m_InUse)
         return kErrInvalidHandle;
     m_Paused.store(paused, std::memory_order_relaxed);
@@ -409,6 +434,7 @@ Result Channel::setPaused(bool paused)
 
 Result Channel::setVolume(float volume)
 {
+    Record(this, "setVolume", {volume});
     if (IsBadChannelFloat(volume))
         return kErrInvalidFloat;
     if (!m_InUse)
@@ -419,6 +445,7 @@ Result Channel::setVolume(float volume)
 
 Result Channel::setFrequency(float frequency)
 {
+    Record(this, "setFrequency", {frequency});
     if (IsBadChannelFloat(frequency))
         return kErrInvalidFloat;
     if (!m_InUse)
@@ -439,6 +466,7 @@ Result Channel::getFrequency(float* frequency)
 
 Result Channel::setPan(float pan)
 {
+    Record(this, "setPan", {pan});
     if (IsBadChannelFloat(pan))
         return kErrInvalidFloat;
     if (!m_InUse)
@@ -449,6 +477,7 @@ Result Channel::setPan(float pan)
 
 Result Channel::setMute(bool mute)
 {
+    Record(this, "setMute", {mute ? 1.0f : 0.0f});
     if (!m_InUse)
         return kErrInvalidHandle;
     m_Mute.store(mute, std::memory_order_relaxed);
@@ -457,6 +486,7 @@ Result Channel::setMute(bool mute)
 
 Result Channel::setPriority(int priority)
 {
+    Record(this, "setPriority", {float(priority)});
     if (priority < 0 || priority > 256)
         return kErrInvalidParam;
     if (!m_InUse)
@@ -467,6 +497,7 @@ Result Channel::setPriority(int priority)
 
 Result Channel::setDelay(DelayType type, unsigned int high, unsigned int low)
 {
+    Record(this, "setDelay", {float(type), float(high), float(low)});
     if (type < 0 || type >= kDelayTypeCount)
         return kErrInvalidParam;
     std::lock_guard<std::mutex> lock(m_System->m_GraphLock);
@@ -478,6 +509,7 @@ Result Channel::setDelay(DelayType type, unsigned int high, unsigned int low)
 
 Result Channel::setPosition(unsigned int position, TimeUnit unit)
 {
+    Record(this, "setPosition", {float(position), float(unit)});
     if (unit != kTimeUnitPCM && unit != kTimeUnitMS && unit != kTimeUnitPCMBytes)
         return kErrInvalidParam;
     std::lock_guard<std::mutex> lock(m_System->m_GraphLock);
@@ -508,6 +540,7 @@ Result Channel::setPosition(unsigned int position, TimeUnit unit)
 
 Result Channel::setMode(Mode mode)
 {
+    Record(this, "setMode", {float(mode)});
     std::lock_guard<std::mutex> lock(m_System->m_GraphLock);
     TOLVA_SOUND_CHANNEL_LIVE();
     Mode loop = mode & (kLoopOff | kLoopNormal | kLoopBidi);
@@ -518,6 +551,7 @@ Result Channel::setMode(Mode mode)
 
 Result Channel::setChannelGroup(ChannelGroup* group)
 {
+    Record(this, "setChannelGroup", {group != nullptr ? 1.0f : 0.0f});
     std::lock_guard<std::mutex> lock(m_System->m_GraphLock);
     TOLVA_SOUND_CHANNEL_LIVE();
     MoveToGroup(group != nullptr ? group : m_System->m_Master);
@@ -526,6 +560,7 @@ Result Channel::setChannelGroup(ChannelGroup* group)
 
 Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 {
+    RecordVectors(this, "set3DAttributes", position, velocity);
     if (IsBadVector(position) || IsBadVector(velocity))
         return kErrInvalidFloat;
     TOLVA_SOUND_CHANNEL_LIVE();
@@ -538,6 +573,7 @@ Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 
 Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
+    Record(this, "set3DMinMaxDistance", {minDistance, maxDistance});
     if (IsBadChannelFloat(minDistance) || IsBadChannelFloat(maxDistance))
         return kErrInvalidFloat;
     if (minDistance < 0.0f || maxDistance < minDistance)
@@ -550,6 +586,7 @@ Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 
 Result Channel::set3DPanLevel(float level)
 {
+    Record(this, "set3DPanLevel", {level});
     if (IsBadChannelFloat(level))
         return kErrInvalidFloat;
     if (level < 0.0f || level > 1.0f)
@@ -561,6 +598,7 @@ Result Channel::set3DPanLevel(float level)
 
 Result Channel::set3DSpread(float angle)
 {
+    Record(this, "set3DSpread", {angle});
     if (IsBadChannelFloat(angle))
         return kErrInvalidFloat;
     if (angle < 0.0f || angle > 360.0f)
@@ -572,6 +610,7 @@ Result Channel::set3DSpread(float angle)
 
 Result Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
 {
+    Record(this, "set3DConeSettings", {insideAngle, outsideAngle, outsideVolume});
     if (IsBadChannelFloat(insideAngle) || IsBadChannelFloat(outsideAngle) || IsBadChannelFloat(outsideVolume))
         return kErrInvalidFloat;
     TOLVA_SOUND_CHANNEL_LIVE();
@@ -583,6 +622,7 @@ Result Channel::set3DConeSettings(float insideAngle, float outsideAngle, float o
 
 Result Channel::set3DConeOrientation(const Vector* orientation)
 {
+    RecordVectors(this, "set3DConeOrientation", orientation, nullptr);
     if (orientation == nullptr)
         return kErrInvalidParam;
     if (IsBadVector(orientation))
@@ -603,6 +643,7 @@ Result Channel::get3DConeOrientation(Vector* orientation)
 
 Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
 {
+    Record(this, "setReverbProperties", {properties != nullptr ? float(properties->Room) : 0.0f});
     if (properties == nullptr)
         return kErrInvalidParam;
     TOLVA_SOUND_CHANNEL_LIVE();
@@ -621,6 +662,7 @@ Result Channel::getReverbProperties(ReverbChannelProperties* properties)
 
 Result Channel::setCallback(ChannelCallback callback)
 {
+    Record(this, "setCallback", {callback != nullptr ? 1.0f : 0.0f});
     if (!m_InUse)
         return kErrInvalidHandle;
     m_Callback = callback;
@@ -647,6 +689,7 @@ Result Channel::getUserData(void** userData)
 
 Result Channel::addDSP(DSP* unit, DSPConnection** connection)
 {
+    Record(this, "addDSP", {});
     if (unit == nullptr || unit->m_Kind != DSP::kUnit)
         return kErrInvalidParam;
     std::lock_guard<std::mutex> lock(m_System->m_GraphLock);
@@ -677,6 +720,7 @@ Result Channel::isVirtual(bool* isVirtual)
 
 Result Channel::stop()
 {
+    Record(this, "stop", {});
     {
         std::lock_guard<std::mutex> lock(m_System->m_GraphLock);
         if (!m_InUse || m_Ending)

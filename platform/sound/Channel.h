@@ -27,6 +27,11 @@ namespace sound
 {
 class StreamVoice;
 
+// Recording mode for tests: every setter call on any channel, with its arguments as floats
+// (a missing vector as NaNs), before the call checks them. Null: no recording.
+typedef void (*ChannelCallRecorder)(Channel* channel, const char* call, const float* values, int count);
+void SetChannelCallRecorder(ChannelCallRecorder recorder);
+
 class Channel
 {
 public:

@@ -1,5 +1,10 @@
 #include "sound/Decoder.h"
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -423,46 +428,60 @@ int BytesPerSample(SoundFormat format)
     }
 }
 
+namespace
+{
+// Rounds to the nearest integer, ties to even (lrint's rounding) without a library call.
+inline long RoundToInt(float v)
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    return _mm_cvt_ss2si(_mm_set_ss(v));
+#else
+    return std::lrint(v);
+#endif
+}
+} // namespace
+
 void FloatToPCM(const float* in, void* out, uint64_t count, SoundFormat format)
 {
     uint8_t* bytes = static_cast<uint8_t*>(out);
-    for (uint64_t i = 0; i < count; ++i)
+    // One loop per format: decoding whole clips passes millions of samples through here.
+    switch (format)
     {
-        float v = in[i];
-        switch (format)
+    case kFormatPCM8:
+        for (uint64_t i = 0; i < count; ++i)
         {
-        case kFormatPCM8:
-        {
-            long s = std::lrint(v * 128.0f);
-            bytes[i] = static_cast<uint8_t>(static_cast<int8_t>(s < -128 ? -128 : s > 127 ? 127 : s));
-            break;
+            const float s = std::min(std::max(in[i] * 128.0f, -128.0f), 127.0f);
+            bytes[i] = static_cast<uint8_t>(static_cast<int8_t>(RoundToInt(s)));
         }
-        case kFormatPCM16:
+        break;
+    case kFormatPCM16:
+        for (uint64_t i = 0; i < count; ++i)
         {
-            long s = std::lrint(v * 32768.0f);
-            int16_t value = static_cast<int16_t>(s < -32768 ? -32768 : s > 32767 ? 32767 : s);
+            const float s = std::min(std::max(in[i] * 32768.0f, -32768.0f), 32767.0f);
+            const int16_t value = static_cast<int16_t>(RoundToInt(s));
             std::memcpy(bytes + i * 2, &value, 2);
-            break;
         }
-        case kFormatPCM24:
+        break;
+    case kFormatPCM24:
+        for (uint64_t i = 0; i < count; ++i)
         {
-            long s = std::lrint(static_cast<double>(v) * 8388608.0);
+            long s = std::lrint(static_cast<double>(in[i]) * 8388608.0);
             s = s < -8388608 ? -8388608 : s > 8388607 ? 8388607 : s;
             bytes[i * 3] = static_cast<uint8_t>(s & 0xFF);
             bytes[i * 3 + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
             bytes[i * 3 + 2] = static_cast<uint8_t>((s >> 16) & 0xFF);
-            break;
         }
-        case kFormatPCM32:
+        break;
+    case kFormatPCM32:
+        for (uint64_t i = 0; i < count; ++i)
         {
-            double d = static_cast<double>(v) * 2147483648.0;
-            int32_t value = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);
+            const double d = static_cast<double>(in[i]) * 2147483648.0;
+            const int32_t value = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);
             std::memcpy(bytes + i * 4, &value, 4);
-            break;
         }
-        case kFormatPCMFloat: std::memcpy(bytes + i * 4, &v, 4); break;
-        default: break;
-        }
+        break;
+    case kFormatPCMFloat: std::memcpy(bytes, in, size_t(count) * 4); break;
+    default: break;
     }
 }
 

@@ -124,6 +124,19 @@ Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int
     return kOK;
 }
 
+Result Sound::getLoopPoints(unsigned int* start, TimeUnit startUnit, unsigned int* end, TimeUnit endUnit)
+{
+    TOLVA_SOUND_READY();
+    if (startUnit != kTimeUnitPCM || endUnit != kTimeUnitPCM)
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> lock(m_System->m_GraphLock);
+    if (start != nullptr)
+        *start = m_LoopStart;
+    if (end != nullptr)
+        *end = m_LoopEnd;
+    return kOK;
+}
+
 Result Sound::setLoopPoints(unsigned int start, TimeUnit startUnit, unsigned int end, TimeUnit endUnit)
 {
     TOLVA_SOUND_READY();

@@ -26,6 +26,8 @@ public:
     Result getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits);
     // Loop points, end inclusive, in PCM samples or milliseconds.
     Result setLoopPoints(unsigned int start, TimeUnit startUnit, unsigned int end, TimeUnit endUnit);
+    // In PCM samples only.
+    Result getLoopPoints(unsigned int* start, TimeUnit startUnit, unsigned int* end, TimeUnit endUnit);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
     // Byte range of the PCM data of a sample. A range that runs past the end continues at the

@@ -154,12 +154,57 @@ Result System::getOutput(OutputType* output)
 
 Result System::setDriver(int driver)
 {
-    TOLVA_SOUND_BEFORE_INIT();
     int count = 0;
     getNumDrivers(&count);
     if (driver < -1 || (driver >= 0 && driver >= count))
         return kErrInvalidParam;
-    m_Driver = driver < 0 ? 0 : driver;
+    driver = driver < 0 ? 0 : driver;
+    if (!m_Initialized)
+    {
+        m_Driver = driver;
+        return kOK;
+    }
+    return SwitchDriver(driver);
+}
+
+// A running system stops its output, opens the new driver's and goes on mixing into it. When
+// the new driver does not open, the previous one is opened again (or, failing that, the mix
+// goes nowhere) and the switch answers 60.
+Result System::SwitchDriver(int driver)
+{
+    const bool mixerRan = !m_MixBlocksMode;
+    if (mixerRan)
+    {
+        m_StopMixer.store(true, std::memory_order_release);
+        m_MixerThread.WaitForExit();
+        m_StopMixer.store(false, std::memory_order_relaxed);
+    }
+    m_Output->Close();
+    KitDelete(m_Output);
+    m_Output = nullptr;
+    Result result = OpenOutput(m_OutputType, driver);
+    if (result == kOK)
+        m_Driver = driver;
+    else if (OpenOutput(m_OutputType, m_Driver) != kOK)
+        OpenOutput(kOutputNoSound, 0);
+    if (mixerRan)
+        m_MixerThread.Run(&System::MixerThreadMain, this);
+    return result == kOK ? kOK : kErrOutputInit;
+}
+
+Result System::OpenOutput(OutputType type, int driver)
+{
+    Output* output = CreateOutput(type, driver, m_ExtraDriverData);
+    if (output == nullptr)
+        return kErrOutputInit;
+    Result result = output->Open(m_SampleRate, 2, m_SoftwareFormat, m_BlockLength, m_NumBuffers);
+    if (result != kOK)
+    {
+        output->Close();
+        KitDelete(output);
+        return result;
+    }
+    m_Output = output;
     return kOK;
 }
 
@@ -352,17 +397,10 @@ Result System::init(int maxChannels, unsigned int flags, void* extraDriverData)
     OutputType type = m_OutputType;
     if (type == kOutputAutoDetect)
         type = SDLDeviceCount() > 0 ? kOutputSDL : kOutputNoSound;
-    m_Output = CreateOutput(type, m_Driver, extraDriverData);
-    if (m_Output == nullptr)
-        return kErrOutputInit;
-    Result result = m_Output->Open(m_SampleRate, 2, m_SoftwareFormat, m_BlockLength, m_NumBuffers);
+    m_ExtraDriverData = extraDriverData;
+    Result result = OpenOutput(type, m_Driver);
     if (result != kOK)
-    {
-        m_Output->Close();
-        KitDelete(m_Output);
-        m_Output = nullptr;
         return result;
-    }
     m_OutputType = type;
     m_MixBuffer = static_cast<float*>(KitAlloc(size_t(m_BlockLength) * 2 * sizeof(float), kMemoryDSPBuffer));
     m_Root = KitNew<DSP>(this, DSP::kUnit);
@@ -1158,7 +1196,7 @@ Result System::MixBlocks(int blocks, float* out)
 void* System::MixerThreadMain(void* argument)
 {
     System* system = static_cast<System*>(argument);
-    while (!system->m_Quit.load(std::memory_order_acquire))
+    while (!system->m_Quit.load(std::memory_order_acquire) && !system->m_StopMixer.load(std::memory_order_acquire))
     {
         if (!system->m_Output->WantsBlock())
         {

@@ -37,6 +37,8 @@ class System
 public:
     Result setOutput(OutputType output);
     Result getOutput(OutputType* output);
+    // Before init: the driver init opens. While running: the output switches to the driver
+    // (60 when it does not open; the previous driver keeps playing).
     Result setDriver(int driver);
     Result getDriver(int* driver);
     Result setSpeakerMode(SpeakerMode mode);
@@ -106,6 +108,8 @@ private:
     System();
     ~System();
     Result OpenSound(Sound* sound, const char* nameOrData, Mode mode, const CreateSoundExInfo& info);
+    Result OpenOutput(OutputType type, int driver);
+    Result SwitchDriver(int driver);
     void MixBlock(float* out);
     void StopChannel(Channel* channel);  // graph locked: detaches and frees the voice
     void EndChannel(Channel* channel);   // calling thread: callback, then the slot is free
@@ -163,6 +167,8 @@ private:
     Thread m_StreamThread;
     Thread m_LoaderThread;
     std::atomic<bool> m_Quit{false};
+    std::atomic<bool> m_StopMixer{false};  // ends the mixer thread alone (driver switch)
+    void* m_ExtraDriverData = nullptr;
 
     std::mutex m_StreamLock;
     std::condition_variable m_StreamWake;

@@ -26,7 +26,6 @@ const uint32_t kBufferTargets[kGLBufferTargetClassCount] = {
     GL_ELEMENT_ARRAY_BUFFER,    GL_ARRAY_BUFFER,     GL_COPY_WRITE_BUFFER,         GL_COPY_READ_BUFFER,     GL_DISPATCH_INDIRECT_BUFFER,
     GL_DRAW_INDIRECT_BUFFER,    GL_UNIFORM_BUFFER,   GL_TRANSFORM_FEEDBACK_BUFFER, GL_SHADER_STORAGE_BUFFER, GL_ATOMIC_COUNTER_BUFFER};
 
-const uint32_t kNoName = 0xFFFFFFFFu;
 
 // Drivers that drop the array-buffer binding when an element-array buffer is bound get this
 // hook in place of glBindBuffer: it binds the remembered array buffer again after each.
@@ -60,8 +59,11 @@ GLContextHandleGLES GetCurrentPlatformContextHandle()
     return context != nullptr ? GLContextHandleGLES(context) : kNoContext;
 }
 
-GLWrapperGLES::GLWrapperGLES() : m_Tables(new GLTranslationTablesGLES())
+GLWrapperGLES::GLWrapperGLES() : m_Tables(new GLTranslationTablesGLES()), m_DebugMessenger(new DebugMessenger{this})
 {
+    // Each dimension finds out on first use how its textures' targets can be told apart.
+    for (int dimension = 2; dimension < 8; ++dimension)
+        m_TextureTargetQuery[dimension] = &GLWrapperGLES::ProbeTextureTargets;
     const FramebufferHandleGLES none = {0, GLContextHandleGLES(~uintptr_t(0))};
     m_BoundFramebuffer[0] = m_BoundFramebuffer[1] = none;
     m_BoundVertexArray = none;
@@ -116,7 +118,7 @@ void GLWrapperGLES::FillLegacyFormatFlags()
     {
         const uint32_t format = GetGraphicsFormat(TextureFormat(code), false);
         const uint32_t usage = format < uint32_t(GraphicsCaps::kGraphicsFormatCount) ? caps.formatUsage[format] : 0;
-        caps.supportsTextureFormat[code] = (usage & kFormatUsageSample) != 0;
+        caps.textureFormatSupported[code] = (usage & kFormatUsageSample) != 0;
     }
     for (int code = 0; code < GraphicsCaps::kRenderTextureFormatCount; ++code)
     {
@@ -407,7 +409,7 @@ void GLWrapperGLES::BindAtomicCounterBuffer(int32_t index, uint32_t name)
 
 void GLWrapperGLES::DeleteBuffer(uint32_t& name)
 {
-    if (name == 0 || name == kNoName)
+    if (name == 0 || name == kGLNoName)
         return;
     const GraphicsCaps& caps = GetGraphicsCaps();
     auto unbind = [&](int32_t targetClass) {
@@ -446,13 +448,13 @@ void GLWrapperGLES::DeleteBuffer(uint32_t& name)
     unbindIndexed(m_BoundAtomicCounterBuffer, kMaxAtomicCounterBufferBindings, kGLBufferAtomicCounter);
     const GLuint glName = name;
     gl.glDeleteBuffers(1, &glName);
-    name = kNoName;
+    name = kGLNoName;
 }
 
 uint32_t GLWrapperGLES::GLName(const FramebufferHandleGLES& pair) const
 {
     // A name of another context means something else here: GL gets no name it could misuse.
-    return pair.name != 0 && pair.context != m_ContextHandle ? kNoName : pair.name;
+    return pair.name != 0 && pair.context != m_ContextHandle ? kGLNoName : pair.name;
 }
 
 FramebufferHandleGLES GLWrapperGLES::GenVertexArray()
@@ -495,7 +497,13 @@ void GLWrapperGLES::SetVertexAttrib(int32_t index, uint32_t buffer, int32_t form
         entry.offset == offset)
         return;
     entry = {buffer, uint16_t(format), uint8_t(components), stride, offset};
-    BindBuffer(buffer, kGLBufferArray);
+    // Attribute pointers read the array-buffer binding, so this bind is always to
+    // GL_ARRAY_BUFFER, whatever target other buffer operations are kept on.
+    if (!m_CacheValid || m_BoundBuffer[kGLBufferArray] != buffer)
+    {
+        m_BoundBuffer[kGLBufferArray] = buffer;
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    }
     if (stride != 0)
     {
         const GLVertexFormatGLES& vf = m_Tables->GetVertexFormat(format);
@@ -611,7 +619,7 @@ void GLWrapperGLES::Reset(const GLContextDefaultsGLES& context)
 
     const int32_t units = std::min<int32_t>(caps.maxTextureUnits, kMaxTextureUnits);
     for (uint32_t& sampler : m_BoundSampler)
-        sampler = kNoName;
+        sampler = kGLNoName;
     if (gles.hasSamplerObjects)
     {
         for (int32_t unit = 0; unit < units; ++unit)
@@ -625,7 +633,7 @@ void GLWrapperGLES::Reset(const GLContextDefaultsGLES& context)
         gRememberedArrayBuffer = 0;
 
     for (int i = 0; i < 6; ++i)
-        m_BoundBuffer[i] = kNoName;
+        m_BoundBuffer[i] = kGLNoName;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (gles.hasDrawIndirect)
@@ -640,7 +648,7 @@ void GLWrapperGLES::Reset(const GLContextDefaultsGLES& context)
     {
         for (int32_t i = 0; i < std::min<int32_t>(gles.maxUniformBufferBindings, kMaxUniformBufferBindings); ++i)
         {
-            m_BoundUniformBuffer[i] = kNoName;
+            m_BoundUniformBuffer[i] = kGLNoName;
             gl.glBindBufferBase(GL_UNIFORM_BUFFER, GLuint(i), 0);
         }
     }
@@ -649,12 +657,12 @@ void GLWrapperGLES::Reset(const GLContextDefaultsGLES& context)
     {
         for (int32_t i = 0; i < std::min<int32_t>(gles.maxShaderStorageBufferBindings, kMaxStorageBufferBindings); ++i)
         {
-            m_BoundStorageBuffer[i] = kNoName;
+            m_BoundStorageBuffer[i] = kGLNoName;
             gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, GLuint(i), 0);
         }
         for (int32_t i = 0; i < std::min<int32_t>(gles.maxAtomicCounterBufferBindings, kMaxAtomicCounterBufferBindings); ++i)
         {
-            m_BoundAtomicCounterBuffer[i] = kNoName;
+            m_BoundAtomicCounterBuffer[i] = kGLNoName;
             gl.glBindBufferBase(GL_ATOMIC_COUNTER_BUFFER, GLuint(i), 0);
         }
         gl.glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);

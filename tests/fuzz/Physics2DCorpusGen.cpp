@@ -1,6 +1,6 @@
 // Writes the seed corpus of the 2D physics settings fuzz target: a settings object and a
 // material in their stream form, and a settings object with a short layer matrix.
-// Usage: physics2d_corpus_gen <output folder>
+// Usage: physics2d_corpus_gen <output folder> [<colliders output folder>]
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +9,9 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics2d/colliders/BoxCollider2D.h"
+#include "physics2d/colliders/CircleCollider2D.h"
+#include "physics2d/colliders/EdgeCollider2D.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
@@ -42,6 +45,26 @@ int main(int argc, char** argv)
                     WriteCorpusFile(folder + "/physics2d_settings_short_matrix.bin", shortMatrix);
     DestroySingleObject(material);
     DestroySingleObject(settings);
+    // The colliders' seeds (first byte: 0 box, 1 circle, 2 edge) go to a folder of their own.
+    bool collidersOk = true;
+    if (argc >= 3)
+    {
+        const std::string colliders = argv[2];
+        const RuntimeTypeInfo* types[] = {TypeOf<BoxCollider2D>(), TypeOf<CircleCollider2D>(), TypeOf<EdgeCollider2D>()};
+        const char* names[] = {"box_collider2d.bin", "circle_collider2d.bin", "edge_collider2d.bin"};
+        for (uint8_t i = 0; i < 3; ++i)
+        {
+            Collider2D* collider = static_cast<Collider2D*>(Object::Produce(types[i], types[i], 0, kMemBaseObject, kCreateObjectDefault));
+            collider->Reset();
+            collider->SetOffset(Vector2f(0.5f, 0.5f));
+            std::vector<uint8_t> bytes{i};
+            std::vector<uint8_t> body;
+            collidersOk = collidersOk && WriteObjectToMemory(*collider, body, 0);
+            bytes.insert(bytes.end(), body.begin(), body.end());
+            collidersOk = collidersOk && WriteCorpusFile(colliders + "/" + names[i], bytes);
+            DestroySingleObject(collider);
+        }
+    }
     CleanupObjectModel();
-    return ok ? 0 : 1;
+    return ok && collidersOk ? 0 : 1;
 }

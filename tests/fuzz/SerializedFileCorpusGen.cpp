@@ -15,6 +15,8 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
+#include "audio/clips/AudioClip.h"
+#include "audio/manager/AudioManager.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 #include "player/input/InputManager.h"
@@ -147,6 +149,20 @@ int main(int argc, char** argv)
     Rigidbody* body = static_cast<Rigidbody*>(produce(TypeOf<Rigidbody>()));
     body->Reset();
     body->SetMass(2.0f);
+    AudioManager* audio = static_cast<AudioManager*>(produce(TypeOf<AudioManager>()));
+    audio->Reset();
+    audio->SetVolume(0.8f);
+    audio->SetRealVoiceCount(24);
+    audio->SetSpatializerPlugin("Spatial");
+    AudioClip* clip = static_cast<AudioClip*>(produce(TypeOf<AudioClip>()));
+    clip->SetName("Jump");
+    clip->SetFormat(22050, 1, 16, 0.4f);
+    clip->SetLoading(kLoadTypeCompressedInMemory, true, false);
+    StreamedResource clipResource;
+    clipResource.m_Source = "sharedassets0.resource";
+    clipResource.m_Offset = 128;
+    clipResource.m_Size = 4096;
+    clip->SetResource(clipResource);
     const struct
     {
         uint32_t version;
@@ -180,6 +196,8 @@ int main(int argc, char** argv)
         builder.AddObject(physics, 21);
         builder.AddObject(box, 22);
         builder.AddObject(body, 23);
+        builder.AddObject(audio, 24);
+        builder.AddObject(clip, 25);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

@@ -2,7 +2,8 @@
 // table, script types, externals) and the objects, read through the stream and the
 // converting readers; every object stored with a type tree is also read, converting, into
 // the script fields of a component whose class holds every row, nested structs and
-// classes, arrays and lists of them, references, styles and fixed buffers.
+// classes, arrays and lists of them, references, styles and fixed buffers, and every object
+// is read as a material's saved properties.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/memory/MemoryManager.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/quality/QualitySettings.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
@@ -29,9 +31,12 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
+#include "scriptdata/ScriptFieldTestClasses.h"
 #include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "serialize/cache/MemoryCacher.h"
 #include "serialize/transfer/TransferConvertingReader.h"
+#include "serialize/transfer/TransferStreamReader.h"
+#include "shaders/properties/TolvaPropertySheet.h"
 
 namespace
 {
@@ -64,6 +69,34 @@ void ConvertIntoScriptFields(const std::vector<uint8_t>& bytes, const TypeTree& 
     reader.EndTransfer();
     reader.GetCachedReader().End();
 }
+// The object's data read as a material's saved properties: converting, by the object's own
+// tree (its maps looked up by name, keys of either version), and as the stream form.
+void ReadAsSavedProperties(const std::vector<uint8_t>& bytes, const TypeTree* tree, const ObjectInfo& info, uint32_t flags)
+{
+    MemoryCacheReader cacher(bytes);
+    if (tree != nullptr && !RootOf(*tree).IsNull())
+    {
+        TolvaPropertySheet converted;
+        TransferConvertingReader reader(flags, kMemSerialization);
+        reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+        reader.SetDataRange(info.byteStart, info.byteSize);
+        reader.SetOldBaseType(RootOf(*tree));
+        if (reader.BeginTransfer(RootOf(*tree).GetName(), TolvaPropertySheet::GetTypeString(), nullptr, true) != 0)
+        {
+            converted.Transfer(reader);
+            reader.EndTransfer();
+        }
+        reader.GetCachedReader().End();
+    }
+    if ((flags & kTransferSwapBytes) == 0 && uint64_t(info.byteStart) + info.byteSize <= bytes.size())
+    {
+        TolvaPropertySheet streamed;
+        TransferStreamReader reader(flags, kMemSerialization);
+        reader.GetCachedReader().InitRead(cacher, info.byteStart, info.byteSize);
+        streamed.Transfer(reader);
+        reader.GetCachedReader().End();
+    }
+}
 } // namespace
 
 // Once before any input: the player's start-up (the full allocator set, so no fallback pool
@@ -72,6 +105,7 @@ void ConvertIntoScriptFields(const std::vector<uint8_t>& bytes, const TypeTree& 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     RuntimeStaticInitialize();
+    InitializePropertyNameRegistry();
     StartFuzzObjectModel();
     ScriptComponent();
     return 0;
@@ -122,10 +156,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                    ((size & 2) != 0 ? uint32_t(kTransferNoScriptCallbacks) : 0u);
             ConvertIntoScriptFields(bytes, *types[size_t(typeIndex)].m_OldType, entry.second, flags);
         }
+        int saved = 0;
+        for (const auto& entry : file->GetObjects())
+        {
+            if (++saved > 16)
+                break;
+            const std::vector<SerializedType>& types = file->GetTypes();
+            const int32_t typeIndex = entry.second.typeIndex;
+            const TypeTree* tree = typeIndex >= 0 && size_t(typeIndex) < types.size() ? types[size_t(typeIndex)].m_OldType : nullptr;
+            ReadAsSavedProperties(bytes, tree, entry.second, file->IsSwapped() ? uint32_t(kTransferSwapBytes) : 0u);
+        }
         std::vector<int64_t> ids;
         file->GetAllLocalIdentifiers(ids);
     }
     file->Release();
+    // The script classes' callbacks record what they saw for the tests; nothing reads the
+    // record here, and it must not grow from one input to the next.
+    FieldTestLog().clear();
     SetConsoleOutputHook(nullptr);
     return 0;
 }

@@ -62,7 +62,6 @@ public:
 
     bool HasPlayerSettings() override { return hasPlayerSettings; }
     bool GetMobileMTRenderingBaked() override { return mtRenderingBaked; }
-    void FinishGraphicsCapsSetup(uint64_t memory) override { events.push_back("FinishGraphicsCapsSetup " + std::to_string(memory)); }
     void ReleaseShaderDeviceCaches() override { events.push_back("ReleaseShaderDeviceCaches"); }
     void CreateRenderTextureGlobalState() override { events.push_back("CreateRenderTextureGlobalState"); }
     void ReleaseRenderTextureGlobalState() override { events.push_back("ReleaseRenderTextureGlobalState"); }

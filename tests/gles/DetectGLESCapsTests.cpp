@@ -16,7 +16,7 @@ protected:
     int Detect(int level)
     {
         GLWrapperGLES wrapper;
-        InstallFakeGL(wrapper.gl);
+        InstallFakeGLBase(wrapper.gl);
         GetGraphicsCaps().gles.level = level;
         DetectGLESCaps(wrapper, GetGraphicsCaps(), level);
         return level;
@@ -199,7 +199,7 @@ TEST_F(DetectGLESCapsTest, LegacyFormatFlagsFollowFormatUsage)
     {
         const uint32_t format = GetGraphicsFormat(TextureFormat(code), false);
         const bool sample = format < 146 && (c.formatUsage[format] & kFormatUsageSample) != 0;
-        EXPECT_EQ(c.supportsTextureFormat[code] != 0, sample) << code;
+        EXPECT_EQ(c.textureFormatSupported[code] != 0, sample) << code;
         supported += sample;
     }
     EXPECT_GT(supported, 10);

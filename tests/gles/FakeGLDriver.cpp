@@ -11,7 +11,9 @@ std::string gJoinedExtensions;
 template <typename T>
 void Append(std::ostringstream& out, T value)
 {
-    if constexpr (std::is_pointer_v<T>)
+    if constexpr (std::is_same_v<T, std::string>)
+        out << '"' << value << '"';
+    else if constexpr (std::is_pointer_v<T>)
         out << reinterpret_cast<uintptr_t>(value);
     else if constexpr (std::is_floating_point_v<T>)
         out << value;
@@ -124,7 +126,7 @@ void GL_APIENTRY FakeGetIntegerv(GLenum pname, GLint* value)
 }
 } // namespace
 
-void InstallFakeGL(GLEntryPointsGLES& gl)
+void InstallFakeGLBase(GLEntryPointsGLES& gl)
 {
     gl.glGetString = FakeGetString;
     gl.glGetStringi = FakeGetStringi;
@@ -170,11 +172,123 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     };
 }
 
+void InstallFakeGL(GLEntryPointsGLES& gl)
+{
+    InstallFakeGLBase(gl);
+    FAKE(glTexParameteri, (GLenum target, GLenum pname, GLint value), target, pname, value);
+    FAKE(glTexParameterf, (GLenum target, GLenum pname, GLfloat value), target, pname, value);
+    FAKE(glSamplerParameteri, (GLuint sampler, GLenum pname, GLint value), sampler, pname, value);
+    FAKE(glTexStorage2D, (GLenum target, GLsizei levels, GLenum format, GLsizei w, GLsizei h), target, levels, format, w, h);
+    FAKE(glTexStorage3D, (GLenum target, GLsizei levels, GLenum format, GLsizei w, GLsizei h, GLsizei d), target, levels, format, w, h, d);
+    FAKE(glTexImage2D, (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type, const void*),
+         target, level, internal, w, h, border, format, type);
+    FAKE(glTexSubImage2D, (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void*), target,
+         level, x, y, w, h, format, type);
+    FAKE(glCompressedTexImage2D, (GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void*),
+         target, level, internal, w, h, border, size);
+    FAKE(glGenerateMipmap, (GLenum target), target);
+    FAKE(glDeleteTextures, (GLsizei n, const GLuint* names), n, names[0]);
+    FAKE(glDeleteSamplers, (GLsizei n, const GLuint* names), n, names[0]);
+    FAKE(glTexPageCommitment, (GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei w, GLsizei h, GLsizei d, GLboolean commit), target,
+         level, x, y, z, w, h, d, commit);
+    FAKE(glDrawArrays, (GLenum mode, GLint first, GLsizei count), mode, first, count);
+    FAKE(glDrawArraysInstanced, (GLenum mode, GLint first, GLsizei count, GLsizei instances), mode, first, count, instances);
+    FAKE(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* offset), mode, count, type, offset);
+    FAKE(glDrawElementsInstanced, (GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances), mode, count, type, offset,
+         instances);
+    FAKE(glDrawElementsBaseVertex, (GLenum mode, GLsizei count, GLenum type, const void* offset, GLint base), mode, count, type, offset, base);
+    FAKE(glDrawElementsInstancedBaseVertex, (GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances, GLint base), mode,
+         count, type, offset, instances, base);
+    FAKE(glClear, (GLbitfield mask), mask);
+    FAKE(glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), r, g, b, a);
+    FAKE(glClearDepthf, (GLfloat depth), depth);
+    FAKE(glClearStencil, (GLint stencil), stencil);
+    FAKE(glReadBuffer, (GLenum buffer), buffer);
+    FAKE(glDrawBuffer, (GLenum buffer), buffer);
+    FAKE(glDrawBuffers, (GLsizei count, const GLenum* buffers), count, buffers[0]);
+    FAKE(glBlitFramebuffer, (GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield mask, GLenum filter), a, b, c, d,
+         e, f, g, h, mask, filter);
+    FAKE(glObjectLabel, (GLenum identifier, GLuint name, GLsizei length, const GLchar* label), identifier, name, length, std::string(label));
+    FAKE(glLabelObjectEXT, (GLenum identifier, GLuint name, GLsizei length, const GLchar* label), identifier, name, length, std::string(label));
+    FAKE(glDebugMessageInsert, (GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length, const GLchar* text), source, type, id,
+         severity, length, std::string(text));
+    FAKE(glShaderSource, (GLuint shader, GLsizei count, const GLchar* const*, const GLint*), shader, count);
+    FAKE(glCompileShader, (GLuint shader), shader);
+    FAKE(glDeleteShader, (GLuint shader), shader);
+    FAKE(glAttachShader, (GLuint program, GLuint shader), program, shader);
+    FAKE(glLinkProgram, (GLuint program), program);
+    FAKE(glDeleteProgram, (GLuint program), program);
+    FAKE(glBindAttribLocation, (GLuint program, GLuint index, const GLchar* name), program, index, std::string(name));
+    FAKE(glUniform1i, (GLint location, GLint value), location, value);
+    FAKE(glUniform4fv, (GLint location, GLsizei count, const GLfloat* v), location, count, v[0], v[1], v[2], v[3]);
+    FAKE(glBufferData, (GLenum target, GLsizeiptr size, const void*, GLenum usage), target, size, usage);
+    gl.glGetError = []() -> GLenum {
+        FakeGLDriver& d = FakeGLDriver::Current();
+        if (d.errors.empty())
+            return GL_NO_ERROR;
+        const GLenum code = d.errors.front();
+        d.errors.pop_front();
+        return code;
+    };
+    gl.glGetTexParameteriv = [](GLenum target, GLenum pname, GLint* value) {
+        Record("glGetTexParameteriv", target, pname);
+        auto& answers = FakeGLDriver::Current().textureParameters;
+        *value = answers.count(pname) != 0 ? answers[pname] : 0;
+    };
+    gl.glGetInternalformativ = [](GLenum target, GLenum internal, GLenum pname, GLsizei, GLint* value) {
+        Record("glGetInternalformativ", target, internal, pname);
+        auto& answers = FakeGLDriver::Current().internalFormatAnswers;
+        *value = answers.count(pname) != 0 ? answers[pname] : 0;
+    };
+    gl.glGenTextures = [](GLsizei n, GLuint* names) {
+        static GLuint next = 300;
+        Record("glGenTextures", n);
+        names[0] = next++;
+    };
+    gl.glGenSamplers = [](GLsizei n, GLuint* names) {
+        Record("glGenSamplers", n);
+        names[0] = 40;
+    };
+    gl.glGenBuffers = [](GLsizei n, GLuint* names) {
+        static GLuint next = 500;
+        Record("glGenBuffers", n);
+        names[0] = next++;
+    };
+    gl.glCreateShader = [](GLenum type) -> GLuint {
+        static GLuint next = 600;
+        Record("glCreateShader", type);
+        return next++;
+    };
+    gl.glCreateProgram = []() -> GLuint {
+        static GLuint next = 700;
+        Record("glCreateProgram");
+        return next++;
+    };
+    gl.glGetUniformLocation = [](GLuint program, const GLchar* name) -> GLint {
+        Record("glGetUniformLocation", program, std::string(name));
+        return std::string(name) == "tex" ? 1 : 2;
+    };
+    gl.glGetShaderiv = [](GLuint, GLenum pname, GLint* value) {
+        FakeGLDriver& d = FakeGLDriver::Current();
+        *value = pname == GL_COMPILE_STATUS ? d.compileStatus : pname == GL_INFO_LOG_LENGTH ? GLint(d.infoLog.size()) : 0;
+    };
+    gl.glGetProgramiv = [](GLuint, GLenum pname, GLint* value) {
+        FakeGLDriver& d = FakeGLDriver::Current();
+        *value = pname == GL_LINK_STATUS ? d.linkStatus : pname == GL_INFO_LOG_LENGTH ? GLint(d.infoLog.size()) : 0;
+    };
+    gl.glGetShaderInfoLog = [](GLuint, GLsizei size, GLsizei*, GLchar* log) {
+        FakeGLDriver::Current().infoLog.copy(log, size_t(size));
+    };
+    gl.glGetProgramInfoLog = [](GLuint, GLsizei size, GLsizei*, GLchar* log) {
+        FakeGLDriver::Current().infoLog.copy(log, size_t(size));
+    };
+}
+
 void* ResolveFakeGLEntryPoint(const char* name)
 {
     static GLEntryPointsGLES fakes = [] {
         GLEntryPointsGLES table;
-        InstallFakeGL(table);
+        InstallFakeGLBase(table);
         return table;
     }();
     const std::string wanted = name;

@@ -1,6 +1,7 @@
 #pragma once
 // A recording GL driver for the GL layer's tests: driver strings, an extension list and
 // integer answers to fake, and a log of every call the fakes receive.
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +22,15 @@ struct FakeGLDriver
     std::set<std::string> exports;
     std::vector<std::string> calls;
     std::vector<GLenum> queriedIntegers;
+    // Pending errors glGetError hands out, first first.
+    std::deque<GLenum> errors;
+    // glGetTexParameteriv and glGetInternalformativ answers by parameter name.
+    std::map<GLenum, GLint> textureParameters;
+    std::map<GLenum, GLint> internalFormatAnswers;
+    // Shader and program status and the info log both report.
+    GLint compileStatus = GL_TRUE;
+    GLint linkStatus = GL_TRUE;
+    std::string infoLog;
 
     FakeGLDriver();
     // The driver the fakes answer for; one at a time.
@@ -34,7 +44,10 @@ struct FakeGLDriver
 // marker address per exported name.
 void* ResolveFakeGLEntryPoint(const char* name);
 void* FakeExportAddress(const std::string& name);
-// Puts the recording fakes into a table (every entry the wrapper and detection call).
+// Puts the recording fakes into a table: the state and binding entries the wrapper and the
+// detection call (the loader's resolver exports these), and with InstallFakeGL also the
+// texture, draw, shader, error and label entries.
+void InstallFakeGLBase(GLEntryPointsGLES& gl);
 void InstallFakeGL(GLEntryPointsGLES& gl);
 // Sets up a fresh driver with ES 3.0 answers.
 FakeGLDriver& ResetFakeGLDriver();

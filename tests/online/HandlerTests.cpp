@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "online/web/DownloadHandler.h"
@@ -118,5 +120,28 @@ TEST(UploadHandlerRaw, ReadsPendingAndRewinds)
     EXPECT_EQ(raw->GetPosition(), 0u);
     EXPECT_EQ(raw->GetRemaining(), 11u);
     raw->Release();
+}
+} // namespace
+
+namespace
+{
+// A transport reading straight into the buffer: bytes written into the space count only once
+// committed, and a copy taken in between never shows them.
+TEST(DownloadHandlerBuffer, WriteSpaceCountsOnlyCommittedBytes)
+{
+    DownloadHandlerBuffer* buffer = DownloadHandlerBuffer::Create();
+    buffer->ReceiveData("ab", 2);
+    uint8_t* space = buffer->GetWriteSpace(5000);
+    ASSERT_NE(space, nullptr);
+    memset(space, 'c', 5000);
+    EXPECT_EQ(buffer->CopyData().size(), 2u);
+    EXPECT_EQ(buffer->GetBytesReceived(), 2u);
+    buffer->CommitWriteSpace(3000);
+    const std::vector<uint8_t> data = buffer->CopyData();
+    ASSERT_EQ(data.size(), 3002u);
+    EXPECT_EQ(std::string(data.begin(), data.begin() + 4), "abcc");
+    EXPECT_EQ(buffer->GetBytesReceived(), 3002u);
+    EXPECT_GE(buffer->GetBufferCapacity(), 5002u);
+    buffer->Release();
 }
 } // namespace

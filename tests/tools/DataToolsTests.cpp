@@ -141,6 +141,12 @@ TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
         {R"({"managers": [{"class": "TimeManager", "fields": {"m_TimeScale": -3.5e38}}]})",
          "managers[0].fields.m_TimeScale: the value is out of range for the \"float\" field\n"},
         {R"({"managers": [)", "description: Invalid value. (at byte 14)\n"},
+        {R"({"managers": [{"class": "PlayerSettings", "fields": {"xboxSpeechDB": {"crc32": 5}}}]})",
+         "managers[0].fields.xboxSpeechDB: expected a non-negative integer or {\"crc32\": \"<text>\"} for the \"unsigned int\" field\n"},
+        {R"({"managers": [{"class": "PlayerSettings", "fields": {"xboxSpeechDB": {"crc32": "a", "b": 1}}}]})",
+         "managers[0].fields.xboxSpeechDB: expected a non-negative integer or {\"crc32\": \"<text>\"} for the \"unsigned int\" field\n"},
+        {R"({"managers": [{"class": "PlayerSettings", "fields": {"defaultScreenOrientation": {"crc32": "a"}}}]})",
+         "managers[0].fields.defaultScreenOrientation: expected an integer for the \"int\" field\n"},
     };
     for (const Case& c : cases)
     {
@@ -228,4 +234,11 @@ TEST_F(DataToolsTest, TruncatedAndCorruptedFilesGiveAnErrorAndStatusOne)
     const ProgramRun missing = Inspect("nothing-here");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "cannot open " + P("nothing-here") + "\n");
+}
+
+// Identifiers in data files may be written as the names they hash.
+TEST_F(DataToolsTest, AnUnsignedFieldGivenAsTextGetsItsCRC32)
+{
+    ASSERT_EQ(Build(R"({"managers": [{"class": "PlayerSettings", "fields": {"xboxSpeechDB": {"crc32": "abc"}}}]})").status, 0);
+    EXPECT_NE(Inspect("Data/globalgamemanagers").out.find("xboxSpeechDB unsigned int = 891568578\n"), std::string::npos);
 }

@@ -11,6 +11,7 @@
 #include "files/vfs/FileSystem.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
 
@@ -26,6 +27,7 @@ void StartDataToolsEngine()
             RegisterGraphicsClasses();
             RegisterCameraClasses();
             RegisterAudioClasses();
+            RegisterPhysics2DClasses();
         });
     }
     if (GetFileSystem() == nullptr)

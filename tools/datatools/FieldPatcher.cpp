@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/hash/CRC32.h"
 #include "datatools/SerializedFields.h"
 #include "serialize/transfer/TransferFlags.h"
 
@@ -270,6 +271,16 @@ private:
             if (p.size == 1 && patch->IsBool())
             {
                 bytes[0] = patch->GetBool() ? 1 : 0;
+                break;
+            }
+            // An identifier may be given as the text it hashes: {"crc32": "Idle"}.
+            if (p.size == 4 && strcmp(node.GetType(), "unsigned int") == 0 && patch->IsObject())
+            {
+                const auto text = patch->FindMember("crc32");
+                if (patch->MemberCount() != 1 || text == patch->MemberEnd() || !text->value.IsString())
+                    return Fail(jp, "expected a non-negative integer or {\"crc32\": \"<text>\"} for " + what);
+                const uint32_t hash = ComputeCRC32(text->value.GetString(), text->value.GetStringLength());
+                memcpy(bytes, &hash, 4);
                 break;
             }
             if (!patch->IsUint64())

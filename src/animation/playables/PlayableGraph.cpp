@@ -76,6 +76,27 @@ void PlayableGraph::AddPlayable(Playable* playable)
     playable->m_Graph = this;
 }
 
+void PlayableGraph::PrefetchPassData()
+{
+    const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
+    if (version != m_PrefetchVersion)
+    {
+        m_PrefetchList.clear();
+        for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
+        {
+            m_PrefetchList.push_back(n->owner);
+            m_PrefetchList.push_back(n->owner->m_Ports);
+        }
+        m_PrefetchVersion = version;
+    }
+    // A playable's pass fields run past its first line.
+    for (const void* address : m_PrefetchList)
+    {
+        __builtin_prefetch(address);
+        __builtin_prefetch(static_cast<const char*>(address) + 64);
+    }
+}
+
 void PlayableGraph::AddOutput(PlayableOutput* output)
 {
     m_Outputs.PushBack(output->m_GraphLink);
@@ -330,6 +351,8 @@ void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
     Playable* playable = visit.playable;
     if (playable == nullptr)
         return;
+    // The ports are a separate block: their line is fetched while the playable is visited.
+    __builtin_prefetch(playable->m_Ports);
     EvaluationFrame& frame = *visit.frame;
     if (visit.parent == nullptr)
     {
@@ -350,15 +373,21 @@ void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
     const float parentSpeed = frame.effectiveSpeed;
     const float parentWeight = frame.effectiveWeight;
     const double childDelay = frame.effectiveParentDelay + double(parentSpeed) * playable->GetDelay();
+    // Every child is fetched before the first one's subtree is walked, so the fetches overlap
+    // instead of each waiting for the subtree before it.
+    // (The visit may have changed the ports: they are read again.)
+    const PlayablePortStorage& current = playable->GetPorts();
+    for (const PlayablePort& port : current.inputs)
+        __builtin_prefetch(port.peer);
+    // The child's record is built field by field and the subtree mark kept in a local: copying
+    // the whole record right after a field of it was written stalls on every child.
+    bool subtreeChanged = visit.subtreeChanged;
     for (int32_t i = 0; i < playable->GetInputCount(); ++i)
     {
         const PlayablePort port = playable->GetInput(i);
         if (!IsPlayablePeer(port.peer))
             continue;
-        TraversalVisit child = visit;
-        child.playable = port.peer;
-        child.parent = playable;
-        child.edgeWeight = port.weight;
+        TraversalVisit child{visit.frame, port.peer, playable, visit.reserved0, visit.reserved1, visit.deltaTime, port.weight, subtreeChanged};
         frame.weight = port.weight;
         frame.effectiveWeight = parentWeight * port.weight;
         frame.effectiveParentDelay = childDelay;
@@ -367,8 +396,9 @@ void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
         frame.effectivePlayState = ComputeEffectivePlayState(parentState, *port.peer);
         frame.effectiveSpeed = float(double(parentSpeed) * port.peer->GetSpeed());
         TraversePlayable(visitor, child);
-        visit.subtreeChanged = visit.subtreeChanged || child.subtreeChanged;
+        subtreeChanged = subtreeChanged || child.subtreeChanged;
     }
+    visit.subtreeChanged = subtreeChanged;
 }
 
 void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)

@@ -165,7 +165,15 @@ public:
     void DestroyAllOutputs();
     void RecheckJobSafety();
     void NotifyPaused(bool paused);
-    void MarkTopologyChanged() { SetFlag(kGraphTopologyChanged, true); }
+    void MarkTopologyChanged()
+    {
+        SetFlag(kGraphTopologyChanged, true);
+        m_TopologyVersion.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Starts fetching what a pass over the graph reads (its playables and their ports), so
+    // that the next graph's data is on its way while one graph is prepared. The list of
+    // addresses is kept until the topology changes; it is only ever a hint. Main thread.
+    void PrefetchPassData();
 
     bool HasFlag(uint8_t flag) const { return (m_Flags.load(std::memory_order_relaxed) & flag) != 0; }
     void SetFlag(uint8_t flag, bool on)
@@ -205,6 +213,9 @@ private:
     // Written by a preparation job when it meets a playable that is not job-safe.
     std::atomic<uint8_t> m_Flags{kGraphJobSafe | kGraphTopologyChanged};
     uint8_t m_Evaluating = 0;
+    std::atomic<uint32_t> m_TopologyVersion{0};
+    uint32_t m_PrefetchVersion = ~0u;
+    dynamic_array<const void*> m_PrefetchList{kMemDirector};
 };
 
 // The visit of one playable and its inputs (the traversal of every pass).

@@ -411,8 +411,16 @@ void PlayableGraphManager::PreparePhase(int phase)
                 PrepareJobGraph(jobs.data(), i);
         }
     }
-    for (PhaseGraphEntry& entry : m_MainGraphs[phase])
-        PrepareGraph(*entry.graph, source, false);
+    // Each graph's data is fetched while the one before it is prepared.
+    dynamic_array<PhaseGraphEntry>& mains = m_MainGraphs[phase];
+    if (!mains.empty())
+        mains[0].graph->PrefetchPassData();
+    for (size_t i = 0; i < mains.size(); ++i)
+    {
+        if (i + 1 < mains.size())
+            mains[i + 1].graph->PrefetchPassData();
+        PrepareGraph(*mains[i].graph, source, false);
+    }
     for (PhaseGraphEntry& entry : jobs)
         entry.graph->NotifyChangedOutputs();
     for (PhaseGraphEntry& entry : m_MainGraphs[phase])

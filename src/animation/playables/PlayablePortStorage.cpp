@@ -20,14 +20,31 @@ struct PlayablePortPool
 
 PlayablePortPool gPortPool;
 
+// The classes below the last never grow in place: their ports sit in the storage's own
+// block, right after the record, so a pass reaches a playable's inputs without another
+// pointer to follow. The last class keeps growable arrays.
+constexpr size_t kPortRecordBytes = (sizeof(PlayablePortStorage) + 15) & ~size_t(15);
+
 PlayablePortStorage* NewPortStorage(int sizeClass)
 {
-    void* memory = TOLVA_MALLOC_ALIGNED(kMemDirector, sizeof(PlayablePortStorage), 16);
+    const size_t room = size_t(4) << sizeClass;
+    const bool inBlock = sizeClass < kPortSizeClassCount - 1;
+    const size_t bytes = kPortRecordBytes + (inBlock ? 2 * room * sizeof(PlayablePort) : 0);
+    void* memory = TOLVA_MALLOC_ALIGNED(kMemDirector, bytes, 16);
     PlayablePortStorage* storage = new (memory) PlayablePortStorage();
     storage->link = nullptr;
     storage->sizeClass = sizeClass;
-    storage->inputs.reserve(size_t(4) << sizeClass);
-    storage->outputs.reserve(size_t(4) << sizeClass);
+    if (inBlock)
+    {
+        PlayablePort* ports = reinterpret_cast<PlayablePort*>(static_cast<char*>(memory) + kPortRecordBytes);
+        storage->inputs.assign_external(ports, ports, ports + room);
+        storage->outputs.assign_external(ports + room, ports + room, ports + 2 * room);
+    }
+    else
+    {
+        storage->inputs.reserve(room);
+        storage->outputs.reserve(room);
+    }
     return storage;
 }
 

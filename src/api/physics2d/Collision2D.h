@@ -54,6 +54,8 @@ public:
     // The engine's contact points of the pair, asked for once; the same array afterwards.
     CIL_METHOD(public, cilnat::Ref<cilnat::Array<ContactPoint2D>>, get_contacts, ());
     CIL_METHOD(public, bool, get_enabled, ()) { return m_Enabled == 1; }
+    // The other side's velocity relative to the receiver's at the first contact point.
+    CIL_METHOD(public, Vector2, get_relativeVelocity, ()) { return m_RelativeVelocity; }
     CIL_PROPERTY(collider, get_collider, );
     CIL_PROPERTY(otherCollider, get_otherCollider, );
     CIL_PROPERTY(rigidbody, get_rigidbody, );
@@ -62,6 +64,7 @@ public:
     CIL_PROPERTY(gameObject, get_gameObject, );
     CIL_PROPERTY(contacts, get_contacts, );
     CIL_PROPERTY(enabled, get_enabled, );
+    CIL_PROPERTY(relativeVelocity, get_relativeVelocity, );
 
     CIL_STATIC_METHOD(private, cilnat::Ref<cilnat::Array<ContactPoint2D>>, CreateCollisionContacts,
                       (cilnat::Ref<Collider2D> collider, cilnat::Ref<Collider2D> otherCollider, cilnat::Ref<Rigidbody2D> rigidbody,

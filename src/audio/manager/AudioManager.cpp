@@ -2,25 +2,38 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "audio/clips/AudioClip.h"
 #include "audio/core/SoundResultCheck.h"
+#include "audio/sounds/SoundManager.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "files/archive/ArchiveFormat.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileAccessor.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/platform/PlatformClock.h"
+#include "player/settings/PlayerSettings.h"
 #include "sound/Result.h"
 #include "sound/System.h"
 
 namespace
 {
+template<class Call>
+void ForEachLiveClip(Call call)
+{
+    std::vector<Object*> clips;
+    Object::FindObjectsOfType(TypeOf<AudioClip>(), clips, true);
+    for (Object* clip : clips)
+        call(*static_cast<AudioClip*>(clip));
+}
+
 constexpr unsigned int kKitDebugLevel = 0x09000000u;
 constexpr int kStereo = 2;
 constexpr int kSpeakerModeNeverLowered = 7;
 
 AudioOutputChoice gOutputChoice;
-AudioSessionSettings gSessionSettings;
 SharedDSPState gSharedDSPState;
 
 const char* const kSetupChannelGroupsMessage = "FMOD failed to setup channel groups ... ";
@@ -37,12 +50,22 @@ float Clamp(float value, float low, float high)
 }
 
 // The master unit: counts the blocks into the shared DSP clock and passes its input on.
-sound::Result MasterDSPRead(sound::DSPState*, float* in, float* out, unsigned int length, int inChannels, int)
+int32_t MasterDSPProcess(AudioEffectInstance*, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
 {
     gSharedDSPState.dspClock.fetch_add(length, std::memory_order_relaxed);
     if (in != out)
         std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
-    return sound::kOK;
+    return 0;
+}
+
+AudioEffectDefinition MasterDSPDefinition()
+{
+    AudioEffectDefinition definition{};
+    definition.structSize = kAudioEffectDefinitionSize;
+    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
+    std::strncpy(definition.name, "MasterDSP", sizeof(definition.name) - 1);
+    definition.process = &MasterDSPProcess;
+    return definition;
 }
 
 uint64_t ReadDSPClock(sound::System* system)
@@ -93,7 +116,16 @@ const sound::OutputDescription kRecorderOutput{"TolvaAudioRenderer", 0x10000, &R
 
 void SetAudioOutputChoice(const AudioOutputChoice& choice) { gOutputChoice = choice; }
 const AudioOutputChoice& GetAudioOutputChoice() { return gOutputChoice; }
-void SetAudioSessionSettings(const AudioSessionSettings& settings) { gSessionSettings = settings; }
+void BuildPlatformOutputData(const PlayerSettings* settings, uint8_t (&data)[8])
+{
+    const bool recording = settings != nullptr && settings->prepareIOSForRecording;
+    const bool muteOthers = settings != nullptr && settings->muteOtherAudioSources;
+    const int32_t category = recording ? 4 : muteOthers ? 2 : 1;
+    std::memset(data, 0, sizeof(data));
+    std::memcpy(data, &category, sizeof(category));
+    data[4] = settings != nullptr && settings->forceIOSSpeakersWhenRecording ? 1 : 0;
+    data[5] = muteOthers ? 0 : 1;
+}
 SharedDSPState& GetSharedDSPState() { return gSharedDSPState; }
 const sound::OutputDescription& GetRecorderOutputDescription() { return kRecorderOutput; }
 
@@ -115,6 +147,10 @@ sound::Result AudioFileOpen(const char* name, int, unsigned int* fileSize, void*
 {
     if (name == nullptr || handle == nullptr)
         return sound::kErrInvalidParam;
+    // Names come from data: only relative paths without "." or ".." segments, so clips read
+    // inside the folder the player runs in.
+    if (!IsSafeArchiveNodePath(name, std::strlen(name)))
+        return sound::kErrFileNotFound;
     void* memory = TOLVA_MALLOC_NULL(kMemAudio, sizeof(FileAccessor));
     if (memory == nullptr)
         return sound::kErrMemory;
@@ -228,6 +264,9 @@ void AudioManager::MainThreadCleanup()
         SOUND_CHECK(__FILE__, m_FMODSystem->release());
         m_FMODSystem = nullptr;
     }
+    if (m_ScriptBufferCache != nullptr)
+        TOLVA_DELETE(m_ScriptBufferCache, kMemAudio);
+    m_EffectRegistry.Clear();
     Super::MainThreadCleanup();
 }
 
@@ -326,6 +365,7 @@ bool AudioManager::InitFMOD()
     m_AppliedDSPBufferSize = m_DSPBufferSize;
     m_AppliedVirtualVoiceCount = m_VirtualVoiceCount;
     m_AppliedRealVoiceCount = m_RealVoiceCount;
+    m_SoundManager = TOLVA_NEW(SoundManager, kMemAudio)(m_FMODSystem);
     ++m_StartCount;
     m_MixStartTime = GetTimeSinceStartup();
     m_MixedBlocks = 0;
@@ -342,11 +382,11 @@ bool AudioManager::CreateChannelGroups()
     gSharedDSPState.dspBufferSize.store(blockLength, std::memory_order_relaxed);
     gSharedDSPState.dspClock.store(ReadDSPClock(m_FMODSystem), std::memory_order_relaxed);
 
-    sound::DSPDescription master{};
-    std::strncpy(master.name, "MasterDSP", sizeof(master.name) - 1);
-    master.read = &MasterDSPRead;
-    if (!CheckStartStep(m_FMODSystem->createDSP(&master, &m_MasterDSP), kSetupChannelGroupsMessage))
-        return false;
+    // The unit keeps the definition alive; the holder is only needed to make it.
+    const AudioEffectDefinitionHolder master(MasterDSPDefinition());
+    m_MasterDSP = CreateEffectDSP(master, m_FMODSystem, &gSharedDSPState, nullptr, nullptr, nullptr);
+    if (m_MasterDSP == nullptr)
+        return CheckStartStep(sound::kErrInternal, kSetupChannelGroupsMessage);
     SOUND_CHECK(__FILE__, m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL));
 
     struct Made
@@ -398,10 +438,7 @@ bool AudioManager::InitNormal()
     if (m_ControlPanelSpeakerMode < m_SpeakerMode && m_SpeakerMode != kSpeakerModeNeverLowered)
         m_AppliedSpeakerMode = m_ControlPanelSpeakerMode;
 
-    const int32_t category = gSessionSettings.prepareForRecording ? 4 : gSessionSettings.muteOtherAudioSources ? 2 : 1;
-    std::memcpy(m_PlatformOutputData, &category, sizeof(category));
-    m_PlatformOutputData[4] = gSessionSettings.forceSpeakersWhenRecording ? 1 : 0;
-    m_PlatformOutputData[5] = gSessionSettings.muteOtherAudioSources ? 0 : 1;
+    BuildPlatformOutputData(GetPlayerSettings(), m_PlatformOutputData);
 
     if (m_FMODSystem->setSpeakerMode(sound::SpeakerMode(m_AppliedSpeakerMode)) != sound::kOK)
     {
@@ -492,7 +529,7 @@ void AudioManager::CloseFMOD()
         return;
     if (m_MasterDSP != nullptr)
         MixToPlatformClock();
-    // Sources, listeners, mixers and clips release their kit objects here once they exist.
+    // Sources, listeners and mixers release their kit objects here once they exist.
     for (sound::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                         &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
     {
@@ -504,6 +541,11 @@ void AudioManager::CloseFMOD()
         SOUND_CHECK(__FILE__, m_MasterDSP->release());
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    // Every clip lets its sound go; then the sounds left go with the sound manager.
+    if (m_SoundManager != nullptr)
+        ForEachLiveClip([](AudioClip& clip) { clip.ReleaseSound(); });
+    if (m_SoundManager != nullptr)
+        TOLVA_DELETE(m_SoundManager, kMemAudio);
     SOUND_CHECK(__FILE__, m_FMODSystem->close());
 }
 
@@ -513,6 +555,14 @@ void AudioManager::RestartSoundSystem()
         return;
     CloseFMOD();
     InitFMOD();
+    if (m_ScriptBufferCache != nullptr && !m_DisableAudio)
+        m_ScriptBufferCache->Allocate(m_FMODSystem);
+    // Clips that had their sound open it again on the new system.
+    if (m_SoundManager != nullptr)
+        ForEachLiveClip([](AudioClip& clip) {
+            if (clip.IsScriptClip() || (clip.GetPreloadAudioData() && clip.GetLoadType() != kLoadTypeStreaming))
+                clip.Reload();
+        });
     // Sources, clips, listeners and script filters re-attach here once they exist.
     m_ConfigurationChanged.store(true, std::memory_order_relaxed);
     DeliverConfigurationChange();
@@ -554,4 +604,70 @@ sound::System* GetFMODSystem()
 {
     AudioManager* manager = GetAudioManager();
     return manager != nullptr ? manager->GetFMODSystem() : nullptr;
+}
+
+// Effect definitions --------------------------------------------------------------------------
+
+AudioEffectDefinitionHolder* const* AudioManager::GetAudioEffectDefinitions(int32_t* count)
+{
+    if (m_DisableAudio)
+    {
+        if (count != nullptr)
+            *count = 0;
+        return nullptr;
+    }
+    return m_EffectRegistry.Refresh(count);
+}
+
+void AudioManager::GetAudioEffectDefinitionsWithFlags(dynamic_array<AudioEffectDefinitionHolder*>& target,
+                                                      uint64_t mask)
+{
+    m_EffectRegistry.GetWithFlags(target, mask);
+}
+
+AudioEffectDefinitionHolder* AudioManager::FindSpatializerPlugin()
+{
+    if (m_SpatializerPlugin.empty())
+        return nullptr;
+    return m_EffectRegistry.Find(m_SpatializerPlugin.c_str(), kAudioEffectFlagSpatializer);
+}
+
+const char* AudioManager::GetSpatializerPluginName()
+{
+    if (!m_SpatializerPlugin.empty() && m_SpatializerPlugin == m_CachedSpatializerName)
+        return m_SpatializerPlugin.c_str();
+    AudioEffectDefinitionHolder* holder = FindSpatializerPlugin();
+    if (holder == nullptr)
+        return "";
+    m_CachedSpatializerName = m_SpatializerPlugin;
+    return holder->GetName();
+}
+
+AudioEffectDefinitionHolder* AudioManager::FindAmbisonicDecoderPlugin(uint64_t mask)
+{
+    if (m_AmbisonicDecoderPlugin.empty())
+        return nullptr;
+    return m_EffectRegistry.Find(m_AmbisonicDecoderPlugin.c_str(), mask);
+}
+
+const char* AudioManager::GetAmbisonicDecoderPluginName(uint64_t mask)
+{
+    if (!m_AmbisonicDecoderPlugin.empty() && m_AmbisonicDecoderPlugin == m_CachedAmbisonicDecoderName)
+        return m_AmbisonicDecoderPlugin.c_str();
+    AudioEffectDefinitionHolder* holder = FindAmbisonicDecoderPlugin(mask);
+    if (holder == nullptr)
+        return "";
+    m_CachedAmbisonicDecoderName = m_AmbisonicDecoderPlugin;
+    return holder->GetName();
+}
+
+ScriptBufferCache* AudioManager::GetScriptBufferCache()
+{
+    if (m_ScriptBufferCache == nullptr)
+    {
+        m_ScriptBufferCache = TOLVA_NEW(ScriptBufferCache, kMemAudio)();
+        if (!m_DisableAudio)
+            m_ScriptBufferCache->Allocate(m_FMODSystem);
+    }
+    return m_ScriptBufferCache;
 }

@@ -9,6 +9,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "audio/effects/AudioEffectRegistry.h"
+#include "audio/effects/SharedDSPState.h"
+#include "audio/manager/AudioManagerEntries.h"
+#include "audio/manager/ScriptBufferCache.h"
 #include "core/strings/String.h"
 #include "objects/managers/GameManager.h"
 #include "sound/SoundTypes.h"
@@ -31,23 +35,12 @@ struct AudioOutputChoice
 void SetAudioOutputChoice(const AudioOutputChoice& choice);
 const AudioOutputChoice& GetAudioOutputChoice();
 
-// The three session settings the platform output receives at init.
-struct AudioSessionSettings
-{
-    bool prepareForRecording = false;
-    bool forceSpeakersWhenRecording = false;
-    bool muteOtherAudioSources = false;
-};
-void SetAudioSessionSettings(const AudioSessionSettings& settings);
-
-// Values the master unit (kit mixer thread) shares with the main thread.
-struct SharedDSPState
-{
-    std::atomic<uint64_t> dspClock{0};
-    std::atomic<int32_t> sampleRate{0};
-    std::atomic<uint32_t> dspBufferSize{0};
-};
-SharedDSPState& GetSharedDSPState();
+class PlayerSettings;
+class SoundManager;
+// The 8 bytes the platform output receives at init from the player's three session settings:
+// the audio category (4 prepared for recording, 2 when other audio is muted, else 1), the
+// force-speakers flag and the mix-with-others flag.
+void BuildPlatformOutputData(const PlayerSettings* settings, uint8_t (&data)[8]);
 
 // What the audio update calls outside this library: the engine-wide configuration-change
 // list and the script side's two hooks. Unset entries are skipped.
@@ -90,6 +83,8 @@ public:
     sound::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     sound::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     sound::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    // Exists exactly while the system runs.
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
 
     bool IsAudioDisabled() const { return m_DisableAudio; }
     void SetDisableAudio(bool disable) { m_DisableAudio = disable; }
@@ -127,6 +122,21 @@ public:
     // How many times the system was started successfully (shown by restarts).
     uint32_t GetStartCount() const { return m_StartCount; }
 
+    // The sources the update steps, the ones waiting for a delayed start, and the enabled
+    // listeners (the newest is the one that hears).
+    void AddSource(AudioSourceEntry& source) { m_Sources.PushBack(source.sourceNode); }
+    void RemoveSource(AudioSourceEntry& source);
+    void ScheduleSource(AudioSourceEntry& source, double time);
+    void AddListener(AudioListenerEntry& listener) { m_Listeners.PushBack(listener.listenerNode); }
+    void RemoveListener(AudioListenerEntry& listener) { listener.listenerNode.RemoveFromList(); }
+    AudioListenerEntry* GetListener() const;
+
+    // The script buffers, made (and their arrays allocated) on first use; a restart
+    // reallocates them for the new format.
+    ScriptBufferCache* GetScriptBufferCache();
+    // The cache when it exists (kit threads: it is made on the main thread before they need it).
+    ScriptBufferCache* FindScriptBufferCache() const { return m_ScriptBufferCache; }
+
     // Per-frame work: the fixed step's and the frame's update.
     void FixedUpdate();
     void Update();
@@ -157,11 +167,23 @@ public:
     int32_t GetOutputChannelCount() const;
     bool HasSpatializerPlugin() const { return !m_SpatializerPlugin.empty(); }
 
+    // Effect definitions of the linked native plug-ins (refreshed; none while audio is
+    // disabled), and the spatializer and ambisonic decoder named in the settings.
+    AudioEffectDefinitionHolder* const* GetAudioEffectDefinitions(int32_t* count);
+    void GetAudioEffectDefinitionsWithFlags(dynamic_array<AudioEffectDefinitionHolder*>& target, uint64_t mask);
+    AudioEffectDefinitionHolder* FindSpatializerPlugin();
+    const char* GetSpatializerPluginName();
+    AudioEffectDefinitionHolder* FindAmbisonicDecoderPlugin(uint64_t mask);
+    const char* GetAmbisonicDecoderPluginName(uint64_t mask);
+    const core::string& GetCachedSpatializerName() const { return m_CachedSpatializerName; }
+
 private:
     // The start sequence's check: logs "<message><kit text>" and keeps the error.
     bool CheckStartStep(sound::Result result, const char* message);
     bool CreateChannelGroups();
     void UpdatePauseState();
+    void StartScheduledSources();
+    uint64_t StartClockOf(double time, int rate, uint64_t now) const;
     void MixToPlatformClock();
     void OnDeviceListChanged();
 
@@ -184,6 +206,9 @@ private:
     int32_t m_RealVoiceCount;
     core::string m_SpatializerPlugin;
     core::string m_AmbisonicDecoderPlugin;
+    core::string m_CachedSpatializerName;
+    core::string m_CachedAmbisonicDecoderName;
+    AudioEffectRegistry m_EffectRegistry;
     int32_t m_AppliedSpeakerMode = 2;
     int32_t m_AppliedSampleRate = 0;
     int32_t m_AppliedDSPBufferSize = 0;
@@ -195,6 +220,7 @@ private:
     bool m_DisableAudio;
     bool m_VirtualizeEffects;
     sound::DSP* m_MasterDSP = nullptr;
+    SoundManager* m_SoundManager = nullptr;
     unsigned int m_RecorderPluginHandle = 0;
     sound::OutputState* m_RecorderOutput = nullptr;
     int32_t m_RecorderDriverCount = 1;
@@ -203,6 +229,10 @@ private:
     uint64_t m_MixedBlocks = 0;
     bool m_ListenerPaused = false;
     bool m_PlayerPaused = false;
+    ScriptBufferCache* m_ScriptBufferCache = nullptr;
+    IntrusiveList<AudioSourceEntry> m_Sources;
+    IntrusiveList<AudioSourceEntry> m_ScheduledSources;
+    IntrusiveList<AudioListenerEntry> m_Listeners;
     uint64_t m_PausedDSPTime = 0;
     uint64_t m_PauseStartClock = 0;
     // Set by the kit's device callback on its own thread, read by the main thread's update.
@@ -213,6 +243,9 @@ private:
     uint8_t m_RequestedOutputDevice[16] = {};
     uint8_t m_CurrentOutputDevice[16] = {};
     uint8_t m_PlatformOutputData[8] = {};
+
+public:
+    const uint8_t* GetPlatformOutputData() const { return m_PlatformOutputData; }
 };
 
 // Entry 3 of the manager table; null while none is loaded.

@@ -45,21 +45,84 @@ uint64_t AudioManager::GetDSPClock() const
     return (uint64_t(high) << 32) | low;
 }
 
+namespace
+{
+// Runs call on every entry, oldest first; the successor is read first, so a call may unlink
+// its own entry.
+template<class T, class Call>
+void ForEachEntry(IntrusiveList<T>& list, Call call)
+{
+    for (IntrusiveListNode<T>* node = list.begin(); node != list.end();)
+    {
+        IntrusiveListNode<T>* next = node->next;
+        call(*node->owner);
+        node = next;
+    }
+}
+} // namespace
+
+void AudioManager::RemoveSource(AudioSourceEntry& source)
+{
+    source.sourceNode.RemoveFromList();
+    source.scheduledNode.RemoveFromList();
+}
+
+void AudioManager::ScheduleSource(AudioSourceEntry& source, double time)
+{
+    source.scheduledNode.RemoveFromList();
+    source.scheduledTime = time;
+    m_ScheduledSources.PushBack(source.scheduledNode);
+}
+
+AudioListenerEntry* AudioManager::GetListener() const
+{
+    return m_Listeners.empty() ? nullptr : m_Listeners.end()->previous->owner;
+}
+
 void AudioManager::FixedUpdate()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Listeners, then sources, take their fixed step here once they exist.
+    ForEachEntry(m_Listeners, [](AudioListenerEntry& listener) { listener.AudioFixedUpdate(); });
+    ForEachEntry(m_Sources, [](AudioSourceEntry& source) { source.AudioFixedUpdate(); });
+}
+
+void AudioManager::StartScheduledSources()
+{
+    const uint64_t now = GetDSPClock();
+    int rate = 0;
+    m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL);
+    ForEachEntry(m_ScheduledSources, [&](AudioSourceEntry& source) {
+        const double time = source.scheduledTime;
+        if (time != 0.0)
+            source.StartScheduled(StartClockOf(time, rate, now));
+        // Starting may have unlinked the source (a stop from its own script): it is only
+        // linked while still scheduled.
+        if (source.scheduledNode.IsInList())
+        {
+            source.scheduledNode.RemoveFromList();
+            m_Sources.PushBack(source.sourceNode);
+            source.UpdatePause();
+        }
+    });
 }
 
 void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Mixers, scheduled starts, listeners and sources step here, in that order, once they exist.
+    // Mixers step first here once they exist.
+    StartScheduledSources();
+    ForEachEntry(m_Listeners, [](AudioListenerEntry& listener) { listener.AudioUpdate(); });
+    ForEachEntry(m_Sources, [](AudioSourceEntry& source) { source.AudioUpdate(); });
     int rate = 0;
     if (SOUND_CHECK(__FILE__, m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL)))
         GetSharedDSPState().sampleRate.store(rate, std::memory_order_relaxed);
+    // Effects see that the audio update ran and whether the player is paused.
+    SharedDSPState& shared = GetSharedDSPState();
+    uint32_t flags = shared.flags.load(std::memory_order_relaxed) | kSharedDSPFlagAudioUpdated;
+    flags = m_PlayerPaused ? (flags | kSharedDSPFlagPlayerPaused) : (flags & ~kSharedDSPFlagPlayerPaused);
+    shared.flags.store(flags, std::memory_order_relaxed);
     SOUND_CHECK(__FILE__, m_FMODSystem->update());
     MixToPlatformClock();
     if (m_ResetRequested.exchange(false, std::memory_order_relaxed))
@@ -123,7 +186,7 @@ void AudioManager::UpdatePauseState()
         m_PausedDSPTime += now - m_PauseStartClock;
         m_PauseStartClock = 0;
     }
-    // Every source re-evaluates its pause here once sources exist.
+    ForEachEntry(m_Sources, [](AudioSourceEntry& source) { source.UpdatePause(); });
 }
 
 uint64_t AudioManager::ScheduledStartClock(double time) const
@@ -131,9 +194,14 @@ uint64_t AudioManager::ScheduledStartClock(double time) const
     int rate = 0;
     if (m_FMODSystem != nullptr)
         m_FMODSystem->getSoftwareFormat(&rate, NULL, NULL, NULL, NULL, NULL);
+    return StartClockOf(time, rate, GetDSPClock());
+}
+
+uint64_t AudioManager::StartClockOf(double time, int rate, uint64_t now) const
+{
     if (time > 0.0)
         return uint64_t(time * rate) + m_PausedDSPTime;
-    return uint64_t(-time * rate) + GetDSPClock();
+    return uint64_t(-time * rate) + now;
 }
 
 int32_t AudioManager::GetOutputChannelCount() const

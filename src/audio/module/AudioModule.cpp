@@ -6,6 +6,7 @@
 
 #include "audio/core/SoundResultCheck.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/sounds/SoundManager.h"
 #include "core/memory/MemoryManager.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "player/loop/PlayerLoop.h"
@@ -156,9 +157,13 @@ void AudioModule::FixedUpdate()
 
 void AudioModule::Update()
 {
-    // The sound manager's own update joins here with the sound handles.
-    if (AudioManager* manager = GetAudioManager())
-        manager->Update();
+    AudioManager* manager = GetAudioManager();
+    if (manager == nullptr)
+        return;
+    manager->Update();
+    // After a restart in the manager's update this is the new system's sound manager.
+    if (SoundManager* sounds = manager->GetSoundManager())
+        sounds->Update();
 }
 
 void AudioModule::VideoPlaybackQuit()

@@ -14,8 +14,17 @@
 namespace threadblockcache
 {
 // Under the address sanitizer every block goes back to the system at once, so that a use
-// after free is reported.
+// after free is reported and every free the program makes reaches the sanitizer's heap (the
+// fuzzer counts the allocations and frees of each input there). g++ announces the
+// sanitizer with __SANITIZE_ADDRESS__, clang (before 17) only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define TOLVA_BLOCK_CACHE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVA_BLOCK_CACHE_UNDER_ASAN 1
+#endif
+#endif
+#if defined(TOLVA_BLOCK_CACHE_UNDER_ASAN)
 inline constexpr bool kEnabled = false;
 #else
 inline constexpr bool kEnabled = true;

@@ -732,7 +732,7 @@ void ArchiveStorageReader::Reset(CachedBlock* copy, uint32_t block)
     {
         if (IDecompressor* d = GetDecompressor(next->CompressionType()))
         {
-            if (d->CreateStreamState(&copy->streamState))
+            if (d->CreateStreamState(&copy->streamState, next->uncompressedSize))
                 copy->streamStateType = next->CompressionType();
         }
     }

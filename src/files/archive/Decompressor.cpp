@@ -1,5 +1,7 @@
 #include "files/archive/Decompressor.h"
 
+#include <cstring>
+
 #include <lz4.h>
 #include <lz4hc.h>
 
@@ -31,6 +33,7 @@ struct LzmaStreamState
 {
     CLzmaDec decoder;
     bool initialised;
+    uint64_t outputSize; // 0: not known
 };
 } // namespace
 
@@ -83,7 +86,7 @@ bool LzmaDecompressor::Decompress(const void* source, size_t* sourceLength, void
     return true;
 }
 
-bool LzmaDecompressor::CreateStreamState(void** state)
+bool LzmaDecompressor::CreateStreamState(void** state, uint64_t outputSize)
 {
     LzmaStreamState* s = static_cast<LzmaStreamState*>(*state);
     if (s == nullptr)
@@ -97,6 +100,7 @@ bool LzmaDecompressor::CreateStreamState(void** state)
     }
     LzmaDec_Construct(&s->decoder);
     s->initialised = false;
+    s->outputSize = outputSize;
     return true;
 }
 
@@ -123,8 +127,21 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, size_t*
     {
         if (inAvailable < LZMA_PROPS_SIZE)
             return false;
+        // The dictionary is the decoder's window of history: a stream of known size never
+        // refers further back than its own length, so the window the header asks for is
+        // cut to that (a distance beyond it is then a decoding error, as it would be anyway).
+        Byte properties[LZMA_PROPS_SIZE];
+        memcpy(properties, in, LZMA_PROPS_SIZE);
+        const uint32_t asked = uint32_t(properties[1]) | uint32_t(properties[2]) << 8 | uint32_t(properties[3]) << 16 |
+                               uint32_t(properties[4]) << 24;
+        if (s->outputSize != 0 && s->outputSize < asked)
+        {
+            const uint32_t window = uint32_t(s->outputSize);
+            for (int i = 0; i < 4; ++i)
+                properties[1 + i] = Byte(window >> (8 * i));
+        }
         LzmaDec_Construct(&s->decoder);
-        if (LzmaDec_Allocate(&s->decoder, in, LZMA_PROPS_SIZE, &g_LzmaAllocator) != SZ_OK)
+        if (LzmaDec_Allocate(&s->decoder, properties, LZMA_PROPS_SIZE, &g_LzmaAllocator) != SZ_OK)
             return false;
         LzmaDec_Init(&s->decoder);
         s->initialised = true;

@@ -28,8 +28,10 @@ public:
     // One-shot decoding of a whole buffer. In: the source length and the destination
     // capacity; out: the bytes consumed (where the codec reports it) and produced.
     virtual bool Decompress(const void* source, size_t* sourceLength, void* destination, size_t* destinationLength) = 0;
-    // Makes a streaming state (*state null) or resets the one given.
-    virtual bool CreateStreamState(void** state) = 0;
+    // Makes a streaming state (*state null) or resets the one given. outputSize: the bytes
+    // the whole stream decodes to when the caller knows it (0 when not); a codec keeps no
+    // more history than that, whatever the stream's own header asks for.
+    virtual bool CreateStreamState(void** state, uint64_t outputSize) = 0;
     virtual void ReleaseStreamState(void* state) = 0;
     // Decodes the next piece of a stream; finish says the source holds the stream's last bytes
     // and the destination reaches its end.
@@ -75,7 +77,7 @@ class Lz4Decompressor : public IDecompressor
 public:
     int GetCompressionType() const override { return kCompressionLz4; }
     bool Decompress(const void* source, size_t* sourceLength, void* destination, size_t* destinationLength) override;
-    bool CreateStreamState(void**) override { return false; }
+    bool CreateStreamState(void**, uint64_t) override { return false; }
     void ReleaseStreamState(void*) override {}
     bool DecompressStream(void*, const void*, size_t*, void*, size_t*, bool) override { return false; }
 };
@@ -85,7 +87,7 @@ class LzmaDecompressor : public IDecompressor
 public:
     int GetCompressionType() const override { return kCompressionLzma; }
     bool Decompress(const void* source, size_t* sourceLength, void* destination, size_t* destinationLength) override;
-    bool CreateStreamState(void** state) override;
+    bool CreateStreamState(void** state, uint64_t outputSize) override;
     void ReleaseStreamState(void* state) override;
     bool DecompressStream(void* state, const void* source, size_t* sourceLength, void* destination,
                           size_t* destinationLength, bool finish) override;

@@ -12,19 +12,20 @@ namespace
 AsyncReadManager* gAsyncReadManager = nullptr;
 
 // A block read from the page cache takes a few microseconds; handing it to another thread
-// costs more than that (a wake-up system call, the sleeper's wake-up, and the block's bytes
-// crossing to the reader's core). So:
-// - a requester that comes back for the next request in line while the worker is idle reads
-//   it itself (WaitForRequest): a read-ahead of a cached file then costs the reader about what
-//   reading the block when it needs it would, and requests are still read in order;
-// - the worker leaves a fresh request to its requester for kClaimWindow before it starts it;
-//   a disk read takes far longer, so a read-ahead the reader does not need at once is still
-//   read in the background;
-// - the worker watches for the next request for kSpinWindow before it sleeps, and a waiter
-//   watches a started request as long, so a stream of requests puts neither to sleep.
-// Both windows are bounded in time, so a slow disk or an idle manager still sleeps.
-constexpr std::chrono::microseconds kSpinWindow(50);
-constexpr std::chrono::nanoseconds kClaimWindow(20000);
+// costs more than that (a wake-up system call, the sleeper's wake-up, the block's bytes
+// crossing to the reader's core) and, on a busy machine, the worker may wait a whole
+// scheduling slice for a core while the reader waits for it. So the worker reads a request
+// at once only while reads take disk time (kSlowRead, two in a row). Otherwise a request is
+// left in the queue for kClaimWindow: its requester, coming back for it, reads it itself if
+// it is next in line (WaitForRequest), and the worker reads what is left after the window,
+// looking at the queue every kClaimWindow without being woken for each request. Requests
+// are read in the order they were made either way. The worker sleeps without time-out once
+// no request has come for kLinger.
+constexpr std::chrono::microseconds kSlowRead(150);
+constexpr std::chrono::microseconds kClaimWindow(500);
+constexpr std::chrono::milliseconds kLinger(20);
+// How long a waiter watches a request the worker is reading before it sleeps.
+constexpr std::chrono::microseconds kSpinWindow(20);
 
 int64_t NowNanoseconds()
 {
@@ -50,7 +51,7 @@ bool SpinUntil(Ready&& ready)
 }
 } // namespace
 
-AsyncReadManager::AsyncReadManager() : m_Quit(false), m_Stamps{}, m_Generations{}, m_UseCounter(0), m_FileOpens(0)
+AsyncReadManager::AsyncReadManager() : m_Stamps{}, m_Generations{}, m_UseCounter(0), m_FileOpens(0)
 {
     m_Pending.reserve(16);
     m_Thread.SetName("AsyncReadManager");
@@ -68,8 +69,11 @@ void* AsyncReadManager::ThreadEntry(void* manager)
 
 AsyncReadManager::~AsyncReadManager()
 {
-    m_Quit.store(true);
-    m_RequestSemaphore.Signal();
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_Quit = true;
+    }
+    m_Wake.notify_one();
     if (m_ThreadStarted)
         m_Thread.WaitForExit(false);
     CloseAllCachedFiles();
@@ -103,13 +107,17 @@ void AsyncReadManager::Request(AsyncReadRequest& request)
         SyncRequest(request);
         return;
     }
+    bool wake;
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
         request.status.store(kAsyncReadInProgress);
-        m_Pending.push_back(&request);
-        m_LastRequestTime.store(NowNanoseconds(), std::memory_order_relaxed);
+        const int64_t now = NowNanoseconds();
+        m_Pending.push_back(Pending{&request, now});
+        m_LastRequestTime = now;
+        wake = !m_WorkerPolling || m_SlowReads.load(std::memory_order_relaxed) >= 2;
     }
-    m_RequestSemaphore.Signal();
+    if (wake)
+        m_Wake.notify_one();
 }
 
 void AsyncReadManager::WaitForRequest(AsyncReadRequest& request)
@@ -117,16 +125,23 @@ void AsyncReadManager::WaitForRequest(AsyncReadRequest& request)
     if (request.status.load() != kAsyncReadInProgress)
         return;
     // Next in line and the worker idle: the waiter reads it itself, still in submission order.
-    bool queued = false;
+    // Behind other requests: the worker is told to read the queue now.
+    bool claimed = false;
+    bool wake = false;
     {
-        Mutex::AutoLock lock(m_QueueLock);
-        if (!m_WorkerBusy && !m_Pending.empty() && m_Pending.front() == &request)
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (!m_WorkerBusy && !m_Pending.empty() && m_Pending.front().request == &request)
         {
             m_Pending.erase(m_Pending.begin());
-            queued = true;
+            claimed = true;
+        }
+        else if (!m_Pending.empty() && request.status.load() == kAsyncReadInProgress)
+        {
+            m_ReadNow = true;
+            wake = true;
         }
     }
-    if (queued)
+    if (claimed)
     {
         if (request.cancel != 0)
             request.status.store(kAsyncReadFailed);
@@ -134,10 +149,12 @@ void AsyncReadManager::WaitForRequest(AsyncReadRequest& request)
             SyncRequest(request);
         return;
     }
+    if (wake)
+        m_Wake.notify_one();
     if (SpinUntil([&] { return request.status.load() != kAsyncReadInProgress; }))
         return;
     {
-        Mutex::AutoLock lock(m_QueueLock);
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
         if (request.status.load() != kAsyncReadInProgress)
             return;
         request.waiting = true;
@@ -151,7 +168,10 @@ inline int32_t AsyncReadManager::ReadLocked(AsyncReadRequest& request, AsyncRead
     File* file = OpenCachedFile(request.path, hint);
     if (file == nullptr)
         return kAsyncReadFailed;
+    const int64_t start = NowNanoseconds();
     const uint64_t n = file->Read(request.offset, request.size, request.buffer);
+    const bool slow = NowNanoseconds() - start > std::chrono::nanoseconds(kSlowRead).count();
+    m_SlowReads.store(slow ? m_SlowReads.load(std::memory_order_relaxed) + 1 : 0, std::memory_order_relaxed);
     return n == request.size ? kAsyncReadComplete : kAsyncReadFailed;
 }
 
@@ -177,7 +197,7 @@ void AsyncReadManager::SyncRequest(AsyncReadRequest& request, AsyncReadFileHint&
 
 void AsyncReadManager::Complete(AsyncReadRequest& request, int32_t status)
 {
-    Mutex::AutoLock lock(m_QueueLock);
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
     // A caller that polls the status may end the request's life as soon as it reads the
     // final status, so nothing of the request but a waiter's semaphore is touched after it.
     const bool waiting = request.waiting;
@@ -255,49 +275,62 @@ File* AsyncReadManager::OpenCachedFile(const PathString& path, AsyncReadFileHint
 
 void AsyncReadManager::ThreadLoop()
 {
+    const int64_t claimWindow = std::chrono::nanoseconds(kClaimWindow).count();
+    const int64_t linger = std::chrono::nanoseconds(kLinger).count();
     std::vector<AsyncReadRequest*> local;
     local.reserve(16);
+    std::unique_lock<std::mutex> lock(m_QueueMutex);
     for (;;)
     {
-        if (!SpinUntil([&] { return m_RequestSemaphore.TryWait(); }))
-            m_RequestSemaphore.Wait();
-        // The newest request's requester has first claim for a moment (see above).
-        while (!m_Quit.load() && NowNanoseconds() - m_LastRequestTime.load(std::memory_order_relaxed) < kClaimWindow.count())
+        // The requests due: all of them when reads take disk time, a waiter needs them or the
+        // manager is closing; otherwise those left to their requesters long enough. Always a
+        // prefix of the queue, so they are read in the order they were made.
+        const int64_t now = NowNanoseconds();
+        const bool all = m_Quit || m_ReadNow || m_SlowReads.load(std::memory_order_relaxed) >= 2;
+        size_t due = 0;
+        while (due < m_Pending.size() && (all || now - m_Pending[due].queuedAt >= claimWindow))
+            ++due;
+        m_ReadNow = false;
+        if (due > 0)
         {
-            for (int i = 0; i < 16; ++i)
-                YieldProcessor();
-        }
-        {
-            Mutex::AutoLock lock(m_QueueLock);
-            local.swap(m_Pending);
-            m_Pending.clear();
-            m_WorkerBusy = !local.empty();
-        }
-        for (AsyncReadRequest* request : local)
-        {
-            if (request->cancel != 0)
+            for (size_t i = 0; i < due; ++i)
+                local.push_back(m_Pending[i].request);
+            m_Pending.erase(m_Pending.begin(), m_Pending.begin() + long(due));
+            m_WorkerBusy = true;
+            lock.unlock();
+            for (AsyncReadRequest* request : local)
             {
-                Complete(*request, kAsyncReadFailed);
-                continue;
+                if (request->cancel != 0)
+                {
+                    Complete(*request, kAsyncReadFailed);
+                    continue;
+                }
+                int32_t status;
+                {
+                    Mutex::AutoLock files(m_FileCacheLock);
+                    status = ReadLocked(*request, nullptr);
+                }
+                Complete(*request, status);
             }
-            int32_t status;
-            {
-                Mutex::AutoLock lock(m_FileCacheLock);
-                status = ReadLocked(*request, nullptr);
-            }
-            Complete(*request, status);
-        }
-        local.clear();
-        {
-            Mutex::AutoLock lock(m_QueueLock);
+            local.clear();
+            lock.lock();
             m_WorkerBusy = false;
+            continue;
         }
         // Requests queued before the quit was asked for are still read above.
-        if (m_Quit.load())
+        if (m_Quit)
+            break;
+        if (m_Pending.empty() && now - m_LastRequestTime >= linger)
         {
-            Mutex::AutoLock lock(m_QueueLock);
-            if (m_Pending.empty())
-                break;
+            m_WorkerPolling = false;
+            m_Wake.wait(lock, [&] { return m_Quit || !m_Pending.empty(); });
+            m_WorkerPolling = true;
+        }
+        else
+        {
+            m_WorkerPolling = true;
+            const int64_t wait = m_Pending.empty() ? claimWindow : m_Pending.front().queuedAt + claimWindow - now;
+            m_Wake.wait_for(lock, std::chrono::nanoseconds(wait > 0 ? wait : 0));
         }
     }
 }

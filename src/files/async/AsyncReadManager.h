@@ -2,7 +2,9 @@
 // Reads requested byte ranges of files on one worker thread ("AsyncReadManager"), keeping
 // up to ten files open between requests.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "core/paths/PathNameUtility.h"
@@ -64,6 +66,13 @@ public:
     uint32_t FileOpenCount() const { return m_FileOpens.load(); }
 
 private:
+    // A queued request and when it was queued (steady clock, nanoseconds).
+    struct Pending
+    {
+        AsyncReadRequest* request;
+        int64_t queuedAt;
+    };
+
     static void* ThreadEntry(void* manager);
     void ThreadLoop();
     // Under the file-cache lock: the cached File of the path, opened on demand.
@@ -74,16 +83,26 @@ private:
     void SetSlotPath(int slot, const PathString* path);
     void Complete(AsyncReadRequest& request, int32_t status);
 
-    std::vector<AsyncReadRequest*> m_Pending;
-    Mutex m_QueueLock;
+    // The queue and the worker's sleep. The worker reads a request at once while reads come
+    // from the disk; while they come from memory it leaves each to its requester for a
+    // while first (see AsyncReadManager.cpp).
+    std::mutex m_QueueMutex;
+    std::condition_variable m_Wake;
+    std::vector<Pending> m_Pending;
     Thread m_Thread; // named "AsyncReadManager"
     bool m_ThreadStarted = false;
-    Semaphore m_RequestSemaphore;
-    std::atomic<bool> m_Quit;
+    bool m_Quit = false;
     // Under the queue lock: the worker is reading requests it took from the queue.
     bool m_WorkerBusy = false;
-    // When the newest request was queued (steady clock, nanoseconds).
-    std::atomic<int64_t> m_LastRequestTime{0};
+    // Under the queue lock: the worker sleeps with a time-out (it looks at the queue again
+    // by itself), so a request that is not urgent need not wake it.
+    bool m_WorkerPolling = false;
+    // Under the queue lock: a waiter needs the queued requests read now.
+    bool m_ReadNow = false;
+    // Under the queue lock: when the newest request was queued.
+    int64_t m_LastRequestTime = 0;
+    // Consecutive reads that took disk time; from two on, requests go to the worker at once.
+    std::atomic<int32_t> m_SlowReads{0};
 
     File m_Files[kCachedFileCount];
     PathString m_Paths[kCachedFileCount];

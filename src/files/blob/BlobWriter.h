@@ -19,11 +19,28 @@
 
 inline constexpr size_t kBlobRecordAlignment = 16;
 
+namespace blob_detail
+{
+template<typename T, typename = void>
+struct RecordAlignment : std::integral_constant<size_t, 0> {};
+template<typename T>
+struct RecordAlignment<T, std::void_t<decltype(T::kBlobAlignment)>> : std::integral_constant<size_t, T::kBlobAlignment> {};
+template<typename T, typename = void>
+struct ExplicitAlignment : RecordAlignment<T> {};
+template<typename T>
+struct ExplicitAlignment<T, std::void_t<decltype(SerializeTraits<T>::kBlobAlignment)>>
+    : std::integral_constant<size_t, SerializeTraits<T>::kBlobAlignment> {};
+} // namespace blob_detail
+
+// A record may ask for its own alignment with a kBlobAlignment member (of the record or of
+// its SerializeTraits); the others get kBlobRecordAlignment.
 template<typename T>
 constexpr size_t BlobAlignmentOf()
 {
     if constexpr (SerializeTraits<T>::kKind == SerializeKind::kPrimitive)
         return alignof(T);
+    else if constexpr (blob_detail::ExplicitAlignment<T>::value != 0)
+        return blob_detail::ExplicitAlignment<T>::value;
     else
         return kBlobRecordAlignment;
 }
@@ -42,14 +59,19 @@ class BlobSizeCalculator : public TransferBase
 public:
     BlobSizeCalculator(uint32_t flags, bool wideOffsets) : TransferBase(flags), m_WideOffsets(wideOffsets) {}
 
+    static constexpr bool kIsBlobLayout = true;
+
     template<typename T>
     void Transfer(T& data, const char*, uint32_t = 0)
     {
         static_assert(SerializeTraits<T>::kKind != SerializeKind::kContainer, "blob records hold OffsetPtr arrays, not containers");
         if constexpr (SerializeTraits<T>::kKind == SerializeKind::kRecord)
-            m_Size = BlobAlignUp(m_Size, kBlobRecordAlignment);
+            m_Size = BlobAlignUp(m_Size, BlobAlignmentOf<T>());
         SerializeTraits<T>::Transfer(data, *this);
     }
+    // Moves to the next multiple of alignment (records that lay their offsets out at their
+    // natural alignment ask for it before each offset).
+    void AlignTo(uint64_t alignment) { m_Size = BlobAlignUp(m_Size, alignment); }
     template<typename T>
     void Transfer(OffsetPtr<T>&, const char*, uint32_t = 0)
     {
@@ -70,11 +92,15 @@ public:
     size_t OffsetWidth() const { return m_WideOffsets ? 8 : 4; }
 
     // The blob size of one value (a record's fields from its aligned start).
+    // A record with an explicit alignment is rounded up to it, so that its region holds
+    // the whole record as it lies in memory.
     template<typename T>
     static uint64_t Measure(T& value, uint32_t flags, bool wideOffsets)
     {
         BlobSizeCalculator sizer(flags, wideOffsets);
         SerializeTraits<T>::Transfer(value, sizer);
+        if constexpr (blob_detail::ExplicitAlignment<T>::value != 0)
+            return BlobAlignUp(sizer.GetSize(), blob_detail::ExplicitAlignment<T>::value);
         return sizer.GetSize();
     }
     template<typename T>
@@ -106,6 +132,7 @@ public:
     BlobWriter(dynamic_array<uint8_t>& destination, uint32_t flags, int32_t targetPlatform);
 
     static constexpr bool kIsWriting = true;
+    static constexpr bool kIsBlobLayout = true;
 
     void PushRegion(uint64_t size, const void* source, uint64_t alignment);
     void PopRegion();
@@ -119,7 +146,7 @@ public:
         if (pushed)
             PushRegion(BlobSizeCalculator::Measure(data, m_Flags, m_WideOffsets), &data, BlobAlignmentOf<T>());
         if constexpr (SerializeTraits<T>::kKind == SerializeKind::kRecord)
-            AlignTop(kBlobRecordAlignment);
+            AlignTop(BlobAlignmentOf<T>());
         SerializeTraits<T>::Transfer(data, *this);
         if (pushed)
             PopRegion();
@@ -161,6 +188,8 @@ public:
             SwapEndianBytes(value);
         WriteBytes(&value, sizeof(T));
     }
+
+    void AlignTo(uint64_t alignment) { AlignTop(alignment); }
 
     bool HasWideOffsets() const { return m_WideOffsets; }
     bool IsSwapping() const { return m_Swap; }

@@ -97,6 +97,8 @@ struct GLESCaps
     bool invalidateStencilSeparately = false;
     bool msaaBroken = false;
     bool bindBuffersToAnyTarget = false;
+    // Drivers that mishandle lingering buffer bindings: each buffer data call unbinds after it.
+    bool unbindBufferAfterUse = false;
     bool clearBeforePresent = false;
     bool hasPolygonMode = false;
     bool hasDisjointTimerQuery = false;

@@ -1,11 +1,13 @@
 #pragma once
-// The process-wide record of what the GPU and its API can do, as far as the device layer
-// reads it. The back ends fill it while the device is created; the shader side owns the rest
-// of the record and completes it once the device exists.
+// The process-wide record of what the GPU and its API can do. A runtime static holds it from
+// start-up to the final clean-up; the back end fills it while the device is created,
+// FinishDeviceCaps completes it once the device exists, and everything else only reads it.
+// The record also decides whether the player can start on this GPU at all.
 #include <cstdint>
 
 #include "core/strings/String.h"
 #include "gfx/caps/GLESCaps.h"
+#include "gfx/caps/MetalCaps.h"
 
 // Bits of formatUsage, per graphics format.
 enum FormatUsage : uint32_t
@@ -45,10 +47,9 @@ struct GraphicsCaps
     int32_t maxConstantBufferSize = 0;
     // Non-power-of-two textures: 0 none, 1 restricted (no mip maps, clamp only), 2 full.
     int32_t npotSupport = 0;
-    // One support byte per texture format code (non-zero: the device samples it natively).
+    // Per texture format code: the device samples it natively.
     static constexpr int kTextureFormatCodeCount = 66;
-    uint8_t supportsTextureFormat[kTextureFormatCodeCount] = {};
-
+    bool textureFormatSupported[kTextureFormatCodeCount] = {};
 
     // Driver strings: renderer, vendor, version, the version as an API name, driver build.
     core::string deviceName;
@@ -58,16 +59,16 @@ struct GraphicsCaps
     core::string driverText;
     int32_t vendorCode = 0;
     int32_t deviceCode = 0;
-    int32_t isModernIosGpu = 0;
-    int32_t batchChannelMask = 0;
-    float videoMemoryMB = 0.0f;
+    int32_t isModernIosGpu = 2;
+    int32_t batchChannelMask = 4;
+    float videoMemoryMB = 16.0f;
     // Render textures keep GL's bottom-left origin; renderers flip only when this is false.
     bool usesBottomLeftOrigin = false;
     int32_t maxAnisotropy = 1;
-    int32_t maxTextureUnits = 0;
-    int32_t maxTextureSize = 0;
-    int32_t maxCubeMapSize = 0;
-    int32_t maxTextureArraySlices = 0;
+    int32_t maxTextureUnits = 8;
+    int32_t maxTextureSize = 256;
+    int32_t maxCubeMapSize = 64;
+    int32_t maxTextureArraySlices = 1;
     int32_t maxRenderTargets = 1;
     int32_t maxRandomWriteTargets = 0;
     bool hasAnisoFilter = false;
@@ -82,7 +83,7 @@ struct GraphicsCaps
     bool hasBlendMinMax = false;
     bool hasAdvancedBlend = false;
     bool hasAdvancedBlendCoherent = false;
-    bool has32BitIndexBuffers = false;
+    bool has32BitIndexBuffers = true;
     bool hasTimerQuery = false;
     bool hasMultisampleTextureSampling = false;
     bool hasHalfFloatFiltering = false;
@@ -92,7 +93,7 @@ struct GraphicsCaps
     bool isOpenGLES = false;
     bool has3DTextures = false;
     bool hasSRGB = false;
-    bool clearThroughDeviceAlways = false;
+    bool clearThroughDeviceAlways = true;
     bool hasRenderTo3D = false;
     bool hasShadowCompare = false;
     bool hasShadowCompareRT = false;
@@ -115,18 +116,36 @@ struct GraphicsCaps
     // Per vertex component format: bit n-1 set allows n components.
     static constexpr int kVertexFormatCount = 13;
     uint32_t vertexFormatDimensions[kVertexFormatCount] = {};
-    // Per render-texture format code: can be rendered, written at random, blended.
+    // Per render-texture format code: can be rendered, written at random, blended. Until a
+    // back end says otherwise only the two 16-bit colour formats (codes 7 and 9) render.
     static constexpr int kRenderTextureFormatCount = 28;
     bool renderTextureFormatSupported[kRenderTextureFormatCount] = {};
     bool renderTextureFormatRandomWrite[kRenderTextureFormatCount] = {};
     bool renderTextureFormatBlendable[kRenderTextureFormatCount] = {};
+    // Set by FinishDeviceCaps: rendering path 2 (legacy deferred) and path 3 (deferred, whose
+    // passes are only built with this flag) may be used.
+    bool hasLegacyDeferred = false;
+    bool hasDeferred = false;
     GLESCaps gles;
+    MetalCaps metal;
+
+    GraphicsCaps();
 
     bool SupportsGlslProgramType(int32_t type) const;
+
+    // Derives the deferred-rendering flags from the device's features, its render-texture
+    // formats and the physical memory (MB, 0 when unknown), then runs the caps-ready callback
+    // list. Device creation calls it once the device exists.
+    void FinishDeviceCaps(uint64_t physicalMemoryMB, int32_t renderer);
+    // Frees the five driver texts (the device is going away).
+    void ClearTexts();
 };
 
 GraphicsCaps& GetGraphicsCaps();
 // Back to the record's defaults (start-up of a new device in tests).
 void ResetGraphicsCaps();
-// Runs the engine's caps-ready callback list once the back end has filled the record.
-void NotifyGraphicsCapsReady();
+
+// Empty when the player can run on the GPU the record describes, else the reason. The forms
+// without arguments read the device's renderer and the player's colour space.
+core::string CheckGPURequirements(const GraphicsCaps& caps, int32_t renderer, int32_t activeColorSpace);
+core::string CheckGPURequirements(const GraphicsCaps& caps);

@@ -1,6 +1,6 @@
 #pragma once
 // What device creation and the device base ask of the subsystems built on top of the device
-// layer: player settings, the shader side's capability set-up and device caches, the texture
+// layer: player settings, the shader side's device caches, the texture
 // side's render-texture state, GPU request queue and uploads, the quality level and the
 // platform's memory size. Each subsystem installs its part at start-up; until then every
 // step does nothing and every query answers "none".
@@ -18,9 +18,7 @@ public:
     virtual bool HasPlayerSettings() { return false; }
     virtual bool GetMobileMTRenderingBaked() { return false; }
 
-    // Shaders: the capability set-up that needs the device and the physical memory size;
-    // the per-device caches released right after the device.
-    virtual void FinishGraphicsCapsSetup(uint64_t) {}
+    // Shaders: the per-device caches released right after the device.
     virtual void ReleaseShaderDeviceCaches() {}
 
     // Textures: the render-texture side's global object, the deferred GPU request queue (one

@@ -128,8 +128,7 @@ GfxDevice* InitializeGfxDevice()
     }
 
     GfxDeviceServices& services = GetGfxDeviceServices();
-    services.FinishGraphicsCapsSetup(services.GetPhysicalMemoryMB());
-    NotifyGraphicsCapsReady();
+    GetGraphicsCaps().FinishDeviceCaps(services.GetPhysicalMemoryMB(), device->GetRenderer());
     services.CreateRenderTextureGlobalState();
     if (GetGraphicsCaps().usesGpuRequestQueue)
         services.CreateGpuRequestQueue();
@@ -273,6 +272,7 @@ void DestroyGfxDevice()
     if (gRealDevice == device)
         gRealDevice = nullptr;
     DeleteLabelled(device, kMemGfxDevice);
+    GetGraphicsCaps().ClearTexts();
 
     GfxDeviceServices& services = GetGfxDeviceServices();
     services.ReleaseShaderDeviceCaches();

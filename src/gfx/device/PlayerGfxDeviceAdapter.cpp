@@ -1,5 +1,6 @@
 #include "gfx/device/PlayerGfxDeviceAdapter.h"
 
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceServices.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -84,6 +85,11 @@ void PlayerGfxDeviceAdapter::DynamicVBOFrameAdvance(uint32_t frame)
 void PlayerGfxDeviceAdapter::ProcessAsyncUploads(int32_t timeSliceMs, int32_t bufferSizeMB)
 {
     GetGfxDeviceServices().ProcessAsyncUploads(timeSliceMs, bufferSizeMB);
+}
+
+core::string PlayerGfxDeviceAdapter::CheckGPURequirements()
+{
+    return ::CheckGPURequirements(GetGraphicsCaps());
 }
 
 void InstallPlayerGfxDeviceAdapter()

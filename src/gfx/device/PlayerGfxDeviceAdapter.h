@@ -28,6 +28,8 @@ public:
     bool ClosesGPUFrame() override;
     void DynamicVBOFrameAdvance(uint32_t frame) override;
     void ProcessAsyncUploads(int32_t timeSliceMs, int32_t bufferSizeMB) override;
+    // The capability record's requirement check.
+    core::string CheckGPURequirements() override;
 };
 
 void InstallPlayerGfxDeviceAdapter();

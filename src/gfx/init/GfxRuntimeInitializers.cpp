@@ -35,9 +35,16 @@ void CleanupPropertyNames(void*)
 {
     CleanupPropertyNameRegistry();
 }
-void InitShaderState(void*)
+void InitShaderKeywords(void*)
 {
     ShaderKeywordMap::Create();
+}
+void CleanupShaderKeywords(void*)
+{
+    ShaderKeywordMap::Destroy();
+}
+void InitShaderState(void*)
+{
     CreateShaderPassContext();
     CreateGfxExtensionHooks();
 }
@@ -45,7 +52,6 @@ void CleanupShaderState(void*)
 {
     DestroyGfxExtensionHooks();
     DestroyShaderPassContext();
-    ShaderKeywordMap::Destroy();
 }
 void InitInstancing(void*)
 {
@@ -60,6 +66,7 @@ const RuntimeInitializeAndCleanupEntry kGfxEntries[] = {
     {nullptr, &CleanupDynamicResolutionRegistry, kDynamicResolutionRegistryOrder},
     {&InitPluginRegistry, &CleanupPluginRegistry, kPluginInterfaceRegistryOrder},
     {&InitGraphicsPluginInterface, nullptr, kGraphicsPluginInterfaceOrder},
+    {&InitShaderKeywords, &CleanupShaderKeywords, kShaderKeywordsOrder},
     {&InitPropertyNames, &CleanupPropertyNames, kPropertyNameRegistryOrder},
     {&InitShaderState, &CleanupShaderState, kShaderStateOrder},
     {&InitInstancing, &CleanupInstancingState, kInstancingOrder},

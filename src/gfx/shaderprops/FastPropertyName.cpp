@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "core/containers/dynamic_array.h"
+#include "core/hash/CRC32.h"
 #include "core/init/ModuleUnitStatics.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
@@ -38,8 +40,17 @@ struct QueuedName
     FastPropertyName* property;
     const char* name;
 };
-QueuedName gQueue[kMaxQueuedPropertyNames];
-int gQueueCount = 0;
+// Made on first use: static initialisers of other units may queue before this unit's own
+// statics are constructed.
+std::vector<QueuedName>& EarlyQueue()
+{
+    static std::vector<QueuedName>* queue = [] {
+        std::vector<QueuedName>* made = new std::vector<QueuedName>();
+        made->reserve(kMaxQueuedPropertyNames);
+        return made;
+    }();
+    return *queue;
+}
 
 char* CopyName(const char* name)
 {
@@ -110,13 +121,7 @@ void FastPropertyName::Init(const char* name)
     PropertyNameRegistry* registry = gRegistry.load(std::memory_order_acquire);
     if (registry == nullptr)
     {
-        if (gQueueCount >= kMaxQueuedPropertyNames)
-        {
-            ErrorStringMsg("Too many shader property names before start-up (at most %d); '%s' gets no ID",
-                           kMaxQueuedPropertyNames, name);
-            return;
-        }
-        gQueue[gQueueCount++] = {this, name};
+        EarlyQueue().push_back({this, name});
         return;
     }
     index = LookupOrRegister(*registry, name);
@@ -156,9 +161,10 @@ void InitializePropertyNameRegistry()
     PropertyNameRegistry* registry = TOLVA_NEW(PropertyNameRegistry, kMemShader)();
     gRegistry.store(registry, std::memory_order_release);
     LookupOrRegister(*registry, "");
-    for (int i = 0; i < gQueueCount; ++i)
-        gQueue[i].property->index = LookupOrRegister(*registry, gQueue[i].name);
-    gQueueCount = 0;
+    std::vector<QueuedName>& queue = EarlyQueue();
+    for (const QueuedName& queued : queue)
+        queued.property->index = LookupOrRegister(*registry, queued.name);
+    queue.clear();
     SetFastPropertyNameInit(&CoreModuleNameInit);
 }
 
@@ -177,4 +183,26 @@ void CleanupPropertyNameRegistry()
 bool IsPropertyNameRegistryCreated()
 {
     return gRegistry.load(std::memory_order_acquire) != nullptr;
+}
+
+uint32_t ComputePropertyNameHash(const char* name)
+{
+    uint32_t crc = CRC32Begin();
+    crc = CRC32Update(crc, name, std::strlen(name));
+    return CRC32End(crc) & 0x0FFFFFFFu;
+}
+
+int32_t FindPropertyIDByNameHash(uint32_t hash)
+{
+    PropertyNameRegistry* registry = gRegistry.load(std::memory_order_acquire);
+    if (registry == nullptr)
+        return -1;
+    int32_t found = -1;
+    ReadWriteSpinLock::ReadScope lock(gLock);
+    for (const NameMap::value_type& entry : registry->names)
+    {
+        if (ComputePropertyNameHash(entry.first) == hash)
+            found = entry.second;
+    }
+    return found;
 }

@@ -48,11 +48,19 @@ struct FastPropertyName
 // The ID of a name; -1 while the registry does not exist (nothing is queued for it).
 int32_t GetPropertyID(const char* name);
 
+// The 28-bit hash animation bindings find a property by: the CRC-32 of the name's bytes,
+// low 28 bits.
+uint32_t ComputePropertyNameHash(const char* name);
+// The registry ID of a name looked up before whose hash matches; the last match in name
+// order wins. -1 when none matches.
+int32_t FindPropertyIDByNameHash(uint32_t hash);
+
 // Start-up and shutdown of the registry (runtime initialisation order 0). Start-up builds the
 // built-in name tables, registers the empty name as ID 0 and drains the early queue.
 void InitializePropertyNameRegistry();
 void CleanupPropertyNameRegistry();
 bool IsPropertyNameRegistryCreated();
 
-// The early queue's room for requests made before start-up.
+// The early queue's reserved room for requests made before start-up. More requests are kept
+// too (the queue grows): a static initialiser's name is never dropped.
 inline constexpr int kMaxQueuedPropertyNames = 500;

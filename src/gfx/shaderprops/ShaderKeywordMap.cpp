@@ -1,5 +1,6 @@
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -153,4 +154,66 @@ const char* GetKeywordName(int32_t index)
             return entry.first;
     }
     return "";
+}
+
+ShaderKeywordSet ShaderKeywordSet::FromString(const char* text, size_t length)
+{
+    ShaderKeywordSet set;
+    if (text == nullptr)
+        return set;
+    // The text ends at its first zero byte, as keyword names do.
+    length = strnlen(text, length);
+    if (length == 0)
+        return set;
+    // Each piece is copied out with its terminating zero; long texts use a temporary block.
+    constexpr size_t kStackScratch = 2000;
+    char stackScratch[kStackScratch];
+    char* scratch = length + 1 < kStackScratch ? stackScratch : static_cast<char*>(TOLVA_MALLOC(kMemTempAlloc, length + 1));
+    size_t start = 0;
+    while (start <= length)
+    {
+        size_t end = start;
+        while (end < length && text[end] != ' ')
+            ++end;
+        if (end > start)
+        {
+            std::memcpy(scratch, text + start, end - start);
+            scratch[end - start] = '\0';
+            set.Enable(ShaderKeywordMap::GetOrCreateKeyword(scratch));
+        }
+        start = end + 1;
+    }
+    if (scratch != stackScratch)
+        TOLVA_FREE(kMemTempAlloc, scratch);
+    return set;
+}
+
+void ShaderKeywordSet::ToNames(const ShaderKeywordSet& set, std::vector<const char*>& names)
+{
+    names.clear();
+    names.reserve(size_t(set.Count()));
+    for (int32_t i = 0; i < kMaxShaderKeywords; ++i)
+    {
+        if (set.IsEnabled(i))
+            names.push_back(GetKeywordName(i));
+    }
+    std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+}
+
+core::string ShaderKeywordSet::ToString(const ShaderKeywordSet& set)
+{
+    std::vector<const char*> names;
+    ToNames(set, names);
+    size_t total = 0;
+    for (const char* name : names)
+        total += std::strlen(name) + 1;
+    core::string text(kMemShader);
+    text.reserve(total);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (i != 0)
+            text.append(" ");
+        text.append(names[i]);
+    }
+    return text;
 }

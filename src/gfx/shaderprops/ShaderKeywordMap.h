@@ -5,7 +5,11 @@
 // then on keywords travel as 256-bit sets. Any thread may use the map: lookups share a
 // reader lock, registration takes the writer lock and looks again under it, so one name never
 // gets two indices.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "core/strings/String.h"
 
 inline constexpr int32_t kMaxShaderKeywords = 256;
 inline constexpr int32_t kBuiltinShaderKeywordCount = 33;
@@ -24,6 +28,28 @@ struct ShaderKeywordSet
         return ((words[0] & o.words[0]) | (words[1] & o.words[1]) | (words[2] & o.words[2]) |
                 (words[3] & o.words[3])) != 0;
     }
+    int32_t Count() const
+    {
+        return __builtin_popcountll(words[0]) + __builtin_popcountll(words[1]) + __builtin_popcountll(words[2]) +
+               __builtin_popcountll(words[3]);
+    }
+    bool operator==(const ShaderKeywordSet& o) const
+    {
+        return words[0] == o.words[0] && words[1] == o.words[1] && words[2] == o.words[2] && words[3] == o.words[3];
+    }
+    void Or(const ShaderKeywordSet& o)
+    {
+        for (int i = 0; i < 4; ++i)
+            words[i] |= o.words[i];
+    }
+
+    // The keywords of a text cut at single spaces (empty pieces skipped), each registered.
+    static ShaderKeywordSet FromString(const char* text, size_t length);
+    static ShaderKeywordSet FromString(const core::string& text) { return FromString(text.c_str(), text.size()); }
+    // The names of the set's keywords, sorted by byte order (the map owns the texts).
+    static void ToNames(const ShaderKeywordSet& set, std::vector<const char*>& names);
+    // The sorted names joined by single spaces.
+    static core::string ToString(const ShaderKeywordSet& set);
 };
 
 class ShaderKeywordMap

@@ -2,14 +2,29 @@
 // The global state every shader pass is applied with: the keywords switched on globally and
 // the sheet of global shader properties (values and textures set for all draws, such as the
 // framebuffer inputs of a render pass). One instance exists from graphics start-up to
-// shutdown; the first use makes it when start-up has not.
+// shutdown; the first use makes it when start-up has not. Render loops save and restore it
+// whole with CopyFrom.
+#include <cstdint>
+
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 
 struct ShaderPassContext
 {
+    // Kept for the render loops' own use; only initialised and copied here.
+    uint64_t userData = 0;
     ShaderKeywordSet keywords;
     ShaderPropertySheet properties{kMemShader};
+    // Read by pass application; 1 when made.
+    bool applyFlag = true;
+
+    void CopyFrom(const ShaderPassContext& source)
+    {
+        userData = source.userData;
+        keywords = source.keywords;
+        properties.CopyFrom(source.properties);
+        applyFlag = source.applyFlag;
+    }
 };
 
 void CreateShaderPassContext();

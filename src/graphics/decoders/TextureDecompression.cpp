@@ -58,7 +58,7 @@ bool IsCompressedFormatUnsupported(int32_t format)
 {
     if (!IsCompressedTextureFormat(format))
         return false;
-    return GetGraphicsCaps().supportsTextureFormat[format] == 0;
+    return !GetGraphicsCaps().textureFormatSupported[format];
 }
 
 void WarnTextureDecompression(int32_t format)

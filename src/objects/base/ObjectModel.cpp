@@ -3,6 +3,7 @@
 #include "objects/base/Object.h"
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageHandler.h"
+#include "objects/messages/Physics2DMessages.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/type/NoReferencesAttribute.h"
 #include "objects/type/RegisterAllClasses.h"
@@ -36,6 +37,7 @@ void InitializeObjectModelWithClassList(ClassRegistrationFunction classList)
     if (gObjectModelInitialized)
         return;
     LinkModuleInterfaceMessages();
+    LinkPhysics2DMessages();
     CreateRuntimeTypeRegistry();
     GetRuntimeTypeRegistry().AddAttributeKind(&GetNoReferencesAttributeKind());
     CreateInstanceIDMap();

@@ -177,6 +177,18 @@ public:
     // and the per-frame interpolation of the bodies that ask for it.
     virtual void FixedUpdate() {}
     virtual void Interpolate() {}
+    // The queries the camera and the lens flares make of the 2D world, and the particle
+    // collision services: the first hit of a 3D ray (false when none), the GameObject a hit
+    // addresses, and the particle batches. They answer nothing until the 2D queries are in.
+    virtual bool GetRayIntersectionIntoBuffer(const Vector3f& /*origin*/, const Vector3f& /*direction*/, int32_t /*layerMask*/,
+                                              void* /*hitBuffer*/, float /*distance*/)
+    {
+        return false;
+    }
+    virtual GameObject* GetHitGameObject(const void* /*hit*/) { return nullptr; }
+    virtual void FindParticleCollisions(const void* /*batch*/, const void* /*parameters*/, void* /*results*/) {}
+    virtual void FindParticlesInColliders(void* /*batch*/, const void* /*colliders*/) {}
+    virtual void ApplyParticleForces(const void* /*forces*/) {}
     // A 2D body's linear velocity and whether it is kinematic; zero and false without one.
     virtual Vector2f GetRigidbodyVelocity(const Tolva::Component&) const { return Vector2f(0.0f, 0.0f); }
     virtual bool IsRigidbodyKinematic(const Tolva::Component&) const { return false; }

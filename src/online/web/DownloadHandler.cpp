@@ -6,10 +6,32 @@
 #include "online/web/HeaderHelper.h"
 #include "player/platform/PlatformClock.h"
 
+DownloadHandler::~DownloadHandler()
+{
+    BindScriptingObject(nullptr);
+}
+
 void DownloadHandler::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    void* block = dynamic_cast<void*>(this);
+    this->~DownloadHandler();
+    MemoryFree(block, kMemWebRequest);
+}
+
+void DownloadHandler::BindScriptingObject(ScriptingObjectPtr wrapper)
+{
+    if (m_ManagedWrapper.HasHandle())
+    {
+        OnReleaseScriptObject(m_ManagedWrapper.Resolve());
+        m_ManagedWrapper.Release();
+    }
+    if (wrapper != nullptr)
+    {
+        m_ManagedWrapper.AcquireWeak(wrapper);
+        OnSetScriptObject(wrapper);
+    }
 }
 
 int32_t DownloadHandler::OnStart()
@@ -51,8 +73,10 @@ uint32_t DownloadHandlerBuffer::ReceiveData(const void* bytes, uint32_t length)
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        const uint8_t* first = static_cast<const uint8_t*>(bytes);
-        m_Data.insert(m_Data.end(), first, first + length);
+        const size_t held = m_Data.size();
+        m_Data.resize_uninitialized(held + length);
+        if (length != 0)
+            memcpy(m_Data.data() + held, bytes, length);
     }
     AddBytesReceived(length);
     return length;
@@ -90,5 +114,23 @@ float DownloadHandlerBuffer::GetProgress() const
 std::vector<uint8_t> DownloadHandlerBuffer::CopyData() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Data;
+    return std::vector<uint8_t>(m_Data.begin(), m_Data.end());
+}
+
+uint8_t* DownloadHandlerBuffer::GetWriteSpace(uint64_t size)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const size_t needed = m_Data.size() + size_t(size);
+    if (needed > m_Data.capacity())
+        m_Data.reserve(std::max(needed, m_Data.capacity() * 2));
+    return m_Data.data() + m_Data.size();
+}
+
+void DownloadHandlerBuffer::CommitWriteSpace(uint64_t count)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Data.resize_uninitialized(m_Data.size() + size_t(count));
+    }
+    AddBytesReceived(count);
 }

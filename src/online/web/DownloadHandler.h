@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/dynamic_array.h"
+#include "objects/base/Object.h"
+#include "online/web/WebRequestMemory.h"
+
 class HeaderHelper;
 
 class DownloadHandler
@@ -20,6 +24,13 @@ public:
     // Dropping the last reference destroys the handler.
     void Release();
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+    // Drops the handle on the old managed wrapper and takes a weak one on the new (null:
+    // none). The wrapper owns the handler, so the handle must not keep it alive.
+    void BindScriptingObject(ScriptingObjectPtr wrapper);
+    // The managed wrapper, null when none is bound or it was collected.
+    ScriptingObjectPtr GetScriptingObject() const { return m_ManagedWrapper.Resolve(); }
+    bool HasScriptingObject() const { return m_ManagedWrapper.HasHandle(); }
 
     // Bytes accepted; fewer than offered makes the file transport stop.
     virtual uint32_t ReceiveData(const void* bytes, uint32_t length) = 0;
@@ -49,11 +60,20 @@ public:
     // Copies the response's "Content-Type" (any letter case) when it has one.
     void CopyContentTypeFromHeaders(const HeaderHelper& headers);
 
+    // Room for at least size more bytes, written straight by a transport that reads into the
+    // handler; null when the handler has no storage of its own. The bytes count once passed
+    // to CommitWriteSpace.
+    virtual uint8_t* GetWriteSpace(uint64_t size) { (void)size; return nullptr; }
+    virtual void CommitWriteSpace(uint64_t count) { (void)count; }
+
 protected:
-    virtual ~DownloadHandler() = default;
+    virtual ~DownloadHandler();
+    virtual void OnReleaseScriptObject(ScriptingObjectPtr) {}
+    virtual void OnSetScriptObject(ScriptingObjectPtr) {}
     void AddBytesReceived(uint64_t count) { m_BytesReceived.fetch_add(count, std::memory_order_acq_rel); }
 
 private:
+    ScriptingGCHandle m_ManagedWrapper;
     std::atomic<int32_t> m_RefCount{1};
     std::atomic<bool> m_HeadersReceived{false};
     std::atomic<bool> m_Complete{false};
@@ -69,7 +89,7 @@ private:
 class DownloadHandlerBuffer : public DownloadHandler
 {
 public:
-    static DownloadHandlerBuffer* Create() { return new DownloadHandlerBuffer(); }
+    static DownloadHandlerBuffer* Create() { return TOLVA_NEW_WEB_REQUEST(DownloadHandlerBuffer)(); }
 
     uint32_t ReceiveData(const void* bytes, uint32_t length) override;
     // Reserves room for the announced length, so the progress is held / announced bytes.
@@ -78,9 +98,13 @@ public:
     uint64_t GetBufferCapacity() const;
     float GetProgress() const override;
     std::vector<uint8_t> CopyData() const override;
+    // A transport reading into the buffer appends without an intermediate copy: the bytes go
+    // past the held ones, where readers do not look, and count once committed.
+    uint8_t* GetWriteSpace(uint64_t size) override;
+    void CommitWriteSpace(uint64_t count) override;
 
 private:
     DownloadHandlerBuffer() = default;
     mutable std::mutex m_Mutex;
-    std::vector<uint8_t> m_Data;
+    dynamic_array<uint8_t> m_Data{kMemWebRequest};
 };

@@ -7,9 +7,11 @@
 #include "core/jobs/BackgroundWorker.h"
 #include "core/logging/Log.h"
 #include "online/web/DownloadHandler.h"
+#include "online/web/ScriptDownloadHandler.h"
 #include "online/web/TolvaWebRequestTransport.h"
 #include "online/web/UploadHandler.h"
 #include "online/web/WebError.h"
+#include "online/web/WebRequestMemory.h"
 
 namespace
 {
@@ -26,10 +28,12 @@ void SetWebRequestRedirectResolver(WebRequestRedirectResolver* resolver)
     gRedirectResolver.store(resolver, std::memory_order_release);
 }
 
+WebRequestRedirectResolver* GetWebRequestRedirectResolver() { return gRedirectResolver.load(std::memory_order_acquire); }
+
 // ---- Life ------------------------------------------------------------------------------------
 TolvaWebRequest* TolvaWebRequest::Create()
 {
-    TolvaWebRequest* request = new TolvaWebRequest();
+    TolvaWebRequest* request = TOLVA_NEW_WEB_REQUEST(TolvaWebRequest)();
     GetTolvaWebRequestManager().Register(request);
     return request;
 }
@@ -43,7 +47,7 @@ TolvaWebRequest::~TolvaWebRequest()
         m_DownloadHandler->Release();
     if (m_UploadHandler != nullptr)
         m_UploadHandler->Release();
-    delete m_Transport.load(std::memory_order_acquire);
+    DeleteWebRequestObject(m_Transport.load(std::memory_order_acquire));
 }
 
 void TolvaWebRequest::Release()
@@ -51,14 +55,16 @@ void TolvaWebRequest::Release()
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     Abort();
-    delete this;
+    void* block = dynamic_cast<void*>(this);
+    this->~TolvaWebRequest();
+    MemoryFree(block, kMemWebRequest);
 }
 
 TolvaWebRequestTransport* TolvaWebRequest::CreateTransport()
 {
     if (StartsWithIgnoringCase(GetUrl(), "file://"))
-        return new TransportVFS();
-    return new TransportiPhone();
+        return TOLVA_NEW_WEB_REQUEST(TransportVFS)();
+    return TOLVA_NEW_WEB_REQUEST(TransportiPhone)();
 }
 
 // ---- Setters ---------------------------------------------------------------------------------
@@ -538,8 +544,32 @@ void TolvaWebRequestManager::Unregister(TolvaWebRequest* request)
 
 void TolvaWebRequestManager::Update()
 {
-    // Every download handler of this engine takes its bytes on the connection's threads;
-    // none is fed through the scripts, so there is nothing to hand over per frame.
+    std::lock_guard<std::recursive_mutex> lock(m_PumpMutex);
+    for (size_t i = 0; i < m_Pumped.size();)
+    {
+        ScriptDownloadHandler* handler = m_Pumped[i];
+        if (!handler->Pump())
+        {
+            ++i;
+            continue;
+        }
+        m_Pumped[i] = m_Pumped.back();
+        m_Pumped.pop_back();
+        handler->Release();
+    }
+}
+
+void TolvaWebRequestManager::AddScriptDownloadHandler(ScriptDownloadHandler* handler)
+{
+    handler->Retain();
+    std::lock_guard<std::recursive_mutex> lock(m_PumpMutex);
+    m_Pumped.push_back(handler);
+}
+
+size_t TolvaWebRequestManager::GetPumpedCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_PumpMutex);
+    return m_Pumped.size();
 }
 
 size_t TolvaWebRequestManager::GetLiveCount() const

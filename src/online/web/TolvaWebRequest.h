@@ -14,6 +14,7 @@
 #include "online/web/StatusHelper.h"
 
 class DownloadHandler;
+class ScriptDownloadHandler;
 class TolvaWebRequestTransport;
 class UploadHandler;
 class TolvaWebRequestAsyncOperation;
@@ -169,6 +170,7 @@ public:
     virtual std::string RedirectTo(const std::string& url, const std::string& location) = 0;
 };
 void SetWebRequestRedirectResolver(WebRequestRedirectResolver* resolver);
+WebRequestRedirectResolver* GetWebRequestRedirectResolver();
 
 // Tracks the live requests so a shutdown can abort those still sending.
 class TolvaWebRequestManager
@@ -179,12 +181,19 @@ public:
     void Shutdown();
     void Register(TolvaWebRequest* request);
     void Unregister(TolvaWebRequest* request);
-    // Once per frame on the main thread.
+    // Once per frame on the main thread: hands the queued bytes of script-fed download
+    // handlers to their managed wrappers and drops the handlers that are done.
     void Update();
     bool IsInitialized() const { return m_Initialized.load(std::memory_order_acquire); }
     size_t GetLiveCount() const;
+    // The pump holds a reference until the handler finishes or fails.
+    void AddScriptDownloadHandler(ScriptDownloadHandler* handler);
+    size_t GetPumpedCount() const;
 
 private:
+    // Recursive: a managed call made by the pump may create another script-fed handler.
+    mutable std::recursive_mutex m_PumpMutex;
+    std::vector<ScriptDownloadHandler*> m_Pumped;
     std::atomic<bool> m_Initialized{false};
     mutable std::mutex m_LiveMutex;
     std::vector<TolvaWebRequest*> m_Live;

@@ -1,5 +1,6 @@
 #include "online/web/TolvaWebRequestTransport.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/vfs/FileAccessor.h"
@@ -9,8 +10,11 @@
 
 namespace
 {
-const uint64_t kReadChunk = 32768;
-}
+// Reads straight into a handler with storage go in large pieces (an abort is still seen
+// between pieces); a handler without storage gets the bytes through a small buffer.
+const uint64_t kDirectReadChunk = 1u << 20;
+const uint64_t kCopyReadChunk = 32768;
+} // namespace
 
 int32_t TransportVFS::GetResult() const
 {
@@ -35,7 +39,8 @@ int32_t TransportVFS::Send(const TransportSendArgs& args)
     uint64_t remaining = file.Size();
     if (args.downloadHandler != nullptr)
         args.downloadHandler->ReceiveContentLength(remaining);
-    uint8_t buffer[kReadChunk];
+    uint8_t buffer[kCopyReadChunk];
+    DownloadHandler* handler = args.downloadHandler;
     while (remaining > 0)
     {
         if (m_Aborted.load(std::memory_order_acquire))
@@ -44,11 +49,21 @@ int32_t TransportVFS::Send(const TransportSendArgs& args)
             return kWebErrorAborted;
         }
         uint64_t read = 0;
-        if (!file.Read(remaining < kReadChunk ? remaining : kReadChunk, buffer, &read) || read == 0)
-            break;
-        // A handler that takes fewer bytes than offered stops the transfer at the next round.
-        if (args.downloadHandler != nullptr && args.downloadHandler->ReceiveData(buffer, uint32_t(read)) < read)
-            m_Aborted.store(true, std::memory_order_release);
+        uint8_t* space = handler != nullptr ? handler->GetWriteSpace(std::min(remaining, kDirectReadChunk)) : nullptr;
+        if (space != nullptr)
+        {
+            if (!file.Read(std::min(remaining, kDirectReadChunk), space, &read) || read == 0)
+                break;
+            handler->CommitWriteSpace(read);
+        }
+        else
+        {
+            if (!file.Read(std::min(remaining, kCopyReadChunk), buffer, &read) || read == 0)
+                break;
+            // A handler that takes fewer bytes than offered stops the transfer at the next round.
+            if (handler != nullptr && handler->ReceiveData(buffer, uint32_t(read)) < read)
+                m_Aborted.store(true, std::memory_order_release);
+        }
         remaining -= read;
     }
     file.Close();

@@ -3,15 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+UploadHandler::~UploadHandler()
+{
+    BindScriptingObject(nullptr);
+}
+
 void UploadHandler::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    void* block = dynamic_cast<void*>(this);
+    this->~UploadHandler();
+    MemoryFree(block, kMemWebRequest);
+}
+
+void UploadHandler::BindScriptingObject(ScriptingObjectPtr wrapper)
+{
+    if (m_ManagedWrapper.HasHandle())
+    {
+        OnReleaseScriptObject(m_ManagedWrapper.Resolve());
+        m_ManagedWrapper.Release();
+    }
+    if (wrapper != nullptr)
+    {
+        m_ManagedWrapper.AcquireWeak(wrapper);
+        OnSetScriptObject(wrapper);
+    }
 }
 
 UploadHandlerRaw* UploadHandlerRaw::Create(const void* data, uint64_t length)
 {
-    UploadHandlerRaw* handler = new UploadHandlerRaw();
+    UploadHandlerRaw* handler = TOLVA_NEW_WEB_REQUEST(UploadHandlerRaw)();
     if (data != nullptr && length != 0)
     {
         const uint8_t* first = static_cast<const uint8_t*>(data);

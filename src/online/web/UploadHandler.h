@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/dynamic_array.h"
+#include "objects/base/Object.h"
+#include "online/web/WebRequestMemory.h"
+
 class UploadHandler
 {
 public:
@@ -18,6 +22,11 @@ public:
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+    // Drops the handle on the old managed wrapper and takes a weak one on the new (null: none).
+    void BindScriptingObject(ScriptingObjectPtr wrapper);
+    ScriptingObjectPtr GetScriptingObject() const { return m_ManagedWrapper.Resolve(); }
+    bool HasScriptingObject() const { return m_ManagedWrapper.HasHandle(); }
 
     virtual void Rewind() = 0;
     // Copies up to size × count bytes from the read position; 0 at the end, kNoData without data.
@@ -34,10 +43,13 @@ public:
     void SetContentType(const std::string& contentType) { m_ContentType = contentType; }
 
 protected:
-    virtual ~UploadHandler() = default;
+    virtual ~UploadHandler();
+    virtual void OnReleaseScriptObject(ScriptingObjectPtr) {}
+    virtual void OnSetScriptObject(ScriptingObjectPtr) {}
 
 private:
     std::atomic<int32_t> m_RefCount{1};
+    ScriptingGCHandle m_ManagedWrapper;
     std::string m_ContentType;
 };
 
@@ -55,10 +67,10 @@ public:
     uint64_t GetRemaining() const override;
     uint64_t GetPosition() const override { return m_Position.load(std::memory_order_acquire); }
     float GetProgress() const override;
-    const std::vector<uint8_t>& GetData() const { return m_Data; }
+    const dynamic_array<uint8_t>& GetData() const { return m_Data; }
 
 private:
     UploadHandlerRaw() = default;
-    std::vector<uint8_t> m_Data;
+    dynamic_array<uint8_t> m_Data{kMemWebRequest};
     std::atomic<uint64_t> m_Position{0};
 };

@@ -2,12 +2,22 @@
 
 #include "files/modules/ModuleCallbacks.h"
 #include "online/web/TolvaWebRequest.h"
+#include "player/loop/PlayerLoopSlots.h"
 
 namespace
 {
 void Nothing() {}
-void InitializeWebRequests() { GetTolvaWebRequestManager().Initialize(); }
-void ShutdownWebRequests() { GetTolvaWebRequestManager().Shutdown(); }
+void UpdateWebRequests() { GetTolvaWebRequestManager().Update(); }
+void InitializeWebRequests()
+{
+    GetTolvaWebRequestManager().Initialize();
+    GetPlayerLoopSlots().steps[kPlayerLoopSlotWebRequestUpdate] = &UpdateWebRequests;
+}
+void ShutdownWebRequests()
+{
+    GetPlayerLoopSlots().steps[kPlayerLoopSlotWebRequestUpdate] = nullptr;
+    GetTolvaWebRequestManager().Shutdown();
+}
 } // namespace
 
 void RegisterWebRequestModule(ModuleCallbacks& callbacks)

@@ -1,5 +1,6 @@
 #include "physics2d/bodies/Rigidbody2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "box2d/b2_body.h"
@@ -9,8 +10,12 @@
 #include "box2d/b2_world.h"
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
+#include "box2d/b2_contact.h"
+#include "physics2d/colliders/Collider2D.h"
 #include "physics2d/settings/ClampSetting2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -68,7 +73,22 @@ void ClearContactsOutsidePlay()
         manager->DestroyAllContacts();
 }
 
-void InitializeRigidbody2DClass() { b2_massResetHook = &ResetRigidbodyMass; }
+void WakeOnLayersChanged(Object* receiver, int, MessageData&) { static_cast<Rigidbody2D*>(receiver)->SetSleepState(false); }
+
+void OnAnimatorMoveBuiltin(Object* receiver, int, MessageData& data)
+{
+    // The animator passes its record through the object slot, tagged with the message's type.
+    if (data.objectData != nullptr)
+        static_cast<Rigidbody2D*>(receiver)->ApplyRootMotion(*reinterpret_cast<RootMotionData*>(data.objectData));
+}
+
+void InitializeRigidbody2DClass()
+{
+    b2_massResetHook = &ResetRigidbodyMass;
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<Rigidbody2D>(), kLayersChanged, &WakeOnLayersChanged, nullptr);
+    handler.RegisterMessageCallback(TypeOf<Rigidbody2D>(), kOnAnimatorMoveBuiltin, &OnAnimatorMoveBuiltin, TypeOf<RootMotionData>());
+}
 void CleanupRigidbody2DClass() { b2_massResetHook = nullptr; }
 
 // Reads an older bool field; absent data leaves the target alone.
@@ -299,6 +319,8 @@ void Rigidbody2D::CreateBody()
     manager->AddRigidbody(*this);
     manager->RegisterRigidbodyTransform(*this);
     FindParentBody(nullptr);
+    // Colliders already built on another body below this one move here.
+    ReattachChildColliders();
 }
 
 void Rigidbody2D::DestroyBody(int mode)
@@ -307,6 +329,27 @@ void Rigidbody2D::DestroyBody(int mode)
         return;
     if (mode != 2)
         RelinkChildBodies(this);
+    PhysicsManager2D* owner = GetPhysicsManager2D();
+    if (owner != nullptr)
+        owner->GetContacts().StopPendingCallbacks(this);
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    if (GetAttachedColliders(colliders) > 0)
+    {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        for (Collider2D* collider : colliders)
+            ids.push_back(collider->GetInstanceID());
+        const bool active = IsGameObjectActive(*this);
+        for (int32_t id : ids)
+            if (Collider2D* collider = static_cast<Collider2D*>(InstanceIDToLoadedObject(id)))
+            {
+                if (active)
+                    collider->RecreateCollider(this);
+                else
+                    collider->DestroyShapes(Collider2D::kDeactivate, mode != 2);
+            }
+    }
+    if (owner != nullptr)
+        owner->GetContacts().ForgetBody(*this);
     UpdateConstraints(true);
     // Joints of other components attached to the body go with it; their owners are told
     // through the joints' own destruction.
@@ -358,9 +401,16 @@ void Rigidbody2D::AwakeAfterLoad(AwakeFromLoadMode mode)
             SetSleepState(m_SleepingMode == 2);
     }
     if (mode & kInstantiateOrCreateFromCodeAwakeFromLoad)
+    {
+        ReattachChildColliders();
         RelinkChildBodies(nullptr);
+    }
     if (mode == 0 || (mode & (kInstantiateOrCreateFromCodeAwakeFromLoad | kAnimationAwakeFromLoad)))
+    {
+        SetMaterial(m_Material.m_InstanceID);
+        RefreshColliders();
         FindParentBody(nullptr);
+    }
 }
 
 void Rigidbody2D::SetBodyType(int32_t type, bool force)
@@ -369,10 +419,18 @@ void Rigidbody2D::SetBodyType(int32_t type, bool force)
     m_BodyType = type;
     if ((!force && previous == type) || m_Body == nullptr)
         return;
+    if (PhysicsManager2D* manager = GetPhysicsManager2D(); manager != nullptr && previous != type)
+        manager->GetContacts().StopPendingCallbacks(this);
+    RemoveColliderContacts();
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+        collider->RecreateCollider(nullptr);
     m_Body->SetType(b2BodyType(ToBox2DBodyType(type)));
     m_PoseRecord.Reset(true);
     m_PoseRecord.ApplyPendingAngularVelocity();
     UpdateConstraints(false);
+    RefreshColliders();
     FindParentBody(nullptr);
 }
 
@@ -535,7 +593,7 @@ void Rigidbody2D::MoveRotation(float angle)
     m_PoseRecord.angularHoldPending = true;
 }
 
-void Rigidbody2D::ApplyRootMotion(RootMotion& motion)
+void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
 {
     if (m_Body == nullptr || m_BodyType == kStatic || motion.handled)
         return;
@@ -700,6 +758,110 @@ void Rigidbody2D::RelinkChildBodies(const Rigidbody2D* excluded)
 {
     if (Transform* transform = QueryTransform())
         RelinkBelow(*transform, excluded);
+}
+
+Rigidbody2D* FindRigidbody2DForCollider(GameObject* go, const Rigidbody2D* excluded)
+{
+    Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    for (Transform* t = transform; t != nullptr; t = t->GetParent())
+    {
+        GameObject* owner = t->GetGameObjectPtr();
+        Rigidbody2D* body = owner != nullptr ? owner->QueryComponent<Rigidbody2D>() : nullptr;
+        if (body != nullptr && body != excluded && owner->IsActive())
+            return body;
+    }
+    return nullptr;
+}
+
+size_t Rigidbody2D::GetAttachedColliders(dynamic_array<Collider2D*>& out) const
+{
+    if (m_Body == nullptr || m_Body->GetFixtureList() == nullptr)
+        return 0;
+    const size_t start = out.size();
+    for (b2Fixture* f = m_Body->GetFixtureList(); f != nullptr; f = f->GetNext())
+        if (Collider2D* collider = reinterpret_cast<Collider2D*>(f->GetUserData().pointer))
+            out.push_back(collider);
+    std::sort(out.begin() + start, out.end());
+    out.resize(size_t(std::unique(out.begin() + start, out.end()) - out.begin()));
+    return out.size() - start;
+}
+
+void Rigidbody2D::RemoveColliderContacts()
+{
+    PhysicsManager2D* manager = GetPhysicsManager2D();
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    if (manager == nullptr || GetAttachedColliders(colliders) == 0)
+        return;
+    for (Collider2D* collider : colliders)
+        manager->GetContacts().MarkContactsForRefresh(*collider);
+}
+
+void Rigidbody2D::RefreshColliders()
+{
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    if (m_Body == nullptr || GetAttachedColliders(colliders) == 0)
+        return;
+    for (Collider2D* collider : colliders)
+    {
+        if (!collider->GetEnabled() || collider->GetUsedByEffector() || collider->GetFixtures().empty())
+            continue;
+        collider->RefreshContacts();
+        if (m_BodyType == kStatic)
+            for (b2ContactEdge* edge = m_Body->GetContactList(); edge != nullptr; edge = edge->next)
+                if (!edge->contact->IsKeptDisabled())
+                {
+                    edge->contact->GetFixtureA()->GetBody()->SetAwake(true);
+                    edge->contact->GetFixtureB()->GetBody()->SetAwake(true);
+                }
+    }
+    WakeBox2DBody(*m_Body);
+}
+
+void Rigidbody2D::SetUseFullKinematicContacts(bool value)
+{
+    if (value == m_UseFullKinematicContacts)
+        return;
+    m_UseFullKinematicContacts = value;
+    RefreshColliders();
+}
+
+void Rigidbody2D::SetMaterial(int32_t instanceID)
+{
+    m_Material.m_InstanceID = instanceID;
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+        collider->ApplyMaterial();
+}
+
+namespace
+{
+void CollectRegisteredColliders(Transform& transform, dynamic_array<int32_t>& ids)
+{
+    GameObject* go = transform.GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return;
+    for (int c = 0; c < go->GetComponentCount(); ++c)
+    {
+        Tolva::Component& component = go->GetComponentAtIndex(c);
+        if (component.Is<Collider2D>() && static_cast<Collider2D&>(component).IsAddedToManager())
+            ids.push_back(component.GetInstanceID());
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectRegisteredColliders(transform.GetChild(i), ids);
+}
+} // namespace
+
+void Rigidbody2D::ReattachChildColliders()
+{
+    Transform* transform = QueryTransform();
+    if (transform == nullptr)
+        return;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    CollectRegisteredColliders(*transform, ids);
+    for (int32_t id : ids)
+        if (Collider2D* collider = static_cast<Collider2D*>(InstanceIDToLoadedObject(id)))
+            collider->ReevaluateBody();
 }
 
 void Rigidbody2D::ResetInvalidPose()

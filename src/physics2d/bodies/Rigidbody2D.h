@@ -6,15 +6,19 @@
 #include <cstdint>
 
 #include "core/containers/IntrusiveList.h"
+#include "core/containers/dynamic_array.h"
 #include "core/math/Quaternionf.h"
 #include "core/math/Vector2f.h"
 #include "core/math/Vector3f.h"
 #include "objects/gameobject/Component.h"
+#include "objects/modules/RootMotionData.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 
 class b2Body;
 class b2Joint;
+class Collider2D;
+class GameObject;
 class Rigidbody2D;
 
 inline constexpr int32_t kRigidbody2DClassID = 50;
@@ -95,7 +99,19 @@ public:
     int32_t GetConstraints() const { return m_Constraints; }
     int32_t GetCollisionDetection() const { return m_CollisionDetection; }
     bool GetUseFullKinematicContacts() const { return m_UseFullKinematicContacts; }
+    void SetUseFullKinematicContacts(bool value);
     int32_t GetMaterial() const { return m_Material.m_InstanceID; }
+    // Stores the material and gives it to the attached colliders that have none.
+    void SetMaterial(int32_t instanceID);
+
+    // The colliders with fixtures on the body, sorted by address without duplicates,
+    // appended; returns how many.
+    size_t GetAttachedColliders(dynamic_array<Collider2D*>& out) const;
+    // Refilters the contacts of the enabled attached colliders and wakes the body.
+    void RefreshColliders();
+    void RemoveColliderContacts();
+    // The registered colliders of the GameObject and its active children move onto this body.
+    void ReattachChildColliders();
 
     Vector2f GetVelocity() const;
     void SetVelocity(const Vector2f& velocity);
@@ -106,14 +122,10 @@ public:
     // Turns the body to the angle (degrees) over the next step.
     void MoveRotation(float angle);
 
-    struct RootMotion
-    {
-        Vector3f deltaPosition;
-        Quaternionf rotation;
-        float gravityWeight;
-        bool handled;
-    };
-    void ApplyRootMotion(RootMotion& motion);
+    typedef RootMotionData RootMotion;
+    // The "OnAnimatorMoveBuiltin" handler: moves a kinematic body at once, steers a dynamic
+    // one through its velocity.
+    void ApplyRootMotion(RootMotionData& motion);
 
     void UpdateConstraints(bool skipCreation);
     b2Joint* GetFreezeJointX() const { return m_FreezeJointX; }
@@ -155,6 +167,10 @@ private:
     Rigidbody2DPoseRecord m_PoseRecord;
     Rigidbody2D* m_ParentBody;
 };
+
+// The body a collider on the GameObject attaches to: its own Rigidbody2D, else the nearest
+// one up the hierarchy, each counting only when not excluded and on an active GameObject.
+Rigidbody2D* FindRigidbody2DForCollider(GameObject* go, const Rigidbody2D* excluded);
 
 // Box2D's body type for a stored body type: 0 dynamic, 1 kinematic, anything else static.
 int ToBox2DBodyType(int32_t bodyType);

@@ -64,6 +64,8 @@ public:
     bool GetCallbacksOnDisable() const { return m_CallbacksOnDisable; }
     bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
     void SetAutoSyncTransforms(bool value) { m_AutoSyncTransforms = value; }
+    void SetCallbacksOnDisable(bool value) { m_CallbacksOnDisable = value; }
+    void SetChangeStopsCallbacks(bool value) { m_ChangeStopsCallbacks = value; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
 
     template<class TransferFunction>

@@ -4,18 +4,28 @@
 #include <cmath>
 
 #include "box2d/b2_body.h"
+#include "box2d/b2_contact.h"
+#include "box2d/b2_fixture.h"
 #include "box2d/b2_world.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "objects/base/ObjectModel.h"
+#include "box2d/b2_joint.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/messages/Physics2DMessages.h"
+#include "objects/type/TypeManager.h"
 #include "objects/transform/Transform.h"
 #include "objects/transform/TransformChangeDispatch.h"
 #include "physics2d/bodies/Rigidbody2D.h"
+#include "physics2d/colliders/Collider2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/time/TimeManager.h"
+
+class Joint2D;
 
 namespace
 {
@@ -24,6 +34,27 @@ constexpr int kAfterFixedPhysics2DSlot = 53;
 constexpr float kInterpolationMoveThreshold = 0.0001f;
 
 PhysicsManager2D* gManager = nullptr;
+Collision2DFactory gCollisionFactory = nullptr;
+
+// The colliders of a GameObject that are enabled and registered with the module.
+template<class F>
+void ForEachEnabledCollider(GameObject& go, F&& f)
+{
+    for (int c = 0; c < go.GetComponentCount(); ++c)
+    {
+        Tolva::Component& component = go.GetComponentAtIndex(c);
+        if (component.Is<Collider2D>() && static_cast<Collider2D&>(component).GetEnabled())
+            f(static_cast<Collider2D&>(component));
+    }
+}
+
+bool MatricesDiffer(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-5f)
+            return true;
+    return false;
+}
 
 double CurrentTime()
 {
@@ -75,6 +106,15 @@ void NoModuleWork() {}
 
 PhysicsManager2D* GetPhysicsManager2D() { return gManager; }
 
+void SetCollision2DFactory(Collision2DFactory factory) { gCollisionFactory = factory; }
+
+MonoObject* PhysicsManager2D::CreateManagedCollision(const void* recordCopy)
+{
+    if (recordCopy == nullptr || gCollisionFactory == nullptr)
+        return nullptr;
+    return gCollisionFactory(PhysicsContacts2D::MakeCollision2D(*static_cast<const ContactRecord2D*>(recordCopy)));
+}
+
 void CreatePhysicsManager2D()
 {
     if (gManager != nullptr)
@@ -93,9 +133,21 @@ void DestroyPhysicsManager2D()
     TOLVA_DELETE(gManager, kMemPhysics2D);
 }
 
+namespace
+{
+// The module starts after the classes were initialised: the world the settings class
+// would have made at its initialisation is made here.
+void StartPhysics2DModule()
+{
+    CreatePhysicsManager2D();
+    if (IsObjectModelInitialized() && FindTypeByName("Physics2DSettings") != nullptr)
+        gManager->InitializeWorld();
+}
+} // namespace
+
 void RegisterPhysics2DModule(ModuleCallbacks& callbacks)
 {
-    RegisterModuleCallbacks(callbacks, &NoModuleWork, &CreatePhysicsManager2D, &DestroyPhysicsManager2D);
+    RegisterModuleCallbacks(callbacks, &NoModuleWork, &StartPhysics2DModule, &DestroyPhysicsManager2D);
 }
 
 PhysicsManager2D::PhysicsManager2D()
@@ -130,6 +182,8 @@ void PhysicsManager2D::CreateWorld(const Vector2f& gravity)
     if (m_World != nullptr)
         return;
     m_World = TOLVA_NEW(b2World, kMemPhysics2D)(b2Vec2(gravity.x, gravity.y));
+    m_World->SetContactListener(&m_Contacts);
+    m_World->SetContactFilter(&m_Contacts);
     b2BodyDef ground;
     m_GroundBody = m_World->CreateBody(&ground);
     m_RebuildInterpolationList = true;
@@ -144,7 +198,7 @@ void PhysicsManager2D::CreateWorld(const Vector2f& gravity)
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatchPtr())
     {
         m_BodyReparentSystem = hierarchy->RegisterSystem(kHierarchyReparented, &PhysicsManager2D::OnRigidbodyReparented);
-        m_ColliderReparentSystem = hierarchy->RegisterSystem(kHierarchyReparented, [](const TransformAccess*, uint32_t) {});
+        m_ColliderReparentSystem = hierarchy->RegisterSystem(kHierarchyReparented, &PhysicsManager2D::OnColliderReparented);
     }
 }
 
@@ -160,8 +214,17 @@ void PhysicsManager2D::DestroyWorld()
                 hierarchy->UnregisterSystem(*system);
     m_BodyPositionSystem = m_BodyRotationSystem = m_BodyScaleSystem = m_BodyAnimatedSystem = m_ColliderSystem = -1;
     m_BodyReparentSystem = m_ColliderReparentSystem = -1;
+    m_ColliderCounts.clear();
     if (m_World == nullptr)
         return;
+    // Colliders lose their fixtures with the world; their records and ignored pairs go too.
+    for (b2Body* b = m_World->GetBodyList(); b != nullptr; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
+            if (Collider2D* collider = reinterpret_cast<Collider2D*>(f->GetUserData().pointer))
+                collider->ForgetFixtures();
+    m_World->SetContactListener(nullptr);
+    m_World->SetContactFilter(nullptr);
+    m_Contacts.Clear();
     // Bodies still holding Box2D bodies lose them with the world.
     for (IntrusiveList<Rigidbody2D>& list : m_DepthLists)
         while (!list.empty())
@@ -205,8 +268,12 @@ void PhysicsManager2D::SetGravity(float x, float y)
 
 void PhysicsManager2D::DestroyAllContacts()
 {
-    // Contacts are tracked and reported once the collider classes are in; the world's own
-    // contacts go with the next step until then.
+    if (m_World == nullptr || IsPlayerLoopWorldRunning())
+        return;
+    // Each touching contact reports its end through the listener as it goes.
+    b2ContactManager& contacts = const_cast<b2ContactManager&>(m_World->GetContactManager());
+    while (b2Contact* contact = m_World->GetContactList())
+        contacts.Destroy(contact);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -275,6 +342,59 @@ void PhysicsManager2D::UnregisterRigidbodyTransform(Rigidbody2D& body)
 {
     if (Transform* transform = body.QueryTransform())
         SetBodyTransformInterest(*transform, false);
+}
+
+void PhysicsManager2D::SetColliderTransformInterest(Transform& transform, bool interested)
+{
+    const TransformAccess access = transform.GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr())
+        if (m_ColliderSystem >= 0)
+            dispatch->SetSystemInterested(access.hierarchy, access.index, m_ColliderSystem, interested);
+    if (m_ColliderReparentSystem >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index, m_ColliderReparentSystem, interested);
+}
+
+void PhysicsManager2D::RegisterColliderTransform(Collider2D& collider)
+{
+    Transform* transform = collider.QueryTransform();
+    if (transform == nullptr)
+        return;
+    if (++m_ColliderCounts[collider.GetGameObjectPtr()->GetInstanceID()] == 1)
+        SetColliderTransformInterest(*transform, true);
+}
+
+void PhysicsManager2D::UnregisterColliderTransform(Collider2D& collider)
+{
+    Transform* transform = collider.QueryTransform();
+    if (transform == nullptr)
+        return;
+    auto it = m_ColliderCounts.find(collider.GetGameObjectPtr()->GetInstanceID());
+    if (it == m_ColliderCounts.end())
+        return;
+    if (--it->second <= 0)
+    {
+        m_ColliderCounts.erase(it);
+        SetColliderTransformInterest(*transform, false);
+    }
+}
+
+void PhysicsManager2D::OnColliderReparented(const TransformAccess* entries, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (GameObject* go = TransformAt(entries[i])->GetGameObjectPtr())
+        {
+            // Collect first: a rebuild may change the component list's users.
+            dynamic_array<int32_t> ids(kMemTempAlloc);
+            ForEachEnabledCollider(*go, [&](Collider2D& collider) {
+                if (collider.IsAddedToManager())
+                    ids.push_back(collider.GetInstanceID());
+            });
+            for (int32_t id : ids)
+                if (Object* o = InstanceIDToLoadedObject(id))
+                    static_cast<Collider2D*>(o)->ReevaluateBody();
+        }
 }
 
 void PhysicsManager2D::OnRigidbodyReparented(const TransformAccess* entries, uint32_t count)
@@ -353,8 +473,60 @@ bool PhysicsManager2D::Simulate(float timeStep)
         }
     m_RebuildInterpolationList = false;
     ClearTransformChanges();
+    for (IntrusiveList<SteppedEffector2D>::Node* n = m_Effectors.begin(); n != m_Effectors.end();)
+    {
+        SteppedEffector2D& effector = *n->owner;
+        n = n->next;
+        if (effector.HasTrackedContacts())
+            effector.StepEffector(timeStep);
+    }
+    BreakJoints(timeStep);
+    m_Contacts.UpdateContactCallbacks(nullptr, IsGameWorldRunning());
     m_InStep = false;
     return true;
+}
+
+void PhysicsManager2D::AddEffector(SteppedEffector2D& effector) { m_Effectors.PushFront(effector.GetEffectorLink()); }
+void PhysicsManager2D::RemoveEffector(SteppedEffector2D& effector) { effector.GetEffectorLink().RemoveFromList(); }
+void PhysicsManager2D::AddBreakableJoint(BreakableJoint2D& joint) { m_BreakableJoints.PushBack(joint.GetBreakableLink()); }
+void PhysicsManager2D::RemoveBreakableJoint(BreakableJoint2D& joint) { joint.GetBreakableLink().RemoveFromList(); }
+
+void PhysicsManager2D::BreakJoints(float timeStep)
+{
+    // Below this step the reactions are not meaningful: nothing breaks.
+    const bool measurable = timeStep >= 0.0001f;
+    for (IntrusiveList<BreakableJoint2D>::Node* n = m_BreakableJoints.begin(); n != m_BreakableJoints.end();)
+    {
+        BreakableJoint2D& joint = *n->owner;
+        n = n->next;
+        b2Joint* box2DJoint = measurable ? joint.GetBox2DJoint() : nullptr;
+        bool breaks = false;
+        if (joint.GetBreakForce() != BreakableJoint2D::kUnbreakable)
+        {
+            const b2Vec2 force = box2DJoint != nullptr ? box2DJoint->GetReactionForce(1.0f / timeStep) : b2Vec2(0.0f, 0.0f);
+            breaks = force.Length() > joint.GetBreakForce();
+        }
+        if (!breaks && joint.GetBreakTorque() != BreakableJoint2D::kUnbreakable)
+        {
+            const float torque = box2DJoint != nullptr ? box2DJoint->GetReactionTorque(1.0f / timeStep) : 0.0f;
+            breaks = torque > joint.GetBreakTorque();
+        }
+        if (!breaks)
+            continue;
+        Tolva::Component& component = joint.GetJointComponent();
+        const int32_t id = component.GetInstanceID();
+        if (GameObject* go = component.GetGameObjectPtr())
+        {
+            const uint32_t restrictions = SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction);
+            MessageData data;
+            data.SetObject(TypeOf<Joint2D>(), &component);
+            go->SendMessageAny(kOnJointBreak2D, data);
+            SetExecutionRestrictions(restrictions);
+        }
+        // The receiver may have destroyed it, or taken it off its GameObject.
+        if (IsObjectAlive(id, &component) && component.GetGameObjectPtr() != nullptr)
+            DestroyObjectChecked(&component);
+    }
 }
 
 void PhysicsManager2D::WriteBackBody(Rigidbody2D& body, int depth)
@@ -459,6 +631,8 @@ void PhysicsManager2D::SyncTransforms()
                 teleported = true;
             }
         }
+        if (teleported)
+            body->RefreshColliders();
         if (!animated)
         {
             if (teleported)
@@ -466,6 +640,34 @@ void PhysicsManager2D::SyncTransforms()
             if (rotationMark)
                 record.ApplyPendingAngularVelocity();
         }
+    }
+    SyncColliderTransforms(*dispatch);
+}
+
+void PhysicsManager2D::SyncColliderTransforms(TransformChangeDispatch& dispatch)
+{
+    if (m_ColliderSystem < 0)
+        return;
+    dispatch.GetAndClearChangedTransforms(m_ColliderSystem, m_ChangedScratch);
+    if (m_ChangedScratch.empty())
+        return;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    for (const TransformAccess& access : m_ChangedScratch)
+        if (Transform* transform = TransformAt(access))
+            if (GameObject* go = transform->GetGameObjectPtr())
+                ForEachEnabledCollider(*go, [&](Collider2D& collider) { ids.push_back(collider.GetInstanceID()); });
+    for (int32_t id : ids)
+    {
+        Collider2D* collider = static_cast<Collider2D*>(InstanceIDToLoadedObject(id));
+        if (collider == nullptr)
+            continue;
+        Collider2D::BodyFrame frame;
+        if (!collider->FindBody(nullptr, frame))
+            continue;
+        const Vector3f& last = collider->GetBodyScale();
+        const Vector3f d(frame.scale.x - last.x, frame.scale.y - last.y, frame.scale.z - last.z);
+        if (d.x * d.x + d.y * d.y + d.z * d.z > 1e-10f || MatricesDiffer(frame.relative, collider->GetCreationTransform()))
+            collider->RecreateCollider(nullptr);
     }
 }
 

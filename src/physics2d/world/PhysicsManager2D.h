@@ -10,12 +10,18 @@
 #include "core/math/Vector2f.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/TransformHierarchy.h"
+#include "physics2d/contacts/PhysicsContacts2D.h"
+#include "physics2d/effectors/SteppedEffector2D.h"
+#include "physics2d/joints/BreakableJoint2D.h"
+#include <unordered_map>
 
 class b2World;
 class b2Body;
 class Rigidbody2D;
+class Collider2D;
 struct Rigidbody2DPoseRecord;
 class Transform;
+class TransformChangeDispatch;
 struct ModuleCallbacks;
 
 class PhysicsManager2D : public IPhysics2D
@@ -27,7 +33,9 @@ public:
     ~PhysicsManager2D() override;
 
     // IPhysics2D
-    MonoObject* CreateManagedCollision(const void*) override { return nullptr; }
+    // Builds the managed Collision2D of a message copy through the factory the scripting
+    // layer installs; null without one.
+    MonoObject* CreateManagedCollision(const void* recordCopy) override;
     void InitializeWorld() override;
     void DestroyWorld() override;
     void RecreateWorldIfEmpty() override;
@@ -59,6 +67,22 @@ public:
     void RegisterRigidbodyTransform(Rigidbody2D& body);
     void UnregisterRigidbodyTransform(Rigidbody2D& body);
 
+    // Colliders with shapes, counted per GameObject: the first one makes the GameObject's
+    // Transform interesting to the collider systems, the last one clears it.
+    void RegisterColliderTransform(Collider2D& collider);
+    void UnregisterColliderTransform(Collider2D& collider);
+
+    PhysicsContacts2D& GetContacts() { return m_Contacts; }
+
+    // The effectors stepped after each world step, newest first.
+    void AddEffector(SteppedEffector2D& effector);
+    void RemoveEffector(SteppedEffector2D& effector);
+    // The joints checked for breaking after each world step, in the order added.
+    void AddBreakableJoint(BreakableJoint2D& joint);
+    void RemoveBreakableJoint(BreakableJoint2D& joint);
+    const IntrusiveList<SteppedEffector2D>& GetEffectorList() const { return m_Effectors; }
+    const IntrusiveList<BreakableJoint2D>& GetBreakableJointList() const { return m_BreakableJoints; }
+
     const IntrusiveList<Rigidbody2D>& GetDepthList(int depth) const { return m_DepthLists[depth]; }
     const IntrusiveList<Rigidbody2DPoseRecord>& GetInterpolationList() const { return m_InterpolationList; }
 
@@ -66,11 +90,17 @@ private:
     void WriteBackBody(Rigidbody2D& body, int depth);
     void SetBodyTransformInterest(Transform& transform, bool interested);
     static void OnRigidbodyReparented(const TransformAccess* entries, uint32_t count);
+    static void OnColliderReparented(const TransformAccess* entries, uint32_t count);
+    void SetColliderTransformInterest(Transform& transform, bool interested);
+    void SyncColliderTransforms(TransformChangeDispatch& dispatch);
+    void BreakJoints(float timeStep);
 
     b2World* m_World;
     b2Body* m_GroundBody;
     IntrusiveList<Rigidbody2D> m_DepthLists[kDepthListCount];
     IntrusiveList<Rigidbody2DPoseRecord> m_InterpolationList;
+    IntrusiveList<SteppedEffector2D> m_Effectors;
+    IntrusiveList<BreakableJoint2D> m_BreakableJoints;
     double m_LastStepTime;
     float m_LastStepDelta;
     bool m_RebuildInterpolationList;
@@ -84,7 +114,13 @@ private:
     int32_t m_ColliderReparentSystem;
     dynamic_array<TransformAccess> m_ChangedScratch;
     dynamic_array<uint64_t> m_MaskScratch;
+    PhysicsContacts2D m_Contacts;
+    std::unordered_map<int32_t, int32_t> m_ColliderCounts;
 };
+
+// Makes the managed Collision2D for a collision message; installed by the scripting layer.
+typedef MonoObject* (*Collision2DFactory)(const Collision2DData& data);
+void SetCollision2DFactory(Collision2DFactory factory);
 
 // The manager registered as the process's IPhysics2D, or null.
 PhysicsManager2D* GetPhysicsManager2D();

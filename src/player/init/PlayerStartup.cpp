@@ -246,6 +246,12 @@ bool PlayerInitEngineGraphics()
         PrintConsole(kInitializeEngineGraphicsFailedMessage);
         return false;
     }
+    const core::string unsupported = GetPlayerGfxDevice().CheckGPURequirements();
+    if (!unsupported.empty())
+    {
+        PrintConsole(kGPUNotSupportedMessage, unsupported.c_str());
+        return false;
+    }
     const std::string error = LoadRemainingGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu);
     if (!error.empty())
     {

@@ -62,6 +62,7 @@ inline constexpr char kNoGlobalGameManagersMessage[] = "No GlobalGameManagers fi
 inline constexpr char kEarlySettingsFailedMessage[] = "PlayerInitEngineNoGraphics settings: %s\n";
 inline constexpr char kInitializeEngineFailedMessage[] = "PlayerInitEngineNoGraphics: InitializeEngine failed\n";
 inline constexpr char kInitializeEngineGraphicsFailedMessage[] = "PlayerInitEngineGraphics: InitializeEngineGraphics failed\n";
+inline constexpr char kGPUNotSupportedMessage[] = "PlayerInitEngineGraphics: GPU not supported; %s\n";
 inline constexpr char kRemainingSettingsFailedMessage[] = "PlayerInitEngineGraphics: %s\n";
 inline constexpr char kEngineVersionMessage[] = "Initialize engine version: %s\n";
 inline constexpr char kUnloadTimeMessage[] = "UnloadTime: %f ms\n";

@@ -9,6 +9,8 @@
 // Main thread only (the device behind it may forward to a render thread).
 #include <cstdint>
 
+#include "core/strings/String.h"
+
 class PlayerGfxDevice
 {
 public:
@@ -44,6 +46,8 @@ public:
     // Runs the asynchronous texture and mesh uploads within a time slice (milliseconds)
     // and a buffer size (megabytes).
     virtual void ProcessAsyncUploads(int32_t timeSliceMs, int32_t bufferSizeMB) = 0;
+    // Empty when the GPU can run the player, else the reason start-up stops for.
+    virtual core::string CheckGPURequirements() = 0;
 };
 
 class NullGfxDevice : public PlayerGfxDevice
@@ -97,6 +101,7 @@ public:
     bool ClosesGPUFrame() override { return true; }
     void DynamicVBOFrameAdvance(uint32_t) override { ++m_Calls.dynamicVBOFrameAdvance; }
     void ProcessAsyncUploads(int32_t, int32_t) override { ++m_Calls.processAsyncUploads; }
+    core::string CheckGPURequirements() override { return core::string(); }
 
     const Calls& GetCalls() const { return m_Calls; }
 

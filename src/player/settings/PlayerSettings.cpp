@@ -65,6 +65,12 @@ bool GetPlayerRunInBackground()
     return settings != nullptr && settings->runInBackground;
 }
 
+int32_t GetActiveColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->m_ActiveColorSpace : -1;
+}
+
 PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
     , companyName(label)

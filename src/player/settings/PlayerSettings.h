@@ -245,3 +245,5 @@ private:
 PlayerSettings* GetPlayerSettings();
 // runInBackground, false without player settings.
 bool GetPlayerRunInBackground();
+// m_ActiveColorSpace (1 linear), -1 without player settings.
+int32_t GetActiveColorSpace();

@@ -1,5 +1,6 @@
 #include "scripting/bindings/BuildClassList.h"
 
+#include "audio/clips/AudioClip.h"
 #include "audio/manager/AudioManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
@@ -19,6 +20,12 @@
 #include "physics/colliders/SphereCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
+#include "physics2d/bodies/Rigidbody2D.h"
+#include "physics2d/colliders/BoxCollider2D.h"
+#include "physics2d/colliders/CircleCollider2D.h"
+#include "physics2d/colliders/EdgeCollider2D.h"
+#include "physics2d/settings/Physics2DSettings.h"
+#include "physics2d/settings/PhysicsMaterial2D.h"
 #include "player/input/InputManager.h"
 #include "player/resources/ResourceManager.h"
 #include "player/settings/BuildSettings.h"
@@ -48,6 +55,13 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"BoxCollider", &BoxCollider::RegisterClass},
     {"SphereCollider", &SphereCollider::RegisterClass},
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
+    {"Rigidbody2D", &Rigidbody2D::RegisterClass},
+    {"Collider2D", &Collider2D::RegisterClass},
+    {"BoxCollider2D", &BoxCollider2D::RegisterClass},
+    {"EdgeCollider2D", &EdgeCollider2D::RegisterClass},
+    {"PhysicsMaterial2D", &PhysicsMaterial2D::RegisterClass},
+    {"AudioClip", &AudioClip::RegisterClass},
+    {"SampleClip", &SampleClip::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},
     {"GlobalGameManager", &GlobalGameManager::RegisterClass},
@@ -65,7 +79,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"MonoScript", &MonoScript::RegisterClass},
     {"PhysicsManager", &PhysicsManager::RegisterClass},
     {"AudioManager", &AudioManager::RegisterClass},
+    {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
+    {"CircleCollider2D", &CircleCollider2D::RegisterClass},
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "scripting/bindings/StaticModuleList.h"
 
+#include "animation/module/AnimationModule.h"
 #include "audio/module/AudioModule.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "online/web/WebRequestModule.h"
@@ -16,7 +17,7 @@ void (*gRegisterJSONSerialization)(ModuleCallbacks&) = &RegisterModuleWithoutWor
 void RegisterJSONSerialization(ModuleCallbacks& callbacks) { gRegisterJSONSerialization(callbacks); }
 
 constexpr StaticModuleEntry kStaticModules[] = {
-    {"Animation", &RegisterModuleWithoutWork},
+    {"Animation", &RegisterAnimationModule},
     {"Audio", &RegisterAudioModule},
     {"CloudWebServices", &RegisterModuleWithoutWork},
     {"Physics", &RegisterModuleWithoutWork},

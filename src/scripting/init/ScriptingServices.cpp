@@ -3,8 +3,10 @@
 
 #include "files/preload/AsyncOperation.h"
 #include "files/unload/UnloadUnusedAssets.h"
+#include "scripting/audio/ScriptingAudioCalls.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/physics2d/ManagedCollision2D.h"
 #include "scripting/player/ScriptingPlayerCalls.h"
 #include "scripting/playables/ScriptingPlayableBridge.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -96,20 +98,24 @@ void InstallScriptingServices()
     SetAsyncOperationScriptingServices(&gAsyncCompletion);
     SetManagedHeapLivenessWalk(&gHeapWalk);
     InstallScriptingPlayerManagedCalls();
+    InstallScriptingAudioCalls();
     InstallScriptMessageServices();
     InstallScriptComponentServices();
     CreateManagedAttributeManager();
     InstallScriptingPlayableBridge();
     InstallScriptingPhysicsCalls();
+    InstallManagedCollision2DFactory();
 }
 
 void RemoveScriptingServices()
 {
     RemoveScriptingPhysicsCalls();
+    RemoveManagedCollision2DFactory();
     RemoveScriptingPlayableBridge();
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();
     RemoveScriptMessageServices();
+    RemoveScriptingAudioCalls();
     RemoveScriptingPlayerManagedCalls();
     SetManagedHeapLivenessWalk(nullptr);
     SetAsyncOperationScriptingServices(nullptr);

@@ -103,11 +103,13 @@ void InstallScriptingPlayerManagedCalls()
     SetPlayerManagedCalls(&gCalls);
     SetPlayerScripting(&gScripting);
     InstallWebRequestRedirectResolver();
+    InstallScriptDownloadHandlerCalls();
 }
 
 void RemoveScriptingPlayerManagedCalls()
 {
     RemoveWebRequestRedirectResolver();
+    RemoveScriptDownloadHandlerCalls();
     if (&GetPlayerManagedCalls() == &gCalls)
         SetPlayerManagedCalls(nullptr);
     if (&GetPlayerScripting() == &gScripting)

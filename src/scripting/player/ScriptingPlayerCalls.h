@@ -43,3 +43,6 @@ ScriptingObjectPtr GetBuiltinResourceFromScript(ScriptingClassPtr klass, const c
 // Redirects of web requests resolved through the managed "RedirectTo" (installed with the calls above).
 void InstallWebRequestRedirectResolver();
 void RemoveWebRequestRedirectResolver();
+// The managed calls of the request manager's pump of script-fed download handlers.
+void InstallScriptDownloadHandlerCalls();
+void RemoveScriptDownloadHandlerCalls();

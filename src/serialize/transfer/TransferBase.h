@@ -17,6 +17,11 @@ public:
     bool ConvertEndianess() const { return (m_Flags & kTransferSwapBytes) != 0; }
     bool IsSkippingOwnerLinks() const { return (m_Flags & kTransferSkipOwnerLinks) != 0; }
 
+    // A pointer the owner of the transferred data leaves for its records (for example the
+    // allocator that a record's arrays are built in). Not owned.
+    void* GetUserData() const { return m_UserData; }
+    void SetUserData(void* userData) { m_UserData = userData; }
+
     // What a back end does, for class routines that must tell them apart.
     static constexpr bool kIsReading = false;
     static constexpr bool kIsWriting = false;
@@ -49,4 +54,5 @@ public:
 
 protected:
     uint32_t m_Flags;
+    void* m_UserData = nullptr;
 };

@@ -102,8 +102,11 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
 
     PositionEntry& parent = m_Positions.back();
 
-    // Resumed search: fields are usually requested in file order.
+    // Resumed search: fields are usually requested in file order. The names are matched
+    // first and the data skipped only up to a field found, so that a field the file does
+    // not hold costs no walk over the data.
     TypeTreeIterator found;
+    TypeTreeIterator from = parent.resumeCursor;
     uint64_t p = parent.resumePosition;
     for (TypeTreeIterator c = parent.resumeCursor; !c.IsNull(); c = c.Next())
     {
@@ -112,7 +115,6 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
             found = c;
             break;
         }
-        p = SkipNode(c, p);
     }
 
     // Full search from the first child, accepting the old names of the field.
@@ -120,7 +122,6 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
     {
         const TransferConversionRegistry::NameSet* oldNames =
             TransferConversionRegistry::FindConversion(GetTransferConversionRegistry(), parent.requestedType, name);
-        p = parent.position;
         for (TypeTreeIterator c = parent.type.Children(); !c.IsNull(); c = c.Next())
         {
             const char* childName = c.GetName();
@@ -129,11 +130,14 @@ int TransferConvertingReader::BeginTransfer(const char* name, const char* typeNa
                 found = c;
                 break;
             }
-            p = SkipNode(c, p);
         }
         if (found.IsNull())
             return 0;
+        from = parent.type.Children();
+        p = parent.position;
     }
+    for (TypeTreeIterator c = from; c != found; c = c.Next())
+        p = SkipNode(c, p);
 
     parent.resumeCursor = found;
     parent.resumePosition = p;
@@ -222,19 +226,33 @@ void TransferConvertingReader::SetCurrentEntryPosition(uint64_t position)
         m_Arrays.back().nextIndex++;
 }
 
+uint64_t TransferConvertingReader::GetArrayBytesLeft() const
+{
+    const uint64_t dataPosition = AddPosition(m_LastArrayCountPosition, 4);
+    return dataPosition <= DataEnd() ? DataEnd() - dataPosition : 0;
+}
+
+uint64_t TransferConvertingReader::GetArrayFileElementSize() const
+{
+    if (m_Positions.empty())
+        return 0;
+    TypeTreeIterator sizeNode = m_Positions.back().type.Children();
+    TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+    if (!element.IsNull() && element.GetNode().m_ByteSize > 0)
+        return uint64_t(element.GetNode().m_ByteSize);
+    return 0;
+}
+
 bool TransferConvertingReader::CheckArrayCount(int32_t count, const char* fieldName)
 {
     if (m_Positions.empty())
         return false;
     // The elements follow the count; each takes at least one byte, or exactly its fixed
     // size when the file's element node has one.
-    const uint64_t dataPosition = AddPosition(m_LastArrayCountPosition, 4);
-    const uint64_t left = dataPosition <= DataEnd() ? DataEnd() - dataPosition : 0;
-    uint64_t minSize = 1;
-    TypeTreeIterator sizeNode = m_Positions.back().type.Children();
-    TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
-    if (!element.IsNull() && element.GetNode().m_ByteSize > 0)
-        minSize = uint64_t(element.GetNode().m_ByteSize);
+    const uint64_t left = GetArrayBytesLeft();
+    uint64_t minSize = GetArrayFileElementSize();
+    if (minSize == 0)
+        minSize = 1;
     if (count >= 0 && uint64_t(count) * minSize <= left)
         return true;
     if (fieldName != nullptr)

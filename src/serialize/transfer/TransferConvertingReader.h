@@ -96,7 +96,20 @@ public:
     // converted when a conversion is registered, else (or when absent) keeps its value.
     template<typename Container, typename ReadElement>
     bool ReadArrayElements(Container& data, const char* elementType, bool allowMismatch, const char* fieldName,
-                           ReadElement readElement);
+                           ReadElement readElement)
+    {
+        return ReadArrayElementsChecked(data, elementType, allowMismatch, readElement,
+                                        [this, fieldName](int32_t count) { return CheckArrayCount(count, fieldName); });
+    }
+    // The same with the caller's own count check (it logs what it refuses); a container that
+    // does not take the count (its storage could not be obtained) is read as far as it did.
+    template<typename Container, typename ReadElement, typename CountCheck>
+    bool ReadArrayElementsChecked(Container& data, const char* elementType, bool allowMismatch, ReadElement readElement,
+                                  CountCheck countCheck);
+    // Inside an array just begun: the bytes after its count, and the fixed size of the file's
+    // element node (0 when variable).
+    uint64_t GetArrayBytesLeft() const;
+    uint64_t GetArrayFileElementSize() const;
 
 private:
     struct PositionEntry
@@ -161,20 +174,22 @@ void TransferConvertingReader::TransferSTLStyleArray(Container& data, bool, uint
         data.clear();
 }
 
-template<typename Container, typename ReadElement>
-bool TransferConvertingReader::ReadArrayElements(Container& data, const char* elementType, bool allowMismatch, const char* fieldName,
-                                                 ReadElement readElement)
+template<typename Container, typename ReadElement, typename CountCheck>
+bool TransferConvertingReader::ReadArrayElementsChecked(Container& data, const char* elementType, bool allowMismatch,
+                                                        ReadElement readElement, CountCheck countCheck)
 {
     typedef typename Container::value_type Element;
     int32_t count = int32_t(data.size());
     if (BeginArrayTransfer("Array", "Array", count) == 0)
         return true;
-    if (!CheckArrayCount(count, fieldName))
+    if (!countCheck(count))
     {
         EndArrayTransfer();
         return false;
     }
     data.resize(size_t(count));
+    if (data.size() != size_t(count))
+        count = int32_t(data.size());
     if (count != 0)
     {
         const int result = BeginTransfer("data", elementType, nullptr, allowMismatch);

@@ -14,8 +14,6 @@ public:
 
     TransferReadCursor& GetCachedReader() { return m_Cache; }
     MemLabelId GetMemLabel() const { return m_MemLabel; }
-    void* GetUserData() const { return m_UserData; }
-    void SetUserData(void* userData) { m_UserData = userData; }
 
     template<typename T>
     void Transfer(T& data, const char*, uint32_t = 0)
@@ -68,7 +66,6 @@ public:
 
 private:
     MemLabelId m_MemLabel;
-    void* m_UserData = nullptr;
     TransferReadCursor m_Cache;
 };
 
@@ -80,8 +77,6 @@ public:
     static constexpr bool kIsWriting = true;
 
     TransferWriteCursor& GetCachedWriter() { return m_Cache; }
-    void* GetUserData() const { return m_UserData; }
-    void SetUserData(void* userData) { m_UserData = userData; }
 
     template<typename T>
     void Transfer(T& data, const char*, uint32_t = 0)
@@ -128,6 +123,5 @@ public:
     }
 
 private:
-    void* m_UserData = nullptr;
     TransferWriteCursor m_Cache;
 };

@@ -23,11 +23,14 @@ void GenerateTypeTree(T& value, TypeTree& tree, uint32_t flags = 0)
     builder.EndTransfer();
 }
 
+// userData: what the value's records find in the back end's user-data slot (for example
+// the allocator of a blob).
 template<typename T>
-bool WriteToBytes(T& value, std::vector<uint8_t>& bytes, uint32_t flags = 0)
+bool WriteToBytes(T& value, std::vector<uint8_t>& bytes, uint32_t flags = 0, void* userData = nullptr)
 {
     MemoryCacheWriter cacher(bytes);
     TransferStreamWriter writer(flags);
+    writer.SetUserData(userData);
     writer.GetCachedWriter().InitWrite(cacher);
     SerializeTraits<T>::Transfer(value, writer);
     return writer.GetCachedWriter().CompleteWriting();
@@ -35,10 +38,12 @@ bool WriteToBytes(T& value, std::vector<uint8_t>& bytes, uint32_t flags = 0)
 
 // Reads bytes written in T's own layout. True when the read used exactly all the bytes.
 template<typename T>
-bool ReadFromBytes(T& value, const std::vector<uint8_t>& bytes, uint32_t flags = 0, MemLabelId label = kMemDefault)
+bool ReadFromBytes(T& value, const std::vector<uint8_t>& bytes, uint32_t flags = 0, MemLabelId label = kMemDefault,
+                   void* userData = nullptr)
 {
     MemoryCacheReader cacher(bytes);
     TransferStreamReader reader(flags, label);
+    reader.SetUserData(userData);
     reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
     SerializeTraits<T>::Transfer(value, reader);
     const uint64_t end = reader.GetCachedReader().End();
@@ -49,10 +54,11 @@ bool ReadFromBytes(T& value, const std::vector<uint8_t>& bytes, uint32_t flags =
 // True when the reader's stacks balanced and no read left the data.
 template<typename T>
 bool ReadFromBytesConverting(T& value, const TypeTree& fileTree, const std::vector<uint8_t>& bytes, uint32_t flags = 0,
-                             MemLabelId label = kMemDefault)
+                             MemLabelId label = kMemDefault, void* userData = nullptr)
 {
     MemoryCacheReader cacher(bytes);
     TransferConvertingReader reader(flags, label);
+    reader.SetUserData(userData);
     reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
     reader.SetDataRange(0, bytes.size());
     reader.SetOldBaseType(RootOf(fileTree));

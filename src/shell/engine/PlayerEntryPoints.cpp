@@ -16,6 +16,7 @@
 #include "files/vfs/FileSystem.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/init/GfxRuntimeInitializers.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "player/init/PlayerStartup.h"
@@ -24,6 +25,7 @@
 #include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 #include "scripting/manager/MonoManager.h"
+#include "shaders/init/ShadersRuntimeInitializers.h"
 #include "shell/app/ShellState.h"
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/AssetCatalogFileSystem.h"
@@ -125,6 +127,10 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv)
     InitializeBootConfigInDataFolder(GetBootConfig(), GetShellDataPath(), argc, argv);
     ParseCommandLine(argc, argv);
     GetGfxThreadingModeFromArguments();
+    // The graphics and shader registries (keywords and tags, property names, the pass
+    // context) start with the runtime statics.
+    RegisterGfxRuntimeInitializers();
+    RegisterShadersRuntimeInitializers();
     PlayerRuntimeStaticInitialize();
 }
 

@@ -11,6 +11,7 @@
 #include "cilnat/Registration.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -158,6 +159,7 @@ void RegisterNatives()
     RegisterFilesClasses();
     RegisterScriptingClasses();
     RegisterPhysicsClasses();
+    RegisterPhysics2DClasses();
 }
 
 std::string gDataDir;
@@ -170,7 +172,8 @@ public:
     {
         ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-api-engine-XXXXXX", gDataDir));
         gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
-                                       "TolvaEngine.PhysicsModule.dll"});
+                                       "TolvaEngine.PhysicsModule.dll",
+                                       "TolvaEngine.Physics2DModule.dll"});
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }

@@ -22,6 +22,8 @@
 #include "online/web/TolvaWebRequest.h"
 #include "online/web/UploadHandler.h"
 #include "scripting/init/ScriptingServices.h"
+#include "scripting/tables/ModuleClassTables.h"
+#include "online/web/DownloadHandler.h"
 #include "shell/web/WWWConnection.h"
 #include "support/LoopbackHTTPServer.h"
 #include "support/ManagedRaise.h"
@@ -170,6 +172,46 @@ TEST(WebRequestOverTheBridge, RequestBindingsAnswerAsTheScriptsExpect)
     EXPECT_EQ(destroyed.className, "System.NullReferenceException");
     EXPECT_EQ(destroyed.message, "DownloadHandler has already been destroyed");
     request->Dispose();
+    upload->Dispose();
+}
+} // namespace
+
+namespace
+{
+// A relative "Location" is resolved by the managed "RedirectTo" against the current URL.
+TEST(WebRequestOverTheBridge, RedirectsResolveTheLocationThroughTheScripts)
+{
+    const ModuleClassTable* table = GetTolvaWebRequestModuleClassTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(table->GetMethod(TolvaWebRequestModuleClass::kTolvaEngineInternal_WebRequestUtils_RedirectTo), nullptr);
+    WebRequestRedirectResolver* resolver = GetWebRequestRedirectResolver();
+    ASSERT_NE(resolver, nullptr);
+    EXPECT_EQ(resolver->RedirectTo("http://127.0.0.1:8/dir/start", "next?x=1"), "http://127.0.0.1:8/dir/next?x=1");
+    EXPECT_EQ(resolver->RedirectTo("http://127.0.0.1:8/dir/start", "/top"), "http://127.0.0.1:8/top");
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request& r) {
+        if (r.target == "/dir/start")
+            return LoopbackHTTPServer::Plain(302, "Found", "", {"Location: next?x=1"});
+        return LoopbackHTTPServer::Plain(200, "OK", "at " + r.target);
+    });
+    Ref<ManagedRequest> request = ManagedRequest::Get(Str(server.URL("/dir/start")));
+    ASSERT_NE(request->SendRequest().Get(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return request->get_isDone(); }));
+    EXPECT_EQ(request->get_responseCode(), 200);
+    EXPECT_EQ(request->get_url()->ToUtf8(), server.URL("/dir/next?x=1"));
+    EXPECT_EQ(request->get_downloadHandler()->get_text()->ToUtf8(), "at /dir/next?x=1");
+    request->Dispose();
+}
+
+// The native handlers hold a weak handle on the managed objects that own them.
+TEST(WebRequestOverTheBridge, HandlersKnowTheirManagedWrapper)
+{
+    Ref<DownloadHandlerBuffer> download = cilnat::NewObject<DownloadHandlerBuffer>();
+    Ref<UploadHandlerRaw> upload = cilnat::NewObject<UploadHandlerRaw>(Ref<cilnat::Array<uint8_t>>());
+    ::DownloadHandler* nativeDownload = static_cast<::DownloadHandler*>(download->m_Ptr);
+    UploadHandler* nativeUpload = static_cast<UploadHandler*>(upload->m_Ptr);
+    EXPECT_EQ(static_cast<void*>(nativeDownload->GetScriptingObject()), static_cast<void*>(download.Get()));
+    EXPECT_EQ(static_cast<void*>(nativeUpload->GetScriptingObject()), static_cast<void*>(upload.Get()));
+    download->Dispose();
     upload->Dispose();
 }
 } // namespace

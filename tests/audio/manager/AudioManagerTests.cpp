@@ -11,9 +11,12 @@
 
 #include "audio/init/RegisterAudioClasses.h"
 #include "audio/manager/AudioManager.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectCopy.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "player/settings/PlayerSettings.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "sound/Result.h"
 #include "sound/System.h"
@@ -27,7 +30,10 @@ public:
     void SetUp() override
     {
         CreateFileSystem();
-        InitializeObjectModel([] { RegisterAudioClasses(); });
+        InitializeObjectModel([] {
+            RegisterPlayerClasses();
+            RegisterAudioClasses();
+        });
     }
     void TearDown() override
     {
@@ -263,7 +269,14 @@ TEST(AudioFileCallbacks, AnswerTheKitsCodes)
     ASSERT_NE(file, nullptr);
     std::fwrite("0123456789", 1, 10, file);
     std::fclose(file);
-    ASSERT_EQ(AudioFileOpen(path.c_str(), 0, &size, &handle, nullptr), sound::kOK);
+    // Names are relative to the current folder; absolute ones and ones leaving it are not found.
+    const PathString previous = GetCurrentDirectory();
+    SetCurrentDirectory(PathString(testing::TempDir().c_str()));
+    for (const std::string& refused : {path, std::string("../audio-file-callbacks.bin"),
+                                       std::string("sub/../audio-file-callbacks.bin"), std::string("./audio-file-callbacks.bin")})
+        EXPECT_EQ(AudioFileOpen(refused.c_str(), 0, &size, &handle, nullptr), sound::kErrFileNotFound) << refused;
+    ASSERT_EQ(AudioFileOpen("audio-file-callbacks.bin", 0, &size, &handle, nullptr), sound::kOK);
+    SetCurrentDirectory(previous);
     EXPECT_EQ(size, 10u);
     EXPECT_EQ(AudioFileSeek(handle, 6, nullptr), sound::kOK);
     EXPECT_EQ(AudioFileRead(handle, buffer, 8, &read, nullptr), sound::kErrFileEOF);
@@ -298,4 +311,37 @@ TEST(AudioRecorderOutput, ReportsOneDriverItsNameAndFloatOutput)
     sound::SoundFormat format = sound::kFormatNone;
     recorder.init(nullptr, 0, nullptr, 2, &format, 1024, 4, nullptr);
     EXPECT_EQ(format, sound::kFormatPCMFloat);
+}
+
+TEST(AudioPlatformOutputData, FollowsThePlayersSessionSettings)
+{
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemTest, kCreateObjectDefault));
+    struct Case
+    {
+        bool recording, forceSpeakers, muteOthers;
+        int32_t category;
+        uint8_t speakers, mixWithOthers;
+    };
+    for (const Case& c : {Case{false, false, false, 1, 0, 1}, Case{false, false, true, 2, 0, 0},
+                          Case{true, true, true, 4, 1, 0}, Case{true, false, false, 4, 0, 1}})
+    {
+        settings->prepareIOSForRecording = c.recording;
+        settings->forceIOSSpeakersWhenRecording = c.forceSpeakers;
+        settings->muteOtherAudioSources = c.muteOthers;
+        uint8_t data[8];
+        std::memset(data, 0xEE, sizeof(data));
+        BuildPlatformOutputData(settings, data);
+        int32_t category = 0;
+        std::memcpy(&category, data, sizeof(category));
+        EXPECT_EQ(category, c.category);
+        EXPECT_EQ(data[4], c.speakers);
+        EXPECT_EQ(data[5], c.mixWithOthers);
+        EXPECT_EQ(data[6], 0);
+    }
+    uint8_t data[8];
+    BuildPlatformOutputData(nullptr, data);
+    EXPECT_EQ(data[0], 1);
+    EXPECT_EQ(data[5], 1);
+    DestroySingleObject(settings);
 }

@@ -3,9 +3,12 @@
 // and its recursion guard, and the audio module's interface and player-loop steps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "audio/manager/AudioManager.h"
 #include "audio/module/AudioModule.h"
@@ -47,6 +50,35 @@ struct RunningManager : testing::Test
 
 std::vector<std::string> gCalls;
 int gNestedRaises = 0;
+
+// A source and a listener that record what the manager asks of them.
+struct RecordingSource : AudioSourceEntry
+{
+    explicit RecordingSource(std::string name) : name(std::move(name)) {}
+    void AudioUpdate() override
+    {
+        gCalls.push_back(name + " update");
+        if (removeOnUpdate != nullptr)
+            removeOnUpdate->RemoveSource(*this);
+    }
+    void AudioFixedUpdate() override { gCalls.push_back(name + " fixed"); }
+    void UpdatePause() override { gCalls.push_back(name + " pause"); }
+    void StartScheduled(uint64_t clock) override
+    {
+        gCalls.push_back(name + " scheduled");
+        startClock = clock;
+    }
+    std::string name;
+    uint64_t startClock = 0;
+    AudioManager* removeOnUpdate = nullptr;
+};
+struct RecordingListener : AudioListenerEntry
+{
+    explicit RecordingListener(std::string name) : name(std::move(name)) {}
+    void AudioUpdate() override { gCalls.push_back(name + " update"); }
+    void AudioFixedUpdate() override { gCalls.push_back(name + " fixed"); }
+    std::string name;
+};
 } // namespace
 
 TEST_F(RunningManager, PauseAddsExactlyThePausedTicksAndPausingTwiceChangesNothing)
@@ -82,6 +114,29 @@ TEST_F(RunningManager, ScheduledStartsCountFromTheClockOrFromNow)
     ASSERT_EQ(manager->GetPausedDSPTime(), 4800u);
     EXPECT_EQ(manager->ScheduledStartClock(2.0), 96000u + 4800u);
     EXPECT_EQ(manager->ScheduledStartClock(-0.5), manager->GetDSPClock() + 24000u);
+
+    // The update hands the same clocks to the sources waiting for a delayed start, then they
+    // join the source list and take their pause.
+    RecordingSource absolute("abs"), relative("rel");
+    manager->ScheduleSource(absolute, 2.0);
+    manager->ScheduleSource(relative, -1.0);
+    manager->ScheduleSource(relative, -0.5);  // rescheduling replaces the time
+    gCalls.clear();
+    const uint64_t now = manager->GetDSPClock();
+    manager->Update();
+    EXPECT_EQ(absolute.startClock, 96000u + 4800u);
+    EXPECT_EQ(relative.startClock, now + 24000u);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"abs scheduled", "abs pause", "rel scheduled", "rel pause",
+                                                "abs update", "rel update"}));
+    // Pausing asks every source to take its pause again.
+    gCalls.clear();
+    manager->SetPausedByPlayer(true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"abs pause", "rel pause"}));
+    gCalls.clear();
+    manager->Update();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"abs update", "rel update"}));
+    EXPECT_NE(GetSharedDSPState().flags.load() & kSharedDSPFlagPlayerPaused, 0u);
+    manager->SetPausedByPlayer(false);
 }
 
 TEST_F(RunningManager, AZeroDeviceIdentitySelectsTheDefaultDevice)
@@ -97,16 +152,40 @@ TEST_F(RunningManager, AZeroDeviceIdentitySelectsTheDefaultDevice)
     EXPECT_TRUE(std::memcmp(manager->GetCurrentOutputDevice(), zero, 16) == 0);
     manager->SetRequestedOutputDevice(unknown);
     manager->SetRequestedOutputDevice(nullptr);
-    // The kit answers the selection while its output runs; the current device stays the default.
-    manager->SetOutputDevice(nullptr);
+    // The running kit reopens its output on driver 0 and the current device stays the default.
+    EXPECT_TRUE(manager->SetOutputDevice(nullptr));
+    EXPECT_TRUE(manager->SetOutputDevice(zero));
+    manager->GetFMODSystem()->getDriver(&driver);
+    EXPECT_EQ(driver, 0);
     EXPECT_TRUE(std::memcmp(manager->GetCurrentOutputDevice(), zero, 16) == 0);
+    Mix(2);
 }
 
 TEST_F(RunningManager, AFailedReselectionOnADeviceChangeWarnsAndRestartsAtTheNextUpdate)
 {
+    // A device change while nothing fails re-selects the default device quietly.
+    {
+        LogCapture quiet;
+        EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 0, nullptr, nullptr), sound::kOK);
+        EXPECT_FALSE(manager->IsResetRequested());
+        EXPECT_TRUE(quiet.Lines().empty());
+    }
+    // The mix goes to a WAV file whose folder disappears: the device cannot be opened again.
+    char folder[] = "/tmp/tolva-audio-device-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/mix.wav";
+    AudioOutputChoice choice;
+    choice.output = sound::kOutputWavWriter;
+    choice.wavPath = path.c_str();
+    choice.initFlags = sound::kInitMixBlocks;
+    SetAudioOutputChoice(choice);
+    manager->RestartSoundSystem();
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+    std::remove(path.c_str());
+    ASSERT_EQ(rmdir(folder), 0);
+
     LogCapture capture;
     const uint32_t starts = manager->GetStartCount();
-    // The running kit refuses to switch drivers, so re-selecting the current device fails.
     EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 0, nullptr, nullptr), sound::kOK);
     EXPECT_TRUE(capture.Contains("Default audio device was changed, but the audio system failed to initialize it. "
                                  "Attempting to reset sound system."));
@@ -156,8 +235,37 @@ TEST_F(RunningManager, UpdatePumpsTheKitThenNotifiesThenCallsTheScriptUpdate)
     hooks.invokeOnAudioConfigurationChanged = [](bool) { gCalls.push_back("configuration"); };
     hooks.invokeOnAudioManagerUpdate = [] { gCalls.push_back("update"); };
     SetAudioManagerHooks(hooks);
+    RecordingSource playing("a"), selfRemoving("b"), scheduled("s");
+    RecordingListener older("l1"), newer("l2");
+    EXPECT_EQ(manager->GetListener(), nullptr);
+    manager->AddListener(older);
+    manager->AddListener(newer);
+    EXPECT_EQ(manager->GetListener(), &newer);
+    manager->AddSource(playing);
+    manager->AddSource(selfRemoving);
+    selfRemoving.removeOnUpdate = manager;
+    manager->ScheduleSource(scheduled, 0.0);
+    // A device change marks a notification for the next update.
+    EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 0, nullptr, nullptr), sound::kOK);
+    gCalls.clear();
     manager->Update();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"update"}));
+    // A start time of 0 only moves the source to the source list.
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"s pause", "l1 update", "l2 update", "a update", "b update",
+                                                "s update", "configuration", "update"}));
+    EXPECT_EQ(scheduled.startClock, 0u);
+    gCalls.clear();
+    manager->FixedUpdate();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"l1 fixed", "l2 fixed", "a fixed", "s fixed"}));
+    EXPECT_NE(GetSharedDSPState().flags.load() & kSharedDSPFlagAudioUpdated, 0u);
+    EXPECT_EQ(GetSharedDSPState().flags.load() & kSharedDSPFlagPlayerPaused, 0u);
+    manager->RemoveListener(newer);
+    EXPECT_EQ(manager->GetListener(), &older);
+    manager->RemoveSource(playing);
+    manager->RemoveSource(scheduled);
+
+    gCalls.clear();
+    manager->Update();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"l1 update", "update"}));
     // A restart raises a notification, delivered at once.
     gCalls.clear();
     manager->SetRealVoiceCount(8);

@@ -3,6 +3,8 @@
 #include <random>
 
 #include "ArchiveTestSupport.h"
+#include "core/memory/BaseAllocator.h"
+#include "core/memory/MemoryManager.h"
 #include "files/archive/Decompressor.h"
 #include "support/LogCapture.h"
 
@@ -97,7 +99,7 @@ TEST(Decompressor, Lz4RefusesLengthsAboveItsLimitWithoutDecoding)
     size_t out = 16;
     EXPECT_FALSE(compressor.Compress(source, size_t(0x7FFFFFFF), destination, &out));
     void* state = nullptr;
-    EXPECT_FALSE(decompressor.CreateStreamState(&state));
+    EXPECT_FALSE(decompressor.CreateStreamState(&state, 0));
     EXPECT_FALSE(decompressor.DecompressStream(nullptr, source, &sourceLength, destination, &out, true));
 }
 
@@ -160,7 +162,7 @@ TEST_F(LzmaDecompressorTest, StreamDecodesInPiecesOfAnySize)
     for (int round = 0; round < 3; ++round)
     {
         void* state = nullptr;
-        ASSERT_TRUE(decompressor.CreateStreamState(&state));
+        ASSERT_TRUE(decompressor.CreateStreamState(&state, 0));
         std::vector<uint8_t> out;
         size_t in = 0;
         std::vector<uint8_t> window;
@@ -181,12 +183,41 @@ TEST_F(LzmaDecompressorTest, StreamDecodesInPiecesOfAnySize)
         // Reusing the state starts a new stream.
         if (round == 1)
         {
-            ASSERT_TRUE(decompressor.CreateStreamState(&state));
+            ASSERT_TRUE(decompressor.CreateStreamState(&state, 0));
             out.clear();
         }
         decompressor.ReleaseStreamState(state);
     }
     decompressor.ReleaseStreamState(nullptr);
+}
+
+// A stream of known size keeps no more history than its length, whatever its header asks
+// for: the xz tool's 8 MiB dictionary, or one beyond what the decoder may reserve at all.
+TEST_F(LzmaDecompressorTest, KnownOutputSizeBoundsTheDictionary)
+{
+    BaseAllocator* heap = GetMemoryManager().GetAllocatorForLabel(kMemFile);
+    ASSERT_NE(heap, nullptr);
+    std::vector<uint8_t> hugeDictionary = stream;
+    hugeDictionary[1] = hugeDictionary[2] = hugeDictionary[3] = hugeDictionary[4] = 0xFF;
+    for (const std::vector<uint8_t>* input : {&stream, &hugeDictionary})
+    {
+        void* state = nullptr;
+        ASSERT_TRUE(decompressor.CreateStreamState(&state, data.size()));
+        const size_t before = heap->GetAllocatedMemorySize();
+        std::vector<uint8_t> out(data.size());
+        size_t sourceLength = input->size(), destinationLength = 1000;
+        ASSERT_TRUE(decompressor.DecompressStream(state, input->data(), &sourceLength, out.data(), &destinationLength, false));
+        // The window (the output's size) and the probability tables, nowhere near 8 MiB.
+        EXPECT_LT(heap->GetAllocatedMemorySize() - before, data.size() + (size_t(64) << 10));
+        size_t in = sourceLength, produced = destinationLength;
+        sourceLength = input->size() - in;
+        destinationLength = out.size() - produced;
+        ASSERT_TRUE(decompressor.DecompressStream(state, input->data() + in, &sourceLength, out.data() + produced,
+                                                  &destinationLength, true));
+        EXPECT_EQ(produced + destinationLength, data.size());
+        EXPECT_EQ(out, data);
+        decompressor.ReleaseStreamState(state);
+    }
 }
 
 TEST_F(LzmaDecompressorTest, ShortOrBadPropertiesFailCleanly)
@@ -196,7 +227,7 @@ TEST_F(LzmaDecompressorTest, ShortOrBadPropertiesFailCleanly)
     for (size_t n = 0; n < 5; ++n)
     {
         void* state = nullptr;
-        ASSERT_TRUE(decompressor.CreateStreamState(&state));
+        ASSERT_TRUE(decompressor.CreateStreamState(&state, 0));
         size_t sourceLength = n, destinationLength = sizeof(out);
         EXPECT_FALSE(decompressor.DecompressStream(state, stream.data(), &sourceLength, out, &destinationLength, false));
         decompressor.ReleaseStreamState(state);
@@ -215,7 +246,7 @@ TEST_F(LzmaDecompressorTest, ShortOrBadPropertiesFailCleanly)
     for (const std::vector<uint8_t>* bad : {&badProperties, &hugeDictionary})
     {
         void* state = nullptr;
-        ASSERT_TRUE(decompressor.CreateStreamState(&state));
+        ASSERT_TRUE(decompressor.CreateStreamState(&state, 0));
         sourceLength = bad->size();
         destinationLength = sizeof(out);
         EXPECT_FALSE(decompressor.DecompressStream(state, bad->data(), &sourceLength, out, &destinationLength, false));

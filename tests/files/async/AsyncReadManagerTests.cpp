@@ -109,6 +109,47 @@ TEST_F(AsyncReadManagerTest, MissingFilesAndShortReadsFail)
     EXPECT_EQ(ReadAsync(manager, path, 100, 1, out), kAsyncReadFailed);
 }
 
+// Reads of a file in memory leave each request to its requester for a moment; requests
+// nobody comes back for are still read by the worker, and waiting on a later request gets
+// the earlier ones read first, in the order they were made.
+TEST_F(AsyncReadManagerTest, RequestsNobodyWaitsForAreReadInTheBackgroundInOrder)
+{
+    AsyncReadManager manager;
+    const std::string path = MakeFile(1);
+    std::string out;
+    ASSERT_EQ(ReadAsync(manager, path, 0, 8, out), kAsyncReadComplete); // the file is now in memory
+
+    std::vector<AsyncReadRequest> requests(6);
+    std::vector<std::string> buffers(requests.size(), std::string(4, '\0'));
+    auto request = [&](size_t i) {
+        requests[i].path = path;
+        requests[i].buffer = buffers[i].data();
+        requests[i].size = 4;
+        requests[i].offset = i;
+        manager.Request(requests[i]);
+    };
+    auto expectRead = [&](size_t i) {
+        EXPECT_EQ(requests[i].status.load(), kAsyncReadComplete) << i;
+        EXPECT_EQ(buffers[i], std::string("contents of file1").substr(i, 4)) << i;
+    };
+    // Nobody waits for these three.
+    for (size_t i = 0; i < 3; ++i)
+        request(i);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        while (requests[i].status.load() == kAsyncReadInProgress && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        expectRead(i);
+    }
+    // Waiting on the last of three: the first two are complete by the time it is.
+    for (size_t i = 3; i < 6; ++i)
+        request(i);
+    manager.WaitForRequest(requests[5]);
+    for (size_t i = 3; i < 6; ++i)
+        expectRead(i);
+}
+
 TEST_F(AsyncReadManagerTest, CancelledAndSynchronousRequests)
 {
     AsyncReadManager manager;

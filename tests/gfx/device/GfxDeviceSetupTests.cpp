@@ -56,6 +56,13 @@ void OnInitializingGraphics()
         gEvents->push_back("initializingGraphics");
 }
 
+// The caps-ready list runs at the end of FinishDeviceCaps, which has set the deferred flags.
+void OnGraphicsCapsReady()
+{
+    if (gEvents != nullptr)
+        gEvents->push_back(std::string("graphicsCapsReady; deferred ") + (GetGraphicsCaps().hasDeferred ? "on" : "off"));
+}
+
 class GfxDeviceSetupTest : public testing::Test
 {
 protected:
@@ -190,18 +197,26 @@ TEST_F(GfxDeviceSetupTest, StartUpAndShutdownRunTheNeighboursStepsInOrder)
     gEvents = &services.events;
     ScopedShellHooks::s_Events = &services.events;
     GlobalCallbacks::Get().initializingGraphics.Register(&OnInitializingGraphics);
+    GlobalCallbacks::Get().graphicsCapsReady.Register(&OnGraphicsCapsReady);
     ScopedCommandLine commandLine({"p", "-force-gfx-direct"});
     services.physicalMemoryMB = 2048;
     GetGfxThreadingModeFromArguments();
-    GetGraphicsCaps().usesGpuRequestQueue = true;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.usesGpuRequestQueue = true;
+    caps.featureFlags |= 0x80;
+    caps.renderTextureFormatSupported[1] = true;
+    caps.maxRenderTargets = 4;
+    caps.deviceName = "Traced GPU";
     ScopedShellHooks shell(kTolvaRenderingAPIOpenGLES3);
     SetGfxDeviceCreateOverride(&CreateTracedDevice);
 
     ASSERT_NE(InitializeGfxDevice(), nullptr);
     GlobalCallbacks::Get().initializingGraphics.Unregister(&OnInitializingGraphics);
+    GlobalCallbacks::Get().graphicsCapsReady.Unregister(&OnGraphicsCapsReady);
+    EXPECT_TRUE(caps.hasLegacyDeferred);
     EXPECT_EQ(services.events,
               (std::vector<std::string>{"initializingGraphics", "device made; texture map exists",
-                                        "FinishGraphicsCapsSetup 2048", "CreateRenderTextureGlobalState",
+                                        "graphicsCapsReady; deferred on", "CreateRenderTextureGlobalState",
                                         "CreateGpuRequestQueue", "SetBackBufferActive", "TolvaNotifyGfxInited"}));
     EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
     bool ownerOnOtherThread = true;
@@ -210,6 +225,8 @@ TEST_F(GfxDeviceSetupTest, StartUpAndShutdownRunTheNeighboursStepsInOrder)
 
     services.events.clear();
     DestroyGfxDevice();
+    // The driver texts go with the device.
+    EXPECT_TRUE(caps.deviceName.empty());
     EXPECT_EQ(services.events, (std::vector<std::string>{"device destroyed", "ReleaseShaderDeviceCaches",
                                                          "ReleaseRenderTextureGlobalState", "ReleaseGpuRequestQueue"}));
     EXPECT_FALSE(IsTextureIdMapCreated());

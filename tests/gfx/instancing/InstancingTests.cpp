@@ -110,7 +110,7 @@ TEST_F(InstancingTest, CapabilitiesFollowTheRendererAndTheConstantBufferLimit)
     // 23040-byte growth units, which the pool rounds up to whole pages.
     EXPECT_EQ(GetIndirectMeshIntermediateRendererPool()->GetBubbleSize(), (23040 + 4095) & ~4095);
     GetGraphicsCaps().hasInstancing = false;
-    NotifyGraphicsCapsReady();
+    GetGraphicsCaps().FinishDeviceCaps(0, kGfxRendererOpenGLES3x);
     EXPECT_FALSE(InstancingAvailable());
     CleanupInstancing();
     EXPECT_EQ(GetInstancedMeshIntermediateRendererPool(), nullptr);

@@ -35,6 +35,7 @@ TEST(FastPropertyNameTest, BuiltinNamesGetTaggedIDsAndNamesComeBackFromTheTables
     };
     const Case cases[] = {
         {"_Time", 0x40000000u | 74, "_Time"},
+        {"glstate_light0_diffuse", 0x40000000u | 0, "tolva_LightColor0"},
         {"glstate_light1_position", 0x40000000u | 9, "tolva_LightPosition1"},
         {"tolva_LightColor", 0x40000000u | 0, "tolva_LightColor0"},
         {"tolva_WorldToShadow", 0x80000000u | 6, "tolva_WorldToShadow0"},
@@ -94,23 +95,40 @@ TEST(FastPropertyNameTest, RequestsBeforeStartUpAreQueuedAndReceiveTheirIDsWhenI
     EXPECT_EQ(IdOf("_NotQueued"), 3);
 }
 
-TEST(FastPropertyNameTest, TheEarlyQueueRefusesLoudlyWhenFull)
+TEST(FastPropertyNameTest, TheEarlyQueueKeepsRequestsPastItsReservedRoom)
 {
-    static FastPropertyName queued[kMaxQueuedPropertyNames + 1];
+    constexpr int kQueued = kMaxQueuedPropertyNames + 20;
+    static FastPropertyName queued[kQueued];
     static std::vector<std::string> names;
-    for (int i = 0; i <= kMaxQueuedPropertyNames; ++i)
+    for (int i = 0; i < kQueued; ++i)
         names.push_back("_Queued" + std::to_string(i));
     {
         StoppedRegistry stopped;
         LogCapture capture;
-        for (int i = 0; i <= kMaxQueuedPropertyNames; ++i)
+        for (int i = 0; i < kQueued; ++i)
             queued[i].Init(names[size_t(i)].c_str());
-        EXPECT_TRUE(capture.Contains("Too many shader property names before start-up (at most 500); '_Queued500' gets "
-                                     "no ID"));
+        EXPECT_EQ(queued[kQueued - 1].index, -1);
+        EXPECT_TRUE(capture.Lines().empty());
     }
     EXPECT_EQ(queued[0].index, 1);
-    EXPECT_EQ(queued[kMaxQueuedPropertyNames - 1].index, kMaxQueuedPropertyNames);
-    EXPECT_EQ(queued[kMaxQueuedPropertyNames].index, -1);
+    EXPECT_EQ(queued[kMaxQueuedPropertyNames].index, kMaxQueuedPropertyNames + 1);
+    EXPECT_EQ(queued[kQueued - 1].index, kQueued);
+    EXPECT_STREQ(queued[kQueued - 1].GetName(), names.back().c_str());
+}
+
+TEST(FastPropertyNameTest, NameHashesAreTheLow28BitsOfTheCRCAndFindRegisteredNames)
+{
+    // The standard check value of CRC-32 for "123456789"; "" hashes to 0.
+    EXPECT_EQ(ComputePropertyNameHash(""), 0u);
+    EXPECT_EQ(ComputePropertyNameHash("123456789"), 0xCBF43926u & 0x0FFFFFFFu);
+    const uint32_t hash = ComputePropertyNameHash("_HashedName");
+    EXPECT_EQ(hash & 0xF0000000u, 0u);
+    EXPECT_EQ(FindPropertyIDByNameHash(hash), -1);
+    const int32_t id = IdOf("_HashedName");
+    EXPECT_EQ(FindPropertyIDByNameHash(hash), id);
+    // Built-in names are found once looked up.
+    IdOf("_Time");
+    EXPECT_EQ(uint32_t(FindPropertyIDByNameHash(ComputePropertyNameHash("_Time"))), 0x40000000u | 74);
 }
 
 TEST(FastPropertyNameTest, ThreadsRegisteringTheSameNamesAgreeOnEveryID)

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/strings/String.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "support/LogCapture.h"
 
@@ -93,4 +94,40 @@ TEST_F(ShaderKeywordMapTest, TheKeywordPastTheLimitIsRefusedWithOneErrorListingE
     for (const std::string& name : all)
         expected += " " + name;
     EXPECT_EQ(capture.Count(expected), 1u);
+}
+
+TEST_F(ShaderKeywordMapTest, KeywordTextsSplitAtSpacesAndComeBackSortedByName)
+{
+    const ShaderKeywordSet set = ShaderKeywordSet::FromString(core::string("  FOG_LINEAR   _EMISSION "));
+    EXPECT_EQ(set.Count(), 2);
+    EXPECT_TRUE(set.IsEnabled(17));
+    EXPECT_TRUE(set.IsEnabled(20));
+    EXPECT_EQ(ShaderKeywordSet::ToString(set), "FOG_LINEAR _EMISSION");
+
+    ShaderKeywordSet lights;
+    lights.Enable(3);
+    lights.Enable(11);
+    EXPECT_EQ(ShaderKeywordSet::ToString(lights), "LIGHTMAP_ON POINT");
+    std::vector<const char*> names;
+    ShaderKeywordSet::ToNames(lights, names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_STREQ(names[0], "LIGHTMAP_ON");
+
+    EXPECT_EQ(ShaderKeywordSet::ToString(ShaderKeywordSet()), "");
+    EXPECT_TRUE(ShaderKeywordSet::FromString(core::string("")).IsEmpty());
+    EXPECT_TRUE(ShaderKeywordSet::FromString(core::string("   ")).IsEmpty());
+
+    // Longer than the stack scratch: the pieces still split.
+    std::string text;
+    int pieces = 0;
+    while (text.size() < 2500)
+    {
+        text += "LONG_KEYWORD_" + std::to_string(pieces++) + " ";
+    }
+    text += "SPOT";
+    const ShaderKeywordSet many = ShaderKeywordSet::FromString(text.c_str(), text.size());
+    EXPECT_EQ(many.Count(), pieces + 1);
+    EXPECT_TRUE(many.IsEnabled(0));
+    EXPECT_EQ(ShaderKeywordMap::GetOrCreateKeyword("LONG_KEYWORD_0"), 33);
+    EXPECT_EQ(ShaderKeywordMap::GetOrCreateKeyword(("LONG_KEYWORD_" + std::to_string(pieces - 1)).c_str()), 33 + pieces - 1);
 }

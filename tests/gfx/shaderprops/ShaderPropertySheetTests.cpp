@@ -122,3 +122,184 @@ TEST(ShaderPropertySheetTest, PropertiesThatTheDescriptorCannotAddressAreRefused
     sheet.SetFloat(GetPropertyID("_Late"), 1.0f);
     EXPECT_FALSE(sheet.HasProperty(GetPropertyID("_Late")));
 }
+
+namespace
+{
+class FakeTexture : public ShaderTextureSource
+{
+public:
+    TextureID GetShaderTextureID() const override { return id; }
+    int32_t GetShaderTextureDimension() const override { return dimension; }
+    bool IsShaderTextureMultisampled() const override { return multisampled; }
+    Vector4f GetShaderTexelSize() const override { return Vector4f(0.5f, 0.25f, 2, 4); }
+    Vector4f GetShaderHDRDecodeValues(bool) const override { return Vector4f(2, 1, 0, 0); }
+
+    TextureID id{11};
+    int32_t dimension = 2;
+    bool multisampled = false;
+};
+
+Vector4f CompanionOf(const ShaderPropertySheet& sheet, int32_t relative)
+{
+    return sheet.GetVector(sheet.GetKindBegin(kShaderPropVector) + relative);
+}
+}
+
+TEST(ShaderPropertySheetTest, TextureCompanionsStayFoundWhenFloatsShiftTheVectors)
+{
+    ShaderPropertySheet sheet;
+    FakeTexture texture;
+    sheet.SetVector(GetPropertyID("_Before"), Vector4f(9, 9, 9, 9));
+    ShaderTexturePropertyName mainTex(GetPropertyID("_CompTex"));
+    sheet.SetTexture(mainTex, &texture);
+    EXPECT_EQ(mainTex.scaleOffset, GetPropertyID("_CompTex_ST"));
+    EXPECT_EQ(mainTex.texelSize, GetPropertyID("_CompTex_TexelSize"));
+    EXPECT_EQ(mainTex.hdr, GetPropertyID("_CompTex_HDR"));
+    const ShaderTextureSlot before = *sheet.FindTextureSlot(mainTex.name);
+    EXPECT_EQ(before.textureID, 11);
+    EXPECT_EQ(before.scaleOffsetIndex, 1);
+    const int32_t vectorIndex = sheet.FindProperty(GetPropertyID("_CompTex_TexelSize"), kShaderPropVector);
+    EXPECT_TRUE(sheet.IsCompanion(vectorIndex));
+    EXPECT_FALSE(sheet.IsCompanion(sheet.FindProperty(GetPropertyID("_Before"), kShaderPropVector)));
+
+    sheet.SetFloat(GetPropertyID("_Shift"), 1.0f);
+    EXPECT_EQ(sheet.FindProperty(GetPropertyID("_CompTex_TexelSize"), kShaderPropVector), vectorIndex + 1);
+    const ShaderTextureSlot after = *sheet.FindTextureSlot(mainTex.name);
+    EXPECT_EQ(CompanionOf(sheet, after.scaleOffsetIndex).x, 1.0f);
+    EXPECT_EQ(CompanionOf(sheet, after.texelSizeIndex).w, 4.0f);
+    EXPECT_EQ(CompanionOf(sheet, after.hdrIndex).x, 2.0f);
+
+    // Without a texture the companions take the no-texture values.
+    ShaderTexturePropertyName byName(GetPropertyID("_CompTex"));
+    sheet.SetTexture(byName, nullptr);
+    const ShaderTextureSlot cleared = *sheet.FindTextureSlot(mainTex.name);
+    EXPECT_EQ(cleared.textureID, 0);
+    EXPECT_EQ(CompanionOf(sheet, cleared.texelSizeIndex).x, 1.0f);
+    EXPECT_EQ(CompanionOf(sheet, cleared.hdrIndex).y, 1.0f);
+    EXPECT_EQ(sheet.GetKindCount(kShaderPropVector), 4);
+}
+
+TEST(ShaderPropertySheetTest, ScaleAndOffsetSnapOnlyWhenBothComponentsAreNearTheirDefault)
+{
+    ShaderPropertySheet sheet;
+    ShaderTexturePropertyName tex(GetPropertyID("_SnapTex"));
+    struct Case
+    {
+        Vector2f scale;
+        Vector2f offset;
+        Vector4f stored;
+    };
+    const Case cases[] = {
+        {Vector2f(1.0000005f, 1), Vector2f(0, 0), Vector4f(1, 1, 0, 0)},
+        {Vector2f(1.0000005f, 2), Vector2f(0, 0), Vector4f(1.0000005f, 2, 0, 0)},
+        {Vector2f(1, 1), Vector2f(0.0000005f, 0), Vector4f(1, 1, 0, 0)},
+        {Vector2f(1, 1), Vector2f(0.0000005f, 0.5f), Vector4f(1, 1, 0.0000005f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        sheet.SetTextureScaleOffset(tex, c.scale, c.offset);
+        const Vector4f st = CompanionOf(sheet, sheet.FindTextureSlot(tex.name)->scaleOffsetIndex);
+        EXPECT_EQ(st.x, c.stored.x);
+        EXPECT_EQ(st.y, c.stored.y);
+        EXPECT_EQ(st.z, c.stored.z);
+        EXPECT_EQ(st.w, c.stored.w);
+    }
+    sheet.SetTextureScaleOffsetComponent(tex, 2, 0.25f);
+    EXPECT_EQ(CompanionOf(sheet, sheet.FindTextureSlot(tex.name)->scaleOffsetIndex).z, 0.25f);
+    EXPECT_EQ(CompanionOf(sheet, sheet.FindTextureSlot(tex.name)->scaleOffsetIndex).w, 0.5f);
+}
+
+TEST(ShaderPropertySheetTest, AMismatchedDimensionIsReportedAndBoundAnyway)
+{
+    ShaderPropertySheet sheet;
+    ShaderTexturePropertyName tex(GetPropertyID("_VolumeTex"));
+    ShaderTextureDefault declared;
+    declared.dimension = 2;
+    declared.defaultTextureName = "white";
+    sheet.AddTextureProperty(tex, &declared);
+    EXPECT_EQ(uint32_t(sheet.FindTextureSlot(tex.name)->defaultTextureName), 0xC0000000u);
+    EXPECT_EQ(sheet.FindTextureSlot(tex.name)->declaredDimension, 2);
+    FakeTexture volume;
+    volume.dimension = 3;
+    LogCapture capture;
+    sheet.SetTexture(tex, &volume);
+    EXPECT_TRUE(capture.Contains("Error assigning 3D texture to 2D texture property '_VolumeTex': Dimensions must match"));
+    EXPECT_EQ(sheet.FindTextureSlot(tex.name)->textureID, 11);
+    EXPECT_EQ(sheet.FindTextureSlot(tex.name)->dimension, 3);
+
+    // A destroyed texture leaves its slots with ID 0 and everything else.
+    ShaderTexturePropertyName other(GetPropertyID("_OtherTex"));
+    sheet.SetTexture(other, &volume);
+    sheet.ClearTextureID(TextureID(11));
+    EXPECT_EQ(sheet.FindTextureSlot(tex.name)->textureID, 0);
+    EXPECT_EQ(sheet.FindTextureSlot(other.name)->textureID, 0);
+    EXPECT_EQ(sheet.FindTextureSlot(other.name)->dimension, 3);
+}
+
+TEST(ShaderPropertySheetTest, FlatCopiesReadInPlaceHashAndLookUpLikeTheirSheet)
+{
+    ShaderPropertySheet empty;
+    EXPECT_EQ(empty.ComputeHash(), 0);
+    EXPECT_EQ(empty.GetLayoutHash(), 0);
+
+    ShaderPropertySheet sheet;
+    FakeTexture texture;
+    sheet.SetFloat(GetPropertyID("_FlatF"), 0.5f);
+    sheet.SetVector(GetPropertyID("_FlatV"), Vector4f(1, 2, 3, 4));
+    sheet.SetMatrix(GetPropertyID("_FlatM"), Matrix4x4f());
+    ShaderTexturePropertyName tex(GetPropertyID("_FlatTex"));
+    sheet.SetTexture(tex, &texture);
+    const int32_t hash = sheet.ComputeHash();
+    EXPECT_NE(hash, 0);
+    const int32_t layout = sheet.GetLayoutHash();
+
+    std::vector<uint8_t> block(sheet.GetFlatSize());
+    EXPECT_EQ(block.size(), sheet.GetValueBuffer().size() + 8 * size_t(sheet.GetPropertyCount()) + 32);
+    sheet.WriteFlat(block.data());
+    ShaderPropertySheet flat;
+    ASSERT_TRUE(flat.ReadFlatInPlace(block.data(), block.size()));
+    EXPECT_EQ(flat.GetFullHash(), hash);
+    EXPECT_EQ(flat.GetLayoutHash(), layout);
+    EXPECT_EQ(flat.ComputeHash(), hash);
+    EXPECT_EQ(flat.GetFloat(flat.FindProperty(GetPropertyID("_FlatF"), kShaderPropFloat)), 0.5f);
+    EXPECT_EQ(flat.GetVector(flat.FindProperty(GetPropertyID("_FlatV"), kShaderPropVector)).w, 4.0f);
+    EXPECT_EQ(flat.FindTextureSlot(tex.name)->textureID, 11);
+    EXPECT_EQ(flat.FindProperty(GetPropertyID("_Absent"), kShaderPropFloat), -1);
+
+    // A changed value changes the full hash but not the layout hash.
+    sheet.SetFloat(GetPropertyID("_FlatF"), 0.25f);
+    sheet.ComputeHash();
+    EXPECT_NE(sheet.GetFullHash(), hash);
+    EXPECT_EQ(sheet.GetLayoutHash(), layout);
+
+    // A block that is not a flat sheet is refused.
+    std::vector<uint8_t> broken = block;
+    broken.resize(40);
+    EXPECT_FALSE(flat.ReadFlatInPlace(broken.data(), broken.size()));
+    EXPECT_TRUE(flat.IsEmpty());
+
+    // Copying a texture property brings its companions.
+    ShaderPropertySheet copy;
+    copy.SetFloat(GetPropertyID("_CopyFirst"), 1.0f);
+    copy.SetVector(GetPropertyID("_CopyVector"), Vector4f());
+    ShaderTexturePropertyName copied(GetPropertyID("_FlatTex"));
+    copy.CopyTextureProperty(copied, sheet);
+    const ShaderTextureSlot* slot = copy.FindTextureSlot(copied.name);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->textureID, 11);
+    EXPECT_EQ(slot->scaleOffsetIndex, 1);
+    EXPECT_EQ(CompanionOf(copy, slot->texelSizeIndex).z, 2.0f);
+    EXPECT_TRUE(copy.IsCompanion(copy.GetKindBegin(kShaderPropVector) + slot->hdrIndex));
+}
+
+TEST(ShaderPropertySheetTest, SharedSheetsLiveUntilTheirLastRelease)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    EXPECT_EQ(sheet->GetDrawFlag(), 1);
+    sheet->AddRef();
+    sheet->Release();
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    sheet->SetFloat(GetPropertyID("_Owned"), 1.0f);
+    sheet->Release();
+}

@@ -222,7 +222,7 @@ TEST(TextureDecompression, UnsupportedMeansCompressedAndNotMarkedByTheDevice)
     EXPECT_TRUE(IsCompressedFormatUnsupported(34));
     EXPECT_FALSE(IsCompressedFormatUnsupported(4));
     EXPECT_FALSE(IsCompressedFormatUnsupported(1000));
-    GetGraphicsCaps().supportsTextureFormat[34] = 1;
+    GetGraphicsCaps().textureFormatSupported[34] = true;
     EXPECT_FALSE(IsCompressedFormatUnsupported(34));
     ResetGraphicsCaps();
 }

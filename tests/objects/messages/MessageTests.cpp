@@ -5,6 +5,7 @@
 
 #include "objects/ObjectTestClasses.h"
 #include "objects/messages/MessageHandler.h"
+#include "objects/messages/Physics2DMessages.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/type/TypeManager.h"
 #include "support/LogCapture.h"
@@ -84,15 +85,16 @@ TEST(MessageIdentifier, ConflictingDeclarationsAreLogged)
 TEST(MessageIdentifier, GlobalMessagesHaveTheirIDs)
 {
     // The supported-mask messages of the module unit, in strcmp order, lead the list.
-    EXPECT_EQ(MessageIdentifier::GetSupportedMessageCount(), 7);
-    const MessageIdentifier* expected[] = {&kOnAnimatorIK, &kOnAnimatorMove, &kOnCollisionEnter, &kOnCollisionExit,
-                                           &kOnCollisionStay, &kOnDidVelocityChange, &kOnTriggerStay};
-    for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(MessageIdentifier::GetSupportedMessageCount(), 10);
+    const MessageIdentifier* expected[] = {&kOnAnimatorIK,      &kOnAnimatorMove,     &kOnCollisionEnter, &kOnCollisionEnter2D,
+                                           &kOnCollisionExit,   &kOnCollisionExit2D,  &kOnCollisionStay,  &kOnCollisionStay2D,
+                                           &kOnDidVelocityChange, &kOnTriggerStay};
+    for (int i = 0; i < 10; ++i)
     {
         EXPECT_EQ(expected[i]->messageID, i) << expected[i]->messageName;
         EXPECT_EQ(GetMessageHandler().GetMessageByID(i), expected[i]);
     }
-    EXPECT_GE(kOnTriggerEnter.messageID, 7);
+    EXPECT_GE(kOnTriggerEnter.messageID, 10);
     EXPECT_EQ(kOnDidVelocityChange.parameterType, FindTypeByName("Vector3f"));
 }
 

@@ -23,13 +23,27 @@
 #include "serialize/transfer/TransferConversions.h"
 #include "support/LogCapture.h"
 #include "physics2d/Physics2DTestSupport.h"
+#include "physics2d/contacts/ContactRecorder2D.h"
+#include "physics2d/world/TestJoint2D.h"
+#include "player/time/TimeManager.h"
+#include "objects/messages/MessageHandler.h"
 
 namespace
 {
 class Physics2DEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override { InitializeObjectModel([] { RegisterPhysics2DClasses(); }); }
+    void SetUp() override
+    {
+        InitializeObjectModel([] {
+            RegisterPhysics2DClasses();
+            RegisterContactRecorder2DClass();
+            RegisterTestJoint2DClass();
+            TimeManager::RegisterClass();
+        });
+        RegisterContactRecorder2DMessages();
+        GetMessageHandler().ResolveCallbacks();
+    }
     void TearDown() override { CleanupObjectModel(); }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new Physics2DEnvironment);

@@ -8,6 +8,7 @@
 
 #include "box2d/b2_body.h"
 #include "box2d/b2_fixture.h"
+#include "box2d/b2_joint.h"
 #include "box2d/b2_polygon_shape.h"
 #include "box2d/b2_world.h"
 #include "box2d/b2_world_callbacks.h"
@@ -449,6 +450,10 @@ TEST(Physics2DModule, CreationRegistersTheManagerAndDestructionFreesIt)
     EXPECT_NE(GetPhysicsManager2D()->GetPhysics2DWorld(), nullptr);
     EXPECT_NE(GetPlayerLoopSlots().steps[46], nullptr);
     EXPECT_NE(GetPlayerLoopSlots().steps[53], nullptr);
+    // The query slots answer nothing yet.
+    uint8_t hit[64] = {};
+    EXPECT_FALSE(GetIPhysics2D()->GetRayIntersectionIntoBuffer(Vector3f(0.0f, 0.0f, -10.0f), Vector3f(0.0f, 0.0f, 1.0f), -1, hit, 100.0f));
+    EXPECT_EQ(GetIPhysics2D()->GetHitGameObject(hit), nullptr);
     callbacks.cleanup.Invoke();
     EXPECT_EQ(GetIPhysics2D(), nullptr);
     EXPECT_EQ(GetPhysicsManager2D(), nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "physics2d/Physics2DTestSupport.h"
 #include "physics2d/bodies/Rigidbody2D.h"

@@ -177,3 +177,41 @@ TEST_F(SoundOutputTest, ReadCallbacksRunOnTheMixerThreadWhilePlayStopAndValuesCh
     EXPECT_FALSE(g_ReadOffMixer.load());
     EXPECT_EQ(unit->release(), sound::kOK);
 }
+
+TEST_F(SoundOutputTest, ARunningSystemSwitchesDriversAndKeepsMixingWhenTheNewOneFails)
+{
+    // The mixer thread keeps pulling blocks across a switch to the same output's driver.
+    Start(sound::kOutputNoSound, sound::kFormatPCMFloat, nullptr, false);
+    g_ReadCalls = 0;
+    sound::DSPDescription description{};
+    std::strncpy(description.name, "counter", sizeof(description.name) - 1);
+    description.read = &ThreadCheckingRead;
+    description.userdata = &g_ReadCalls;
+    sound::DSP* unit = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &unit), sound::kOK);
+    sound::ChannelGroup* master = nullptr;
+    ASSERT_EQ(m_System->getMasterChannelGroup(&master), sound::kOK);
+    ASSERT_EQ(master->addDSP(unit, nullptr), sound::kOK);
+    EXPECT_EQ(m_System->setDriver(0), sound::kOK);
+    EXPECT_EQ(m_System->setDriver(1), sound::kErrInvalidParam);
+    const int before = g_ReadCalls.load();
+    for (int i = 0; i < 2000 && g_ReadCalls.load() < before + 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(g_ReadCalls.load(), before + 3);
+    EXPECT_FALSE(g_ReadOffMixer.load());
+    ASSERT_EQ(m_System->release(), sound::kOK);
+    m_System = nullptr;
+
+    // A WAV file whose folder has gone cannot be opened again: 60, and the mix still goes on.
+    char folder[] = "/tmp/tolva-sound-switch-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/out.wav";
+    Start(sound::kOutputWavWriter, sound::kFormatPCMFloat, path.c_str());
+    std::remove(path.c_str());
+    ASSERT_EQ(rmdir(folder), 0);
+    EXPECT_EQ(m_System->setDriver(0), sound::kErrOutputInit);
+    int driver = -1;
+    EXPECT_EQ(m_System->getDriver(&driver), sound::kOK);
+    EXPECT_EQ(driver, 0);
+    EXPECT_EQ(m_System->MixBlocks(2, nullptr), sound::kOK);
+}

@@ -23,6 +23,7 @@
 #include "objects/type/TypeManager.h"
 #include "player/init/PlayerStartup.h"
 #include "player/input/InputManager.h"
+#include "player/services/PlayerGfxDevice.h"
 #include "player/platform/PlatformClock.h"
 #include "player/time/TimeManager.h"
 #include "scripting/bindings/BuildClassList.h"
@@ -32,6 +33,13 @@
 namespace
 {
 std::vector<std::string> gEvents;
+
+// A device whose capability record names a reason not to run.
+class RefusingGfxDevice : public NullGfxDevice
+{
+public:
+    core::string CheckGPURequirements() override { return "Your GPU (Test GPU) or driver doesn't support OpenGL ES 3"; }
+};
 
 // Forwards to the persistent manager and records the local identifiers asked for in
 // "globalgamemanagers".
@@ -148,6 +156,16 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_EQ(GetPersistentManager().RemapPath("library/tolva default resources"),
               TOLVA_SAMPLE_DATA_DIR "/tolva default resources");
     EXPECT_EQ(GetPersistentManager().RemapPath("resources/tolva_builtin_extra"), "Resources/tolva_builtin_extra");
+
+    // A GPU the capability record refuses stops the graphics start-up with the reason.
+    {
+        RefusingGfxDevice refusing;
+        SetPlayerGfxDevice(&refusing);
+        EXPECT_FALSE(PlayerInitEngineGraphics());
+        SetPlayerGfxDevice(nullptr);
+        EXPECT_EQ(console.Count("PlayerInitEngineGraphics: GPU not supported; Your GPU (Test GPU) or driver doesn't support OpenGL ES 3\n"), 1u)
+            << console.Text();
+    }
 
     // With graphics: the version line once, the lists' callbacks once, for two initialisations.
     ASSERT_TRUE(PlayerInitEngineGraphics());

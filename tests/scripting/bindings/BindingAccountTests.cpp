@@ -54,7 +54,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.MeshCollider", "physics"},
     {"TolvaEngine.Physics2D", "physics"},
     {"TolvaEngine.PolygonCollider2D", "physics"},
-    {"TolvaEngine.Rigidbody2D", "physics"},
 
     {"TolvaEngine.Audio.AudioMixer", "audio"},
     {"TolvaEngine.Audio.AudioMixerSnapshot", "audio"},

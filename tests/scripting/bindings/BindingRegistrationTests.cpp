@@ -41,8 +41,8 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     BindingRegistrar built;
     RegisterBindingFamilies(built);
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
-    // notification, Game Center, playable handle and web request families of this build.
-    EXPECT_EQ(built.Functions().size(), 312u);
+    // notification, Game Center, playable handle, web request, 3D physics, 2D body and 2D lookup families of this build.
+    EXPECT_EQ(built.Functions().size(), 325u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

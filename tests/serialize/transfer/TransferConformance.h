@@ -6,7 +6,8 @@
 //   - write then converting-read with the class's own tree equals the stream read;
 //   - the remapper visits every reference the written bytes hold, in order, and with
 //     store-back its results are what a second write holds.
-// Usage: ExpectTransferConformance(sampleValue) inside a test.
+// Usage: ExpectTransferConformance(sampleValue) inside a test; values whose records build
+// storage through the back end's user data (blobs) pass it as userData.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -81,11 +82,11 @@ public:
 // tree ends exactly at their end. Gives the tree, the bytes and the references they hold.
 template<typename T>
 void ExpectTypeTreeDescribesStream(T& sample, uint32_t flags, TypeTree& tree, std::vector<uint8_t>& written,
-                                   std::vector<int32_t>& writtenIDs)
+                                   std::vector<int32_t>& writtenIDs, void* userData = nullptr)
 {
     GenerateTypeTree(sample, tree, flags);
     ASSERT_FALSE(tree.m_Nodes.empty());
-    ASSERT_TRUE(WriteToBytes(sample, written, flags));
+    ASSERT_TRUE(WriteToBytes(sample, written, flags, userData));
     const int32_t rootSize = tree.m_Nodes[0].m_ByteSize;
     // A fixed size without alignment marks is the exact stream length; with marks the
     // filler bytes come on top (the converting reader treats such nodes as variable).
@@ -102,34 +103,35 @@ void ExpectTypeTreeDescribesStream(T& sample, uint32_t flags, TypeTree& tree, st
 
 // Write, stream-read into a fresh T, write again: the same bytes.
 template<typename T>
-void ExpectStreamRoundTrip(const std::vector<uint8_t>& written, T& streamRead, uint32_t flags, std::vector<uint8_t>& rewritten)
+void ExpectStreamRoundTrip(const std::vector<uint8_t>& written, T& streamRead, uint32_t flags, std::vector<uint8_t>& rewritten,
+                           void* userData = nullptr)
 {
-    ASSERT_TRUE(ReadFromBytes(streamRead, written, flags));
-    ASSERT_TRUE(WriteToBytes(streamRead, rewritten, flags));
+    ASSERT_TRUE(ReadFromBytes(streamRead, written, flags, kMemDefault, userData));
+    ASSERT_TRUE(WriteToBytes(streamRead, rewritten, flags, userData));
     EXPECT_EQ(written, rewritten) << "stream read does not round-trip";
 }
 
 template<typename T>
-void ExpectTransferConformance(T& sample, uint32_t flags = 0)
+void ExpectTransferConformance(T& sample, uint32_t flags = 0, void* userData = nullptr)
 {
     SCOPED_TRACE(SerializeTraits<T>::GetTypeString());
     TypeTree tree;
     std::vector<uint8_t> written;
     std::vector<int32_t> writtenIDs;
-    ExpectTypeTreeDescribesStream(sample, flags, tree, written, writtenIDs);
+    ExpectTypeTreeDescribesStream(sample, flags, tree, written, writtenIDs, userData);
     if (testing::Test::HasFatalFailure())
         return;
 
     T streamRead{};
     std::vector<uint8_t> rewritten;
-    ExpectStreamRoundTrip(written, streamRead, flags, rewritten);
+    ExpectStreamRoundTrip(written, streamRead, flags, rewritten, userData);
     if (testing::Test::HasFatalFailure())
         return;
 
     T converted{};
-    ASSERT_TRUE(ReadFromBytesConverting(converted, tree, written, flags));
+    ASSERT_TRUE(ReadFromBytesConverting(converted, tree, written, flags, kMemDefault, userData));
     std::vector<uint8_t> convertedBytes;
-    ASSERT_TRUE(WriteToBytes(converted, convertedBytes, flags));
+    ASSERT_TRUE(WriteToBytes(converted, convertedBytes, flags, userData));
     EXPECT_EQ(rewritten, convertedBytes) << "converting read with the own tree differs from the stream read";
 
     // The remapper sees every reference; the walk reads IDs only from instance-ID form.
@@ -142,7 +144,7 @@ void ExpectTransferConformance(T& sample, uint32_t flags = 0)
         conformance::RecordingFunctor remap;
         RemapReferences(streamRead, remap, true, flags);
         std::vector<uint8_t> remapped;
-        ASSERT_TRUE(WriteToBytes(streamRead, remapped, flags));
+        ASSERT_TRUE(WriteToBytes(streamRead, remapped, flags, userData));
         std::vector<int32_t> remappedIDs;
         conformance::Walk(RootOf(tree), remapped, 0, &remappedIDs);
         ASSERT_EQ(writtenIDs.size(), remappedIDs.size());

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "SampleScripts.h"
+#include "TestProbes.h"
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
@@ -16,6 +17,9 @@ void RegisterBuildScriptImages()
     std::call_once(once, [] {
         cilnat::ImageBuilder image("SampleScripts.dll");
         SampleScripts::RegisterSampleScripts(image);
+        // The probes of the player's end-to-end tests; no sample scene uses them.
+        cilnat::ImageBuilder probes("TestProbes.dll");
+        TestProbes::RegisterTestProbes(probes);
     });
 }
 

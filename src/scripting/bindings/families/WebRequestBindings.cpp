@@ -162,15 +162,22 @@ ScriptingArrayPtr DownloadInternalGetByteArray(ScriptingObjectPtr self)
     return array;
 }
 
-void* DownloadBufferCreate(ScriptingObjectPtr) { return static_cast<DownloadHandler*>(DownloadHandlerBuffer::Create()); }
+void* DownloadBufferCreate(ScriptingObjectPtr wrapper)
+{
+    DownloadHandler* handler = DownloadHandlerBuffer::Create();
+    handler->BindScriptingObject(wrapper);
+    return handler;
+}
 
 void UploadRelease(ScriptingObjectPtr self) { NativeOrThrowArgumentNull<UploadHandler, kUploadWrapper>(self).Release(); }
 
-void* UploadRawCreate(ScriptingObjectPtr, ScriptingArrayPtr data)
+void* UploadRawCreate(ScriptingObjectPtr wrapper, ScriptingArrayPtr data)
 {
     const uint32_t length = ScriptingArrayLength(data);
     const void* bytes = length != 0 ? ScriptingArrayElementPtr(data, 0, 1) : nullptr;
-    return static_cast<UploadHandler*>(UploadHandlerRaw::Create(bytes, length));
+    UploadHandler* handler = UploadHandlerRaw::Create(bytes, length);
+    handler->BindScriptingObject(wrapper);
+    return handler;
 }
 } // namespace
 

@@ -1,0 +1,431 @@
+#include "audio/clips/AudioClip.h"
+#include "audio/clips/StreamedResourceTransfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "audio/core/SoundResultCheck.h"
+#include "audio/manager/AudioManager.h"
+#include "audio/manager/ScriptBufferCache.h"
+#include "audio/sounds/SoundManager.h"
+#include "core/logging/Log.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "sound/Result.h"
+#include "sound/Sound.h"
+
+namespace
+{
+AudioClipScriptCalls gScriptCalls;
+
+constexpr sound::Mode kModeHardware3DLoop = sound::kLoopNormal | sound::kMode3D | sound::kHardware;  // 0x32
+constexpr sound::Mode kModeSoftware3DLoop = sound::kLoopNormal | sound::kMode3D | sound::kSoftware;  // 0x52
+
+// The clip a kit sound's user data names, when it is a sound instance of a live clip.
+AudioClip* ClipOfSound(sound::Sound* sound)
+{
+    void* userData = nullptr;
+    if (sound == nullptr || sound->getUserData(&userData) != sound::kOK || userData == nullptr)
+        return nullptr;
+    const SoundUserDataGeneric* record = static_cast<const SoundUserDataGeneric*>(userData);
+    if (record->tag != SoundInstanceUserDataTag() || record->object == nullptr)
+        return nullptr;
+    SoundClipLink* clip = static_cast<SoundHandle::Instance*>(record->object)->GetSampleClip();
+    return dynamic_cast<AudioClip*>(clip);
+}
+} // namespace
+
+void SetAudioClipScriptCalls(const AudioClipScriptCalls& calls) { gScriptCalls = calls; }
+
+sound::SoundType AudioTypeFromURL(const char* url)
+{
+    if (url == nullptr)
+        return sound::kSoundTypeUnknown;
+    const char* name = std::strrchr(url, '/');
+    name = name != nullptr ? name + 1 : url;
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr)
+        return sound::kSoundTypeUnknown;
+    std::string extension(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    static const struct
+    {
+        const char* extension;
+        sound::SoundType type;
+    } kTypes[] = {{"ogg", sound::kSoundTypeOggVorbis}, {"mp2", sound::kSoundTypeMPEG}, {"mp3", sound::kSoundTypeMPEG},
+                  {"wav", sound::kSoundTypeWAV},       {"it", sound::kSoundTypeIT},     {"xm", sound::kSoundTypeXM},
+                  {"s3m", sound::kSoundTypeS3M},       {"mod", sound::kSoundTypeMOD}};
+    for (const auto& entry : kTypes)
+        if (extension == entry.extension)
+            return entry.type;
+    return sound::kSoundTypeUnknown;
+}
+
+bool IsTrackerAudioType(sound::SoundType type)
+{
+    return type == sound::kSoundTypeIT || type == sound::kSoundTypeMOD || type == sound::kSoundTypeS3M ||
+           type == sound::kSoundTypeXM;
+}
+
+// SampleClip ------------------------------------------------------------------------------------
+
+void SampleClip::RegisterClass()
+{
+    ObjectClassDescription description{"SampleClip", "", kSampleClipClassID, false, false, nullptr, nullptr, nullptr};
+    description.module = "Audio";
+    RegisterObjectClass<SampleClip>(description);
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(SampleClip)
+
+SampleClip::SampleClip(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+SoundHandle::LoadState SampleClip::GetLoadState() const
+{
+    const AudioManager* manager = GetAudioManager();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return SoundHandle::kLoadStateNone;
+    const SoundHandle::Instance* instance = m_Sound.GetInstance();
+    return instance != nullptr ? instance->GetLoadState() : SoundHandle::kLoadStateNone;
+}
+
+void SampleClip::ReleaseSoundIfHeld(SoundHandle::Instance* instance)
+{
+    if (m_Sound.GetInstance() == instance)
+        m_Sound.Release();
+}
+
+// AudioClip -------------------------------------------------------------------------------------
+
+void AudioClip::RegisterClass()
+{
+    ObjectClassDescription description{"AudioClip", "", kAudioClipClassID, false, false, nullptr, nullptr, nullptr};
+    description.module = "Audio";
+    RegisterObjectClass<AudioClip>(description);
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(AudioClip)
+
+AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode) : SampleClip(label, mode) {}
+
+template<class TransferFunction>
+void AudioClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LoadType, "m_LoadType");
+    transfer.Transfer(m_Channels, "m_Channels");
+    transfer.Transfer(m_Frequency, "m_Frequency");
+    transfer.Transfer(m_BitsPerSample, "m_BitsPerSample");
+    transfer.Transfer(m_Length, "m_Length");
+    transfer.Transfer(m_IsTrackerFormat, "m_IsTrackerFormat");
+    transfer.Transfer(m_Ambisonic, "m_Ambisonic");
+    transfer.Align();
+    transfer.Transfer(m_SubsoundIndex, "m_SubsoundIndex");
+    transfer.Transfer(m_PreloadAudioData, "m_PreloadAudioData");
+    transfer.Transfer(m_LoadInBackground, "m_LoadInBackground");
+    transfer.Transfer(m_Legacy3D, "m_Legacy3D");
+    transfer.Align();
+    transfer.Transfer(m_Resource, "m_Resource");
+    transfer.Transfer(m_CompressionFormat, "m_CompressionFormat");
+    transfer.Align();
+}
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(AudioClip)
+
+bool AudioClip::AudioDisabled() const
+{
+    const AudioManager* manager = GetAudioManager();
+    return manager == nullptr || manager->IsAudioDisabled() || manager->GetFMODSystem() == nullptr;
+}
+
+sound::Mode AudioClip::CalculateFMODMode() const
+{
+    sound::Mode mode = (m_CompressionFormat == 4 || m_CompressionFormat == 5 || m_CompressionFormat == 8)
+                           ? kModeHardware3DLoop
+                           : kModeSoftware3DLoop;
+    if (m_IsTrackerFormat)
+    {
+        mode |= sound::kAccurateTime;
+        if (m_LoadInBackground)
+            LogMessage("At present background loading of tracked music files is not supported and will therefore "
+                       "block the system. Consider changing the load type of the AudioClip such that it is loaded "
+                       "when the scene is initialized.",
+                       0, "", __LINE__, kLogError, GetInstanceID());
+    }
+    else if (m_LoadInBackground)
+        mode |= sound::kNonBlocking;
+    int32_t loadType = m_LoadType;
+    if (m_Channels >= 3)
+    {
+        if (loadType == kLoadTypeCompressedInMemory && m_CompressionFormat != 0)
+            loadType = kLoadTypeStreaming;
+    }
+    else if (m_Length < 0.5f && loadType == kLoadTypeStreaming)
+        loadType = kLoadTypeCompressedInMemory;
+    mode |= loadType == kLoadTypeStreaming            ? sound::kCreateStream
+            : loadType == kLoadTypeCompressedInMemory ? sound::kCreateCompressedSample
+                                                      : sound::kCreateSample;
+    return mode;
+}
+
+bool AudioClip::IsExclusive(sound::Mode mode) const
+{
+    return (mode & sound::kCreateStream) != 0 || (m_IsTrackerFormat && m_LoadType == kLoadTypeCompressedInMemory);
+}
+
+void AudioClip::Load()
+{
+    if (AudioDisabled() || m_Resource.m_Source.empty())
+        return;
+    const sound::Mode mode = CalculateFMODMode();
+    m_Sound = GetSoundManager()->GetHandle(m_Resource, m_SubsoundIndex, mode,
+                                           IsExclusive(mode) ? kSoundFlagExclusive : 0, this, false);
+}
+
+void AudioClip::AwakeAfterRead()
+{
+    Super::AwakeAfterRead();
+    AudioManager* manager = GetAudioManager();
+    SoundManager* sounds = manager != nullptr && !manager->IsAudioDisabled() ? manager->GetSoundManager() : nullptr;
+    if (sounds == nullptr || !m_PreloadAudioData || m_LoadType == kLoadTypeStreaming || m_Resource.m_Source.empty() ||
+        m_PreparedSound != nullptr)
+        return;
+    sounds->CreateFMODSound(&m_PreparedSound, m_Resource.m_Source.c_str(), CalculateFMODMode(), this,
+                            uint32_t(m_Resource.m_Size), uint32_t(m_Resource.m_Offset), nullptr);
+}
+
+void AudioClip::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    if (AudioDisabled())
+        return;
+    if (m_PreparedSound != nullptr)
+    {
+        SoundHandle::Instance* prepared = m_PreparedSound;
+        m_PreparedSound = nullptr;
+        m_Sound = GetSoundManager()->IntegrateFMODSound(prepared, m_Resource, IsExclusive(prepared->GetMode()) ? kSoundFlagExclusive : 0,
+                                                        m_SubsoundIndex, SoundHandle::kLoadStateLoadingFSB);
+        return;
+    }
+    // No threaded part opened the sound: a preloaded clip loads now; streaming clips and clips
+    // without preload get their sound on demand.
+    if (m_PreloadAudioData && m_LoadType != kLoadTypeStreaming && !m_Sound.IsValid())
+        Reload();
+}
+
+void AudioClip::MainThreadCleanup()
+{
+    // A sound the loading thread opened for a clip that never woke: the manager takes it, and
+    // dropping the handle releases it.
+    if (m_PreparedSound != nullptr && !AudioDisabled())
+    {
+        SoundHandle::Instance* prepared = m_PreparedSound;
+        m_PreparedSound = nullptr;
+        GetSoundManager()->IntegrateFMODSound(prepared, m_Resource, 0, m_SubsoundIndex, SoundHandle::kLoadStateLoadingFSB);
+    }
+    ReleaseSound();
+    Super::MainThreadCleanup();
+}
+
+SoundHandle AudioClip::CreateSound()
+{
+    if (AudioDisabled())
+        return SoundHandle();
+    if (!m_ScriptClip)
+    {
+        Load();
+        return m_Sound;
+    }
+    sound::CreateSoundExInfo& exinfo = m_ScriptCreateInfo;
+    exinfo = sound::CreateSoundExInfo{};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = uint32_t(uint64_t(m_Channels) * uint64_t(m_ScriptLength) * 4u);
+    exinfo.numchannels = m_Channels;
+    exinfo.defaultfrequency = m_Frequency;
+    exinfo.format = sound::kFormatPCMFloat;
+    exinfo.suggestedsoundtype = sound::kSoundTypeUnknown;
+    exinfo.pcmreadcallback = &ScriptPCMReadCallback;
+    exinfo.pcmsetposcallback = &ScriptPCMSetPositionCallback;
+    const sound::Mode mode = sound::kOpenUser | kModeSoftware3DLoop | (m_ScriptStream ? sound::kCreateStream : sound::kCreateSample);
+    m_ScriptMode = mode;
+    SOUND_CHECK(__FILE__, GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this));
+    return m_Sound;
+}
+
+bool AudioClip::Reload()
+{
+    if (AudioDisabled())
+        return false;
+    ReleaseSound();
+    m_Sound = CreateSound();
+    return m_Sound.IsValid();
+}
+
+void AudioClip::ReleaseSound()
+{
+    AudioManager* manager = GetAudioManager();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    m_Sound.Release();
+    if (!m_Resource.m_Source.empty())
+        if (SoundManager* sounds = manager->GetSoundManager())
+            sounds->UnloadClip(this);
+}
+
+bool AudioClip::LoadAudioData()
+{
+    if (AudioDisabled())
+        return false;
+    if (!m_Sound.IsValid())
+        m_Sound = CreateSound();
+    if (!m_PreloadAudioData)
+        GetSoundManager()->RegisterModifiedClip(this);
+    return true;
+}
+
+bool AudioClip::UnloadAudioData()
+{
+    if (AudioDisabled())
+        return false;
+    const SoundHandle::Instance* instance = m_Sound.GetInstance();
+    if (instance != nullptr && instance->GetLoadState() != SoundHandle::kLoadStateLoaded &&
+        instance->GetLoadState() != SoundHandle::kLoadStateFailed)
+        LogMessage("Dynamically unloading a sound that hasn't finished loading yet. If you see this message a lot, "
+                   "some scripts may be doing too many dynamic load/unload operations which will negatively affect "
+                   "performance.",
+                   0, "", __LINE__, kLogWarning, GetInstanceID());
+    GetSoundManager()->UnloadClip(this);
+    if (m_PreloadAudioData)
+        GetSoundManager()->RegisterModifiedClip(this);
+    return true;
+}
+
+SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
+{
+    if (AudioDisabled())
+        return SoundChannel();
+    if (!m_Sound.IsValid())
+        m_Sound = CreateSound();
+    SoundChannel channel = m_Sound.CreateChannel(paused);
+    if (channel.IsValid() && startTime != 0)
+        SOUND_CHECK(__FILE__, channel->setDelay(sound::kDelayDSPClockStart, uint32_t(startTime >> 32), uint32_t(startTime)));
+    return channel;
+}
+
+bool AudioClip::SetData(const float* data, unsigned int frames, unsigned int offset)
+{
+    SoundHandleAPI* api = m_Sound.GetInstance();
+    if (AudioDisabled() || api == nullptr || !api->SetData(data, frames, offset))
+        return false;
+    GetSoundManager()->RegisterModifiedClip(this);
+    return true;
+}
+
+bool AudioClip::GetData(float* data, unsigned int frames, unsigned int offset) const
+{
+    const SoundHandleAPI* api = m_Sound.GetInstance();
+    return !AudioDisabled() && api != nullptr && api->GetData(data, frames, offset);
+}
+
+unsigned int AudioClip::GetLengthSamples() const
+{
+    if (!m_ScriptClip)
+        return (unsigned int)(m_Length * float(m_Frequency));
+    const SoundHandleAPI* api = m_Sound.GetInstance();
+    return api != nullptr ? api->GetLengthPCM() : 0;
+}
+
+float AudioClip::GetLengthSeconds() const
+{
+    if (!m_ScriptClip)
+        return m_Length;
+    const SoundHandleAPI* api = m_Sound.GetInstance();
+    return api != nullptr ? api->GetLengthMS() * 0.001f : 0.0f;
+}
+
+int32_t AudioClip::GetChannels() const
+{
+    const SoundHandleAPI* api = m_Sound.GetInstance();
+    return !m_ScriptClip || api == nullptr ? m_Channels : api->GetNumChannels();
+}
+
+int32_t AudioClip::GetFrequency() const
+{
+    const SoundHandleAPI* api = m_Sound.GetInstance();
+    return !m_ScriptClip || api == nullptr ? m_Frequency : int32_t(api->GetFrequency());
+}
+
+bool AudioClip::InitScriptClip(const char* name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream)
+{
+    if (AudioDisabled())
+        return false;
+    ReleaseSound();
+    m_ScriptClip = true;
+    m_Frequency = frequency;
+    m_Channels = channels;
+    m_BitsPerSample = 32;
+    m_ScriptLength = lengthSamples;
+    m_ScriptStream = stream;
+    SetName(name);
+    // The kit's threads find the buffers ready: the cache is made here, on the main thread.
+    GetAudioManager()->GetScriptBufferCache();
+    m_Sound = CreateSound();
+    return true;
+}
+
+sound::Result AudioClip::ScriptPCMReadCallback(sound::Sound* sound, void* data, unsigned int length)
+{
+    AudioClip* clip = ClipOfSound(sound);
+    if (clip == nullptr)
+        return sound::kErrFileEOF;
+    if (!clip->m_ScriptClip)
+    {
+        ErrorStringMsg("Trying to call %s on non-legacy AudioClip!",
+                       "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+        return sound::kErrFileEOF;
+    }
+    AudioManager* manager = GetAudioManager();
+    const ScriptFloatArrays& arrays = GetScriptFloatArrays();
+    const unsigned int floats = length / sizeof(float);
+    if (gScriptCalls.attachThread != nullptr)
+        gScriptCalls.attachThread();
+    ScriptBufferCache* cache = manager != nullptr ? manager->FindScriptBufferCache() : nullptr;
+    bool copied = false;
+    if (cache != nullptr)
+    {
+        std::lock_guard<std::recursive_mutex> lock(cache->GetPCMLock());
+        ScriptingObjectPtr buffer = cache->GetPCMBuffer(floats);
+        if (buffer != nullptr && arrays.data != nullptr && gScriptCalls.invokePCMReader != nullptr &&
+            gScriptCalls.invokePCMReader(*clip, buffer))
+        {
+            // Whole floats from the buffer; a trailing partial float reads as silence.
+            std::memcpy(data, arrays.data(buffer), size_t(floats) * sizeof(float));
+            std::memset(static_cast<uint8_t*>(data) + size_t(floats) * sizeof(float), 0, length % sizeof(float));
+            copied = true;
+        }
+    }
+    if (!copied)
+        std::memset(data, 0, length);
+    if (gScriptCalls.detachThread != nullptr)
+        gScriptCalls.detachThread();
+    return sound::kOK;
+}
+
+sound::Result AudioClip::ScriptPCMSetPositionCallback(sound::Sound* sound, int, unsigned int position, sound::TimeUnit)
+{
+    AudioClip* clip = ClipOfSound(sound);
+    if (clip == nullptr)
+        return sound::kErrFileCouldNotSeek;
+    if (!clip->m_ScriptClip)
+    {
+        ErrorStringMsg("Trying to call %s on non-legacy AudioClip!",
+                       "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, "
+                       "FMOD_TIMEUNIT)");
+        return sound::kErrFileCouldNotSeek;
+    }
+    if (gScriptCalls.attachThread != nullptr)
+        gScriptCalls.attachThread();
+    if (gScriptCalls.invokePCMSetPosition != nullptr)
+        gScriptCalls.invokePCMSetPosition(*clip, int32_t(position));
+    if (gScriptCalls.detachThread != nullptr)
+        gScriptCalls.detachThread();
+    return sound::kOK;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// AudioClip (class ID 83): a sound asset. File clips open their sound from the encoded data
+// their resource names, as the load type says (decoded, compressed in memory or streamed);
+// script clips get their samples from a managed reader. Clips share their sounds through the
+// sound manager.
+#include <cstdint>
+
+#include "audio/clips/SampleClip.h"
+#include "audio/sounds/SoundChannel.h"
+#include "objects/base/Object.h"
+
+inline constexpr int32_t kAudioClipClassID = 83;
+
+// The kit sound type of a URL's file name extension (lower-cased); 0 for an unknown one.
+sound::SoundType AudioTypeFromURL(const char* url);
+bool IsTrackerAudioType(sound::SoundType type);
+
+class AudioClip;
+// The managed side of script clips, installed by the scripting layer (unset: script clips
+// produce silence). Called on the kit's stream thread with the script buffer cache's PCM lock
+// held; the calling thread is attached to the runtime around the calls.
+struct AudioClipScriptCalls
+{
+    // The clip's managed PCM reader fills buffer; false when it raised.
+    bool (*invokePCMReader)(AudioClip& clip, ScriptingObjectPtr buffer) = nullptr;
+    void (*invokePCMSetPosition)(AudioClip& clip, int32_t position) = nullptr;
+    void (*attachThread)() = nullptr;
+    void (*detachThread)() = nullptr;
+};
+void SetAudioClipScriptCalls(const AudioClipScriptCalls& calls);
+
+class AudioClip : public SampleClip
+{
+    TOLVA_DECLARE_OBJECT_CLASS(AudioClip, SampleClip)
+public:
+    AudioClip(MemLabelId label, ObjectCreationMode mode);
+
+    // The loading thread's part of a load: a preloaded, non-streaming clip opens its sound.
+    void AwakeAfterRead() override;
+    // Integrates the sound the loading thread opened, or loads a preloaded clip now.
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    bool HasPreparedSound() const { return m_PreparedSound != nullptr; }
+    void MainThreadCleanup() override;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // The kit mode of the clip's settings (logs once per call for a background tracker).
+    sound::Mode CalculateFMODMode() const;
+    // Exclusive: streamed, or a tracker kept compressed.
+    bool IsExclusive(sound::Mode mode) const;
+
+    bool LoadAudioData();
+    bool UnloadAudioData();
+    // A channel of the clip's sound, loading it first; a delay starts it on the DSP clock.
+    SoundChannel CreateChannel(bool paused, uint64_t startDelay);
+    bool Reload();
+    void ReleaseSound();
+
+    bool SetData(const float* data, unsigned int frames, unsigned int offset);
+    bool GetData(float* data, unsigned int frames, unsigned int offset) const;
+    unsigned int GetLengthSamples() const;
+    float GetLengthSeconds() const;
+    int32_t GetChannels() const;
+    int32_t GetFrequency() const;
+
+    // Script clips: samples from the managed reader (stream: read while playing).
+    bool InitScriptClip(const char* name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream);
+    bool IsScriptClip() const { return m_ScriptClip; }
+    // The create-info and mode the script clip's sound was made with.
+    const sound::CreateSoundExInfo& GetScriptCreateInfo() const { return m_ScriptCreateInfo; }
+    sound::Mode GetScriptMode() const { return m_ScriptMode; }
+
+    static sound::Result ScriptPCMReadCallback(sound::Sound* sound, void* data, unsigned int length);
+    static sound::Result ScriptPCMSetPositionCallback(sound::Sound* sound, int subSound, unsigned int position,
+                                                      sound::TimeUnit unit);
+
+private:
+    SoundHandle CreateSound();
+    void Load();
+    bool AudioDisabled() const;
+
+    bool m_ScriptClip = false;
+    int32_t m_ScriptLength = 0;
+    bool m_ScriptStream = true;
+    sound::CreateSoundExInfo m_ScriptCreateInfo{};
+    sound::Mode m_ScriptMode = 0;
+    // Opened on the loading thread, waiting for AwakeAfterLoad.
+    SoundHandle::Instance* m_PreparedSound = nullptr;
+};

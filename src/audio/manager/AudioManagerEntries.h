@@ -1,0 +1,49 @@
+#pragma once
+// What the manager's per-frame work asks of the sources and listeners it keeps in its lists.
+// The source and listener components derive from these; the manager only links their nodes
+// and calls them on the main thread. A call may unlink its own entry (the lists read the
+// successor first).
+#include <cstdint>
+
+#include "core/containers/IntrusiveList.h"
+
+class AudioSourceEntry
+{
+public:
+    virtual ~AudioSourceEntry()
+    {
+        sourceNode.RemoveFromList();
+        scheduledNode.RemoveFromList();
+    }
+    virtual void AudioUpdate() = 0;
+    virtual void AudioFixedUpdate() = 0;
+    // Pauses or resumes the channels as the manager's IsPaused answers for this source.
+    virtual void UpdatePause() = 0;
+    // The delayed start's DSP clock: the channel starts there (and the source marks it).
+    virtual void StartScheduled(uint64_t startClock) = 0;
+
+    IntrusiveListNode<AudioSourceEntry> sourceNode;
+    IntrusiveListNode<AudioSourceEntry> scheduledNode;
+    // Seconds: positive an absolute start on the DSP clock, negative relative to now.
+    double scheduledTime = 0.0;
+
+protected:
+    AudioSourceEntry()
+    {
+        sourceNode.owner = this;
+        scheduledNode.owner = this;
+    }
+};
+
+class AudioListenerEntry
+{
+public:
+    virtual ~AudioListenerEntry() { listenerNode.RemoveFromList(); }
+    virtual void AudioUpdate() = 0;
+    virtual void AudioFixedUpdate() = 0;
+
+    IntrusiveListNode<AudioListenerEntry> listenerNode;
+
+protected:
+    AudioListenerEntry() { listenerNode.owner = this; }
+};

@@ -1,0 +1,315 @@
+// AudioClip: the kit mode of its settings, URL types, lengths, file clips loading on awake and
+// on demand, unloading, channels with a start delay, script clips fed by a managed reader, and
+// the serialized form.
+#include <thread>
+
+#include "audio/clips/AudioClip.h"
+#include "audio/manager/ScriptBufferCache.h"
+#include "audio/sounds/SoundTestSupport.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "serialize/transfer/TransferConformance.h"
+#include "support/LogCapture.h"
+
+using namespace soundtest;
+
+namespace
+{
+AudioClip* NewClip()
+{
+    return static_cast<AudioClip*>(
+        Object::Produce(TypeOf<AudioClip>(), TypeOf<AudioClip>(), 0, kMemTest, kCreateObjectDefault));
+}
+
+struct ClipFixture : RunningSounds
+{
+    ~ClipFixture() override
+    {
+        for (AudioClip* clip : clips)
+            DestroySingleObject(clip);
+        SetAudioClipScriptCalls(AudioClipScriptCalls());
+        SetScriptFloatArrays(ScriptFloatArrays());
+    }
+    AudioClip* Clip()
+    {
+        clips.push_back(NewClip());
+        return clips.back();
+    }
+    std::vector<AudioClip*> clips;
+};
+
+// Script-side stand-ins: float arrays as plain vectors, a reader writing a ramp.
+struct FakeArray
+{
+    std::vector<float> values;
+};
+std::vector<FakeArray*> gArrays;
+int gReaderCalls = 0;
+ScriptingObjectPtr NewFakeArray(uint32_t length)
+{
+    gArrays.push_back(new FakeArray{std::vector<float>(length)});
+    return reinterpret_cast<ScriptingObjectPtr>(gArrays.back());
+}
+uint32_t FakeArrayLength(ScriptingObjectPtr array) { return uint32_t(reinterpret_cast<FakeArray*>(array)->values.size()); }
+float* FakeArrayData(ScriptingObjectPtr array) { return reinterpret_cast<FakeArray*>(array)->values.data(); }
+bool RampReader(AudioClip&, ScriptingObjectPtr buffer)
+{
+    ++gReaderCalls;
+    std::vector<float>& values = reinterpret_cast<FakeArray*>(buffer)->values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.25f;
+    return true;
+}
+
+// Strong handles without a runtime: the holder keeps the pointer it was given.
+struct FakeHandles : ScriptingHandleServices
+{
+    uint64_t NewStrongHandle(MonoObject*) override { return ++last; }
+    uint64_t NewWeakHandle(MonoObject*) override { return ++last; }
+    MonoObject* GetHandleTarget(uint64_t) override { return nullptr; }
+    void FreeHandle(uint64_t) override {}
+    void ClearCachedNativePointer(MonoObject*) override {}
+    uint64_t last = 0;
+};
+
+struct ClipView
+{
+    ClipView() : object(NewClip()) {}
+    ~ClipView() { DestroySingleObject(object); }
+    ClipView(const ClipView&) = delete;
+    ClipView& operator=(const ClipView&) = delete;
+    static const char* GetTypeString() { return "AudioClip"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
+    AudioClip* object;
+};
+} // namespace
+
+TEST_F(ClipFixture, TheKitModeFollowsFormatChannelsLengthAndLoadType)
+{
+    struct Case
+    {
+        int32_t channels;
+        float seconds;
+        int32_t loadType;
+        int32_t compression;
+        bool tracker, background;
+        sound::Mode mode;
+    };
+    const Case cases[] = {
+        {2, 0.3f, kLoadTypeStreaming, 1, false, false, 0x52 | 0x200},   // too short to stream
+        {2, 3.0f, kLoadTypeStreaming, 1, false, false, 0x52 | 0x80},
+        {6, 3.0f, kLoadTypeCompressedInMemory, 1, false, false, 0x52 | 0x80},
+        {6, 3.0f, kLoadTypeCompressedInMemory, 0, false, false, 0x52 | 0x200},
+        {1, 3.0f, kLoadTypeDecompressOnLoad, 4, false, true, 0x32 | 0x10000 | 0x100},
+        {2, 3.0f, kLoadTypeCompressedInMemory, 0, true, true, 0x52 | 0x4000 | 0x200},  // tracker: blocks
+    };
+    AudioClip* clip = Clip();
+    for (const Case& c : cases)
+    {
+        clip->SetFormat(44100, c.channels, 16, c.seconds);
+        clip->SetLoading(c.loadType, true, c.background);
+        clip->SetCompressionFormat(c.compression);
+        clip->SetTrackerFormat(c.tracker);
+        LogCapture capture;
+        EXPECT_EQ(clip->CalculateFMODMode(), c.mode) << c.channels << " " << c.seconds << " " << c.loadType;
+        EXPECT_EQ(capture.Count("At present background loading of tracked music files is not supported"),
+                  c.tracker && c.background ? 1u : 0u);
+    }
+    // Streams and trackers kept compressed are exclusive.
+    EXPECT_TRUE(clip->IsExclusive(0x80));
+    EXPECT_TRUE(clip->IsExclusive(0x200));  // the tracker above, load type 1
+    clip->SetTrackerFormat(false);
+    EXPECT_FALSE(clip->IsExclusive(0x200));
+}
+
+TEST(AudioClipURL, TheExtensionGivesTheAudioType)
+{
+    const struct
+    {
+        const char* url;
+        sound::SoundType type;
+    } cases[] = {{"http://host/music/Theme.MP3", sound::kSoundTypeMPEG}, {"a/b/song.mod", sound::kSoundTypeMOD},
+                 {"file.ogg.txt", sound::kSoundTypeUnknown},         {"x.ogg", sound::kSoundTypeOggVorbis},
+                 {"dir.wav/noextension", sound::kSoundTypeUnknown},   {"t.Xm", sound::kSoundTypeXM},
+                 {"s.s3m", sound::kSoundTypeS3M},                     {"i.it", sound::kSoundTypeIT},
+                 {"w.WAV", sound::kSoundTypeWAV},                     {"m.mp2", sound::kSoundTypeMPEG}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AudioTypeFromURL(c.url), c.type) << c.url;
+    EXPECT_TRUE(IsTrackerAudioType(sound::kSoundTypeXM));
+    EXPECT_FALSE(IsTrackerAudioType(sound::kSoundTypeMPEG));
+}
+
+TEST_F(ClipFixture, AFileClipLoadsOnAwakeSharesItsSoundAndUnloadsOnDemand)
+{
+    AudioClip* clip = Clip();
+    clip->SetFormat(44100, 1, 16, 1.5f);
+    EXPECT_EQ(clip->GetLengthSamples(), 66150u);
+    clip->SetResource(Wav("file-clip.wav", 44100, 1, 1.5));
+    clip->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(clip->GetSound().GetInstance()->GetSampleClip(), clip);
+    std::vector<float> samples(64);
+    EXPECT_TRUE(clip->GetData(samples.data(), 64, 0));
+    EXPECT_NE(samples[10], 0.0f);
+
+    // A channel with a start delay waits for that DSP clock.
+    SoundChannel channel = clip->CreateChannel(true, (uint64_t(1) << 32) | 5u);
+    ASSERT_TRUE(channel.IsValid());
+    unsigned int high = 0, low = 0;
+    channel->getDelay(sound::kDelayDSPClockStart, &high, &low);
+    EXPECT_EQ(high, 1u);
+    EXPECT_EQ(low, 5u);
+
+    LogCapture capture;
+    EXPECT_TRUE(clip->UnloadAudioData());
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateNone);
+    EXPECT_FALSE(channel.IsValid());
+    EXPECT_FALSE(capture.Contains("Dynamically unloading"));
+    EXPECT_TRUE(clip->LoadAudioData());
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+
+    // A restart releases the clip's sound with the old system and opens it on the new one.
+    const uint32_t starts = audio->GetStartCount();
+    audio->RestartSoundSystem();
+    EXPECT_EQ(audio->GetStartCount(), starts + 1);
+    sounds = GetSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_NE(clip->GetSound().GetInstance(), nullptr);
+    EXPECT_EQ(clip->GetSound().GetInstance()->GetSampleClip(), clip);
+
+    // A clip still opening in the background warns when it is unloaded.
+    AudioClip* background = Clip();
+    background->SetFormat(44100, 1, 16, 1.0f);
+    background->SetLoading(kLoadTypeDecompressOnLoad, false, true);
+    background->SetResource(Wav("background-clip.wav", 44100, 1, 1.0));
+    background->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(background->GetLoadState(), SoundHandle::kLoadStateNone);  // no preload
+    EXPECT_TRUE(background->LoadAudioData());
+    EXPECT_EQ(background->GetLoadState(), SoundHandle::kLoadStateLoadingFSB);
+    EXPECT_TRUE(background->UnloadAudioData());
+    EXPECT_EQ(capture.Count("Dynamically unloading a sound that hasn't finished loading yet. If you see this message a "
+                            "lot, some scripts may be doing too many dynamic load/unload operations which will "
+                            "negatively affect performance."),
+              1u);
+}
+
+TEST_F(ClipFixture, AScriptClipPlaysWhatItsManagedReaderWrites)
+{
+    FakeHandles handles;
+    SetScriptingHandleServices(&handles);
+    ScriptFloatArrays arrays;
+    arrays.create = &NewFakeArray;
+    arrays.length = &FakeArrayLength;
+    arrays.data = &FakeArrayData;
+    SetScriptFloatArrays(arrays);
+    AudioClipScriptCalls calls;
+    calls.invokePCMReader = &RampReader;
+    SetAudioClipScriptCalls(calls);
+    gReaderCalls = 0;
+
+    AudioClip* sample = Clip();
+    ASSERT_TRUE(sample->InitScriptClip("made", 44100, 2, 44100, false));
+    EXPECT_EQ(sample->GetScriptCreateInfo().length, 352800u);
+    EXPECT_EQ(sample->GetScriptMode(), 0x552u);
+    EXPECT_STREQ(sample->GetName(), "made");
+    ASSERT_EQ(sample->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_GT(gReaderCalls, 0);  // a sample is read while it is made
+    EXPECT_EQ(sample->GetLengthSamples(), 44100u);
+    EXPECT_EQ(sample->GetChannels(), 2);
+    EXPECT_EQ(sample->GetFrequency(), 44100);
+    std::vector<float> read(200);
+    ASSERT_TRUE(sample->GetData(read.data(), 100, 1000));
+    EXPECT_EQ(read[0], 0.25f);
+    EXPECT_EQ(read[199], 0.25f);
+
+    AudioClip* streamed = Clip();
+    ASSERT_TRUE(streamed->InitScriptClip("streamed", 44100, 2, 44100, true));
+    EXPECT_EQ(streamed->GetScriptMode(), 0x4D2u);
+    gReaderCalls = 0;
+    SoundChannel channel = streamed->CreateChannel(false, 0);
+    ASSERT_TRUE(channel.IsValid());
+    channel->set3DPanLevel(0.0f);
+    std::vector<float> mixed(size_t(1024) * 2 * 8);
+    ASSERT_EQ(audio->GetFMODSystem()->MixBlocks(8, mixed.data()), sound::kOK);
+    EXPECT_GT(gReaderCalls, 0);
+    float peak = 0.0f;
+    for (float v : mixed)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f);
+    channel->Stop();
+    SetScriptingHandleServices(nullptr);
+    for (FakeArray* array : gArrays)
+        delete array;
+    gArrays.clear();
+}
+
+TEST_F(ClipFixture, TheSerializedFormHoldsTheFieldsInOrderAndEveryFormAgrees)
+{
+    AudioClip* clip = Clip();
+    clip->SetFormat(22050, 2, 16, 2.5f);
+    clip->SetLoading(kLoadTypeStreaming, false, true);
+    StreamedResource resource;
+    resource.m_Source = "sharedassets0.resource";
+    resource.m_Offset = 4096;
+    resource.m_Size = 777;
+    clip->SetResource(resource);
+    clip->SetCompressionFormat(3);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*clip, bytes, 0));
+    // Name (empty), 4 ints and a float, 2 bools aligned, an int, 3 bools aligned, the
+    // resource (string aligned, two 64-bit values), the format.
+    ASSERT_EQ(bytes.size(), 4u + 20u + 4u + 4u + 4u + (4u + 24u) + 16u + 4u);
+    int32_t loadType = 0, offsetLow = 0;
+    std::memcpy(&loadType, &bytes[4], 4);
+    EXPECT_EQ(loadType, kLoadTypeStreaming);
+    std::memcpy(&offsetLow, &bytes[64], 4);
+    EXPECT_EQ(offsetLow, 4096);
+
+    AudioClip* other = Clip();
+    ASSERT_TRUE(ReadObjectFromMemory(*other, bytes, 0));
+    EXPECT_EQ(other->GetResource(), resource);
+    EXPECT_EQ(other->GetLoadType(), kLoadTypeStreaming);
+    EXPECT_FALSE(other->GetPreloadAudioData());
+    EXPECT_TRUE(other->GetLoadInBackground());
+    EXPECT_EQ(other->GetCompressionFormat(), 3);
+    EXPECT_EQ(other->GetLengthSamples(), 55125u);
+
+    ClipView view;
+    view.object->SetResource(resource);
+    ExpectTransferConformance(view);
+}
+
+TEST_F(ClipFixture, APreloadedClipOpensOnTheLoadingThreadAndIsIntegratedOnAwake)
+{
+    AudioClip* clip = Clip();
+    clip->SetFormat(44100, 1, 16, 0.5f);
+    clip->SetResource(Wav("threaded.wav"));
+    std::thread loader([clip] { clip->AwakeAfterRead(); });
+    loader.join();
+    ASSERT_TRUE(clip->HasPreparedSound());
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateNone);  // not integrated yet
+    clip->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(clip->HasPreparedSound());
+    ASSERT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(clip->GetSound().GetInstance()->GetSampleClip(), clip);
+    EXPECT_TRUE(clip->CreateChannel(true, 0).IsValid());
+
+    // Streaming clips and clips without preload open nothing on the loading thread.
+    AudioClip* streamed = Clip();
+    streamed->SetFormat(44100, 1, 16, 2.0f);
+    streamed->SetLoading(kLoadTypeStreaming, true, false);
+    streamed->SetResource(Wav("threaded-stream.wav", 44100, 1, 2.0));
+    streamed->AwakeAfterRead();
+    EXPECT_FALSE(streamed->HasPreparedSound());
+
+    // A clip destroyed before its awake releases what the loading thread opened.
+    AudioClip* dropped = NewClip();
+    dropped->SetFormat(44100, 1, 16, 0.5f);
+    dropped->SetResource(Wav("dropped.wav"));
+    dropped->AwakeAfterRead();
+    ASSERT_TRUE(dropped->HasPreparedSound());
+    DestroySingleObject(dropped);
+    sounds->Update();
+    EXPECT_EQ(sounds->GetDisposedListLength(), 0u);
+}

@@ -1,0 +1,219 @@
+// The sound manager and sound handles: sharing one kit sound per resource and mode, exclusive
+// sounds opening another in one ring, background opens with channels waiting for them,
+// disposal and release, unloading a clip, and the play and open failures' messages.
+#include "audio/sounds/SoundTestSupport.h"
+#include "sound/Sound.h"
+#include "support/LogCapture.h"
+
+using namespace soundtest;
+
+namespace
+{
+constexpr sound::Mode kSampleMode = sound::kCreateSample | sound::kMode2D | sound::kLoopOff;
+
+struct SoundsFixture : RunningSounds
+{
+};
+
+struct FewVoices : RunningSounds
+{
+    FewVoices() : RunningSounds(1) {}
+};
+} // namespace
+
+TEST_F(SoundsFixture, OneResourceAndModeShareAnInstanceAndAnotherModeGetsItsOwn)
+{
+    const StreamedResource resource = Wav("shared.wav");
+    SoundHandle first = sounds->GetHandle(resource, -1, kSampleMode, 0, nullptr, false);
+    SoundHandle second = sounds->GetHandle(resource, -1, kSampleMode, 0, nullptr, false);
+    ASSERT_TRUE(first.IsValid());
+    EXPECT_EQ(first->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(first.GetInstance(), second.GetInstance());
+    EXPECT_EQ(first.GetInstance()->GetReferenceCount(), 3);  // its own and two handles
+    SoundHandle otherMode = sounds->GetHandle(resource, -1, kSampleMode | sound::kLoopNormal, 0, nullptr, false);
+    EXPECT_NE(otherMode.GetInstance(), first.GetInstance());
+    SoundHandle forced = sounds->GetHandle(resource, -1, kSampleMode, 0, nullptr, true);
+    EXPECT_NE(forced.GetInstance(), first.GetInstance());
+    // The kit sound carries the instance's tagged user data.
+    void* userData = nullptr;
+    ASSERT_EQ(first->GetSound()->getUserData(&userData), sound::kOK);
+    const SoundUserDataGeneric* record = static_cast<const SoundUserDataGeneric*>(userData);
+    EXPECT_EQ(record->tag, SoundInstanceUserDataTag());
+    EXPECT_EQ(record->object, first.GetInstance());
+    EXPECT_EQ(std::strlen(record->typeText), 88u);
+    EXPECT_EQ(std::strlen(SoundChannelUserDataText()), 87u);
+}
+
+TEST_F(SoundsFixture, ASecondChannelOnAnExclusiveSoundOpensAnotherInOneRing)
+{
+    const StreamedResource resource = Wav("exclusive.wav");
+    SoundHandle handle = sounds->GetHandle(resource, -1, kSampleMode, kSoundFlagExclusive, nullptr, false);
+    SoundHandle::Instance* original = handle.GetInstance();
+    ASSERT_NE(original, nullptr);
+    SoundChannel first = handle.CreateChannel(true);
+    ASSERT_TRUE(first.IsValid());
+    EXPECT_NE(first->GetFMODChannel(), nullptr);
+    EXPECT_EQ(handle.GetInstance(), original);
+
+    SoundChannel second = handle.CreateChannel(true);
+    ASSERT_TRUE(second.IsValid());
+    SoundHandle::Instance* opened = handle.GetInstance();
+    EXPECT_NE(opened, original);  // the caller's handle moved to the new sound
+    EXPECT_NE(opened->GetSound(), original->GetSound());
+    EXPECT_EQ(original->GetNextInRing(), opened);
+    EXPECT_EQ(opened->GetNextInRing(), original);
+    EXPECT_EQ(second->GetHandle().GetInstance(), opened);
+    // Exclusive sounds are never handed out to other requests.
+    EXPECT_NE(sounds->GetHandle(resource, -1, kSampleMode, kSoundFlagExclusive, nullptr, false).GetInstance(), original);
+}
+
+TEST_F(SoundsFixture, ADisposedSoundGivesNoChannelAndTheLastHandleReleasesALoadedOne)
+{
+    SoundHandle handle = sounds->GetHandle(Wav("dispose.wav"), -1, kSampleMode, 0, nullptr, false);
+    ASSERT_TRUE(handle.IsValid());
+    sounds->DisposeSound(handle.GetInstance());
+    {
+        LogCapture capture;
+        EXPECT_FALSE(handle.CreateChannel(false).IsValid());
+        EXPECT_EQ(capture.Count("Error: Trying to play disposed sound!\n"), 1u);
+    }
+    sounds->Update();
+    EXPECT_EQ(sounds->GetDisposedListLength(), 0u);
+    EXPECT_FALSE(handle.IsValid());  // released: the handle sees no instance
+
+    SoundHandle last = sounds->GetHandle(Wav("last.wav"), -1, kSampleMode, 0, nullptr, false);
+    SoundHandle copy = last;
+    ASSERT_TRUE(last.IsValid());
+    last.Release();
+    EXPECT_EQ(sounds->GetDisposedListLength(), 0u);
+    copy.Release();  // the last handle: queued for disposal
+    EXPECT_EQ(sounds->GetDisposedListLength(), 1u);
+    sounds->Update();
+    EXPECT_EQ(sounds->GetDisposedCount(), 1);
+    EXPECT_EQ(sounds->GetDisposedListLength(), 0u);
+}
+
+TEST_F(SoundsFixture, AChannelAskedForWhileTheSoundOpensStartsInTheFirstUpdateAfterItIsReady)
+{
+    SoundHandle handle =
+        sounds->GetHandle(Wav("background.wav"), -1, kSampleMode | sound::kNonBlocking, 0, nullptr, false);
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_EQ(handle->GetLoadState(), SoundHandle::kLoadStateLoadingFSB);
+    SoundChannel channel = handle.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    EXPECT_EQ(channel->GetFMODChannel(), nullptr);
+    EXPECT_EQ(handle.GetInstance()->GetPendingChannels().size_slow(), 1u);
+    // Dropping every handle of a sound still opening does not dispose it.
+    SoundHandle::Instance* instance = handle.GetInstance();
+    bool playing = true;
+    EXPECT_EQ(channel->isPlaying(&playing), sound::kOK);
+    EXPECT_FALSE(playing);
+
+    for (int frame = 0; frame < 2000 && instance->GetLoadState() != SoundHandle::kLoadStateLoaded; ++frame)
+    {
+        EXPECT_EQ(channel->GetFMODChannel(), nullptr);
+        Frame();
+        if (instance->GetLoadState() != SoundHandle::kLoadStateLoaded)
+            usleep(1000);
+    }
+    ASSERT_EQ(instance->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_NE(channel->GetFMODChannel(), nullptr);
+    EXPECT_TRUE(instance->GetPendingChannels().empty());
+    EXPECT_GE(instance->GetLoadUpdates(), 1);
+    EXPECT_EQ(channel->isPlaying(&playing), sound::kOK);
+    EXPECT_TRUE(playing);
+}
+
+TEST_F(FewVoices, ARefusedPendingChannelStaysUnplayedAndARefusedPlayLeavesNothing)
+{
+    SoundHandle loaded = sounds->GetHandle(Wav("busy.wav"), -1, kSampleMode | sound::kLoopNormal, 0, nullptr, false);
+    SoundChannel busy = loaded.CreateChannel(false);
+    ASSERT_TRUE(busy.IsValid());
+    ASSERT_NE(busy->GetFMODChannel(), nullptr);
+
+    SoundHandle opening =
+        sounds->GetHandle(Wav("waits.wav"), -1, kSampleMode | sound::kNonBlocking, 0, nullptr, false);
+    SoundChannel waiting = opening.CreateChannel(false);
+    ASSERT_TRUE(waiting.IsValid());
+    SoundHandle::Instance* instance = opening.GetInstance();
+    LogCapture capture;
+    for (int frame = 0; frame < 2000 && instance->GetLoadState() != SoundHandle::kLoadStateLoaded; ++frame)
+    {
+        Frame();
+        usleep(1000);
+    }
+    ASSERT_EQ(instance->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(capture.Count("Ran out of virtual channels. Sound will not be played."), 1u);
+    ASSERT_TRUE(waiting.IsValid());
+    EXPECT_EQ(waiting->GetFMODChannel(), nullptr);
+    Frame();  // no longer loading: the pending list is not served again
+    EXPECT_EQ(capture.Count("Ran out of virtual channels. Sound will not be played."), 1u);
+
+    // A play refused at once gives no channel, and its channel instance is gone.
+    const size_t before = sounds->GetAllChannels().size_slow();
+    EXPECT_FALSE(loaded.CreateChannel(false).IsValid());
+    EXPECT_EQ(capture.Count("Ran out of virtual channels. Sound will not be played."), 2u);
+    EXPECT_EQ(sounds->GetAllChannels().size_slow(), before);
+}
+
+TEST_F(SoundsFixture, UnloadingAClipReturnsOnceItsSoundsAreReleased)
+{
+    TestClip clip;
+    clip.resource = Wav("clip.wav", 44100, 1, 2.0);
+    clip.compressionFormat = 7;
+    clip.lengthSeconds = 1.0f;
+    SoundHandle handle = sounds->GetHandle(clip.resource, -1, kSampleMode, 0, &clip, false);
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_EQ(handle.GetInstance()->GetSampleClip(), &clip);
+    // Data with an encoder delay loops past it.
+    unsigned int start = 0, end = 0;
+    ASSERT_EQ(handle->GetSound()->getLoopPoints(&start, sound::kTimeUnitPCM, &end, sound::kTimeUnitPCM), sound::kOK);
+    EXPECT_EQ(start, 2112u);
+    EXPECT_EQ(end, 44100u + 2112u);
+    SoundChannel channel = handle.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    SoundHandle opening = sounds->GetHandle(clip.resource, -1, kSampleMode | sound::kNonBlocking, 0, &clip, false);
+    ASSERT_TRUE(opening.IsValid());
+
+    sounds->RegisterModifiedClip(&clip);
+    sounds->UnloadClip(&clip);
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_FALSE(opening.IsValid());
+    EXPECT_FALSE(channel.IsValid());  // its channel ended with it
+    EXPECT_EQ(sounds->GetDisposedListLength(), 0u);
+    EXPECT_FALSE(clip.modifiedClipNode.IsInList());
+}
+
+TEST_F(SoundsFixture, AFailedOpenLogsTheResourceAndTheKitsText)
+{
+    LogCapture capture;
+    StreamedResource missing;
+    missing.m_Source = "missing.wav";
+    EXPECT_FALSE(sounds->GetHandle(missing, -1, kSampleMode, 0, nullptr, false).IsValid());
+    EXPECT_TRUE(capture.Contains("Error: Cannot create FMOD::Sound instance for resource missing.wav, (File not found.)"))
+        << capture.Text();
+    // A resource name outside the folder is not found either.
+    Wav("outside.wav");
+    for (const std::string& name : {folder + "/outside.wav", std::string("../") + folder.substr(5) + "/outside.wav"})
+    {
+        StreamedResource outside;
+        outside.m_Source = name.c_str();
+        EXPECT_FALSE(sounds->GetHandle(outside, -1, kSampleMode, 0, nullptr, false).IsValid()) << name;
+    }
+
+    // A sound described by the caller counts as loaded at once, whatever its mode.
+    std::vector<float> samples(4410, 0.25f);
+    sound::CreateSoundExInfo info{};
+    info.cbsize = sizeof(info);
+    info.length = uint32_t(samples.size() * sizeof(float));
+    info.numchannels = 1;
+    info.defaultfrequency = 44100;
+    info.format = sound::kFormatPCMFloat;
+    SoundHandle made;
+    ASSERT_EQ(sounds->CreateSoundInternal(reinterpret_cast<const char*>(samples.data()),
+                                          sound::kOpenMemory | sound::kOpenRaw | kSampleMode, &info, made, 0, nullptr),
+              sound::kOK);
+    EXPECT_EQ(made->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    ASSERT_NE(info.userdata, nullptr);  // the caller's record points at the instance
+    EXPECT_EQ(static_cast<const SoundUserDataGeneric*>(info.userdata)->object, made.GetInstance());
+}

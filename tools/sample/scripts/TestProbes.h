@@ -1,0 +1,39 @@
+#pragma once
+// "TestProbes.dll": script classes for the end-to-end runs of the player's tests, written
+// against the engine script API like any game script. The contact probe logs one line per
+// 2D collision or trigger message its GameObject receives.
+#include "api/components/MonoBehaviour.h"
+#include "api/physics2d/Collision2D.h"
+#include "api/physics2d/Physics2DComponents.h"
+
+namespace cilnat
+{
+class ImageBuilder;
+}
+
+namespace TestProbes
+{
+using cilnat::Ref;
+
+// "probe <frame> <own name> <message> <other collider's name> <relative velocity x> <y>";
+// a trigger message has no relative velocity (0 0).
+class ContactProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ContactProbe, TolvaEngine::MonoBehaviour)
+public:
+    ContactProbe() {}
+    CIL_METHOD(private, void, OnCollisionEnter2D, (Ref<TolvaEngine::Collision2D> collision));
+    CIL_METHOD(private, void, OnCollisionStay2D, (Ref<TolvaEngine::Collision2D> collision));
+    CIL_METHOD(private, void, OnCollisionExit2D, (Ref<TolvaEngine::Collision2D> collision));
+    CIL_METHOD(private, void, OnTriggerEnter2D, (Ref<TolvaEngine::Collider2D> other));
+    CIL_METHOD(private, void, OnTriggerStay2D, (Ref<TolvaEngine::Collider2D> other));
+    CIL_METHOD(private, void, OnTriggerExit2D, (Ref<TolvaEngine::Collider2D> other));
+
+private:
+    void Report(const char* message, Ref<TolvaEngine::Collider2D> other, TolvaEngine::Vector2 relativeVelocity);
+    void ReportCollision(const char* message, Ref<TolvaEngine::Collision2D> collision);
+};
+
+// The image's classes, into an image named "TestProbes.dll".
+void RegisterTestProbes(cilnat::ImageBuilder& image);
+} // namespace TestProbes
