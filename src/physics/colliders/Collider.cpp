@@ -145,8 +145,8 @@ bool ColliderPairFilterShader(bool trigger0, const physics3d::FilterData& data0,
 
 void Collider::RegisterClass()
 {
-    ObjectClassDescription description{"Collider", "", kColliderClassID, true, false, nullptr, nullptr,
-                                       nullptr};
+    ObjectClassDescription description{"Collider", "", kColliderClassID, true, false, &RegisterColliderMessages,
+                                       nullptr, nullptr};
     description.module = "Physics";
     RegisterObjectClass<Collider>(description);
 }

@@ -139,7 +139,7 @@ private:
 };
 
 // The collider's message handlers ("OnLayersChanged", "ForceRecreateCollider"), registered by
-// the module's start-up.
+// the Collider class's initialisation.
 void RegisterColliderMessages();
 // The contact-report bits of word0 for a set of handled messages.
 uint32_t ContactReportBits(uint32_t supportedMessages);

@@ -1,11 +1,13 @@
 #include "physics/setup/PhysicsSetup.h"
 
+#include <string>
+
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "physics/colliders/Collider.h"
 #include "physics/settings/PhysicsManager.h"
-#include "physics/setup/PhysicsModule.h"
 #include "physics/setup/KitAdapters.h"
+#include "physics/setup/PhysicsModule.h"
 #include "physics3d/Physics.h"
 #include "serialize/transfer/TransferConversions.h"
 
@@ -20,6 +22,7 @@ physics3d::Physics* g_Physics = nullptr;
 physics3d::Scene* g_Scene = nullptr;
 physics3d::Material* g_DefaultMaterial = nullptr;
 PhysicsSceneArguments g_SceneArguments;
+std::string g_VisualDebuggerTarget = "127.0.0.1";
 
 physics3d::Vec3 ToKit(const Vector3f& v)
 {
@@ -89,6 +92,7 @@ void CreatePhysicsScene(const PhysicsSceneArguments& arguments)
                 g_Scene->addBroadPhaseRegion(ToKit(low), ToKit(high));
             }
     }
+    ConnectVisualDebugger();
     g_Scene->setGravity(physics3d::Vec3{0.0f, -9.81f, 0.0f});
     if (g_DefaultMaterial != nullptr)
     {
@@ -100,6 +104,26 @@ void CreatePhysicsScene(const PhysicsSceneArguments& arguments)
     {
         g_DefaultMaterial = g_Physics->createMaterial(1.0f, 1.0f, 0.01f);
     }
+}
+
+void SetVisualDebuggerTarget(const char* target)
+{
+    g_VisualDebuggerTarget = target != nullptr ? target : "";
+}
+
+const char* GetVisualDebuggerTarget()
+{
+    return g_VisualDebuggerTarget.c_str();
+}
+
+void ConnectVisualDebugger()
+{
+    // Without a connection manager in the kit there is nothing to connect through.
+}
+
+bool IsVisualDebuggerConnected()
+{
+    return false;
 }
 
 void ReleasePhysicsScene()
@@ -133,7 +157,6 @@ void InitializePhysicsModule()
     }
     CreatePhysicsScene(PhysicsSceneArguments());
     InstallPhysicsPlayerLoopSteps();
-    RegisterColliderMessages();
 
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (!afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))

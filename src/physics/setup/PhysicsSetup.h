@@ -34,6 +34,14 @@ const PhysicsSceneArguments& GetPhysicsSceneArguments();
 void CreatePhysicsScene(const PhysicsSceneArguments& arguments);
 void ReleasePhysicsScene();
 
+// The kit's visual debugger. The target is a host, or "file:" and a file name; the default is
+// the local machine. The kit has no debugger connection manager, so connecting does nothing
+// and no connection ever exists.
+void SetVisualDebuggerTarget(const char* target);
+const char* GetVisualDebuggerTarget();
+void ConnectVisualDebugger();
+bool IsVisualDebuggerConnected();
+
 // The class initialisation and cleanup of the PhysicsManager.
 void InitializePhysicsModule();
 void CleanupPhysicsModule();

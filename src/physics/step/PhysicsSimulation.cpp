@@ -76,7 +76,8 @@ bool EnsureTransformSystems()
     {
         g_Systems.colliderScale = dispatch->RegisterSystem(1u << kInterestScale);
         g_Systems.colliderTransform = dispatch->RegisterSystem((1u << kInterestPosition) | (1u << kInterestRotation));
-        g_Systems.rigidbodyTransform = dispatch->RegisterSystem((1u << kInterestPosition) | (1u << kInterestRotation));
+        g_Systems.rigidbodyTransform =
+            dispatch->RegisterSystem((1u << kInterestPosition) | (1u << kInterestRotation) | (1u << kInterestScale));
         g_Systems.rigidbodyAnimation = dispatch->RegisterSystem(1u << kInterestAnimationMark);
         if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatchPtr())
             g_Systems.colliderHierarchy = hierarchy->RegisterSystem(kHierarchyReparented, &ColliderHierarchyChanged);
@@ -479,7 +480,7 @@ void PhysicsManager::Simulate(float step)
     if (GetKitPhysics() == nullptr || scene == nullptr)
         return;
     // A scene of static actors only has nothing to simulate: no step, no reports.
-    if (scene->getActorCount(true) == 0)
+    if (scene->getActorCount(true) == 0 && !IsVisualDebuggerConnected())
         return;
 
     SyncTransforms();
