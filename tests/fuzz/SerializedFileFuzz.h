@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/init/RegisterAnimationClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
@@ -52,6 +53,7 @@ inline void RegisterFuzzClasses()
     // The settings managers of these libraries are in the player's globalgamemanagers.
     RegisterGraphicsClasses();
     RegisterCameraClasses();
+    RegisterAnimationClasses();
 }
 
 // The object model inside the script field world (its runtime, script classes and field

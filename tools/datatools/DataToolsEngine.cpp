@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "animation/init/RegisterAnimationClasses.h"
 #include "audio/init/RegisterAudioClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
 #include "core/logging/Log.h"
@@ -26,6 +27,7 @@ void StartDataToolsEngine()
             RegisterGraphicsClasses();
             RegisterCameraClasses();
             RegisterAudioClasses();
+            RegisterAnimationClasses();
         });
     }
     if (GetFileSystem() == nullptr)
