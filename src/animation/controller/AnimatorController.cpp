@@ -120,13 +120,6 @@ void AnimatorController::CreateEmptyConstant()
 }
 
 template<class TransferFunction>
-void StateMachineBehaviourVectorDescription::Transfer(TransferFunction& transfer)
-{
-    TransferAsMap(transfer, m_StateMachineBehaviourRanges, "m_StateMachineBehaviourRanges");
-    TransferAlignedArray(transfer, m_StateMachineBehaviourIndices, "m_StateMachineBehaviourIndices");
-}
-
-template<class TransferFunction>
 void AnimatorController::TransferConstant(TransferFunction& transfer)
 {
     // The blob records take their storage from the asset's allocator.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/containers/dynamic_array.h"
+#include "serialize/transfer/SerializeTraits.h"
 
 struct StateKey
 {
@@ -53,7 +54,11 @@ struct StateMachineBehaviourVectorDescription
 
     static const char* GetTypeString() { return "StateMachineBehaviourVectorDescription"; }
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferAsMap(transfer, m_StateMachineBehaviourRanges, "m_StateMachineBehaviourRanges");
+        TransferAlignedArray(transfer, m_StateMachineBehaviourIndices, "m_StateMachineBehaviourIndices");
+    }
 
     // The range stored under exactly this key, or null.
     const StateRange* FindRange(uint32_t stateID, int32_t layerIndex) const;
