@@ -6,6 +6,10 @@
 #include <string>
 
 #include "SerializedFileFuzz.h"
+#include "animation/controller/AnimatorController.h"
+#include "animation/controller/ControllerTestSupport.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "serialize/transfer/TransferUtility.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "objects/gameobject/GameObject.h"
@@ -29,6 +33,55 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
+
+namespace
+{
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A controller with the two-layer constant: its stream is assembled around the constant's
+// own bytes (name "Hero", the constant laid out in one reserved block), read back, and then
+// given its strings, clips and behaviours.
+AnimatorController* MakeController(int32_t clipA, int32_t clipB, int32_t behaviour)
+{
+    kinetor::memory::ChainedAllocator allocator(4096, kMemTempAlloc);
+    std::vector<uint8_t> constant;
+    if (!WriteToBytes(*controller_test::BuildTwoLayerConstant(allocator), constant, 0,
+                      static_cast<kinetor::memory::Allocator*>(&allocator)))
+        return nullptr;
+    std::vector<uint8_t> stream;
+    PutU32(stream, 4);
+    stream.insert(stream.end(), {'H', 'e', 'r', 'o'});
+    PutU32(stream, 16384);
+    stream.insert(stream.end(), constant.begin(), constant.end());
+    for (int i = 0; i < 5; ++i)
+        PutU32(stream, 0);
+    PutU32(stream, 1);
+    AnimatorController* controller =
+        static_cast<AnimatorController*>(Object::Produce(TypeOf<AnimatorController>(), TypeOf<AnimatorController>(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (!ReadObjectFromMemory(*controller, stream, 0) || controller->GetControllerConstant() == nullptr)
+        return nullptr;
+    controller->AddString(0x12345678u, core::string("Base Layer.Idle"));
+    controller->AddString(7u, core::string("Speed"));
+    AnimationClipVector clips(kMemTempAlloc);
+    clips.resize_initialized(2);
+    clips[0].SetInstanceID(clipA);
+    clips[1].SetInstanceID(clipB);
+    controller->SetAnimationClips(clips);
+    StateMachineBehaviourVectorDescription description;
+    description.m_StateMachineBehaviourRanges = {{StateKey{0x12345678u, 0}, StateRange{0, 1}}};
+    description.m_StateMachineBehaviourIndices.push_back(0);
+    StateMachineBehaviourVector behaviours(kMemTempAlloc);
+    behaviours.resize_initialized(1);
+    behaviours[0].SetInstanceID(behaviour);
+    controller->SetStateMachineBehaviours(behaviours, description);
+    controller->SetMultiThreadedStateMachine(false);
+    return controller;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -163,6 +216,11 @@ int main(int argc, char** argv)
     clipResource.m_Offset = 128;
     clipResource.m_Size = 4096;
     clip->SetResource(clipResource);
+    // A controller asset whose clips are the two plain objects and whose behaviour is the
+    // script component.
+    AnimatorController* controller = MakeController(a->GetInstanceID(), b->GetInstanceID(), behaviour->GetInstanceID());
+    if (controller == nullptr)
+        return 1;
     const struct
     {
         uint32_t version;
@@ -198,6 +256,7 @@ int main(int argc, char** argv)
         builder.AddObject(body, 23);
         builder.AddObject(audio, 24);
         builder.AddObject(clip, 25);
+        builder.AddObject(controller, 26);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/init/RegisterAnimationClasses.h"
 #include "audio/init/RegisterAudioClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
 #include "files/init/RegisterFilesClasses.h"
@@ -55,6 +56,7 @@ inline void RegisterFuzzClasses()
     // The settings managers of these libraries are in the player's globalgamemanagers.
     RegisterGraphicsClasses();
     RegisterCameraClasses();
+    RegisterAnimationClasses();
     RegisterAudioClasses();
 }
 

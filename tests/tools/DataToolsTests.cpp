@@ -276,3 +276,19 @@ TEST_F(DataToolsTest, ResourcesAreCopiedAndAClipTakesItsResourceSizeFromTheFile)
         EXPECT_NE(refused.err.find("resources[0]"), std::string::npos) << refused.err;
     }
 }
+
+// The animation tests' controller: built through the asset's own type tree, its state and
+// parameter names written as their CRC-32 values, and the table of strings mapping them back.
+TEST_F(DataToolsTest, TheTwoLayerControllerDescriptionBuildsWithHashedNames)
+{
+    const ProgramRun built = RunProgram(TOLVA_DATABUILD, {TOLVA_ANIMATION_CONTROLLER_DESCRIPTION, P("Data")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun shown = Inspect("Data/globalgamemanagers.assets", true);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\"AnimatorController\""), std::string::npos) << shown.out.substr(0, 2000);
+    // CRC-32 of "Idle", "Run", "Base Layer.Idle", "Base Layer.Run" and "Speed".
+    for (const char* hash : {"2081823275", "1748754976", "1432961145", "3467126873", "3471299058"})
+        EXPECT_NE(shown.out.find(hash), std::string::npos) << hash;
+    for (const char* name : {"\"Idle\"", "\"Run\"", "\"Speed\"", "\"Upper Body\""})
+        EXPECT_NE(shown.out.find(name), std::string::npos) << name;
+}

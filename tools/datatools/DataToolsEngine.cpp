@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "animation/init/RegisterAnimationClasses.h"
 #include "audio/init/RegisterAudioClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
 #include "core/logging/Log.h"
@@ -28,6 +29,7 @@ void StartDataToolsEngine()
             RegisterCameraClasses();
             RegisterAudioClasses();
             RegisterPhysics2DClasses();
+            RegisterAnimationClasses();
         });
     }
     if (GetFileSystem() == nullptr)

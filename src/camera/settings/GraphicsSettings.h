@@ -17,11 +17,9 @@
 class Shader;
 class ShaderVariantCollection;
 class Material;
-class MonoBehaviour;
 template<> inline const char* ObjectReferenceField<Shader>::GetTypeString() { return "PPtr<Shader>"; }
 template<> inline const char* ObjectReferenceField<ShaderVariantCollection>::GetTypeString() { return "PPtr<ShaderVariantCollection>"; }
 template<> inline const char* ObjectReferenceField<Material>::GetTypeString() { return "PPtr<Material>"; }
-template<> inline const char* ObjectReferenceField<MonoBehaviour>::GetTypeString() { return "PPtr<MonoBehaviour>"; }
 
 inline constexpr int32_t kGraphicsSettingsClassID = 30;
 

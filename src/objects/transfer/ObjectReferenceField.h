@@ -67,10 +67,13 @@ struct OwnerLinkReference : ObjectReferenceField<T>
 
 class GameObject;
 class Transform;
+class MonoBehaviour;
 namespace Tolva { class Component; }
 template<> inline const char* ObjectReferenceField<GameObject>::GetTypeString() { return "PPtr<GameObject>"; }
 template<> inline const char* ObjectReferenceField<Tolva::Component>::GetTypeString() { return "PPtr<Component>"; }
 template<> inline const char* ObjectReferenceField<Transform>::GetTypeString() { return "PPtr<Transform>"; }
+// Script components are referenced from several libraries (settings, animation assets).
+template<> inline const char* ObjectReferenceField<MonoBehaviour>::GetTypeString() { return "PPtr<MonoBehaviour>"; }
 
 // A reference to any object ("PPtr<Object>"): the element type of reference arrays and the
 // form in which converting reads request references.

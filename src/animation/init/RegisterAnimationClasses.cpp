@@ -1,0 +1,10 @@
+#include "animation/init/RegisterAnimationClasses.h"
+
+#include "animation/controller/AnimatorController.h"
+
+void RegisterAnimationClasses()
+{
+    Motion::RegisterClass();
+    RuntimeAnimatorController::RegisterClass();
+    AnimatorController::RegisterClass();
+}

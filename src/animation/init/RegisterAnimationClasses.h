@@ -1,0 +1,3 @@
+#pragma once
+// The animation library's engine classes, for start-up class lists.
+void RegisterAnimationClasses();

@@ -1,0 +1,54 @@
+#include "animation/AnimationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "animation/controller/RuntimeAnimatorController.h"
+#include "animation/init/RegisterAnimationClasses.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/transfer/ObjectTransfer.h"
+
+namespace
+{
+constexpr int32_t kTestClipClassID = 90710;
+constexpr int32_t kTestControllerUserClassID = 90711;
+
+void RecordControllerChange(Object* receiver, int, MessageData&)
+{
+    TestControllerUser* user = static_cast<TestControllerUser*>(receiver);
+    user->m_LinkedWhenNotified.push_back(user->m_Controllers.size());
+}
+
+class AnimationEnvironment : public testing::Environment
+{
+public:
+    void TearDown() override { CleanupObjectModel(); }
+};
+testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new AnimationEnvironment);
+} // namespace
+
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestClip)
+void TestClip::RegisterClass()
+{
+    RegisterObjectClass<TestClip>(ObjectClassDescription{"TestClip", "", kTestClipClassID, false, false, nullptr, nullptr, nullptr});
+}
+
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestControllerUser)
+void TestControllerUser::RegisterClass()
+{
+    RegisterObjectClass<TestControllerUser>(
+        ObjectClassDescription{"TestControllerUser", "", kTestControllerUserClassID, false, false, nullptr, nullptr, nullptr});
+}
+
+void StartAnimationObjectModel()
+{
+    if (IsObjectModelInitialized())
+        return;
+    InitializeObjectModel([] {
+        RegisterAnimationClasses();
+        TestClip::RegisterClass();
+        TestControllerUser::RegisterClass();
+    });
+    GetMessageHandler().RegisterMessageCallback(TypeOf<TestControllerUser>(), kDidModifyAnimatorController, &RecordControllerChange,
+                                                kDidModifyAnimatorController.parameterType);
+    InitializeObjectModelGraphics();
+}
