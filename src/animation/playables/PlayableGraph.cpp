@@ -1,6 +1,7 @@
 #include "animation/playables/PlayableGraph.h"
 
 #include <new>
+#include <typeinfo>
 
 #include "animation/playables/PlayableGraphManager.h"
 #include "core/logging/Log.h"
@@ -267,6 +268,9 @@ void PlayableGraph::NotifyChangedOutputs()
 
 namespace
 {
+// kPlain: the playable is exactly a Playable without a script, whose hooks do nothing and
+// whose time follows the base rule, so they are called directly or skipped.
+template<bool kPlain>
 void NotifyPlayState(Playable& playable, TraversalVisit& visit)
 {
     const EvaluationFrame& frame = *visit.frame;
@@ -275,8 +279,9 @@ void NotifyPlayState(Playable& playable, TraversalVisit& visit)
     if (frame.effectivePlayState != playable.m_LastNotifiedPlayState)
     {
         playable.m_LastNotifiedPlayState = frame.effectivePlayState;
-        playable.OnPlayStateChanged(frame.effectivePlayState);
-        if (playable.GetScriptInstance() != nullptr)
+        if (!kPlain)
+            playable.OnPlayStateChanged(frame.effectivePlayState);
+        if (!kPlain && playable.GetScriptInstance() != nullptr)
         {
             ScriptCallback callback = frame.effectivePlayState == kPlayablePaused    ? kScriptOnBehaviourPause
                                       : frame.effectivePlayState == kPlayablePlaying ? kScriptOnBehaviourPlay
@@ -288,16 +293,16 @@ void NotifyPlayState(Playable& playable, TraversalVisit& visit)
     if (frame.evaluationType == kEvaluationStop)
         playable.NotifyGraphStop();
 }
-} // namespace
 
-bool PrepareVisitor(TraversalVisit& visit)
+template<bool kPlain>
+bool PrepareVisit(TraversalVisit& visit)
 {
     EvaluationFrame& frame = *visit.frame;
     Playable& playable = *visit.playable;
     const int32_t type = frame.evaluationType;
     if (type == kEvaluationStart || type == kEvaluationStop || type == kEvaluationDestroy)
     {
-        NotifyPlayState(playable, visit);
+        NotifyPlayState<kPlain>(playable, visit);
         return true;
     }
     if (playable.m_LastVisitedFrame == frame.frameCounter)
@@ -322,19 +327,23 @@ bool PrepareVisitor(TraversalVisit& visit)
     }
     if (frame.effectiveParentPlayState == kPlayableDelayed || playable.m_Delay > 0.0)
     {
-        NotifyPlayState(playable, visit);
-        playable.PrepareData(visit);
+        NotifyPlayState<kPlain>(playable, visit);
+        if (!kPlain)
+            playable.PrepareData(visit);
     }
     else
     {
         if (frame.effectivePlayState == kPlayablePlaying)
         {
-            playable.AdvanceLocalTime(visit.deltaTime * frame.effectiveSpeed);
+            if (kPlain)
+                playable.Playable::AdvanceLocalTime(visit.deltaTime * frame.effectiveSpeed);
+            else
+                playable.AdvanceLocalTime(visit.deltaTime * frame.effectiveSpeed);
             if (visit.parent == nullptr)
-                frame.rootLocalTime = playable.GetTime();
+                frame.rootLocalTime = kPlain ? playable.Playable::GetTime() : playable.GetTime();
         }
-        NotifyPlayState(playable, visit);
-        if (frame.effectivePlayState == kPlayablePlaying)
+        NotifyPlayState<kPlain>(playable, visit);
+        if (!kPlain && frame.effectivePlayState == kPlayablePlaying)
             playable.PrepareFrame(visit);
     }
     if (playable.HasFlag(kPlayableConnectionsChanged))
@@ -344,6 +353,35 @@ bool PrepareVisitor(TraversalVisit& visit)
     }
     playable.m_LastVisitedFrame = frame.frameCounter;
     return true;
+}
+
+bool IsPlainPlayable(const Playable& playable)
+{
+    return typeid(playable) == typeid(Playable) && playable.GetScriptInstance() == nullptr && playable.GetScriptCallbackSetIndex() == 0;
+}
+
+// Appends the playable and its subtree; false when the tree is not all plain playables or
+// lists too many entries (heavily shared subtrees), or is deeper than it has playables.
+bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, const PlayablePort* port, int32_t parent, size_t limit, int depth)
+{
+    if (!IsPlainPlayable(*playable) || order.size() >= limit || size_t(depth) > limit)
+        return false;
+    const int32_t self = int32_t(order.size());
+    order.push_back(PassOrderEntry{playable, port, parent, 0});
+    for (int32_t i = 0; i < playable->GetInputCount(); ++i)
+    {
+        const PlayablePort& input = playable->GetInput(i);
+        if (IsPlayablePeer(input.peer) && !AppendPassOrder(order, input.peer, &input, self, limit, depth + 1))
+            return false;
+    }
+    order[self].subtreeEnd = int32_t(order.size());
+    return true;
+}
+} // namespace
+
+bool PrepareVisitor(TraversalVisit& visit)
+{
+    return PrepareVisit<false>(visit);
 }
 
 namespace
@@ -412,6 +450,70 @@ void TraversePlayable(PassVisitor& visitor, TraversalVisit& visit)
     TraverseWith<nullptr>(visitor, visit);
 }
 
+bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& source, EvaluationFrame& frame, bool& subtreeChanged)
+{
+    const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
+    if (output.m_PassOrderVersion != version || output.m_PassOrderSource != &source)
+    {
+        output.m_PassOrder.clear();
+        output.m_PassOrderPlain = AppendPassOrder(output.m_PassOrder, &source, nullptr, -1, 4 * size_t(m_PlayableCount) + 16, 0);
+        output.m_PassOrderStates.resize_uninitialized(output.m_PassOrder.size());
+        output.m_PassOrderVersion = version;
+        output.m_PassOrderSource = &source;
+    }
+    if (!output.m_PassOrderPlain)
+        return false;
+
+    // The recursive walk's rules over the flat order: each entry starts from the state its
+    // parent's visit left; a playable already visited this frame skips its subtree.
+    const PassOrderEntry* order = output.m_PassOrder.data();
+    PassOrderState* states = output.m_PassOrderStates.data();
+    const int32_t count = int32_t(output.m_PassOrder.size());
+    const double rootDelta = frame.deltaTime;
+    bool changed = false;
+    for (int32_t i = 0; i < count;)
+    {
+        const PassOrderEntry& entry = order[i];
+        Playable& playable = *entry.playable;
+        TraversalVisit visit{&frame, &playable, nullptr, 0, 0, rootDelta, 1.0f, changed};
+        if (entry.parent < 0)
+        {
+            frame.rootLocalTime = playable.Playable::GetTime();
+            frame.effectiveWeight = frame.weight = 1.0f;
+            frame.effectiveParentDelay = 0.0;
+            frame.effectiveParentSpeed = 1.0f;
+            frame.effectivePlayState = ComputeEffectivePlayState(frame.effectivePlayState, playable);
+            frame.effectiveSpeed = float(playable.GetSpeed());
+        }
+        else
+        {
+            const PassOrderState& parent = states[entry.parent];
+            const float weight = entry.port->weight;
+            visit.parent = order[entry.parent].playable;
+            visit.deltaTime = parent.deltaTime;
+            visit.edgeWeight = weight;
+            frame.weight = weight;
+            frame.effectiveWeight = parent.effectiveWeight * weight;
+            frame.effectiveParentDelay = parent.childDelay;
+            frame.effectiveParentPlayState = parent.effectivePlayState;
+            frame.effectiveParentSpeed = parent.effectiveSpeed;
+            frame.effectivePlayState = ComputeEffectivePlayState(parent.effectivePlayState, playable);
+            frame.effectiveSpeed = float(double(parent.effectiveSpeed) * playable.GetSpeed());
+        }
+        if (!PrepareVisit<true>(visit))
+        {
+            i = entry.subtreeEnd;
+            continue;
+        }
+        changed = visit.subtreeChanged;
+        states[i] = PassOrderState{visit.deltaTime, frame.effectiveParentDelay + double(frame.effectiveSpeed) * playable.GetDelay(),
+                                   frame.effectiveSpeed, frame.effectiveWeight, frame.effectivePlayState};
+        ++i;
+    }
+    subtreeChanged = changed;
+    return true;
+}
+
 void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame)
 {
     Playable* source = output.GetSourcePlayable();
@@ -419,6 +521,15 @@ void PlayableGraph::PrepareOutput(PlayableOutput& output, const EvaluationFrame&
     if (source == nullptr)
         return;
     EvaluationFrame copy = frame;
+    // Plain trees in the prepare pass take the cached order; a plain playable is always
+    // job-safe, so that walk never clears the graph's job flag.
+    bool changed = false;
+    if (frame.evaluationType == kEvaluationPrepare && PrepareOutputInOrder(output, *source, copy, changed))
+    {
+        if (changed)
+            output.m_SourceChanged = true;
+        return;
+    }
     PassVisitor visitor{&PrepareVisitor, 1};
     TraversalVisit root{&copy, source, nullptr, 0, 0, copy.deltaTime, 1.0f, false};
     TraverseWith<&PrepareVisitor>(visitor, root);

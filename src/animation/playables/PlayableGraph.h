@@ -13,6 +13,27 @@
 
 class PlayableOutput;
 
+// One playable of an output's tree in the order the prepare pass visits it: parents before
+// children, inputs in port order. A playable reached through two parents is listed under
+// both (the pass visits it once and skips its subtree the second time).
+struct PassOrderEntry
+{
+    Playable* playable;
+    const PlayablePort* port;  // the parent's input port leading here (its weight may change)
+    int32_t parent;            // entry of the parent, -1 for the source
+    int32_t subtreeEnd;        // one past the last entry below this one
+};
+
+// What a visited entry hands its children: the pass's state after the visit.
+struct PassOrderState
+{
+    double deltaTime;
+    double childDelay;
+    float effectiveSpeed;
+    float effectiveWeight;
+    int32_t effectivePlayState;
+};
+
 enum EvaluationType : int32_t
 {
     kEvaluationPrepare = 0,
@@ -118,6 +139,16 @@ private:
     int32_t m_NameHash;
     int32_t m_SourceOutputPort = -1;
     bool m_SourceChanged = false;
+
+    // The prepare pass's order over the source's tree, rebuilt when the graph's topology or
+    // the source changes (port blocks only move when connections or counts change, which
+    // changes the topology). Used only while every listed playable is a plain playable with no
+    // script, so a visit cannot call out and change the tree under the walk.
+    dynamic_array<PassOrderEntry> m_PassOrder{kMemDirector};
+    dynamic_array<PassOrderState> m_PassOrderStates{kMemDirector};
+    uint32_t m_PassOrderVersion = ~0u;
+    Playable* m_PassOrderSource = nullptr;
+    bool m_PassOrderPlain = false;
 };
 
 // The output of a valid handle, else null.
@@ -200,6 +231,9 @@ public:
 
 private:
     void PrepareOutput(PlayableOutput& output, const EvaluationFrame& frame);
+    // Prepares the output's tree through its cached pass order; false when the order cannot
+    // be used (then the recursive walk runs instead).
+    bool PrepareOutputInOrder(PlayableOutput& output, Playable& source, EvaluationFrame& frame, bool& subtreeChanged);
 
     HandleNode* m_HandleNode = nullptr;
     int32_t m_TimeSource = kGraphTimeAudioClock;

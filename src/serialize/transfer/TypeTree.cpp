@@ -2,9 +2,15 @@
 
 #include <cstring>
 
+#include "core/hash/FNV.h"
 #include "serialize/transfer/CommonStringBuffer.h"
 
-TypeTree::TypeTree(MemLabelId label) : m_Label(label), m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label)
+namespace
+{
+constexpr uint32_t kNoIndexedString = 0xFFFFFFFFu;
+}
+
+TypeTree::TypeTree(MemLabelId label) : m_Label(label), m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label), m_StringSlots(label)
 {
     TypeTreeNode root;
     root.m_Version = 1;
@@ -23,19 +29,100 @@ uint32_t TypeTree::AddString(const char* text)
     if (const char* common = FindSerializeCommonString(text))
         return uint32_t(common - GetSerializeCommonStringBuffer()) | kCommonStringOffsetBit;
 
+    CatchUpStringIndex();
     const size_t length = strlen(text);
+    const uint32_t hash = FNV1a32(text, length);
+    const uint32_t found = FindIndexedString(text, length, hash);
+    if (found != kNoIndexedString)
+        return found;
+
     const size_t size = m_StringBuffer.size();
-    for (size_t p = 0; p < size;)
-    {
-        const char* s = m_StringBuffer.data() + p;
-        const size_t n = strnlen(s, size - p);
-        if (n == length && memcmp(s, text, length) == 0 && p + n < size)
-            return uint32_t(p);
-        p += n + 1;
-    }
     m_StringBuffer.resize(size + length + 1);
     memcpy(m_StringBuffer.data() + size, text, length + 1);
+    // The index only follows a buffer whose strings so far all end inside it.
+    if (m_StringIndexEnd == size)
+    {
+        IndexString(uint32_t(size), hash);
+        m_StringIndexEnd = m_StringBuffer.size();
+    }
     return uint32_t(size);
+}
+
+void TypeTree::ResetStringIndex()
+{
+    m_StringSlots.clear();
+    m_StringIndexEnd = 0;
+    m_StringIndexCount = 0;
+}
+
+// Indexes the strings appended since the last call the way a scan from the start steps
+// through them: a string starts one past the previous one's terminator, and a tail without
+// one is left for later (text appended to it becomes part of it).
+void TypeTree::CatchUpStringIndex()
+{
+    const size_t size = m_StringBuffer.size();
+    if (m_StringIndexEnd > size)
+        ResetStringIndex();
+    const char* data = m_StringBuffer.data();
+    while (m_StringIndexEnd < size)
+    {
+        const size_t p = m_StringIndexEnd;
+        const char* s = data + p;
+        const void* terminator = memchr(s, 0, size - p);
+        if (terminator == nullptr)
+            break;
+        const size_t n = size_t(static_cast<const char*>(terminator) - s);
+        const uint32_t hash = FNV1a32(s, n);
+        if (FindIndexedString(s, n, hash) == kNoIndexedString)
+            IndexString(uint32_t(p), hash);
+        m_StringIndexEnd = p + n + 1;
+    }
+}
+
+uint32_t TypeTree::FindIndexedString(const char* text, size_t length, uint32_t hash) const
+{
+    if (m_StringSlots.empty())
+        return kNoIndexedString;
+    const size_t mask = m_StringSlots.size() - 1;
+    for (size_t pos = hash & mask;; pos = (pos + 1) & mask)
+    {
+        const uint32_t slot = m_StringSlots[pos];
+        if (slot == 0)
+            return kNoIndexedString;
+        const uint32_t offset = slot - 1;
+        // Indexed strings end inside the indexed part of the buffer.
+        const char* s = m_StringBuffer.data() + offset;
+        if (strncmp(s, text, length) == 0 && s[length] == '\0')
+            return offset;
+    }
+}
+
+void TypeTree::IndexString(uint32_t offset, uint32_t hash)
+{
+    if ((m_StringIndexCount + 1) * 2 > m_StringSlots.size())
+    {
+        // Grow and re-insert: a slot's hash is recomputed from its string.
+        dynamic_array<uint32_t> old(m_Label);
+        old.swap(m_StringSlots);
+        m_StringSlots.resize_initialized(old.empty() ? 64 : old.size() * 2, 0u);
+        const size_t mask = m_StringSlots.size() - 1;
+        for (uint32_t slot : old)
+        {
+            if (slot == 0)
+                continue;
+            const char* s = m_StringBuffer.data() + (slot - 1);
+            size_t pos = FNV1a32(s, strlen(s)) & mask;
+            while (m_StringSlots[pos] != 0)
+                pos = (pos + 1) & mask;
+            m_StringSlots[pos] = slot;
+        }
+    }
+    const size_t mask = m_StringSlots.size() - 1;
+    size_t pos = hash & mask;
+    while (m_StringSlots[pos] != 0)
+        pos = (pos + 1) & mask;
+    m_StringSlots[pos] = offset + 1;
+    ++m_StringIndexCount;
 }
 
 bool TypeTree::IsValidStringOffset(uint32_t offset) const

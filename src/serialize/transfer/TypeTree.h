@@ -41,6 +41,10 @@ public:
     // the text is appended.
     uint32_t AddString(const char* text);
 
+    // Forgets the duplicate index of AddString. Code that replaces m_StringBuffer other than
+    // by clearing it or through AddString calls this.
+    void ResetStringIndex();
+
     // Resolves a string offset. A bad offset (past either buffer) gives "" rather than a
     // pointer outside the data.
     const char* GetString(uint32_t offset) const;
@@ -52,6 +56,18 @@ public:
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
     dynamic_array<int32_t> m_ByteOffsets;
+
+private:
+    uint32_t FindIndexedString(const char* text, size_t length, uint32_t hash) const;
+    void IndexString(uint32_t offset, uint32_t hash);
+    void CatchUpStringIndex();
+
+    // Open-addressed offsets + 1 (0 for an empty slot) of the terminated strings of
+    // m_StringBuffer[0, m_StringIndexEnd), first occurrence only: AddString finds duplicates
+    // without rescanning the buffer, with the same answer as a scan from the start.
+    dynamic_array<uint32_t> m_StringSlots;
+    size_t m_StringIndexEnd = 0;
+    size_t m_StringIndexCount = 0;
 };
 
 // A cursor over one node of a tree. An empty cursor has no tree.

@@ -64,6 +64,7 @@ bool ReadBlob(TypeTree& tree, const uint8_t*& data, const uint8_t* end, bool swa
         memcpy(tree.m_Nodes.data(), p, size_t(count) * sizeof(TypeTreeNode));
     p += size_t(count) * sizeof(TypeTreeNode);
     tree.m_StringBuffer.assign(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(p) + stringSize);
+    tree.ResetStringIndex();
     p += stringSize;
     tree.m_ByteOffsets.clear();
 

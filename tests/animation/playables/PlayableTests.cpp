@@ -377,4 +377,87 @@ TEST_F(PlayablesTest, TheCallbackSetCacheIsKeyedByClassAndGeneration)
     EXPECT_EQ(manager->GetScriptCallbackSetIndex(&derived), (1 << 2) | 1);
     ShutDownManager();
 }
+
+// Plain playables are prepared through the graph's cached order, playables of another class
+// through the recursive walk: both must leave the same times, states and flags, across a
+// shared subtree, delays, a paused branch, wrapping, weights and topology changes.
+template<class T>
+struct PreparedTree
+{
+    PlayableGraph* graph = nullptr;
+    TestOutput* output = nullptr;
+    std::vector<Playable*> nodes;
+
+    void Build(PlayableGraphManager& manager)
+    {
+        graph = manager.CreatePlayableGraph();
+        for (int i = 0; i < 7; ++i)
+            nodes.push_back(NewInGraph<T>(graph, nullptr, kAnimationPlayableType));
+        output = NewInGraph<TestOutput>(graph, graph, std::vector<PhaseCallback>{});
+        output->SetSourcePlayable(nodes[0]);
+        graph->SetTimeSource(kGraphTimeGameTime);
+        nodes[0]->SetSpeed(2.0);
+        nodes[1]->SetDelay(0.15);
+        nodes[1]->SetExtrapolationMode(1);
+        nodes[1]->SetDuration(0.25);
+        nodes[2]->Pause();
+        nodes[4]->SetSpeed(0.5);
+        nodes[5]->SetOutputCount(2);
+        nodes[6]->SetDelay(0.05);
+        EXPECT_TRUE(ConnectPlayables(nodes[1], nodes[0], 0, -1));
+        EXPECT_TRUE(ConnectPlayables(nodes[2], nodes[0], 0, -1));
+        EXPECT_TRUE(ConnectPlayables(nodes[3], nodes[2], 0, -1));
+        EXPECT_TRUE(ConnectPlayables(nodes[4], nodes[1], 0, -1));
+        EXPECT_TRUE(ConnectPlayables(nodes[5], nodes[2], 0, -1));  // reached through both branches
+        EXPECT_TRUE(ConnectPlayables(nodes[5], nodes[1], 1, -1));
+        EXPECT_TRUE(ConnectPlayables(nodes[6], nodes[4], 0, -1));
+    }
+    void Frame(int frame)
+    {
+        if (frame == 3)
+        {
+            nodes[1]->SetInputWeight(0, 0.25f);
+            nodes[2]->Play();
+        }
+        if (frame == 5)
+        {
+            nodes[1]->Disconnect(0);
+            EXPECT_TRUE(ConnectPlayables(nodes[4], nodes[0], 0, -1));
+        }
+        graph->AdvanceFrameCounter();
+        graph->RunPass(kEvaluationPrepare, 0, 0, false, 0.1);
+        graph->NotifyChangedOutputs();
+    }
+};
+
+TEST_F(PlayablesTest, CachedPassOrderPreparesLikeTheRecursiveWalk)
+{
+    PreparedTree<Playable> plain;
+    PreparedTree<RecordingPlayable> recorded;
+    plain.Build(*manager);
+    recorded.Build(*manager);
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        plain.Frame(frame);
+        recorded.Frame(frame);
+        for (size_t i = 0; i < plain.nodes.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const Playable& a = *plain.nodes[i];
+            const Playable& b = *recorded.nodes[i];
+            EXPECT_DOUBLE_EQ(a.GetTime(), b.GetTime());
+            EXPECT_DOUBLE_EQ(a.GetDelay(), b.GetDelay());
+            EXPECT_EQ(a.GetPlayState(), b.GetPlayState());
+            EXPECT_EQ(a.GetLastNotifiedPlayState(), b.GetLastNotifiedPlayState());
+            EXPECT_EQ(a.GetFlags(), b.GetFlags());
+        }
+        EXPECT_EQ(plain.output->sourceChanges, recorded.output->sourceChanges);
+    }
+    // The run went through delays, wrapping and a re-parented branch.
+    EXPECT_GT(plain.nodes[1]->GetTime(), 0.0);
+    EXPECT_LT(plain.nodes[1]->GetTime(), 0.25);
+    EXPECT_GT(plain.nodes[6]->GetTime(), 0.0);
+    EXPECT_EQ(plain.output->sourceChanges, 2);
+}
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "serialize/transfer/CommonStringBuffer.h"
 #include "serialize/transfer/SerializedValueTypes.h"
@@ -69,6 +71,61 @@ TEST(TypeTree, AddStringUsesCommonOffsetsAndStoresOwnNamesOnce)
     // Offsets outside either buffer resolve to an empty name, not stray memory.
     EXPECT_STREQ("", tree.GetString(0x80000000u | 1094u));
     EXPECT_STREQ("", tree.GetString(16));
+}
+
+// The offset a scan of the whole buffer from the start gives: the first terminated equal
+// string, or the end of the buffer where the text is appended.
+uint32_t ScannedStringOffset(const dynamic_array<char>& buffer, const std::string& text)
+{
+    for (size_t p = 0; p < buffer.size();)
+    {
+        const size_t n = strnlen(buffer.data() + p, buffer.size() - p);
+        if (p + n < buffer.size() && text == std::string(buffer.data() + p, n))
+            return uint32_t(p);
+        p += n + 1;
+    }
+    return uint32_t(buffer.size());
+}
+
+TEST(TypeTree, AddStringIndexMatchesAScanFromTheStart)
+{
+    struct Case
+    {
+        const char* what;
+        std::string readBuffer;  // a buffer as read from a file, before any AddString
+    };
+    const Case cases[] = {
+        {"empty", std::string()},
+        {"read names with a duplicate", std::string("m_A\0m_B\0m_A\0", 12)},
+        {"empty string inside", std::string("m_A\0\0m_B\0", 9)},
+        {"unterminated tail", std::string("m_A\0m_Ta", 8)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TypeTree tree;
+        tree.m_StringBuffer.assign(c.readBuffer.data(), c.readBuffer.data() + c.readBuffer.size());
+        tree.ResetStringIndex();
+        // Enough unique names to grow the index several times, each asked for twice.
+        std::vector<std::string> names = {"m_A", "m_B", "il", "m_Tail", "m_Ta"};
+        for (int i = 0; i < 300; ++i)
+            names.push_back("m_Field" + std::to_string(i));
+        for (int round = 0; round < 2; ++round)
+        {
+            for (const std::string& name : names)
+            {
+                const uint32_t expected = ScannedStringOffset(tree.m_StringBuffer, name);
+                ASSERT_EQ(expected, tree.AddString(name.c_str())) << name;
+            }
+        }
+        // A copy keeps answering from its own buffer; clearing starts the index over.
+        TypeTree copy = tree;
+        EXPECT_EQ(ScannedStringOffset(copy.m_StringBuffer, "m_Field7"), copy.AddString("m_Field7"));
+        tree.m_StringBuffer.clear();
+        EXPECT_EQ(0u, tree.AddString("m_Field7"));
+        EXPECT_EQ(9u, tree.AddString("m_A"));
+        EXPECT_EQ(0u, tree.AddString("m_Field7"));
+    }
 }
 
 TEST(TypeTree, StringEqualityComparesCommonPointersAndOtherTexts)
