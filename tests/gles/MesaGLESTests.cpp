@@ -10,6 +10,7 @@
 #include "apple/EAGLContext.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gles/BlitProgramGLES.h"
+#include "gles/BufferManagerGLES.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GLWrapperGLES.h"
 #include "support/LogCapture.h"
@@ -436,5 +437,42 @@ TEST_F(MesaWrapperTest, BuffersCopiesRenderbuffersAndTextureRegions)
     EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
     wrapper.DeleteTexture(from);
     wrapper.DeleteTexture(to);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MesaWrapperTest, RecycledBuffersWaitForTheirFenceAndKeepTheirData)
+{
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasFenceSync);
+    BufferManagerGLES manager(wrapper);
+    std::vector<uint8_t> bytes(4096);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    DataBufferGLES* buffer = manager.AcquireBuffer(bytes.size(), kDataBufferVertexDynamic, false);
+    buffer->Upload(0, bytes.size(), bytes.data());
+    const uint8_t* mapped = static_cast<const uint8_t*>(buffer->Map(0, bytes.size(), GL_MAP_READ_BIT));
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(std::memcmp(mapped, bytes.data(), bytes.size()), 0);
+    buffer->Unmap();
+
+    buffer->RecordUse();
+    buffer->Release();
+    // The frame's fence is only made now: nothing can have signalled yet.
+    manager.AdvanceFrame();
+    ASSERT_EQ(manager.pendingRelease.size(), 1u);
+    DataBufferGLES* fresh = manager.AcquireBuffer(4000, kDataBufferVertexDynamic, false);
+    EXPECT_EQ(fresh->size, 4000u);
+    wrapper.Submit(1);
+    manager.AdvanceFrame();
+    EXPECT_TRUE(manager.pendingRelease.empty());
+    EXPECT_EQ(manager.lastCompletedFrame, BufferManagerGLES::kFirstFrame);
+    // Handed out again for the same usage and a fitting size; another usage gets a new one.
+    DataBufferGLES* index = manager.AcquireBuffer(4000, kDataBufferIndexDynamic, false);
+    EXPECT_NE(index, buffer);
+    EXPECT_EQ(manager.AcquireBuffer(4000, kDataBufferVertexDynamic, false), buffer);
+    buffer->Release();
+    index->Release();
+    fresh->Release();
 }
 } // namespace
