@@ -187,6 +187,12 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glCompressedTexImage2D, (GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void*),
          target, level, internal, w, h, border, size);
     FAKE(glGenerateMipmap, (GLenum target), target);
+    FAKE(glTexImage3D, (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLsizei d, GLint border, GLenum format, GLenum type,
+                        const void*),
+         target, level, internal, w, h, d, border, format, type);
+    FAKE(glTexSubImage3D, (GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei w, GLsizei h, GLsizei d, GLenum format, GLenum type,
+                           const void*),
+         target, level, x, y, z, w, h, d, format, type);
     FAKE(glDeleteTextures, (GLsizei n, const GLuint* names), n, names[0]);
     FAKE(glDeleteSamplers, (GLsizei n, const GLuint* names), n, names[0]);
     FAKE(glTexPageCommitment, (GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei w, GLsizei h, GLsizei d, GLboolean commit), target,

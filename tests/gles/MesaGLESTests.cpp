@@ -11,6 +11,8 @@
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gles/BlitProgramGLES.h"
 #include "gles/BufferManagerGLES.h"
+#include "gles/DeviceStateGLES.h"
+#include "gles/TextureUploadGLES.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GLWrapperGLES.h"
 #include "support/LogCapture.h"
@@ -474,5 +476,36 @@ TEST_F(MesaWrapperTest, RecycledBuffersWaitForTheirFenceAndKeepTheirData)
     buffer->Release();
     index->Release();
     fresh->Release();
+}
+} // namespace
+
+namespace
+{
+TEST_F(MesaWrapperTest, AnUploadedMipChainReadsBackEveryLevel)
+{
+    DeviceStateGLES state;
+    TextureRecordGLES record;
+    record.glName = wrapper.GenTexture();
+    record.glTarget = GL_TEXTURE_2D;
+    std::vector<uint8_t> chain;
+    std::vector<std::vector<uint8_t>> levels;
+    for (int32_t level = 0; level < 5; ++level)
+    {
+        levels.push_back(Pattern(16 >> level, 16 >> level, level + 1));
+        chain.insert(chain.end(), levels.back().begin(), levels.back().end());
+    }
+    const uint64_t bytes = UploadTexture(wrapper, state, record, kMesaRGBA8, chain.data(), 0, 16, 16, 1, 5);
+    EXPECT_EQ(bytes, chain.size());
+    EXPECT_EQ(record.format, kMesaRGBA8);
+    EXPECT_EQ(record.mipCount, 5);
+    for (int32_t level = 0; level < 5; ++level)
+        EXPECT_EQ(CountMismatches(ReadAttached(record.glName, GL_TEXTURE_2D, level, 0, false, 16 >> level, 16 >> level), levels[size_t(level)]), 0)
+            << "level " << level;
+    // A region written later lands in its level.
+    const std::vector<uint8_t> patch = Pattern(2, 2, 9);
+    UploadTextureSubData2D(wrapper, state, record.glName, kMesaRGBA8, patch.data(), 1, 0, 0, 2, 2);
+    const std::vector<uint8_t> level1 = ReadAttached(record.glName, GL_TEXTURE_2D, 1, 0, false, 8, 8);
+    EXPECT_EQ(CountMismatches(std::vector<uint8_t>(level1.begin(), level1.begin() + 8), std::vector<uint8_t>(patch.begin(), patch.begin() + 8)), 0);
+    wrapper.DeleteTexture(record.glName);
 }
 } // namespace
