@@ -53,11 +53,13 @@ protected:
         manager.reset();
         FakeGLTest::TearDown();
     }
+    // Never reads the buffer: a pruned one is gone.
     bool IsFree(const DataBufferGLES* buffer) const
     {
-        for (const auto& entry : manager->freeBuffers[buffer->usage])
-            if (entry.second == buffer)
-                return true;
+        for (const auto& pool : manager->freeBuffers)
+            for (const auto& entry : pool)
+                if (entry.second == buffer)
+                    return true;
         return false;
     }
     bool IsPending(const DataBufferGLES* buffer) const
