@@ -187,6 +187,12 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glCompressedTexImage2D, (GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void*),
          target, level, internal, w, h, border, size);
     FAKE(glGenerateMipmap, (GLenum target), target);
+    FAKE(glTexImage3D, (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLsizei d, GLint border, GLenum format, GLenum type,
+                        const void*),
+         target, level, internal, w, h, d, border, format, type);
+    FAKE(glTexSubImage3D, (GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei w, GLsizei h, GLsizei d, GLenum format, GLenum type,
+                           const void*),
+         target, level, x, y, z, w, h, d, format, type);
     FAKE(glDeleteTextures, (GLsizei n, const GLuint* names), n, names[0]);
     FAKE(glDeleteSamplers, (GLsizei n, const GLuint* names), n, names[0]);
     FAKE(glTexPageCommitment, (GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei w, GLsizei h, GLsizei d, GLboolean commit), target,
@@ -221,7 +227,44 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glBindAttribLocation, (GLuint program, GLuint index, const GLchar* name), program, index, std::string(name));
     FAKE(glUniform1i, (GLint location, GLint value), location, value);
     FAKE(glUniform4fv, (GLint location, GLsizei count, const GLfloat* v), location, count, v[0], v[1], v[2], v[3]);
-    FAKE(glBufferData, (GLenum target, GLsizeiptr size, const void*, GLenum usage), target, size, usage);
+    FAKE(glUniform1fv, (GLint location, GLsizei count, const GLfloat* v), location, count, v[0]);
+    FAKE(glUniform2fv, (GLint location, GLsizei count, const GLfloat* v), location, count, v[0]);
+    FAKE(glUniform3fv, (GLint location, GLsizei count, const GLfloat* v), location, count, v[0]);
+    FAKE(glUniform1iv, (GLint location, GLsizei count, const GLint* v), location, count, v[0]);
+    FAKE(glUniform2iv, (GLint location, GLsizei count, const GLint* v), location, count, v[0]);
+    FAKE(glUniform3iv, (GLint location, GLsizei count, const GLint* v), location, count, v[0]);
+    FAKE(glUniform4iv, (GLint location, GLsizei count, const GLint* v), location, count, v[0]);
+    FAKE(glUniform1uiv, (GLint location, GLsizei count, const GLuint* v), location, count, v[0]);
+    FAKE(glUniform2uiv, (GLint location, GLsizei count, const GLuint* v), location, count, v[0]);
+    FAKE(glUniform3uiv, (GLint location, GLsizei count, const GLuint* v), location, count, v[0]);
+    FAKE(glUniform4uiv, (GLint location, GLsizei count, const GLuint* v), location, count, v[0]);
+    FAKE(glUniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* v), location, count, transpose, v[0]);
+    FAKE(glUniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* v), location, count, transpose, v[0]);
+    // The fourth value says whether data came with the call.
+    FAKE(glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage), target, size, usage, data != nullptr ? 1 : 0);
+    FAKE(glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void*), target, offset, size);
+    gl.glUnmapBuffer = [](GLenum target) -> GLboolean {
+        Record("glUnmapBuffer", target);
+        return GL_TRUE;
+    };
+    FAKE(glFlushMappedBufferRange, (GLenum target, GLintptr offset, GLsizeiptr length), target, offset, length);
+    FAKE(glCopyBufferSubData, (GLenum read, GLenum write, GLintptr readOffset, GLintptr writeOffset, GLsizeiptr size), read, write, readOffset,
+         writeOffset, size);
+    gl.glMapBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) -> void* {
+        Record("glMapBufferRange", target, offset, length, access);
+        FakeGLDriver& d = FakeGLDriver::Current();
+        d.mapped.assign(size_t(length), 0xCD);
+        return d.mapped.data();
+    };
+    gl.glFenceSync = [](GLenum condition, GLbitfield flags) -> GLsync {
+        Record("glFenceSync", condition, flags);
+        return reinterpret_cast<GLsync>(++FakeGLDriver::Current().fencesMade);
+    };
+    gl.glClientWaitSync = [](GLsync fence, GLbitfield flags, GLuint64 timeout) -> GLenum {
+        Record("glClientWaitSync", reinterpret_cast<uintptr_t>(fence), flags, timeout);
+        return reinterpret_cast<uintptr_t>(fence) <= FakeGLDriver::Current().signalledFences ? GL_ALREADY_SIGNALED : GL_TIMEOUT_EXPIRED;
+    };
+    gl.glDeleteSync = [](GLsync fence) { Record("glDeleteSync", reinterpret_cast<uintptr_t>(fence)); };
     gl.glGetError = []() -> GLenum {
         FakeGLDriver& d = FakeGLDriver::Current();
         if (d.errors.empty())

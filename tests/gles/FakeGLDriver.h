@@ -31,6 +31,11 @@ struct FakeGLDriver
     GLint compileStatus = GL_TRUE;
     GLint linkStatus = GL_TRUE;
     std::string infoLog;
+    // Fences are numbered from 1 in the order made; those up to this number report signalled.
+    uintptr_t fencesMade = 0;
+    uintptr_t signalledFences = 0;
+    // The bytes glMapBufferRange hands out.
+    std::vector<unsigned char> mapped;
 
     FakeGLDriver();
     // The driver the fakes answer for; one at a time.

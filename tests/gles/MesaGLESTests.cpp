@@ -10,6 +10,9 @@
 #include "apple/EAGLContext.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gles/BlitProgramGLES.h"
+#include "gles/BufferManagerGLES.h"
+#include "gles/DeviceStateGLES.h"
+#include "gles/TextureUploadGLES.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GLWrapperGLES.h"
 #include "support/LogCapture.h"
@@ -436,5 +439,73 @@ TEST_F(MesaWrapperTest, BuffersCopiesRenderbuffersAndTextureRegions)
     EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
     wrapper.DeleteTexture(from);
     wrapper.DeleteTexture(to);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MesaWrapperTest, RecycledBuffersWaitForTheirFenceAndKeepTheirData)
+{
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasFenceSync);
+    BufferManagerGLES manager(wrapper);
+    std::vector<uint8_t> bytes(4096);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    DataBufferGLES* buffer = manager.AcquireBuffer(bytes.size(), kDataBufferVertexDynamic, false);
+    buffer->Upload(0, bytes.size(), bytes.data());
+    const uint8_t* mapped = static_cast<const uint8_t*>(buffer->Map(0, bytes.size(), GL_MAP_READ_BIT));
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(std::memcmp(mapped, bytes.data(), bytes.size()), 0);
+    buffer->Unmap();
+
+    buffer->RecordUse();
+    buffer->Release();
+    // The frame's fence is only made now: nothing can have signalled yet.
+    manager.AdvanceFrame();
+    ASSERT_EQ(manager.pendingRelease.size(), 1u);
+    DataBufferGLES* fresh = manager.AcquireBuffer(4000, kDataBufferVertexDynamic, false);
+    EXPECT_EQ(fresh->size, 4000u);
+    wrapper.Submit(1);
+    manager.AdvanceFrame();
+    EXPECT_TRUE(manager.pendingRelease.empty());
+    EXPECT_EQ(manager.lastCompletedFrame, BufferManagerGLES::kFirstFrame);
+    // Handed out again for the same usage and a fitting size; another usage gets a new one.
+    DataBufferGLES* index = manager.AcquireBuffer(4000, kDataBufferIndexDynamic, false);
+    EXPECT_NE(index, buffer);
+    EXPECT_EQ(manager.AcquireBuffer(4000, kDataBufferVertexDynamic, false), buffer);
+    buffer->Release();
+    index->Release();
+    fresh->Release();
+}
+} // namespace
+
+namespace
+{
+TEST_F(MesaWrapperTest, AnUploadedMipChainReadsBackEveryLevel)
+{
+    DeviceStateGLES state;
+    TextureRecordGLES record;
+    record.glName = wrapper.GenTexture();
+    record.glTarget = GL_TEXTURE_2D;
+    std::vector<uint8_t> chain;
+    std::vector<std::vector<uint8_t>> levels;
+    for (int32_t level = 0; level < 5; ++level)
+    {
+        levels.push_back(Pattern(16 >> level, 16 >> level, level + 1));
+        chain.insert(chain.end(), levels.back().begin(), levels.back().end());
+    }
+    const uint64_t bytes = UploadTexture(wrapper, state, record, kMesaRGBA8, chain.data(), 0, 16, 16, 1, 5);
+    EXPECT_EQ(bytes, chain.size());
+    EXPECT_EQ(record.format, kMesaRGBA8);
+    EXPECT_EQ(record.mipCount, 5);
+    for (int32_t level = 0; level < 5; ++level)
+        EXPECT_EQ(CountMismatches(ReadAttached(record.glName, GL_TEXTURE_2D, level, 0, false, 16 >> level, 16 >> level), levels[size_t(level)]), 0)
+            << "level " << level;
+    // A region written later lands in its level.
+    const std::vector<uint8_t> patch = Pattern(2, 2, 9);
+    UploadTextureSubData2D(wrapper, state, record.glName, kMesaRGBA8, patch.data(), 1, 0, 0, 2, 2);
+    const std::vector<uint8_t> level1 = ReadAttached(record.glName, GL_TEXTURE_2D, 1, 0, false, 8, 8);
+    EXPECT_EQ(CountMismatches(std::vector<uint8_t>(level1.begin(), level1.begin() + 8), std::vector<uint8_t>(patch.begin(), patch.begin() + 8)), 0);
+    wrapper.DeleteTexture(record.glName);
 }
 } // namespace
