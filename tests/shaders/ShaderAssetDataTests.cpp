@@ -148,6 +148,15 @@ TEST_F(ShaderAssetDataTest, TheRunningDevicesPlatformBlockIsKept)
             EXPECT_EQ(0u, capture.Lines().size()) << capture.Text();
         }
     }
+    // Without a device (no graphics) the first block is taken silently.
+    SetRealGfxDevice(nullptr);
+    StoredShader noDevice;
+    noDevice.AddBlock(9, "first");
+    noDevice.AddBlock(14, "second");
+    LogCapture capture;
+    EXPECT_EQ("first", Bytes(Read(noDevice).m_ProgramData));
+    EXPECT_EQ(0u, capture.Lines().size());
+
     EXPECT_EQ(9u, GetShaderCompilerPlatform(kGfxRendererOpenGLES3x));
     EXPECT_EQ(14u, GetShaderCompilerPlatform(kGfxRendererMetal));
     EXPECT_EQ(kShaderCompilerPlatformNone, GetShaderCompilerPlatform(99));

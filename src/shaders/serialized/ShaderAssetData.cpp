@@ -34,6 +34,10 @@ void SetShaderBlobDecompressorFactory(ShaderBlobDecompressorFactory factory)
 
 uint32_t FindShaderPlatformIndex(const dynamic_array<uint32_t>& platforms)
 {
+    // Without a device (a run without graphics) nothing will run the programs: the first
+    // block is as good as any.
+    if (!IsRealGfxDevice())
+        return 0;
     const int32_t renderer = int32_t(GetRealGfxDevice().GetRenderer());
     if (renderer == kGfxRendererNull)
         return 0;
