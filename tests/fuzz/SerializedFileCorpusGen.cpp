@@ -11,7 +11,10 @@
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "files/preload/PreloadData.h"
+#include "files/archive/Decompressor.h"
 #include "files/serialized/SerializedFileWriter.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "shaders/tags/ShaderTags.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
@@ -33,6 +36,123 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
+#include "serialize/transfer/TransferUtility.h"
+#include "shaders/serialized/ShaderAssetData.h"
+#include "shaders/serialized/SerializedTransferHelpers.h"
+
+namespace
+{
+// A shader as a build stores it, with a block for OpenGL ES 3 and one for Metal (the
+// engine's own writer stores none).
+struct SeedShader
+{
+    SerializedShader m_ParsedForm;
+    std::vector<uint32_t> platforms{9, 14};
+    std::vector<uint32_t> offsets, compressedLengths, decompressedLengths;
+    std::vector<uint8_t> compressedBlob;
+    std::vector<ShaderDependencyReference> m_Dependencies;
+    bool m_ShaderIsBaked = true;
+
+    static const char* GetTypeString() { return "Shader"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ParsedForm, "m_ParsedForm");
+        TransferAligned(transfer, platforms, "platforms");
+        TransferAligned(transfer, offsets, "offsets");
+        TransferAligned(transfer, compressedLengths, "compressedLengths");
+        TransferAligned(transfer, decompressedLengths, "decompressedLengths");
+        TransferAligned(transfer, compressedBlob, "compressedBlob");
+        TransferAligned(transfer, m_Dependencies, "m_Dependencies");
+        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
+        transfer.Align();
+    }
+};
+
+// A parsed form with a property, a pass whose vertex stage has a sub-program with
+// parameters and a keyword, and tags.
+void FillParsedForm(SerializedShader& form)
+{
+    form.m_Name = "Sprites/Seed";
+    form.m_FallbackName = "Diffuse";
+    SerializedProperty color;
+    color.m_Name = "_Color";
+    color.m_DefValue[0] = 1.0f;
+    form.m_PropInfo.m_Props.push_back(color);
+    SerializedPass pass;
+    pass.m_Name = "FORWARD";
+    pass.m_ProgramMask = 2;
+    pass.m_State.rtBlend[0].srcBlend.val = 5.0f;
+    pass.m_Tags.tags[GetShaderTagID("LightMode")] = GetShaderTagID("ForwardBase");
+    SerializedSubProgram sub;
+    sub.m_BlobIndex = 0;
+    VectorParameter vector;
+    vector.m_Name = "_Color";
+    vector.m_Dim = 4;
+    sub.m_VectorParams.push_back(vector);
+    ConstantBuffer buffer;
+    buffer.m_Name = "Globals";
+    buffer.m_Size = 64;
+    buffer.m_MatrixParams.resize(1);
+    buffer.m_MatrixParams[0].m_Name = "_Matrix";
+    sub.m_ConstantBuffers.push_back(buffer);
+    sub.m_KeywordSet.Enable(ShaderKeywordMap::GetOrCreateKeyword("SEED_ON"));
+    pass.programs[1].m_SubPrograms.push_back(sub);
+    SerializedSubShader subShader;
+    subShader.m_Tags.tags[GetShaderTagID("Queue")] = GetShaderTagID("Transparent");
+    subShader.m_Passes.push_back(pass);
+    form.m_SubShaders.push_back(subShader);
+}
+
+// One object of class 48 with its own tree.
+bool WriteShaderSeed(const std::string& path, std::vector<uint8_t>& data, const TypeTree& tree)
+{
+    SerializedFileDescription d;
+    d.formatVersion = 17;
+    SerializedFileWriterType type;
+    type.classID = 48;
+    type.typeTree = &tree;
+    d.types.push_back(type);
+    SerializedFileWriterObject object;
+    object.pathID = 1;
+    object.typeID = 0;
+    object.data = data;
+    d.objects.push_back(object);
+    return WriteSerializedFileToPath(d, path.c_str());
+}
+
+bool WriteShaderSeeds(const std::string& folder)
+{
+    InitializePropertyNameRegistry();
+    InitializeShaderTags();
+    ShaderAssetData written;
+    FillParsedForm(written.m_ParsedForm);
+    std::vector<uint8_t> bytes;
+    TypeTree tree;
+    GenerateTypeTree(written, tree);
+    if (!WriteToBytes(written, bytes) || !WriteShaderSeed(folder + "/v17_trees_shader.bin", bytes, tree))
+        return false;
+
+    SeedShader stored;
+    FillParsedForm(stored.m_ParsedForm);
+    Lz4Compressor lz4;
+    const std::string blocks[] = {std::string("\x01\0\0\0\x0c\0\0\0\x04\0\0\0gles", 16), std::string("\x01\0\0\0\x0c\0\0\0\x05\0\0\0metal", 17)};
+    for (const std::string& block : blocks)
+    {
+        std::vector<uint8_t> packed(lz4.GetCompressBound(block.size()));
+        size_t packedLength = packed.size();
+        if (!lz4.Compress(block.data(), block.size(), packed.data(), &packedLength))
+            return false;
+        stored.offsets.push_back(uint32_t(stored.compressedBlob.size()));
+        stored.compressedLengths.push_back(uint32_t(packedLength));
+        stored.decompressedLengths.push_back(uint32_t(block.size()));
+        stored.compressedBlob.insert(stored.compressedBlob.end(), packed.begin(), packed.begin() + long(packedLength));
+    }
+    TypeTree storedTree;
+    GenerateTypeTree(stored, storedTree);
+    return WriteToBytes(stored, bytes) && WriteShaderSeed(folder + "/v17_trees_shader_blocks.bin", bytes, storedTree);
+}
+} // namespace
 
 namespace
 {
@@ -280,6 +400,8 @@ int main(int argc, char** argv)
     scriptFile.formatVersion = 17;
     if (!scriptBuilder.Build(scriptFile) ||
         !WriteSerializedFileToPath(scriptFile, (std::string(argv[1]) + "/v17_trees_script.bin").c_str()))
+        return 1;
+    if (!WriteShaderSeeds(argv[1]))
         return 1;
     DestroySingleObject(everything);
     DestroySingleObject(enemy);

@@ -3,7 +3,7 @@
 // converting readers; every object stored with a type tree is also read, converting, into
 // the script fields of a component whose class holds every row, nested structs and
 // classes, arrays and lists of them, references, styles and fixed buffers, and every object
-// is read as a material's saved properties.
+// is read as a material's saved properties and as a shader asset.
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +37,8 @@
 #include "serialize/transfer/TransferConvertingReader.h"
 #include "serialize/transfer/TransferStreamReader.h"
 #include "shaders/properties/TolvaPropertySheet.h"
+#include "shaders/serialized/ShaderAssetData.h"
+#include "shaders/tags/ShaderTags.h"
 
 namespace
 {
@@ -97,6 +99,35 @@ void ReadAsSavedProperties(const std::vector<uint8_t>& bytes, const TypeTree* tr
         reader.GetCachedReader().End();
     }
 }
+
+// The object's data read as a shader asset (parsed form, per-platform blocks, dependencies):
+// converting by the object's own tree and as the stream form.
+void ReadAsShaderAsset(const std::vector<uint8_t>& bytes, const TypeTree* tree, const ObjectInfo& info, uint32_t flags)
+{
+    MemoryCacheReader cacher(bytes);
+    if (tree != nullptr && !RootOf(*tree).IsNull())
+    {
+        ShaderAssetData converted;
+        TransferConvertingReader reader(flags, kMemSerialization);
+        reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+        reader.SetDataRange(info.byteStart, info.byteSize);
+        reader.SetOldBaseType(RootOf(*tree));
+        if (reader.BeginTransfer(RootOf(*tree).GetName(), ShaderAssetData::GetTypeString(), nullptr, true) != 0)
+        {
+            converted.Transfer(reader);
+            reader.EndTransfer();
+        }
+        reader.GetCachedReader().End();
+    }
+    if ((flags & kTransferSwapBytes) == 0 && uint64_t(info.byteStart) + info.byteSize <= bytes.size())
+    {
+        ShaderAssetData streamed;
+        TransferStreamReader reader(flags, kMemSerialization);
+        reader.GetCachedReader().InitRead(cacher, info.byteStart, info.byteSize);
+        streamed.Transfer(reader);
+        reader.GetCachedReader().End();
+    }
+}
 } // namespace
 
 // Once before any input: the player's start-up (the full allocator set, so no fallback pool
@@ -106,6 +137,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     RuntimeStaticInitialize();
     InitializePropertyNameRegistry();
+    InitializeShaderTags();
+    // No graphics device: shader assets take their first program block.
     StartFuzzObjectModel();
     ScriptComponent();
     return 0;
@@ -165,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int32_t typeIndex = entry.second.typeIndex;
             const TypeTree* tree = typeIndex >= 0 && size_t(typeIndex) < types.size() ? types[size_t(typeIndex)].m_OldType : nullptr;
             ReadAsSavedProperties(bytes, tree, entry.second, file->IsSwapped() ? uint32_t(kTransferSwapBytes) : 0u);
+            ReadAsShaderAsset(bytes, tree, entry.second, file->IsSwapped() ? uint32_t(kTransferSwapBytes) : 0u);
         }
         std::vector<int64_t> ids;
         file->GetAllLocalIdentifiers(ids);
