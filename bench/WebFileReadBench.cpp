@@ -1,12 +1,12 @@
-// Reading a 1 MiB file through a "file://" web request (steps on the background worker, the
-// file accessor, a buffer download handler, the main-thread completion) against reading the
-// same file with std::fread into a buffer of its size. "ratio" is the request's time over
-// fread's; the goal is at most 2.
+// Reading a 1 MiB file through a "file://" web request (the request's steps, the file
+// accessor, a buffer download handler, the completion) against reading the same file with
+// std::fread into a buffer of its size. Both sides allocate a new destination each round and
+// leave it uninitialised. "ratio" is the request's time over fread's; the goal is at most 2.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 #include "BenchSupport.h"
 #include "core/jobs/BackgroundWorker.h"
@@ -58,10 +58,12 @@ size_t FreadRead(const std::string& path)
     fseek(file, 0, SEEK_END);
     const long size = ftell(file);
     fseek(file, 0, SEEK_SET);
-    std::vector<uint8_t> data(size_t(size > 0 ? size : 0));
-    const size_t read = fread(data.data(), 1, data.size(), file);
+    // Left uninitialised, as the request's buffer is: neither side pays for zero-filling.
+    const size_t length = size_t(size > 0 ? size : 0);
+    std::unique_ptr<uint8_t[]> data(new uint8_t[length]);
+    const size_t read = fread(data.get(), 1, length, file);
     fclose(file);
-    benchmark::DoNotOptimize(data.data());
+    benchmark::DoNotOptimize(data.get());
     return read;
 }
 
@@ -91,7 +93,7 @@ void BM_WebFileRequestOverFread(benchmark::State& state)
     read.Report(state);
     unlink(path.c_str());
 }
-BENCHMARK(BM_WebFileRequestOverFread)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_WebFileRequestOverFread)->Unit(benchmark::kMillisecond)->Iterations(1000);
 } // namespace
 
 TOLVA_BENCHMARK_MAIN_WITH(&Start, &Stop)

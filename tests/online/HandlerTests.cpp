@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -50,28 +51,35 @@ TEST(DownloadHandlerBuffer, ReadsMidTransferSeeAConsistentPrefix)
 {
     DownloadHandlerBuffer* buffer = DownloadHandlerBuffer::Create();
     std::atomic<bool> done{false};
+    std::atomic<size_t> copies{0};
     std::thread writer([&] {
         uint8_t chunk[257];
         for (int i = 0; i < 2000; ++i)
         {
+            // Halfway, wait for the reader, so at least one read lands mid-transfer even when
+            // the writer would otherwise finish before the reader is scheduled.
+            while (i == 1000 && copies.load() == 0)
+                std::this_thread::yield();
             for (size_t j = 0; j < sizeof(chunk); ++j)
                 chunk[j] = uint8_t((i * sizeof(chunk) + j) % 251);
             buffer->ReceiveData(chunk, sizeof(chunk));
         }
         done = true;
     });
-    size_t copies = 0;
+    size_t firstBadByte = SIZE_MAX;
     while (!done.load())
     {
         const std::vector<uint8_t> copy = buffer->CopyData();
-        for (size_t k = 0; k < copy.size(); ++k)
-            ASSERT_EQ(copy[k], uint8_t(k % 251)) << k;
+        for (size_t k = 0; k < copy.size() && firstBadByte == SIZE_MAX; ++k)
+            if (copy[k] != uint8_t(k % 251))
+                firstBadByte = k;
         (void)buffer->GetProgress();
         ++copies;
     }
     writer.join();
+    EXPECT_EQ(firstBadByte, SIZE_MAX);
     EXPECT_EQ(buffer->CopyData().size(), 2000u * 257u);
-    EXPECT_GT(copies, 0u);
+    EXPECT_GT(copies.load(), 0u);
     buffer->Release();
 }
 

@@ -156,6 +156,37 @@ TEST_F(FileTransportTest, ReadsFilesWhateverThePrefixCase)
     }
 }
 
+// A small local file begun on the main thread is read before Begin returns; its completion
+// still waits for the main thread's callbacks. Begun elsewhere it runs on the worker.
+TEST_F(FileTransportTest, SmallFileOnTheMainThreadIsReadAtOnceAndCompletesLater)
+{
+    const std::string path = Make("quick", "quick bytes");
+    DownloadHandlerBuffer* buffer = nullptr;
+    TolvaWebRequest* request = NewRequest("file://" + path, &buffer);
+    int32_t error = -1;
+    TolvaWebRequestAsyncOperation* operation = request->BeginWebRequest(error);
+    ASSERT_NE(operation, nullptr);
+    ASSERT_EQ(error, 0);
+    static bool completed;
+    completed = false;
+    // No target object: the completion is skipped and the clean-up still runs.
+    operation->SetCompletionCallback([](Object*, void*) {}, [](void*) { completed = true; }, nullptr, 0);
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetResponseCode(), 200);
+    EXPECT_EQ(Text(buffer), "quick bytes");
+    EXPECT_FALSE(completed);
+    ASSERT_TRUE(Wait(request, 2));
+    EXPECT_TRUE(completed);
+    operation->Release();
+    request->Release();
+
+    TolvaWebRequest* elsewhere = NewRequest("file://" + path, &buffer);
+    std::thread([&] { EXPECT_EQ(elsewhere->Begin(), 0); }).join();
+    ASSERT_TRUE(Wait(elsewhere));
+    EXPECT_EQ(Text(buffer), "quick bytes");
+    elsewhere->Release();
+}
+
 TEST_F(FileTransportTest, PostAndMissingFilesFail)
 {
     const std::string path = Make("present", "data");

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/callbacks/GlobalCallbacks.h"
+#include "online/analytics/TolvaConnectService.h"
+#include "player/platform/ShellScriptServices.h"
+
+namespace
+{
+class MapPreferences : public NullShellScriptServices
+{
+public:
+    bool SetPreferenceString(const core::string& key, const core::string& value) override
+    {
+        values[key.c_str()] = value.c_str();
+        return true;
+    }
+    core::string GetPreferenceString(const core::string& key, const core::string& defaultValue) override
+    {
+        auto found = values.find(key.c_str());
+        return found != values.end() ? core::string(found->second.c_str()) : defaultValue;
+    }
+    bool HasPreference(const core::string& key) override { return values.count(key.c_str()) != 0; }
+    void DeleteAllPreferences() override
+    {
+        TolvaConnectService::OnPreferencesDeleteAll(false);
+        values.clear();
+        TolvaConnectService::OnPreferencesDeleteAll(true);
+    }
+    void SavePreferences() override { ++saves; }
+    std::map<std::string, std::string> values;
+    int saves = 0;
+};
+
+class ManualClock : public ConnectSessionClock
+{
+public:
+    uint64_t GetWallClockMilliseconds() override { return wall; }
+    uint64_t GetMonotonicNanoseconds() override { return ++monotonic; }
+    uint64_t wall = 1000000000;
+    uint64_t monotonic = 12345;
+};
+
+struct Announcement
+{
+    int32_t state;
+    int64_t id;
+    int64_t elapsed;
+    bool newSession;
+};
+
+class RecordingManagedCalls : public ConnectSessionManagedCalls
+{
+public:
+    void CallSessionStateChanged(int32_t state, int64_t id, int64_t elapsed, bool newSession) override
+    {
+        calls.push_back({state, id, elapsed, newSession});
+    }
+    std::vector<Announcement> calls;
+};
+
+class ConnectServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetShellScriptServices(&m_Prefs);
+        SetConnectSessionClock(&m_Clock);
+        SetConnectSessionManagedCalls(&m_Managed);
+    }
+    void TearDown() override
+    {
+        SetConnectSessionManagedCalls(nullptr);
+        SetConnectSessionClock(nullptr);
+        SetShellScriptServices(nullptr);
+    }
+    MapPreferences m_Prefs;
+    ManualClock m_Clock;
+    RecordingManagedCalls m_Managed;
+};
+} // namespace
+
+TEST_F(ConnectServiceTest, NotificationsBeforeAStartAreIgnored)
+{
+    TolvaConnectService service;
+    GlobalCallbacks::Get().pauseChanged.Invoke(true);
+    GlobalCallbacks::Get().playerQuitting.Invoke();
+    service.SetSessionState(kSessionResumed);
+    EXPECT_EQ(service.GetSessionState(), kSessionStopped);
+    EXPECT_TRUE(m_Managed.calls.empty());
+    EXPECT_TRUE(m_Prefs.values.empty());
+
+    service.SetSessionState(kSessionStarted);
+    service.SetSessionState(kSessionStarted); // a second start while started
+    ASSERT_EQ(m_Managed.calls.size(), 1u);
+    EXPECT_TRUE(m_Managed.calls[0].newSession);
+    EXPECT_NE(service.GetSessionId(), 0u);
+    EXPECT_EQ(m_Prefs.values[kPrefSessionId], std::to_string(service.GetSessionId()));
+}
+
+// The hooks drive the states; the elapsed time grows only while running and is stored at
+// every pause and stop.
+TEST_F(ConnectServiceTest, PauseAndQuitHooksKeepTheElapsedTime)
+{
+    {
+        TolvaConnectService service;
+        TolvaConnectService::OnSceneLoaded(&service, 1); // no after-load initialisers: ignored
+        EXPECT_EQ(service.GetSessionState(), kSessionStopped);
+        TolvaConnectService::OnSceneLoaded(&service, 2);
+        m_Clock.wall += 5000;
+        EXPECT_EQ(service.GetSessionElapsed(), 5000u);
+        GlobalCallbacks::Get().pauseChanged.Invoke(true);
+        EXPECT_EQ(service.GetSessionState(), kSessionPaused);
+        m_Clock.wall += 60000;
+        EXPECT_EQ(service.GetSessionElapsed(), 5000u);
+        GlobalCallbacks::Get().pauseChanged.Invoke(false);
+        EXPECT_EQ(service.GetSessionState(), kSessionResumed);
+        EXPECT_FALSE(m_Managed.calls.back().newSession);
+        m_Clock.wall += 2000;
+        GlobalCallbacks::Get().playerQuitting.Invoke();
+        EXPECT_EQ(service.GetSessionState(), kSessionStopped);
+        EXPECT_EQ(m_Prefs.values[kPrefSessionElapsed], "7000");
+        EXPECT_EQ(m_Prefs.values[kPrefSessionBackground], std::to_string(m_Clock.wall));
+    }
+    // Destroyed: its hooks are gone.
+    GlobalCallbacks::Get().playerQuitting.Invoke();
+    EXPECT_EQ(m_Managed.calls.size(), 4u);
+}
+
+TEST_F(ConnectServiceTest, ABackgroundStretchOverThirtyMinutesBeginsANewSession)
+{
+    struct Case
+    {
+        uint64_t away;
+        bool newSession;
+    } cases[] = {{1800000, false}, {1800001, true}};
+    for (const Case& c : cases)
+    {
+        m_Prefs.values.clear();
+        TolvaConnectService service;
+        service.SetSessionState(kSessionStarted);
+        const uint64_t first = service.GetSessionId();
+        m_Clock.wall += 1000;
+        service.SetSessionState(kSessionPaused);
+        m_Clock.wall += c.away;
+        service.SetSessionState(kSessionResumed);
+        EXPECT_EQ(m_Managed.calls.back().newSession, c.newSession) << c.away;
+        EXPECT_EQ(service.GetSessionId() != first, c.newSession) << c.away;
+        EXPECT_EQ(service.GetSessionElapsed(), c.newSession ? 0u : 1000u) << c.away;
+    }
+}
+
+// A stored session continues on start unless it has no elapsed time.
+TEST_F(ConnectServiceTest, AStoredSessionWithoutElapsedTimeStartsAnew)
+{
+    for (const char* elapsed : {"0", "4000"})
+    {
+        m_Prefs.values[kPrefSessionId] = "777";
+        m_Prefs.values[kPrefSessionElapsed] = elapsed;
+        m_Prefs.values[kPrefSessionBackground] = std::to_string(m_Clock.wall - 10);
+        TolvaConnectService service;
+        service.SetSessionState(kSessionStarted);
+        const bool continued = std::string(elapsed) != "0";
+        EXPECT_EQ(service.GetSessionId() == 777u, continued) << elapsed;
+        EXPECT_EQ(m_Managed.calls.back().elapsed, continued ? 4000 : 0) << elapsed;
+    }
+}
+
+TEST_F(ConnectServiceTest, SessionIdsClearBitThirtyOneOfTheHighHalf)
+{
+    for (uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 123456789u})
+    {
+        const uint64_t id = TolvaConnectService::MakeSessionId(seed);
+        const uint32_t w = seed * 1790253981u + 1900727103u, t = seed ^ (seed << 11);
+        const uint32_t r = w ^ (w >> 19) ^ t ^ (t >> 8);
+        EXPECT_EQ(uint32_t(id), r);
+        EXPECT_EQ(uint32_t(id >> 32), r & 0x7FFFFFFFu);
+    }
+}
+
+TEST_F(ConnectServiceTest, EarlierDataScan)
+{
+    struct Case
+    {
+        const char* text;
+        const char* id;
+    } cases[] = {{"{\"userid\":\"abc\"}", "abc"},   {"x\"userid\":\"abc\"", "abc"}, {"\"userid\":\"abc", ""},
+                 {"\"userid\": \"abc\"", ""},       {"", ""},                      {"\"userid\":\"\"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TolvaConnectService::ScanEarlierUserId(c.text), c.id) << c.text;
+
+    char folder[] = "/tmp/tolva-connect-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string base = std::string(folder) + "/Tolva";
+    const std::string cloud = base + "/proj/Cloud/Analytics";
+    mkdir(base.c_str(), 0700);
+    mkdir((base + "/proj").c_str(), 0700);
+    mkdir((base + "/proj/Cloud").c_str(), 0700);
+    mkdir(cloud.c_str(), 0700);
+    EXPECT_EQ(TolvaConnectService::FindEarlierUserId(folder, "proj"), "");
+    FILE* file = fopen((cloud + "/values").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs("{\"userid\":\"abc\"}", file);
+    fclose(file);
+    EXPECT_EQ(TolvaConnectService::FindEarlierUserId(folder, "proj"), "abc");
+    EXPECT_EQ(TolvaConnectService::FindEarlierUserId(folder, "other"), "");
+    unlink((cloud + "/values").c_str());
+    for (const std::string& path : {cloud, base + "/proj/Cloud", base + "/proj", base, std::string(folder)})
+        rmdir(path.c_str());
+}
+
+TEST_F(ConnectServiceTest, CloudUserIdIsKeptAndAllZerosReplaced)
+{
+    m_Prefs.values[kPrefCloudUserId] = "00000000000000000000000000000000";
+    TolvaConnectService service;
+    const core::string made = service.GetCloudUserId();
+    EXPECT_EQ(made.size(), 32u);
+    EXPECT_NE(made, "00000000000000000000000000000000");
+    EXPECT_EQ(m_Prefs.values[kPrefCloudUserId], made.c_str());
+    EXPECT_EQ(m_Prefs.saves, 1);
+    m_Prefs.values[kPrefCloudUserId] = "changed";
+    EXPECT_EQ(service.GetCloudUserId(), made); // cached
+
+    TolvaConnectService other;
+    EXPECT_EQ(other.GetCloudUserId(), "changed");
+}
+
+TEST_F(ConnectServiceTest, DeleteAllKeepsTheAnalyticsKeys)
+{
+    m_Prefs.values = {{kPrefCloudUserId, "user"}, {kPrefSessionId, "42"}, {kPrefSessionElapsed, "9"},
+                      {kPrefSessionBackground, "0"}, {"game.score", "100"}};
+    m_Prefs.DeleteAllPreferences();
+    const std::map<std::string, std::string> expected = {{kPrefCloudUserId, "user"}, {kPrefSessionId, "42"}, {kPrefSessionElapsed, "9"}};
+    EXPECT_EQ(m_Prefs.values, expected);
+}
