@@ -419,28 +419,36 @@ float4 QuaternionMultiply(const float4& a, const float4& b)
 }
 
 // ---- masks ---------------------------------------------------------------------------------
-void SetValueArrayMask(ValueArrayMask& mask, bool value)
+namespace
 {
-    EachMaskArray(mask, nullptr, false, [value](Run<bool> d, const bool*) {
+// The whole-mask and float-only kernels differ only in which runs they walk.
+void SetMask(ValueArrayMask& mask, bool value, bool floatsOnly)
+{
+    EachMaskArray(mask, nullptr, floatsOnly, [value](Run<bool> d, const bool*) {
         if (d.count != 0)
             std::memset(d.values, value ? 1 : 0, d.count);
     });
 }
-void ClearValueArrayMask(ValueArrayMask& mask) { SetValueArrayMask(mask, false); }
-void CopyValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination)
+void CopyMask(const ValueArrayMask& source, ValueArrayMask& destination, bool floatsOnly)
 {
-    EachMaskArray(destination, &source, false, [](Run<bool> d, const bool* s) {
+    EachMaskArray(destination, &source, floatsOnly, [](Run<bool> d, const bool* s) {
         if (d.count != 0 && s != nullptr)
             std::memcpy(d.values, s, d.count);
     });
 }
-void OrValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination)
+void OrMask(const ValueArrayMask& source, ValueArrayMask& destination, bool floatsOnly)
 {
-    EachMaskArray(destination, &source, false, [](Run<bool> d, const bool* s) {
+    EachMaskArray(destination, &source, floatsOnly, [](Run<bool> d, const bool* s) {
         for (uint32_t i = 0; s != nullptr && i < d.count; ++i)
             d.values[i] = d.values[i] || s[i];
     });
 }
+} // namespace
+
+void SetValueArrayMask(ValueArrayMask& mask, bool value) { SetMask(mask, value, false); }
+void ClearValueArrayMask(ValueArrayMask& mask) { SetValueArrayMask(mask, false); }
+void CopyValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination) { CopyMask(source, destination, false); }
+void OrValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination) { OrMask(source, destination, false); }
 void AndValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination)
 {
     EachMaskArray(destination, &source, false, [](Run<bool> d, const bool* s) {
@@ -455,28 +463,10 @@ void InvertValueArrayMask(ValueArrayMask& mask)
             d.values[i] = !d.values[i];
     });
 }
-void SetFloatMask(ValueArrayMask& mask, bool value)
-{
-    EachMaskArray(mask, nullptr, true, [value](Run<bool> d, const bool*) {
-        if (d.count != 0)
-            std::memset(d.values, value ? 1 : 0, d.count);
-    });
-}
+void SetFloatMask(ValueArrayMask& mask, bool value) { SetMask(mask, value, true); }
 void ClearFloatMask(ValueArrayMask& mask) { SetFloatMask(mask, false); }
-void CopyFloatMask(const ValueArrayMask& source, ValueArrayMask& destination)
-{
-    EachMaskArray(destination, &source, true, [](Run<bool> d, const bool* s) {
-        if (d.count != 0 && s != nullptr)
-            std::memcpy(d.values, s, d.count);
-    });
-}
-void OrFloatMask(const ValueArrayMask& source, ValueArrayMask& destination)
-{
-    EachMaskArray(destination, &source, true, [](Run<bool> d, const bool* s) {
-        for (uint32_t i = 0; s != nullptr && i < d.count; ++i)
-            d.values[i] = d.values[i] || s[i];
-    });
-}
+void CopyFloatMask(const ValueArrayMask& source, ValueArrayMask& destination) { CopyMask(source, destination, true); }
+void OrFloatMask(const ValueArrayMask& source, ValueArrayMask& destination) { OrMask(source, destination, true); }
 
 // ---- copies --------------------------------------------------------------------------------
 void CopyValueArray(const ValueArray& s, ValueArray& d)

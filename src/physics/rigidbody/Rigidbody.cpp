@@ -437,6 +437,21 @@ void Rigidbody::SetInterpolation(uint8_t mode)
     UpdateInterpolationRecord();
 }
 
+namespace
+{
+// A velocity with the axes its constraints freeze set to zero.
+Vector3f ZeroFrozenAxes(Vector3f v, int constraints, int freezeX, int freezeY, int freezeZ)
+{
+    if (constraints & freezeX)
+        v.x = 0.0f;
+    if (constraints & freezeY)
+        v.y = 0.0f;
+    if (constraints & freezeZ)
+        v.z = 0.0f;
+    return v;
+}
+} // namespace
+
 Vector3f Rigidbody::GetVelocity() const
 {
     return m_Actor != nullptr ? FromKitVec(m_Actor->getLinearVelocity()) : Vector3f(0.0f, 0.0f, 0.0f);
@@ -446,13 +461,7 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr)
         return;
-    Vector3f v = velocity;
-    if (m_Constraints & kFreezePositionX)
-        v.x = 0.0f;
-    if (m_Constraints & kFreezePositionY)
-        v.y = 0.0f;
-    if (m_Constraints & kFreezePositionZ)
-        v.z = 0.0f;
+    const Vector3f v = ZeroFrozenAxes(velocity, m_Constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
     m_Actor->setLinearVelocity(ToKitVec(v));
 }
 
@@ -465,13 +474,7 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr)
         return;
-    Vector3f v = velocity;
-    if (m_Constraints & kFreezeRotationX)
-        v.x = 0.0f;
-    if (m_Constraints & kFreezeRotationY)
-        v.y = 0.0f;
-    if (m_Constraints & kFreezeRotationZ)
-        v.z = 0.0f;
+    const Vector3f v = ZeroFrozenAxes(velocity, m_Constraints, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
     m_Actor->setAngularVelocity(ToKitVec(v));
 }
 
