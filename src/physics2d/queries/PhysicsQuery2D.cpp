@@ -95,6 +95,14 @@ public:
         hit.distance = fraction > 0.0f ? Magnitude(hit.point - m_Start) : 0.0f;
         hit.fraction = fraction;
         hit.m_Collider = collider;
+        // A collider of one single-child fixture is shown to the cast at most once (Box2D
+        // reports no hit from inside a polygon or circle), so only colliders of several
+        // fixtures or chain children search the list for an earlier hit.
+        if (collider->GetFixtures().size() == 1 && fixture->GetShape()->GetChildCount() == 1)
+        {
+            m_Hits.push_back(hit);
+            return 1.0f;
+        }
         for (RaycastHit2D& existing : m_Hits)
         {
             if (existing.m_Collider == collider)
