@@ -178,8 +178,8 @@ public:
     virtual void FixedUpdate() {}
     virtual void Interpolate() {}
     // The queries the camera and the lens flares make of the 2D world, and the particle
-    // collision services: the first hit of a 3D ray (false when none), the GameObject a hit
-    // addresses, and the particle batches. They answer nothing until the 2D queries are in.
+    // collision services: the first hit of a 3D ray into a 40-byte 2D hit record (false when
+    // none), the GameObject a hit addresses, and the particle batches.
     virtual bool GetRayIntersectionIntoBuffer(const Vector3f& /*origin*/, const Vector3f& /*direction*/, int32_t /*layerMask*/,
                                               void* /*hitBuffer*/, float /*distance*/)
     {

@@ -15,6 +15,7 @@
 #include "objects/messages/MessageHandler.h"
 #include "objects/messages/Physics2DMessages.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 #include "objects/transform/Transform.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/contacts/PhysicsContacts2D.h"

@@ -60,6 +60,8 @@ public:
     bool GetAutoSimulation() const { return m_AutoSimulation; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     bool GetQueriesStartInColliders() const { return m_QueriesStartInColliders; }
+    void SetQueriesHitTriggers(bool value) { m_QueriesHitTriggers = value; }
+    void SetQueriesStartInColliders(bool value) { m_QueriesStartInColliders = value; }
     bool GetChangeStopsCallbacks() const { return m_ChangeStopsCallbacks; }
     bool GetCallbacksOnDisable() const { return m_CallbacksOnDisable; }
     bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }

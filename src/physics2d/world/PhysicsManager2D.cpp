@@ -310,6 +310,20 @@ bool PhysicsManager2D::GetAutoSyncTransforms() const
     return settings != nullptr && settings->GetAutoSyncTransforms();
 }
 
+bool PhysicsManager2D::GetRayIntersectionIntoBuffer(const Vector3f& origin, const Vector3f& direction,
+                                                    int32_t layerMask, void* hitBuffer, float distance)
+{
+    if (hitBuffer == nullptr)
+        return false;
+    return m_Query.GetRayIntersectionIntoBuffer(origin, direction, layerMask, *static_cast<RaycastHit2D*>(hitBuffer),
+                                                distance);
+}
+
+GameObject* PhysicsManager2D::GetHitGameObject(const void* hit)
+{
+    return hit != nullptr ? PhysicsQuery2D::GetHitGameObject(*static_cast<const RaycastHit2D*>(hit)) : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 void PhysicsManager2D::AddRigidbody(Rigidbody2D& body)
 {

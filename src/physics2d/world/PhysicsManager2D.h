@@ -13,6 +13,7 @@
 #include "physics2d/contacts/PhysicsContacts2D.h"
 #include "physics2d/effectors/SteppedEffector2D.h"
 #include "physics2d/joints/BreakableJoint2D.h"
+#include "physics2d/queries/PhysicsQuery2D.h"
 #include <unordered_map>
 
 class b2World;
@@ -48,6 +49,12 @@ public:
     void AutoSyncTransforms() override;
     void SetAutoSyncTransforms(bool value) override;
     bool GetAutoSyncTransforms() const override;
+    // The 3D-ray queries of the camera and the lens flares; the hit buffer is a RaycastHit2D.
+    bool GetRayIntersectionIntoBuffer(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
+                                      void* hitBuffer, float distance) override;
+    GameObject* GetHitGameObject(const void* hit) override;
+
+    PhysicsQuery2D& GetPhysicsQuery2D() { return m_Query; }
 
     void CreateWorld(const Vector2f& gravity);
     bool IsWorldEmpty() const;
@@ -119,6 +126,7 @@ private:
     dynamic_array<uint64_t> m_MaskScratch;
     PhysicsContacts2D m_Contacts;
     std::unordered_map<int32_t, int32_t> m_ColliderCounts;
+    PhysicsQuery2D m_Query;
 };
 
 // Makes the managed Collision2D for a collision message; installed by the scripting layer.

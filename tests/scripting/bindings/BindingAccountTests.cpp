@@ -45,14 +45,11 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Texture2D", "rendering"},
     {"TolvaEngine.U2D.SpriteAtlasManager", "rendering"},
 
-    {"TolvaEngine.BoxCollider2D", "physics"},
     {"TolvaEngine.CharacterController", "physics"},
-    {"TolvaEngine.Collider2D", "physics"},
     {"TolvaEngine.Collision2D", "physics"},
     {"TolvaEngine.DistanceJoint2D", "physics"},
     {"TolvaEngine.Joint2D", "physics"},
     {"TolvaEngine.MeshCollider", "physics"},
-    {"TolvaEngine.Physics2D", "physics"},
     {"TolvaEngine.PolygonCollider2D", "physics"},
 
     {"TolvaEngine.Audio.AudioMixer", "audio"},

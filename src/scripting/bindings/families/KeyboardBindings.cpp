@@ -100,7 +100,7 @@ void GetSelectionInternal(ScriptingObjectPtr self, int32_t* start, int32_t* leng
     GetShellInputDevices().GetKeyboardSelection(start, length);
 }
 // The record goes with the request; the keyboard hides (a second Destroy finds no record).
-void Destroy(ScriptingObjectPtr self)
+void KeyboardDestroy(ScriptingObjectPtr self)
 {
     if (self == nullptr || NativeRecordField(self) == nullptr)
         return;
@@ -121,5 +121,5 @@ void RegisterKeyboardBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.TouchScreenKeyboard::get_wasCanceled", &GetWasCanceled);
     registrar.Add("TolvaEngine.TouchScreenKeyboard::get_canGetSelection", &GetCanGetSelection);
     registrar.Add("TolvaEngine.TouchScreenKeyboard::GetSelectionInternal", &GetSelectionInternal);
-    registrar.Add("TolvaEngine.TouchScreenKeyboard::Destroy", &Destroy);
+    registrar.Add("TolvaEngine.TouchScreenKeyboard::Destroy", &KeyboardDestroy);
 }
