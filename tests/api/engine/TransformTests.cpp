@@ -314,6 +314,10 @@ TEST_F(TransformTest, RectOffsetsOwnOrBorrowTheirRecord)
     EXPECT_EQ(gCleanups, 1);
     EXPECT_EQ(owned->m_Ptr, nullptr);
     EXPECT_EQ(Catch([&] { owned->get_left(); }).message, "GetRef");
+
+    // The lender still owns the record the borrower used.
+    lender->Finalize();
+    EXPECT_EQ(gCleanups, 2);
 }
 } // namespace
 } // namespace EngineTests
