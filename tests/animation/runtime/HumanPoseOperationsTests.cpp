@@ -157,6 +157,13 @@ TEST(HumanPoseOperations, MirrorTwiceRestoresThePose)
     EXPECT_EQ(original->m_LeftHandPose.m_DoFArray[4], pose->m_RightHandPose.m_DoFArray[4]);
     EXPECT_EQ(-original->m_GoalArray[kRightFootGoal].m_X.t.x, pose->m_GoalArray[kLeftFootGoal].m_X.t.x);
     EXPECT_EQ(-original->m_TDoFArray[9].x, pose->m_TDoFArray[5].x);
+    // The last of each swapped run: DoFs 12 and 20, muscles 36 and 54.
+    EXPECT_EQ(-original->m_TDoFArray[8].x, pose->m_TDoFArray[12].x);
+    EXPECT_EQ(-original->m_TDoFArray[20].x, pose->m_TDoFArray[16].x);
+    EXPECT_EQ(original->m_TDoFArray[20].y, pose->m_TDoFArray[16].y);
+    EXPECT_EQ(original->m_DoFArray[28], pose->m_DoFArray[36]);
+    EXPECT_EQ(original->m_DoFArray[45], pose->m_DoFArray[54]);
+    EXPECT_EQ(-original->m_DoFArray[20], pose->m_DoFArray[20]);
     EXPECT_EQ(-original->m_RootX.t.x, pose->m_RootX.t.x);
     EXPECT_EQ(0.5f, pose->m_GoalArray[kLeftFootGoal].m_WeightT);
     MirrorHumanPose(*pose);
