@@ -9,7 +9,9 @@
 #include "animation/runtime/HandPoseOperations.h"
 #include "animation/runtime/HumanPose.h"
 #include "animation/runtime/MuscleSpace.h"
+#include "animation/module/AnimationModule.h"
 #include "core/hash/CRC32.h"
+#include "files/modules/ModuleCallbacks.h"
 
 using namespace kinetor;
 using namespace kinetor::animation;
@@ -72,6 +74,18 @@ TEST_F(GenericBindingNamesTest, NamesMapToTheirIndices)
     EXPECT_EQ(13, GetGenericBindingIndex(Id("RootQ.w")));
     InitializeGenericBindingNames();
     EXPECT_EQ(200u, GetGenericBindingNames().size());
+}
+
+TEST(GenericBindingNames, TheAnimationModuleFillsAndFreesTheNames)
+{
+    CleanupGenericBindingNames();
+    ModuleCallbacks callbacks;
+    RegisterAnimationModule(callbacks);
+    callbacks.initialize.Invoke();
+    EXPECT_EQ(200u, GetGenericBindingNames().size());
+    EXPECT_EQ(97, GetGenericBindingIndex(Id("LeftHand.Thumb.1 Stretched")));
+    callbacks.cleanup.Invoke();
+    EXPECT_EQ(0u, GetGenericBindingNames().size());
 }
 
 TEST(BindingNameTable, IdsAreTheCrcOfTheNames)

@@ -343,6 +343,37 @@ TEST(HumanPoseRecord, StoredCountsAboveTheCapacityAreSkipped)
     EXPECT_EQ(7.0f, read->m_LeftHandPose.m_Override);
     EXPECT_EQ(9.0f, read->m_DoFArray[0]);
 
+    // A version-1 pose stored with 17 translation DoFs (the last field): the converting
+    // reader zero-fills the rest, then moves them to their places.
+    std::unique_ptr<HumanPose> stored = NewPose();
+    for (int32_t k = 0; k < kTDoFCount; ++k)
+        stored->m_TDoFArray[k] = float3{float(k + 1), 0, 0, 0};
+    std::vector<uint8_t> v1;
+    ASSERT_TRUE(WriteToBytes(*stored, v1, 0));
+    const size_t tdofAt = v1.size() - 4 - 21 * 12;
+    count = 17;
+    memcpy(v1.data() + tdofAt, &count, 4);
+    v1.resize(v1.size() - 4 * 12);
+    TypeTree tree;
+    GenerateTypeTree(*stored, tree);
+    tree.m_Nodes[0].m_Version = 1;
+    std::unique_ptr<HumanPose> upgraded = NewPose();
+    for (int32_t k = 0; k < kTDoFCount; ++k)
+        upgraded->m_TDoFArray[k] = float3{-1, 0, 0, 0};
+    ASSERT_TRUE(ReadFromBytesConverting(*upgraded, tree, v1, 0, kMemDefault));
+    EXPECT_EQ(8.0f, upgraded->m_TDoFArray[17].x);
+    EXPECT_EQ(7.0f, upgraded->m_TDoFArray[13].x);
+    EXPECT_EQ(5.0f, upgraded->m_TDoFArray[5].x);
+    EXPECT_EQ(0.0f, upgraded->m_TDoFArray[20].x);
+    EXPECT_EQ(17.0f, upgraded->m_TDoFArray[16].x);
+    // The same bytes as the current version leave the missing entries as they were.
+    tree.m_Nodes[0].m_Version = 2;
+    std::unique_ptr<HumanPose> current = NewPose();
+    current->m_TDoFArray[20] = float3{-1, 0, 0, 0};
+    ASSERT_TRUE(ReadFromBytesConverting(*current, tree, v1, 0, kMemDefault));
+    EXPECT_EQ(-1.0f, current->m_TDoFArray[20].x);
+    EXPECT_EQ(8.0f, current->m_TDoFArray[7].x);
+
     // A version-1 pose with 17 translation DoFs: zero-filled, then moved.
     std::unique_ptr<HumanPose> old = NewPose();
     for (int32_t k = 0; k < kTDoFCount; ++k)
