@@ -1,5 +1,6 @@
 #include "animation/runtime/AvatarConstant.h"
 
+#include <algorithm>
 #include <new>
 
 #include "serialize/transfer/TransferConversions.h"
@@ -77,21 +78,6 @@ int32_t GoalBone(int32_t goal) { return kGoalBone[goal]; }
 
 namespace animation
 {
-namespace
-{
-// count zeroed int32 entries, or null for 0 (and when memory runs out).
-int32_t* NewNodeMap(uint32_t count, memory::Allocator& allocator)
-{
-    if (count == 0)
-        return nullptr;
-    int32_t* map = static_cast<int32_t*>(allocator.Allocate(sizeof(int32_t) * size_t(count), alignof(int32_t)));
-    if (map != nullptr)
-        for (uint32_t i = 0; i < count; ++i)
-            map[i] = 0;
-    return map;
-}
-} // namespace
-
 AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* avatarSkeleton, skeleton::SkeletonPose* avatarSkeletonPose,
                                      skeleton::SkeletonPose* defaultPose, human::Human* human, skeleton::Skeleton* motionSkeleton,
                                      int32_t motionNodeIndex, const math::xform& motionNodeX, memory::Allocator& allocator)
@@ -107,43 +93,43 @@ AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* avatarSkeleton, skeleto
     constant->m_MotionNodeIndex = motionNodeIndex;
     constant->m_MotionNodeX = motionNodeX;
 
-    bool complete = true;
+    // A map that cannot be allocated fails the whole constant.
+    auto map = [&allocator](OffsetPtr<int32_t>& link, uint32_t& count, uint32_t n) -> int32_t* {
+        if (n == 0)
+            return nullptr;
+        int32_t* entries = static_cast<int32_t*>(allocator.Allocate(sizeof(int32_t) * size_t(n), alignof(int32_t)));
+        if (entries == nullptr)
+            return nullptr;
+        std::fill(entries, entries + n, 0);
+        link.Set(entries);
+        count = n;
+        return entries;
+    };
+    bool failed = false;
     if (human != nullptr && avatarSkeleton != nullptr && !human->m_Skeleton.IsNull())
     {
         const skeleton::Skeleton& humanSkeleton = *human->m_Skeleton;
-        if (int32_t* map = NewNodeMap(humanSkeleton.m_NodeCount, allocator))
+        int32_t* toAvatar = map(constant->m_HumanToAvatar, constant->m_HumanToAvatarCount, humanSkeleton.m_NodeCount);
+        int32_t* toHuman = map(constant->m_AvatarToHuman, constant->m_AvatarToHumanCount, avatarSkeleton->m_NodeCount);
+        failed = (toAvatar == nullptr && humanSkeleton.m_NodeCount != 0) || (toHuman == nullptr && avatarSkeleton->m_NodeCount != 0);
+        if (!failed && toAvatar != nullptr)
+            skeleton::MapNodesById(toAvatar, humanSkeleton, *avatarSkeleton);
+        if (!failed && toHuman != nullptr)
         {
-            skeleton::MapNodesById(map, humanSkeleton, *avatarSkeleton);
-            constant->m_HumanToAvatar.Set(map);
-            constant->m_HumanToAvatarCount = humanSkeleton.m_NodeCount;
-        }
-        else
-            complete = humanSkeleton.m_NodeCount == 0;
-        if (int32_t* reverse = NewNodeMap(avatarSkeleton->m_NodeCount, allocator))
-        {
-            if (!constant->m_HumanToAvatar.IsNull())
-                skeleton::InvertNodeMap(reverse, constant->m_HumanToAvatar.Get(), humanSkeleton, *avatarSkeleton);
+            if (toAvatar != nullptr)
+                skeleton::InvertNodeMap(toHuman, toAvatar, humanSkeleton, *avatarSkeleton);
             else
-                for (uint32_t i = 0; i < avatarSkeleton->m_NodeCount; ++i)
-                    reverse[i] = -1;
-            constant->m_AvatarToHuman.Set(reverse);
-            constant->m_AvatarToHumanCount = avatarSkeleton->m_NodeCount;
+                std::fill(toHuman, toHuman + avatarSkeleton->m_NodeCount, -1);
         }
-        else
-            complete = complete && avatarSkeleton->m_NodeCount == 0;
     }
     else if (motionNodeIndex != -1 && motionSkeleton != nullptr && avatarSkeleton != nullptr)
     {
-        if (int32_t* map = NewNodeMap(motionSkeleton->m_NodeCount, allocator))
-        {
-            skeleton::MapNodesById(map, *motionSkeleton, *avatarSkeleton);
-            constant->m_MotionToAvatar.Set(map);
-            constant->m_MotionToAvatarCount = motionSkeleton->m_NodeCount;
-        }
-        else
-            complete = motionSkeleton->m_NodeCount == 0;
+        int32_t* toAvatar = map(constant->m_MotionToAvatar, constant->m_MotionToAvatarCount, motionSkeleton->m_NodeCount);
+        failed = toAvatar == nullptr && motionSkeleton->m_NodeCount != 0;
+        if (toAvatar != nullptr)
+            skeleton::MapNodesById(toAvatar, *motionSkeleton, *avatarSkeleton);
     }
-    if (!complete)
+    if (failed)
     {
         DestroyAvatarConstant(constant, allocator);
         return nullptr;

@@ -99,8 +99,6 @@ inline float4 QuatAxisAngle(float ax, float ay, float az, float angle)
     return float4{ax * s, ay * s, az * s, std::cos(0.5f * angle)};
 }
 
-inline xform IdentityXform() { return xform{}; }
-
 // a·b: with a the parent's and b the child's transform, the child's global transform.
 inline xform XformMul(const xform& a, const xform& b)
 {

@@ -21,6 +21,8 @@ class CountingAllocator final : public memory::Allocator
 public:
     void* Allocate(size_t size, size_t align) override
     {
+        if (allocations == refuseFrom)
+            return nullptr;
         void* p = m_Heap.Allocate(size, align);
         if (p != nullptr)
             m_Live.insert(p);
@@ -35,6 +37,7 @@ public:
     }
     int allocations = 0;
     int frees = 0;
+    int refuseFrom = -1; // the first request answered with null
     size_t Live() const { return m_Live.size(); }
 
 private:
@@ -127,6 +130,15 @@ TEST(AvatarConstant, NodeMapsOfAHumanAndOfAMotionSkeleton)
     EXPECT_TRUE(constant->m_MotionToAvatar.IsNull()); // a human takes precedence
     DestroyAvatarConstant(constant, counting);
     EXPECT_EQ(0u, counting.Live());
+
+    // A map that cannot be allocated fails the constant without leaking.
+    for (int refused : {1, 2})
+    {
+        CountingAllocator failing;
+        failing.refuseFrom = refused;
+        EXPECT_EQ(nullptr, CreateAvatarConstant(avatarSkeleton, nullptr, nullptr, human, nullptr, -1, math::xform{}, failing));
+        EXPECT_EQ(0u, failing.Live());
+    }
 
     // A generic avatar with a motion node maps its motion skeleton.
     skeleton::Skeleton* motion = BuildSkeleton(blob, {-1, 0}, {50, 77});
