@@ -43,11 +43,12 @@ const int8_t kBoneMuscles[kBoneCount][3] = {
     {41, 40, 39}, {50, 49, 48}, {43, -1, 42}, {52, -1, 51}, {-1, 45, 44}, {-1, 54, 53}, {-1, -1, 28},
     {-1, -1, 36}, {-1, 16, 15}, {-1, 18, 17}, {-1, 20, 19}};
 
-const int8_t kTDoFBone[kTDoFCount] = {kSpine,        kChest,        kUpperChest,   kNeck,          kHead,
-                                      kLeftUpperLeg, kLeftLowerLeg, kLeftFoot,     kLeftToes,      kRightUpperLeg,
-                                      kRightLowerLeg, kRightFoot,   kRightToes,    kLeftShoulder,  kLeftUpperArm,
-                                      kLeftLowerArm, kLeftHand,     kRightShoulder, kRightUpperArm, kRightLowerArm,
-                                      kRightHand};
+// Spine to head, left leg, right leg, left arm, right arm.
+const int8_t kTDoFBone[kTDoFCount] = {kSpine,         kChest,         kUpperChest,    kNeck,       kHead,
+                                      kLeftUpperLeg,  kLeftLowerLeg,  kLeftFoot,      kLeftToes,
+                                      kRightUpperLeg, kRightLowerLeg, kRightFoot,     kRightToes,
+                                      kLeftShoulder,  kLeftUpperArm,  kLeftLowerArm,  kLeftHand,
+                                      kRightShoulder, kRightUpperArm, kRightLowerArm, kRightHand};
 
 const int8_t kGoalBone[kGoalCount] = {kLeftFoot, kRightFoot, kLeftHand, kRightHand};
 } // namespace
