@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "animation/HumanAvatarBuilder.h"
 #include "animation/runtime/BindingNameTable.h"
@@ -99,6 +101,26 @@ TEST(BindingNameTable, IdsAreTheCrcOfTheNames)
     EXPECT_STREQ("LeftFoot.WeightT", table[67].m_Name);
     for (int32_t i = 0; i < kBindingNameCount; ++i)
         EXPECT_EQ(Id(table[i].m_Name), table[i].m_ID) << i;
+}
+
+// Readers on several threads: the reserved-name table is built once under the static's
+// guard, the generic IDs are only read.
+TEST_F(GenericBindingNamesTest, TablesAreReadFromSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 200; ++i)
+            {
+                wrong[size_t(t)] += GetBindingNameID(i % kBindingNameCount) != Id(GetBindingNameTable()[i % kBindingNameCount].m_Name);
+                wrong[size_t(t)] += GetGenericBindingIndex(Id("RootQ.w")) != 13;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int count : wrong)
+        EXPECT_EQ(0, count);
 }
 
 TEST(HandPoseOperations, NamesCopyAndFingerMuscles)
