@@ -449,8 +449,9 @@ bool GfxDeviceGLES::HandleInvalidState()
         ReleaseDeviceDynamicVBO();
         ReloadResources(kGfxReloadRenderTextures | kGfxReloadShaders | kGfxReloadTextures);
         m_ContextMap->InvalidateAllContexts(m_Api);
-        // The context objects are made again on the thread's current context.
-        m_ContextMap->MakeCurrent(m_Api, kCurrentThreadContextGLES);
+        // No context object is current now: the master takes the thread's context again and
+        // its back buffer is registered anew.
+        SetActiveContext(reinterpret_cast<void*>(kCurrentThreadContextGLES));
         InvalidateState();
     }
     InvalidateState();

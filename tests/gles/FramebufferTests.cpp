@@ -326,6 +326,32 @@ TEST_F(FramebufferTest, BindingQueuesAutomaticMipmapsAndViewportFollowsTheTarget
     EXPECT_TRUE(device.queued.empty());
 }
 
+TEST_F(FramebufferTest, DiscardedContentsAreInvalidatedWhenTheTargetChanges)
+{
+    GetGraphicsCaps().prefersClearOverLoad = true;
+    RenderSurfaceGLES& color = MakeTextureSurface(14, 309);
+    RenderSurfaceGLES& depth = MakeDepthRenderbuffer(81);
+    fb().SetupFramebuffer(MakeFramebufferSetup(&color, &depth));
+    fb().BindPending();
+    fb().DiscardContents(&color);
+    EXPECT_EQ(color.storeAction, kGfxRTStoreActionDontCare);
+    EXPECT_EQ(color.loadAction, kGfxRTLoadActionDontCare);
+    // A surface that is not a target is only marked for a clear on its next bind.
+    RenderSurfaceGLES& idle = MakeTextureSurface(15, 310);
+    fb().DiscardContents(&idle);
+    EXPECT_EQ(idle.storeAction, 0);
+    driver->Clear();
+    fb().SetupFramebuffer(MakeFramebufferSetup(&idle, nullptr));
+    EXPECT_EQ(driver->calls.front(), "glInvalidateFramebuffer(36160,1,\"" + std::to_string(GL_COLOR_ATTACHMENT0) + "\")") << driver->Log();
+    EXPECT_EQ(color.storeAction, 0);
+    // Adreno drivers invalidate what the bind does not load.
+    GetGraphicsCaps().gles.hasAdrenoQuirks = true;
+    driver->Clear();
+    fb().BindPending();
+    EXPECT_EQ(CountGLCalls(*driver, "glInvalidateFramebuffer(36160,1,\"" + std::to_string(GL_COLOR_ATTACHMENT0) + "\")"), 1u)
+        << driver->Log();
+}
+
 // ---- Contexts
 
 TEST_F(FramebufferTest, ContextsAreMadeOnceAndResetEachTime)

@@ -229,6 +229,36 @@ TEST_F(GfxDeviceGLESTest, ScissorAndSRGBWritesAreFiltered)
     EXPECT_FALSE(device->GetSRGBWrite());
 }
 
+TEST_F(GfxDeviceGLESTest, ALostContextIsRebuiltOnTheThreadsContext)
+{
+    static bool lost = false;
+    GfxShellHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &FakeCurrentContext,
+                           [](bool* out) {
+                               *out = lost;
+                               return true;
+                           },
+                           nullptr};
+    SetGfxShellHooks(&hooks);
+    LogCapture log;
+    const DeviceBlendState* alpha = Blend(15, 5, 10);
+    device->SetBlendState(alpha);
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_FALSE(log.Contains("Cannot reload shaders on this platform"));
+    ContextGLES* before = device->GetContextMap().GetCurrent();
+
+    lost = true;
+    EXPECT_TRUE(device->HandleInvalidState());
+    lost = false;
+    EXPECT_TRUE(log.Contains("Cannot reload shaders on this platform")) << log.Text();
+    EXPECT_EQ(device->GetContextMap().GetCurrent(), before);
+    // Only the back buffer is known again; it is the target.
+    EXPECT_EQ(device->CurrentFramebuffers().GetCachedFramebufferCount(), 1u);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+    driver->Clear();
+    device->SetBlendState(alpha);
+    EXPECT_NE(driver->Log(), "");
+}
+
 TEST(GLESContextLevelNameTest, NamesWithAndWithoutExtensions)
 {
     static const char* const kNone[] = {"gles_tests"};
