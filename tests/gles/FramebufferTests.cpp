@@ -192,6 +192,40 @@ TEST_F(FramebufferTest, MipLevelsAttachedAsTheDeviceAllows)
     }
 }
 
+TEST_F(FramebufferTest, TexturesAttachByDimension)
+{
+    // No layered attachment entry point: slices and faces attach one at a time.
+    const struct
+    {
+        uint8_t dim;
+        uint32_t flags;
+        int32_t face, slice;
+        std::string expected;
+    } cases[] = {
+        {kTexDimCUBE, 0, 3, 0, GLCallText("glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + 3, 500, 0})},
+        {kTexDimCUBE, 0, 9, 0, GLCallText("glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + 5, 501, 0})},
+        {kTexDimCUBE, 0, -1, 0, GLCallText("glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X, 502, 0})},
+        {kTexDim2DArray, 0, -1, 2, GLCallText("glFramebufferTextureLayer", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 503, 0, 2})},
+        {kTexDim3D, 0, -1, -1, GLCallText("glFramebufferTextureLayer", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 504, 0, 0})},
+        {kTexDimCubeArray, 0, -1, 7, GLCallText("glFramebufferTextureLayer", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 505, 0, 7})},
+        {kTexDim2D, 0x4000, -1, 0, GLCallText("glFramebufferTexture2D", {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, 506, 0})},
+    };
+    int32_t id = 30;
+    for (const auto& c : cases)
+    {
+        RenderSurfaceGLES& color = MakeTextureSurface(id, uint32_t(470 + id));
+        color.dim = c.dim;
+        color.flags = c.flags;
+        GfxRenderTargetSetup setup = MakeFramebufferSetup(&color, nullptr);
+        setup.cubemapFace = c.face;
+        setup.depthSlice = c.slice;
+        driver->Clear();
+        fb().GetOrCreateFramebuffer(setup);
+        EXPECT_EQ(CountGLCalls(*driver, c.expected), 1u) << int(c.dim) << ": " << driver->Log();
+        ++id;
+    }
+}
+
 TEST_F(FramebufferTest, DestroyingTheActiveRenderTextureFallsBackToTheBackBuffer)
 {
     LogCapture log;
