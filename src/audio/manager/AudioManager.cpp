@@ -7,6 +7,7 @@
 #include "audio/clips/AudioClip.h"
 #include "audio/core/SoundResultCheck.h"
 #include "audio/sounds/SoundManager.h"
+#include "audio/sources/AudioSource.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/archive/ArchiveFormat.h"
@@ -338,6 +339,8 @@ bool AudioManager::InitFMOD()
         return false;
     if (!CheckStartStep(m_FMODSystem->setChannelAudibilityCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
         return false;
+    // Sources compute their distance attenuation; the kit asks each channel's through this.
+    m_FMODSystem->set3DRolloffCallback(&AudioSource::RolloffCallback);
 
     if (!InitNormal())
     {

@@ -35,6 +35,7 @@ bool DriverGuidEquals(sound::System* system, int driver, const uint8_t* guid)
 } // namespace
 
 void SetAudioManagerHooks(const AudioManagerHooks& hooks) { gHooks = hooks; }
+const AudioManagerHooks& GetAudioManagerHooks() { return gHooks; }
 
 uint64_t AudioManager::GetDSPClock() const
 {
