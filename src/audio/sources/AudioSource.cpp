@@ -235,8 +235,13 @@ void AudioSource::SetEffectsActive(bool active)
 {
     if (m_SpatializerDSP != nullptr)
         CheckSoundResult(m_SpatializerDSP->setActive(active), __FILE__, __LINE__, "m_SpatializerDSP->setActive(active)");
-    // Built-in filter units would follow (active and not bypassing effects); script filters
-    // are left as they are.
+    // Built-in filter units (those without a script filter) run only while effects are
+    // active and not bypassed; script filters are left as they are.
+    dynamic_array<sound::DSP*> dsps(kMemTempAlloc);
+    GetFilterDSPs(dsps, true);
+    for (sound::DSP* dsp : dsps)
+        if (GetFilterOfDSP(dsp) == nullptr)
+            dsp->setActive(active && !BypassEffects);
 }
 
 void AudioSource::ApplyProperties()
@@ -330,7 +335,7 @@ void AudioSource::Play(double time)
                 CheckSoundResult(dsp->remove(), __FILE__, __LINE__, "m_PlayingDSP->remove()");
                 sound::System* system = manager->GetFMODSystem();
                 sound::Channel* fmodChannel = nullptr;
-                const sound::Result result = system->playDSP(-1, dsp, true, &fmodChannel);
+                const sound::Result result = system->playDSP(sound::kChannelFree, dsp, true, &fmodChannel);
                 if (result == sound::kErrChannelAlloc)
                 {
                     WarningString("Ran out of virtual channels. Sound will not be played.");

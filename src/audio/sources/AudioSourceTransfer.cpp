@@ -6,6 +6,8 @@
 
 #include "audio/clips/AudioClip.h"
 #include "audio/sources/AudioSource.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/messages/MessageHandler.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
@@ -66,9 +68,25 @@ void BuildLegacyRolloffCurve(AnimationCurve& curve, float volume, float maxDista
 }
 } // namespace
 
+namespace
+{
+// A filter added later to a source's GameObject joins its wet group at once.
+void ApplyFiltersOnAddComponent(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->ApplyFilters();
+}
+
+void RegisterAudioSourceMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(TypeOf<AudioSource>(), kDidAddComponent, &ApplyFiltersOnAddComponent,
+                                                TypeOf<Tolva::Component>());
+}
+} // namespace
+
 void AudioSource::RegisterClass()
 {
-    ObjectClassDescription description{"AudioSource", "", kAudioSourceClassID, false, false, nullptr, nullptr, nullptr};
+    ObjectClassDescription description{"AudioSource", "", kAudioSourceClassID, false, false,
+                                       &RegisterAudioSourceMessages, nullptr, nullptr};
     description.module = "Audio";
     RegisterObjectClass<AudioSource>(description);
 }
