@@ -47,3 +47,16 @@ public:
 protected:
     AudioListenerEntry() { listenerNode.owner = this; }
 };
+
+// Runs call on every entry, oldest first; the successor is read first, so a call may unlink
+// its own entry.
+template<class T, class Call>
+void ForEachEntry(IntrusiveList<T>& list, Call call)
+{
+    for (IntrusiveListNode<T>* node = list.begin(); node != list.end();)
+    {
+        IntrusiveListNode<T>* next = node->next;
+        call(*node->owner);
+        node = next;
+    }
+}

@@ -155,3 +155,46 @@ TEST(AudioExtensionProperties, ClearingANamePresentTwiceRemovesBothAndReadsOutsi
     properties.Free();
     EXPECT_EQ(properties.GetCount(), 0);
 }
+
+TEST_F(ListenerWorld, ARestartReleasesAndReattachesFiltersWithTheirBypassAndSourcesPlayAgain)
+{
+    AudioListener* listener = NewListener();
+    auto* heard = static_cast<TestFilterBehaviour*>(
+        AddComponentWithRequirements(listener->GetGameObject(), TypeOf<TestFilterBehaviour>(), nullptr, nullptr));
+    ASSERT_NE(heard->filter->GetDSP(), nullptr);
+    GameObject* go = NewObject({"AudioSource", "TestFilterBehaviour"});
+    AudioSource* source = go->QueryComponent<AudioSource>();
+    auto* carried = go->QueryComponent<TestFilterBehaviour>();
+    source->SetAudioClip(NewClip("restart.wav", 1.0));
+    source->Play(0.0);
+    carried->SetEnabled(false);  // bypassed
+    ASSERT_NE(source->GetWetGroup(), nullptr);
+    const uint32_t starts = audio->GetStartCount();
+
+    audio->SetRealVoiceCount(audio->GetRealVoiceCount() + 1);
+    audio->AwakeAfterLoad(kDidLoadFromDisk);
+    sounds = GetSoundManager();
+    ASSERT_EQ(audio->GetStartCount(), starts + 1);
+
+    // The listener's filter is back on the new "FX_IgnoreVol" group with its saved bypass.
+    ASSERT_NE(heard->filter->GetDSP(), nullptr);
+    EXPECT_EQ(heard->filter->m_Listener, listener);
+    sound::DSP* head = nullptr;
+    audio->GetChannelGroup_FX_IgnoreVolume()->getDSPHead(&head);
+    sound::DSP* before = nullptr;
+    heard->filter->GetDSP()->getInput(0, &before, nullptr);
+    EXPECT_EQ(before, head);
+    bool bypass = true;
+    heard->filter->GetDSP()->getBypass(&bypass);
+    EXPECT_FALSE(bypass);
+
+    // The source let its groups and channels go and plays again on the new system.
+    EXPECT_EQ(source->GetWetGroup(), nullptr);
+    EXPECT_FALSE(source->GetMainChannel().IsValid());
+    EXPECT_EQ(carried->filter->GetDSP(), nullptr);
+    source->Play(0.0);
+    AudioFrame();
+    EXPECT_TRUE(source->IsPlaying());
+    ASSERT_NE(carried->filter->GetDSP(), nullptr);
+    EXPECT_EQ(carried->filter->m_Source, source);
+}

@@ -10,6 +10,7 @@
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
+#include "serialize/transfer/TransferConformance.h"
 
 using namespace audiotest;
 
@@ -216,4 +217,35 @@ TEST(AudioSourceTransfer, ConsistencyRulesAndConstructionAgainstReset)
     source->CheckConsistency();
     EXPECT_EQ(source->GetMinDistance(), 0.0f);
     EXPECT_EQ(source->GetMaxDistance(), 0.000001f);
+}
+
+namespace
+{
+// The source as a plain value for the conformance harness.
+struct SourceView
+{
+    SourceView()
+        : object(static_cast<AudioSource*>(
+              Object::Produce(TypeOf<AudioSource>(), TypeOf<AudioSource>(), 0, kMemTest, kCreateObjectDefault)))
+    {
+        object->Reset();
+    }
+    ~SourceView() { DestroySingleObject(object); }
+    SourceView(const SourceView&) = delete;
+    SourceView& operator=(const SourceView&) = delete;
+    static const char* GetTypeString() { return "AudioSource"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
+    AudioSource* object;
+};
+} // namespace
+
+TEST_F(TransferWorld, TheSerializedFormJoinsTheConformanceHarness)
+{
+    SourceView view;
+    view.object->SetAudioClip(NewClip("conformance.wav"));
+    view.object->SetOutputAudioMixerGroup(view.object->GetInstanceID());
+    view.object->GetSpreadCurve().AddKey(Keyframe(0.25f, 0.5f, 1.0f, -1.0f));
+    view.object->SetPan2D(0.5f);
+    ExpectTransferConformance(view);
 }
