@@ -221,6 +221,9 @@ void AudioSource::CheckConsistency()
     if (!(MaxDistance >= MinDistance + 0.000001f))
         MaxDistance = MinDistance + 0.000001f;
 
+    // Keys with times or values that are not finite (possible in stored data) are dropped first.
+    for (AnimationCurve* curve : {&rolloffCustomCurve, &panLevelCustomCurve, &spreadCustomCurve, &reverbZoneMixCustomCurve})
+        curve->RemoveInvalidKeys();
     CheckCurve(rolloffCustomCurve, {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)}, 1.0f);
     CheckCurve(panLevelCustomCurve, {Keyframe(0.0f, 0.0f)}, 1.0f);
     CheckCurve(spreadCustomCurve, {Keyframe(0.0f, 0.0f)}, 1.0f);
