@@ -121,7 +121,7 @@ sound::Result AudioCustomFilter::ReadCallback(sound::DSPState* state, float* in,
         PassThrough(in, out, length, inChannels, outChannels);
         return sound::kOK;
     }
-    filter->m_Processing = true;
+    filter->m_Processing.store(true, std::memory_order_relaxed);
     if (gCalls.attachThread != nullptr)
         gCalls.attachThread(filter->m_Domain);
     bool written = false;
@@ -144,6 +144,6 @@ sound::Result AudioCustomFilter::ReadCallback(sound::DSPState* state, float* in,
         PassThrough(in, out, length, inChannels, outChannels);
     if (gCalls.detachThread != nullptr)
         gCalls.detachThread();
-    filter->m_Processing = false;
+    filter->m_Processing.store(false, std::memory_order_relaxed);
     return sound::kOK;
 }

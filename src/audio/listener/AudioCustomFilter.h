@@ -3,6 +3,7 @@
 // "OnAudioFilterRead". The kit's mixer thread calls it with each block; it runs the script
 // method on a managed float array and hands the result on. A filter serves either one source
 // (which may play it as its main channel) or the listener.
+#include <atomic>
 #include <cstdint>
 
 #include "core/containers/IntrusiveList.h"
@@ -52,7 +53,7 @@ public:
     // Releases the unit; a source playing the filter is stopped first.
     void ReleaseDSP();
     Behaviour* GetBehaviour() const { return m_Behaviour; }
-    bool IsProcessing() const { return m_Processing; }
+    bool IsProcessing() const { return m_Processing.load(std::memory_order_relaxed); }
 
     // The kit's read callback (mixer thread).
     static sound::Result ReadCallback(sound::DSPState* state, float* in, float* out, unsigned int length, int inChannels,
@@ -79,7 +80,7 @@ private:
     void* m_Domain = nullptr;
     sound::DSP* m_DSP = nullptr;
     Behaviour* m_Behaviour;
-    bool m_Processing = false;
+    std::atomic<bool> m_Processing{false};
     IntrusiveListNode<AudioCustomFilter> m_Node;
     static IntrusiveList<AudioCustomFilter> s_Filters;
 };

@@ -54,6 +54,10 @@ AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode) : AudioB
 
 AudioListener::~AudioListener()
 {
+    AudioCustomFilter::ForEach([this](AudioCustomFilter& filter) {
+        if (filter.m_Listener == this)
+            filter.m_Listener = nullptr;
+    });
     m_ExtensionProperties.Free();
 }
 

@@ -55,6 +55,11 @@ void SetAudioMixerGroupRouting(const AudioMixerGroupRouting& routing) { gRouting
 
 AudioSource::~AudioSource()
 {
+    // Filters it carried must not reach back to it.
+    AudioCustomFilter::ForEach([this](AudioCustomFilter& filter) {
+        if (filter.m_Source == this)
+            filter.m_Source = nullptr;
+    });
     m_ExtensionProperties.Free();
     m_UpdateChannels.clear_dealloc();
     scheduledNode.RemoveFromList();

@@ -198,3 +198,25 @@ TEST_F(ListenerWorld, ARestartReleasesAndReattachesFiltersWithTheirBypassAndSour
     ASSERT_NE(carried->filter->GetDSP(), nullptr);
     EXPECT_EQ(carried->filter->m_Source, source);
 }
+
+TEST_F(ListenerWorld, AFilterOutlivingItsSourceOrListenerNoLongerReachesThem)
+{
+    GameObject* go = NewObject({"AudioSource", "TestFilterBehaviour"});
+    AudioSource* source = go->QueryComponent<AudioSource>();
+    source->SetAudioClip(NewClip("gone.wav"));
+    source->Play(0.0);
+    auto* script = go->QueryComponent<TestFilterBehaviour>();
+    ASSERT_EQ(script->filter->m_Source, source);
+    DestroyObjectChecked(source, true);
+    EXPECT_EQ(script->filter->m_Source, nullptr);
+    // Releasing the unit afterwards stops no source.
+    script->filter->ReleaseDSP();
+    EXPECT_EQ(script->filter->GetDSP(), nullptr);
+
+    AudioListener* listener = NewListener();
+    auto* heard = static_cast<TestFilterBehaviour*>(
+        AddComponentWithRequirements(listener->GetGameObject(), TypeOf<TestFilterBehaviour>(), nullptr, nullptr));
+    ASSERT_EQ(heard->filter->m_Listener, listener);
+    DestroyObjectChecked(listener, true);
+    EXPECT_EQ(heard->filter->m_Listener, nullptr);
+}

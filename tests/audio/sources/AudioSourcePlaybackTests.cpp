@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "audio/module/AudioModule.h"
 #include "audio/sources/AudioComponentTestSupport.h"
 #include "sound/ChannelGroup.h"
 #include "support/LogCapture.h"
@@ -307,4 +308,76 @@ TEST_F(SourceWorld, WithEveryChannelVirtualTheEffectsGoInactiveUntilOneIsHeardAg
     EXPECT_FALSE(quiet->AreEffectsVirtual());
     quietObject->QueryComponent<TestBuiltinFilter>()->dsp->getActive(&active);
     EXPECT_TRUE(active);
+}
+
+namespace
+{
+// A download that has arrived whole.
+struct ArrivedDownload : AudioDownloadStream
+{
+    explicit ArrivedDownload(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
+    void Retain() override { ++references; }
+    void Release() override { --references; }
+    void Lock() override {}
+    void Unlock() override {}
+    uint32_t GetArrivedBytes() const override { return uint32_t(data.size()); }
+    uint32_t GetTotalBytes() const override { return uint32_t(data.size()); }
+    const uint8_t* GetData() const override { return data.data(); }
+    bool IsDone() const override { return true; }
+    std::vector<uint8_t> data;
+    int references = 1;
+};
+} // namespace
+
+TEST_F(SourceWorld, TheModuleMakesStreamClipsAndScriptFiltersInItsSlots)
+{
+    AudioModule module;
+    IAudio& audio = module;
+    struct Case
+    {
+        const char* url;
+        bool supported;
+    };
+    for (const Case& c : {Case{"http://host/a.ogg", true}, Case{"b.WAV", true}, Case{"c.mp3", false}, Case{"d.txt", false}})
+        EXPECT_EQ(audio.IsSupportedAudioURL(c.url), c.supported) << c.url;
+
+    const std::string path = soundtest::WriteWav(folder + "/download.wav", 22050, 1, 0.25);
+    files.push_back(path);
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        int ch;
+        while ((ch = std::fgetc(file)) != EOF)
+            bytes.push_back(uint8_t(ch));
+        std::fclose(file);
+    }
+    ArrivedDownload download(bytes);
+    Object* clip = audio.CreateAudioClipFromStream(&download, "http://host/download.wav", false, false, 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->Is<AudioClip>());
+    DestroySingleObject(clip);
+    {
+        LogCapture log;
+        EXPECT_EQ(audio.CreateAudioClipFromStream(&download, "http://host/notes.txt", false, false, 0), nullptr);
+        EXPECT_TRUE(log.Contains("Unable to determine the audio type from the URL"));
+    }
+
+    GameObject* go = NewObject({"TestFilterBehaviour"});
+    auto* behaviour = go->QueryComponent<TestFilterBehaviour>();
+    AudioCustomFilter* filter = audio.CreateAudioCustomFilter(*behaviour);
+    ASSERT_NE(filter, nullptr);
+    void* dsp = audio.GetFilterDSP(filter);
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(audio.GetOrCreateFilterDSP(filter), dsp);
+    bool bypass = false;
+    static_cast<sound::DSP*>(dsp)->getBypass(&bypass);
+    EXPECT_TRUE(bypass) << "made bypassed";
+    EXPECT_EQ(audio.SetDSPBypass(dsp, false), sound::kOK);
+    static_cast<sound::DSP*>(dsp)->getBypass(&bypass);
+    EXPECT_FALSE(bypass);
+    filter->ReleaseDSP();
+    EXPECT_EQ(audio.GetFilterDSP(filter), nullptr);
+    EXPECT_NE(audio.GetOrCreateFilterDSP(filter), nullptr);
+    audio.DestroyAudioCustomFilter(filter);
+    audio.DestroyAudioCustomFilter(nullptr);
 }
