@@ -39,7 +39,8 @@ public:
 
     // Puts the script filters of the GameObject on the "FX_IgnoreVol" group (a filter a source
     // already carries stays there); also run when the sound system restarts.
-    void AttachFilters();
+    void AttachFilters() override;
+    AudioListener* GetAudioListener() override { return this; }
     // Releases the script filters' units (the sound system's shutdown).
     void ReleaseFilters();
 

@@ -602,7 +602,7 @@ void AudioManager::RestartSoundSystem()
                 clip.Reload();
         });
     ForEachLive<AudioSource>([](AudioSource& source) { source.AwakeAfterLoad(kDefaultAwakeFromLoadInactive); });
-    ForEachEntry(m_Listeners, [](AudioListenerEntry& listener) { static_cast<AudioListener&>(listener).AttachFilters(); });
+    ForEachEntry(m_Listeners, [](AudioListenerEntry& listener) { listener.AttachFilters(); });
     AudioCustomFilter::ForEach([](AudioCustomFilter& filter) {
         sound::DSP* dsp = filter.GetDSP();
         if (dsp == nullptr)

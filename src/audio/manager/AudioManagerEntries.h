@@ -35,12 +35,18 @@ protected:
     }
 };
 
+class AudioListener;
 class AudioListenerEntry
 {
 public:
     virtual ~AudioListenerEntry() { listenerNode.RemoveFromList(); }
     virtual void AudioUpdate() = 0;
     virtual void AudioFixedUpdate() = 0;
+    // Puts the script filters of the listener's GameObject on its group again (restart).
+    virtual void AttachFilters() {}
+    // The listener component sources read position, velocity and matrix from; null for other
+    // entries.
+    virtual AudioListener* GetAudioListener() { return nullptr; }
 
     IntrusiveListNode<AudioListenerEntry> listenerNode;
 

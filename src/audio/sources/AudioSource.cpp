@@ -11,6 +11,7 @@
 #include "audio/effects/AudioEffectDefinitionHolder.h"
 #include "audio/effects/SpatializerData.h"
 #include "audio/listener/AudioCustomFilter.h"
+#include "audio/listener/AudioListener.h"
 #include "audio/manager/AudioManager.h"
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
@@ -326,11 +327,7 @@ void AudioSource::Play(double time)
             }
             else if (filter->m_Listener != nullptr)
             {
-                AudioWarningWithContext(this, "GameObject has both an AudioSource and an AudioListener attached. While "
-                                              "built-in filters like lowpass are instantiated separately, the custom "
-                                              "script DSP filter components may only be used by either the AudioSource "
-                                              "or AudioListener at a time. In this case it was attached to the "
-                                              "AudioListener first, so it remains connected to this.");
+                AudioWarningWithContext(this, AudioListener::kSharedFilterWarning);
                 return;
             }
             else

@@ -110,8 +110,8 @@ void AudioSource::UpdateParameterCache()
     }
     cache.position = position;
     cache.velocity = velocity;
-    const AudioListener* listener =
-        manager != nullptr ? static_cast<const AudioListener*>(manager->GetListener()) : nullptr;
+    AudioListenerEntry* entry = manager != nullptr ? manager->GetListener() : nullptr;
+    const AudioListener* listener = entry != nullptr ? entry->GetAudioListener() : nullptr;
     if (listener != nullptr)
     {
         cache.listenerToSource = position - listener->GetPosition();
