@@ -3,6 +3,10 @@
 // already carries), and the extension properties.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "audio/sources/AudioComponentTestSupport.h"
 #include "sound/ChannelGroup.h"
 #include "support/LogCapture.h"
@@ -219,4 +223,40 @@ TEST_F(ListenerWorld, AFilterOutlivingItsSourceOrListenerNoLongerReachesThem)
     ASSERT_EQ(heard->filter->m_Listener, listener);
     DestroyObjectChecked(listener, true);
     EXPECT_EQ(heard->filter->m_Listener, nullptr);
+}
+
+// The kit's own mixer thread runs the script filters and reads what sources share with it
+// while the main thread updates the sources (a run for the thread checker).
+TEST_F(ListenerWorld, TheMixerThreadRunsFiltersWhileTheMainThreadUpdatesSources)
+{
+    SetAudioOutputChoice(AudioOutputChoice());  // the paced no-sound output with its mixer thread
+    audio->SetRealVoiceCount(audio->GetRealVoiceCount() + 1);
+    audio->AwakeAfterLoad(kDidLoadFromDisk);
+    sounds = GetSoundManager();
+    ASSERT_NE(audio->GetFMODSystem(), nullptr);
+    static std::atomic<int> blocks{0};
+    blocks = 0;
+    GetFilterScript().process = [](float* data, uint32_t length) {
+        for (uint32_t i = 0; i < length; ++i)
+            data[i] *= 0.5f;
+        blocks.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    };
+    AudioListener* listener = NewListener();
+    AddComponentWithRequirements(listener->GetGameObject(), TypeOf<TestFilterBehaviour>(), nullptr, nullptr);
+    GameObject* go = NewObject({"AudioSource", "TestFilterBehaviour"});
+    AudioSource* source = go->QueryComponent<AudioSource>();
+    source->SetAudioClip(NewClip("threaded.wav", 2.0));
+    source->SetLoop(true);
+    source->Play(0.0);
+    for (int i = 0; i < 400 && blocks.load(std::memory_order_relaxed) < 8; ++i)
+    {
+        Move(*source, Vector3f(0.0f, 0.0f, float(i % 20)));
+        audio->Update();
+        sounds->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(blocks.load(), 8);
+    EXPECT_TRUE(source->IsPlaying());
+    source->Stop(true);
 }
