@@ -381,3 +381,34 @@ TEST_F(SourceWorld, TheModuleMakesStreamClipsAndScriptFiltersInItsSlots)
     audio.DestroyAudioCustomFilter(filter);
     audio.DestroyAudioCustomFilter(nullptr);
 }
+
+TEST_F(SourceWorld, PlayOnAwakeWaitsForAListenerWhenNoneIsThere)
+{
+    AudioClip* clip = NewClip("awake.wav", 1.0);
+    SetIsGameWorldRunning(true);
+    // A source made inactive, given its clip, then activated: no listener yet, so it waits.
+    GameObject* waiting = NewObject({"AudioSource"}, false);
+    AudioSource* pending = waiting->QueryComponent<AudioSource>();
+    pending->SetAudioClip(clip);
+    waiting->Activate();
+    EXPECT_FALSE(pending->GetMainChannel().IsValid());
+    NewListener();
+    AudioFrame();
+    EXPECT_TRUE(pending->GetMainChannel().IsValid()) << "played by the update once a listener exists";
+    AudioFrame();
+    EXPECT_TRUE(pending->IsPlaying());
+
+    // With a listener there it plays at once.
+    GameObject* other = NewObject({"AudioSource"}, false);
+    AudioSource* direct = other->QueryComponent<AudioSource>();
+    direct->SetAudioClip(clip);
+    other->Activate();
+    EXPECT_TRUE(direct->GetMainChannel().IsValid());
+    SetIsGameWorldRunning(false);
+
+    // Not while the game world is stopped.
+    GameObject* idle = NewObject({"AudioSource"}, false);
+    idle->QueryComponent<AudioSource>()->SetAudioClip(clip);
+    idle->Activate();
+    EXPECT_FALSE(idle->QueryComponent<AudioSource>()->GetMainChannel().IsValid());
+}
