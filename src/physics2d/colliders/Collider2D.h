@@ -59,6 +59,8 @@ public:
     virtual void OnSetPolygon2D(const Polygon2D&) {}
     // Sizes the collider from the GameObject's renderer bounds.
     virtual void FitToRendererBounds() {}
+    // A component added at run time fits itself to its renderer after its Reset.
+    void ResetWithDefaults() override { FitToRendererBounds(); }
 
     // Makes the fixtures (nothing unless enabled on an active GameObject); true when made.
     bool Create(const Rigidbody2D* excludedBody);
