@@ -9,7 +9,6 @@
 #include "physics2d/colliders/RendererBounds2D.h"
 #include "physics2d/colliders/SpriteServices2D.h"
 #include "serialize/transfer/SerializedValueTypes.h"
-#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -25,7 +24,6 @@ void PolygonOnSpriteTilingChange(Object* receiver, int, MessageData& data)
 
 void InitializePolygonCollider2DClass()
 {
-    RegisterFieldNameConversion("PolygonCollider2D", "m_Poly", "m_Points");
     GetMessageHandler().RegisterMessageCallback(TypeOf<PolygonCollider2D>(), kOnSpriteTilingPropertyChange, &PolygonOnSpriteTilingChange,
                                                 TypeOf<SpriteTilingProperty>());
 }

@@ -16,7 +16,6 @@
 #include "physics2d/effectors/Effector2D.h"
 #include "physics2d/settings/ClampSetting2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
-#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -30,8 +29,6 @@ float ClampedOrDefault(float value, float low, float high, float fallback)
 {
     return std::isfinite(value) ? ClampSetting2D(value, low, high) : fallback;
 }
-
-void InitializeAreaEffector2DClass() { RegisterFieldNameConversion("AreaEffector2D", "m_ForceDirection", "m_ForceAngle"); }
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -227,7 +224,7 @@ void Effector2D::RefreshEffectorColliders()
 void AreaEffector2D::RegisterClass()
 {
     RegisterObjectClass<AreaEffector2D>(
-        ObjectClassDescription{"AreaEffector2D", "", kAreaEffector2DClassID, false, false, &InitializeAreaEffector2DClass, nullptr, nullptr});
+        ObjectClassDescription{"AreaEffector2D", "", kAreaEffector2DClassID, false, false, nullptr, nullptr, nullptr});
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(AreaEffector2D)
 

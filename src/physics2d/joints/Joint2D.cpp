@@ -16,7 +16,6 @@
 #include "physics2d/joints/AnchoredJoint2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "serialize/transfer/SerializedValueTypes.h"
-#include "serialize/transfer/TransferConversions.h"
 
 namespace
 {
@@ -32,11 +31,6 @@ void WarnJoint(Object* context, const char* format, const char* name)
 float CheckedBreakLimit(float value) { return value > 0.0f ? value : 0.0f; }
 
 Vector2f FiniteAnchor(const Vector2f& p) { return std::isfinite(p.x) && std::isfinite(p.y) ? p : Vector2f(0.0f, 0.0f); }
-
-void InitializeJoint2DClass()
-{
-    RegisterFieldNameConversionForDerived("Joint2D", "m_CollideConnected", "m_EnableCollision");
-}
 } // namespace
 
 Joint2D* JointOf(b2Joint* joint) { return reinterpret_cast<Joint2D*>(joint->GetUserData().pointer); }
@@ -44,7 +38,7 @@ Joint2D* JointOf(b2Joint* joint) { return reinterpret_cast<Joint2D*>(joint->GetU
 // ---------------------------------------------------------------------------------------
 void Joint2D::RegisterClass()
 {
-    RegisterObjectClass<Joint2D>(ObjectClassDescription{"Joint2D", "", kJoint2DClassID, true, false, nullptr, &InitializeJoint2DClass, nullptr});
+    RegisterObjectClass<Joint2D>(ObjectClassDescription{"Joint2D", "", kJoint2DClassID, true, false, nullptr, nullptr, nullptr});
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Joint2D)
 

@@ -21,6 +21,7 @@
 #include "physics2d/colliders/PolygonDecomposition2D.h"
 #include "physics2d/colliders/SpriteServices2D.h"
 #include "serialize/transfer/TransferConformance.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
 
@@ -301,6 +302,7 @@ TEST_F(PolygonCollider2DTest, CollidersFollowTheSpriteTiling)
 
 TEST_F(PolygonCollider2DTest, SerializedFormAndOldName)
 {
+    RegisterEngineFieldNameConversions();
     ObjectView<PolygonCollider2D> view;
     view.object->GetPoints().paths = {kSquare, kLShape};
     TypeTree tree;

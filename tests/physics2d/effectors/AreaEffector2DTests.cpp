@@ -16,6 +16,7 @@
 #include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/effectors/AreaEffector2D.h"
 #include "serialize/transfer/TransferConformance.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/TypeTree.h"
 
 namespace
@@ -230,6 +231,7 @@ TEST_F(AreaEffector2DTest, ChecksVariationAndSerializedForm)
     ExpectTransferConformance(view);
 
     // Version 1 worked in world space; "m_ForceDirection" is the old angle.
+    RegisterEngineFieldNameConversions();
     e.SetForceAngle(30.0f);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(WriteObjectToMemory(e, bytes, 0));

@@ -17,6 +17,7 @@
 #include "physics2d/joints/DistanceJoint2D.h"
 #include "physics2d/joints/TestJoints2D.h"
 #include "serialize/transfer/TransferConformance.h"
+#include "serialize/transfer/TransferConversions.h"
 #include "serialize/transfer/TypeTree.h"
 #include "support/LogCapture.h"
 
@@ -221,6 +222,7 @@ TEST_F(Joint2DTest, JointsFollowTheirBodies)
 
 TEST_F(Joint2DTest, SerializedFormsChecksAndOlderData)
 {
+    RegisterEngineFieldNameConversions();
     ObjectView<DistanceJoint2D> view;
     TypeTree tree;
     GenerateObjectTypeTree(*view.object, tree, 0);
@@ -240,17 +242,24 @@ TEST_F(Joint2DTest, SerializedFormsChecksAndOlderData)
     EXPECT_EQ(flags[3] & 1u, 0u) << "the distance joint takes a connected body";
     ExpectTransferConformance(view);
 
-    // Checks: break limits of 0 or less become 0, non-finite anchors (0, 0), distances clamp.
-    ObjectView<DistanceJoint2D> checked;
-    checked.object->SetBreakForce(1.0f);
     std::vector<uint8_t> bytes;
     view.object->Reset();
+    view.object->SetEnableCollision(true);
     ASSERT_TRUE(WriteObjectToMemory(*view.object, bytes, 0));
     {
         ObjectView<DistanceJoint2D> loaded;
         loaded.object->SetBreakForce(2.0f);
         ASSERT_TRUE(ReadObjectConverting(*loaded.object, tree, bytes));
         EXPECT_TRUE(loaded.object->GetAutoConfigureDistance()) << "current data keeps the flag";
+    }
+    // The old name of the collision flag, for the derived classes too.
+    for (TypeTreeNode& node : tree.m_Nodes)
+        if (tree.GetString(node.m_NameStrOffset) == std::string("m_EnableCollision"))
+            node.m_NameStrOffset = tree.AddString("m_CollideConnected");
+    {
+        ObjectView<DistanceJoint2D> loaded;
+        ASSERT_TRUE(ReadObjectConverting(*loaded.object, tree, bytes));
+        EXPECT_TRUE(loaded.object->GetEnableCollision());
     }
     tree.m_Nodes[0].m_Version = 3;
     {
