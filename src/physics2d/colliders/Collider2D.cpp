@@ -68,9 +68,23 @@ void ColliderOnComponentRemoved(Object* receiver, int, MessageData& data)
         collider->SetCachedEffector(nullptr);
 }
 
+// A composite collider came or went: the collider is rebuilt when the composite belongs
+// to its attached body (no composite collider class is registered, so none is ever sent).
+void ColliderOnCompositeChanged(Object* receiver, int, MessageData& data)
+{
+    Collider2D* collider = static_cast<Collider2D*>(receiver);
+    if (data.objectData == nullptr || !data.objectData->Is<Tolva::Component>())
+        return;
+    const Rigidbody2D* body = collider->GetAttachedRigidbody(true);
+    if (body != nullptr && body->GetGameObjectPtr() == static_cast<Tolva::Component*>(data.objectData)->GetGameObjectPtr())
+        collider->RecreateCollider(nullptr);
+}
+
 void InitializeCollider2DClass()
 {
     MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kOnCompositeColliderAdded, &ColliderOnCompositeChanged, nullptr);
+    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kOnCompositeColliderRemoved, &ColliderOnCompositeChanged, nullptr);
     handler.RegisterMessageCallback(TypeOf<Collider2D>(), kDidAddComponent, &ColliderOnComponentAdded, TypeOf<Tolva::Component>());
     handler.RegisterMessageCallback(TypeOf<Collider2D>(), kDidRemoveComponent, &ColliderOnComponentRemoved, TypeOf<Tolva::Component>());
     handler.RegisterMessageCallback(TypeOf<Collider2D>(), kLayersChanged, &RefreshOnLayersChanged, nullptr);

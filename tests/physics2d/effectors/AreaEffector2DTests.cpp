@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "box2d/b2_body.h"
+#include "box2d/b2_fixture.h"
+#include "objects/messages/Physics2DMessages.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "physics2d/Physics2DScene.h"
@@ -243,5 +245,31 @@ TEST_F(AreaEffector2DTest, ChecksVariationAndSerializedForm)
     ASSERT_TRUE(ReadObjectConverting(*loaded.object, tree, bytes));
     EXPECT_FLOAT_EQ(loaded.object->GetForceAngle(), 30.0f);
     EXPECT_TRUE(loaded.object->GetUseGlobalAngle());
+}
+
+TEST_F(AreaEffector2DTest, CollidersKeepTheirEffectorAndFollowCompositeMessages)
+{
+    AreaEffector2D* zone = MakeZone(Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
+    GameObject* go = zone->GetGameObjectPtr();
+    BoxCollider2D* box = go->QueryComponent<BoxCollider2D>();
+    EXPECT_EQ(box->GetCachedEffector(), zone) << "heard of the effector added after it";
+    DestroyObjectChecked(zone);
+    EXPECT_EQ(box->GetCachedEffector(), nullptr);
+
+    // A composite message from a component of the attached body's GameObject rebuilds the
+    // collider; one from elsewhere does not. (The body stands in for a composite collider.)
+    GameObject* bodyObject = MakeObject("body", Vector3f(0.0f, 5.0f, 0.0f));
+    Rigidbody2D* body = AddBody(*bodyObject);
+    BoxCollider2D* attached = Add<BoxCollider2D>(*bodyObject);
+    Rigidbody2D* elsewhere = AddBody(*MakeObject("elsewhere", Vector3f(5.0f, 5.0f, 0.0f)));
+    attached->GetFixtures()[0]->SetFriction(123.0f);
+    MessageData data;
+    data.SetObject(nullptr, elsewhere);
+    bodyObject->SendMessageAny(kOnCompositeColliderAdded, data);
+    EXPECT_EQ(attached->GetFixtures()[0]->GetFriction(), 123.0f);
+    data.SetObject(nullptr, body);
+    bodyObject->SendMessageAny(kOnCompositeColliderRemoved, data);
+    EXPECT_NE(attached->GetFixtures()[0]->GetFriction(), 123.0f) << "rebuilt";
+    EXPECT_EQ(attached->GetComposite(), nullptr);
 }
 } // namespace
