@@ -66,7 +66,7 @@ TEST_F(Physics2DJointPolygonEngineTest, PathsThroughTheScriptMembers)
     EXPECT_EQ(polygon->GetPoints().paths[0][3].x, 0.0f) << "cleaned before the shapes are built";
     EXPECT_EQ(polygon->GetFixtures().size(), 1u);
     Ref<PointArray> read = managed->GetPath(0);
-    ASSERT_EQ(read->get_Length(), 4);
+    ASSERT_EQ(read->Length(), 4);
     EXPECT_FLOAT_EQ((*read)[1].x, 2.0f);
 
     struct Case
