@@ -149,7 +149,9 @@ void MergeTrianglesIntoConvexPolygons(const Vector2f* vertices, const std::vecto
             auto found = edgeFaces.find(EdgeKey(next, current));
             if (found != edgeFaces.end() && found->second != f && alive[found->second])
             {
-                std::vector<int32_t>& other = faces[found->second];
+                // The shared edge's entries go below: keep the face's index, not the entry.
+                const size_t g = found->second;
+                std::vector<int32_t>& other = faces[g];
                 const size_t m = other.size();
                 if (n + m - 2 <= size_t(maxVertices))
                 {
@@ -177,10 +179,10 @@ void MergeTrianglesIntoConvexPolygons(const Vector2f* vertices, const std::vecto
                         for (size_t k = 0; k < m; ++k)
                         {
                             auto e = edgeFaces.find(EdgeKey(other[k], other[(k + 1) % m]));
-                            if (e != edgeFaces.end() && e->second == found->second)
+                            if (e != edgeFaces.end() && e->second == g)
                                 e->second = f;
                         }
-                        alive[found->second] = false;
+                        alive[g] = false;
                         other.clear();
                         face.swap(joined);
                         merged = true;
