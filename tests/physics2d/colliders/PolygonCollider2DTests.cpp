@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "box2d/b2_fixture.h"
+#include "core/jobs/JobSystem.h"
 #include "box2d/b2_polygon_shape.h"
 #include "objects/messages/Physics2DMessages.h"
 #include "objects/transfer/ObjectCopy.h"
@@ -285,6 +286,18 @@ TEST_F(PolygonCollider2DTest, CollidersFollowTheSpriteTiling)
     EXPECT_FALSE(rebuilt(polygon));
     EXPECT_FALSE(rebuilt(box));
     EXPECT_EQ(gPolygonLayouts, 1);
+
+    // With a job system the layouts run as jobs that are waited for at once.
+    CreateMainJobQueue("Physics2D Test Jobs", "Worker Thread", 2);
+    SpriteTilingProperty sliced = tiled;
+    sliced.drawMode = 1;
+    send(*polygon->GetGameObjectPtr(), sliced);
+    send(*boxObject, sliced);
+    CleanupJobSystem();
+    EXPECT_EQ(gPolygonLayouts, 2);
+    EXPECT_EQ(box->GetFixtures().size(), 2u);
+    EXPECT_TRUE(polygon->OverlapPoint(Vector2f(1.25f, 0.5f)));
+    mark(polygon);
 
     // Refreshing from the renderer stores the record without a rebuild.
     gRendererTiling = SpriteTilingProperty();
