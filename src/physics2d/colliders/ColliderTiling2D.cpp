@@ -1,15 +1,13 @@
-// The colliders' tiling extension and the sprite services they call.
-#include <cstdio>
+// The colliders' tiling extension, the outline record they read and the sprite services
+// they call.
+#include <cmath>
 
 #include "core/jobs/JobSystem.h"
+#include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
 #include "physics2d/colliders/ColliderTilingExtension.h"
 #include "physics2d/colliders/Polygon2D.h"
 #include "physics2d/colliders/SpriteServices2D.h"
-
-#include <cmath>
-
-#include "core/logging/Log.h"
 
 namespace
 {
