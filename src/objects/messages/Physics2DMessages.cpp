@@ -16,5 +16,6 @@ MessageIdentifier kOnJointBreak2D("OnJointBreak2D", 1, TypeOf<Joint2D>());
 MessageIdentifier kOnCompositeColliderAdded("OnCompositeColliderAdded", 0, TypeOf<CompositeCollider2D>());
 MessageIdentifier kOnCompositeColliderRemoved("OnCompositeColliderRemoved", 0, TypeOf<CompositeCollider2D>());
 MessageIdentifier kOnSetPolygon2D("OnSetPolygon2D", 0, TypeOf<Polygon2D>());
+MessageIdentifier kOnSpriteTilingPropertyChange("OnSpriteTilingPropertyChange", 0, TypeOf<SpriteTilingProperty>());
 
 void LinkPhysics2DMessages() {}

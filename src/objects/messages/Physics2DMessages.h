@@ -13,6 +13,8 @@ extern MessageIdentifier kOnJointBreak2D;
 extern MessageIdentifier kOnCompositeColliderAdded;
 extern MessageIdentifier kOnCompositeColliderRemoved;
 extern MessageIdentifier kOnSetPolygon2D;
+// A sprite renderer's tiling record changed; box and polygon colliders follow it.
+extern MessageIdentifier kOnSpriteTilingPropertyChange;
 
 // Referenced from the object model's start-up so that the identifiers are always linked.
 void LinkPhysics2DMessages();

@@ -308,6 +308,7 @@ void RegisterNonObjectRuntimeTypes(RuntimeTypeRegistry& registry)
         {100009, "AudioMixerLiveUpdateBool", TypeOf<AudioMixerLiveUpdateBool>()},
         {100010, "Polygon2D", TypeOf<Polygon2D>()},
         {100011, "void", TypeOf<void>()},
+        {100012, "SpriteTilingProperty", TypeOf<SpriteTilingProperty>()},
     };
     for (const Entry& e : entries)
     {

@@ -110,6 +110,7 @@ class Collision2D;
 struct AudioMixerLiveUpdateFloat;
 struct AudioMixerLiveUpdateBool;
 class Polygon2D;
+struct SpriteTilingProperty;
 
-// Registers the twelve non-object types into `registry`.
+// Registers the thirteen non-object types into `registry`.
 void RegisterNonObjectRuntimeTypes(RuntimeTypeRegistry& registry);

@@ -16,6 +16,7 @@
 #include "objects/transform/Transform.h"
 #include "box2d/b2_contact.h"
 #include "physics2d/colliders/Collider2D.h"
+#include "physics2d/joints/Joint2D.h"
 #include "physics2d/settings/ClampSetting2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -63,6 +64,8 @@ void ResetRigidbodyMass(b2Body* body)
         owner->ComputeMass();
 }
 
+} // namespace
+
 void ClearContactsOutsidePlay()
 {
     if (IsPlayerLoopWorldRunning())
@@ -72,6 +75,9 @@ void ClearContactsOutsidePlay()
     if (settings != nullptr && settings->GetAutoSimulation() && manager != nullptr)
         manager->DestroyAllContacts();
 }
+
+namespace
+{
 
 void WakeOnLayersChanged(Object* receiver, int, MessageData&) { static_cast<Rigidbody2D*>(receiver)->SetSleepState(false); }
 
@@ -351,8 +357,18 @@ void Rigidbody2D::DestroyBody(int mode)
     if (owner != nullptr)
         owner->GetContacts().ForgetBody(*this);
     UpdateConstraints(true);
-    // Joints of other components attached to the body go with it; their owners are told
-    // through the joints' own destruction.
+    // The joint components attached to the body let go of their Box2D joints first: the
+    // body's destruction would free them behind their owners' backs.
+    if (m_Body != nullptr && m_Body->GetJointList() != nullptr)
+    {
+        dynamic_array<int32_t> joints(kMemTempAlloc);
+        for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
+            if (Joint2D* joint = JointOf(edge->joint))
+                joints.push_back(joint->GetInstanceID());
+        for (int32_t id : joints)
+            if (Joint2D* joint = static_cast<Joint2D*>(InstanceIDToLoadedObject(id)))
+                joint->DestroyJoint();
+    }
     PhysicsManager2D* manager = GetPhysicsManager2D();
     if (manager != nullptr && manager->GetPhysics2DWorld() != nullptr)
         manager->GetPhysics2DWorld()->DestroyBody(m_Body);
@@ -875,4 +891,19 @@ void Rigidbody2D::ResetInvalidPose()
         if (!m_Body->IsFixedRotation())
             m_Body->SetAngularVelocity(0.0f);
     }
+    RecreateAttachedJoints();
+}
+
+void Rigidbody2D::RecreateAttachedJoints()
+{
+    if (m_Body == nullptr || m_Body->GetJointList() == nullptr)
+        return;
+    // Rebuilding changes the body's joint list: collect the components first.
+    dynamic_array<int32_t> joints(kMemTempAlloc);
+    for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
+        if (Joint2D* joint = JointOf(edge->joint))
+            joints.push_back(joint->GetInstanceID());
+    for (int32_t id : joints)
+        if (Joint2D* joint = static_cast<Joint2D*>(InstanceIDToLoadedObject(id)))
+            joint->RecreateJoint();
 }

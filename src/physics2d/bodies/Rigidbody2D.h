@@ -137,6 +137,8 @@ public:
     void RelinkChildBodies(const Rigidbody2D* excluded);
     Rigidbody2D* GetParentBody() const { return m_ParentBody; }
     void ResetInvalidPose();
+    // Every Joint2D attached to the body builds its Box2D joint again.
+    void RecreateAttachedJoints();
 
     Rigidbody2DPoseRecord& GetPoseRecord() { return m_PoseRecord; }
     IntrusiveListNode<Rigidbody2D>& GetDepthLink() { return m_DepthLink; }
@@ -168,6 +170,8 @@ private:
     Rigidbody2D* m_ParentBody;
 };
 
+template<> inline const char* ObjectReferenceField<Rigidbody2D>::GetTypeString() { return "PPtr<Rigidbody2D>"; }
+
 // The body a collider on the GameObject attaches to: its own Rigidbody2D, else the nearest
 // one up the hierarchy, each counting only when not excluded and on an active GameObject.
 Rigidbody2D* FindRigidbody2DForCollider(GameObject* go, const Rigidbody2D* excluded);
@@ -176,5 +180,8 @@ Rigidbody2D* FindRigidbody2DForCollider(GameObject* go, const Rigidbody2D* exclu
 int ToBox2DBodyType(int32_t bodyType);
 // Wakes a Box2D body; a static one is put to sleep instead.
 void WakeBox2DBody(b2Body& body);
+// Outside a running game world, with auto simulation on, every contact of the world is
+// destroyed after a body or joint went away.
+void ClearContactsOutsidePlay();
 // Clears the awake flag, the sleep time, the velocities, the force and the torque.
 void SleepBox2DBody(b2Body& body);

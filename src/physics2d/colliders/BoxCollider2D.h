@@ -1,38 +1,13 @@
 #pragma once
 // BoxCollider2D (class ID 61): a rectangle of the given size about the offset, grown on
-// every side by the edge radius. It also stores the tiling settings of a tiled sprite it
-// may follow; splitting the box into tiles is not done here, so the box is always one shape.
-#include "core/math/Vector4f.h"
+// every side by the edge radius. Over a sliced or tiled sprite (with "m_AutoTiling") it is
+// one four-point shape per tile of the sprite's layout.
 #include "physics2d/colliders/Collider2D.h"
+#include "physics2d/colliders/ColliderTilingExtension.h"
 
 inline constexpr int32_t kBoxCollider2DClassID = 61;
 
-struct SpriteTilingProperty
-{
-    Vector4f border{0.0f, 0.0f, 0.0f, 0.0f};
-    Vector2f pivot{0.0f, 0.0f};
-    Vector2f oldSize{0.0f, 0.0f};
-    Vector2f newSize{0.0f, 0.0f};
-    float adaptiveTilingThreshold = 0.0f;
-    int32_t drawMode = 0;
-    bool adaptiveTiling = false;
-
-    static const char* GetTypeString() { return "SpriteTilingProperty"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(border, "border");
-        transfer.Transfer(pivot, "pivot");
-        transfer.Transfer(oldSize, "oldSize");
-        transfer.Transfer(newSize, "newSize");
-        transfer.Transfer(adaptiveTilingThreshold, "adaptiveTilingThreshold");
-        transfer.Transfer(drawMode, "drawMode");
-        transfer.Transfer(adaptiveTiling, "adaptiveTiling");
-        transfer.Align();
-    }
-};
-
-class BoxCollider2D : public Collider2D
+class BoxCollider2D : public Collider2D, public ColliderTilingExtension
 {
     TOLVA_DECLARE_OBJECT_CLASS(BoxCollider2D, Collider2D)
 public:
@@ -52,15 +27,12 @@ public:
     void SetSize(const Vector2f& size);
     float GetEdgeRadius() const { return m_EdgeRadius; }
     void SetEdgeRadius(float radius);
-    bool GetAutoTiling() const { return m_AutoTiling; }
-    const SpriteTilingProperty& GetSpriteTilingProperty() const { return m_SpriteTilingProperty; }
+    void OnTilingChanged() override { RecreateCollider(nullptr); }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
 private:
-    SpriteTilingProperty m_SpriteTilingProperty;
-    bool m_AutoTiling;
     Vector2f m_Size;
     float m_EdgeRadius;
 };

@@ -19,6 +19,7 @@
 #include "objects/transform/Transform.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/contacts/PhysicsContacts2D.h"
+#include "physics2d/effectors/Effector2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterialResolution2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -53,9 +54,39 @@ void ColliderOnSetPolygon(Object* receiver, int, MessageData& data)
         static_cast<Collider2D*>(receiver)->OnSetPolygon2D(*reinterpret_cast<const Polygon2D*>(data.objectData));
 }
 
+// "OnDidAddComponent" and "OnDidRemoveComponent": keep the cached effector current.
+void ColliderOnComponentAdded(Object* receiver, int, MessageData& data)
+{
+    if (data.objectData != nullptr && data.objectData->Is<Effector2D>())
+        static_cast<Collider2D*>(receiver)->SetCachedEffector(static_cast<Effector2D*>(data.objectData));
+}
+
+void ColliderOnComponentRemoved(Object* receiver, int, MessageData& data)
+{
+    Collider2D* collider = static_cast<Collider2D*>(receiver);
+    if (data.objectData != nullptr && data.objectData->Is<Effector2D>() && collider->GetCachedEffector() != nullptr)
+        collider->SetCachedEffector(nullptr);
+}
+
+// A composite collider came or went: the collider is rebuilt when the composite belongs
+// to its attached body (no composite collider class is registered, so none is ever sent).
+void ColliderOnCompositeChanged(Object* receiver, int, MessageData& data)
+{
+    Collider2D* collider = static_cast<Collider2D*>(receiver);
+    if (data.objectData == nullptr || !data.objectData->Is<Tolva::Component>())
+        return;
+    const Rigidbody2D* body = collider->GetAttachedRigidbody(true);
+    if (body != nullptr && body->GetGameObjectPtr() == static_cast<Tolva::Component*>(data.objectData)->GetGameObjectPtr())
+        collider->RecreateCollider(nullptr);
+}
+
 void InitializeCollider2DClass()
 {
     MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kOnCompositeColliderAdded, &ColliderOnCompositeChanged, nullptr);
+    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kOnCompositeColliderRemoved, &ColliderOnCompositeChanged, nullptr);
+    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kDidAddComponent, &ColliderOnComponentAdded, TypeOf<Tolva::Component>());
+    handler.RegisterMessageCallback(TypeOf<Collider2D>(), kDidRemoveComponent, &ColliderOnComponentRemoved, TypeOf<Tolva::Component>());
     handler.RegisterMessageCallback(TypeOf<Collider2D>(), kLayersChanged, &RefreshOnLayersChanged, nullptr);
     handler.RegisterMessageCallback(TypeOf<Collider2D>(), kOnSetPolygon2D, &ColliderOnSetPolygon, TypeOf<Polygon2D>());
 }
@@ -89,6 +120,8 @@ Collider2D::Collider2D(MemLabelId label, ObjectCreationMode mode)
     , m_IsTrigger(false)
     , m_UsedByEffector(false)
     , m_UsedByComposite(false)
+    , m_EffectorID(0)
+    , m_ShapeStatus(0)
     , m_Fixtures(kMemPhysics2D)
     , m_BodyScale(1.0f, 1.0f, 1.0f)
 {
@@ -381,9 +414,21 @@ bool Collider2D::OverlapPoint(const Vector2f& point)
 }
 
 // ---------------------------------------------------------------------------------------
+Effector2D* Collider2D::GetCachedEffector() const
+{
+    if (m_EffectorID == 0)
+        return nullptr;
+    Object* o = InstanceIDToLoadedObject(m_EffectorID);
+    return o != nullptr && o->Is<Effector2D>() ? static_cast<Effector2D*>(o) : nullptr;
+}
+
+void Collider2D::SetCachedEffector(Effector2D* effector) { m_EffectorID = effector != nullptr ? effector->GetInstanceID() : 0; }
+
 void Collider2D::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    const GameObject* go = GetGameObjectPtr();
+    SetCachedEffector(go != nullptr ? go->QueryComponent<Effector2D>() : nullptr);
     if (!IsGameObjectActive())
         return;
     if ((mode & (0x4 | 0x8)) != 0 || (mode & (0x1 | 0x2)) != 0)

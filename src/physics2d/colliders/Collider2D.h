@@ -14,22 +14,19 @@
 #include "core/math/Vector3f.h"
 #include "objects/behaviour/Behaviour.h"
 #include "objects/transfer/ObjectReferenceField.h"
+#include "physics2d/colliders/ColliderPaths2D.h"
+#include "physics2d/colliders/Polygon2D.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 
 class b2Body;
 class b2Fixture;
 class b2Shape;
+class Effector2D;
 class Rigidbody2D;
 class Transform;
 
 inline constexpr int32_t kCollider2DClassID = 53;
 
-// Paths of points handed to a collider through "OnSetPolygon2D".
-class Polygon2D
-{
-public:
-    std::vector<std::vector<Vector2f>> paths;
-};
 
 class Collider2D : public Behaviour
 {
@@ -57,9 +54,13 @@ public:
     virtual int GetCompositeKind() const = 0;
     // Appends new Box2D shapes in the body's frame given by `relative`; true on success.
     virtual bool CreateShapes(dynamic_array<b2Shape*>& shapes, const Matrix4x4f& relative) = 0;
+    // The outline as fixed-point paths for a composite collider (kind 2); false without one.
+    virtual bool GetCompositePaths(FixedPointPaths2D&, const Matrix4x4f&) { return false; }
     virtual void OnSetPolygon2D(const Polygon2D&) {}
     // Sizes the collider from the GameObject's renderer bounds.
     virtual void FitToRendererBounds() {}
+    // A component added at run time fits itself to its renderer after its Reset.
+    void ResetWithDefaults() override { FitToRendererBounds(); }
 
     // Makes the fixtures (nothing unless enabled on an active GameObject); true when made.
     bool Create(const Rigidbody2D* excludedBody);
@@ -102,6 +103,18 @@ public:
     int32_t GetMaterial() const { return m_Material.m_InstanceID; }
     void SetMaterial(int32_t instanceID);
 
+    // The GameObject's Effector2D as last cached (the component's add and remove messages
+    // and every load keep it current); null when there is none or it went away.
+    Effector2D* GetCachedEffector() const;
+    void SetCachedEffector(Effector2D* effector);
+    // The composite collider that takes this collider's shapes. No composite collider class
+    // is registered, so none is ever found and every collider makes its own fixtures.
+    Collider2D* GetComposite() const { return nullptr; }
+
+    // Set by shape creation: 0 built, 1 no outline, 2 a piece was rejected.
+    int32_t GetShapeStatus() const { return m_ShapeStatus; }
+    void SetShapeStatus(int32_t status) { m_ShapeStatus = status; }
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -117,6 +130,8 @@ protected:
     bool m_UsedByComposite;
 
 private:
+    int32_t m_EffectorID;
+    int32_t m_ShapeStatus;
     dynamic_array<b2Fixture*> m_Fixtures;
     Matrix4x4f m_CreationTransform;
     Vector3f m_BodyScale;

@@ -12,7 +12,11 @@
 #include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/colliders/CircleCollider2D.h"
 #include "physics2d/colliders/EdgeCollider2D.h"
+#include "physics2d/colliders/PolygonDecomposition2D.h"
 #include "physics2d/colliders/RendererBounds2D.h"
+#include "physics2d/colliders/SpriteServices2D.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/messages/Physics2DMessages.h"
 #include "physics2d/settings/ClampSetting2D.h"
 
 namespace
@@ -21,6 +25,7 @@ constexpr float kMaxValue = 1000000.0f;
 constexpr float kSizeEpsilon = 0.00001f;
 constexpr float kWeldDistanceSquared = 0.00000625f;
 constexpr float kEdgePointDistanceSquared = 0.000050249997f;
+constexpr float kBoxTileDetail = 0.0025f;
 
 RendererLocalBoundsFunction gRendererBounds = nullptr;
 
@@ -53,24 +58,20 @@ void TransferOldCenter(TransferFunction& transfer, Vector2f& offset)
     }
 }
 
-// A convex, non-degenerate quadrilateral whose corners are not welded together.
-bool IsValidQuad(const b2Vec2 (&p)[4])
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j)
-            if (b2DistanceSquared(p[i], p[j]) <= kWeldDistanceSquared)
-                return false;
-    float sign = 0.0f;
-    for (int i = 0; i < 4; ++i)
-    {
-        const float c = b2Cross(p[(i + 1) % 4] - p[i], p[(i + 2) % 4] - p[(i + 1) % 4]);
-        if (c == 0.0f || (sign != 0.0f && (c > 0.0f) != (sign > 0.0f)))
-            return false;
-        sign = c;
-    }
-    return true;
-}
 } // namespace
+
+// The tiling message carries the renderer's record through the object slot.
+static void BoxOnSpriteTilingChange(Object* receiver, int, MessageData& data)
+{
+    if (data.objectData != nullptr)
+        static_cast<BoxCollider2D*>(receiver)->OnSpriteTilingPropertyChange(*reinterpret_cast<const SpriteTilingProperty*>(data.objectData));
+}
+
+static void InitializeBoxCollider2DClass()
+{
+    GetMessageHandler().RegisterMessageCallback(TypeOf<BoxCollider2D>(), kOnSpriteTilingPropertyChange, &BoxOnSpriteTilingChange,
+                                                TypeOf<SpriteTilingProperty>());
+}
 
 void SetRendererLocalBoundsFunction(RendererLocalBoundsFunction function) { gRendererBounds = function; }
 
@@ -82,12 +83,13 @@ bool GetRendererLocalBounds2D(const GameObject& go, bool spriteFirst, AABB& boun
 // ---------------------------------------------------------------------------------------
 void BoxCollider2D::RegisterClass()
 {
-    RegisterObjectClass<BoxCollider2D>(ObjectClassDescription{"BoxCollider2D", "", kBoxCollider2DClassID, false, false, nullptr, nullptr, nullptr});
+    RegisterObjectClass<BoxCollider2D>(
+        ObjectClassDescription{"BoxCollider2D", "", kBoxCollider2DClassID, false, false, &InitializeBoxCollider2DClass, nullptr, nullptr});
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(BoxCollider2D)
 
 BoxCollider2D::BoxCollider2D(MemLabelId label, ObjectCreationMode mode)
-    : Collider2D(label, mode), m_AutoTiling(false), m_Size(1.0f, 1.0f), m_EdgeRadius(0.0f)
+    : Collider2D(label, mode), m_Size(1.0f, 1.0f), m_EdgeRadius(0.0f)
 {
 }
 
@@ -96,8 +98,7 @@ void BoxCollider2D::Reset()
     Super::Reset();
     m_Size = Vector2f(1.0f, 1.0f);
     m_EdgeRadius = 0.0f;
-    m_SpriteTilingProperty = SpriteTilingProperty();
-    m_AutoTiling = false;
+    ResetTiling();
 }
 
 void BoxCollider2D::CheckConsistency()
@@ -117,9 +118,7 @@ void BoxCollider2D::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::kIsRemapping)
         return;
     transfer.SetVersion(kSerializeVersion);
-    transfer.Transfer(m_SpriteTilingProperty, "m_SpriteTilingProperty", 0x800011);
-    transfer.Transfer(m_AutoTiling, "m_AutoTiling", 0x800000);
-    transfer.Align();
+    TransferTiling(transfer);
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_EdgeRadius, "m_EdgeRadius");
     TransferOldCenter(transfer, m_Offset);
@@ -133,20 +132,31 @@ bool BoxCollider2D::CreateShapes(dynamic_array<b2Shape*>& shapes, const Matrix4x
     const Vector2f half(0.5f * m_Size.x, 0.5f * m_Size.y);
     const Vector2f corners[4] = {Vector2f(m_Offset.x - half.x, m_Offset.y - half.y), Vector2f(m_Offset.x + half.x, m_Offset.y - half.y),
                                  Vector2f(m_Offset.x + half.x, m_Offset.y + half.y), Vector2f(m_Offset.x - half.x, m_Offset.y + half.y)};
-    b2Vec2 points[4];
-    for (int i = 0; i < 4; ++i)
+    Polygon2D outline;
+    if (IsTilingActive())
+        GenerateTiledColliderOutline2D(m_SpriteTilingProperty, corners[0], corners[2], outline, kBoxTileDetail);
+    else
+        outline.paths.emplace_back(corners, corners + 4);
+    const size_t first = shapes.size();
+    for (const Polygon2D::Path& path : outline.paths)
     {
-        const Vector2f p = TransformPoint2D(relative, corners[i]);
-        points[i].Set(p.x, p.y);
+        if (path.size() != 4)
+            continue;
+        b2Vec2 points[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const Vector2f p = TransformPoint2D(relative, path[size_t(i)]);
+            points[i].Set(p.x, p.y);
+        }
+        if (!IsValidPolygon(points, 4, kWeldDistanceSquared))
+            continue;
+        b2PolygonShape* shape = TOLVA_NEW(b2PolygonShape, kMemPhysics2D)();
+        shape->m_radius = GetSkinRadius2D();
+        shape->Set(points, 4);
+        shape->m_radius = m_EdgeRadius + GetSkinRadius2D();
+        shapes.push_back(shape);
     }
-    if (!IsValidQuad(points))
-        return false;
-    b2PolygonShape* shape = TOLVA_NEW(b2PolygonShape, kMemPhysics2D)();
-    shape->m_radius = GetSkinRadius2D();
-    shape->Set(points, 4);
-    shape->m_radius = m_EdgeRadius + GetSkinRadius2D();
-    shapes.push_back(shape);
-    return true;
+    return shapes.size() > first;
 }
 
 void BoxCollider2D::SetSize(const Vector2f& size)
@@ -188,6 +198,7 @@ void BoxCollider2D::FitToRendererBounds()
 {
     AABB bounds;
     const GameObject* go = GetGameObjectPtr();
+    RefreshTilingFromRenderer(go);
     if (go == nullptr || !GetRendererLocalBounds2D(*go, true, bounds))
         return;
     m_Size = Vector2f(2.0f * bounds.extent.x, 2.0f * bounds.extent.y);

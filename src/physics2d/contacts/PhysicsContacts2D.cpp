@@ -10,6 +10,7 @@
 #include "objects/type/TypeManager.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/colliders/Collider2D.h"
+#include "physics2d/effectors/Effector2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 
 namespace
@@ -82,7 +83,12 @@ bool PhysicsContacts2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     if (bodyA->GetType() != b2_dynamicBody && bodyB->GetType() != b2_dynamicBody)
         if (!FullKinematicContacts(bodyA) && !FullKinematicContacts(bodyB) && !fixtureA->IsSensor() && !fixtureB->IsSensor())
             return false;
-    if (const Physics2DSettings* settings = GetPhysics2DSettings())
+    if (EffectorDecidesContact(*a, *b))
+    {
+        if (!EffectorShouldCollide(*a, *b))
+            return false;
+    }
+    else if (const Physics2DSettings* settings = GetPhysics2DSettings())
     {
         const GameObject* goA = a->GetGameObjectPtr();
         const GameObject* goB = b->GetGameObjectPtr();
@@ -94,6 +100,7 @@ bool PhysicsContacts2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 
 void PhysicsContacts2D::BeginContact(b2Contact* contact)
 {
+    EffectorBeginContact(contact);
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
@@ -162,6 +169,8 @@ void PhysicsContacts2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
     if (contact->IsKeptDisabled())
         contact->SetEnabled(false);
+    else
+        EffectorPreSolve(contact);
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
@@ -217,6 +226,7 @@ void PhysicsContacts2D::PostSolve(b2Contact* contact, const b2ContactImpulse* im
 
 void PhysicsContacts2D::EndContact(b2Contact* contact)
 {
+    EffectorEndContact(contact);
     contact->SetKeepDisabled(false);
     contact->SetEnabled(true);
     Collider2D* a = ColliderOf(contact->GetFixtureA());

@@ -2,7 +2,7 @@
 // What the 2D world needs of a joint that may break: its component (messaged with
 // "OnJointBreak2D" and destroyed when it breaks), its Box2D joint and its two limits. A joint
 // whose break force or torque is finite links itself into the world's breakable-joint list
-// while it has its Box2D joint, and unlinks itself when that goes.
+// when its Box2D joint is built; one without a Box2D joint at the moment never breaks.
 #include <limits>
 
 #include "core/containers/IntrusiveList.h"

@@ -20,6 +20,7 @@
 #include "objects/transform/TransformChangeDispatch.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/colliders/Collider2D.h"
+#include "physics2d/effectors/Effector2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
@@ -224,7 +225,11 @@ void PhysicsManager2D::DestroyWorld()
     for (b2Body* b = m_World->GetBodyList(); b != nullptr; b = b->GetNext())
         for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
             if (Collider2D* collider = reinterpret_cast<Collider2D*>(f->GetUserData().pointer))
+            {
                 collider->ForgetFixtures();
+                if (Effector2D* effector = collider->GetCachedEffector())
+                    effector->ClearContacts();
+            }
     m_World->SetContactListener(nullptr);
     m_World->SetContactFilter(nullptr);
     m_Contacts.Clear();
@@ -651,7 +656,10 @@ void PhysicsManager2D::SyncTransforms()
             }
         }
         if (teleported)
+        {
             body->RefreshColliders();
+            body->RecreateAttachedJoints();
+        }
         if (!animated)
         {
             if (teleported)

@@ -27,6 +27,12 @@
 #include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/colliders/CircleCollider2D.h"
 #include "physics2d/colliders/EdgeCollider2D.h"
+#include "physics2d/colliders/PolygonCollider2D.h"
+#include "physics2d/effectors/AreaEffector2D.h"
+#include "physics2d/effectors/Effector2D.h"
+#include "physics2d/joints/AnchoredJoint2D.h"
+#include "physics2d/joints/DistanceJoint2D.h"
+#include "physics2d/joints/Joint2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 #include "player/input/InputManager.h"
@@ -65,7 +71,11 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AudioSource", &AudioSource::RegisterClass},
     {"Rigidbody2D", &Rigidbody2D::RegisterClass},
     {"Collider2D", &Collider2D::RegisterClass},
+    {"PolygonCollider2D", &PolygonCollider2D::RegisterClass},
     {"BoxCollider2D", &BoxCollider2D::RegisterClass},
+    {"Joint2D", &Joint2D::RegisterClass},
+    {"DistanceJoint2D", &DistanceJoint2D::RegisterClass},
+    {"AnchoredJoint2D", &AnchoredJoint2D::RegisterClass},
     {"EdgeCollider2D", &EdgeCollider2D::RegisterClass},
     {"PhysicsMaterial2D", &PhysicsMaterial2D::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
@@ -88,6 +98,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
+    {"Effector2D", &Effector2D::RegisterClass},
+    {"AreaEffector2D", &AreaEffector2D::RegisterClass},
 };
 } // namespace
 

@@ -182,10 +182,11 @@ TEST(RuntimeTypeRegistry, NonObjectTypesFormTreesOfTheirOwnAfterObject)
 
     EXPECT_EQ(object.runtimeTypeIndex, 0u);
     EXPECT_EQ(object.descendantCount, 2u);
-    EXPECT_EQ(registry.GetRuntimeTypeCount(), 14u);
+    EXPECT_EQ(registry.GetRuntimeTypeCount(), 15u);
     const char* names[] = {"int", "bool", "float", "MonoObject", "Collision", "Vector3f", "RootMotionData",
-                           "Collision2D", "AudioMixerLiveUpdateFloat", "AudioMixerLiveUpdateBool", "Polygon2D", "void"};
-    for (int i = 0; i < 12; ++i)
+                           "Collision2D", "AudioMixerLiveUpdateFloat", "AudioMixerLiveUpdateBool", "Polygon2D", "void",
+                           "SpriteTilingProperty"};
+    for (int i = 0; i < 13; ++i)
     {
         RuntimeTypeInfo* t = registry.FindTypeByClassID(100000 + i);
         ASSERT_NE(t, nullptr) << i;

@@ -25,6 +25,7 @@
 #include "physics2d/Physics2DTestSupport.h"
 #include "physics2d/contacts/ContactRecorder2D.h"
 #include "physics2d/world/TestJoint2D.h"
+#include "physics2d/joints/TestJoints2D.h"
 #include "player/time/TimeManager.h"
 #include "objects/messages/MessageHandler.h"
 
@@ -39,6 +40,7 @@ public:
             RegisterPhysics2DClasses();
             RegisterContactRecorder2DClass();
             RegisterTestJoint2DClass();
+            RegisterTestJoints2DClasses();
             TimeManager::RegisterClass();
         });
         RegisterContactRecorder2DMessages();

@@ -47,10 +47,7 @@ const OwedBindings kOwed[] = {
 
     {"TolvaEngine.CharacterController", "physics"},
     {"TolvaEngine.Collision2D", "physics"},
-    {"TolvaEngine.DistanceJoint2D", "physics"},
-    {"TolvaEngine.Joint2D", "physics"},
     {"TolvaEngine.MeshCollider", "physics"},
-    {"TolvaEngine.PolygonCollider2D", "physics"},
 
     {"TolvaEngine.Audio.AudioMixer", "audio"},
     {"TolvaEngine.Audio.AudioMixerSnapshot", "audio"},

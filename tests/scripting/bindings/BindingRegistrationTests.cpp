@@ -41,9 +41,9 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     BindingRegistrar built;
     RegisterBindingFamilies(built);
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
-    // notification, Game Center, playable handle, web request, 3D physics, 2D body, 2D lookup, 2D collider and 2D query
-    // families of this build.
-    EXPECT_EQ(built.Functions().size(), 340u);
+    // notification, Game Center, playable handle, web request, 3D physics, 2D body, 2D lookup, 2D collider, 2D query,
+    // polygon collider and joint families of this build.
+    EXPECT_EQ(built.Functions().size(), 345u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);
