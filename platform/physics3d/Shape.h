@@ -35,6 +35,9 @@ public:
     // A trigger reports pairs but takes no part in the solver; it cannot also simulate.
     void setFlags(int flags);
     bool isTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
+    // Whether the shape is a simulation object of its own rather than a part of its actor's
+    // solid body (triggers and triangle meshes).
+    bool isOwnObject() const;
     Material* getMaterial() const { return m_Material; }
     void setMaterial(Material* material);
     float getContactOffset() const { return m_ContactOffset; }
