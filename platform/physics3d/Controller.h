@@ -206,6 +206,7 @@ public:
     // Null for an invalid description.
     Controller* createController(const CapsuleControllerDesc& desc);
     size_t getNbControllers() const { return m_Controllers.size(); }
+    Controller* getController(size_t index) const { return m_Controllers[index]; }
     Scene& getScene() const { return m_Scene; }
     // The controller whose actor this is, or null.
     Controller* findController(const RigidActor* actor) const;

@@ -3,6 +3,7 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "physics/controller/CharacterController.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 
@@ -14,4 +15,5 @@ void RegisterPhysicsClasses()
     SphereCollider::RegisterClass();
     CapsuleCollider::RegisterClass();
     Rigidbody::RegisterClass();
+    CharacterController::RegisterClass();
 }

@@ -1,5 +1,7 @@
 #include "physics/setup/PhysicsSetup.h"
 
+#include "physics/controller/CharacterController.h"
+
 #include <string>
 
 #include "core/callbacks/GlobalCallbacks.h"
@@ -130,6 +132,8 @@ void ReleasePhysicsScene()
 {
     if (g_Scene == nullptr)
         return;
+    // Controllers hold actors of the scene: they go first.
+    ReleaseControllerManager();
     g_Scene->release();
     g_Scene = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "core/math/Vector3f.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
+#include "physics/controller/CharacterController.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/queries/PhysicsQuery.h"
 #include "physics/rigidbody/Rigidbody.h"
@@ -45,6 +46,8 @@ int32_t CapsuleGetDirection(ScriptingObjectPtr self) { return GetNativeOrThrow<C
 void CapsuleSetDirection(ScriptingObjectPtr self, int32_t value) { GetNativeOrThrow<CapsuleCollider>(self).SetDirection(value); }
 
 // ---- Rigidbody ------------------------------------------------------------------------------------
+int32_t ControllerMove(ScriptingObjectPtr self, Vector3f* motion) { return GetNativeOrThrow<CharacterController>(self).Move(*motion); }
+
 void RigidbodySetVelocity(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<Rigidbody>(self).SetVelocity(*value); }
 void RigidbodyAddForce(ScriptingObjectPtr self, Vector3f* force, int32_t mode)
 {
@@ -112,6 +115,7 @@ void RegisterPhysicsBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.CapsuleCollider::set_height", &CapsuleSetHeight);
     registrar.Add("TolvaEngine.CapsuleCollider::get_direction", &CapsuleGetDirection);
     registrar.Add("TolvaEngine.CapsuleCollider::set_direction", &CapsuleSetDirection);
+    registrar.Add("TolvaEngine.CharacterController::INTERNAL_CALL_Move", &ControllerMove);
     registrar.Add("TolvaEngine.Rigidbody::INTERNAL_set_velocity", &RigidbodySetVelocity);
     registrar.Add("TolvaEngine.Rigidbody::INTERNAL_CALL_AddForce", &RigidbodyAddForce);
     registrar.Add("TolvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest", &RaycastTest);
