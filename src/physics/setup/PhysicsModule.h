@@ -45,5 +45,9 @@ public:
     GameObject* GetHitGameObject(const PhysicsRaycastHit& hit) override;
 };
 
+// A kit convex or triangle mesh from a cooked stream, or null (logged) for a stream that is
+// short, oversized, inconsistent, of the other kind or of another format.
+void* CreateKitMeshFromCookedData(bool convex, const void* buffer, size_t size);
+
 void InstallPhysicsModuleInterfaces();
 void RemovePhysicsModuleInterfaces();
