@@ -15,10 +15,21 @@ constexpr float kSmallestMotion = 1e-6f;
 // and this far above it.
 constexpr float kProbeAside = 0.01f;
 constexpr float kProbeAbove = 0.1f;
+// Below this a surface is met at so grazing an angle that the capsule stops where it is.
+constexpr float kSmallestApproach = 0.05f;
 
 float Dot(const Vec3& a, const Vec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// How far along the way the capsule may go so that it stays the contact offset from the
+// surface met, measured along the surface's normal.
+float TravelBeforeContact(const SweepHit& hit, const Vec3& direction, float offset, float length)
+{
+    const float approach = std::max(-(hit.normal.x * direction.x + hit.normal.y * direction.y + hit.normal.z * direction.z),
+                                    kSmallestApproach);
+    return std::clamp(hit.distance - offset / approach, 0.0f, length);
 }
 
 float Length(const Vec3& v)
@@ -171,12 +182,8 @@ struct Controller::MoveState
     Controller* self = nullptr;
     const ControllerFilters* filters = nullptr;
     int flags = 0;
-    struct Met
-    {
-        SweepHit hit;
-        Controller* other;
-    };
-    std::vector<Met> met;
+    std::vector<Met>& met;
+    explicit MoveState(std::vector<Met>& storage) : met(storage) { met.clear(); }
 
     bool Walkable(const Vec3& normal) const
     {
@@ -254,7 +261,7 @@ bool Controller::SweepAndSlide(MoveState& state, ExtendedVec3& position, Vec3 mo
             Advance(position, direction, length);
             break;
         }
-        const float travel = std::clamp(hit.distance - m_ContactOffset, 0.0f, length);
+        const float travel = TravelBeforeContact(hit, direction, m_ContactOffset, length);
         Advance(position, direction, travel);
         state.Remember(hit);
         hitSomething = true;
@@ -290,7 +297,7 @@ int Controller::move(const Vec3& displacement, float minDistance, float elapsedT
     const float rise = std::max(displacement.y, 0.0f);
     const float fall = std::max(-displacement.y, 0.0f);
 
-    MoveState state;
+    MoveState state(m_Met);
     state.self = this;
     state.filters = &filters;
     ExtendedVec3 position;
@@ -309,7 +316,7 @@ int Controller::move(const Vec3& displacement, float minDistance, float elapsedT
             SweepHit hit;
             if (state.Sweep(position, up, lift + m_ContactOffset, hit))
             {
-                lifted = std::clamp(hit.distance - m_ContactOffset, 0.0f, lift);
+                lifted = TravelBeforeContact(hit, up, m_ContactOffset, lift);
                 state.Remember(hit);
                 if (rise > 0.0f)
                     state.flags |= kCollisionUp;
@@ -330,8 +337,10 @@ int Controller::move(const Vec3& displacement, float minDistance, float elapsedT
             SweepHit hit;
             if (state.Sweep(position, down, drop + m_ContactOffset, hit))
             {
-                Advance(position, down, std::clamp(hit.distance - m_ContactOffset, 0.0f, drop));
-                if (state.Walkable(state.SurfaceNormal(position, hit)))
+                Advance(position, down, TravelBeforeContact(hit, down, m_ContactOffset, drop));
+                // The contact's normal speaks for a walkable surface; a steep one may be the
+                // edge of a step, whose face is probed.
+                if (state.Walkable(hit.normal) || state.Walkable(state.SurfaceNormal(position, hit)))
                 {
                     state.flags |= kCollisionDown;
                 }
@@ -358,7 +367,7 @@ int Controller::move(const Vec3& displacement, float minDistance, float elapsedT
     if (m_Report != nullptr)
     {
         const Vec3 direction = Scale(displacement, 1.0f / length);
-        for (const MoveState::Met& met : state.met)
+        for (const Met& met : state.met)
         {
             ControllerHit base;
             base.controller = this;

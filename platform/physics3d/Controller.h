@@ -10,12 +10,13 @@
 //   motion (the step lift). Something met on the way stops it; it reports "above" (0x2) when
 //   upward motion was asked for.
 // - Side pass: collide and slide along the side part, at most 8 sweeps. A sweep meeting a
-//   surface stops the skin width (the contact offset) short of it along the way, reports
+//   surface stops where the capsule is the skin width (the contact offset) from it along the
+//   surface's normal, reports
 //   "sides" (0x1) and continues with what is left, projected onto the surface. A surface whose
 //   normal makes an angle with up greater than the slope limit counts as a wall: its normal is
 //   laid flat first, so sliding along it never climbs.
 // - Down pass: one sweep down by the step lift plus the downward motion, stopping the skin
-//   width short of what it meets. Landing on a walkable surface reports "below" (0x4); the
+//   width from what it meets. Landing on a walkable surface reports "below" (0x4); the
 //   surface's slope is read by a ray straight down just past the contact (so the edge of a
 //   step counts as its top face). Landing on a steep surface after a step lift that raised the
 //   capsule cancels the whole move, which runs again without the lift; a steep landing
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "physics3d/KitTypes.h"
+#include "physics3d/Scene.h"
 
 namespace physics3d
 {
@@ -195,6 +197,13 @@ private:
     UserControllerHitReport* m_Report;
     RigidDynamic* m_Actor = nullptr;
     Shape* m_Shape = nullptr;
+    // What a move met, kept between moves so a move allocates nothing.
+    struct Met
+    {
+        SweepHit hit;
+        Controller* other;
+    };
+    std::vector<Met> m_Met;
 };
 
 class ControllerManager

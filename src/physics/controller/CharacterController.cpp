@@ -440,8 +440,22 @@ int CharacterController::Move(const Vector3f& motion)
     // Hits reach scripts with immediate destruction refused.
     const uint32_t previous = GetExecutionRestrictions();
     SetExecutionRestrictions(previous | 1u);
+    // Taken over: a handler's own move fills the list again.
     std::vector<ControllerHitRecord> records;
     records.swap(g_HitRecords);
+    struct GiveBack
+    {
+        std::vector<ControllerHitRecord>& records;
+        ~GiveBack()
+        {
+            // The emptied storage goes back, so the next move allocates nothing.
+            if (g_HitRecords.empty() && g_HitRecords.capacity() < records.capacity())
+            {
+                records.clear();
+                g_HitRecords.swap(records);
+            }
+        }
+    } giveBack{records};
     const int32_t selfID = GetInstanceID();
     for (const ControllerHitRecord& record : records)
     {
