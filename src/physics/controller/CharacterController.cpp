@@ -19,6 +19,7 @@
 #include "physics3d/Physics.h"
 #include "physics3d/Shape.h"
 #include "player/time/TimeManager.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 
 MessageIdentifier kOnControllerColliderHit("OnControllerColliderHit", 1, TypeOf<MonoObject>());
 

@@ -4,6 +4,7 @@
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 
@@ -13,6 +14,7 @@ void RegisterPhysicsClasses()
     Collider::RegisterClass();
     BoxCollider::RegisterClass();
     SphereCollider::RegisterClass();
+    MeshCollider::RegisterClass();
     CapsuleCollider::RegisterClass();
     Rigidbody::RegisterClass();
     CharacterController::RegisterClass();

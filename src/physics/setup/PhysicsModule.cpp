@@ -13,6 +13,9 @@
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/queries/PhysicsQuery.h"
+#include "physics/meshcollider/CollisionMeshSource.h"
+#include "physics/meshcollider/MeshCollider.h"
+#include "physics/meshcollider/MeshCooking.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 #include "physics/setup/PhysicsSetup.h"
@@ -24,7 +27,13 @@
 class PhysicsMeshServices : public IPhysicsMeshServices
 {
 public:
-    void* CookMesh(Mesh*, bool, int32_t, const Matrix4x4f&, bool, float) override { return nullptr; }
+    void* CookMesh(Mesh* mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform, bool flag,
+                   float skinWidth) override
+    {
+        CollisionMeshSource* source = ResolveCollisionMesh(mesh);
+        return source != nullptr ? ::CookMesh(*source, convex, cookingOptions, transform, flag ? 1u : 0u, skinWidth)
+                                 : nullptr;
+    }
     void* CreateMeshFromBakedData(bool convex, const void* bytes, size_t byteCount) override
     {
         return CreateKitMeshFromCookedData(convex, bytes, byteCount);
@@ -212,21 +221,26 @@ int32_t PhysicsModule::GetColliderMaterial(Tolva::Component& component)
     return static_cast<const Collider&>(component).GetMaterial();
 }
 
-// No mesh collider component exists yet, and meshes have no vertex data to cook from here:
-// both answer nothing. Kit meshes made from cooked streams are real and released here.
-int32_t PhysicsModule::GetMeshColliderMesh(Tolva::Component&)
+// Meshes reach cooking through the collision mesh resolver; height fields have no kit
+// geometry and answer null.
+int32_t PhysicsModule::GetMeshColliderMesh(Tolva::Component& component)
 {
-    return 0;
+    return component.Is<MeshCollider>() ? static_cast<MeshCollider&>(component).GetSharedMesh() : 0;
 }
 
-void* PhysicsModule::CookMesh(void*, bool, int32_t, const Matrix4x4f&, int32_t, float)
+void* PhysicsModule::CookMesh(void* mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& scale,
+                              int32_t transformType, float skinWidth)
 {
-    return nullptr;
+    CollisionMeshSource* source = ResolveCollisionMesh(static_cast<Mesh*>(mesh));
+    return source != nullptr ? ::CookMesh(*source, convex, cookingOptions, scale, uint32_t(transformType), skinWidth)
+                             : nullptr;
 }
 
-void PhysicsModule::CookMeshToBuffer(void*, bool, bool, bool, dynamic_array<uint8_t>& out)
+void PhysicsModule::CookMeshToBuffer(void* mesh, bool convex, bool inflate, bool platform, dynamic_array<uint8_t>& out)
 {
     out.clear();
+    if (CollisionMeshSource* source = ResolveCollisionMesh(static_cast<Mesh*>(mesh)))
+        ::CookMeshToBuffer(*source, convex, inflate, platform, out);
 }
 
 void PhysicsModule::ReleaseKitObject(void*) {}

@@ -1,6 +1,7 @@
 #include "physics/setup/PhysicsSetup.h"
 
 #include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCooking.h"
 
 #include <string>
 
@@ -172,6 +173,7 @@ void CleanupPhysicsModule()
     RemovePhysicsPlayerLoopSteps();
     UnregisterPhysicsTransformSystems();
     RemovePhysicsModuleInterfaces();
+    ReleaseMeshCooking();
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))
         afterUnload.Unregister(&ResetPhysicsSceneAfterUnload);
