@@ -95,6 +95,11 @@ void Shape::RebuildActor()
         m_Actor->Rebuild();
 }
 
+std::unique_ptr<btCollisionShape> Shape::MakeKitGeometry() const
+{
+    return MakeGeometry(m_Geometry);
+}
+
 void Shape::getWorldBounds(Vec3& minimum, Vec3& maximum) const
 {
     const std::unique_ptr<btCollisionShape> geometry = MakeGeometry(m_Geometry);
@@ -405,6 +410,13 @@ void RigidDynamic::addForce(const Vec3& force)
 {
     Rigid(m_Body).applyCentralForce(ToBt(force));
     Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::addForceAtPosition(const Vec3& force, const Vec3& position)
+{
+    btRigidBody& rigid = Rigid(m_Body);
+    rigid.applyForce(ToBt(force), ToBt(position) - rigid.getCenterOfMassPosition());
+    rigid.activate(true);
 }
 
 void RigidDynamic::addImpulse(const Vec3& impulse)

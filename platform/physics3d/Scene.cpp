@@ -517,8 +517,8 @@ struct SweepCollector : public btCollisionWorld::ConvexResultCallback
         const btCollisionObject* object = result.m_hitCollisionObject;
         const bool ownShape = object->getUserIndex2() == kTriggerObject;
         const int child = !ownShape && result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
-        Shape* shape = ShapeOf(object, child);
-        if (shape == nullptr || shape->isTrigger())
+        Shape* shape = fixed != nullptr ? fixed : ShapeOf(object, child);
+        if (shape == nullptr || (fixed == nullptr && shape->isTrigger()))
             return m_closestHitFraction;
         const btVector3 normal = (normalInWorldSpace ? result.m_hitNormalLocal
                                                      : object->getWorldTransform().getBasis() * result.m_hitNormalLocal)
@@ -548,6 +548,8 @@ struct SweepCollector : public btCollisionWorld::ConvexResultCallback
     QueryFilter filter = nullptr;
     void* context = nullptr;
     const RigidActor* ignore = nullptr;
+    // Sweeping one shape's geometry outside the world: every hit is that shape's.
+    Shape* fixed = nullptr;
     bool found = false;
     SweepHit hit;
 };
@@ -573,6 +575,77 @@ bool Scene::sweepCapsule(float radius, float halfHeight, const Vec3& origin, con
     if (!collector.found)
         return false;
     hit = collector.hit;
+    return true;
+}
+
+namespace
+{
+struct PenetrationCollector : public btCollisionWorld::ContactResultCallback
+{
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        if (point.getDistance() < deepest)
+        {
+            deepest = point.getDistance();
+            // The library's normal points from the second object toward the first.
+            const float sign = wrap0->getCollisionObject() == sphere ? 1.0f : -1.0f;
+            normal = point.m_normalWorldOnB * sign;
+            position = sign > 0 ? point.getPositionWorldOnB() : point.getPositionWorldOnA();
+        }
+        return 0;
+    }
+    const btCollisionObject* sphere = nullptr;
+    float deepest = 0.0f;
+    btVector3 normal{0, 0, 0};
+    btVector3 position{0, 0, 0};
+};
+} // namespace
+
+bool Scene::sweepSphere(const Shape& shape, float radius, const Vec3& origin, const Vec3& unitDirection, float distance,
+                        SweepHit& hit) const
+{
+    if (shape.getActor() == nullptr || !(radius > 0.0f) || !(distance >= 0.0f))
+        return false;
+    std::unique_ptr<btCollisionShape> geometry = shape.MakeKitGeometry();
+    btCollisionObject target;
+    target.setCollisionShape(geometry.get());
+    target.setWorldTransform(ToBt(shape.getActor()->getGlobalPose()) * ToBt(shape.getLocalPose()));
+    btSphereShape sphere(radius);
+    btCollisionObject moving;
+    moving.setCollisionShape(&sphere);
+    moving.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
+
+    // A sphere that starts inside: how deep, and which way out.
+    PenetrationCollector penetration;
+    penetration.sphere = &moving;
+    m_World->world->contactPairTest(&moving, &target, penetration);
+    if (penetration.deepest < 0.0f)
+    {
+        hit.shape = const_cast<Shape*>(&shape);
+        hit.actor = shape.getActor();
+        hit.distance = penetration.deepest;
+        hit.normal = FromBt(penetration.normal.normalized());
+        hit.position = FromBt(penetration.position);
+        hit.faceIndex = -1;
+        return true;
+    }
+    if (distance == 0.0f)
+        return false;
+    SweepCollector collector;
+    collector.direction = ToBt(unitDirection);
+    collector.distance = distance;
+    collector.fixed = const_cast<Shape*>(&shape);
+    const btVector3 from = ToBt(origin);
+    const btTransform start(btQuaternion::getIdentity(), from);
+    const btTransform end(btQuaternion::getIdentity(), from + ToBt(unitDirection) * distance);
+    btCollisionWorld::objectQuerySingle(&sphere, start, end, &target, geometry.get(), target.getWorldTransform(),
+                                        collector, 0.0f);
+    if (!collector.found)
+        return false;
+    hit = collector.hit;
+    hit.shape = const_cast<Shape*>(&shape);
+    hit.actor = shape.getActor();
     return true;
 }
 

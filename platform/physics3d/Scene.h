@@ -158,6 +158,11 @@ public:
     // the ignored actor's shapes and surfaces the capsule moves away from are not met.
     bool sweepCapsule(float radius, float halfHeight, const Vec3& origin, const Vec3& unitDirection, float distance,
                       QueryFilter filter, void* context, SweepHit& hit, const RigidActor* ignore = nullptr) const;
+    // A sphere swept against one shape's geometry at its world pose, whatever the filters: a
+    // sphere that starts inside answers a negative distance (how deep it is) and the normal
+    // that pushes it out.
+    bool sweepSphere(const Shape& shape, float radius, const Vec3& origin, const Vec3& unitDirection, float distance,
+                     SweepHit& hit) const;
     // Every shape that overlaps the box, once each.
     void overlapBox(const Vec3& halfExtents, const Pose& pose, QueryFilter filter, void* context,
                     std::vector<Shape*>& shapes) const;

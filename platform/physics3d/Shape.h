@@ -1,7 +1,11 @@
 #pragma once
 // A shape: one geometry at a local pose on an actor, with its filter data, flags, material
 // and offsets, and a user pointer back to the engine's collider.
+#include <memory>
+
 #include "physics3d/KitTypes.h"
+
+class btCollisionShape;
 
 namespace physics3d
 {
@@ -57,6 +61,8 @@ private:
     Shape(const Geometry& geometry, const Pose& localPose, Material* material, int flags);
     ~Shape();
     void RebuildActor();
+    friend struct ShapeAccess;
+    std::unique_ptr<btCollisionShape> MakeKitGeometry() const;
     Geometry m_Geometry;
     Pose m_LocalPose;
     FilterData m_SimulationFilter;

@@ -19,6 +19,7 @@ namespace physics3d
 class RigidDynamic;
 }
 class Rigidbody;
+class Collider;
 
 inline constexpr int32_t kRigidbodyClassID = 54;
 

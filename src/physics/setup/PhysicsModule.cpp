@@ -12,6 +12,7 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "physics/particles/ParticleCollision.h"
 #include "physics/queries/PhysicsQuery.h"
 #include "physics/meshcollider/CollisionMeshSource.h"
 #include "physics/meshcollider/MeshCollider.h"
@@ -318,6 +319,25 @@ void PhysicsModule::SetAutoSyncTransforms(bool value)
 }
 
 // ---- IRaycast -------------------------------------------------------------------------------------
+void PhysXRaycast::ParticleWorldCollision(const float* time, const ParticlePacketList& packets, int32_t liveCount,
+                                          const ParticleCollisionParameters& parameters,
+                                          dynamic_array<ParticleCollisionRecord>& collisions,
+                                          dynamic_array<ParticleForceRecord>& forces)
+{
+    ParticleCollision::WorldCollision(time, packets, liveCount, parameters, collisions, forces);
+}
+
+void PhysXRaycast::ApplyParticleCollisionForces(const dynamic_array<ParticleForceRecord>& forces)
+{
+    ParticleCollision::ApplyForces(forces);
+}
+
+void PhysXRaycast::ParticleTriggerTest(const ParticlePacketList& packets, Tolva::Component* const* colliders,
+                                       int32_t count)
+{
+    ParticleCollision::TriggerTest(packets, colliders, count);
+}
+
 bool PhysXRaycast::Raycast(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
                            int32_t queryTriggerInteraction, PhysicsRaycastHit& hit, float maxDistance)
 {

@@ -38,6 +38,13 @@ public:
 class PhysXRaycast : public IRaycast
 {
 public:
+    void ParticleWorldCollision(const float* time, const ParticlePacketList& packets, int32_t liveCount,
+                                const ParticleCollisionParameters& parameters,
+                                dynamic_array<ParticleCollisionRecord>& collisions,
+                                dynamic_array<ParticleForceRecord>& forces) override;
+    void ApplyParticleCollisionForces(const dynamic_array<ParticleForceRecord>& forces) override;
+    void ParticleTriggerTest(const ParticlePacketList& packets, Tolva::Component* const* colliders,
+                             int32_t count) override;
     bool Raycast(const Vector3f& origin, const Vector3f& direction, int32_t layerMask, int32_t queryTriggerInteraction,
                  PhysicsRaycastHit& hit, float maxDistance) override;
     void RaycastAll(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
