@@ -21,6 +21,12 @@ constexpr float kSmallestSkinWidth = 1e-20f;
 constexpr float kLargestSkinWidth = 3.4028233e38f;
 constexpr uint32_t kCookingOptionsMetaFlags = 0x800000u;
 
+// A NaN width takes the smallest, like any width below it.
+float ClampSkinWidth(float width)
+{
+    return width >= kSmallestSkinWidth ? std::min(width, kLargestSkinWidth) : kSmallestSkinWidth;
+}
+
 bool IsMeshColliderActive(const Tolva::Component& component)
 {
     const GameObject* go = component.GetGameObjectPtr();
@@ -103,9 +109,15 @@ void MeshCollider::Reset()
     m_MeshDirty = true;
 }
 
+void MeshCollider::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_SkinWidth = ClampSkinWidth(m_SkinWidth);
+}
+
 void MeshCollider::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
-    m_SkinWidth = std::clamp(m_SkinWidth, kSmallestSkinWidth, kLargestSkinWidth);
+    m_SkinWidth = ClampSkinWidth(m_SkinWidth);
     if (m_Shape != nullptr)
     {
         const bool convexShape = m_Shape->getGeometry().type == physics3d::GeometryType::kConvexMesh;
@@ -173,7 +185,7 @@ void MeshCollider::SetConvex(bool convex)
 
 void MeshCollider::SetSkinWidth(float width)
 {
-    m_SkinWidth = std::clamp(width, kSmallestSkinWidth, kLargestSkinWidth);
+    m_SkinWidth = ClampSkinWidth(width);
     if (m_Convex && (m_CookingOptions & kCookingInflateConvex) != 0 && m_SkinWidth != m_ShapeSkinWidth &&
         IsMeshColliderActive(*this))
         Create(nullptr);

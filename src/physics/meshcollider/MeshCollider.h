@@ -31,6 +31,7 @@ public:
     ~MeshCollider() override;
 
     void Reset() override;
+    void CheckConsistency() override;
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void MainThreadCleanup() override;
     void SetIsTrigger(bool trigger) override;
