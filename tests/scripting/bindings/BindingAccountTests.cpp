@@ -45,11 +45,9 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Texture2D", "rendering"},
     {"TolvaEngine.U2D.SpriteAtlasManager", "rendering"},
 
-    {"TolvaEngine.CharacterController", "physics"},
     {"TolvaEngine.Collision2D", "physics"},
     {"TolvaEngine.DistanceJoint2D", "physics"},
     {"TolvaEngine.Joint2D", "physics"},
-    {"TolvaEngine.MeshCollider", "physics"},
     {"TolvaEngine.PolygonCollider2D", "physics"},
 
     {"TolvaEngine.Audio.AudioMixer", "audio"},
