@@ -89,7 +89,7 @@ public:
     virtual void Cleanup();
     void Recreate();
     void CreateIfNeeded();
-    void ReattachIfRigidbodyChanged();
+    virtual void ReattachIfRigidbodyChanged();
     virtual void ScaleChanged() {}
     // The rigid body whose dependent list held the collider is going away.
     virtual void DependentRigidbodyGone(Rigidbody&) {}

@@ -363,6 +363,13 @@ void CharacterController::ForgetKitController()
     m_ContactFilter.ownShape = nullptr;
 }
 
+void CharacterController::MainThreadCleanup()
+{
+    // The kit controller points back at this component: it goes with it.
+    Cleanup();
+    Super::MainThreadCleanup();
+}
+
 void CharacterController::Cleanup()
 {
     if (m_Controller == nullptr)

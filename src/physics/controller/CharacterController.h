@@ -58,6 +58,9 @@ public:
     void Cleanup() override;
     void ScaleChanged() override;
     void TransformChanged(bool updateMass) override;
+    // A controller never hangs on a rigid body.
+    void ReattachIfRigidbodyChanged() override {}
+    void MainThreadCleanup() override;
 
     // The collision flags of the move (0x1 sides, 0x2 above, 0x4 below); 0 without a kit
     // controller.

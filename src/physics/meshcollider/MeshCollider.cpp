@@ -135,6 +135,8 @@ void MeshCollider::AwakeAfterLoad(AwakeFromLoadMode mode)
 void MeshCollider::MainThreadCleanup()
 {
     m_Warning.link.RemoveFromList();
+    if (m_Shape == nullptr)
+        ReleaseOwnedKitMesh();
     UnlinkDependent();
     Super::MainThreadCleanup();
 }
