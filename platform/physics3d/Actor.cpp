@@ -4,6 +4,9 @@
 #include <atomic>
 
 #include "physics3d/KitInternal.h"
+#include "physics3d/Mesh.h"
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include "physics3d/Material.h"
 #include "physics3d/Physics.h"
 #include "physics3d/Shape.h"
@@ -20,23 +23,64 @@ std::unique_ptr<btCollisionShape> MakeGeometry(const Geometry& geometry)
         return std::make_unique<btBoxShape>(ToBt(geometry.halfExtents));
     case GeometryType::kCapsule:
         return std::make_unique<btCapsuleShapeX>(geometry.radius, 2.0f * geometry.halfHeight);
+    case GeometryType::kConvexMesh:
+    {
+        const ConvexMesh& mesh = *geometry.convexMesh;
+        auto hull = std::make_unique<btConvexHullShape>(&mesh.getVertices()[0].x, int(mesh.getNbVertices()),
+                                                        int(sizeof(Vec3)));
+        hull->setLocalScaling(ToBt(geometry.meshScale.scale));
+        // The margin rounds the hull outward: exactly the inflation it was cooked with.
+        hull->setMargin(mesh.getInflation());
+        return hull;
+    }
+    case GeometryType::kTriangleMesh:
+        return std::make_unique<btScaledBvhTriangleMeshShape>(&geometry.triangleMesh->GetSearchShape(),
+                                                              ToBt(geometry.meshScale.scale));
     case GeometryType::kSphere:
         break;
     }
     return std::make_unique<btSphereShape>(geometry.radius);
+}
+
+void AcquireMesh(const Geometry& geometry)
+{
+    if (geometry.convexMesh != nullptr)
+        geometry.convexMesh->acquireReference();
+    if (geometry.triangleMesh != nullptr)
+        geometry.triangleMesh->acquireReference();
+}
+
+void ReleaseMesh(const Geometry& geometry)
+{
+    if (geometry.convexMesh != nullptr)
+        geometry.convexMesh->release();
+    if (geometry.triangleMesh != nullptr)
+        geometry.triangleMesh->release();
+}
+
+// Keeps only the reference the geometry's kind uses.
+Geometry Normalised(Geometry geometry)
+{
+    if (geometry.type != GeometryType::kConvexMesh)
+        geometry.convexMesh = nullptr;
+    if (geometry.type != GeometryType::kTriangleMesh)
+        geometry.triangleMesh = nullptr;
+    return geometry;
 }
 } // namespace
 
 std::atomic<size_t> g_ShapeCount{0};
 
 Shape::Shape(const Geometry& geometry, const Pose& localPose, Material* material, int flags)
-    : m_Geometry(geometry), m_LocalPose(localPose), m_Material(material), m_Flags(flags)
+    : m_Geometry(Normalised(geometry)), m_LocalPose(localPose), m_Material(material), m_Flags(flags)
 {
+    AcquireMesh(m_Geometry);
     ++g_ShapeCount;
 }
 
 Shape::~Shape()
 {
+    ReleaseMesh(m_Geometry);
     --g_ShapeCount;
 }
 
@@ -49,6 +93,11 @@ void Shape::RebuildActor()
 {
     if (m_Actor != nullptr)
         m_Actor->Rebuild();
+}
+
+std::unique_ptr<btCollisionShape> Shape::MakeKitGeometry() const
+{
+    return MakeGeometry(m_Geometry);
 }
 
 void Shape::getWorldBounds(Vec3& minimum, Vec3& maximum) const
@@ -82,8 +131,16 @@ void Shape::resetFiltering()
 
 void Shape::setGeometry(const Geometry& geometry)
 {
-    m_Geometry = geometry;
+    const Geometry previous = m_Geometry;
+    m_Geometry = Normalised(geometry);
+    AcquireMesh(m_Geometry);
+    ReleaseMesh(previous);
     RebuildActor();
+}
+
+bool Shape::isOwnObject() const
+{
+    return isTrigger() || m_Geometry.type == GeometryType::kTriangleMesh;
 }
 
 void Shape::setLocalPose(const Pose& pose)
@@ -203,7 +260,9 @@ void RigidActor::Rebuild()
     for (Shape* shape : m_Shapes)
     {
         std::unique_ptr<btCollisionShape> geometry = MakeGeometry(shape->getGeometry());
-        if (shape->isTrigger())
+        // Triggers and triangle meshes get an object of their own: a trigger takes no part in
+        // the solver, and a mesh hit then reports its triangle rather than a child index.
+        if (shape->isOwnObject())
         {
             shape->m_ChildIndex = -1;
             TriggerObject trigger;
@@ -211,9 +270,14 @@ void RigidActor::Rebuild()
             trigger.object = std::make_unique<btCollisionObject>();
             trigger.object->setCollisionShape(geometry.get());
             trigger.object->setWorldTransform(body.pose * ToBt(shape->getLocalPose()));
-            trigger.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+            trigger.object->setCollisionFlags((shape->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0) |
                                               (m_Dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT
                                                          : btCollisionObject::CF_STATIC_OBJECT));
+            if (shape->getMaterial() != nullptr)
+            {
+                trigger.object->setFriction(shape->getMaterial()->getDynamicFriction());
+                trigger.object->setRestitution(shape->getMaterial()->getRestitution());
+            }
             trigger.object->setActivationState(DISABLE_DEACTIVATION);
             trigger.object->setUserPointer(shape);
             trigger.object->setUserIndex2(kTriggerObject);
@@ -346,6 +410,13 @@ void RigidDynamic::addForce(const Vec3& force)
 {
     Rigid(m_Body).applyCentralForce(ToBt(force));
     Rigid(m_Body).activate(true);
+}
+
+void RigidDynamic::addForceAtPosition(const Vec3& force, const Vec3& position)
+{
+    btRigidBody& rigid = Rigid(m_Body);
+    rigid.applyForce(ToBt(force), ToBt(position) - rigid.getCenterOfMassPosition());
+    rigid.activate(true);
 }
 
 void RigidDynamic::addImpulse(const Vec3& impulse)

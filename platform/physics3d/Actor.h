@@ -62,6 +62,8 @@ public:
     Vec3 getAngularVelocity() const;
     void setAngularVelocity(const Vec3& velocity);
     void addForce(const Vec3& force);
+    // A force applied at a world position (it turns the body too).
+    void addForceAtPosition(const Vec3& force, const Vec3& position);
     // A change of momentum applied at once (mass times velocity).
     void addImpulse(const Vec3& impulse);
     // Without gravity the scene's gravity does not act on the body.

@@ -42,19 +42,37 @@ enum class GeometryType
     kSphere,
     kBox,
     kCapsule,
+    kConvexMesh,
+    kTriangleMesh,
+};
+
+class ConvexMesh;
+class TriangleMesh;
+
+// How a shape scales the mesh it uses: the scale along the axes of the rotation.
+struct MeshScale
+{
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    Quat rotation;
 };
 
 // A capsule lies along the shape's local X axis; its half height is that of the cylinder.
+// Mesh geometries name a mesh (a shape made with one holds a reference on it) and its scale.
 struct Geometry
 {
     GeometryType type = GeometryType::kSphere;
     Vec3 halfExtents;
     float radius = 0.5f;
     float halfHeight = 0.0f;
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
+    MeshScale meshScale;
 
     static Geometry Sphere(float radius);
     static Geometry Box(const Vec3& halfExtents);
     static Geometry Capsule(float radius, float halfHeight);
+    static Geometry Convex(ConvexMesh* mesh, const MeshScale& scale);
+    static Geometry Triangles(TriangleMesh* mesh, const MeshScale& scale);
 };
 
 // Message codes of the error callback; the set of codes reported is a mask of them.

@@ -14,6 +14,22 @@ bool ValidSize(float value)
 {
     return std::isfinite(value) && value >= 0.0f;
 }
+
+bool ValidMesh(const Geometry& geometry)
+{
+    const Vec3& s = geometry.meshScale.scale;
+    const bool scaleValid = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && s.x != 0.0f &&
+                            s.y != 0.0f && s.z != 0.0f;
+    switch (geometry.type)
+    {
+    case GeometryType::kConvexMesh:
+        return geometry.convexMesh != nullptr && scaleValid;
+    case GeometryType::kTriangleMesh:
+        return geometry.triangleMesh != nullptr && scaleValid;
+    default:
+        return true;
+    }
+}
 } // namespace
 
 Geometry Geometry::Sphere(float radius)
@@ -41,6 +57,24 @@ Geometry Geometry::Capsule(float radius, float halfHeight)
     return geometry;
 }
 
+Geometry Geometry::Convex(ConvexMesh* mesh, const MeshScale& scale)
+{
+    Geometry geometry;
+    geometry.type = GeometryType::kConvexMesh;
+    geometry.convexMesh = mesh;
+    geometry.meshScale = scale;
+    return geometry;
+}
+
+Geometry Geometry::Triangles(TriangleMesh* mesh, const MeshScale& scale)
+{
+    Geometry geometry;
+    geometry.type = GeometryType::kTriangleMesh;
+    geometry.triangleMesh = mesh;
+    geometry.meshScale = scale;
+    return geometry;
+}
+
 Physics* Physics::create(uint32_t version, Foundation* foundation, const TolerancesScale& scale)
 {
     if (foundation == nullptr)
@@ -52,6 +86,11 @@ Physics* Physics::create(uint32_t version, Foundation* foundation, const Toleran
         return nullptr;
     }
     g_Physics = new Physics(*foundation, scale);
+    return g_Physics;
+}
+
+Physics* Physics::get()
+{
     return g_Physics;
 }
 
@@ -75,7 +114,7 @@ Shape* Physics::createShape(const Geometry& geometry, Material& material, int fl
 {
     const bool valid = ValidSize(geometry.radius) && ValidSize(geometry.halfHeight) &&
                        ValidSize(geometry.halfExtents.x) && ValidSize(geometry.halfExtents.y) &&
-                       ValidSize(geometry.halfExtents.z);
+                       ValidSize(geometry.halfExtents.z) && ValidMesh(geometry);
     if (!valid || ((flags & kShapeTrigger) != 0 && (flags & kShapeSimulation) != 0))
     {
         m_Foundation.report(kErrorInvalidParameter, "createShape: invalid geometry or flags", __FILE__, __LINE__);

@@ -2,8 +2,10 @@
 // The physics object: made from a foundation, it creates scenes, actors, shapes and
 // materials. One exists at a time; its tolerances scale what the kit's defaults mean.
 #include "physics3d/Actor.h"
+#include "physics3d/Cooking.h"
 #include "physics3d/Foundation.h"
 #include "physics3d/Material.h"
+#include "physics3d/Mesh.h"
 #include "physics3d/Scene.h"
 #include "physics3d/Shape.h"
 
@@ -14,6 +16,8 @@ class Physics
 public:
     // Null for another kit version or without a foundation.
     static Physics* create(uint32_t version, Foundation* foundation, const TolerancesScale& scale);
+    // The one physics object, or null.
+    static Physics* get();
     void release();
 
     const TolerancesScale& getTolerancesScale() const { return m_Scale; }
@@ -27,8 +31,20 @@ public:
     // Shapes created and not yet destroyed.
     static size_t getNbShapes();
 
+    // Meshes from a cooked stream; null (reported) when the stream is not a valid one of
+    // that kind.
+    ConvexMesh* createConvexMesh(InputData& stream);
+    TriangleMesh* createTriangleMesh(InputData& stream);
+    TriangleMesh* createTriangleMesh(CookedMeshData&& mesh);
+    // A triangle mesh from plain arrays, without a remap table (faces are its own triangles).
+    TriangleMesh* createTriangleMesh(const Vec3* vertices, uint32_t vertexCount, const uint32_t* indices,
+                                     uint32_t triangleCount, uint32_t flags = 0);
+    // Convex and triangle meshes not yet destroyed.
+    static size_t getNbMeshes();
+
 private:
     Physics(Foundation& foundation, const TolerancesScale& scale) : m_Foundation(foundation), m_Scale(scale) {}
+    friend class Cooking;
     Foundation& m_Foundation;
     TolerancesScale m_Scale;
 };

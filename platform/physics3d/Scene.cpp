@@ -4,6 +4,7 @@
 
 #include "physics3d/Actor.h"
 #include "physics3d/KitInternal.h"
+#include "physics3d/Mesh.h"
 #include "physics3d/Shape.h"
 
 namespace physics3d
@@ -45,7 +46,7 @@ Shape* ShapeOf(const btCollisionObject* object, int childIndex)
     int index = 0;
     for (Shape* shape : actor->getShapes())
     {
-        if (shape->isTrigger())
+        if (shape->isOwnObject())
             continue;
         if (index == std::max(childIndex, 0))
             return shape;
@@ -109,11 +110,11 @@ bool SceneWorld::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
     const bool trigger1 = object1->getUserIndex2() == kTriggerObject;
     for (const Shape* shape0 : actor0->getShapes())
     {
-        if (trigger0 ? shape0 != object0->getUserPointer() : shape0->isTrigger())
+        if (trigger0 ? shape0 != object0->getUserPointer() : shape0->isOwnObject())
             continue;
         for (const Shape* shape1 : actor1->getShapes())
         {
-            if (trigger1 ? shape1 != object1->getUserPointer() : shape1->isTrigger())
+            if (trigger1 ? shape1 != object1->getUserPointer() : shape1->isOwnObject())
                 continue;
             if (shape0->isTrigger() && shape1->isTrigger())
                 continue;
@@ -235,18 +236,19 @@ bool Scene::simulate(float elapsed)
     for (RigidActor* actor : m_Actors)
     {
         ActorBody& body = *actor->m_Body;
+        if (actor->isDynamic())
+        {
+            auto& dynamic = static_cast<RigidDynamic&>(*actor);
+            iterations = std::max(iterations, dynamic.m_PositionIterations);
+            if (dynamic.m_Kinematic && dynamic.m_HasTarget)
+            {
+                body.object->setWorldTransform(ToBt(dynamic.m_Target));
+                dynamic.m_HasTarget = false;
+            }
+        }
         for (TriggerObject& trigger : body.triggers)
             trigger.object->setWorldTransform(body.object->getWorldTransform() *
                                               ToBt(trigger.shape->getLocalPose()));
-        if (!actor->isDynamic())
-            continue;
-        auto& dynamic = static_cast<RigidDynamic&>(*actor);
-        iterations = std::max(iterations, dynamic.m_PositionIterations);
-        if (dynamic.m_Kinematic && dynamic.m_HasTarget)
-        {
-            body.object->setWorldTransform(ToBt(dynamic.m_Target));
-            dynamic.m_HasTarget = false;
-        }
     }
     btContactSolverInfo& solverInfo = m_World->world->getSolverInfo();
     solverInfo.m_numIterations = iterations;
@@ -414,6 +416,8 @@ struct RayCollector : public btCollisionWorld::RayResultCallback
         RaycastHit hit;
         hit.shape = shape;
         hit.actor = actor;
+        if (shape->getGeometry().type == GeometryType::kTriangleMesh && result.m_localShapeInfo != nullptr)
+            hit.faceIndex = shape->getGeometry().triangleMesh->getFaceIndex(result.m_localShapeInfo->m_triangleIndex);
         const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                                     : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         hit.normal = FromBt(normal.normalized());
@@ -495,6 +499,153 @@ bool Scene::raycastClosest(const Vec3& origin, const Vec3& unitDirection, float 
     if (collector.hits.empty())
         return false;
     hit = collector.hits[0];
+    return true;
+}
+
+namespace
+{
+struct SweepCollector : public btCollisionWorld::ConvexResultCallback
+{
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ignore == nullptr || ActorOf(object) != ignore;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        const btCollisionObject* object = result.m_hitCollisionObject;
+        const bool ownShape = object->getUserIndex2() == kTriggerObject;
+        const int child = !ownShape && result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        Shape* shape = fixed != nullptr ? fixed : ShapeOf(object, child);
+        if (shape == nullptr || (fixed == nullptr && shape->isTrigger()))
+            return m_closestHitFraction;
+        const btVector3 normal = (normalInWorldSpace ? result.m_hitNormalLocal
+                                                     : object->getWorldTransform().getBasis() * result.m_hitNormalLocal)
+                                     .normalized();
+        // A surface the capsule leaves or slides along does not stop it.
+        if (normal.dot(direction) >= -1e-4f)
+            return m_closestHitFraction;
+        if (filter != nullptr && !filter(*shape, *shape->getActor(), context))
+            return m_closestHitFraction;
+        if (found && result.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
+        found = true;
+        m_closestHitFraction = result.m_hitFraction;
+        hit.shape = shape;
+        hit.actor = shape->getActor();
+        hit.position = FromBt(result.m_hitPointLocal);
+        hit.normal = FromBt(normal);
+        hit.distance = result.m_hitFraction * distance;
+        hit.faceIndex = -1;
+        if (shape->getGeometry().type == GeometryType::kTriangleMesh && result.m_localShapeInfo != nullptr)
+            hit.faceIndex = shape->getGeometry().triangleMesh->getFaceIndex(result.m_localShapeInfo->m_triangleIndex);
+        return m_closestHitFraction;
+    }
+
+    btVector3 direction;
+    float distance = 0.0f;
+    QueryFilter filter = nullptr;
+    void* context = nullptr;
+    const RigidActor* ignore = nullptr;
+    // Sweeping one shape's geometry outside the world: every hit is that shape's.
+    Shape* fixed = nullptr;
+    bool found = false;
+    SweepHit hit;
+};
+} // namespace
+
+bool Scene::sweepCapsule(float radius, float halfHeight, const Vec3& origin, const Vec3& unitDirection, float distance,
+                         QueryFilter filter, void* context, SweepHit& hit, const RigidActor* ignore) const
+{
+    if (!(distance > 0.0f) || !(radius > 0.0f))
+        return false;
+    distance = std::min(distance, kLongestRay);
+    btCapsuleShape capsule(radius, 2.0f * std::max(halfHeight, 0.0f));
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = from + ToBt(unitDirection) * distance;
+    SweepCollector collector;
+    collector.direction = ToBt(unitDirection);
+    collector.distance = distance;
+    collector.filter = filter;
+    collector.context = context;
+    collector.ignore = ignore;
+    m_World->world->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), collector, 0.0f);
+    if (!collector.found)
+        return false;
+    hit = collector.hit;
+    return true;
+}
+
+namespace
+{
+struct PenetrationCollector : public btCollisionWorld::ContactResultCallback
+{
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        if (point.getDistance() < deepest)
+        {
+            deepest = point.getDistance();
+            // The library's normal points from the second object toward the first.
+            const float sign = wrap0->getCollisionObject() == sphere ? 1.0f : -1.0f;
+            normal = point.m_normalWorldOnB * sign;
+            position = sign > 0 ? point.getPositionWorldOnB() : point.getPositionWorldOnA();
+        }
+        return 0;
+    }
+    const btCollisionObject* sphere = nullptr;
+    float deepest = 0.0f;
+    btVector3 normal{0, 0, 0};
+    btVector3 position{0, 0, 0};
+};
+} // namespace
+
+bool Scene::sweepSphere(const Shape& shape, float radius, const Vec3& origin, const Vec3& unitDirection, float distance,
+                        SweepHit& hit) const
+{
+    if (shape.getActor() == nullptr || !(radius > 0.0f) || !(distance >= 0.0f))
+        return false;
+    std::unique_ptr<btCollisionShape> geometry = shape.MakeKitGeometry();
+    btCollisionObject target;
+    target.setCollisionShape(geometry.get());
+    target.setWorldTransform(ToBt(shape.getActor()->getGlobalPose()) * ToBt(shape.getLocalPose()));
+    btSphereShape sphere(radius);
+    btCollisionObject moving;
+    moving.setCollisionShape(&sphere);
+    moving.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
+
+    // A sphere that starts inside: how deep, and which way out.
+    PenetrationCollector penetration;
+    penetration.sphere = &moving;
+    m_World->world->contactPairTest(&moving, &target, penetration);
+    if (penetration.deepest < 0.0f)
+    {
+        hit.shape = const_cast<Shape*>(&shape);
+        hit.actor = shape.getActor();
+        hit.distance = penetration.deepest;
+        hit.normal = FromBt(penetration.normal.normalized());
+        hit.position = FromBt(penetration.position);
+        hit.faceIndex = -1;
+        return true;
+    }
+    if (distance == 0.0f)
+        return false;
+    SweepCollector collector;
+    collector.direction = ToBt(unitDirection);
+    collector.distance = distance;
+    collector.fixed = const_cast<Shape*>(&shape);
+    const btVector3 from = ToBt(origin);
+    const btTransform start(btQuaternion::getIdentity(), from);
+    const btTransform end(btQuaternion::getIdentity(), from + ToBt(unitDirection) * distance);
+    btCollisionWorld::objectQuerySingle(&sphere, start, end, &target, geometry.get(), target.getWorldTransform(),
+                                        collector, 0.0f);
+    if (!collector.found)
+        return false;
+    hit = collector.hit;
+    hit.shape = const_cast<Shape*>(&shape);
+    hit.actor = shape.getActor();
     return true;
 }
 

@@ -112,6 +112,16 @@ struct RaycastHit
     float u = 0.0f, v = 0.0f;
 };
 
+struct SweepHit
+{
+    Shape* shape = nullptr;
+    RigidActor* actor = nullptr;
+    Vec3 position;
+    Vec3 normal;
+    float distance = 0.0f;
+    int faceIndex = -1;
+};
+
 // Decides per shape whether a query sees it; null sees every shape.
 using QueryFilter = bool (*)(const Shape& shape, const RigidActor& actor, void* context);
 
@@ -143,6 +153,16 @@ public:
     // The nearest such shape; false without one.
     bool raycastClosest(const Vec3& origin, const Vec3& unitDirection, float distance, QueryFilter filter,
                         void* context, RaycastHit& hit) const;
+    // The nearest shape an upright capsule (its radius and the half height of its cylinder,
+    // standing along Y) meets when swept from its centre along the unit direction. Triggers,
+    // the ignored actor's shapes and surfaces the capsule moves away from are not met.
+    bool sweepCapsule(float radius, float halfHeight, const Vec3& origin, const Vec3& unitDirection, float distance,
+                      QueryFilter filter, void* context, SweepHit& hit, const RigidActor* ignore = nullptr) const;
+    // A sphere swept against one shape's geometry at its world pose, whatever the filters: a
+    // sphere that starts inside answers a negative distance (how deep it is) and the normal
+    // that pushes it out.
+    bool sweepSphere(const Shape& shape, float radius, const Vec3& origin, const Vec3& unitDirection, float distance,
+                     SweepHit& hit) const;
     // Every shape that overlaps the box, once each.
     void overlapBox(const Vec3& halfExtents, const Pose& pose, QueryFilter filter, void* context,
                     std::vector<Shape*>& shapes) const;

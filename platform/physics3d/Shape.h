@@ -1,7 +1,11 @@
 #pragma once
 // A shape: one geometry at a local pose on an actor, with its filter data, flags, material
 // and offsets, and a user pointer back to the engine's collider.
+#include <memory>
+
 #include "physics3d/KitTypes.h"
+
+class btCollisionShape;
 
 namespace physics3d
 {
@@ -35,6 +39,9 @@ public:
     // A trigger reports pairs but takes no part in the solver; it cannot also simulate.
     void setFlags(int flags);
     bool isTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
+    // Whether the shape is a simulation object of its own rather than a part of its actor's
+    // solid body (triggers and triangle meshes).
+    bool isOwnObject() const;
     Material* getMaterial() const { return m_Material; }
     void setMaterial(Material* material);
     float getContactOffset() const { return m_ContactOffset; }
@@ -54,6 +61,8 @@ private:
     Shape(const Geometry& geometry, const Pose& localPose, Material* material, int flags);
     ~Shape();
     void RebuildActor();
+    friend struct ShapeAccess;
+    std::unique_ptr<btCollisionShape> MakeKitGeometry() const;
     Geometry m_Geometry;
     Pose m_LocalPose;
     FilterData m_SimulationFilter;

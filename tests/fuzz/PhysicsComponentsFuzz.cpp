@@ -1,6 +1,7 @@
-// Fuzz target: the 3D colliders (box, sphere, capsule) and the rigid body read from arbitrary
-// bytes by the stream reader and by the converting reader (with each class's own tree, and
-// as data of version 1 with "m_Extents" and "m_FreezeRotation"), then checked and awoken.
+// Fuzz target: the 3D colliders (box, sphere, capsule, character controller, mesh) and the
+// rigid body read from arbitrary bytes by the stream reader and by the converting reader (with
+// each class's own tree, and as older data with "m_Extents", "m_FreezeRotation" and
+// "m_InflateMesh"), then checked and awoken.
 // The first byte picks the class; the rest is the object's data.
 #include <cmath>
 #include <cstdarg>
@@ -15,6 +16,8 @@
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
+#include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics/rigidbody/Rigidbody.h"
@@ -28,11 +31,13 @@ int SilentComponentsHook(int, const char*, va_list)
 
 const RuntimeTypeInfo* PickClass(uint8_t selector)
 {
-    switch (selector % 4)
+    switch (selector % 6)
     {
     case 0: return TypeOf<BoxCollider>();
     case 1: return TypeOf<SphereCollider>();
     case 2: return TypeOf<CapsuleCollider>();
+    case 4: return TypeOf<CharacterController>();
+    case 5: return TypeOf<MeshCollider>();
     default: return TypeOf<Rigidbody>();
     }
 }
@@ -47,6 +52,12 @@ TypeTree VersionOneTree(Object& object)
         const std::string name = tree.GetString(node.m_NameStrOffset);
         if (name == "m_Size")
             node.m_NameStrOffset = tree.AddString("m_Extents");
+        else if (name == "m_CookingOptions")
+        {
+            node.m_NameStrOffset = tree.AddString("m_InflateMesh");
+            node.m_TypeStrOffset = tree.AddString("bool");
+            node.m_ByteSize = 1;
+        }
         else if (name == "m_Constraints")
         {
             node.m_NameStrOffset = tree.AddString("m_FreezeRotation");
@@ -67,6 +78,21 @@ void Check(Object& object)
             abort();
         body->SetVelocity(Vector3f(1.0f, 2.0f, 3.0f));
         body->AddForce(Vector3f(0.0f, 1.0f, 0.0f), body->GetConstraints());
+    }
+    else if (auto* controller = dynamic_cast<CharacterController*>(&object))
+    {
+        // Off a GameObject there is no kit controller: Move does nothing, and the trigger
+        // flag never sticks.
+        const CharacterController::Dimensions d = controller->ComputeDimensions();
+        if ((std::isfinite(d.radius) && !(d.radius >= 1e-5f)) || controller->Move(Vector3f(0.1f, -0.1f, 0.0f)) != 0 ||
+            controller->GetIsTrigger())
+            abort();
+    }
+    else if (auto* mesh = dynamic_cast<MeshCollider*>(&object))
+    {
+        if (!(mesh->GetSkinWidth() >= 1e-20f))
+            abort();
+        mesh->SetConvex(!mesh->GetConvex());
     }
     else if (auto* capsule = dynamic_cast<CapsuleCollider*>(&object))
     {

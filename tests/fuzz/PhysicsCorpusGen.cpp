@@ -12,6 +12,8 @@
 #include "objects/transfer/ObjectCopy.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
+#include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics/rigidbody/Rigidbody.h"
@@ -68,6 +70,17 @@ int main(int argc, char** argv)
              });
         ok = ok && seed(TypeOf<CapsuleCollider>(), 2, "capsule.bin", [](Object& o) {
                  static_cast<CapsuleCollider&>(o).SetDirection(7);
+             });
+        ok = ok && seed(TypeOf<CharacterController>(), 4, "controller.bin", [](Object& o) {
+                 auto& controller = static_cast<CharacterController&>(o);
+                 controller.SetSlopeLimit(60.0f);
+                 controller.SetStepOffset(0.5f);
+                 controller.SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+             });
+        ok = ok && seed(TypeOf<MeshCollider>(), 5, "meshcollider.bin", [](Object& o) {
+                 auto& mesh = static_cast<MeshCollider&>(o);
+                 mesh.SetCookingOptions(15);
+                 mesh.SetSkinWidth(0.05f);
              });
         ok = ok && seed(TypeOf<Rigidbody>(), 3, "rigidbody.bin", [](Object& o) {
                  auto& body = static_cast<Rigidbody&>(o);

@@ -20,6 +20,8 @@
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "physics/colliders/BoxCollider.h"
+#include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 #include "audio/clips/AudioClip.h"
@@ -322,6 +324,12 @@ int main(int argc, char** argv)
     Rigidbody* body = static_cast<Rigidbody*>(produce(TypeOf<Rigidbody>()));
     body->Reset();
     body->SetMass(2.0f);
+    CharacterController* walker = static_cast<CharacterController*>(produce(TypeOf<CharacterController>()));
+    walker->Reset();
+    walker->SetStepOffset(0.4f);
+    MeshCollider* meshCollider = static_cast<MeshCollider*>(produce(TypeOf<MeshCollider>()));
+    meshCollider->Reset();
+    meshCollider->SetCookingOptions(15);
     AudioManager* audio = static_cast<AudioManager*>(produce(TypeOf<AudioManager>()));
     audio->Reset();
     audio->SetVolume(0.8f);
@@ -377,6 +385,8 @@ int main(int argc, char** argv)
         builder.AddObject(audio, 24);
         builder.AddObject(clip, 25);
         builder.AddObject(controller, 26);
+        builder.AddObject(walker, 27);
+        builder.AddObject(meshCollider, 28);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

@@ -7,6 +7,7 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 #include "physics/colliders/Collider.h"
+#include "physics/controller/CharacterController.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 
@@ -40,6 +41,8 @@ void Record(Object* receiver, int messageID, MessageData& data)
         if (recorder.destroyOnCollision && entry.message == "OnCollisionEnter")
             recorder.destroyResult = DestroyObjectChecked(&recorder);
     }
+    if (entry.message == "OnControllerColliderHit" && recorder.onControllerHit)
+        recorder.onControllerHit(recorder);
     PhysicsMessageRecorder::Log().push_back(entry);
 }
 } // namespace
@@ -64,7 +67,7 @@ void PhysicsMessageRecorder::RegisterWithHandlers()
 void PhysicsMessageRecorder::RegisterHandlers()
 {
     for (const MessageIdentifier* message : {&kOnTriggerEnter, &kOnTriggerExit, &kOnTriggerStay, &kOnCollisionEnter,
-                                             &kOnCollisionExit, &kOnCollisionStay})
+                                             &kOnCollisionExit, &kOnCollisionStay, &kOnControllerColliderHit})
         GetMessageHandler().RegisterMessageCallback(TypeOf<PhysicsMessageRecorder>(), *message, &Record,
                                                     message->parameterType);
 }

@@ -2,6 +2,7 @@
 // A test component that records the physics messages its GameObject receives: the message,
 // the receiving GameObject, the argument collider (trigger messages) or, for collisions, the
 // rigid body and relative velocity the receiver sees.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     // Tries to destroy its GameObject immediately on the first collision enter.
     bool destroyOnCollision = false;
     int destroyResult = -1;
+    // Called on each "OnControllerColliderHit".
+    std::function<void(PhysicsMessageRecorder&)> onControllerHit;
 
     static std::vector<RecordedPhysicsMessage>& Log();
     // Registers the class and its message handlers (inside the object model's set-up).

@@ -12,6 +12,7 @@
 #include "files/vfs/FileSystem.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "physics/init/RegisterPhysicsClasses.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
@@ -29,6 +30,7 @@ void StartDataToolsEngine()
             RegisterCameraClasses();
             RegisterAudioClasses();
             RegisterPhysics2DClasses();
+            RegisterPhysicsClasses();
             RegisterAnimationClasses();
         });
     }

@@ -66,15 +66,33 @@ struct ContactPoint
     CIL_FIELD(internal, float, m_Separation) = 0.0f;
 };
 
-// What a character controller's move hit (no script-side members in this build).
+// What a character controller's move hit: the engine fills the fields.
 class ControllerColliderHit : public System::Object
 {
     CIL_CLASS(ControllerColliderHit, System::Object)
 public:
     CIL_FIELD(internal, cilnat::Ref<CharacterController>, m_Controller);
+    CIL_FIELD(internal, cilnat::Ref<Collider>, m_Collider);
+    CIL_FIELD(internal, Vector3, m_Point);
+    CIL_FIELD(internal, Vector3, m_Normal);
+    CIL_FIELD(internal, Vector3, m_MoveDirection);
+    CIL_FIELD(internal, float, m_MoveLength) = 0.0f;
+    CIL_FIELD(internal, int32_t, m_Push) = 0;
 
 public:
     ControllerColliderHit() {}
+    CIL_METHOD(public, cilnat::Ref<CharacterController>, get_controller, ()) { return m_Controller; }
+    CIL_METHOD(public, cilnat::Ref<Collider>, get_collider, ()) { return m_Collider; }
+    CIL_METHOD(public, Vector3, get_point, ()) { return m_Point; }
+    CIL_METHOD(public, Vector3, get_normal, ()) { return m_Normal; }
+    CIL_METHOD(public, Vector3, get_moveDirection, ()) { return m_MoveDirection; }
+    CIL_METHOD(public, float, get_moveLength, ()) { return m_MoveLength; }
+    CIL_PROPERTY(controller, get_controller, );
+    CIL_PROPERTY(collider, get_collider, );
+    CIL_PROPERTY(point, get_point, );
+    CIL_PROPERTY(normal, get_normal, );
+    CIL_PROPERTY(moveDirection, get_moveDirection, );
+    CIL_PROPERTY(moveLength, get_moveLength, );
     struct Record
     {
         void* controller;

@@ -230,14 +230,59 @@ struct PhysicsRaycastHit
     Vector2f barycentric;
     Tolva::Component* collider;
 };
+// Particle packets of four particles, one lane per particle, each vector four floats: for the
+// world collision [0] particle index (int lanes), [1..3] previous position, [4..6] new
+// position, [7] radius; the trigger test adds [8] its result (int lanes).
+struct ParticlePacketList
+{
+    float* packets;
+    int32_t unused;
+    int32_t count;
+};
+struct ParticleCollisionParameters
+{
+    int32_t layerMask;
+    int32_t maxCollisionShapes;
+    float colliderForce;
+    bool collideWithDynamic;
+    bool multiplyBySize;
+    bool multiplyBySpeed;
+    bool multiplyByAngle;
+};
+struct ParticleCollisionRecord
+{
+    int32_t particleIndex;
+    Vector3f previousPosition;
+    Vector3f direction;
+    Vector3f normal;
+    Vector3f contactPosition;
+    int32_t colliderInstanceID;
+    int32_t bodyInstanceID;
+};
+static_assert(sizeof(ParticleCollisionRecord) == 60, "particle collision records are 60 bytes");
+struct ParticleForceRecord
+{
+    Vector3f force;
+    Vector3f position;
+    Tolva::Component* rigidbody;
+};
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
-    // The particle queries; no particle system of this build calls them.
-    virtual void ParticleWorldCollision() {}
-    virtual void ApplyParticleCollisionForces() {}
-    virtual void ParticleTriggerTest() {}
+    // The particle queries; no particle system of this build calls them. The time record's
+    // first float is the step length.
+    virtual void ParticleWorldCollision(const float* /*time*/, const ParticlePacketList& /*packets*/,
+                                        int32_t /*liveCount*/, const ParticleCollisionParameters& /*parameters*/,
+                                        dynamic_array<ParticleCollisionRecord>& /*collisions*/,
+                                        dynamic_array<ParticleForceRecord>& /*forces*/)
+    {
+    }
+    virtual void ApplyParticleCollisionForces(const dynamic_array<ParticleForceRecord>& /*forces*/) {}
+    virtual void ParticleTriggerTest(const ParticlePacketList& /*packets*/, Tolva::Component* const* /*colliders*/,
+                                     int32_t /*count*/)
+    {
+    }
     virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
                          int32_t queryTriggerInteraction, PhysicsRaycastHit& hit, float maxDistance) = 0;
     virtual void RaycastAll(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,

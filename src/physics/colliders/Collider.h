@@ -89,8 +89,10 @@ public:
     virtual void Cleanup();
     void Recreate();
     void CreateIfNeeded();
-    void ReattachIfRigidbodyChanged();
+    virtual void ReattachIfRigidbodyChanged();
     virtual void ScaleChanged() {}
+    // The rigid body whose dependent list held the collider is going away.
+    virtual void DependentRigidbodyGone(Rigidbody&) {}
     // Pushes the pose to the kit: the static actor's, or the local pose on the body.
     virtual void TransformChanged(bool updateMass);
     // The shape's world pose (no scale).

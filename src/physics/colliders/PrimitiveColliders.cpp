@@ -9,6 +9,7 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferFlags.h"
 
 namespace

@@ -3,6 +3,8 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 
@@ -12,6 +14,8 @@ void RegisterPhysicsClasses()
     Collider::RegisterClass();
     BoxCollider::RegisterClass();
     SphereCollider::RegisterClass();
+    MeshCollider::RegisterClass();
     CapsuleCollider::RegisterClass();
     Rigidbody::RegisterClass();
+    CharacterController::RegisterClass();
 }

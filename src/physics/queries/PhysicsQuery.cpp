@@ -58,8 +58,8 @@ RaycastHit Convert(const physics3d::RaycastHit& kit)
     RaycastHit hit;
     hit.point = Vector3f(kit.position.x, kit.position.y, kit.position.z);
     hit.normal = Vector3f(kit.normal.x, kit.normal.y, kit.normal.z);
-    // Only triangle meshes carry face indices; the primitives answer -1.
-    hit.faceID = -1;
+    // Only triangle meshes carry face indices (their source triangle); the primitives answer -1.
+    hit.faceID = kit.faceIndex;
     hit.distance = kit.distance;
     hit.barycentric = Vector2f(kit.u, kit.v);
     hit.collider = static_cast<Collider*>(kit.shape->userData);

@@ -203,8 +203,24 @@ void Rigidbody::AwakeAfterLoad(AwakeFromLoadMode mode)
     UpdateDepthOrder();
 }
 
+void Rigidbody::AddDependentCollider(Collider& collider)
+{
+    if (std::find(m_DependentColliders.begin(), m_DependentColliders.end(), &collider) == m_DependentColliders.end())
+        m_DependentColliders.push_back(&collider);
+}
+
+void Rigidbody::RemoveDependentCollider(Collider& collider)
+{
+    m_DependentColliders.erase(std::remove(m_DependentColliders.begin(), m_DependentColliders.end(), &collider),
+                               m_DependentColliders.end());
+}
+
 void Rigidbody::MainThreadCleanup()
 {
+    const std::vector<Collider*> dependents = std::move(m_DependentColliders);
+    m_DependentColliders.clear();
+    for (Collider* collider : dependents)
+        collider->DependentRigidbodyGone(*this);
     ReleaseActor(false);
     Super::MainThreadCleanup();
 }
@@ -362,7 +378,21 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Actor == nullptr || m_Actor->isKinematic() == kinematic)
         return;
+    // Shapes a dynamic body may not carry go before the switch and come back after it.
+    std::vector<int32_t> dependents;
+    for (Collider* collider : m_DependentColliders)
+        dependents.push_back(collider->GetInstanceID());
+    if (!kinematic)
+        for (int32_t id : dependents)
+            if (auto* collider = static_cast<Collider*>(PPtrToObject(id)))
+                collider->Cleanup();
     m_Actor->setKinematic(kinematic);
+    for (int32_t id : dependents)
+        if (auto* collider = static_cast<Collider*>(PPtrToObject(id)))
+        {
+            collider->Cleanup();
+            collider->CreateIfNeeded();
+        }
     UpdateInterpolationRecord();
     UpdateMassDistribution();
     m_IsKinematic = m_Actor->isKinematic();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
 #include "core/containers/IntrusiveList.h"
 #include "core/math/Quaternionf.h"
 #include "core/math/Vector3f.h"
@@ -17,6 +19,7 @@ namespace physics3d
 class RigidDynamic;
 }
 class Rigidbody;
+class Collider;
 
 inline constexpr int32_t kRigidbodyClassID = 54;
 
@@ -60,6 +63,11 @@ public:
     void CheckConsistency() override;
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void MainThreadCleanup() override;
+    // Colliders that have no shape while the body is not kinematic (non-convex meshes): they
+    // are made again around every change of the kinematic state.
+    void AddDependentCollider(Collider& collider);
+    void RemoveDependentCollider(Collider& collider);
+    const std::vector<Collider*>& GetDependentColliders() const { return m_DependentColliders; }
     void Deactivate(int mode) override;
     void SupportedMessagesDidChange(uint32_t mask) override;
 
@@ -114,6 +122,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    std::vector<Collider*> m_DependentColliders;
     void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
     void ApplyFrozenAxes();
 

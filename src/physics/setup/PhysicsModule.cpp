@@ -3,20 +3,57 @@
 #include <cmath>
 #include <algorithm>
 
+#include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
+#include "core/meshcollision/PhysicsMeshServices.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "physics/particles/ParticleCollision.h"
 #include "physics/queries/PhysicsQuery.h"
+#include "physics/meshcollider/CollisionMeshSource.h"
+#include "physics/meshcollider/MeshCollider.h"
+#include "physics/meshcollider/MeshCooking.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 #include "physics/setup/PhysicsSetup.h"
+#include "physics3d/Physics.h"
+
+#include <string>
+
+// The core's mesh holder reaches cooking through these.
+class PhysicsMeshServices : public IPhysicsMeshServices
+{
+public:
+    void* CookMesh(Mesh* mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform, bool flag,
+                   float skinWidth) override
+    {
+        CollisionMeshSource* source = ResolveCollisionMesh(mesh);
+        return source != nullptr ? ::CookMesh(*source, convex, cookingOptions, transform, flag ? 1u : 0u, skinWidth)
+                                 : nullptr;
+    }
+    void* CreateMeshFromBakedData(bool convex, const void* bytes, size_t byteCount) override
+    {
+        return CreateKitMeshFromCookedData(convex, bytes, byteCount);
+    }
+    void ReleaseConvexMesh(PhysicsConvexMesh* mesh) override
+    {
+        if (mesh != nullptr)
+            reinterpret_cast<physics3d::ConvexMesh*>(mesh)->release();
+    }
+    void ReleaseTriangleMesh(PhysicsTriangleMesh* mesh) override
+    {
+        if (mesh != nullptr)
+            reinterpret_cast<physics3d::TriangleMesh*>(mesh)->release();
+    }
+};
 
 namespace
 {
+PhysicsMeshServices* g_MeshServices = nullptr;
 PhysicsModule* g_Module = nullptr;
 PhysXRaycast* g_Raycast = nullptr;
 
@@ -39,8 +76,11 @@ void InstallPhysicsModuleInterfaces()
         g_Raycast = new PhysXRaycast();
     if (g_Module == nullptr)
         g_Module = new PhysicsModule();
+    if (g_MeshServices == nullptr)
+        g_MeshServices = new PhysicsMeshServices();
     SetIRaycast(g_Raycast);
     SetIPhysics(g_Module);
+    SetIPhysicsMeshServices(g_MeshServices);
 }
 
 void RemovePhysicsModuleInterfaces()
@@ -49,6 +89,10 @@ void RemovePhysicsModuleInterfaces()
         SetIPhysics(nullptr);
     if (GetIRaycast() == g_Raycast)
         SetIRaycast(nullptr);
+    if (GetIPhysicsMeshServices() == g_MeshServices)
+        SetIPhysicsMeshServices(nullptr);
+    delete g_MeshServices;
+    g_MeshServices = nullptr;
     delete g_Module;
     delete g_Raycast;
     g_Module = nullptr;
@@ -178,21 +222,26 @@ int32_t PhysicsModule::GetColliderMaterial(Tolva::Component& component)
     return static_cast<const Collider&>(component).GetMaterial();
 }
 
-// Mesh colliders, cooking and height fields come with the mesh collider work: until then
-// there is no kit mesh to make, hand out or release.
-int32_t PhysicsModule::GetMeshColliderMesh(Tolva::Component&)
+// Meshes reach cooking through the collision mesh resolver; height fields have no kit
+// geometry and answer null.
+int32_t PhysicsModule::GetMeshColliderMesh(Tolva::Component& component)
 {
-    return 0;
+    return component.Is<MeshCollider>() ? static_cast<MeshCollider&>(component).GetSharedMesh() : 0;
 }
 
-void* PhysicsModule::CookMesh(void*, bool, int32_t, const Matrix4x4f&, int32_t, float)
+void* PhysicsModule::CookMesh(void* mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& scale,
+                              int32_t transformType, float skinWidth)
 {
-    return nullptr;
+    CollisionMeshSource* source = ResolveCollisionMesh(static_cast<Mesh*>(mesh));
+    return source != nullptr ? ::CookMesh(*source, convex, cookingOptions, scale, uint32_t(transformType), skinWidth)
+                             : nullptr;
 }
 
-void PhysicsModule::CookMeshToBuffer(void*, bool, bool, bool, dynamic_array<uint8_t>& out)
+void PhysicsModule::CookMeshToBuffer(void* mesh, bool convex, bool inflate, bool platform, dynamic_array<uint8_t>& out)
 {
     out.clear();
+    if (CollisionMeshSource* source = ResolveCollisionMesh(static_cast<Mesh*>(mesh)))
+        ::CookMeshToBuffer(*source, convex, inflate, platform, out);
 }
 
 void PhysicsModule::ReleaseKitObject(void*) {}
@@ -202,17 +251,48 @@ void* PhysicsModule::CreateHeightField(const void*)
     return nullptr;
 }
 
-void PhysicsModule::ReleaseTriangleMesh(void*) {}
-
-void PhysicsModule::ReleaseConvexMesh(void*) {}
-
-void* PhysicsModule::CreateMeshFromCookedData(bool, const void* buffer, size_t size)
+void PhysicsModule::ReleaseTriangleMesh(void* mesh)
 {
-    // An empty stream holds no mesh; the kit reads no other stream yet.
-    (void)buffer;
-    (void)size;
-    return nullptr;
+    if (mesh != nullptr)
+        static_cast<physics3d::TriangleMesh*>(mesh)->release();
 }
+
+void PhysicsModule::ReleaseConvexMesh(void* mesh)
+{
+    if (mesh != nullptr)
+        static_cast<physics3d::ConvexMesh*>(mesh)->release();
+}
+
+void* PhysicsModule::CreateMeshFromCookedData(bool convex, const void* buffer, size_t size)
+{
+    return CreateKitMeshFromCookedData(convex, buffer, size);
+}
+
+void* CreateKitMeshFromCookedData(bool convex, const void* buffer, size_t size)
+{
+    physics3d::Physics* physics = GetKitPhysics();
+    if (physics == nullptr || buffer == nullptr || size == 0)
+        return nullptr;
+    // The kit checks every count against the bytes before it allocates; a stream of another
+    // format (baked elsewhere) is refused with one logged error.
+    physics3d::CookedMeshData mesh;
+    std::string error;
+    physics3d::MemoryInputData input(buffer, size);
+    if (size > UINT32_MAX || !physics3d::ReadCookedMesh(input, mesh, error) ||
+        mesh.kind != (convex ? physics3d::kCookedConvexKind : physics3d::kCookedTriangleKind))
+    {
+        if (error.empty())
+            error = size > UINT32_MAX ? "cooked mesh stream too large" : "cooked mesh stream of the other kind";
+        const std::string text = "Cooked collision mesh data could not be read: " + error;
+        LogMessage(text.c_str(), 0, "", __LINE__, kLogError);
+        return nullptr;
+    }
+    physics3d::MemoryInputData again(buffer, size);
+    if (convex)
+        return physics->createConvexMesh(again);
+    return physics->createTriangleMesh(std::move(mesh));
+}
+
 
 void PhysicsModule::FreeBuffer(void* buffer)
 {
@@ -239,6 +319,25 @@ void PhysicsModule::SetAutoSyncTransforms(bool value)
 }
 
 // ---- IRaycast -------------------------------------------------------------------------------------
+void PhysXRaycast::ParticleWorldCollision(const float* time, const ParticlePacketList& packets, int32_t liveCount,
+                                          const ParticleCollisionParameters& parameters,
+                                          dynamic_array<ParticleCollisionRecord>& collisions,
+                                          dynamic_array<ParticleForceRecord>& forces)
+{
+    ParticleCollision::WorldCollision(time, packets, liveCount, parameters, collisions, forces);
+}
+
+void PhysXRaycast::ApplyParticleCollisionForces(const dynamic_array<ParticleForceRecord>& forces)
+{
+    ParticleCollision::ApplyForces(forces);
+}
+
+void PhysXRaycast::ParticleTriggerTest(const ParticlePacketList& packets, Tolva::Component* const* colliders,
+                                       int32_t count)
+{
+    ParticleCollision::TriggerTest(packets, colliders, count);
+}
+
 bool PhysXRaycast::Raycast(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
                            int32_t queryTriggerInteraction, PhysicsRaycastHit& hit, float maxDistance)
 {

@@ -38,12 +38,23 @@ public:
 class PhysXRaycast : public IRaycast
 {
 public:
+    void ParticleWorldCollision(const float* time, const ParticlePacketList& packets, int32_t liveCount,
+                                const ParticleCollisionParameters& parameters,
+                                dynamic_array<ParticleCollisionRecord>& collisions,
+                                dynamic_array<ParticleForceRecord>& forces) override;
+    void ApplyParticleCollisionForces(const dynamic_array<ParticleForceRecord>& forces) override;
+    void ParticleTriggerTest(const ParticlePacketList& packets, Tolva::Component* const* colliders,
+                             int32_t count) override;
     bool Raycast(const Vector3f& origin, const Vector3f& direction, int32_t layerMask, int32_t queryTriggerInteraction,
                  PhysicsRaycastHit& hit, float maxDistance) override;
     void RaycastAll(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
                     int32_t queryTriggerInteraction, dynamic_array<PhysicsRaycastHit>& hits, float maxDistance) override;
     GameObject* GetHitGameObject(const PhysicsRaycastHit& hit) override;
 };
+
+// A kit convex or triangle mesh from a cooked stream, or null (logged) for a stream that is
+// short, oversized, inconsistent, of the other kind or of another format.
+void* CreateKitMeshFromCookedData(bool convex, const void* buffer, size_t size);
 
 void InstallPhysicsModuleInterfaces();
 void RemovePhysicsModuleInterfaces();

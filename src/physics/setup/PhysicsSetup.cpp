@@ -1,5 +1,8 @@
 #include "physics/setup/PhysicsSetup.h"
 
+#include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCooking.h"
+
 #include <string>
 
 #include "core/callbacks/GlobalCallbacks.h"
@@ -130,6 +133,8 @@ void ReleasePhysicsScene()
 {
     if (g_Scene == nullptr)
         return;
+    // Controllers hold actors of the scene: they go first.
+    ReleaseControllerManager();
     g_Scene->release();
     g_Scene = nullptr;
 }
@@ -168,6 +173,7 @@ void CleanupPhysicsModule()
     RemovePhysicsPlayerLoopSteps();
     UnregisterPhysicsTransformSystems();
     RemovePhysicsModuleInterfaces();
+    ReleaseMeshCooking();
     CallbackArray& afterUnload = GlobalCallbacks::Get().afterUnloadedSceneObjectsDestroyed;
     if (afterUnload.IsRegistered(&ResetPhysicsSceneAfterUnload))
         afterUnload.Unregister(&ResetPhysicsSceneAfterUnload);

@@ -21,6 +21,8 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
+#include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 #include "physics2d/bodies/Rigidbody2D.h"
@@ -63,7 +65,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Collider", &Collider::RegisterClass},
     {"BoxCollider", &BoxCollider::RegisterClass},
     {"SphereCollider", &SphereCollider::RegisterClass},
+    {"MeshCollider", &MeshCollider::RegisterClass},
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
+    {"CharacterController", &CharacterController::RegisterClass},
     {"AudioClip", &AudioClip::RegisterClass},
     {"SampleClip", &SampleClip::RegisterClass},
     {"AudioListener", &AudioListener::RegisterClass},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "physics/colliders/Collider.h"
+#include "physics/controller/CharacterController.h"
 #include "physics/queries/PhysicsQuery.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
@@ -25,16 +26,44 @@ MonoObject* MakeCollision(const PhysicsContactRecord& record)
 {
     return CreateScriptingCollision(record);
 }
+
+template<class T>
+void SetField(ScriptingClassPtr klass, ScriptingObjectPtr object, const char* name, const T& value)
+{
+    if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, name))
+        std::memcpy(ScriptingObjectBytes(object) + ScriptingFieldGetOffset(field), &value, sizeof(T));
+}
+
+// The hit as scripts see it: the fields the managed class declares are filled.
+MonoObject* MakeControllerHit(CharacterController& controller, const ControllerHitRecord& record)
+{
+    ScriptingClassPtr klass = PhysicsClass(PhysicsModuleClass::kControllerColliderHit);
+    if (klass == nullptr)
+        return nullptr;
+    ScriptingObjectPtr hit = ScriptingObjectNew(klass);
+    if (hit == nullptr)
+        return nullptr;
+    SetField(klass, hit, "m_Controller", GetScriptingWrapper(&controller));
+    SetField(klass, hit, "m_Collider", record.collider != nullptr ? GetScriptingWrapper(record.collider) : nullptr);
+    SetField(klass, hit, "m_Point", record.point);
+    SetField(klass, hit, "m_Normal", record.normal);
+    SetField(klass, hit, "m_MoveDirection", record.direction);
+    SetField(klass, hit, "m_MoveLength", record.length);
+    SetField(klass, hit, "m_Push", int32_t(0));
+    return hit;
+}
 } // namespace
 
 void InstallScriptingPhysicsCalls()
 {
     SetCreateManagedCollisionFunction(&MakeCollision);
+    SetCreateManagedControllerHitFunction(&MakeControllerHit);
 }
 
 void RemoveScriptingPhysicsCalls()
 {
     SetCreateManagedCollisionFunction(nullptr);
+    SetCreateManagedControllerHitFunction(nullptr);
 }
 
 ScriptingObjectPtr CreateScriptingCollision(const PhysicsContactRecord& record)

@@ -45,9 +45,7 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Texture2D", "rendering"},
     {"TolvaEngine.U2D.SpriteAtlasManager", "rendering"},
 
-    {"TolvaEngine.CharacterController", "physics"},
     {"TolvaEngine.Collision2D", "physics"},
-    {"TolvaEngine.MeshCollider", "physics"},
 
     {"TolvaEngine.Audio.AudioMixer", "audio"},
     {"TolvaEngine.Audio.AudioMixerSnapshot", "audio"},

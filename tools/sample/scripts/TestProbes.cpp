@@ -5,6 +5,7 @@
 
 #include "api/logging/Debug.h"
 #include "api/time/Time.h"
+#include "api/transforms/Transform.h"
 #include "cilnat/Registration.h"
 
 namespace TestProbes
@@ -31,5 +32,43 @@ void ContactProbe::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other) { Report
 void ContactProbe::OnTriggerStay2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerStay2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
 void ContactProbe::OnTriggerExit2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerExit2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
 
-void RegisterTestProbes(cilnat::ImageBuilder& image) { image.Class<ContactProbe>("", "ContactProbe"); }
+const char* ControllerProbe::Leg() const
+{
+    return m_Step <= 30 ? "x" : m_Step <= 61 ? "z" : "ramp";
+}
+
+void ControllerProbe::FixedUpdate()
+{
+    Ref<TolvaEngine::CharacterController> controller = GetComponent<TolvaEngine::CharacterController>();
+    if (controller == nullptr || m_Step >= 102)
+        return;
+    ++m_Step;
+    TolvaEngine::Vector3 motion(0.1f, -0.2f, 0.0f);
+    if (m_Step == 31 || m_Step == 62)
+        get_transform()->set_position(TolvaEngine::Vector3(0.0f, 1.08f, 0.0f));
+    if (m_Step > 30)
+        motion = m_Step <= 61 ? TolvaEngine::Vector3(0.0f, -0.2f, 0.1f) : TolvaEngine::Vector3(-0.1f, -0.2f, 0.0f);
+    const int32_t flags = controller->Move(motion);
+    const TolvaEngine::Vector3 p = get_transform()->get_position();
+    char line[160];
+    snprintf(line, sizeof line, "ctl %s %d %.4f %.4f %.4f", Leg(), flags, double(p.x), double(p.y), double(p.z));
+    TolvaEngine::Debug::Log(System::String::New(line));
+}
+
+void ControllerProbe::OnControllerColliderHit(Ref<TolvaEngine::ControllerColliderHit> hit)
+{
+    Ref<TolvaEngine::Collider> collider = hit->get_collider();
+    const std::string name = collider != nullptr ? collider->get_name()->ToUtf8() : std::string("null");
+    const TolvaEngine::Vector3 p = hit->get_point(), n = hit->get_normal();
+    char line[200];
+    snprintf(line, sizeof line, "cch %s %s %.4f %.4f %.4f %.4f %.4f %.4f", Leg(), name.c_str(), double(p.x), double(p.y),
+             double(p.z), double(n.x), double(n.y), double(n.z));
+    TolvaEngine::Debug::Log(System::String::New(line));
+}
+
+void RegisterTestProbes(cilnat::ImageBuilder& image)
+{
+    image.Class<ContactProbe>("", "ContactProbe");
+    image.Class<ControllerProbe>("", "ControllerProbe");
+}
 } // namespace TestProbes

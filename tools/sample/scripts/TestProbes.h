@@ -4,6 +4,7 @@
 // 2D collision or trigger message its GameObject receives.
 #include "api/components/MonoBehaviour.h"
 #include "api/physics2d/Collision2D.h"
+#include "api/physics/RaycastHit.h"
 #include "api/physics2d/Physics2DComponents.h"
 
 namespace cilnat
@@ -32,6 +33,24 @@ public:
 private:
     void Report(const char* message, Ref<TolvaEngine::Collider2D> other, TolvaEngine::Vector2 relativeVelocity);
     void ReportCollision(const char* message, Ref<TolvaEngine::Collision2D> collision);
+};
+
+// Walks its GameObject's character controller over a course in the fixed update: 30 moves
+// of (0.1, -0.2, 0), then from the start again 30 moves of (0, -0.2, 0.1), then 40 moves of
+// (-0.1, -0.2, 0). Logs "ctl <leg> <flags> <x> <y> <z>" after each move and
+// "cch <leg> <collider's name> <point x y z> <normal x y z>" for each hit.
+class ControllerProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ControllerProbe, TolvaEngine::MonoBehaviour)
+public:
+    ControllerProbe() {}
+    CIL_METHOD(private, void, FixedUpdate, ());
+    CIL_METHOD(private, void, OnControllerColliderHit, (Ref<TolvaEngine::ControllerColliderHit> hit));
+
+    CIL_FIELD(private, int32_t, m_Step) = 0;
+
+private:
+    const char* Leg() const;
 };
 
 // The image's classes, into an image named "TestProbes.dll".

@@ -8,6 +8,8 @@
 #include "core/math/Vector3f.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
+#include "physics/controller/CharacterController.h"
+#include "physics/meshcollider/MeshCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/queries/PhysicsQuery.h"
 #include "physics/rigidbody/Rigidbody.h"
@@ -45,6 +47,20 @@ int32_t CapsuleGetDirection(ScriptingObjectPtr self) { return GetNativeOrThrow<C
 void CapsuleSetDirection(ScriptingObjectPtr self, int32_t value) { GetNativeOrThrow<CapsuleCollider>(self).SetDirection(value); }
 
 // ---- Rigidbody ------------------------------------------------------------------------------------
+bool MeshGetConvex(ScriptingObjectPtr self) { return GetNativeOrThrow<MeshCollider>(self).GetConvex(); }
+void MeshSetConvex(ScriptingObjectPtr self, bool value) { GetNativeOrThrow<MeshCollider>(self).SetConvex(value); }
+ScriptingObjectPtr MeshGetSharedMesh(ScriptingObjectPtr self)
+{
+    Object* mesh = PPtrToObject(GetNativeOrThrow<MeshCollider>(self).GetSharedMesh());
+    return mesh != nullptr ? GetScriptingWrapper(mesh) : nullptr;
+}
+void MeshSetSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+{
+    GetNativeOrThrow<MeshCollider>(self).SetSharedMesh(ScriptingObjectGetInstanceID(mesh));
+}
+
+int32_t ControllerMove(ScriptingObjectPtr self, Vector3f* motion) { return GetNativeOrThrow<CharacterController>(self).Move(*motion); }
+
 void RigidbodySetVelocity(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<Rigidbody>(self).SetVelocity(*value); }
 void RigidbodyAddForce(ScriptingObjectPtr self, Vector3f* force, int32_t mode)
 {
@@ -112,6 +128,11 @@ void RegisterPhysicsBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.CapsuleCollider::set_height", &CapsuleSetHeight);
     registrar.Add("TolvaEngine.CapsuleCollider::get_direction", &CapsuleGetDirection);
     registrar.Add("TolvaEngine.CapsuleCollider::set_direction", &CapsuleSetDirection);
+    registrar.Add("TolvaEngine.CharacterController::INTERNAL_CALL_Move", &ControllerMove);
+    registrar.Add("TolvaEngine.MeshCollider::get_convex", &MeshGetConvex);
+    registrar.Add("TolvaEngine.MeshCollider::set_convex", &MeshSetConvex);
+    registrar.Add("TolvaEngine.MeshCollider::get_sharedMesh", &MeshGetSharedMesh);
+    registrar.Add("TolvaEngine.MeshCollider::set_sharedMesh", &MeshSetSharedMesh);
     registrar.Add("TolvaEngine.Rigidbody::INTERNAL_set_velocity", &RigidbodySetVelocity);
     registrar.Add("TolvaEngine.Rigidbody::INTERNAL_CALL_AddForce", &RigidbodyAddForce);
     registrar.Add("TolvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest", &RaycastTest);

@@ -1,0 +1,324 @@
+// Mesh colliders: sharing the mesh's kit mesh or cooking a private one, flipped windings
+// under an odd negative scale, welding, triggers and non-kinematic bodies, the serialized
+// form, failed cooks and ray hits that name the mesh's triangle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/meshcollision/CollisionMeshData.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/GameManager.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "objects/transfer/ObjectTransferTestSupport.h"
+#include "objects/transform/Transform.h"
+#include "physics/PhysicsTestSupport.h"
+#include "physics/meshcollider/CollisionMeshSource.h"
+#include "physics/meshcollider/MeshCollider.h"
+#include "physics/queries/PhysicsQuery.h"
+#include "physics/rigidbody/Rigidbody.h"
+#include "physics3d/Physics.h"
+#include "support/LogCapture.h"
+
+using namespace physicstest;
+
+namespace
+{
+// A mesh as the collider sees it: a cube of side 2 with four vertices per face (24), so
+// welding leaves 8.
+class TestMesh : public CollisionMeshSource
+{
+public:
+    TestMesh(int32_t id, const char* name) : m_ID(id), m_Name(name)
+    {
+        const float s[2] = {-1.0f, 1.0f};
+        for (int axis = 0; axis < 3; ++axis)
+            for (float side : s)
+            {
+                const uint32_t base = uint32_t(positions.size());
+                for (int corner = 0; corner < 4; ++corner)
+                {
+                    float v[3];
+                    v[axis] = side;
+                    v[(axis + 1) % 3] = s[corner & 1];
+                    v[(axis + 2) % 3] = s[corner >> 1];
+                    positions.push_back(Vector3f(v[0], v[1], v[2]));
+                }
+                // Outward winding for the positive face, reversed for the negative one.
+                if (side > 0)
+                    indices.insert(indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
+                else
+                    indices.insert(indices.end(), {base, base + 3, base + 1, base, base + 2, base + 3});
+            }
+    }
+    int32_t GetInstanceID() const override { return m_ID; }
+    const char* GetName() const override { return m_Name.c_str(); }
+    bool IsReadable() const override { return readable; }
+    bool IsVertexDataAccessible() const override { return true; }
+    uint32_t GetVertexCount() const override { return uint32_t(positions.size()); }
+    uint32_t GetTriangleIndexCount() const override { return uint32_t(indices.size()); }
+    void GetPositions(dynamic_array<Vector3f>& out) const override
+    {
+        out.assign(positions.begin(), positions.end());
+    }
+    void GetTriangleIndices(dynamic_array<uint32_t>& out) const override { out.assign(indices.begin(), indices.end()); }
+    CollisionMeshData& GetCollisionMeshData() override { return holder; }
+    Mesh* GetMesh() override { return reinterpret_cast<Mesh*>(this); }
+
+    std::vector<Vector3f> positions;
+    std::vector<uint32_t> indices;
+    bool readable = true;
+    CollisionMeshData holder;
+
+private:
+    int32_t m_ID;
+    std::string m_Name;
+};
+
+std::map<int32_t, TestMesh*> g_Meshes;
+
+CollisionMeshSource* ByID(int32_t id)
+{
+    auto found = g_Meshes.find(id);
+    return found != g_Meshes.end() ? found->second : nullptr;
+}
+
+CollisionMeshSource* ByMesh(Mesh* mesh)
+{
+    return reinterpret_cast<TestMesh*>(mesh);
+}
+
+class MeshColliderFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGameManagerByIndex(kPhysicsManagerIndex, manager.manager);
+        SetCollisionMeshResolver(CollisionMeshResolver{&ByID, &ByMesh});
+        g_Meshes[cube.GetInstanceID()] = &cube;
+        g_Meshes[flat.GetInstanceID()] = &flat;
+        // A mesh of one plane: no hull encloses it.
+        for (Vector3f& p : flat.positions)
+            p.y = 0.0f;
+        meshesBefore = physics3d::Physics::getNbMeshes();
+    }
+    void TearDown() override
+    {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            if (Object* o = PPtrToObject(*it))
+                DestroyObjectChecked(o);
+        cube.holder.Cleanup();
+        flat.holder.Cleanup();
+        EXPECT_EQ(physics3d::Physics::getNbMeshes(), meshesBefore);
+        g_Meshes.clear();
+        SetCollisionMeshResolver(CollisionMeshResolver{});
+        SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
+    }
+    GameObject* MakeObject(const Vector3f& position, Transform* parent = nullptr)
+    {
+        GameObject* go = CreateGameObjectWithComponents("mesh", true, {"Transform"});
+        objects.push_back(go->GetInstanceID());
+        if (parent != nullptr)
+            go->GetTransform().SetParent(parent);
+        go->GetTransform().SetPosition(position);
+        return go;
+    }
+    MeshCollider* AddMeshCollider(GameObject& go, TestMesh& mesh, bool convex = false, int32_t options = 14)
+    {
+        auto* collider = static_cast<MeshCollider*>(AddComponentUnchecked(go, TypeOf<MeshCollider>()));
+        collider->SetCookingOptions(options);
+        if (convex)
+            collider->SetConvex(true);
+        collider->SetSharedMesh(mesh.GetInstanceID());
+        return collider;
+    }
+    const physics3d::Geometry& Geometry(const MeshCollider& collider) { return collider.GetShape()->getGeometry(); }
+
+    ManagerObject manager;
+    std::vector<int32_t> objects;
+    TestMesh cube{-1000, "cube"};
+    TestMesh flat{-1002, "flat"};
+    size_t meshesBefore = 0;
+};
+
+physics3d::TriangleMesh* Triangles(const MeshCollider& collider)
+{
+    return collider.GetShape()->getGeometry().triangleMesh;
+}
+} // namespace
+
+TEST_F(MeshColliderFixture, UniformScaleSharesTheMeshsKitMesh)
+{
+    GameObject* go = MakeObject(Vector3f(0, 0, 0));
+    go->GetTransform().SetLocalScale(Vector3f(2, 2, 2));
+    MeshCollider* collider = AddMeshCollider(*go, cube);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->UsesSharedKitMesh());
+    EXPECT_EQ(collider->GetOwnedKitMesh(), nullptr);
+    EXPECT_EQ(static_cast<void*>(Triangles(*collider)), static_cast<void*>(cube.holder.GetTriangleMesh()));
+    EXPECT_FLOAT_EQ(Geometry(*collider).meshScale.scale.x, 2.0f);
+    EXPECT_FLOAT_EQ(Geometry(*collider).meshScale.scale.z, 2.0f);
+    // Shared meshes are cooked with the shared options, which keep identical positions apart.
+    EXPECT_EQ(Triangles(*collider)->getNbVertices(), 24u);
+    // A second collider with the same options shares the same kit mesh.
+    MeshCollider* second = AddMeshCollider(*MakeObject(Vector3f(10, 0, 0)), cube);
+    EXPECT_EQ(Triangles(*second), Triangles(*collider));
+}
+
+TEST_F(MeshColliderFixture, ShearAndNegativeScaleCookPrivateMeshes)
+{
+    struct Case
+    {
+        Vector3f parentScale;
+        Vector3f localScale;
+        float angle;
+        bool shared;
+        bool flipped;
+    };
+    const Case cases[] = {
+        {Vector3f(1, 3, 1), Vector3f(2, 1, 1), 0.7853982f, false, false}, // sheared by the parent
+        {Vector3f(1, 1, 1), Vector3f(-1, 2, 1), 0.0f, false, true},       // one negative axis
+        {Vector3f(1, 1, 1), Vector3f(-1, -2, 1), 0.0f, false, false},     // two negative axes
+        {Vector3f(1, 1, 1), Vector3f(1, 2, 3), 0.0f, true, false},        // axis-aligned positive
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* parent = MakeObject(Vector3f(0, 0, 0));
+        parent->GetTransform().SetLocalScale(c.parentScale);
+        GameObject* go = MakeObject(Vector3f(0, 0, 0), &parent->GetTransform());
+        go->GetTransform().SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), c.angle));
+        go->GetTransform().SetLocalScale(c.localScale);
+        MeshCollider* collider = AddMeshCollider(*go, cube);
+        ASSERT_NE(collider->GetShape(), nullptr);
+        EXPECT_EQ(collider->UsesSharedKitMesh(), c.shared) << c.localScale.x << " " << c.localScale.y;
+        EXPECT_EQ((Triangles(*collider)->getFlags() & physics3d::kTriangleMeshFlippedNormals) != 0, c.flipped);
+        if (!c.shared)
+        {
+            EXPECT_EQ(collider->GetOwnedKitMesh(), static_cast<void*>(Triangles(*collider)));
+            EXPECT_FLOAT_EQ(Geometry(*collider).meshScale.scale.x, 1.0f);
+            EXPECT_FLOAT_EQ(Geometry(*collider).meshScale.scale.y, 1.0f);
+        }
+        DestroyObjectChecked(parent);
+    }
+}
+
+TEST_F(MeshColliderFixture, OptionsZeroCookPrivatelyWithWelding)
+{
+    MeshCollider* collider = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube, false, 0);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_FALSE(collider->UsesSharedKitMesh());
+    EXPECT_EQ(Triangles(*collider)->getNbVertices(), 8u);
+    // Without welding (0x8) the 24 vertices stay.
+    MeshCollider* unwelded = AddMeshCollider(*MakeObject(Vector3f(5, 0, 0)), cube, false, 8);
+    EXPECT_EQ(Triangles(*unwelded)->getNbVertices(), 24u);
+    // A mesh that is not readable cannot be cooked privately.
+    cube.readable = false;
+    LogCapture log;
+    MeshCollider* refused = AddMeshCollider(*MakeObject(Vector3f(10, 0, 0)), cube, false, 0);
+    EXPECT_EQ(refused->GetShape(), nullptr);
+    EXPECT_EQ(log.Count("This MeshCollider requires the mesh to be marked as readable in order to be usable with the "
+                        "given transform."),
+              1u);
+}
+
+TEST_F(MeshColliderFixture, ConcaveTriggersAreRefused)
+{
+    MeshCollider* collider = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube, true);
+    collider->SetIsTrigger(true);
+    ASSERT_TRUE(collider->GetIsTrigger());
+    {
+        LogCapture log;
+        collider->SetConvex(false);
+        EXPECT_EQ(log.Count(MeshCollider::kConcaveTriggerMessage), 1u);
+        EXPECT_TRUE(collider->GetConvex());
+        EXPECT_EQ(Geometry(*collider).type, physics3d::GeometryType::kConvexMesh);
+    }
+    MeshCollider* concave = AddMeshCollider(*MakeObject(Vector3f(5, 0, 0)), cube);
+    LogCapture log;
+    concave->SetIsTrigger(true);
+    EXPECT_EQ(log.Count(MeshCollider::kConcaveTriggerMessage), 1u);
+    EXPECT_FALSE(concave->GetIsTrigger());
+}
+
+TEST_F(MeshColliderFixture, NonConvexUnderADynamicBodyWaitsForKinematic)
+{
+    GameObject* go = MakeObject(Vector3f(0, 5, 0));
+    auto* body = static_cast<Rigidbody*>(AddComponentUnchecked(*go, TypeOf<Rigidbody>()));
+    // Options 0 cook a private mesh: with no shape to use it, it goes at once.
+    MeshCollider* collider = AddMeshCollider(*go, cube, false, 0);
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    EXPECT_EQ(collider->GetOwnedKitMesh(), nullptr);
+    EXPECT_TRUE(collider->IsWarningQueued());
+    EXPECT_STREQ(collider->GetQueuedWarning(), MeshCollider::kDynamicBodyWarning);
+    EXPECT_EQ(physics3d::Physics::getNbMeshes(), meshesBefore);
+
+    body->SetIsKinematic(true);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_EQ(collider->GetShape()->getActor(), static_cast<physics3d::RigidActor*>(body->GetActor()));
+    EXPECT_FALSE(collider->IsWarningQueued());
+    body->SetIsKinematic(false);
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->IsWarningQueued());
+}
+
+TEST_F(MeshColliderFixture, AFailedConvexCookNamesTheMesh)
+{
+    LogCapture log;
+    MeshCollider* collider = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), flat, true, 0);
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    EXPECT_EQ(log.Count("Failed to create Convex Mesh from source mesh \"flat\". Source mesh is likely have too many "
+                        "smooth surface regions."),
+              1u)
+        << log.Text();
+}
+
+TEST_F(MeshColliderFixture, RayHitsNameTheSourceTriangle)
+{
+    MeshCollider* collider = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    // Straight down onto the top face (+y, triangles 6 and 7 of the source).
+    for (float x : {0.5f, -0.5f})
+    {
+        RaycastHit hit{};
+        ASSERT_TRUE(PhysicsQuery::Raycast(Ray3{Vector3f(x, 5, -0.5f * x), Vector3f(0, -1, 0)}, hit, 10.0f, -1, 0));
+        EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+        EXPECT_TRUE(hit.faceID == 6 || hit.faceID == 7) << hit.faceID;
+        const uint32_t* t = &cube.indices[size_t(hit.faceID) * 3];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(cube.positions[t[k]].y, 1.0f);
+    }
+}
+
+TEST_F(MeshColliderFixture, VersionTwoInflateMeshLoadsOptions15)
+{
+    MeshCollider* collider = AddMeshCollider(*MakeObject(Vector3f(0, 0, 0)), cube, true);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*collider, bytes, 0));
+    TypeTree tree;
+    GenerateObjectTypeTree(*collider, tree, 0);
+    tree.m_Nodes[0].m_Version = 2;
+    for (TypeTreeNode& node : tree.m_Nodes)
+        if (std::string(tree.GetString(node.m_NameStrOffset)) == "m_CookingOptions")
+        {
+            node.m_NameStrOffset = tree.AddString("m_InflateMesh");
+            node.m_TypeStrOffset = tree.AddString("bool");
+            node.m_ByteSize = 1;
+            node.m_MetaFlag |= kMetaAlignAfter;
+        }
+    // The bool sits where the options were (after the Collider's fields and m_Convex).
+    for (uint8_t inflate : {1, 0})
+    {
+        bytes[32] = inflate;
+        bytes[33] = bytes[34] = bytes[35] = 0;
+        GameObject* go = MakeObject(Vector3f(20, 0, 0));
+        auto* loaded = static_cast<MeshCollider*>(AddComponentUnchecked(*go, TypeOf<MeshCollider>()));
+        ASSERT_TRUE(ReadObjectConverting(*loaded, tree, bytes));
+        EXPECT_EQ(loaded->GetCookingOptions(), inflate ? 15 : 14);
+        EXPECT_TRUE(loaded->GetConvex());
+    }
+}
