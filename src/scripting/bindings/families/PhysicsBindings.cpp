@@ -1,5 +1,5 @@
-// TolvaEngine.Collider, BoxCollider, SphereCollider, CapsuleCollider and Rigidbody, and the
-// any-hit ray cast of TolvaEngine.Physics. Vector3 values pass through pointers (three
+// TolvaEngine.Collider, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider, CharacterController
+// and Rigidbody, and the any-hit ray cast of TolvaEngine.Physics. Vector3 values pass through pointers (three
 // floats); a null or destroyed component raises the managed missing-object error. Ray casts
 // normalise the direction; one of length 0.00001 or less answers no hit without a query.
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/physics/ScriptingPhysicsCalls.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ void CapsuleSetHeight(ScriptingObjectPtr self, float value) { GetNativeOrThrow<C
 int32_t CapsuleGetDirection(ScriptingObjectPtr self) { return GetNativeOrThrow<CapsuleCollider>(self).GetDirection(); }
 void CapsuleSetDirection(ScriptingObjectPtr self, int32_t value) { GetNativeOrThrow<CapsuleCollider>(self).SetDirection(value); }
 
-// ---- Rigidbody ------------------------------------------------------------------------------------
+// ---- MeshCollider and CharacterController ---------------------------------------------------------
 bool MeshGetConvex(ScriptingObjectPtr self) { return GetNativeOrThrow<MeshCollider>(self).GetConvex(); }
 void MeshSetConvex(ScriptingObjectPtr self, bool value) { GetNativeOrThrow<MeshCollider>(self).SetConvex(value); }
 ScriptingObjectPtr MeshGetSharedMesh(ScriptingObjectPtr self)
@@ -61,6 +62,7 @@ void MeshSetSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
 
 int32_t ControllerMove(ScriptingObjectPtr self, Vector3f* motion) { return GetNativeOrThrow<CharacterController>(self).Move(*motion); }
 
+// ---- Rigidbody ------------------------------------------------------------------------------------
 void RigidbodySetVelocity(ScriptingObjectPtr self, Vector3f* value) { GetNativeOrThrow<Rigidbody>(self).SetVelocity(*value); }
 void RigidbodyAddForce(ScriptingObjectPtr self, Vector3f* force, int32_t mode)
 {
