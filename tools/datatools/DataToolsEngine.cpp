@@ -12,6 +12,7 @@
 #include "files/vfs/FileSystem.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "online/init/RegisterOnlineClasses.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
@@ -30,6 +31,7 @@ void StartDataToolsEngine()
             RegisterAudioClasses();
             RegisterPhysics2DClasses();
             RegisterAnimationClasses();
+            RegisterOnlineClasses();
         });
     }
     if (GetFileSystem() == nullptr)
