@@ -65,7 +65,7 @@ public:
     int32_t GetInitMode() const { return m_InitMode; }
     const std::string& GetAppId() const { return m_AppId; }
     const TolvaEngine::Connect::ConnectHeader& GetHeader() const { return m_Header; }
-    const TolvaEngine::Connect::ConnectConfig& GetConfig() const { return m_Config; }
+    TolvaEngine::Connect::ConnectConfig& GetConfig() { return m_Config; }
     TolvaEngine::Connect::ConfigListenerMap& GetConfigListeners() { return *m_ConfigListeners; }
     TolvaEngine::Connect::PersistentValues& GetValues() { return *m_Values; }
     const TolvaEngine::CloudWebService::DispatchConfig& GetDispatchConfig() const { return m_DispatchConfig; }
