@@ -406,6 +406,11 @@ void BaseTolvaConnectClient::OnEnterPaused()
 
 void BaseTolvaConnectClient::OnEnterStopped(int32_t previous)
 {
+    // The dispatcher stops first: the last blocks (appRunning, appStop and whatever was still
+    // open) go to the archive for the next run. A post begun now would be cut off by the
+    // shutdown after the server took it, and the next run would post the same block again.
+    if (m_Handler != nullptr)
+        m_Handler->StopDispatcher();
     if (previous == kConnectRunning)
         ReportRunningAndSave();
     AppStopEvent stop;
@@ -414,10 +419,7 @@ void BaseTolvaConnectClient::OnEnterStopped(int32_t previous)
         m_Handler->Flush();
     m_State.store(kConnectStopped, std::memory_order_release);
     if (m_Handler != nullptr)
-    {
         m_Handler->StopDataProducer();
-        m_Handler->StopDispatcher();
-    }
 }
 
 bool BaseTolvaConnectClient::Shutdown()
@@ -521,7 +523,9 @@ void BaseTolvaConnectClient::SaveValues()
 {
     const std::string text = m_Values->WriteText();
     if (m_UseFiles && m_Handler != nullptr)
-        m_Handler->SaveFile("values", text);
+    {
+        bool ok = m_Handler->SaveFile("values", text);
+        }
     else if (!m_UseFiles)
         GetShellScriptServices().SetPreferenceString(kPrefAnalyticsValues, text.c_str());
 }
