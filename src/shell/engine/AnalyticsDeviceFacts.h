@@ -1,0 +1,5 @@
+#pragma once
+// The shell's answers to the analytics reports: the device, system and application facts and
+// the GPU's capability record, installed as the connect client's device-facts provider.
+void InstallAnalyticsDeviceFacts();
+void RemoveAnalyticsDeviceFacts();
