@@ -4,10 +4,12 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "online/analytics/ConnectDeviceFacts.h"
+#include "online/analytics/TolvaConnectService.h"
 #include "player/platform/PlatformInfo.h"
 #include "player/platform/ScreenManager.h"
 #include "shell/device/DeviceInformation.h"
 #include "shell/engine/PlatformServices.h"
+#include "shell/engine/PlayerPrefs.h"
 #include "shell/engine/SystemInformation.h"
 
 using namespace TolvaEngine::Connect;
@@ -88,5 +90,16 @@ void FillShellFacts(ConnectDeviceFacts& facts)
 }
 } // namespace
 
-void InstallAnalyticsDeviceFacts() { SetConnectDeviceFactsProvider(&FillShellFacts); }
-void RemoveAnalyticsDeviceFacts() { SetConnectDeviceFactsProvider(nullptr); }
+void InstallAnalyticsDeviceFacts()
+{
+    SetConnectDeviceFactsProvider(&FillShellFacts);
+    CallbackArray1<bool>& deleteAll = PlayerPrefs::GetDeleteAllCallbacks();
+    if (!deleteAll.IsRegistered(&TolvaConnectService::OnPreferencesDeleteAll))
+        deleteAll.Register(&TolvaConnectService::OnPreferencesDeleteAll);
+}
+
+void RemoveAnalyticsDeviceFacts()
+{
+    SetConnectDeviceFactsProvider(nullptr);
+    PlayerPrefs::GetDeleteAllCallbacks().Unregister(&TolvaConnectService::OnPreferencesDeleteAll);
+}
