@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
 #include "online/analytics/ConnectConfig.h"
 #include "online/analytics/PersistentValues.h"
 #include "online/analytics/TolvaConnectService.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace TolvaEngine::Connect;
     ConnectConfig config;
     RemoteSettingsStore store;
-    ConfigListenerMap* listeners = new ConfigListenerMap();
+    ConfigListenerMap* listeners = TOLVA_NEW(ConfigListenerMap, kMemCloudService)();
     struct Targets
     {
         ConnectConfig* config;

@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
 
 namespace TolvaEngine::Connect
 {
@@ -192,8 +193,10 @@ void ConnectConfig::Read(const rapidjson::Value& root)
 // ---- Listener map ------------------------------------------------------------------------------
 void ConfigListenerMap::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    ConfigListenerMap* self = this;
+    TOLVA_DELETE(self, kMemCloudService);
 }
 
 bool ConfigListenerMap::Register(const std::string& key, Listener listener, const void* userData)

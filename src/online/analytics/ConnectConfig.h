@@ -84,13 +84,15 @@ public:
     // calls its listeners in registration order. Text that does not parse calls nobody.
     void OfferConfigText(const std::string& text);
 
+    // Through Release only.
+    ~ConfigListenerMap() = default;
+
 private:
     struct Entry
     {
         Listener listener;
         const void* userData;
     };
-    ~ConfigListenerMap() = default;
 
     mutable std::mutex m_Mutex;
     std::map<std::string, std::vector<Entry>> m_Listeners;

@@ -7,6 +7,7 @@
 #include "core/config/CommandLine.h"
 #include "core/handles/Identifiers.h"
 #include "core/jobs/BackgroundWorker.h"
+#include "core/memory/MemoryManager.h"
 #include "files/async/AsyncReadManager.h"
 #include "online/analytics/TolvaConnectModule.h"
 #include "online/analytics/TolvaConnectService.h"
@@ -46,13 +47,13 @@ void RunClientCallback(void* data)
     TolvaConnectClient* client = GetTolvaConnectClient();
     if (client != nullptr && client->GetGeneration() == callback->generation)
         callback->step(*client);
-    delete callback;
+    TOLVA_DELETE(callback, kMemCloudService);
 }
 
 void QueueOnMainThread(uint64_t generation, void (*step)(BaseTolvaConnectClient& client))
 {
     if (BackgroundWorker* worker = GetBackgroundWorker())
-        worker->QueueMainThreadCallback(&RunClientCallback, new ClientCallback{generation, step});
+        worker->QueueMainThreadCallback(&RunClientCallback, TOLVA_NEW(ClientCallback, kMemCloudService){generation, step});
 }
 
 void FirstConfigLoaded(BaseTolvaConnectClient& client)
@@ -72,7 +73,7 @@ void NotifyRemoteSettings(void*) { GetConnectSessionManagedCalls().CallRemoteSet
 
 // ---- Base client -------------------------------------------------------------------------------
 BaseTolvaConnectClient::BaseTolvaConnectClient()
-    : m_ConfigListeners(new ConfigListenerMap()), m_Generation(gNextGeneration.fetch_add(1))
+    : m_ConfigListeners(TOLVA_NEW(ConfigListenerMap, kMemCloudService)()), m_Generation(gNextGeneration.fetch_add(1))
 {
 }
 
@@ -523,9 +524,7 @@ void BaseTolvaConnectClient::SaveValues()
 {
     const std::string text = m_Values->WriteText();
     if (m_UseFiles && m_Handler != nullptr)
-    {
-        bool ok = m_Handler->SaveFile("values", text);
-        }
+        m_Handler->SaveFile("values", text);
     else if (!m_UseFiles)
         GetShellScriptServices().SetPreferenceString(kPrefAnalyticsValues, text.c_str());
 }

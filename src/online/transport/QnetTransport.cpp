@@ -27,13 +27,16 @@ MessageQueue::~MessageQueue()
 
 MessageQueue::Node* MessageQueue::TakeNode()
 {
-    if (m_Free != nullptr)
     {
-        Node* node = m_Free;
-        m_Free = node->next.load(std::memory_order_relaxed);
-        return node;
+        std::lock_guard<std::mutex> lock(m_FreeMutex);
+        if (m_Free != nullptr)
+        {
+            Node* node = m_Free;
+            m_Free = node->next.load(std::memory_order_relaxed);
+            return node;
+        }
+        ++m_Allocated;
     }
-    ++m_Allocated;
     Node* node = static_cast<Node*>(TOLVA_MALLOC(kMemQnet, sizeof(Node)));
     new (node) Node{{nullptr}, nullptr};
     return node;
@@ -57,6 +60,7 @@ bool MessageQueue::Pop(void*& payload)
     Node* old = m_Head;
     m_Head = next;
     payload = next->payload;
+    std::lock_guard<std::mutex> lock(m_FreeMutex);
     old->next.store(m_Free, std::memory_order_relaxed);
     m_Free = old;
     m_Count.fetch_sub(1, std::memory_order_acq_rel);

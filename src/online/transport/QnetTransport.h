@@ -5,11 +5,13 @@
 // shutdown path and a later transport share. Allocations use the "Qnet" label.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace qnet
 {
 // A singly linked queue of 16-byte nodes {next, payload} with a free list of spare nodes.
-// One thread pushes, one pops: the count is atomic and links are published after barriers.
+// One thread pushes, one pops: the count is atomic and links are published after barriers;
+// the spare nodes, which both ends touch, are kept under a small lock.
 class MessageQueue
 {
 public:
@@ -34,6 +36,7 @@ private:
 
     Node* m_Head;
     Node* m_Tail;
+    std::mutex m_FreeMutex;
     Node* m_Free = nullptr;
     std::atomic<int32_t> m_Count{0};
     int32_t m_Allocated = 0;

@@ -334,7 +334,7 @@ TEST_F(ConnectClientTest, AnalyticsSwitchedOffParksTheClientAndDropsPendingEvent
 {
     const std::string folder = m_Root + "/persistent/Tolva/local./Analytics";
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/config") << R"({"connect": {"enabled": false}})";
+    std::ofstream(folder + "/config") << R"({"connect": {"enabled": false}, "prefs": 5})";
     Service().SetSessionState(kSessionStarted);
     CloudServiceEvent dropped("dropped", 0);
     Client().SendEvent(dropped, 0);
@@ -342,6 +342,10 @@ TEST_F(ConnectClientTest, AnalyticsSwitchedOffParksTheClientAndDropsPendingEvent
     // "dropped" is gone; the pause's own appRunning waits, as later events will.
     EXPECT_EQ(Client().GetPendingCount(), 1u);
     EXPECT_TRUE(Archived().empty());
+    // "prefs" that is not an object tells scripts nothing.
+    for (int i = 0; i < 3; ++i)
+        GetBackgroundWorker()->RunMainThreadCallbacks();
+    EXPECT_EQ(m_Managed.remoteSettingsUpdates, 0);
 }
 
 TEST(ConnectSettings, SerializedFieldsAndReset)

@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "core/memory/MemoryManager.h"
 #include "online/analytics/ConnectConfig.h"
 #include "online/analytics/ConnectEvents.h"
 #include "support/LogCapture.h"
@@ -93,7 +94,7 @@ TEST(ConnectConfig, DefaultsStayWithoutConnectAndSpecialRulesApply)
 
 TEST(ConnectConfig, ListenersAreCalledInKeyOrderAndTheSixtySixthIsRefused)
 {
-    ConfigListenerMap* map = new ConfigListenerMap();
+    ConfigListenerMap* map = TOLVA_NEW(ConfigListenerMap, kMemCloudService)();
     static std::vector<std::string> calls;
     calls.clear();
     auto listener = [](const void* data, const std::string& key, const rapidjson::Value& root) {
