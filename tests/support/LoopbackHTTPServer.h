@@ -44,7 +44,8 @@ public:
     };
     typedef std::function<Response(const Request&)> Handler;
 
-    explicit LoopbackHTTPServer(Handler handler) : m_Handler(std::move(handler))
+    // port 0: any free port; another: that port (a server that comes back where one was).
+    explicit LoopbackHTTPServer(Handler handler, int port = 0) : m_Handler(std::move(handler))
     {
         m_Listener = socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
@@ -52,7 +53,7 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
+        address.sin_port = htons(uint16_t(port));
         bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
         socklen_t length = sizeof(address);
         getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);

@@ -97,6 +97,25 @@ TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
               std::string::npos);
 }
 
+TEST_F(DataToolsTest, TheCloudServicesManagerAndTheConnectSettingsTakeTheirManagerEntries)
+{
+    const ProgramRun built = Build(R"({"managers": [{"class": "TolvaConnectSettings", "fields": {"m_TestMode": true,
+        "m_TestConfigUrl": "http://127.0.0.1:9/config", "m_TestInitMode": 2}}, {"class": "CloudWebServicesManager"}]})");
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun managers = Inspect("Data/globalgamemanagers");
+    ASSERT_EQ(managers.status, 0) << managers.err;
+    const char* const expectedLines[] = {
+        "object 20: CloudWebServicesManager (class 301)\n",
+        "object 22: TolvaConnectSettings (class 310)\n  m_Enabled bool = false\n  m_TestMode bool = true\n"
+        "  m_TestEventUrl string = \"\"\n  m_TestConfigUrl string = \"http://127.0.0.1:9/config\"\n  m_TestInitMode int = 2\n",
+        "  TolvaAnalyticsSettings.m_InitializeOnStartup bool = true\n",
+        "  TolvaAdsSettings.m_GameId string = \"\"\n",
+        "  PerformanceReportingSettings.m_Enabled bool = false\n",
+    };
+    for (const char* line : expectedLines)
+        EXPECT_NE(managers.out.find(line), std::string::npos) << line << "\n" << managers.out;
+}
+
 TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
 {
     struct Case

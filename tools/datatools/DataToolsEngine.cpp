@@ -12,6 +12,7 @@
 #include "files/vfs/FileSystem.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "online/init/RegisterOnlineClasses.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
@@ -32,6 +33,7 @@ void StartDataToolsEngine()
             RegisterPhysics2DClasses();
             RegisterPhysicsClasses();
             RegisterAnimationClasses();
+            RegisterOnlineClasses();
         });
     }
     if (GetFileSystem() == nullptr)

@@ -90,6 +90,8 @@ void SetConnectSessionManagedCalls(ConnectSessionManagedCalls* calls)
     gManagedCalls = calls != nullptr ? calls : &gNullManagedCalls;
 }
 
+ConnectSessionManagedCalls& GetConnectSessionManagedCalls() { return *gManagedCalls; }
+
 SessionStateCallbacks& GetSessionStateCallbacks()
 {
     static SessionStateCallbacks callbacks;

@@ -37,7 +37,10 @@ class ConnectSessionManagedCalls
 public:
     virtual ~ConnectSessionManagedCalls() = default;
     virtual void CallSessionStateChanged(int32_t state, int64_t sessionId, int64_t elapsed, bool newSession) = 0;
+    // RemoteSettings.CallOnUpdate: the remote settings were refilled.
+    virtual void CallRemoteSettingsUpdated() {}
 };
+ConnectSessionManagedCalls& GetConnectSessionManagedCalls();
 void SetConnectSessionManagedCalls(ConnectSessionManagedCalls* calls);
 
 // Native listeners: (state, session id, elapsed milliseconds).

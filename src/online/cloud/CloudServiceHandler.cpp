@@ -8,6 +8,8 @@
 #include "files/async/AsyncReadManager.h"
 #include "files/local/LocalFileSystem.h"
 #include "files/vfs/FileSystem.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "objects/type/NoReferencesAttribute.h"
 #include "player/loop/PlayerLoopSlots.h"
 
 using namespace TolvaEngine::CloudWebService;
@@ -141,7 +143,8 @@ void CloudServiceHandler::Release()
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     Shutdown();
-    GetCloudWebServicesManager().RemoveHandler(this);
+    if (CloudWebServicesManager* manager = GetCloudWebServicesManagerPtr())
+        manager->RemoveHandler(this);
     CloudServiceHandler* self = this;
     self->~CloudServiceHandler();
     MemoryFree(self, kMemCloudService);
@@ -183,7 +186,8 @@ void CloudServiceHandler::Shutdown()
     bool expected = true;
     if (!m_Initialized.compare_exchange_strong(expected, false, std::memory_order_acq_rel))
         return;
-    GetCloudWebServicesManager().RemoveHandler(this);
+    if (CloudWebServicesManager* manager = GetCloudWebServicesManagerPtr())
+        manager->RemoveHandler(this);
     m_Producer.Shutdown();
     m_Dispatcher.Shutdown();
     m_Scheduler.Stop();
@@ -297,12 +301,20 @@ bool CloudServiceHandler::LoadFileAsync(const std::string& fileName)
     return false;
 }
 
+void CloudServiceHandler::DetachListener(ICloudServiceHandlerListener* listener)
+{
+    ICloudServiceHandlerListener* expected = listener;
+    m_Listener.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    if (m_Scheduler.IsStarted())
+        m_Scheduler.WaitForQueuedJobs();
+}
+
 void CloudServiceHandler::LoadFile(const std::string& fileName)
 {
     std::string text;
     const bool read = ReadFile(fileName, text);
-    if (m_Listener != nullptr)
-        m_Listener->OnFileLoaded(fileName, text, read);
+    if (ICloudServiceHandlerListener* listener = m_Listener.load(std::memory_order_acquire))
+        listener->OnFileLoaded(fileName, text, read);
 }
 
 bool CloudServiceHandler::Update()
@@ -323,8 +335,8 @@ bool CloudServiceHandler::Update()
                 download->etag = *etag;
             if (const std::string* sent = client.GetRequestHeader("If-None-Match"))
                 download->changed = *sent != download->etag;
-            if (m_Listener != nullptr)
-                m_Listener->OnFileDownloaded(download->fileName, download->etag, download->changed, client.GetResponseCode());
+            if (ICloudServiceHandlerListener* listener = m_Listener.load(std::memory_order_acquire))
+                listener->OnFileDownloaded(download->fileName, download->etag, download->changed, client.GetResponseCode());
             m_Downloads.erase(m_Downloads.begin());
             TOLVA_DELETE(download, kMemCloudService);
             if (!m_Downloads.empty())
@@ -347,36 +359,64 @@ void UpdateCloudWebServices()
 }
 } // namespace
 
+void CloudWebServicesManager::RegisterClass()
+{
+    ObjectClassDescription description{"CloudWebServicesManager", "", kCloudWebServicesManagerClassID, false, true,
+                                       nullptr, nullptr, nullptr};
+    description.attributes = GetNoReferencesClassAttributes();
+    description.attributeCount = kNoReferencesClassAttributeCount;
+    RegisterObjectClass<CloudWebServicesManager>(description);
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(CloudWebServicesManager)
+
+CloudWebServicesManager::CloudWebServicesManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+    if (gManager == nullptr)
+    {
+        gManager = this;
+        GetPlayerLoopSlots().steps[kPlayerLoopSlotCloudWebServices] = &UpdateCloudWebServices;
+    }
+}
+
+CloudWebServicesManager* GetCloudWebServicesManagerPtr() { return gManager; }
+
 CloudWebServicesManager& GetCloudWebServicesManager()
 {
     if (gManager == nullptr)
     {
-        gManager = TOLVA_NEW(CloudWebServicesManager, kMemCloudService)();
-        GetPlayerLoopSlots().steps[kPlayerLoopSlotCloudWebServices] = &UpdateCloudWebServices;
+        Object* made = Object::Produce(TypeOf<CloudWebServicesManager>(), TypeOf<CloudWebServicesManager>(), 0,
+                                       kMemCloudService, kCreateObjectDefault);
+        made->Reset();
+        if (GetGameManagerByIndex(kCloudWebServicesManagerIndex) == nullptr)
+            SetGameManagerByIndex(kCloudWebServicesManagerIndex, static_cast<GameManager*>(made));
     }
     return *gManager;
 }
 
 void DestroyCloudWebServicesManager()
 {
-    if (gManager == nullptr)
-        return;
-    GetPlayerLoopSlots().steps[kPlayerLoopSlotCloudWebServices] = nullptr;
-    CloudWebServicesManager* manager = gManager;
-    TOLVA_DELETE(manager, kMemCloudService);
-    gManager = nullptr;
+    if (gManager != nullptr)
+        DestroySingleObject(gManager);
 }
 
 CloudWebServicesManager::~CloudWebServicesManager()
 {
+    if (gManager == this)
+    {
+        GetPlayerLoopSlots().steps[kPlayerLoopSlotCloudWebServices] = nullptr;
+        gManager = nullptr;
+    }
+    for (GameManager*& slot : GetGameManagerTable().managers)
+        if (slot == this)
+            slot = nullptr;
     // A handler's last release removes it from the map.
     std::vector<CloudServiceHandler*> handlers;
     for (const auto& entry : m_Handlers)
         handlers.push_back(entry.second);
-    for (CloudServiceHandler* handler : handlers)
-        handler->Release();
     m_Handlers.clear();
     m_Updated.clear();
+    for (CloudServiceHandler* handler : handlers)
+        handler->Release();
 }
 
 CloudServiceHandler* CloudWebServicesManager::GetCloudServiceHandler(int32_t type)

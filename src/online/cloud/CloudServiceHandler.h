@@ -14,6 +14,7 @@
 #include "online/cloud/DataDispatcher.h"
 #include "online/cloud/DataProducer.h"
 #include "online/cloud/WebRequestRestClient.h"
+#include "online/cloud/CloudWebServicesManager.h"
 
 class ICloudServiceHandlerListener
 {
@@ -94,7 +95,10 @@ public:
     CloudServiceHandler(const CloudServiceHandler&) = delete;
     CloudServiceHandler& operator=(const CloudServiceHandler&) = delete;
 
-    void SetListener(ICloudServiceHandlerListener* listener) { m_Listener = listener; }
+    // A listener taken away is not called by jobs that start afterwards; DetachListener
+    // also waits for the jobs already queued, so the listener may then go away.
+    void SetListener(ICloudServiceHandlerListener* listener) { m_Listener.store(listener, std::memory_order_release); }
+    void DetachListener(ICloudServiceHandlerListener* listener);
     // Flags bit 1: delete the service folder first; bit 0: delete the archive first.
     bool Initialize(const std::string& applicationId, uint32_t flags);
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
@@ -154,29 +158,6 @@ private:
     std::atomic<bool> m_Initialized{false};
     std::atomic<int32_t> m_RefCount{1};
     std::vector<TolvaEngine::CloudWebService::WebFileDownloader*> m_Downloads;
-    ICloudServiceHandlerListener* m_Listener = nullptr;
+    std::atomic<ICloudServiceHandlerListener*> m_Listener{nullptr};
 };
 
-// The handlers of the cloud services, one per type; updated once per frame (main thread).
-class CloudWebServicesManager
-{
-public:
-    ~CloudWebServicesManager();
-    // The handler of type 1 or 2 (made on first use); null for any other type.
-    CloudServiceHandler* GetCloudServiceHandler(int32_t type);
-    void AddToUpdateList(CloudServiceHandler* handler);
-    void RemoveHandler(CloudServiceHandler* handler);
-    void Update();
-    size_t GetUpdateCount() const { return m_Updated.size(); }
-
-private:
-    std::map<int32_t, CloudServiceHandler*> m_Handlers;
-    std::vector<CloudServiceHandler*> m_Updated;
-};
-
-// The player-loop slot of the cloud services' per-frame update.
-inline constexpr int kPlayerLoopSlotCloudWebServices = 10;
-// Made on first use, with its per-frame update installed in the player loop.
-CloudWebServicesManager& GetCloudWebServicesManager();
-// Releases every handler and takes the update out of the player loop.
-void DestroyCloudWebServicesManager();

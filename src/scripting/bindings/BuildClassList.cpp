@@ -18,6 +18,8 @@
 #include "objects/recttransform/RectTransform.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
+#include "online/analytics/TolvaConnectSettings.h"
+#include "online/cloud/CloudWebServicesManager.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
@@ -98,6 +100,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"MonoManager", &MonoManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"PhysicsManager", &PhysicsManager::RegisterClass},
+    {"TolvaConnectSettings", &TolvaConnectSettings::RegisterClass},
+    {"CloudWebServicesManager", &CloudWebServicesManager::RegisterClass},
     {"AudioManager", &AudioManager::RegisterClass},
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},

@@ -3,6 +3,7 @@
 #include "animation/module/AnimationModule.h"
 #include "audio/module/AudioModule.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "online/analytics/TolvaConnectModule.h"
 #include "online/web/WebRequestModule.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "player/platform/ShellGameCenter.h"
@@ -25,7 +26,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"SpriteMask", &RegisterModuleWithoutWork},
     {"TextRendering", &RegisterModuleWithoutWork},
     {"UI", &RegisterModuleWithoutWork},
-    {"TolvaConnect", &RegisterModuleWithoutWork},
+    {"TolvaConnect", &RegisterTolvaConnectModule},
     {nullptr, &RegisterModuleWithoutWork}, // immediate-mode GUI
     {nullptr, &RegisterModuleWithoutWork}, // image conversion
     {nullptr, &RegisterWebRequestModule},  // web request

@@ -1,6 +1,7 @@
 #include "scripting/player/ScriptingPlayerCalls.h"
 
 #include "player/resources/BuiltinResourceManager.h"
+#include "scripting/analytics/ScriptingConnectCalls.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/calls/ScriptingMethodCall.h"
@@ -104,12 +105,14 @@ void InstallScriptingPlayerManagedCalls()
     SetPlayerScripting(&gScripting);
     InstallWebRequestRedirectResolver();
     InstallScriptDownloadHandlerCalls();
+    InstallScriptingConnectCalls();
 }
 
 void RemoveScriptingPlayerManagedCalls()
 {
     RemoveWebRequestRedirectResolver();
     RemoveScriptDownloadHandlerCalls();
+    RemoveScriptingConnectCalls();
     if (&GetPlayerManagedCalls() == &gCalls)
         SetPlayerManagedCalls(nullptr);
     if (&GetPlayerScripting() == &gScripting)

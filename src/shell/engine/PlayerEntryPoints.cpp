@@ -17,8 +17,10 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/init/GfxRuntimeInitializers.h"
+#include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "online/vr/VRDeviceRegistry.h"
 #include "player/init/PlayerStartup.h"
 #include "player/input/InputManager.h"
 #include "player/loop/PlayerLoop.h"
@@ -131,6 +133,9 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv)
     // context) start with the runtime statics.
     RegisterGfxRuntimeInitializers();
     RegisterShadersRuntimeInitializers();
+    // The VR device plug-in interface (published in the plug-in registry) and the transport
+    // shutdown.
+    RegisterOnlineRuntimeInitializers(&AddInterfaceByWords);
     PlayerRuntimeStaticInitialize();
 }
 

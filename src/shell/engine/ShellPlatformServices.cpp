@@ -1,6 +1,7 @@
 #include "shell/engine/ShellPlatformServices.h"
 
 #include "core/memory/MemoryManager.h"
+#include "shell/engine/AnalyticsDeviceFacts.h"
 #include "shell/engine/AssetCatalogFileSystem.h"
 #include "shell/engine/BootClock.h"
 #include "shell/engine/ScreenManagerIPhone.h"
@@ -27,10 +28,12 @@ void InstallShellPlatformServices()
     InstallScriptFacingServices();
     InstallGameCenter();
     InstallShellWWWConnections();
+    InstallAnalyticsDeviceFacts();
 }
 
 void RemoveShellPlatformServices()
 {
+    RemoveAnalyticsDeviceFacts();
     SetWWWConnectionProvider(nullptr);
     RemoveGameCenter();
     RemoveScriptFacingServices();

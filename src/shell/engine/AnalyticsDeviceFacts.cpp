@@ -1,0 +1,105 @@
+#include "shell/engine/AnalyticsDeviceFacts.h"
+
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "online/analytics/ConnectDeviceFacts.h"
+#include "online/analytics/TolvaConnectService.h"
+#include "player/platform/PlatformInfo.h"
+#include "player/platform/ScreenManager.h"
+#include "shell/device/DeviceInformation.h"
+#include "shell/engine/PlatformServices.h"
+#include "shell/engine/PlayerPrefs.h"
+#include "shell/engine/SystemInformation.h"
+
+using namespace TolvaEngine::Connect;
+
+namespace
+{
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
+std::string Text(const core::string& text) { return std::string(text.c_str(), text.size()); }
+
+void FillGraphics(ConnectDeviceFacts& facts)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    facts.vramMB = uint32_t(caps.videoMemoryMB);
+    facts.gfxDeviceId = caps.deviceCode;
+    facts.gfxVendorId = caps.vendorCode;
+    facts.gfxName = Text(caps.deviceName);
+    facts.gfxVendor = Text(caps.vendorName);
+    facts.gfxVersion = Text(caps.versionText);
+    facts.gfxDriver = Text(caps.driverText);
+    facts.gfxApi = IsGfxDevice() ? uint32_t(GetGfxDevice().GetRenderer()) : 0u;
+    facts.maxTextureSize = caps.maxTextureSize;
+    facts.copyTextureSupport = uint32_t(caps.copyTextureSupport);
+    facts.maxCubemapSize = caps.maxCubeMapSize;
+    facts.renderTargetCount = caps.maxRenderTargets;
+    const bool instancing = caps.hasInstancing;
+    const bool compute = (caps.featureFlags & 0x4000u) != 0;
+
+    const std::pair<bool, uint32_t> tex[] = {
+        {caps.has3DTextures, kGfxTex3D}, {caps.hasSRGB, kGfxTexSRGB}, {caps.hasShadowCompare, kGfxTexShadowCompare},
+        {caps.hasDepthTexture, kGfxTexDepth}, {caps.hasAnisoFilter, kGfxTexAnisoFilter}, {caps.hasMipLevelBias, kGfxTexMipLevelBias},
+        {caps.hasHalfFloatFiltering, kGfxTexHalfFloatFiltering}, {caps.hasFloatFiltering, kGfxTexFloatFiltering},
+        {caps.hasSparseTextures, kGfxTexSparse}, {caps.maxTextureArraySlices > 1, kGfxTexArrays}};
+    for (const auto& [has, bit] : tex)
+        facts.gfxTex |= has ? bit : 0u;
+    const std::pair<bool, uint32_t> rt[] = {
+        {caps.hasMultiSample, kGfxRTMultiSample}, {caps.hasMultisampledRenderToTexture, kGfxRTMultisampledRenderToTexture},
+        {caps.hasShadowCompareRT, kGfxRTShadowCompare}, {caps.hasRenderTo3D, kGfxRTRenderTo3D},
+        {caps.hasStencilInDepthTexture, kGfxRTStencilInDepthTexture}, {caps.hasRandomWriteTargets, kGfxRTRandomWrite},
+        {caps.hasMemorylessTargets, kGfxRTMemoryless}};
+    for (const auto& [has, bit] : rt)
+        facts.gfxRT |= has ? bit : 0u;
+    const std::pair<bool, uint32_t> features[] = {
+        {instancing, kGfxInstancing}, {compute, kGfxComputeShaders}, {caps.hasPerTargetBlend, kGfxPerTargetBlend},
+        {caps.hasBlendMinMax, kGfxBlendMinMax}, {caps.hasAdvancedBlend, kGfxAdvancedBlend}, {caps.has32BitIndexBuffers, kGfx32BitIndices},
+        {caps.hasTimerQuery, kGfxTimerQuery}, {caps.hasTransformFeedback, kGfxTransformFeedback}, {caps.hasStereoBuffers, kGfxStereo}};
+    for (const auto& [has, bit] : features)
+        facts.gfxFlags |= has ? bit : 0u;
+    facts.flags |= (instancing ? kDeviceFlagInstancing : 0u) | (compute ? kDeviceFlagCompute : 0u);
+}
+
+void FillShellFacts(ConnectDeviceFacts& facts)
+{
+    facts.osVersion = Text(GetOperatingSystemDescription());
+    const std::string version = Text(GetApplicationVersion());
+    if (!version.empty())
+        facts.appVersion = version;
+    facts.appName = Text(GetApplicationIdentifier());
+    facts.installStore = Text(GetInstallerName());
+    facts.installMode = int32_t(GetInstallMode());
+    facts.vendorIdentifier = Text(TolvaVendorIdentifier());
+    facts.arPluginLoaded = IsARKitLoaded();
+    facts.model = Text(TolvaDeviceModel());
+    facts.deviceName = Text(TolvaDeviceName());
+    facts.cpu = Text(GetArchitectureName());
+    facts.cpuCount = uint32_t(TolvaCPUCount());
+    facts.ramMB = uint32_t(GetPhysicalMemoryMB());
+    ScreenManager& screen = GetScreenManager();
+    facts.screenWidth = uint32_t(screen.GetWidth());
+    facts.screenHeight = uint32_t(screen.GetHeight());
+    facts.dpi = uint32_t(screen.GetDPI());
+    facts.language = Text(SystemLanguageToCode(int32_t(GetSystemLanguage())));
+    facts.sensors = (1u << 1) | (1u << 2) | (1u << 7);
+    if (IsIPhone())
+        facts.sensors |= 1u << 5;
+    if (GetDeviceConstantQueryTrue())
+        facts.sensors |= 1u << 6;
+    FillGraphics(facts);
+}
+} // namespace
+
+void InstallAnalyticsDeviceFacts()
+{
+    SetConnectDeviceFactsProvider(&FillShellFacts);
+    CallbackArray1<bool>& deleteAll = PlayerPrefs::GetDeleteAllCallbacks();
+    if (!deleteAll.IsRegistered(&TolvaConnectService::OnPreferencesDeleteAll))
+        deleteAll.Register(&TolvaConnectService::OnPreferencesDeleteAll);
+}
+
+void RemoveAnalyticsDeviceFacts()
+{
+    SetConnectDeviceFactsProvider(nullptr);
+    PlayerPrefs::GetDeleteAllCallbacks().Unregister(&TolvaConnectService::OnPreferencesDeleteAll);
+}

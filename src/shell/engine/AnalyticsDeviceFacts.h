@@ -1,0 +1,6 @@
+#pragma once
+// The shell's answers to the analytics reports: the device, system and application facts and
+// the GPU's capability record, installed as the connect client's device-facts provider; and
+// the preferences' delete-all hook that keeps the session service's keys.
+void InstallAnalyticsDeviceFacts();
+void RemoveAnalyticsDeviceFacts();

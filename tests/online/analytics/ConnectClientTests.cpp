@@ -1,0 +1,392 @@
+// The connect client over a real analytics handler whose endpoints are empty: events stay
+// archived in the service folder, where the tests read them back in send order. The session
+// service drives the client; the preferences are a map and the device facts a fixed record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "../cloud/CloudTestSupport.h"
+#include "core/jobs/BackgroundWorker.h"
+#include "objects/base/Object.h"
+#include "online/analytics/TolvaConnectClient.h"
+#include "online/analytics/TolvaConnectModule.h"
+#include "online/analytics/TolvaConnectService.h"
+#include "online/analytics/TolvaConnectSettings.h"
+#include "player/loop/PlayerLoopSlots.h"
+#include "player/platform/ShellScriptServices.h"
+#include "serialize/transfer/TypeTree.h"
+#include "objects/transfer/ObjectTransfer.h"
+
+using namespace TolvaEngine::Connect;
+
+namespace
+{
+class MapPreferences : public NullShellScriptServices
+{
+public:
+    bool SetPreferenceString(const core::string& key, const core::string& value) override
+    {
+        values[key.c_str()] = value.c_str();
+        return true;
+    }
+    core::string GetPreferenceString(const core::string& key, const core::string& defaultValue) override
+    {
+        auto found = values.find(key.c_str());
+        return found != values.end() ? core::string(found->second.c_str()) : defaultValue;
+    }
+    std::map<std::string, std::string> values;
+};
+
+class ManualSessionClock : public ConnectSessionClock
+{
+public:
+    uint64_t GetWallClockMilliseconds() override { return wall; }
+    uint64_t GetMonotonicNanoseconds() override { return monotonic += 7919; }
+    uint64_t wall = 1000000000;
+    uint64_t monotonic = 12345;
+};
+
+class CountingManagedCalls : public ConnectSessionManagedCalls
+{
+public:
+    void CallSessionStateChanged(int32_t, int64_t, int64_t, bool) override {}
+    void CallRemoteSettingsUpdated() override { ++remoteSettingsUpdates; }
+    int remoteSettingsUpdates = 0;
+};
+
+std::string gAppVersion = "1.0";
+void TestFacts(ConnectDeviceFacts& facts)
+{
+    facts.osVersion = "TestOS 1.2";
+    facts.appVersion = gAppVersion;
+    facts.vrDevices.clear();
+}
+
+// The "type" of an envelope text, without the "analytics." prefix and version suffix.
+std::string EventName(const std::string& line)
+{
+    const size_t at = line.find("\"type\":\"");
+    if (at == std::string::npos)
+        return "?";
+    std::string type = line.substr(at + 8, line.find('"', at + 8) - at - 8);
+    if (type.rfind("analytics.", 0) == 0)
+        type = type.substr(10, type.rfind(".v") - 10);
+    return type;
+}
+
+class ConnectClientTest : public cloudtest::CloudTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        SetShellScriptServices(&m_Prefs);
+        SetConnectSessionClock(&m_SessionClock);
+        SetConnectSessionManagedCalls(&m_Managed);
+        SetConnectDeviceFactsProvider(&TestFacts);
+        gAppVersion = "1.0";
+        MakeSettings();
+        InitializeTolvaConnectModule();
+    }
+    void TearDown() override
+    {
+        CleanupTolvaConnectModule();
+        if (m_Settings != nullptr)
+            DestroySingleObject(m_Settings);
+        SetConnectDeviceFactsProvider(nullptr);
+        SetConnectSessionManagedCalls(nullptr);
+        SetConnectSessionClock(nullptr);
+        SetShellScriptServices(nullptr);
+        CloudTest::TearDown();
+    }
+
+    void MakeSettings(int32_t initMode = 0)
+    {
+        m_Settings = static_cast<TolvaConnectSettings*>(Object::Produce(TypeOf<TolvaConnectSettings>(), TypeOf<TolvaConnectSettings>(), 0,
+                                                                       kMemTest, kCreateObjectDefault));
+        m_Settings->Reset();
+        m_Settings->m_TestMode = true;
+        m_Settings->m_TestInitMode = initMode;
+        SetGameManagerByIndex(kTolvaConnectSettingsIndex, m_Settings);
+    }
+
+    // A new run of the player: the module again over the same preferences and folders.
+    void Restart()
+    {
+        Service().SetSessionState(kSessionStopped);
+        CleanupTolvaConnectModule();
+        DestroyCloudWebServicesManager();
+        m_SessionClock.wall += 60000;
+        InitializeTolvaConnectModule();
+    }
+
+    TolvaConnectService& Service() { return *GetTolvaConnectService(); }
+    TolvaConnectClient& Client() { return *GetTolvaConnectClient(); }
+
+    bool ReachState(int32_t state)
+    {
+        return Frames([&] { return Client().GetState() == state; });
+    }
+
+    std::string ArchiveFolder() { return m_Root + "/persistent/Tolva/" + Client().GetAppId() + "/Analytics/ArchivedEvents"; }
+
+    // Every archived event in send order, as its event name.
+    std::vector<std::string> Archived()
+    {
+        if (CloudServiceHandler* handler = Client().GetHandler())
+        {
+            handler->Flush();
+            handler->GetScheduler().WaitForQueuedJobs();
+            handler->GetScheduler().WaitForQueuedJobs();
+        }
+        std::vector<std::pair<uint64_t, std::string>> blocks;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(ArchiveFolder(), ignored))
+            blocks.emplace_back(std::strtoull(entry.path().filename().c_str(), nullptr, 10), entry.path().string());
+        std::sort(blocks.begin(), blocks.end());
+        std::vector<std::string> names;
+        m_Lines.clear();
+        for (const auto& block : blocks)
+        {
+            std::istringstream lines(cloudtest::ReadText(block.second + "/e"));
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty())
+                {
+                    m_Lines.push_back(line);
+                    names.push_back(EventName(line));
+                }
+        }
+        return names;
+    }
+    std::string Line(const std::string& name) const
+    {
+        for (const std::string& line : m_Lines)
+            if (EventName(line) == name)
+                return line;
+        return std::string();
+    }
+
+    MapPreferences m_Prefs;
+    ManualSessionClock m_SessionClock;
+    CountingManagedCalls m_Managed;
+    TolvaConnectSettings* m_Settings = nullptr;
+    std::vector<std::string> m_Lines;
+};
+
+typedef std::vector<std::string> Names;
+} // namespace
+
+TEST_F(ConnectClientTest, FirstRunSecondRunAndAVersionChange)
+{
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    EXPECT_EQ(Archived(), (Names{"appStart", "appInstall", "deviceInfo"}));
+    EXPECT_NE(Line("appInstall").find(R"("tolva_ver":"2017.3.1f1","app_ver":"1.0")"), std::string::npos) << Line("appInstall");
+    EXPECT_NE(Line("deviceInfo").find(R"("os_ver":"TestOS 1.2","app_ver":"1.0","debug_build":false)"), std::string::npos);
+    EXPECT_EQ(Client().GetHeader().sessionid, Service().GetSessionId());
+    EXPECT_EQ(Client().GetValues().engineVersion, "2017.3.1f1");
+    EXPECT_EQ(Client().GetValues().appVersion, "1.0");
+    EXPECT_TRUE(Client().GetValues().appInstalled);
+
+    // A second run with nothing changed: appStart only (after the first run's appRunning and
+    // appStop).
+    Restart();
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    EXPECT_EQ(Archived(), (Names{"appStart", "appInstall", "deviceInfo", "appRunning", "appStop", "appStart"}));
+
+    // The application version changed: appUpdate with only "app_ver", then deviceInfo.
+    gAppVersion = "1.1";
+    Restart();
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    const Names names = Archived();
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(Names(names.end() - 3, names.end()), (Names{"appStart", "appUpdate", "deviceInfo"}));
+    EXPECT_NE(Line("appUpdate").find(R"("msg":{"ts":)"), std::string::npos);
+    EXPECT_EQ(Line("appUpdate").find("tolva_ver"), std::string::npos);
+    EXPECT_NE(Line("appUpdate").find(R"("app_ver":"1.1")"), std::string::npos);
+    EXPECT_EQ(Client().GetValues().appVersion, "1.1");
+}
+
+TEST_F(ConnectClientTest, EventsSentBeforeRunningFollowTheStartEventsInOrder)
+{
+    Service().SetSessionState(kSessionStarted);
+    EXPECT_EQ(Client().GetState(), kConnectConfigFetch);
+    CloudServiceEvent first("first", 0);
+    CloudServiceEvent second("second", 0);
+    Client().SendEvent(first, 0);
+    Client().SendEvent(second, 0);
+    EXPECT_EQ(Client().GetPendingCount(), 2u);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    EXPECT_EQ(Client().GetPendingCount(), 0u);
+    EXPECT_EQ(Archived(), (Names{"appStart", "appInstall", "deviceInfo", "first", "second"}));
+
+    // appInstall only once, even on a new session.
+    Service().SetSessionState(kSessionPaused);
+    EXPECT_EQ(Client().GetState(), kConnectPaused);
+    m_SessionClock.wall += 1800001;
+    Service().SetSessionState(kSessionResumed);
+    EXPECT_EQ(Client().GetState(), kConnectConfigFetch);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    EXPECT_EQ(Archived(), (Names{"appStart", "appInstall", "deviceInfo", "first", "second", "appRunning", "appStart"}));
+}
+
+TEST_F(ConnectClientTest, StartsPausesAndResumes)
+{
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    // The same start again changes nothing.
+    Client().OnSessionStateChanged(kSessionStarted, Service().GetSessionId(), 0);
+    EXPECT_EQ(Client().GetState(), kConnectRunning);
+    EXPECT_FALSE(Client().RequestState(kConnectRunning));
+
+    // Same session: straight back to Running, no fetch and no appStart.
+    m_SessionClock.wall += 5000;
+    Service().SetSessionState(kSessionPaused);
+    m_SessionClock.wall += 1000;
+    Service().SetSessionState(kSessionResumed);
+    EXPECT_EQ(Client().GetState(), kConnectRunning);
+    EXPECT_EQ(Archived(), (Names{"appStart", "appInstall", "deviceInfo", "appRunning"}));
+
+    // A new session id while paused: the configuration again, and a new appStart.
+    Client().OnSessionStateChanged(kSessionPaused, Service().GetSessionId(), 0);
+    Client().OnSessionStateChanged(kSessionResumed, Service().GetSessionId() + 1, 0);
+    EXPECT_EQ(Client().GetState(), kConnectConfigFetch);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    EXPECT_EQ(Archived().back(), "appStart");
+
+    // Stop: appRunning and appStop; listener calls are ignored afterwards.
+    Service().SetSessionState(kSessionStopped);
+    EXPECT_EQ(Client().GetState(), kConnectStopped);
+    EXPECT_EQ(Client().GetHandler(), nullptr);
+    Client().OnFileDownloaded("config", "etag", true, 200);
+    EXPECT_TRUE(Client().GetValues().configETag.empty());
+}
+
+TEST_F(ConnectClientTest, WithoutSettingsTheClientNeverStartsAndShutdownInIdleDoesNothing)
+{
+    EXPECT_FALSE(Client().Shutdown());
+    SetGameManagerByIndex(kTolvaConnectSettingsIndex, nullptr);
+    Service().SetSessionState(kSessionStarted);
+    EXPECT_EQ(Client().GetState(), kConnectIdle);
+    CloudServiceEvent waiting("waiting", 0);
+    Client().SendEvent(waiting, kSendImmediate);
+    EXPECT_EQ(Client().GetPendingCount(), 1u);
+    EXPECT_FALSE(Client().Shutdown());
+}
+
+TEST_F(ConnectClientTest, InitModeOutsideTheRangeCountsAsZero)
+{
+    for (const int32_t mode : {3, -1, 2})
+    {
+        m_Settings->m_TestInitMode = mode;
+        Service().SetSessionState(kSessionStarted);
+        EXPECT_EQ(Client().GetInitMode(), mode == 2 ? 2 : 0) << mode;
+        Service().SetSessionState(kSessionStopped);
+    }
+}
+
+TEST_F(ConnectClientTest, TheCachedConfigurationSteersTheClient)
+{
+    const std::string folder = m_Root + "/persistent/Tolva/local./Analytics";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream config(folder + "/config");
+        config << R"({"connect": {"protocol_version": 0, "app_running_timeout_in_sec": [0, 45],
+                     "session": {"grouping": {"max_num_in_group": 7}}},
+                     "prefs": {"level": 3, "speed": 1.5}})";
+        std::ofstream values(folder + "/values");
+        values << R"({"app_installed": true, "custom_event_time": 18446744073709551615})";
+    }
+    Service().SetSessionState(kSessionStarted);
+    ASSERT_TRUE(ReachState(kConnectRunning));
+    // Without player settings the local project id is empty.
+    EXPECT_EQ(Client().GetAppId(), "local.");
+    EXPECT_EQ(Client().GetProtocolVersion(), 0);
+    EXPECT_EQ(Client().GetCurrentInterval(), 45);
+    EXPECT_EQ(Client().GetDispatchConfig().groupSize, 7);
+    // Installed before, no versions stored: appUpdate with both versions, then deviceInfo;
+    // the plain envelopes name the event at the top level.
+    EXPECT_EQ(Archived(), (Names{"appStart", "appUpdate", "deviceInfo"}));
+    EXPECT_EQ(m_Lines[0].rfind(R"((1){"type":"appStart","ts":)", 0), 0u) << m_Lines[0];
+    EXPECT_NE(Line("appUpdate").find(R"("tolva_ver":"2017.3.1f1","app_ver":"1.0")"), std::string::npos);
+    // The custom value went through the load and the save unchanged.
+    EXPECT_NE(cloudtest::ReadText(folder + "/values").find(R"("custom_event_time":18446744073709551615)"), std::string::npos);
+    // The remote settings were read (twice: the cached text and the answer) and scripts told.
+    Frames([&] { return m_Managed.remoteSettingsUpdates == 2; });
+    EXPECT_EQ(m_Managed.remoteSettingsUpdates, 2);
+    RemoteSettingsStore::Value value;
+    ASSERT_TRUE(Client().GetRemoteSettings().Get("speed", value));
+    EXPECT_EQ(value.type, RemoteSettingsStore::kFloat);
+
+    // A protocol version of -1 keeps the current one; an empty schedule means an hour.
+    Client().GetConfig().protocolVersion = -1;
+    Client().GetConfig().appRunningTimeouts.clear();
+    Client().ApplyConfig();
+    EXPECT_EQ(Client().GetProtocolVersion(), 0);
+    EXPECT_EQ(Client().GetCurrentInterval(), 3600);
+}
+
+TEST_F(ConnectClientTest, AnalyticsSwitchedOffParksTheClientAndDropsPendingEvents)
+{
+    const std::string folder = m_Root + "/persistent/Tolva/local./Analytics";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/config") << R"({"connect": {"enabled": false}, "prefs": 5})";
+    Service().SetSessionState(kSessionStarted);
+    CloudServiceEvent dropped("dropped", 0);
+    Client().SendEvent(dropped, 0);
+    ASSERT_TRUE(ReachState(kConnectPaused));
+    // "dropped" is gone; the pause's own appRunning waits, as later events will.
+    EXPECT_EQ(Client().GetPendingCount(), 1u);
+    EXPECT_TRUE(Archived().empty());
+    // "prefs" that is not an object tells scripts nothing.
+    for (int i = 0; i < 3; ++i)
+        GetBackgroundWorker()->RunMainThreadCallbacks();
+    EXPECT_EQ(m_Managed.remoteSettingsUpdates, 0);
+}
+
+TEST(ConnectSettings, SerializedFieldsAndReset)
+{
+    TolvaConnectSettings* settings = static_cast<TolvaConnectSettings*>(
+        Object::Produce(TypeOf<TolvaConnectSettings>(), TypeOf<TolvaConnectSettings>(), 0, kMemTest, kCreateObjectDefault));
+    settings->m_TolvaAdsSettings.m_GameId = "game";
+    settings->m_TolvaAnalyticsSettings.m_TestEventUrl = "url";
+    settings->m_TestInitMode = 2;
+    settings->Reset();
+    EXPECT_EQ(settings->m_TestInitMode, 0);
+    EXPECT_TRUE(settings->m_TolvaAdsSettings.m_GameId.empty());
+    EXPECT_TRUE(settings->m_TolvaAdsSettings.m_InitializeOnStartup);
+    EXPECT_EQ(settings->m_TolvaAnalyticsSettings.m_TestEventUrl, "url");
+    TypeTree tree;
+    GenerateObjectTypeTree(*settings, tree, 0);
+    std::vector<std::string> topLevel;
+    for (const TypeTreeNode& node : tree.m_Nodes)
+        if (node.m_Level == 1)
+            topLevel.push_back(tree.GetString(node.m_NameStrOffset));
+    EXPECT_EQ(topLevel, (std::vector<std::string>{"m_Enabled", "m_TestMode", "m_TestEventUrl", "m_TestConfigUrl", "m_TestInitMode",
+                                                  "CrashReportingSettings", "TolvaPurchasingSettings", "TolvaAnalyticsSettings",
+                                                  "TolvaAdsSettings", "PerformanceReportingSettings"}));
+    EXPECT_EQ(TypeOf<TolvaConnectSettings>()->persistentTypeID, 310);
+    DestroySingleObject(settings);
+}
+
+TEST(CloudWebServicesManagerObject, IsTheManagerOfEntryNineteenWithoutFields)
+{
+    EXPECT_EQ(TypeOf<CloudWebServicesManager>()->persistentTypeID, 301);
+    EXPECT_EQ(GetCloudWebServicesManagerPtr(), nullptr);
+    CloudWebServicesManager& manager = GetCloudWebServicesManager();
+    EXPECT_EQ(GetGameManagerByIndex(kCloudWebServicesManagerIndex), &manager);
+    EXPECT_STREQ(GetGameManagerSlotName(kCloudWebServicesManagerIndex), "CloudWebServicesManager");
+    TypeTree tree;
+    GenerateObjectTypeTree(manager, tree, 0);
+    ASSERT_EQ(tree.m_Nodes.size(), 1u);
+    EXPECT_STREQ(tree.GetString(tree.m_Nodes[0].m_NameStrOffset), "Base");
+    EXPECT_EQ(GetPlayerLoopSlots().steps[kPlayerLoopSlotCloudWebServices] != nullptr, true);
+    DestroyCloudWebServicesManager();
+    EXPECT_EQ(GetCloudWebServicesManagerPtr(), nullptr);
+    EXPECT_EQ(GetGameManagerByIndex(kCloudWebServicesManagerIndex), nullptr);
+    EXPECT_EQ(GetPlayerLoopSlots().steps[kPlayerLoopSlotCloudWebServices], nullptr);
+}
