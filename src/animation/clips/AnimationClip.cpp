@@ -23,6 +23,10 @@ constexpr uint32_t kClipSettingMetaFlag = 0x10;
 // the compressed form is then neither built nor read.
 constexpr uint32_t kTransferSkipCompressedRotations = kTransferUnusedAssetCollection;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Passes of the clip one step walks at most. A real step covers a few passes; a clip whose
+// length is tiny against the step (or whose event times are not numbers) would otherwise
+// keep the main thread in one step for ever.
+constexpr int64_t kMaxEventPassesPerStep = int64_t(1) << 16;
 
 AnimationClip::UsersChangedCallback gUsersChangedCallback = nullptr;
 AnimationEventDispatchFunction gDispatchAnimationEvent = nullptr;
@@ -479,9 +483,11 @@ void AnimationClip::FireClipEvents(const AnimatorEventStep& step, Object* target
             if (first > 0)
                 firstPass = first >= double(passes) ? passes : int64_t(first);
         }
-        for (int64_t pass = firstPass; pass < passes; ++pass)
+        for (int64_t pass = firstPass; pass < passes && pass - firstPass < kMaxEventPassesPerStep; ++pass)
         {
             const float offset = length * float(pass);
+            if (offset + m_Events.front().time > a)
+                break; // this pass and all later ones lie past a
             const bool skipZero = pass == passes - 1 && passes >= 2 && !step.wrapStart;
             for (size_t i = 0; i < m_Events.size(); ++i)
             {
@@ -503,8 +509,10 @@ void AnimationClip::FireClipEvents(const AnimatorEventStep& step, Object* target
         if (passes > 1)
         {
             const double last = std::floor((double(m_Events.back().time) - double(a)) / double(length)) + 1.0;
-            lastPass = last < 0 ? 0 : (last >= double(passes - 1) ? passes - 1 : int64_t(last));
+            if (std::isfinite(last))
+                lastPass = last < 0 ? 0 : (last >= double(passes - 1) ? passes - 1 : int64_t(last));
         }
+        lastPass = std::min(lastPass, kMaxEventPassesPerStep - 1);
         for (int64_t pass = 0; pass <= lastPass; ++pass)
         {
             const float offset = length * float(pass);
