@@ -126,6 +126,20 @@ struct OldSettings
         transfer.Align();
     }
 };
+
+// The two rotation fields of written data, found by name.
+struct RotationFieldsProbe
+{
+    dynamic_array<QuaternionCurve> rotations{kMemTest};
+    dynamic_array<CompressedAnimationCurve> compressed{kMemTest};
+    static const char* GetTypeString() { return "AnimationClip"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferAlignedArray(transfer, rotations, "m_RotationCurves", kMetaHideInEditor);
+        TransferAlignedArray(transfer, compressed, "m_CompressedRotationCurves", kMetaHideInEditor);
+    }
+};
 } // namespace
 
 TEST(AnimationClip, TimeRangeTable)
@@ -352,6 +366,22 @@ TEST(AnimationClip, CompressedRotationsRoundTripWithinTheirPrecision)
     const TypeTree tree = TreeOf(*clip.clip, kTransferUnusedAssetCollection);
     EXPECT_EQ(NodeIndex(tree, "m_CompressedRotationCurves"), SIZE_MAX);
     EXPECT_LT(Write(*clip.clip, kTransferUnusedAssetCollection).size(), bytes.size());
+}
+
+TEST(AnimationClip, ExactlyOneRotationFieldCarriesTheCurves)
+{
+    for (bool compressed : {false, true})
+    {
+        SCOPED_TRACE(compressed);
+        ClipHandle clip;
+        clip->SetCompressed(compressed);
+        clip->GetRotationCurves().push_back(RotationCurve("a", {0, 1}));
+        clip->GetRotationCurves().push_back(RotationCurve("b", {0, 2}));
+        RotationFieldsProbe probe;
+        ASSERT_TRUE(ReadFromBytesConverting(probe, TreeOf(*clip.clip), Write(*clip.clip)));
+        EXPECT_EQ(probe.rotations.size(), compressed ? 0u : 2u);
+        EXPECT_EQ(probe.compressed.size(), compressed ? 2u : 0u);
+    }
 }
 
 TEST(CompressedRotationCurve, PackedFormsTable)
