@@ -485,6 +485,8 @@ void AnimationClip::FireClipEvents(const AnimatorEventStep& step, Object* target
         }
         for (int64_t pass = firstPass; pass < passes && pass - firstPass < kMaxEventPassesPerStep; ++pass)
         {
+            if (m_Events.empty())
+                return;
             const float offset = length * float(pass);
             if (offset + m_Events.front().time > a)
                 break; // this pass and all later ones lie past a

@@ -748,6 +748,44 @@ TEST(AnimationClip, FireClipEventsTable)
     EXPECT_EQ(fresh.intParameter, 0);
 }
 
+namespace
+{
+AnimationClip* gReentered = nullptr;
+int gReentryCalls = 0;
+void ClearEvents(AnimationEvent&, Object*, void*, const void*, const void*)
+{
+    ++gReentryCalls;
+    gReentered->GetEvents().clear();
+}
+void DestroyClip(AnimationEvent&, Object*, void*, const void*, const void*)
+{
+    ++gReentryCalls;
+    DestroySingleObject(gReentered);
+}
+} // namespace
+
+TEST(AnimationClip, ReceiversMayEmptyTheEventsOrDestroyTheClip)
+{
+    for (AnimationEventDispatchFunction receiver : {&ClearEvents, &DestroyClip})
+    {
+        gReentered = ProduceAnimationObject<AnimationClip>();
+        AddConstant(*gReentered, 0, 1)->m_LoopTime = true;
+        for (float t : {0.1f, 0.2f, 0.3f})
+            gReentered->GetEvents().emplace_back().time = t;
+        const int32_t id = gReentered->GetInstanceID();
+        SetAnimationEventDispatchFunction(receiver);
+        gReentryCalls = 0;
+        AnimatorEventStep forward;
+        forward.previousTime = 0;
+        forward.time = 2.5f;
+        gReentered->FireClipEvents(forward, nullptr);
+        EXPECT_EQ(gReentryCalls, 1);
+        if (PPtrToObject(id) != nullptr)
+            DestroySingleObject(gReentered);
+    }
+    SetAnimationEventDispatchFunction(nullptr);
+}
+
 TEST(AnimationClip, RenamedFieldIsReadUnderItsNewName)
 {
     OldSettings old;
