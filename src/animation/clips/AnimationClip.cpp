@@ -458,7 +458,7 @@ void AnimationClip::FireClipEvents(const AnimatorEventStep& step, Object* target
     int64_t passes = 1;
     if (loops)
     {
-        const double count = std::floor(double(a) / double(length)) + 1.0;
+        const double count = double(std::floor(a / length)) + 1.0;
         if (!(count >= 1.0))
             return;
         passes = count > 9.0e18 ? int64_t(9.0e18) : int64_t(count);
@@ -474,14 +474,15 @@ void AnimationClip::FireClipEvents(const AnimatorEventStep& step, Object* target
     {
         if (std::signbit(step.speed))
             return;
-        // Passes whose last event lies at or before b fire nothing: start one before the
-        // first pass that can reach past b.
+        // Passes whose last event lies at or before b fire nothing: start a little before the
+        // first pass that can reach past b (the pass offsets are single-precision products).
         int64_t firstPass = 0;
         if (passes > 1)
         {
             const double first = std::floor((double(b) - double(m_Events.back().time)) / double(length));
             if (first > 0)
                 firstPass = first >= double(passes) ? passes : int64_t(first);
+            firstPass = std::max<int64_t>(0, firstPass - 1 - (firstPass >> 20));
         }
         for (int64_t pass = firstPass; pass < passes && pass - firstPass < kMaxEventPassesPerStep; ++pass)
         {
@@ -513,6 +514,7 @@ void AnimationClip::FireClipEvents(const AnimatorEventStep& step, Object* target
             const double last = std::floor((double(m_Events.back().time) - double(a)) / double(length)) + 1.0;
             if (std::isfinite(last))
                 lastPass = last < 0 ? 0 : (last >= double(passes - 1) ? passes - 1 : int64_t(last));
+            lastPass = std::min(passes - 1, lastPass + 1 + (lastPass >> 20));
         }
         lastPass = std::min(lastPass, kMaxEventPassesPerStep - 1);
         for (int64_t pass = 0; pass <= lastPass; ++pass)

@@ -725,6 +725,39 @@ TEST(AnimationClip, FireClipEventsTable)
         EXPECT_EQ(gFired, c.fired);
     }
 
+    // Skipping the passes that cannot fire gives the events of a walk from pass 0.
+    for (const auto& [from, to] : {std::make_pair(1000.05f, 1000.37f), std::make_pair(77.9f, 78.0f), std::make_pair(4096.0f, 4096.5f)})
+    {
+        const float length = 0.1f;
+        const std::vector<float> events = {0, 0.025f, 0.05f, 0.1f};
+        std::vector<float> expected;
+        const int64_t n = int64_t(std::floor(to / length)) + 1;
+        for (int64_t pass = 0; pass < n; ++pass)
+        {
+            const float offset = length * float(pass);
+            for (float e : events)
+            {
+                if (pass == n - 1 && e == 0.0f)
+                    continue;
+                if (offset + e > to)
+                    break;
+                if (from < offset + e)
+                    expected.push_back(e);
+            }
+        }
+        ClipHandle clip;
+        AddConstant(*clip.clip, 0, length)->m_LoopTime = true;
+        for (float e : events)
+            clip->GetEvents().emplace_back().time = e;
+        AnimatorEventStep step;
+        step.previousTime = from;
+        step.time = to;
+        gFired.clear();
+        clip->FireClipEvents(step, nullptr);
+        EXPECT_EQ(gFired, expected) << from;
+        EXPECT_FALSE(expected.empty());
+    }
+
     // More than 2^31 passes: adjacent floats near 3e9 on a looping clip of length 1.
     ClipHandle clip;
     AddConstant(*clip.clip, 0, 1)->m_LoopTime = true;
