@@ -333,6 +333,35 @@ TEST(AnimationClip, SerializedFormRoundTripsThroughEveryReader)
     EXPECT_EQ(tree.m_Nodes[0].m_Version, 6);
 }
 
+TEST(AnimationClip, TypeTreeFieldsInOrder)
+{
+    ClipHandle clip;
+    const TypeTree tree = TreeOf(*clip.clip);
+    EXPECT_STREQ(tree.GetString(tree.m_Nodes[0].m_TypeStrOffset), "AnimationClip");
+    std::vector<std::string> fields;
+    std::vector<uint32_t> flags;
+    for (const TypeTreeNode& node : tree.m_Nodes)
+    {
+        if (node.m_Level != 1)
+            continue;
+        fields.push_back(tree.GetString(node.m_NameStrOffset));
+        flags.push_back(node.m_MetaFlag & ~uint32_t(kMetaAnyChildAligns));
+    }
+    const std::vector<std::string> expected = {"m_Name", "m_Legacy", "m_Compressed", "m_UseHighQualityCurve", "m_RotationCurves",
+                                               "m_CompressedRotationCurves", "m_EulerCurves", "m_PositionCurves", "m_ScaleCurves",
+                                               "m_FloatCurves", "m_PPtrCurves", "m_SampleRate", "m_WrapMode", "m_Bounds",
+                                               "m_MuscleClipSize", "m_MuscleClip", "m_ClipBindingConstant", "m_Events"};
+    ASSERT_EQ(fields, expected);
+    EXPECT_EQ(flags[1], 0u);
+    EXPECT_EQ(flags[2], 0x10u);
+    EXPECT_EQ(flags[3], 0x10u | kMetaAlignAfter);
+    for (size_t i = 4; i <= 10; ++i)
+        EXPECT_EQ(flags[i] & kMetaHideInEditor, 1u) << fields[i];
+    EXPECT_EQ(flags[17] & kMetaHideInEditor, 1u);
+    EXPECT_STREQ(tree.GetString(tree.m_Nodes[NodeIndex(tree, "classID")].m_TypeStrOffset), "Type*");
+    EXPECT_EQ(tree.m_Nodes[NodeIndex(tree, "classID")].m_ByteSize, 4);
+}
+
 TEST(AnimationClip, CompressedRotationsRoundTripWithinTheirPrecision)
 {
     ClipHandle clip;
@@ -544,6 +573,17 @@ TEST(ClipMuscleConstant, OlderVersionsUpgrade)
     EXPECT_EQ(index[50], 2);
     EXPECT_EQ(index[51], 0);
     EXPECT_EQ(index[199], 148);
+
+    // Version 1: the loop time follows the loop blend.
+    {
+        ClipHandle looping;
+        AddConstant(*looping.clip, 0, 1)->m_LoopBlend = true;
+        TypeTree v1 = TreeOf(*looping.clip);
+        v1.m_Nodes[NodeIndex(v1, "m_MuscleClip")].m_Version = 1;
+        ClipHandle upgraded;
+        ASSERT_TRUE(ReadObjectConverting(*upgraded.clip, v1, Write(*looping.clip)));
+        EXPECT_TRUE(upgraded->GetLoopTime());
+    }
 
     // Version 1 binding: "classID" -1 gives typeID -1, a known ID its class.
     for (int32_t id : {-1, 4})
