@@ -531,12 +531,22 @@ TEST(ClipMuscleConstant, StoredFormTable)
     EXPECT_EQ(tree.m_Nodes[NodeIndex(tree, "m_DeltaPose")].m_Version, 2);
     EXPECT_NE(tree.m_Nodes[NodeIndex(tree, "m_AverageSpeed")].m_MetaFlag & kMetaVectorValue, 0u);
     EXPECT_NE(tree.m_Nodes[NodeIndex(tree, "m_LookAtWeight")].m_MetaFlag & kMetaVectorValue, 0u);
-    int32_t indexCount = 0;
-    std::vector<uint8_t> needle = {0xC8, 0, 0, 0};
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
-        if (memcmp(&bytes[i], needle.data(), 4) == 0)
-            ++indexCount;
-    EXPECT_GE(indexCount, 1) << "the index array's count is its capacity, 200";
+    // The writer gives every fixed-capacity array its capacity as count: the goals at byte
+    // 68 of the constant, the left hand's DoFs at 368, the index array at 1320.
+    kinetor::memory::ChainedAllocator allocator(4096, kMemTest);
+    ClipMuscleConstant fresh;
+    std::vector<uint8_t> constantBytes;
+    ASSERT_TRUE(WriteToBytes(fresh, constantBytes, 0, static_cast<kinetor::memory::Allocator*>(&allocator)));
+    auto word = [&](size_t at) {
+        int32_t v = 0;
+        memcpy(&v, &constantBytes[at], 4);
+        return v;
+    };
+    ASSERT_GT(constantBytes.size(), 1324u);
+    EXPECT_EQ(word(68), 4);
+    EXPECT_EQ(word(368), 20);
+    EXPECT_EQ(word(1320), 200);
+    EXPECT_EQ(word(1324), -1);
 
     // Binding curve counts.
     GenericBinding b;
@@ -608,13 +618,6 @@ TEST(ClipMuscleConstant, CorruptEncodingsAreNotKeptForSampling)
         const char* what;
         void (*breakIt)(kinetor::animation::Clip&, kinetor::memory::Allocator&);
     };
-    auto words = [](kinetor::animation::StreamedClip& s, std::vector<float> values, kinetor::memory::Allocator& a) {
-        uint32_t* data = static_cast<uint32_t*>(a.Allocate(values.size() * 4, 4));
-        memcpy(data, values.data(), values.size() * 4);
-        s.data.Set(data);
-        s.dataSize = uint32_t(values.size());
-    };
-    (void)words;
     const Case cases[] = {
         {"streamed key outside the curves",
          [](kinetor::animation::Clip& c, kinetor::memory::Allocator& a) {
