@@ -32,7 +32,7 @@ struct ClipView
 };
 
 size_t gEventsFired = 0;
-void CountEvent(AnimationEvent&, Object*, void*, const void*, const void*) { ++gEventsFired; }
+void CountEvent(AnimationEvent&, Object*, AnimationState*, const AnimatorStateInfo*, const AnimatorClipInfo*) { ++gEventsFired; }
 
 size_t ReservedBytes(const kinetor::memory::ChainedAllocator& allocator)
 {

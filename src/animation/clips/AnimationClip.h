@@ -5,6 +5,7 @@
 // sample. Animators, controllers and playables link their users lists to the clip's; legacy
 // states hang a node in its state-user list.
 #include <cstdint>
+#include <utility>
 
 #include "animation/clips/AnimationClipBindingConstant.h"
 #include "animation/clips/AnimationEvent.h"
@@ -39,15 +40,15 @@ struct AnimatorEventStep
     class AnimationClip* clip = nullptr;
     float time = 0;
     float previousTime = 0;
-    const void* stateInfo = nullptr;
-    const void* clipInfo = nullptr;
+    const AnimatorStateInfo* stateInfo = nullptr;
+    const AnimatorClipInfo* clipInfo = nullptr;
     float speed = 1;
     bool wrapStart = false;
 };
 
 // Calls the event's method on the target's scripts (the animation module installs it).
-typedef void (*AnimationEventDispatchFunction)(AnimationEvent& event, Object* target, void* stateSender,
-                                               const void* stateInfo, const void* clipInfo);
+typedef void (*AnimationEventDispatchFunction)(AnimationEvent& event, Object* target, AnimationState* stateSender,
+                                               const AnimatorStateInfo* stateInfo, const AnimatorClipInfo* clipInfo);
 void SetAnimationEventDispatchFunction(AnimationEventDispatchFunction function);
 
 class AnimationClip : public Motion

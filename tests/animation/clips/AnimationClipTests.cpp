@@ -723,7 +723,7 @@ TEST(ClipMuscleConstant, AHugeSizeHintReservesNoMoreThanTheData)
 namespace
 {
 std::vector<float> gFired;
-void RecordEvent(AnimationEvent& event, Object*, void*, const void*, const void*) { gFired.push_back(event.time); }
+void RecordEvent(AnimationEvent& event, Object*, AnimationState*, const AnimatorStateInfo*, const AnimatorClipInfo*) { gFired.push_back(event.time); }
 } // namespace
 
 TEST(AnimationClip, FireClipEventsTable)
@@ -828,12 +828,12 @@ namespace
 {
 AnimationClip* gReentered = nullptr;
 int gReentryCalls = 0;
-void ClearEvents(AnimationEvent&, Object*, void*, const void*, const void*)
+void ClearEvents(AnimationEvent&, Object*, AnimationState*, const AnimatorStateInfo*, const AnimatorClipInfo*)
 {
     ++gReentryCalls;
     gReentered->GetEvents().clear();
 }
-void DestroyClip(AnimationEvent&, Object*, void*, const void*, const void*)
+void DestroyClip(AnimationEvent&, Object*, AnimationState*, const AnimatorStateInfo*, const AnimatorClipInfo*)
 {
     ++gReentryCalls;
     DestroySingleObject(gReentered);
