@@ -72,7 +72,7 @@ void Check(AnimationClip& clip, size_t inputSize)
     WriteToBytes(view, written);
 }
 
-void ReadConverting(const std::vector<uint8_t>& bytes, bool compressed, int16_t version)
+TypeTree MakeTree(bool compressed, int16_t version)
 {
     AnimationClip* layout = NewClip(compressed);
     TypeTree tree;
@@ -80,6 +80,11 @@ void ReadConverting(const std::vector<uint8_t>& bytes, bool compressed, int16_t 
     DestroySingleObject(layout);
     if (version != 0)
         tree.m_Nodes[0].m_Version = version;
+    return tree;
+}
+
+void ReadConverting(const std::vector<uint8_t>& bytes, const TypeTree& tree)
+{
     AnimationClip* clip = NewClip(false);
     if (ReadObjectConverting(*clip, tree, bytes))
         Check(*clip, bytes.size());
@@ -104,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(*clip, size);
         DestroySingleObject(clip);
     }
-    ReadConverting(bytes, false, 0);
-    ReadConverting(bytes, true, 0);
-    ReadConverting(bytes, false, 4);
-    ReadConverting(bytes, true, 5);
+    // Uncompressed and compressed layouts, and the clip as stored by versions 4 and 5.
+    static const TypeTree trees[] = {MakeTree(false, 0), MakeTree(true, 0), MakeTree(false, 4), MakeTree(true, 5)};
+    for (const TypeTree& tree : trees)
+        ReadConverting(bytes, tree);
     SetConsoleOutputHook(nullptr);
     return 0;
 }
