@@ -1,5 +1,7 @@
 #include "scripting/bindings/BuildClassList.h"
 
+#include "animation/clips/AnimationClip.h"
+#include "animation/controller/AnimatorController.h"
 #include "audio/clips/AudioClip.h"
 #include "audio/manager/AudioManager.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -55,6 +57,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"BoxCollider", &BoxCollider::RegisterClass},
     {"SphereCollider", &SphereCollider::RegisterClass},
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
+    {"RuntimeAnimatorController", &RuntimeAnimatorController::RegisterClass},
     {"AudioClip", &AudioClip::RegisterClass},
     {"SampleClip", &SampleClip::RegisterClass},
     {"Rigidbody2D", &Rigidbody2D::RegisterClass},
@@ -80,7 +83,10 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"PhysicsManager", &PhysicsManager::RegisterClass},
     {"AudioManager", &AudioManager::RegisterClass},
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
+    {"AnimatorController", &AnimatorController::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
+    {"AnimationClip", &AnimationClip::RegisterClass},
+    {"Motion", &Motion::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
 };
 } // namespace
