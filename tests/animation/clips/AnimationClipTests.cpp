@@ -430,6 +430,14 @@ TEST(CompressedRotationCurve, PackedFormsTable)
 
     // The identity packs as header 3, x 255 in 9 bits, y and z 511 in 10.
     EXPECT_EQ(packed.m_Values.m_Data[0] & 7, 3);
+    uint32_t word;
+    memcpy(&word, packed.m_Values.m_Data.data(), 4);
+    EXPECT_EQ(word, 3u | (255u << 3) | (511u << 12) | (511u << 22));
+    Quaternionf unpacked[3];
+    ASSERT_TRUE(packed.m_Values.Unpack(unpacked));
+    EXPECT_NEAR(unpacked[0].x, -0.001957f, 1e-6f);
+    EXPECT_NEAR(unpacked[0].y, -0.000978f, 1e-6f);
+    EXPECT_NEAR(unpacked[0].w, 0.999997f, 1e-6f);
 
     QuaternionCurve empty;
     CompressQuaternionCurve(empty, packed);
