@@ -1,5 +1,6 @@
 #include "animation/init/RegisterAnimationClasses.h"
 
+#include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
 
 void RegisterAnimationClasses()
@@ -7,4 +8,5 @@ void RegisterAnimationClasses()
     Motion::RegisterClass();
     RuntimeAnimatorController::RegisterClass();
     AnimatorController::RegisterClass();
+    AnimationClip::RegisterClass();
 }

@@ -1,5 +1,7 @@
 #include "scripting/bindings/BuildClassList.h"
 
+#include "animation/clips/AnimationClip.h"
+#include "animation/controller/AnimatorController.h"
 #include "audio/clips/AudioClip.h"
 #include "audio/listener/AudioBehaviour.h"
 #include "audio/listener/AudioListener.h"
@@ -70,6 +72,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"MeshCollider", &MeshCollider::RegisterClass},
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
     {"CharacterController", &CharacterController::RegisterClass},
+    {"RuntimeAnimatorController", &RuntimeAnimatorController::RegisterClass},
     {"AudioClip", &AudioClip::RegisterClass},
     {"SampleClip", &SampleClip::RegisterClass},
     {"AudioListener", &AudioListener::RegisterClass},
@@ -104,7 +107,10 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"CloudWebServicesManager", &CloudWebServicesManager::RegisterClass},
     {"AudioManager", &AudioManager::RegisterClass},
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
+    {"AnimatorController", &AnimatorController::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
+    {"AnimationClip", &AnimationClip::RegisterClass},
+    {"Motion", &Motion::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
     {"Effector2D", &Effector2D::RegisterClass},
     {"AreaEffector2D", &AreaEffector2D::RegisterClass},
