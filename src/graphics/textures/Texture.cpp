@@ -68,8 +68,14 @@ void LogTextureMessage(const char* text, int32_t mode, int32_t instanceID) { Log
 
 void SetTextureReloadHooks(const TextureReloadHooks& hooks) { gReloadHooks = hooks; }
 
+static GfxDevice* gTextureDevice = nullptr;
+
+void SetTextureDevice(GfxDevice* device) { gTextureDevice = device; }
+
 GfxDevice& GetTextureDevice()
 {
+    if (gTextureDevice != nullptr)
+        return *gTextureDevice;
     if (IsGfxDevice())
         return GetGfxDevice();
     static GfxDeviceNull* nullDevice = TOLVA_NEW(GfxDeviceNull, kMemGfxDevice)(kMemGfxDevice);

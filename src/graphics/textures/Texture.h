@@ -132,8 +132,10 @@ inline bool IsPowerOfTwoTextureSize(int32_t value) { return value > 0 && (value 
 // An engine log entry about one texture.
 void LogTextureMessage(const char* text, int32_t mode, int32_t instanceID);
 
-// The device the textures talk to (the engine's device; tests install recording devices).
+// The device the textures talk to: the engine's device unless one was set.
 GfxDevice& GetTextureDevice();
+// Null goes back to the engine's device.
+void SetTextureDevice(GfxDevice* device);
 
 // The device's "reload every texture" request goes to the textures from here on.
 void InstallTextureDeviceServices();

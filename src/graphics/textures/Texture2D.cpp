@@ -19,7 +19,7 @@
 
 namespace
 {
-int32_t NextPowerOfTwo(int32_t value)
+int32_t NextTexturePowerOfTwo(int32_t value)
 {
     int32_t result = 1;
     while (result < value && result < (1 << 30))
@@ -30,7 +30,7 @@ int32_t NextPowerOfTwo(int32_t value)
 
 
 // One mip level of one image seen as a texture of its own, so extraction takes that level.
-TextureImageSource LevelSource(const SharedTextureData& block, int32_t mip)
+TextureImageSource SingleLevelSource(const SharedTextureData& block, int32_t mip)
 {
     TextureImageSource source(block);
     source.data = block.GetData() + CalculateMipChainSize(block.GetWidth(), block.GetHeight(), block.GetFormat(), mip);
@@ -62,10 +62,10 @@ int32_t GetGPUSize(int32_t size, bool hasMips, int32_t format)
     int32_t d = block > 1 ? (size + block - 1) / block * block : size;
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (IsCompressedTextureFormat(format) && caps.npotSupport < 2 && caps.compressedTexturesNeedPOT && d > 0)
-        d = NextPowerOfTwo(d);
+        d = NextTexturePowerOfTwo(d);
     if (IsNPOTTextureAllowed(hasMips) || d == 0)
         return d;
-    return NextPowerOfTwo(d);
+    return NextTexturePowerOfTwo(d);
 }
 
 bool ComputeMipSkip(int32_t limit, int32_t format, int32_t mipCount, const uint8_t*& data, int32_t& width, int32_t& height,
@@ -447,7 +447,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& upload, SharedTextureData*
     {
         for (int32_t mip = 0; mip < mipCount; ++mip)
         {
-            const TextureImageSource level = crunched ? whole : LevelSource(data, mip);
+            const TextureImageSource level = crunched ? whole : SingleLevelSource(data, mip);
             if (upload != nullptr)
                 ExtractTextureImage(level, upload->GetImageReference(image, mip), kBlitBilinearScale, crunched, image);
             if (compressed && !crunched)
@@ -627,7 +627,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
         if (valid)
         {
             // Any GPU size the device may choose is within the next power of two.
-            const int32_t maxChain = CalculateMipMapCount(NextPowerOfTwo(std::max(width, 1)), NextPowerOfTwo(std::max(height, 1)), 1);
+            const int32_t maxChain = CalculateMipMapCount(NextTexturePowerOfTwo(std::max(width, 1)), NextTexturePowerOfTwo(std::max(height, 1)), 1);
             if (oldVersion)
                 mipCount = oldMipFlag ? CalculateMipMapCount(GetGPUSize(width, true, format), GetGPUSize(height, true, format), 1) : 1;
             valid = mipCount >= 1 && mipCount <= maxChain;
