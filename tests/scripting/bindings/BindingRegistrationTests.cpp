@@ -43,7 +43,7 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
     // notification, Game Center, playable handle, web request, 3D physics, 2D body, 2D lookup, 2D collider and 2D query
     // families of this build.
-    EXPECT_EQ(built.Functions().size(), 340u);
+    EXPECT_EQ(built.Functions().size(), 358u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);
