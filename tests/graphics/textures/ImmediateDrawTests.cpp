@@ -10,7 +10,8 @@
 
 namespace
 {
-// Three submeshes of 3, 6 and 0 indices; the buffers become ready on request.
+// Three submeshes of 3, 6 and 9 indices (none with `empty` set); the buffers become ready on
+// request.
 class TestMesh : public ImmediateDrawMesh
 {
 public:
@@ -25,7 +26,7 @@ public:
     {
         DrawBuffersRange range;
         range.firstIndex = uint32_t(subMesh) * 3;
-        range.indexCount = subMesh == 2 ? 0 : uint32_t(subMesh + 1) * 3;
+        range.indexCount = empty ? 0 : uint32_t(subMesh + 1) * 3;
         return range;
     }
     void DrawBuffers(GfxDevice& device, const DrawBuffersRange& range) override
@@ -34,6 +35,7 @@ public:
         matrices.push_back(device.GetWorldMatrix().m_Data[12]);
     }
     bool ready = true;
+    bool empty = false;
     uint32_t preparedChannels = 0;
     std::vector<uint32_t> drawn;
     std::vector<float> matrices;
@@ -78,20 +80,23 @@ TEST_F(TextureFixture, AMeshDrawnWithAMatrixDrawsEverySubmeshAndRestoresTheWorld
     TestMesh mesh;
     device.SetWorldMatrix(Translation(7.0f));
     DrawMeshWithMatrix(device, mesh, -1, Translation(2.0f), 5);
-    // The third submesh is empty: two draws of the three submeshes reach the buffers.
-    EXPECT_EQ(mesh.drawn, (std::vector<uint32_t>{0, 3}));
-    EXPECT_EQ(mesh.matrices, (std::vector<float>{2.0f, 2.0f}));
+    EXPECT_EQ(mesh.drawn, (std::vector<uint32_t>{0, 3, 6}));
+    EXPECT_EQ(mesh.matrices, (std::vector<float>{2.0f, 2.0f, 2.0f}));
     EXPECT_EQ(mesh.preparedChannels, 5u);
     EXPECT_EQ(device.GetWorldMatrix().m_Data[12], 7.0f);
 
-    // A submesh past the last is limited to the last non-empty range's neighbour; buffers not
-    // ready draw nothing.
+    // A submesh past the last draws the last; empty ranges and buffers that are not ready draw
+    // nothing.
     mesh.drawn.clear();
     DrawMeshWithMatrix(device, mesh, 1, Translation(1.0f), 5);
     DrawMeshWithMatrix(device, mesh, 9, Translation(1.0f), 5);
+    mesh.empty = true;
+    DrawMeshWithMatrix(device, mesh, 0, Translation(1.0f), 5);
+    mesh.empty = false;
     mesh.ready = false;
     DrawMeshWithMatrix(device, mesh, 0, Translation(1.0f), 5);
-    EXPECT_EQ(mesh.drawn, (std::vector<uint32_t>{3}));
+    EXPECT_EQ(mesh.drawn, (std::vector<uint32_t>{3, 6}));
+    EXPECT_EQ(device.GetWorldMatrix().m_Data[12], 7.0f);
 }
 
 TEST_F(TextureFixture, TheWideGamutIsChosenOnlyWithDisplayAndDeviceSupport)

@@ -2,6 +2,7 @@
 // master-limit policies, the texture-ID map and the old one-wrap-mode settings form.
 #include <gtest/gtest.h>
 
+#include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/textures/TextureSettings.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TransferUtility.h"
@@ -169,10 +170,17 @@ TEST_F(TextureFixture, TheIDMapKeepsTheFirstTextureAndCleanupFreesTheIDs)
     EXPECT_FALSE(Texture::TextureIDMapInsert(id, other));
     EXPECT_EQ(Texture::FindTextureByID(id), texture);
     texture->UploadToDevice();
+    // A global texture property bound to the ID is cleared with it.
+    constexpr int32_t kGlobalName = 70001;
+    ShaderPropertySheet& globals = GetDefaultPassContext().properties;
+    globals.SetTextureFromID(kGlobalName, id, 2, 0);
+    ASSERT_NE(globals.FindTextureSlot(kGlobalName), nullptr);
+    ASSERT_EQ(globals.FindTextureSlot(kGlobalName)->textureID, id.m_ID);
     device.Forget();
     Forget(texture);
     DestroySingleObject(texture);
     EXPECT_EQ(Texture::FindTextureByID(id), nullptr);
+    EXPECT_EQ(globals.FindTextureSlot(kGlobalName)->textureID, 0);
     const std::vector<std::string> calls = device.GetCallTexts();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "DeleteTexture(tex:" + std::to_string(id.m_ID) + ")"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "FreeTextureID(tex:" + std::to_string(id.m_ID) + ")"), calls.end());
