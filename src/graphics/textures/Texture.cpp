@@ -183,7 +183,12 @@ Texture::Texture(MemLabelId label, ObjectCreationMode mode) : NamedObject(label,
     m_TexID = GetTextureDevice().AllocateTextureID();
 }
 
-Texture::~Texture() = default;
+Texture::~Texture()
+{
+    // A texture deleted without its cleanup (never integrated) leaves no entry behind.
+    if (m_TexID.IsValid() && FindTextureByID(m_TexID) == this)
+        TextureIDMapRemove(m_TexID);
+}
 
 void Texture::MainThreadCleanup()
 {

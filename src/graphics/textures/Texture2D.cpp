@@ -169,7 +169,12 @@ Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode) : Texture(label,
     m_SecondTexID = GetTextureDevice().AllocateTextureID();
 }
 
-Texture2D::~Texture2D() { ReleaseData(); }
+Texture2D::~Texture2D()
+{
+    ReleaseData();
+    if (m_SecondTexID.IsValid() && FindTextureByID(m_SecondTexID) == this)
+        TextureIDMapRemove(m_SecondTexID);
+}
 
 MemLabelId Texture2D::GetDataLabel() const { return GetMemoryLabel() == kMemTextureCache ? kMemTextureCache : kMemTexture; }
 

@@ -2,6 +2,7 @@
 // master-limit policies, the texture-ID map and the old one-wrap-mode settings form.
 #include <gtest/gtest.h>
 
+#include "gfx/device/GfxDeviceServices.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/textures/TextureSettings.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -206,4 +207,33 @@ TEST_F(TextureFixture, OldSettingsFillEveryWrapAxisAndTheCurrentFormConforms)
     sample.m_WrapV = 2;
     sample.m_MipBias = -1.0f;
     ExpectTransferConformance(sample);
+}
+
+TEST_F(TextureFixture, TheDevicesReloadAndANewMasterLimitUploadEveryTextureAgain)
+{
+    static int proceduralReloads = 0, spriteInvalidations = 0;
+    TextureReloadHooks hooks;
+    hooks.reloadProceduralMaterials = [](bool, bool) { ++proceduralReloads; };
+    hooks.invalidateSpriteRenderData = [] { ++spriteInvalidations; };
+    SetTextureReloadHooks(hooks);
+    Texture2D* texture = MakeTexture(64, 64, kTexFormatRGBA32, true);
+    texture->UploadToDevice();
+    Texture2D* fixed = MakeTexture(8, 8, kTexFormatRGBA32, false);
+    fixed->Apply(false, true);
+    device.Forget();
+
+    // The device's reload request reaches every texture; the unreloadable one stays as it is.
+    GetGfxDeviceServices().ReloadAllTextures();
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, texture->GetTextureID());
+    EXPECT_EQ(device.CountCalls("DeleteTexture"), 1u);
+    EXPECT_EQ(proceduralReloads, 1);
+    EXPECT_EQ(spriteInvalidations, 1);
+
+    device.Forget();
+    Texture::SetMasterTextureLimit(1, true);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].desc.width, 32);
+    EXPECT_EQ(proceduralReloads, 2);
+    SetTextureReloadHooks(TextureReloadHooks());
 }
