@@ -54,6 +54,13 @@ void DrawMeshWithMatrix(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subM
     device.SetWorldMatrix(saved);
 }
 
+void DrawMeshDynamic(GfxDevice& device, ImmediateDrawMesh& mesh, uint32_t channels)
+{
+    if (!mesh.HasIndexData())
+        return;
+    DrawMeshSubset(device, mesh, 0, channels);
+}
+
 void DrawProcedural(GfxDevice& device, GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount)
 {
     if (instanceCount >= 2 && !GetGraphicsCaps().hasInstancing)

@@ -34,6 +34,10 @@ void DrawMeshSubset(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subMesh,
 // the device's world matrix.
 void DrawMeshWithMatrix(GfxDevice& device, ImmediateDrawMesh& mesh, int32_t subMesh, const Matrix4x4f& matrix, uint32_t channels);
 
+// A mesh drawn for a dynamic draw: nothing without index data, else its first submesh from
+// the mesh's own buffers.
+void DrawMeshDynamic(GfxDevice& device, ImmediateDrawMesh& mesh, uint32_t channels);
+
 // Geometry-less draws: refused with a logged error where the device cannot run them.
 void DrawProcedural(GfxDevice& device, GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount);
 void DrawProceduralIndirect(GfxDevice& device, GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset);

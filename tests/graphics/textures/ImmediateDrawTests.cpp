@@ -16,7 +16,7 @@ class TestMesh : public ImmediateDrawMesh
 {
 public:
     int32_t GetSubMeshCount() const override { return 3; }
-    bool HasIndexData() const override { return true; }
+    bool HasIndexData() const override { return indexed; }
     bool PrepareBuffers(GfxDevice&, uint32_t channels) override
     {
         preparedChannels = channels;
@@ -36,6 +36,7 @@ public:
     }
     bool ready = true;
     bool empty = false;
+    bool indexed = true;
     uint32_t preparedChannels = 0;
     std::vector<uint32_t> drawn;
     std::vector<float> matrices;
@@ -97,6 +98,14 @@ TEST_F(TextureFixture, AMeshDrawnWithAMatrixDrawsEverySubmeshAndRestoresTheWorld
     DrawMeshWithMatrix(device, mesh, 0, Translation(1.0f), 5);
     EXPECT_EQ(mesh.drawn, (std::vector<uint32_t>{3, 6}));
     EXPECT_EQ(device.GetWorldMatrix().m_Data[12], 7.0f);
+
+    // A dynamic draw takes the first submesh, and nothing of a mesh without indices.
+    mesh.ready = true;
+    mesh.drawn.clear();
+    DrawMeshDynamic(device, mesh, 5);
+    mesh.indexed = false;
+    DrawMeshDynamic(device, mesh, 5);
+    EXPECT_EQ(mesh.drawn, (std::vector<uint32_t>{0}));
 }
 
 TEST_F(TextureFixture, TheWideGamutIsChosenOnlyWithDisplayAndDeviceSupport)
