@@ -670,10 +670,11 @@ void Texture2D::Transfer(TransferFunction& transfer)
         const bool streamed = byteCount == 0 && (expected == 0 || !m_StreamData.path.empty());
         if (valid && block == nullptr && streamed)
         {
-            const bool allocate = m_IsReadable || (transfer.GetFlags() & 1u) != 0;
+            // Without inline bytes the block describes the data only: what the counts claim is
+            // not allocated on the word of the file (the bytes come from the resource file).
             const MemLabelId label = GetDataLabel();
             block = TOLVA_NEW(SharedTextureData, label)(label, width, height, format, uint64_t(completeImageSize), imageCount, mipCount,
-                                                        true, allocate);
+                                                        false, expected == 0);
         }
         if (!valid || (block == nullptr && !streamed))
         {

@@ -366,6 +366,10 @@ TEST_F(TextureFixture, InconsistentSerializedCountsLoadWithoutData)
     int32_t stored = 0;
     memcpy(&stored, &good[kDataCount], 4);
     ASSERT_EQ(stored, chain);
+    // A zero byte count and the (empty) resource file reference.
+    std::vector<uint8_t> withoutData(good.begin(), good.begin() + kDataCount);
+    withoutData.insert(withoutData.end(), 4, 0);
+    withoutData.insert(withoutData.end(), good.end() - 12, good.end());
     const struct
     {
         const char* what;
@@ -378,6 +382,7 @@ TEST_F(TextureFixture, InconsistentSerializedCountsLoadWithoutData)
         {"mips beyond the chain", patch(good, kMips, 5)},
         {"image size below the chain", patch(patch(good, kImageSize, chain - 4), kDataCount, chain - 4)},
         {"data one byte short", patch(good, kDataCount, chain - 1)},
+        {"no data and no resource file", withoutData},
     };
     for (const auto& c : cases)
     {
@@ -393,4 +398,26 @@ TEST_F(TextureFixture, InconsistentSerializedCountsLoadWithoutData)
         texture->UploadToDevice();
         EXPECT_TRUE(device.uploads.empty());
     }
+
+    // Counts of a huge texture whose bytes live in a resource file: nothing is allocated for
+    // them.
+    TextureView<Texture2D> streamed;
+    ASSERT_TRUE(streamed.object->InitStorage(4, 4, kTexFormatRGBA32, 0, 1, -1, 0));
+    StreamingInfo info;
+    info.path = "sharedassets0.resS";
+    info.size = 64;
+    streamed.object->SetStreamData(info);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*streamed.object, bytes, 0));
+    const int32_t hugeSize = int32_t(CalculateImageSize(16384, 16384, kTexFormatRGBA32));
+    std::vector<uint8_t> huge = patch(patch(patch(bytes, kWidth, 16384), kHeight, 16384), kImageSize, hugeSize);
+    const int32_t none = 0;
+    huge.erase(huge.begin() + kDataCount, huge.begin() + kDataCount + 4 + 64);
+    huge.insert(huge.begin() + kDataCount, reinterpret_cast<const uint8_t*>(&none), reinterpret_cast<const uint8_t*>(&none) + 4);
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(ReadObjectFromMemory(*texture, huge, 0));
+    ASSERT_NE(texture->GetTextureData(), nullptr);
+    EXPECT_EQ(texture->GetTextureData()->GetDataSize(), 0u);
+    EXPECT_EQ(texture->GetDataWidth(), 16384);
+    EXPECT_EQ(texture->GetStreamData().path, "sharedassets0.resS");
 }
