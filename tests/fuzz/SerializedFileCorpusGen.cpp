@@ -41,6 +41,10 @@
 #include "serialize/transfer/TransferUtility.h"
 #include "shaders/serialized/ShaderAssetData.h"
 #include "shaders/serialized/SerializedTransferHelpers.h"
+#include "graphics/crunch/CrunchWriter.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/formats/TextureImageSize.h"
+#include "graphics/textures/Cubemap.h"
 
 namespace
 {
@@ -202,6 +206,133 @@ AnimatorController* MakeController(int32_t clipA, int32_t clipB, int32_t behavio
     controller->SetStateMachineBehaviours(behaviours, description);
     controller->SetMultiThreadedStateMachine(false);
     return controller;
+}
+} // namespace
+
+namespace
+{
+// The stored form of a 2D texture or cubemap, field by field, so a seed can hold data the
+// engine's own writer makes only from a load (crunched blobs).
+struct SeedTexture
+{
+    std::string name;
+    int32_t width = 0, height = 0, completeImageSize = 0, format = 0, mipCount = 1;
+    bool readable = true;
+    int32_t imageCount = 1, dimension = 2;
+    GLTextureSettings settings;
+    int32_t usage = 0, colorSpace = 1;
+    std::vector<uint8_t> data;
+    StreamingInfo stream;
+    static const char* GetTypeString() { return "Texture2D"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        int32_t fallback = 4;
+        bool downscale = false;
+        transfer.Transfer(fallback, "m_ForcedFallbackFormat");
+        transfer.Transfer(downscale, "m_DownscaleFallback");
+        transfer.Align();
+        transfer.Transfer(width, "m_Width");
+        transfer.Transfer(height, "m_Height");
+        transfer.Transfer(completeImageSize, "m_CompleteImageSize");
+        transfer.Transfer(format, "m_TextureFormat");
+        transfer.Transfer(mipCount, "m_MipCount");
+        transfer.Transfer(readable, "m_IsReadable");
+        transfer.Align();
+        transfer.Transfer(imageCount, "m_ImageCount");
+        transfer.Transfer(dimension, "m_TextureDimension");
+        transfer.Transfer(settings, "m_TextureSettings");
+        transfer.Transfer(usage, "m_LightmapFormat");
+        transfer.Transfer(colorSpace, "m_ColorSpace");
+        int32_t size = int32_t(data.size());
+        transfer.TransferTypelessSize(size, "image data");
+        transfer.TransferTypelessBytes(size, data.data());
+        transfer.Transfer(stream, "m_StreamData");
+    }
+};
+
+// A texture object read from the seed's bytes (the engine checks them), written as a file
+// of one object with its own tree.
+template<class T>
+bool WriteTextureSeed(const std::string& path, int32_t classID, SeedTexture& seed, bool cube)
+{
+    std::vector<uint8_t> bytes;
+    if (!WriteToBytes(seed, bytes))
+        return false;
+    if (cube)
+        for (int i = 0; i < 6; ++i)
+        {
+            // Six null source textures.
+            PutU32(bytes, 0);
+            for (int k = 0; k < 2; ++k)
+                PutU32(bytes, 0);
+        }
+    if (cube)
+        bytes.insert(bytes.end() - 72, {6, 0, 0, 0});
+    T* texture = static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (!ReadObjectFromMemory(*texture, bytes, 0) || texture->GetTextureData() == nullptr)
+        return false;
+    TypeTree tree;
+    GenerateObjectTypeTree(*texture, tree, 0);
+    std::vector<uint8_t> data;
+    if (!WriteObjectToMemory(*texture, data, 0))
+        return false;
+    SerializedFileDescription d;
+    d.formatVersion = 17;
+    SerializedFileWriterType type;
+    type.classID = classID;
+    type.typeTree = &tree;
+    d.types.push_back(type);
+    SerializedFileWriterObject object;
+    object.pathID = 1;
+    object.typeID = 0;
+    object.data = data;
+    d.objects.push_back(object);
+    DestroySingleObject(texture);
+    return WriteSerializedFileToPath(d, path.c_str());
+}
+
+bool WriteTextureSeeds(const std::string& folder)
+{
+    // A 4 x 4 RGBA32 texture with its three levels.
+    SeedTexture plain;
+    plain.name = "tile";
+    plain.width = plain.height = 4;
+    plain.format = kTexFormatRGBA32;
+    plain.mipCount = 3;
+    plain.completeImageSize = int32_t(CalculateMipChainSize(4, 4, kTexFormatRGBA32, 3));
+    for (int32_t i = 0; i < plain.completeImageSize; ++i)
+        plain.data.push_back(uint8_t(i * 13));
+    if (!WriteTextureSeed<Texture2D>(folder + "/v17_trees_texture2d.bin", 28, plain, false))
+        return false;
+    // An 8 x 8 crunched DXT1 texture: one blob.
+    crn_writer::Blob blob;
+    blob.format = 0;
+    blob.width = blob.height = 8;
+    std::vector<uint8_t> blocks(32);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = uint8_t(i * 29 + 5);
+    blob.levels.push_back({blocks});
+    SeedTexture crunched;
+    crunched.name = "crunched";
+    crunched.width = crunched.height = 8;
+    crunched.format = kTexFormatDXT1Crunched;
+    crunched.data = crn_writer::Write(blob);
+    crunched.completeImageSize = int32_t(crunched.data.size());
+    if (!WriteTextureSeed<Texture2D>(folder + "/v17_trees_texture2d_crunched.bin", 28, crunched, false))
+        return false;
+    // A 2 x 2 RGB24 cubemap.
+    SeedTexture cube;
+    cube.name = "sky";
+    cube.width = cube.height = 2;
+    cube.format = kTexFormatRGB24;
+    cube.imageCount = 6;
+    cube.dimension = 4;
+    cube.completeImageSize = int32_t(CalculateImageSize(2, 2, kTexFormatRGB24));
+    for (int32_t i = 0; i < 6 * cube.completeImageSize; ++i)
+        cube.data.push_back(uint8_t(i * 3));
+    return WriteTextureSeed<Cubemap>(folder + "/v17_trees_cubemap.bin", 89, cube, true);
 }
 } // namespace
 
@@ -411,7 +542,7 @@ int main(int argc, char** argv)
     if (!scriptBuilder.Build(scriptFile) ||
         !WriteSerializedFileToPath(scriptFile, (std::string(argv[1]) + "/v17_trees_script.bin").c_str()))
         return 1;
-    if (!WriteShaderSeeds(argv[1]))
+    if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]))
         return 1;
     DestroySingleObject(everything);
     DestroySingleObject(enemy);

@@ -3,7 +3,8 @@
 // converting readers; every object stored with a type tree is also read, converting, into
 // the script fields of a component whose class holds every row, nested structs and
 // classes, arrays and lists of them, references, styles and fixed buffers, and every object
-// is read as a material's saved properties and as a shader asset.
+// is read as a material's saved properties and as a shader asset. Textures are read with
+// every count checked against the data.
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "files/serialized/SerializedFile.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/textures/Cubemap.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
@@ -167,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 type != TypeOf<TextAsset>() && type != TypeOf<MonoScript>() && type != TypeOf<MonoBehaviour>() &&
                 type != TypeOf<PlayerSettings>() && type != TypeOf<BuildSettings>() &&
                 type != TypeOf<ResourceManager>() && type != TypeOf<RuntimeInitializeOnLoadManager>() &&
-                type != TypeOf<GraphicsSettings>() && type != TypeOf<QualitySettings>() && type != TypeOf<DelayedCallManager>())
+                type != TypeOf<GraphicsSettings>() && type != TypeOf<QualitySettings>() && type != TypeOf<DelayedCallManager>() &&
+                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

@@ -47,6 +47,8 @@ struct GraphicsCaps
     int32_t maxConstantBufferSize = 0;
     // Non-power-of-two textures: 0 none, 1 restricted (no mip maps, clamp only), 2 full.
     int32_t npotSupport = 0;
+    // Compressed textures need power-of-two sizes unless NPOT support is full.
+    bool compressedTexturesNeedPOT = false;
     // Per texture format code: the device samples it natively.
     static constexpr int kTextureFormatCodeCount = 66;
     bool textureFormatSupported[kTextureFormatCodeCount] = {};

@@ -1,8 +1,14 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/textures/Cubemap.h"
+#include "graphics/textures/Texture.h"
+#include "graphics/textures/Texture2D.h"
 
 void RegisterGraphicsClasses()
 {
     QualitySettings::RegisterClass();
+    Texture::RegisterClass();
+    Texture2D::RegisterClass();
+    Cubemap::RegisterClass();
 }

@@ -10,6 +10,8 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/textures/Cubemap.h"
+#include "graphics/textures/Texture2D.h"
 #include "objects/base/NamedObject.h"
 #include "objects/behaviour/Behaviour.h"
 #include "objects/delayedcall/DelayedCallManager.h"
@@ -63,6 +65,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
     {"NamedObject", &NamedObject::RegisterClass},
     {"TextAsset", &TextAsset::RegisterClass},
+    {"Texture", &Texture::RegisterClass},
+    {"Texture2D", &Texture2D::RegisterClass},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
     {"Rigidbody", &Rigidbody::RegisterClass},
@@ -88,6 +92,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"EdgeCollider2D", &EdgeCollider2D::RegisterClass},
     {"PhysicsMaterial2D", &PhysicsMaterial2D::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
+    {"Cubemap", &Cubemap::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},
     {"GlobalGameManager", &GlobalGameManager::RegisterClass},
     {"GameManager", &GameManager::RegisterClass},

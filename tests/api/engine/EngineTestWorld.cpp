@@ -10,6 +10,7 @@
 #include "api/transforms/RectTransform.h"
 #include "cilnat/Registration.h"
 #include "files/init/RegisterFilesClasses.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "files/vfs/FileSystem.h"
@@ -160,6 +161,7 @@ void RegisterNatives()
     RegisterScriptingClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
+    RegisterGraphicsClasses();
 }
 
 std::string gDataDir;

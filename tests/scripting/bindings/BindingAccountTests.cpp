@@ -41,7 +41,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Sprite", "rendering"},
     {"TolvaEngine.SpriteRenderer", "rendering"},
     {"TolvaEngine.Sprites.DataUtility", "rendering"},
-    {"TolvaEngine.Texture", "rendering"},
     {"TolvaEngine.Texture2D", "rendering"},
     {"TolvaEngine.U2D.SpriteAtlasManager", "rendering"},
 

@@ -16,6 +16,7 @@
 #include "api/social/GameCenterPlatform.h"
 #include "core/logging/Log.h"
 #include "files/init/RegisterFilesClasses.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/platform/ShellGameCenter.h"
@@ -42,6 +43,8 @@ void RegisterNatives()
 {
     RegisterFilesClasses();
     RegisterScriptingClasses();
+    // Profiles are made with their default image texture.
+    RegisterGraphicsClasses();
 }
 
 class BridgeEnvironment : public testing::Environment

@@ -1,0 +1,420 @@
+#include "graphics/textures/Texture.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/logging/Log.h"
+#include "files/persistent/PersistentManager.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceServices.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/null/GfxDeviceNull.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/formats/TextureFormatQueries.h"
+#include "graphics/image/PixelAccess.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "player/settings/PlayerSettings.h"
+
+namespace
+{
+// Process-wide texture state (main thread only).
+int32_t gMasterTextureLimit = 0;
+int32_t gAnisoMode = 1;
+constexpr int32_t kForcedMinAniso = 9;
+constexpr int32_t kForcedMaxAniso = 16;
+int32_t gUserMinAniso = 1;
+int32_t gUserMaxAniso = 16;
+TextureReloadHooks gReloadHooks;
+
+std::map<int32_t, Texture*>& TextureIDMap()
+{
+    static std::map<int32_t, Texture*> map;
+    return map;
+}
+
+void ForEachLoadedTexture(void (*visit)(Texture&, void*), void* userData)
+{
+    std::vector<Object*> textures;
+    Object::FindObjectsOfType(TypeOf<Texture>(), textures, true);
+    std::vector<int32_t> ids;
+    ids.reserve(textures.size());
+    for (Object* object : textures)
+        ids.push_back(object->GetInstanceID());
+    // A reload may re-read objects: look each one up again by its ID.
+    for (int32_t id : ids)
+        if (Texture* texture = static_cast<Texture*>(InstanceIDToLoadedObject(id)))
+            visit(*texture, userData);
+}
+
+void RunReloadHooks(bool unload, bool upload)
+{
+    if (gReloadHooks.reloadProceduralMaterials != nullptr)
+        gReloadHooks.reloadProceduralMaterials(unload, upload);
+    if (gReloadHooks.invalidateSpriteRenderData != nullptr)
+        gReloadHooks.invalidateSpriteRenderData();
+}
+
+class TextureDeviceServices final : public GfxDeviceServices
+{
+public:
+    void ReloadAllTextures() override { Texture::ReloadAll(true, true, false); }
+};
+TextureDeviceServices gTextureDeviceServices;
+} // namespace
+
+void LogTextureMessage(const char* text, int32_t mode, int32_t instanceID) { LogMessage(text, 0, "", __LINE__, mode, instanceID); }
+
+void SetTextureReloadHooks(const TextureReloadHooks& hooks) { gReloadHooks = hooks; }
+
+static GfxDevice* gTextureDevice = nullptr;
+
+void SetTextureDevice(GfxDevice* device) { gTextureDevice = device; }
+
+GfxDevice& GetTextureDevice()
+{
+    if (gTextureDevice != nullptr)
+        return *gTextureDevice;
+    if (IsGfxDevice())
+        return GetGfxDevice();
+    static GfxDeviceNull* nullDevice = TOLVA_NEW(GfxDeviceNull, kMemGfxDevice)(kMemGfxDevice);
+    return *nullDevice;
+}
+
+void InstallTextureDeviceServices()
+{
+    if (&GetGfxDeviceServices() != &gTextureDeviceServices)
+        SetGfxDeviceServices(&gTextureDeviceServices);
+}
+
+void RemoveTextureDeviceServices()
+{
+    if (&GetGfxDeviceServices() == &gTextureDeviceServices)
+        SetGfxDeviceServices(nullptr);
+}
+
+void CleanupTextureModule()
+{
+    RemoveTextureDeviceServices();
+    TextureIDMap().clear();
+}
+
+// ---- Sampler settings ------------------------------------------------------------------------
+
+void GLTextureSettings::CheckConsistency()
+{
+    m_FilterMode = std::clamp(m_FilterMode, 0, 2);
+    m_WrapU = std::clamp(m_WrapU, 0, 3);
+    m_WrapV = std::clamp(m_WrapV, 0, 3);
+    m_WrapW = std::clamp(m_WrapW, 0, 3);
+}
+
+void ApplyTextureSamplerSettings(const GLTextureSettings& settings, GfxDevice& device, TextureID texture, int32_t dimension,
+                                 bool hasMipMap, int32_t colorSpace, int32_t shadowSamplingMode, bool isNPOT)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    GfxTextureParams params;
+    params.wrapU = std::clamp(settings.m_WrapU, 0, 3);
+    params.wrapV = std::clamp(settings.m_WrapV, 0, 3);
+    params.wrapW = std::clamp(settings.m_WrapW, 0, 3);
+    if (isNPOT && dimension == kTexDim2D && caps.npotSupport < 2)
+        params.wrapU = params.wrapV = params.wrapW = kTexWrapClamp;
+    if (!caps.hasMirrorOnce)
+    {
+        int32_t* wraps[] = {&params.wrapU, &params.wrapV, &params.wrapW};
+        if (params.wrapU == kTexWrapMirrorOnce || params.wrapV == kTexWrapMirrorOnce || params.wrapW == kTexWrapMirrorOnce)
+            WarningString(kMirrorOnceUnsupportedWarning);
+        for (int32_t* wrap : wraps)
+            if (*wrap == kTexWrapMirrorOnce)
+                *wrap = kTexWrapMirror;
+    }
+    params.filterMode = settings.m_FilterMode;
+    if (params.filterMode == kTexFilterTrilinear && !hasMipMap)
+        params.filterMode = kTexFilterBilinear;
+    int32_t aniso = 1;
+    if (settings.m_Aniso != 0 && settings.m_FilterMode != kTexFilterNearest)
+    {
+        int32_t minimum = 1, maximum = 16;
+        Texture::GetAnisoLimits(minimum, maximum);
+        aniso = settings.m_Aniso < minimum ? minimum : std::min(settings.m_Aniso, maximum);
+    }
+    params.dimension = dimension;
+    params.anisoLevel = aniso;
+    params.mipBias = settings.m_MipBias;
+    params.hasMipMap = hasMipMap;
+    params.colorSpace = colorSpace;
+    params.shadowSamplingMode = shadowSamplingMode;
+    device.SetTextureParams(texture, params);
+}
+
+void AdjustSettingsForTextureFormat(GLTextureSettings& settings, int32_t format)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool half = format >= kTexFormatRHalf && format <= kTexFormatRGBAHalf;
+    const bool isFloat = format == kTexFormatARGBFloat || format == kTexFormatRFloat || format == kTexFormatRGFloat ||
+                         format == kTexFormatRGBAFloat || format == kTexFormatRGBFloat;
+    if ((half && !caps.hasHalfFloatFiltering) || (isFloat && !caps.hasFloatFiltering))
+        settings.m_FilterMode = kTexFilterNearest;
+}
+
+// ---- Texture ---------------------------------------------------------------------------------
+
+void Texture::RegisterClass()
+{
+    // The texture module starts with the class: the device's texture reload comes here.
+    RegisterObjectClass<Texture>(ObjectClassDescription{"Texture", "", kTextureClassID, true, false, &InstallTextureDeviceServices,
+                                                        nullptr, &CleanupTextureModule});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(Texture)
+
+template<class TransferFunction>
+void Texture::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_ForcedFallbackFormat, "m_ForcedFallbackFormat");
+    transfer.Transfer(m_DownscaleFallback, "m_DownscaleFallback");
+    transfer.Align();
+}
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(Texture)
+
+Texture::Texture(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+    m_TexID = GetTextureDevice().AllocateTextureID();
+}
+
+Texture::~Texture()
+{
+    // A texture deleted without its cleanup (never integrated) leaves no entry behind.
+    if (m_TexID.IsValid() && FindTextureByID(m_TexID) == this)
+        TextureIDMapRemove(m_TexID);
+}
+
+void Texture::MainThreadCleanup()
+{
+    if (m_TexID.IsValid())
+    {
+        TextureIDMapRemove(m_TexID);
+        GetDefaultPassContext().properties.ClearTextureID(m_TexID);
+        GetTextureDevice().FreeTextureID(m_TexID);
+        m_TexID = TextureID();
+    }
+    Super::MainThreadCleanup();
+}
+
+void Texture::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_TextureSettings.CheckConsistency();
+}
+
+void Texture::Reset()
+{
+    Super::Reset();
+    m_UsageMode = 0;
+    m_ColorSpace = 0;
+}
+
+void Texture::SetName(const char* name)
+{
+    if (m_TexID.IsValid() && strcmp(name != nullptr ? name : "", GetName()) != 0)
+        GetTextureDevice().SetTextureName(m_TexID, name);
+    Super::SetName(name);
+}
+
+int32_t Texture::GetActiveTextureColorSpace() const { return GetActiveColorSpace() == 1 ? m_ColorSpace : 0; }
+
+void Texture::ApplySettings()
+{
+    const bool isNPOT = !IsPowerOfTwoTextureSize(GetGPUWidth()) || !IsPowerOfTwoTextureSize(GetGPUHeight());
+    ApplyTextureSamplerSettings(m_TextureSettings, GetTextureDevice(), GetTextureID(), GetDimension(), HasMipMap(),
+                                GetActiveTextureColorSpace(), GetShadowSamplingMode(), isNPOT);
+}
+
+void Texture::SetFilterMode(int32_t mode)
+{
+    if (m_TextureSettings.m_FilterMode == mode)
+        return;
+    m_TextureSettings.m_FilterMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetAnisoLevel(int32_t level)
+{
+    if (m_TextureSettings.m_Aniso == level)
+        return;
+    m_TextureSettings.m_Aniso = level;
+    ApplySettings();
+}
+
+void Texture::SetMipMapBias(float bias)
+{
+    if (m_TextureSettings.m_MipBias == bias)
+        return;
+    m_TextureSettings.m_MipBias = bias;
+    ApplySettings();
+}
+
+void Texture::SetWrapMode(int32_t mode)
+{
+    if (m_TextureSettings.m_WrapU == mode && m_TextureSettings.m_WrapV == mode && m_TextureSettings.m_WrapW == mode)
+        return;
+    m_TextureSettings.m_WrapU = m_TextureSettings.m_WrapV = m_TextureSettings.m_WrapW = mode;
+    ApplySettings();
+}
+
+void Texture::SetStoredColorSpace(int32_t space)
+{
+    if (m_ColorSpace == space)
+        return;
+    m_ColorSpace = space;
+    ApplySettings();
+}
+
+void Texture::SetUsageMode(int32_t usage)
+{
+    if (m_UsageMode == usage)
+        return;
+    m_UsageMode = usage;
+    ApplySettings();
+}
+
+bool Texture::FinishAsyncUpload()
+{
+    if (m_StreamData.path.empty())
+        return false;
+    TextureIDMapInsert(GetTextureID(), this);
+    // Streamed data reaches the device only through the asynchronous upload, which holds a
+    // request for the texture; this texture has none.
+    LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0, "", __LINE__,
+               kLogError, GetInstanceID());
+    return true;
+}
+
+Vector4f Texture::GetShaderTexelSize() const
+{
+    float x = 1.0f, y = 1.0f;
+    GetTexelSize(x, y);
+    return Vector4f(x, y, float(GetGPUWidth()), float(GetGPUHeight()));
+}
+
+Vector4f Texture::GetShaderHDRDecodeValues(bool linearColorSpace) const
+{
+    const TextureDecodeValues values = GetTextureDecodeValues(m_UsageMode, linearColorSpace);
+    return Vector4f(values.x, values.y, values.z, values.w);
+}
+
+bool Texture::CanReloadFromDisk() const
+{
+    if (!IsPersistent())
+        return false;
+    PathNamePersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsObjectAvailable(GetInstanceID());
+}
+
+bool Texture::TryReloadFromDisk()
+{
+    if (IsReadable() || !IsPersistent())
+        return false;
+    PathNamePersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+        return false;
+    const GLTextureSettings kept = m_TextureSettings;
+    if (!manager->ReloadFromDisk(this))
+        return false;
+    m_TextureSettings = kept;
+    ApplySettings();
+    return true;
+}
+
+// ---- Process-wide policies -------------------------------------------------------------------
+
+void Texture::SetMasterTextureLimit(int32_t limit, bool reloadTextures)
+{
+    if (limit == gMasterTextureLimit)
+        return;
+    gMasterTextureLimit = limit;
+    if (reloadTextures)
+    {
+        ForEachLoadedTexture(
+            [](Texture& texture, void*) {
+                if (texture.CanReload())
+                {
+                    texture.UnloadFromGfxDevice(false);
+                    texture.ReloadToGfxDevice();
+                }
+            },
+            nullptr);
+    }
+    RunReloadHooks(true, true);
+}
+
+int32_t Texture::GetMasterTextureLimit() { return gMasterTextureLimit; }
+
+void Texture::SetAnisotropicFilteringMode(int32_t mode, bool force)
+{
+    if (mode == gAnisoMode && !force)
+        return;
+    gAnisoMode = mode;
+    if (mode == 0)
+        SetAnisoLimits(1, 1);
+    else if (mode == 1)
+        SetAnisoLimits(1, kForcedMaxAniso);
+    else
+        SetAnisoLimits(kForcedMinAniso, kForcedMaxAniso);
+    ForEachLoadedTexture([](Texture& texture, void*) { texture.ApplySettings(); }, nullptr);
+}
+
+int32_t Texture::GetAnisotropicFilteringMode() { return gAnisoMode; }
+
+void Texture::SetAnisoLimits(int32_t minimum, int32_t maximum)
+{
+    gUserMinAniso = minimum;
+    gUserMaxAniso = maximum;
+    if (minimum < 1)
+        ErrorString("gUserMinAniso < 1");
+    if (maximum > 16)
+        ErrorString("gUserMaxAniso > 16");
+}
+
+void Texture::GetAnisoLimits(int32_t& minimum, int32_t& maximum)
+{
+    minimum = gUserMinAniso;
+    maximum = gUserMaxAniso;
+}
+
+void Texture::ReloadAll(bool unload, bool upload, bool forceUnloadAll)
+{
+    struct Options
+    {
+        bool unload, upload, force;
+    } options{unload, upload, forceUnloadAll};
+    ForEachLoadedTexture(
+        [](Texture& texture, void* userData) {
+            const Options& o = *static_cast<const Options*>(userData);
+            if (o.unload)
+                texture.UnloadFromGfxDevice(o.force);
+            if (o.upload)
+                texture.ReloadToGfxDevice();
+        },
+        &options);
+    RunReloadHooks(unload, upload);
+}
+
+// ---- The texture-ID map ----------------------------------------------------------------------
+
+Texture* Texture::FindTextureByID(TextureID texture)
+{
+    const auto& map = TextureIDMap();
+    const auto found = map.find(texture.m_ID);
+    return found != map.end() ? found->second : nullptr;
+}
+
+bool Texture::TextureIDMapInsert(TextureID texture, Texture* owner)
+{
+    return TextureIDMap().emplace(texture.m_ID, owner).second;
+}
+
+void Texture::TextureIDMapRemove(TextureID texture) { TextureIDMap().erase(texture.m_ID); }
+
+size_t Texture::GetTextureIDMapSize() { return TextureIDMap().size(); }

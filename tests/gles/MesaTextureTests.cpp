@@ -1,0 +1,257 @@
+// Textures uploaded through the GL layer on Mesa, headless: the levels, the NPOT copies, the
+// compressed formats (drawn into an RGBA8 target first) and the cube faces read back as the
+// texture side prepared them, within 1 per channel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "apple/EAGLContext.h"
+#include "gfx/recording/GfxDeviceRecording.h"
+#include "gles/BlitProgramGLES.h"
+#include "gles/DeviceStateGLES.h"
+#include "gles/GLESTestSupport.h"
+#include "gles/GLWrapperGLES.h"
+#include "gles/TextureUploadGLES.h"
+#include "graphics/decoders/TextureDecompression.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/formats/TextureImageSize.h"
+#include "graphics/image/ImageBlit.h"
+#include "graphics/image/ImageReference.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/textures/Cubemap.h"
+#include "graphics/textures/Texture2D.h"
+#include "objects/base/ObjectModel.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+// A recording device whose 2D and cube uploads go through the GL layer's upload.
+class MesaUploadDevice : public GfxDeviceRecording
+{
+public:
+    explicit MesaUploadDevice(GLWrapperGLES& wrapper) : GfxDeviceRecording(kMemGfxDevice, kGfxRendererOpenGLES3x), m_Wrapper(wrapper) {}
+    ~MesaUploadDevice() override
+    {
+        for (auto& entry : records)
+            m_Wrapper.DeleteTexture(entry.second.glName);
+    }
+    void UploadTexture2D(TextureID texture, const TextureUploadDesc& upload) override
+    {
+        Upload(texture, GL_TEXTURE_2D, upload, 0, upload.height);
+        GfxDeviceRecording::UploadTexture2D(texture, upload);
+    }
+    void UploadTextureCube(TextureID texture, const TextureUploadDesc& upload) override
+    {
+        Upload(texture, GL_TEXTURE_CUBE_MAP, upload, upload.faceDataSize, upload.width);
+        GfxDeviceRecording::UploadTextureCube(texture, upload);
+    }
+    std::map<int32_t, TextureRecordGLES> records;
+
+private:
+    void Upload(TextureID texture, uint32_t target, const TextureUploadDesc& upload, uint64_t faceStride, int32_t height)
+    {
+        TextureRecordGLES& record = records[texture.m_ID];
+        if (record.glName == 0)
+        {
+            record.glName = m_Wrapper.GenTexture();
+            record.glTarget = target;
+        }
+        UploadTexture(m_Wrapper, m_State, record, uint32_t(upload.format), upload.data, faceStride, upload.width, height, 1, upload.mipCount);
+    }
+    GLWrapperGLES& m_Wrapper;
+    DeviceStateGLES m_State;
+};
+
+class MesaTextureTest : public FakeGLTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitializeObjectModel(&RegisterGraphicsClasses);
+        context = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
+    }
+    static void TearDownTestSuite()
+    {
+        EAGLContext::ClearCurrent();
+        delete context;
+        context = nullptr;
+        CleanupObjectModel();
+    }
+    void SetUp() override
+    {
+        FakeGLTest::SetUp();
+        if (context == nullptr || !context->MakeCurrent())
+            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+        {
+            LogCapture quiet;
+            ASSERT_EQ(wrapper.Init(2), 2);
+        }
+        handle = wrapper.GetCurrentContext();
+        wrapper.Reset(GLContextDefaultsGLES{{0, handle}, {0, handle}});
+        device = std::make_unique<MesaUploadDevice>(wrapper);
+        SetTextureDevice(device.get());
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+        {
+            for (Object* object : made)
+                DestroySingleObject(object);
+            made.clear();
+            SetTextureDevice(nullptr);
+            blit.Destroy();
+            device.reset();
+            EXPECT_EQ(wrapper.gl.glGetError(), GLenum(GL_NO_ERROR));
+        }
+        EAGLContext::ClearCurrent();
+        FakeGLTest::TearDown();
+    }
+    template<class T>
+    T* Make()
+    {
+        T* object = static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemTest, kCreateObjectDefault));
+        made.push_back(object);
+        return object;
+    }
+    uint32_t GLName(TextureID texture) { return device->records[texture.m_ID].glName; }
+
+    // One level (or cube face) attached to a framebuffer, read as RGBA8.
+    std::vector<uint8_t> ReadLevel(uint32_t name, uint32_t imageTarget, int32_t level, int32_t width, int32_t height)
+    {
+        const GLEntryPointsGLES& gl = wrapper.gl;
+        FramebufferHandleGLES framebuffer = wrapper.GenFramebuffer();
+        wrapper.BindFramebuffer(1, framebuffer);
+        gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, imageTarget, name, level);
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
+        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_READ_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        wrapper.DeleteFramebuffer(framebuffer, FramebufferHandleGLES{0, handle});
+        return pixels;
+    }
+    // A texture the framebuffer cannot hold (compressed): drawn with the back end's blit into an
+    // RGBA8 target of its size, which is then read.
+    std::vector<uint8_t> ReadThroughBlit(uint32_t name, int32_t width, int32_t height)
+    {
+        const GLEntryPointsGLES& gl = wrapper.gl;
+        uint32_t target = wrapper.CreateTexture(GL_TEXTURE_2D, kRGBA8, 1, 1, width, height, 1);
+        FramebufferHandleGLES framebuffer = wrapper.GenFramebuffer();
+        wrapper.BindFramebuffer(0, framebuffer);
+        gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        gl.glViewport(0, 0, width, height);
+        wrapper.SetCullMode(0);
+        wrapper.BindTexture(0, name, GL_TEXTURE_2D);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        EXPECT_TRUE(blit.Create(wrapper, *device, 1, false));
+        blit.Blit(*device, TextureID(1));
+        wrapper.BindFramebuffer(0, FramebufferHandleGLES{0, handle});
+        wrapper.DeleteFramebuffer(framebuffer, FramebufferHandleGLES{0, handle});
+        std::vector<uint8_t> pixels = ReadLevel(target, GL_TEXTURE_2D, 0, width, height);
+        wrapper.DeleteTexture(target);
+        return pixels;
+    }
+    static std::vector<uint8_t> Bytes(const uint8_t* data, size_t size) { return std::vector<uint8_t>(data, data + size); }
+    static int CountMismatches(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        int wrong = a.size() != b.size() ? 1 : 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            wrong += std::abs(int(a[i]) - int(b[i])) > 1;
+        return wrong;
+    }
+    static void Fill(SharedTextureData& data, int32_t seed)
+    {
+        for (size_t i = 0; i < data.GetDataSize(); ++i)
+            data.GetData()[i] = uint8_t((i * 37 + size_t(seed) * 91) & 0xFF);
+    }
+
+    static constexpr uint32_t kRGBA8 = 8;
+    static EAGLContext* context;
+    GLWrapperGLES wrapper;
+    GLContextHandleGLES handle = kNoContext;
+    std::unique_ptr<MesaUploadDevice> device;
+    BlitProgramGLES blit;
+    std::vector<Object*> made;
+};
+EAGLContext* MesaTextureTest::context = nullptr;
+
+TEST_F(MesaTextureTest, AnRGBA32TextureReadsBackLevelByLevel)
+{
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitStorage(16, 8, kTexFormatRGBA32, kTextureCreateMipMaps, 1, -1, 0));
+    SharedTextureData& data = *texture->GetTextureData();
+    Fill(data, 1);
+    texture->UploadToDevice();
+    const uint32_t name = GLName(texture->GetTextureID());
+    ASSERT_NE(name, 0u);
+    for (int32_t level = 0; level < texture->GetMipCount(); ++level)
+    {
+        const int32_t w = std::max(16 >> level, 1), h = std::max(8 >> level, 1);
+        const uint64_t offset = CalculateMipChainSize(16, 8, kTexFormatRGBA32, level);
+        EXPECT_EQ(CountMismatches(ReadLevel(name, GL_TEXTURE_2D, level, w, h), Bytes(data.GetData() + offset, size_t(w) * h * 4)), 0)
+            << "level " << level;
+    }
+}
+
+TEST_F(MesaTextureTest, AnNPOTTextureOnPOTOnlyCapsReadsBackAsItsScaledUploadAndItsPaddedCopy)
+{
+    GetGraphicsCaps().npotSupport = 0;
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitStorage(20, 12, kTexFormatRGBA32, 0, 1, -1, 0));
+    SharedTextureData& data = *texture->GetTextureData();
+    Fill(data, 2);
+    texture->UploadToDevice();
+    ASSERT_TRUE(texture->IsPaddedCopyUploaded());
+    ImageReference source(20, 12, 80, kTexFormatRGBA32, data.GetData());
+    Image scaled(32, 16, kTexFormatRGBA32);
+    scaled.BlitImage(source, kBlitBilinearScale);
+    EXPECT_EQ(CountMismatches(ReadLevel(GLName(texture->GetMainTextureID()), GL_TEXTURE_2D, 0, 32, 16),
+                              Bytes(scaled.GetImageData(), 32 * 16 * 4)),
+              0);
+    const std::vector<uint8_t> padded = ReadLevel(GLName(texture->GetSecondTextureID()), GL_TEXTURE_2D, 0, 32, 16);
+    for (int32_t row = 0; row < 12; ++row)
+        EXPECT_EQ(CountMismatches(std::vector<uint8_t>(padded.begin() + row * 128, padded.begin() + row * 128 + 80),
+                                  Bytes(data.GetData() + row * 80, 80)),
+                  0)
+            << "row " << row;
+}
+
+TEST_F(MesaTextureTest, CompressedTexturesReadBackAsTheCPUDecodersOutput)
+{
+    // ETC2 is sampled by Mesa itself; llvmpipe has no PVRTC, so the upload decodes it here.
+    for (int32_t format : {int32_t(kTexFormatETC2_RGB), int32_t(kTexFormatPVRTC_RGB4)})
+    {
+        SCOPED_TRACE(format);
+        Texture2D* texture = Make<Texture2D>();
+        ASSERT_TRUE(texture->InitStorage(16, 16, format, 0, 1, -1, 0));
+        SharedTextureData& data = *texture->GetTextureData();
+        Fill(data, format);
+        {
+            LogCapture quiet; // the decompression warning for PVRTC
+            texture->UploadToDevice();
+        }
+        std::vector<uint8_t> decoded(16 * 16 * 4);
+        ASSERT_TRUE(DecompressTextureImage(format, kTexFormatRGBA32, 16, 16, data.GetData(), size_t(data.GetImageSize()), 16, 16,
+                                           decoded.data()));
+        EXPECT_EQ(CountMismatches(ReadThroughBlit(GLName(texture->GetTextureID()), 16, 16), decoded), 0);
+    }
+}
+
+TEST_F(MesaTextureTest, ACubemapReadsBackFaceByFace)
+{
+    Cubemap* cube = Make<Cubemap>();
+    ASSERT_TRUE(cube->InitStorage(8, 8, kTexFormatRGBA32, 0, 6, -1, 0));
+    SharedTextureData& data = *cube->GetTextureData();
+    Fill(data, 3);
+    cube->UploadToDevice();
+    const uint32_t name = GLName(cube->GetTextureID());
+    ASSERT_NE(name, 0u);
+    for (int32_t face = 0; face < 6; ++face)
+        EXPECT_EQ(CountMismatches(ReadLevel(name, GL_TEXTURE_CUBE_MAP_POSITIVE_X + uint32_t(face), 0, 8, 8),
+                                  Bytes(data.GetData() + size_t(face) * data.GetImageSize(), 8 * 8 * 4)),
+                  0)
+            << "face " << face;
+}
+} // namespace
