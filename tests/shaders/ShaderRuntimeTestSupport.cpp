@@ -1,0 +1,111 @@
+#include "ShaderRuntimeTestSupport.h"
+
+#include <cstring>
+
+#include "core/memory/MemoryManager.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+
+namespace
+{
+std::vector<TestGpuProgram*> gTestPrograms;
+
+GpuProgram* MakeTestProgram(int32_t type, const uint8_t* code, size_t size, GpuProgramCreationParams&)
+{
+    TestGpuProgram* program = TOLVA_NEW(TestGpuProgram, kMemShader)(type);
+    program->m_NotSupported = size >= 3 && std::memcmp(code, "bad", 3) == 0;
+    program->m_BackendKind = 6;
+    gTestPrograms.push_back(program);
+    return program;
+}
+}
+
+TestShaderObject::~TestShaderObject()
+{
+    if (runtime != nullptr)
+        DeleteLabelled(runtime, kMemShader);
+}
+
+bool TestShaderObject::FindBinaryShaderData(uint32_t blobIndex, const uint8_t*& data, size_t& size) const
+{
+    if (blobIndex >= blobs.size())
+        return false;
+    data = blobs[blobIndex].data();
+    size = blobs[blobIndex].size();
+    return true;
+}
+
+uint32_t TestShaderObject::AddBlob(const dynamic_array<uint8_t>& record)
+{
+    blobs.emplace_back(record.begin(), record.end());
+    return uint32_t(blobs.size() - 1);
+}
+
+ShaderObject* TestShaderServices::FindShaderByName(const core::string& name)
+{
+    for (TestShaderObject* shader : shaders)
+    {
+        if (name == shader->name.c_str())
+            return shader;
+    }
+    return nullptr;
+}
+
+ShaderObject* TestShaderServices::FindShaderByInstanceID(int32_t id)
+{
+    for (TestShaderObject* shader : shaders)
+    {
+        if (shader->id == id)
+            return shader;
+    }
+    return nullptr;
+}
+
+ShaderKeywordSet MakeKeywordSet(std::initializer_list<const char*> keywords)
+{
+    ShaderKeywordSet set;
+    for (const char* keyword : keywords)
+        set.Enable(ShaderKeywordMap::GetOrCreateKeyword(keyword));
+    return set;
+}
+
+SerializedSubProgram MakeTestSubProgram(const char* code, std::initializer_list<const char*> keywords)
+{
+    SerializedSubProgram program;
+    program.m_GpuProgramType = kTestProgramType;
+    const size_t length = std::strlen(code);
+    program.m_ProgramCode.resize(length);
+    std::memcpy(program.m_ProgramCode.data(), code, length);
+    program.m_KeywordSet = MakeKeywordSet(keywords);
+    return program;
+}
+
+ShaderRuntimeTest::ShaderRuntimeTest(GfxDeviceRenderer renderer)
+{
+    ResetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.glslProgramTypes[0] = kTestProgramType;
+    caps.glslProgramTypeCount = 1;
+    caps.featureFlags = 0xFF;
+    caps.maxRandomWriteTargets = 1;
+    GpuProgramCreationHooks hooks;
+    hooks.createGlsl = &MakeTestProgram;
+    SetGpuProgramCreationHooks(&hooks);
+    m_Device = std::make_unique<ScopedMainRecordingDevice>(renderer);
+}
+
+ShaderRuntimeTest::~ShaderRuntimeTest()
+{
+    m_Device.reset();
+    SetGpuProgramCreationHooks(nullptr);
+    ResetGraphicsCaps();
+    for (TestGpuProgram* program : gTestPrograms)
+        DeleteLabelled(program, kMemShader);
+    gTestPrograms.clear();
+    ClearLogMessageOnceSet();
+}
+
+int ShaderRuntimeTest::CreatedProgramCount()
+{
+    return int(gTestPrograms.size());
+}
