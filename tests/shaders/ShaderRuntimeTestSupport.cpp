@@ -90,6 +90,7 @@ ShaderRuntimeTest::ShaderRuntimeTest(GfxDeviceRenderer renderer)
     caps.maxRandomWriteTargets = 1;
     GpuProgramCreationHooks hooks;
     hooks.createGlsl = &MakeTestProgram;
+    hooks.createMetal = &MakeTestProgram;
     SetGpuProgramCreationHooks(&hooks);
     m_Device = std::make_unique<ScopedMainRecordingDevice>(renderer);
 }
