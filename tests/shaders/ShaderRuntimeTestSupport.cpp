@@ -5,6 +5,8 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "shaders/runtime/ShaderConstruction.h"
+#include "shaders/serialized/SerializedShader.h"
 
 namespace
 {
@@ -109,4 +111,33 @@ ShaderRuntimeTest::~ShaderRuntimeTest()
 int ShaderRuntimeTest::CreatedProgramCount()
 {
     return int(gTestPrograms.size());
+}
+
+SerializedPass MakeTestPass(const char* name, const char* vertexCode, const char* fragmentCode, const char* lightMode)
+{
+    SerializedPass pass;
+    pass.m_Name = name;
+    if (vertexCode != nullptr)
+    {
+        pass.m_ProgramMask |= 1u << 1;
+        pass.programs[1].m_SubPrograms.push_back(MakeTestSubProgram(vertexCode));
+    }
+    if (fragmentCode != nullptr)
+    {
+        pass.m_ProgramMask |= 1u << 2;
+        pass.programs[2].m_SubPrograms.push_back(MakeTestSubProgram(fragmentCode));
+    }
+    if (lightMode != nullptr)
+        pass.m_State.m_Tags.tags[kShaderTagLightMode] = GetShaderTagID(lightMode);
+    return pass;
+}
+
+void BuildTestShader(TestShaderObject& shader, const SerializedShader& source)
+{
+    if (shader.runtime != nullptr)
+        DeleteLabelled(shader.runtime, kMemShader);
+    ShaderDependencyList dependencies(kMemShader);
+    shader.runtime = CreateRuntimeShaderOrReport(source, dependencies, false, &shader);
+    if (shader.runtime != nullptr)
+        shader.runtime->PostLoad(&shader);
 }

@@ -70,6 +70,16 @@ private:
     ShaderRuntimeServices* m_Previous = nullptr;
 };
 
+struct SerializedPass;
+struct SerializedShader;
+
+// A normal pass with a vertex and a fragment program of one variant each (a null code leaves
+// the stage out), and optionally a LIGHTMODE tag.
+SerializedPass MakeTestPass(const char* name, const char* vertexCode, const char* fragmentCode,
+                            const char* lightMode = nullptr);
+// Builds the shader's run-time form (kept by the object) and runs PostLoad.
+void BuildTestShader(TestShaderObject& shader, const SerializedShader& source);
+
 // A sub-program of the test type with code and keywords (names registered).
 SerializedSubProgram MakeTestSubProgram(const char* code, std::initializer_list<const char*> keywords = {});
 ShaderKeywordSet MakeKeywordSet(std::initializer_list<const char*> keywords);
