@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
