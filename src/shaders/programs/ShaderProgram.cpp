@@ -9,6 +9,7 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/plugins/GfxExtensionHooks.h"
 #include "shaders/programs/ProgramVariant.h"
 
 namespace
@@ -164,13 +165,17 @@ ProgramVariant* ShaderProgram::GetVariant(const ShaderKeywordSet& request, Shade
     if (m_Variants.empty() && m_ProgramID == -1)
         return nullptr;
 
+    // A request with keywords a compiler-extension plug-in reserves for this stage takes a
+    // cached variant only when that variant has such keywords too.
+    const bool pluginRequest = UsesReservedKeywords(request) && AnyClaimsSecondMask(m_Stage);
     // The all-keywords set is the cache's empty key: such a request is answered uncached.
     const bool cacheable = !(request == AllKeywords());
     const CacheKey key{request, HashShaderKeywordSet(request)};
     if (cacheable)
     {
         auto found = m_Cache->map.find(key);
-        if (found != m_Cache->map.end())
+        if (found != m_Cache->map.end() &&
+            (!pluginRequest || found->second == nullptr || UsesReservedKeywords(found->second->GetKeywords())))
             return found->second;
     }
 
