@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/memory/MemoryManager.h"
 #include "gfx/programs/GpuProgram.h"
 #include "shaders/programs/ProgramVariant.h"
 #include "shaders/programs/ShaderProgram.h"
+#include "shaders/runtime/ShaderPassState.h"
 #include "ShaderRuntimeTestSupport.h"
 
 namespace
@@ -172,5 +176,32 @@ TEST_F(NullDeviceProgramTest, EveryVariantIsUsableOnTheNullDevice)
     EXPECT_EQ(status, kShaderVariantOk);
     ASSERT_NE(variant, nullptr);
     EXPECT_EQ(variant->GetGpuProgram(), nullptr);
+    program->Release();
+}
+
+TEST_F(ShaderProgramTest, FailedSetsMayBeRecordedAndMergedWhileVariantsAreChosen)
+{
+    // A loading thread records failures and a pass state merges them while the applying
+    // thread chooses variants.
+    std::vector<ShaderKeywordSet> sets;
+    for (int i = 0; i < 8; ++i)
+        sets.push_back(MakeKeywordSet({("CONCURRENT_" + std::to_string(i)).c_str()}));
+    ShaderProgram* program = MakeProgram({sets[0], sets[1], sets[2], sets[3]});
+    ShaderPassState state;
+    state.AddProgram(1, program);
+    std::thread loader([&] {
+        for (int round = 0; round < 200; ++round)
+        {
+            program->AddFailedKeywordSet(sets[4 + round % 4]);
+            state.MergeFailedSets(*program);
+        }
+    });
+    int32_t chosen = 0;
+    for (int round = 0; round < 2000; ++round)
+        chosen += program->FindBestVariant(sets[round % 4]) == round % 4 ? 1 : 0;
+    loader.join();
+    EXPECT_EQ(chosen, 2000);
+    EXPECT_EQ(state.GetFailedSets().size(), 4u);
+    EXPECT_FALSE(state.HasFailedVariants());
     program->Release();
 }
