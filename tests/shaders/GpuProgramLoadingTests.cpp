@@ -219,16 +219,19 @@ TEST_F(MetalProgramLoadingTest, BuiltinBuffersAreCheckedOnMetalOnly)
 
 TEST_F(GpuProgramLoadingTest, OpenGLESRenderersNeverCheckBuiltinBuffers)
 {
-    GetGraphicsCaps().glslProgramTypes[1] = kTestProgramType;
     LogCapture capture;
-    for (int32_t size : {1088, 1072})
+    for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
     {
-        SerializedSubProgram record = MakeTestSubProgram("code");
-        record.AddConstantBuffer(core::string("TolvaStereoGlobals"), size);
-        ProgramVariant* variant = LoadGpuProgramFromShaderData(Device(), record, &referenced, nullptr);
-        ASSERT_NE(variant, nullptr);
-        EXPECT_EQ(variant->GetParams().constantBuffers[0].kind, kConstantBufferOrdinary);
-        ProgramVariant::Destroy(variant, Device());
+        GfxDeviceRecording device(kMemGfxDevice, renderer);
+        for (int32_t size : {1088, 1072})
+        {
+            SerializedSubProgram record = MakeTestSubProgram("code");
+            record.AddConstantBuffer(core::string("TolvaStereoGlobals"), size);
+            ProgramVariant* variant = LoadGpuProgramFromShaderData(device, record, &referenced, nullptr);
+            ASSERT_NE(variant, nullptr) << renderer;
+            EXPECT_EQ(variant->GetParams().constantBuffers[0].kind, kConstantBufferOrdinary) << renderer;
+            ProgramVariant::Destroy(variant, device);
+        }
     }
     EXPECT_TRUE(capture.Lines().empty());
 }
