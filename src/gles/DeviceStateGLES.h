@@ -3,7 +3,30 @@
 // sampler object per sampler state. The device embeds it and adds the rest of its state.
 #include <cstdint>
 
+#include "gfx/device/GfxDeviceStateCache.h"
+#include "gfx/device/GfxDeviceTypes.h"
+#include "gles/GLTranslationTablesGLES.h"
+
 class GLWrapperGLES;
+
+// The device's state objects: the description with its GL values, made once per distinct
+// description and compared by address.
+struct BlendStateGLES : DeviceBlendState
+{
+    GLBlendStateGLES gl;
+};
+struct DepthStateGLES : DeviceDepthState
+{
+    uint32_t glCompare = 0;
+};
+struct StencilStateGLES : DeviceStencilState
+{
+    GLStencilStateGLES gl;
+};
+struct RasterStateGLES : DeviceRasterState
+{
+};
+typedef GfxStateObjectCache<BlendStateGLES, DepthStateGLES, StencilStateGLES, RasterStateGLES> StateObjectCacheGLES;
 
 struct TextureUnitStateGLES
 {
@@ -30,6 +53,26 @@ struct DeviceStateGLES
     uint32_t activeUnit = 0xFFFFFFFFu;
     // Sampler objects by sampler state; 0 = not made yet.
     uint32_t samplers[kSamplerStateCount] = {};
+
+    // Fixed-function state: the objects applied last (null: unknown, the next set applies
+    // fully) and the objects every description maps to.
+    const DepthStateGLES* currentDepthState = nullptr;
+    const StencilStateGLES* currentStencilState = nullptr;
+    const BlendStateGLES* currentBlendState = nullptr;
+    const RasterStateGLES* currentRasterState = nullptr;
+    StateObjectCacheGLES stateObjects;
+    // Used for targets without depth storage and for blend states that write no colour.
+    const DepthStateGLES* noDepthState = nullptr;
+    const BlendStateGLES* noColorOutputBlendState = nullptr;
+    RectInt requestedViewport;
+    RectInt requestedScissor;
+    int32_t currentStencilRef = -1;
+    // With the device's user backface mode it gives the winding: equal flags wind clockwise.
+    bool cullingFlip = false;
+    bool insideScissor = false;
+    bool requestedSRGBWrite = false;
+    bool appliedSRGBWrite = false;
+    int32_t sRGBWriteBlockCount = 0;
 };
 
 void SetProgram(GLWrapperGLES& wrapper, DeviceStateGLES& state, uint32_t program, bool hasTessellation, int32_t patchVertices,

@@ -1,5 +1,7 @@
 #include "gles/GLEntryPointsGLES.h"
 
+#include "core/config/CommandLine.h"
+
 #include <dlfcn.h>
 
 #include <mutex>
@@ -15,6 +17,11 @@ const GLContextLevelVersion kLevelVersions[12] = {
 const char* const kLevelNames[12] = {" <OpenGL ES 2.0>", " <OpenGL ES 3.0>", " <OpenGL ES 3.1>", " <OpenGL ES 3.1 AEP>",
                                      " <OpenGL 3.2>",    " <OpenGL 3.3>",    " <OpenGL 4.0>",    " <OpenGL 4.1>",
                                      " <OpenGL 4.2>",    " <OpenGL 4.3>",    " <OpenGL 4.4>",    " <OpenGL 4.5>"};
+const char* const kClampedLevelNames[12] = {
+    " <OpenGL ES 2.0 (no extensions)>", " <OpenGL ES 3.0 (no extensions)>", " <OpenGL ES 3.1 (no extensions)>",
+    " <OpenGL ES 3.1 AEP (no extensions)>", " <OpenGL 3.2 (no extensions)>", " <OpenGL 3.3 (no extensions)>",
+    " <OpenGL 4.0 (no extensions)>", " <OpenGL 4.1 (no extensions)>", " <OpenGL 4.2 (no extensions)>",
+    " <OpenGL 4.3 (no extensions)>", " <OpenGL 4.4 (no extensions)>", " <OpenGL 4.5 (no extensions)>"};
 
 // Stores the resolved name into the entry when the entry is still empty.
 template <typename Fn>
@@ -50,7 +57,9 @@ const GLContextLevelVersion* GetContextLevelVersion(int32_t level)
 
 const char* GetContextLevelName(int32_t level)
 {
-    return level >= 1 && level <= 12 ? kLevelNames[level - 1] : "";
+    if (level < 1 || level > 12)
+        return " <OpenGL>";
+    return HasCommandLineArgument("force-clamped") ? kClampedLevelNames[level - 1] : kLevelNames[level - 1];
 }
 
 void LoadGLEntryPoints(GLWrapperGLES& wrapper, int32_t level, GLEntryPointResolver resolve)

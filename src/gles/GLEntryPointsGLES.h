@@ -271,7 +271,8 @@ struct GLContextLevelVersion
 };
 // Levels 1 to 12; null for any other.
 const GLContextLevelVersion* GetContextLevelVersion(int32_t level);
-// " <OpenGL ES 3.0>" and so on; "" for an unknown level.
+// " <OpenGL ES 3.0>" and so on (" <OpenGL ES 3.0 (no extensions)>" with the "force-clamped"
+// switch); " <OpenGL>" for level 0 or an unknown level.
 const char* GetContextLevelName(int32_t level);
 
 inline bool IsGLESLevel(int32_t level)

@@ -579,10 +579,16 @@ void GLWrapperGLES::Reset(const GLContextDefaultsGLES& context)
     const GLESCaps& gles = caps.gles;
     const int32_t level = gles.level;
 
-    m_ContextHandle = GetCurrentPlatformContextHandle();
+    // Without a platform context the context the device named stays (SetCurrentContext).
+    const GLContextHandleGLES platform = GetCurrentPlatformContextHandle();
+    if (platform != kNoContext)
+        m_ContextHandle = platform;
     m_OwnerThread = std::this_thread::get_id();
     m_CacheValid = false;
     m_EnableMask = 0;
+    // The stencil state is put to its default below: the next stencil state goes to GL.
+    m_StencilState = nullptr;
+    m_StencilRef = 0;
 
     gl.glDisable(GL_DEPTH_TEST);
     for (int32_t cap : {kGLEnableBlend, kGLEnableSampleAlphaToCoverage, kGLEnableStencilTest, kGLEnablePolygonOffsetFill, kGLEnableScissorTest})

@@ -103,7 +103,7 @@ public:
         s_Api = api;
         s_Inited = 0;
         s_Presents.clear();
-        GfxShellHooks hooks = {&Api, &Inited, &Present};
+        GfxShellHooks hooks = {&Api, &Inited, &Present, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
         SetGfxShellHooks(&hooks);
     }
     ~ScopedShellHooks() { SetGfxShellHooks(nullptr); }

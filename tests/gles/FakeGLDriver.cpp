@@ -169,6 +169,7 @@ void InstallFakeGLBase(GLEntryPointsGLES& gl)
         static GLuint next = 200;
         Record("glGenVertexArrays", n);
         names[0] = next++;
+        FakeGLDriver::Current().vertexArrays.insert(names[0]);
     };
 }
 
@@ -243,6 +244,32 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     // The fourth value says whether data came with the call.
     FAKE(glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage), target, size, usage, data != nullptr ? 1 : 0);
     FAKE(glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void*), target, offset, size);
+    FAKE(glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), x, y, w, h);
+    FAKE(glScissor, (GLint x, GLint y, GLsizei w, GLsizei h), x, y, w, h);
+    FAKE(glPolygonOffset, (GLfloat factor, GLfloat units), factor, units);
+    FAKE(glColorMaski, (GLuint index, GLboolean r, GLboolean g, GLboolean b, GLboolean a), index, r, g, b, a);
+    FAKE(glBlendFuncSeparatei, (GLuint index, GLenum a, GLenum b, GLenum c, GLenum d), index, a, b, c, d);
+    FAKE(glBlendEquation, (GLenum mode), mode);
+    FAKE(glBlendEquationi, (GLuint index, GLenum mode), index, mode);
+    FAKE(glBlendEquationSeparatei, (GLuint index, GLenum a, GLenum b), index, a, b);
+    FAKE(glBlendBarrier, ());
+    FAKE(glFlush, ());
+    FAKE(glFinish, ());
+    FAKE(glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level), target, attachment,
+         textarget, texture, level);
+    FAKE(glFramebufferTextureLayer, (GLenum target, GLenum attachment, GLuint texture, GLint level, GLint layer), target, attachment, texture,
+         level, layer);
+    FAKE(glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbtarget, GLuint rb), target, attachment, rbtarget, rb);
+    FAKE(glDeleteRenderbuffers, (GLsizei n, const GLuint* names), n, names[0]);
+    gl.glInvalidateFramebuffer = [](GLenum target, GLsizei count, const GLenum* list) {
+        std::string joined;
+        for (GLsizei i = 0; i < count; ++i)
+            joined += (i ? "," : "") + std::to_string(list[i]);
+        Record("glInvalidateFramebuffer", target, count, joined);
+    };
+    gl.glIsVertexArray = [](GLuint name) -> GLboolean {
+        return FakeGLDriver::Current().vertexArrays.count(name) != 0 ? GL_TRUE : GL_FALSE;
+    };
     gl.glUnmapBuffer = [](GLenum target) -> GLboolean {
         Record("glUnmapBuffer", target);
         return GL_TRUE;
@@ -327,13 +354,10 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     };
 }
 
-void* ResolveFakeGLEntryPoint(const char* name)
+namespace
 {
-    static GLEntryPointsGLES fakes = [] {
-        GLEntryPointsGLES table;
-        InstallFakeGLBase(table);
-        return table;
-    }();
+void* ResolveFrom(const GLEntryPointsGLES& fakes, const char* name)
+{
     const std::string wanted = name;
 #define TOLVA_FAKE_LOOKUP(entry, type, core) \
     if (wanted == #entry && fakes.entry != nullptr) \
@@ -343,4 +367,25 @@ void* ResolveFakeGLEntryPoint(const char* name)
     if (FakeGLDriver::Current().exports.count(wanted) != 0)
         return FakeExportAddress(wanted);
     return nullptr;
+}
+} // namespace
+
+void* ResolveFakeGLEntryPoint(const char* name)
+{
+    static GLEntryPointsGLES fakes = [] {
+        GLEntryPointsGLES table;
+        InstallFakeGLBase(table);
+        return table;
+    }();
+    return ResolveFrom(fakes, name);
+}
+
+void* ResolveAllFakeGLEntryPoints(const char* name)
+{
+    static GLEntryPointsGLES fakes = [] {
+        GLEntryPointsGLES table;
+        InstallFakeGL(table);
+        return table;
+    }();
+    return ResolveFrom(fakes, name);
 }

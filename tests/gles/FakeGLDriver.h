@@ -1,7 +1,9 @@
 #pragma once
 // A recording GL driver for the GL layer's tests: driver strings, an extension list and
 // integer answers to fake, and a log of every call the fakes receive.
+#include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +38,9 @@ struct FakeGLDriver
     uintptr_t signalledFences = 0;
     // The bytes glMapBufferRange hands out.
     std::vector<unsigned char> mapped;
+    // Vertex arrays that exist (glIsVertexArray answers from it; tests erase names to play a
+    // platform that deleted them).
+    std::set<GLuint> vertexArrays;
 
     FakeGLDriver();
     // The driver the fakes answer for; one at a time.
@@ -45,9 +50,32 @@ struct FakeGLDriver
     void Clear() { calls.clear(); }
 };
 
+// "name(a,b,...)" as the fakes log a call with integer arguments.
+inline std::string GLCallText(const char* name, std::initializer_list<int64_t> args)
+{
+    std::string text = std::string(name) + "(";
+    bool first = true;
+    for (int64_t a : args)
+    {
+        text += (first ? "" : ",") + std::to_string(a);
+        first = false;
+    }
+    return text + ")";
+}
+// Calls logged since the last Clear that start with the prefix.
+inline size_t CountGLCalls(const FakeGLDriver& driver, const std::string& prefix)
+{
+    size_t count = 0;
+    for (const std::string& call : driver.calls)
+        count += call.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    return count;
+}
+
 // The loader's resolver over the current fake driver: the fakes by name, then a distinct
 // marker address per exported name.
 void* ResolveFakeGLEntryPoint(const char* name);
+// The same over every fake of InstallFakeGL (a whole device over the fakes).
+void* ResolveAllFakeGLEntryPoints(const char* name);
 void* FakeExportAddress(const std::string& name);
 // Puts the recording fakes into a table: the state and binding entries the wrapper and the
 // detection call (the loader's resolver exports these), and with InstallFakeGL also the

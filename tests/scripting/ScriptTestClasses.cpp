@@ -78,6 +78,25 @@ void Record(const char* klass, const char* message)
 }
 } // namespace
 
+void AudioFilterScript::OnAudioFilterRead(cilnat::Ref<cilnat::Array<float>> data, int32_t channels)
+{
+    Blocks().push_back({data->Length(), channels});
+    if (Raises())
+        cilnat::RaiseNew<System::InvalidOperationException>("filter failed");
+    for (int32_t i = 0; i < data->Length(); ++i)
+        (*data)[i] *= 0.5f;
+}
+std::vector<std::pair<int32_t, int32_t>>& AudioFilterScript::Blocks()
+{
+    static std::vector<std::pair<int32_t, int32_t>> blocks;
+    return blocks;
+}
+bool& AudioFilterScript::Raises()
+{
+    static bool raises = false;
+    return raises;
+}
+
 void Recorder::Awake() { Record("Recorder", "Awake"); }
 void Recorder::OnEnable() { Record("Recorder", "OnEnable"); }
 void Recorder::Main() { Record("Recorder", "Main"); }
@@ -160,6 +179,7 @@ void RegisterScriptTestClasses()
     using namespace ScriptTests;
     image.Class<Recorder>("", "Recorder");
     image.Class<BadUpdate>("", "BadUpdate");
+    image.Class<AudioFilterScript>("", "AudioFilterScript");
     image.Class<CoroutineStart>("", "CoroutineStart");
     image.Class<CoroutineUpdate>("", "CoroutineUpdate");
     image.Class<OneParamImage>("", "OneParamImage");

@@ -78,6 +78,18 @@ public:
     CIL_METHOD(public, void, OnDestroy, ());
 };
 
+// "OnAudioFilterRead": records each block's length and channel count and halves the samples,
+// or raises while AudioFilterScript::Raises() is set.
+class AudioFilterScript : public MonoBehaviour
+{
+    CIL_CLASS(AudioFilterScript, MonoBehaviour)
+public:
+    AudioFilterScript() {}
+    CIL_METHOD(public, void, OnAudioFilterRead, (cilnat::Ref<cilnat::Array<float>> data, int32_t channels));
+    static std::vector<std::pair<int32_t, int32_t>>& Blocks();
+    static bool& Raises();
+};
+
 class BadUpdate : public MonoBehaviour
 {
     CIL_CLASS(BadUpdate, MonoBehaviour)

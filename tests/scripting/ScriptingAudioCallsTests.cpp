@@ -2,7 +2,15 @@
 // sized from the running sound system, and a reader asking another length gets a fresh array.
 #include <gtest/gtest.h>
 
+#include "ScriptTestClasses.h"
 #include "ScriptingTestSupport.h"
+#include "audio/listener/AudioCustomFilter.h"
+#include "audio/listener/AudioListener.h"
+#include "audio/manager/AudioManager.h"
+#include "audio/module/AudioModule.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "sound/DSP.h"
 #include "audio/manager/ScriptBufferCache.h"
 #include "scripting/audio/ScriptingAudioCalls.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -55,4 +63,56 @@ TEST(ScriptingAudioCalls, TheScriptBufferCacheHoldsManagedFloatArraysSizedFromTh
     ScriptBufferCache without;
     without.Allocate(nullptr);
     EXPECT_EQ(without.GetPCMBuffer(16), nullptr);
+}
+
+// A script with "OnAudioFilterRead" on the listener's GameObject: the scripting bridge makes its
+// filter through the audio module, the listener hangs it on "FX_IgnoreVol", and each mixed
+// block reaches the script as length x channels floats; a raise is logged and the block passes.
+TEST(ScriptingAudioCalls, AScriptFilterOnTheListenerRunsOnEachBlockThroughTheAudioModule)
+{
+    InstallScriptingAudioCalls();
+    AudioModule module;
+    SetIAudio(&module);
+    AudioOutputChoice choice;
+    choice.initFlags = sound::kInitMixBlocks;
+    SetAudioOutputChoice(choice);
+    AudioManager* audio = MakeNative<AudioManager>();
+    audio->Reset();
+    audio->AwakeAfterLoad(kDidLoadFromDisk);
+    SetGameManagerByIndex(kAudioManagerIndex, audio);
+    ASSERT_NE(audio->GetFMODSystem(), nullptr);
+    ScriptTests::AudioFilterScript::Blocks().clear();
+    {
+        GameObject* go = CreateGameObjectWithComponents("Ears", true, {"Transform"});
+        auto* script = static_cast<MonoBehaviour*>(AddComponentUnchecked(*go, TypeOf<MonoBehaviour>()));
+        script->CreateInstanceForClass(ScriptClass("AudioFilterScript"));
+        script->SetEnabled(false);
+        script->SetEnabled(true);
+        ASSERT_NE(script->GetAudioCustomFilter(), nullptr);
+        auto* listener = static_cast<AudioListener*>(AddComponentUnchecked(*go, TypeOf<AudioListener>()));
+        EXPECT_EQ(script->GetAudioCustomFilter()->m_Listener, listener);
+        bool bypass = true;
+        static_cast<sound::DSP*>(script->GetAudioFilterDSP())->getBypass(&bypass);
+        EXPECT_FALSE(bypass);
+
+        unsigned int blockLength = 0;
+        audio->GetFMODSystem()->getDSPBufferSize(&blockLength, nullptr);
+        std::vector<float> out(size_t(blockLength) * 2, -1.0f);
+        ASSERT_EQ(audio->GetFMODSystem()->MixBlocks(1, out.data()), sound::kOK);
+        ASSERT_EQ(ScriptTests::AudioFilterScript::Blocks().size(), 1u);
+        EXPECT_EQ(ScriptTests::AudioFilterScript::Blocks()[0], std::make_pair(int32_t(blockLength * 2), 2));
+        EXPECT_EQ(out[0], 0.0f);
+
+        ScriptTests::AudioFilterScript::Raises() = true;
+        ASSERT_EQ(audio->GetFMODSystem()->MixBlocks(1, out.data()), sound::kOK);
+        ScriptTests::AudioFilterScript::Raises() = false;
+        EXPECT_EQ(ScriptTests::AudioFilterScript::Blocks().size(), 2u);
+        EXPECT_EQ(out[0], 0.0f);
+        DestroyObjectChecked(go);
+    }
+    SetGameManagerByIndex(kAudioManagerIndex, nullptr);
+    DestroySingleObject(audio);
+    SetAudioOutputChoice(AudioOutputChoice());
+    SetIAudio(nullptr);
+    RemoveScriptingAudioCalls();
 }

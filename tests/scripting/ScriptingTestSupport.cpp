@@ -10,6 +10,7 @@
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
 #include "core/callbacks/GlobalCallbacks.h"
+#include "audio/init/RegisterAudioClasses.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
@@ -195,6 +196,7 @@ void RegisterTestImages()
 void RegisterNativeTestClasses()
 {
     RegisterFilesClasses();
+    RegisterAudioClasses();
     RegisterScriptingClasses();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();

@@ -292,3 +292,24 @@ TEST_F(DataToolsTest, TheTwoLayerControllerDescriptionBuildsWithHashedNames)
     for (const char* name : {"\"Idle\"", "\"Run\"", "\"Speed\"", "\"Upper Body\""})
         EXPECT_NE(shown.out.find(name), std::string::npos) << name;
 }
+
+// Scene objects with a listener and a source playing a clip asset.
+TEST_F(DataToolsTest, SceneObjectsTakeAListenerAndASourceWithItsSettingsAndClip)
+{
+    const ProgramRun built = Build(R"({
+      "managers": [{"class": "AudioManager"}],
+      "assets": [{"name": "Music", "class": "AudioClip", "fields": {"m_Frequency": 44100, "m_Channels": 2, "m_Length": 1}}],
+      "scenes": [{"objects": [
+        {"name": "Camera", "components": [{"class": "AudioListener"}]},
+        {"name": "Speaker", "components": [{"class": "AudioSource",
+          "fields": {"m_audioClip": "Music", "m_Volume": 0.5, "Loop": true, "MaxDistance": 40, "rolloffMode": 1}}]}
+      ]}]
+    })");
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun scene = Inspect("Data/level0");
+    ASSERT_EQ(scene.status, 0) << scene.err;
+    for (const char* line : {": AudioListener (class 81)\n", ": AudioSource (class 82)\n", "  m_Volume float = 0.5\n",
+                             "  Loop bool = true\n", "  MaxDistance float = 40\n", "  rolloffMode int = 1\n",
+                             "  m_audioClip PPtr<AudioClip> = (file 1, path "})
+        EXPECT_NE(scene.out.find(line), std::string::npos) << line << "\n" << scene.out;
+}

@@ -1,5 +1,6 @@
 #include "animation/controller/ControllerConstant.h"
 
+#include "animation/runtime/AvatarConstant.h"
 #include "serialize/transfer/TransferConversions.h"
 
 namespace kinetor
@@ -51,8 +52,7 @@ void RegisterAnimationFieldNameConversions()
     RegisterFieldNameConversion("StateConstant", "m_ID", "m_PathID");
     RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
-    RegisterFieldNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
-    RegisterFieldNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+    RegisterAvatarConstantConversions();
 }
 } // namespace animation
 } // namespace kinetor

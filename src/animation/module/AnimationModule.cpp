@@ -1,6 +1,7 @@
 #include "animation/module/AnimationModule.h"
 
 #include "animation/controller/ControllerConstant.h"
+#include "animation/runtime/GenericBindingNames.h"
 #include "files/modules/ModuleCallbacks.h"
 
 namespace
@@ -10,10 +11,16 @@ void NoModuleWork() {}
 void InitializeAnimationModule()
 {
     kinetor::animation::RegisterAnimationFieldNameConversions();
+    kinetor::animation::InitializeGenericBindingNames();
+}
+
+void CleanupAnimationModule()
+{
+    kinetor::animation::CleanupGenericBindingNames();
 }
 } // namespace
 
 void RegisterAnimationModule(ModuleCallbacks& callbacks)
 {
-    RegisterModuleCallbacks(callbacks, &NoModuleWork, &InitializeAnimationModule, &NoModuleWork);
+    RegisterModuleCallbacks(callbacks, &NoModuleWork, &InitializeAnimationModule, &CleanupAnimationModule);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "animation/runtime/Float4Math.h"
+
 namespace kinetor
 {
 using math::float3;
@@ -11,38 +13,6 @@ using math::float4;
 
 namespace
 {
-// Four-float arithmetic on position, rotation and scale slots; the fourth float takes part.
-template<typename S>
-inline S Add(const S& a, const S& b) { return S{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-template<typename S>
-inline S Sub(const S& a, const S& b) { return S{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-template<typename S>
-inline S Scale(const S& a, float s) { return S{a.x * s, a.y * s, a.z * s, a.w * s}; }
-template<typename S>
-inline S MulAdd(const S& a, const S& b, float s) { return S{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s}; }
-
-inline float Dot(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-inline float4 Negate(const float4& q) { return float4{-q.x, -q.y, -q.z, -q.w}; }
-inline float4 Conjugate(const float4& q) { return float4{-q.x, -q.y, -q.z, q.w}; }
-inline float4 Multiply(const float4& a, const float4& b)
-{
-    return float4{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                  a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-// q flipped into r's hemisphere.
-inline float4 AlignTo(const float4& q, const float4& r) { return Dot(q, r) < 0 ? Negate(q) : q; }
-// q / |q|; below a squared length of 1e-30 (or NaN) the identity, so that an empty sum
-// never writes NaN rotations.
-inline float4 Normalize(const float4& q)
-{
-    const float lengthSquared = Dot(q, q);
-    if (!(lengthSquared >= 1e-30f))
-        return float4{0, 0, 0, 1};
-    return Scale(q, 1.0f / std::sqrt(lengthSquared));
-}
-// The rotation scaled toward identity by w.
-inline float4 WeightRotation(const float4& q, float w) { return Normalize(float4{w * q.x, w * q.y, w * q.z, q.w}); }
-
 inline bool Has(int32_t index) { return index >= 0; }
 
 // One kind's arrays, or the one element a transform index names.
@@ -92,7 +62,7 @@ void WeightedAddSlots(Run<S> in, Run<bool> inMask, Run<S> out, Run<bool> outMask
             targetMask[i] = true;
         }
         sum[i] = total + w;
-        target[i] = MulAdd(value, source[i], w);
+        target[i] = value + source[i] * w;
     }
 }
 
@@ -119,8 +89,8 @@ void WeightedAddRotations(Run<float4> in, Run<bool> inMask, Run<float4> out, Run
         sum[i] = total + w;
         const float4 q = source[i];
         // Sign alignment as a multiplier: one dot product, no branch.
-        const float sign = Dot(q, value) < 0 ? -w : w;
-        target[i] = MulAdd(value, q, sign);
+        const float sign = math::Dot4(q, value) < 0 ? -w : w;
+        target[i] = value + q * sign;
     }
 }
 
@@ -182,7 +152,7 @@ void CompleteSlots(const S* __restrict defaults, Run<bool> mask, Run<float> weig
     const uint32_t count = out.count;
     for (uint32_t i = 0; i < count; ++i)
         if (written[i] && sum[i] < 1.0f)
-            target[i] = MulAdd(target[i], defaults[i], 1.0f - sum[i]);
+            target[i] = target[i] + defaults[i] * (1.0f - sum[i]);
 }
 
 void CompleteFloats(const float* __restrict defaults, Run<bool> mask, Run<float> weight, Run<float> out)
@@ -212,9 +182,9 @@ void CompleteRotations(const float4* __restrict defaults, Run<bool> mask, Run<fl
         if (defaults != nullptr && sum[i] < 1.0f)
         {
             const float rest = 1.0f - sum[i];
-            value = MulAdd(value, defaults[i], Dot(defaults[i], value) < 0 ? -rest : rest);
+            value = value + defaults[i] * (math::Dot4(defaults[i], value) < 0 ? -rest : rest);
         }
-        target[i] = Normalize(value);
+        target[i] = math::QuatNormalize(value);
     }
 }
 
@@ -229,9 +199,9 @@ void BlendSlots(const S* defaults, Run<S> layer, Run<bool> layerMask, bool addit
         const S base = outMask.values[i] ? out.values[i] : defaults[i];
         const S& in = layer.values[i];
         if (additive)
-            out.values[i] = MulAdd(base, in, w);
+            out.values[i] = base + in * w;
         else
-            out.values[i] = w >= 1.0f ? in : MulAdd(base, Sub(in, base), w);
+            out.values[i] = w >= 1.0f ? in : base + (in - base) * w;
         outMask.values[i] = true;
     }
 }
@@ -246,9 +216,9 @@ void BlendRotations(const float4* defaults, Run<float4> layer, Run<bool> layerMa
         const float4 base = outMask.values[i] ? out.values[i] : defaults[i];
         const float4& in = layer.values[i];
         if (additive)
-            out.values[i] = Multiply(base, WeightRotation(in, w));
+            out.values[i] = math::QuatMul(base, math::QuatWeight(in, w));
         else
-            out.values[i] = w >= 1.0f ? in : Normalize(MulAdd(base, Sub(AlignTo(in, base), base), w));
+            out.values[i] = w >= 1.0f ? in : math::QuatNormalize(base + (math::QuatAlign(in, base) - base) * w);
         outMask.values[i] = true;
     }
 }
@@ -296,7 +266,7 @@ void SubtractSlots(const S* reference, Run<bool> mask, Run<S> out)
 {
     for (uint32_t i = 0; i < out.count; ++i)
         if (mask.values[i])
-            out.values[i] = Sub(out.values[i], reference[i]);
+            out.values[i] = out.values[i] - reference[i];
 }
 
 void SubtractFloats(const float* reference, Run<bool> mask, Run<float> out)
@@ -310,7 +280,7 @@ void SubtractRotations(const float4* reference, Run<bool> mask, Run<float4> out)
 {
     for (uint32_t i = 0; i < out.count; ++i)
         if (mask.values[i])
-            out.values[i] = Normalize(Multiply(Conjugate(reference[i]), out.values[i]));
+            out.values[i] = math::QuatNormalize(math::QuatMul(math::QuatConj(reference[i]), out.values[i]));
 }
 
 template<typename S>
@@ -318,7 +288,7 @@ void AddDeltaSlots(const S* a, const S* b, Run<bool> mask, Run<S> out, float w)
 {
     for (uint32_t i = 0; i < out.count; ++i)
         if (mask.values[i])
-            out.values[i] = MulAdd(out.values[i], Sub(a[i], b[i]), w);
+            out.values[i] = out.values[i] + (a[i] - b[i]) * w;
 }
 
 void AddDeltaFloats(const float* a, const float* b, Run<bool> mask, Run<float> out, float w)
@@ -333,8 +303,8 @@ void AddDeltaRotations(const float4* a, const float4* b, Run<bool> mask, Run<flo
     for (uint32_t i = 0; i < out.count; ++i)
         if (mask.values[i])
         {
-            const float4 delta = Normalize(Multiply(Conjugate(b[i]), a[i]));
-            out.values[i] = Normalize(Multiply(out.values[i], WeightRotation(delta, w)));
+            const float4 delta = math::QuatNormalize(math::QuatMul(math::QuatConj(b[i]), a[i]));
+            out.values[i] = math::QuatNormalize(math::QuatMul(out.values[i], math::QuatWeight(delta, w)));
         }
 }
 
@@ -408,15 +378,6 @@ void CopyMappedElement(uint32_t type, const ValueArray& source, uint32_t sourceI
 }
 } // namespace
 
-float4 QuaternionNormalize(const float4& q)
-{
-    return Normalize(q);
-}
-
-float4 QuaternionMultiply(const float4& a, const float4& b)
-{
-    return Multiply(a, b);
-}
 
 // ---- masks ---------------------------------------------------------------------------------
 namespace

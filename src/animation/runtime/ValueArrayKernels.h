@@ -73,9 +73,4 @@ void TransformSubtract(const TransformIndices& indices, const math::xform& refer
 void ValueArrayAddDelta(const ValueArray& a, const ValueArray& b, const ValueArrayMask& mask, ValueArray& output, float w);
 void FloatValuesAddDelta(const ValueArray& a, const ValueArray& b, const ValueArrayMask& mask, ValueArray& output, float w);
 void TransformAddDelta(const TransformIndices& indices, const math::xform& a, const math::xform& b, ValueArray& output, float w);
-
-// Quaternion helpers the kernels use. A rotation whose squared length is below 1e-30
-// normalises to the identity.
-math::float4 QuaternionNormalize(const math::float4& q);
-math::float4 QuaternionMultiply(const math::float4& a, const math::float4& b);
 } // namespace kinetor

@@ -3,6 +3,7 @@
 // their resource names, as the load type says (decoded, compressed in memory or streamed);
 // script clips get their samples from a managed reader. Clips share their sounds through the
 // sound manager.
+#include <atomic>
 #include <cstdint>
 
 #include "audio/clips/AudioDownloadStream.h"
@@ -55,6 +56,9 @@ public:
     // A channel of the clip's sound, loading it first; a delay starts it on the DSP clock.
     SoundChannel CreateChannel(bool paused, uint64_t startDelay);
     bool Reload();
+    // Channels started from the clip by sources (any thread may read the count).
+    void AddStartedChannel() { m_StartedChannels.fetch_add(1, std::memory_order_relaxed); }
+    uint32_t GetStartedChannelCount() const { return m_StartedChannels.load(std::memory_order_relaxed); }
     void ReleaseSound();
 
     bool SetData(const float* data, unsigned int frames, unsigned int offset);
@@ -88,6 +92,7 @@ private:
     void Load();
     bool AudioDisabled() const;
 
+    std::atomic<uint32_t> m_StartedChannels{0};
     bool m_ScriptClip = false;
     int32_t m_ScriptLength = 0;
     bool m_ScriptStream = true;

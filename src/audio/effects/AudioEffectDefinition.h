@@ -91,16 +91,7 @@ struct AudioEffectInstance
     sound::DSP* dsp;
 };
 
-// The record a spatializer's unit gets at create: listener and source matrices (identity
-// until the source fills them) and room for the source's values.
-struct AudioSpatializerData
-{
-    float listenerMatrix[16];
-    float sourceMatrix[16];
-    uint8_t reserved[24];
-};
 
 static_assert(sizeof(AudioEffectParameterDefinition) == kAudioEffectParameterDefinitionSize);
 static_assert(sizeof(AudioEffectDefinition) == kAudioEffectDefinitionSize);
 static_assert(offsetof(AudioEffectInstance, definition) == kAudioEffectInstanceSize);
-static_assert(sizeof(AudioSpatializerData) == 152);

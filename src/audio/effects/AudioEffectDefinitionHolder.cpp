@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/effects/SharedDSPState.h"
+#include "audio/effects/SpatializerData.h"
 #include "core/memory/MemoryManager.h"
 #include "sound/DSP.h"
 #include "sound/Result.h"
@@ -53,6 +54,13 @@ const AudioEffectDefinition& DefinitionOf(const AudioEffectInstance& instance)
     return instance.definition->GetDefinition();
 }
 
+void FreeSpatializerData(AudioEffectInstance* instance)
+{
+    SpatializerData* data = static_cast<SpatializerData*>(instance->spatializerData);
+    TOLVA_DELETE(data, kMemAudio);
+    instance->spatializerData = nullptr;
+}
+
 void FreeInstance(AudioEffectInstance* instance)
 {
     instance->definition->Release();
@@ -69,12 +77,7 @@ sound::Result WrapperCreate(sound::DSPState* state)
     const AudioEffectDefinition& definition = DefinitionOf(*instance);
     if ((definition.flags & kAudioEffectFlagSpatializer) != 0)
     {
-        AudioSpatializerData* data =
-            static_cast<AudioSpatializerData*>(TOLVA_MALLOC(kMemAudio, sizeof(AudioSpatializerData)));
-        std::memset(data, 0, sizeof(*data));
-        for (int i = 0; i < 4; ++i)
-            data->listenerMatrix[i * 5] = data->sourceMatrix[i * 5] = 1.0f;
-        instance->spatializerData = data;
+        instance->spatializerData = TOLVA_NEW(SpatializerData, kMemAudio)();
     }
     if (definition.create != nullptr)
         result = ToKitResult(definition.create(instance));
@@ -93,7 +96,7 @@ sound::Result WrapperRelease(sound::DSPState* state)
     if (definition.release != nullptr)
         result = ToKitResult(definition.release(instance));
     if ((definition.flags & kAudioEffectFlagSpatializer) != 0 && instance->spatializerData != nullptr)
-        TOLVA_FREE(kMemAudio, instance->spatializerData);
+        FreeSpatializerData(instance);
     FreeInstance(instance);
     return result;
 }
@@ -274,7 +277,7 @@ sound::DSP* CreateEffectDSP(const AudioEffectDefinitionHolder& holder, sound::Sy
     if (result != sound::kOK || dsp == nullptr)
     {
         if (instance->spatializerData != nullptr)
-            TOLVA_FREE(kMemAudio, instance->spatializerData);
+            FreeSpatializerData(instance);
         FreeInstance(instance);
         return nullptr;
     }

@@ -7,6 +7,9 @@
 #include "audio/clips/AudioClip.h"
 #include "audio/core/SoundResultCheck.h"
 #include "audio/sounds/SoundManager.h"
+#include "audio/listener/AudioCustomFilter.h"
+#include "audio/listener/AudioListener.h"
+#include "audio/sources/AudioSource.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/archive/ArchiveFormat.h"
@@ -27,6 +30,21 @@ void ForEachLiveClip(Call call)
     Object::FindObjectsOfType(TypeOf<AudioClip>(), clips, true);
     for (Object* clip : clips)
         call(*static_cast<AudioClip*>(clip));
+}
+
+// Every live object of the type; each is looked up again before its call, so a call may
+// destroy others.
+template<class T, class Call>
+void ForEachLive(Call call)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(TypeOf<T>(), objects, true);
+    std::vector<int32_t> ids;
+    for (Object* object : objects)
+        ids.push_back(object->GetInstanceID());
+    for (int32_t id : ids)
+        if (Object* object = PPtrToObject(id); object != nullptr && object->Is<T>())
+            call(*static_cast<T*>(object));
 }
 
 constexpr unsigned int kKitDebugLevel = 0x09000000u;
@@ -338,6 +356,8 @@ bool AudioManager::InitFMOD()
         return false;
     if (!CheckStartStep(m_FMODSystem->setChannelAudibilityCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
         return false;
+    // Sources compute their distance attenuation; the kit asks each channel's through this.
+    m_FMODSystem->set3DRolloffCallback(&AudioSource::RolloffCallback);
 
     if (!InitNormal())
     {
@@ -529,7 +549,25 @@ void AudioManager::CloseFMOD()
         return;
     if (m_MasterDSP != nullptr)
         MixToPlatformClock();
-    // Sources, listeners and mixers release their kit objects here once they exist.
+    // Script filters keep their bypass state across the restart.
+    AudioCustomFilter::ForEach([](AudioCustomFilter& filter) {
+        sound::DSP* dsp = filter.GetDSP();
+        if (dsp == nullptr)
+            return;
+        AudioCustomFilter* customFilter = nullptr;
+        sound::Result result = dsp->getUserData((void**)&customFilter);
+        if (CheckSoundResult(result, __FILE__, __LINE__, "result = dsp->getUserData((void**)&customFilter)") &&
+            customFilter != nullptr)
+        {
+            result = dsp->getBypass(&customFilter->m_SavedBypassState);
+            CheckSoundResult(result, __FILE__, __LINE__, "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+        }
+    });
+    ForEachLive<AudioSource>([](AudioSource& source) { source.ReleaseFMODResources(); });
+    ForEachLive<AudioListener>([](AudioListener& listener) { listener.ReleaseFilters(); });
+    // No unit may outlive the system: filters neither a source nor the listener carried.
+    AudioCustomFilter::ForEach([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });
+    // Mixers tear down their runtime here once they exist.
     for (sound::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                         &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
     {
@@ -563,7 +601,22 @@ void AudioManager::RestartSoundSystem()
             if (clip.IsScriptClip() || (clip.GetPreloadAudioData() && clip.GetLoadType() != kLoadTypeStreaming))
                 clip.Reload();
         });
-    // Sources, clips, listeners and script filters re-attach here once they exist.
+    ForEachLive<AudioSource>([](AudioSource& source) { source.AwakeAfterLoad(kDefaultAwakeFromLoadInactive); });
+    ForEachEntry(m_Listeners, [](AudioListenerEntry& listener) { listener.AttachFilters(); });
+    AudioCustomFilter::ForEach([](AudioCustomFilter& filter) {
+        sound::DSP* dsp = filter.GetDSP();
+        if (dsp == nullptr)
+            return;
+        AudioCustomFilter* customFilter = nullptr;
+        if (CheckSoundResult(dsp->getUserData((void**)&customFilter), __FILE__, __LINE__,
+                             "result = dsp->getUserData((void**)&customFilter)") &&
+            customFilter != nullptr)
+            CheckSoundResult(dsp->setBypass(customFilter->m_SavedBypassState), __FILE__, __LINE__,
+                             "dsp->setBypass(customFilter->m_SavedBypassState)");
+        else if (filter.GetBehaviour() != nullptr)
+            CheckSoundResult(dsp->setBypass(!filter.GetBehaviour()->GetEnabled()), __FILE__, __LINE__,
+                             "dsp->setBypass(!behaviour->GetEnabled())");
+    });
     m_ConfigurationChanged.store(true, std::memory_order_relaxed);
     DeliverConfigurationChange();
 }

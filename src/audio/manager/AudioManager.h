@@ -49,8 +49,11 @@ struct AudioManagerHooks
     void (*configurationChangedCallbacks)() = nullptr;
     void (*invokeOnAudioConfigurationChanged)(bool deviceWasChanged) = nullptr;
     void (*invokeOnAudioManagerUpdate)() = nullptr;
+    // A source started playing (its script object hears of it).
+    void (*invokeOnAudioSourcePlay)(Object& source) = nullptr;
 };
 void SetAudioManagerHooks(const AudioManagerHooks& hooks);
+const AudioManagerHooks& GetAudioManagerHooks();
 
 class AudioManager : public GlobalGameManager
 {

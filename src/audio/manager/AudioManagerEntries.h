@@ -35,15 +35,34 @@ protected:
     }
 };
 
+class AudioListener;
 class AudioListenerEntry
 {
 public:
     virtual ~AudioListenerEntry() { listenerNode.RemoveFromList(); }
     virtual void AudioUpdate() = 0;
     virtual void AudioFixedUpdate() = 0;
+    // Puts the script filters of the listener's GameObject on its group again (restart).
+    virtual void AttachFilters() {}
+    // The listener component sources read position, velocity and matrix from; null for other
+    // entries.
+    virtual AudioListener* GetAudioListener() { return nullptr; }
 
     IntrusiveListNode<AudioListenerEntry> listenerNode;
 
 protected:
     AudioListenerEntry() { listenerNode.owner = this; }
 };
+
+// Runs call on every entry, oldest first; the successor is read first, so a call may unlink
+// its own entry.
+template<class T, class Call>
+void ForEachEntry(IntrusiveList<T>& list, Call call)
+{
+    for (IntrusiveListNode<T>* node = list.begin(); node != list.end();)
+    {
+        IntrusiveListNode<T>* next = node->next;
+        call(*node->owner);
+        node = next;
+    }
+}

@@ -35,6 +35,7 @@ bool DriverGuidEquals(sound::System* system, int driver, const uint8_t* guid)
 } // namespace
 
 void SetAudioManagerHooks(const AudioManagerHooks& hooks) { gHooks = hooks; }
+const AudioManagerHooks& GetAudioManagerHooks() { return gHooks; }
 
 uint64_t AudioManager::GetDSPClock() const
 {
@@ -45,21 +46,6 @@ uint64_t AudioManager::GetDSPClock() const
     return (uint64_t(high) << 32) | low;
 }
 
-namespace
-{
-// Runs call on every entry, oldest first; the successor is read first, so a call may unlink
-// its own entry.
-template<class T, class Call>
-void ForEachEntry(IntrusiveList<T>& list, Call call)
-{
-    for (IntrusiveListNode<T>* node = list.begin(); node != list.end();)
-    {
-        IntrusiveListNode<T>* next = node->next;
-        call(*node->owner);
-        node = next;
-    }
-}
-} // namespace
 
 void AudioManager::RemoveSource(AudioSourceEntry& source)
 {

@@ -4,7 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "audio/clips/AudioClip.h"
 #include "audio/core/SoundResultCheck.h"
+#include "audio/listener/AudioCustomFilter.h"
 #include "audio/manager/AudioManager.h"
 #include "audio/sounds/SoundManager.h"
 #include "core/memory/MemoryManager.h"
@@ -103,13 +105,53 @@ void RegisterAudioModule(ModuleCallbacks& callbacks)
 
 // Script filters get their DSP with the listener and filter classes; until then a behaviour
 // has none, which its callers treat as "no filter".
-void* AudioModule::CreateBehaviourFilterDSP(Behaviour&) { return nullptr; }
-void AudioModule::SetFilterDSPBypass(void* dsp, bool bypass)
+Object* AudioModule::CreateAudioClipFromStream(AudioDownloadStream* stream, const char* url, bool streaming,
+                                               bool compressed, int32_t audioType)
 {
-    if (dsp != nullptr)
-        static_cast<sound::DSP*>(dsp)->setBypass(bypass);
+    AudioClip* clip = static_cast<AudioClip*>(
+        Object::Produce(TypeOf<AudioClip>(), TypeOf<AudioClip>(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->Reset();
+    clip->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (!clip->InitStreamClip(stream, url, streaming, compressed, sound::SoundType(audioType)))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
 }
-void AudioModule::ReleaseFilterDSP(void*) {}
+
+bool AudioModule::IsSupportedAudioURL(const char* url)
+{
+    const sound::SoundType type = AudioTypeFromURL(url);
+    return type != sound::kSoundTypeUnknown && type != sound::kSoundTypeMPEG;
+}
+
+void* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+}
+
+AudioCustomFilter* AudioModule::CreateAudioCustomFilter(Behaviour& behaviour)
+{
+    return new AudioCustomFilter(&behaviour);
+}
+
+void AudioModule::DestroyAudioCustomFilter(AudioCustomFilter* filter)
+{
+    delete filter;
+}
+
+void* AudioModule::GetFilterDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetDSP() : nullptr;
+}
+
+int32_t AudioModule::SetDSPBypass(void* dsp, bool bypass)
+{
+    return dsp != nullptr ? static_cast<sound::DSP*>(dsp)->setBypass(bypass) : 0;
+}
 
 uint64_t AudioModule::GetDSPClock()
 {

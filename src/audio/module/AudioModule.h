@@ -15,9 +15,6 @@ inline constexpr int kPlayerLoopSlotVideoPlaybackFrameStep = 90;
 class AudioModule : public IAudio
 {
 public:
-    void* CreateBehaviourFilterDSP(Behaviour& behaviour) override;
-    void SetFilterDSPBypass(void* dsp, bool bypass) override;
-    void ReleaseFilterDSP(void* dsp) override;
     uint64_t GetDSPClock() override;
     uint32_t GetOutputSampleRate() override;
     uint32_t GetDSPBufferSize() override;
@@ -28,6 +25,14 @@ public:
     void VideoPlaybackQuit() override;
     void VideoPlaybackFrameStep() override;
     void VideoPlaybackSceneLoaded() override;
+    Object* CreateAudioClipFromStream(AudioDownloadStream* stream, const char* url, bool streaming, bool compressed,
+                                      int32_t audioType) override;
+    bool IsSupportedAudioURL(const char* url) override;
+    void* GetOrCreateFilterDSP(AudioCustomFilter* filter) override;
+    AudioCustomFilter* CreateAudioCustomFilter(Behaviour& behaviour) override;
+    void DestroyAudioCustomFilter(AudioCustomFilter* filter) override;
+    void* GetFilterDSP(AudioCustomFilter* filter) override;
+    int32_t SetDSPBypass(void* dsp, bool bypass) override;
     void ApplySettings(int32_t loadMode) override;
     bool SetOutputDevice(const uint8_t* guid) override;
     void SetRequestedOutputDevice(const uint8_t* guid) override;

@@ -379,14 +379,14 @@ void SoundChannelInstance::RefreshConeOrientation(int32_t stamp)
     m_ConeRefreshStamp = stamp;
 }
 
-sound::DSP* SoundChannelInstance::AttachPluginDSP(uint64_t pluginKind)
+sound::DSP* SoundChannelInstance::AttachPluginDSP(uint64_t pluginKind, void* effectData)
 {
     AudioManager* manager = GetAudioManager();
     if (manager == nullptr)
         return m_PluginDSP;
     AudioEffectDefinitionHolder* plugin = manager->FindAmbisonicDecoderPlugin(pluginKind);
     if (plugin != nullptr && m_PluginDSP == nullptr)
-        m_PluginDSP = CreateEffectDSP(*plugin, manager->GetFMODSystem(), nullptr, nullptr, nullptr, nullptr);
+        m_PluginDSP = CreateEffectDSP(*plugin, manager->GetFMODSystem(), effectData, nullptr, nullptr, nullptr);
     if (m_PluginDSP != nullptr && m_FMODChannel != nullptr)
         m_FMODChannel->addDSP(m_PluginDSP, nullptr);
     return m_PluginDSP;

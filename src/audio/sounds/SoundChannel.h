@@ -5,6 +5,7 @@
 // whole when the channel is attached. The instance lives until the kit reports the end of its
 // channel, or until it is stopped without one. SoundChannel is the weak reference others hold.
 // Main thread only.
+#include <atomic>
 #include <cstdint>
 
 #include "audio/sounds/SoundHandle.h"
@@ -119,8 +120,11 @@ public:
     // Each frame: retries a position the kit was not ready for.
     void Update();
     void RefreshConeOrientation(int32_t stamp);
+    // Still waiting for its sound to open (asked for before the sound was ready).
+    bool IsPendingStart() const { return m_PendingNode.IsInList(); }
     // The channel's effect of the plug-in kind (the ambisonic decoder's), made on first use.
-    sound::DSP* AttachPluginDSP(uint64_t pluginKind);
+    sound::DSP* AttachPluginDSP(uint64_t pluginKind, void* effectData = nullptr);
+    sound::DSP* GetPluginDSP() const { return m_PluginDSP; }
 
     sound::Channel* GetFMODChannel() const { return m_FMODChannel; }
     const SoundHandle& GetHandle() const { return m_Handle; }
@@ -135,7 +139,8 @@ public:
     float m_Pitch = 1.0f;
     float m_DopplerPitch = 1.0f;
     float m_BaseFrequency = 1.0f;
-    float m_DistanceAttenuation = 1.0f;
+    // Returned to the kit by the roll-off callback on its own thread.
+    std::atomic<float> m_DistanceAttenuation{1.0f};
     int32_t m_ConeRefreshStamp = 0;
     bool m_Paused;
     bool m_PausedExtra = false;

@@ -8,8 +8,33 @@ int32_t NoRenderingAPI()
 }
 void NoGfxInitedNotice() {}
 void NoPresentNotice(const GfxDeviceStats&) {}
+bool NoMasterContext(int32_t)
+{
+    return false;
+}
+bool NoContextAcquired()
+{
+    return false;
+}
+void NoContextReleased() {}
+void* NoCurrentContext()
+{
+    return nullptr;
+}
+bool NoDeviceResetCheck(bool* lost)
+{
+    if (lost != nullptr)
+        *lost = false;
+    return false;
+}
+bool NoValidDeviceState()
+{
+    return false;
+}
 
-constexpr GfxShellHooks kDefaultHooks = {&NoRenderingAPI, &NoGfxInitedNotice, &NoPresentNotice};
+constexpr GfxShellHooks kDefaultHooks = {&NoRenderingAPI,     &NoGfxInitedNotice,  &NoPresentNotice,   &NoMasterContext,
+                                         &NoContextAcquired,  &NoContextReleased,  &NoCurrentContext,  &NoDeviceResetCheck,
+                                         &NoValidDeviceState};
 GfxShellHooks gHooks = kDefaultHooks;
 }
 
@@ -29,4 +54,16 @@ void SetGfxShellHooks(const GfxShellHooks* hooks)
         gHooks.TolvaNotifyGfxInited = hooks->TolvaNotifyGfxInited;
     if (hooks->PresentFrameToShell != nullptr)
         gHooks.PresentFrameToShell = hooks->PresentFrameToShell;
+    if (hooks->CreateMasterContextGLES != nullptr)
+        gHooks.CreateMasterContextGLES = hooks->CreateMasterContextGLES;
+    if (hooks->AcquireContextGLES != nullptr)
+        gHooks.AcquireContextGLES = hooks->AcquireContextGLES;
+    if (hooks->ReleaseContextGLES != nullptr)
+        gHooks.ReleaseContextGLES = hooks->ReleaseContextGLES;
+    if (hooks->CurrentContextGLES != nullptr)
+        gHooks.CurrentContextGLES = hooks->CurrentContextGLES;
+    if (hooks->CheckDeviceResetGLES != nullptr)
+        gHooks.CheckDeviceResetGLES = hooks->CheckDeviceResetGLES;
+    if (hooks->IsDeviceStateValidGLES != nullptr)
+        gHooks.IsDeviceStateValidGLES = hooks->IsDeviceStateValidGLES;
 }

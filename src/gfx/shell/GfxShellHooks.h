@@ -22,6 +22,21 @@ struct GfxShellHooks
     // A device presented a frame: the shell fills its statistics record from the device's
     // statistics and the player's frame times and presents every display.
     void (*PresentFrameToShell)(const GfxDeviceStats& deviceStats);
+
+    // The OpenGL ES context glue. The contexts are the shell's platform contexts, handed over
+    // as opaque pointers.
+    // Sets up the main display's context for the API (2 or 3) and makes it current; answers
+    // whether a master context exists.
+    bool (*CreateMasterContextGLES)(int32_t api);
+    // Makes the shell's current context (the main display's) current on the calling thread.
+    bool (*AcquireContextGLES)();
+    // Makes no context current on the calling thread.
+    void (*ReleaseContextGLES)();
+    // The context current on the calling thread, or null.
+    void* (*CurrentContextGLES)();
+    // Sets lost when the context was lost (the device then needs a reset); answers success.
+    bool (*CheckDeviceResetGLES)(bool* lost);
+    bool (*IsDeviceStateValidGLES)();
 };
 
 const GfxShellHooks& GetGfxShellHooks();

@@ -24,6 +24,7 @@
 // module are opaque here (the scripting layer and the module own them).
 
 class Behaviour;
+class Object;
 class GameObject;
 namespace Tolva
 {
@@ -45,28 +46,48 @@ class IAnimationStateNetworkProvider
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
 };
-// A behaviour's "OnAudioFilterRead" runs as a DSP the audio module makes and owns.
+// The sound system, as other subsystems reach it (operations in the module's slot order).
+class AudioCustomFilter;
+class AudioDownloadStream;
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
-    virtual void* CreateBehaviourFilterDSP(Behaviour& behaviour) = 0;
-    virtual void SetFilterDSPBypass(void* dsp, bool bypass) = 0;
-    virtual void ReleaseFilterDSP(void* dsp) = 0;
-    // The output's sample clock, sample rate (Hz) and mixer block length (samples).
-    virtual uint64_t GetDSPClock() = 0;
-    virtual uint32_t GetOutputSampleRate() = 0;
-    virtual uint32_t GetDSPBufferSize() = 0;
     // Pauses every source that does not ignore the listener pause / every source.
     virtual void SetListenerPaused(bool paused) { (void)paused; }
     virtual void SetPausedByPlayer(bool paused) { (void)paused; }
     // The player-loop work: the fixed step's and the frame's update.
     virtual void FixedUpdate() {}
     virtual void Update() {}
-    // The video players' hooks (quit, frame step, scene loaded).
+    // The output's sample clock, sample rate (Hz) and mixer block length (samples).
+    virtual uint64_t GetDSPClock() = 0;
+    virtual uint32_t GetOutputSampleRate() = 0;
+    virtual uint32_t GetDSPBufferSize() = 0;
+    // The video players' hooks (quit, frame step, scene loaded, two nothing calls).
     virtual void VideoPlaybackQuit() {}
     virtual void VideoPlaybackFrameStep() {}
     virtual void VideoPlaybackSceneLoaded() {}
+    virtual void VideoPlaybackUnused1() {}
+    virtual void VideoPlaybackUnused2() {}
+    // A runtime clip fed by a download (null, the clip destroyed, when it cannot start), and
+    // whether a URL names a kind of audio file the clips can open.
+    virtual Object* CreateAudioClipFromStream(AudioDownloadStream* stream, const char* url, bool streaming,
+                                              bool compressed, int32_t audioType)
+    {
+        (void)stream, (void)url, (void)streaming, (void)compressed, (void)audioType;
+        return nullptr;
+    }
+    virtual bool IsSupportedAudioURL(const char* url) { (void)url; return false; }
+    // A script behaviour's "OnAudioFilterRead" runs as a kit unit of its filter, which the
+    // audio module makes and owns; the units are passed as opaque pointers.
+    virtual void* GetOrCreateFilterDSP(AudioCustomFilter* filter) { (void)filter; return nullptr; }
+    virtual AudioCustomFilter* CreateAudioCustomFilter(Behaviour& behaviour) { (void)behaviour; return nullptr; }
+    virtual void DestroyAudioCustomFilter(AudioCustomFilter* filter) { (void)filter; }
+    virtual void* GetFilterDSP(AudioCustomFilter* filter) { (void)filter; return nullptr; }
+    virtual int32_t SetDSPBypass(void* dsp, bool bypass) { (void)dsp, (void)bypass; return 0; }
+    virtual void Unused1() {}
+    virtual void Unused2() {}
+    virtual void Unused3() {}
     // Applies the audio settings (starting or restarting the sound system).
     virtual void ApplySettings(int32_t loadMode) { (void)loadMode; }
     // Output devices by 16-byte identity (null or all zero: the system default).

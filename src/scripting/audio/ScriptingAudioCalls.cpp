@@ -1,12 +1,16 @@
 #include "scripting/audio/ScriptingAudioCalls.h"
 
 #include "audio/clips/AudioClip.h"
+#include "audio/listener/AudioCustomFilter.h"
 #include "audio/manager/AudioManager.h"
 #include "audio/manager/ScriptBufferCache.h"
 #include "cilnat/RuntimeApi.h"
+#include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/scripts/MonoScriptCache.h"
 #include "scripting/tables/ModuleClassTables.h"
 
 namespace
@@ -86,6 +90,51 @@ void DetachKitThread() { DetachScriptingThreadIfNeeded(); }
 
 uint32_t FloatArrayLength(ScriptingObjectPtr array) { return ScriptingArrayLength(array); }
 
+void InvokeOnAudioSourcePlay(Object& source)
+{
+    ScriptingCallArguments arguments;
+    arguments.AddObject(GetScriptingWrapper(&source));
+    InvokeAudioMethod(AudioModuleClass::kAudioSettings_InvokeOnAudioSourcePlay, &arguments);
+}
+
+// Script filters: the filter of a script component, made on demand, and its script call on the
+// kit's mixer thread.
+MonoBehaviour* AsScriptBehaviour(Tolva::Component& component)
+{
+    return component.Is<MonoBehaviour>() ? static_cast<MonoBehaviour*>(&component) : nullptr;
+}
+
+AudioCustomFilter* GetScriptFilter(Tolva::Component& component)
+{
+    MonoBehaviour* behaviour = AsScriptBehaviour(component);
+    return behaviour != nullptr ? behaviour->GetAudioCustomFilter() : nullptr;
+}
+
+sound::DSP* GetOrCreateScriptFilterDSP(Tolva::Component& component)
+{
+    MonoBehaviour* behaviour = AsScriptBehaviour(component);
+    return behaviour != nullptr ? static_cast<sound::DSP*>(behaviour->GetOrCreateAudioFilterDSP()) : nullptr;
+}
+
+bool InvokeFilterRead(Behaviour& target, ScriptingObjectPtr buffer, int32_t channels)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(target);
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    ScriptingMethodPtr method = behaviour.GetMethod(kScriptMessageAudioFilterRead);
+    if (instance == nullptr || method == nullptr)
+        return false;
+    ScriptingMethodCall call(instance, method);
+    call.contextInstanceID = behaviour.GetInstanceID();
+    call.arguments.AddArray(buffer);
+    call.arguments.AddInt(channels);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    return exception == nullptr;
+}
+
+void* CurrentDomain() { return ScriptingDomainGet(); }
+void AttachFilterThread(void* domain) { AttachScriptingThreadIfNeeded(static_cast<ScriptingDomainPtr>(domain)); }
+
 float* FloatArrayData(ScriptingObjectPtr array)
 {
     return static_cast<float*>(ScriptingArrayElementPtr(array, 0, sizeof(float)));
@@ -97,6 +146,7 @@ void InstallScriptingAudioCalls()
     AudioManagerHooks hooks;
     hooks.invokeOnAudioConfigurationChanged = &InvokeOnAudioConfigurationChanged;
     hooks.invokeOnAudioManagerUpdate = &InvokeOnAudioManagerUpdate;
+    hooks.invokeOnAudioSourcePlay = &InvokeOnAudioSourcePlay;
     SetAudioManagerHooks(hooks);
     ScriptFloatArrays arrays;
     arrays.create = &NewFloatArray;
@@ -109,6 +159,14 @@ void InstallScriptingAudioCalls()
     clipCalls.attachThread = &AttachKitThread;
     clipCalls.detachThread = &DetachKitThread;
     SetAudioClipScriptCalls(clipCalls);
+    AudioFilterScriptCalls filterCalls;
+    filterCalls.getFilter = &GetScriptFilter;
+    filterCalls.getOrCreateFilterDSP = &GetOrCreateScriptFilterDSP;
+    filterCalls.invokeFilterRead = &InvokeFilterRead;
+    filterCalls.currentDomain = &CurrentDomain;
+    filterCalls.attachThread = &AttachFilterThread;
+    filterCalls.detachThread = &DetachKitThread;
+    SetAudioFilterScriptCalls(filterCalls);
 }
 
 void RemoveScriptingAudioCalls()
@@ -116,4 +174,5 @@ void RemoveScriptingAudioCalls()
     SetAudioManagerHooks(AudioManagerHooks());
     SetScriptFloatArrays(ScriptFloatArrays());
     SetAudioClipScriptCalls(AudioClipScriptCalls());
+    SetAudioFilterScriptCalls(AudioFilterScriptCalls());
 }

@@ -195,7 +195,7 @@ void SetScriptFieldTransfer(ScriptFieldTransfer* transfer) { gScriptFieldTransfe
 // ---- Construction -------------------------------------------------------------------------------
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_DidAwake(0), m_DidStart(0), m_GUILayout(1), m_IsDestroying(0), m_ScriptCache(nullptr),
-      m_Methods(nullptr), m_Script(0), m_Name(kMemString), m_GUIState(nullptr), m_GUIValue(1), m_AudioFilterDSP(nullptr)
+      m_Methods(nullptr), m_Script(0), m_Name(kMemString), m_GUIState(nullptr), m_GUIValue(1), m_AudioFilter(nullptr)
 {
     for (BehaviourManagerNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode})
         node->owner = this;
@@ -225,11 +225,11 @@ void MonoBehaviour::MainThreadCleanup()
     // coroutines are stopped so that none keeps pointing at it.
     UnlinkAllNodes();
     StopAllCoroutines();
-    if (m_AudioFilterDSP != nullptr)
+    if (m_AudioFilter != nullptr)
     {
         if (IAudio* audio = GetIAudio())
-            audio->ReleaseFilterDSP(m_AudioFilterDSP);
-        m_AudioFilterDSP = nullptr;
+            audio->DestroyAudioCustomFilter(m_AudioFilter);
+        m_AudioFilter = nullptr;
     }
     ReleaseScriptCache();
     Super::MainThreadCleanup();
@@ -1039,15 +1039,26 @@ void MonoBehaviour::RenderImageFilter(MonoBehaviour& behaviour, Object* source, 
     call.Invoke(&exception);
 }
 
-void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+void* MonoBehaviour::GetOrCreateAudioFilterDSP()
 {
     IAudio* audio = GetIAudio();
     if (audio == nullptr)
-        return;
-    if (m_AudioFilterDSP == nullptr && GetMethod(kScriptMessageAudioFilterRead) != nullptr && IsGameObjectActive())
-        m_AudioFilterDSP = audio->CreateBehaviourFilterDSP(*this);
-    if (m_AudioFilterDSP != nullptr)
-        audio->SetFilterDSPBypass(m_AudioFilterDSP, bypass);
+        return nullptr;
+    if (m_AudioFilter == nullptr && GetMethod(kScriptMessageAudioFilterRead) != nullptr && IsGameObjectActive())
+        m_AudioFilter = audio->CreateAudioCustomFilter(*this);
+    return m_AudioFilter != nullptr ? audio->GetOrCreateFilterDSP(m_AudioFilter) : nullptr;
+}
+
+void* MonoBehaviour::GetAudioFilterDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->GetFilterDSP(m_AudioFilter) : nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    if (void* dsp = GetOrCreateAudioFilterDSP())
+        GetIAudio()->SetDSPBypass(dsp, bypass);
 }
 
 // ---- Serialized form --------------------------------------------------------------------------------

@@ -24,6 +24,7 @@ struct MessageData;
 
 inline constexpr int32_t kMonoBehaviourClassID = 114;
 
+class AudioCustomFilter;
 class MonoBehaviour : public Behaviour
 {
     TOLVA_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
@@ -133,7 +134,11 @@ public:
     bool DidAwake() const { return m_DidAwake != 0; }
     bool DidStart() const { return m_DidStart != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
-    void* GetAudioFilterDSP() const { return m_AudioFilterDSP; }
+    // The script filter ("OnAudioFilterRead"): made the first time its unit is asked for
+    // while the script has the method and the GameObject is active.
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioFilter; }
+    void* GetOrCreateAudioFilterDSP();
+    void* GetAudioFilterDSP() const;
 
 private:
     // The fields an update pass reads come first, right after the base's, so that one
@@ -187,7 +192,7 @@ private:
     IntrusiveList<Coroutine> m_Coroutines;
     void* m_GUIState;
     int32_t m_GUIValue;
-    void* m_AudioFilterDSP;
+    AudioCustomFilter* m_AudioFilter;
 };
 
 // The script field transfers of a component's instance run behind this hook (the script

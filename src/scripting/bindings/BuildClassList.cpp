@@ -1,7 +1,10 @@
 #include "scripting/bindings/BuildClassList.h"
 
 #include "audio/clips/AudioClip.h"
+#include "audio/listener/AudioBehaviour.h"
+#include "audio/listener/AudioListener.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/sources/AudioSource.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/quality/QualitySettings.h"
@@ -57,6 +60,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
     {"AudioClip", &AudioClip::RegisterClass},
     {"SampleClip", &SampleClip::RegisterClass},
+    {"AudioListener", &AudioListener::RegisterClass},
+    {"AudioBehaviour", &AudioBehaviour::RegisterClass},
+    {"AudioSource", &AudioSource::RegisterClass},
     {"Rigidbody2D", &Rigidbody2D::RegisterClass},
     {"Collider2D", &Collider2D::RegisterClass},
     {"BoxCollider2D", &BoxCollider2D::RegisterClass},

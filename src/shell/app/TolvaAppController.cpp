@@ -17,8 +17,10 @@
 #include "apple/UIViewController.h"
 #include "core/config/CommandLine.h"
 #include "core/logging/Log.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/GfxDeviceStats.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "gles/GfxDeviceGLES.h"
 #include "player/platform/PlayerShell.h"
 #include "shell/app/ShellAssert.h"
 #include "shell/app/ShellEngine.h"
@@ -66,7 +68,9 @@ public:
 };
 ControllerPlayerShell gPlayerShell;
 
-const GfxShellHooks kShellGfxHooks = {&TolvaSelectedRenderingAPI, &TolvaNotifyGfxInited, &PresentFrameToShell};
+// The OpenGL ES context glue is not filled yet: its defaults make no context current.
+const GfxShellHooks kShellGfxHooks = {
+    &TolvaSelectedRenderingAPI, &TolvaNotifyGfxInited, &PresentFrameToShell, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // Metal is present when its framework bundle loads and the system gives a default device.
 bool TryMetal(bool& bundleLoaded)
@@ -94,6 +98,10 @@ TolvaAppController::TolvaAppController()
     gController = this;
     SetGfxShellHooks(&kShellGfxHooks);
     SetPlayerShell(&gPlayerShell);
+    // The OpenGL ES device serves both OpenGL ES renderers and desktop GL; Metal has no
+    // device on this system, so renderer 16 makes none.
+    for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
+        RegisterGfxDeviceBackend(renderer, &CreateGfxDeviceGLES);
 }
 
 TolvaAppController::~TolvaAppController()

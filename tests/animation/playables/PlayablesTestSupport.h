@@ -145,9 +145,6 @@ public:
 class ScriptedAudio : public IAudio
 {
 public:
-    void* CreateBehaviourFilterDSP(Behaviour&) override { return nullptr; }
-    void SetFilterDSPBypass(void*, bool) override {}
-    void ReleaseFilterDSP(void*) override {}
     uint64_t GetDSPClock() override { return clock; }
     uint32_t GetOutputSampleRate() override { return 48000; }
     uint32_t GetDSPBufferSize() override { return 1024; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "animation/controller/ControllerTestSupport.h"
+#include "animation/runtime/Float4Math.h"
 #include "animation/runtime/ValueArrayKernels.h"
 
 using namespace kinetor;
@@ -102,7 +103,7 @@ TEST(ValueArrayKernels, CasesOfEachKernel)
              ValueArrayCompleteWithDefaults(defaults.values, *out.mask, *w, *out.values);
              EXPECT_FLOAT_EQ(out.p().x, 6.0f);
              EXPECT_FLOAT_EQ(out.f(), 6.0f);
-             const float4 halfway = QuaternionNormalize(float4{0, 0, 0.5f * kAboutZ.z, 0.5f * kAboutZ.w + 0.5f});
+             const float4 halfway = math::QuatNormalize(float4{0, 0, 0.5f * kAboutZ.z, 0.5f * kAboutZ.w + 0.5f});
              EXPECT_TRUE(Near(out.q(), halfway));
 
              auto bare = k.Empty();
@@ -156,7 +157,7 @@ TEST(ValueArrayKernels, CasesOfEachKernel)
              ValueArrayLayerBlend(*defaults.values, *layer.values, *layer.mask, false, *blended.values, *blended.mask, 0.3f);
              EXPECT_FLOAT_EQ(blended.p().x, 13.0f);
              EXPECT_FLOAT_EQ(blended.f(), 13.0f);
-             EXPECT_TRUE(Near(blended.q(), QuaternionNormalize(float4{0, 0, 0.3f * kAboutZ.z, 1 + 0.3f * (kAboutZ.w - 1)})));
+             EXPECT_TRUE(Near(blended.q(), math::QuatNormalize(float4{0, 0, 0.3f * kAboutZ.z, 1 + 0.3f * (kAboutZ.w - 1)})));
              EXPECT_TRUE(blended.mask->m_FloatValues.Get()[0]);
              // At 0.3 an int keeps its base and is not counted as written.
              EXPECT_EQ(blended.i(), 1);
@@ -168,8 +169,8 @@ TEST(ValueArrayKernels, CasesOfEachKernel)
              ValueArrayLayerBlend(*defaults.values, *layer.values, *layer.mask, true, *out.values, *out.mask, 0.5f);
              EXPECT_FLOAT_EQ(out.p().x, 2.0f);
              EXPECT_FLOAT_EQ(out.f(), 2.0f);
-             const float4 half = QuaternionNormalize(float4{0, 0, 0.5f * kAboutZ.z, kAboutZ.w});
-             EXPECT_TRUE(Near(out.q(), QuaternionMultiply(kAboutX, half)));
+             const float4 half = math::QuatNormalize(float4{0, 0, 0.5f * kAboutZ.z, kAboutZ.w});
+             EXPECT_TRUE(Near(out.q(), math::QuatMul(kAboutX, half)));
          }},
         {"subtracting a pose from itself gives zeros and identity",
          [](Kernels& k) {
@@ -266,8 +267,8 @@ TEST(ValueArrayKernels, CasesOfEachKernel)
              ValueArrayWeightedAdd(*in.values, *in.mask, *out.values, *out.mask, *w, 1.0f);
              ValueArrayCompleteWithDefaults(nullptr, *out.mask, *w, *out.values);
              EXPECT_TRUE(Near(out.q(), kIdentity, 0));
-             EXPECT_TRUE(Near(QuaternionNormalize(float4{1e-20f, 0, 0, 0}), kIdentity, 0));
-             EXPECT_TRUE(Near(QuaternionNormalize(float4{NAN, 0, 0, 0}), kIdentity, 0));
+             EXPECT_TRUE(Near(math::QuatNormalize(float4{1e-20f, 0, 0, 0}), kIdentity, 0));
+             EXPECT_TRUE(Near(math::QuatNormalize(float4{NAN, 0, 0, 0}), kIdentity, 0));
          }},
         {"masks set, combine and invert per kind; bools have none",
          [](Kernels& k) {

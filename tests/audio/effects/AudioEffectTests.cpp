@@ -9,6 +9,7 @@
 
 #include "audio/effects/AudioEffectDefinitionHolder.h"
 #include "audio/effects/SharedDSPState.h"
+#include "audio/effects/SpatializerData.h"
 #include "audio/manager/AudioManager.h"
 #include "objects/base/ObjectModel.h"
 #include "player/plugins/NativePlugins.h"
@@ -203,7 +204,7 @@ TEST_F(EffectKit, ARefusedCreateGivesNoUnitAndASpatializerGetsItsIdentityMatrice
     ASSERT_NE(unit, nullptr);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data, gEffectCalls.spatializerAtCreate);
-    const AudioSpatializerData* record = static_cast<const AudioSpatializerData*>(data);
+    const SpatializerData* record = static_cast<const SpatializerData*>(data);
     for (int i = 0; i < 16; ++i)
     {
         EXPECT_EQ(record->listenerMatrix[i], i % 5 == 0 ? 1.0f : 0.0f);

@@ -11,6 +11,7 @@
 
 #include "audio/init/RegisterAudioClasses.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/sources/AudioComponentTestSupport.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
@@ -33,7 +34,9 @@ public:
         InitializeObjectModel([] {
             RegisterPlayerClasses();
             RegisterAudioClasses();
+            RegisterAudioComponentTestClasses();
         });
+        InitializeObjectModelGraphics();
     }
     void TearDown() override
     {

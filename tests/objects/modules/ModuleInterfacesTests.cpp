@@ -6,9 +6,6 @@ namespace
 {
 class FakeAudio : public IAudio
 {
-    void* CreateBehaviourFilterDSP(Behaviour&) override { return nullptr; }
-    void SetFilterDSPBypass(void*, bool) override {}
-    void ReleaseFilterDSP(void*) override {}
     uint64_t GetDSPClock() override { return 0; }
     uint32_t GetOutputSampleRate() override { return 0; }
     uint32_t GetDSPBufferSize() override { return 0; }

@@ -265,9 +265,12 @@ TEST_F(HeadlessPlayerTest, ChangedBytesInTheManagersFileNeverCrashThePlayer)
 
 TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchNoGraphicsDeviceCanBeMade)
 {
-    // No back end renders through the API the shell selects yet.
+    // The OpenGL ES device is there, but the shell's context glue makes no context current
+    // yet: the device says why it cannot start and start-up ends.
     const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", TOLVA_SAMPLE_DATA_DIR, "-frames", "1", "-batchmode"});
     EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("OpenGL ES device: no OpenGL ES context is current on this thread; the device cannot start\n"), std::string::npos)
+        << run.err;
     EXPECT_EQ(run.out.rfind("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n   gfx device intialization failed\n   the ", 0),
               0u)
         << run.out;

@@ -1,0 +1,30 @@
+#pragma once
+// The OpenGL ES device's render surface record: the engine's record with the GL storage that
+// backs a surface without a texture, and the graphics format.
+#include <cstdint>
+
+#include "gfx/device/RenderSurface.h"
+
+struct RenderSurfaceGLES : RenderSurfaceBase
+{
+    // Colour storage without a texture, or the depth storage.
+    uint32_t renderbuffer = 0;
+    // Graphics format; 0 none.
+    uint32_t format = 0;
+    // A separate stencil renderbuffer of a depth surface; 0 none.
+    uint32_t stencilRenderbuffer = 0;
+};
+
+inline RenderSurfaceGLES* AsSurfaceGLES(RenderSurfaceBase* surface)
+{
+    return static_cast<RenderSurfaceGLES*>(surface);
+}
+inline const RenderSurfaceGLES* AsSurfaceGLES(const RenderSurfaceBase* surface)
+{
+    return static_cast<const RenderSurfaceGLES*>(surface);
+}
+// A placeholder surface (no storage) is never attached.
+inline bool HasSurfaceStorage(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr && (surface->flags & kSurfaceCreateNoStorage) == 0;
+}

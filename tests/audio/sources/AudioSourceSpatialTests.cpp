@@ -1,0 +1,227 @@
+// AudioSource spatial parameters: roll-off by mode, values without a listener, spread, reverb
+// send, Doppler, the spatializer taking panning and reverb, and the first velocity after awake.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "audio/effects/AudioEffectDefinitionHolder.h"
+#include "audio/effects/SpatializerData.h"
+#include "audio/sources/AudioComponentTestSupport.h"
+#include "player/plugins/NativePlugins.h"
+#include "sound/Channel.h"
+
+using namespace audiotest;
+
+namespace
+{
+struct SpatialWorld : AudioWorld
+{
+    // A source with one-key curves (the key's value is the curve's value).
+    AudioSource* Source(float panLevel, float spread = 0.0f, float reverb = 1.0f)
+    {
+        AudioSource* source = NewSource();
+        source->GetPanLevelCurve().Assign(nullptr, nullptr);
+        source->GetPanLevelCurve().AddKey(Keyframe(0.0f, panLevel));
+        source->GetSpreadCurve().Assign(nullptr, nullptr);
+        source->GetSpreadCurve().AddKey(Keyframe(0.0f, spread));
+        source->GetReverbZoneMixCurve().Assign(nullptr, nullptr);
+        source->GetReverbZoneMixCurve().AddKey(Keyframe(0.0f, reverb));
+        return source;
+    }
+};
+
+std::vector<std::string> gPanCalls;
+void RecordPanCalls(sound::Channel*, const char* call, const float* values, int count)
+{
+    if (std::strcmp(call, "set3DPanLevel") == 0 || std::strcmp(call, "setPan") == 0)
+        gPanCalls.push_back(std::string(call) + " " + std::to_string(count > 0 ? values[0] : -1.0f));
+}
+
+AudioEffectDefinition gSpatializer;
+int32_t SpatializerPlugin(void** out)
+{
+    static AudioEffectDefinition* list[] = {&gSpatializer};
+    *out = list;
+    return 1;
+}
+} // namespace
+
+TEST_F(SpatialWorld, RolloffFollowsItsModeAndTheManagersScale)
+{
+    AudioSource* source = NewSource();
+    struct Case
+    {
+        int32_t mode;
+        float minDistance, maxDistance, rolloffScale, distance, expected;
+    };
+    const Case cases[] = {
+        {AudioSource::kRolloffLogarithmic, 1.0f, 500.0f, 1.0f, 0.5f, 1.0f},
+        {AudioSource::kRolloffLogarithmic, 1.0f, 500.0f, 1.0f, 2.0f, 0.5f},
+        {AudioSource::kRolloffLogarithmic, 1.0f, 500.0f, 1.0f, 100.0f, 0.01f},
+        {AudioSource::kRolloffLogarithmic, 1.0f, 500.0f, 2.0f, 3.0f, 0.2f},
+        {AudioSource::kRolloffLinear, 5.0f, 5.0f, 1.0f, 0.0f, 1.0f},
+        {AudioSource::kRolloffLinear, 5.0f, 5.0f, 1.0f, 50.0f, 1.0f},
+        {AudioSource::kRolloffLinear, 0.0f, 10.0f, 1.0f, 2.5f, 0.75f},
+        {AudioSource::kRolloffCustom, 0.0f, 0.0f, 1.0f, 7.0f, 1.0f},
+        {AudioSource::kRolloffCustom, 1.0f, 10.0f, 1.0f, 10.0f, 0.0f},  // keys (0, 1), (1, 0)
+        {7, 1.0f, 10.0f, 1.0f, 100.0f, 1.0f},
+    };
+    source->Reset();
+    for (const Case& c : cases)
+    {
+        source->SetRolloffMode(c.mode);
+        source->SetMinDistance(c.minDistance);
+        source->SetMaxDistance(c.maxDistance);
+        audio->SetRolloffScale(c.rolloffScale);
+        EXPECT_NEAR(source->Rolloff(c.distance), c.expected, 1e-6f) << c.mode << " at " << c.distance;
+    }
+}
+
+TEST_F(SpatialWorld, WithoutAListenerTheDistanceIsZero)
+{
+    AudioSource* source = Source(1.0f);
+    for (float minDistance : {0.000001f, 1.0f, 0.0f})
+    {
+        source->SetMinDistance(minDistance);
+        source->UpdateParameterCache();
+        EXPECT_EQ(source->GetCache().distance, 0.0f);
+        EXPECT_EQ(source->GetCache().listenerToSource, Vector3f(0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(source->GetCache().distanceAttenuation, minDistance == 0.0f ? 0.0f : 1.0f) << minDistance;
+    }
+}
+
+TEST_F(SpatialWorld, SpreadAndReverbSendFromTheirCurves)
+{
+    struct Case
+    {
+        float spread, reverb;
+        bool bypassReverb;
+        float expectedSpread, expectedMix;
+        int32_t roomLevel;
+    };
+    const Case cases[] = {
+        {0.5f, 1.1f, false, 180.0f, 1.1f, 1000},
+        {1.0f, 1.0f, false, 360.0f, 1.0f, 0},
+        {0.0f, 0.0f, false, 0.0f, 0.0f, -10000},
+        {2.0f, 0.1f, false, 360.0f, 0.1f, -2000},
+        {0.5f, 1.0f, true, 180.0f, 0.0f, -10000},
+    };
+    for (const Case& c : cases)
+    {
+        AudioSource* source = Source(1.0f, c.spread, c.reverb);
+        source->SetBypassReverbZones(c.bypassReverb);
+        source->UpdateParameterCache();
+        EXPECT_FLOAT_EQ(source->GetCache().spread, c.expectedSpread);
+        EXPECT_FLOAT_EQ(source->GetCache().reverbZoneMix, c.expectedMix);
+        EXPECT_EQ(source->GetCache().reverbRoomLevel, c.roomLevel) << c.reverb;
+    }
+}
+
+TEST_F(SpatialWorld, DopplerTakesTheCachedLevelAndIsOneFor2DOrLevelZero)
+{
+    NewListener();
+    struct Case
+    {
+        float panLevel, dopplerLevel, secondPitch;
+    };
+    const Case cases[] = {{1.0f, 1.0f, 0.9f}, {0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, {0.5f, 1.0f, 0.95f}};
+    for (const Case& c : cases)
+    {
+        AudioSource* source = Source(c.panLevel);
+        // An update with level 0 leaves 0 in the cache (as a new source has).
+        source->SetDopplerLevel(0.0f);
+        Move(*source, Vector3f(0.0f, 0.0f, 10.0f));
+        source->AwakeAfterLoad(kDidLoadFromDisk);
+        source->SetDopplerLevel(c.dopplerLevel);
+        // Moving away at 34 units per second (the inverse delta time is 50).
+        Move(*source, Vector3f(0.0f, 0.0f, 10.68f));
+        source->UpdateParameterCache();
+        EXPECT_NEAR(source->GetCache().velocity.z, 34.0f, 1e-3f);
+        EXPECT_EQ(source->GetCache().dopplerPitch, 1.0f) << "the first update still has level 0 cached";
+        Move(*source, Vector3f(0.0f, 0.0f, 11.36f));
+        source->UpdateParameterCache();
+        EXPECT_NEAR(source->GetCache().dopplerPitch, c.secondPitch, 1e-4f) << c.panLevel << " " << c.dopplerLevel;
+    }
+}
+
+TEST_F(SpatialWorld, TheFirstVelocityAfterAnAwakeFromLoadIsZero)
+{
+    AudioSource* source = Source(1.0f);
+    Move(*source, Vector3f(5.0f, 0.0f, 0.0f));
+    source->AwakeAfterLoad(kDidLoadFromDisk);  // bit 0x1
+    source->UpdateParameterCache();
+    EXPECT_EQ(source->GetCache().velocity, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(source->GetCache().position, Vector3f(5.0f, 0.0f, 0.0f));
+}
+
+TEST_F(SpatialWorld, ASpatializerTakesPanningAndTheReverbSendFromTheChannel)
+{
+    gSpatializer = AudioEffectDefinition{};
+    gSpatializer.structSize = kAudioEffectDefinitionSize;
+    gSpatializer.paramStructSize = kAudioEffectParameterDefinitionSize;
+    gSpatializer.flags = kAudioEffectFlagSpatializer;
+    std::strncpy(gSpatializer.name, "Test Spatializer", sizeof(gSpatializer.name) - 1);
+    ClearNativePlugins();
+    NativePlugin plugin;
+    plugin.audioEffectDefinitions = &SpatializerPlugin;
+    RegisterNativePlugin(plugin);
+    int32_t count = 0;
+    audio->GetAudioEffectDefinitions(&count);
+    ASSERT_EQ(count, 1);
+    audio->SetSpatializerPlugin("Test Spatializer");
+
+    AudioSource* plain = Source(0.75f, 0.0f, 0.5f);
+    AudioSource* spatial = Source(0.75f, 0.0f, 0.5f);
+    spatial->SetSpatialize(true);
+    AudioClip* clip = NewClip("spatial.wav");
+    for (AudioSource* source : {plain, spatial})
+    {
+        source->SetAudioClip(clip);
+        source->Play(0.0);
+    }
+    ASSERT_NE(spatial->GetSpatializerDSP(), nullptr);
+    ASSERT_NE(spatial->GetSpatializerData(), nullptr);
+
+    for (AudioSource* source : {plain, spatial})
+    {
+        gPanCalls.clear();
+        sound::SetChannelCallRecorder(&RecordPanCalls);
+        SoundChannel channel = source->GetMainChannel();
+        source->ApplyCachedParameters(channel);
+        sound::SetChannelCallRecorder(nullptr);
+        sound::ReverbChannelProperties props{};
+        channel->getReverbProperties(&props);
+        if (source == plain)
+        {
+            EXPECT_EQ(gPanCalls, (std::vector<std::string>{"set3DPanLevel 0.750000", "setPan 0.000000"}));
+            EXPECT_EQ(props.Room, source->GetCache().reverbRoomLevel);
+        }
+        else
+        {
+            EXPECT_EQ(gPanCalls, (std::vector<std::string>{"set3DPanLevel 0.000000", "setPan 0.000000"}));
+            EXPECT_EQ(props.Room, -10000);
+            EXPECT_FLOAT_EQ(spatial->GetSpatializerData()->reverbZoneMix.load(), 0.5f);
+            EXPECT_FLOAT_EQ(spatial->GetSpatializerData()->spatialBlend.load(), 0.75f);
+            EXPECT_EQ(channel->m_DistanceAttenuation.load(), 1.0f);
+            EXPECT_EQ(channel->m_ChannelFlags & 2u, 2u);
+        }
+    }
+    spatial->SetSpatialize(false);
+    EXPECT_EQ(spatial->GetSpatializerDSP(), nullptr);
+    ClearNativePlugins();
+}
+
+TEST_F(SpatialWorld, TheRolloffCallbackAnswersTheChannelsDistanceVolume)
+{
+    NewListener();
+    AudioSource* source = Source(1.0f);
+    source->SetAudioClip(NewClip("far.wav"));
+    Move(*source, Vector3f(0.0f, 0.0f, 4.0f));
+    source->Play(0.0);
+    AudioFrame();
+    SoundChannel channel = source->GetMainChannel();
+    ASSERT_TRUE(channel.IsValid());
+    EXPECT_FLOAT_EQ(AudioSource::RolloffCallback(channel->GetFMODChannel(), 123.0f), 0.25f);
+    EXPECT_EQ(AudioSource::RolloffCallback(nullptr, 1.0f), 1.0f);
+}
