@@ -239,6 +239,11 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t ste
     SetStencilStateGLES(m_Api, m_State, static_cast<const StencilStateGLES*>(state), stencilRef);
 }
 
+void GfxDeviceGLES::SetStencilReference(int32_t stencilRef)
+{
+    SetStencilStateGLES(m_Api, m_State, m_State.currentStencilState, stencilRef);
+}
+
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 {
     SetRasterStateGLES(m_Api, m_State, static_cast<const RasterStateGLES*>(state), m_RenderState);

@@ -48,6 +48,8 @@ public:
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    // The current stencil state again with a new reference.
+    void SetStencilReference(int32_t stencilRef) override;
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override;
     // The user backface mode.

@@ -96,6 +96,22 @@ TEST_F(GfxDeviceGLESTest, BlendObjectsWritingNoColourShareOneAppliedState)
     EXPECT_EQ(driver->Log(), "");
 }
 
+TEST_F(GfxDeviceGLESTest, AStencilReferenceAloneReappliesTheCurrentStencilState)
+{
+    GfxStencilState desc;
+    desc.stencilEnable = true;
+    desc.front.func = 3;
+    desc.back.func = 3;
+    device->SetStencilState(device->CreateStencilState(desc), 4);
+    driver->Clear();
+    device->SetStencilReference(7);
+    EXPECT_NE(CountGLCalls(*driver, "glStencilFuncSeparate("), 0u) << driver->Log();
+    EXPECT_EQ(device->GetDeviceStateGLES().currentStencilRef, 7);
+    driver->Clear();
+    device->SetStencilReference(7);
+    EXPECT_EQ(driver->Log(), "");
+}
+
 TEST_F(GfxDeviceGLESTest, GlobalDepthBiasAddsToTheRasterState)
 {
     device->SetGlobalDepthBias(1.0f, 0.0f);

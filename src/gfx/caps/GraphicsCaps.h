@@ -85,6 +85,10 @@ struct GraphicsCaps
     bool hasBlendMinMax = false;
     bool hasAdvancedBlend = false;
     bool hasAdvancedBlendCoherent = false;
+    // Logical blend operations (codes 5 to 20).
+    bool hasBlendLogicOps = false;
+    // The device's shader hardware tier (0 to 2): variants built for another tier are skipped.
+    int32_t shaderHardwareTier = 0;
     bool has32BitIndexBuffers = true;
     bool hasTimerQuery = false;
     bool hasMultisampleTextureSampling = false;

@@ -200,6 +200,8 @@ public:
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
+    // Changes the stencil reference alone, keeping the current stencil state.
+    virtual void SetStencilReference(int32_t) {}
     virtual void SetDeviceFlag(bool value) { m_DeviceFlag = value; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;

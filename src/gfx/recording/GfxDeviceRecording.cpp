@@ -367,6 +367,12 @@ void GfxDeviceRecording::SetStencilState(const DeviceStencilState* state, int32_
     m_StencilRef = stencilRef;
 }
 
+void GfxDeviceRecording::SetStencilReference(int32_t stencilRef)
+{
+    Record("SetStencilReference", stencilRef);
+    m_StencilRef = stencilRef;
+}
+
 void GfxDeviceRecording::SetSRGBWrite(bool enable)
 {
     Record("SetSRGBWrite", enable);

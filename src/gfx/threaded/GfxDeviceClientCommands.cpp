@@ -127,6 +127,13 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int32_t s
     RecordCommand(kGfxCmdSetStencilState, static_cast<const void*>(state), stencilRef);
 }
 
+// The command table has no entry for the reference alone: it is set on the real device in
+// the order of the commands around it.
+void GfxDeviceClient::SetStencilReference(int32_t stencilRef)
+{
+    RunOnRealDevice([stencilRef](GfxDevice& real) { real.SetStencilReference(stencilRef); });
+}
+
 // ---- Transforms and stereo
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)

@@ -1,6 +1,7 @@
 #include "shaders/runtime/SubShader.h"
 
 #include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
 #include "core/text/StringUtilities.h"
 
 void SubShader::CollectTagInfo(const char* shaderName, int32_t instanceID)
@@ -9,8 +10,9 @@ void SubShader::CollectTagInfo(const char* shaderName, int32_t instanceID)
     m_ForwardAddShadows = false;
     m_Lit = false;
     bool sawAlways = false;
-    for (const ShaderPass& pass : m_Passes)
+    for (const ShaderPass* passPointer : m_Passes)
     {
+        const ShaderPass& pass = *passPointer;
         const ShaderPassType type = pass.GetPassType();
         const int32_t path = GetShaderPassTypeRenderPath(type);
         if (path >= 0)
@@ -62,8 +64,117 @@ int32_t SubShader::FindShadowCasterPass() const
     const ShaderTagID caster = GetShaderPassTypeTagID(kPassShadowCaster);
     for (size_t i = 0; i < m_Passes.size(); ++i)
     {
-        if (m_Passes[i].GetTag(kShaderTagLightMode) == caster)
+        if (m_Passes[i]->GetTag(kShaderTagLightMode) == caster)
             return int32_t(i);
     }
     return -1;
+}
+
+SubShader::~SubShader()
+{
+    for (ShaderPass* pass : m_Passes)
+        pass->Release();
+}
+
+SubShader* SubShader::Create(size_t expectedPasses)
+{
+    SubShader* subShader = TOLVA_NEW(SubShader, kMemShader)();
+    subShader->m_Passes.reserve(expectedPasses);
+    return subShader;
+}
+
+void SubShader::Release(SubShader* subShader)
+{
+    if (subShader != nullptr)
+        DeleteLabelled(subShader, kMemShader);
+}
+
+SubShader* SubShader::CopyForFallback(const SubShader& source)
+{
+    SubShader* copy = Create(source.m_Passes.size());
+    for (ShaderPass* pass : source.m_Passes)
+    {
+        pass->AddRef();
+        copy->m_Passes.push_back(pass);
+    }
+    copy->m_Tags = source.m_Tags;
+    copy->m_LOD = source.m_LOD;
+    copy->m_CastsShadows = source.m_CastsShadows;
+    copy->m_ShadowCasterPass = source.m_ShadowCasterPass;
+    copy->m_Queue = -1;
+    return copy;
+}
+
+int32_t SubShader::AddPassesNamed(const SubShader& source, const core::string& passName, SubShader& target)
+{
+    int32_t added = 0;
+    for (ShaderPass* pass : source.m_Passes)
+    {
+        if (pass->GetName() == passName)
+        {
+            pass->AddRef();
+            target.m_Passes.push_back(pass);
+            ++added;
+        }
+    }
+    return added;
+}
+
+void SubShader::RemovePassAt(size_t index)
+{
+    m_Passes[index]->Release();
+    m_Passes.erase(m_Passes.begin() + index);
+}
+
+bool SubShader::CheckSupport(const char* shaderName)
+{
+    bool removed = false;
+    uint32_t removedPaths = 0;
+    uint32_t removedTypes = 0;
+    for (size_t i = 0; i < m_Passes.size();)
+    {
+        ShaderPass& pass = *m_Passes[i];
+        pass.ReadPassTags();
+        if (pass.CheckSupport(shaderName))
+        {
+            ++i;
+            continue;
+        }
+        // A pass outside the per-light render paths cannot be left out: the subshader goes.
+        const ShaderTagID lightMode = pass.GetTag(kShaderTagLightMode);
+        if (lightMode == kShaderTagNone || lightMode == kShaderTagVertex || lightMode == kShaderTagVertexLM ||
+            lightMode == kShaderTagVertexLMRGBM)
+            return false;
+        const int32_t path = GetShaderPassTypeRenderPath(pass.GetPassType());
+        if (path >= 0)
+            removedPaths |= 1u << path;
+        removedTypes |= 1u << pass.GetPassType();
+        RemovePassAt(i);
+        removed = true;
+    }
+    if (removed)
+    {
+        // A render path loses all its passes when one of them cannot run.
+        for (size_t i = 0; i < m_Passes.size();)
+        {
+            const ShaderPassType type = m_Passes[i]->GetPassType();
+            const int32_t path = GetShaderPassTypeRenderPath(type);
+            if ((path >= 0 && (removedPaths & (1u << path))) || (removedTypes & (1u << type)))
+                RemovePassAt(i);
+            else
+                ++i;
+        }
+        if (m_ShadowCasterPass != -1)
+            m_ShadowCasterPass = FindShadowCasterPass();
+    }
+    if (m_Passes.empty() || (m_Passes.size() == 1 && m_Passes[0]->GetKind() == kShaderPassGrab))
+    {
+        for (ShaderPass* pass : m_Passes)
+            pass->Release();
+        m_Passes.clear();
+        PrintConsole("WARNING: Shader ");
+        PrintConsole("Unsupported: '%s' - All passes removed\n", shaderName);
+        return false;
+    }
+    return true;
 }

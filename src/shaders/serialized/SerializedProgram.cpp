@@ -1,5 +1,7 @@
 #include "shaders/serialized/SerializedProgram.h"
 
+#include <cstring>
+
 #include "serialize/transfer/SerializedValueTypes.h"
 #include "serialize/transfer/TransferConvertingReader.h"
 #include "serialize/transfer/TransferPPtrRemapper.h"
@@ -155,3 +157,140 @@ TOLVA_INSTANTIATE_SHADER_RECORD(ParserBindChannels)
 TOLVA_INSTANTIATE_SHADER_RECORD(SerializedSubProgram)
 TOLVA_INSTANTIATE_SHADER_RECORD(SerializedProgram)
 #undef TOLVA_INSTANTIATE_SHADER_RECORD
+
+void ParserBindChannels::Bind(int32_t source, int32_t target)
+{
+    if (target != -1)
+    {
+        bool replaced = false;
+        for (ShaderBindChannel& channel : m_Channels)
+        {
+            if (channel.target == target)
+            {
+                channel.source = source;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            m_Channels.push_back(ShaderBindChannel{source, target});
+    }
+    m_SourceMap |= int32_t(1u << (uint32_t(source) % 32));
+}
+
+void SerializedSubProgram::AddConstantBuffer(const core::string& name, int32_t size)
+{
+    ConstantBuffer& buffer = m_ConstantBuffers.emplace_back();
+    buffer.m_Name = name;
+    buffer.m_Size = size;
+}
+
+void SerializedSubProgram::AddConstantBufferBinding(const core::string& name, int32_t index)
+{
+    BufferBinding& binding = m_ConstantBufferBindings.emplace_back();
+    binding.m_Name = name;
+    binding.m_Index = index;
+}
+
+StructParameter* SerializedSubProgram::FindStructForMember(const core::string& name, core::string& member)
+{
+    if (m_ConstantBuffers.empty())
+        return nullptr;
+    const size_t dot = name.find('.');
+    if (dot == core::string::npos)
+        return nullptr;
+    for (StructParameter& structParam : m_ConstantBuffers.back().m_StructParams)
+    {
+        if (structParam.m_Name.size() == dot && std::memcmp(name.data(), structParam.m_Name.data(), dot) == 0)
+        {
+            member = name.substr(dot + 1);
+            return &structParam;
+        }
+    }
+    return nullptr;
+}
+
+void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
+                                          int32_t dimension)
+{
+    VectorParameter param;
+    param.m_Name = name;
+    param.m_Index = index;
+    param.m_ArraySize = arraySize;
+    param.m_Type = type;
+    param.m_Dim = int8_t(dimension);
+    core::string member;
+    if (StructParameter* owner = FindStructForMember(name, member))
+    {
+        param.m_Name = member;
+        owner->m_VectorMembers.push_back(std::move(param));
+    }
+    else if (!m_ConstantBuffers.empty())
+        m_ConstantBuffers.back().m_VectorParams.push_back(std::move(param));
+    else
+        m_VectorParams.push_back(std::move(param));
+}
+
+void SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
+                                          int32_t rowCount)
+{
+    MatrixParameter param;
+    param.m_Name = name;
+    param.m_Index = index;
+    param.m_ArraySize = arraySize;
+    param.m_Type = type;
+    param.m_RowCount = int8_t(rowCount);
+    core::string member;
+    if (StructParameter* owner = FindStructForMember(name, member))
+    {
+        param.m_Name = member;
+        owner->m_MatrixMembers.push_back(std::move(param));
+    }
+    else if (!m_ConstantBuffers.empty())
+        m_ConstantBuffers.back().m_MatrixParams.push_back(std::move(param));
+    else
+        m_MatrixParams.push_back(std::move(param));
+}
+
+void SerializedSubProgram::AddStructParam(const core::string& name, int32_t index, int32_t arraySize,
+                                          int32_t structSize)
+{
+    if (m_ConstantBuffers.empty())
+        return;
+    StructParameter& param = m_ConstantBuffers.back().m_StructParams.emplace_back();
+    param.m_Name = name;
+    param.m_Index = index;
+    param.m_ArraySize = arraySize;
+    param.m_StructSize = structSize;
+}
+
+void SerializedSubProgram::AddTextureParam(const core::string& name, int32_t index, int32_t samplerIndex,
+                                           bool multiSampled, int32_t dimension)
+{
+    TextureParameter& param = m_TextureParams.emplace_back();
+    param.m_Name = name;
+    param.m_Index = index;
+    param.m_SamplerIndex = samplerIndex;
+    param.m_MultiSampled = multiSampled;
+    param.m_Dim = dimension;
+}
+
+void SerializedSubProgram::AddUAVParam(const core::string& name, int32_t index, int32_t originalIndex)
+{
+    UAVParameter& param = m_UAVParams.emplace_back();
+    param.m_Name = name;
+    param.m_Index = index;
+    param.m_OriginalIndex = originalIndex;
+}
+
+void SerializedSubProgram::AddBufferParam(const core::string& name, int32_t index)
+{
+    BufferBinding& param = m_BufferParams.emplace_back();
+    param.m_Name = name;
+    param.m_Index = index;
+}
+
+void SerializedSubProgram::AddSampler(uint32_t sampler, int32_t bindPoint)
+{
+    m_Samplers.push_back(SamplerParameter{sampler, bindPoint});
+}

@@ -135,6 +135,11 @@ struct ParserBindChannels
     static const char* GetTypeString() { return "ParserBindChannels"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // Binds source to target without validation: a target of -1 adds nothing, an existing
+    // pair of the same target takes the new source, else the pair is appended; the source's
+    // bit (mod 32) is always set in m_SourceMap.
+    void Bind(int32_t source, int32_t target);
 };
 
 inline constexpr uint32_t kNoShaderBlobIndex = 0xFFFFFFFFu;
@@ -166,6 +171,28 @@ struct SerializedSubProgram
     static const char* GetTypeString() { return "SerializedSubProgram"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // Record builders (the blob parser's). The last constant buffer is the last entry of
+    // m_ConstantBuffers; before the first one, values are the program's loose parameters.
+    void AddConstantBuffer(const core::string& name, int32_t size);
+    void AddConstantBufferBinding(const core::string& name, int32_t index);
+    // A name "S.m" whose S names a struct of the last constant buffer becomes member m of
+    // that struct; otherwise the value goes to the last constant buffer under its full name,
+    // or to the loose parameters when there is no constant buffer yet.
+    void AddVectorParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type, int32_t dimension);
+    void AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount);
+    // Ignored when there is no constant buffer.
+    void AddStructParam(const core::string& name, int32_t index, int32_t arraySize, int32_t structSize);
+    void AddTextureParam(const core::string& name, int32_t index, int32_t samplerIndex, bool multiSampled,
+                         int32_t dimension);
+    void AddUAVParam(const core::string& name, int32_t index, int32_t originalIndex);
+    void AddBufferParam(const core::string& name, int32_t index);
+    void AddSampler(uint32_t sampler, int32_t bindPoint);
+
+private:
+    // The struct of the last constant buffer a dotted name's prefix names, with the member
+    // part of the name; null when there is none.
+    StructParameter* FindStructForMember(const core::string& name, core::string& member);
 };
 
 struct SerializedProgram

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "shaders/runtime/ShaderConstruction.h"
+#include "shaders/serialized/SerializedShader.h"
+#include "support/LogCapture.h"
+#include "ShaderRuntimeTestSupport.h"
+
+namespace
+{
+class RuntimeShaderTest : public ShaderRuntimeTest
+{
+protected:
+    RuntimeShaderTest() { GetGraphicsCaps().npotRenderTextureSupport = 2; }
+    ~RuntimeShaderTest() override { SetGlobalMaximumShaderLOD(INT32_MAX); }
+
+    // A shader of one subshader holding the passes.
+    static SerializedShader OneSubShader(const char* name, std::initializer_list<SerializedPass> passes)
+    {
+        SerializedShader shader;
+        shader.m_Name = name;
+        SerializedSubShader subShader;
+        subShader.m_Passes = passes;
+        shader.m_SubShaders.push_back(subShader);
+        return shader;
+    }
+    static SerializedPass UsePass(const char* useName)
+    {
+        SerializedPass pass;
+        pass.m_Type = kShaderPassUse;
+        pass.m_UseName = useName;
+        return pass;
+    }
+
+    TestShaderServices services;
+};
+}
+
+TEST_F(RuntimeShaderTest, DeferredPassesNeedDeferredShading)
+{
+    const SerializedShader source =
+        OneSubShader("Deferred", {MakeTestPass("Forward", "vs", "fs", "ForwardBase"), MakeTestPass("GBuffer", "vs", "fs", "Deferred")});
+    for (bool deferred : {false, true})
+    {
+        GetGraphicsCaps().hasDeferred = deferred;
+        TestShaderObject shader("Deferred", 10);
+        BuildTestShader(shader, source);
+        ASSERT_NE(shader.runtime, nullptr);
+        ASSERT_EQ(shader.runtime->GetSubShaderCount(), 1);
+        const SubShader& subShader = shader.runtime->GetSubShader(0);
+        ASSERT_EQ(subShader.GetPassCount(), deferred ? 2 : 1);
+        if (deferred)
+        {
+            EXPECT_EQ(subShader.GetPass(1).GetPassType(), kPassDeferred);
+        }
+    }
+}
+
+TEST_F(RuntimeShaderTest, PassesGetTheirTagsStatesAndNames)
+{
+    SerializedPass lit = MakeTestPass("Lit", "vs", "fs");
+    lit.m_State.lighting = true;
+    SerializedPass keeps = MakeTestPass("Keeps", "vs", "fs", "ForwardBase");
+    keeps.m_State.lighting = true;
+    SerializedPass caster = MakeTestPass("Caster", "vs", "fs", "ShadowCaster");
+    caster.m_State.offsetUnits.val = 1;
+    caster.m_State.offsetFactor.val = 1;
+    SerializedPass boundCaster = caster;
+    boundCaster.m_Name = "BoundCaster";
+    boundCaster.m_State.offsetUnits.name = GetPropertyID("_CasterUnits");
+    boundCaster.m_State.stencilRef.name = GetPropertyID("_StencilRef");
+    SerializedPass grab;
+    grab.m_Type = kShaderPassGrab;
+    grab.m_Name = "Grab";
+    grab.m_TextureName = "_BackgroundTexture";
+    grab.m_Tags.tags[kShaderTagLightMode] = GetShaderTagID("ForwardBase");
+    TestShaderObject shader("Tagged", 11);
+    BuildTestShader(shader, OneSubShader("Tagged", {lit, keeps, caster, boundCaster, grab}));
+    ASSERT_NE(shader.runtime, nullptr);
+    SubShader& subShader = shader.runtime->GetSubShader(0);
+    ASSERT_EQ(subShader.GetPassCount(), 5);
+    EXPECT_EQ(subShader.GetPass(0).GetTag(kShaderTagLightMode), GetShaderTagID("Vertex"));
+    EXPECT_EQ(subShader.GetPass(1).GetTag(kShaderTagLightMode), GetShaderTagID("ForwardBase"));
+    const ShaderPassState& casterState = subShader.GetPass(2).GetState();
+    EXPECT_EQ(casterState.offsetUnits.value, 0.0f);
+    EXPECT_EQ(casterState.offsetFactor.value, 0.0f);
+    ShaderPass& bound = subShader.GetPass(3);
+    EXPECT_EQ(bound.GetState().offsetUnits.property, GetPropertyID("_CasterUnits"));
+    EXPECT_EQ(bound.GetState().offsetFactor.value, 1.0f);
+    ASSERT_EQ(bound.GetReferencedProperties().size(), 1u);
+    EXPECT_EQ(bound.GetReferencedProperties()[0], GetPropertyID("_StencilRef"));
+    EXPECT_EQ(bound.GetName(), "BoundCaster");
+    EXPECT_EQ(subShader.GetPass(4).GetKind(), kShaderPassGrab);
+    EXPECT_EQ(subShader.GetPass(4).GetGrabTextureName(), GetPropertyID("_BackgroundTexture"));
+    // Every pass got the states of key 0 at load.
+    EXPECT_NE(subShader.GetPass(0).GetState().FindStates(0), nullptr);
+}
+
+TEST_F(RuntimeShaderTest, UsePassesShareTheNamedPassesOrDropTheirSubShader)
+{
+    TestShaderObject base("Base", 20);
+    BuildTestShader(base, OneSubShader("Base", {MakeTestPass("SHARED", "vs", "fs"), MakeTestPass("OTHER", "vs", "fs")}));
+    services.shaders.push_back(&base);
+    ASSERT_NE(base.runtime, nullptr);
+
+    SerializedShader source = OneSubShader("User", {UsePass("Base/SHARED"), UsePass("Base/SHARED")});
+    SerializedSubShader missing;
+    missing.m_Passes.push_back(UsePass("Base/NOSUCHPASS"));
+    source.m_SubShaders.push_back(missing);
+    SerializedSubShader noSlash;
+    noSlash.m_Passes.push_back(UsePass("SHARED"));
+    source.m_SubShaders.push_back(noSlash);
+    ShaderDependencyList dependencies(kMemShader);
+    TestShaderObject user("User", 21);
+    user.runtime = BuildRuntimeShader(source, dependencies, false, &user);
+    ASSERT_EQ(user.runtime->GetSubShaderCount(), 1);
+    SubShader& subShader = user.runtime->GetSubShader(0);
+    ASSERT_EQ(subShader.GetPassCount(), 2);
+    ShaderPass& shared = base.runtime->GetSubShader(0).GetPass(0);
+    EXPECT_EQ(&subShader.GetPass(0), &shared);
+    EXPECT_EQ(shared.GetRefCount(), 3);
+    ASSERT_EQ(dependencies.size(), 1u);
+    EXPECT_EQ(dependencies[0], 20);
+
+    // With the list in use, only its shaders are searched.
+    ShaderDependencyList empty(kMemShader);
+    RuntimeShader* without = BuildRuntimeShader(OneSubShader("User", {UsePass("Base/SHARED")}), empty, true, &user);
+    EXPECT_EQ(without->GetSubShaderCount(), 0);
+    DeleteLabelled(without, kMemShader);
+}
+
+TEST_F(RuntimeShaderTest, FallbacksAppendTheirSubShadersOrArePrinted)
+{
+    TestShaderObject fallback("Fallback", 30);
+    BuildTestShader(fallback, OneSubShader("Fallback", {MakeTestPass("F", "vs", "fs")}));
+    services.shaders.push_back(&fallback);
+
+    SerializedShader source = OneSubShader("Main", {MakeTestPass("M", "vs", "fs")});
+    source.m_FallbackName = "Fallback";
+    TestShaderObject main("Main", 31);
+    BuildTestShader(main, source);
+    ASSERT_EQ(main.runtime->GetSubShaderCount(), 2);
+    EXPECT_EQ(&main.runtime->GetSubShader(1).GetPass(0), &fallback.runtime->GetSubShader(0).GetPass(0));
+
+    LogCapture capture;
+    source.m_FallbackName = "Nowhere";
+    BuildTestShader(main, source);
+    EXPECT_EQ(main.runtime->GetSubShaderCount(), 1);
+    EXPECT_TRUE(capture.Contains("Shader 'Main': fallback shader 'Nowhere' not found\n"));
+    capture.Clear();
+    source.m_FallbackName = "Main";
+    BuildTestShader(main, source);
+    EXPECT_EQ(main.runtime->GetFallbackName(), "");
+    EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST_F(RuntimeShaderTest, UnsupportedPassesEmptySubShadersAndShadersWithoutSubShadersAreReported)
+{
+    LogCapture capture;
+    SerializedShader source = OneSubShader("Broken", {MakeTestPass("NoFragment", "vs", nullptr, "ForwardBase")});
+    TestShaderObject shader("Broken", 40);
+    BuildTestShader(shader, source);
+    EXPECT_EQ(shader.runtime, nullptr);
+    const std::vector<std::string> expected = {"WARNING: Shader ",
+                                               "Unsupported: 'Broken' - Pass 'NoFragment' has no fragment shader\n",
+                                               "WARNING: Shader ", "Unsupported: 'Broken' - All passes removed\n",
+                                               "ERROR: Shader ",
+                                               "Shader is not supported on this GPU (none of subshaders/fallbacks are "
+                                               "suitable)"};
+    EXPECT_EQ(capture.Lines(), expected);
+
+    capture.Clear();
+    source.m_DisableNoSubshadersMessage = true;
+    BuildTestShader(shader, source);
+    EXPECT_EQ(shader.runtime, nullptr);
+    EXPECT_EQ(capture.Count("ERROR: Shader "), 0u);
+
+    // A pass of the vertex path without a vertex program drops the whole subshader at once; a
+    // shadow caster that cannot run takes the other shadow casters with it.
+    capture.Clear();
+    SerializedShader mixed = OneSubShader("Mixed", {MakeTestPass("Base", "vs", "fs", "ForwardBase"),
+                                                    MakeTestPass("Caster", nullptr, "fs", "ShadowCaster"),
+                                                    MakeTestPass("Caster2", "vs", "fs", "ShadowCaster")});
+    SerializedSubShader vertexLit;
+    vertexLit.m_Passes.push_back(MakeTestPass("V", nullptr, "fs", "Vertex"));
+    mixed.m_SubShaders.push_back(vertexLit);
+    BuildTestShader(shader, mixed);
+    ASSERT_NE(shader.runtime, nullptr);
+    ASSERT_EQ(shader.runtime->GetSubShaderCount(), 1);
+    ASSERT_EQ(shader.runtime->GetSubShader(0).GetPassCount(), 1);
+    EXPECT_EQ(shader.runtime->GetSubShader(0).GetPass(0).GetName(), "Base");
+    EXPECT_EQ(shader.runtime->GetSubShader(0).GetShadowCasterPass(), -1);
+    EXPECT_TRUE(capture.Contains("Unsupported: 'Mixed' - Pass 'V' has no vertex shader\n"));
+}
+
+TEST_F(RuntimeShaderTest, TheLevelOfDetailLimitChoosesTheActiveSubShader)
+{
+    SerializedShader source = OneSubShader("Lod", {MakeTestPass("High", "vs", "fs")});
+    source.m_SubShaders[0].m_LOD = 300;
+    SerializedSubShader low;
+    low.m_LOD = 200;
+    low.m_Passes.push_back(MakeTestPass("Low", "vs", "fs"));
+    low.m_Tags.tags[kShaderTagQueue] = GetShaderTagID("Transparent+1");
+    source.m_SubShaders.push_back(low);
+    SetGlobalMaximumShaderLOD(250);
+    TestShaderObject shader("Lod", 50);
+    BuildTestShader(shader, source);
+    ASSERT_NE(shader.runtime, nullptr);
+    EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 1);
+    EXPECT_EQ(shader.runtime->GetRenderQueue(), 3001);
+
+    SetGlobalMaximumShaderLOD(100);
+    shader.runtime->PostLoad(&shader);
+    EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 0);
+    EXPECT_EQ(shader.runtime->GetRenderQueue(), 2000);
+    shader.runtime->SetMaximumLOD(300);
+    shader.runtime->PostLoad(&shader);
+    EXPECT_EQ(shader.runtime->GetActiveSubShaderIndex(), 0);
+}
+
+TEST_F(RuntimeShaderTest, RenderPathsKeepTheirOwnSubShaderOnlyWhenNoEarlierPathChoseAnEarlierOne)
+{
+    GetGraphicsCaps().hasDeferred = true;
+    // A: forward and deferred, B: deferred only.
+    SerializedShader both = OneSubShader("Paths", {MakeTestPass("F", "vs", "fs", "ForwardBase"),
+                                                   MakeTestPass("D", "vs", "fs", "Deferred")});
+    SerializedSubShader deferredOnly;
+    deferredOnly.m_Passes.push_back(MakeTestPass("D", "vs", "fs", "Deferred"));
+    both.m_SubShaders.push_back(deferredOnly);
+    TestShaderObject shader("Paths", 60);
+    BuildTestShader(shader, both);
+    EXPECT_EQ(shader.runtime->GetSubShaderForRenderPath(2), 0);
+    EXPECT_EQ(shader.runtime->GetSubShaderForRenderPath(4), 0);
+
+    // A: forward only, B: deferred only.
+    SerializedShader split = OneSubShader("Paths", {MakeTestPass("F", "vs", "fs", "ForwardBase")});
+    split.m_SubShaders.push_back(deferredOnly);
+    BuildTestShader(shader, split);
+    EXPECT_EQ(shader.runtime->GetSubShaderForRenderPath(2), 0);
+    EXPECT_EQ(shader.runtime->GetSubShaderForRenderPath(4), -1);
+}
+
+TEST_F(RuntimeShaderTest, DefaultPropertiesFollowTheDeclarations)
+{
+    SerializedShader source = OneSubShader("Props", {MakeTestPass("P", "vs", "fs")});
+    SerializedProperty color;
+    color.m_Name = "_PropColor";
+    color.m_Type = 0;
+    color.m_DefValue[0] = color.m_DefValue[1] = color.m_DefValue[2] = 0.5f;
+    color.m_DefValue[3] = 1;
+    SerializedProperty range;
+    range.m_Name = "_PropRange";
+    range.m_Type = 3;
+    range.m_DefValue[0] = 0.25f;
+    SerializedProperty texture;
+    texture.m_Name = "_PropTex";
+    texture.m_Type = 4;
+    texture.m_DefTexture.m_TexDim = 2;
+    texture.m_DefTexture.m_DefaultName = "white";
+    source.m_PropInfo.m_Props = {color, range, texture, texture};
+    TestShaderObject shader("Props", 70);
+    BuildTestShader(shader, source);
+    ShaderPropertySheet& sheet = shader.runtime->GetDefaultProperties();
+    const int32_t colorIndex = sheet.FindProperty(GetPropertyID("_PropColor"), kShaderPropVector);
+    ASSERT_GE(colorIndex, 0);
+    EXPECT_TRUE(sheet.IsGammaFlagged(colorIndex));
+    EXPECT_EQ(sheet.GetFloat(sheet.FindProperty(GetPropertyID("_PropRange"), kShaderPropFloat)), 0.25f);
+    EXPECT_EQ(sheet.GetKindCount(kShaderPropTexture), 2);
+    const ShaderTextureSlot* slot = sheet.FindTextureSlot(GetPropertyID("_PropTex"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->declaredDimension, 2);
+    EXPECT_EQ(slot->defaultTextureName, GetPropertyID("white"));
+}
