@@ -261,6 +261,27 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
          level, layer);
     FAKE(glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbtarget, GLuint rb), target, attachment, rbtarget, rb);
     FAKE(glDeleteRenderbuffers, (GLsizei n, const GLuint* names), n, names[0]);
+    gl.glGenRenderbuffers = [](GLsizei n, GLuint* names) {
+        static GLuint next = 700;
+        Record("glGenRenderbuffers", n);
+        names[0] = next++;
+    };
+    FAKE(glBindRenderbuffer, (GLenum target, GLuint name), target, name);
+    FAKE(glRenderbufferStorage, (GLenum target, GLenum format, GLsizei w, GLsizei h), target, format, w, h);
+    FAKE(glRenderbufferStorageMultisample, (GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h), target, samples, format, w, h);
+    FAKE(glTexStorage2DMultisample, (GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h, GLboolean fixed), target, samples, format,
+         w, h, fixed);
+    FAKE(glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void*), x, y, w, h, format, type);
+    FAKE(glCopyTexSubImage2D, (GLenum target, GLint level, GLint dx, GLint dy, GLint x, GLint y, GLsizei w, GLsizei h), target, level, dx, dy, x,
+         y, w, h);
+    FAKE(glMemoryBarrier, (GLbitfield bits), bits);
+    FAKE(glCopyImageSubData, (GLuint src, GLenum srcTarget, GLint srcLevel, GLint srcX, GLint srcY, GLint srcZ, GLuint dst, GLenum dstTarget,
+                              GLint dstLevel, GLint dstX, GLint dstY, GLint dstZ, GLsizei w, GLsizei h, GLsizei d),
+         src, srcTarget, srcLevel, srcX, srcY, srcZ, dst, dstTarget, dstLevel, dstX, dstY, dstZ, w, h, d);
+    gl.glCheckFramebufferStatus = [](GLenum target) -> GLenum {
+        Record("glCheckFramebufferStatus", target);
+        return GL_FRAMEBUFFER_COMPLETE;
+    };
     gl.glInvalidateFramebuffer = [](GLenum target, GLsizei count, const GLenum* list) {
         std::string joined;
         for (GLsizei i = 0; i < count; ++i)
