@@ -498,6 +498,9 @@ std::pair<int32_t, int32_t> GfxDeviceGLES::CreateSparseTexture(TextureID texture
                                                                int32_t mipCount)
 {
     SparseTextures().erase(texture.m_ID);
+    // Without the extension there is no page commitment to call.
+    if (!GetGraphicsCaps().hasSparseTextures || m_Api.gl.glTexPageCommitment == nullptr)
+        return {1, 1};
     TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
     if (record == nullptr)
         return {1, 1};

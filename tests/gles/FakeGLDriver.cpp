@@ -1,5 +1,6 @@
 #include "gles/FakeGLDriver.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -271,7 +272,17 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glRenderbufferStorageMultisample, (GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h), target, samples, format, w, h);
     FAKE(glTexStorage2DMultisample, (GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h, GLboolean fixed), target, samples, format,
          w, h, fixed);
-    FAKE(glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void*), x, y, w, h, format, type);
+    // RGBA pixels of one half in the type asked for.
+    gl.glReadPixels = [](GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
+        Record("glReadPixels", x, y, w, h, format, type);
+        const size_t count = size_t(w) * size_t(h) * 4;
+        if (type == GL_FLOAT)
+            std::fill_n(static_cast<float*>(pixels), count, 0.5f);
+        else if (type == GL_HALF_FLOAT)
+            std::fill_n(static_cast<uint16_t*>(pixels), count, uint16_t(0x3800));
+        else
+            std::fill_n(static_cast<uint8_t*>(pixels), count, uint8_t(0x80));
+    };
     FAKE(glCopyTexSubImage2D, (GLenum target, GLint level, GLint dx, GLint dy, GLint x, GLint y, GLsizei w, GLsizei h), target, level, dx, dy, x,
          y, w, h);
     FAKE(glMemoryBarrier, (GLbitfield bits), bits);
