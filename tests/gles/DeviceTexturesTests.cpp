@@ -8,42 +8,20 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/shell/GfxShellHooks.h"
-#include "gles/GLESTestSupport.h"
+#include "gles/FakeDeviceTest.h"
 #include "gles/GfxDeviceGLES.h"
 #include "support/LogCapture.h"
 
 namespace
 {
-void* FakeCurrentContext()
-{
-    return reinterpret_cast<void*>(uintptr_t(0x1000));
-}
-
 bool Logged(const FakeGLDriver& driver, const std::string& call)
 {
     return driver.Log().find(call) != std::string::npos;
 }
 
-class DeviceTexturesTest : public FakeGLTest
+class DeviceTexturesTest : public FakeDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        FakeGLTest::SetUp();
-        GfxShellHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &FakeCurrentContext, nullptr, nullptr};
-        SetGfxShellHooks(&hooks);
-        CreateTextureIdMap();
-        device = std::make_unique<GfxDeviceGLES>(kMemGfxDevice);
-        ASSERT_TRUE(device->Init(2, ResolveAllFakeGLEntryPoints));
-        driver->Clear();
-    }
-    void TearDown() override
-    {
-        device.reset();
-        DestroyTextureIdMap();
-        SetGfxShellHooks(nullptr);
-        FakeGLTest::TearDown();
-    }
     TextureID Upload2D(int32_t id, int32_t size = 4)
     {
         pixels.assign(size_t(size * size * 4), 0x7F);
@@ -63,7 +41,6 @@ protected:
         device->SetTextures(kShaderFragment, 1, &binding);
     }
 
-    std::unique_ptr<GfxDeviceGLES> device;
     std::vector<uint8_t> pixels;
 };
 
