@@ -9,6 +9,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/FakeDeviceTest.h"
 #include "gles/GfxDeviceGLES.h"
+#include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageReference.h"
 #include "support/LogCapture.h"
 
