@@ -25,6 +25,9 @@ protected:
     }
     void TearDown() override
     {
+        // Records the tests left (they use IDs below 1000) go with the device.
+        for (int32_t id = 1; id < 1000; ++id)
+            ForgetTextureRecordGLES(TextureID(id));
         device.reset();
         DestroyTextureIdMap();
         SetGfxShellHooks(nullptr);
