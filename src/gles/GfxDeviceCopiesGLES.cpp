@@ -353,11 +353,15 @@ void GfxDeviceGLES::CopyIntoRenderTexture(FramebufferGLES& framebuffers, RenderS
     BarrierIfNewer(record->writeStamp, kTextureUpdateBarrier);
     const uint32_t sourceFormat = SurfaceFormat(source), destinationFormat = SurfaceFormat(destination);
     const TextureRecordGLES* sourceRecord = source->textureID.IsValid() ? FindTextureRecordGLES(source->textureID) : nullptr;
-    // A region larger or smaller than the destination cannot be copied texel for texel: a
-    // texture source is drawn scaled instead.
-    const bool sameSize = width == destination->width && height == destination->height;
-    const bool fitsCopy = width <= destination->width && height <= destination->height;
-    if ((sourceRecord == nullptr || AllowsFramebufferCopy(sourceFormat)) && (sameSize || sourceRecord == nullptr) && fitsCopy)
+    // A region larger than the destination cannot be copied texel for texel: a texture
+    // source is drawn scaled instead; of a renderbuffer the part that fits is copied.
+    if (sourceRecord == nullptr)
+    {
+        width = std::min(width, destination->width);
+        height = std::min(height, destination->height);
+    }
+    const bool fits = width <= destination->width && height <= destination->height;
+    if (sourceRecord == nullptr || (AllowsFramebufferCopy(sourceFormat) && fits))
     {
         const bool desktop = caps.gles.level >= 5 && caps.gles.level <= 12;
         const bool sameClass = SameCopyClass(sourceFormat, destinationFormat);

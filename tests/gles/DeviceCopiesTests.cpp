@@ -158,6 +158,41 @@ TEST_F(DeviceCopiesTest, GrabbingPartOfAMultisampledTargetResolvesIntoATemporary
     EXPECT_EQ(CountGLCalls(*driver, "glCopyTexSubImage2D("), 0u);
 }
 
+TEST_F(DeviceCopiesTest, GrabsCopyDrawOrGoThroughTheCPU)
+{
+    RenderSurfaceBase* source = Color(70, 16);
+    RenderSurfaceBase* small = Color(71, 8);
+    RenderSurfaceBase* half = Color(72, 8, 2);
+    Target(source);
+    // A region that fits is copied.
+    driver->Clear();
+    device->GrabIntoRenderTexture(small, 4, 4, 8, 8);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glCopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 4, 4, 8, 8})), 1u) << driver->Log();
+    // A larger one is drawn scaled by the blit program.
+    driver->Clear();
+    device->GrabIntoRenderTexture(small, 0, 0, 16, 16);
+    EXPECT_EQ(CountGLCalls(*driver, "glCopyTexSubImage2D("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glDrawElements("), 1u) << driver->Log();
+    // Integer into floating point: with framebuffer blits the region is converted by a blit
+    // into a temporary of the destination's format and copied from there; without, it goes
+    // through the CPU as RGBA8.
+    for (bool blits : {true, false})
+    {
+        GetGraphicsCaps().gles.hasBlitFramebuffer = blits;
+        driver->Clear();
+        device->GrabIntoRenderTexture(half, 0, 0, 8, 8);
+        EXPECT_EQ(CountGLCalls(*driver, "glBlitFramebuffer("), blits ? 1u : 0u) << driver->Log();
+        EXPECT_EQ(CountGLCalls(*driver, "glCopyTexSubImage2D("), blits ? 1u : 0u) << driver->Log();
+        EXPECT_EQ(CountGLCalls(*driver, "glDeleteTextures("), blits ? 1u : 0u) << driver->Log();
+        EXPECT_EQ(CountGLCalls(*driver, GLCallText("glReadPixels", {0, 0, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE})), blits ? 0u : 1u) << driver->Log();
+    }
+    // Null and back-buffer destinations are ignored.
+    driver->Clear();
+    device->GrabIntoRenderTexture(nullptr, 0, 0, 8, 8);
+    device->GrabIntoRenderTexture(device->GetBackBufferColorSurface(), 0, 0, 8, 8);
+    EXPECT_EQ(driver->Log(), "");
+}
+
 TEST_F(DeviceCopiesTest, ResolvesWarnAboutWrongSurfaces)
 {
     RenderSurfaceBase* color = Color(60, 8);
