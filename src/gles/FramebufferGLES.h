@@ -100,6 +100,8 @@ public:
     void DiscardBackBufferDepth(bool onlyIfBound, bool stencilSeparately);
     // colorFlags: one per colour of the bound setup.
     void InvalidateAttachments(const bool* colorFlags, bool depth, bool stencilSeparately);
+    // Invalidates the bound attachments whose store action is "don't care" and resets them.
+    void ApplyStoreActions();
 
     // The surface is going away: every other context forgets it, this one deletes its
     // framebuffers at once. A destroyed active target leaves the back buffer active.
@@ -134,7 +136,6 @@ private:
     void AttachTexture(const GfxRenderTargetSetup& setup, const RenderSurfaceGLES& surface, uint32_t attachment, uint32_t name,
                        int32_t mipCount, bool multiview);
     void LabelFramebuffer(const FramebufferHandleGLES& handle, const GfxRenderTargetSetup& setup, int32_t colorCount);
-    void ApplyStoreActions();
     void ApplyViewport();
     void ApplyScissor();
     // Detaches and deletes the cached framebuffer; the entry is erased by the caller.

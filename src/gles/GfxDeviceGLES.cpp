@@ -363,16 +363,39 @@ void GfxDeviceGLES::DestroyRenderSurfaceStorage(RenderSurfaceBase* surface)
     if (surface == nullptr || !m_Started)
         return;
     CurrentFramebuffers().DestroyRenderSurface(surface, m_ContextMap.get());
-    RenderSurfaceGLES* gles = AsSurfaceGLES(surface);
-    if (gles->renderbuffer != 0)
-        m_Api.DeleteRenderbuffer(gles->renderbuffer);
-    if (gles->stencilRenderbuffer != 0)
-        m_Api.DeleteRenderbuffer(gles->stencilRenderbuffer);
-    gles->renderbuffer = gles->stencilRenderbuffer = 0;
+    ReleaseSurfaceStorage(surface);
 }
+
+namespace
+{
+constexpr uint32_t kRenderTargetForce = 0x10;
+
+// The request names the surfaces, actions, mip level, face and slice of the active setup.
+bool SameTargets(const GfxRenderTargetSetup& request, const GfxRenderTargetSetup& active)
+{
+    if (request.colorCount != active.colorCount)
+        return false;
+    for (int32_t i = 0; i < request.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+    {
+        if (request.color[i] != active.color[i] || request.colorLoadAction[i] != active.colorLoadAction[i] ||
+            request.colorStoreAction[i] != active.colorStoreAction[i])
+            return false;
+    }
+    if ((request.depth != nullptr) != (active.depth != nullptr))
+        return false;
+    if (request.depth != nullptr && (request.depth != active.depth || request.depthLoadAction != active.depthLoadAction ||
+                                     request.depthStoreAction != active.depthStoreAction))
+        return false;
+    return request.mipLevel == active.mipLevel && request.cubemapFace == active.cubemapFace && request.depthSlice == active.depthSlice;
+}
+} // namespace
 
 void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
+    const bool force = (setup.flags & kRenderTargetForce) != 0;
+    if (!force && CurrentFramebuffers().IsActiveValid() && SameTargets(setup, CurrentFramebuffers().GetActiveSetup()))
+        return;
+    ++m_RenderTargetChanges;
     // The surfaces carry the actions the bind and the next switch act on.
     for (int32_t i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
     {
@@ -391,6 +414,18 @@ void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
     m_RenderState.cubemapFace = setup.cubemapFace;
     m_RenderState.depthSlice = setup.depthSlice;
     CurrentFramebuffers().SetupFramebuffer(setup);
+    if (force)
+        CurrentFramebuffers().BindPending();
+    if (GetGraphicsCaps().disableSRGBWriteOnBlit)
+    {
+        // Linear targets other than the back buffer write no sRGB.
+        bool anySRGB = false;
+        for (int32_t i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColorTargets; ++i)
+            anySRGB = anySRGB || (setup.color[i] != nullptr && (setup.color[i]->flags & kSurfaceCreateSRGB) != 0);
+        const bool firstIsBackBuffer = setup.colorCount > 0 && setup.color[0] != nullptr && setup.color[0]->backBuffer;
+        m_State.sRGBWriteBlockCount = !anySRGB && !firstIsBackBuffer ? 1 : 0;
+        ApplySRGBWriteGLES(m_Api, m_State);
+    }
 }
 
 void GfxDeviceGLES::BeforeDrawCall()

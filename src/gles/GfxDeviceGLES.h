@@ -3,18 +3,43 @@
 // detects what it can do, switches render targets through cached framebuffer objects, filters
 // fixed-function state against its caches and runs frames into the shell's back buffer.
 //
-// Buffers, GPU programs, draws, textures, render surface storage and read-back belong to the
-// device's resource operations, which are not part of this device yet: until then buffers
-// and surface storage cannot be made (null and false), textures are not uploaded, nothing is
-// read back and draws draw nothing.
+// Textures live in the device-wide texture ID map as TextureRecordGLES; render surfaces are
+// backed by textures or renderbuffers shared between copies of a surface. Buffers, GPU
+// programs and draws belong to the device's remaining resource operations, which are not part
+// of this device yet: buffers cannot be made (null) and draws draw nothing.
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "core/containers/dynamic_array.h"
 #include "gfx/device/GfxThreadableDevice.h"
 #include "gles/ContextGLES.h"
 #include "gles/DeviceStateGLES.h"
 #include "gles/GLWrapperGLES.h"
+#include "gles/TextureRecordGLES.h"
+
+// What a surface over GL objects made elsewhere is told of them.
+struct ExternalSurfaceDescGLES
+{
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t layers = 1;
+    int32_t samples = 1;
+    bool backBuffer = false;
+};
+
+// Supplies the storage of surfaces with flag 0x400 (a headset's swap-chain textures).
+class ExternalTextureProviderGLES
+{
+public:
+    // True when it supplied the storage; it may replace the GL name.
+    virtual bool CreateStorage(RenderSurfaceBase& surface, uint32_t& glName) = 0;
+    // True when it took the storage back.
+    virtual bool ReleaseStorage(RenderSurfaceBase& surface) = 0;
+
+protected:
+    ~ExternalTextureProviderGLES() = default;
+};
 
 class GfxDeviceGLES final : public GfxThreadableDevice, public FramebufferDeviceGLES
 {
@@ -69,8 +94,6 @@ public:
     RectInt GetScissorRect() const override { return m_State.requestedScissor; }
 
     // ---- Resources not part of this device yet
-    void SetTextures(ShaderType, int32_t, const GfxTextureBinding*) override {}
-    void SetTextureParams(TextureID, const GfxTextureParams&) override {}
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
     void DestroyGpuProgram(GpuProgram*) override {}
@@ -79,17 +102,89 @@ public:
     void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
     void EndBufferWrite(GfxBuffer*, size_t) override {}
     void DeleteBuffer(GfxBuffer*) override {}
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    bool CreateColorSurfaceStorage(RenderSurfaceBase*, int32_t) override { return false; }
-    bool CreateDepthSurfaceStorage(RenderSurfaceBase*, int32_t) override { return false; }
-    void UploadTexture2D(TextureID, const TextureUploadDesc&) override {}
-    void UploadTextureSubData2D(TextureID, const TextureUploadDesc&) override {}
-    void UploadTextureCube(TextureID, const TextureUploadDesc&) override {}
-    void UploadTexture3D(TextureID, const TextureUploadDesc&) override {}
-    void DeleteTexture(TextureID) override {}
-    bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
+
+    // ---- Textures (GfxDeviceTexturesGLES.cpp)
+    // A record without a GL texture binds texture 0 on GL_TEXTURE_2D.
+    void SetTextures(ShaderType stage, int32_t count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
+    void UploadTexture2D(TextureID texture, const TextureUploadDesc& upload) override;
+    void UploadTextureSubData2D(TextureID texture, const TextureUploadDesc& upload) override;
+    // faceDataSize is the byte size of one face.
+    void UploadTextureCube(TextureID texture, const TextureUploadDesc& upload) override;
+    void UploadTexture3D(TextureID texture, const TextureUploadDesc& upload) override;
+    // depth is the slice count, faceDataSize the byte size of one slice.
+    void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& upload) override;
+    // depth is the cube count (6 layers each), faceDataSize the byte size of one layer.
+    void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& upload) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t dimension);
+    // Forgets the record; the GL texture is not deleted.
+    void UnregisterNativeTexture(TextureID texture) override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    void GetTextureInfo(TextureID texture, int32_t* outWidth, int32_t* outHeight) override;
+    // The surface's texture ID also names the other ID's GL texture; the copies share storage.
+    void UpdateSurfaceTexture(RenderSurfaceBase* surface, TextureID other) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    // Answers (tile width, tile height); (1, 1) when the driver refuses the texture.
+    std::pair<int32_t, int32_t> CreateSparseTexture(TextureID texture, int32_t width, int32_t height, uint32_t format, int32_t mipCount);
+    // Null data uncommits the tile.
+    void UpdateSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data);
+    bool IsSparseTexture(TextureID texture) const;
+
+    // ---- Render surfaces (GfxDeviceTexturesGLES.cpp)
+    // The sRGB column of the render-texture format only for surfaces with the sRGB flag.
+    bool CreateColorSurfaceStorage(RenderSurfaceBase* surface, int32_t renderTextureFormat) override;
+    // Depth codes 0 none, 1 16-bit, 2 24-bit with stencil.
+    bool CreateDepthSurfaceStorage(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    // Gives the storage up; the last copy of a surface deletes its GL objects.
+    void ReleaseSurfaceStorage(RenderSurfaceBase* surface);
+    void InitPlaceholderSurface(RenderSurfaceBase* surface, bool color, const ExternalSurfaceDescGLES& desc);
+    RenderSurfaceBase* CreatePlaceholderSurface(bool color, const ExternalSurfaceDescGLES& desc);
+    // The ID of a GL texture made elsewhere: the surface's, or a new one; 0 for name 0
+    // without a surface.
+    TextureID RegisterExternalTexture(RenderSurfaceBase* surface, uint32_t glName, const ExternalSurfaceDescGLES& desc);
+    // A surface over GL objects made elsewhere (allocated when null); flag 0x40 makes a
+    // placeholder.
+    RenderSurfaceBase* CreateSurfaceFromGL(RenderSurfaceBase* surface, bool color, int32_t dimension, TextureID texture, uint32_t renderbuffer,
+                                           uint32_t format, uint32_t flags, const ExternalSurfaceDescGLES& desc);
+    RenderSurfaceBase* CreateSurfaceFromGLFormat(RenderSurfaceBase* surface, bool color, int32_t dimension, TextureID texture,
+                                                 uint32_t renderbuffer, uint32_t glInternalFormat, uint32_t flags,
+                                                 const ExternalSurfaceDescGLES& desc);
+    // The provider that may supply storage of surfaces with flag 0x400 (null: none).
+    void SetExternalTextureProvider(ExternalTextureProviderGLES* provider) { m_ExternalProvider = provider; }
+
+    // ---- Read-back, resolves and copies (GfxDeviceCopiesGLES.cpp)
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
+    // A region that does not fit the image or the bound colour surface is refused.
+    bool ReadbackImage(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX, int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination, int32_t destinationElement,
+                            int32_t destinationMip) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX, int32_t sourceY, int32_t width,
+                           int32_t height, TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
+                           int32_t destinationY) override;
+    int32_t GetDefaultRTFormat() const override;
+    int32_t GetDefaultHDRRTFormat() const override;
+    // The effective graphics format of a surface: back buffers take the default render-texture
+    // format's.
+    uint32_t SurfaceFormat(const RenderSurfaceBase* surface) const;
+    bool NeedsResolve(const RenderSurfaceBase* source, const RenderSurfaceBase* destination);
+
+    // ---- Memory barriers (the part compute needs of them)
+    // Bit index 0 to 12 (GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT .. GL_SHADER_STORAGE_BARRIER_BIT).
+    static uint32_t BarrierBit(int32_t index);
+    // A barrier now when the stamp is newer than the bit's last barrier.
+    void BarrierIfNewer(uint64_t stamp, int32_t index);
+    uint32_t GetPendingBarriers() const { return m_PendingBarriers; }
+    uint64_t GetCommandCount() const { return m_CommandCount; }
+    uint64_t GetBarrierStamp(int32_t index) const { return m_BarrierStamps[index]; }
+
     // Refuses every chunk: nothing is drawn through it.
     DynamicVBO* CreateDynamicVBO() override;
 
@@ -103,6 +198,7 @@ public:
     // Purges the surface's framebuffers here and, when they are current again, in the other
     // contexts, then deletes its renderbuffers.
     void DestroyRenderSurfaceStorage(RenderSurfaceBase* surface) override;
+    // The active setup again without the force flag (0x10) changes nothing.
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     bool IsReadyToRender() const override { return true; }
     // Binds the pending render target.
@@ -132,14 +228,32 @@ public:
     FramebufferGLES& CurrentFramebuffers() { return m_ContextMap->CurrentFramebuffers(); }
     const FramebufferGLES& CurrentFramebuffers() const { return m_ContextMap->CurrentFramebuffers(); }
     size_t GetAutoMipQueueSize() const { return m_AutoMipQueue.size(); }
+    // Render-target switches that changed the active setup.
+    int32_t GetRenderTargetChangeCount() const { return m_RenderTargetChanges; }
 
 private:
     void ApplyFrontFace();
+    // The record for an upload, with a GL texture of the target when it has none.
+    TextureRecordGLES* PrepareUpload(TextureID texture, uint32_t target);
+    void CreateSurfaceStorage(RenderSurfaceGLES& surface, uint32_t format);
+    void BindSurfaceTexture(TextureID texture);
+    void FramebufferBarrier(TextureID texture);
+    bool CheckCopyTexture(const TextureRecordGLES* source, const TextureRecordGLES* destination);
+    void ResolveInto(FramebufferGLES& framebuffers, RenderSurfaceBase* destination, RenderSurfaceBase* source);
+    RenderSurfaceBase* ResolveToTemporary(FramebufferGLES& framebuffers, RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    void FinishTemporary(FramebufferGLES& framebuffers, const FramebufferHandleGLES& drawBinding, RenderSurfaceBase* temporary);
+    void CopyIntoRenderTexture(FramebufferGLES& framebuffers, RenderSurfaceBase* source, const FramebufferHandleGLES& sourceFramebuffer,
+                               RenderSurfaceBase* destination, int32_t x, int32_t y, int32_t width, int32_t height);
 
     std::unique_ptr<ContextMapGLES> m_ContextMap;
     GLWrapperGLES m_Api;
     DeviceStateGLES m_State;
     dynamic_array<RenderSurfaceBase*> m_AutoMipQueue;
+    ExternalTextureProviderGLES* m_ExternalProvider = nullptr;
+    uint64_t m_CommandCount = 1;
+    uint64_t m_BarrierStamps[13] = {};
+    uint32_t m_PendingBarriers = 0;
+    int32_t m_RenderTargetChanges = 0;
     bool m_Started = false;
 };
 

@@ -3,22 +3,10 @@
 // the CPU when the GPU cannot sample the source format.
 #include <cstdint>
 
+#include "gles/TextureRecordGLES.h"
+
 class GLWrapperGLES;
 struct DeviceStateGLES;
-
-// What uploads read and write of the device's texture record.
-struct TextureRecordGLES
-{
-    uint32_t glName = 0;
-    uint32_t glTarget = 0;
-    // Graphics format of the storage.
-    uint32_t format = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    // Depth or layer count.
-    int32_t depth = 0;
-    int32_t mipCount = 0;
-};
 
 // Answers the bytes uploaded (in the storage format).
 uint64_t UploadTexture(GLWrapperGLES& wrapper, DeviceStateGLES& state, TextureRecordGLES& record, uint32_t sourceFormat, const void* data,

@@ -1,5 +1,6 @@
 #include "gles/FakeGLDriver.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -261,6 +262,37 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
          level, layer);
     FAKE(glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbtarget, GLuint rb), target, attachment, rbtarget, rb);
     FAKE(glDeleteRenderbuffers, (GLsizei n, const GLuint* names), n, names[0]);
+    gl.glGenRenderbuffers = [](GLsizei n, GLuint* names) {
+        static GLuint next = 700;
+        Record("glGenRenderbuffers", n);
+        names[0] = next++;
+    };
+    FAKE(glBindRenderbuffer, (GLenum target, GLuint name), target, name);
+    FAKE(glRenderbufferStorage, (GLenum target, GLenum format, GLsizei w, GLsizei h), target, format, w, h);
+    FAKE(glRenderbufferStorageMultisample, (GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h), target, samples, format, w, h);
+    FAKE(glTexStorage2DMultisample, (GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h, GLboolean fixed), target, samples, format,
+         w, h, fixed);
+    // RGBA pixels of one half in the type asked for.
+    gl.glReadPixels = [](GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
+        Record("glReadPixels", x, y, w, h, format, type);
+        const size_t count = size_t(w) * size_t(h) * 4;
+        if (type == GL_FLOAT)
+            std::fill_n(static_cast<float*>(pixels), count, 0.5f);
+        else if (type == GL_HALF_FLOAT)
+            std::fill_n(static_cast<uint16_t*>(pixels), count, uint16_t(0x3800));
+        else
+            std::fill_n(static_cast<uint8_t*>(pixels), count, uint8_t(0x80));
+    };
+    FAKE(glCopyTexSubImage2D, (GLenum target, GLint level, GLint dx, GLint dy, GLint x, GLint y, GLsizei w, GLsizei h), target, level, dx, dy, x,
+         y, w, h);
+    FAKE(glMemoryBarrier, (GLbitfield bits), bits);
+    FAKE(glCopyImageSubData, (GLuint src, GLenum srcTarget, GLint srcLevel, GLint srcX, GLint srcY, GLint srcZ, GLuint dst, GLenum dstTarget,
+                              GLint dstLevel, GLint dstX, GLint dstY, GLint dstZ, GLsizei w, GLsizei h, GLsizei d),
+         src, srcTarget, srcLevel, srcX, srcY, srcZ, dst, dstTarget, dstLevel, dstX, dstY, dstZ, w, h, d);
+    gl.glCheckFramebufferStatus = [](GLenum target) -> GLenum {
+        Record("glCheckFramebufferStatus", target);
+        return GL_FRAMEBUFFER_COMPLETE;
+    };
     gl.glInvalidateFramebuffer = [](GLenum target, GLsizei count, const GLenum* list) {
         std::string joined;
         for (GLsizei i = 0; i < count; ++i)

@@ -1,5 +1,7 @@
 // The OpenGL ES device on Mesa's headless OpenGL ES: start-up through the shell's context
 // glue, frames into a back buffer the test provides, render targets and a second device.
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
 #include "gles/TextureUploadGLES.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/image/ImageEncoding.h"
+#include "graphics/image/ImageReference.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -119,6 +124,25 @@ protected:
         api.gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         for (size_t i = 0; i < pixels.size(); ++i)
             ASSERT_NEAR(pixels[i], rgba[i % 4], 1) << "byte " << i;
+    }
+    // Every pixel of the image's region is the colour, within one step.
+    static void ExpectImage(const ImageReference& image, const uint8_t rgba[4])
+    {
+        for (int32_t y = 0; y < image.GetHeight(); ++y)
+            for (int32_t x = 0; x < image.GetWidth() * 4; ++x)
+                ASSERT_NEAR(image.GetRowPtr(y)[x], rgba[x % 4], 1) << "row " << y << " byte " << x;
+    }
+    static GfxRenderTargetSetup Setup(RenderSurfaceBase* color, RenderSurfaceBase* depth = nullptr)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        return setup;
+    }
+    static RenderSurfaceBase* ColorTarget(GfxDevice& device, int32_t width, int32_t height, int32_t samples = 1, bool texture = true)
+    {
+        return device.CreateRenderColorSurface(texture ? device.AllocateTextureID() : TextureID(), width, height, samples, 1, kTexDim2D, 0, 0);
     }
     static void Destroy(GfxDevice*& device)
     {
@@ -232,6 +256,208 @@ TEST_F(MesaDeviceTest, RenderTextureTargetAndItsDestruction)
     api.DeleteTexture(record.glName);
     TextureIdMapRemove(TextureID(41));
     EXPECT_EQ(api.gl.glGetError(), GLenum(GL_NO_ERROR));
+    Destroy(device);
+}
+
+TEST_F(MesaDeviceTest, ARenderTextureClearedReadsBackAndEncodesAsPNG)
+{
+    GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+    ASSERT_NE(device, nullptr);
+    GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
+    const TestBackBuffer back = MakeBackBuffer(gles);
+    EXPECT_EQ(device->GetDefaultHDRRTFormat(), 2);
+
+    RenderSurfaceBase* color = ColorTarget(*device, 256, 256);
+    RenderSurfaceBase* depth = device->CreateRenderDepthSurface(TextureID(), 256, 256, 1, 1, kTexDim2D, 2, 0);
+    ASSERT_EQ(AsSurfaceGLES(depth)->format, 89u);
+    device->BeginFrame();
+    device->SetRenderTargets(Setup(color, depth));
+    device->Clear(1 | 2 | 4, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+    Image image(256, 256, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 256, 256, 0, 0));
+    const uint8_t expected[4] = {64, 128, 191, 255};
+    ExpectImage(image, expected);
+
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    ASSERT_TRUE(EncodeImageToPNG(image, png));
+    const std::string path = testing::TempDir() + "gles_readback_256.png";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite(png.data(), 1, png.size(), file), png.size());
+    std::fclose(file);
+
+    // A sub-region lands at its destination offset; a region past the target is refused.
+    Image part(8, 8, kTexFormatRGBA32);
+    part.ClearImage(ColorRGBA32(0, 0, 0, 0));
+    ASSERT_TRUE(device->ReadbackImage(part, 10, 10, 4, 4, 4, 4));
+    EXPECT_NEAR(part.GetRowPtr(4)[16], 64, 1);
+    EXPECT_EQ(part.GetRowPtr(0)[0], 0);
+    LogCapture log;
+    EXPECT_FALSE(device->ReadbackImage(part, 254, 0, 4, 4, 0, 0));
+
+    device->SetRenderTargets(Setup(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface()));
+    device->EndFrame();
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+    EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
+    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
+    Destroy(device);
+}
+
+TEST_F(MesaDeviceTest, ScreenshotsAndTextureCopies)
+{
+    GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+    ASSERT_NE(device, nullptr);
+    GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
+    const TestBackBuffer back = MakeBackBuffer(gles);
+    device->BeginFrame();
+    device->Clear(1, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    std::vector<uint8_t> shot(size_t(kWidth * kHeight * 4), 0);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kWidth, kHeight, shot.data()));
+    for (size_t i = 0; i < shot.size(); ++i)
+        ASSERT_EQ(shot[i], (i % 4 == 1) ? 0 : 255) << i;
+
+    // An RGBA8 texture copied into a render texture reads back equal.
+    std::vector<uint8_t> pattern(4 * 4 * 4);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = uint8_t(i * 13 + 7);
+    TextureUploadDesc upload;
+    upload.data = pattern.data();
+    upload.dataSize = pattern.size();
+    upload.width = upload.height = 4;
+    upload.format = 8;
+    const TextureID source = device->AllocateTextureID();
+    device->UploadTexture2D(source, upload);
+    RenderSurfaceBase* destination = ColorTarget(*device, 4, 4);
+    device->CopyTexture(source, destination->textureID);
+    device->SetRenderTargets(Setup(destination));
+    Image image(4, 4, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 4, 4, 0, 0));
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            ASSERT_EQ(image.GetRowPtr(y)[x], pattern[size_t(y * 16 + x)]) << y << "," << x;
+
+    device->SetRenderTargets(Setup(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface()));
+    device->EndFrame();
+    device->DestroyRenderSurface(destination);
+    device->DeleteTexture(source);
+    EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
+    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
+    Destroy(device);
+}
+
+TEST_F(MesaDeviceTest, MultisampleResolvesAndScaledGrabs)
+{
+    GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+    ASSERT_NE(device, nullptr);
+    GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
+    const TestBackBuffer back = MakeBackBuffer(gles);
+    device->BeginFrame();
+
+    // Four samples in a renderbuffer resolve into a texture.
+    RenderSurfaceBase* multisampled = ColorTarget(*device, 16, 16, 4, false);
+    ASSERT_NE(AsSurfaceGLES(multisampled)->renderbuffer, 0u);
+    ASSERT_EQ(multisampled->samples, 4);
+    RenderSurfaceBase* resolved = ColorTarget(*device, 16, 16);
+    device->SetRenderTargets(Setup(multisampled));
+    device->Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    device->ResolveColorSurface(multisampled, resolved);
+    device->SetRenderTargets(Setup(resolved));
+    Image image(16, 16, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
+    const uint8_t green[4] = {0, 255, 0, 255};
+    ExpectImage(image, green);
+
+    // A grab into a render texture of another size is drawn scaled.
+    device->Clear(1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    RenderSurfaceBase* small = ColorTarget(*device, 8, 8);
+    device->GrabIntoRenderTexture(small, 0, 0, 16, 16);
+    EXPECT_TRUE(gles.CurrentFramebuffers().BlitHelper(*device)->IsCreated());
+    device->SetRenderTargets(Setup(small));
+    Image grabbed(8, 8, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(grabbed, 0, 0, 8, 8, 0, 0));
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    ExpectImage(grabbed, blue);
+
+    // A same-size grab of a region copies it.
+    RenderSurfaceBase* same = ColorTarget(*device, 8, 8);
+    device->SetRenderTargets(Setup(resolved));
+    device->GrabIntoRenderTexture(same, 4, 4, 8, 8);
+    device->SetRenderTargets(Setup(same));
+    ASSERT_TRUE(device->ReadbackImage(grabbed, 0, 0, 8, 8, 0, 0));
+    ExpectImage(grabbed, blue);
+
+    device->SetRenderTargets(Setup(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface()));
+    device->EndFrame();
+    for (RenderSurfaceBase* surface : {multisampled, resolved, small, same})
+        device->DestroyRenderSurface(surface);
+    EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
+    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
+    Destroy(device);
+}
+
+TEST_F(MesaDeviceTest, TheBlitCopiesFourTexelsWholeAndByRectangle)
+{
+    GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+    ASSERT_NE(device, nullptr);
+    GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
+    const TestBackBuffer back = MakeBackBuffer(gles);
+    device->BeginFrame();
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 128, 128, 128, 255};
+    TextureUploadDesc upload;
+    upload.data = texels;
+    upload.dataSize = sizeof(texels);
+    upload.width = upload.height = 2;
+    upload.format = 8;
+    const TextureID texture = device->AllocateTextureID();
+    device->UploadTexture2D(texture, upload);
+    GfxTextureParams point;
+    point.filterMode = 0;
+    point.wrapU = point.wrapV = point.wrapW = 1;
+    device->SetTextureParams(texture, point);
+    RenderSurfaceBase* target = ColorTarget(*device, 2, 2);
+    const auto toSRGB = [](uint8_t value) {
+        const double linear = value / 255.0;
+        const double encoded = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+        return uint8_t(std::lround(encoded * 255.0));
+    };
+    for (bool convert : {false, true})
+    {
+        BlitProgramGLES blit;
+        ASSERT_TRUE(blit.Create(gles.GetApi(), *device, 1, convert));
+        device->SetRenderTargets(Setup(target));
+        device->SetViewport(RectInt(0, 0, 2, 2));
+        device->BeforeDrawCall();
+        blit.Blit(*device, texture);
+        Image image(2, 2, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
+        for (int32_t i = 0; i < 16; ++i)
+        {
+            const uint8_t want = i % 4 == 3 || !convert ? texels[i] : toSRGB(texels[i]);
+            EXPECT_NEAR(image.GetRowPtr(i / 8)[i % 8], want, 1) << "convert " << convert << " byte " << i;
+        }
+        // The top-right texel over the whole target.
+        device->BeforeDrawCall();
+        blit.BlitRect(*device, 2, 2, texture, RectInt(1, 1, 1, 1), RectInt(0, 0, 2, 2));
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
+        for (int32_t i = 0; i < 16; ++i)
+        {
+            const uint8_t source = texels[12 + i % 4];
+            const uint8_t want = i % 4 == 3 || !convert ? source : toSRGB(source);
+            EXPECT_NEAR(image.GetRowPtr(i / 8)[i % 8], want, 1) << "convert " << convert << " rect byte " << i;
+        }
+        blit.Destroy();
+    }
+    device->SetRenderTargets(Setup(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface()));
+    device->EndFrame();
+    device->DestroyRenderSurface(target);
+    device->DeleteTexture(texture);
+    EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
+    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
     Destroy(device);
 }
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(TextureBindingTest, UploadsCoverEveryFaceSliceAndLevel)
     std::vector<uint8_t> pixels(16 * 16 * 4 * 6 * 2, 7);
     {
         SCOPED_TRACE("cube map");
-        TextureRecordGLES cube{400, GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, 0};
+        TextureRecordGLES cube{400, 0, GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, 0};
         const uint64_t face = ComputeGraphicsImageSize(16, 16, kRGBA8) + ComputeGraphicsImageSize(8, 8, kRGBA8) + ComputeGraphicsImageSize(4, 4, kRGBA8);
         const uint64_t bytes = UploadTexture(wrapper, state, cube, kRGBA8, pixels.data(), face, 16, 16, 1, 3);
         EXPECT_EQ(Count("glTexImage2D(") + Count("glTexSubImage2D("), 18);
@@ -119,7 +119,7 @@ TEST_F(TextureBindingTest, UploadsCoverEveryFaceSliceAndLevel)
     {
         SCOPED_TRACE("2D array");
         driver->Clear();
-        TextureRecordGLES array{401, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, 0};
+        TextureRecordGLES array{401, 0, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, 0};
         UploadTexture(wrapper, state, array, kRGBA8, pixels.data(), 8 * 8 * 4, 8, 8, 4, 1);
         EXPECT_EQ(UploadDepths(), (std::vector<int>{1, 1, 1, 1}));
         EXPECT_EQ(Count("glTexStorage3D("), 1);
@@ -129,7 +129,7 @@ TEST_F(TextureBindingTest, UploadsCoverEveryFaceSliceAndLevel)
     {
         SCOPED_TRACE("3D");
         driver->Clear();
-        TextureRecordGLES volume{402, GL_TEXTURE_3D, 0, 0, 0, 0, 0};
+        TextureRecordGLES volume{402, 0, GL_TEXTURE_3D, 0, 0, 0, 0, 0};
         UploadTexture(wrapper, state, volume, kRGBA8, pixels.data(), 0, 8, 8, 4, 3);
         EXPECT_EQ(UploadDepths(), (std::vector<int>{4, 2, 1}));
     }
