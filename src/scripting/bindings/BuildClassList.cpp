@@ -4,6 +4,9 @@
 #include "audio/listener/AudioBehaviour.h"
 #include "audio/listener/AudioListener.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerGroup.h"
+#include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sources/AudioSource.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
@@ -63,6 +66,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AudioListener", &AudioListener::RegisterClass},
     {"AudioBehaviour", &AudioBehaviour::RegisterClass},
     {"AudioSource", &AudioSource::RegisterClass},
+    {"AudioMixer", &AudioMixer::RegisterClass},
+    {"AudioMixerSnapshot", &AudioMixerSnapshot::RegisterClass},
     {"Rigidbody2D", &Rigidbody2D::RegisterClass},
     {"Collider2D", &Collider2D::RegisterClass},
     {"BoxCollider2D", &BoxCollider2D::RegisterClass},
@@ -87,6 +92,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AudioManager", &AudioManager::RegisterClass},
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
+    {"AudioMixerGroup", &AudioMixerGroup::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
 };
 } // namespace
