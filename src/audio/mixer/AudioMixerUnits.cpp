@@ -16,19 +16,45 @@ float TimeConstant(float a, float n)
     return n > 0.0f ? 1.0f - std::pow(1.0f - a, 1.0f / n) : 1.0f;
 }
 
-// A held value: a new maximum is held for holdTime frames, then released per frame.
-void FollowHold(float value, float& hold, int32_t& counter, int32_t holdTime, float holdRelease)
+// A held value: a new maximum is held for holdTime frames, then released per frame. The counter
+// stops at -1 (only "0 or less" matters), so hours of silence cannot overflow it.
+inline void FollowHold(float value, float& hold, int32_t& counter, int32_t holdTime, float holdRelease)
 {
-    if (value > hold)
+    const bool rising = value > hold;
+    const float released = counter <= 0 ? hold * holdRelease + 1e-16f : hold;
+    hold = rising ? value : released;
+    counter = rising ? holdTime : std::max(counter - 1, -1);
+}
+
+// Meters N channels from channel first on, frame by frame, with the meters in registers; the
+// level recurrence is rearranged so that only one multiply-add sits on its dependency chain.
+template<int N>
+void MeterChannels(FaderState& state, const float* output, uint32_t frames, int32_t stride, int32_t first)
+{
+    const float keep = 1.0f - state.meanSquareCoefficient;
+    const float coefficient = state.meanSquareCoefficient;
+    const float peakRelease = state.peakRelease;
+    const float holdRelease = state.holdRelease;
+    const int32_t holdTime = state.holdTime;
+    ChannelMeter m[N];
+    for (int c = 0; c < N; ++c)
+        m[c] = state.channels[first + c];
+    const float* y = output + first;
+    for (uint32_t frame = 0; frame < frames; ++frame, y += stride)
     {
-        hold = value;
-        counter = holdTime;
-        return;
+        for (int c = 0; c < N; ++c)
+        {
+            const float v = y[c];
+            m[c].meanSquare = m[c].meanSquare * keep + (v * v * coefficient + 1e-16f);
+            FollowHold(m[c].meanSquare, m[c].meanSquareHold, m[c].meanSquareHoldCounter, holdTime, holdRelease);
+            const float p = std::fabs(v);
+            const float falling = m[c].peak * peakRelease + 1e-16f;
+            m[c].peak = p < m[c].peak ? falling : p;
+            FollowHold(m[c].peak, m[c].peakHold, m[c].peakHoldCounter, holdTime, holdRelease);
+        }
     }
-    const bool expired = counter <= 0;
-    --counter;
-    if (expired)
-        hold = hold * holdRelease + 1e-16f;
+    for (int c = 0; c < N; ++c)
+        state.channels[first + c] = m[c];
 }
 
 void CopyThrough(const float* input, float* output, size_t samples)
@@ -69,36 +95,24 @@ void FaderProcess(FaderState& state, const float* input, float* output, uint32_t
         CopyThrough(input, output, samples);
     }
 
-    if ((flags & kFaderKeepMeters) != 0)
+    if ((flags & kFaderKeepMeters) != 0 && frames != 0)
     {
         const int32_t metered = std::min(channels, kMeteredChannels);
+        if (metered == 2)
+            MeterChannels<2>(state, output, frames, channels, 0);
+        else
+            for (int32_t c = 0; c < metered; ++c)
+                MeterChannels<1>(state, output, frames, channels, c);
         float block[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        for (int32_t c = 0; c < metered; ++c)
         {
-            const float* y = output + size_t(frame) * size_t(channels);
-            for (int32_t c = 0; c < metered; ++c)
-            {
-                ChannelMeter& m = state.channels[c];
-                m.meanSquare += (y[c] * y[c] - m.meanSquare) * state.meanSquareCoefficient + 1e-16f;
-                FollowHold(m.meanSquare, m.meanSquareHold, m.meanSquareHoldCounter, state.holdTime, state.holdRelease);
-                float p = std::fabs(y[c]);
-                if (p < m.peak)
-                    p = m.peak * state.peakRelease + 1e-16f;
-                m.peak = p;
-                FollowHold(m.peak, m.peakHold, m.peakHoldCounter, state.holdTime, state.holdRelease);
-            }
-            block[0] = block[1] = block[2] = block[3] = 0.0f;
-            for (int32_t c = 0; c < metered; ++c)
-            {
-                block[0] = std::max(block[0], state.channels[c].peak);
-                block[1] = std::max(block[1], state.channels[c].peakHold);
-                block[2] = std::max(block[2], state.channels[c].meanSquare);
-                block[3] = std::max(block[3], state.channels[c].meanSquareHold);
-            }
+            block[0] = std::max(block[0], state.channels[c].peak);
+            block[1] = std::max(block[1], state.channels[c].peakHold);
+            block[2] = std::max(block[2], state.channels[c].meanSquare);
+            block[3] = std::max(block[3], state.channels[c].meanSquareHold);
         }
-        if (frames != 0)
-            for (int i = 0; i < 4; ++i)
-                state.blockMeters[i].store(block[i], std::memory_order_relaxed);
+        for (int i = 0; i < 4; ++i)
+            state.blockMeters[i].store(block[i], std::memory_order_relaxed);
     }
 
     if ((flags & kFaderMeasureMasterLevel) != 0)
