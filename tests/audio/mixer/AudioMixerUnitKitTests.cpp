@@ -39,12 +39,16 @@ struct MixerUnitKit : testing::Test
         system->getMasterChannelGroup(&master);
         GetSharedDSPState().sampleRate.store(48000);
         GetSharedDSPState().dspBufferSize.store(kBlock);
+        // A receive whose clock jumped since its last block starts from a cleared buffer: the
+        // clock stands still here, so what the send writes reaches the receive.
+        GetSharedDSPState().dspClock.store(0);
     }
     ~MixerUnitKit() override
     {
         for (sound::DSP* unit : units)
             unit->release();
         system->release();
+        GetSharedDSPState().dspClock.store(0);
     }
     sound::DSP* Make(const AudioEffectDefinitionHolder& holder, void* data, float* sideChain = nullptr)
     {
