@@ -1,5 +1,6 @@
 #include "audio/mixer/AudioMixer.h"
 
+#include "audio/manager/AudioManager.h"
 #include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "audio/mixer/AudioMixerGroup.h"
 #include "audio/mixer/AudioMixerSnapshot.h"
@@ -16,14 +17,53 @@ void AudioMixer::RegisterClass()
 AudioMixer::AudioMixer(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Allocator(label), m_Snapshots(kMemDynamicArray)
 {
+    m_MixerListNode.owner = this;
 }
 
-AudioMixer::~AudioMixer() { ReleaseConstant(); }
+AudioMixer::~AudioMixer()
+{
+    m_MixerListNode.RemoveFromList();
+    ReleaseConstant();
+}
 
 void AudioMixer::MainThreadCleanup()
 {
     Unload();
+    m_MixerListNode.RemoveFromList();
     Super::MainThreadCleanup();
+}
+
+void AudioMixer::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    if (AudioManager* manager = GetAudioManager())
+        manager->AddMixer(m_MixerListNode);
+}
+
+AudioMixer* AudioMixer::GetOutputMixer() const
+{
+    AudioMixerGroup* group = ResolveMixerReference(m_OutputGroup);
+    return group != nullptr ? group->GetAudioMixer() : nullptr;
+}
+
+int32_t AudioMixer::GetSnapshotIndex(const AudioMixerSnapshot& snapshot)
+{
+    if (m_Constant == nullptr)
+        m_Constant = CreateConstant();
+    if (m_Constant == nullptr)
+        return 0;
+    const uint32_t hash = audiomixer::AudioMixerNameHash(snapshot.GetName());
+    for (uint32_t i = 0; i < m_Constant->snapshotCount; ++i)
+        if (m_Constant->snapshots.Get()[i].nameHash == hash)
+            return int32_t(i);
+    ErrorStringMsg("Snapshot name does not exist: %s", snapshot.GetName());
+    return 0;
+}
+
+int32_t AudioMixer::GetStartSnapshotIndex()
+{
+    const AudioMixerSnapshot* start = ResolveMixerReference(m_StartSnapshot);
+    return start != nullptr ? GetSnapshotIndex(*start) : 0;
 }
 
 void AudioMixer::CheckConsistency()
@@ -46,7 +86,21 @@ void AudioMixer::ReleaseConstant()
     m_Allocator.ReleaseAll();
 }
 
-void AudioMixer::Unload() { ReleaseConstant(); }
+void AudioMixer::Unload()
+{
+    if (m_Unloading)
+        return;
+    m_Unloading = true;
+    ReleaseConstant();
+    if (AudioManager* manager = GetAudioManager())
+    {
+        IntrusiveList<AudioMixer>& mixers = manager->GetMixers();
+        for (IntrusiveListNode<AudioMixer>* node = mixers.begin(); node != mixers.end(); node = node->next)
+            if (node->owner != this && node->owner->GetOutputMixer() == this)
+                node->owner->Unload();
+    }
+    m_Unloading = false;
+}
 
 bool AudioMixer::BuildConstant(const AudioMixerConstantDescription& description)
 {

@@ -10,6 +10,7 @@
 
 #include "audio/mixer/AudioMixerConstant.h"
 #include "audio/mixer/AudioMixerReferences.h"
+#include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "objects/base/NamedObject.h"
 
@@ -28,7 +29,10 @@ public:
     AudioMixer(MemLabelId label, ObjectCreationMode mode);
     ~AudioMixer() override;
 
+    // Unload, then leave the AudioManager's mixer list.
     void MainThreadCleanup() override;
+    // Joins the front of the AudioManager's mixer list.
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     // Without a resolvable start snapshot the first snapshot starts (none without snapshots).
     void CheckConsistency() override;
     void Reset() override;
@@ -42,8 +46,17 @@ public:
     // Lays a constant out from a description, replacing the current one; false (and no
     // constant) when it fails the data check.
     bool BuildConstant(const AudioMixerConstantDescription& description);
-    // Frees the constant.
+    // Frees the constant, then unloads every mixer of the AudioManager's list whose output
+    // group belongs to this mixer, and so on down (a cycle of outputs ends).
     void Unload();
+
+    // The snapshot's position among the constant's snapshots, by the CRC-32 of its name: 0 with
+    // "Snapshot name does not exist: %s" when no snapshot has it, 0 without a constant.
+    int32_t GetSnapshotIndex(const AudioMixerSnapshot& snapshot);
+    // GetSnapshotIndex of the start snapshot; 0 when it resolves to nothing.
+    virtual int32_t GetStartSnapshotIndex();
+    // The mixer the output group belongs to, or null.
+    AudioMixer* GetOutputMixer() const;
 
     ObjectReferenceField<AudioMixerGroup>& GetOutputGroupReference() { return m_OutputGroup; }
     ObjectReferenceField<AudioMixerGroup>& GetMasterGroupReference() { return m_MasterGroup; }
@@ -73,4 +86,6 @@ private:
     float m_SuspendThreshold = -80.0f;
     bool m_EnableSuspend = true;
     int32_t m_UpdateMode = 0;
+    IntrusiveListNode<AudioMixer> m_MixerListNode;
+    bool m_Unloading = false;
 };
