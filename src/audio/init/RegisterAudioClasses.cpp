@@ -4,6 +4,9 @@
 #include "audio/listener/AudioBehaviour.h"
 #include "audio/listener/AudioListener.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerGroup.h"
+#include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sources/AudioSource.h"
 
 void RegisterAudioClasses()
@@ -14,4 +17,7 @@ void RegisterAudioClasses()
     AudioListener::RegisterClass();
     AudioBehaviour::RegisterClass();
     AudioSource::RegisterClass();
+    AudioMixer::RegisterClass();
+    AudioMixerSnapshot::RegisterClass();
+    AudioMixerGroup::RegisterClass();
 }

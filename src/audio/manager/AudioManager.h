@@ -35,6 +35,7 @@ struct AudioOutputChoice
 void SetAudioOutputChoice(const AudioOutputChoice& choice);
 const AudioOutputChoice& GetAudioOutputChoice();
 
+class AudioMixer;
 class PlayerSettings;
 class SoundManager;
 // The 8 bytes the platform output receives at init from the player's three session settings:
@@ -133,6 +134,10 @@ public:
     void AddListener(AudioListenerEntry& listener) { m_Listeners.PushBack(listener.listenerNode); }
     void RemoveListener(AudioListenerEntry& listener) { listener.listenerNode.RemoveFromList(); }
     AudioListenerEntry* GetListener() const;
+    // The loaded mixers, the latest awoken first. Linking a mixer already in the list does
+    // nothing; one in another list leaves it.
+    void AddMixer(IntrusiveListNode<AudioMixer>& mixer);
+    IntrusiveList<AudioMixer>& GetMixers() { return m_Mixers; }
 
     // The script buffers, made (and their arrays allocated) on first use; a restart
     // reallocates them for the new format.
@@ -236,6 +241,7 @@ private:
     IntrusiveList<AudioSourceEntry> m_Sources;
     IntrusiveList<AudioSourceEntry> m_ScheduledSources;
     IntrusiveList<AudioListenerEntry> m_Listeners;
+    IntrusiveList<AudioMixer> m_Mixers;
     uint64_t m_PausedDSPTime = 0;
     uint64_t m_PauseStartClock = 0;
     // Set by the kit's device callback on its own thread, read by the main thread's update.

@@ -311,3 +311,11 @@ void AudioManager::DeliverConfigurationChange()
     }
     --m_NotificationDepth;
 }
+
+void AudioManager::AddMixer(IntrusiveListNode<AudioMixer>& mixer)
+{
+    for (IntrusiveListNode<AudioMixer>* node = m_Mixers.begin(); node != m_Mixers.end(); node = node->next)
+        if (node == &mixer)
+            return;
+    m_Mixers.PushFront(mixer);
+}

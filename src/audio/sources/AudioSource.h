@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "audio/listener/AudioBehaviour.h"
+#include "audio/mixer/AudioMixerReferences.h"
 #include "audio/manager/AudioManagerEntries.h"
 #include "audio/sounds/SoundChannel.h"
 #include "audio/sources/AudioSourceCache.h"
@@ -30,7 +31,6 @@ class ChannelGroup;
 class DSP;
 }
 template<> inline const char* ObjectReferenceField<AudioClip>::GetTypeString() { return "PPtr<AudioClip>"; }
-template<> inline const char* ObjectReferenceField<AudioMixerGroup>::GetTypeString() { return "PPtr<AudioMixerGroup>"; }
 
 // Where a source's output mixer group plays: the mixer runtime fills this in; without it (or
 // when it answers null) sources play into the AudioManager's groups.

@@ -6,6 +6,9 @@
 #include "audio/listener/AudioBehaviour.h"
 #include "audio/listener/AudioListener.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerGroup.h"
+#include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sources/AudioSource.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
@@ -82,6 +85,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AudioListener", &AudioListener::RegisterClass},
     {"AudioBehaviour", &AudioBehaviour::RegisterClass},
     {"AudioSource", &AudioSource::RegisterClass},
+    {"AudioMixer", &AudioMixer::RegisterClass},
+    {"AudioMixerSnapshot", &AudioMixerSnapshot::RegisterClass},
     {"Rigidbody2D", &Rigidbody2D::RegisterClass},
     {"Collider2D", &Collider2D::RegisterClass},
     {"PolygonCollider2D", &PolygonCollider2D::RegisterClass},
@@ -116,6 +121,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"LevelGameManager", &LevelGameManager::RegisterClass},
     {"AnimationClip", &AnimationClip::RegisterClass},
     {"Motion", &Motion::RegisterClass},
+    {"AudioMixerGroup", &AudioMixerGroup::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
     {"Effector2D", &Effector2D::RegisterClass},
     {"AreaEffector2D", &AreaEffector2D::RegisterClass},
