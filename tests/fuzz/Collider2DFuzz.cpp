@@ -69,18 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> bytes(data + 1, data + size);
 
     Collider2D* collider = static_cast<Collider2D*>(Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault));
-    collider->Reset();
-    if (ReadObjectBytesExactly(*collider, bytes))
-        CheckCollider(*collider);
-    TypeTree tree;
-    GenerateObjectTypeTree(*collider, tree, 0);
-    for (int16_t version = 1; version <= 2; ++version)
-    {
-        tree.m_Nodes[0].m_Version = version;
-        collider->Reset();
-        if (ReadObjectConverting(*collider, tree, bytes))
-            CheckCollider(*collider);
-    }
+    ReadObjectEveryVersion(*collider, bytes, 2, [](Object& object) { CheckCollider(static_cast<Collider2D&>(object)); });
     DestroySingleObject(collider);
     SetConsoleOutputHook(nullptr);
     return 0;

@@ -73,18 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> bytes(data + 1, data + size);
 
     Object* object = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
-    object->Reset();
-    if (ReadObjectBytesExactly(*object, bytes))
-        CheckComponent(*object);
-    TypeTree tree;
-    GenerateObjectTypeTree(*object, tree, 0);
-    for (int16_t version = 1; version <= 4; ++version)
-    {
-        tree.m_Nodes[0].m_Version = version;
-        object->Reset();
-        if (ReadObjectConverting(*object, tree, bytes))
-            CheckComponent(*object);
-    }
+    ReadObjectEveryVersion(*object, bytes, 4, CheckComponent);
     DestroySingleObject(object);
     SetConsoleOutputHook(nullptr);
     return 0;

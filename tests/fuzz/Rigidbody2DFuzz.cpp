@@ -47,18 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Rigidbody2D* body = static_cast<Rigidbody2D*>(
         Object::Produce(TypeOf<Rigidbody2D>(), TypeOf<Rigidbody2D>(), 0, kMemBaseObject, kCreateObjectDefault));
-    body->Reset();
-    if (ReadObjectBytesExactly(*body, bytes))
-        CheckBody(*body);
-    TypeTree tree;
-    GenerateObjectTypeTree(*body, tree, 0);
-    for (int16_t version = 1; version <= 4; ++version)
-    {
-        tree.m_Nodes[0].m_Version = version;
-        body->Reset();
-        if (ReadObjectConverting(*body, tree, bytes))
-            CheckBody(*body);
-    }
+    ReadObjectEveryVersion(*body, bytes, 4, [](Object& object) { CheckBody(static_cast<Rigidbody2D&>(object)); });
     DestroySingleObject(body);
     SetConsoleOutputHook(nullptr);
     return 0;

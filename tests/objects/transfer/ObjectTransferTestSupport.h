@@ -35,6 +35,26 @@ inline bool ReadObjectConverting(Object& object, const TypeTree& fileTree, const
     return reader.GetPositionDepth() == 0 && reader.GetArrayDepth() == 0 && !reader.GetCachedReader().IsOutOfBounds();
 }
 
+// Reads bytes into a fresh-reset object every way a file can hold it: its own stream layout,
+// then converting under its own tree stamped with each version from 1 to lastVersion. Every
+// read that succeeded is handed to check.
+template<class Check>
+void ReadObjectEveryVersion(Object& object, const std::vector<uint8_t>& bytes, int16_t lastVersion, Check check)
+{
+    object.Reset();
+    if (ReadObjectBytesExactly(object, bytes))
+        check(object);
+    TypeTree tree;
+    GenerateObjectTypeTree(object, tree, 0);
+    for (int16_t version = 1; version <= lastVersion; ++version)
+    {
+        tree.m_Nodes[0].m_Version = version;
+        object.Reset();
+        if (ReadObjectConverting(object, tree, bytes))
+            check(object);
+    }
+}
+
 // The field names of a tree below its root, in pre-order.
 inline std::vector<std::string> TreeFieldNames(const TypeTree& tree)
 {
