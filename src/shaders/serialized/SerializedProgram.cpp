@@ -210,6 +210,24 @@ StructParameter* SerializedSubProgram::FindStructForMember(const core::string& n
     return nullptr;
 }
 
+// A vector or matrix parameter goes into the struct whose member it names, else into the
+// constant buffer being filled, else among the program's own parameters.
+template<class Param>
+void SerializedSubProgram::PlaceParam(Param&& param, std::vector<Param> StructParameter::*structList,
+                                      std::vector<Param> ConstantBuffer::*bufferList, std::vector<Param>& ownList)
+{
+    core::string member;
+    if (StructParameter* owner = FindStructForMember(param.m_Name, member))
+    {
+        param.m_Name = member;
+        (owner->*structList).push_back(std::move(param));
+    }
+    else if (!m_ConstantBuffers.empty())
+        (m_ConstantBuffers.back().*bufferList).push_back(std::move(param));
+    else
+        ownList.push_back(std::move(param));
+}
+
 void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
                                           int32_t dimension)
 {
@@ -219,16 +237,7 @@ void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t inde
     param.m_ArraySize = arraySize;
     param.m_Type = type;
     param.m_Dim = int8_t(dimension);
-    core::string member;
-    if (StructParameter* owner = FindStructForMember(name, member))
-    {
-        param.m_Name = member;
-        owner->m_VectorMembers.push_back(std::move(param));
-    }
-    else if (!m_ConstantBuffers.empty())
-        m_ConstantBuffers.back().m_VectorParams.push_back(std::move(param));
-    else
-        m_VectorParams.push_back(std::move(param));
+    PlaceParam(std::move(param), &StructParameter::m_VectorMembers, &ConstantBuffer::m_VectorParams, m_VectorParams);
 }
 
 void SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
@@ -240,16 +249,7 @@ void SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t inde
     param.m_ArraySize = arraySize;
     param.m_Type = type;
     param.m_RowCount = int8_t(rowCount);
-    core::string member;
-    if (StructParameter* owner = FindStructForMember(name, member))
-    {
-        param.m_Name = member;
-        owner->m_MatrixMembers.push_back(std::move(param));
-    }
-    else if (!m_ConstantBuffers.empty())
-        m_ConstantBuffers.back().m_MatrixParams.push_back(std::move(param));
-    else
-        m_MatrixParams.push_back(std::move(param));
+    PlaceParam(std::move(param), &StructParameter::m_MatrixMembers, &ConstantBuffer::m_MatrixParams, m_MatrixParams);
 }
 
 void SerializedSubProgram::AddStructParam(const core::string& name, int32_t index, int32_t arraySize,

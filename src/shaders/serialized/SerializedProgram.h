@@ -193,6 +193,9 @@ private:
     // The struct of the last constant buffer a dotted name's prefix names, with the member
     // part of the name; null when there is none.
     StructParameter* FindStructForMember(const core::string& name, core::string& member);
+    template<class Param>
+    void PlaceParam(Param&& param, std::vector<Param> StructParameter::*structList,
+                    std::vector<Param> ConstantBuffer::*bufferList, std::vector<Param>& ownList);
 };
 
 struct SerializedProgram
