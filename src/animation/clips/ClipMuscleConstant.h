@@ -17,15 +17,10 @@ namespace animation
 // Slots of the humanoid value layout that an index array maps to curves.
 inline constexpr int32_t kClipIndexArraySize = 200;
 
-#define TOLVA_CLIP_RECORD(NAME, ALIGN)                       \
-    static constexpr bool kAllowTypeMismatch = true;         \
-    static constexpr size_t kBlobAlignment = ALIGN;          \
-    static const char* GetTypeString() { return NAME; }
-
 // Frames of {time, key count} followed by keys of {curve index, a, b, c, d}, in 32-bit words.
 struct StreamedClip
 {
-    TOLVA_CLIP_RECORD("StreamedClip", 8)
+    TOLVA_BLOB_RECORD("StreamedClip", 8)
     uint32_t dataSize = 0;
     OffsetPtr<uint32_t> data;
     uint32_t curveCount = 0;
@@ -40,7 +35,7 @@ struct StreamedClip
 // Frame-major samples: curve k of frame i is m_SampleArray[i × m_CurveCount + k].
 struct DenseClip
 {
-    TOLVA_CLIP_RECORD("DenseClip", 8)
+    TOLVA_BLOB_RECORD("DenseClip", 8)
     int32_t m_FrameCount = 0;
     uint32_t m_CurveCount = 0;
     float m_SampleRate = 0;
@@ -60,7 +55,7 @@ struct DenseClip
 
 struct ConstantClip
 {
-    TOLVA_CLIP_RECORD("ConstantClip", 8)
+    TOLVA_BLOB_RECORD("ConstantClip", 8)
     uint32_t dataSize = 0;
     OffsetPtr<float> data;
     template<class TransferFunction>
@@ -73,7 +68,7 @@ struct ConstantClip
 // Curves are numbered streamed first, then dense, then constant.
 struct Clip
 {
-    TOLVA_CLIP_RECORD("Clip", 8)
+    TOLVA_BLOB_RECORD("Clip", 8)
     StreamedClip m_StreamedClip;
     DenseClip m_DenseClip;
     ConstantClip m_ConstantClip;
@@ -90,7 +85,7 @@ struct Clip
 
 struct ValueDelta
 {
-    TOLVA_CLIP_RECORD("ValueDelta", 4)
+    TOLVA_BLOB_RECORD("ValueDelta", 4)
     static constexpr bool kBulkCopyable = true;
     static constexpr uint64_t kMinStreamSize = 8;
     float m_Start = 0;
@@ -105,7 +100,7 @@ struct ValueDelta
 
 struct alignas(16) ClipMuscleConstant
 {
-    TOLVA_CLIP_RECORD("ClipMuscleConstant", 16)
+    TOLVA_BLOB_RECORD("ClipMuscleConstant", 16)
     human::HumanPose m_DeltaPose;
     math::xform m_StartX;
     math::xform m_StopX;

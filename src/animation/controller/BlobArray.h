@@ -19,6 +19,13 @@
 #include "serialize/transfer/TransferConvertingReader.h"
 #include "serialize/transfer/TransferStreamReader.h"
 
+// Every blob record is matched by name alone when read from another layout, and lies at
+// the given alignment in its blob.
+#define TOLVA_BLOB_RECORD(NAME, ALIGN)                       \
+    static constexpr bool kAllowTypeMismatch = true;         \
+    static constexpr size_t kBlobAlignment = ALIGN;          \
+    static const char* GetTypeString() { return NAME; }
+
 // The blob writer and the blob sizer.
 template<class TransferFunction>
 inline constexpr bool kIsBlobLayoutTransfer = requires { TransferFunction::kIsBlobLayout; };

@@ -19,12 +19,6 @@ namespace animation
 inline constexpr uint32_t kSelectorStateEncoder = 30000;
 inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
-// Every record is matched by name alone when read from another layout.
-#define TOLVA_BLOB_RECORD(NAME, ALIGN)                       \
-    static constexpr bool kAllowTypeMismatch = true;         \
-    static constexpr size_t kBlobAlignment = ALIGN;          \
-    static const char* GetTypeString() { return NAME; }
-
 struct HumanPoseMask
 {
     TOLVA_BLOB_RECORD("HumanPoseMask", 4)
@@ -378,8 +372,6 @@ struct ControllerConstant
         TransferOffsetPtr(transfer, m_DefaultValues, "m_DefaultValues");
     }
 };
-
-#undef TOLVA_BLOB_RECORD
 
 // The upgrades of old data the converting reader runs (see the Transfer routines below).
 void UpgradeStateLeafInfo(StateConstant& state, const LeafInfoConstant* leafInfo, uint32_t leafInfoCount,

@@ -42,11 +42,6 @@ enum AudioMixerTransitionType : uint32_t
     kTransitionBrickwallEnd = 5,
 };
 
-#define TOLVA_MIXER_RECORD(NAME)                      \
-    static constexpr bool kAllowTypeMismatch = true;  \
-    static constexpr size_t kBlobAlignment = 8;       \
-    static const char* GetTypeString() { return NAME; }
-
 // Two arrays that share one count. Readers read the first with a count of its own and then
 // the second into the shared count (the later count remains); a pair whose counts differed in
 // the file is remembered so that the constant is rejected.
@@ -74,7 +69,7 @@ void TransferBlobArrayPair(TransferFunction& transfer, OffsetPtr<A>& first, Offs
 
 struct GroupConstant
 {
-    TOLVA_MIXER_RECORD("GroupConstant")
+    TOLVA_BLOB_RECORD("GroupConstant", 8)
     static constexpr uint64_t kMinStreamSize = 16;
     int32_t parentConstantIndex = -1;
     uint32_t volumeIndex = 0;
@@ -98,7 +93,7 @@ struct GroupConstant
 
 struct EffectConstant
 {
-    TOLVA_MIXER_RECORD("EffectConstant")
+    TOLVA_BLOB_RECORD("EffectConstant", 8)
     static constexpr uint64_t kMinStreamSize = 28;
     int32_t type = -1;
     uint32_t groupConstantIndex = kNoIndex;
@@ -125,7 +120,7 @@ struct EffectConstant
 
 struct SnapshotConstant
 {
-    TOLVA_MIXER_RECORD("SnapshotConstant")
+    TOLVA_BLOB_RECORD("SnapshotConstant", 8)
     static constexpr uint64_t kMinStreamSize = 16;
     uint32_t nameHash = 0;
     uint32_t valueCount = 0;
@@ -150,7 +145,7 @@ struct SnapshotConstant
 
 struct AudioMixerConstant
 {
-    TOLVA_MIXER_RECORD("AudioMixerConstant")
+    TOLVA_BLOB_RECORD("AudioMixerConstant", 8)
     uint32_t groupCount = 0;
     OffsetPtr<GroupConstant> groups;
     OffsetPtr<GUID> groupGUIDs;
