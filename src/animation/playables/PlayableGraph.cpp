@@ -80,13 +80,14 @@ void PlayableGraph::AddPlayable(Playable* playable)
 void PlayableGraph::PrefetchPassData()
 {
     const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
-    // When every output prepares through a current plain order, the pass reads exactly the
-    // listed playables and the parents' input ports, nothing else: only those are fetched.
-    bool ordered = !m_Outputs.empty();
-    for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); ordered && n != m_Outputs.end(); n = n->next)
-        ordered = n->owner->m_PassOrderPlain && n->owner->m_PassOrderVersion == version;
-    if (version != m_PrefetchVersion || ordered != m_PrefetchOrdered)
+    // The list is rebuilt when the topology changes or an output rebuilds its pass order.
+    if (version != m_PrefetchVersion)
     {
+        // When every output prepares through a current plain order, the pass reads exactly
+        // the listed playables and the parents' input ports: only those are fetched.
+        bool ordered = !m_Outputs.empty();
+        for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); ordered && n != m_Outputs.end(); n = n->next)
+            ordered = n->owner->m_PassOrderPlain && n->owner->m_PassOrderVersion == version;
         m_PrefetchList.clear();
         if (ordered)
         {
@@ -116,7 +117,6 @@ void PlayableGraph::PrefetchPassData()
             }
         }
         m_PrefetchVersion = version;
-        m_PrefetchOrdered = ordered;
     }
     // A playable's pass fields run past its first line.
     for (const void* address : m_PrefetchList)
@@ -479,6 +479,7 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
         output.m_PassOrderStates.resize_uninitialized(output.m_PassOrder.size());
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
+        m_PrefetchVersion = ~0u;
     }
     if (!output.m_PassOrderPlain)
         return false;
@@ -562,7 +563,9 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
             changed = true;
             playable.m_Flags &= ~kPlayableConnectionsChanged;
         }
-        states[i] = PassOrderState{delta, parentDelay + double(effectiveSpeed) * playable.m_Delay, effectiveSpeed, effectiveWeight, state};
+        // Only entries with children have their state read.
+        if (entry.subtreeEnd > i + 1)
+            states[i] = PassOrderState{delta, parentDelay + double(effectiveSpeed) * playable.m_Delay, effectiveSpeed, effectiveWeight, state};
         ++i;
     }
     subtreeChanged = changed;

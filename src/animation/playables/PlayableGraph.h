@@ -249,7 +249,6 @@ private:
     uint8_t m_Evaluating = 0;
     std::atomic<uint32_t> m_TopologyVersion{0};
     uint32_t m_PrefetchVersion = ~0u;
-    bool m_PrefetchOrdered = false;
     dynamic_array<const void*> m_PrefetchList{kMemDirector};
 };
 
