@@ -502,8 +502,6 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
             continue;
         }
         playable.m_LastVisitedFrame = frameCounter;
-        if (i + 1 < count)
-            __builtin_prefetch(order[i + 1].playable);
 
         double delta;
         double parentDelay;
