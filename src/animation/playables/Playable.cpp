@@ -244,30 +244,15 @@ double WrapLocalTime(int32_t mode, double time, double delta, double duration)
     return s;
 }
 
-void Playable::AdvanceLocalTime(double delta)
+void Playable::AdvanceLocalTime(double delta) { AdvanceTimeByRule(delta); }
+
+void Playable::AdvanceWrappedTime(double delta)
 {
-    m_Flags &= ~(kPlayableWrapped | kPlayableReachedDuration);
-    if (!HasFlag(kPlayableTimeSet))
-    {
-        m_PreviousLocalTime = m_LocalTime;
-        if (m_ExtrapolationMode == 2)
-        {
-            const double s = m_LocalTime + delta;
-            m_LocalTime = s < m_Duration ? s : m_Duration;
-            if (std::fabs(m_LocalTime - m_Duration) <= 1e-30)
-                m_Flags |= kPlayableReachedEnd;
-        }
-        else
-        {
-            m_LocalTime = WrapLocalTime(m_ExtrapolationMode, m_LocalTime, delta, m_Duration);
-            if (m_ExtrapolationMode == 1 && m_LocalTime <= m_PreviousLocalTime)
-                m_Flags |= kPlayableWrapped;
-            else if (m_ExtrapolationMode == 0 && m_LocalTime == m_Duration)
-                m_Flags |= kPlayableReachedDuration;
-        }
-    }
-    SetFlag(kPlayableTimeAdvanced, !HasFlag(kPlayableTimeSet));
-    m_Flags &= ~kPlayableTimeSet;
+    m_LocalTime = WrapLocalTime(m_ExtrapolationMode, m_LocalTime, delta, m_Duration);
+    if (m_ExtrapolationMode == 1 && m_LocalTime <= m_PreviousLocalTime)
+        m_Flags |= kPlayableWrapped;
+    else if (m_ExtrapolationMode == 0 && m_LocalTime == m_Duration)
+        m_Flags |= kPlayableReachedDuration;
 }
 
 void Playable::Play()

@@ -3,6 +3,7 @@
 // time with its own speed, duration, delay and wrap rule, a play state, and optionally a
 // managed script instance whose callbacks the graph's passes call.
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "animation/playables/PlayableHandle.h"
@@ -123,10 +124,33 @@ public:
     void NotifyGraphStop();
     // The callback set, looked up on first need.
     const ScriptCallbackSet& ScriptCallbacks();
+    // The base time rule (what AdvanceLocalTime does unless overridden): a time set this frame
+    // stays; otherwise the time moves by delta under the wrap mode, clamped at the duration in
+    // mode 2. Inline for the prepare pass over plain playables.
+    void AdvanceTimeByRule(double delta)
+    {
+        m_Flags &= ~(kPlayableWrapped | kPlayableReachedDuration);
+        if (!HasFlag(kPlayableTimeSet))
+        {
+            m_PreviousLocalTime = m_LocalTime;
+            if (m_ExtrapolationMode == 2)
+            {
+                const double s = m_LocalTime + delta;
+                m_LocalTime = s < m_Duration ? s : m_Duration;
+                if (std::fabs(m_LocalTime - m_Duration) <= 1e-30)
+                    m_Flags |= kPlayableReachedEnd;
+            }
+            else
+                AdvanceWrappedTime(delta);
+        }
+        SetFlag(kPlayableTimeAdvanced, !HasFlag(kPlayableTimeSet));
+        m_Flags &= ~kPlayableTimeSet;
+    }
 
 private:
     friend class PlayableGraph;
     void MarkConnectionsChanged();
+    void AdvanceWrappedTime(double delta);
     bool IsAncestorOrSelf(const Playable* other) const;
     friend bool ConnectPlayables(Playable* child, Playable* parent, int32_t childOutputPort, int32_t parentInputPort);
 

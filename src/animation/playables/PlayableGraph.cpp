@@ -80,13 +80,41 @@ void PlayableGraph::AddPlayable(Playable* playable)
 void PlayableGraph::PrefetchPassData()
 {
     const uint32_t version = m_TopologyVersion.load(std::memory_order_relaxed);
+    // The list is rebuilt when the topology changes or an output rebuilds its pass order.
     if (version != m_PrefetchVersion)
     {
+        // When every output prepares through a current plain order, the pass reads exactly
+        // the listed playables and the parents' input ports: only those are fetched.
+        bool ordered = !m_Outputs.empty();
+        for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); ordered && n != m_Outputs.end(); n = n->next)
+            ordered = n->owner->m_PassOrderPlain && n->owner->m_PassOrderVersion == version;
         m_PrefetchList.clear();
-        for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
+        if (ordered)
         {
-            m_PrefetchList.push_back(n->owner);
-            m_PrefetchList.push_back(n->owner->m_Ports);
+            for (IntrusiveListNode<PlayableOutput>* n = m_Outputs.begin(); n != m_Outputs.end(); n = n->next)
+            {
+                const PlayableOutput& output = *n->owner;
+                m_PrefetchList.push_back(output.m_PassOrder.data());
+                m_PrefetchList.push_back(output.m_PassOrderStates.data());
+                uintptr_t lastPortLine = 0;
+                for (const PassOrderEntry& entry : output.m_PassOrder)
+                {
+                    m_PrefetchList.push_back(entry.playable);
+                    // Ports of one parent are adjacent: one fetch per line of them.
+                    const uintptr_t portLine = uintptr_t(entry.port) & ~uintptr_t(63);
+                    if (entry.port != nullptr && portLine != lastPortLine)
+                        m_PrefetchList.push_back(entry.port);
+                    lastPortLine = portLine;
+                }
+            }
+        }
+        else
+        {
+            for (IntrusiveListNode<Playable>* n = m_Playables.begin(); n != m_Playables.end(); n = n->next)
+            {
+                m_PrefetchList.push_back(n->owner);
+                m_PrefetchList.push_back(n->owner->m_Ports);
+            }
         }
         m_PrefetchVersion = version;
     }
@@ -268,9 +296,6 @@ void PlayableGraph::NotifyChangedOutputs()
 
 namespace
 {
-// kPlain: the playable is exactly a Playable without a script, whose hooks do nothing and
-// whose time follows the base rule, so they are called directly or skipped.
-template<bool kPlain>
 void NotifyPlayState(Playable& playable, TraversalVisit& visit)
 {
     const EvaluationFrame& frame = *visit.frame;
@@ -279,9 +304,8 @@ void NotifyPlayState(Playable& playable, TraversalVisit& visit)
     if (frame.effectivePlayState != playable.m_LastNotifiedPlayState)
     {
         playable.m_LastNotifiedPlayState = frame.effectivePlayState;
-        if (!kPlain)
-            playable.OnPlayStateChanged(frame.effectivePlayState);
-        if (!kPlain && playable.GetScriptInstance() != nullptr)
+        playable.OnPlayStateChanged(frame.effectivePlayState);
+        if (playable.GetScriptInstance() != nullptr)
         {
             ScriptCallback callback = frame.effectivePlayState == kPlayablePaused    ? kScriptOnBehaviourPause
                                       : frame.effectivePlayState == kPlayablePlaying ? kScriptOnBehaviourPlay
@@ -294,7 +318,6 @@ void NotifyPlayState(Playable& playable, TraversalVisit& visit)
         playable.NotifyGraphStop();
 }
 
-template<bool kPlain>
 bool PrepareVisit(TraversalVisit& visit)
 {
     EvaluationFrame& frame = *visit.frame;
@@ -302,7 +325,7 @@ bool PrepareVisit(TraversalVisit& visit)
     const int32_t type = frame.evaluationType;
     if (type == kEvaluationStart || type == kEvaluationStop || type == kEvaluationDestroy)
     {
-        NotifyPlayState<kPlain>(playable, visit);
+        NotifyPlayState(playable, visit);
         return true;
     }
     if (playable.m_LastVisitedFrame == frame.frameCounter)
@@ -327,23 +350,19 @@ bool PrepareVisit(TraversalVisit& visit)
     }
     if (frame.effectiveParentPlayState == kPlayableDelayed || playable.m_Delay > 0.0)
     {
-        NotifyPlayState<kPlain>(playable, visit);
-        if (!kPlain)
-            playable.PrepareData(visit);
+        NotifyPlayState(playable, visit);
+        playable.PrepareData(visit);
     }
     else
     {
         if (frame.effectivePlayState == kPlayablePlaying)
         {
-            if (kPlain)
-                playable.Playable::AdvanceLocalTime(visit.deltaTime * frame.effectiveSpeed);
-            else
-                playable.AdvanceLocalTime(visit.deltaTime * frame.effectiveSpeed);
+            playable.AdvanceLocalTime(visit.deltaTime * frame.effectiveSpeed);
             if (visit.parent == nullptr)
-                frame.rootLocalTime = kPlain ? playable.Playable::GetTime() : playable.GetTime();
+                frame.rootLocalTime = playable.GetTime();
         }
-        NotifyPlayState<kPlain>(playable, visit);
-        if (!kPlain && frame.effectivePlayState == kPlayablePlaying)
+        NotifyPlayState(playable, visit);
+        if (frame.effectivePlayState == kPlayablePlaying)
             playable.PrepareFrame(visit);
     }
     if (playable.HasFlag(kPlayableConnectionsChanged))
@@ -381,7 +400,7 @@ bool AppendPassOrder(dynamic_array<PassOrderEntry>& order, Playable* playable, c
 
 bool PrepareVisitor(TraversalVisit& visit)
 {
-    return PrepareVisit<false>(visit);
+    return PrepareVisit(visit);
 }
 
 namespace
@@ -460,54 +479,91 @@ bool PlayableGraph::PrepareOutputInOrder(PlayableOutput& output, Playable& sourc
         output.m_PassOrderStates.resize_uninitialized(output.m_PassOrder.size());
         output.m_PassOrderVersion = version;
         output.m_PassOrderSource = &source;
+        m_PrefetchVersion = ~0u;
     }
     if (!output.m_PassOrderPlain)
         return false;
 
-    // The recursive walk's rules over the flat order: each entry starts from the state its
+    // The prepare visit's rules for plain playables (PrepareVisit: no script, no hooks, the
+    // base time rule) over the flat order, in locals: each entry starts from the state its
     // parent's visit left; a playable already visited this frame skips its subtree.
     const PassOrderEntry* order = output.m_PassOrder.data();
     PassOrderState* states = output.m_PassOrderStates.data();
     const int32_t count = int32_t(output.m_PassOrder.size());
-    const double rootDelta = frame.deltaTime;
+    const uint64_t frameCounter = frame.frameCounter;
     bool changed = false;
     for (int32_t i = 0; i < count;)
     {
         const PassOrderEntry& entry = order[i];
         Playable& playable = *entry.playable;
-        TraversalVisit visit{&frame, &playable, nullptr, 0, 0, rootDelta, 1.0f, changed};
-        if (entry.parent < 0)
-        {
-            frame.rootLocalTime = playable.Playable::GetTime();
-            frame.effectiveWeight = frame.weight = 1.0f;
-            frame.effectiveParentDelay = 0.0;
-            frame.effectiveParentSpeed = 1.0f;
-            frame.effectivePlayState = ComputeEffectivePlayState(frame.effectivePlayState, playable);
-            frame.effectiveSpeed = float(playable.GetSpeed());
-        }
-        else
-        {
-            const PassOrderState& parent = states[entry.parent];
-            const float weight = entry.port->weight;
-            visit.parent = order[entry.parent].playable;
-            visit.deltaTime = parent.deltaTime;
-            visit.edgeWeight = weight;
-            frame.weight = weight;
-            frame.effectiveWeight = parent.effectiveWeight * weight;
-            frame.effectiveParentDelay = parent.childDelay;
-            frame.effectiveParentPlayState = parent.effectivePlayState;
-            frame.effectiveParentSpeed = parent.effectiveSpeed;
-            frame.effectivePlayState = ComputeEffectivePlayState(parent.effectivePlayState, playable);
-            frame.effectiveSpeed = float(double(parent.effectiveSpeed) * playable.GetSpeed());
-        }
-        if (!PrepareVisit<true>(visit))
+        if (playable.m_LastVisitedFrame == frameCounter)
         {
             i = entry.subtreeEnd;
             continue;
         }
-        changed = visit.subtreeChanged;
-        states[i] = PassOrderState{visit.deltaTime, frame.effectiveParentDelay + double(frame.effectiveSpeed) * playable.GetDelay(),
-                                   frame.effectiveSpeed, frame.effectiveWeight, frame.effectivePlayState};
+        playable.m_LastVisitedFrame = frameCounter;
+
+        double delta;
+        double parentDelay;
+        float parentSpeed;
+        float effectiveWeight;
+        float effectiveSpeed;
+        int32_t parentState;
+        int32_t state;
+        if (entry.parent < 0)
+        {
+            delta = frame.deltaTime;
+            parentDelay = 0.0;
+            parentSpeed = 1.0f;
+            effectiveWeight = 1.0f;
+            parentState = frame.effectiveParentPlayState;
+            state = ComputeEffectivePlayState(frame.effectivePlayState, playable);
+            effectiveSpeed = float(playable.m_Speed);
+        }
+        else
+        {
+            const PassOrderState& parent = states[entry.parent];
+            delta = parent.deltaTime;
+            parentDelay = parent.childDelay;
+            parentSpeed = parent.effectiveSpeed;
+            effectiveWeight = parent.effectiveWeight * entry.port->weight;
+            parentState = parent.effectivePlayState;
+            state = ComputeEffectivePlayState(parentState, playable);
+            effectiveSpeed = float(double(parentSpeed) * playable.m_Speed);
+        }
+
+        if (parentState == kPlayablePlaying && playable.m_Delay > 0.0)
+        {
+            const double remaining = playable.m_Delay - delta * parentSpeed;
+            if (remaining > 0.0)
+            {
+                playable.m_Delay = remaining;
+                delta = 0.0;
+            }
+            else
+            {
+                playable.m_PlayState = kPlayablePlaying;
+                playable.m_Delay = 0.0;
+                delta = -remaining / parentSpeed;
+                state = kPlayablePlaying;
+            }
+        }
+        if (parentState != kPlayableDelayed && !(playable.m_Delay > 0.0) && state == kPlayablePlaying)
+        {
+            playable.AdvanceTimeByRule(delta * effectiveSpeed);
+            if (entry.parent < 0)
+                frame.rootLocalTime = playable.m_LocalTime;
+        }
+        // Plain playables have no play-state hooks: the notification is only recorded.
+        playable.m_LastNotifiedPlayState = state;
+        if (playable.m_Flags & kPlayableConnectionsChanged)
+        {
+            changed = true;
+            playable.m_Flags &= ~kPlayableConnectionsChanged;
+        }
+        // Only entries with children have their state read.
+        if (entry.subtreeEnd > i + 1)
+            states[i] = PassOrderState{delta, parentDelay + double(effectiveSpeed) * playable.m_Delay, effectiveSpeed, effectiveWeight, state};
         ++i;
     }
     subtreeChanged = changed;

@@ -417,6 +417,10 @@ void PlayableGraphManager::PreparePhase(int phase)
         mains[0].graph->PrefetchPassData();
     for (size_t i = 0; i < mains.size(); ++i)
     {
+        // The graph after next is fetched itself, so reading its list next time does not wait.
+        if (i + 2 < mains.size())
+            for (size_t offset = 0; offset < sizeof(PlayableGraph); offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(mains[i + 2].graph) + offset);
         if (i + 1 < mains.size())
             mains[i + 1].graph->PrefetchPassData();
         PrepareGraph(*mains[i].graph, source, false);
