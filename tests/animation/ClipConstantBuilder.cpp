@@ -52,10 +52,8 @@ ClipConstantBuilder::ClipConstantBuilder()
 
 ClipConstantBuilder& ClipConstantBuilder::Streamed(const std::vector<uint32_t>& words, uint32_t curveCount)
 {
-    uint32_t* data = static_cast<uint32_t*>(m_Scratch.Allocate(std::max<size_t>(words.size(), 1) * 4, 4));
-    if (!words.empty())
-        memcpy(data, words.data(), words.size() * 4);
-    m_Clip->m_StreamedClip.data.Set(data);
+    m_Words.push_back(words);
+    m_Clip->m_StreamedClip.data.Set(words.empty() ? nullptr : m_Words.back().data());
     m_Clip->m_StreamedClip.dataSize = uint32_t(words.size());
     m_Clip->m_StreamedClip.curveCount = curveCount;
     return *this;
@@ -69,9 +67,8 @@ ClipConstantBuilder& ClipConstantBuilder::Dense(const std::vector<std::vector<fl
         samples.insert(samples.end(), frame.begin(), frame.end());
     if (sampleCount >= 0)
         samples.resize(size_t(sampleCount));
-    float* data = static_cast<float*>(m_Scratch.Allocate(std::max<size_t>(samples.size(), 1) * 4, 4));
-    if (!samples.empty())
-        memcpy(data, samples.data(), samples.size() * 4);
+    m_Floats.push_back(samples);
+    float* data = samples.empty() ? nullptr : m_Floats.back().data();
     kinetor::animation::DenseClip& dense = m_Clip->m_DenseClip;
     dense.m_FrameCount = int32_t(frames.size());
     dense.m_CurveCount = frames.empty() ? 0 : uint32_t(frames[0].size());
@@ -84,9 +81,8 @@ ClipConstantBuilder& ClipConstantBuilder::Dense(const std::vector<std::vector<fl
 
 ClipConstantBuilder& ClipConstantBuilder::Constants(const std::vector<float>& values)
 {
-    float* data = static_cast<float*>(m_Scratch.Allocate(std::max<size_t>(values.size(), 1) * 4, 4));
-    if (!values.empty())
-        memcpy(data, values.data(), values.size() * 4);
+    m_Floats.push_back(values);
+    float* data = values.empty() ? nullptr : m_Floats.back().data();
     m_Clip->m_ConstantClip.data.Set(data);
     m_Clip->m_ConstantClip.dataSize = uint32_t(values.size());
     return *this;

@@ -1,6 +1,8 @@
 #pragma once
 // Small clip constants for the sampling tests: a streamed part encoded from a key list, dense
-// and constant parts written by hand, all placed in one chained allocator the builder owns.
+// and constant parts written by hand. The records live in a chained allocator the builder owns;
+// each part's array is a heap block of exactly its length, so that a read past it shows under
+// the address sanitizer.
 #include <cstdint>
 #include <vector>
 
@@ -40,4 +42,6 @@ private:
     kinetor::memory::ChainedAllocator m_Scratch;
     kinetor::animation::Clip* m_Clip;
     kinetor::animation::ClipMuscleConstant* m_Constant;
+    std::vector<std::vector<uint32_t>> m_Words;
+    std::vector<std::vector<float>> m_Floats;
 };
