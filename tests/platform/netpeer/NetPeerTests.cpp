@@ -167,8 +167,10 @@ TEST(NetPeer, PasswordIsProvedWithoutEverBeingSent)
         EXPECT_EQ(server.NumberOfConnections(), c.expected == ID_CONNECTION_REQUEST_ACCEPTED ? 1 : 0);
         for (const auto& datagram : captured)
             for (const std::string& secret : {password, c.given})
+            {
                 if (!secret.empty())
                     EXPECT_EQ(std::search(datagram.begin(), datagram.end(), secret.begin(), secret.end()), datagram.end());
+            }
     }
 }
 
