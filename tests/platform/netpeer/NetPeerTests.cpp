@@ -168,8 +168,9 @@ TEST(NetPeer, PasswordIsProvedWithoutEverBeingSent)
         for (const auto& datagram : captured)
             for (const std::string& secret : {password, c.given})
             {
-                if (!secret.empty())
-                    EXPECT_EQ(std::search(datagram.begin(), datagram.end(), secret.begin(), secret.end()), datagram.end());
+                if (secret.empty())
+                    continue;
+                EXPECT_EQ(std::search(datagram.begin(), datagram.end(), secret.begin(), secret.end()), datagram.end());
             }
     }
 }
