@@ -1,0 +1,233 @@
+// The network manager over loopback: a server and clients in one process, each with its own
+// manager, stepped frame by frame.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/netmanager/NetworkManager.h"
+#include "support/LogCapture.h"
+
+using netpeer::SystemAddress;
+
+namespace
+{
+struct RecordedMessages : NetworkScriptMessages
+{
+    std::vector<std::pair<std::string, int32_t>> sent;
+    std::function<void(const std::string&)> onSend;
+
+    void Send(const char* message, const int32_t* argument) override
+    {
+        sent.emplace_back(message, argument ? *argument : INT32_MIN);
+        if (onSend)
+            onSend(message);
+    }
+    size_t Count(const std::string& message, int32_t argument) const
+    {
+        size_t n = 0;
+        for (const auto& s : sent)
+            n += s.first == message && s.second == argument;
+        return n;
+    }
+};
+
+struct NetSide
+{
+    RecordedMessages messages;
+    NetworkManager manager;
+    NetSide() { manager.SetScriptMessages(&messages); }
+    ~NetSide() { manager.SetScriptMessages(nullptr); }
+};
+
+bool StepUntil(std::vector<NetSide*> sides, const std::function<bool()>& done, int frames = 500)
+{
+    for (int i = 0; i < frames && !done(); ++i)
+        for (NetSide* side : sides)
+            side->manager.NetworkUpdate();
+    return done();
+}
+
+uint16_t StartServer(NetSide& server, int connections = 4)
+{
+    EXPECT_TRUE(server.manager.InitializeServer(connections, 0, "127.0.0.1"));
+    return server.manager.GetPeer().GetInternalID().port;
+}
+
+bool Join(NetSide& server, NetSide& client, uint16_t port, const std::string& password = "")
+{
+    EXPECT_EQ(client.manager.ConnectToHost("127.0.0.1", port, password), 0);
+    return StepUntil({&server, &client}, [&] { return client.manager.GetPeerRole() == kPeerClient; });
+}
+} // namespace
+
+TEST(NetworkManager, ClientJoinsAndReceivesItsPlayerIDAndTwoBatches)
+{
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+
+    EXPECT_EQ(client.manager.GetPlayerID(), 1);
+    EXPECT_EQ(client.messages.Count("OnConnectedToServer", INT32_MIN), 1u);
+    EXPECT_EQ(server.messages.Count("OnPlayerConnected", 1), 1u);
+    ASSERT_EQ(server.manager.GetPlayers().size(), 1u);
+    const PlayerEntry& joined = server.manager.GetPlayers()[0];
+    EXPECT_EQ(joined.playerID, 1);
+    EXPECT_EQ(joined.address, client.manager.GetPeer().GetInternalID());
+    EXPECT_FALSE(joined.proxied);
+    EXPECT_EQ(joined.sendGroups, 0xFFFFFFFFu);
+    ASSERT_EQ(client.manager.GetPlayers().size(), 1u);
+    EXPECT_EQ(client.manager.GetPlayers()[0].playerID, 0);
+
+    // The defaults: two batches of 50; batch 0 is the server's own.
+    const ViewIDAllocator& allocator = client.manager.GetViewIDAllocator();
+    EXPECT_EQ(allocator.GetBatchSize(), 50);
+    EXPECT_EQ(allocator.GetOwnBatches(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(allocator.FindOwner(60), 1);
+    EXPECT_EQ(allocator.FindOwner(20), 0);
+    EXPECT_EQ(server.manager.GetViewIDAllocator().FindOwner(149), 1);
+    EXPECT_EQ(server.manager.GetViewIDAllocator().FindOwner(150), -1);
+
+    // A second client takes the next player ID and scope index.
+    NetSide second;
+    ASSERT_TRUE(Join(server, second, port));
+    EXPECT_EQ(second.manager.GetPlayerID(), 2);
+    EXPECT_EQ(second.manager.GetViewIDAllocator().GetOwnBatches(), (std::vector<int32_t>{3, 4}));
+    ASSERT_EQ(server.manager.GetPlayers().size(), 2u);
+    EXPECT_EQ(server.manager.GetPlayers()[1].scopeIndex, 1);
+}
+
+TEST(NetworkManager, DisconnectionsReachBothSidesOnce)
+{
+    NetSide server, client, other;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    ASSERT_TRUE(Join(server, other, port));
+
+    // An orderly disconnect while connected: 19 once, sent while the players are still there.
+    size_t playersWhenSent = 99;
+    client.messages.onSend = [&](const std::string& m) {
+        if (m == "OnDisconnectedFromServer")
+            playersWhenSent = client.manager.GetPlayers().size();
+    };
+    client.manager.Disconnect(0, true);
+    EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 19), 1u);
+    EXPECT_EQ(playersWhenSent, 1u);
+    EXPECT_EQ(client.manager.GetPeerRole(), kPeerNone);
+    EXPECT_TRUE(StepUntil({&server}, [&] { return server.manager.GetPlayers().size() == 1; }));
+    EXPECT_EQ(server.messages.Count("OnPlayerDisconnected", 1), 1u);
+    EXPECT_EQ(server.manager.GetPlayers()[0].playerID, 2);
+    // Disconnecting again while not connected sends nothing.
+    client.manager.Disconnect(0, true);
+    EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 19), 1u);
+
+    // The server shutting down: its client loses the server with 19.
+    server.manager.Disconnect(0, true);
+    EXPECT_TRUE(StepUntil({&other}, [&] { return other.manager.GetPeerRole() == kPeerNone; }));
+    EXPECT_EQ(other.messages.Count("OnDisconnectedFromServer", 19), 1u);
+    EXPECT_TRUE(other.manager.GetPlayers().empty());
+}
+
+TEST(NetworkManager, WrongPasswordFailsWithInvalidPassword)
+{
+    LogCapture log;
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    server.manager.GetPeer().SetIncomingPassword("sesame");
+    ASSERT_EQ(client.manager.ConnectToHost("127.0.0.1", port, "open"), 0);
+    ASSERT_TRUE(StepUntil({&server, &client}, [&] { return !client.messages.sent.empty(); }));
+    EXPECT_EQ(client.messages.Count("OnFailedToConnect", 23), 1u);
+    EXPECT_TRUE(log.Contains("The remote system is using a password and has refused our connection because we did not set the correct password."));
+    EXPECT_FALSE(log.Contains("sesame"));
+    EXPECT_TRUE(server.manager.GetPlayers().empty());
+
+    NetSide right;
+    EXPECT_TRUE(Join(server, right, port, "sesame"));
+}
+
+TEST(NetworkManager, ReceiveLoopDispatchesAndCanBeStopped)
+{
+    LogCapture log;
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    netpeer::NetPeer& peer = client.manager.GetPeer();
+    const SystemAddress to = server.manager.GetPeer().GetInternalID();
+    const std::string from = client.manager.GetPeer().GetInternalID().ToString();
+
+    // A timestamp prefix too short to hold the real ID is message 27 itself.
+    const uint8_t shortStamp[] = {27, 0, 0, 0, 0, 0, 0, 1};
+    ASSERT_TRUE(peer.Send(shortStamp, sizeof shortStamp, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, to, false));
+    ASSERT_TRUE(StepUntil({&server}, [&] { return log.Contains("Unhandled message 27 from " + from); }));
+    // With a real ID behind the stamp, that ID is dispatched.
+    const uint8_t stamped[] = {27, 0, 0, 0, 0, 0, 0, 0, 1, 210};
+    ASSERT_TRUE(peer.Send(stamped, sizeof stamped, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, to, false));
+    ASSERT_TRUE(StepUntil({&server}, [&] { return log.Contains("Unhandled message 210 from " + from); }));
+
+    // A handler that stops the queue leaves the rest for a later frame.
+    std::vector<uint8_t> handled;
+    server.manager.SetPacketObserver([&](uint8_t id) {
+        handled.push_back(id);
+        if (id == 200)
+            server.manager.SetMessageQueueRunning(false);
+    });
+    for (uint8_t id : {200, 201, 202})
+        ASSERT_TRUE(peer.Send(&id, 1, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, to, false));
+    ASSERT_TRUE(StepUntil({&server}, [&] { return !handled.empty(); }));
+    for (int i = 0; i < 5; ++i)
+        server.manager.NetworkUpdate();
+    EXPECT_EQ(handled, (std::vector<uint8_t>{200}));
+    server.manager.SetMessageQueueRunning(true);
+    server.manager.NetworkUpdate();
+    EXPECT_EQ(handled, (std::vector<uint8_t>{200, 201, 202}));
+}
+
+TEST(NetworkManager, RepeatedOrMalformedInitialisationsChangeNothing)
+{
+    LogCapture log;
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    const SystemAddress serverAddress = server.manager.GetPeer().GetInternalID();
+
+    // A second initialisation with a batch count no packet could hold.
+    netpeer::BitStream huge;
+    huge.WriteU8(129);
+    for (int32_t v : {1, 0, 7, 50})
+        huge.WriteI32(v);
+    huge.WriteU32(0xFFFFFFFFu);
+    ASSERT_TRUE(server.manager.GetPeer().Send(huge.GetData(), huge.GetNumberOfBytesUsed(), netpeer::HIGH_PRIORITY,
+                                              netpeer::RELIABLE_ORDERED, 0, client.manager.GetPeer().GetInternalID(), false));
+    // A client initialisation without its version.
+    const uint8_t bare = 131;
+    ASSERT_TRUE(client.manager.GetPeer().Send(&bare, 1, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, serverAddress, false));
+    EXPECT_TRUE(StepUntil({&server, &client}, [&] { return log.Contains("Unhandled message 131 from"); }));
+    StepUntil({&server, &client}, [] { return false; }, 20);
+
+    EXPECT_EQ(client.manager.GetPlayerID(), 1);
+    EXPECT_EQ(client.manager.GetPlayers().size(), 1u);
+    EXPECT_EQ(client.manager.GetViewIDAllocator().GetOwnBatches().size(), 2u);
+    EXPECT_EQ(server.manager.GetPlayers().size(), 1u);
+}
+
+TEST(NetworkManager, DebugLevelGatesTheThreeKindsOfLines)
+{
+    struct Case
+    {
+        int32_t level;
+        bool error, info, verbose;
+    } cases[] = {{-1, false, false, false}, {0, true, false, false}, {1, true, true, false}, {2, true, true, true}};
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        NetworkManager manager;
+        manager.SetDebugLevel(c.level);
+        manager.ErrorLog("error line %d", 1);
+        manager.InfoLog("info line %d", 2);
+        manager.VerboseLog("verbose line %d", 3);
+        EXPECT_EQ(log.Contains("error line 1"), c.error) << c.level;
+        EXPECT_EQ(log.Contains("info line 2"), c.info) << c.level;
+        EXPECT_EQ(log.Contains("verbose line 3"), c.verbose) << c.level;
+    }
+}
