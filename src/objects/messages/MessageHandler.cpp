@@ -265,6 +265,30 @@ void SendMessageToReceivers(const MessageHandler& handler, const MessageReceiver
     }
 }
 
+bool MessageHandler::AnyClassHandles(int messageID) const
+{
+    if (messageID < 0 || messageID >= m_MessageCount || m_ClassCount == 0)
+        return false;
+    // The message's row of the bit matrix: whole words first, then the loose bits at its ends.
+    size_t bit = size_t(m_ClassCount) * size_t(messageID);
+    const size_t end = bit + size_t(m_ClassCount);
+    for (; bit < end && (bit & 31) != 0; ++bit)
+        if ((m_Handles[bit >> 5] >> (bit & 31)) & 1u)
+            return true;
+    for (; bit + 32 <= end; bit += 32)
+        if (m_Handles[bit >> 5] != 0)
+            return true;
+    for (; bit < end; ++bit)
+        if ((m_Handles[bit >> 5] >> (bit & 31)) & 1u)
+            return true;
+    return false;
+}
+
+bool CanAnyObjectHandleMessage(const MessageIdentifier& message)
+{
+    return gMessageHandler != nullptr && gMessageHandler->AnyClassHandles(message.messageID);
+}
+
 bool WillReceiversHandleMessage(const MessageReceiverList& receivers, const MessageIdentifier& message)
 {
     if (gMessageHandler == nullptr)

@@ -46,6 +46,9 @@ public:
         size_t bit = size_t(classIndex) + size_t(m_ClassCount) * size_t(messageID);
         return (m_Handles[bit >> 5] >> (bit & 31)) & 1u;
     }
+    // Whether any class has a handler for the message (a script class counts: its generic
+    // handler may take it). False means no object can receive it.
+    bool AnyClassHandles(int messageID) const;
     const MessageIdentifier* GetMessageByID(int messageID) const;
     void HandleMessage(Object* receiver, uint32_t classIndex, const MessageIdentifier& message, MessageData& data) const;
     // Whether an object of this class would really handle the message (own handler, or the
@@ -95,5 +98,7 @@ public:
 void SendMessageToReceivers(const MessageReceiverList& receivers, const MessageIdentifier& message, MessageData& data);
 void SendMessageToReceivers(const MessageHandler& handler, const MessageReceiverList& receivers, const MessageIdentifier& message,
                             MessageData& data);
+// Whether any object at all could receive the message (false without a message handler).
+bool CanAnyObjectHandleMessage(const MessageIdentifier& message);
 // The game object's WillHandleMessage.
 bool WillReceiversHandleMessage(const MessageReceiverList& receivers, const MessageIdentifier& message);

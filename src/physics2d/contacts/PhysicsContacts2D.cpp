@@ -44,6 +44,45 @@ GameObject* LiveObjectOf(int32_t id, const Tolva::Component* expected)
     GameObject* go = expected->GetGameObjectPtr();
     return go != nullptr && go->IsActive() ? go : nullptr;
 }
+// The message a copy in `state` sends.
+MessageIdentifier& MessageFor(bool trigger, int32_t state)
+{
+    if (trigger)
+        return state == ContactRecord2D::kEnter ? kOnTriggerEnter2D : state == ContactRecord2D::kExit ? kOnTriggerExit2D : kOnTriggerStay2D;
+    return state == ContactRecord2D::kEnter ? kOnCollisionEnter2D : state == ContactRecord2D::kExit ? kOnCollisionExit2D : kOnCollisionStay2D;
+}
+
+// Within one update, whether any class can take each of the six messages (asked once per
+// message: classes and their handlers are fixed while the engine runs). A copy whose
+// messages no object can receive is never made, so its targets are never looked at.
+class MessageReach
+{
+public:
+    bool Any(bool trigger, int32_t state)
+    {
+        if (state == ContactRecord2D::kEnterExit)
+            return Any(trigger, ContactRecord2D::kEnter) || Any(trigger, ContactRecord2D::kExit);
+        int8_t& known = m_Known[trigger ? 1 : 0][state == ContactRecord2D::kEnter ? 0 : state == ContactRecord2D::kExit ? 1 : 2];
+        if (known < 0)
+            known = CanAnyObjectHandleMessage(MessageFor(trigger, state)) ? 1 : 0;
+        return known != 0;
+    }
+
+private:
+    int8_t m_Known[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+};
+
+// The copy a delivery works on. Trigger messages never read the contact points, so a
+// trigger's copy leaves them out.
+ContactRecord2D& AddDeliveryCopy(dynamic_array<ContactRecord2D>& copies, ContactRecord2D& record)
+{
+    if (!record.trigger)
+        return copies.emplace_back(record);
+    dynamic_array<ContactEntry2D> points(std::move(record.contacts));
+    ContactRecord2D& copy = copies.emplace_back(record);
+    record.contacts = std::move(points);
+    return copy;
+}
 } // namespace
 
 uint32_t HashColliderPair2D(int32_t firstID, int32_t secondID)
@@ -264,6 +303,7 @@ void PhysicsContacts2D::UpdateContactCallbacks(Collider2D* collider, bool send)
     dynamic_array<ContactRecord2D> copies(kMemTempAlloc);
     if (send)
         copies.reserve(size_t(m_Contacts.size()) + 8);
+    MessageReach reach;
     m_Contacts.ForEach([&](ContactMap::Bucket& bucket) {
         ContactRecord2D& record = bucket.value;
         if (collider != nullptr && !bucket.key.Contains(collider))
@@ -275,9 +315,10 @@ void PhysicsContacts2D::UpdateContactCallbacks(Collider2D* collider, bool send)
                 record.state = ContactRecord2D::kExit;
         }
         ContactRecord2D* copy = nullptr;
-        if (send && (record.state != ContactRecord2D::kStay || IsAwake(record.firstBody, record.firstBox2DBody) ||
-                     IsAwake(record.secondBody, record.secondBox2DBody)))
-            copy = &copies.emplace_back(record);
+        if (send && record.state != ContactRecord2D::kNone && reach.Any(record.trigger, record.state) &&
+            (record.state != ContactRecord2D::kStay || IsAwake(record.firstBody, record.firstBox2DBody) ||
+             IsAwake(record.secondBody, record.secondBox2DBody)))
+            copy = &AddDeliveryCopy(copies, record);
         if (size_t(record.touchingCount) != record.contacts.size())
             for (size_t i = record.contacts.size(); i-- > 0;)
                 if (record.contacts[i].ended)
@@ -323,15 +364,7 @@ void PhysicsContacts2D::SendContactMessages(dynamic_array<ContactRecord2D>& copi
         ContactRecord2D& copy = copies[m_DeliveringIndex];
         if (copy.state == ContactRecord2D::kNone)
             continue;
-        MessageIdentifier* message;
-        if (copy.trigger)
-            message = copy.state == ContactRecord2D::kEnter ? &kOnTriggerEnter2D
-                      : copy.state == ContactRecord2D::kExit ? &kOnTriggerExit2D
-                                                              : &kOnTriggerStay2D;
-        else
-            message = copy.state == ContactRecord2D::kEnter ? &kOnCollisionEnter2D
-                      : copy.state == ContactRecord2D::kExit ? &kOnCollisionExit2D
-                                                              : &kOnCollisionStay2D;
+        MessageIdentifier* message = &MessageFor(copy.trigger, copy.state);
 
         // What each delivery needs, looked up again whenever a receiver has run (receivers
         // run scripts, which may deactivate or destroy anything).

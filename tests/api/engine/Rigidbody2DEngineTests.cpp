@@ -3,13 +3,16 @@
 // instance-ID lookups a script's Collision2D uses find colliders and bodies.
 #include "EngineTestWorld.h"
 
+#include "api/physics2d/Collision2D.h"
 #include "api/physics2d/Physics2D.h"
 #include "api/physics2d/Physics2DComponents.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/colliders/BoxCollider2D.h"
+#include "physics2d/contacts/PhysicsContacts2D.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "support/LogCapture.h"
 
 namespace EngineTests
 {
@@ -75,11 +78,88 @@ TEST_F(Rigidbody2DEngineTest, TheBodysMembersReachTheBody)
     EXPECT_EQ(TolvaEngine::Physics2D::GetRigidbodyFromInstanceID(native->GetInstanceID()).Get(), body.Get());
     EXPECT_EQ(TolvaEngine::Physics2D::GetColliderFromInstanceID(native->GetInstanceID()).Get(), nullptr);
     EXPECT_EQ(TolvaEngine::Physics2D::GetRigidbodyFromInstanceID(0).Get(), nullptr);
+    EXPECT_EQ(TolvaEngine::Physics2D::GetColliderFromInstanceID(0).Get(), nullptr);
 
     // A destroyed body raises a null reference.
     DestroyObjectChecked(native);
     EXPECT_EQ(Catch([&] { body->set_mass(1.0f); }).className, "System.NullReferenceException");
     EXPECT_EQ(Catch([&] { body->get_velocity(); }).className, "System.NullReferenceException");
+}
+TEST_F(Rigidbody2DEngineTest, UnchangedTypesStoredFlagsAndRefusals)
+{
+    // A crate resting on a ground box: its contact record shows whether the body was rebuilt.
+    ::GameObject* ground = CreateGameObjectWithComponents("ground", true, {"Transform", "BoxCollider2D"});
+    m_Made.push_back(ground->GetInstanceID());
+    ::GameObject* crate = CreateGameObjectWithComponents("crate", true, {"Transform"});
+    m_Made.push_back(crate->GetInstanceID());
+    crate->QueryComponent<::Transform>()->SetPosition(Vector3f(0.0f, 0.99f, 0.0f));
+    AddComponentUnchecked(*crate, TypeOf<::Rigidbody2D>());
+    AddComponentUnchecked(*crate, TypeOf<::BoxCollider2D>());
+    ::Rigidbody2D* native = crate->QueryComponent<::Rigidbody2D>();
+    ::Collider2D* crateBox = crate->QueryComponent<::BoxCollider2D>();
+    ::Collider2D* groundBox = ground->QueryComponent<::BoxCollider2D>();
+    PhysicsManager2D& manager = *GetPhysicsManager2D();
+    manager.Simulate(0.02f);
+    manager.Simulate(0.02f);
+    ASSERT_NE(manager.GetContacts().FindRecord(crateBox, groundBox), nullptr);
+    ASSERT_EQ(manager.GetContacts().FindRecord(crateBox, groundBox)->state, ContactRecord2D::kStay);
+    Ref<TolvaEngine::Rigidbody2D> body = Wrapper<TolvaEngine::Rigidbody2D>(native);
+
+    // The contact points a script's collision argument asks for, from the crate's side (the
+    // argument stores the other side's collider first).
+    Ref<TolvaEngine::Collision2D> collision = cilnat::NewObject<TolvaEngine::Collision2D>();
+    collision->m_Collider = crateBox->GetInstanceID();
+    collision->m_OtherCollider = groundBox->GetInstanceID();
+    collision->m_Rigidbody = native->GetInstanceID();
+    collision->m_Enabled = 1;
+    Ref<cilnat::Array<TolvaEngine::ContactPoint2D>> points = collision->get_contacts();
+    ASSERT_NE(points.Get(), nullptr);
+    ASSERT_EQ(points->Length(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        const TolvaEngine::ContactPoint2D point = points->At<TolvaEngine::ContactPoint2D>(i);
+        EXPECT_NEAR(point.get_normal().y, -1.0f, 1e-4f) << "from the crate towards the ground";
+        EXPECT_NEAR(point.get_point().y, 0.5f, 0.02f);
+        EXPECT_EQ(point.m_Collider, crateBox->GetInstanceID());
+        EXPECT_EQ(point.m_OtherCollider, groundBox->GetInstanceID());
+        EXPECT_EQ(point.m_Rigidbody, native->GetInstanceID());
+        EXPECT_EQ(point.m_OtherRigidbody, 0);
+        EXPECT_EQ(point.m_Enabled, 1);
+    }
+    // A collider that does not resolve gives an empty array.
+    Ref<TolvaEngine::Collision2D> dangling = cilnat::NewObject<TolvaEngine::Collision2D>();
+    dangling->m_Collider = 0;
+    dangling->m_OtherCollider = groundBox->GetInstanceID();
+    Ref<cilnat::Array<TolvaEngine::ContactPoint2D>> none = dangling->get_contacts();
+    ASSERT_NE(none.Get(), nullptr);
+    EXPECT_EQ(none->Length(), 0);
+
+    // Rebuilding the fixtures ends the Box2D contacts behind the record.
+    auto inStay = [&] {
+        const ContactRecord2D* record = manager.GetContacts().FindRecord(crateBox, groundBox);
+        return record != nullptr && record->state == ContactRecord2D::kStay && record->touchingCount > 0;
+    };
+    body->set_bodyType(TolvaEngine::RigidbodyType2D::Dynamic);
+    EXPECT_TRUE(inStay()) << "the same type keeps the body and its contacts";
+    body->set_bodyType(TolvaEngine::RigidbodyType2D::Static);
+    EXPECT_FALSE(inStay()) << "another type rebuilds the colliders";
+
+    // Refusals are logged and the script goes on.
+    {
+        LogCapture log;
+        body->set_velocity(Vector2(1.0f, 0.0f));
+        EXPECT_EQ(log.Count("Cannot use 'velocity' on a static body."), 1u) << log.Text();
+    }
+    EXPECT_FLOAT_EQ(native->GetVelocity().x, 0.0f);
+
+    // Without a physics body (inactive GameObject) simulated only stores the flag.
+    ::GameObject* idle = CreateGameObjectWithComponents("idle", false, {"Transform", "Rigidbody2D"});
+    m_Made.push_back(idle->GetInstanceID());
+    ::Rigidbody2D* idleNative = idle->QueryComponent<::Rigidbody2D>();
+    ASSERT_EQ(idleNative->GetBody(), nullptr);
+    Wrapper<TolvaEngine::Rigidbody2D>(idleNative)->set_simulated(false);
+    EXPECT_FALSE(idleNative->GetSimulated());
+    EXPECT_EQ(idleNative->GetBody(), nullptr);
 }
 } // namespace
 } // namespace EngineTests

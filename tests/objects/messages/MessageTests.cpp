@@ -220,6 +220,12 @@ TEST(MessageHandler, LocalTablesParameterMismatchAndGrowingComponentLists)
     EXPECT_FALSE(handler.HasMessageCallback(scriptIndex, layers.messageID));
     EXPECT_TRUE(handler.HasMessageCallback(scriptIndex, script.messageID));
     EXPECT_FALSE(handler.HasMessageCallback(100000, 0));
+    // Rows of the bit matrix: one message no class takes (the mismatch dropped its only one).
+    EXPECT_TRUE(handler.AnyClassHandles(layers.messageID));
+    EXPECT_FALSE(handler.AnyClassHandles(velocity.messageID));
+    EXPECT_TRUE(handler.AnyClassHandles(script.messageID));
+    EXPECT_FALSE(handler.AnyClassHandles(3));
+    EXPECT_FALSE(handler.AnyClassHandles(-1));
 
     // A handler that adds a component: the new one is reached in the same delivery.
     TestObjectA* first = ProduceTestObject<TestObjectA>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "box2d/b2_body.h"
+#include "box2d/b2_fixture.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/colliders/EdgeCollider2D.h"
@@ -71,6 +72,49 @@ protected:
     }
     PhysicsQuery2D& Query() { return manager->GetPhysicsQuery2D(); }
 };
+
+// Point overlaps over shapes with a radius: an edge chain is a capsule of the edge radius
+// around each segment (the skin is not counted) and a box with an edge radius is rounded by
+// that radius. A point inside two segments of one chain lists the chain once.
+TEST_F(PhysicsQuery2DTest, OverlapPointAllFollowsTheRadiiAndListsEachColliderOnce)
+{
+    GameObject* chainObject = MakeObject("chain", Vector3f(20.0f, 0.0f, 0.0f));
+    EdgeCollider2D* chain = Add<EdgeCollider2D>(*chainObject);
+    const Vector2f bend[] = {Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), Vector2f(1.0f, 1.0f)};
+    ASSERT_TRUE(chain->SetPoints(bend, 3));
+    chain->SetEdgeRadius(0.25f);
+    GameObject* thinObject = MakeObject("thin", Vector3f(40.0f, 0.0f, 0.0f));
+    EdgeCollider2D* thin = Add<EdgeCollider2D>(*thinObject);
+    const Vector2f line[] = {Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f)};
+    ASSERT_TRUE(thin->SetPoints(line, 2));
+    BoxCollider2D* rounded = AddBox("rounded", Vector3f(30.0f, 0.0f, 0.0f), Vector2f(1.0f, 1.0f));
+    rounded->SetEdgeRadius(0.2f);
+
+    struct Case
+    {
+        Vector2f point;
+        Collider2D* expected; // null: nothing contains the point
+    };
+    const Case cases[] = {
+        {Vector2f(20.95f, 0.05f), chain}, // inside both segments at the bend
+        {Vector2f(20.5f, 0.2f), chain},   // within the edge radius
+        {Vector2f(20.5f, 0.3f), nullptr}, // past the edge radius
+        {Vector2f(40.5f, 0.005f), nullptr}, // a bare edge has no area: its skin is not counted
+        {Vector2f(30.65f, 0.0f), rounded},  // beside a face, within the radius
+        {Vector2f(30.75f, 0.0f), nullptr},
+        {Vector2f(30.6f, 0.6f), rounded},   // off a corner by 0.141
+        {Vector2f(30.65f, 0.65f), nullptr}, // off a corner by 0.212
+    };
+    ContactFilter2D none;
+    for (const Case& c : cases)
+    {
+        dynamic_array<Collider2D*> found(kMemTest);
+        const int count = Query().OverlapPointAll(c.point, none, nullptr, found);
+        const std::vector<Collider2D*> want = c.expected != nullptr ? std::vector<Collider2D*>{c.expected} : std::vector<Collider2D*>{};
+        EXPECT_EQ(count, int(want.size())) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(std::vector<Collider2D*>(found.begin(), found.end()), want) << c.point.x << ", " << c.point.y;
+    }
+}
 
 // Boxes of size 1 at x = 3 (layer 0, z 0), x = 6 (layer 8, z 2) and a trigger at x = 9; the
 // ray runs from the origin along +x for 20 units.

@@ -50,6 +50,30 @@ std::vector<ProbeLine> Of(const std::vector<ProbeLine>& lines, const std::string
     return out;
 }
 
+struct GroundLine
+{
+    int frame;
+    std::string self;
+    std::string hit;
+    double distance;
+};
+
+std::vector<GroundLine> GroundLines(const std::string& log)
+{
+    std::vector<GroundLine> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("ground ", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(7));
+        GroundLine g;
+        fields >> g.frame >> g.self >> g.hit >> g.distance;
+        out.push_back(g);
+    }
+    return out;
+}
+
 double CrateTraceNumber(const std::string& line, const std::string& name)
 {
     const size_t at = line.find("\"" + name + "\":");
@@ -118,5 +142,24 @@ TEST_F(Physics2DCollisionsPlayer, TheCrateTheCoinTheGroundAndTheBall)
     const std::string crate = last.substr(last.find("\"Crate\":"));
     EXPECT_NEAR(CrateTraceNumber(crate, "y"), -0.985, 0.005) << crate;
     EXPECT_NEAR(CrateTraceNumber(crate, "x"), 0.0, 0.001) << crate;
+
+    // The crate's ground probe casts straight down against the "Ground" layer every 30th
+    // frame (the coin below it is on another layer, the crate's own box too): the ground
+    // each time, nearer as it falls, and once it rests the distance from its centre at
+    // -0.985 to the ground box's top.
+    const std::vector<GroundLine> probes = GroundLines(run.err);
+    ASSERT_GE(probes.size(), 3u);
+    for (size_t i = 0; i < probes.size(); ++i)
+    {
+        EXPECT_EQ(probes[i].frame, 30 * int(i + 1));
+        EXPECT_EQ(probes[i].self, "Crate");
+        EXPECT_EQ(probes[i].hit, "Ground") << probes[i].frame;
+        if (i > 0)
+        {
+            EXPECT_LE(probes[i].distance, probes[i - 1].distance + 1e-4);
+        }
+    }
+    EXPECT_GT(probes[0].frame, 0);
+    EXPECT_NEAR(probes.back().distance, 0.515, 0.01);
 }
 } // namespace

@@ -44,8 +44,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Texture2D", "rendering"},
     {"TolvaEngine.U2D.SpriteAtlasManager", "rendering"},
 
-    {"TolvaEngine.Collision2D", "physics"},
-
     {"TolvaEngine.Audio.AudioMixer", "audio"},
     {"TolvaEngine.Audio.AudioMixerSnapshot", "audio"},
     {"TolvaEngine.AudioClip", "audio"},

@@ -32,6 +32,26 @@ void ContactProbe::OnTriggerEnter2D(Ref<TolvaEngine::Collider2D> other) { Report
 void ContactProbe::OnTriggerStay2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerStay2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
 void ContactProbe::OnTriggerExit2D(Ref<TolvaEngine::Collider2D> other) { Report("OnTriggerExit2D", other, TolvaEngine::Vector2(0.0f, 0.0f)); }
 
+void GroundProbe::Update()
+{
+    const int32_t frame = TolvaEngine::Time::get_frameCount();
+    if (frame % 30 != 0)
+        return;
+    const int32_t layer = TolvaEngine::LayerMask::NameToLayer(System::String::New("Ground"));
+    if (layer < 0)
+        return;
+    const TolvaEngine::Vector3 p = get_transform()->get_position();
+    const TolvaEngine::RaycastHit2D hit =
+        TolvaEngine::Physics2D::Raycast(TolvaEngine::Vector2(p.x, p.y), TolvaEngine::Vector2(0.0f, -1.0f), 100.0f, 1 << layer);
+    Ref<TolvaEngine::Collider2D> collider = hit.get_collider();
+    const std::string self = get_name()->ToUtf8();
+    const std::string name = collider != nullptr ? collider->get_name()->ToUtf8() : std::string("none");
+    char line[200];
+    snprintf(line, sizeof line, "ground %d %s %s %.4f", frame, self.c_str(), name.c_str(),
+             collider != nullptr ? double(hit.get_distance()) : -1.0);
+    TolvaEngine::Debug::Log(System::String::New(line));
+}
+
 const char* ControllerProbe::Leg() const
 {
     return m_Step <= 30 ? "x" : m_Step <= 61 ? "z" : "ramp";
@@ -70,5 +90,6 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
     image.Class<ContactProbe>("", "ContactProbe");
     image.Class<ControllerProbe>("", "ControllerProbe");
+    image.Class<GroundProbe>("", "GroundProbe");
 }
 } // namespace TestProbes

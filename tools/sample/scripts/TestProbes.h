@@ -35,6 +35,17 @@ private:
     void ReportCollision(const char* message, Ref<TolvaEngine::Collision2D> collision);
 };
 
+// Every 30th frame casts a ray straight down from its GameObject's position against the
+// "Ground" layer alone and logs "ground <frame> <own name> <hit collider's name> <distance>"
+// ("none -1" without a hit).
+class GroundProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(GroundProbe, TolvaEngine::MonoBehaviour)
+public:
+    GroundProbe() {}
+    CIL_METHOD(private, void, Update, ());
+};
+
 // Walks its GameObject's character controller over a course in the fixed update: 30 moves
 // of (0.1, -0.2, 0), then from the start again 30 moves of (0, -0.2, 0.1), then 40 moves of
 // (-0.1, -0.2, 0). Logs "ctl <leg> <flags> <x> <y> <z>" after each move and
