@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "audio/manager/AudioManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "datatools/DataToolsEngine.h"
 #include "datatools/DataToolsScripting.h"
@@ -45,6 +46,16 @@ Object* LoadFromManagersFile(int slot)
 TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
 {
     ASSERT_TRUE(std::filesystem::is_regular_file(TOLVA_SAMPLE_DATA_DIR "/Managed/global-metadata.dat"));
+    // The audio manager starts the sound system's threads when it loads; they stop before the
+    // process exits, however the test ends.
+    struct SoundSystemStop
+    {
+        ~SoundSystemStop()
+        {
+            if (AudioManager* audio = GetAudioManager())
+                audio->CloseFMOD();
+        }
+    } soundSystemStop;
     // The sample's script manager wakes over the managed runtime.
     std::string error;
     ASSERT_TRUE(StartDataToolsScripting(error)) << error;
