@@ -10,6 +10,7 @@
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/BufferManagerGLES.h"
+#include "gles/GlslGpuProgramGLES.h"
 #include "gles/RenderStateGLES.h"
 #include "gles/TextureUploadGLES.h"
 
@@ -94,6 +95,7 @@ bool GfxDeviceGLES::Init(int32_t level, GLEntryPointResolver resolve)
     m_ContextMap = std::make_unique<ContextMapGLES>(this);
     level = m_Api.Init(level, resolve);
     m_Started = true;
+    InstallGlslPrograms();
 
     SetActiveContext(reinterpret_cast<void*>(kCurrentThreadContextGLES));
     m_Api.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
@@ -124,8 +126,32 @@ int32_t GfxDeviceGLES::GetContextLevel() const
     return GetGraphicsCaps().gles.level;
 }
 
+// GLSL programs of the context's program types are made by this device while it lives.
+void GfxDeviceGLES::InstallGlslPrograms()
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.glslProgramTypeCount = 0;
+    for (int32_t i = 0; i < caps.gles.programTypeCount && caps.glslProgramTypeCount < GraphicsCaps::kMaxGlslProgramTypes; ++i)
+        caps.glslProgramTypes[caps.glslProgramTypeCount++] = caps.gles.programTypes[i];
+    GpuProgramCreationHooks hooks = GetGpuProgramCreationHooks();
+    hooks.createGlsl = CreateGlslGpuProgramGLES;
+    SetGpuProgramCreationHooks(&hooks);
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    // Only GLSL programs are made while this device runs, with the global new.
+    delete program;
+}
+
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    if (m_Started && GetGpuProgramCreationHooks().createGlsl == CreateGlslGpuProgramGLES)
+    {
+        GpuProgramCreationHooks hooks = GetGpuProgramCreationHooks();
+        hooks.createGlsl = nullptr;
+        SetGpuProgramCreationHooks(&hooks);
+    }
     const GfxShellHooks& shell = GetGfxShellHooks();
     CompleteGeometryJobs();
     if (m_Started)

@@ -96,7 +96,7 @@ public:
     // ---- Resources not part of this device yet
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
-    void DestroyGpuProgram(GpuProgram*) override {}
+    void DestroyGpuProgram(GpuProgram* program) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc&, const void*) override { return nullptr; }
     void UpdateBuffer(GfxBuffer*, const void*) override {}
     void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
@@ -232,6 +232,7 @@ public:
     int32_t GetRenderTargetChangeCount() const { return m_RenderTargetChanges; }
 
 private:
+    void InstallGlslPrograms();
     void ApplyFrontFace();
     // The record for an upload, with a GL texture of the target when it has none.
     TextureRecordGLES* PrepareUpload(TextureID texture, uint32_t target);

@@ -13,6 +13,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/GlslGpuProgramGLES.h"
 #include "gles/TextureUploadGLES.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageEncoding.h"
@@ -459,5 +460,35 @@ TEST_F(MesaDeviceTest, TheBlitCopiesFourTexelsWholeAndByRectangle)
     gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
     gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
     Destroy(device);
+}
+
+TEST_F(MesaDeviceTest, TheDeviceMakesGlslProgramsOfItsContextsTypesWhileItLives)
+{
+    LogCapture log;
+    GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+    ASSERT_NE(device, nullptr) << log.Text();
+    EXPECT_TRUE(GetGraphicsCaps().SupportsGlslProgramType(4));
+    EXPECT_FALSE(GetGraphicsCaps().SupportsGlslProgramType(6));
+    const std::string text = "#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                             "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    {
+        GpuProgramCreationParams params;
+        GpuProgram* program = device->CreateGpuProgram(4, bytes, text.size(), params);
+        ASSERT_NE(program, nullptr);
+        EXPECT_TRUE(program->IsUsable()) << log.Text();
+        EXPECT_EQ(program->m_BackendValue, GlslGpuProgramGLES::kAllStages);
+        EXPECT_EQ(params.reserved, 1);
+        EXPECT_NE(static_cast<GlslGpuProgramGLES*>(program)->GetCurrentVariant()->program, 0u);
+        device->DestroyGpuProgram(program);
+    }
+    {
+        // A desktop type is not this context's.
+        GpuProgramCreationParams params;
+        EXPECT_EQ(device->CreateGpuProgram(6, bytes, text.size(), params), nullptr);
+    }
+    EXPECT_EQ(static_cast<GfxDeviceGLES*>(device)->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    Destroy(device);
+    EXPECT_EQ(GetGpuProgramCreationHooks().createGlsl, nullptr);
 }
 } // namespace

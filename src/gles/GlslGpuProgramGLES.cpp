@@ -1,0 +1,287 @@
+#include "gles/GlslGpuProgramGLES.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "core/logging/Log.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/programs/GpuProgramText.h"
+#include "gles/GLWrapperGLES.h"
+#include "gles/GlslCompileGLES.h"
+#include "gles/GlslReflectionGLES.h"
+
+namespace
+{
+const char kInstancingMarker[] = "#ifndef TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE";
+const char kClipDistanceMarker[] = "HLSLcc_ClipDistances_";
+const char* const kStageSymbols[6] = {"", "VERTEX", "FRAGMENT", "GEOMETRY", "HULL", "DOMAIN"};
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \n\t");
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(" \n\t");
+    return text.substr(first, last - first + 1);
+}
+
+const char* OrUnknown(const char* name)
+{
+    return name != nullptr ? name : "<unknown>";
+}
+
+// Every active uniform of a program by its GL location.
+std::unordered_map<int32_t, std::string> UniformNamesByLocation(const GLEntryPointsGLES& gl, uint32_t program)
+{
+    std::unordered_map<int32_t, std::string> names;
+    GLint count = 0;
+    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    char buffer[1024];
+    for (GLint u = 0; u < count; ++u)
+    {
+        GLint size = 0;
+        GLenum type = 0;
+        buffer[0] = '\0';
+        gl.glGetActiveUniform(program, GLuint(u), sizeof(buffer), nullptr, &size, &type, buffer);
+        const GLint location = gl.glGetUniformLocation(program, buffer);
+        if (location >= 0)
+            names.emplace(location, buffer);
+    }
+    return names;
+}
+} // namespace
+
+GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* shaderName, GpuProgramCreationParams& params)
+{
+    m_BackendValue = kAllStages;
+    if (source.empty())
+        return;
+    m_NotSupported = true;
+    uint32_t channelMask = uint32_t(-1);
+    if (!Create(source, channelMask))
+    {
+        DeleteVariants();
+        PrintConsole("Note: Creation of internal variant of shader '%s' failed.\n", OrUnknown(shaderName));
+        return;
+    }
+    params.reserved = int32_t(channelMask);
+
+    GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
+    ProgramVariantGLES& first = m_Variants[0];
+    wrapper.UseProgram(first.program, m_StagePresent[kHull] || m_StagePresent[kDomain]);
+    GpuProgramParamSet& set = params.GetOrCreateParamSet();
+    ReflectGlslProgramParameters(first.program, set, params.referencedNames);
+
+    m_PlainUniforms.clear();
+    for (const ValueParam& param : set.valueParams)
+    {
+        PlainUniformGLES uniform;
+        uniform.nameIndex = int32_t(m_PlainUniforms.size());
+        uniform.location = param.index;
+        uniform.arraySize = param.arraySize;
+        uniform.dataType = param.type;
+        uniform.rowCount = param.rowCount;
+        uniform.columnCount = param.columnCount;
+        uniform.flags = param.flags;
+        m_PlainUniforms.push_back(uniform);
+    }
+    m_UniformCache.Build(m_PlainUniforms.data(), int32_t(m_PlainUniforms.size()));
+    first.uniformLocations.assign(m_UniformCache.locations.begin(), m_UniformCache.locations.end());
+    for (size_t i = 0; i < first.builtinMatrixLocations.size(); ++i)
+        first.builtinMatrixLocations[i] = set.builtinMatrices[i].index;
+
+    if (int32_t(set.textureParams.size()) > GetGraphicsCaps().maxTextureUnits)
+    {
+        PrintConsole("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
+                     OrUnknown(shaderName));
+        return;
+    }
+    m_NotSupported = false;
+}
+
+GlslGpuProgramGLES::~GlslGpuProgramGLES()
+{
+    DeleteVariants();
+}
+
+void GlslGpuProgramGLES::DeleteVariants()
+{
+    GLWrapperGLES* wrapper = GLWrapperGLES::GetCurrent();
+    for (ProgramVariantGLES& variant : m_Variants)
+    {
+        if (wrapper != nullptr)
+            wrapper->DeleteProgram(variant.program);
+    }
+    m_Variants.clear();
+    m_CurrentVariant = 0;
+}
+
+bool GlslGpuProgramGLES::Create(const std::string& source, uint32_t& outChannelMask)
+{
+    // Each stage block comes out of what the previous one left; the last remainder is the text
+    // every stage shares.
+    core::string rest(source.c_str());
+    for (int32_t stage = kVertex; stage <= kDomain; ++stage)
+    {
+        core::string outside;
+        m_StageTexts[size_t(stage)] = ExtractIfdefBlocks(kStageSymbols[stage], rest.c_str(), &outside).c_str();
+        rest = outside;
+    }
+    bool hasMarker = false;
+    for (int32_t stage = kVertex; stage <= kDomain; ++stage)
+    {
+        std::string& text = m_StageTexts[size_t(stage)];
+        if (text.size() >= 3)
+            text = std::string(rest.c_str()) + text;
+        text = Trim(text);
+        const size_t marker = text.find(kInstancingMarker);
+        m_InstancingMarkerPos[size_t(stage)] = marker == std::string::npos ? -1 : int64_t(marker);
+        hasMarker = hasMarker || marker != std::string::npos;
+    }
+    if (hasMarker)
+        m_StageSources = m_StageTexts;
+
+    m_ClipDistanceMask = 0;
+    if (GetGraphicsCaps().gles.hasClipDistance)
+    {
+        const std::string& vertex = m_StageTexts[kVertex];
+        for (size_t at = vertex.find(kClipDistanceMarker); at != std::string::npos;
+             at = vertex.find(kClipDistanceMarker, at + 21))
+            m_ClipDistanceMask |= std::atoi(vertex.c_str() + at + 21);
+    }
+
+    m_Variants.push_back(ProgramVariantGLES());
+    if (!LinkStages(m_StageTexts, m_Variants[0].program, outChannelMask))
+        return false;
+    for (int32_t stage = kVertex; stage <= kDomain; ++stage)
+        m_StagePresent[size_t(stage)] = !m_StageTexts[size_t(stage)].empty();
+
+    const GLEntryPointsGLES& gl = GLWrapperGLES::GetCurrent()->gl;
+    const uint32_t program = m_Variants[0].program;
+    if (m_StagePresent[kHull])
+        gl.glGetProgramiv(program, GL_TESS_CONTROL_OUTPUT_VERTICES, &m_TessControlOutputVertices);
+    if (m_StagePresent[kGeometry])
+    {
+        GLint input = 0;
+        gl.glGetProgramiv(program, GL_GEOMETRY_INPUT_TYPE, &input);
+        switch (input)
+        {
+            case GL_POINTS: m_GeometryInputTopology = 5; break;
+            case GL_LINES: m_GeometryInputTopology = 3; break;
+            case GL_LINE_STRIP: m_GeometryInputTopology = 4; break;
+            case GL_TRIANGLES: m_GeometryInputTopology = 0; break;
+            case GL_TRIANGLE_STRIP: m_GeometryInputTopology = 1; break;
+            default:
+                ErrorString("GLSL shader program has a geometry shader with unsupported primitive input type");
+                return false;
+        }
+    }
+    return true;
+}
+
+bool GlslGpuProgramGLES::LinkStages(const std::array<std::string, 6>& texts, uint32_t& outProgram, uint32_t& outChannelMask)
+{
+    return CompileAndLinkGlslProgram(outProgram, texts[kVertex].c_str(), texts[kFragment].c_str(), texts[kGeometry].c_str(),
+                                     texts[kHull].c_str(), texts[kDomain].c_str(), outChannelMask);
+}
+
+bool GlslGpuProgramGLES::SelectInstancingVariant(int32_t arraySize)
+{
+    if (m_Variants.empty() || m_Variants[size_t(m_CurrentVariant)].instancingArraySize == arraySize)
+        return false;
+    auto found = std::lower_bound(m_Variants.begin(), m_Variants.end(), arraySize,
+                                  [](const ProgramVariantGLES& v, int32_t size) { return v.instancingArraySize < size; });
+    const size_t position = size_t(found - m_Variants.begin());
+    if (found != m_Variants.end() && found->instancingArraySize == arraySize)
+    {
+        m_CurrentVariant = int32_t(position);
+        return true;
+    }
+    if (m_StageSources[kVertex].empty())
+        return false;
+
+    std::array<std::string, 6> texts = m_StageSources;
+    char define[96];
+    std::snprintf(define, sizeof(define), "#define TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE %d\n", arraySize);
+    for (int32_t stage = kVertex; stage <= kDomain; ++stage)
+    {
+        if (m_InstancingMarkerPos[size_t(stage)] >= 0)
+            texts[size_t(stage)].insert(size_t(m_InstancingMarkerPos[size_t(stage)]), define);
+    }
+    uint32_t program = 0;
+    uint32_t channelMask = 0;
+    if (!LinkStages(texts, program, channelMask))
+    {
+        GLWrapperGLES::GetCurrent()->DeleteProgram(program);
+        return false;
+    }
+    ProgramVariantGLES variant;
+    variant.instancingArraySize = arraySize;
+    variant.program = program;
+    m_Variants.insert(m_Variants.begin() + position, std::move(variant));
+    m_CurrentVariant = int32_t(position);
+    GLWrapperGLES::GetCurrent()->UseProgram(program, m_StagePresent[kHull] || m_StagePresent[kDomain]);
+    RemapUniforms(m_Variants[position]);
+    return true;
+}
+
+// A new variant's locations and sampler units follow the first variant's, matched by the GL
+// names of its uniforms (the texts differ only by the instancing define).
+void GlslGpuProgramGLES::RemapUniforms(ProgramVariantGLES& variant)
+{
+    GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
+    const GLEntryPointsGLES& gl = wrapper.gl;
+    const ProgramVariantGLES& reference = m_Variants[0];
+    if (GetGraphicsCaps().gles.hasUniformBuffers)
+    {
+        GLint blocks = 0;
+        gl.glGetProgramiv(variant.program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+        for (GLint i = 0; i < blocks; ++i)
+            gl.glUniformBlockBinding(variant.program, GLuint(i), GLuint(i));
+    }
+    const std::unordered_map<int32_t, std::string> names = UniformNamesByLocation(gl, reference.program);
+    const auto remap = [&](int32_t location) {
+        auto it = names.find(location);
+        return it == names.end() ? -1 : gl.glGetUniformLocation(variant.program, it->second.c_str());
+    };
+    variant.uniformLocations.clear();
+    for (int32_t location : reference.uniformLocations)
+        variant.uniformLocations.push_back(remap(location));
+    for (size_t i = 0; i < variant.builtinMatrixLocations.size(); ++i)
+        variant.builtinMatrixLocations[i] = reference.builtinMatrixLocations[i] < 0 ? -1 : remap(reference.builtinMatrixLocations[i]);
+    // Samplers keep their texture units.
+    for (const auto& [location, name] : names)
+    {
+        GLint size = 0;
+        GLenum type = 0;
+        const GLuint index = [&] {
+            const char* text = name.c_str();
+            GLuint found = GL_INVALID_INDEX;
+            gl.glGetUniformIndices(reference.program, 1, &text, &found);
+            return found;
+        }();
+        if (index == GL_INVALID_INDEX)
+            continue;
+        char buffer[1024];
+        gl.glGetActiveUniform(reference.program, index, sizeof(buffer), nullptr, &size, &type, buffer);
+        if (wrapper.GetTables().GetSamplerDimension(type) < 0)
+            continue;
+        GLint unit = 0;
+        gl.glGetUniformiv(reference.program, location, &unit);
+        const GLint target = gl.glGetUniformLocation(variant.program, name.c_str());
+        if (target >= 0)
+            gl.glUniform1i(target, unit);
+    }
+}
+
+GpuProgram* CreateGlslGpuProgramGLES(int32_t type, const uint8_t* source, size_t sourceSize, GpuProgramCreationParams& params)
+{
+    if (type < kGpuProgramGLSLFirst || type > kGpuProgramGLSLLast || GLWrapperGLES::GetCurrent() == nullptr)
+        return nullptr;
+    const std::string text(reinterpret_cast<const char*>(source), source != nullptr ? sourceSize : 0);
+    return new GlslGpuProgramGLES(text.c_str(), nullptr, params);
+}

@@ -1,0 +1,481 @@
+// GLSL programs on Mesa's headless OpenGL ES: the stage-text fix-ups, attribute binding,
+// compile and link with their error paths, parameter reflection and a uniform upload that a
+// draw reads back.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "apple/EAGLContext.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gles/GLESTestSupport.h"
+#include "gles/GLWrapperGLES.h"
+#include "gles/GlslAttributesGLES.h"
+#include "gles/GlslCompileGLES.h"
+#include "gles/GlslGpuProgramGLES.h"
+#include "gles/GlslReflectionGLES.h"
+#include "gles/UniformValueCacheGLES.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+struct PreambleCase
+{
+    const char* text;
+    const char* preamble;
+};
+
+TEST(GlslFixups, ThePreambleEndsAtTheFirstLineOfCode)
+{
+    const PreambleCase cases[] = {
+        {"#version 300 es\n#extension GL_EXT_foo : enable\n// note\nvoid main() {}\n",
+         "#version 300 es\n#extension GL_EXT_foo : enable\n// note\n"},
+        {"  \t\r\n/* block\n comment */\n#define A 1\nuniform vec4 c;", "  \t\r\n/* block\n comment */\n#define A 1\n"},
+        // A block comment inside a directive ends the scan after it, before the define's value.
+        {"#define VALUE /* why */ 3\nvoid main() {}", "#define VALUE /* why */ "},
+        {"#version 300 es\n/* never closed", "#version 300 es\n/* never closed"},
+        {"", ""},
+        {"void main() {}", ""},
+        {"#version 300 es", "#version 300 es"},
+    };
+    for (const PreambleCase& c : cases)
+    {
+        const auto parts = SplitShaderPreamble(c.text);
+        EXPECT_EQ(parts.first, c.preamble) << c.text;
+        EXPECT_EQ(parts.first + parts.second, c.text);
+    }
+    EXPECT_EQ(AddAdrenoDefine("#version 300 es\nvoid main() {}"),
+              "#version 300 es\n#define TOLVA_ADRENO_ES3 1\nvoid main() {}");
+    EXPECT_EQ(AddAdrenoDefine("#version 300 es"), "#version 300 es#define TOLVA_ADRENO_ES3 1\n");
+}
+
+TEST(GlslFixups, VectorizedMatrixNamesNeedBothDigits)
+{
+    int32_t rows = 0, columns = 0;
+    EXPECT_TRUE(DecodeVectorizedMatrixName("hlslcc_mtx4x3bones", rows, columns));
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(columns, 3);
+    for (const char* bad : {"hlslcc_mtx", "hlslcc_mtx4", "hlslcc_mtx4x", "hlslcc_mtx5x4m", "hlslcc_mtx4x1m", "hlslcc_mtxAxBm"})
+    {
+        EXPECT_FALSE(DecodeVectorizedMatrixName(bad, rows, columns)) << bad;
+    }
+}
+
+// One context for the suite, a wrapper brought up on it per test.
+class GlslProgramTest : public FakeGLTest
+{
+protected:
+    // Reflection turns names into property IDs, as after the engine's start-up.
+    static void SetUpTestSuite()
+    {
+        InitializePropertyNameRegistry();
+        context = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
+    }
+    static void TearDownTestSuite()
+    {
+        CleanupPropertyNameRegistry();
+        EAGLContext::ClearCurrent();
+        delete context;
+        context = nullptr;
+    }
+    void SetUp() override
+    {
+        FakeGLTest::SetUp();
+        if (context == nullptr || !context->MakeCurrent())
+            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+        ASSERT_EQ(wrapper.Init(2), 2);
+        handle = wrapper.GetCurrentContext();
+        wrapper.Reset(GLContextDefaultsGLES{{0, handle}, {0, handle}});
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+        {
+            if (program != 0 && program != kGLNoName)
+                wrapper.DeleteProgram(program);
+            EXPECT_EQ(wrapper.gl.glGetError(), GLenum(GL_NO_ERROR));
+            EAGLContext::ClearCurrent();
+        }
+        FakeGLTest::TearDown();
+    }
+    bool Build(const char* vertex, const char* fragment)
+    {
+        mask = uint32_t(-1);
+        return CompileAndLinkGlslProgram(program, vertex, fragment, nullptr, nullptr, nullptr, mask);
+    }
+    GLint Attribute(const char* name) const { return wrapper.gl.glGetAttribLocation(program, name); }
+
+    static EAGLContext* context;
+    GLWrapperGLES wrapper;
+    GLContextHandleGLES handle = kNoContext;
+    uint32_t program = 0;
+    uint32_t mask = 0;
+};
+EAGLContext* GlslProgramTest::context = nullptr;
+
+constexpr const char* kColourFragment = "#version 300 es\n"
+                                        "out vec4 fragColour;\n"
+                                        "void main() { fragColour = vec4(1.0); }\n";
+
+TEST_F(GlslProgramTest, AttributesTakeTheLocationsOfTheirChannels)
+{
+    LogCapture log;
+    ASSERT_TRUE(Build("#version 300 es\n"
+                      "in vec4 in_POSITION0; in vec3 in_NORMAL0; in vec2 in_TEXCOORD0;\n"
+                      "void main() { gl_Position = in_POSITION0 + vec4(in_NORMAL0, 0.0) + in_TEXCOORD0.xyxy; }\n",
+                      kColourFragment))
+        << log.Text();
+    EXPECT_EQ(mask, 0b1011u);
+    EXPECT_EQ(Attribute("in_POSITION0"), 0);
+    EXPECT_EQ(Attribute("in_NORMAL0"), 1);
+    EXPECT_EQ(Attribute("in_TEXCOORD0"), 2);
+    wrapper.DeleteProgram(program);
+
+    // Both names of the position channel share its one location; the normal stays at 1.
+    ASSERT_TRUE(Build("#version 300 es\n"
+                      "// was _glesVertex\n"
+                      "in vec4 in_POSITION0; in vec3 in_NORMAL0;\n"
+                      "void main() { gl_Position = in_POSITION0 + vec4(in_NORMAL0, 0.0); }\n",
+                      kColourFragment));
+    EXPECT_EQ(mask, 0b11u);
+    EXPECT_EQ(Attribute("in_POSITION0"), 0);
+    EXPECT_EQ(Attribute("in_NORMAL0"), 1);
+    wrapper.DeleteProgram(program);
+
+    // Past the device's limit the error is logged, the mask keeps the caller's value and the
+    // link still goes on with the locations bound so far.
+    GetGraphicsCaps().gles.maxVertexAttribs = 2;
+    ASSERT_TRUE(Build("#version 300 es\n"
+                      "in vec4 in_POSITION0; in vec3 in_NORMAL0; in vec2 in_TEXCOORD0;\n"
+                      "void main() { gl_Position = in_POSITION0 + vec4(in_NORMAL0, 0.0) + in_TEXCOORD0.xyxy; }\n",
+                      kColourFragment));
+    EXPECT_EQ(mask, uint32_t(-1));
+    EXPECT_EQ(log.Count("Shader uses too many vertex attributes for this platform (max is 2)"), 1u) << log.Text();
+    EXPECT_EQ(Attribute("in_POSITION0"), 0);
+    EXPECT_EQ(Attribute("in_NORMAL0"), 1);
+}
+
+TEST_F(GlslProgramTest, FailedStagesLogAndLeaveNoProgram)
+{
+    LogCapture log;
+    const char* vertex = "#version 300 es\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n";
+    EXPECT_FALSE(Build(vertex, "#version 300 es\nout vec4 c;\nvoid main() { c = undefined_call(); }\n"));
+    EXPECT_EQ(program, kGLNoName);
+    EXPECT_TRUE(log.Contains("undefined_call")) << log.Text();
+
+    // A link error (a varying the vertex stage never writes) prints the link log.
+    log.Clear();
+    EXPECT_FALSE(Build(vertex, "#version 300 es\nin vec4 missing;\nout vec4 c;\nvoid main() { c = missing * 2.0; }\n"));
+    EXPECT_EQ(program, kGLNoName);
+    EXPECT_TRUE(log.Contains("-------- GLSL link error: ")) << log.Text();
+
+    // Vertex texture fetch without vertex texture units: logged, no vertex stage, no program.
+    log.Clear();
+    GetGraphicsCaps().gles.hasVertexTextures = false;
+    EXPECT_FALSE(Build("#version 300 es\nuniform sampler2D t;\nin vec4 in_POSITION0;\n"
+                       "void main() { gl_Position = in_POSITION0 + texture2D(t, vec2(0.0)); }\n",
+                       kColourFragment));
+    EXPECT_TRUE(log.Contains("GLES20: vprog textures are used, but not supported.\n")) << log.Text();
+    EXPECT_EQ(program, kGLNoName);
+
+    // A geometry stage the device lacks fails without a word.
+    log.Clear();
+    GetGraphicsCaps().featureFlags &= ~0x1000u;
+    uint32_t channels = 0;
+    EXPECT_FALSE(CompileAndLinkGlslProgram(program, vertex, kColourFragment, "#version 320 es\nvoid main() {}\n", nullptr,
+                                           nullptr, channels));
+    EXPECT_EQ(log.Text(), "");
+    program = 0;
+}
+
+TEST_F(GlslProgramTest, FragmentTextsGetAPrecisionOnlyWhereTheyLackOne)
+{
+    // Without a default float precision this fragment text does not compile on OpenGL ES.
+    const char* bare = "#version 300 es\n// colour\nuniform vec4 colour;\nout vec4 c;\nvoid main() { c = colour; }\n";
+    const char* vertex = "#version 300 es\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n";
+    LogCapture log;
+    EXPECT_TRUE(Build(vertex, bare)) << log.Text();
+    wrapper.DeleteProgram(program);
+    // On a desktop level nothing is added and the text fails.
+    GetGraphicsCaps().gles.level = 5;
+    EXPECT_FALSE(Build(vertex, bare));
+    EXPECT_EQ(program, kGLNoName);
+}
+
+struct ValueExpectation
+{
+    const char* name;
+    int32_t rows;
+    int32_t columns;
+    int32_t arraySize;
+    uint8_t flags;
+};
+
+const ValueParam* FindValue(const dynamic_array<ValueParam>& list, const char* name)
+{
+    const int32_t id = GetPropertyID(name);
+    for (const ValueParam& param : list)
+    {
+        if (param.name == id)
+            return &param;
+    }
+    return nullptr;
+}
+
+TEST_F(GlslProgramTest, ReflectionDecodesBlocksMatricesArraysStructsAndSamplers)
+{
+    LogCapture log;
+    ASSERT_TRUE(Build("#version 300 es\n"
+                      "in vec4 in_POSITION0;\n"
+                      "uniform vec4 hlslcc_mtx4x4tolva_ObjectToWorld[4];\n"
+                      "uniform vec4 hlslcc_mtx4x3bones[6];\n"
+                      "uniform vec4 plain[8];\n"
+                      "uniform vec4 pair[2];\n"
+                      "struct Props { vec4 colour; vec4 offset; };\n"
+                      "layout(std140) uniform TolvaInstancingProps { Props props[4]; };\n"
+                      "layout(std140) uniform TolvaInstancinQ { vec4 other; };\n"
+                      "void main() {\n"
+                      "  vec4 p = in_POSITION0;\n"
+                      "  for (int i = 0; i < 4; ++i) p += hlslcc_mtx4x4tolva_ObjectToWorld[i] + props[i].colour + props[i].offset;\n"
+                      "  for (int i = 0; i < 6; ++i) p += hlslcc_mtx4x3bones[i];\n"
+                      "  for (int i = 0; i < 8; ++i) p += plain[i];\n"
+                      "  gl_Position = p + other + pair[int(p.x)];\n"
+                      "}\n",
+                      "#version 300 es\nprecision mediump float;\n"
+                      "uniform sampler2D first; uniform mediump sampler3D second; uniform samplerCube third;\n"
+                      "out vec4 c;\n"
+                      "void main() { c = texture(first, vec2(0.0)) + texture(second, vec3(0.0)) + texture(third, vec3(1.0))"
+                      " + vec4(gl_FragCoord.x); }\n"))
+        << log.Text();
+    wrapper.UseProgram(program, false);
+    GpuProgramParamSet params;
+    PropertyNameSet names;
+    ReflectGlslProgramParameters(program, params, &names);
+
+    // The object-to-world matrix is a built-in: it fills its slot as a 4 x 4 matrix of vectors.
+    const BuiltinMatrixSlot& world = params.builtinMatrices[0];
+    EXPECT_EQ(world.index, wrapper.gl.glGetUniformLocation(program, "hlslcc_mtx4x4tolva_ObjectToWorld"));
+    EXPECT_GE(world.index, 0);
+    EXPECT_EQ(world.rowCount, 4);
+    EXPECT_EQ(world.columnCount, 4);
+    EXPECT_TRUE(world.vectorArray);
+    EXPECT_EQ(FindValue(params.valueParams, "tolva_ObjectToWorld"), nullptr);
+    const ValueParam* bones = FindValue(params.valueParams, "bones");
+    ASSERT_NE(bones, nullptr);
+    EXPECT_EQ(bones->rowCount, 4);
+    EXPECT_EQ(bones->columnCount, 3);
+    EXPECT_EQ(bones->arraySize, 2);
+    const ValueParam* plain = FindValue(params.valueParams, "plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->arraySize, 8);
+    EXPECT_EQ(plain->index, wrapper.gl.glGetUniformLocation(program, "plain"));
+    const ValueParam* pair = FindValue(params.valueParams, "pair");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->arraySize, 2);
+    // GL reports arrays with their "[0]"; only a name without it would be refused.
+    EXPECT_FALSE(log.Contains("GLSL: unsupported array parameter")) << log.Text();
+
+    ASSERT_EQ(params.constantBuffers.size(), 2u);
+    int instancing = -1;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const ConstantBufferParam& buffer = params.constantBuffers[i];
+        if (buffer.name == GetPropertyID("TolvaInstancingProps"))
+            instancing = int(i);
+        else
+            EXPECT_EQ(buffer.kind, kConstantBufferOrdinary);
+    }
+    ASSERT_GE(instancing, 0);
+    const ConstantBufferParam& props = params.constantBuffers[size_t(instancing)];
+    EXPECT_EQ(props.kind, kConstantBufferInstancing);
+    ASSERT_EQ(props.structParams.size(), 1u);
+    const StructParam& structParam = props.structParams[0];
+    EXPECT_EQ(structParam.name, GetPropertyID("props"));
+    EXPECT_EQ(structParam.structSize, 32);
+    EXPECT_EQ(structParam.arraySize, 4);
+    EXPECT_EQ(structParam.offset, 0);
+    ASSERT_EQ(structParam.members.size(), 2u);
+    for (const StructMember& member : structParam.members)
+    {
+        EXPECT_EQ(member.offset, member.name == GetPropertyID("colour") ? 0 : 16);
+    }
+
+    // Samplers take units in GL's order, and GL's own names never reach the set.
+    ASSERT_EQ(params.textureParams.size(), 3u);
+    for (const TextureParam& texture : params.textureParams)
+    {
+        GLint unit = -1;
+        wrapper.gl.glGetUniformiv(program, wrapper.gl.glGetUniformLocation(program, FastPropertyName::GetName(texture.name)),
+                                  &unit);
+        EXPECT_EQ(unit, texture.index);
+    }
+    std::vector<int32_t> units;
+    for (const TextureParam& texture : params.textureParams)
+        units.push_back(texture.index);
+    std::sort(units.begin(), units.end());
+    EXPECT_EQ(units, (std::vector<int32_t>{0, 1, 2}));
+    for (const ValueParam& param : params.valueParams)
+    {
+        EXPECT_NE(std::strncmp(FastPropertyName::GetName(param.name), "gl_", 3), 0);
+    }
+}
+
+TEST_F(GlslProgramTest, AnUploadedUniformColourIsWhatTheDrawWrites)
+{
+    LogCapture log;
+    ASSERT_TRUE(Build("#version 300 es\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n",
+                      "#version 300 es\nuniform vec4 tint;\nout vec4 c;\nvoid main() { c = tint; }\n"))
+        << log.Text();
+    const GLEntryPointsGLES& gl = wrapper.gl;
+    wrapper.UseProgram(program, false);
+    GpuProgramParamSet params;
+    ReflectGlslProgramParameters(program, params, nullptr);
+    ASSERT_EQ(params.valueParams.size(), 1u);
+
+    std::vector<PlainUniformGLES> uniforms;
+    for (const ValueParam& param : params.valueParams)
+        uniforms.push_back({int32_t(uniforms.size()), param.index, param.arraySize, param.type, param.rowCount,
+                            param.columnCount, param.flags});
+    UniformValueCacheGLES cache;
+    cache.Build(uniforms.data(), int32_t(uniforms.size()));
+    const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    std::memcpy(cache.Values(0), tint, sizeof(tint));
+    cache.Stamp(0, 1);
+    cache.Apply(wrapper, 1);
+
+    GLuint renderbuffer = 0, framebuffer = 0, buffer = 0;
+    gl.glGenRenderbuffers(1, &renderbuffer);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    gl.glViewport(0, 0, 4, 4);
+    // The wrapper's defaults cull and depth-test; this draw wants neither.
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const float triangle[] = {-1, -1, 0, 1, 3, -1, 0, 1, -1, 3, 0, 1};
+    gl.glGenBuffers(1, &buffer);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(triangle), triangle, GL_STATIC_DRAW);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    uint8_t pixels[4 * 4 * 4] = {};
+    gl.glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const int expected[4] = {64, 128, 191, 255};
+    for (int i = 0; i < 16; ++i)
+    {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(int(pixels[i * 4 + c]), expected[c], 1) << "pixel " << i << " channel " << c;
+    }
+    gl.glDisableVertexAttribArray(0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glDeleteBuffers(1, &buffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    gl.glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+// One text with a block per stage around shared text, as the shader data carries it.
+constexpr const char* kInstancedProgram = "#version 300 es\n"
+                                          "uniform vec4 tint;\n"
+                                          "#ifdef VERTEX\n"
+                                          "#ifndef TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE\n"
+                                          "#define TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE 1\n"
+                                          "#endif\n"
+                                          "uniform vec4 offsets[TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE];\n"
+                                          "in vec4 in_POSITION0;\n"
+                                          "void main() { gl_Position = in_POSITION0 + offsets[0] + tint; }\n"
+                                          "#endif\n"
+                                          "#ifdef FRAGMENT\n"
+                                          "uniform sampler2D image;\n"
+                                          "out vec4 c;\n"
+                                          "void main() { c = tint * texture(image, vec2(0.5)); }\n"
+                                          "#endif\n";
+
+TEST_F(GlslProgramTest, AProgramSplitsItsStagesAndLinksAVariantPerInstancingSize)
+{
+    LogCapture log;
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES glsl(kInstancedProgram, "Tinted", params);
+    ASSERT_TRUE(glsl.IsUsable()) << log.Text();
+    EXPECT_EQ(glsl.m_BackendValue, GlslGpuProgramGLES::kAllStages);
+    for (int32_t stage : {GlslGpuProgramGLES::kVertex, GlslGpuProgramGLES::kFragment})
+    {
+        EXPECT_EQ(glsl.GetStageText(stage).rfind("#version 300 es\nuniform vec4 tint;\n", 0), 0u) << glsl.GetStageText(stage);
+        EXPECT_TRUE(glsl.IsStagePresent(stage));
+    }
+    EXPECT_EQ(glsl.GetStageText(GlslGpuProgramGLES::kVertex).find("FRAGMENT"), std::string::npos);
+    EXPECT_FALSE(glsl.IsStagePresent(GlslGpuProgramGLES::kGeometry));
+    EXPECT_EQ(params.reserved, 1);
+    ASSERT_NE(params.paramSet, nullptr);
+    EXPECT_EQ(params.paramSet->textureParams.size(), 1u);
+    ASSERT_EQ(glsl.GetVariants().size(), 1u);
+
+    EXPECT_FALSE(glsl.SelectInstancingVariant(0));
+    EXPECT_TRUE(glsl.SelectInstancingVariant(8)) << log.Text();
+    EXPECT_TRUE(glsl.SelectInstancingVariant(4));
+    std::vector<int32_t> sizes;
+    for (const ProgramVariantGLES& variant : glsl.GetVariants())
+        sizes.push_back(variant.instancingArraySize);
+    EXPECT_EQ(sizes, (std::vector<int32_t>{0, 4, 8}));
+    EXPECT_EQ(glsl.GetCurrentVariant()->instancingArraySize, 4);
+    EXPECT_NE(glsl.GetCurrentVariant()->program, glsl.GetVariants()[0].program);
+    // The new variant finds the same uniforms in its own program.
+    const ProgramVariantGLES& four = *glsl.GetCurrentVariant();
+    ASSERT_EQ(four.uniformLocations.size(), glsl.GetVariants()[0].uniformLocations.size());
+    size_t tint = 0;
+    while (tint < params.paramSet->valueParams.size() && params.paramSet->valueParams[tint].name != GetPropertyID("tint"))
+        ++tint;
+    ASSERT_LT(tint, four.uniformLocations.size());
+    EXPECT_EQ(four.uniformLocations[tint], wrapper.gl.glGetUniformLocation(four.program, "tint"));
+    // A size already linked switches without a link.
+    EXPECT_TRUE(glsl.SelectInstancingVariant(8));
+    EXPECT_EQ(glsl.GetVariants().size(), 3u);
+    EXPECT_EQ(log.Text().find("error"), std::string::npos) << log.Text();
+}
+
+TEST_F(GlslProgramTest, FailedOrOversizedProgramsAreUnusable)
+{
+    LogCapture log;
+    {
+        // No instancing marker: a new size keeps the current variant.
+        GpuProgramCreationParams params;
+        GlslGpuProgramGLES plain("#ifdef VERTEX\n#version 300 es\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                                 "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n",
+                                 nullptr, params);
+        ASSERT_TRUE(plain.IsUsable()) << log.Text();
+        EXPECT_FALSE(plain.SelectInstancingVariant(4));
+        EXPECT_EQ(plain.GetVariants().size(), 1u);
+    }
+    {
+        GpuProgramCreationParams params;
+        GlslGpuProgramGLES broken("#ifdef VERTEX\n#version 300 es\nvoid main() { gl_Position = nothing; }\n#endif\n"
+                                  "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n",
+                                  nullptr, params);
+        EXPECT_FALSE(broken.IsUsable());
+        EXPECT_TRUE(broken.GetVariants().empty());
+        EXPECT_TRUE(log.Contains("nothing")) << log.Text();
+        EXPECT_EQ(log.Count("Note: Creation of internal variant of shader '<unknown>' failed.\n"), 1u) << log.Text();
+    }
+    {
+        GetGraphicsCaps().maxTextureUnits = 0;
+        GpuProgramCreationParams params;
+        GlslGpuProgramGLES textured(kInstancedProgram, "Tinted", params);
+        EXPECT_FALSE(textured.IsUsable());
+        EXPECT_EQ(textured.GetVariants().size(), 1u);
+        EXPECT_EQ(log.Count("Warning: Shader 'Tinted' exceeds the number of texture image units, marking as unsupported.\n"), 1u);
+    }
+    {
+        GpuProgramCreationParams params;
+        GlslGpuProgramGLES empty("", nullptr, params);
+        EXPECT_TRUE(empty.IsUsable());
+        EXPECT_TRUE(empty.GetVariants().empty());
+        EXPECT_FALSE(empty.SelectInstancingVariant(4));
+    }
+}
+} // namespace
+
