@@ -22,6 +22,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GfxDeviceGLES.h"
 #include "player/platform/PlayerShell.h"
+#include "shell/app/ContextGlueGLES.h"
 #include "shell/app/ShellAssert.h"
 #include "shell/app/ShellEngine.h"
 #include "shell/app/ShellState.h"
@@ -68,9 +69,9 @@ public:
 };
 ControllerPlayerShell gPlayerShell;
 
-// The OpenGL ES context glue is not filled yet: its defaults make no context current.
-const GfxShellHooks kShellGfxHooks = {
-    &TolvaSelectedRenderingAPI, &TolvaNotifyGfxInited, &PresentFrameToShell, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const GfxShellHooks kShellGfxHooks = {&TolvaSelectedRenderingAPI, &TolvaNotifyGfxInited, &PresentFrameToShell,
+                                       &CreateMasterContextGLES,   &AcquireContextGLES,    &ReleaseContextGLES,
+                                       &CurrentContextGLES,        &CheckDeviceResetGLES,  &IsDeviceStateValidGLES};
 
 // Metal is present when its framework bundle loads and the system gives a default device.
 bool TryMetal(bool& bundleLoaded)
@@ -111,6 +112,7 @@ TolvaAppController::~TolvaAppController()
     {
         gController = nullptr;
         SetGfxShellHooks(nullptr);
+        ResetContextGlueGLES();
         SetPlayerShell(nullptr);
     }
 }

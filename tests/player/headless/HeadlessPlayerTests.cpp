@@ -263,18 +263,18 @@ TEST_F(HeadlessPlayerTest, ChangedBytesInTheManagersFileNeverCrashThePlayer)
     }
 }
 
-TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchNoGraphicsDeviceCanBeMade)
+TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchTheOpenGLESDeviceRunsTheFramesOnMesa)
 {
-    // The OpenGL ES device is there, but the shell's context glue makes no context current
-    // yet: the device says why it cannot start and start-up ends.
-    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", TOLVA_SAMPLE_DATA_DIR, "-frames", "1", "-batchmode"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("OpenGL ES device: no OpenGL ES context is current on this thread; the device cannot start\n"), std::string::npos)
-        << run.err;
-    EXPECT_EQ(run.out.rfind("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n   gfx device intialization failed\n   the ", 0),
-              0u)
-        << run.out;
-    EXPECT_EQ(run.err.find("First scene"), std::string::npos) << run.err;
+    // The shell's context glue makes its surfaceless EGL context current for the device: the
+    // OpenGL ES device starts, reports its driver and the sample's frames run to the end.
+    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", TOLVA_SAMPLE_DATA_DIR, "-frames", "5", "-batchmode"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationWillTerminate()\n", run.out);
+    EXPECT_NE(run.err.find("\nVendor:   Mesa"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nVersion:  OpenGL ES 3."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no OpenGL ES context is current"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva (5 game objects)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Ran 5 frames in "), std::string::npos) << run.err;
 }
 
 TEST_F(HeadlessPlayerTest, WithoutBootConfigTheDefaultsAreUsed)

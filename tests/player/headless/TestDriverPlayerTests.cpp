@@ -299,19 +299,17 @@ TEST(PlayerCommandLine, HelpUnknownOptionsAndMissingValuesPrintTheUsageLineWithS
     }
 }
 
-TEST(PlayerCommandLine, WithoutTheNullDeviceTheFailedGraphicsStartUpSaysWhatWasTriedAndWhatRunsWithoutGraphics)
+TEST(PlayerCommandLine, WithoutTheNullDeviceTheOpenGLESDeviceStartsWindowlessOrNot)
 {
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"-batchmode"}})
+    // The shell's context glue gives the OpenGL ES device Mesa's context, with or without
+    // -batchmode: no graphics start-up failure and its advice line are printed.
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-frames", "2"}, std::vector<std::string>{"-frames", "2", "-batchmode"}})
     {
         SCOPED_TRACE(arguments.size());
         const ProgramRun run = RunProgram(TOLVA_PLAYER, arguments);
-        EXPECT_EQ(run.status, 1);
-        const std::vector<std::string> lines = Lines(run.out);
-        ASSERT_GE(lines.size(), 2u) << run.out;
-        EXPECT_EQ(lines[lines.size() - 2], "   gfx device intialization failed");
-        const std::string& advice = lines.back();
-        EXPECT_EQ(advice.rfind("   the OpenGL ES ", 0), 0u) << advice;
-        const std::string tail = " graphics device was tried and could not be made; -null-gfx-device runs without graphics";
-        EXPECT_EQ(advice.substr(advice.size() - std::min(advice.size(), tail.size())), tail);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out.find("gfx device intialization failed"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("-null-gfx-device runs without graphics"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("Ran 2 frames in "), std::string::npos) << run.err;
     }
 }
