@@ -150,6 +150,15 @@ protected:
         DeleteLabelled(device, kMemGfxDevice);
         device = nullptr;
     }
+    // The device left no GL error; its test back buffer goes, then the device.
+    static void DestroyWithBackBuffer(GfxDevice*& device, const TestBackBuffer& back)
+    {
+        const GLEntryPointsGLES& gl = static_cast<GfxDeviceGLES&>(*device).GetApi().gl;
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        gl.glDeleteRenderbuffers(1, &back.color);
+        gl.glDeleteRenderbuffers(1, &back.depth);
+        Destroy(device);
+    }
 };
 
 TEST_F(MesaDeviceTest, StartsAtTheShellsLevelAndMeetsTheRequirements)
@@ -198,10 +207,7 @@ TEST_F(MesaDeviceTest, FramesClearTheBackBufferAndASecondDeviceDoesTheSame)
         }
         EXPECT_EQ(gPresents, 2);
         EXPECT_EQ(gles.CurrentFramebuffers().GetBoundFramebuffer(), back.framebuffer);
-        EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
-        gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
-        gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
-        Destroy(device);
+        DestroyWithBackBuffer(device, back);
     }
 }
 
@@ -300,10 +306,7 @@ TEST_F(MesaDeviceTest, ARenderTextureClearedReadsBackAndEncodesAsPNG)
     device->EndFrame();
     device->DestroyRenderSurface(color);
     device->DestroyRenderSurface(depth);
-    EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
-    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
-    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
-    Destroy(device);
+    DestroyWithBackBuffer(device, back);
 }
 
 TEST_F(MesaDeviceTest, ScreenshotsAndTextureCopies)
@@ -343,10 +346,7 @@ TEST_F(MesaDeviceTest, ScreenshotsAndTextureCopies)
     device->EndFrame();
     device->DestroyRenderSurface(destination);
     device->DeleteTexture(source);
-    EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
-    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
-    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
-    Destroy(device);
+    DestroyWithBackBuffer(device, back);
 }
 
 TEST_F(MesaDeviceTest, MultisampleResolvesAndScaledGrabs)
@@ -394,10 +394,7 @@ TEST_F(MesaDeviceTest, MultisampleResolvesAndScaledGrabs)
     device->EndFrame();
     for (RenderSurfaceBase* surface : {multisampled, resolved, small, same})
         device->DestroyRenderSurface(surface);
-    EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
-    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
-    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
-    Destroy(device);
+    DestroyWithBackBuffer(device, back);
 }
 
 TEST_F(MesaDeviceTest, TheBlitCopiesFourTexelsWholeAndByRectangle)
@@ -456,10 +453,7 @@ TEST_F(MesaDeviceTest, TheBlitCopiesFourTexelsWholeAndByRectangle)
     device->EndFrame();
     device->DestroyRenderSurface(target);
     device->DeleteTexture(texture);
-    EXPECT_EQ(gles.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
-    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.color);
-    gles.GetApi().gl.glDeleteRenderbuffers(1, &back.depth);
-    Destroy(device);
+    DestroyWithBackBuffer(device, back);
 }
 
 TEST_F(MesaDeviceTest, TheDeviceMakesGlslProgramsOfItsContextsTypesWhileItLives)
