@@ -201,19 +201,19 @@ void CopyConvertChannelData(uint32_t vertexCount, uint32_t channelMask, const St
         const uint32_t srcComponent = GetVertexFormatSize(S.format);
         const uint32_t dstComponent = GetVertexFormatSize(D.format);
         const bool isPosition = c == kShaderChannelVertex;
-        if (S.format == kVertexFormatFloat && D.format == kVertexFormatFloat16)
+        const bool floatToHalf = S.format == kVertexFormatFloat && D.format == kVertexFormatFloat16;
+        if (floatToHalf)
             ConvertFloatToHalf(vertexCount, k, src, ss.stride, dst, ds.stride);
+        if (floatToHalf && k == D.dimension)
+            continue;
         for (uint32_t v = 0; v < vertexCount; ++v, src += ss.stride, dst += ds.stride)
         {
-            if (!(S.format == kVertexFormatFloat && D.format == kVertexFormatFloat16))
+            for (uint32_t i = 0; i < k && !floatToHalf; ++i)
             {
-                for (uint32_t i = 0; i < k; ++i)
-                {
-                    if (IsIntegerFormat(S.format))
-                        WriteInteger(D.format, ReadInteger(S.format, src + i * srcComponent), dst + i * dstComponent);
-                    else
-                        WriteFromFloat(D.format, ReadAsFloat(S.format, src + i * srcComponent), dst + i * dstComponent);
-                }
+                if (IsIntegerFormat(S.format))
+                    WriteInteger(D.format, ReadInteger(S.format, src + i * srcComponent), dst + i * dstComponent);
+                else
+                    WriteFromFloat(D.format, ReadAsFloat(S.format, src + i * srcComponent), dst + i * dstComponent);
             }
             for (uint32_t i = k; i < D.dimension; ++i)
             {
