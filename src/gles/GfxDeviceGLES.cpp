@@ -7,7 +7,7 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
-#include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/dynamicvbo/GenericDynamicVBO.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/BufferManagerGLES.h"
 #include "gles/GlslGpuProgramGLES.h"
@@ -20,20 +20,6 @@ namespace
 {
 const char* const kPluginErrorPrefix = "OPENGL NATIVE PLUG-IN ERROR";
 const char* const kDeviceSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
-
-// The device's dynamic vertex buffer until the device has buffers: every chunk request is
-// refused, so its callers draw nothing.
-class RefusingDynamicVBO final : public DynamicVBO
-{
-public:
-    bool GetChunkWithIndexSize(uint32_t, uint32_t, uint32_t, uint32_t, GfxPrimitiveType, DynamicVBOChunkHandle* outChunk) override
-    {
-        *outChunk = DynamicVBOChunkHandle();
-        return false;
-    }
-    void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, const DrawBuffersRange*, int) override {}
-};
 
 int32_t gStartedLevel = 0;
 } // namespace
@@ -353,7 +339,11 @@ void GfxDeviceGLES::DisableScissor()
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return TOLVA_NEW(RefusingDynamicVBO, GetMemoryLabel())();
+    // Packed buffers only where the capability is set; OpenGL ES gives every chunk its own.
+    const bool packed = GetGraphicsCaps().gles.useLargeDynamicVBO;
+    return TOLVA_NEW(GenericDynamicVBO, GetMemoryLabel())(*this, packed ? GenericDynamicVBO::kBufferModePacked
+                                                                         : GenericDynamicVBO::kBufferModeExactPerChunk,
+                                                           packed ? 1048576 : 0, packed ? 65536 : 0);
 }
 
 // ---- Render targets

@@ -34,6 +34,7 @@
 #include "gfx/stereo/DefaultGfxDeviceImpl.h"
 
 class DynamicVBO;
+class SharedMeshData;
 class GfxDevice;
 class GfxSharedObject;
 class GpuProgram;
@@ -310,6 +311,11 @@ public:
                                              uint32_t count, GfxPrimitiveType renderMode,
                                              DynamicVBOChunkHandle* outChunk);
     virtual void ReleaseGeometryJobHandle(uint32_t handle);
+    // Drops one reference of a mesh block that draws used (the last one frees it).
+    virtual void ReleaseSharedMeshData(SharedMeshData* data);
+    // Waits for a dynamic geometry job that still fills a chunk and releases that chunk; the
+    // dynamic buffer calls it before handing out or drawing chunks (its own thread only).
+    void CompletePendingDynamicChunk() { CompleteDynamicGeometryChunk(); }
     virtual void CompleteGeometryJobs();
     virtual void SyncPendingJobs();
     virtual void AddSetPassCallStat() { ++m_Stats.draw.setPassCalls; }
