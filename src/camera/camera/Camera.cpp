@@ -11,6 +11,7 @@
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/init/RuntimeInitializeAndCleanup.h"
+#include "core/threads/Mutex.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -29,6 +30,9 @@
 
 namespace
 {
+// Cameras are also made and destroyed on the loading thread (scenes loaded in the
+// background), so the list is changed and copied under its lock.
+Mutex gAllCamerasMutex;
 dynamic_array<Camera*>* gAllCameras = nullptr;
 
 dynamic_array<Camera*>& AllCamerasCreated()
@@ -39,17 +43,26 @@ dynamic_array<Camera*>& AllCamerasCreated()
 }
 void CreateAllCamerasList(void*)
 {
+    Mutex::AutoLock lock(gAllCamerasMutex);
     AllCamerasCreated();
 }
 void DestroyAllCamerasList(void*)
 {
+    Mutex::AutoLock lock(gAllCamerasMutex);
     TOLVA_DELETE(gAllCameras, kMemPermanent);
 }
 RegisterRuntimeInitializeAndCleanup gAllCamerasRegistration(&CreateAllCamerasList, &DestroyAllCamerasList);
 
+void AddToAllCameras(Camera* camera)
+{
+    Mutex::AutoLock lock(gAllCamerasMutex);
+    AllCamerasCreated().push_back(camera);
+}
+
 // Removes the camera by moving the last one into its place; nothing when it is not listed.
 void RemoveFromAllCameras(Camera* camera)
 {
+    Mutex::AutoLock lock(gAllCamerasMutex);
     if (gAllCameras == nullptr)
         return;
     dynamic_array<Camera*>& list = *gAllCameras;
@@ -119,9 +132,11 @@ struct NamesAtStartUp
 
 MessageIdentifier kOnWillRenderObject("OnWillRenderObject", 13);
 
-const dynamic_array<Camera*>& GetAllCamerasList()
+std::vector<Camera*> GetAllCamerasList()
 {
-    return AllCamerasCreated();
+    Mutex::AutoLock lock(gAllCamerasMutex);
+    const dynamic_array<Camera*>& list = AllCamerasCreated();
+    return std::vector<Camera*>(list.begin(), list.end());
 }
 
 // ---- Class and life cycle ---------------------------------------------------------------------
@@ -141,7 +156,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 {
     ResetSettings();
     m_ShadowMapCache = GetLightingServices().CreateShadowMapCache(label);
-    AllCamerasCreated().push_back(this);
+    AddToAllCameras(this);
 }
 
 Camera::~Camera()
@@ -435,8 +450,7 @@ void Camera::OnRenderTextureDestroyed(Object& texture)
     const int32_t id = texture.GetInstanceID();
     if (id == 0)
         return;
-    const std::vector<Camera*> cameras(GetAllCamerasList().begin(), GetAllCamerasList().end());
-    for (Camera* camera : cameras)
+    for (Camera* camera : GetAllCamerasList())
     {
         if (camera->m_TargetTexture.m_InstanceID != id)
             continue;

@@ -12,6 +12,7 @@
 // Main thread only. The matrix getters refresh the caches, so two threads must not ask the
 // same camera.
 #include <cstdint>
+#include <vector>
 
 #include "camera/camera/CameraTypes.h"
 #include "core/containers/dynamic_array.h"
@@ -320,7 +321,6 @@ private:
 
     // Settings.
     float m_FieldOfView;
-    float m_PreviousFieldOfView = 0.0f;
     ObjectReferenceField<RenderTexture> m_TargetTexture;
     RenderSurfaceBase* m_TargetColorBuffers[kMaxTargetBuffers] = {};
     int32_t m_TargetColorBufferCount = 1;
@@ -352,9 +352,6 @@ private:
     bool m_ImplicitWorldToCamera = true;
     bool m_ImplicitProjection = true;
     bool m_ImplicitNonObliqueProjection = true;
-    // 0 from the stereo device, 1 set by script, 2 set by script close to the device's.
-    int32_t m_StereoViewMode = 0;
-    bool m_ImplicitStereoProjection = true;
     bool m_ImplicitCullingMatrix = true;
     bool m_ImplicitAspect = true;
     bool m_Orthographic;
@@ -387,9 +384,9 @@ private:
     Matrix4x4f m_SavedStereoNonJitteredProjection[2];
 };
 
-// Every constructed camera, in no particular order (a destroyed camera's place is taken by
-// the last one).
-const dynamic_array<Camera*>& GetAllCamerasList();
+// A copy of the list of every constructed camera, in no particular order (a destroyed
+// camera's place is taken by the last one). Cameras made on a loading thread join it there.
+std::vector<Camera*> GetAllCamerasList();
 
 // The camera's scaled pixel viewport, or the whole screen without a camera.
 Rectf GetScreenRectOrCamera(const Camera* camera);

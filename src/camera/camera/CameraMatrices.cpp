@@ -338,7 +338,8 @@ void Camera::GetRenderTargetSize(bool stereo, bool scaled, int32_t& width, int32
     // A stereo device would answer with its eye texture's size here; the device interface of
     // this system has no eye textures.
     (void)stereo;
-    if (first != nullptr)
+    // A back buffer whose record carries no size yet is the screen.
+    if (first != nullptr && first->width > 0 && first->height > 0)
     {
         width = first->width;
         height = first->height;

@@ -3,6 +3,9 @@
 // main camera lookup.
 #include "CameraTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 #include "camera/camera/CameraTargetFormat.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -139,11 +142,41 @@ TEST_F(CameraComponent, TheListOfAllCamerasFollowsConstructionAndDestruction)
     Camera* c = MakeCamera("C");
     ASSERT_EQ(GetAllCamerasList().size(), before + 3);
     DestroyObjectChecked(&a->GetGameObject());
-    const dynamic_array<Camera*>& all = GetAllCamerasList();
+    const std::vector<Camera*> all = GetAllCamerasList();
     ASSERT_EQ(all.size(), before + 2);
     EXPECT_EQ(std::count(all.begin(), all.end(), a), 0);
     EXPECT_EQ(std::count(all.begin(), all.end(), b), 1);
     EXPECT_EQ(std::count(all.begin(), all.end(), c), 1);
+}
+
+TEST_F(CameraComponent, CamerasMadeOnLoadingThreadsJoinAndLeaveTheListSafely)
+{
+    const size_t before = GetAllCamerasList().size();
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 40;
+    std::vector<std::thread> threads;
+    std::atomic<int> made{0};
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&made] {
+            std::vector<Camera*> cameras;
+            for (int i = 0; i < kPerThread; ++i)
+            {
+                cameras.push_back(TOLVA_NEW(Camera, kMemTest)(kMemTest, kCreateObjectFromNonMainThread));
+                ++made;
+            }
+            for (Camera* camera : cameras)
+                Object::DeleteWithLabel(camera);
+        });
+    }
+    // The main thread reads the list meanwhile.
+    size_t largest = 0;
+    while (made.load() < kThreads * kPerThread)
+        largest = std::max(largest, GetAllCamerasList().size());
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_LE(largest, before + kThreads * kPerThread);
+    EXPECT_EQ(GetAllCamerasList().size(), before);
 }
 
 TEST_F(CameraComponent, AReleasedTargetTextureIsForgottenAndReportedByEnabledCameras)
