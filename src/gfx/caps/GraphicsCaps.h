@@ -83,6 +83,8 @@ struct GraphicsCaps
     bool hasMipMaxLevel = false;
     bool hasStereoBuffers = false;
     bool hasMultiSample = false;
+    // Render targets may be drawn at a fraction of their size (no back end here reports it).
+    bool hasDynamicResolution = false;
     bool hasMultisampledRenderToTexture = false;
     bool hasMultisampleTextureArrays = false;
     bool hasMultiviewMultisampledRenderToTexture = false;

@@ -32,6 +32,7 @@
 #include "gfx/device/RenderPassSetup.h"
 #include "gfx/device/RenderSurface.h"
 #include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "objects/transform/TransformType.h"
 
 class DynamicVBO;
 class SharedMeshData;
@@ -54,15 +55,6 @@ struct ScaleRecord;
 struct SkinMeshInfo;
 struct VertexChannelsLayout;
 
-// Transform type bits of SetWorldMatrixAndType.
-enum TransformType : int32_t
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    // The matrix mirrors an odd number of axes: the front face turns around for the draw.
-    kOddNegativeScaleTransform = 4,
-};
 
 // Bits of the matrix-changed flags.
 enum GfxMatrixChangedFlags : uint32_t
