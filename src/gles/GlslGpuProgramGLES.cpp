@@ -10,7 +10,12 @@
 #include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/programs/GpuProgramText.h"
+#include "gfx/programs/ParameterValueStream.h"
+#include "gles/ConstantBufferGLES.h"
+#include "gles/GlslParameterValuesGLES.h"
 #include "gles/GLWrapperGLES.h"
+#include "gles/GLTranslationTablesGLES.h"
+#include "gles/GfxDeviceGLES.h"
 #include "gles/GlslCompileGLES.h"
 #include "gles/GlslReflectionGLES.h"
 
@@ -69,10 +74,14 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* sh
         return;
     }
     params.reserved = int32_t(channelMask);
+    m_ChannelMask = channelMask;
 
     GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
     ProgramVariantGLES& first = m_Variants[0];
-    wrapper.UseProgram(first.program, m_StagePresent[kHull] || m_StagePresent[kDomain]);
+    if (gDeviceStateGLES != nullptr)
+        SetProgram(wrapper, *gDeviceStateGLES, first.program, HasTessellation(), m_TessControlOutputVertices, 0);
+    else
+        wrapper.UseProgram(first.program, HasTessellation());
     GpuProgramParamSet& set = params.GetOrCreateParamSet();
     ReflectGlslProgramParameters(first.program, set, params.referencedNames);
 
@@ -92,7 +101,13 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* sh
     m_UniformCache.Build(m_PlainUniforms.data(), int32_t(m_PlainUniforms.size()));
     first.uniformLocations.assign(m_UniformCache.locations.begin(), m_UniformCache.locations.end());
     for (size_t i = 0; i < first.builtinMatrixLocations.size(); ++i)
-        first.builtinMatrixLocations[i] = set.builtinMatrices[i].index;
+        first.builtinMatrixLocations[i] = set.builtinMatrices[i].constantBuffer == 0 ? set.builtinMatrices[i].index : -1;
+    // The device keeps one zero-filled copy of every constant buffer a program declares.
+    if (GfxDeviceGLES* device = GetCurrentDeviceGLES())
+    {
+        for (const ConstantBufferParam& buffer : set.constantBuffers)
+            device->UpdateConstantBuffer(MakeConstantBufferKey(buffer.size, buffer.name), nullptr, 0);
+    }
 
     if (int32_t(set.textureParams.size()) > GetGraphicsCaps().maxTextureUnits)
     {
@@ -224,8 +239,14 @@ bool GlslGpuProgramGLES::SelectInstancingVariant(int32_t arraySize)
     variant.program = program;
     m_Variants.insert(m_Variants.begin() + position, std::move(variant));
     m_CurrentVariant = int32_t(position);
-    GLWrapperGLES::GetCurrent()->UseProgram(program, m_StagePresent[kHull] || m_StagePresent[kDomain]);
+    GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
+    if (gDeviceStateGLES != nullptr)
+        SetProgram(wrapper, *gDeviceStateGLES, program, HasTessellation(), m_TessControlOutputVertices, uint32_t(m_ClipDistanceMask));
+    else
+        wrapper.UseProgram(program, HasTessellation());
     RemapUniforms(m_Variants[position]);
+    if (!m_DebugName.empty())
+        wrapper.SetObjectLabel(kGLLabelProgram, program, m_DebugName.c_str());
     return true;
 }
 
@@ -275,6 +296,77 @@ void GlslGpuProgramGLES::RemapUniforms(ProgramVariantGLES& variant)
         const GLint target = gl.glGetUniformLocation(variant.program, name.c_str());
         if (target >= 0)
             gl.glUniform1i(target, unit);
+    }
+}
+
+void GlslGpuProgramGLES::SetParameterValues(uint32_t stamp, const GpuProgramParamSet& params, const uint8_t* values,
+                                            bool bindConstantBuffers, GfxDeviceGLES& device)
+{
+    if (m_Variants.empty() || values == nullptr)
+        return;
+    ConstantBufferListGLES& buffers = device.GetConstantBufferList();
+    GlslValueWriterGLES writer;
+    writer.cache = &m_UniformCache;
+    writer.constantBuffers = &buffers;
+    writer.stamp = stamp;
+    bool malformed = false;
+    const uint8_t* position = ApplyValueRecords(writer, params.valueParams, values, &malformed);
+    for (const ConstantBufferParam& buffer : params.constantBuffers)
+    {
+        if (malformed)
+            return;
+        writer.constantBuffer = buffers.FindIndex(MakeConstantBufferKey(buffer.size, buffer.name));
+        if (bindConstantBuffers)
+            buffers.SetBinding(writer.constantBuffer, buffer.bindIndex);
+        position = ApplyValueRecords(writer, buffer.valueParams, position, &malformed);
+    }
+    if (malformed)
+        return;
+    // One program serves every stage: its textures are the vertex stage's.
+    position = ApplyTextureBlock(position, device, kShaderVertex);
+    for (;;)
+    {
+        int32_t index;
+        std::memcpy(&index, position, 4);
+        position += 4;
+        if (index == -1)
+            break;
+        uint32_t handle;
+        std::memcpy(&handle, position, 4);
+        position += 4;
+        if (handle != 0 && index >= 0 && size_t(index) < params.uavParams.size())
+        {
+            const UAVParam& target = params.uavParams[size_t(index)];
+            device.BindProgramComputeBuffer(target.index, ComputeBufferID(handle), target.backendValueA);
+        }
+    }
+    ApplySamplerBlock(position, device, kShaderVertex);
+}
+
+void GlslGpuProgramGLES::ApplyBeforeDraw(uint32_t stamp, int32_t instancingArraySize, GLWrapperGLES& wrapper, DeviceStateGLES& state)
+{
+    if (m_Variants.empty())
+        return;
+    SelectInstancingVariant(instancingArraySize);
+    ProgramVariantGLES& variant = m_Variants[size_t(m_CurrentVariant)];
+    SetProgram(wrapper, state, variant.program, HasTessellation(), m_TessControlOutputVertices, uint32_t(m_ClipDistanceMask));
+    m_UniformCache.Apply(wrapper, variant.lastAppliedStamp, variant.uniformLocations.data());
+    variant.lastAppliedStamp = stamp;
+}
+
+void GlslGpuProgramGLES::SetDebugName(const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (!m_StageSources[kVertex].empty())
+        m_DebugName = name;
+    GLWrapperGLES* wrapper = GLWrapperGLES::GetCurrent();
+    if (wrapper == nullptr)
+        return;
+    for (const ProgramVariantGLES& variant : m_Variants)
+    {
+        if (variant.program != 0)
+            wrapper->SetObjectLabel(kGLLabelProgram, variant.program, name);
     }
 }
 

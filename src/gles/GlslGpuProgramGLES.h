@@ -10,6 +10,10 @@
 #include "gfx/programs/GpuProgram.h"
 #include "gles/UniformValueCacheGLES.h"
 
+class GfxDeviceGLES;
+class GLWrapperGLES;
+struct DeviceStateGLES;
+
 struct ProgramVariantGLES
 {
     // The value of TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE; 0 for the first variant (not defined).
@@ -46,6 +50,22 @@ public:
     // when the current variant changed.
     bool SelectInstancingVariant(int32_t arraySize);
 
+    // Takes the prepared values of params (a parameter value stream): plain values into the
+    // uniform cache, stamped when they change; constant-buffer values into the device's
+    // buffers (bound at their bind points when bindConstantBuffers); textures and compute
+    // buffers bound through the device. Nothing without variants.
+    void SetParameterValues(uint32_t stamp, const GpuProgramParamSet& params, const uint8_t* values, bool bindConstantBuffers,
+                            GfxDeviceGLES& device);
+    // Before a draw: the variant of the instancing array size becomes GL's program and gets
+    // the plain uniforms stamped since its own last upload; then its stamp becomes stamp.
+    void ApplyBeforeDraw(uint32_t stamp, int32_t instancingArraySize, GLWrapperGLES& wrapper, DeviceStateGLES& state);
+    // Labels every variant's GL program; variants linked later take the name when the program
+    // keeps its stage texts.
+    void SetDebugName(const char* name);
+    // The vertex channels the program reads (bit per channel), -1 when it did not link.
+    uint32_t GetChannelMask() const { return m_ChannelMask; }
+    bool HasTessellation() const { return m_StagePresent[kHull] || m_StagePresent[kDomain]; }
+
     const dynamic_array<ProgramVariantGLES>& GetVariants() const { return m_Variants; }
     const ProgramVariantGLES* GetCurrentVariant() const
     {
@@ -55,6 +75,8 @@ public:
     bool IsStagePresent(int32_t stage) const { return m_StagePresent[size_t(stage)]; }
     int32_t GetGeometryInputTopology() const { return m_GeometryInputTopology; }
     UniformValueCacheGLES& GetUniformCache() { return m_UniformCache; }
+    const UniformValueCacheGLES& GetUniformCache() const { return m_UniformCache; }
+    const std::string& GetDebugName() const { return m_DebugName; }
 
 private:
     bool Create(const std::string& source, uint32_t& outChannelMask);
@@ -73,6 +95,8 @@ private:
     int32_t m_GeometryInputTopology = 0;
     int32_t m_TessControlOutputVertices = 0;
     int32_t m_ClipDistanceMask = 0;
+    uint32_t m_ChannelMask = uint32_t(-1);
+    std::string m_DebugName;
     // Plain uniforms of the parameter set, for the value cache.
     dynamic_array<PlainUniformGLES> m_PlainUniforms;
     dynamic_array<core::string> m_PlainUniformNames;
