@@ -753,4 +753,119 @@ TEST_F(MesaDrawTest, ATexturedQuadOfTwoIndexedTrianglesMatchesItsGolden)
     device->DeleteBuffer(indexBuffer);
     device->DeleteTexture(texture);
 }
+
+// A full-target triangle whose colour comes from a uniform block, and one whose colour is a
+// plain uniform read by an instancing-sized program.
+constexpr const char* kBlockColourProgram = "#version 300 es\n"
+                                            "#ifdef VERTEX\n"
+                                            "in highp vec4 in_POSITION0;\n"
+                                            "void main() { gl_Position = in_POSITION0; }\n"
+                                            "#endif\n"
+                                            "#ifdef FRAGMENT\n"
+                                            "layout(std140) uniform Props { lowp vec4 _Tint; lowp vec4 _Other; };\n"
+                                            "out lowp vec4 fragColour;\n"
+                                            "void main() { fragColour = _Tint + _Other * 0.0; }\n"
+                                            "#endif\n";
+constexpr const char* kInstancedColourProgram = "#version 300 es\n"
+                                                "uniform lowp vec4 _Tint;\n"
+                                                "#ifdef VERTEX\n"
+                                                "#ifndef TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE\n"
+                                                "#define TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE 1\n"
+                                                "#endif\n"
+                                                "uniform highp vec4 _Offsets[TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE];\n"
+                                                "in highp vec4 in_POSITION0;\n"
+                                                "void main() { gl_Position = in_POSITION0 + _Offsets[0] * 0.0; }\n"
+                                                "#endif\n"
+                                                "#ifdef FRAGMENT\n"
+                                                "out lowp vec4 fragColour;\n"
+                                                "void main() { fragColour = _Tint; }\n"
+                                                "#endif\n";
+
+class MesaValuesTest : public MesaDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        MesaDrawTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const float triangle[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+        GfxBufferDesc desc;
+        desc.size = sizeof(triangle);
+        desc.target = kGfxBufferTargetVertex;
+        buffer = device->CreateBuffer(desc, triangle);
+        declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}}));
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+            device->DeleteBuffer(buffer);
+        MesaDrawTest::TearDown();
+    }
+    // Draws the triangle over the whole target and answers the colour of its centre.
+    std::vector<uint8_t> DrawCentre()
+    {
+        const VertexStreamSource stream{buffer, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+        const std::vector<uint8_t> pixels = ReadPixels();
+        const uint8_t* centre = Pixel(pixels, kSize / 2, kSize / 2);
+        return std::vector<uint8_t>(centre, centre + 4);
+    }
+
+    GfxBuffer* buffer = nullptr;
+    VertexDeclaration* declaration = nullptr;
+};
+
+TEST_F(MesaValuesTest, ConstantBufferValuesReachTheDrawThroughTheDevicesBuffers)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kBlockColourProgram, params);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(params.paramSet->constantBuffers.size(), 1u);
+    const ConstantBufferParam& block = params.paramSet->constantBuffers[0];
+    // Creation registered the block's zero-filled copy with the device.
+    ConstantBufferListGLES& buffers = gles->GetConstantBufferList();
+    const int32_t index = buffers.FindIndex(MakeConstantBufferKey(block.size, block.name));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(buffers[size_t(index)].buffer->size, 32u);
+
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_Tint"), Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
+    SetShaders(program, params.paramSet, &material);
+    EXPECT_EQ(buffers[size_t(index)].buffer->bindIndex, block.bindIndex);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{64, 128, 191, 255}));
+
+    // A sheet's value reaches the buffer too; the binding stays.
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(GetPropertyID("_Tint"), Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    device->SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
+TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kInstancedColourProgram, params);
+    ASSERT_NE(program, nullptr);
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_Tint"), Vector4f(0.0f, 1.0f, 0.0f, 1.0f));
+    SetShaders(program, params.paramSet, &material);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{0, 255, 0, 255}));
+    const uint32_t stamp = program->GetCurrentVariant()->lastAppliedStamp;
+    EXPECT_EQ(stamp, gles->GetProgramChangeCount());
+
+    // The same values again change no stamp: nothing is due for the variant.
+    SetShaders(program, params.paramSet, &material);
+    const UniformValueCacheGLES& cache = program->GetUniformCache();
+    for (const UniformValueCacheGLES::Entry& entry : cache.entries)
+        EXPECT_LT(entry.stamp, stamp);
+
+    // Draws of four instances use a fresh variant: it gets every uniform although none changed.
+    gles->SetConstantBuffers(4, nullptr, nullptr, 0);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(program->GetCurrentVariant()->instancingArraySize, 4);
+    EXPECT_EQ(program->GetVariants().size(), 2u);
+}
 } // namespace
