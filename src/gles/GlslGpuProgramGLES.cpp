@@ -60,6 +60,28 @@ std::unordered_map<int32_t, std::string> UniformNamesByLocation(const GLEntryPoi
 }
 } // namespace
 
+std::array<std::string, 6> SplitGlslStageTexts(const std::string& source)
+{
+    // Each stage block comes out of what the previous one left; the last remainder is the text
+    // every stage shares.
+    std::array<std::string, 6> texts;
+    core::string rest(source.c_str());
+    for (int32_t stage = GlslGpuProgramGLES::kVertex; stage <= GlslGpuProgramGLES::kDomain; ++stage)
+    {
+        core::string outside;
+        texts[size_t(stage)] = ExtractIfdefBlocks(kStageSymbols[stage], rest.c_str(), &outside).c_str();
+        rest = outside;
+    }
+    for (int32_t stage = GlslGpuProgramGLES::kVertex; stage <= GlslGpuProgramGLES::kDomain; ++stage)
+    {
+        std::string& text = texts[size_t(stage)];
+        if (text.size() >= 3)
+            text = std::string(rest.c_str()) + text;
+        text = Trim(text);
+    }
+    return texts;
+}
+
 GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* shaderName, GpuProgramCreationParams& params)
 {
     m_BackendValue = kAllStages;
@@ -137,22 +159,11 @@ void GlslGpuProgramGLES::DeleteVariants()
 
 bool GlslGpuProgramGLES::Create(const std::string& source, uint32_t& outChannelMask)
 {
-    // Each stage block comes out of what the previous one left; the last remainder is the text
-    // every stage shares.
-    core::string rest(source.c_str());
-    for (int32_t stage = kVertex; stage <= kDomain; ++stage)
-    {
-        core::string outside;
-        m_StageTexts[size_t(stage)] = ExtractIfdefBlocks(kStageSymbols[stage], rest.c_str(), &outside).c_str();
-        rest = outside;
-    }
+    m_StageTexts = SplitGlslStageTexts(source);
     bool hasMarker = false;
     for (int32_t stage = kVertex; stage <= kDomain; ++stage)
     {
-        std::string& text = m_StageTexts[size_t(stage)];
-        if (text.size() >= 3)
-            text = std::string(rest.c_str()) + text;
-        text = Trim(text);
+        const std::string& text = m_StageTexts[size_t(stage)];
         const size_t marker = text.find(kInstancingMarker);
         m_InstancingMarkerPos[size_t(stage)] = marker == std::string::npos ? -1 : int64_t(marker);
         hasMarker = hasMarker || marker != std::string::npos;

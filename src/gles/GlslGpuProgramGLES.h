@@ -103,5 +103,10 @@ private:
     UniformValueCacheGLES m_UniformCache;
 };
 
+// The stage texts of one program text, indexed by stage number (entry 0 empty): each stage's
+// "#ifdef" block, prefixed with the text outside every block when the block holds at least 3
+// characters, then trimmed of spaces, tabs and line ends.
+std::array<std::string, 6> SplitGlslStageTexts(const std::string& source);
+
 // The creation hook's factory for GLSL program types.
 GpuProgram* CreateGlslGpuProgramGLES(int32_t type, const uint8_t* source, size_t sourceSize, GpuProgramCreationParams& params);

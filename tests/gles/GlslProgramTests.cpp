@@ -61,6 +61,19 @@ TEST(GlslFixups, VectorizedMatrixNamesNeedBothDigits)
     }
 }
 
+TEST(GlslFixups, StageBlocksTakeTheSharedTextUnlessTheyAreTiny)
+{
+    const auto stages = SplitGlslStageTexts("shared;\n#ifdef VERTEX\n vertex body \n#endif\n#ifdef FRAGMENT\n#endif\n"
+                                            "#ifdef HULL\n\thull\n#endif\ntail;\n");
+    EXPECT_EQ(stages[GlslGpuProgramGLES::kVertex], "shared;\ntail;\n\n vertex body");
+    // A block of one line end takes no shared text and trims to nothing: no fragment stage.
+    EXPECT_TRUE(stages[GlslGpuProgramGLES::kFragment].empty());
+    EXPECT_EQ(stages[GlslGpuProgramGLES::kHull], "shared;\ntail;\n\n\thull");
+    EXPECT_TRUE(stages[GlslGpuProgramGLES::kGeometry].empty());
+    EXPECT_TRUE(stages[GlslGpuProgramGLES::kDomain].empty());
+    EXPECT_TRUE(stages[0].empty());
+}
+
 // One context for the suite, a wrapper brought up on it per test.
 class GlslProgramTest : public FakeGLTest
 {
