@@ -333,6 +333,50 @@ TEST_F(GlslProgramTest, ReflectionDecodesBlocksMatricesArraysStructsAndSamplers)
     }
 }
 
+TEST_F(GlslProgramTest, StorageBlocksTakeTheirBindingsAndCountersWithGapsKept)
+{
+    // Storage buffers and atomic counters come with compute.
+    GetGraphicsCaps().featureFlags |= 0x4000;
+    LogCapture log;
+    ASSERT_TRUE(Build("#version 310 es\nin highp vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n",
+                      "#version 310 es\nprecision highp float;\n"
+                      "layout(std430, binding = 0) buffer first { uint a[]; };\n"
+                      "layout(std430, binding = 2) buffer second { uint b[]; };\n"
+                      "layout(binding = 1, offset = 4) uniform atomic_uint second_counter;\n"
+                      "layout(binding = 3, offset = 0) uniform atomic_uint lonely_counter;\n"
+                      "out vec4 c;\n"
+                      "void main() { c = vec4(float(a[0] + b[0] + atomicCounterIncrement(second_counter) + atomicCounter(lonely_counter))); }\n"))
+        << log.Text();
+    wrapper.UseProgram(program, false);
+    GpuProgramParamSet params;
+    ReflectGlslProgramParameters(program, params, nullptr);
+    struct Expected
+    {
+        int32_t name;
+        int32_t index;
+        int32_t counterBinding;
+        int32_t counterOffset;
+    };
+    const std::vector<Expected> expected = {
+        {GetPropertyID("first"), 0, -1, 0},
+        {-1, 0, -1, -1},
+        {GetPropertyID("second"), 2, 1, 4},
+        {GetPropertyID("lonely"), -1, 3, 0},
+    };
+    ASSERT_EQ(params.bufferParams.size(), expected.size()) << log.Text();
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const BufferParam& param = params.bufferParams[i];
+        EXPECT_EQ(param.name, expected[i].name) << i;
+        EXPECT_EQ(param.index, expected[i].index) << i;
+        EXPECT_EQ(param.backendValue, expected[i].counterBinding) << i;
+        EXPECT_EQ(param.counterOffset, expected[i].counterOffset) << i;
+    }
+    // The counters are no values.
+    EXPECT_TRUE(params.valueParams.empty());
+    EXPECT_EQ(params.backendBufferValues.size(), 2u);
+}
+
 TEST_F(GlslProgramTest, AnUploadedUniformColourIsWhatTheDrawWrites)
 {
     LogCapture log;
