@@ -320,6 +320,33 @@ TEST_F(FakeDrawTest, DrawsCountPrimitivesAndStereoInstancingDoublesInstances)
     device->SetSinglePassStereo(kSinglePassStereoNone);
 }
 
+TEST_F(FakeDrawTest, SideBySideStereoDrawsOncePerEyeInItsViewport)
+{
+    device->SetStereoViewport(kStereoscopicEyeLeft, RectInt(0, 0, 16, 32));
+    device->SetStereoViewport(kStereoscopicEyeRight, RectInt(16, 0, 16, 32));
+    device->SetSinglePassStereo(kSinglePassStereoSideBySide);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    driver->Clear();
+    device->ResetFrameStats();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    const std::string log = driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_TRIANGLES, 0, 3})), 2u) << log;
+    const size_t left = log.find(GLCallText("glViewport", {0, 0, 16, 32}));
+    const size_t right = log.find(GLCallText("glViewport", {16, 0, 16, 32}));
+    ASSERT_NE(left, std::string::npos) << log;
+    ASSERT_NE(right, std::string::npos) << log;
+    EXPECT_LT(left, right);
+    EXPECT_EQ(device->GetFrameStats().draw.drawCalls, 2);
+    EXPECT_EQ(device->GetFrameStats().draw.batches, 2);
+    device->SetSinglePassStereo(kSinglePassStereoNone);
+
+    // Procedural geometry draws from no buffers at all.
+    driver->Clear();
+    device->DrawNullGeometry(kPrimitivePoints, 7, 1);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_POINTS, 0, 7})), 1u) << driver->Log();
+}
+
 TEST_F(FakeDrawTest, WithoutBaseVertexDrawsTheAttributesMoveWhenTheBaseVertexChanges)
 {
     ASSERT_FALSE(GetGraphicsCaps().gles.hasDrawBaseVertex);

@@ -18,6 +18,7 @@
 #include "gles/GoldenImage.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/GLTranslationTablesGLES.h"
 #include "gles/GlslGpuProgramGLES.h"
 #include "gles/TextureUploadGLES.h"
 #include "graphics/formats/TextureFormat.h"
@@ -664,6 +665,18 @@ TEST_F(MesaDrawTest, AColouredTriangleUnderTheBuiltinMatricesMatchesItsGolden)
     // The view moved the triangle right: its left corner lies right of the target's left edge.
     EXPECT_EQ(Pixel(pixels, 4, 26)[0], 0);
     EXPECT_GT(Pixel(pixels, 12, 26)[0], 100);
+
+    // The program's GL name carries its debug name where the driver takes labels.
+    device->SetGpuProgramName(program, "Coloured");
+    if (GetGraphicsCaps().gles.hasDebugLabels)
+    {
+        char label[32] = {};
+        int32_t length = 0;
+        gles->GetApi().GetObjectLabel(kGLLabelProgram, program->GetCurrentVariant()->program, sizeof(label), &length, label);
+        EXPECT_STREQ(label, "Coloured");
+    }
+    // Without an instancing marker no later variant needs the name.
+    EXPECT_TRUE(program->GetDebugName().empty());
 
     // Not a GLSL program on the vertex stage: no program stays current.
     GpuProgram other;
