@@ -173,13 +173,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, co
     streamCount = std::clamp(streamCount, 0, kMaxDrawStreams);
     for (int32_t i = 0; i < streamCount; ++i)
         glStreams[i] = VertexStreamGLES{streams[i].buffer, streams[i].stride};
-    uint32_t channelMask = m_CurrentProgram != nullptr ? m_CurrentProgram->GetChannelMask() : 0;
-    if (m_CurrentProgram == nullptr)
-    {
-        for (int channel = 0; channel < kVertexChannelCountGLES; ++channel)
-            if (layout.channels[channel].dimension != 0)
-                channelMask |= 1u << channel;
-    }
+    const uint32_t channelMask = DrawChannelMask(layout);
     uint32_t highestVertex = 0;
     for (int32_t i = 0; i < rangeCount; ++i)
         highestVertex = std::max(highestVertex, ranges[i].firstVertex + ranges[i].vertexCount);
@@ -237,9 +231,7 @@ void GfxDeviceGLES::DrawBuffersStereo(BufferGLES* indexBuffer, int32_t indexSize
             }
             baseVertex = 0;
         }
-        if (m_CurrentProgram != nullptr && m_CurrentProgram->IsStagePresent(GlslGpuProgramGLES::kGeometry) &&
-            int32_t(range.topology) != m_CurrentProgram->GetGeometryInputTopology())
-            LogMessageOnce("The given primitive topology does not match with the topology expected by the geometry shader", 256, 0);
+        CheckGeometryTopology(range.topology);
         int32_t instances = int32_t(range.instanceCount);
         if (stereoInstancing)
             instances = instances == 0 ? 2 : instances * 2;
@@ -265,6 +257,79 @@ void GfxDeviceGLES::DrawBuffersStereo(BufferGLES* indexBuffer, int32_t indexSize
         if (i == 0)
             ++stats.batches;
     }
+}
+
+uint32_t GfxDeviceGLES::DrawChannelMask(const VertexDeclarationGLES& declaration) const
+{
+    if (m_CurrentProgram != nullptr)
+        return m_CurrentProgram->GetChannelMask();
+    uint32_t mask = 0;
+    for (int channel = 0; channel < kVertexChannelCountGLES; ++channel)
+        if (declaration.channels[channel].dimension != 0)
+            mask |= 1u << channel;
+    return mask;
+}
+
+void GfxDeviceGLES::CheckGeometryTopology(int32_t topology) const
+{
+    // The draw still happens: the driver decides what it makes of it.
+    if (m_CurrentProgram != nullptr && m_CurrentProgram->IsStagePresent(GlslGpuProgramGLES::kGeometry) &&
+        topology != m_CurrentProgram->GetGeometryInputTopology())
+        LogMessageOnce("The given primitive topology does not match with the topology expected by the geometry shader", 256, 0);
+}
+
+uint32_t GfxDeviceGLES::ComputeBufferName(ComputeBufferID buffer) const
+{
+    const auto found = m_ComputeBuffers.find(buffer.m_ID);
+    if (found == m_ComputeBuffers.end() || found->second->dataBuffer == nullptr)
+        return 0;
+    return found->second->dataBuffer->buffer;
+}
+
+void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                                        VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID arguments,
+                                        uint32_t argumentsOffset)
+{
+    const uint32_t argumentBuffer = ComputeBufferName(arguments);
+    if (argumentBuffer == 0 || declaration == nullptr)
+        return;
+    const VertexDeclarationGLES& layout = *static_cast<const VertexDeclarationGLES*>(declaration);
+    VertexStreamGLES glStreams[kMaxDrawStreams];
+    streamCount = std::clamp(streamCount, 0, kMaxDrawStreams);
+    for (int32_t i = 0; i < streamCount; ++i)
+        glStreams[i] = VertexStreamGLES{streams[i].buffer, streams[i].stride};
+    // How many vertices the arguments name is unknown here: channels on the default stream
+    // stay unbound.
+    SetVertexAttributes(m_Api, m_BufferServices, DrawChannelMask(layout), layout, glStreams, 0, uint32_t(streamCount), 0);
+    BeforeDrawCall();
+    CheckGeometryTopology(topology);
+    BufferGLES* indices = static_cast<BufferGLES*>(indexBuffer);
+    if (indices != nullptr && indices->dataBuffer != nullptr)
+    {
+        m_Api.BindElementArrayBuffer(indices->dataBuffer->buffer);
+        m_Api.DrawIndexedIndirect(topology, argumentBuffer, argumentsOffset);
+        indices->dataBuffer->RecordUse();
+    }
+    else
+    {
+        m_Api.DrawArraysIndirect(topology, argumentBuffer, argumentsOffset);
+    }
+    m_ConstantBuffers->MarkBoundInUse();
+    for (int32_t i = 0; i < streamCount; ++i)
+    {
+        const BufferGLES* buffer = static_cast<const BufferGLES*>(glStreams[i].buffer);
+        if (buffer != nullptr && buffer->dataBuffer != nullptr)
+            buffer->dataBuffer->RecordUse();
+    }
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argumentsOffset)
+{
+    const uint32_t argumentBuffer = ComputeBufferName(arguments);
+    if (argumentBuffer == 0)
+        return;
+    BeforeDrawCall();
+    m_Api.DrawArraysIndirect(topology, argumentBuffer, argumentsOffset);
 }
 
 void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount)

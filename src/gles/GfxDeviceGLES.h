@@ -137,7 +137,12 @@ public:
     // The vertex channels come from the current program (all declared ones without one).
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
+    // Draws whose arguments a compute buffer holds; nothing for an ID the device does not know.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                             VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID arguments,
+                             uint32_t argumentsOffset) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argumentsOffset) override;
     // The ranges of one draw for one pass of the stereo part; with stereo instancing every
     // range draws twice its instances (2 when it has none).
     void DrawBuffersStereo(BufferGLES* indexBuffer, int32_t indexSize, const VertexStreamGLES* streams, int32_t streamCount,
@@ -232,7 +237,8 @@ public:
     uint64_t GetCommandCount() const { return m_CommandCount; }
     uint64_t GetBarrierStamp(int32_t index) const { return m_BarrierStamps[index]; }
 
-    // Refuses every chunk: nothing is drawn through it.
+    // Refuses every chunk until the generic dynamic vertex buffer exists: nothing is drawn
+    // through it.
     DynamicVBO* CreateDynamicVBO() override;
 
     // ---- Render targets
@@ -318,6 +324,11 @@ private:
     static constexpr int kStereoSlotCount = 4;
 
     void UploadBuiltinMatrices();
+    // The program's channels, or every channel the declaration has without a program.
+    uint32_t DrawChannelMask(const VertexDeclarationGLES& declaration) const;
+    void CheckGeometryTopology(int32_t topology) const;
+    // The GL buffer of a compute buffer the device knows; 0 when none.
+    uint32_t ComputeBufferName(ComputeBufferID buffer) const;
     void RebuildBuiltinUniforms(const GpuProgramParamSet* params);
 
     void InstallGlslPrograms();

@@ -347,6 +347,36 @@ TEST_F(FakeDrawTest, SideBySideStereoDrawsOncePerEyeInItsViewport)
     EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_POINTS, 0, 7})), 1u) << driver->Log();
 }
 
+TEST_F(FakeDrawTest, IndirectDrawsNeedAnArgumentBufferTheDeviceKnows)
+{
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(77), 0);
+    device->DrawBuffersIndirect(indices, &stream, 1, declaration, kPrimitiveTriangles, ComputeBufferID(77), 0);
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 0u) << driver->Log();
+
+    GetGraphicsCaps().featureFlags |= BufferGLES::kComputeFeatureFlag;
+    GfxBufferDesc desc;
+    desc.size = 20;
+    desc.target = 0x4;
+    desc.bufferID = 77;
+    std::vector<uint8_t> zeros(20, 0);
+    GfxBuffer* arguments = device->CreateBuffer(desc, zeros.data());
+    const uint32_t name = static_cast<BufferGLES*>(arguments)->dataBuffer->buffer;
+    driver->Clear();
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(77), 4);
+    device->DrawBuffersIndirect(indices, &stream, 1, declaration, kPrimitiveLines, ComputeBufferID(77), 0);
+    device->DrawBuffersIndirect(nullptr, &stream, 1, nullptr, kPrimitiveLines, ComputeBufferID(77), 0);
+    const std::string log = driver->Log();
+    EXPECT_NE(log.find(GLCallText("glBindBuffer", {GL_DRAW_INDIRECT_BUFFER, int64_t(name)})), std::string::npos) << log;
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysIndirect", {GL_TRIANGLES, 4})), 1u) << log;
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawElementsIndirect", {GL_LINES, GL_UNSIGNED_SHORT, 0})), 1u) << log;
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 2u) << log;
+    device->DeleteBuffer(arguments);
+    // Gone with its buffer.
+    driver->Clear();
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(77), 4);
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 0u);
+}
+
 TEST_F(FakeDrawTest, WithoutBaseVertexDrawsTheAttributesMoveWhenTheBaseVertexChanges)
 {
     ASSERT_FALSE(GetGraphicsCaps().gles.hasDrawBaseVertex);
