@@ -2,12 +2,15 @@
 // compile and link with their error paths, parameter reflection and a uniform upload that a
 // draw reads back.
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "apple/EAGLContext.h"
 #include "gfx/shaderprops/FastPropertyName.h"
+#include "gles/FakeGLDriver.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GLWrapperGLES.h"
 #include "gles/GlslAttributesGLES.h"
@@ -533,6 +536,55 @@ TEST_F(GlslProgramTest, FailedOrOversizedProgramsAreUnusable)
         EXPECT_TRUE(empty.GetVariants().empty());
         EXPECT_FALSE(empty.SelectInstancingVariant(4));
     }
+}
+
+// Reflection over the GL fakes, for what Mesa never reports: array names without "[0]" and
+// vectorized matrix names too short to hold their dimensions.
+struct FakeUniform
+{
+    const char* name;
+    GLenum type;
+    GLint size;
+};
+const FakeUniform kFakeUniforms[] = {
+    {"bones", GL_FLOAT_VEC4, 4},
+    {"fine[0]", GL_FLOAT_VEC4, 2},
+    {"hlslcc_mtx4x", GL_FLOAT_VEC4, 4},
+    {"gl_DepthRange.near", GL_FLOAT, 1},
+};
+
+class FakeReflectionTest : public FakeGLTest
+{
+protected:
+    static void SetUpTestSuite() { InitializePropertyNameRegistry(); }
+    static void TearDownTestSuite() { CleanupPropertyNameRegistry(); }
+};
+
+TEST_F(FakeReflectionTest, ArraysWithoutTheirFirstElementAndShortMatrixNamesAreRefused)
+{
+    GLWrapperGLES wrapper;
+    wrapper.Init(2, ResolveAllFakeGLEntryPoints);
+    GetGraphicsCaps().gles.hasUniformBuffers = false;
+    wrapper.gl.glGetProgramiv = [](GLuint, GLenum pname, GLint* value) {
+        *value = pname == GL_ACTIVE_UNIFORMS ? GLint(std::size(kFakeUniforms)) : 0;
+    };
+    wrapper.gl.glGetActiveUniform = [](GLuint, GLuint index, GLsizei bufSize, GLsizei*, GLint* size, GLenum* type, GLchar* name) {
+        const FakeUniform& uniform = kFakeUniforms[index];
+        *size = uniform.size;
+        *type = uniform.type;
+        std::snprintf(name, size_t(bufSize), "%s", uniform.name);
+    };
+    wrapper.gl.glGetUniformLocation = [](GLuint, const GLchar* name) -> GLint { return GLint(std::strlen(name)); };
+    LogCapture log;
+    GpuProgramParamSet params;
+    ReflectGlslProgramParameters(700, params, nullptr);
+    EXPECT_EQ(log.Count("GLSL: unsupported array parameter 'bones'"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("GLSL: Invalid matrix dimensions in shader!"), 1u) << log.Text();
+    // The one good array keeps its name without the index; "gl_" names are GL's own.
+    ASSERT_EQ(params.valueParams.size(), 1u);
+    EXPECT_EQ(params.valueParams[0].name, GetPropertyID("fine"));
+    EXPECT_EQ(params.valueParams[0].arraySize, 2);
+    EXPECT_EQ(params.valueParams[0].index, 7);
 }
 } // namespace
 
