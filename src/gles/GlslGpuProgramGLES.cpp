@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "core/logging/Log.h"
@@ -37,26 +36,6 @@ std::string Trim(const std::string& text)
 const char* OrUnknown(const char* name)
 {
     return name != nullptr ? name : "<unknown>";
-}
-
-// Every active uniform of a program by its GL location.
-std::unordered_map<int32_t, std::string> UniformNamesByLocation(const GLEntryPointsGLES& gl, uint32_t program)
-{
-    std::unordered_map<int32_t, std::string> names;
-    GLint count = 0;
-    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-    char buffer[1024];
-    for (GLint u = 0; u < count; ++u)
-    {
-        GLint size = 0;
-        GLenum type = 0;
-        buffer[0] = '\0';
-        gl.glGetActiveUniform(program, GLuint(u), sizeof(buffer), nullptr, &size, &type, buffer);
-        const GLint location = gl.glGetUniformLocation(program, buffer);
-        if (location >= 0)
-            names.emplace(location, buffer);
-    }
-    return names;
 }
 } // namespace
 
@@ -105,7 +84,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* sh
     else
         wrapper.UseProgram(first.program, HasTessellation());
     GpuProgramParamSet& set = params.GetOrCreateParamSet();
-    ReflectGlslProgramParameters(first.program, set, params.referencedNames);
+    ReflectGlslProgramParameters(first.program, set, params.referencedNames, m_StageSources[kVertex].empty() ? nullptr : &m_UniformIndexes);
 
     m_PlainUniforms.clear();
     for (const ValueParam& param : set.valueParams)
@@ -261,13 +240,12 @@ bool GlslGpuProgramGLES::SelectInstancingVariant(int32_t arraySize)
     return true;
 }
 
-// A new variant's locations and sampler units follow the first variant's, matched by the GL
-// names of its uniforms (the texts differ only by the instancing define).
+// A new variant finds the first variant's uniforms by their names, read from the first
+// variant's program at the active-uniform indexes reflection kept; samplers keep their units.
 void GlslGpuProgramGLES::RemapUniforms(ProgramVariantGLES& variant)
 {
-    GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
-    const GLEntryPointsGLES& gl = wrapper.gl;
-    const ProgramVariantGLES& reference = m_Variants[0];
+    const GLEntryPointsGLES& gl = GLWrapperGLES::GetCurrent()->gl;
+    const uint32_t reference = m_Variants[0].program;
     if (GetGraphicsCaps().gles.hasUniformBuffers)
     {
         GLint blocks = 0;
@@ -275,38 +253,27 @@ void GlslGpuProgramGLES::RemapUniforms(ProgramVariantGLES& variant)
         for (GLint i = 0; i < blocks; ++i)
             gl.glUniformBlockBinding(variant.program, GLuint(i), GLuint(i));
     }
-    const std::unordered_map<int32_t, std::string> names = UniformNamesByLocation(gl, reference.program);
-    const auto remap = [&](int32_t location) {
-        auto it = names.find(location);
-        return it == names.end() ? -1 : gl.glGetUniformLocation(variant.program, it->second.c_str());
-    };
-    variant.uniformLocations.clear();
-    for (int32_t location : reference.uniformLocations)
-        variant.uniformLocations.push_back(remap(location));
-    for (size_t i = 0; i < variant.builtinMatrixLocations.size(); ++i)
-        variant.builtinMatrixLocations[i] = reference.builtinMatrixLocations[i] < 0 ? -1 : remap(reference.builtinMatrixLocations[i]);
-    // Samplers keep their texture units.
-    for (const auto& [location, name] : names)
-    {
+    const auto locate = [&](int32_t index) -> GLint {
+        if (index < 0)
+            return -1;
+        char name[1024];
         GLint size = 0;
         GLenum type = 0;
-        const GLuint index = [&] {
-            const char* text = name.c_str();
-            GLuint found = GL_INVALID_INDEX;
-            gl.glGetUniformIndices(reference.program, 1, &text, &found);
-            return found;
-        }();
-        if (index == GL_INVALID_INDEX)
-            continue;
-        char buffer[1024];
-        gl.glGetActiveUniform(reference.program, index, sizeof(buffer), nullptr, &size, &type, buffer);
-        if (wrapper.GetTables().GetSamplerDimension(type) < 0)
-            continue;
-        GLint unit = 0;
-        gl.glGetUniformiv(reference.program, location, &unit);
-        const GLint target = gl.glGetUniformLocation(variant.program, name.c_str());
-        if (target >= 0)
-            gl.glUniform1i(target, unit);
+        name[0] = '\0';
+        gl.glGetActiveUniform(reference, GLuint(index), sizeof(name), nullptr, &size, &type, name);
+        return gl.glGetUniformLocation(variant.program, name);
+    };
+    variant.uniformLocations.clear();
+    for (int32_t index : m_UniformIndexes.valueUniformIndex)
+        variant.uniformLocations.push_back(locate(index));
+    for (size_t i = 0; i < variant.builtinMatrixLocations.size(); ++i)
+        variant.builtinMatrixLocations[i] = locate(m_UniformIndexes.builtinMatrixUniformIndex[i]);
+    // The new program is current: its samplers take their units here.
+    for (size_t unit = 0; unit < m_UniformIndexes.samplerUniformIndex.size(); ++unit)
+    {
+        const GLint location = locate(m_UniformIndexes.samplerUniformIndex[unit]);
+        if (location >= 0)
+            gl.glUniform1i(location, GLint(unit));
     }
 }
 

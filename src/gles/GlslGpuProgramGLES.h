@@ -8,6 +8,7 @@
 
 #include "core/containers/dynamic_array.h"
 #include "gfx/programs/GpuProgram.h"
+#include "gles/GlslReflectionGLES.h"
 #include "gles/UniformValueCacheGLES.h"
 
 class GfxDeviceGLES;
@@ -77,6 +78,7 @@ public:
     UniformValueCacheGLES& GetUniformCache() { return m_UniformCache; }
     const UniformValueCacheGLES& GetUniformCache() const { return m_UniformCache; }
     const std::string& GetDebugName() const { return m_DebugName; }
+    const UniformIndexRecordGLES& GetUniformIndexes() const { return m_UniformIndexes; }
 
 private:
     bool Create(const std::string& source, uint32_t& outChannelMask);
@@ -96,6 +98,8 @@ private:
     int32_t m_TessControlOutputVertices = 0;
     int32_t m_ClipDistanceMask = 0;
     uint32_t m_ChannelMask = uint32_t(-1);
+    // Kept when variants may be linked later, to find the same uniforms in them.
+    UniformIndexRecordGLES m_UniformIndexes;
     std::string m_DebugName;
     // Plain uniforms of the parameter set, for the value cache.
     dynamic_array<PlainUniformGLES> m_PlainUniforms;

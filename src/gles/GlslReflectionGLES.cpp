@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/logging/Log.h"
@@ -188,8 +189,13 @@ void AddStorageBlocks(uint32_t program, GpuProgramParamSet& params, std::vector<
 }
 } // namespace
 
-void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, PropertyNameSet* referencedNames)
+void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, PropertyNameSet* referencedNames,
+                                  UniformIndexRecordGLES* indexes)
 {
+    // Active-uniform index by location, for the index record.
+    std::unordered_map<int32_t, int32_t> indexByLocation;
+    if (indexes != nullptr)
+        indexes->samplerUniformIndex.clear();
     GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
     const GLEntryPointsGLES& gl = wrapper.gl;
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -247,6 +253,8 @@ void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, 
 
         GLint location = gl.glGetUniformLocation(program, name.c_str());
         GLint block = -1;
+        if (indexes != nullptr && location >= 0)
+            indexByLocation.emplace(location, int32_t(u));
         if (location == -1 && caps.gles.hasUniformBuffers)
         {
             const GLuint index = GLuint(u);
@@ -398,6 +406,8 @@ void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, 
                 params.AddTextureParam(name.c_str(), nextSamplerUnit, -1, type == GL_SAMPLER_2D_MULTISAMPLE, dimension,
                                        referencedNames);
             ++nextSamplerUnit;
+            if (indexes != nullptr)
+                indexes->samplerUniformIndex.push_back(int32_t(u));
             continue;
         }
         bool bufferImage = false;
@@ -411,4 +421,18 @@ void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, 
     if (compute)
         AddStorageBlocks(program, params, counters, referencedNames);
     params.SealParameters();
+    if (indexes == nullptr)
+        return;
+    const auto indexOf = [&](int32_t location) {
+        const auto found = indexByLocation.find(location);
+        return found == indexByLocation.end() ? -1 : found->second;
+    };
+    indexes->valueUniformIndex.clear();
+    for (const ValueParam& param : params.valueParams)
+        indexes->valueUniformIndex.push_back(indexOf(param.index));
+    for (int i = 0; i < kBuiltinPerDrawMatrixParamCount; ++i)
+    {
+        const BuiltinMatrixSlot& slot = params.builtinMatrices[i];
+        indexes->builtinMatrixUniformIndex[i] = slot.index != -1 && slot.constantBuffer == 0 ? indexOf(slot.index) : -1;
+    }
 }

@@ -452,8 +452,9 @@ constexpr const char* kInstancedProgram = "#version 300 es\n"
                                           "#endif\n"
                                           "#ifdef FRAGMENT\n"
                                           "uniform sampler2D image;\n"
+                                          "uniform sampler2D detail;\n"
                                           "out vec4 c;\n"
-                                          "void main() { c = tint * texture(image, vec2(0.5)); }\n"
+                                          "void main() { c = tint * texture(image, vec2(0.5)) * texture(detail, vec2(0.5)); }\n"
                                           "#endif\n";
 
 TEST_F(GlslProgramTest, AProgramSplitsItsStagesAndLinksAVariantPerInstancingSize)
@@ -472,7 +473,7 @@ TEST_F(GlslProgramTest, AProgramSplitsItsStagesAndLinksAVariantPerInstancingSize
     EXPECT_FALSE(glsl.IsStagePresent(GlslGpuProgramGLES::kGeometry));
     EXPECT_EQ(params.reserved, 1);
     ASSERT_NE(params.paramSet, nullptr);
-    EXPECT_EQ(params.paramSet->textureParams.size(), 1u);
+    EXPECT_EQ(params.paramSet->textureParams.size(), 2u);
     ASSERT_EQ(glsl.GetVariants().size(), 1u);
 
     EXPECT_FALSE(glsl.SelectInstancingVariant(0));
@@ -492,6 +493,21 @@ TEST_F(GlslProgramTest, AProgramSplitsItsStagesAndLinksAVariantPerInstancingSize
         ++tint;
     ASSERT_LT(tint, four.uniformLocations.size());
     EXPECT_EQ(four.uniformLocations[tint], wrapper.gl.glGetUniformLocation(four.program, "tint"));
+    // Found through the active-uniform indexes the first reflection kept; the samplers keep
+    // their units (GL would start both at 0).
+    const UniformIndexRecordGLES& indexes = glsl.GetUniformIndexes();
+    EXPECT_EQ(indexes.valueUniformIndex.size(), params.paramSet->valueParams.size());
+    ASSERT_EQ(indexes.samplerUniformIndex.size(), 2u);
+    for (const char* sampler : {"image", "detail"})
+    {
+        GLint first = -1, variantUnit = -1;
+        wrapper.gl.glGetUniformiv(glsl.GetVariants()[0].program, wrapper.gl.glGetUniformLocation(glsl.GetVariants()[0].program, sampler),
+                                  &first);
+        wrapper.gl.glGetUniformiv(four.program, wrapper.gl.glGetUniformLocation(four.program, sampler), &variantUnit);
+        EXPECT_EQ(variantUnit, first) << sampler;
+    }
+    for (int32_t index : indexes.valueUniformIndex)
+        EXPECT_GE(index, 0);
     // A size already linked switches without a link.
     EXPECT_TRUE(glsl.SelectInstancingVariant(8));
     EXPECT_EQ(glsl.GetVariants().size(), 3u);
