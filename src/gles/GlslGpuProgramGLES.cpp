@@ -79,12 +79,11 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* sh
 
     GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
     ProgramVariantGLES& first = m_Variants[0];
-    if (gDeviceStateGLES != nullptr)
-        SetProgram(wrapper, *gDeviceStateGLES, first.program, HasTessellation(), m_TessControlOutputVertices, 0);
-    else
-        wrapper.UseProgram(first.program, HasTessellation());
+    MakeProgramCurrent(wrapper, first.program, 0);
     GpuProgramParamSet& set = params.GetOrCreateParamSet();
-    ReflectGlslProgramParameters(first.program, set, params.referencedNames, m_StageSources[kVertex].empty() ? nullptr : &m_UniformIndexes);
+    // Only a program that may link more variants needs to find its uniforms again.
+    ReflectGlslProgramParameters(first.program, set, params.referencedNames,
+                                 m_StageSources[kVertex].empty() ? nullptr : &m_UniformIndexes);
 
     m_PlainUniforms.clear();
     for (const ValueParam& param : set.valueParams)
@@ -122,6 +121,15 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* sh
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
     DeleteVariants();
+}
+
+// Through the running device's state, so its cache knows; without a device, straight to GL.
+void GlslGpuProgramGLES::MakeProgramCurrent(GLWrapperGLES& wrapper, uint32_t program, uint32_t clipDistanceMask)
+{
+    if (gDeviceStateGLES != nullptr)
+        SetProgram(wrapper, *gDeviceStateGLES, program, HasTessellation(), m_TessControlOutputVertices, clipDistanceMask);
+    else
+        wrapper.UseProgram(program, HasTessellation());
 }
 
 void GlslGpuProgramGLES::DeleteVariants()
@@ -230,10 +238,7 @@ bool GlslGpuProgramGLES::SelectInstancingVariant(int32_t arraySize)
     m_Variants.insert(m_Variants.begin() + position, std::move(variant));
     m_CurrentVariant = int32_t(position);
     GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
-    if (gDeviceStateGLES != nullptr)
-        SetProgram(wrapper, *gDeviceStateGLES, program, HasTessellation(), m_TessControlOutputVertices, uint32_t(m_ClipDistanceMask));
-    else
-        wrapper.UseProgram(program, HasTessellation());
+    MakeProgramCurrent(wrapper, program, uint32_t(m_ClipDistanceMask));
     RemapUniforms(m_Variants[position]);
     if (!m_DebugName.empty())
         wrapper.SetObjectLabel(kGLLabelProgram, program, m_DebugName.c_str());

@@ -84,6 +84,7 @@ private:
     bool Create(const std::string& source, uint32_t& outChannelMask);
     bool LinkStages(const std::array<std::string, 6>& texts, uint32_t& outProgram, uint32_t& outChannelMask);
     void RemapUniforms(ProgramVariantGLES& variant);
+    void MakeProgramCurrent(GLWrapperGLES& wrapper, uint32_t program, uint32_t clipDistanceMask);
     void DeleteVariants();
 
     dynamic_array<ProgramVariantGLES> m_Variants;
