@@ -22,7 +22,13 @@ const char* const kPluginErrorPrefix = "OPENGL NATIVE PLUG-IN ERROR";
 const char* const kDeviceSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
 int32_t gStartedLevel = 0;
+GfxDeviceGLES* gCurrentDeviceGLES = nullptr;
 } // namespace
+
+GfxDeviceGLES* GetCurrentDeviceGLES()
+{
+    return gCurrentDeviceGLES;
+}
 
 // ---- Creation
 
@@ -81,6 +87,9 @@ bool GfxDeviceGLES::Init(int32_t level, GLEntryPointResolver resolve)
     m_ContextMap = std::make_unique<ContextMapGLES>(this);
     level = m_Api.Init(level, resolve);
     m_Started = true;
+    gCurrentDeviceGLES = this;
+    m_ConstantBuffers = std::make_unique<ConstantBufferListGLES>(m_Api, BufferManagerGLES::Get());
+    m_Stereo.SetSinglePassStereoImpl(&m_StereoImpl);
     InstallGlslPrograms();
 
     SetActiveContext(reinterpret_cast<void*>(kCurrentThreadContextGLES));
@@ -124,12 +133,6 @@ void GfxDeviceGLES::InstallGlslPrograms()
     SetGpuProgramCreationHooks(&hooks);
 }
 
-void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
-{
-    // Only GLSL programs are made while this device runs, with the global new.
-    delete program;
-}
-
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (m_Started && GetGpuProgramCreationHooks().createGlsl == CreateGlslGpuProgramGLES)
@@ -144,6 +147,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         shell.AcquireContextGLES();
     DestroyDeviceResources();
     ReleaseDeviceDynamicVBO();
+    m_Stereo.SetSinglePassStereoImpl(nullptr);
+    m_ConstantBuffers.reset();
     if (m_Started)
     {
         BufferManagerGLES::Destroy();
@@ -163,6 +168,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_ContextMap.reset();
     if (gDeviceStateGLES == &m_State)
         gDeviceStateGLES = nullptr;
+    if (gCurrentDeviceGLES == this)
+        gCurrentDeviceGLES = nullptr;
 }
 
 // ---- Lifetime and plug-ins
@@ -442,11 +449,6 @@ void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
         m_State.sRGBWriteBlockCount = !anySRGB && !firstIsBackBuffer ? 1 : 0;
         ApplySRGBWriteGLES(m_Api, m_State);
     }
-}
-
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    CurrentFramebuffers().BindPending();
 }
 
 // ---- Frames, contexts and threads
