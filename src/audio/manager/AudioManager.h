@@ -190,6 +190,8 @@ private:
     bool CheckStartStep(sound::Result result, const char* message);
     bool CreateChannelGroups();
     void UpdatePauseState();
+    // Every mixer of the list, with its update mode's delta time.
+    void UpdateMixers();
     void StartScheduledSources();
     uint64_t StartClockOf(double time, int rate, uint64_t now) const;
     void MixToPlatformClock();

@@ -38,6 +38,8 @@ struct AudioMixerGroupRouting
 {
     // The channel group of the mixer group with this instance ID (its mixer made to run).
     sound::ChannelGroup* (*findOutputGroup)(int32_t mixerGroupInstanceID) = nullptr;
+    // Wakes the mixer of the group and the mixers down its chain of outputs.
+    void (*resumeChain)(int32_t mixerGroupInstanceID) = nullptr;
 };
 void SetAudioMixerGroupRouting(const AudioMixerGroupRouting& routing);
 
