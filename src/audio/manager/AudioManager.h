@@ -129,6 +129,7 @@ public:
     // The sources the update steps, the ones waiting for a delayed start, and the enabled
     // listeners (the newest is the one that hears).
     void AddSource(AudioSourceEntry& source) { m_Sources.PushBack(source.sourceNode); }
+    IntrusiveList<AudioSourceEntry>& GetSources() { return m_Sources; }
     void RemoveSource(AudioSourceEntry& source);
     void ScheduleSource(AudioSourceEntry& source, double time);
     void AddListener(AudioListenerEntry& listener) { m_Listeners.PushBack(listener.listenerNode); }

@@ -159,15 +159,20 @@ void AudioMixerRuntime::BuildGraph(sound::System* system, kinetor::memory::Alloc
     // Side-chain buffers go to Duck Volume, Receive and plug-ins that are side-chain targets,
     // in effect order, as far as the pool reaches. A buffer holds one block of the output; the
     // kit mixes at least two channels whatever the output has.
+    // The stored count comes from the file: buffers no effect takes are not allocated.
     const AudioMixerPluginTable plugins;
+    uint32_t targets = 0;
+    for (uint32_t e = 0; e < constant.effectCount; ++e)
+        targets += IsSideChainTarget(constant, constant.effects.Get()[e], plugins) ? 1 : 0;
+    const uint32_t buffers = std::min(targets, constant.numSideChainBuffers);
     const size_t bufferFloats = size_t(blockLength) * size_t(std::max(channels, 2));
-    const size_t poolFloats = size_t(constant.numSideChainBuffers) * bufferFloats;
+    const size_t poolFloats = size_t(buffers) * bufferFloats;
     if (poolFloats != 0)
         m_SideChainPool = static_cast<float*>(allocator.Allocate(poolFloats * sizeof(float), alignof(float)));
     uint32_t nextBuffer = 0;
     for (uint32_t e = 0; e < constant.effectCount; ++e)
-        if (IsSideChainTarget(constant, constant.effects.Get()[e], plugins) && m_SideChainPool != nullptr &&
-            nextBuffer < constant.numSideChainBuffers)
+        if (m_SideChainPool != nullptr && nextBuffer < buffers &&
+            IsSideChainTarget(constant, constant.effects.Get()[e], plugins))
             m_Effects[e].send.sideChainBuffer = m_SideChainPool + size_t(nextBuffer++) * bufferFloats;
 
     CreateEffects(system, plugins);

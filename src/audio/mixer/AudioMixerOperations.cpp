@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "audio/core/AudioLog.h"
-#include "audio/core/LiveObjects.h"
 #include "audio/core/SoundResultCheck.h"
 #include "audio/effects/AudioEffectDefinitionHolder.h"
 #include "audio/manager/AudioManager.h"
@@ -209,10 +208,11 @@ void AudioMixer::UpdateRouting()
     if (manager == nullptr || !Initialise())
         return;
     ConnectToOutput();
-    ForEachLive<AudioSource>([this](AudioSource& source) {
-        AudioMixerGroup* group = FindMixerGroup(source.GetOutputAudioMixerGroup());
+    ForEachEntry(manager->GetSources(), [this](AudioSourceEntry& source) {
+        const int32_t groupID = source.GetOutputMixerGroupID();
+        AudioMixerGroup* group = groupID != 0 ? FindMixerGroup(groupID) : nullptr;
         if (group != nullptr && group->GetAudioMixer() == this)
-            source.SetupGroups();
+            source.ApplyOutputRouting();
     });
     IntrusiveList<AudioMixer>& mixers = manager->GetMixers();
     for (IntrusiveListNode<AudioMixer>* node = mixers.begin(); node != mixers.end(); node = node->next)

@@ -69,6 +69,8 @@ public:
     void AudioFixedUpdate() override { FixedUpdate(); }
     void UpdatePause() override { UpdatePauseState(); }
     void StartScheduled(uint64_t startClock) override;
+    int32_t GetOutputMixerGroupID() const override { return OutputAudioMixerGroup.m_InstanceID; }
+    void ApplyOutputRouting() override { SetupGroups(); }
 
     // Playback. Play(0) starts at the AudioManager's next update, a negative time that many
     // seconds of DSP clock later, a positive time at that absolute DSP time.
