@@ -18,6 +18,7 @@
 #include "audio/mixer/AudioMixerRuntime.h"
 #include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sources/AudioComponentTestSupport.h"
+#include "core/memory/MemoryManager.h"
 #include "player/plugins/NativePlugins.h"
 #include "sound/ChannelGroup.h"
 #include "sound/DSP.h"
@@ -432,4 +433,33 @@ TEST_F(MixerWorld, TheAudioManagerStepsMixersEachFrameAndRebuildsThemAfterAResta
     source->Play(0.0);
     EXPECT_EQ(ParentOf(source->GetWetGroup()), mixer->GetRuntime()->GetChannelGroup(1));
     EXPECT_GT(Level(), 0.1f);
+}
+
+TEST_F(MixerWorld, SinksTapTheirGroupUntilFullAndDeadOnesAreDropped)
+{
+    AudioMixer* mixer = Mixer("Tapped", FourGroups());
+    std::vector<float> samples(3000, 7.0f);
+    // Owned by the mixer from here on.
+    AudioMixerSink* sink = TOLVA_NEW(AudioMixerSink, kMemAudio)();
+    sink->targetGroupInstanceID = groups["Tapped"][1]->GetInstanceID();
+    sink->buffer.samples = samples.data();
+    sink->buffer.capacity = int32_t(samples.size());
+    AudioMixerSink* dead = TOLVA_NEW(AudioMixerSink, kMemAudio)();
+    mixer->GetSinks().push_back(sink);
+    mixer->GetSinks().push_back(dead);
+    ASSERT_TRUE(mixer->EnsureRuntime());
+    ASSERT_EQ(mixer->GetSinks().size(), 1u);
+    ASSERT_NE(sink->unit, nullptr);
+    PlayInto(groups["Tapped"][1]);
+    EXPECT_GT(Level(2), 0.1f) << "a sink that does not consume passes the signal on";
+    EXPECT_EQ(sink->buffer.used, sink->buffer.capacity);
+    float peak = 0.0f;
+    for (float v : samples)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LE(peak, 1.0f);
+    // Dying: the next connection releases its unit and drops it.
+    sink->buffer.samples = nullptr;
+    mixer->ConnectSinks();
+    EXPECT_TRUE(mixer->GetSinks().empty());
 }
