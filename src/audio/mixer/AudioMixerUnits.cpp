@@ -95,7 +95,8 @@ public:
         const __m128 magnitude = _mm_and_ps(v, absMask);
         // b: v^2 c + 1e-16 for the mean squares, 1e-16 for the peaks.
         const __m128 square = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(v, v), m_Coefficient), tiny);
-        const __m128 b = _mm_or_ps(_mm_and_ps(meanSquareLanes, square), _mm_andnot_ps(meanSquareLanes, tiny));
+        const __m128 peakTiny = _mm_setr_ps(0.0f, 0.0f, 1e-16f, 1e-16f);
+        const __m128 b = _mm_or_ps(_mm_and_ps(meanSquareLanes, square), peakTiny);
         const __m128 follow = _mm_add_ps(_mm_mul_ps(m_Level, m_K), b);
         // Peaks fall only while the new magnitude is below them (instant attack).
         const __m128 keep = _mm_or_ps(meanSquareLanes, _mm_cmplt_ps(magnitude, m_Level));
