@@ -197,7 +197,8 @@ void AudioMixer::ConnectToOutput()
         else
             ErrorStringMsg(kInvalidOutputError, GetName());
     }
-    // Building the output mixer may have released nothing of this one, but look again.
+    // Asking the output mixer may have built its graph, which routes back here; the graph of
+    // this mixer is still there, but it is cheap to make sure.
     if (m_Runtime != nullptr)
         m_Runtime->ConnectMasterTo(target);
 }
