@@ -1,6 +1,7 @@
 // Fuzz target: an AudioMixer with its constant read from arbitrary bytes by the stream reader
 // and by the converting reader with the mixer's own tree. A constant that survives the read
-// passed the data check, so every index it holds is walked here, and it must write back.
+// passed the data check, so every index it holds is walked here, it must write back, and its
+// graph is built in a running sound system (no-sound output), updated once and mixed a block.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +9,12 @@
 #include <vector>
 
 #include "audio/init/RegisterAudioClasses.h"
+#include "audio/manager/AudioManager.h"
 #include "audio/mixer/AudioMixer.h"
+#include "sound/System.h"
 #include "core/logging/Log.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/managers/GameManager.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
@@ -81,6 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Object* mixer = Object::Produce(TypeOf<AudioMixer>(), TypeOf<AudioMixer>(), 0, kMemBaseObject, kCreateObjectDefault);
         SetConsoleOutputHook(SilentMixerHook);
         GenerateObjectTypeTree(*mixer, gTree, 0);
+        // The sound system the mixers build their graphs in; the fuzzer mixes its blocks.
+        AudioOutputChoice choice;
+        choice.initFlags = sound::kInitMixBlocks;
+        SetAudioOutputChoice(choice);
+        AudioManager* audio = static_cast<AudioManager*>(
+            Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+        audio->Reset();
+        audio->AwakeAfterLoad(kDidLoadFromDisk);
+        SetGameManagerByIndex(kAudioManagerIndex, audio);
         SetConsoleOutputHook(nullptr);
         DestroySingleObject(mixer);
         started = true;
@@ -102,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)sink;
             std::vector<uint8_t> written;
             WriteObjectToMemory(*mixer, written, 0);
+            mixer->Update(0.02f);
+            if (sound::System* system = GetFMODSystem())
+                system->MixBlocks(1, nullptr);
         }
         mixer->CheckConsistency();
         DestroySingleObject(mixer);

@@ -27,6 +27,10 @@
 #include "physics/settings/PhysicsManager.h"
 #include "audio/clips/AudioClip.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerConstantBuilder.h"
+#include "audio/mixer/AudioMixerGroup.h"
+#include "audio/mixer/AudioMixerSnapshot.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 #include "player/input/InputManager.h"
@@ -487,6 +491,30 @@ int main(int argc, char** argv)
     clipResource.m_Offset = 128;
     clipResource.m_Size = 4096;
     clip->SetResource(clipResource);
+    // A mixer with its constant, its master group and its snapshot.
+    AudioMixer* mixer = static_cast<AudioMixer*>(produce(TypeOf<AudioMixer>()));
+    mixer->Reset();
+    mixer->SetName("Music");
+    AudioMixerConstantDescription mixerData;
+    mixerData.groups = {{"Master", -1, 0, 2, false, false, false, GUID(1, 2, 3, 4)},
+                        {"Drums", 0, 1, 2, false, true, false, GUID(5, 6, 7, 8)}};
+    mixerData.effects = {{audiomixer::kEffectDuckVolume, 1, audiomixer::kNoIndex, 3, audiomixer::kNoIndex, false, {3}, GUID(9, 0, 0, 0)}};
+    mixerData.snapshots = {{"Snapshot", {0.0f, -6.0f, 1.0f, 0.0f}, {1}, {1}, GUID(10, 0, 0, 0)}};
+    mixerData.exposed = {{"MusicVolume", 0}};
+    mixerData.numSideChainBuffers = 1;
+    if (!mixer->BuildConstant(mixerData))
+        return 1;
+    AudioMixerGroup* mixerGroup = static_cast<AudioMixerGroup*>(produce(TypeOf<AudioMixerGroup>()));
+    mixerGroup->SetName("Master");
+    mixerGroup->SetAudioMixer(mixer);
+    mixerGroup->SetGroupID(GUID(1, 2, 3, 4));
+    AudioMixerSnapshot* mixerSnapshot = static_cast<AudioMixerSnapshot*>(produce(TypeOf<AudioMixerSnapshot>()));
+    mixerSnapshot->SetName("Snapshot");
+    mixerSnapshot->SetAudioMixer(mixer);
+    mixer->GetMasterGroupReference().m_InstanceID = mixerGroup->GetInstanceID();
+    mixer->GetSnapshots().push_back(ObjectReferenceField<AudioMixerSnapshot>());
+    mixer->GetSnapshots().back().m_InstanceID = mixerSnapshot->GetInstanceID();
+    mixer->GetStartSnapshotReference().m_InstanceID = mixerSnapshot->GetInstanceID();
     // A controller asset whose clips are the two plain objects and whose behaviour is the
     // script component.
     AnimatorController* controller = MakeController(a->GetInstanceID(), b->GetInstanceID(), behaviour->GetInstanceID());
@@ -531,6 +559,9 @@ int main(int argc, char** argv)
         builder.AddObject(walker, 27);
         builder.AddObject(meshCollider, 28);
         builder.AddObject(camera, 29);
+        builder.AddObject(mixer, 30);
+        builder.AddObject(mixerGroup, 31);
+        builder.AddObject(mixerSnapshot, 32);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

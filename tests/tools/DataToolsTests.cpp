@@ -355,3 +355,61 @@ TEST_F(DataToolsTest, SceneObjectsTakeAListenerAndASourceWithItsSettingsAndClip)
                              "  m_audioClip PPtr<AudioClip> = (file 1, path "})
         EXPECT_NE(scene.out.find(line), std::string::npos) << line << "\n" << scene.out;
 }
+
+// A mixer asset laid out from its description, with its group and snapshot assets and a source
+// routed into the group; a description whose indices leave the mixer is refused.
+TEST_F(DataToolsTest, AMixerDescriptionBuildsItsConstantWithHashedNames)
+{
+    const char* const description = R"({
+      "managers": [{"class": "AudioManager"}],
+      "assets": [
+        {"name": "Options", "class": "AudioMixer", "fields": {"m_MasterGroup": "Master", "m_Snapshots": ["Snapshot"],
+           "m_StartSnapshot": "Snapshot"},
+         "mixer": {"groups": [{"name": "Master", "volume": 0, "pitch": 2, "guid": [1, 2, 3, 4]},
+                              {"name": "Music", "parent": 0, "volume": 1, "pitch": 2, "guid": [5, 6, 7, 8]}],
+                   "snapshots": [{"name": "Snapshot", "values": [0, -6, 1], "transitions": [{"type": 1, "parameter": 1}]}],
+                   "exposed": [{"name": "MusicVolume", "parameter": 1}]}},
+        {"name": "Master", "class": "AudioMixerGroup", "fields": {"m_AudioMixer": "Options", "m_Children": ["Music"],
+           "m_GroupID": {"data[0]": 1, "data[1]": 2, "data[2]": 3, "data[3]": 4}}},
+        {"name": "Music", "class": "AudioMixerGroup", "fields": {"m_AudioMixer": "Options",
+           "m_GroupID": {"data[0]": 5, "data[1]": 6, "data[2]": 7, "data[3]": 8}}},
+        {"name": "Snapshot", "class": "AudioMixerSnapshot", "fields": {"m_AudioMixer": "Options"}}
+      ],
+      "scenes": [{"objects": [
+        {"name": "Speaker", "components": [{"class": "AudioSource", "fields": {"OutputAudioMixerGroup": "Music"}}]}
+      ]}]
+    })";
+    const ProgramRun built = Build(description);
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun shown = Inspect("Data/globalgamemanagers.assets");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    // CRC-32 of "Snapshot" and "MusicVolume"; the group names as one buffer.
+    for (const char* line : {": AudioMixer (class 240)\n", ": AudioMixerGroup (class 273)\n",
+                             ": AudioMixerSnapshot (class 272)\n", "nameHash unsigned int = 3577444195\n",
+                             "exposedParameterNames[0] unsigned int = 3575369835\n",
+                             "m_MixerConstant.groups[1].parentConstantIndex int = 0\n", "m_GroupID.data[3] unsigned int = 8\n"})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out.substr(0, 4000);
+    const ProgramRun scene = Inspect("Data/level0");
+    EXPECT_NE(scene.out.find("  OutputAudioMixerGroup PPtr<AudioMixerGroup> = (file 1, path "), std::string::npos)
+        << scene.out;
+
+    // A group whose parent is out of range, a mixer description on another class, a bad key.
+    const struct
+    {
+        const char* mixer;
+        const char* className;
+        const char* error;
+    } bad[] = {
+        {R"({"groups": [{"name": "Master"}, {"name": "Lost", "parent": 7}], "snapshots": [{"name": "S", "values": [0]}]})",
+         "AudioMixer", "assets[0].mixer: the groups, effects, snapshots and indices do not make a valid mixer"},
+        {R"({"groups": [{"name": "Master"}]})", "AudioClip", "assets[0].mixer: only an AudioMixer takes a mixer description"},
+        {R"({"groups": [{"name": "Master", "colour": 1}]})", "AudioMixer", "assets[0].mixer.groups[0].colour: unknown key"},
+    };
+    for (const auto& c : bad)
+    {
+        const ProgramRun refused = Build(std::string(R"({"assets": [{"name": "M", "class": ")") + c.className +
+                                         R"(", "mixer": )" + c.mixer + "}]}");
+        EXPECT_NE(refused.status, 0);
+        EXPECT_NE(refused.err.find(c.error), std::string::npos) << refused.err;
+    }
+}

@@ -20,6 +20,9 @@
 #include "datatools/DataToolsScripting.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
+#include "datatools/MixerDescription.h"
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "files/archive/ArchiveFormat.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "objects/managers/GameManager.h"
@@ -346,6 +349,25 @@ bool PatchObject(Object& object, const rapidjson::Value* fields, const std::stri
     return true;
 }
 
+// An AudioMixer's constant from its "mixer" description.
+bool BuildMixerConstant(Object& object, const rapidjson::Value& description, const std::string& jp, std::string& error)
+{
+    if (!object.Is<AudioMixer>())
+    {
+        error = jp + ": only an AudioMixer takes a mixer description";
+        return false;
+    }
+    AudioMixerConstantDescription mixer;
+    if (!ReadMixerDescription(description, jp, mixer, error))
+        return false;
+    if (!static_cast<AudioMixer&>(object).BuildConstant(mixer))
+    {
+        error = jp + ": the groups, effects, snapshots and indices do not make a valid mixer";
+        return false;
+    }
+    return true;
+}
+
 Object* MakeObject(const rapidjson::Value* className, const std::string& jp, const RuntimeTypeInfo* requiredBase, std::string& error)
 {
     if (className == nullptr || !className->IsString())
@@ -567,7 +589,7 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
     {
         const std::string ep = jp + "[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"name", "class", "fields"}, ep, error))
+        if (!CheckKeys(entry, {"name", "class", "fields", "mixer"}, ep, error))
             return false;
         const rapidjson::Value* name = Member(entry, "name");
         if (name == nullptr || !name->IsString())
@@ -578,6 +600,11 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
         Object* object = MakeObject(Member(entry, "class"), ep + ".class", nullptr, error);
         if (object == nullptr)
             return false;
+        if (const rapidjson::Value* mixer = Member(entry, "mixer"); mixer != nullptr && !BuildMixerConstant(*object, *mixer, ep + ".mixer", error))
+        {
+            DestroySingleObject(object);
+            return false;
+        }
         const int index = AddObject(file, object, name->GetString());
         file.objects[size_t(index)].jsonPath = ep;
         file.objects[size_t(index)].fields = Member(entry, "fields");

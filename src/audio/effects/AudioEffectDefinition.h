@@ -16,6 +16,8 @@ inline constexpr uint32_t kAudioEffectHostAPIVersion = 0x10400;
 inline constexpr uint64_t kAudioEffectFlagSidechainTarget = 1;
 inline constexpr uint64_t kAudioEffectFlagSpatializer = 2;
 inline constexpr uint64_t kAudioEffectFlagAmbisonicDecoder = 4;
+// Instance flag of a unit whose mixer group is muted by mute or solo (the mixer sets it).
+inline constexpr uint32_t kAudioEffectInstanceFlagMuted = 4;
 // Instance flag of a sidechain target's unit.
 inline constexpr uint32_t kAudioEffectInstanceFlagSidechainTarget = 8;
 

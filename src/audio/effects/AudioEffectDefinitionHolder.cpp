@@ -1,6 +1,7 @@
 #include "audio/effects/AudioEffectDefinitionHolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "audio/effects/SharedDSPState.h"
@@ -41,9 +42,15 @@ sound::Result GetInstance(sound::DSPState* state, AudioEffectInstance** instance
 void RefreshFromSharedState(AudioEffectInstance& instance)
 {
     const SharedDSPState& shared = GetSharedDSPState();
-    const uint32_t sharedFlags = shared.flags.load(std::memory_order_relaxed);
-    instance.flags = (instance.flags & ~(kSharedDSPFlagAudioUpdated | kSharedDSPFlagPlayerPaused)) |
-                     (sharedFlags & (kSharedDSPFlagAudioUpdated | kSharedDSPFlagPlayerPaused));
+    const uint32_t sharedBits = kSharedDSPFlagAudioUpdated | kSharedDSPFlagPlayerPaused;
+    const uint32_t sharedFlags = shared.flags.load(std::memory_order_relaxed) & sharedBits;
+    // The main thread sets the muted bit of the same word: only the shared bits change here.
+    std::atomic_ref<uint32_t> flags(instance.flags);
+    uint32_t current = flags.load(std::memory_order_relaxed);
+    while ((current & sharedBits) != sharedFlags &&
+           !flags.compare_exchange_weak(current, (current & ~sharedBits) | sharedFlags, std::memory_order_relaxed))
+    {
+    }
     instance.currentDSPTick = shared.dspClock.load(std::memory_order_relaxed);
     instance.sampleRate = uint32_t(shared.sampleRate.load(std::memory_order_relaxed));
     instance.dspBufferLength = shared.dspBufferSize.load(std::memory_order_relaxed);
@@ -122,7 +129,9 @@ sound::Result WrapperRead(sound::DSPState* state, float* in, float* out, unsigne
     RefreshFromSharedState(*instance);
     const AudioEffectDefinition& definition = DefinitionOf(*instance);
     const bool sidechain =
-        (instance->flags & kAudioEffectInstanceFlagSidechainTarget) != 0 && instance->sidechainBuffer != nullptr;
+        (std::atomic_ref<uint32_t>(instance->flags).load(std::memory_order_relaxed) &
+         kAudioEffectInstanceFlagSidechainTarget) != 0 &&
+        instance->sidechainBuffer != nullptr;
     const size_t sidechainFloats = size_t(length) * size_t(std::max(inChannels, 0));
     // Skipped blocks left the buffer holding an old block: the effect starts from silence.
     const bool skipped = instance->currentDSPTick - instance->previousDSPTick > length;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "audio/clips/AudioClip.h"
+#include "audio/core/LiveObjects.h"
 #include "audio/core/SoundResultCheck.h"
+#include "audio/mixer/AudioMixer.h"
 #include "audio/sounds/SoundManager.h"
 #include "audio/listener/AudioCustomFilter.h"
 #include "audio/listener/AudioListener.h"
@@ -30,21 +32,6 @@ void ForEachLiveClip(Call call)
     Object::FindObjectsOfType(TypeOf<AudioClip>(), clips, true);
     for (Object* clip : clips)
         call(*static_cast<AudioClip*>(clip));
-}
-
-// Every live object of the type; each is looked up again before its call, so a call may
-// destroy others.
-template<class T, class Call>
-void ForEachLive(Call call)
-{
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(TypeOf<T>(), objects, true);
-    std::vector<int32_t> ids;
-    for (Object* object : objects)
-        ids.push_back(object->GetInstanceID());
-    for (int32_t id : ids)
-        if (Object* object = PPtrToObject(id); object != nullptr && object->Is<T>())
-            call(*static_cast<T*>(object));
 }
 
 constexpr unsigned int kKitDebugLevel = 0x09000000u;
@@ -567,7 +554,7 @@ void AudioManager::CloseFMOD()
     ForEachLive<AudioListener>([](AudioListener& listener) { listener.ReleaseFilters(); });
     // No unit may outlive the system: filters neither a source nor the listener carried.
     AudioCustomFilter::ForEach([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });
-    // Mixers tear down their runtime here once they exist.
+    ForEachLive<AudioMixer>([](AudioMixer& mixer) { mixer.ReleaseRuntime(); });
     for (sound::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                         &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
     {

@@ -129,6 +129,7 @@ public:
     // The sources the update steps, the ones waiting for a delayed start, and the enabled
     // listeners (the newest is the one that hears).
     void AddSource(AudioSourceEntry& source) { m_Sources.PushBack(source.sourceNode); }
+    IntrusiveList<AudioSourceEntry>& GetSources() { return m_Sources; }
     void RemoveSource(AudioSourceEntry& source);
     void ScheduleSource(AudioSourceEntry& source, double time);
     void AddListener(AudioListenerEntry& listener) { m_Listeners.PushBack(listener.listenerNode); }
@@ -190,6 +191,8 @@ private:
     bool CheckStartStep(sound::Result result, const char* message);
     bool CreateChannelGroups();
     void UpdatePauseState();
+    // Every mixer of the list, with its update mode's delta time.
+    void UpdateMixers();
     void StartScheduledSources();
     uint64_t StartClockOf(double time, int rate, uint64_t now) const;
     void MixToPlatformClock();

@@ -21,6 +21,10 @@ public:
     virtual void UpdatePause() = 0;
     // The delayed start's DSP clock: the channel starts there (and the source marks it).
     virtual void StartScheduled(uint64_t startClock) = 0;
+    // The instance ID of the mixer group the source plays into (0: none), and putting the
+    // source's groups under its output again after mixer routing changed.
+    virtual int32_t GetOutputMixerGroupID() const { return 0; }
+    virtual void ApplyOutputRouting() {}
 
     IntrusiveListNode<AudioSourceEntry> sourceNode;
     IntrusiveListNode<AudioSourceEntry> scheduledNode;

@@ -5,8 +5,10 @@
 
 #include "audio/core/SoundResultCheck.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
 #include "core/logging/Log.h"
 #include "player/platform/PlatformClock.h"
+#include "player/time/TimeManager.h"
 #include "sound/Result.h"
 #include "sound/System.h"
 
@@ -97,7 +99,7 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Mixers step first here once they exist.
+    UpdateMixers();
     StartScheduledSources();
     ForEachEntry(m_Listeners, [](AudioListenerEntry& listener) { listener.AudioUpdate(); });
     ForEachEntry(m_Sources, [](AudioSourceEntry& source) { source.AudioUpdate(); });
@@ -116,6 +118,20 @@ void AudioManager::Update()
     DeliverConfigurationChange();
     if (gHooks.invokeOnAudioManagerUpdate != nullptr)
         gHooks.invokeOnAudioManagerUpdate();
+}
+
+void AudioManager::UpdateMixers()
+{
+    // Mode 0 follows the game's (scaled) frame time, any other the real time between frames.
+    const TimeManager* time = GetTimeManager();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    const float unscaled = time != nullptr ? time->GetUnscaledDeltaTime() : 0.0f;
+    for (IntrusiveListNode<AudioMixer>* node = m_Mixers.begin(); node != m_Mixers.end();)
+    {
+        AudioMixer* mixer = node->owner;
+        node = node->next;
+        mixer->Update(mixer->GetUpdateMode() == 0 ? delta : unscaled);
+    }
 }
 
 void AudioManager::MixToPlatformClock()

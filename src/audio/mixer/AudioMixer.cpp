@@ -4,6 +4,7 @@
 #include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "audio/mixer/AudioMixerGroup.h"
 #include "audio/mixer/AudioMixerSnapshot.h"
+#include "core/memory/MemoryManager.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 using audiomixer::AudioMixerConstant;
@@ -12,10 +13,11 @@ void AudioMixer::RegisterClass()
 {
     ObjectClassDescription description{"AudioMixer", "", kAudioMixerClassID, false, false, nullptr, nullptr, nullptr};
     RegisterObjectClass<AudioMixer>(description);
+    InstallAudioMixerGroupRouting();
 }
 
 AudioMixer::AudioMixer(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_Allocator(label), m_Snapshots(kMemDynamicArray)
+    : NamedObject(label, mode), m_Allocator(label), m_Snapshots(kMemDynamicArray), m_Sinks(kMemDynamicArray)
 {
     m_MixerListNode.owner = this;
 }
@@ -23,7 +25,10 @@ AudioMixer::AudioMixer(MemLabelId label, ObjectCreationMode mode)
 AudioMixer::~AudioMixer()
 {
     m_MixerListNode.RemoveFromList();
+    ReleaseRuntime();
     ReleaseConstant();
+    for (AudioMixerSink* sink : m_Sinks)
+        TOLVA_DELETE(sink, kMemAudio);
 }
 
 void AudioMixer::MainThreadCleanup()
@@ -91,6 +96,7 @@ void AudioMixer::Unload()
     if (m_Unloading)
         return;
     m_Unloading = true;
+    ReleaseRuntime();
     ReleaseConstant();
     if (AudioManager* manager = GetAudioManager())
     {
@@ -104,6 +110,7 @@ void AudioMixer::Unload()
 
 bool AudioMixer::BuildConstant(const AudioMixerConstantDescription& description)
 {
+    ReleaseRuntime();
     ReleaseConstant();
     m_Constant = BuildAudioMixerConstant(description, m_Allocator);
     CheckReadConstant();
@@ -112,6 +119,8 @@ bool AudioMixer::BuildConstant(const AudioMixerConstantDescription& description)
 
 void AudioMixer::PrepareConstantForRead()
 {
+    // The graph reads the old constant and lives in the same allocator.
+    ReleaseRuntime();
     ReleaseConstant();
     m_Constant = NewBlobRecord<AudioMixerConstant>(&m_Allocator);
 }

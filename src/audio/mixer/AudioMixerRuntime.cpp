@@ -4,27 +4,10 @@
 #include <new>
 
 #include "audio/mixer/AudioMixerMath.h"
+#include "audio/mixer/AudioMixerRuntimeStorage.h"
 
 using namespace audiomixer;
 
-namespace
-{
-template<typename T>
-T* NewArray(kinetor::memory::Allocator& allocator, uint32_t count, bool& ok)
-{
-    if (count == 0)
-        return nullptr;
-    void* memory = allocator.Allocate(sizeof(T) * count, alignof(T));
-    if (memory == nullptr)
-    {
-        ok = false;
-        return nullptr;
-    }
-    T* elements = static_cast<T*>(memory);
-    std::fill(elements, elements + count, T());
-    return elements;
-}
-} // namespace
 
 AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant, kinetor::memory::Allocator& allocator,
                                              int32_t startSnapshot)
@@ -37,14 +20,14 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
     const uint32_t count = audiomixer::GetParameterCount(constant);
     runtime->m_ParameterCount = count;
     bool ok = true;
-    runtime->m_StartValues = NewArray<float>(allocator, count, ok);
-    runtime->m_CurrentValues = NewArray<float>(allocator, count, ok);
-    runtime->m_AppliedValues = NewArray<float>(allocator, count, ok);
-    runtime->m_Changed = NewArray<uint8_t>(allocator, count, ok);
-    runtime->m_ExposedValues = NewArray<float>(allocator, constant.exposedCount, ok);
+    runtime->m_StartValues = NewRuntimeArray<float>(allocator, count, ok);
+    runtime->m_CurrentValues = NewRuntimeArray<float>(allocator, count, ok);
+    runtime->m_AppliedValues = NewRuntimeArray<float>(allocator, count, ok);
+    runtime->m_Changed = NewRuntimeArray<uint8_t>(allocator, count, ok);
+    runtime->m_ExposedValues = NewRuntimeArray<float>(allocator, constant.exposedCount, ok);
     if (!ok)
     {
-        Destroy(runtime, allocator);
+        Destroy(runtime, nullptr, allocator);
         return nullptr;
     }
     // The first update finds every parameter changed and applies the start snapshot at once.
@@ -57,19 +40,6 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
     if (count != 0)
         std::copy(constant.snapshots->values.Get(), constant.snapshots->values.Get() + count, runtime->m_StartValues);
     return runtime;
-}
-
-void AudioMixerRuntime::Destroy(AudioMixerRuntime* runtime, kinetor::memory::Allocator& allocator)
-{
-    if (runtime == nullptr)
-        return;
-    allocator.Deallocate(runtime->m_StartValues);
-    allocator.Deallocate(runtime->m_CurrentValues);
-    allocator.Deallocate(runtime->m_AppliedValues);
-    allocator.Deallocate(runtime->m_Changed);
-    allocator.Deallocate(runtime->m_ExposedValues);
-    runtime->~AudioMixerRuntime();
-    allocator.Deallocate(runtime);
 }
 
 void AudioMixerRuntime::BeginTransition(int32_t snapshot, float seconds)

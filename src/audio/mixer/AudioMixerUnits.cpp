@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/mixer/AudioMixerMath.h"
 
 namespace audiomixer
@@ -57,6 +61,122 @@ void MeterChannels(FaderState& state, const float* output, uint32_t frames, int3
         state.channels[first + c] = m[c];
 }
 
+#if defined(__SSE2__)
+// Stereo meters with both channels' four levels side by side in one register: lanes are the
+// mean squares of channels 0 and 1, then their peaks. The two recurrences share one form,
+// level = keep ? level * k + b : a, and the holds follow all four lanes at once; every lane
+// does the scalar code's operations in the scalar code's order, so the results are the same.
+class StereoMeter
+{
+public:
+    explicit StereoMeter(const FaderState& state)
+        : m_Level(_mm_setr_ps(state.channels[0].meanSquare, state.channels[1].meanSquare, state.channels[0].peak,
+                              state.channels[1].peak)),
+          m_Hold(_mm_setr_ps(state.channels[0].meanSquareHold, state.channels[1].meanSquareHold,
+                             state.channels[0].peakHold, state.channels[1].peakHold)),
+          m_Counter(_mm_setr_epi32(state.channels[0].meanSquareHoldCounter, state.channels[1].meanSquareHoldCounter,
+                                   state.channels[0].peakHoldCounter, state.channels[1].peakHoldCounter)),
+          m_K(_mm_setr_ps(1.0f - state.meanSquareCoefficient, 1.0f - state.meanSquareCoefficient, state.peakRelease,
+                          state.peakRelease)),
+          m_Coefficient(_mm_set1_ps(state.meanSquareCoefficient)),
+          m_HoldRelease(_mm_set1_ps(state.holdRelease)),
+          m_HoldTime(_mm_set1_epi32(state.holdTime))
+    {
+    }
+
+    // One frame; the low two lanes of pair are the frame's samples.
+    inline void Step(__m128 pair)
+    {
+        const __m128 tiny = _mm_set1_ps(1e-16f);
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        // Lanes 0 and 1 always take level * k + b.
+        const __m128 meanSquareLanes = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
+        const __m128 v = _mm_movelh_ps(pair, pair); // y0 y1 y0 y1
+        const __m128 magnitude = _mm_and_ps(v, absMask);
+        // b: v^2 c + 1e-16 for the mean squares, 1e-16 for the peaks.
+        const __m128 square = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(v, v), m_Coefficient), tiny);
+        const __m128 peakTiny = _mm_setr_ps(0.0f, 0.0f, 1e-16f, 1e-16f);
+        const __m128 b = _mm_or_ps(_mm_and_ps(meanSquareLanes, square), peakTiny);
+        const __m128 follow = _mm_add_ps(_mm_mul_ps(m_Level, m_K), b);
+        // Peaks fall only while the new magnitude is below them (instant attack).
+        const __m128 keep = _mm_or_ps(meanSquareLanes, _mm_cmplt_ps(magnitude, m_Level));
+        m_Level = _mm_or_ps(_mm_and_ps(keep, follow), _mm_andnot_ps(keep, magnitude));
+
+        // Holds: a new maximum is held for holdTime frames, then released per frame; the
+        // counter stops at -1.
+        const __m128 rising = _mm_cmpgt_ps(m_Level, m_Hold);
+        const __m128 expired = _mm_castsi128_ps(_mm_cmplt_epi32(m_Counter, _mm_set1_epi32(1)));
+        __m128 released = m_Hold;
+        // Mostly every hold is still within its hold time: then nothing is released and the
+        // hold's dependency chain is only the compare and select.
+        if (_mm_movemask_ps(expired) != 0)
+        {
+            const __m128 releasedValue = _mm_add_ps(_mm_mul_ps(m_Hold, m_HoldRelease), tiny);
+            released = _mm_or_ps(_mm_and_ps(expired, releasedValue), _mm_andnot_ps(expired, m_Hold));
+        }
+        m_Hold = _mm_or_ps(_mm_and_ps(rising, m_Level), _mm_andnot_ps(rising, released));
+        const __m128i lowered = _mm_add_epi32(m_Counter, _mm_cmpgt_epi32(m_Counter, _mm_set1_epi32(-1)));
+        const __m128i risingBits = _mm_castps_si128(rising);
+        m_Counter = _mm_or_si128(_mm_and_si128(risingBits, m_HoldTime), _mm_andnot_si128(risingBits, lowered));
+    }
+
+    void Store(FaderState& state) const
+    {
+        alignas(16) float levels[4];
+        alignas(16) float holds[4];
+        alignas(16) int32_t counters[4];
+        _mm_store_ps(levels, m_Level);
+        _mm_store_ps(holds, m_Hold);
+        _mm_store_si128(reinterpret_cast<__m128i*>(counters), m_Counter);
+        for (int c = 0; c < 2; ++c)
+        {
+            ChannelMeter& meter = state.channels[c];
+            meter.meanSquare = levels[c];
+            meter.peak = levels[2 + c];
+            meter.meanSquareHold = holds[c];
+            meter.peakHold = holds[2 + c];
+            meter.meanSquareHoldCounter = counters[c];
+            meter.peakHoldCounter = counters[2 + c];
+        }
+    }
+
+private:
+    __m128 m_Level;
+    __m128 m_Hold;
+    __m128i m_Counter;
+    const __m128 m_K;
+    const __m128 m_Coefficient;
+    const __m128 m_HoldRelease;
+    const __m128i m_HoldTime;
+};
+
+// Gain ramp and meters of a stereo block in one pass, so that the ramp's running gain and the
+// meters' recurrences overlap. The gain advances by repeated addition, as in the general loop.
+template<bool Ramp, bool Meter>
+void ProcessStereo(FaderState& state, const float* input, float* output, uint32_t frames, float target)
+{
+    float gain = state.currentGain;
+    const float step = Ramp ? (target - gain) / float(frames) : 0.0f;
+    StereoMeter meter(state);
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(input + size_t(frame) * 2)));
+        if constexpr (Ramp)
+        {
+            pair = _mm_mul_ps(pair, _mm_set1_ps(gain));
+            gain += step;
+        }
+        _mm_store_sd(reinterpret_cast<double*>(output + size_t(frame) * 2), _mm_castps_pd(pair));
+        if constexpr (Meter)
+            meter.Step(pair);
+    }
+    if constexpr (Ramp)
+        state.currentGain = gain;
+    if constexpr (Meter)
+        meter.Store(state);
+}
+#endif
+
 void CopyThrough(const float* input, float* output, size_t samples)
 {
     if (input != output)
@@ -77,7 +197,25 @@ void FaderProcess(FaderState& state, const float* input, float* output, uint32_t
     const size_t samples = size_t(frames) * size_t(channels > 0 ? channels : 0);
     const int32_t flags = state.flags.load(std::memory_order_relaxed);
     const float target = state.targetGain.load(std::memory_order_relaxed);
-    if ((flags & kFaderApplyGain) != 0 && std::fabs(target - 1.0f) >= 0.001f && frames != 0)
+    const bool ramp = (flags & kFaderApplyGain) != 0 && std::fabs(target - 1.0f) >= 0.001f && frames != 0;
+    bool metered = false;
+#if defined(__SSE2__)
+    // Frame by frame in place, or between separate buffers: the fused stereo pass.
+    const bool separate = output + samples <= input || input + samples <= output;
+    if (channels == 2 && frames != 0 && (input == output || separate))
+    {
+        const bool meter = (flags & kFaderKeepMeters) != 0;
+        if (ramp)
+            meter ? ProcessStereo<true, true>(state, input, output, frames, target)
+                  : ProcessStereo<true, false>(state, input, output, frames, target);
+        else
+            meter ? ProcessStereo<false, true>(state, input, output, frames, target)
+                  : ProcessStereo<false, false>(state, input, output, frames, target);
+        metered = meter;
+    }
+    else
+#endif
+    if (ramp)
     {
         float gain = state.currentGain;
         const float step = (target - gain) / float(frames);
@@ -97,14 +235,15 @@ void FaderProcess(FaderState& state, const float* input, float* output, uint32_t
 
     if ((flags & kFaderKeepMeters) != 0 && frames != 0)
     {
-        const int32_t metered = std::min(channels, kMeteredChannels);
-        if (metered == 2)
+        const int32_t meteredChannels = std::min(channels, kMeteredChannels);
+        // The stereo pass has metered already.
+        if (!metered && meteredChannels == 2)
             MeterChannels<2>(state, output, frames, channels, 0);
-        else
-            for (int32_t c = 0; c < metered; ++c)
+        else if (!metered)
+            for (int32_t c = 0; c < meteredChannels; ++c)
                 MeterChannels<1>(state, output, frames, channels, c);
         float block[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int32_t c = 0; c < metered; ++c)
+        for (int32_t c = 0; c < meteredChannels; ++c)
         {
             block[0] = std::max(block[0], state.channels[c].peak);
             block[1] = std::max(block[1], state.channels[c].peakHold);

@@ -141,6 +141,9 @@ void AudioSource::CreateGroups()
         }
     }
     SetupGroups();
+    // A mixer the source plays into runs again, and so does everything downstream of it.
+    if (OutputAudioMixerGroup.m_InstanceID != 0 && gRouting.resumeChain != nullptr)
+        gRouting.resumeChain(OutputAudioMixerGroup.m_InstanceID);
 }
 
 sound::ChannelGroup* AudioSource::GetOutputGroup() const

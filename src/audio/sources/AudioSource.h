@@ -38,6 +38,8 @@ struct AudioMixerGroupRouting
 {
     // The channel group of the mixer group with this instance ID (its mixer made to run).
     sound::ChannelGroup* (*findOutputGroup)(int32_t mixerGroupInstanceID) = nullptr;
+    // Wakes the mixer of the group and the mixers down its chain of outputs.
+    void (*resumeChain)(int32_t mixerGroupInstanceID) = nullptr;
 };
 void SetAudioMixerGroupRouting(const AudioMixerGroupRouting& routing);
 
@@ -67,6 +69,8 @@ public:
     void AudioFixedUpdate() override { FixedUpdate(); }
     void UpdatePause() override { UpdatePauseState(); }
     void StartScheduled(uint64_t startClock) override;
+    int32_t GetOutputMixerGroupID() const override { return OutputAudioMixerGroup.m_InstanceID; }
+    void ApplyOutputRouting() override { SetupGroups(); }
 
     // Playback. Play(0) starts at the AudioManager's next update, a negative time that many
     // seconds of DSP clock later, a positive time at that absolute DSP time.

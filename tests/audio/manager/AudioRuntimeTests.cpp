@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "audio/manager/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "audio/module/AudioModule.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "objects/base/ObjectModel.h"
@@ -62,7 +64,11 @@ struct RecordingSource : AudioSourceEntry
             removeOnUpdate->RemoveSource(*this);
     }
     void AudioFixedUpdate() override { gCalls.push_back(name + " fixed"); }
-    void UpdatePause() override { gCalls.push_back(name + " pause"); }
+    void UpdatePause() override
+    {
+        gCalls.push_back(name + " pause");
+        mixerRanBefore = watchedMixer != nullptr && watchedMixer->GetRuntime() != nullptr;
+    }
     void StartScheduled(uint64_t clock) override
     {
         gCalls.push_back(name + " scheduled");
@@ -71,6 +77,9 @@ struct RecordingSource : AudioSourceEntry
     std::string name;
     uint64_t startClock = 0;
     AudioManager* removeOnUpdate = nullptr;
+    // Whether this mixer had run (built its graph) when the source was first asked.
+    const AudioMixer* watchedMixer = nullptr;
+    bool mixerRanBefore = false;
 };
 struct RecordingListener : AudioListenerEntry
 {
@@ -245,6 +254,16 @@ TEST_F(RunningManager, UpdatePumpsTheKitThenNotifiesThenCallsTheScriptUpdate)
     manager->AddSource(selfRemoving);
     selfRemoving.removeOnUpdate = manager;
     manager->ScheduleSource(scheduled, 0.0);
+    // Mixers step before everything else of the update.
+    AudioMixer* mixer = static_cast<AudioMixer*>(
+        Object::Produce(TypeOf<AudioMixer>(), TypeOf<AudioMixer>(), 0, kMemTest, kCreateObjectDefault));
+    mixer->Reset();
+    AudioMixerConstantDescription only;
+    only.groups = {{"Master", -1, 0, 0, false, false, false, GUID(1, 0, 0, 0)}};
+    only.snapshots = {{"Snapshot", {0.0f}, {}, {}, GUID(2, 0, 0, 0)}};
+    ASSERT_TRUE(mixer->BuildConstant(only));
+    mixer->AwakeAfterLoad(kDidLoadFromDisk);
+    scheduled.watchedMixer = mixer;
     // A device change marks a notification for the next update.
     EXPECT_EQ(AudioManager::SystemCallback(manager->GetFMODSystem(), 0, nullptr, nullptr), sound::kOK);
     gCalls.clear();
@@ -253,6 +272,8 @@ TEST_F(RunningManager, UpdatePumpsTheKitThenNotifiesThenCallsTheScriptUpdate)
     EXPECT_EQ(gCalls, (std::vector<std::string>{"s pause", "l1 update", "l2 update", "a update", "b update",
                                                 "s update", "configuration", "update"}));
     EXPECT_EQ(scheduled.startClock, 0u);
+    EXPECT_TRUE(scheduled.mixerRanBefore);
+    DestroySingleObject(mixer);
     gCalls.clear();
     manager->FixedUpdate();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"l1 fixed", "l2 fixed", "a fixed", "s fixed"}));

@@ -60,7 +60,7 @@ struct Parameters : testing::Test
         constant = BuildAudioMixerConstant(d, allocator);
         runtime = AudioMixerRuntime::Create(*constant, allocator, 0);
     }
-    ~Parameters() override { AudioMixerRuntime::Destroy(runtime, allocator); }
+    ~Parameters() override { AudioMixerRuntime::Destroy(runtime, nullptr, allocator); }
     AudioMixerBlobAllocator allocator{kMemTest};
     AudioMixerConstant* constant = nullptr;
     AudioMixerRuntime* runtime = nullptr;
@@ -136,5 +136,5 @@ TEST(AudioMixerParameters, NoSnapshotsGiveAnEmptyParameterSpace)
     EXPECT_EQ(runtime->GetTargetSnapshot(), 0);
     runtime->UpdateParameters(0.1f);
     runtime->CommitParameters();
-    AudioMixerRuntime::Destroy(runtime, allocator);
+    AudioMixerRuntime::Destroy(runtime, nullptr, allocator);
 }

@@ -189,3 +189,48 @@ TEST(AudioMixerUnits, SendsAddUpInAReceiveAndTheSinkKeepsWhatFits)
     EXPECT_EQ(sink.used, 40);
     EXPECT_EQ(storage[39], 2.0f);
 }
+
+TEST(AudioMixerUnits, StereoBlocksGiveTheSameSamplesAndMetersAsEachChannelAlone)
+{
+    // Stereo has a pass of its own; each of its channels must come out bit for bit as the same
+    // channel processed alone, through blocks that rise, fall, hold and release (short holds).
+    FaderState stereo;
+    FaderState mono[2];
+    for (FaderState* state : {&stereo, &mono[0], &mono[1]})
+    {
+        InitFaderState(*state, 48000.0f);
+        state->holdTime = 300;
+        state->flags = kFaderApplyGain | kFaderKeepMeters;
+    }
+    const uint32_t frames = 256;
+    for (int block = 0; block < 40; ++block)
+    {
+        std::vector<float> in(frames * 2);
+        for (uint32_t i = 0; i < frames; ++i)
+            for (int c = 0; c < 2; ++c)
+                in[i * 2 + c] = (block % 7 < 3 ? 0.8f : 0.05f) * std::sin(0.013f * float(i + block * frames) * float(c + 1));
+        const float target = block % 3 == 0 ? 1.0f : 0.3f + 0.01f * float(block);
+        stereo.targetGain = target;
+        std::vector<float> out(in.size());
+        FaderProcess(stereo, in.data(), out.data(), frames, 2);
+        for (int c = 0; c < 2; ++c)
+        {
+            std::vector<float> channel(frames);
+            for (uint32_t i = 0; i < frames; ++i)
+                channel[i] = in[i * 2 + c];
+            mono[c].targetGain = target;
+            FaderProcess(mono[c], channel.data(), channel.data(), frames, 1);
+            for (uint32_t i = 0; i < frames; ++i)
+                ASSERT_EQ(out[i * 2 + c], channel[i]) << "block " << block << " frame " << i;
+            const ChannelMeter& a = stereo.channels[c];
+            const ChannelMeter& b = mono[c].channels[0];
+            ASSERT_EQ(a.meanSquare, b.meanSquare) << block;
+            ASSERT_EQ(a.meanSquareHold, b.meanSquareHold) << block;
+            ASSERT_EQ(a.peak, b.peak) << block;
+            ASSERT_EQ(a.peakHold, b.peakHold) << block;
+            ASSERT_EQ(a.meanSquareHoldCounter, b.meanSquareHoldCounter) << block;
+            ASSERT_EQ(a.peakHoldCounter, b.peakHoldCounter) << block;
+        }
+        EXPECT_EQ(stereo.currentGain, mono[0].currentGain);
+    }
+}
