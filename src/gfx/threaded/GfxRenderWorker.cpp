@@ -589,6 +589,7 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         }
         case kGfxCmdEndDynamicBatching: real.EndDynamicBatching(i32()); break;
         case kGfxCmdReleaseSharedObject: real.ReleaseSharedObject(HandleOf<GfxSharedObject>(reader)); break;
+        case kGfxCmdReleaseSharedMeshData: real.ReleaseSharedMeshData(HandleOf<SharedMeshData>(reader)); break;
 
         // ---- GPU skinning
         case kGfxCmdCreateGPUSkinPoseBuffer:
