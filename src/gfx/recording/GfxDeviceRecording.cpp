@@ -637,6 +637,12 @@ void GfxDeviceRecording::BeforeDrawCall()
     Record("BeforeDrawCall");
 }
 
+void GfxDeviceRecording::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    Record("ReleaseSharedMeshData", static_cast<const void*>(data));
+    GfxThreadableDevice::ReleaseSharedMeshData(data);
+}
+
 DynamicVBO* GfxDeviceRecording::CreateDynamicVBO()
 {
     Record("CreateDynamicVBO");

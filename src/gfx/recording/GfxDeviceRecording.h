@@ -142,6 +142,7 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height) override;
     void BeforeDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override;
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     void SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
                               const uint8_t* const* constants) override;

@@ -245,6 +245,7 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10049, DynamicBatchMesh, Q, kGfxAfterNothing, Of<GfxCmdDynamicBatchMesh>())                                      \
     X(10050, EndDynamicBatching, Q, kGfxAfterSubmit, I32)                                                              \
     X(10051, AddSetPassCallStat, Q, kGfxAfterNothing)                                                                  \
+    X(10052, ReleaseSharedMeshData, Q, kGfxAfterNothing, Ptr)                                                          \
     X(10054, ReleaseSharedObject, Q, kGfxAfterNothing, Ptr)                                                            \
     X(10055, CreateGPUSkinPoseBuffer, Q, kGfxAfterSubmit, Ptr)                                                         \
     X(10056, DeleteGPUSkinPoseBuffer, Q, kGfxAfterSubmit, Ptr)                                                         \

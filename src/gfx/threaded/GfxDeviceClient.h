@@ -159,6 +159,8 @@ public:
     void CompleteGeometryJobs() override;
     void AddSetPassCallStat() override;
     void ReleaseSharedObject(GfxSharedObject* object) override;
+    // The reference goes on the render thread, after the uploads recorded before it.
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
 
     // ---- Dynamic batching (the real device batches)
     void BeginDynamicBatching(uint32_t drawChannels, uint32_t transformChannels, uint32_t vertexStride,

@@ -303,6 +303,13 @@ void GfxDeviceClient::AddSetPassCallStat()
     RecordCommand(kGfxCmdAddSetPassCallStat);
 }
 
+void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (!IsGateOpen(kGfxCmdReleaseSharedMeshData))
+        return m_RealDevice->ReleaseSharedMeshData(data);
+    RecordCommand(kGfxCmdReleaseSharedMeshData, static_cast<const void*>(data));
+}
+
 void GfxDeviceClient::ReleaseSharedObject(GfxSharedObject* object)
 {
     if (!IsGateOpen(kGfxCmdReleaseSharedObject))

@@ -252,23 +252,17 @@ void GfxRenderWorker::RunDynamicVBOReleaseChunk(GfxCommandReader& reader)
 
 void GfxRenderWorker::RememberRealChunk(const DynamicVBOChunkHandle& client, const DynamicVBOChunkHandle& real)
 {
-    for (ChunkPair& pair : m_RealChunks)
-    {
-        if (pair.client.chunkIndex == client.chunkIndex && pair.client.frameStamp == client.frameStamp)
-        {
-            pair.real = real;
-            return;
-        }
-    }
+    // A client handle reused within the frame names its newest chunk (found first).
     m_RealChunks.push_back(ChunkPair{client, real});
 }
 
 DynamicVBOChunkHandle GfxRenderWorker::RealChunkFor(const DynamicVBOChunkHandle& client) const
 {
-    for (const ChunkPair& pair : m_RealChunks)
+    // Most draws follow their chunk's release: search from the newest.
+    for (auto it = m_RealChunks.rbegin(); it != m_RealChunks.rend(); ++it)
     {
-        if (pair.client.chunkIndex == client.chunkIndex && pair.client.frameStamp == client.frameStamp)
-            return pair.real;
+        if (it->client.chunkIndex == client.chunkIndex && it->client.frameStamp == client.frameStamp)
+            return it->real;
     }
     // Never released into the real buffer: a handle that names no chunk of it.
     return DynamicVBOChunkHandle();
@@ -589,6 +583,7 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         }
         case kGfxCmdEndDynamicBatching: real.EndDynamicBatching(i32()); break;
         case kGfxCmdReleaseSharedObject: real.ReleaseSharedObject(HandleOf<GfxSharedObject>(reader)); break;
+        case kGfxCmdReleaseSharedMeshData: real.ReleaseSharedMeshData(HandleOf<SharedMeshData>(reader)); break;
 
         // ---- GPU skinning
         case kGfxCmdCreateGPUSkinPoseBuffer:

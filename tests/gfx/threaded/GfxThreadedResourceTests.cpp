@@ -6,6 +6,7 @@
 
 #include "GfxClientTestSupport.h"
 #include "RenderWorkerTestSupport.h"
+#include "gfx/mesh/SharedMeshData.h"
 #include "gfx/programs/GpuProgram.h"
 #include "gfx/threaded/ThreadedDynamicVBO.h"
 #include "support/LogCapture.h"
@@ -267,4 +268,22 @@ TEST(ThreadedDynamicVBOTest, ReleasesPastTheReservationAreRefusedLikeTheDirectBu
         setup.Step();
         EXPECT_EQ(setup.device.real->GetLastReleasedChunkVertices(), std::vector<uint8_t>(8, 7));
     }
+}
+
+TEST(ThreadedResourceProxyTest, SharedMeshDataIsReleasedOnTheRenderSideAfterEarlierCommands)
+{
+    SteppedClient setup;
+    SharedMeshData* mesh = SharedMeshData::Create(kMemTest);
+    mesh->AddRef();
+    setup.device.client->SetViewport(RectInt{1, 2, 3, 4});
+    setup.device.client->ReleaseSharedMeshData(mesh);
+    EXPECT_EQ(mesh->GetRefCount(), 2) << "recorded, not released on the main side";
+    setup.Step();
+    EXPECT_EQ(mesh->GetRefCount(), 1);
+    const std::vector<std::string> names = setup.device.real->GetCallNames();
+    const auto viewport = std::find(names.begin(), names.end(), "SetViewport");
+    const auto release = std::find(names.begin(), names.end(), "ReleaseSharedMeshData");
+    ASSERT_NE(release, names.end());
+    EXPECT_LT(viewport, release);
+    mesh->Release();
 }
