@@ -26,6 +26,13 @@ HumanPose* NewHumanPose(kinetor::memory::Allocator& allocator)
     return pose;
 }
 
+// A mask whose flags could not be allocated comes back empty; it must cover the values.
+bool MaskCoversValues(const kinetor::ValueArrayMask& mask, const kinetor::ValueArray& values)
+{
+    return mask.m_PositionCount == values.m_PositionCount && mask.m_QuaternionCount == values.m_QuaternionCount &&
+           mask.m_ScaleCount == values.m_ScaleCount && mask.m_FloatCount == values.m_FloatCount && mask.m_IntCount == values.m_IntCount;
+}
+
 template<class T>
 void DeleteAligned(T* object, kinetor::memory::Allocator& allocator)
 {
@@ -45,7 +52,8 @@ EvaluationBuffers* CreateEvaluationBuffers(const kinetor::ValueArrayConstant* va
     EvaluationBuffers* buffers = new (memory) EvaluationBuffers();
     buffers->m_Values = kinetor::CreateValueArray(valueConstant, allocator);
     buffers->m_ValueMask = kinetor::CreateValueArrayMask(valueConstant, allocator);
-    bool complete = buffers->m_Values != nullptr && buffers->m_ValueMask != nullptr;
+    bool complete = buffers->m_Values != nullptr && buffers->m_ValueMask != nullptr &&
+                    MaskCoversValues(*buffers->m_ValueMask, *buffers->m_Values);
     if (hasRootMotion || isHuman)
     {
         buffers->m_Motion = NewAligned16<MotionOutput>(allocator);

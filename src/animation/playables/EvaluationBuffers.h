@@ -15,7 +15,13 @@
 #include "animation/runtime/ValueArrayKernels.h"
 
 class Animator;
+namespace kinetor
+{
+namespace animation
+{
 struct ClipBindingEntry;
+}
+} // namespace kinetor
 
 // One per animator, built before evaluation; playables only read it.
 struct EvaluationContext
@@ -30,7 +36,7 @@ struct EvaluationContext
     const void* m_ControllerTables[2] = {nullptr, nullptr};
     // Per avatar skeleton node, its position, rotation and scale value indices.
     const kinetor::animation::TransformBinding* m_SkeletonValueIndices = nullptr;
-    const ClipBindingEntry* m_ClipBindings = nullptr;
+    const kinetor::animation::ClipBindingEntry* m_ClipBindings = nullptr;
     uint32_t m_ClipBindingCount = 0;
     int32_t m_GravityFloatIndex = -1;
     int32_t m_ReferenceStride = 4;

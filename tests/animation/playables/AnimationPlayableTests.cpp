@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "animation/BalanceAllocator.h"
 #include "animation/controller/ControllerTestSupport.h"
 #include "animation/playables/AnimationPlayable.h"
 #include "animation/playables/PlayablesTestSupport.h"
@@ -224,33 +225,6 @@ TEST_F(AnimationPlayableTest, AssetReferenceIsHeldUntilDestruction)
     CleanupAssetReferenceStorage();
 }
 
-namespace
-{
-// Counts the blocks and bytes it hands out and takes back.
-class BalanceAllocator final : public kinetor::memory::Allocator
-{
-public:
-    void* Allocate(size_t size, size_t align) override
-    {
-        if (refuseAt >= 0 && int(live.size()) + freed == refuseAt)
-            return nullptr;
-        void* p = heap.Allocate(size, align);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u);
-        live.insert(p);
-        return p;
-    }
-    void Deallocate(void* pointer) override
-    {
-        EXPECT_EQ(live.erase(pointer), 1u) << "freed a block it did not hand out";
-        ++freed;
-        heap.Deallocate(pointer);
-    }
-    kinetor::memory::KinetorAllocator heap{kMemTest};
-    std::set<void*> live;
-    int freed = 0;
-    int refuseAt = -1;
-};
-} // namespace
 
 TEST(EvaluationBuffers, CreatedPartsFollowTheFlagsAndAreAllFreed)
 {
