@@ -102,6 +102,21 @@ bool AnimationPlayable::AnyInputFlag() const
     return any;
 }
 
+void RunAnimationPass(AnimationPass pass, AnimationPlayable& playable, const EvaluationContext& context, const EvaluationParams& params,
+                      EvaluationOutput& output)
+{
+    if (pass == AnimationPass::kRootMotion)
+        playable.ProcessRootMotion(context, params, output);
+    else
+        playable.ProcessAnimation(context, params, output);
+}
+
+const kinetor::animation::HumanPoseMask& GetHumanMask(const EvaluationParams& params)
+{
+    static const kinetor::animation::HumanPoseMask kFull = kinetor::human::FullHumanPoseMask();
+    return params.m_HumanMask != nullptr ? *params.m_HumanMask : kFull;
+}
+
 AnimationPlayable* AsAnimationPlayable(Playable* playable)
 {
     if (!IsPlayablePeer(playable) || playable->GetPlayableType() != kAnimationPlayableType)

@@ -15,6 +15,13 @@
 class AnimationClip;
 class Object;
 
+// The two evaluation passes of a tree: root motion first, then the animation itself.
+enum class AnimationPass
+{
+    kRootMotion,
+    kAnimation,
+};
+
 class AnimationPlayable : public Playable
 {
 public:
@@ -79,6 +86,12 @@ private:
     bool m_SubtreeChanged = false;
     int32_t m_AssetReference = 0;
 };
+
+// The input's ProcessRootMotion or ProcessAnimation.
+void RunAnimationPass(AnimationPass pass, AnimationPlayable& playable, const EvaluationContext& context, const EvaluationParams& params,
+                      EvaluationOutput& output);
+// The human mask of the params, or the full mask when they carry none.
+const kinetor::animation::HumanPoseMask& GetHumanMask(const EvaluationParams& params);
 
 // The playable as an animation playable when it is one (of type 0), else null.
 AnimationPlayable* AsAnimationPlayable(Playable* playable);

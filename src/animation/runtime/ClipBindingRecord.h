@@ -31,6 +31,8 @@ struct ClipBindingEntry
     int16_t* m_IntCurves = nullptr;
     uint16_t* m_ObjectReferenceFlags = nullptr; // per int value: taken from the table
     const int32_t* m_ObjectReferenceTable = nullptr;
+    // Entries of the table: a curve value naming one past it reads 0.
+    uint32_t m_ObjectReferenceCount = 0;
 };
 
 struct ClipBindingRecord

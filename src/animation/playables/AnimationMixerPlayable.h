@@ -1,0 +1,17 @@
+#pragma once
+// Blends the results of its inputs by their port weights: a weighted average, completed from
+// the default values where the weights sum to less than one. One input at full weight is
+// passed straight through.
+#include "animation/playables/AnimationPlayable.h"
+
+class AnimationMixerPlayable : public AnimationPlayable
+{
+public:
+    explicit AnimationMixerPlayable(PlayableScriptClass managedClass = nullptr) : AnimationPlayable(managedClass) {}
+
+    void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
+    void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
+
+private:
+    void Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
+};
