@@ -40,11 +40,39 @@ void ProjectFloats(const ValueArray& defaults, const float* curves, const ClipBi
     float* out = values.m_FloatValues.Get();
     bool* written = mask.m_FloatValues.Get();
     const float* fallback = defaults.m_FloatValues.Get();
-    for (uint32_t i = 0; i < values.m_FloatCount; ++i)
+    const int16_t* curve = bindings.m_FloatCurves;
+    const uint32_t count = values.m_FloatCount;
+    if (curve == nullptr)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (Selected(selected, selectedCount, i))
+            {
+                out[i] = fallback[i];
+                written[i] = unboundMask;
+            }
+        }
+        return;
+    }
+    if (selected == nullptr || selectedCount >= count)
+    {
+        // Every value selected (or a selection covering them all): no per-value bound test.
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (selected != nullptr && !selected[i])
+                continue;
+            const int32_t c = curve[i];
+            const bool animated = c != -1;
+            out[i] = animated ? curves[c] : fallback[i];
+            written[i] = animated || unboundMask;
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
     {
         if (!Selected(selected, selectedCount, i))
             continue;
-        const int32_t c = bindings.m_FloatCurves != nullptr ? bindings.m_FloatCurves[i] : -1;
+        const int32_t c = curve[i];
         out[i] = c != -1 ? curves[c] : fallback[i];
         written[i] = c != -1 ? true : unboundMask;
     }
@@ -185,6 +213,7 @@ void AnimationClipPlayable::AllocateBindings(const EvaluationContext& context)
             m_Memory.m_Buffer = CreateClipSampleBuffer(*curves, GetAllocator());
             if (context.HasMotionOrHuman())
             {
+                m_PreviousSamples = CreateClipSampleBuffer(*curves, GetAllocator());
                 void* memory = GetAllocator().Allocate(sizeof(MotionOutput), 16);
                 if (memory != nullptr)
                 {
@@ -192,7 +221,8 @@ void AnimationClipPlayable::AllocateBindings(const EvaluationContext& context)
                     ResetMotionOutput(*m_Memory.m_Motion);
                 }
             }
-            if (m_Memory.m_Cache == nullptr || m_Memory.m_Buffer == nullptr || (context.HasMotionOrHuman() && m_Memory.m_Motion == nullptr))
+            if (m_Memory.m_Cache == nullptr || m_Memory.m_Buffer == nullptr ||
+                (context.HasMotionOrHuman() && (m_Memory.m_Motion == nullptr || m_PreviousSamples == nullptr)))
                 AnimationClipPlayable::DeallocateBindings();
             break;
         }
@@ -204,6 +234,8 @@ void AnimationClipPlayable::DeallocateBindings()
 {
     DestroyClipSamplingCache(m_Memory.m_Cache, GetAllocator());
     DestroyClipSampleBuffer(m_Memory.m_Buffer, GetAllocator());
+    DestroyClipSampleBuffer(m_PreviousSamples, GetAllocator());
+    m_PreviousSamples = nullptr;
     if (m_Memory.m_Motion != nullptr)
     {
         m_Memory.m_Motion->~MotionOutput();
@@ -365,14 +397,9 @@ void AnimationClipPlayable::ProcessRootMotion(const EvaluationContext& context, 
 
     ClipMuscleInput input;
     FillClipInput(context, input);
-    memory::KinetorAllocator scratch(kMemTempJobAlloc);
-    ClipSampleBuffer* previous = nullptr;
-    if (motionOrHuman)
-    {
-        previous = CreateClipSampleBuffer(*constant->m_Clip.Get(), scratch);
-        if (previous != nullptr)
-            EvaluateClipAt(*constant, input, *m_Memory.m_Cache, *previous, input.m_PreviousTime);
-    }
+    ClipSampleBuffer* previous = motionOrHuman ? m_PreviousSamples : nullptr;
+    if (previous != nullptr)
+        EvaluateClipAt(*constant, input, *m_Memory.m_Cache, *previous, input.m_PreviousTime);
     m_CycleTime = EvaluateClipAt(*constant, input, *m_Memory.m_Cache, *m_Memory.m_Buffer, input.m_Time);
 
     const bool values = context.m_HasRootValues || params.m_EvaluateValues;
@@ -413,7 +440,6 @@ void AnimationClipPlayable::ProcessRootMotion(const EvaluationContext& context, 
         if (params.m_Additive)
             ResetMotionOutputKeepRoot(motion);
     }
-    DestroyClipSampleBuffer(previous, scratch);
 
     if (values)
     {

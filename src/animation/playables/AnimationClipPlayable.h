@@ -86,6 +86,8 @@ private:
     void EvaluateMatchTarget(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers);
 
     Memory m_Memory;
+    // The sample at the previous time, for the root motion; sized when binding.
+    kinetor::animation::ClipSampleBuffer* m_PreviousSamples = nullptr;
     float m_CycleTime = 0;
     bool m_RootMotionDone = false;
     float m_PreviousTime = 0;

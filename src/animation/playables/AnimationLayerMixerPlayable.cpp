@@ -193,6 +193,7 @@ void AnimationLayerMixerPlayable::AllocateBindings(const EvaluationContext& cont
                 m_LayerBuffers[i] = CreateEvaluationBuffers(context.m_ValueConstant, context.m_HasRootMotion, context.m_IsHuman,
                                                             context.m_OneHumanPose, allocator);
         }
+        m_BelowValues = CreateValueArray(context.m_ValueConstant, allocator);
         if (n > 0)
         {
             m_LayerMasks = static_cast<ValueArrayMask**>(allocator.Allocate(sizeof(ValueArrayMask*) * n, 8));
@@ -229,7 +230,7 @@ void AnimationLayerMixerPlayable::AllocateBindings(const EvaluationContext& cont
 
 void AnimationLayerMixerPlayable::DeallocateBindings()
 {
-    if (m_BindingsAllocated || m_LayerMasks != nullptr || !m_LayerBuffers.empty())
+    if (m_BindingsAllocated || m_LayerMasks != nullptr || !m_LayerBuffers.empty() || m_BelowValues != nullptr)
     {
         memory::Allocator& allocator = GetAllocator();
         for (uint32_t i = 0; i < m_LayerMaskCount; ++i)
@@ -244,6 +245,8 @@ void AnimationLayerMixerPlayable::DeallocateBindings()
         for (EvaluationBuffers* buffers : m_LayerBuffers)
             FreeEvaluationBuffers(buffers, allocator);
         m_LayerBuffers.clear_dealloc();
+        DestroyValueArray(m_BelowValues, allocator);
+        m_BelowValues = nullptr;
     }
     AnimationPlayable::DeallocateBindings();
 }
@@ -345,8 +348,7 @@ void AnimationLayerMixerPlayable::Evaluate(AnimationPass pass, const EvaluationC
     if (count == 0 || !bound)
         return;
 
-    memory::KinetorAllocator scratch(kMemTempJobAlloc);
-    ValueArray* below = CreateValueArray(context.m_ValueConstant, scratch);
+    ValueArray* below = m_BelowValues;
     if (below == nullptr)
         return;
     CopyValueArray(*buffers->m_Values, *below);
@@ -407,5 +409,4 @@ void AnimationLayerMixerPlayable::Evaluate(AnimationPass pass, const EvaluationC
             }
         }
     }
-    DestroyValueArray(below, scratch);
 }

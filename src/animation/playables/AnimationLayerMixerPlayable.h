@@ -59,4 +59,6 @@ private:
     uint32_t m_LayerMaskCount = 0;
     uint8_t* m_LayerRootFlags = nullptr;
     dynamic_array<Layer> m_Layers;
+    // The values below the layer being blended, sized when binding.
+    kinetor::ValueArray* m_BelowValues = nullptr;
 };

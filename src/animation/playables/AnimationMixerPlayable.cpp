@@ -6,6 +6,28 @@
 
 using namespace kinetor;
 
+AnimationMixerPlayable::~AnimationMixerPlayable() { AnimationMixerPlayable::DeallocateBindings(); }
+
+void AnimationMixerPlayable::AllocateBindings(const EvaluationContext& context)
+{
+    if (!m_BindingsAllocated)
+    {
+        m_Weights = CreateValueArrayWeight(context.m_ValueConstant, GetAllocator());
+        m_InputBuffers =
+            CreateEvaluationBuffers(context.m_ValueConstant, context.m_HasRootMotion, context.m_IsHuman, context.m_OneHumanPose, GetAllocator());
+    }
+    AnimationPlayable::AllocateBindings(context);
+}
+
+void AnimationMixerPlayable::DeallocateBindings()
+{
+    DestroyValueArrayWeight(m_Weights, GetAllocator());
+    FreeEvaluationBuffers(m_InputBuffers, GetAllocator());
+    m_Weights = nullptr;
+    m_InputBuffers = nullptr;
+    AnimationPlayable::DeallocateBindings();
+}
+
 void AnimationMixerPlayable::ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output)
 {
     Evaluate(AnimationPass::kRootMotion, context, params, output);
@@ -18,12 +40,6 @@ void AnimationMixerPlayable::ProcessAnimation(const EvaluationContext& context, 
 
 namespace
 {
-struct ActiveInput
-{
-    float weight;
-    AnimationPlayable* playable;
-};
-
 // What a pass leaves in the buffers when no input takes part.
 void ClearPassResult(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers)
 {
@@ -49,26 +65,32 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
     EvaluationBuffers* buffers = output.m_Buffers;
     if (buffers == nullptr)
         return;
-    dynamic_array<ActiveInput> active(kMemTempJobAlloc);
+    // The active inputs: a positive port weight, an animation input, no delay left.
     const int32_t count = GetInputCount();
+    auto activeInput = [&](int32_t i) -> AnimationPlayable* {
+        if (!(GetInput(i).weight > 0))
+            return nullptr;
+        AnimationPlayable* input = GetAnimationInput(this, i);
+        return input != nullptr && !(input->GetDelay() > 0) ? input : nullptr;
+    };
+    int32_t activeCount = 0;
+    int32_t first = -1;
     for (int32_t i = 0; i < count; ++i)
     {
-        const float weight = GetInput(i).weight;
-        if (!(weight > 0))
-            continue;
-        AnimationPlayable* input = GetAnimationInput(this, i);
-        if (input != nullptr && !(input->GetDelay() > 0))
-            active.push_back(ActiveInput{weight, input});
+        if (activeInput(i) != nullptr)
+        {
+            first = first < 0 ? i : first;
+            ++activeCount;
+        }
     }
-
-    if (active.empty())
+    if (activeCount == 0)
     {
         ClearPassResult(pass, context, params, *buffers);
         return;
     }
-    if (active.size() == 1 && active[0].weight == 1.0f)
+    if (activeCount == 1 && GetInput(first).weight == 1.0f)
     {
-        RunAnimationPass(pass, *active[0].playable, context, params, output);
+        RunAnimationPass(pass, *activeInput(first), context, params, output);
         return;
     }
 
@@ -97,24 +119,23 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
         }
     }
 
-    memory::KinetorAllocator scratch(kMemTempJobAlloc);
-    ValueArrayWeight* weights = CreateValueArrayWeight(context.m_ValueConstant, scratch);
-    EvaluationBuffers* temporary =
-        CreateEvaluationBuffers(context.m_ValueConstant, context.m_HasRootMotion, context.m_IsHuman, context.m_OneHumanPose, scratch);
+    ValueArrayWeight* weights = m_Weights;
+    EvaluationBuffers* temporary = m_InputBuffers;
     if (weights == nullptr || temporary == nullptr)
     {
-        DestroyValueArrayWeight(weights, scratch);
-        FreeEvaluationBuffers(temporary, scratch);
         ClearPassResult(pass, context, params, *buffers);
         return;
     }
 
     float sum = 0;
-    for (const ActiveInput& input : active)
+    for (int32_t i = first; i < count; ++i)
     {
+        AnimationPlayable* input = activeInput(i);
+        if (input == nullptr)
+            continue;
         EvaluationOutput inputOutput{temporary, false};
-        RunAnimationPass(pass, *input.playable, context, params, inputOutput);
-        const float w = input.weight;
+        RunAnimationPass(pass, *input, context, params, inputOutput);
+        const float w = GetInput(i).weight;
         if (rootPass)
         {
             buffers->m_HasMotion = buffers->m_HasMotion || temporary->m_HasMotion;
@@ -161,6 +182,4 @@ void AnimationMixerPlayable::Evaluate(AnimationPass pass, const EvaluationContex
                 human::FinishHumanPoseAccumulation(*buffers->m_SecondHumanPose, sum);
         }
     }
-    DestroyValueArrayWeight(weights, scratch);
-    FreeEvaluationBuffers(temporary, scratch);
 }

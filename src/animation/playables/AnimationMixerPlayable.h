@@ -8,10 +8,17 @@ class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
     explicit AnimationMixerPlayable(PlayableScriptClass managedClass = nullptr) : AnimationPlayable(managedClass) {}
+    ~AnimationMixerPlayable() override;
 
+    // The accumulation scratch (weights and one input's buffers) is sized here, so that
+    // evaluation allocates nothing.
+    void AllocateBindings(const EvaluationContext& context) override;
+    void DeallocateBindings() override;
     void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
     void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
 
 private:
+    kinetor::ValueArrayWeight* m_Weights = nullptr;
+    EvaluationBuffers* m_InputBuffers = nullptr;
     void Evaluate(AnimationPass pass, const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
 };

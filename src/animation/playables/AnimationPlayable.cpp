@@ -122,7 +122,7 @@ AnimationPlayable* AsAnimationPlayable(Playable* playable)
     if (!IsPlayablePeer(playable) || playable->GetPlayableType() != kAnimationPlayableType)
         return nullptr;
     // Another kind of playable may report type 0 too; only the animation classes take part.
-    return dynamic_cast<AnimationPlayable*>(playable);
+    return playable->GetAnimationPlayable();
 }
 
 AnimationPlayable* GetAnimationInput(const Playable* playable, int32_t index)

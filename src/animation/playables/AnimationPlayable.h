@@ -28,6 +28,7 @@ public:
     explicit AnimationPlayable(PlayableScriptClass managedClass = nullptr);
     ~AnimationPlayable() override;
 
+    AnimationPlayable* GetAnimationPlayable() override { return this; }
     void ReleaseResources() override;
     // The core's connect, then inputs-changed, whether or not the connect succeeded.
     bool ConnectInput(Playable* playable, int32_t index) override;
