@@ -1,5 +1,8 @@
 #include "animation/AnimationTestDriver.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "animation/controller/ControllerTestSupport.h"
 #include "animation/runtime/ValueArrayKernels.h"
 
@@ -47,6 +50,11 @@ AnimationClip* AnimationTestDriver::AddClip(ClipConstantBuilder& builder, const 
     muscle->m_Clip.Set(&builder.GetClip());
     muscle->m_StopTime = length;
     muscle->m_LoopTime = loop;
+    // The index array and value deltas the builder's constant was given.
+    const ClipMuscleConstant& source = builder.GetConstant();
+    std::copy(std::begin(source.m_IndexArray), std::end(source.m_IndexArray), std::begin(muscle->m_IndexArray));
+    muscle->m_ValueArrayDelta.Set(source.m_ValueArrayDelta.Get());
+    muscle->m_ValueArrayDeltaCount = source.m_ValueArrayDeltaCount;
     bound->arrays[0] = {curves.position};
     bound->arrays[1] = {curves.rotation};
     bound->arrays[2] = {curves.euler};

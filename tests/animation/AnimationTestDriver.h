@@ -23,7 +23,8 @@ public:
     AnimationTestDriver(const AnimationTestDriver&) = delete;
     AnimationTestDriver& operator=(const AnimationTestDriver&) = delete;
 
-    // A clip over the builder's curve data; curves name, per value of each type, the first
+    // A clip over the builder's curve data (with its constant's index array and value deltas);
+    // curves name, per value of each type, the first
     // curve or -1. Returns the clip (owned by the driver).
     struct Curves
     {

@@ -184,6 +184,7 @@ TEST_F(ClipPlayableTest, EulerAndQuaternionCurves)
     // Ints: plain values, and object references looked up in the table (past it: 0).
     const int32_t table[2] = {111, 222};
     uint16_t isReference = 1;
+    entry.m_RotationCurves = &none;
     entry.m_IntCurves = &first;
     entry.m_ObjectReferenceFlags = &isReference;
     entry.m_ObjectReferenceTable = table;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "animation/AnimationTestDriver.h"
+#include "animation/BalanceAllocator.h"
+#include "animation/HumanAvatarBuilder.h"
 #include "animation/controller/ControllerTestSupport.h"
 #include "animation/playables/AnimationClipPlayable.h"
 #include "animation/playables/AnimationLayerMixerPlayable.h"
@@ -255,4 +257,74 @@ TEST_F(MixerTest, PosePlayableCapturesAndPlaysBack)
     EXPECT_TRUE(driver.FloatWritten(0));
     EXPECT_EQ(driver.Position().x, 5);
     EXPECT_FALSE(driver.buffers->m_ValueMask->m_PositionValues.Get()[0]) << "the animation pass leaves the root to the root pass";
+}
+
+TEST_F(MixerTest, HumanClipsThroughAMixerAndAnAdditiveLayer)
+{
+    // Two human clips moving body muscle 0 (generic 42) to 0.5 and 0.1.
+    ClipConstantBuilder high, low;
+    high.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 0, 0.5f}}), 1).Index(42, 0).Deltas({{0.2f, 0.2f}});
+    low.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 0, 0.1f}}), 1).Index(42, 0);
+    AnimationTestDriver::Curves none;
+    AnimationClip* highClip = driver.AddClip(high, none);
+    AnimationClip* lowClip = driver.AddClip(low, none);
+
+    avatar_test::HumanAvatarBuilder body;
+    BalanceAllocator allocator;
+    AvatarConstant* avatar = CreateAvatarConstant(body.skeleton, body.referencePose, body.referencePose, body.human, nullptr, -1,
+                                                  math::xform{}, allocator);
+    ASSERT_NE(avatar, nullptr);
+    driver.context.m_Avatar = avatar;
+    driver.context.m_IsHuman = true;
+    EvaluationBuffers* buffers = CreateEvaluationBuffers(&driver.constant, false, true, false, allocator);
+
+    struct Case
+    {
+        const char* what;
+        bool additive;
+        float muscle;
+    };
+    // Layer 0: the mixer at 0.5 / 0.5; layer 1: the high clip, weight 1, over it.
+    const Case cases[] = {
+        {"override layer", false, 0.5f},
+        {"additive layer: the clip minus its start value, added", true, 0.3f + (0.5f - 0.2f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+        layers->SetInputCount(2);
+        AnimationMixerPlayable* mixer = New<AnimationMixerPlayable>();
+        mixer->SetInputCount(2);
+        AnimationClipPlayable* first = ClipPlayable(highClip, 0.5);
+        ASSERT_TRUE(ConnectAnimationPlayables(first, mixer, 0, 0));
+        ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(lowClip, 0.5), mixer, 0, 1));
+        mixer->SetInputWeight(0, 0.5f);
+        mixer->SetInputWeight(1, 0.5f);
+        ASSERT_TRUE(ConnectAnimationPlayables(mixer, layers, 0, 0));
+        ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(highClip, 0.5), layers, 0, 1));
+        layers->SetInputWeight(0, 1);
+        layers->SetInputWeight(1, 1);
+        layers->SetLayerAdditive(1, c.additive);
+        driver.Bind(*layers);
+        EXPECT_TRUE(first->IsHumanClip());
+
+        // Alone, the mixer gives the average.
+        EvaluationOutput output{buffers, false};
+        mixer->ProcessRootMotion(driver.context, driver.rootParams, output);
+        mixer->ProcessAnimation(driver.context, driver.animationParams, output);
+        EXPECT_NEAR(buffers->m_HumanPose->m_DoFArray[0], 0.3f, 1e-5f);
+        EXPECT_TRUE(buffers->m_HumanValid);
+        EXPECT_TRUE(output.m_FootIK) << "clips ask for foot IK by default";
+        EXPECT_NEAR(buffers->m_SecondHumanPose->m_DoFArray[0], 0.3f, 1e-5f);
+
+        EvaluationOutput top{buffers, false};
+        layers->ProcessRootMotion(driver.context, driver.rootParams, top);
+        layers->ProcessAnimation(driver.context, driver.animationParams, top);
+        EXPECT_NEAR(buffers->m_HumanPose->m_DoFArray[0], c.muscle, 1e-5f);
+        EXPECT_TRUE(buffers->m_HumanValid);
+    }
+    FreeEvaluationBuffers(buffers, allocator);
+    driver.context.m_Avatar = nullptr;
+    DestroyAvatarConstant(avatar, allocator);
 }
