@@ -34,6 +34,7 @@ public:
 
     explicit AnimationClipPlayable(PlayableScriptClass managedClass = nullptr) : AnimationPlayable(managedClass) {}
     ~AnimationClipPlayable() override;
+    AnimationPlayableClass GetWrapperClassKind() const override { return kAnimationClipPlayableClass; }
 
     void SetTime(double time) override;
     void AdvanceLocalTime(double delta) override;

@@ -23,6 +23,7 @@ public:
 
     explicit AnimationLayerMixerPlayable(PlayableScriptClass managedClass = nullptr);
     ~AnimationLayerMixerPlayable() override;
+    AnimationPlayableClass GetWrapperClassKind() const override { return kAnimationLayerMixerPlayableClass; }
 
     void SetInputCount(int32_t count) override;
     void SetInputWeight(int32_t index, float weight) override;

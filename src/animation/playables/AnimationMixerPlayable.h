@@ -9,6 +9,7 @@ class AnimationMixerPlayable : public AnimationPlayable
 public:
     explicit AnimationMixerPlayable(PlayableScriptClass managedClass = nullptr) : AnimationPlayable(managedClass) {}
     ~AnimationMixerPlayable() override;
+    AnimationPlayableClass GetWrapperClassKind() const override { return kAnimationMixerPlayableClass; }
 
     // The accumulation scratch (weights and one input's buffers) is sized here, so that
     // evaluation allocates nothing.

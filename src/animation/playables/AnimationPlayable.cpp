@@ -3,6 +3,34 @@
 #include "core/assetrefs/AssetReference.h"
 #include "core/memory/MemLabel.h"
 
+namespace
+{
+PlayableScriptClass gWrapperClasses[kAnimationPlayableClassCount] = {};
+}
+
+void SetAnimationPlayableWrapperClass(AnimationPlayableClass which, PlayableScriptClass klass)
+{
+    if (which >= 0 && which < kAnimationPlayableClassCount)
+        gWrapperClasses[which] = klass;
+}
+
+PlayableScriptClass GetAnimationPlayableWrapperClass(AnimationPlayableClass which)
+{
+    return which >= 0 && which < kAnimationPlayableClassCount ? gWrapperClasses[which] : nullptr;
+}
+
+PlayableScriptClass AnimationPlayable::GetManagedType() const
+{
+    const PlayableScriptClass wrapper = GetAnimationPlayableWrapperClass(GetWrapperClassKind());
+    return wrapper != nullptr ? wrapper : Playable::GetManagedType();
+}
+
+bool AnimationPlayable::IsManagedType(PlayableScriptClass klass) const
+{
+    const PlayableScriptClass wrapper = GetAnimationPlayableWrapperClass(GetWrapperClassKind());
+    return (wrapper != nullptr && klass == wrapper) || klass == Playable::GetManagedType();
+}
+
 AnimationPlayable::AnimationPlayable(PlayableScriptClass managedClass)
     : Playable(managedClass, kAnimationPlayableType)
     , m_Allocator(kMemAnimation)

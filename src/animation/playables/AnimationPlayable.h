@@ -22,6 +22,22 @@ enum class AnimationPass
     kAnimation,
 };
 
+// The managed wrapper classes of the animation playables, from the animation module's class
+// table. The scripting layer installs them at start-up; until then (and in tests) every
+// animation playable answers the core's playable class.
+enum AnimationPlayableClass : int
+{
+    kAnimationClipPlayableClass = 0,
+    kAnimationLayerMixerPlayableClass,
+    kAnimationMixerPlayableClass,
+    kAnimationPlayableOutputClass,
+    kAnimatorControllerPlayableClass,
+    kAnimationPlayableClassCount,
+    kNoAnimationPlayableClass = -1,
+};
+void SetAnimationPlayableWrapperClass(AnimationPlayableClass which, PlayableScriptClass klass);
+PlayableScriptClass GetAnimationPlayableWrapperClass(AnimationPlayableClass which);
+
 class AnimationPlayable : public Playable
 {
 public:
@@ -29,6 +45,11 @@ public:
     ~AnimationPlayable() override;
 
     AnimationPlayable* GetAnimationPlayable() override { return this; }
+    // The class's wrapper when installed, else the core's answer; a playable is of its
+    // wrapper class and of what the core accepts.
+    PlayableScriptClass GetManagedType() const override;
+    bool IsManagedType(PlayableScriptClass klass) const override;
+    virtual AnimationPlayableClass GetWrapperClassKind() const { return kNoAnimationPlayableClass; }
     void ReleaseResources() override;
     // The core's connect, then inputs-changed, whether or not the connect succeeded.
     bool ConnectInput(Playable* playable, int32_t index) override;

@@ -327,3 +327,31 @@ TEST(EvaluationBuffers, CopiesGoFromSourceToDestination)
         FreeEvaluationBuffers(b, allocator);
     FreeEvaluationBuffers(nullptr, allocator);
 }
+
+#include "animation/playables/AnimationClipPlayable.h"
+#include "animation/playables/AnimationPosePlayable.h"
+#include "animation/playables/AnimationStateMachineMixerPlayable.h"
+
+TEST_F(AnimationPlayableTest, WrapperClassesFromTheInstalledTable)
+{
+    FakeScriptBridge bridge;
+    SetPlayableScriptBridge(&bridge);
+    FakeScriptClass clipClass, mixerClass;
+    AnimationClipPlayable* clip = NewInGraph<AnimationClipPlayable>(graph);
+    AnimationStateMachineMixerPlayable* machine = NewInGraph<AnimationStateMachineMixerPlayable>(graph);
+    AnimationPosePlayable* pose = NewInGraph<AnimationPosePlayable>(graph);
+    EXPECT_EQ(clip->GetManagedType(), &bridge.playable) << "nothing installed: the core's class";
+
+    SetAnimationPlayableWrapperClass(kAnimationClipPlayableClass, &clipClass);
+    SetAnimationPlayableWrapperClass(kAnimationMixerPlayableClass, &mixerClass);
+    EXPECT_EQ(clip->GetManagedType(), &clipClass);
+    EXPECT_TRUE(clip->IsManagedType(&clipClass));
+    EXPECT_TRUE(clip->IsManagedType(&bridge.playable));
+    EXPECT_FALSE(clip->IsManagedType(&mixerClass));
+    EXPECT_EQ(machine->GetManagedType(), &mixerClass) << "the state machine mixer reports the mixer's class";
+    EXPECT_TRUE(machine->IsManagedType(&mixerClass));
+    EXPECT_EQ(pose->GetManagedType(), &bridge.playable);
+    SetAnimationPlayableWrapperClass(kAnimationClipPlayableClass, nullptr);
+    SetAnimationPlayableWrapperClass(kAnimationMixerPlayableClass, nullptr);
+    ShutDownManager();
+}
