@@ -87,3 +87,25 @@ ClipConstantBuilder& ClipConstantBuilder::Constants(const std::vector<float>& va
     m_Clip->m_ConstantClip.dataSize = uint32_t(values.size());
     return *this;
 }
+
+ClipConstantBuilder& ClipConstantBuilder::Index(int32_t generic, int32_t value)
+{
+    m_Constant->m_IndexArray[generic] = value;
+    return *this;
+}
+
+ClipConstantBuilder& ClipConstantBuilder::Deltas(const std::vector<kinetor::animation::ValueDelta>& deltas)
+{
+    m_Deltas.push_back(deltas);
+    m_Constant->m_ValueArrayDelta.Set(deltas.empty() ? nullptr : m_Deltas.back().data());
+    m_Constant->m_ValueArrayDeltaCount = uint32_t(deltas.size());
+    return *this;
+}
+
+ClipConstantBuilder& ClipConstantBuilder::ReferencePose(const std::vector<float>& values)
+{
+    m_Floats.push_back(values);
+    m_Constant->m_ValueArrayReferencePose.Set(values.empty() ? nullptr : m_Floats.back().data());
+    m_Constant->m_ValueArrayReferencePoseCount = uint32_t(values.size());
+    return *this;
+}

@@ -33,6 +33,11 @@ public:
     ClipConstantBuilder& Dense(const std::vector<std::vector<float>>& frames, float sampleRate, float beginTime,
                                int64_t sampleCount = -1);
     ClipConstantBuilder& Constants(const std::vector<float>& values);
+    // Maps a generic binding index to a clip value index.
+    ClipConstantBuilder& Index(int32_t generic, int32_t value);
+    // Start and stop of each clip value.
+    ClipConstantBuilder& Deltas(const std::vector<kinetor::animation::ValueDelta>& deltas);
+    ClipConstantBuilder& ReferencePose(const std::vector<float>& values);
 
     kinetor::animation::Clip& GetClip() { return *m_Clip; }
     kinetor::animation::ClipMuscleConstant& GetConstant() { return *m_Constant; }
@@ -44,4 +49,5 @@ private:
     kinetor::animation::ClipMuscleConstant* m_Constant;
     std::vector<std::vector<uint32_t>> m_Words;
     std::vector<std::vector<float>> m_Floats;
+    std::vector<std::vector<kinetor::animation::ValueDelta>> m_Deltas;
 };

@@ -203,7 +203,7 @@ float AnimationClip::GetTurnCorrectedSpeed() const
 bool AnimationClip::HasMuscleCurves() const
 {
     if (const ClipMuscleConstant* constant = GetAnyMuscleClip())
-        return kinetor::animation::HasHumanMuscleIndices(*constant);
+        return kinetor::animation::HasHumanCurves(*constant);
     for (const FloatCurve& curve : m_FloatCurves)
     {
         if (IsAnimatorCurve(curve) &&

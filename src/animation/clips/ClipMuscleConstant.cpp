@@ -105,6 +105,6 @@ bool AnyIndexSet(const ClipMuscleConstant& constant, int first, int last)
 
 bool HasMotionCurves(const ClipMuscleConstant& constant) { return AnyIndexSet(constant, 0, 6); }
 bool HasRootCurves(const ClipMuscleConstant& constant) { return AnyIndexSet(constant, 7, 13); }
-bool HasHumanMuscleIndices(const ClipMuscleConstant& constant) { return AnyIndexSet(constant, 14, kClipIndexArraySize - 1); }
+bool HasHumanCurves(const ClipMuscleConstant& constant) { return AnyIndexSet(constant, 14, kClipIndexArraySize - 1); }
 } // namespace animation
 } // namespace kinetor

@@ -199,6 +199,6 @@ bool IsClipMuscleConstantSampleable(const ClipMuscleConstant& constant, uint32_t
 
 bool HasMotionCurves(const ClipMuscleConstant& constant);
 bool HasRootCurves(const ClipMuscleConstant& constant);
-bool HasHumanMuscleIndices(const ClipMuscleConstant& constant);
+bool HasHumanCurves(const ClipMuscleConstant& constant);
 } // namespace animation
 } // namespace kinetor

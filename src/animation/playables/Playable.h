@@ -11,6 +11,7 @@
 #include "animation/playables/PlayableScripting.h"
 #include "core/containers/IntrusiveList.h"
 
+class AnimationPlayable;
 class PlayableGraph;
 struct EvaluationFrame;
 struct TraversalVisit;
@@ -53,6 +54,9 @@ public:
     PlayableHandle Handle();
 
     virtual bool CanPrepareOnWorker() const { return m_ScriptCallbackSetIndex == 0; }
+    // The animation part of a playable that produces animation (the animation walks pass
+    // through every other kind).
+    virtual AnimationPlayable* GetAnimationPlayable() { return nullptr; }
     virtual void SetInputCount(int32_t count);
     virtual void SetOutputCount(int32_t count);
     virtual void SetInputWeight(int32_t index, float weight);

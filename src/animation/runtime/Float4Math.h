@@ -99,6 +99,20 @@ inline float4 QuatAxisAngle(float ax, float ay, float az, float angle)
     return float4{ax * s, ay * s, az * s, std::cos(0.5f * angle)};
 }
 
+// A quaternion's w as a divisor: 1e-6 when |w| is below it.
+inline float SafeQuatW(float w) { return std::fabs(w) < 1e-6f ? 1e-6f : w; }
+
+// Half of an angle (radians) wrapped into [-pi, pi] keeping its sign, clamped short of a
+// quarter turn so that its tangent stays finite.
+inline float WrappedHalfAngle(float angle)
+{
+    constexpr float kPi = 3.14159265358979f;
+    constexpr float kHalfAngleLimit = 1.5707954f;
+    const float sign = angle < 0 ? -1.0f : 1.0f;
+    const float half = 0.5f * sign * (std::fmod(std::fabs(angle) + kPi, 2 * kPi) - kPi);
+    return half < -kHalfAngleLimit ? -kHalfAngleLimit : half > kHalfAngleLimit ? kHalfAngleLimit : half;
+}
+
 // a·b: with a the parent's and b the child's transform, the child's global transform.
 inline xform XformMul(const xform& a, const xform& b)
 {

@@ -12,9 +12,6 @@ using namespace math;
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
-constexpr float kHalfAngleLimit = 1.5707954f;
-
 // A muscle value as an angle of the joint's limits (before the axis sign).
 float MuscleToAngle(float m, float min, float max)
 {
@@ -30,19 +27,8 @@ float AngleToMuscle(float angle, float min, float max)
     return max > 0 ? angle / max : max < 0 ? angle : 0.0f;
 }
 
-// tan of half the angle wrapped into [-pi, pi] (keeping its sign), the half clamped short of
-// a quarter turn.
-float HalfTangent(float angle)
-{
-    const float sign = angle < 0 ? -1.0f : 1.0f;
-    const float wrapped = sign * (std::fmod(std::fabs(angle) + kPi, 2 * kPi) - kPi);
-    float half = 0.5f * wrapped;
-    half = half < -kHalfAngleLimit ? -kHalfAngleLimit : half > kHalfAngleLimit ? kHalfAngleLimit : half;
-    return std::tan(half);
-}
-
-// Divides by w, or by 1e-6 when |w| is below it.
-float SafeW(float w) { return std::fabs(w) < 1e-6f ? 1e-6f : w; }
+// tan of half the angle wrapped into [-pi, pi], the half clamped short of a quarter turn.
+float HalfTangent(float angle) { return std::tan(WrappedHalfAngle(angle)); }
 
 float Sign(float s) { return s < 0 ? -1.0f : 1.0f; }
 } // namespace
@@ -90,7 +76,7 @@ void JointMusclesFromRotation(const skeleton::Skeleton& skeleton, const skeleton
     const int32_t axesIndex = skeleton.m_Node.Get()[node].m_AxesId;
     if (axesIndex == -1)
     {
-        const float w = SafeW(q.w);
+        const float w = SafeQuatW(q.w);
         muscles[0] = q.x / w;
         muscles[1] = q.y / w;
         muscles[2] = q.z / w;
@@ -118,7 +104,7 @@ void JointMusclesFromRotation(const skeleton::Skeleton& skeleton, const skeleton
     }
     else
     {
-        const float w = SafeW(r.w);
+        const float w = SafeQuatW(r.w);
         const float t0 = r.x / w, t1 = r.y / w, t2 = r.z / w;
         const float d = 1 + t0 * t0;
         float u[3] = {t0, t1, t2};

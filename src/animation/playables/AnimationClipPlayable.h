@@ -1,0 +1,121 @@
+#pragma once
+// Plays one clip as a leaf of an animation tree: each frame it samples the clip at its local
+// time, writes the sampled curves into the evaluation buffers through the animator's clip
+// bindings, produces the clip's root motion and, for human clips, the human pose, and reports
+// the range of animation events the frame crossed.
+#include <cstdint>
+
+#include "animation/clips/ClipMuscleConstant.h"
+#include "animation/playables/AnimationPlayable.h"
+#include "animation/runtime/ClipBindingRecord.h"
+#include "animation/runtime/ClipRootMotion.h"
+#include "animation/runtime/ClipSampling.h"
+#include "animation/runtime/MotionOutput.h"
+
+class AnimationClipPlayable : public AnimationPlayable
+{
+public:
+    // What the playable holds while its bindings are allocated.
+    struct Memory
+    {
+        virtual ~Memory() = default;
+        const kinetor::animation::ClipMuscleConstant* m_Constant = nullptr;
+        const kinetor::animation::ClipBindingEntry* m_Bindings = nullptr;
+        kinetor::animation::ClipSamplingCache* m_Cache = nullptr;
+        kinetor::animation::ClipSampleBuffer* m_Buffer = nullptr;
+        kinetor::animation::MotionOutput* m_Motion = nullptr; // kept between the two passes
+    };
+
+    // Event flags: events at the start time fire; the range stops at the end of the running
+    // transition; a plain frame.
+    static constexpr int32_t kEventIncludeStart = 1;
+    static constexpr int32_t kEventClampToTransition = 2;
+    static constexpr int32_t kEventPlainFrame = 128;
+
+    explicit AnimationClipPlayable(PlayableScriptClass managedClass = nullptr) : AnimationPlayable(managedClass) {}
+    ~AnimationClipPlayable() override;
+    AnimationPlayableClass GetWrapperClassKind() const override { return kAnimationClipPlayableClass; }
+
+    void SetTime(double time) override;
+    void AdvanceLocalTime(double delta) override;
+
+    void CollectAnimationClips(dynamic_array<AnimationClip*>& clips) override;
+    void CollectClipPlayables(dynamic_array<AnimationPlayable*>& playables) override;
+    void AllocateBindings(const EvaluationContext& context) override;
+    void DeallocateBindings() override;
+    void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
+    void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output) override;
+    void CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight) override;
+    Object* GetAsset() const override;
+    void SetEventFlags(int32_t flags) override { m_EventFlags = flags; }
+
+    // A different clip needs new bindings: layout-changed here, subtree-changed on the root.
+    void SetClip(AnimationClip* clip);
+    AnimationClip* GetClip() const { return m_Clip; }
+
+    // The sampler's own speed (its sign is the direction), apart from the core's time speed.
+    void SetClipSpeed(float speed) { m_ClipSpeed = speed; }
+    float GetClipSpeed() const { return m_ClipSpeed; }
+    void SetMirror(bool mirror) { m_Mirror = mirror; }
+    void SetCycleOffset(float offset) { m_CycleOffset = offset; }
+    // Off: values the clip does not animate keep the layer's base values and count as written.
+    void SetWriteDefaults(bool writeDefaults) { m_WriteDefaults = writeDefaults; }
+    void SetFootIK(bool footIK) { m_FootIK = footIK; }
+    void SetStartRelative(bool startRelative) { m_StartRelative = startRelative; }
+    // Normalized times from a state's time parameter; a negative previous time turns it off.
+    void SetTimeParameter(float previous, float current)
+    {
+        m_TimeParameterPrevious = previous;
+        m_TimeParameterCurrent = current;
+    }
+    void SetStateInfo(const AnimatorStateInfo& info) { m_StateInfo = info; }
+    int32_t GetEventFlags() const { return m_EventFlags; }
+    int32_t GetEventState() const { return m_EventState; }
+    float GetPreviousTime() const { return m_PreviousTime; }
+    float GetCycleTime() const { return m_CycleTime; }
+    bool IsHumanClip() const { return m_HumanClip; }
+    bool HasMotionCurves() const { return m_HasMotionCurves; }
+    const Memory& GetMemory() const { return m_Memory; }
+
+    // The sampler input of this frame.
+    void FillClipInput(const EvaluationContext& context, kinetor::animation::ClipMuscleInput& input) const;
+
+private:
+    float ClipLength() const;
+    void NoClipRootPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers) const;
+    void NoClipAnimationPass(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers) const;
+    void EvaluateMatchTarget(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers);
+
+    Memory m_Memory;
+    // The sample at the previous time, for the root motion; sized when binding.
+    kinetor::animation::ClipSampleBuffer* m_PreviousSamples = nullptr;
+    float m_CycleTime = 0;
+    bool m_RootMotionDone = false;
+    float m_PreviousTime = 0;
+    float m_ClipSpeed = 1.0f;
+    bool m_Mirror = false;
+    float m_CycleOffset = 0;
+    bool m_WriteDefaults = true;
+    float m_TimeParameterPrevious = -1;
+    float m_TimeParameterCurrent = -1;
+    int32_t m_EventState = 0;
+    int32_t m_EventFlags = kEventPlainFrame;
+    AnimatorStateInfo m_StateInfo;
+    AnimationClip* m_Clip = nullptr;
+    bool m_FootIK = true;
+    bool m_StartRelative = false;
+    bool m_HumanClip = false;
+    bool m_HasMotionCurves = false;
+};
+
+// Which values the clip's curves give, per value type, through one clip's bindings: animated
+// values get mask 1, the others the default value and unboundMask. Positions, rotations,
+// scales and floats are written only where the selection mask (when given) is set; ints
+// always. An int from an object-reference curve is looked up in the bindings' table.
+void ProjectClipValues(const kinetor::ValueArray& defaults, const float* curves, const kinetor::animation::ClipBindingEntry& bindings,
+                       int32_t referenceStride, kinetor::ValueArray& values, kinetor::ValueArrayMask& mask, bool unboundMask,
+                       const kinetor::ValueArrayMask* selection);
+// The float part of ProjectClipValues.
+void ProjectFloatValues(const kinetor::ValueArray& defaults, const float* curves, const kinetor::animation::ClipBindingEntry& bindings,
+                        kinetor::ValueArray& values, kinetor::ValueArrayMask& mask, bool unboundMask,
+                        const kinetor::ValueArrayMask* selection);

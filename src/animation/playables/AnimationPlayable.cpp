@@ -1,0 +1,234 @@
+#include "animation/playables/AnimationPlayable.h"
+
+#include "core/assetrefs/AssetReference.h"
+#include "core/memory/MemLabel.h"
+
+namespace
+{
+PlayableScriptClass gWrapperClasses[kAnimationPlayableClassCount] = {};
+}
+
+void SetAnimationPlayableWrapperClass(AnimationPlayableClass which, PlayableScriptClass klass)
+{
+    if (which >= 0 && which < kAnimationPlayableClassCount)
+        gWrapperClasses[which] = klass;
+}
+
+PlayableScriptClass GetAnimationPlayableWrapperClass(AnimationPlayableClass which)
+{
+    return which >= 0 && which < kAnimationPlayableClassCount ? gWrapperClasses[which] : nullptr;
+}
+
+PlayableScriptClass AnimationPlayable::GetManagedType() const
+{
+    const PlayableScriptClass wrapper = GetAnimationPlayableWrapperClass(GetWrapperClassKind());
+    return wrapper != nullptr ? wrapper : Playable::GetManagedType();
+}
+
+bool AnimationPlayable::IsManagedType(PlayableScriptClass klass) const
+{
+    const PlayableScriptClass wrapper = GetAnimationPlayableWrapperClass(GetWrapperClassKind());
+    return (wrapper != nullptr && klass == wrapper) || klass == Playable::GetManagedType();
+}
+
+AnimationPlayable::AnimationPlayable(PlayableScriptClass managedClass)
+    : Playable(managedClass, kAnimationPlayableType)
+    , m_Allocator(kMemAnimation)
+{
+}
+
+AnimationPlayable::~AnimationPlayable() { SetAssetReference(0); }
+
+void AnimationPlayable::SetAssetReference(int32_t instanceID)
+{
+    if (instanceID == m_AssetReference)
+        return;
+    if (AssetReferenceStorage* storage = GetAssetReferenceStorage())
+    {
+        storage->Retain(instanceID);
+        if (m_AssetReference != 0)
+            storage->Release(m_AssetReference);
+    }
+    m_AssetReference = instanceID;
+}
+
+void AnimationPlayable::ReleaseResources()
+{
+    DeallocateBindings();
+    Playable::ReleaseResources();
+}
+
+bool AnimationPlayable::ConnectInput(Playable* playable, int32_t index)
+{
+    const bool connected = Playable::ConnectInput(playable, index);
+    m_InputsChanged = true;
+    return connected;
+}
+
+void AnimationPlayable::PrepareBindings(const EvaluationContext& context) { AllocateBindings(context); }
+
+void AnimationPlayable::ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output)
+{
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.ProcessRootMotion(context, params, output); });
+}
+
+void AnimationPlayable::ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output)
+{
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.ProcessAnimation(context, params, output); });
+}
+
+void AnimationPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)
+{
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.CollectAnimationClips(clips); });
+}
+
+void AnimationPlayable::CapturePoses(const EvaluationContext& context, EvaluationOutput* output)
+{
+    m_InputsChanged = false;
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.CapturePoses(context, output); });
+}
+
+void AnimationPlayable::CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight)
+{
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t i) { input.CollectClipEventInfos(infos, weight * GetInput(i).weight); });
+}
+
+void AnimationPlayable::CollectControllerPlayables(dynamic_array<AnimationPlayable*>& playables)
+{
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.CollectControllerPlayables(playables); });
+}
+
+void AnimationPlayable::CollectClipPlayables(dynamic_array<AnimationPlayable*>& playables)
+{
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.CollectClipPlayables(playables); });
+}
+
+void AnimationPlayable::AddObjectUsers(dynamic_array<int32_t>& users)
+{
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { input.AddObjectUsers(users); });
+}
+
+void AnimationPlayable::AllocateBindings(const EvaluationContext&)
+{
+    m_BindingsAllocated = true;
+    m_LayoutChanged = false;
+}
+
+void AnimationPlayable::DeallocateBindings() { m_BindingsAllocated = false; }
+
+bool AnimationPlayable::HasConnectionChanges() const
+{
+    bool changed = m_InputsChanged;
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { changed = input.HasConnectionChanges() || changed; });
+    return changed;
+}
+
+bool AnimationPlayable::AnyInputFlag() const
+{
+    bool any = false;
+    ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { any = input.AnyInputFlag() || any; });
+    return any;
+}
+
+void RunAnimationPass(AnimationPass pass, AnimationPlayable& playable, const EvaluationContext& context, const EvaluationParams& params,
+                      EvaluationOutput& output)
+{
+    if (pass == AnimationPass::kRootMotion)
+        playable.ProcessRootMotion(context, params, output);
+    else
+        playable.ProcessAnimation(context, params, output);
+}
+
+const kinetor::animation::HumanPoseMask& GetHumanMask(const EvaluationParams& params)
+{
+    static const kinetor::animation::HumanPoseMask kFull = kinetor::human::FullHumanPoseMask();
+    return params.m_HumanMask != nullptr ? *params.m_HumanMask : kFull;
+}
+
+AnimationPlayable* AsAnimationPlayable(Playable* playable)
+{
+    if (!IsPlayablePeer(playable) || playable->GetPlayableType() != kAnimationPlayableType)
+        return nullptr;
+    // Another kind of playable may report type 0 too; only the animation classes take part.
+    return playable->GetAnimationPlayable();
+}
+
+AnimationPlayable* GetAnimationInput(const Playable* playable, int32_t index)
+{
+    const Playable* node = playable;
+    while (node != nullptr)
+    {
+        if (index < 0 || index >= node->GetInputCount())
+            return nullptr;
+        Playable* input = node->GetInput(index).peer;
+        if (!IsPlayablePeer(input))
+            return nullptr;
+        if (input->GetPlayableType() == kAnimationPlayableType)
+            return AsAnimationPlayable(input);
+        node = input;
+    }
+    return nullptr;
+}
+
+AnimationPlayable* FindRootAnimationPlayable(Playable* playable, int32_t type)
+{
+    Playable* node = playable;
+    while (node != nullptr)
+    {
+        if (node->GetOutputCount() > 1)
+            return nullptr;
+        Playable* parent = node->GetOutputCount() == 1 ? node->GetOutput(0).peer : nullptr;
+        if (parent == nullptr)
+            return node->GetPlayableType() == type ? AsAnimationPlayable(node) : nullptr;
+        if (parent == kReservedPlayablePeer)
+            return nullptr;
+        if (parent->GetPlayableType() != type)
+            return AsAnimationPlayable(node);
+        node = parent;
+    }
+    return nullptr;
+}
+
+void MarkNeedsRebinding(AnimationPlayable& playable)
+{
+    playable.SetLayoutChanged(true);
+    AnimationPlayable* root = FindRootAnimationPlayable(&playable);
+    if (root != nullptr && root != &playable)
+        root->SetSubtreeChanged(true);
+}
+
+bool ConnectAnimationPlayables(Playable* source, Playable* destination, int32_t sourcePort, int32_t destinationPort)
+{
+    const bool connected = ConnectPlayables(source, destination, sourcePort, destinationPort);
+    if (AnimationPlayable* animation = AsAnimationPlayable(source))
+        animation->SetInputsChanged(false);
+    if (AnimationPlayable* animation = AsAnimationPlayable(destination))
+        animation->SetInputsChanged(false);
+    return connected;
+}
+
+void DisconnectAnimationInput(Playable* playable, int32_t port)
+{
+    if (playable == nullptr)
+        return;
+    playable->Disconnect(port);
+    if (AnimationPlayable* animation = AsAnimationPlayable(playable))
+        animation->SetInputsChanged(false);
+}
+
+void RebindAnimationPlayables(AnimationPlayable& node, const EvaluationContext& context)
+{
+    if (node.LayoutChanged() || !node.BindingsAllocated())
+    {
+        node.DeallocateBindings();
+        node.AllocateBindings(context);
+    }
+    node.SetSubtreeChanged(false);
+    node.ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { RebindAnimationPlayables(input, context); });
+}
+
+void AllocateAnimationBindings(AnimationPlayable& node, const EvaluationContext& context)
+{
+    node.AllocateBindings(context);
+    node.ForEachAnimationInput([&](AnimationPlayable& input, int32_t) { AllocateAnimationBindings(input, context); });
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The base of every playable that produces animation (clips, mixers, layer mixers, poses,
+// state machine mixers, controllers). It adds to the core playable the operations through
+// which an animator binds, evaluates and queries a tree of them, a walk of the tree that
+// passes through playables of other kinds, and the flags that say when a subtree must be
+// bound again.
+#include <cstdint>
+
+#include "animation/controller/KinetorMemory.h"
+#include "animation/playables/ClipEventInfo.h"
+#include "animation/playables/EvaluationBuffers.h"
+#include "animation/playables/Playable.h"
+#include "core/containers/dynamic_array.h"
+
+class AnimationClip;
+class Object;
+
+// The two evaluation passes of a tree: root motion first, then the animation itself.
+enum class AnimationPass
+{
+    kRootMotion,
+    kAnimation,
+};
+
+// The managed wrapper classes of the animation playables, from the animation module's class
+// table. The scripting layer installs them at start-up; until then (and in tests) every
+// animation playable answers the core's playable class.
+enum AnimationPlayableClass : int
+{
+    kAnimationClipPlayableClass = 0,
+    kAnimationLayerMixerPlayableClass,
+    kAnimationMixerPlayableClass,
+    kAnimationPlayableOutputClass,
+    kAnimatorControllerPlayableClass,
+    kAnimationPlayableClassCount,
+    kNoAnimationPlayableClass = -1,
+};
+void SetAnimationPlayableWrapperClass(AnimationPlayableClass which, PlayableScriptClass klass);
+PlayableScriptClass GetAnimationPlayableWrapperClass(AnimationPlayableClass which);
+
+class AnimationPlayable : public Playable
+{
+public:
+    explicit AnimationPlayable(PlayableScriptClass managedClass = nullptr);
+    ~AnimationPlayable() override;
+
+    AnimationPlayable* GetAnimationPlayable() override { return this; }
+    // The class's wrapper when installed, else the core's answer; a playable is of its
+    // wrapper class and of what the core accepts.
+    PlayableScriptClass GetManagedType() const override;
+    bool IsManagedType(PlayableScriptClass klass) const override;
+    virtual AnimationPlayableClass GetWrapperClassKind() const { return kNoAnimationPlayableClass; }
+    void ReleaseResources() override;
+    // The core's connect, then inputs-changed, whether or not the connect succeeded.
+    bool ConnectInput(Playable* playable, int32_t index) override;
+
+    virtual void PrepareBindings(const EvaluationContext& context);
+    virtual void ProcessRootMotion(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
+    virtual void ProcessAnimation(const EvaluationContext& context, const EvaluationParams& params, EvaluationOutput& output);
+    virtual void CollectAnimationClips(dynamic_array<AnimationClip*>& clips);
+    // Clears inputs-changed first; output is null when the animator binds.
+    virtual void CapturePoses(const EvaluationContext& context, EvaluationOutput* output);
+    // Input i gets weight × this node's port weight i.
+    virtual void CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight);
+    virtual void CollectControllerPlayables(dynamic_array<AnimationPlayable*>& playables);
+    virtual void CollectClipPlayables(dynamic_array<AnimationPlayable*>& playables);
+    // The instance IDs of the assets this tree uses.
+    virtual void AddObjectUsers(dynamic_array<int32_t>& users);
+    virtual void AllocateBindings(const EvaluationContext& context);
+    virtual void DeallocateBindings();
+    virtual bool HasConnectionChanges() const;
+    virtual bool AnyInputFlag() const;
+    virtual Object* GetAsset() const { return nullptr; }
+    virtual void SetEventFlags(int32_t) {}
+
+    bool InputsChanged() const { return m_InputsChanged; }
+    void SetInputsChanged(bool changed) { m_InputsChanged = changed; }
+    bool StateChanged() const { return m_StateChanged; }
+    void SetStateChanged(bool changed) { m_StateChanged = changed; }
+    bool LayoutChanged() const { return m_LayoutChanged; }
+    void SetLayoutChanged(bool changed) { m_LayoutChanged = changed; }
+    bool SubtreeChanged() const { return m_SubtreeChanged; }
+    void SetSubtreeChanged(bool changed) { m_SubtreeChanged = changed; }
+    bool BindingsAllocated() const { return m_BindingsAllocated; }
+
+    // Holds one count on the asset in the asset reference storage (0 holds nothing); the
+    // previous one is released.
+    void SetAssetReference(int32_t instanceID);
+    int32_t GetAssetReference() const { return m_AssetReference; }
+
+    kinetor::memory::KinetorAllocator& GetAllocator() { return m_Allocator; }
+
+    // Runs f(input, i) on the animation playable reached through each input i, passing
+    // through playables of other kinds on the same port index.
+    template<typename F>
+    void ForEachAnimationInput(F f) const;
+
+protected:
+    bool m_BindingsAllocated = false;
+    // The derived classes' own integer (the state machine mixer's interruption index).
+    int32_t m_DerivedIndex = 0;
+
+private:
+    kinetor::memory::KinetorAllocator m_Allocator;
+    bool m_InputsChanged = false;
+    bool m_StateChanged = false;
+    bool m_LayoutChanged = false;
+    bool m_SubtreeChanged = false;
+    int32_t m_AssetReference = 0;
+};
+
+// The input's ProcessRootMotion or ProcessAnimation.
+void RunAnimationPass(AnimationPass pass, AnimationPlayable& playable, const EvaluationContext& context, const EvaluationParams& params,
+                      EvaluationOutput& output);
+// The human mask of the params, or the full mask when they carry none.
+const kinetor::animation::HumanPoseMask& GetHumanMask(const EvaluationParams& params);
+
+// The playable as an animation playable when it is one (of type 0), else null.
+AnimationPlayable* AsAnimationPlayable(Playable* playable);
+// The first animation playable through input index, passing through other kinds on the same
+// index; null when a port is missing or empty.
+AnimationPlayable* GetAnimationInput(const Playable* playable, int32_t index);
+// The top of the playable's animation subtree: null when a node on the way has several
+// output ports or is bound to an output object.
+AnimationPlayable* FindRootAnimationPlayable(Playable* playable, int32_t type = kAnimationPlayableType);
+// Layout-changed on the playable, subtree-changed on its root (when that is another node).
+void MarkNeedsRebinding(AnimationPlayable& playable);
+// The graph builder's own edits: the core's connect and disconnect without inputs-changed.
+bool ConnectAnimationPlayables(Playable* source, Playable* destination, int32_t sourcePort, int32_t destinationPort);
+void DisconnectAnimationInput(Playable* playable, int32_t port);
+// The rebinding walk before an evaluation: every node of the tree whose layout changed or
+// whose bindings are not allocated is deallocated and allocated again; every visited node's
+// subtree-changed is cleared.
+void RebindAnimationPlayables(AnimationPlayable& root, const EvaluationContext& context);
+// The first binding: AllocateBindings on every node of the tree.
+void AllocateAnimationBindings(AnimationPlayable& root, const EvaluationContext& context);
+
+template<typename F>
+void AnimationPlayable::ForEachAnimationInput(F f) const
+{
+    const int32_t count = GetInputCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (AnimationPlayable* input = GetAnimationInput(this, i))
+            f(*input, i);
+    }
+}

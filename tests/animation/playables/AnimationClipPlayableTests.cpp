@@ -1,0 +1,278 @@
+// Clip and mixer playables evaluated through the test driver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "animation/AnimationTestDriver.h"
+#include "animation/playables/AnimationClipPlayable.h"
+#include "animation/playables/AnimationMixerPlayable.h"
+#include "animation/playables/PlayablesTestSupport.h"
+#include "animation/runtime/ValueArrayKernels.h"
+
+using namespace kinetor;
+using namespace kinetor::animation;
+
+namespace
+{
+class ClipPlayableTest : public PlayablesTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayablesTest::SetUp();
+        graph = manager->CreatePlayableGraph();
+        // x = 2t, y = z = 0 over curves 0 to 2; a float 3 + t on curve 0 of its own clip.
+        moving.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 2, 0}, {0, 1, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}}), 3);
+        rising.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 1, 3}}), 1);
+    }
+    template<class T>
+    T* New()
+    {
+        return NewInGraph<T>(graph);
+    }
+    AnimationClipPlayable* ClipPlayable(AnimationClip* clip, double time)
+    {
+        AnimationClipPlayable* p = New<AnimationClipPlayable>();
+        p->SetClip(clip);
+        p->SetTime(time);
+        return p;
+    }
+    PlayableGraph* graph = nullptr;
+    ClipConstantBuilder moving;
+    ClipConstantBuilder rising;
+    AnimationTestDriver driver;
+};
+
+AnimationTestDriver::Curves PositionCurves()
+{
+    AnimationTestDriver::Curves c;
+    c.position = 0;
+    return c;
+}
+
+AnimationTestDriver::Curves FloatCurves()
+{
+    AnimationTestDriver::Curves c;
+    c.floats[0] = 0;
+    return c;
+}
+} // namespace
+
+TEST_F(ClipPlayableTest, SamplesItsClipIntoTheValues)
+{
+    AnimationClip* clip = driver.AddClip(moving, PositionCurves());
+    AnimationClipPlayable* playable = ClipPlayable(clip, 0.25);
+    driver.Bind(*playable);
+    ASSERT_NE(playable->GetMemory().m_Constant, nullptr);
+    EXPECT_TRUE(playable->HasMotionCurves() == false);
+    driver.Evaluate(*playable);
+    EXPECT_NEAR(driver.Position().x, 0.5f, 1e-6f);
+    EXPECT_TRUE(driver.buffers->m_ValueMask->m_PositionValues.Get()[0]);
+    EXPECT_FALSE(driver.FloatWritten(0)) << "write defaults: not animated, not written";
+    EXPECT_EQ(driver.Float(0), 10) << "the default value";
+    EXPECT_EQ(driver.Rotation().w, 1);
+
+    // Sampling stays on the clip as time moves; a different clip rebinds.
+    playable->SetTime(0.75);
+    driver.Evaluate(*playable);
+    EXPECT_NEAR(driver.Position().x, 1.5f, 1e-6f);
+    AnimationClip* other = driver.AddClip(rising, FloatCurves());
+    playable->SetClip(other);
+    EXPECT_TRUE(playable->LayoutChanged());
+    driver.Evaluate(*playable);
+    EXPECT_NEAR(driver.Float(0), 3.75f, 1e-6f);
+}
+
+TEST_F(ClipPlayableTest, CasesOfTheClipPlayable)
+{
+    // A clip of length 0 samples at normalized time 0.
+    {
+        AnimationClip* clip = driver.AddClip(moving, PositionCurves(), 0.0f);
+        AnimationClipPlayable* playable = ClipPlayable(clip, 5.0);
+        driver.Bind(*playable);
+        ClipMuscleInput input;
+        playable->FillClipInput(driver.context, input);
+        EXPECT_EQ(input.m_Time, 0);
+        EXPECT_EQ(input.m_PreviousTime, 0);
+        driver.Evaluate(*playable);
+        EXPECT_EQ(driver.Position().x, 0);
+    }
+    // Write defaults off in a non-additive layer: unanimated values keep the base values and
+    // count as written.
+    {
+        AnimationClip* clip = driver.AddClip(rising, FloatCurves());
+        AnimationClipPlayable* playable = ClipPlayable(clip, 0.5);
+        playable->SetWriteDefaults(false);
+        ValueArray* base = CreateValueArray(&driver.constant, driver.blob);
+        base->m_FloatValues.Get()[1] = 7;
+        base->m_IntValues.Get()[0] = 8;
+        driver.animationParams.m_BaseValues = base;
+        driver.rootParams.m_BaseValues = base;
+        driver.Bind(*playable);
+        driver.Evaluate(*playable);
+        EXPECT_NEAR(driver.Float(0), 3.5f, 1e-6f);
+        EXPECT_EQ(driver.Float(1), 7);
+        EXPECT_TRUE(driver.FloatWritten(1));
+        EXPECT_EQ(driver.buffers->m_Values->m_IntValues.Get()[0], 8);
+        driver.animationParams.m_BaseValues = nullptr;
+        driver.rootParams.m_BaseValues = nullptr;
+    }
+    // A clip missing from the bindings runs the no-clip passes.
+    {
+        AnimationClip* stray = ProduceAnimationObject<AnimationClip>();
+        stray->CreateMuscleClip(64)->m_Clip.Set(&moving.GetClip());
+        AnimationClipPlayable* playable = ClipPlayable(stray, 0.5);
+        driver.Bind(*playable);
+        EXPECT_EQ(playable->GetMemory().m_Constant, nullptr);
+        SetValueArrayMask(*driver.buffers->m_ValueMask, true);
+        driver.Evaluate(*playable);
+        EXPECT_FALSE(driver.buffers->m_ValueMask->m_PositionValues.Get()[0]);
+        EXPECT_FALSE(driver.FloatWritten(0));
+        playable->SetClip(nullptr);
+        DestroySingleObject(stray);
+    }
+}
+
+TEST_F(ClipPlayableTest, AnimationPassRunsTheRootPassWhenItWasNotRun)
+{
+    AnimationClip* clip = driver.AddClip(moving, PositionCurves(), 2.0f, true);
+    AnimationClipPlayable* playable = ClipPlayable(clip, 0.5);
+    driver.Bind(*playable);
+    EvaluationOutput output{driver.buffers, false};
+    playable->ProcessAnimation(driver.context, driver.animationParams, output);
+    EXPECT_FLOAT_EQ(playable->GetCycleTime(), 0.25f) << "sampled by the root pass it ran itself";
+    EXPECT_NEAR(driver.Position().x, 1.0f, 1e-6f);
+    playable->SetTime(2.5);
+    playable->ProcessAnimation(driver.context, driver.animationParams, output);
+    EXPECT_FLOAT_EQ(playable->GetCycleTime(), 0.25f) << "looped";
+}
+
+TEST_F(ClipPlayableTest, EulerAndQuaternionCurves)
+{
+    // Three Euler curves of (0, 0, 0) give the identity in every order; (90, 0, 0) in order 0
+    // a quarter turn about x; a quaternion curve of zeros the identity.
+    ClipBindingEntry entry;
+    int16_t none = -1, first = 0;
+    int16_t order = 0;
+    entry.m_PositionCurves = &none;
+    entry.m_RotationCurves = &none;
+    entry.m_EulerCurves = &first;
+    entry.m_EulerOrders = &order;
+    int16_t noFloats[2] = {-1, -1};
+    entry.m_FloatCurves = noFloats;
+    entry.m_IntCurves = &none;
+    ValueArray* values = CreateValueArray(&driver.constant, driver.blob);
+    ValueArrayMask* mask = CreateValueArrayMask(&driver.constant, driver.blob);
+    const float zero[4] = {0, 0, 0, 0};
+    for (order = 0; order < 6; ++order)
+    {
+        ProjectClipValues(*driver.defaults, zero, entry, 4, *values, *mask, false, nullptr);
+        const math::float4 q = values->m_QuaternionValues.Get()[0];
+        EXPECT_NEAR(q.w, 1, 1e-6f) << order;
+        EXPECT_TRUE(mask->m_QuaternionValues.Get()[0]);
+    }
+    order = 0;
+    const float quarter[3] = {90, 0, 0};
+    ProjectClipValues(*driver.defaults, quarter, entry, 4, *values, *mask, false, nullptr);
+    EXPECT_NEAR(values->m_QuaternionValues.Get()[0].x, 0.7071068f, 1e-5f);
+    EXPECT_NEAR(values->m_QuaternionValues.Get()[0].w, 0.7071068f, 1e-5f);
+    entry.m_EulerCurves = &none;
+    entry.m_RotationCurves = &first;
+    ProjectClipValues(*driver.defaults, zero, entry, 4, *values, *mask, false, nullptr);
+    EXPECT_EQ(values->m_QuaternionValues.Get()[0].w, 1);
+
+    // Ints: plain values, and object references looked up in the table (past it: 0).
+    const int32_t table[2] = {111, 222};
+    uint16_t isReference = 1;
+    entry.m_RotationCurves = &none;
+    entry.m_IntCurves = &first;
+    entry.m_ObjectReferenceFlags = &isReference;
+    entry.m_ObjectReferenceTable = table;
+    entry.m_ObjectReferenceCount = 2;
+    const float slot[1] = {1};
+    ProjectClipValues(*driver.defaults, slot, entry, 4, *values, *mask, false, nullptr);
+    EXPECT_EQ(values->m_IntValues.Get()[0], 222);
+    const float past[1] = {5};
+    ProjectClipValues(*driver.defaults, past, entry, 4, *values, *mask, false, nullptr);
+    EXPECT_EQ(values->m_IntValues.Get()[0], 0);
+    isReference = 0;
+    const float plain[1] = {-3.7f};
+    ProjectClipValues(*driver.defaults, plain, entry, 4, *values, *mask, false, nullptr);
+    EXPECT_EQ(values->m_IntValues.Get()[0], -3);
+}
+
+TEST_F(ClipPlayableTest, EventRanges)
+{
+    AnimationClip* clip = driver.AddClip(moving, PositionCurves(), 1.0f, true);
+    clip->GetEvents().push_back(AnimationEvent());
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>();
+    playable->SetClip(clip);
+    dynamic_array<ClipEventInfo> infos(kMemTest);
+    playable->CollectClipEventInfos(infos, 1);
+    EXPECT_TRUE(infos.empty()) << "no range before the first moving frame";
+
+    // The first moving frame includes an event exactly at the start.
+    playable->AdvanceLocalTime(0.1);
+    EXPECT_EQ(playable->GetEventFlags(), AnimationClipPlayable::kEventIncludeStart);
+    playable->CollectClipEventInfos(infos, 1);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_NEAR(infos[0].m_PreviousTime, -1e-6f, 1e-9f);
+    EXPECT_NEAR(infos[0].m_Time, 0.1f, 1e-6f);
+    EXPECT_EQ(infos[0].m_ClipInstanceID, clip->GetInstanceID());
+    playable->AdvanceLocalTime(0.1);
+    EXPECT_EQ(playable->GetEventFlags(), AnimationClipPlayable::kEventPlainFrame);
+    EXPECT_EQ(playable->GetEventState(), 2);
+
+    // A reverse looped clip that wrapped once reports a time one length below.
+    playable->SetClipSpeed(-1);
+    playable->SetTimeParameter(1.1f, 0.9f);
+    infos.clear();
+    playable->CollectClipEventInfos(infos, 0.5f);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_NEAR(infos[0].m_PreviousTime, 0.9f, 1e-5f);
+    EXPECT_NEAR(infos[0].m_Time, 0.1f - 1.0f, 1e-5f);
+    EXPECT_EQ(infos[0].m_Weight, 0.5f);
+
+    // Weight 0 on a plain frame reports nothing.
+    infos.clear();
+    playable->CollectClipEventInfos(infos, 0);
+    EXPECT_TRUE(infos.empty());
+}
+
+TEST_F(ClipPlayableTest, MixerCases)
+{
+    AnimationClip* clip = driver.AddClip(rising, FloatCurves());
+    struct Case
+    {
+        const char* what;
+        float weight;
+        double delay;
+        float value;
+        bool written;
+    };
+    // The clip's float is 3.5 at 0.5 s; the default is 10.
+    const Case cases[] = {
+        {"one input at 0.5 plus half the defaults", 0.5f, 0, 0.5f * 3.5f + 0.5f * 10, true},
+        {"at 1.0 a pass-through", 1.0f, 0, 3.5f, true},
+        {"a still-delayed only input gives the empty result", 1.0f, 1.0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimationMixerPlayable* mixer = New<AnimationMixerPlayable>();
+        mixer->SetInputCount(2);
+        AnimationClipPlayable* playable = ClipPlayable(clip, 0.5);
+        playable->SetDelay(c.delay);
+        ASSERT_TRUE(ConnectAnimationPlayables(playable, mixer, 0, 1));
+        mixer->SetInputWeight(1, c.weight);
+        driver.Bind(*mixer);
+        SetValueArrayMask(*driver.buffers->m_ValueMask, true);
+        driver.buffers->m_Values->m_FloatValues.Get()[0] = 0;
+        driver.Evaluate(*mixer);
+        EXPECT_EQ(driver.FloatWritten(0), c.written);
+        if (c.written)
+        {
+            EXPECT_NEAR(driver.Float(0), c.value, 1e-5f);
+        }
+    }
+}

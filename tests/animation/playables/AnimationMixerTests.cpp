@@ -1,0 +1,330 @@
+// Layer mixer, state machine mixer and pose playables, and a two-clip tree evaluated end to
+// end through the test driver.
+#include <gtest/gtest.h>
+
+#include "animation/AnimationTestDriver.h"
+#include "animation/BalanceAllocator.h"
+#include "animation/HumanAvatarBuilder.h"
+#include "animation/controller/ControllerTestSupport.h"
+#include "animation/playables/AnimationClipPlayable.h"
+#include "animation/playables/AnimationLayerMixerPlayable.h"
+#include "animation/playables/AnimationMixerPlayable.h"
+#include "animation/playables/AnimationPosePlayable.h"
+#include "animation/playables/AnimationStateMachineMixerPlayable.h"
+#include "animation/playables/PlayablesTestSupport.h"
+#include "animation/runtime/ValueArrayKernels.h"
+
+using namespace kinetor;
+using namespace kinetor::animation;
+
+namespace
+{
+// Writes a fixed motion (x) and float 0 in the root pass.
+class MotionSource : public AnimationPlayable
+{
+public:
+    void ProcessRootMotion(const EvaluationContext&, const EvaluationParams&, EvaluationOutput& output) override
+    {
+        ResetMotionOutput(*output.m_Buffers->m_Motion);
+        output.m_Buffers->m_Motion->m_MotionX.t.x = x;
+        output.m_Buffers->m_HasMotion = true;
+    }
+    void ProcessAnimation(const EvaluationContext&, const EvaluationParams&, EvaluationOutput& output) override
+    {
+        ClearValueArrayMask(*output.m_Buffers->m_ValueMask);
+        output.m_Buffers->m_Values->m_FloatValues.Get()[0] = x;
+        output.m_Buffers->m_ValueMask->m_FloatValues.Get()[0] = true;
+    }
+    float x = 0;
+};
+
+class MixerTest : public PlayablesTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayablesTest::SetUp();
+        graph = manager->CreatePlayableGraph();
+        moving.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 2, 0}, {0, 1, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}}), 3);
+        rising.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 1, 3}}), 1);
+    }
+    template<class T>
+    T* New()
+    {
+        return NewInGraph<T>(graph);
+    }
+    AnimationClipPlayable* ClipPlayable(AnimationClip* clip, double time)
+    {
+        AnimationClipPlayable* p = New<AnimationClipPlayable>();
+        p->SetClip(clip);
+        p->SetTime(time);
+        return p;
+    }
+    MotionSource* Source(float x)
+    {
+        MotionSource* s = New<MotionSource>();
+        s->x = x;
+        return s;
+    }
+    PlayableGraph* graph = nullptr;
+    ClipConstantBuilder moving;
+    ClipConstantBuilder rising;
+    AnimationTestDriver driver;
+};
+} // namespace
+
+TEST_F(MixerTest, TwoClipTreeUnderALayerMixer)
+{
+    AnimationTestDriver::Curves position;
+    position.position = 0;
+    AnimationTestDriver::Curves floats;
+    floats.floats[0] = 0;
+    AnimationClip* a = driver.AddClip(moving, position);
+    AnimationClip* b = driver.AddClip(rising, floats);
+    AnimationClip* c = driver.AddClip(rising, floats);
+
+    // layers [mixer(a 0.25, b 0.75), c overriding at 0.3]
+    AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+    layers->SetInputCount(2);
+    AnimationMixerPlayable* mixer = New<AnimationMixerPlayable>();
+    mixer->SetInputCount(2);
+    ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(a, 0.5), mixer, 0, 0));
+    ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(b, 0.5), mixer, 0, 1));
+    mixer->SetInputWeight(0, 0.25f);
+    mixer->SetInputWeight(1, 0.75f);
+    ASSERT_TRUE(ConnectAnimationPlayables(mixer, layers, 0, 0));
+    ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(c, 0.9), layers, 0, 1));
+    layers->SetInputWeight(0, 1.0f);
+    layers->SetInputWeight(1, 0.3f);
+    EXPECT_EQ(layers->GetLayerCount(), 2u);
+    EXPECT_FLOAT_EQ(layers->GetLayerWeight(1), 0.3f);
+
+    driver.Bind(*layers);
+    driver.Evaluate(*layers);
+    // Position: a's x = 1.0 at 0.5 s, at weight 0.25, the rest from the default -1.
+    EXPECT_NEAR(driver.Position().x, 0.25f * 1.0f + 0.75f * -1.0f, 1e-5f);
+    EXPECT_NEAR(driver.Position().y, 0.75f * -1.0f, 1e-5f);
+    // Float 0: b's 3.5 at 0.75 with a quarter of the default 10, then c's 3.9 over it at 0.3.
+    const float mixed = 0.75f * 3.5f + 0.25f * 10.0f;
+    EXPECT_NEAR(driver.Float(0), 0.3f * 3.9f + 0.7f * mixed, 1e-5f);
+    EXPECT_FALSE(driver.FloatWritten(1)) << "no clip animates float 1";
+    EXPECT_FALSE(driver.buffers->m_ValueMask->m_QuaternionValues.Get()[0]);
+
+    // A second frame moves both layers on.
+    for (Playable* clip : {mixer->GetInput(0).peer, mixer->GetInput(1).peer})
+        clip->SetTime(0.75);
+    driver.Evaluate(*layers);
+    EXPECT_NEAR(driver.Position().x, 0.25f * 1.5f + 0.75f * -1.0f, 1e-5f);
+    const float later = 0.75f * 3.75f + 0.25f * 10.0f;
+    EXPECT_NEAR(driver.Float(0), 0.3f * 3.9f + 0.7f * later, 1e-5f);
+}
+
+TEST_F(MixerTest, LayerMixerCases)
+{
+    AnimationTestDriver::Curves floats;
+    floats.floats[0] = 0;
+    AnimationClip* clip = driver.AddClip(rising, floats);
+    // One layer: a pass-through, unless it is additive.
+    for (bool additive : {false, true})
+    {
+        SCOPED_TRACE(additive ? "additive" : "override");
+        AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+        layers->SetInputCount(1);
+        ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(clip, 0.5), layers, 0, 0));
+        layers->SetInputWeight(0, 1);
+        layers->SetLayerAdditive(0, additive);
+        driver.Bind(*layers);
+        driver.Evaluate(*layers);
+        EXPECT_NEAR(driver.Float(0), additive ? 3.5f + 10.0f : 3.5f, 1e-5f);
+        EXPECT_NEAR(layers->GetLayerBuffers(0)->m_Values->m_FloatValues.Get()[0], 3.5f, 1e-5f);
+    }
+
+    // Skeleton masks: an empty one counts as unmasked and may give root motion; one without
+    // the root transform's ID masks it out.
+    memory::ChainedAllocator blob(1024, kMemTest);
+    SkeletonMask empty;
+    SkeletonMask other;
+    controller_test::Fill(blob, other.m_Data, other.m_Count, {SkeletonMaskElement{99, 1.0f}});
+    AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+    layers->SetInputCount(3);
+    layers->SetLayerMask(1, human::FullHumanPoseMask(), &empty);
+    layers->SetLayerMask(2, human::FullHumanPoseMask(), &other);
+    EXPECT_TRUE(layers->LayoutChanged());
+    driver.Bind(*layers);
+    EXPECT_TRUE(layers->GetLayerRootFlag(0));
+    EXPECT_TRUE(layers->GetLayerRootFlag(1));
+    EXPECT_FALSE(layers->GetLayerRootFlag(2));
+    EXPECT_TRUE(layers->GetLayerValueMask(1)->m_PositionValues.Get()[0]);
+    EXPECT_FALSE(layers->GetLayerValueMask(2)->m_PositionValues.Get()[0]) << "the position's ID 1 is not in the mask";
+    EXPECT_TRUE(layers->GetLayerValueMask(2)->m_FloatValues.Get()[0]) << "floats are never masked out";
+    layers->SetLayerMask(2, human::FullHumanPoseMask(), nullptr);
+    driver.Evaluate(*layers);
+    EXPECT_TRUE(layers->GetLayerRootFlag(2)) << "rebound without the mask";
+}
+
+TEST_F(MixerTest, AdditiveLayersNeverChangeTheMotion)
+{
+    EvaluationBuffers* buffers = CreateEvaluationBuffers(&driver.constant, true, false, true, driver.allocator);
+    driver.context.m_HasRootMotion = true;
+    for (bool additive : {false, true})
+    {
+        SCOPED_TRACE(additive ? "additive" : "override");
+        AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+        layers->SetInputCount(2);
+        ASSERT_TRUE(ConnectAnimationPlayables(Source(1), layers, 0, 0));
+        ASSERT_TRUE(ConnectAnimationPlayables(Source(5), layers, 0, 1));
+        layers->SetInputWeight(0, 1);
+        layers->SetInputWeight(1, 1);
+        layers->SetLayerAdditive(1, additive);
+        driver.Bind(*layers);
+        EvaluationOutput output{buffers, false};
+        layers->ProcessRootMotion(driver.context, driver.rootParams, output);
+        EXPECT_EQ(buffers->m_Motion->m_MotionX.t.x, additive ? 1.0f : 5.0f);
+        EXPECT_TRUE(buffers->m_HasMotion);
+    }
+    FreeEvaluationBuffers(buffers, driver.allocator);
+}
+
+TEST_F(MixerTest, InterruptionRearrangesThePorts)
+{
+    AnimationStateMachineMixerPlayable* machine = New<AnimationStateMachineMixerPlayable>();
+    machine->SetInputCount(3);
+    AnimationMixerPlayable* a = New<AnimationMixerPlayable>();
+    AnimationMixerPlayable* b = New<AnimationMixerPlayable>();
+    AnimationPosePlayable* p = New<AnimationPosePlayable>();
+    a->SetInputCount(2);
+    AnimationTestDriver::Curves floats;
+    floats.floats[0] = 0;
+    AnimationClipPlayable* clip = ClipPlayable(driver.AddClip(rising, floats), 0);
+    ASSERT_TRUE(ConnectAnimationPlayables(clip, a, 0, 0));
+    a->SetInputWeight(0, 1);
+    ASSERT_TRUE(ConnectAnimationPlayables(a, machine, 0, 0));
+    ASSERT_TRUE(ConnectAnimationPlayables(b, machine, 0, 1));
+    ASSERT_TRUE(ConnectAnimationPlayables(p, machine, 0, 2));
+    machine->SetInterruptionIndex(AnimationStateMachineMixerPlayable::kNormalLayout);
+    machine->SetInputWeight(0, 1);
+    EXPECT_EQ(machine->GetOtherStateInput(0), b);
+    EXPECT_EQ(machine->GetInterruptionInput(), p);
+
+    machine->BeginInterruption(true, true);
+    EXPECT_EQ(machine->GetInput(0).peer, p);
+    EXPECT_EQ(machine->GetInput(1).peer, b);
+    EXPECT_EQ(machine->GetInput(2).peer, a);
+    EXPECT_EQ(machine->GetInterruptionIndex(), 0);
+    EXPECT_TRUE(p->GetCapturedFootIK());
+    EXPECT_TRUE(machine->GetInterruptionFlag());
+    EXPECT_FALSE(machine->HasConnectionChanges()) << "the builder's own edits";
+
+    machine->EndTransition();
+    EXPECT_EQ(machine->GetInput(0).peer, b);
+    EXPECT_EQ(machine->GetInput(1).peer, a);
+    EXPECT_EQ(machine->GetInput(2).peer, p);
+    EXPECT_EQ(machine->GetInterruptionIndex(), 2);
+    EXPECT_FALSE(p->GetCapturedFootIK());
+    EXPECT_EQ(machine->GetInput(1).weight, 0);
+    EXPECT_EQ(machine->GetInput(2).weight, 0);
+
+    // In the normal layout the transition's end swaps the mixers and empties the old one.
+    machine->SetInterrupted(false, false);
+    EXPECT_EQ(machine->GetInput(0).peer, b) << "nothing to end";
+    machine->EndTransition();
+    EXPECT_EQ(machine->GetInput(0).peer, a);
+    EXPECT_EQ(machine->GetInput(1).peer, b);
+    EXPECT_EQ(b->GetInputCount(), 0);
+    machine->EndTransition();
+    EXPECT_EQ(machine->GetInput(1).peer, a);
+    EXPECT_EQ(clip->GetClip(), nullptr) << "the old current state's clips are dropped";
+    EXPECT_EQ(a->GetInput(0).weight, 0);
+}
+
+TEST_F(MixerTest, PosePlayableCapturesAndPlaysBack)
+{
+    AnimationPosePlayable* pose = New<AnimationPosePlayable>();
+    driver.Bind(*pose);
+    ASSERT_NE(pose->GetOwnBuffers(), nullptr);
+    SetValueArrayMask(*driver.buffers->m_ValueMask, true);
+    driver.buffers->m_Values->m_FloatValues.Get()[0] = 42;
+    driver.buffers->m_Values->m_PositionValues.Get()[0] = math::float3{5, 0, 0, 0};
+    pose->RequestCapture();
+    EvaluationOutput output{driver.buffers, false};
+    pose->CapturePoses(driver.context, &output);
+    EXPECT_FALSE(pose->IsCaptureRequested());
+
+    driver.buffers->m_Values->m_FloatValues.Get()[0] = 0;
+    ClearValueArrayMask(*driver.buffers->m_ValueMask);
+    driver.Evaluate(*pose);
+    EXPECT_EQ(driver.Float(0), 42);
+    EXPECT_TRUE(driver.FloatWritten(0));
+    EXPECT_EQ(driver.Position().x, 5);
+    EXPECT_FALSE(driver.buffers->m_ValueMask->m_PositionValues.Get()[0]) << "the animation pass leaves the root to the root pass";
+}
+
+TEST_F(MixerTest, HumanClipsThroughAMixerAndAnAdditiveLayer)
+{
+    // Two human clips moving body muscle 0 (generic 42) to 0.5 and 0.1.
+    ClipConstantBuilder high, low;
+    high.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 0, 0.5f}}), 1).Index(42, 0).Deltas({{0.2f, 0.2f}});
+    low.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 0, 0.1f}}), 1).Index(42, 0);
+    AnimationTestDriver::Curves none;
+    AnimationClip* highClip = driver.AddClip(high, none);
+    AnimationClip* lowClip = driver.AddClip(low, none);
+
+    avatar_test::HumanAvatarBuilder body;
+    BalanceAllocator allocator;
+    AvatarConstant* avatar = CreateAvatarConstant(body.skeleton, body.referencePose, body.referencePose, body.human, nullptr, -1,
+                                                  math::xform{}, allocator);
+    ASSERT_NE(avatar, nullptr);
+    driver.context.m_Avatar = avatar;
+    driver.context.m_IsHuman = true;
+    EvaluationBuffers* buffers = CreateEvaluationBuffers(&driver.constant, false, true, false, allocator);
+
+    struct Case
+    {
+        const char* what;
+        bool additive;
+        float muscle;
+    };
+    // Layer 0: the mixer at 0.5 / 0.5; layer 1: the high clip, weight 1, over it.
+    const Case cases[] = {
+        {"override layer", false, 0.5f},
+        {"additive layer: the clip minus its start value, added", true, 0.3f + (0.5f - 0.2f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimationLayerMixerPlayable* layers = New<AnimationLayerMixerPlayable>();
+        layers->SetInputCount(2);
+        AnimationMixerPlayable* mixer = New<AnimationMixerPlayable>();
+        mixer->SetInputCount(2);
+        AnimationClipPlayable* first = ClipPlayable(highClip, 0.5);
+        ASSERT_TRUE(ConnectAnimationPlayables(first, mixer, 0, 0));
+        ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(lowClip, 0.5), mixer, 0, 1));
+        mixer->SetInputWeight(0, 0.5f);
+        mixer->SetInputWeight(1, 0.5f);
+        ASSERT_TRUE(ConnectAnimationPlayables(mixer, layers, 0, 0));
+        ASSERT_TRUE(ConnectAnimationPlayables(ClipPlayable(highClip, 0.5), layers, 0, 1));
+        layers->SetInputWeight(0, 1);
+        layers->SetInputWeight(1, 1);
+        layers->SetLayerAdditive(1, c.additive);
+        driver.Bind(*layers);
+        EXPECT_TRUE(first->IsHumanClip());
+
+        // Alone, the mixer gives the average.
+        EvaluationOutput output{buffers, false};
+        mixer->ProcessRootMotion(driver.context, driver.rootParams, output);
+        mixer->ProcessAnimation(driver.context, driver.animationParams, output);
+        EXPECT_NEAR(buffers->m_HumanPose->m_DoFArray[0], 0.3f, 1e-5f);
+        EXPECT_TRUE(buffers->m_HumanValid);
+        EXPECT_TRUE(output.m_FootIK) << "clips ask for foot IK by default";
+        EXPECT_NEAR(buffers->m_SecondHumanPose->m_DoFArray[0], 0.3f, 1e-5f);
+
+        EvaluationOutput top{buffers, false};
+        layers->ProcessRootMotion(driver.context, driver.rootParams, top);
+        layers->ProcessAnimation(driver.context, driver.animationParams, top);
+        EXPECT_NEAR(buffers->m_HumanPose->m_DoFArray[0], c.muscle, 1e-5f);
+        EXPECT_TRUE(buffers->m_HumanValid);
+    }
+    FreeEvaluationBuffers(buffers, allocator);
+    driver.context.m_Avatar = nullptr;
+    DestroyAvatarConstant(avatar, allocator);
+}

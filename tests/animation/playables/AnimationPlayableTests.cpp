@@ -1,0 +1,357 @@
+// The animation playable base: the walk through other kinds of playables, the binding flags,
+// the connection-change query and the evaluation buffers.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "animation/BalanceAllocator.h"
+#include "animation/controller/ControllerTestSupport.h"
+#include "animation/playables/AnimationPlayable.h"
+#include "animation/playables/PlayablesTestSupport.h"
+#include "core/assetrefs/AssetReference.h"
+
+namespace
+{
+constexpr int32_t kScriptPlayableType = 7;
+
+// Records the binding calls it receives and reports one clip event of weight 1.
+class ProbePlayable : public AnimationPlayable
+{
+public:
+    void AllocateBindings(const EvaluationContext& context) override
+    {
+        ++allocations;
+        AnimationPlayable::AllocateBindings(context);
+    }
+    void DeallocateBindings() override
+    {
+        ++deallocations;
+        AnimationPlayable::DeallocateBindings();
+    }
+    void CollectClipEventInfos(dynamic_array<ClipEventInfo>& infos, float weight) override
+    {
+        ClipEventInfo info;
+        info.m_ClipInstanceID = id;
+        info.m_Weight = weight;
+        infos.push_back(info);
+        AnimationPlayable::CollectClipEventInfos(infos, weight);
+    }
+    bool AnyInputFlag() const override { return flag || AnimationPlayable::AnyInputFlag(); }
+    int allocations = 0;
+    int deallocations = 0;
+    int32_t id = 0;
+    bool flag = false;
+};
+
+class AnimationPlayableTest : public PlayablesTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayablesTest::SetUp();
+        graph = manager->CreatePlayableGraph();
+    }
+    ProbePlayable* Probe(int32_t inputs = 0, int32_t id = 0)
+    {
+        ProbePlayable* p = NewInGraph<ProbePlayable>(graph);
+        p->SetInputCount(inputs);
+        p->id = id;
+        return p;
+    }
+    RecordingPlayable* Script(int32_t inputs)
+    {
+        RecordingPlayable* p = NewInGraph<RecordingPlayable>(graph, nullptr, kScriptPlayableType);
+        p->SetInputCount(inputs);
+        return p;
+    }
+    PlayableGraph* graph = nullptr;
+};
+} // namespace
+
+TEST_F(AnimationPlayableTest, ConnectionChangesAndInputFlags)
+{
+    ProbePlayable* lone = Probe();
+    EXPECT_FALSE(lone->HasConnectionChanges());
+    EXPECT_FALSE(lone->AnyInputFlag());
+    lone->SetInputsChanged(true);
+    EXPECT_TRUE(lone->HasConnectionChanges());
+
+    // The graph builder's own connections do not count; the core's do, even when they fail.
+    ProbePlayable* mixer = Probe(2);
+    ProbePlayable* clip = Probe();
+    ASSERT_TRUE(ConnectAnimationPlayables(clip, mixer, 0, 0));
+    EXPECT_FALSE(mixer->HasConnectionChanges());
+    EXPECT_EQ(GetAnimationInput(mixer, 0), clip);
+    ProbePlayable* other = Probe();
+    EXPECT_FALSE(ConnectPlayables(other, mixer, 0, 5));
+    EXPECT_TRUE(mixer->InputsChanged());
+    EXPECT_TRUE(mixer->HasConnectionChanges());
+    mixer->CapturePoses(EvaluationContext{}, nullptr);
+    EXPECT_FALSE(mixer->InputsChanged()) << "capturing poses clears the flag";
+
+    // A changed input makes its parents answer true; so does an input's flag.
+    clip->SetInputsChanged(true);
+    EXPECT_TRUE(mixer->HasConnectionChanges());
+    EXPECT_FALSE(mixer->AnyInputFlag());
+    clip->flag = true;
+    EXPECT_TRUE(mixer->AnyInputFlag());
+
+    DisconnectAnimationInput(mixer, 0);
+    EXPECT_EQ(GetAnimationInput(mixer, 0), nullptr);
+    EXPECT_FALSE(mixer->InputsChanged());
+}
+
+TEST_F(AnimationPlayableTest, ScriptPlayablesPassTheSamePortThrough)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t scriptPort; // the mixer port the script playable sits on
+        int32_t clipPort;   // the script playable port the clip sits on
+        bool found;
+    };
+    const Case cases[] = {
+        {"clip on the script's input 1", 1, 1, true},
+        {"clip on the script's input 0", 1, 0, false},
+        {"both on port 0", 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ProbePlayable* mixer = Probe(2);
+        RecordingPlayable* script = Script(2);
+        ProbePlayable* clip = Probe(0, 1);
+        ASSERT_TRUE(ConnectAnimationPlayables(script, mixer, 0, c.scriptPort));
+        ASSERT_TRUE(ConnectAnimationPlayables(clip, script, 0, c.clipPort));
+        EXPECT_EQ(GetAnimationInput(mixer, c.scriptPort), c.found ? clip : nullptr);
+        dynamic_array<ClipEventInfo> infos(kMemTest);
+        mixer->CollectClipEventInfos(infos, 1);
+        EXPECT_EQ(infos.size(), c.found ? 2u : 1u);
+        EXPECT_EQ(FindRootAnimationPlayable(clip), clip) << "a parent of another kind ends the climb";
+    }
+    EXPECT_EQ(GetAnimationInput(nullptr, 0), nullptr);
+}
+
+TEST_F(AnimationPlayableTest, RootsAndRebinding)
+{
+    // root <- mixer <- (a, b)
+    ProbePlayable* root = Probe(1);
+    ProbePlayable* mixer = Probe(2);
+    ProbePlayable* a = Probe();
+    ProbePlayable* b = Probe();
+    ASSERT_TRUE(ConnectAnimationPlayables(mixer, root, 0, 0));
+    ASSERT_TRUE(ConnectAnimationPlayables(a, mixer, 0, 0));
+    ASSERT_TRUE(ConnectAnimationPlayables(b, mixer, 0, 1));
+    EXPECT_EQ(FindRootAnimationPlayable(a), root);
+    EXPECT_EQ(FindRootAnimationPlayable(root), root);
+
+    const EvaluationContext context;
+    RebindAnimationPlayables(*root, context);
+    for (ProbePlayable* p : {root, mixer, a, b})
+    {
+        EXPECT_EQ(p->allocations, 1);
+        EXPECT_EQ(p->deallocations, 1) << "a node not allocated yet is deallocated first";
+        EXPECT_TRUE(p->BindingsAllocated());
+    }
+
+    MarkNeedsRebinding(*a);
+    EXPECT_TRUE(a->LayoutChanged());
+    EXPECT_TRUE(root->SubtreeChanged());
+    EXPECT_FALSE(a->SubtreeChanged());
+    RebindAnimationPlayables(*root, context);
+    EXPECT_EQ(a->allocations, 2);
+    EXPECT_EQ(a->deallocations, 2);
+    for (ProbePlayable* p : {root, mixer, b})
+        EXPECT_EQ(p->allocations, 1) << "only the flagged node is bound again";
+    EXPECT_FALSE(root->SubtreeChanged());
+    EXPECT_FALSE(a->LayoutChanged());
+
+    // Released nodes give their bindings back.
+    a->ReleaseResources();
+    EXPECT_FALSE(a->BindingsAllocated());
+
+    // Two output ports: no animation root, so no subtree flag anywhere.
+    ProbePlayable* split = Probe(1);
+    split->SetOutputCount(2);
+    ProbePlayable* parent = Probe(1);
+    ASSERT_TRUE(ConnectAnimationPlayables(split, parent, 0, 0));
+    EXPECT_EQ(FindRootAnimationPlayable(split), nullptr);
+    MarkNeedsRebinding(*split);
+    EXPECT_TRUE(split->LayoutChanged());
+    EXPECT_FALSE(parent->SubtreeChanged());
+    EXPECT_FALSE(split->SubtreeChanged());
+
+    // A port bound to an output object has no animation root either.
+    ProbePlayable* bound = Probe();
+    ASSERT_TRUE(ConnectPlayables(bound, kReservedPlayablePeer, 0, 0));
+    EXPECT_EQ(FindRootAnimationPlayable(bound), nullptr);
+}
+
+TEST_F(AnimationPlayableTest, ClipEventWeightsUseTheAskingNodesPorts)
+{
+    // mixer(0.5, 0.25) <- [clip 1, script(weight 0.1 on its port) <- clip 2]
+    ProbePlayable* mixer = Probe(2, 100);
+    ProbePlayable* first = Probe(0, 1);
+    RecordingPlayable* script = Script(2);
+    ProbePlayable* second = Probe(0, 2);
+    ASSERT_TRUE(ConnectAnimationPlayables(first, mixer, 0, 0));
+    ASSERT_TRUE(ConnectAnimationPlayables(script, mixer, 0, 1));
+    ASSERT_TRUE(ConnectAnimationPlayables(second, script, 0, 1));
+    mixer->SetInputWeight(0, 0.5f);
+    mixer->SetInputWeight(1, 0.25f);
+    script->SetInputWeight(1, 0.1f);
+    dynamic_array<ClipEventInfo> infos(kMemTest);
+    mixer->CollectClipEventInfos(infos, 0.8f);
+    ASSERT_EQ(infos.size(), 3u);
+    EXPECT_EQ(infos[0].m_ClipInstanceID, 100);
+    EXPECT_FLOAT_EQ(infos[0].m_Weight, 0.8f);
+    EXPECT_FLOAT_EQ(infos[1].m_Weight, 0.4f);
+    EXPECT_FLOAT_EQ(infos[2].m_Weight, 0.2f);
+}
+
+TEST_F(AnimationPlayableTest, AssetReferenceIsHeldUntilDestruction)
+{
+    InitializeAssetReferenceStorage();
+    {
+        ProbePlayable* p = Probe();
+        p->SetAssetReference(42);
+        EXPECT_EQ(GetAssetReferenceStorage()->GetCount(42), 1);
+        p->SetAssetReference(43);
+        EXPECT_EQ(GetAssetReferenceStorage()->GetCount(42), 0);
+        graph->DestroyPlayable(p->Handle());
+        graph->FlushPendingDestroys();
+        EXPECT_EQ(GetAssetReferenceStorage()->GetCount(43), 0);
+    }
+    CleanupAssetReferenceStorage();
+}
+
+
+TEST(EvaluationBuffers, CreatedPartsFollowTheFlagsAndAreAllFreed)
+{
+    using namespace controller_test;
+    kinetor::memory::ChainedAllocator blob(4096, kMemTest);
+    kinetor::ValueArrayConstant constant;
+    Fill(blob, constant.m_ValueArray, constant.m_Count,
+         {kinetor::ValueConstant{1, kinetor::kPositionType, 0}, kinetor::ValueConstant{2, kinetor::kFloatType, 0},
+          kinetor::ValueConstant{3, kinetor::kFloatType, 1}});
+    struct Case
+    {
+        const char* what;
+        bool rootMotion, human, onePose;
+        bool motion, pose, secondPose;
+        int blocks;
+    };
+    const Case cases[] = {
+        // The record, the values, the mask record and its flags, then the optional parts.
+        {"generic", false, false, false, false, false, false, 4},
+        {"root motion", true, false, false, true, false, false, 5},
+        {"human, one pose", false, true, true, true, true, false, 6},
+        {"human, two poses", false, true, false, true, true, true, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BalanceAllocator allocator;
+        EvaluationBuffers* buffers = CreateEvaluationBuffers(&constant, c.rootMotion, c.human, c.onePose, allocator);
+        ASSERT_NE(buffers, nullptr);
+        EXPECT_EQ(int(allocator.live.size()), c.blocks);
+        EXPECT_EQ(buffers->m_Values->m_FloatCount, 2u);
+        EXPECT_EQ(buffers->m_ValueMask->m_PositionCount, 1u);
+        EXPECT_EQ(buffers->m_Motion != nullptr, c.motion);
+        EXPECT_EQ(buffers->m_HumanPose != nullptr, c.pose);
+        EXPECT_EQ(buffers->m_SecondHumanPose != nullptr, c.secondPose);
+        EXPECT_FALSE(buffers->m_HasMotion);
+        EXPECT_FALSE(buffers->m_HumanValid);
+        if (c.motion)
+        {
+            EXPECT_EQ(buffers->m_Motion->m_RootX.q.w, 1);
+            buffers->m_Motion->m_MotionX.t.x = 3;
+            buffers->m_HasMotion = true;
+            ClearEvaluationMotion(*buffers);
+            EXPECT_EQ(buffers->m_Motion->m_MotionX.t.x, 0);
+            EXPECT_FALSE(buffers->m_HasMotion);
+        }
+        if (c.pose)
+        {
+            buffers->m_HumanPose->m_DoFArray[3] = 0.5f;
+            buffers->m_HumanValid = true;
+            ClearEvaluationHuman(*buffers);
+            EXPECT_EQ(buffers->m_HumanPose->m_DoFArray[3], 0);
+            EXPECT_FALSE(buffers->m_HumanValid);
+        }
+        FreeEvaluationBuffers(buffers, allocator);
+        EXPECT_TRUE(allocator.live.empty());
+    }
+
+    // Running out of memory part way frees what was taken.
+    for (int refuse = 0; refuse < 7; ++refuse)
+    {
+        BalanceAllocator allocator;
+        allocator.refuseAt = refuse;
+        EXPECT_EQ(CreateEvaluationBuffers(&constant, false, true, false, allocator), nullptr);
+        EXPECT_TRUE(allocator.live.empty()) << refuse;
+    }
+}
+
+TEST(EvaluationBuffers, CopiesGoFromSourceToDestination)
+{
+    using namespace controller_test;
+    kinetor::memory::ChainedAllocator blob(4096, kMemTest);
+    kinetor::ValueArrayConstant constant;
+    Fill(blob, constant.m_ValueArray, constant.m_Count, {kinetor::ValueConstant{2, kinetor::kFloatType, 0}});
+    kinetor::memory::KinetorAllocator allocator(kMemTest);
+    EvaluationBuffers* source = CreateEvaluationBuffers(&constant, true, true, false, allocator);
+    EvaluationBuffers* twoPoses = CreateEvaluationBuffers(&constant, true, true, false, allocator);
+    EvaluationBuffers* onePose = CreateEvaluationBuffers(&constant, true, true, true, allocator);
+    source->m_Values->m_FloatValues.Get()[0] = 2.5f;
+    source->m_ValueMask->m_FloatValues.Get()[0] = true;
+    source->m_Motion->m_MotionX.t.x = 4;
+    source->m_HumanPose->m_DoFArray[0] = 0.25f;
+    source->m_SecondHumanPose->m_DoFArray[0] = 0.75f;
+    const kinetor::animation::HumanPoseMask full = kinetor::human::FullHumanPoseMask();
+
+    CopyEvaluationBuffers(*source, *twoPoses, true, true, full);
+    EXPECT_EQ(twoPoses->m_Values->m_FloatValues.Get()[0], 2.5f);
+    EXPECT_TRUE(twoPoses->m_ValueMask->m_FloatValues.Get()[0]);
+    EXPECT_EQ(twoPoses->m_Motion->m_MotionX.t.x, 4);
+    EXPECT_EQ(twoPoses->m_HumanPose->m_DoFArray[0], 0.25f);
+    EXPECT_EQ(twoPoses->m_SecondHumanPose->m_DoFArray[0], 0.75f);
+
+    CopyEvaluationBuffers(*source, *onePose, true, false, full);
+    EXPECT_EQ(onePose->m_HumanPose->m_DoFArray[0], 0) << "poses only with the human flag";
+    CopyEvaluationHuman(*source, *onePose, full);
+    EXPECT_EQ(onePose->m_HumanPose->m_DoFArray[0], 0.25f);
+    EXPECT_EQ(onePose->m_SecondHumanPose, nullptr);
+
+    for (EvaluationBuffers* b : {source, twoPoses, onePose})
+        FreeEvaluationBuffers(b, allocator);
+    FreeEvaluationBuffers(nullptr, allocator);
+}
+
+#include "animation/playables/AnimationClipPlayable.h"
+#include "animation/playables/AnimationPosePlayable.h"
+#include "animation/playables/AnimationStateMachineMixerPlayable.h"
+
+TEST_F(AnimationPlayableTest, WrapperClassesFromTheInstalledTable)
+{
+    FakeScriptBridge bridge;
+    SetPlayableScriptBridge(&bridge);
+    FakeScriptClass clipClass, mixerClass;
+    AnimationClipPlayable* clip = NewInGraph<AnimationClipPlayable>(graph);
+    AnimationStateMachineMixerPlayable* machine = NewInGraph<AnimationStateMachineMixerPlayable>(graph);
+    AnimationPosePlayable* pose = NewInGraph<AnimationPosePlayable>(graph);
+    EXPECT_EQ(clip->GetManagedType(), &bridge.playable) << "nothing installed: the core's class";
+
+    SetAnimationPlayableWrapperClass(kAnimationClipPlayableClass, &clipClass);
+    SetAnimationPlayableWrapperClass(kAnimationMixerPlayableClass, &mixerClass);
+    EXPECT_EQ(clip->GetManagedType(), &clipClass);
+    EXPECT_TRUE(clip->IsManagedType(&clipClass));
+    EXPECT_TRUE(clip->IsManagedType(&bridge.playable));
+    EXPECT_FALSE(clip->IsManagedType(&mixerClass));
+    EXPECT_EQ(machine->GetManagedType(), &mixerClass) << "the state machine mixer reports the mixer's class";
+    EXPECT_TRUE(machine->IsManagedType(&mixerClass));
+    EXPECT_EQ(pose->GetManagedType(), &bridge.playable);
+    SetAnimationPlayableWrapperClass(kAnimationClipPlayableClass, nullptr);
+    SetAnimationPlayableWrapperClass(kAnimationMixerPlayableClass, nullptr);
+    ShutDownManager();
+}
