@@ -275,6 +275,10 @@ void DestroyEngineSurfacesGLES(TolvaDisplaySurfaceGLES* surface)
 {
     ScopedContextGLES scope(surface->context);
     TolvaDisplaySurfaceBase& base = surface->base;
+    // The framebuffers registered for the pairs are this surface's own: the back end forgets
+    // them without deleting them.
+    UnregisterFramebufferGLES(base.engineColorBuffer, base.engineDepthBuffer);
+    UnregisterFramebufferGLES(base.systemColorBuffer, base.systemDepthBuffer);
     for (RenderSurfaceBase** engine :
          {&base.engineColorBuffer, &base.engineDepthBuffer, &base.systemColorBuffer, &base.systemDepthBuffer, &surface->resolvedColorBuffer})
     {

@@ -118,9 +118,15 @@ void DestroyEngineSurface(RenderSurfaceBase* surface)
     GfxDeviceGLES* device = RealDeviceGLES();
     if (surface == nullptr || device == nullptr)
         return;
+    // A display surface going is no render texture destroyed while in use: the back buffer
+    // becomes the target first.
+    FramebufferGLES& framebuffers = device->CurrentFramebuffers();
+    const GfxRenderTargetSetup& active = framebuffers.GetActiveSetup();
+    if ((active.colorCount > 0 && active.color[0] == surface) || active.depth == surface)
+        device->SetRenderTargets(framebuffers.GetBackBufferSetup());
     // The framebuffers made for the surface go while its names are known; the names
     // themselves are the shell's and are deleted by it.
-    device->CurrentFramebuffers().DestroyRenderSurface(surface, &device->GetContextMap());
+    framebuffers.DestroyRenderSurface(surface, &device->GetContextMap());
     ForgetSurfaceTexture(*device, *surface);
     RenderSurfaceGLES* gles = AsSurfaceGLES(surface);
     gles->renderbuffer = 0;
@@ -251,7 +257,7 @@ void BindFramebufferGLES(int32_t targetIndex, uint32_t framebuffer)
         ShellGL().glBindFramebuffer(targetIndex == 1 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
         return;
     }
-    device->GetApi().BindFramebuffer(targetIndex, FramebufferHandleGLES{framebuffer, device->GetContextMap().GetCurrentPlatformContext()});
+    device->GetApi().BindFramebuffer(targetIndex, FramebufferHandleGLES{framebuffer, device->GetApi().GetCurrentContext()});
 }
 
 bool SetCurrentContextGLES(void* context)
@@ -269,7 +275,16 @@ void RegisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth,
     if (device == nullptr)
         return;
     device->CurrentFramebuffers().RegisterFramebuffer(MakeFramebufferSetup(color, depth),
-                                                      FramebufferHandleGLES{framebuffer, device->GetContextMap().GetCurrentPlatformContext()});
+                                                      FramebufferHandleGLES{framebuffer, device->GetApi().GetCurrentContext()});
+}
+
+void UnregisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr || color == nullptr)
+        return;
+    // An entry without a framebuffer is dropped by the next purge without a GL delete.
+    device->CurrentFramebuffers().RegisterFramebuffer(MakeFramebufferSetup(color, depth), kInvalidFramebufferGLES);
 }
 
 void DestroyBlitProgramGLES()

@@ -61,6 +61,8 @@ void BindFramebufferGLES(int32_t targetIndex, uint32_t framebuffer);
 bool SetCurrentContextGLES(void* context);
 // The pair is drawn through this framebuffer of the current context.
 void RegisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+// The pair's framebuffer is the caller's again: the back end forgets it without deleting it.
+void UnregisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The copy program of BlitToSystemSurface goes (its GL objects deleted when it was made).
 void DestroyBlitProgramGLES();
 // Whether the copy program converts linear colour to sRGB.
