@@ -41,6 +41,9 @@ public:
 
     uint64_t GetPresentedFrameCount() const { return m_Presented.load(std::memory_order_relaxed); }
     void SetPresentObserver(PresentObserver observer) { m_Observer = std::move(observer); }
+    // Runs after the layer's own observer for every layer's presents: a screen that shows
+    // them (the windowed mode). Null removes it. Main thread.
+    static void SetScreenObserver(PresentObserver observer);
     // The context presented the renderbuffer whose storage is this layer.
     void DidPresent(uint32_t renderbuffer);
 
