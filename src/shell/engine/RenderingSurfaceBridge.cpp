@@ -25,6 +25,11 @@ BlitProgramGLES gBlitProgram;
 TextureID gBackBufferTexture;
 int32_t gCaptureWidth = 0;
 int32_t gCaptureHeight = 0;
+// The main display's engine pair and the context it renders in: the back buffer the back end
+// takes again whenever that context becomes current again.
+RenderSurfaceBase* gMainColor = nullptr;
+RenderSurfaceBase* gMainDepth = nullptr;
+void* gMainContext = nullptr;
 
 // The running OpenGL ES device; null with another device or none.
 GfxDeviceGLES* RealDeviceGLES()
@@ -54,6 +59,18 @@ GfxRenderTargetSetup DisplaySetup(RenderSurfaceBase* color, RenderSurfaceBase* d
     setup.cubemapFace = -1;
     setup.depthSlice = 0;
     return setup;
+}
+
+// The pair and the framebuffer the shell made for it become the back end's back buffer, as
+// copies that never own the storage.
+void ApplyMainBackBuffer(GfxDeviceGLES& device)
+{
+    FramebufferGLES& framebuffers = device.CurrentFramebuffers();
+    const FramebufferHandleGLES handle = framebuffers.GetOrCreateFramebuffer(MakeFramebufferSetup(gMainColor, gMainDepth));
+    RenderSurfaceGLES backColor = *AsSurfaceGLES(gMainColor);
+    RenderSurfaceGLES backDepth = *AsSurfaceGLES(gMainDepth);
+    backColor.sharedCount = backDepth.sharedCount = nullptr;
+    framebuffers.SetBackBuffer(backColor, backDepth, handle);
 }
 
 // Forgets a texture ID's record without touching its GL texture.
@@ -118,6 +135,8 @@ void DestroyEngineSurface(RenderSurfaceBase* surface)
     GfxDeviceGLES* device = RealDeviceGLES();
     if (surface == nullptr || device == nullptr)
         return;
+    if (surface == gMainColor || surface == gMainDepth)
+        gMainColor = gMainDepth = nullptr;
     // A display surface going is no render texture destroyed while in use: the back buffer
     // becomes the target first.
     FramebufferGLES& framebuffers = device->CurrentFramebuffers();
@@ -193,14 +212,10 @@ void OnMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GfxDeviceGLES* device = RealDeviceGLES();
     if (device == nullptr || color == nullptr || depth == nullptr)
         return;
-    // The back end's back buffer: copies of the pair (which never own the storage) with the
-    // framebuffer the shell made for them.
-    FramebufferGLES& framebuffers = device->CurrentFramebuffers();
-    const FramebufferHandleGLES handle = framebuffers.GetOrCreateFramebuffer(MakeFramebufferSetup(color, depth));
-    RenderSurfaceGLES backColor = *AsSurfaceGLES(color);
-    RenderSurfaceGLES backDepth = *AsSurfaceGLES(depth);
-    backColor.sharedCount = backDepth.sharedCount = nullptr;
-    framebuffers.SetBackBuffer(backColor, backDepth, handle);
+    gMainColor = color;
+    gMainDepth = depth;
+    gMainContext = GetGfxShellHooks().CurrentContextGLES();
+    ApplyMainBackBuffer(*device);
     SetScreenSize(color->width, color->height);
     BindDisplayRenderTarget(color, depth);
 }
@@ -265,7 +280,12 @@ bool SetCurrentContextGLES(void* context)
     if (GLContextHandleGLES(context) == kNoContext)
         return false;
     if (GfxDeviceGLES* device = RealDeviceGLES())
+    {
         device->SetActiveContext(context);
+        // Back in the main display's context: its back buffer is the display's pair again.
+        if (context == gMainContext && gMainColor != nullptr && gMainDepth != nullptr)
+            ApplyMainBackBuffer(*device);
+    }
     return true;
 }
 

@@ -411,3 +411,56 @@ TEST_F(DisplaySurfaceDeviceTest, MainScreenSizeQueriesAnswerItsSurfaceWithoutAno
     EXPECT_EQ(GetDisplayRecord(0)->renderingHeight, 40);
 }
 } // namespace
+
+namespace
+{
+TEST_F(DisplaySurfaceDeviceTest, ASecondaryDisplayGetsItsSurfaceOnFirstRequestAndPresentsWithTheMain)
+{
+    Retained<UIScreen> external = UIScreen::Connect(1280, 720, 2);
+    DisplayManager::Instance().UpdateDisplayListInTolva();
+    DisplayConnection* connection = DisplayManager::Instance().GetDisplay(external.Get());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->GetSurface(), nullptr);
+
+    DisplayRecord* record = GetDisplayRecord(1);
+    ASSERT_NE(record, nullptr);
+    TolvaDisplaySurfaceGLES* secondary = connection->GetSurfaceGLES();
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_NE(secondary->context, surface->context);
+    EXPECT_EQ(secondary->context->GetShareContext(), surface->context->GetShareContext());
+    EXPECT_NE(secondary->systemFramebuffer, 0u);
+    EXPECT_EQ(record->renderingWidth, int32_t(secondary->base.targetWidth));
+    EXPECT_EQ(record->renderingHeight, int32_t(secondary->base.targetHeight));
+    // The main display's context is current again for the engine.
+    EXPECT_EQ(EAGLContext::GetCurrent(), surface->context);
+
+    const uint64_t shown = secondary->layer->GetPresentedFrameCount();
+    RenderFrame(40, 40, 40);
+    EXPECT_EQ(secondary->layer->GetPresentedFrameCount(), shown + 1);
+
+    // A requested resolution takes effect at the end of the display's next present.
+    connection->RequestRenderingResolution(geom::Size{320, 180});
+    RenderFrame(40, 40, 40);
+    EXPECT_EQ(secondary->base.targetWidth, 320u);
+    EXPECT_EQ(secondary->base.targetHeight, 180u);
+    EXPECT_NE(secondary->targetFramebuffer, 0u);
+    EXPECT_FALSE(connection->NeedsSurfaceRecreation());
+    RenderFrame(60, 70, 80);
+    EXPECT_EQ(EAGLContext::GetCurrent(), surface->context);
+
+    // Disconnecting ends the connection with its surface; the main display goes on.
+    UIScreen::Disconnect(external.Get());
+    EXPECT_EQ(DisplayManager::Instance().GetDisplay(external.Get()), nullptr);
+    RenderFrame(5, 6, 7);
+    ExpectColor(ReadPixel(surface->systemFramebuffer, 2, 2), 5, 6, 7);
+}
+
+TEST_F(DisplaySurfaceDeviceTest, SupportFunctionsAnswerForTheRunningDevice)
+{
+    EXPECT_TRUE(HasGLESExtension("GL_OES_packed_depth_stencil"));
+    EXPECT_FALSE(HasGLESExtension("GL_TOLVA_no_such_extension"));
+    EXPECT_FALSE(SetCurrentContextGLES(reinterpret_cast<void*>(uintptr_t(0xdeaddeaddeaddeadull))));
+    EXPECT_TRUE(SetCurrentContextGLES(surface->context));
+    EXPECT_FALSE(BlitProgramConvertsToSRGB()) << "the sample's colour space is not linear";
+}
+} // namespace
