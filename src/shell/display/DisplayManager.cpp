@@ -404,6 +404,33 @@ void TolvaInitMainDisplayRendering()
         main->InitRendering();
 }
 
+namespace
+{
+TolvaDisplaySurfaceBase* MainDisplaySurface()
+{
+    DisplayConnection* main = gManager != nullptr ? gManager->GetMainDisplay() : nullptr;
+    return main != nullptr ? main->GetSurface() : nullptr;
+}
+} // namespace
+
+RenderSurfaceBase* TolvaGetMainDisplayColorBuffer()
+{
+    const TolvaDisplaySurfaceBase* surface = MainDisplaySurface();
+    return surface != nullptr ? surface->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* TolvaGetMainDisplayDepthBuffer()
+{
+    const TolvaDisplaySurfaceBase* surface = MainDisplaySurface();
+    return surface != nullptr ? surface->engineDepthBuffer : nullptr;
+}
+
+void TolvaBindMainDisplayRenderTarget()
+{
+    if (const TolvaDisplaySurfaceBase* surface = MainDisplaySurface())
+        BindDisplayRenderTarget(surface->engineColorBuffer, surface->engineDepthBuffer);
+}
+
 void TolvaStartFrameRendering()
 {
     DisplayManager::Instance().StartFrameRendering();

@@ -20,6 +20,7 @@ class UIView;
 class UIWindow;
 struct TolvaDisplaySurfaceBase;
 struct TolvaDisplaySurfaceGLES;
+struct RenderSurfaceBase;
 
 inline constexpr char kDisplayManagerInitializeTwiceMessage[] = "[DisplayManager Initialize] called after creating handler";
 inline constexpr char kMainScreenConnectionMessage[] = "DisplayConnection for mainScreen should be created with createWithWindow:andView:";
@@ -131,6 +132,11 @@ void TolvaActivateDisplay(const void* screen, int32_t* width, int32_t* height);
 // The main display's OpenGL ES context (null before its surface exists).
 EAGLContext* TolvaMainDisplayContextGLES();
 void TolvaInitMainDisplayRendering();
+// The main display's engine colour and depth surfaces (null without a surface), and the pair
+// bound as the render target.
+RenderSurfaceBase* TolvaGetMainDisplayColorBuffer();
+RenderSurfaceBase* TolvaGetMainDisplayDepthBuffer();
+void TolvaBindMainDisplayRenderTarget();
 void TolvaStartFrameRendering();
 void TolvaEndFrameRendering();
 // Every display's engine surfaces go (before the graphics device does).

@@ -300,6 +300,8 @@ TEST_F(DisplaySurfaceDeviceTest, GraphicsStartMakesTheMainSurfaceOnItsOwnSharedC
     EXPECT_NE(surface->systemFramebuffer, 0u);
     EXPECT_NE(surface->base.engineColorBuffer, nullptr);
     EXPECT_NE(surface->base.engineDepthBuffer, nullptr);
+    EXPECT_EQ(TolvaGetMainDisplayColorBuffer(), surface->base.engineColorBuffer);
+    EXPECT_EQ(TolvaGetMainDisplayDepthBuffer(), surface->base.engineDepthBuffer);
     // Its own context, sharing the selected one's objects, current for the device.
     EXPECT_NE(surface->context, TolvaGetMainEAGLContext());
     EXPECT_EQ(surface->context->GetShareContext(), TolvaGetMainEAGLContext());
