@@ -11,7 +11,9 @@
 #include "apple/EAGLLayer.h"
 #include "apple/RunLoop.h"
 #include "apple/Screen.h"
+#include "shell/app/TolvaAppController.h"
 #include "shell/display/ShellGLES.h"
+#include "shell/view/TolvaView.h"
 #include "shell/windowed/WindowedEventTranslator.h"
 #include "shell/sensors/SDLGameControllers.h"
 
@@ -32,6 +34,10 @@ std::vector<uint8_t> gFramePixels;
 // the window: drawn into its default framebuffer at the window's pixel size, then swapped.
 void ShowPresentedFrame(CAEAGLLayer& layer, uint32_t renderbuffer)
 {
+    // The window shows the main display.
+    auto* mainView = dynamic_cast<TolvaRenderingView*>(TolvaGetMainView());
+    if (mainView == nullptr || mainView->GetEAGLLayer() != &layer)
+        return;
     EAGLContext* presenting = EAGLContext::GetCurrent();
     const int32_t width = layer.GetPixelWidth(), height = layer.GetPixelHeight();
     if (gWindow == nullptr || gWindowContext == nullptr || presenting == nullptr || width <= 0 || height <= 0)
