@@ -375,3 +375,23 @@ TEST_F(TestDriverPlayer, FortyFramesOnMesaAreCapturedInTheClearColourAndReported
         }
     }
 }
+
+// The windowed mode on SDL's offscreen video driver (no display server): the window gets its
+// OpenGL ES context beside the display contexts, and the frames are still presented and
+// captured in the cleared colour.
+TEST_F(TestDriverPlayer, TheWindowedModeRunsWithItsOwnContextAndTheFramesAreStillPresented)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const ProgramRun player =
+        RunProgram(TOLVA_PLAYER, {"-data", m_Data, "-windowed", "-frames", "6", "-capture-frames", P("frames"), "-clear-color", "10,220,30"});
+    unsetenv("SDL_VIDEODRIVER");
+    if (player.err.find("gfx device intialization failed") != std::string::npos || player.err.find("windowed mode: ") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL ES context or no offscreen window on this machine: " << player.err;
+    ASSERT_EQ(player.status, 0) << player.err;
+    DecodedPNG png;
+    ASSERT_TRUE(DecodePNGFile(P("frames/frame-00006.png"), png));
+    ASSERT_GT(png.rgba.size(), 4u);
+    EXPECT_NEAR(png.rgba[0], 10, 1);
+    EXPECT_NEAR(png.rgba[1], 220, 1);
+    EXPECT_NEAR(png.rgba[2], 30, 1);
+}
