@@ -150,6 +150,8 @@ void DestroyEngineSurface(RenderSurfaceBase* surface)
     RenderSurfaceGLES* gles = AsSurfaceGLES(surface);
     gles->renderbuffer = 0;
     gles->stencilRenderbuffer = 0;
+    // Without names the record's own storage bookkeeping is all that goes.
+    device->ReleaseSurfaceStorage(surface);
     device->DeallocRenderSurface(surface);
 }
 
