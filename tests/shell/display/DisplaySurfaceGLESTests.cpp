@@ -359,8 +359,16 @@ TEST_F(DisplaySurfaceDeviceTest, ASmallerOrMultisampledTargetReachesTheShownColo
         EXPECT_EQ(surface->targetFramebuffer != 0, c.renderWidth > 0);
         EXPECT_EQ(surface->resolvedColorBuffer != nullptr, c.samples > 1 && c.renderWidth > 0);
         EXPECT_EQ(GetScreenState().screenWidth, c.renderWidth > 0 ? c.renderWidth : width);
-        // The target is cleared, then resolved and copied: the whole shown colour has it.
+        // The target is cleared, then resolved and copied: the whole shown colour has it. A
+        // pending capture reads the target (resolved) at the rendering size.
+        ReadingCaptureHook hook;
+        SetFrameCaptureHook(&hook);
         RenderFrame(c.r, c.g, c.b);
+        SetFrameCaptureHook(nullptr);
+        ASSERT_TRUE(hook.read);
+        EXPECT_EQ(hook.pixels.width, int32_t(surface->base.targetWidth));
+        EXPECT_EQ(hook.pixels.height, int32_t(surface->base.targetHeight));
+        ExpectColor(Pixel{hook.pixels.rgba[0], hook.pixels.rgba[1], hook.pixels.rgba[2], hook.pixels.rgba[3]}, c.r, c.g, c.b);
         ExpectColor(ReadPixel(surface->systemFramebuffer, 1, 1), c.r, c.g, c.b);
         ExpectColor(ReadPixel(surface->systemFramebuffer, width - 2, height - 2), c.r, c.g, c.b);
     }
