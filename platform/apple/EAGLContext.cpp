@@ -2,7 +2,10 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES3/gl3.h>
 #include <mutex>
+
+#include "apple/EAGLLayer.h"
 
 namespace
 {
@@ -28,9 +31,27 @@ EGLDisplay GetSurfacelessDisplay()
     });
     return display;
 }
+
+// GL entry points the layer storage needs, looked up once (this library does not link GL).
+struct DrawableGL
+{
+    PFNGLGETINTEGERVPROC getIntegerv = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+};
+
+const DrawableGL& GetDrawableGL()
+{
+    static const DrawableGL gl = [] {
+        DrawableGL out;
+        out.getIntegerv = reinterpret_cast<PFNGLGETINTEGERVPROC>(eglGetProcAddress("glGetIntegerv"));
+        out.renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(eglGetProcAddress("glRenderbufferStorage"));
+        return out;
+    }();
+    return gl;
+}
 } // namespace
 
-std::unique_ptr<EAGLContext> EAGLContext::Create(int api)
+std::unique_ptr<EAGLContext> EAGLContext::Create(int api, EAGLContext* shareWith)
 {
     if (api != kOpenGLES2 && api != kOpenGLES3)
         return nullptr;
@@ -49,10 +70,11 @@ std::unique_ptr<EAGLContext> EAGLContext::Create(int api)
             return nullptr;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    const ::EGLContext share = shareWith != nullptr ? static_cast<::EGLContext>(shareWith->m_Context) : EGL_NO_CONTEXT;
+    EGLContext context = eglCreateContext(display, config, share, contextAttributes);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
-    return std::unique_ptr<EAGLContext>(new EAGLContext(api, display, context));
+    return std::unique_ptr<EAGLContext>(new EAGLContext(api, display, context, shareWith));
 }
 
 EAGLContext::~EAGLContext()
@@ -82,4 +104,53 @@ bool EAGLContext::ClearCurrent()
 EAGLContext* EAGLContext::GetCurrent()
 {
     return tCurrent;
+}
+
+uint32_t EAGLContext::BoundRenderbuffer() const
+{
+    const DrawableGL& gl = GetDrawableGL();
+    if (gl.getIntegerv == nullptr)
+        return 0;
+    GLint bound = 0;
+    gl.getIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    return uint32_t(bound);
+}
+
+bool EAGLContext::RenderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* layer)
+{
+    const DrawableGL& gl = GetDrawableGL();
+    if (target != GL_RENDERBUFFER || tCurrent != this || gl.renderbufferStorage == nullptr)
+        return false;
+    const uint32_t renderbuffer = BoundRenderbuffer();
+    if (renderbuffer == 0)
+        return false;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (layer == nullptr)
+    {
+        m_Drawables.erase(renderbuffer);
+        return true;
+    }
+    const int32_t width = layer->GetPixelWidth(), height = layer->GetPixelHeight();
+    if (width <= 0 || height <= 0)
+        return false;
+    gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    m_Drawables[renderbuffer] = Retained<CAEAGLLayer>::Retain(layer);
+    return true;
+}
+
+bool EAGLContext::PresentRenderbuffer(uint32_t target)
+{
+    if (target != GL_RENDERBUFFER || tCurrent != this)
+        return false;
+    const uint32_t renderbuffer = BoundRenderbuffer();
+    Retained<CAEAGLLayer> layer;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto found = m_Drawables.find(renderbuffer);
+        if (found == m_Drawables.end())
+            return false;
+        layer = found->second;
+    }
+    layer->DidPresent(renderbuffer);
+    return true;
 }

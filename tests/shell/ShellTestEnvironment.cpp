@@ -30,3 +30,11 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+
+// Mesa's software rasteriser synchronises its own worker threads inside the driver, which the
+// thread checker does not see (the driver is not instrumented): what it reports there is the
+// driver's own business.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
+}

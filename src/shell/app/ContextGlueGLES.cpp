@@ -5,6 +5,9 @@
 #include "apple/EAGLContext.h"
 #include "core/logging/Log.h"
 #include "shell/app/TolvaAppController.h"
+#include "shell/display/DisplayManager.h"
+#include "shell/engine/RenderingSurfaceBridge.h"
+#include "shell/engine/ShellNeighbours.h"
 
 namespace
 {
@@ -12,10 +15,11 @@ std::atomic<EAGLContext*> gMasterContext{nullptr};
 // The context AcquireContextGLES makes current; any thread may take it.
 std::atomic<EAGLContext*> gCurrentContext{nullptr};
 
-// The main display renders with the master's context until displays own contexts.
+// The main display's own context; the master's while the main display has no surface.
 EAGLContext* MainDisplayContext()
 {
-    return gMasterContext.load();
+    EAGLContext* context = TolvaMainDisplayContextGLES();
+    return context != nullptr ? context : gMasterContext.load();
 }
 } // namespace
 
@@ -26,10 +30,13 @@ bool CreateMasterContextGLES(int32_t api)
     if (master == nullptr)
         return false;
     (void)api; // the master keeps the API the shell selected
+    TolvaInitMainDisplayRendering();
     EAGLContext* current = MainDisplayContext();
     gCurrentContext.store(current);
     if (!current->MakeCurrent())
         ErrorString("OpenGL ES: the main display's context cannot be made current");
+    GetShellNeighbours().CamerasScreenSizeChanged();
+    DestroyBlitProgramGLES();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/app/PlayerOptions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -72,6 +73,27 @@ bool StoreTraceObjects(const char* value, PlayerOptions& out, std::string& messa
     return true;
 }
 
+// "R,G,B": three values 0 to 255.
+bool StoreClearColor(const char* value, PlayerOptions& out, std::string& message)
+{
+    int32_t channels[3] = {};
+    const char* p = value;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const long parsed = std::strtol(p, &end, 10);
+        const char expected = i < 2 ? ',' : '\0';
+        if (end == p || *end != expected || errno != 0 || parsed < 0 || parsed > 255 || !std::isdigit(static_cast<unsigned char>(*p)))
+            return Refuse(message, "clear-color", "three values from 0 to 255 separated by commas", value);
+        channels[i] = int32_t(parsed);
+        p = end + 1;
+    }
+    out.test.clearColor = {channels[0], channels[1], channels[2]};
+    out.test.hasClearColor = true;
+    return true;
+}
+
 // Empty arguments never reach here: they are not values.
 bool StoreDataFolder(const char* value, PlayerOptions& out, std::string&)
 {
@@ -103,6 +125,7 @@ const OptionRow kOptions[] = {
     {"trace-objects", kValue, &StoreTraceObjects},
     {"capture-frames", kValue, &StoreTestPath<&PlayerTestOptions::captureFrames>},
     {"capture-audio", kValue, &StoreTestPath<&PlayerTestOptions::captureAudio>},
+    {"clear-color", kValue, &StoreClearColor},
     // The engine's own switches, read where they take effect.
     {"force-gfx-direct", kSwitch, &NoStore},
     {"force-gfx-st", kSwitch, &NoStore},

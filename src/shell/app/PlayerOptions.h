@@ -2,6 +2,7 @@
 // The player program's command line: its own options, the options for test runs, and the
 // engine switches it passes on (the engine reads those itself from the stored arguments).
 // Anything else, an option without its value or a value out of range refuses the run.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 inline constexpr char kPlayerUsageLine[] =
     "usage: tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device] [-windowed]"
     " [-fixed-frame-time <seconds>] [-input-script <file>] [-trace <file>] [-trace-objects <name,...>]"
-    " [-capture-frames <dir>] [-capture-audio <file.wav>]";
+    " [-capture-frames <dir>] [-capture-audio <file.wav>] [-clear-color <r,g,b>]";
 
 // Options of test runs; none is set in an ordinary run.
 struct PlayerTestOptions
@@ -21,6 +22,9 @@ struct PlayerTestOptions
     std::vector<std::string> traceObjects;
     std::string captureFrames;
     std::string captureAudio;
+    // The back buffer is cleared to this colour (0 to 255 a channel) before each present.
+    bool hasClearColor = false;
+    std::array<int32_t, 3> clearColor = {0, 0, 0};
 };
 
 struct PlayerOptions

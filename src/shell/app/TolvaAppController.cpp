@@ -30,6 +30,7 @@
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlayerEntryPoints.h"
 #include "shell/display/DisplayManager.h"
+#include "shell/display/DisplaySurfaceGLES.h"
 #include "shell/sensors/MotionSensors.h"
 #include "shell/view/TolvaView.h"
 
@@ -363,6 +364,9 @@ void TolvaAppController::Repaint()
 void TolvaAppController::RunEngineFrame()
 {
     WillRunEngineFrame();
+    // The frame renders with the main display's context current.
+    DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
+    ScopedContextGLES context(main != nullptr ? main->GetSurface() : nullptr);
     const uint64_t start = MachAbsoluteTime();
     if (m_LastFrameStart != 0)
         m_FrameInterval.store(start - m_LastFrameStart, std::memory_order_relaxed);
@@ -388,13 +392,18 @@ void TolvaAppController::ProcessTouchEvents()
 
 void TolvaAppController::CallbackGfxInited()
 {
-    // OpenGL ES surfaces get their extension flags with the OpenGL ES back end; the null
-    // device has no display surface.
+    // Metal has no device here; the null device (no API) has no display surface.
+    const int32_t api = GetShellState().renderingAPI;
+    if (api == kTolvaRenderingAPIOpenGLES2 || api == kTolvaRenderingAPIOpenGLES3)
+        InitRenderingGLES();
     GetShellState().renderingInitialized = true;
     ShouldAttachRenderDelegate();
+    DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
     if (m_RenderDelegate)
-        m_RenderDelegate->MainDisplayInited(nullptr);
+        m_RenderDelegate->MainDisplayInited(main != nullptr ? main->GetSurface() : nullptr);
     RecreateRenderingSurface();
+    if (main != nullptr && main->GetSurface() != nullptr)
+        main->GetSurface()->captureReady = 1;
 }
 
 void TolvaAppController::CallbackPresent(const TolvaFrameStats* stats)
@@ -402,7 +411,7 @@ void TolvaAppController::CallbackPresent(const TolvaFrameStats* stats)
     const ShellState& state = GetShellState();
     if (state.presentationSuppressed || state.resignedActive)
         return;
-    // The displays present with the display layer; the statistics are the shell's own.
+    DisplayManager::Instance().Present();
     if (stats == nullptr)
         return;
     m_Statistics.SetShellFrameTimes(m_FrameInterval.load(std::memory_order_relaxed), m_PlayerCpuTime.load(std::memory_order_relaxed));

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "apple/EAGLContext.h"
+#include "apple/EAGLLayer.h"
 #include "apple/NotificationCenter.h"
 #include "apple/UIScreen.h"
 #include "apple/UIView.h"
+#include "shell/app/ContextGlueGLES.h"
 #include "shell/app/ShellAssert.h"
+#include "shell/app/TolvaAppController.h"
+#include "shell/display/DisplaySurfaceGLES.h"
+#include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/ShellNeighbours.h"
 #include "shell/view/TolvaView.h"
@@ -42,9 +48,97 @@ DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(Retained<UIScr
 
 DisplayConnection::~DisplayConnection()
 {
-    // The surface, once displays carry one, is destroyed here with its engine surfaces.
+    if (m_Surface != nullptr)
+    {
+        TolvaDisplaySurfaceGLES* surface = AsDisplaySurfaceGLES(m_Surface);
+        {
+            ScopedContextGLES scope(surface->context);
+            // The engine's framebuffers over the objects go before the objects.
+            DestroyEngineSurfacesGLES(surface);
+            DestroySystemColorBufferGLES(surface);
+            DestroyTargetColorBufferGLES(surface);
+            DestroyDepthBufferGLES(surface);
+        }
+        delete surface->context;
+        delete surface;
+        m_Surface = nullptr;
+    }
     if (m_Window)
         m_Window->SetHidden(true);
+}
+
+TolvaDisplaySurfaceGLES* DisplayConnection::GetSurfaceGLES() const
+{
+    if (m_Surface == nullptr)
+        return nullptr;
+    if (m_Surface->api == apiMetal)
+    {
+        ShellAssertionFailure(kSurfaceNotGLESMessage);
+        return nullptr;
+    }
+    return AsDisplaySurfaceGLES(m_Surface);
+}
+
+void DisplayConnection::InitRendering()
+{
+    if (m_Surface != nullptr)
+        return;
+    const int32_t api = TolvaSelectedRenderingAPI();
+    auto* view = dynamic_cast<TolvaRenderingView*>(m_View.Get());
+    if ((api != apiOpenGLES2 && api != apiOpenGLES3) || view == nullptr)
+        return;
+    // Each display's context shares the master's objects (the selected context before the
+    // device made a master).
+    EAGLContext* master = GetMasterContextGLES() != nullptr ? GetMasterContextGLES() : TolvaGetMainEAGLContext();
+    EAGLContext* context = CreateSharedContextGLES(master);
+    if (context == nullptr)
+        return;
+    TolvaDisplaySurfaceGLES* surface = new TolvaDisplaySurfaceGLES{};
+    surface->layer = view->GetEAGLLayer();
+    surface->context = context;
+    surface->base.api = api;
+    m_Surface = &surface->base;
+}
+
+void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
+{
+    InitRendering();
+    TolvaDisplaySurfaceGLES* surface = GetSurfaceGLES();
+    if (surface == nullptr)
+        return;
+    // The system size: the layer's bounds at the view's scale.
+    geom::Size size = m_View->GetBounds().size;
+    if (auto* view = dynamic_cast<TolvaRenderingView*>(m_View.Get()))
+        if (CAEAGLLayer* layer = view->GetEAGLLayer())
+            size = layer->GetBoundsSize();
+    const double scale = m_View->GetContentScaleFactor();
+    const float width = float(size.width * scale), height = float(size.height * scale);
+    m_ScreenSize = geom::Size{width, height};
+    RecreateSurfaceGLES(surface, params, uint32_t(width), uint32_t(height));
+    ResetDisplayActivation(m_Screen.Get());
+}
+
+void DisplayConnection::Present()
+{
+    TolvaDisplaySurfaceGLES* surface = GetSurfaceGLES();
+    if (surface == nullptr)
+        return;
+    PreparePresentGLES(surface);
+    PresentGLES(surface);
+    if (!m_NeedRecreateSurface)
+        return;
+    RenderingSurfaceParams params;
+    params.sampleCount = surface->base.sampleCount;
+    params.renderWidth = int32_t(m_RequestedRenderingSize.width);
+    params.renderHeight = int32_t(m_RequestedRenderingSize.height);
+    params.srgb = surface->base.srgb;
+    params.wideColor = surface->base.wideColor;
+    params.framebufferOnly = 0;
+    params.noDepthStencil = surface->base.noDepthStencil;
+    params.useTextureCache = surface->base.textureCache != nullptr ? 1 : 0;
+    RecreateSurface(params);
+    m_NeedRecreateSurface = false;
+    m_RequestedRenderingSize = geom::Size{double(surface->base.targetWidth), double(surface->base.targetHeight)};
 }
 
 void DisplayConnection::CreateWithWindow(UIWindow* window, UIView* view)
@@ -98,12 +192,24 @@ void DisplayConnection::RequestRenderingResolution(geom::Size size)
 
 void DisplayConnection::GetSystemSize(int32_t* width, int32_t* height) const
 {
+    if (m_Surface != nullptr)
+    {
+        *width = int32_t(m_Surface->systemWidth);
+        *height = int32_t(m_Surface->systemHeight);
+        return;
+    }
     *width = int32_t(m_ScreenSize.width);
     *height = int32_t(m_ScreenSize.height);
 }
 
 void DisplayConnection::GetRenderingSize(int32_t* width, int32_t* height) const
 {
+    if (m_Surface != nullptr)
+    {
+        *width = int32_t(m_Surface->targetWidth);
+        *height = int32_t(m_Surface->targetHeight);
+        return;
+    }
     GetSystemSize(width, height);
     // A surface made at a requested size above 0 renders at that size.
     if (m_RequestedRenderingSize.width > 0 && m_RequestedRenderingSize.height > 0)
@@ -195,15 +301,37 @@ void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
     auto it = std::find_if(m_Connections.begin(), m_Connections.end(), [screen](const auto& e) { return e.first.Get() == screen; });
     if (it == m_Connections.end())
         return;
-    if (it->second->GetSurface() != nullptr)
-    {
-        // The engine colour and depth buffers of the surface, once surfaces exist.
-        GetShellNeighbours().ReleaseCamerasOnSurfaces(nullptr, nullptr);
-    }
+    if (TolvaDisplaySurfaceBase* surface = it->second->GetSurface())
+        ReleaseCamerasOnSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
     if (m_MainDisplay == it->second.Get())
         m_MainDisplay = nullptr;
     m_Connections.erase(it);
     UpdateDisplayListInTolva();
+}
+
+void DisplayManager::StartFrameRendering()
+{
+    EnumerateDisplays([](DisplayConnection& display) {
+        if (TolvaDisplaySurfaceGLES* surface = display.GetSurfaceGLES())
+            StartFrameRenderingGLES(surface);
+    });
+}
+
+void DisplayManager::EndFrameRendering()
+{
+    EnumerateDisplays([](DisplayConnection& display) {
+        if (TolvaDisplaySurfaceGLES* surface = display.GetSurfaceGLES())
+            EndFrameRenderingGLES(surface);
+    });
+}
+
+void DisplayManager::Present()
+{
+    // A present may recreate a surface, never the list: go over the connections held now.
+    std::vector<Retained<DisplayConnection>> displays;
+    EnumerateDisplays([&displays](DisplayConnection& display) { displays.push_back(Retained<DisplayConnection>::Retain(&display)); });
+    for (const Retained<DisplayConnection>& display : displays)
+        display->Present();
 }
 
 int32_t TolvaDisplayCount()
@@ -218,8 +346,24 @@ int32_t TolvaMainDisplayIndex()
 
 void TolvaPrepareDisplay(DisplayConnection* connection)
 {
-    if (connection != nullptr && connection->GetView() == nullptr)
+    if (connection == nullptr)
+        return;
+    if (connection->GetView() == nullptr)
         connection->CreateView(true);
+    const TolvaDisplaySurfaceBase* surface = connection->GetSurface();
+    const bool noSystemFramebuffer = surface != nullptr && surface->api != apiMetal && AsDisplaySurfaceGLES(connection->GetSurface())->systemFramebuffer == 0;
+    if (surface != nullptr && !noSystemFramebuffer)
+        return;
+    RenderingSurfaceParams params;
+    params.renderWidth = params.renderHeight = -1;
+    params.noDepthStencil = GetNoDepthStencilSetting() ? 1 : 0;
+    connection->RecreateSurface(params);
+    DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
+    if (main != nullptr && main->GetSurface() != nullptr)
+    {
+        TolvaMakeCurrentContextGLES(TolvaMainDisplayContextGLES());
+        StartFrameRenderingGLES(main->GetSurfaceGLES());
+    }
 }
 
 namespace
@@ -244,4 +388,65 @@ void TolvaActivateDisplay(const void* screen, int32_t* width, int32_t* height)
 {
     if (DisplayConnection* connection = PreparedDisplay(screen))
         connection->GetRenderingSize(width, height);
+}
+
+EAGLContext* TolvaMainDisplayContextGLES()
+{
+    if (gManager == nullptr || gManager->GetMainDisplay() == nullptr)
+        return nullptr;
+    const TolvaDisplaySurfaceGLES* surface = gManager->GetMainDisplay()->GetSurfaceGLES();
+    return surface != nullptr ? surface->context : nullptr;
+}
+
+void TolvaInitMainDisplayRendering()
+{
+    if (DisplayConnection* main = DisplayManager::Instance().GetMainDisplay())
+        main->InitRendering();
+}
+
+namespace
+{
+TolvaDisplaySurfaceBase* MainDisplaySurface()
+{
+    DisplayConnection* main = gManager != nullptr ? gManager->GetMainDisplay() : nullptr;
+    return main != nullptr ? main->GetSurface() : nullptr;
+}
+} // namespace
+
+RenderSurfaceBase* TolvaGetMainDisplayColorBuffer()
+{
+    const TolvaDisplaySurfaceBase* surface = MainDisplaySurface();
+    return surface != nullptr ? surface->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* TolvaGetMainDisplayDepthBuffer()
+{
+    const TolvaDisplaySurfaceBase* surface = MainDisplaySurface();
+    return surface != nullptr ? surface->engineDepthBuffer : nullptr;
+}
+
+void TolvaBindMainDisplayRenderTarget()
+{
+    if (const TolvaDisplaySurfaceBase* surface = MainDisplaySurface())
+        BindDisplayRenderTarget(surface->engineColorBuffer, surface->engineDepthBuffer);
+}
+
+void TolvaStartFrameRendering()
+{
+    DisplayManager::Instance().StartFrameRendering();
+}
+
+void TolvaEndFrameRendering()
+{
+    DisplayManager::Instance().EndFrameRendering();
+}
+
+void TolvaDestroyDisplaysEngineSurfaces()
+{
+    if (gManager == nullptr)
+        return;
+    gManager->EnumerateDisplays([](DisplayConnection& display) {
+        if (TolvaDisplaySurfaceGLES* surface = display.GetSurfaceGLES())
+            DestroyEngineSurfacesGLES(surface);
+    });
 }

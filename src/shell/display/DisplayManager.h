@@ -3,9 +3,9 @@
 // screen, its window and view, its size in pixels and its rendering surface. The manager
 // follows screens connecting and disconnecting and hands the list of screens to the engine
 // (main screen first). A secondary display gets its window and view on the engine's first
-// request for its sizes. Surfaces are made on a display once rendering surfaces exist on this
-// platform; until then no connection has one, and the sizes answered are the screen's.
-// Main thread only.
+// request for its sizes. A display's rendering surface is made when rendering is initialised on
+// it (OpenGL ES only: Metal does not exist here) and made again when its size or the wanted
+// parameters change; a display without one answers the screen's sizes. Main thread only.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -14,13 +14,17 @@
 #include "apple/RefCounted.h"
 #include "shell/display/RenderingSurfaceParams.h"
 
+class EAGLContext;
 class UIScreen;
 class UIView;
 class UIWindow;
 struct TolvaDisplaySurfaceBase;
+struct TolvaDisplaySurfaceGLES;
+struct RenderSurfaceBase;
 
 inline constexpr char kDisplayManagerInitializeTwiceMessage[] = "[DisplayManager Initialize] called after creating handler";
 inline constexpr char kMainScreenConnectionMessage[] = "DisplayConnection for mainScreen should be created with createWithWindow:andView:";
+inline constexpr char kSurfaceNotGLESMessage[] = "_surface->api != apiMetal";
 
 class DisplayConnection : public RefCounted
 {
@@ -34,6 +38,8 @@ public:
     UIView* GetView() const { return m_View.Get(); }
     geom::Size GetScreenSize() const { return m_ScreenSize; }
     TolvaDisplaySurfaceBase* GetSurface() const { return m_Surface; }
+    // The surface in its OpenGL ES form; null (reported) for a Metal surface.
+    TolvaDisplaySurfaceGLES* GetSurfaceGLES() const;
     geom::Size GetRequestedRenderingSize() const { return m_RequestedRenderingSize; }
     bool NeedsSurfaceRecreation() const { return m_NeedRecreateSurface; }
 
@@ -50,6 +56,15 @@ public:
     // surface, the requested rendering size where one was asked).
     void GetSystemSize(int32_t* width, int32_t* height) const;
     void GetRenderingSize(int32_t* width, int32_t* height) const;
+
+    // Makes the surface record once (with its own context sharing the master's objects);
+    // nothing while no OpenGL ES API is selected or the display has no view.
+    void InitRendering();
+    // Makes the surface's objects again for the view's size and the parameters; clears the
+    // screen's size-published mark.
+    void RecreateSurface(const RenderingSurfaceParams& params);
+    // Present preparation and present; then a requested rendering resolution is taken.
+    void Present();
 
 private:
     Retained<UIScreen> m_Screen;
@@ -94,6 +109,11 @@ public:
     void ScreenDidConnect(UIScreen* screen);
     void ScreenDidDisconnect(UIScreen* screen);
 
+    // Frame start, frame end and present of every display with a surface.
+    void StartFrameRendering();
+    void EndFrameRendering();
+    void Present();
+
 private:
     DisplayManager();
     std::vector<std::pair<Retained<UIScreen>, Retained<DisplayConnection>>> m_Connections;
@@ -103,8 +123,21 @@ private:
 // The engine's questions.
 int32_t TolvaDisplayCount();
 int32_t TolvaMainDisplayIndex();
-// Makes the display's view when it has none (surfaces come with the rendering surfaces).
+// Makes the display's view when it has none and its surface when it has none (or no system
+// framebuffer), then makes the main display's context current and starts its frame.
 void TolvaPrepareDisplay(DisplayConnection* connection);
 // Nothing for a null or unknown screen; else the display is prepared and its sizes answered.
 void TolvaGetDisplaySystemSize(const void* screen, int32_t* width, int32_t* height);
 void TolvaActivateDisplay(const void* screen, int32_t* width, int32_t* height);
+// The main display's OpenGL ES context (null before its surface exists).
+EAGLContext* TolvaMainDisplayContextGLES();
+void TolvaInitMainDisplayRendering();
+// The main display's engine colour and depth surfaces (null without a surface), and the pair
+// bound as the render target.
+RenderSurfaceBase* TolvaGetMainDisplayColorBuffer();
+RenderSurfaceBase* TolvaGetMainDisplayDepthBuffer();
+void TolvaBindMainDisplayRenderTarget();
+void TolvaStartFrameRendering();
+void TolvaEndFrameRendering();
+// Every display's engine surfaces go (before the graphics device does).
+void TolvaDestroyDisplaysEngineSurfaces();

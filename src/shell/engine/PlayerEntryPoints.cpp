@@ -32,6 +32,8 @@
 #include "shell/app/TolvaAppController.h"
 #include "shell/engine/AssetCatalogFileSystem.h"
 #include "shell/engine/DeferredNotices.h"
+#include "shell/display/DisplayManager.h"
+#include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellPlatformServices.h"
 #include "shell/engine/SplashScreenServices.h"
@@ -267,6 +269,9 @@ void PlayerShutdown()
     }
     PlayerCleanup(true);
     ShutdownTouchInput();
+    // The displays' engine surfaces belong to the device: they go first.
+    TolvaDestroyDisplaysEngineSurfaces();
+    DestroyBlitProgramGLES();
     DestroyGfxDevice();
     RemoveShellPlatformServices();
     PlayerRuntimeStaticCleanup();

@@ -12,10 +12,15 @@
 #include "sound/System.h"
 #include "core/logging/Log.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/image/ImageEncoding.h"
+#include "graphics/image/ImageReference.h"
+#include "player/loop/PlayerLoopSteps.h"
 #include "player/platform/TouchInput.h"
 #include "player/time/TimeManager.h"
 #include "scriptdata/json/JSONWrite.h"
 #include "shell/app/TolvaAppController.h"
+#include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/engine/ShellPlatformServices.h"
 #include "shell/testdriver/CaptureWriters.h"
 #include "shell/testdriver/FrameTrace.h"
@@ -44,6 +49,34 @@ void WriteTouches(GameObject*, JSONWrite& out, const char* name)
         }
     });
 }
+// The read-back of the back end that presents, asked at each capture: the back end installs
+// it only once graphics are up.
+bool ReadBackPresentedFrame(CapturedFramePixels& out)
+{
+    const FrameReadBackFunction readBack = GetFrameReadBack();
+    return readBack != nullptr && readBack != &ReadBackPresentedFrame && readBack(out);
+}
+
+bool EncodeCapturedFrame(const CapturedFramePixels& pixels, std::vector<uint8_t>& png)
+{
+    if (pixels.width <= 0 || pixels.height <= 0 || pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4)
+        return false;
+    // Both keep the bottom row first.
+    ImageReference image(pixels.width, pixels.height, pixels.width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(pixels.rgba.data()));
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!EncodeImageToPNG(image, bytes))
+        return false;
+    png.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// -clear-color: the back buffer is cleared through the device just before each present.
+float gClearColor[4] = {0, 0, 0, 1};
+void ClearBeforePresent(bool beforePresent)
+{
+    if (beforePresent)
+        ClearActiveTargetColor(gClearColor);
+}
 } // namespace
 
 PlayerTestDriver::PlayerTestDriver() = default;
@@ -52,6 +85,8 @@ PlayerTestDriver::~PlayerTestDriver()
 {
     if (m_Frames != nullptr && GetFrameCaptureHook() == m_Frames.get())
         SetFrameCaptureHook(nullptr);
+    if (m_ClearsBeforePresent)
+        SetPlayerLoopPresentHook(nullptr);
 }
 
 bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& problem)
@@ -107,13 +142,19 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
     if (m_Input != nullptr)
         m_Input->InstallDevices();
     m_CaptureFramesAsked = !options.captureFrames.empty();
-    // The hook is installed only where pictures can be read back and written as PNG: the
-    // back end that presents installs the read-back, the image codecs give the PNG writer.
-    const FramePNGEncoder encoder;
-    if (m_CaptureFramesAsked && GetFrameReadBack() != nullptr && encoder)
+    // Pictures are read back through the back end that presents (it installs its read-back
+    // when graphics start) and written with the engine's PNG writer.
+    if (m_CaptureFramesAsked)
     {
-        m_Frames = std::make_unique<FrameCaptureWriter>(options.captureFrames, GetFrameReadBack(), encoder);
+        m_Frames = std::make_unique<FrameCaptureWriter>(options.captureFrames, &ReadBackPresentedFrame, &EncodeCapturedFrame);
         SetFrameCaptureHook(m_Frames.get());
+    }
+    if (options.hasClearColor)
+    {
+        for (int32_t i = 0; i < 3; ++i)
+            gClearColor[i] = float(options.clearColor[i]) / 255.0f;
+        SetPlayerLoopPresentHook(&ClearBeforePresent);
+        m_ClearsBeforePresent = true;
     }
     m_CaptureAudioAsked = !options.captureAudio.empty();
     if (m_CaptureAudioAsked)
@@ -134,8 +175,11 @@ void PlayerTestDriver::DidStartEngine()
     if (m_Trace != nullptr)
         for (const std::string& name : m_Trace->FindMissingObjects())
             WarningStringMsg("-trace-objects: no game object is named \"%s\"; it is traced once there is one", name.c_str());
-    if (m_CaptureFramesAsked && m_Frames == nullptr)
+    if (m_CaptureFramesAsked && GetFrameReadBack() == nullptr)
     {
+        if (GetFrameCaptureHook() == m_Frames.get())
+            SetFrameCaptureHook(nullptr);
+        m_Frames.reset();
         // Without a rendering API the device is the null one.
         const bool nullDevice = TolvaSelectedRenderingAPI() == kTolvaRenderingAPINone;
         PrintConsole(nullDevice ? "-capture-frames: the null graphics device presents no pictures; no frame is captured\n"
@@ -185,6 +229,11 @@ void PlayerTestDriver::Finish()
     }
     if (m_Input != nullptr)
         m_Input->RemoveDevices();
+    if (m_ClearsBeforePresent)
+    {
+        SetPlayerLoopPresentHook(nullptr);
+        m_ClearsBeforePresent = false;
+    }
 }
 
 std::string PlayerTestDriver::GetSummaryAddition() const

@@ -1,8 +1,8 @@
 #pragma once
 // The player's options for test runs put to work: the virtual clock (-fixed-frame-time),
-// the input script (-input-script), the per-frame trace (-trace, -trace-objects) and the
-// frame and audio captures (-capture-frames, -capture-audio). None of it is present in an
-// ordinary run.
+// the input script (-input-script), the per-frame trace (-trace, -trace-objects), the
+// frame and audio captures (-capture-frames, -capture-audio) and a back buffer cleared to a
+// known colour before each present (-clear-color). None of it is present in an ordinary run.
 //
 // The program calls Start before the application starts, then the four steps from its
 // application controller. Main thread only.
@@ -51,6 +51,7 @@ private:
     std::unique_ptr<FrameCaptureWriter> m_Frames;
     bool m_CaptureFramesAsked = false;
     bool m_CaptureAudioAsked = false;
+    bool m_ClearsBeforePresent = false;
     std::vector<uint64_t> m_CpuTimes;
 };
 

@@ -2,11 +2,17 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
+#include "apple/EAGLLayer.h"
 #include "apple/UIScreen.h"
 #include "shell/app/ShellState.h"
 #include "shell/app/TolvaAppController.h"
+#include "shell/display/DisplayManager.h"
+#include "shell/display/DisplaySurface.h"
+#include "shell/display/DisplaySurfaceGLES.h"
 #include "shell/display/RenderingSurfaceParams.h"
+#include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlayerEntryPoints.h"
 #include "shell/engine/TouchPool.h"
@@ -42,6 +48,25 @@ void TolvaRenderingView::ResetLayerClassForTests()
     gLayerClass = nullptr;
 }
 
+TolvaRenderingView::~TolvaRenderingView()
+{
+    if (m_Layer != nullptr)
+        m_Layer->Release();
+}
+
+CAEAGLLayer* TolvaRenderingView::GetEAGLLayer()
+{
+    if (m_Layer == nullptr && gLayerClass != nullptr && std::string(gLayerClass) == "CAEAGLLayer")
+        m_Layer = new CAEAGLLayer();
+    if (m_Layer != nullptr)
+    {
+        // The layer covers the view at the view's scale.
+        m_Layer->SetBoundsSize(GetBounds().size);
+        m_Layer->SetContentsScale(GetContentScaleFactor());
+    }
+    return m_Layer;
+}
+
 double TolvaScreenScaleFactor(const UIScreen* screen)
 {
     double scale = screen != nullptr ? screen->GetNativeScale() : 1;
@@ -63,7 +88,13 @@ void UpdateEngineSafeAreaFromView(const UIView* view)
 RenderingSurfaceParams WantedRenderingSurfaceParams()
 {
     RenderingSurfaceParams params;
+    params.sampleCount = GetMsaaSampleSetting(0);
     GetRequestedRenderingSize(&params.renderWidth, &params.renderHeight);
+    params.srgb = IsLinearColorSpace() ? 1 : 0;
+    params.wideColor = IsWideColorActive() ? 1 : 0;
+    params.framebufferOnly = GetFramebufferOnlySetting() ? 1 : 0;
+    params.noDepthStencil = GetNoDepthStencilSetting() ? 1 : 0;
+    params.useTextureCache = 0;
     return params;
 }
 
@@ -118,10 +149,21 @@ void TolvaView::SafeAreaInsetsDidChange()
 
 void TolvaView::RecreateRenderingSurfaceIfNeeded()
 {
-    // The main display has no surface to compare the wanted values with until surfaces are
-    // made on it; until then only a size change of the view asks for a new one.
     if (!m_ShouldRecreateView)
-        return;
+    {
+        DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
+        const TolvaDisplaySurfaceBase* surface = main != nullptr ? main->GetSurface() : nullptr;
+        // Without a surface there is nothing to compare the wanted values with.
+        if (surface == nullptr)
+            return;
+        const RenderingSurfaceParams wanted = WantedRenderingSurfaceParams();
+        const bool same = uint32_t(wanted.renderWidth) == surface->targetWidth && uint32_t(wanted.renderHeight) == surface->targetHeight &&
+                          wanted.noDepthStencil == surface->noDepthStencil &&
+                          (!GetSurfaceFeaturesGLES().msaaSupported || wanted.sampleCount == surface->sampleCount) &&
+                          wanted.srgb == surface->srgb && wanted.wideColor == surface->wideColor;
+        if (same)
+            return;
+    }
     RecreateRenderingSurface();
 }
 
@@ -135,8 +177,12 @@ void TolvaView::RecreateRenderingSurface()
         RenderPluginDelegate* delegate = controller != nullptr ? controller->GetRenderDelegate() : nullptr;
         if (delegate != nullptr)
             delegate->OnBeforeMainDisplaySurfaceRecreate(&params);
-        // The main display's surface is made again here once displays carry surfaces; the
-        // engine then hears of its new buffers.
+        if (DisplayConnection* main = DisplayManager::Instance().GetMainDisplay())
+        {
+            main->RecreateSurface(params);
+            if (const TolvaDisplaySurfaceBase* surface = main->GetSurface())
+                OnMainSurfaceRecreated(surface->engineColorBuffer, surface->engineDepthBuffer);
+        }
         if (delegate != nullptr)
             delegate->OnAfterMainDisplaySurfaceRecreate();
         if (state.engineStarted && controller != nullptr)

@@ -8,6 +8,7 @@
 
 #include "apple/UIView.h"
 
+class CAEAGLLayer;
 class UIScreen;
 struct RenderingSurfaceParams;
 
@@ -15,12 +16,19 @@ class TolvaRenderingView : public UIView
 {
 public:
     using UIView::UIView;
+    ~TolvaRenderingView() override;
+    // The OpenGL ES layer the view renders into, made on first use; null unless the layer
+    // class is "CAEAGLLayer".
+    CAEAGLLayer* GetEAGLLayer();
     // The layer class: null until InitializeForAPI found one ("CAEAGLLayer" for the OpenGL ES
     // APIs 2 and 3, "CAMetalLayer" for Metal (4) when its framework bundle is there).
     static const char* LayerClass();
     static void InitializeForAPI(int32_t api);
     // No layer class again (tests).
     static void ResetLayerClassForTests();
+
+private:
+    CAEAGLLayer* m_Layer = nullptr;
 };
 
 class TolvaView : public TolvaRenderingView

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "shell/app/PlayerOptions.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
@@ -312,4 +314,84 @@ TEST(PlayerCommandLine, WithoutTheNullDeviceTheOpenGLESDeviceStartsWindowlessOrN
         EXPECT_EQ(run.out.find("-null-gfx-device runs without graphics"), std::string::npos) << run.out;
         EXPECT_NE(run.err.find("Ran 2 frames in "), std::string::npos) << run.err;
     }
+}
+
+namespace
+{
+struct DecodedPNG
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool DecodePNGFile(const std::string& path, DecodedPNG& out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return read;
+}
+} // namespace
+
+// The real OpenGL ES device on Mesa, headless: the test driver clears the back buffer to a
+// colour before each present, the present step reads the frame back and the driver writes it
+// as PNG; the shell's frame statistics report comes at the 33rd present.
+TEST_F(TestDriverPlayer, FortyFramesOnMesaAreCapturedInTheClearColourAndReportedOnce)
+{
+    const ProgramRun player = RunProgram(TOLVA_PLAYER, {"-data", m_Data, "-frames", "40", "-capture-frames", P("frames"), "-clear-color", "200,40,90"});
+    if (player.err.find("gfx device intialization failed") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL ES context on this machine";
+    ASSERT_EQ(player.status, 0) << player.err;
+    EXPECT_EQ(Count(player.err, "-capture-frames"), 0u) << player.err;
+    EXPECT_EQ(Count(player.out, "iPhone Tolva internal profiler stats\n"), 1u) << player.out;
+    EXPECT_EQ(Count(player.out, "----------------------------------------\n"), 1u) << player.out;
+
+    // The first frame runs while the game view is shown, unpresented; every later one is written.
+    EXPECT_FALSE(std::filesystem::exists(P("frames/frame-00001.png")));
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(P("frames")))
+        written += entry.path().extension() == ".png" ? 1 : 0;
+    EXPECT_EQ(written, 39u);
+    for (const char* name : {"frame-00002.png", "frame-00020.png", "frame-00040.png"})
+    {
+        SCOPED_TRACE(name);
+        DecodedPNG png;
+        ASSERT_TRUE(DecodePNGFile(P(std::string("frames/") + name), png));
+        ASSERT_GT(png.width, 0u);
+        ASSERT_GT(png.height, 0u);
+        for (const size_t pixel : {size_t(0), size_t(png.width) * png.height / 2 + png.width / 3, size_t(png.width) * png.height - 1})
+        {
+            EXPECT_NEAR(png.rgba[pixel * 4 + 0], 200, 1);
+            EXPECT_NEAR(png.rgba[pixel * 4 + 1], 40, 1);
+            EXPECT_NEAR(png.rgba[pixel * 4 + 2], 90, 1);
+        }
+    }
+}
+
+// The windowed mode on SDL's offscreen video driver (no display server): the window gets its
+// OpenGL ES context beside the display contexts, and the frames are still presented and
+// captured in the cleared colour.
+TEST_F(TestDriverPlayer, TheWindowedModeRunsWithItsOwnContextAndTheFramesAreStillPresented)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const ProgramRun player =
+        RunProgram(TOLVA_PLAYER, {"-data", m_Data, "-windowed", "-frames", "6", "-capture-frames", P("frames"), "-clear-color", "10,220,30"});
+    unsetenv("SDL_VIDEODRIVER");
+    if (player.err.find("gfx device intialization failed") != std::string::npos || player.err.find("windowed mode: ") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL ES context or no offscreen window on this machine: " << player.err;
+    ASSERT_EQ(player.status, 0) << player.err;
+    DecodedPNG png;
+    ASSERT_TRUE(DecodePNGFile(P("frames/frame-00006.png"), png));
+    ASSERT_GT(png.rgba.size(), 4u);
+    EXPECT_NEAR(png.rgba[0], 10, 1);
+    EXPECT_NEAR(png.rgba[1], 220, 1);
+    EXPECT_NEAR(png.rgba[2], 30, 1);
 }

@@ -3,6 +3,7 @@
 // out of range refuse the run with the usage line.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     std::string message;
     ASSERT_EQ(Parse({"-data", "/tmp/x/Data", "-frames", "100", "-BatchMode", "-null-gfx-device", "-fixed-frame-time", "0.02",
                      "-input-script", "in.json", "-trace", "t.jsonl", "-trace-objects", "Player,Coin", "-trace-objects", "World",
-                     "-capture-frames", "frames", "-capture-audio", "a.wav", "-force-gfx-st", "-stackTraceLogType", "None",
+                     "-capture-frames", "frames", "-capture-audio", "a.wav", "-clear-color", "0,128,255", "-force-gfx-st",
+                     "-stackTraceLogType", "None",
                      "-debugallocator"},
                     options, message),
               kPlayerOptionsRun)
@@ -39,12 +41,15 @@ TEST(PlayerOptions, OptionsAndTestOptionsAreTakenWithTheirValues)
     EXPECT_EQ(options.test.traceObjects, (std::vector<std::string>{"Player", "Coin", "World"}));
     EXPECT_EQ(options.test.captureFrames, "frames");
     EXPECT_EQ(options.test.captureAudio, "a.wav");
+    EXPECT_TRUE(options.test.hasClearColor);
+    EXPECT_EQ(options.test.clearColor, (std::array<int32_t, 3>{0, 128, 255}));
 
     PlayerOptions none;
     EXPECT_EQ(Parse({}, none, message), kPlayerOptionsRun);
     EXPECT_EQ(none.frames, -1);
     EXPECT_EQ(none.test.fixedFrameTime, 0);
     EXPECT_TRUE(none.dataFolder.empty() && none.test.trace.empty() && none.test.inputScript.empty());
+    EXPECT_FALSE(none.test.hasClearColor);
 }
 
 TEST(PlayerOptions, RefusedCommandLinesPrintTheProblemAndTheUsageLine)
@@ -75,6 +80,14 @@ TEST(PlayerOptions, RefusedCommandLinesPrintTheProblemAndTheUsageLine)
         {{"-trace", "t", "-trace-objects", "a,,b"}, kPlayerOptionsRefused,
          "tolva-player: -trace-objects takes game object names separated by commas, not 'a,,b'\n"},
         {{"-trace-objects", "Player"}, kPlayerOptionsRefused, "tolva-player: -trace-objects needs -trace <file>\n"},
+        {{"-clear-color", "1,2"}, kPlayerOptionsRefused,
+         "tolva-player: -clear-color takes three values from 0 to 255 separated by commas, not '1,2'\n"},
+        {{"-clear-color", "1,2,256"}, kPlayerOptionsRefused,
+         "tolva-player: -clear-color takes three values from 0 to 255 separated by commas, not '1,2,256'\n"},
+        {{"-clear-color", "1,-2,3"}, kPlayerOptionsRefused,
+         "tolva-player: -clear-color takes three values from 0 to 255 separated by commas, not '1,-2,3'\n"},
+        {{"-clear-color", "1,2,3,4"}, kPlayerOptionsRefused,
+         "tolva-player: -clear-color takes three values from 0 to 255 separated by commas, not '1,2,3,4'\n"},
     };
     for (const auto& c : cases)
     {

@@ -174,7 +174,7 @@ TEST(PlayerEntryPointsDeathTest, TheStopFlagShutsDownAndDestroysTheLinkWithThePr
 
 namespace
 {
-class LoadedApplicationServices : public ApplicationServices
+class SettingsLoadedServices : public ApplicationServices
 {
 public:
     bool HasBuildSettings() override { return true; }
@@ -189,7 +189,7 @@ void RecordMessage(const MessageIdentifier& message, MessageData& data)
 TEST(PlayerEntryPoints, PauseAfterWillPauseSendsNoDirectMessageAndWithoutItSendsOne)
 {
     SetMainThreadID();
-    LoadedApplicationServices services;
+    SettingsLoadedServices services;
     SetApplicationServices(&services);
     SetApplicationMessageSender(&RecordMessage);
     SetPlayerPause(kPlayerRunning, false);

@@ -9,6 +9,7 @@
 //   tolva-player [-data <Data folder>] [-frames <count>] [-batchmode] [-null-gfx-device] [-windowed]
 //                [-fixed-frame-time <seconds>] [-input-script <file>] [-trace <file>]
 //                [-trace-objects <name,...>] [-capture-frames <dir>] [-capture-audio <file.wav>]
+//                [-clear-color <r,g,b>]
 //
 // The second line's options are for test runs (shell/testdriver). -h, --help, an unknown
 // option or a missing or bad value print the usage line and end with status 2; a test

@@ -1,0 +1,345 @@
+#include "shell/engine/RenderingSurfaceBridge.h"
+
+#include <algorithm>
+
+#include "core/config/CommandLine.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shell/FrameCaptureHook.h"
+#include "gfx/shell/GfxShellHooks.h"
+#include "gles/BlitProgramGLES.h"
+#include "gles/GLTranslationTablesGLES.h"
+#include "gles/GfxDeviceGLES.h"
+#include "gles/TextureRecordGLES.h"
+#include "graphics/quality/QualitySettings.h"
+#include "player/settings/PlayerSettings.h"
+#include "shell/display/ShellGLES.h"
+#include "shell/engine/ScreenManagerIPhone.h"
+#include "shell/engine/ShellNeighbours.h"
+
+namespace
+{
+// The copy program of BlitToSystemSurface and the texture ID the copied frame is bound under
+// (the back-buffer texture).
+BlitProgramGLES gBlitProgram;
+TextureID gBackBufferTexture;
+int32_t gCaptureWidth = 0;
+int32_t gCaptureHeight = 0;
+// The main display's engine pair and the context it renders in: the back buffer the back end
+// takes again whenever that context becomes current again.
+RenderSurfaceBase* gMainColor = nullptr;
+RenderSurfaceBase* gMainDepth = nullptr;
+void* gMainContext = nullptr;
+
+// The running OpenGL ES device; null with another device or none.
+GfxDeviceGLES* RealDeviceGLES()
+{
+    if (!IsGfxDevice())
+        return nullptr;
+    return dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
+}
+
+ExternalSurfaceDescGLES ToExternalDesc(const RenderSurfaceDescriptor& desc)
+{
+    ExternalSurfaceDescGLES out;
+    out.width = desc.width;
+    out.height = desc.height;
+    out.layers = desc.depth;
+    out.samples = std::max(desc.samples, 1);
+    return out;
+}
+
+GfxRenderTargetSetup DisplaySetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    setup.mipLevel = 0;
+    setup.cubemapFace = -1;
+    setup.depthSlice = 0;
+    return setup;
+}
+
+// The pair and the framebuffer the shell made for it become the back end's back buffer, as
+// copies that never own the storage.
+void ApplyMainBackBuffer(GfxDeviceGLES& device)
+{
+    FramebufferGLES& framebuffers = device.CurrentFramebuffers();
+    const FramebufferHandleGLES handle = framebuffers.GetOrCreateFramebuffer(MakeFramebufferSetup(gMainColor, gMainDepth));
+    RenderSurfaceGLES backColor = *AsSurfaceGLES(gMainColor);
+    RenderSurfaceGLES backDepth = *AsSurfaceGLES(gMainDepth);
+    backColor.sharedCount = backDepth.sharedCount = nullptr;
+    framebuffers.SetBackBuffer(backColor, backDepth, handle);
+}
+
+// Forgets a texture ID's record without touching its GL texture.
+void ForgetSurfaceTexture(GfxDeviceGLES& device, RenderSurfaceBase& surface)
+{
+    if (!surface.textureID.IsValid())
+        return;
+    ForgetTextureRecordGLES(surface.textureID);
+    device.FreeTextureID(surface.textureID);
+    surface.textureID = TextureID();
+}
+} // namespace
+
+RenderSurfaceBase* CreateEngineSurfaceFromGLES(RenderSurfaceBase* existing, bool color, uint32_t glTexture, uint32_t glRenderbuffer,
+                                               uint32_t glFormat, const RenderSurfaceDescriptor& desc)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr)
+        return existing;
+    TextureID texture = existing != nullptr ? existing->textureID : TextureID();
+    if (glTexture != 0)
+    {
+        if (!texture.IsValid())
+            texture = device->AllocateTextureID();
+        if (TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture))
+        {
+            record->glName = glTexture;
+            record->glTarget = GL_TEXTURE_2D;
+            record->format = GetGraphicsFormatFromGLInternalFormat(glFormat);
+            record->width = desc.width;
+            record->height = desc.height;
+            record->depth = 1;
+            record->mipCount = 1;
+        }
+    }
+    else if (existing != nullptr)
+    {
+        ForgetSurfaceTexture(*device, *existing);
+        texture = TextureID();
+    }
+    RenderSurfaceBase* surface = device->CreateSurfaceFromGLFormat(existing, color, kTexDim2D, texture, glRenderbuffer, glFormat, 0, ToExternalDesc(desc));
+    surface->colorSurface = color ? 1 : 0;
+    return surface;
+}
+
+RenderSurfaceBase* CreateDummyEngineSurface(RenderSurfaceBase* existing, bool color, const RenderSurfaceDescriptor& desc)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr)
+        return existing;
+    if (existing != nullptr)
+    {
+        ForgetSurfaceTexture(*device, *existing);
+        AsSurfaceGLES(existing)->renderbuffer = 0;
+        AsSurfaceGLES(existing)->stencilRenderbuffer = 0;
+    }
+    return device->CreateSurfaceFromGL(existing, color, kTexDim2D, TextureID(), 0, 0, kSurfaceCreateNoStorage, ToExternalDesc(desc));
+}
+
+void DestroyEngineSurface(RenderSurfaceBase* surface)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (surface == nullptr || device == nullptr)
+        return;
+    if (surface == gMainColor || surface == gMainDepth)
+        gMainColor = gMainDepth = nullptr;
+    // A display surface going is no render texture destroyed while in use: the back buffer
+    // becomes the target first.
+    FramebufferGLES& framebuffers = device->CurrentFramebuffers();
+    const GfxRenderTargetSetup& active = framebuffers.GetActiveSetup();
+    if ((active.colorCount > 0 && active.color[0] == surface) || active.depth == surface)
+        device->SetRenderTargets(framebuffers.GetBackBufferSetup());
+    // The framebuffers made for the surface go while its names are known; the names
+    // themselves are the shell's and are deleted by it.
+    framebuffers.DestroyRenderSurface(surface, &device->GetContextMap());
+    ForgetSurfaceTexture(*device, *surface);
+    RenderSurfaceGLES* gles = AsSurfaceGLES(surface);
+    gles->renderbuffer = 0;
+    gles->stencilRenderbuffer = 0;
+    // Without names the record's own storage bookkeeping is all that goes.
+    device->ReleaseSurfaceStorage(surface);
+    device->DeallocRenderSurface(surface);
+}
+
+void BindDisplayRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr || color == nullptr)
+        return;
+    GfxRenderTargetSetup setup = DisplaySetup(color, depth);
+    setup.flags = 0x10; // bound now, even when it is the active setup already
+    device->SetRenderTargets(setup);
+}
+
+bool BlitProgramConvertsToSRGB()
+{
+    // Without sRGB framebuffers the program does the conversion itself.
+    return IsLinearColorSpace() && !GetGraphicsCaps().hasSRGB;
+}
+
+void BlitToSystemSurface(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr || source == nullptr || systemColor == nullptr)
+        return;
+    const TextureRecordGLES* sourceRecord = FindTextureRecordGLES(source->textureID);
+    if (sourceRecord == nullptr || sourceRecord->glName == 0)
+        return;
+    // The back-buffer texture names the source's GL texture.
+    if (!gBackBufferTexture.IsValid())
+        gBackBufferTexture = device->AllocateTextureID();
+    if (TextureRecordGLES* record = FindOrCreateTextureRecordGLES(gBackBufferTexture))
+    {
+        record->glName = sourceRecord->glName;
+        record->glTarget = GL_TEXTURE_2D;
+        record->format = sourceRecord->format;
+        record->width = source->width;
+        record->height = source->height;
+        record->depth = 1;
+        record->mipCount = 1;
+    }
+    BindDisplayRenderTarget(systemColor, systemDepth);
+    device->SetViewport(RectInt(0, 0, systemColor->width, systemColor->height));
+    device->DisableScissor();
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    if (!gBlitProgram.Create(device->GetApi(), *device, 0, BlitProgramConvertsToSRGB()))
+        return;
+    device->BeforeDrawCall();
+    gBlitProgram.Blit(*device, gBackBufferTexture);
+}
+
+void ReleaseCamerasOnSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (RealDeviceGLES() != nullptr)
+        ShellGL().glFinish();
+    GetShellNeighbours().ReleaseCamerasOnSurfaces(color, depth);
+}
+
+void OnMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr || color == nullptr || depth == nullptr)
+        return;
+    gMainColor = color;
+    gMainDepth = depth;
+    gMainContext = GetGfxShellHooks().CurrentContextGLES();
+    ApplyMainBackBuffer(*device);
+    SetScreenSize(color->width, color->height);
+    BindDisplayRenderTarget(color, depth);
+}
+
+void ClearActiveTargetColor(const float rgba[4])
+{
+    if (IsGfxDevice())
+        GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]), 1.0f, 0);
+}
+
+bool GetNoDepthStencilSetting()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->disableDepthAndStencilBuffers;
+}
+
+int32_t GetMsaaSampleSetting(int32_t defaultSamples)
+{
+    int32_t samples = defaultSamples;
+    if (const QualitySettings* quality = GetQualitySettings())
+        samples = quality->GetCurrent().antiAliasing;
+    return std::clamp(samples, 0, 4);
+}
+
+bool IsLinearColorSpace()
+{
+    return GetActiveColorSpace() == 1;
+}
+
+bool GetFramebufferOnlySetting()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->metalFramebufferOnly;
+}
+
+bool IsWideColorActive()
+{
+    return false;
+}
+
+bool HasGLESExtension(const char* name)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (HasCommandLineArgument("no-extensions") || device == nullptr || name == nullptr)
+        return false;
+    return device->GetApi().QueryExtension(name);
+}
+
+void BindFramebufferGLES(int32_t targetIndex, uint32_t framebuffer)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr)
+    {
+        ShellGL().glBindFramebuffer(targetIndex == 1 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
+        return;
+    }
+    device->GetApi().BindFramebuffer(targetIndex, FramebufferHandleGLES{framebuffer, device->GetApi().GetCurrentContext()});
+}
+
+bool SetCurrentContextGLES(void* context)
+{
+    if (GLContextHandleGLES(context) == kNoContext)
+        return false;
+    if (GfxDeviceGLES* device = RealDeviceGLES())
+    {
+        device->SetActiveContext(context);
+        // Back in the main display's context: its back buffer is the display's pair again.
+        if (context == gMainContext && gMainColor != nullptr && gMainDepth != nullptr)
+            ApplyMainBackBuffer(*device);
+    }
+    return true;
+}
+
+void RegisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr)
+        return;
+    device->CurrentFramebuffers().RegisterFramebuffer(MakeFramebufferSetup(color, depth),
+                                                      FramebufferHandleGLES{framebuffer, device->GetApi().GetCurrentContext()});
+}
+
+void UnregisterFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    if (device == nullptr || color == nullptr)
+        return;
+    // An entry without a framebuffer is dropped by the next purge without a GL delete.
+    device->CurrentFramebuffers().RegisterFramebuffer(MakeFramebufferSetup(color, depth), kInvalidFramebufferGLES);
+}
+
+void DestroyBlitProgramGLES()
+{
+    gBlitProgram.Destroy();
+    if (gBackBufferTexture.IsValid())
+        ForgetTextureRecordGLES(gBackBufferTexture);
+    gBackBufferTexture = TextureID();
+}
+
+void SetFrameCaptureSizeGLES(int32_t width, int32_t height)
+{
+    gCaptureWidth = width;
+    gCaptureHeight = height;
+}
+
+bool ReadBackBoundFrameGLES(CapturedFramePixels& out)
+{
+    const int32_t width = gCaptureWidth, height = gCaptureHeight;
+    if (width <= 0 || height <= 0 || GetGfxShellHooks().CurrentContextGLES() == nullptr)
+        return false;
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    GLint packAlignment = 4;
+    ShellGL().glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    ShellGL().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Errors left by others are not this read's (a lost context keeps answering one).
+    for (int32_t i = 0; i < 8 && ShellGL().glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    ShellGL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    const bool read = ShellGL().glGetError() == GL_NO_ERROR;
+    ShellGL().glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    return read;
+}
