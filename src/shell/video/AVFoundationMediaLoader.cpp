@@ -581,9 +581,9 @@ void AVFoundationMediaLoader::PlayerReachedEnd()
 {
     // The notice arrives on the notification queue; the loop's seek and the engine's callback
     // run on the main thread, in that order.
+    if (m_ChangingCompositionRateMultiplier.load())
+        return;
     DispatchToMain([](AVFoundationMediaLoader& loader) {
-        if (loader.m_ChangingCompositionRateMultiplier)
-            return;
         if (loader.m_Looping)
             loader.SeekTo(kCMTimeZero);
         if (loader.m_ReachedEndCallback != nullptr)

@@ -148,7 +148,8 @@ private:
     Retained<AVMutableComposition> m_Composition;
     int32_t m_CompositionRateMultiplier = 0;
     CMTime m_PendingSeekTime = kCMTimeInvalid;
-    bool m_ChangingCompositionRateMultiplier = false;
+    // Read by the end notice off the main thread.
+    std::atomic<bool> m_ChangingCompositionRateMultiplier{false};
     Retained<AVPlayer> m_Player;
     Retained<AVPlayerItemVideoOutput> m_VideoOutput;
     VideoDataFileProvider* m_DataProvider = nullptr;
