@@ -375,3 +375,63 @@ TEST_F(VideoLoaderTest, ProviderReadsNeverPassTheClipsEnd)
     EXPECT_EQ(provider.GetSize(), 5u);
     EXPECT_FALSE(provider.Init(P("missing.bin").c_str(), 0, 0));
 }
+
+TEST_F(VideoLoaderTest, PreparationFailuresReachTheErrorCallback)
+{
+    std::string path = Encode("clip.mp4", ColourClip());
+    ClipSpec audioOnly;
+    audioOnly.audioTracks.push_back(ClipAudioSpec{});
+    std::string audioPath = Encode("audio.mp4", audioOnly);
+    struct Case
+    {
+        const char* name;
+        std::function<void(bool)> inject;
+        std::string url;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"item fails", [](bool on) { AVPlayerItem::SetPreparationFailureForTests(on ? "damaged" : ""); }, path,
+         "Error decoding file://" + path + "\ndamaged"},
+        {"no output", [](bool on) { AVPlayerItemVideoOutput::SetCreateFailureForTests(on); }, path,
+         "Player failed to create video output."},
+        {"no video", [](bool) {}, audioPath, "No video tracks found in file://" + audioPath},
+    };
+    for (const Case& c : cases)
+    {
+        events = Events();
+        c.inject(true);
+        MakeLoader();
+        ASSERT_TRUE(loader->OpenWithURL(core::string(c.url))) << c.name;
+        bool reported = PumpMainUntil([&] { return !events.errors.empty(); });
+        c.inject(false);
+        ASSERT_TRUE(reported) << c.name;
+        EXPECT_EQ(events.errors[0], c.message) << c.name;
+        EXPECT_FALSE(loader->IsReady()) << c.name;
+        loader->StopOutput();
+        loader->Close();
+    }
+}
+
+TEST_F(VideoLoaderTest, StallsResumeWhereThePlayerIsAndStoppedLoadersStaySilent)
+{
+    ASSERT_TRUE(OpenAndWait(Encode("clip.mp4", ColourClip())));
+    loader->Play();
+    RunLoop::GetMain().AdvanceVirtualTime(0.25);
+    int32_t seeks = loader->GetPlayer()->GetSeekCountForTests();
+    LogCapture log;
+    loader->GetPlayerItem()->PostStallForTests();
+    ASSERT_TRUE(PumpMainUntil([&] { return log.Contains("Video playback stalled at 0.25s. Forcing resume."); }));
+    EXPECT_EQ(loader->GetPlayer()->GetSeekCountForTests(), seeks + 1);
+
+    // Once stopped, nothing pending reaches the engine any more.
+    events = Events();
+    Retained<AVFoundationMediaLoader> second = AVFoundationMediaLoader::InitWithPlayerPriv(&priv, false);
+    second->SetReadyCallback(OnReady, &events);
+    ASSERT_TRUE(second->OpenWithURL(core::string(P("clip.mp4"))));
+    second->StopOutput();
+    EXPECT_TRUE(second->IsTerminated());
+    WaitForMediaQueues();
+    PumpMainUntil([] { return false; }, 0.2);
+    EXPECT_EQ(events.ready, 0);
+    second = nullptr;
+}
