@@ -8,6 +8,7 @@
 #include "player/services/ServiceSlot.h"
 #include "player/services/ShaderServices.h"
 #include "player/services/TextureServices.h"
+#include "player/services/VideoAudioServices.h"
 
 TOLVA_DEFINE_SERVICE_SLOT(PlayerGfxDevice, NullGfxDevice, GetPlayerGfxDevice, SetPlayerGfxDevice)
 TOLVA_DEFINE_SERVICE_SLOT(RenderManagerServices, NullRenderManagerServices, GetRenderManagerServices, SetRenderManagerServices)
@@ -16,6 +17,7 @@ TOLVA_DEFINE_SERVICE_SLOT(ShaderServices, NullShaderServices, GetShaderServices,
 TOLVA_DEFINE_SERVICE_SLOT(TextureServices, NullTextureServices, GetTextureServices, SetTextureServices)
 TOLVA_DEFINE_SERVICE_SLOT(PlayerManagedCalls, NullPlayerManagedCalls, GetPlayerManagedCalls, SetPlayerManagedCalls)
 TOLVA_DEFINE_SERVICE_SLOT(PlayerScripting, NullPlayerScripting, GetPlayerScripting, SetPlayerScripting)
+TOLVA_DEFINE_SERVICE_SLOT(VideoAudioServices, NullVideoAudioServices, GetVideoAudioServices, SetVideoAudioServices)
 TOLVA_DEFINE_SERVICE_SLOT(BuildSettingsQueries, NullBuildSettingsQueries, GetBuildSettingsQueries, SetBuildSettingsQueries)
 
 bool IsPlayerGfxDeviceInstalled() { return &GetPlayerGfxDevice() != &gNullGfxDevice; }

@@ -5,6 +5,7 @@
 #include "shell/engine/DeferredNotices.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/video/FullScreenMovie.h"
 
 namespace
 {
@@ -42,4 +43,14 @@ ShellEngine& GetShellEngine()
 void SetShellEngine(ShellEngine* engine)
 {
     gEngine = engine != nullptr ? engine : &gPlayerEngine;
+}
+
+bool ShellEngine::IsFullScreenMovieActive()
+{
+    return ::IsFullScreenMovieActive();
+}
+
+void ShellEngine::TryResumeFullScreenMovie()
+{
+    ::TryResumeFullScreenMovie();
 }

@@ -28,9 +28,9 @@ public:
     virtual int32_t BackgroundBehavior();
     virtual int32_t TargetFrameRate();
     virtual int32_t ProcessorCount();
-    // A full-screen movie plays (none can on this platform yet) and its resume.
-    virtual bool IsFullScreenMovieActive() { return false; }
-    virtual void TryResumeFullScreenMovie() {}
+    // A full-screen movie is current, and its resume.
+    virtual bool IsFullScreenMovieActive();
+    virtual void TryResumeFullScreenMovie();
 };
 
 ShellEngine& GetShellEngine();

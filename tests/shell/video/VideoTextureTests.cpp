@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include "apple/EAGLContext.h"
+#include "apple/NotificationCenter.h"
+#include "apple/media/MediaQueues.h"
+#include "files/FilesTestSupport.h"
+#include "gles/GLEntryPointsGLES.h"
+#include "shell/display/CVTextureCache.h"
+#include "shell/video/VideoPlayer.h"
+#include "support/LogCapture.h"
+#include "VideoTestSupport.h"
+
+namespace
+{
+struct TestGL
+{
+#define TEST_GL(name, type) type name = reinterpret_cast<type>(ResolveGLEntryPoint(#name));
+    TEST_GL(glGenTextures, PFNGLGENTEXTURESPROC)
+    TEST_GL(glDeleteTextures, PFNGLDELETETEXTURESPROC)
+    TEST_GL(glBindTexture, PFNGLBINDTEXTUREPROC)
+    TEST_GL(glGetIntegerv, PFNGLGETINTEGERVPROC)
+    TEST_GL(glIsTexture, PFNGLISTEXTUREPROC)
+    TEST_GL(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)
+    TEST_GL(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)
+    TEST_GL(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)
+    TEST_GL(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)
+    TEST_GL(glReadPixels, PFNGLREADPIXELSPROC)
+#undef TEST_GL
+};
+
+// The texture's pixel at (x, y), RGBA, read back through a framebuffer.
+std::array<uint8_t, 4> ReadTexel(const TestGL& gl, uint32_t texture, int x, int y)
+{
+    GLuint fbo = 0;
+    gl.glGenFramebuffers(1, &fbo);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::array<uint8_t, 4> rgba{};
+    gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &fbo);
+    return rgba;
+}
+
+Retained<CMSampleBuffer> SolidFrame(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b, double seconds)
+{
+    Retained<CVPixelBuffer> image = CVPixelBuffer::Create(width, height);
+    for (size_t i = 0; i < size_t(width) * size_t(height); i++)
+    {
+        uint8_t* p = image->GetBaseAddress() + i * 4;
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+        p[3] = 255;
+    }
+    return CMSampleBuffer::Create(std::move(image), CMTimeMakeWithSeconds(seconds, 600));
+}
+
+class VideoTextureTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        RunLoop::GetMain().ResetForTests();
+        RunLoop::GetMain().UseVirtualTime(true);
+        context = EAGLContext::Create(EAGLContext::kOpenGLES3);
+        if (!context || !context->MakeCurrent())
+            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+    }
+    void TearDown() override
+    {
+        player = nullptr;
+        WaitForMediaQueues();
+        RunLoop::GetMain().ResetForTests();
+        CVOpenGLESTextureCache::SetCreateFailureForTests(0);
+        VideoPlayer::ResetAudioRouteChangedForTests();
+        EAGLContext::ClearCurrent();
+        context.reset();
+        TempFolderTest::TearDown();
+    }
+
+    std::unique_ptr<EAGLContext> context;
+    TestGL gl;
+    Retained<VideoPlayer> player;
+};
+
+class RecordingPlayerDelegate : public VideoPlayerDelegate
+{
+public:
+    void OnPlayerReady() override { ready++; }
+    void OnPlayerDidFinishPlayingVideo() override { finished++; }
+    void OnPlayerError(const VideoPlayerError* error) override { errors.push_back(error != nullptr ? error->localizedDescription : "(nil)"); }
+    int ready = 0;
+    int finished = 0;
+    std::vector<std::string> errors;
+};
+}
+
+TEST_F(VideoTextureTest, SamplingMakesTexturesAndKeepsTheBoundOne)
+{
+    GLuint bound = 0;
+    gl.glGenTextures(1, &bound);
+    gl.glBindTexture(GL_TEXTURE_2D, bound);
+
+    CMVideoSampling sampling;
+    sampling.Initialize();
+    ASSERT_TRUE(sampling.cvTextureCache);
+    EXPECT_EQ(sampling.LastSampledTexture(), 0);
+    int32_t width = 0, height = 0;
+    Retained<CMSampleBuffer> first = SolidFrame(1280, 720, 200, 100, 50, 0);
+    Retained<CVPixelBuffer> firstImage = Retained<CVPixelBuffer>::Retain(first->GetImageBuffer());
+    int64_t texture = sampling.SampleBuffer(first.Get(), &width, &height);
+    first = nullptr;
+    ASSERT_NE(texture, 0);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    EXPECT_EQ(sampling.LastSampledTexture(), texture);
+    GLint now = 0;
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &now);
+    EXPECT_EQ(GLuint(now), bound);
+    std::array<uint8_t, 4> texel = ReadTexel(gl, uint32_t(texture), 640, 360);
+    EXPECT_EQ(texel, (std::array<uint8_t, 4>{200, 100, 50, 255}));
+
+    // The second frame releases the first one's texture and image, and flushes the cache.
+    int64_t second = sampling.SampleBuffer(SolidFrame(16, 8, 0, 0, 255, 0.1).Get(), &width, &height);
+    ASSERT_NE(second, 0);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(firstImage->GetRetainCount(), 1);
+    EXPECT_EQ(sampling.cvTextureCache->GetFlushCount(), 1u);
+    if (second != texture)
+    {
+        EXPECT_FALSE(gl.glIsTexture(GLuint(texture)));
+    }
+    EXPECT_EQ(ReadTexel(gl, uint32_t(second), 3, 3), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+    sampling.Uninitialize();
+    EXPECT_FALSE(gl.glIsTexture(GLuint(second)));
+    gl.glDeleteTextures(1, &bound);
+}
+
+TEST_F(VideoTextureTest, FailedCacheIsReported)
+{
+    LogCapture log;
+    CVOpenGLESTextureCache::SetCreateFailureForTests(kCVReturnError);
+    CMVideoSampling sampling;
+    sampling.Initialize();
+    EXPECT_FALSE(sampling.cvTextureCache);
+    EXPECT_TRUE(log.Contains("Error at CVOpenGLESTextureCacheCreate: -6660"));
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(sampling.SampleBuffer(SolidFrame(4, 4, 1, 2, 3, 0).Get(), &width, &height), 0);
+    EXPECT_TRUE(log.Contains("Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6661"));
+}
+
+TEST_F(VideoTextureTest, AspectChecksAndWholeSecondSeeks)
+{
+    EXPECT_FALSE(VideoPlayer::CheckScalingModeAspectFill({1920, 1080}, {1136, 640}));
+    EXPECT_TRUE(VideoPlayer::CheckScalingModeAspectFill({1920, 1080}, {1920, 1080}));
+    EXPECT_TRUE(VideoPlayer::CheckScalingModeAspectFill({1280, 720}, {1920, 1080}));
+    EXPECT_FALSE(VideoPlayer::CheckScalingModeAspectFill({1024, 768}, {1920, 1080}));
+    EXPECT_TRUE(VideoPlayer::CanPlayToTexture("file:///tmp/a.mp4"));
+    EXPECT_FALSE(VideoPlayer::CanPlayToTexture("https://example.invalid/a.mp4"));
+}
+
+TEST_F(VideoTextureTest, PlaysAClipIntoTextures)
+{
+    ClipSpec spec;
+    spec.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
+    spec.framesPerSecond = 2; // 2.5 s, so whole-second seeks land inside
+    std::string error;
+    ASSERT_TRUE(EncodeClip(P("clip.mp4"), spec, &error)) << error;
+    RecordingPlayerDelegate delegate;
+    player = VideoPlayer::Create();
+    player->SetDelegate(&delegate);
+    EXPECT_FALSE(player->PlayToTexture());
+    ASSERT_TRUE(player->LoadVideo("file://" + P("clip.mp4")));
+    ASSERT_TRUE(PumpMainUntil([&] { return delegate.ready == 1 || !delegate.errors.empty(); }));
+    ASSERT_TRUE(player->ReadyToPlay());
+    EXPECT_EQ(player->VideoSize(), (geom::Size{64, 48}));
+    EXPECT_NEAR(player->DurationSeconds(), 2.5, 0.01);
+    ASSERT_TRUE(player->PlayToTexture());
+    EXPECT_TRUE(player->IsPlaying());
+
+    // The texture shown is the first sample after the player's time: at 0.25 s the second frame.
+    RunLoop::GetMain().AdvanceVirtualTime(0.25);
+    int64_t texture = player->CurFrameTexture();
+    ASSERT_NE(texture, 0);
+    std::array<uint8_t, 4> texel = ReadTexel(gl, uint32_t(texture), 32, 24);
+    EXPECT_NEAR(texel[0], 0, 6);
+    EXPECT_NEAR(texel[1], 255, 6);
+    int32_t read = player->GetSamplesReadForTests();
+    // Twice at one time: the same texture, nothing read.
+    EXPECT_EQ(player->CurFrameTexture(), texture);
+    EXPECT_EQ(player->GetSamplesReadForTests(), read);
+
+    // seekTo: 2.6 seeks to a whole 3 seconds (the end of this clip).
+    player->SeekTo(1.4f);
+    EXPECT_NEAR(CMTimeGetSeconds(player->GetPlayer()->GetCurrentTime()), 1.0, 1e-6);
+
+    // After an audio route change, a paused player resumes at rate 1 on the next request.
+    player->Pause();
+    EXPECT_FALSE(player->IsPlaying());
+    NotificationCenter::GetDefault().Post(AVAudioSessionRouteChangeNotification);
+    EXPECT_TRUE(VideoPlayer::AudioRouteChanged());
+    player->CurFrameTexture();
+    EXPECT_EQ(player->GetPlayer()->GetRate(), 1.0f);
+
+    // A second load reuses the player and replaces its item.
+    AVPlayer* first = player->GetPlayer();
+    ASSERT_TRUE(player->LoadVideo("file://" + P("clip.mp4")));
+    ASSERT_TRUE(PumpMainUntil([&] { return player->GetPlayer()->GetCurrentItem() != nullptr && delegate.errors.empty() &&
+                                           player->GetPlayer() == first; }));
+    WaitForMediaQueues();
+    RunLoop::GetMain().RunOnce();
+    EXPECT_EQ(player->GetPlayer(), first);
+
+    // The end of the clip reaches the delegate.
+    player->PlayVideoPlayer();
+    RunLoop::GetMain().AdvanceVirtualTime(3.0);
+    ASSERT_TRUE(PumpMainUntil([&] { return delegate.finished >= 1; }));
+    player->UnloadPlayer();
+    EXPECT_FALSE(player->ReadyToPlay());
+    EXPECT_EQ(player->CurFrameTexture(), 0);
+}
+
+TEST_F(VideoTextureTest, SeekToRoundsToWholeSeconds)
+{
+    ClipSpec spec;
+    spec.frames = std::vector<ClipColour>(8, ClipColour{9, 9, 9});
+    spec.framesPerSecond = 2; // 4 s
+    std::string error;
+    ASSERT_TRUE(EncodeClip(P("long.mp4"), spec, &error)) << error;
+    RecordingPlayerDelegate delegate;
+    player = VideoPlayer::Create();
+    player->SetDelegate(&delegate);
+    ASSERT_TRUE(player->LoadVideo(P("long.mp4")));
+    ASSERT_TRUE(PumpMainUntil([&] { return delegate.ready == 1; }));
+    player->SeekTo(2.6f);
+    EXPECT_NEAR(CMTimeGetSeconds(player->GetPlayer()->GetCurrentTime()), 3.0, 1e-6);
+}
+
+TEST_F(VideoTextureTest, TextureOutputNeedsAFileURLAndErrorsReachTheDelegate)
+{
+    RecordingPlayerDelegate delegate;
+    player = VideoPlayer::Create();
+    player->SetDelegate(&delegate);
+    WriteFile("bad.mp4", "not a clip");
+    LogCapture log;
+    ASSERT_TRUE(player->LoadVideo(P("bad.mp4")));
+    ASSERT_TRUE(PumpMainUntil([&] { return !delegate.errors.empty(); }));
+    EXPECT_TRUE(log.Contains("[prepareAsset]Error: "));
+}
