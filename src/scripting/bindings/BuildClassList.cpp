@@ -56,6 +56,8 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
+#include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
 
 namespace
 {
@@ -66,7 +68,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"EditorExtension", &EditorExtension::RegisterClass},
     {"GameObject", &GameObject::RegisterClass},
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
+    {"Shader", &Shader::RegisterClass},
     {"NamedObject", &NamedObject::RegisterClass},
+    {"Material", &Material::RegisterClass},
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},

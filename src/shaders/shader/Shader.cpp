@@ -28,6 +28,7 @@ Shader* gErrorShader = nullptr;
 Shader* gClearShader = nullptr;
 RuntimeShader* gDefaultRuntime = nullptr;
 bool gGlobalMaximumLODInitialized = false;
+bool gBuildRuntimeForms = true;
 dynamic_array<int32_t>* gPendingRelease = nullptr;
 dynamic_array<int32_t>* gPendingRevalidation = nullptr;
 
@@ -120,7 +121,8 @@ template<class TransferFunction>
 void Shader::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Asset, "m_ParsedForm");
+    // The asset's fields follow the name directly.
+    m_Asset.Transfer(transfer);
     if constexpr (TransferFunction::kIsReading)
         m_HasParsedForm = true;
 }
@@ -177,6 +179,8 @@ void Shader::PostLoad()
 void Shader::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    if (!gBuildRuntimeForms)
+        return;
     if (!m_ParsePending && m_RuntimeShader != nullptr)
         return;
     CreateRuntimeFromParsedForm();
@@ -311,9 +315,6 @@ Shader* Shader::GetErrorShader()
     gErrorShader = LoadBuiltinShader(kErrorShaderPath);
     if (gErrorShader != nullptr)
     {
-        // A graphics restart left the error shader without a run-time form: build it again.
-        if (gErrorShader->m_RuntimeShader == nullptr)
-            gErrorShader->AwakeAfterLoad(kDidLoadFromDisk);
         if (gErrorShader->m_RuntimeShader != gDefaultRuntime)
             ReplaceDefaultRuntime(gErrorShader->m_RuntimeShader);
     }
@@ -330,6 +331,11 @@ Shader* Shader::GetClearShader()
     if (gClearShader == nullptr)
         gClearShader = LoadBuiltinShader(kClearShaderPath);
     return gClearShader;
+}
+
+void Shader::SetBuildRuntimeForms(bool build)
+{
+    gBuildRuntimeForms = build;
 }
 
 RuntimeShader* Shader::GetDefaultRuntimeShader()
@@ -505,6 +511,10 @@ void LoadErrorShaderAfterGraphics()
 {
     Shader::GetErrorShader();
 }
+void CleanupShadersAtGraphicsShutdown()
+{
+    Shader::CleanupDefaultShaders();
+}
 } // namespace
 
 void InstallShaderObjectServices()
@@ -517,6 +527,9 @@ void InstallShaderObjectServices()
     CallbackArray& graphics = GlobalCallbacks::Get().engineGraphicsInitialized;
     if (!graphics.IsRegistered(&LoadErrorShaderAfterGraphics))
         graphics.Register(&LoadErrorShaderAfterGraphics);
+    CallbackArray& shutdown = GlobalCallbacks::Get().afterShutdownObjectsDestroyed;
+    if (!shutdown.IsRegistered(&CleanupShadersAtGraphicsShutdown))
+        shutdown.Register(&CleanupShadersAtGraphicsShutdown);
 }
 
 void UninstallShaderObjectServices()
@@ -527,6 +540,7 @@ void UninstallShaderObjectServices()
     SetShaderRuntimeServices(nullptr);
     SetShaderServices(nullptr);
     GlobalCallbacks::Get().engineGraphicsInitialized.Unregister(&LoadErrorShaderAfterGraphics);
+    GlobalCallbacks::Get().afterShutdownObjectsDestroyed.Unregister(&CleanupShadersAtGraphicsShutdown);
 }
 
 void Shader::ReplaceRuntimeIfShared(RuntimeShader* from, RuntimeShader* to)

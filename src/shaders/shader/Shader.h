@@ -78,6 +78,10 @@ public:
     void SetParsePending(bool pending) { m_ParsePending = pending; }
     const std::vector<ShaderDependencyReference>& GetDependencies() const { return m_Asset.m_Dependencies; }
 
+    // Programs that only read and write shader assets (the data tools) keep what was read:
+    // no run-time form is built and the program blocks stay for writing.
+    static void SetBuildRuntimeForms(bool build);
+
     // ---- Built-in shaders
     static Shader* GetErrorShader();
     static Shader* GetErrorShaderIfLoaded();

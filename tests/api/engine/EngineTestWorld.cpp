@@ -22,6 +22,7 @@
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ObjectServices.h"
+#include "shaders/init/RegisterShadersClasses.h"
 
 namespace EngineTests
 {
@@ -161,6 +162,7 @@ void RegisterNatives()
     RegisterScriptingClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
+    RegisterShadersClasses();
     RegisterGraphicsClasses();
 }
 
