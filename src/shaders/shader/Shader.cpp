@@ -7,6 +7,8 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "serialize/transfer/SerializedValueTypes.h"
@@ -55,8 +57,12 @@ void InitializeGlobalMaximumLOD()
     gGlobalMaximumLODInitialized = true;
 }
 
+// The built-in shaders are loaded only for a device that makes programs: without one (no
+// device, or the null device) they could not build and would only report that.
 Shader* LoadBuiltinShader(const char* path)
 {
+    if (!IsGfxDevice() || GetGfxDevice().GetRenderer() == kGfxRendererNull)
+        return nullptr;
     Object* object = GetBuiltinResourceManager().GetResource(TypeOf<Shader>(), path);
     return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
 }
@@ -507,9 +513,12 @@ ShaderObjectRuntimeServices gRuntimeServices;
 ShaderObjectPlayerServices gPlayerServices;
 bool gServicesInstalled = false;
 
+// The error shader before any other shader is built; the clear shader with it, so a missing
+// or broken built-in file shows at start-up rather than at the first clear.
 void LoadErrorShaderAfterGraphics()
 {
     Shader::GetErrorShader();
+    Shader::GetClearShader();
 }
 void CleanupShadersAtGraphicsShutdown()
 {
