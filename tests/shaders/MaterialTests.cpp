@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "ShaderObjectTestSupport.h"
 #include "ShadersTestSupport.h"
@@ -107,6 +109,32 @@ TEST_F(MaterialTest, AcquiredRecordsKeepTheirValuesWhenTheMaterialChanges)
     SharedMaterialData* ready = material->AcquireSharedMaterialDataIfReady();
     ASSERT_NE(ready, nullptr);
     ready->Release();
+}
+
+TEST_F(MaterialTest, AnotherThreadReadsItsAcquiredRecordWhileTheMaterialIsWritten)
+{
+    Material* material = Make(m_Shader);
+    const int32_t gloss = GetPropertyID("_Glossiness");
+    std::atomic<bool> done{false};
+    float seen = 0.0f;
+    SharedMaterialData* held = material->AcquireSharedMaterialData();
+    std::thread reader([&] {
+        // Only the reference count changes under it; the values stay what they were.
+        do
+            seen = SheetFloat(*held, "_Glossiness");
+        while (!done.load(std::memory_order_acquire));
+        held->Release();
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        SharedMaterialData* frame = material->AcquireSharedMaterialData();
+        material->SetFloat(gloss, float(i));
+        frame->Release();
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_FLOAT_EQ(seen, 0.5f);
+    EXPECT_FLOAT_EQ(material->GetFloat(gloss), 199.0f);
 }
 
 TEST_F(MaterialTest, InstancesArePerRendererAndNamedAsInstances)
