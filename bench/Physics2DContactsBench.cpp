@@ -1,15 +1,19 @@
 // The end of a 2D step's contact work: UpdateContactCallbacks over 1,000 touching collider
 // pairs in Stay (awake bodies, no receivers) against walking the same contact map without
 // any state change, in interleaved rounds: "ratio" is the update's time over the bare
-// walk's (the goal is at most 3).
+// walk's (the goal is at most 3). Argument 1 is the player's case: some class (here one
+// no pair carries) can take the stay message, so every target is asked and none takes it.
 #include <vector>
 
 #include "BenchSupport.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/messages/Physics2DMessages.h"
 #include "objects/transform/Transform.h"
 #include "physics2d/bodies/Rigidbody2D.h"
+#include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/colliders/CircleCollider2D.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -19,6 +23,10 @@ namespace
 void BM_ContactCallbacksOverBareWalk(benchmark::State& state)
 {
     InitializeObjectModel([] { RegisterPhysics2DClasses(); });
+    if (state.range(0) == 1)
+        GetMessageHandler().RegisterMessageCallback(TypeOf<BoxCollider2D>(), kOnTriggerStay2D,
+                                                    [](Object*, int, MessageData&) {}, TypeOf<Collider2D>());
+    GetMessageHandler().ResolveCallbacks();
     CreatePhysicsManager2D();
     PhysicsManager2D& manager = *GetPhysicsManager2D();
     manager.CreateWorld(Vector2f(0.0f, 0.0f));
@@ -65,5 +73,5 @@ void BM_ContactCallbacksOverBareWalk(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_ContactCallbacksOverBareWalk);
+BENCHMARK(BM_ContactCallbacksOverBareWalk)->Arg(0)->Arg(1);
 TOLVA_BENCHMARK_MAIN()

@@ -7,7 +7,7 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
-#include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/dynamicvbo/GenericDynamicVBO.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/BufferManagerGLES.h"
 #include "gles/GlslGpuProgramGLES.h"
@@ -21,22 +21,14 @@ namespace
 const char* const kPluginErrorPrefix = "OPENGL NATIVE PLUG-IN ERROR";
 const char* const kDeviceSourceFile = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
-// The device's dynamic vertex buffer until the device has buffers: every chunk request is
-// refused, so its callers draw nothing.
-class RefusingDynamicVBO final : public DynamicVBO
-{
-public:
-    bool GetChunkWithIndexSize(uint32_t, uint32_t, uint32_t, uint32_t, GfxPrimitiveType, DynamicVBOChunkHandle* outChunk) override
-    {
-        *outChunk = DynamicVBOChunkHandle();
-        return false;
-    }
-    void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, const DrawBuffersRange*, int) override {}
-};
-
 int32_t gStartedLevel = 0;
+GfxDeviceGLES* gCurrentDeviceGLES = nullptr;
 } // namespace
+
+GfxDeviceGLES* GetCurrentDeviceGLES()
+{
+    return gCurrentDeviceGLES;
+}
 
 // ---- Creation
 
@@ -95,6 +87,9 @@ bool GfxDeviceGLES::Init(int32_t level, GLEntryPointResolver resolve)
     m_ContextMap = std::make_unique<ContextMapGLES>(this);
     level = m_Api.Init(level, resolve);
     m_Started = true;
+    gCurrentDeviceGLES = this;
+    m_ConstantBuffers = std::make_unique<ConstantBufferListGLES>(m_Api, BufferManagerGLES::Get());
+    m_Stereo.SetSinglePassStereoImpl(&m_StereoImpl);
     InstallGlslPrograms();
 
     SetActiveContext(reinterpret_cast<void*>(kCurrentThreadContextGLES));
@@ -138,12 +133,6 @@ void GfxDeviceGLES::InstallGlslPrograms()
     SetGpuProgramCreationHooks(&hooks);
 }
 
-void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
-{
-    // Only GLSL programs are made while this device runs, with the global new.
-    delete program;
-}
-
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (m_Started && GetGpuProgramCreationHooks().createGlsl == CreateGlslGpuProgramGLES)
@@ -158,6 +147,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         shell.AcquireContextGLES();
     DestroyDeviceResources();
     ReleaseDeviceDynamicVBO();
+    m_Stereo.SetSinglePassStereoImpl(nullptr);
+    m_ConstantBuffers.reset();
     if (m_Started)
     {
         BufferManagerGLES::Destroy();
@@ -177,6 +168,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_ContextMap.reset();
     if (gDeviceStateGLES == &m_State)
         gDeviceStateGLES = nullptr;
+    if (gCurrentDeviceGLES == this)
+        gCurrentDeviceGLES = nullptr;
 }
 
 // ---- Lifetime and plug-ins
@@ -353,7 +346,11 @@ void GfxDeviceGLES::DisableScissor()
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return TOLVA_NEW(RefusingDynamicVBO, GetMemoryLabel())();
+    // Packed buffers only where the capability is set; OpenGL ES gives every chunk its own.
+    const bool packed = GetGraphicsCaps().gles.useLargeDynamicVBO;
+    return TOLVA_NEW(GenericDynamicVBO, GetMemoryLabel())(*this, packed ? GenericDynamicVBO::kBufferModePacked
+                                                                         : GenericDynamicVBO::kBufferModeExactPerChunk,
+                                                           packed ? 1048576 : 0, packed ? 65536 : 0);
 }
 
 // ---- Render targets
@@ -452,11 +449,6 @@ void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
         m_State.sRGBWriteBlockCount = !anySRGB && !firstIsBackBuffer ? 1 : 0;
         ApplySRGBWriteGLES(m_Api, m_State);
     }
-}
-
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    CurrentFramebuffers().BindPending();
 }
 
 // ---- Frames, contexts and threads

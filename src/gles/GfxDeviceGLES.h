@@ -4,19 +4,28 @@
 // fixed-function state against its caches and runs frames into the shell's back buffer.
 //
 // Textures live in the device-wide texture ID map as TextureRecordGLES; render surfaces are
-// backed by textures or renderbuffers shared between copies of a surface. Buffers, GPU
-// programs and draws belong to the device's remaining resource operations, which are not part
-// of this device yet: buffers cannot be made (null) and draws draw nothing.
+// backed by textures or renderbuffers shared between copies of a surface. GLSL programs take
+// their prepared values when they are set and send what changed right before each draw;
+// constant buffers are the device's CPU copies, uploaded when dirty.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "core/containers/dynamic_array.h"
 #include "gfx/device/GfxThreadableDevice.h"
+#include "gfx/programs/GpuProgramParamSet.h"
+#include "gfx/stereo/ISinglePassStereoImpl.h"
+#include "gles/ConstantBufferGLES.h"
 #include "gles/ContextGLES.h"
+#include "gles/DeviceServicesGLES.h"
 #include "gles/DeviceStateGLES.h"
 #include "gles/GLWrapperGLES.h"
 #include "gles/TextureRecordGLES.h"
+#include "gles/VertexDeclarationGLES.h"
+
+class BufferGLES;
+class GlslGpuProgramGLES;
 
 // What a surface over GL objects made elsewhere is told of them.
 struct ExternalSurfaceDescGLES
@@ -93,15 +102,58 @@ public:
     bool IsScissorEnabled() const override { return m_State.insideScissor; }
     RectInt GetScissorRect() const override { return m_State.requestedScissor; }
 
-    // ---- Resources not part of this device yet
-    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
-    bool IsShaderActive(ShaderType) const override { return false; }
+    // ---- GPU programs and constant buffers (GfxDeviceProgramsGLES.cpp)
+    // A GLSL program on the vertex stage becomes current with its prepared values; anything
+    // else leaves no program current.
+    void SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParamSet* const* params,
+                              const uint8_t* const* values) override;
+    // The sheet's values for the current program's parameters.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgram(GpuProgram* program) override;
-    GfxBuffer* CreateBuffer(const GfxBufferDesc&, const void*) override { return nullptr; }
-    void UpdateBuffer(GfxBuffer*, const void*) override {}
-    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
-    void EndBufferWrite(GfxBuffer*, size_t) override {}
-    void DeleteBuffer(GfxBuffer*) override {}
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // Finds or makes the buffer of the key (size << 32 | name), with the data when given.
+    void UpdateConstantBuffer(ConstantBufferKey key, const void* data, uint32_t size) override;
+    // Bindings move from the buffers of keys to those of resizedKeys; the instancing array
+    // size of the draws that follow becomes instanceArraySize.
+    void SetConstantBuffers(int32_t instanceArraySize, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys,
+                            int32_t count) override;
+    // The stereo variants of a buffer: left and right are used for each eye's draws.
+    void SetStereoConstantBuffers(uint32_t targetName, uint32_t leftName, uint32_t rightName, uint32_t size);
+    // Binds a compute buffer the device knows as a program's storage buffer; others are ignored.
+    void BindProgramComputeBuffer(int32_t bindIndex, ComputeBufferID buffer, int32_t counterBindIndex);
+    ConstantBufferListGLES& GetConstantBufferList() { return *m_ConstantBuffers; }
+    GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
+    uint32_t GetProgramChangeCount() const { return m_ProgramChangeCount; }
+
+    // ---- Buffers and draws (GfxDeviceDrawsGLES.cpp)
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data) override;
+    // Size 0 writes to the end. Null where the buffer's usage cannot be mapped.
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    // The vertex channels come from the current program (all declared ones without one).
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
+    // Draws whose arguments a compute buffer holds; nothing for an ID the device does not know.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                             VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID arguments,
+                             uint32_t argumentsOffset) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    // The ranges of one draw for one pass of the stereo part; with stereo instancing every
+    // range draws twice its instances (2 when it has none).
+    void DrawBuffersStereo(BufferGLES* indexBuffer, int32_t indexSize, const VertexStreamGLES* streams, int32_t streamCount,
+                           const DrawBuffersRange* ranges, int32_t rangeCount, const VertexDeclarationGLES& declaration,
+                           uint32_t channelMask, uint32_t highestVertex, bool stereoInstancing);
+    // Primitives of n indices or vertices of a topology (0 for too few to make one).
+    static int32_t PrimitiveCount(int32_t topology, int32_t n);
+    // Single-pass stereo: the constant buffer of a slot and its updates.
+    void CreateStereoConstantBuffer(int32_t slot, int32_t name, uint32_t size, const void* data);
+    void UpdateStereoGlobals(int32_t slot, const void* data);
+    void UpdateStereoVector(int32_t slot, uint32_t offset, const float* vector4);
 
     // ---- Textures (GfxDeviceTexturesGLES.cpp)
     // A record without a GL texture binds texture 0 on GL_TEXTURE_2D.
@@ -185,7 +237,8 @@ public:
     uint64_t GetCommandCount() const { return m_CommandCount; }
     uint64_t GetBarrierStamp(int32_t index) const { return m_BarrierStamps[index]; }
 
-    // Refuses every chunk: nothing is drawn through it.
+    // Refuses every chunk until the generic dynamic vertex buffer exists: nothing is drawn
+    // through it.
     DynamicVBO* CreateDynamicVBO() override;
 
     // ---- Render targets
@@ -201,7 +254,9 @@ public:
     // The active setup again without the force flag (0x10) changes nothing.
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     bool IsReadyToRender() const override { return true; }
-    // Binds the pending render target.
+    // Binds the pending render target, makes the current program's variant current with its
+    // changed uniforms, sends the built-in matrices that changed and uploads dirty constant
+    // buffers.
     void BeforeDrawCall() override;
 
     // ---- Frames, contexts and threads
@@ -232,6 +287,50 @@ public:
     int32_t GetRenderTargetChangeCount() const { return m_RenderTargetChanges; }
 
 private:
+    // What buffers ask of the device.
+    class BufferServices final : public DeviceServicesGLES
+    {
+    public:
+        explicit BufferServices(GfxDeviceGLES& device) : m_Device(device) {}
+        void AddComputeBuffer(uint32_t bufferID, BufferGLES* buffer) override;
+        void RemoveComputeBuffer(uint32_t bufferID) override;
+        void FreeBufferID(uint32_t bufferID) override;
+        void ReleaseCounterSlot(int32_t, const BufferGLES*) override {}
+        void DeleteTexture(uint32_t textureID) override;
+        BufferGLES* GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t& stride) override;
+
+    private:
+        GfxDeviceGLES& m_Device;
+    };
+    // The stereo part's way to the GPU.
+    class StereoImpl final : public ISinglePassStereoImpl
+    {
+    public:
+        explicit StereoImpl(GfxDeviceGLES& device) : m_Device(device) {}
+        void SetStereoViewport(const RectInt& rect) override;
+        void EnableStereoScissor(bool enable) override;
+        void SetStereoScissorRect(const RectInt& rect) override;
+        void UpdateStereoMatrix(int32_t slot, uint32_t offset, const Matrix4x4f& matrix) override;
+
+    private:
+        GfxDeviceGLES& m_Device;
+    };
+    // A built-in matrix of the current program's parameters, sent per draw.
+    struct BuiltinUniformGLES
+    {
+        bool present = false;
+        const BuiltinMatrixSlot* slot = nullptr;
+    };
+    static constexpr int kStereoSlotCount = 4;
+
+    void UploadBuiltinMatrices();
+    // The program's channels, or every channel the declaration has without a program.
+    uint32_t DrawChannelMask(const VertexDeclarationGLES& declaration) const;
+    void CheckGeometryTopology(int32_t topology) const;
+    // The GL buffer of a compute buffer the device knows; 0 when none.
+    uint32_t ComputeBufferName(ComputeBufferID buffer) const;
+    void RebuildBuiltinUniforms(const GpuProgramParamSet* params);
+
     void InstallGlslPrograms();
     void ApplyFrontFace();
     // The record for an upload, with a GL texture of the target when it has none.
@@ -256,6 +355,20 @@ private:
     uint32_t m_PendingBarriers = 0;
     int32_t m_RenderTargetChanges = 0;
     bool m_Started = false;
+
+    BufferServices m_BufferServices{*this};
+    StereoImpl m_StereoImpl{*this};
+    std::unique_ptr<ConstantBufferListGLES> m_ConstantBuffers;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    std::unordered_map<uint32_t, BufferGLES*> m_ComputeBuffers;
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    const GpuProgramParamSet* m_CurrentProgramParams = nullptr;
+    uint32_t m_ProgramChangeCount = 0;
+    int32_t m_ConstantBufferVersion = 0;
+    BuiltinUniformGLES m_BuiltinUniforms[kBuiltinPerDrawMatrixParamCount];
+    int32_t m_StereoBufferIndex[kStereoSlotCount] = {-1, -1, -1, -1};
+    // The values a property sheet gives the current program.
+    dynamic_array<uint8_t> m_SheetValues{kMemGfxDevice};
 };
 
 // The device for a renderer (8 ES 2.0, 11 ES 3, 17 desktop GL) on the calling thread's current
@@ -266,3 +379,5 @@ GfxDevice* CreateGfxDeviceGLES(int32_t renderer);
 int32_t GetContextLevelForRenderer(int32_t renderer);
 // The device state of the running device (null without one).
 extern DeviceStateGLES* gDeviceStateGLES;
+// The running device (null without one).
+GfxDeviceGLES* GetCurrentDeviceGLES();

@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/programs/GpuProgramText.h"
+#include "gfx/programs/ParameterValueStream.h"
+#include "gles/ConstantBufferGLES.h"
+#include "gles/GlslParameterValuesGLES.h"
 #include "gles/GLWrapperGLES.h"
+#include "gles/GLTranslationTablesGLES.h"
+#include "gles/GfxDeviceGLES.h"
 #include "gles/GlslCompileGLES.h"
 #include "gles/GlslReflectionGLES.h"
 
@@ -33,27 +37,29 @@ const char* OrUnknown(const char* name)
 {
     return name != nullptr ? name : "<unknown>";
 }
-
-// Every active uniform of a program by its GL location.
-std::unordered_map<int32_t, std::string> UniformNamesByLocation(const GLEntryPointsGLES& gl, uint32_t program)
-{
-    std::unordered_map<int32_t, std::string> names;
-    GLint count = 0;
-    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-    char buffer[1024];
-    for (GLint u = 0; u < count; ++u)
-    {
-        GLint size = 0;
-        GLenum type = 0;
-        buffer[0] = '\0';
-        gl.glGetActiveUniform(program, GLuint(u), sizeof(buffer), nullptr, &size, &type, buffer);
-        const GLint location = gl.glGetUniformLocation(program, buffer);
-        if (location >= 0)
-            names.emplace(location, buffer);
-    }
-    return names;
-}
 } // namespace
+
+std::array<std::string, 6> SplitGlslStageTexts(const std::string& source)
+{
+    // Each stage block comes out of what the previous one left; the last remainder is the text
+    // every stage shares.
+    std::array<std::string, 6> texts;
+    core::string rest(source.c_str());
+    for (int32_t stage = GlslGpuProgramGLES::kVertex; stage <= GlslGpuProgramGLES::kDomain; ++stage)
+    {
+        core::string outside;
+        texts[size_t(stage)] = ExtractIfdefBlocks(kStageSymbols[stage], rest.c_str(), &outside).c_str();
+        rest = outside;
+    }
+    for (int32_t stage = GlslGpuProgramGLES::kVertex; stage <= GlslGpuProgramGLES::kDomain; ++stage)
+    {
+        std::string& text = texts[size_t(stage)];
+        if (text.size() >= 3)
+            text = std::string(rest.c_str()) + text;
+        text = Trim(text);
+    }
+    return texts;
+}
 
 GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* shaderName, GpuProgramCreationParams& params)
 {
@@ -69,12 +75,15 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* sh
         return;
     }
     params.reserved = int32_t(channelMask);
+    m_ChannelMask = channelMask;
 
     GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
     ProgramVariantGLES& first = m_Variants[0];
-    wrapper.UseProgram(first.program, m_StagePresent[kHull] || m_StagePresent[kDomain]);
+    MakeProgramCurrent(wrapper, first.program, 0);
     GpuProgramParamSet& set = params.GetOrCreateParamSet();
-    ReflectGlslProgramParameters(first.program, set, params.referencedNames);
+    // Only a program that may link more variants needs to find its uniforms again.
+    ReflectGlslProgramParameters(first.program, set, params.referencedNames,
+                                 m_StageSources[kVertex].empty() ? nullptr : &m_UniformIndexes);
 
     m_PlainUniforms.clear();
     for (const ValueParam& param : set.valueParams)
@@ -92,7 +101,13 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* sh
     m_UniformCache.Build(m_PlainUniforms.data(), int32_t(m_PlainUniforms.size()));
     first.uniformLocations.assign(m_UniformCache.locations.begin(), m_UniformCache.locations.end());
     for (size_t i = 0; i < first.builtinMatrixLocations.size(); ++i)
-        first.builtinMatrixLocations[i] = set.builtinMatrices[i].index;
+        first.builtinMatrixLocations[i] = set.builtinMatrices[i].constantBuffer == 0 ? set.builtinMatrices[i].index : -1;
+    // The device keeps one zero-filled copy of every constant buffer a program declares.
+    if (GfxDeviceGLES* device = GetCurrentDeviceGLES())
+    {
+        for (const ConstantBufferParam& buffer : set.constantBuffers)
+            device->UpdateConstantBuffer(MakeConstantBufferKey(buffer.size, buffer.name), nullptr, 0);
+    }
 
     if (int32_t(set.textureParams.size()) > GetGraphicsCaps().maxTextureUnits)
     {
@@ -106,6 +121,15 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, const char* sh
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
     DeleteVariants();
+}
+
+// Through the running device's state, so its cache knows; without a device, straight to GL.
+void GlslGpuProgramGLES::MakeProgramCurrent(GLWrapperGLES& wrapper, uint32_t program, uint32_t clipDistanceMask)
+{
+    if (gDeviceStateGLES != nullptr)
+        SetProgram(wrapper, *gDeviceStateGLES, program, HasTessellation(), m_TessControlOutputVertices, clipDistanceMask);
+    else
+        wrapper.UseProgram(program, HasTessellation());
 }
 
 void GlslGpuProgramGLES::DeleteVariants()
@@ -122,22 +146,11 @@ void GlslGpuProgramGLES::DeleteVariants()
 
 bool GlslGpuProgramGLES::Create(const std::string& source, uint32_t& outChannelMask)
 {
-    // Each stage block comes out of what the previous one left; the last remainder is the text
-    // every stage shares.
-    core::string rest(source.c_str());
-    for (int32_t stage = kVertex; stage <= kDomain; ++stage)
-    {
-        core::string outside;
-        m_StageTexts[size_t(stage)] = ExtractIfdefBlocks(kStageSymbols[stage], rest.c_str(), &outside).c_str();
-        rest = outside;
-    }
+    m_StageTexts = SplitGlslStageTexts(source);
     bool hasMarker = false;
     for (int32_t stage = kVertex; stage <= kDomain; ++stage)
     {
-        std::string& text = m_StageTexts[size_t(stage)];
-        if (text.size() >= 3)
-            text = std::string(rest.c_str()) + text;
-        text = Trim(text);
+        const std::string& text = m_StageTexts[size_t(stage)];
         const size_t marker = text.find(kInstancingMarker);
         m_InstancingMarkerPos[size_t(stage)] = marker == std::string::npos ? -1 : int64_t(marker);
         hasMarker = hasMarker || marker != std::string::npos;
@@ -224,18 +237,20 @@ bool GlslGpuProgramGLES::SelectInstancingVariant(int32_t arraySize)
     variant.program = program;
     m_Variants.insert(m_Variants.begin() + position, std::move(variant));
     m_CurrentVariant = int32_t(position);
-    GLWrapperGLES::GetCurrent()->UseProgram(program, m_StagePresent[kHull] || m_StagePresent[kDomain]);
+    GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
+    MakeProgramCurrent(wrapper, program, uint32_t(m_ClipDistanceMask));
     RemapUniforms(m_Variants[position]);
+    if (!m_DebugName.empty())
+        wrapper.SetObjectLabel(kGLLabelProgram, program, m_DebugName.c_str());
     return true;
 }
 
-// A new variant's locations and sampler units follow the first variant's, matched by the GL
-// names of its uniforms (the texts differ only by the instancing define).
+// A new variant finds the first variant's uniforms by their names, read from the first
+// variant's program at the active-uniform indexes reflection kept; samplers keep their units.
 void GlslGpuProgramGLES::RemapUniforms(ProgramVariantGLES& variant)
 {
-    GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
-    const GLEntryPointsGLES& gl = wrapper.gl;
-    const ProgramVariantGLES& reference = m_Variants[0];
+    const GLEntryPointsGLES& gl = GLWrapperGLES::GetCurrent()->gl;
+    const uint32_t reference = m_Variants[0].program;
     if (GetGraphicsCaps().gles.hasUniformBuffers)
     {
         GLint blocks = 0;
@@ -243,38 +258,98 @@ void GlslGpuProgramGLES::RemapUniforms(ProgramVariantGLES& variant)
         for (GLint i = 0; i < blocks; ++i)
             gl.glUniformBlockBinding(variant.program, GLuint(i), GLuint(i));
     }
-    const std::unordered_map<int32_t, std::string> names = UniformNamesByLocation(gl, reference.program);
-    const auto remap = [&](int32_t location) {
-        auto it = names.find(location);
-        return it == names.end() ? -1 : gl.glGetUniformLocation(variant.program, it->second.c_str());
-    };
-    variant.uniformLocations.clear();
-    for (int32_t location : reference.uniformLocations)
-        variant.uniformLocations.push_back(remap(location));
-    for (size_t i = 0; i < variant.builtinMatrixLocations.size(); ++i)
-        variant.builtinMatrixLocations[i] = reference.builtinMatrixLocations[i] < 0 ? -1 : remap(reference.builtinMatrixLocations[i]);
-    // Samplers keep their texture units.
-    for (const auto& [location, name] : names)
-    {
+    const auto locate = [&](int32_t index) -> GLint {
+        if (index < 0)
+            return -1;
+        char name[1024];
         GLint size = 0;
         GLenum type = 0;
-        const GLuint index = [&] {
-            const char* text = name.c_str();
-            GLuint found = GL_INVALID_INDEX;
-            gl.glGetUniformIndices(reference.program, 1, &text, &found);
-            return found;
-        }();
-        if (index == GL_INVALID_INDEX)
-            continue;
-        char buffer[1024];
-        gl.glGetActiveUniform(reference.program, index, sizeof(buffer), nullptr, &size, &type, buffer);
-        if (wrapper.GetTables().GetSamplerDimension(type) < 0)
-            continue;
-        GLint unit = 0;
-        gl.glGetUniformiv(reference.program, location, &unit);
-        const GLint target = gl.glGetUniformLocation(variant.program, name.c_str());
-        if (target >= 0)
-            gl.glUniform1i(target, unit);
+        name[0] = '\0';
+        gl.glGetActiveUniform(reference, GLuint(index), sizeof(name), nullptr, &size, &type, name);
+        return gl.glGetUniformLocation(variant.program, name);
+    };
+    variant.uniformLocations.clear();
+    for (int32_t index : m_UniformIndexes.valueUniformIndex)
+        variant.uniformLocations.push_back(locate(index));
+    for (size_t i = 0; i < variant.builtinMatrixLocations.size(); ++i)
+        variant.builtinMatrixLocations[i] = locate(m_UniformIndexes.builtinMatrixUniformIndex[i]);
+    // The new program is current: its samplers take their units here.
+    for (size_t unit = 0; unit < m_UniformIndexes.samplerUniformIndex.size(); ++unit)
+    {
+        const GLint location = locate(m_UniformIndexes.samplerUniformIndex[unit]);
+        if (location >= 0)
+            gl.glUniform1i(location, GLint(unit));
+    }
+}
+
+void GlslGpuProgramGLES::SetParameterValues(uint32_t stamp, const GpuProgramParamSet& params, const uint8_t* values,
+                                            bool bindConstantBuffers, GfxDeviceGLES& device)
+{
+    if (m_Variants.empty() || values == nullptr)
+        return;
+    ConstantBufferListGLES& buffers = device.GetConstantBufferList();
+    GlslValueWriterGLES writer;
+    writer.cache = &m_UniformCache;
+    writer.constantBuffers = &buffers;
+    writer.stamp = stamp;
+    bool malformed = false;
+    const uint8_t* position = ApplyValueRecords(writer, params.valueParams, values, &malformed);
+    for (const ConstantBufferParam& buffer : params.constantBuffers)
+    {
+        if (malformed)
+            return;
+        writer.constantBuffer = buffers.FindIndex(MakeConstantBufferKey(buffer.size, buffer.name));
+        if (bindConstantBuffers)
+            buffers.SetBinding(writer.constantBuffer, buffer.bindIndex);
+        position = ApplyValueRecords(writer, buffer.valueParams, position, &malformed);
+    }
+    if (malformed)
+        return;
+    // One program serves every stage: its textures are the vertex stage's.
+    position = ApplyTextureBlock(position, device, kShaderVertex);
+    for (;;)
+    {
+        int32_t index;
+        std::memcpy(&index, position, 4);
+        position += 4;
+        if (index == -1)
+            break;
+        uint32_t handle;
+        std::memcpy(&handle, position, 4);
+        position += 4;
+        if (handle != 0 && index >= 0 && size_t(index) < params.uavParams.size())
+        {
+            const UAVParam& target = params.uavParams[size_t(index)];
+            device.BindProgramComputeBuffer(target.index, ComputeBufferID(handle), target.backendValueA);
+        }
+    }
+    ApplySamplerBlock(position, device, kShaderVertex);
+}
+
+void GlslGpuProgramGLES::ApplyBeforeDraw(uint32_t stamp, int32_t instancingArraySize, GLWrapperGLES& wrapper, DeviceStateGLES& state)
+{
+    if (m_Variants.empty())
+        return;
+    SelectInstancingVariant(instancingArraySize);
+    ProgramVariantGLES& variant = m_Variants[size_t(m_CurrentVariant)];
+    SetProgram(wrapper, state, variant.program, HasTessellation(), m_TessControlOutputVertices, uint32_t(m_ClipDistanceMask));
+    m_UniformCache.Apply(wrapper, variant.lastAppliedStamp, variant.uniformLocations.data());
+    variant.lastAppliedStamp = stamp;
+}
+
+void GlslGpuProgramGLES::SetDebugName(const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (!m_StageSources[kVertex].empty())
+        m_DebugName = name;
+    GLWrapperGLES* wrapper = GLWrapperGLES::GetCurrent();
+    if (wrapper == nullptr)
+        return;
+    for (const ProgramVariantGLES& variant : m_Variants)
+    {
+        if (variant.program != 0)
+            wrapper->SetObjectLabel(kGLLabelProgram, variant.program, name);
     }
 }
 

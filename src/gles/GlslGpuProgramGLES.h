@@ -8,7 +8,12 @@
 
 #include "core/containers/dynamic_array.h"
 #include "gfx/programs/GpuProgram.h"
+#include "gles/GlslReflectionGLES.h"
 #include "gles/UniformValueCacheGLES.h"
+
+class GfxDeviceGLES;
+class GLWrapperGLES;
+struct DeviceStateGLES;
 
 struct ProgramVariantGLES
 {
@@ -46,6 +51,22 @@ public:
     // when the current variant changed.
     bool SelectInstancingVariant(int32_t arraySize);
 
+    // Takes the prepared values of params (a parameter value stream): plain values into the
+    // uniform cache, stamped when they change; constant-buffer values into the device's
+    // buffers (bound at their bind points when bindConstantBuffers); textures and compute
+    // buffers bound through the device. Nothing without variants.
+    void SetParameterValues(uint32_t stamp, const GpuProgramParamSet& params, const uint8_t* values, bool bindConstantBuffers,
+                            GfxDeviceGLES& device);
+    // Before a draw: the variant of the instancing array size becomes GL's program and gets
+    // the plain uniforms stamped since its own last upload; then its stamp becomes stamp.
+    void ApplyBeforeDraw(uint32_t stamp, int32_t instancingArraySize, GLWrapperGLES& wrapper, DeviceStateGLES& state);
+    // Labels every variant's GL program; variants linked later take the name when the program
+    // keeps its stage texts.
+    void SetDebugName(const char* name);
+    // The vertex channels the program reads (bit per channel), -1 when it did not link.
+    uint32_t GetChannelMask() const { return m_ChannelMask; }
+    bool HasTessellation() const { return m_StagePresent[kHull] || m_StagePresent[kDomain]; }
+
     const dynamic_array<ProgramVariantGLES>& GetVariants() const { return m_Variants; }
     const ProgramVariantGLES* GetCurrentVariant() const
     {
@@ -55,11 +76,15 @@ public:
     bool IsStagePresent(int32_t stage) const { return m_StagePresent[size_t(stage)]; }
     int32_t GetGeometryInputTopology() const { return m_GeometryInputTopology; }
     UniformValueCacheGLES& GetUniformCache() { return m_UniformCache; }
+    const UniformValueCacheGLES& GetUniformCache() const { return m_UniformCache; }
+    const std::string& GetDebugName() const { return m_DebugName; }
+    const UniformIndexRecordGLES& GetUniformIndexes() const { return m_UniformIndexes; }
 
 private:
     bool Create(const std::string& source, uint32_t& outChannelMask);
     bool LinkStages(const std::array<std::string, 6>& texts, uint32_t& outProgram, uint32_t& outChannelMask);
     void RemapUniforms(ProgramVariantGLES& variant);
+    void MakeProgramCurrent(GLWrapperGLES& wrapper, uint32_t program, uint32_t clipDistanceMask);
     void DeleteVariants();
 
     dynamic_array<ProgramVariantGLES> m_Variants;
@@ -73,11 +98,20 @@ private:
     int32_t m_GeometryInputTopology = 0;
     int32_t m_TessControlOutputVertices = 0;
     int32_t m_ClipDistanceMask = 0;
+    uint32_t m_ChannelMask = uint32_t(-1);
+    // Kept when variants may be linked later, to find the same uniforms in them.
+    UniformIndexRecordGLES m_UniformIndexes;
+    std::string m_DebugName;
     // Plain uniforms of the parameter set, for the value cache.
     dynamic_array<PlainUniformGLES> m_PlainUniforms;
     dynamic_array<core::string> m_PlainUniformNames;
     UniformValueCacheGLES m_UniformCache;
 };
+
+// The stage texts of one program text, indexed by stage number (entry 0 empty): each stage's
+// "#ifdef" block, prefixed with the text outside every block when the block holds at least 3
+// characters, then trimmed of spaces, tabs and line ends.
+std::array<std::string, 6> SplitGlslStageTexts(const std::string& source);
 
 // The creation hook's factory for GLSL program types.
 GpuProgram* CreateGlslGpuProgramGLES(int32_t type, const uint8_t* source, size_t sourceSize, GpuProgramCreationParams& params);

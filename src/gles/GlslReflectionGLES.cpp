@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -105,8 +107,95 @@ bool DecodeVectorizedMatrixName(const char* name, int32_t& outRows, int32_t& out
     return true;
 }
 
-void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, PropertyNameSet* referencedNames)
+namespace
 {
+// The capability bit that says compute (with storage buffers and atomic counters) is there.
+constexpr uint32_t kComputeFeatureFlag = 0x4000;
+
+struct AtomicCounterGLES
+{
+    int32_t name;
+    int32_t binding;
+    int32_t offset;
+};
+
+struct StorageBlockGLES
+{
+    int32_t name = -1;
+    int32_t binding = 0;
+    int32_t counterBinding = -1;
+    int32_t counterOffset = -1;
+};
+
+void AddBufferWithCounter(GpuProgramParamSet& params, int32_t name, int32_t bindIndex, int32_t counterBinding, int32_t counterOffset,
+                          PropertyNameSet* referencedNames)
+{
+    if (name >= 0)
+    {
+        params.AddBufferParam(FastPropertyName::GetName(name), bindIndex, counterBinding, referencedNames);
+    }
+    else
+    {
+        // A binding no block uses keeps its place, nameless.
+        BufferParam gap;
+        gap.index = bindIndex;
+        gap.backendValue = counterBinding;
+        params.bufferParams.push_back(gap);
+    }
+    params.bufferParams.back().counterOffset = counterOffset;
+}
+
+// Storage blocks in binding order (gaps included, without a name), each with the counter of
+// the same name; then the counters no block took.
+void AddStorageBlocks(uint32_t program, GpuProgramParamSet& params, std::vector<AtomicCounterGLES>& counters,
+                      PropertyNameSet* referencedNames)
+{
+    const GLEntryPointsGLES& gl = GLWrapperGLES::GetCurrent()->gl;
+    std::vector<StorageBlockGLES> table;
+    GLint blocks = 0;
+    gl.glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+    char buffer[kNameBufferSize];
+    for (GLint i = 0; i < blocks; ++i)
+    {
+        buffer[0] = '\0';
+        gl.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, GLuint(i), kNameBufferSize, nullptr, buffer);
+        const GLenum property = GL_BUFFER_BINDING;
+        GLint binding = 0;
+        gl.glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, GLuint(i), 1, &property, 1, nullptr, &binding);
+        if (binding < 0 || binding >= GLWrapperGLES::kMaxStorageBufferBindings)
+            continue;
+        StorageBlockGLES entry;
+        entry.name = GetPropertyID(buffer);
+        entry.binding = binding;
+        entry.counterOffset = 0;
+        for (auto it = counters.begin(); it != counters.end(); ++it)
+        {
+            if (it->name == entry.name)
+            {
+                entry.counterBinding = it->binding;
+                entry.counterOffset = it->offset;
+                counters.erase(it);
+                break;
+            }
+        }
+        if (table.size() < size_t(binding) + 1)
+            table.resize(size_t(binding) + 1);
+        table[size_t(binding)] = entry;
+    }
+    for (const StorageBlockGLES& entry : table)
+        AddBufferWithCounter(params, entry.name, entry.binding, entry.counterBinding, entry.counterOffset, referencedNames);
+    for (const AtomicCounterGLES& counter : counters)
+        AddBufferWithCounter(params, counter.name, -1, counter.binding, counter.offset, referencedNames);
+}
+} // namespace
+
+void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, PropertyNameSet* referencedNames,
+                                  UniformIndexRecordGLES* indexes)
+{
+    // Active-uniform index by location, for the index record.
+    std::unordered_map<int32_t, int32_t> indexByLocation;
+    if (indexes != nullptr)
+        indexes->samplerUniformIndex.clear();
     GLWrapperGLES& wrapper = *GLWrapperGLES::GetCurrent();
     const GLEntryPointsGLES& gl = wrapper.gl;
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -129,6 +218,26 @@ void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, 
         }
     }
 
+    // Atomic counter buffers: the binding of each, by the index GL gives the counters.
+    const bool compute = (caps.featureFlags & kComputeFeatureFlag) != 0;
+    if (compute)
+    {
+        GLint counterBuffers = 0;
+        gl.glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &counterBuffers);
+        if (counterBuffers > 0)
+        {
+            params.backendBufferValues.clear();
+            for (GLint i = 0; i < counterBuffers; ++i)
+            {
+                const GLenum property = GL_BUFFER_BINDING;
+                GLint binding = 0;
+                gl.glGetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, GLuint(i), 1, &property, 1, nullptr, &binding);
+                params.backendBufferValues.push_back(binding);
+            }
+        }
+    }
+    std::vector<AtomicCounterGLES> counters;
+
     int32_t nextSamplerUnit = 0;
     GLint uniforms = 0;
     gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
@@ -144,11 +253,29 @@ void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, 
 
         GLint location = gl.glGetUniformLocation(program, name.c_str());
         GLint block = -1;
+        if (indexes != nullptr && location >= 0)
+            indexByLocation.emplace(location, int32_t(u));
         if (location == -1 && caps.gles.hasUniformBuffers)
         {
             const GLuint index = GLuint(u);
             gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &location);
             gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
+            if (block < 0 && compute)
+            {
+                const GLenum property = GL_ATOMIC_COUNTER_BUFFER_INDEX;
+                gl.glGetProgramResourceiv(program, GL_UNIFORM, index, 1, &property, 1, nullptr, &block);
+            }
+        }
+        if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER)
+        {
+            // "<buffer>_counter" names the counter of a storage buffer.
+            if (compute && name.size() >= 9 && name.compare(name.size() - 8, 8, "_counter") == 0)
+            {
+                const int32_t binding =
+                    block >= 0 && size_t(block) < params.backendBufferValues.size() ? params.backendBufferValues[size_t(block)] : -1;
+                counters.push_back({GetPropertyID(name.substr(0, name.size() - 8).c_str()), binding, location});
+            }
+            continue;
         }
 
         // Members of an array of structs inside a block (the per-instance data of instancing).
@@ -279,6 +406,8 @@ void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, 
                 params.AddTextureParam(name.c_str(), nextSamplerUnit, -1, type == GL_SAMPLER_2D_MULTISAMPLE, dimension,
                                        referencedNames);
             ++nextSamplerUnit;
+            if (indexes != nullptr)
+                indexes->samplerUniformIndex.push_back(int32_t(u));
             continue;
         }
         bool bufferImage = false;
@@ -289,5 +418,21 @@ void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, 
             params.AddUAVParam(name.c_str(), bufferImage ? (unit | 0x40000000) : unit, -1, -1, referencedNames);
         }
     }
+    if (compute)
+        AddStorageBlocks(program, params, counters, referencedNames);
     params.SealParameters();
+    if (indexes == nullptr)
+        return;
+    const auto indexOf = [&](int32_t location) {
+        const auto found = indexByLocation.find(location);
+        return found == indexByLocation.end() ? -1 : found->second;
+    };
+    indexes->valueUniformIndex.clear();
+    for (const ValueParam& param : params.valueParams)
+        indexes->valueUniformIndex.push_back(indexOf(param.index));
+    for (int i = 0; i < kBuiltinPerDrawMatrixParamCount; ++i)
+    {
+        const BuiltinMatrixSlot& slot = params.builtinMatrices[i];
+        indexes->builtinMatrixUniformIndex[i] = slot.index != -1 && slot.constantBuffer == 0 ? indexOf(slot.index) : -1;
+    }
 }

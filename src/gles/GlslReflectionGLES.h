@@ -8,9 +8,22 @@
 
 #include "gfx/programs/GpuProgramParamSet.h"
 
+// GL's active-uniform indexes of what a reflection found, by which a program linked again from
+// the same texts finds the same uniforms (-1: none).
+struct UniformIndexRecordGLES
+{
+    // One per entry of the plain-value list, in list order.
+    dynamic_array<int32_t> valueUniformIndex{kMemShader};
+    // One per built-in matrix slot.
+    int32_t builtinMatrixUniformIndex[kBuiltinPerDrawMatrixParamCount] = {-1, -1, -1, -1, -1, -1};
+    // One per sampler, in the order their texture units were given.
+    dynamic_array<int32_t> samplerUniformIndex{kMemShader};
+};
+
 // The program must be current: sampler units are set with glUniform1i. Every problem skips
-// one uniform after logging it. Ends with SealParameters.
-void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, PropertyNameSet* referencedNames);
+// one uniform after logging it. Ends with SealParameters; then fills indexes when given.
+void ReflectGlslProgramParameters(uint32_t program, GpuProgramParamSet& params, PropertyNameSet* referencedNames,
+                                  UniformIndexRecordGLES* indexes = nullptr);
 
 // The matrix a "hlslcc_mtx<rows>x<columns>" name declares: false (nothing written) unless the
 // name is long enough and both digits are 2 to 4.

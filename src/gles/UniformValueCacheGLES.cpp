@@ -33,7 +33,7 @@ void UniformValueCacheGLES::Build(const PlainUniformGLES* uniforms, int32_t coun
         values[i] = kUnsetComponent;
 }
 
-void UniformValueCacheGLES::Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedStamp) const
+void UniformValueCacheGLES::Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedStamp, const int32_t* uniformLocations) const
 {
     const GLEntryPointsGLES& gl = wrapper.gl;
     for (size_t i = 0; i < entries.size(); ++i)
@@ -42,7 +42,7 @@ void UniformValueCacheGLES::Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedSt
         if (entry.stamp < lastAppliedStamp)
             continue;
         const PlainUniformGLES& uniform = m_Uniforms[i];
-        const GLint location = locations[i];
+        const GLint location = uniformLocations[i];
         const GLsizei count = Elements(uniform);
         const uint32_t* data = values.data() + entry.offset;
         const GLfloat* floats = reinterpret_cast<const GLfloat*>(data);

@@ -43,7 +43,16 @@ public:
     // The list and the locations must outlive the cache (they are the program's).
     void Build(const PlainUniformGLES* uniforms, int32_t count);
     // Sends every uniform stamped at or after lastAppliedStamp.
-    void Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedStamp) const;
+    void Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedStamp) const { Apply(wrapper, lastAppliedStamp, locations.data()); }
+    // The same at another program's locations of the same uniforms (one per entry).
+    void Apply(GLWrapperGLES& wrapper, uint32_t lastAppliedStamp, const int32_t* uniformLocations) const;
+    // How many 32-bit components the entry's value run holds.
+    uint32_t ComponentCount(int32_t index) const
+    {
+        const size_t next = size_t(index) + 1;
+        const int32_t end = next < entries.size() ? entries[next].offset : int32_t(values.size());
+        return uint32_t(end - entries[size_t(index)].offset);
+    }
 
     // The program's parameter setters write here and stamp the entry.
     uint32_t* Values(int32_t index) { return values.data() + entries[size_t(index)].offset; }

@@ -8,6 +8,7 @@
 #include "SerializedFileFuzz.h"
 #include "animation/controller/AnimatorController.h"
 #include "animation/controller/ControllerTestSupport.h"
+#include "camera/camera/Camera.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "files/preload/PreloadData.h"
@@ -415,6 +416,17 @@ int main(int argc, char** argv)
     RectTransform* panelRect = static_cast<RectTransform*>(produce(TypeOf<RectTransform>()));
     panel->AddComponentNoNotify(*panelRect);
     panelRect->SetAnchoredPositionRaw(Vector2f(5, -5));
+    // A camera on the root: orthographic, drawing a part of the screen, with an old-style
+    // layer mask value.
+    Camera* camera = static_cast<Camera*>(produce(TypeOf<Camera>()));
+    root->AddComponentNoNotify(*camera);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(3.5f);
+    camera->SetNormalizedViewportRect(Rectf(0.25f, 0.0f, 0.5f, 1.0f));
+    camera->SetCullingMask(0x21u);
+    camera->SetClearFlags(kClearSolidColor);
+    camera->SetRenderingPath(kRenderingPathForward);
+    camera->SetDepth(-1.0f);
     // The project's clocks and input axes, with values away from the defaults.
     TimeManager* time = static_cast<TimeManager*>(produce(TypeOf<TimeManager>()));
     time->SetFixedDeltaTime(0.025f);
@@ -559,6 +571,7 @@ int main(int argc, char** argv)
         builder.AddObject(controller, 26);
         builder.AddObject(walker, 27);
         builder.AddObject(meshCollider, 28);
+        builder.AddObject(camera, 29);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

@@ -31,6 +31,23 @@ sound::System* FuzzSoundSystem()
     return system;
 }
 
+// Reads every byte of a locked range in large copies, so the sanitizer checks the whole range
+// at the cost of one shadow scan per copy instead of one check per byte.
+void TouchWhole(const void* bytes, unsigned int length)
+{
+    static uint8_t scratch[1 << 16];
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    while (length > 0)
+    {
+        const unsigned int chunk = length < sizeof(scratch) ? length : static_cast<unsigned int>(sizeof(scratch));
+        std::memcpy(scratch, at, chunk);
+        at += chunk;
+        length -= chunk;
+    }
+    volatile uint8_t keep = scratch[0]; // the copies must not be dropped as dead stores
+    (void)keep;
+}
+
 void PlaySome(sound::System* system, sound::Sound* sound, int blocks)
 {
     sound::Channel* channel = nullptr;
@@ -66,11 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (rawBytes > 0 &&
             sample->lock(rawBytes / 2, rawBytes, &first, &second, &firstLength, &secondLength) == sound::kOK)
         {
-            volatile uint8_t sum = 0;
-            for (unsigned int i = 0; i < firstLength; ++i)
-                sum = static_cast<uint8_t>(sum + static_cast<uint8_t*>(first)[i]);
-            for (unsigned int i = 0; i < secondLength; ++i)
-                sum = static_cast<uint8_t>(sum + static_cast<uint8_t*>(second)[i]);
+            TouchWhole(first, firstLength);
+            TouchWhole(second, secondLength);
             sample->unlock(first, second, firstLength, secondLength);
         }
         if (length > 2)

@@ -207,6 +207,8 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glDrawElementsBaseVertex, (GLenum mode, GLsizei count, GLenum type, const void* offset, GLint base), mode, count, type, offset, base);
     FAKE(glDrawElementsInstancedBaseVertex, (GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances, GLint base), mode,
          count, type, offset, instances, base);
+    FAKE(glDrawArraysIndirect, (GLenum mode, const void* offset), mode, offset);
+    FAKE(glDrawElementsIndirect, (GLenum mode, GLenum type, const void* offset), mode, type, offset);
     FAKE(glClear, (GLbitfield mask), mask);
     FAKE(glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), r, g, b, a);
     FAKE(glClearDepthf, (GLfloat depth), depth);

@@ -2,12 +2,15 @@
 // compile and link with their error paths, parameter reflection and a uniform upload that a
 // draw reads back.
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "apple/EAGLContext.h"
 #include "gfx/shaderprops/FastPropertyName.h"
+#include "gles/FakeGLDriver.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GLWrapperGLES.h"
 #include "gles/GlslAttributesGLES.h"
@@ -59,6 +62,19 @@ TEST(GlslFixups, VectorizedMatrixNamesNeedBothDigits)
     {
         EXPECT_FALSE(DecodeVectorizedMatrixName(bad, rows, columns)) << bad;
     }
+}
+
+TEST(GlslFixups, StageBlocksTakeTheSharedTextUnlessTheyAreTiny)
+{
+    const auto stages = SplitGlslStageTexts("shared;\n#ifdef VERTEX\n vertex body \n#endif\n#ifdef FRAGMENT\n#endif\n"
+                                            "#ifdef HULL\n\thull\n#endif\ntail;\n");
+    EXPECT_EQ(stages[GlslGpuProgramGLES::kVertex], "shared;\ntail;\n\n vertex body");
+    // A block of one line end takes no shared text and trims to nothing: no fragment stage.
+    EXPECT_TRUE(stages[GlslGpuProgramGLES::kFragment].empty());
+    EXPECT_EQ(stages[GlslGpuProgramGLES::kHull], "shared;\ntail;\n\n\thull");
+    EXPECT_TRUE(stages[GlslGpuProgramGLES::kGeometry].empty());
+    EXPECT_TRUE(stages[GlslGpuProgramGLES::kDomain].empty());
+    EXPECT_TRUE(stages[0].empty());
 }
 
 // One context for the suite, a wrapper brought up on it per test.
@@ -320,6 +336,50 @@ TEST_F(GlslProgramTest, ReflectionDecodesBlocksMatricesArraysStructsAndSamplers)
     }
 }
 
+TEST_F(GlslProgramTest, StorageBlocksTakeTheirBindingsAndCountersWithGapsKept)
+{
+    // Storage buffers and atomic counters come with compute.
+    GetGraphicsCaps().featureFlags |= 0x4000;
+    LogCapture log;
+    ASSERT_TRUE(Build("#version 310 es\nin highp vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n",
+                      "#version 310 es\nprecision highp float;\n"
+                      "layout(std430, binding = 0) buffer first { uint a[]; };\n"
+                      "layout(std430, binding = 2) buffer second { uint b[]; };\n"
+                      "layout(binding = 1, offset = 4) uniform atomic_uint second_counter;\n"
+                      "layout(binding = 3, offset = 0) uniform atomic_uint lonely_counter;\n"
+                      "out vec4 c;\n"
+                      "void main() { c = vec4(float(a[0] + b[0] + atomicCounterIncrement(second_counter) + atomicCounter(lonely_counter))); }\n"))
+        << log.Text();
+    wrapper.UseProgram(program, false);
+    GpuProgramParamSet params;
+    ReflectGlslProgramParameters(program, params, nullptr);
+    struct Expected
+    {
+        int32_t name;
+        int32_t index;
+        int32_t counterBinding;
+        int32_t counterOffset;
+    };
+    const std::vector<Expected> expected = {
+        {GetPropertyID("first"), 0, -1, 0},
+        {-1, 0, -1, -1},
+        {GetPropertyID("second"), 2, 1, 4},
+        {GetPropertyID("lonely"), -1, 3, 0},
+    };
+    ASSERT_EQ(params.bufferParams.size(), expected.size()) << log.Text();
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const BufferParam& param = params.bufferParams[i];
+        EXPECT_EQ(param.name, expected[i].name) << i;
+        EXPECT_EQ(param.index, expected[i].index) << i;
+        EXPECT_EQ(param.backendValue, expected[i].counterBinding) << i;
+        EXPECT_EQ(param.counterOffset, expected[i].counterOffset) << i;
+    }
+    // The counters are no values.
+    EXPECT_TRUE(params.valueParams.empty());
+    EXPECT_EQ(params.backendBufferValues.size(), 2u);
+}
+
 TEST_F(GlslProgramTest, AnUploadedUniformColourIsWhatTheDrawWrites)
 {
     LogCapture log;
@@ -392,8 +452,9 @@ constexpr const char* kInstancedProgram = "#version 300 es\n"
                                           "#endif\n"
                                           "#ifdef FRAGMENT\n"
                                           "uniform sampler2D image;\n"
+                                          "uniform sampler2D detail;\n"
                                           "out vec4 c;\n"
-                                          "void main() { c = tint * texture(image, vec2(0.5)); }\n"
+                                          "void main() { c = tint * texture(image, vec2(0.5)) * texture(detail, vec2(0.5)); }\n"
                                           "#endif\n";
 
 TEST_F(GlslProgramTest, AProgramSplitsItsStagesAndLinksAVariantPerInstancingSize)
@@ -412,7 +473,7 @@ TEST_F(GlslProgramTest, AProgramSplitsItsStagesAndLinksAVariantPerInstancingSize
     EXPECT_FALSE(glsl.IsStagePresent(GlslGpuProgramGLES::kGeometry));
     EXPECT_EQ(params.reserved, 1);
     ASSERT_NE(params.paramSet, nullptr);
-    EXPECT_EQ(params.paramSet->textureParams.size(), 1u);
+    EXPECT_EQ(params.paramSet->textureParams.size(), 2u);
     ASSERT_EQ(glsl.GetVariants().size(), 1u);
 
     EXPECT_FALSE(glsl.SelectInstancingVariant(0));
@@ -432,6 +493,21 @@ TEST_F(GlslProgramTest, AProgramSplitsItsStagesAndLinksAVariantPerInstancingSize
         ++tint;
     ASSERT_LT(tint, four.uniformLocations.size());
     EXPECT_EQ(four.uniformLocations[tint], wrapper.gl.glGetUniformLocation(four.program, "tint"));
+    // Found through the active-uniform indexes the first reflection kept; the samplers keep
+    // their units (GL would start both at 0).
+    const UniformIndexRecordGLES& indexes = glsl.GetUniformIndexes();
+    EXPECT_EQ(indexes.valueUniformIndex.size(), params.paramSet->valueParams.size());
+    ASSERT_EQ(indexes.samplerUniformIndex.size(), 2u);
+    for (const char* sampler : {"image", "detail"})
+    {
+        GLint first = -1, variantUnit = -1;
+        wrapper.gl.glGetUniformiv(glsl.GetVariants()[0].program, wrapper.gl.glGetUniformLocation(glsl.GetVariants()[0].program, sampler),
+                                  &first);
+        wrapper.gl.glGetUniformiv(four.program, wrapper.gl.glGetUniformLocation(four.program, sampler), &variantUnit);
+        EXPECT_EQ(variantUnit, first) << sampler;
+    }
+    for (int32_t index : indexes.valueUniformIndex)
+        EXPECT_GE(index, 0);
     // A size already linked switches without a link.
     EXPECT_TRUE(glsl.SelectInstancingVariant(8));
     EXPECT_EQ(glsl.GetVariants().size(), 3u);
@@ -476,6 +552,55 @@ TEST_F(GlslProgramTest, FailedOrOversizedProgramsAreUnusable)
         EXPECT_TRUE(empty.GetVariants().empty());
         EXPECT_FALSE(empty.SelectInstancingVariant(4));
     }
+}
+
+// Reflection over the GL fakes, for what Mesa never reports: array names without "[0]" and
+// vectorized matrix names too short to hold their dimensions.
+struct FakeUniform
+{
+    const char* name;
+    GLenum type;
+    GLint size;
+};
+const FakeUniform kFakeUniforms[] = {
+    {"bones", GL_FLOAT_VEC4, 4},
+    {"fine[0]", GL_FLOAT_VEC4, 2},
+    {"hlslcc_mtx4x", GL_FLOAT_VEC4, 4},
+    {"gl_DepthRange.near", GL_FLOAT, 1},
+};
+
+class FakeReflectionTest : public FakeGLTest
+{
+protected:
+    static void SetUpTestSuite() { InitializePropertyNameRegistry(); }
+    static void TearDownTestSuite() { CleanupPropertyNameRegistry(); }
+};
+
+TEST_F(FakeReflectionTest, ArraysWithoutTheirFirstElementAndShortMatrixNamesAreRefused)
+{
+    GLWrapperGLES wrapper;
+    wrapper.Init(2, ResolveAllFakeGLEntryPoints);
+    GetGraphicsCaps().gles.hasUniformBuffers = false;
+    wrapper.gl.glGetProgramiv = [](GLuint, GLenum pname, GLint* value) {
+        *value = pname == GL_ACTIVE_UNIFORMS ? GLint(std::size(kFakeUniforms)) : 0;
+    };
+    wrapper.gl.glGetActiveUniform = [](GLuint, GLuint index, GLsizei bufSize, GLsizei*, GLint* size, GLenum* type, GLchar* name) {
+        const FakeUniform& uniform = kFakeUniforms[index];
+        *size = uniform.size;
+        *type = uniform.type;
+        std::snprintf(name, size_t(bufSize), "%s", uniform.name);
+    };
+    wrapper.gl.glGetUniformLocation = [](GLuint, const GLchar* name) -> GLint { return GLint(std::strlen(name)); };
+    LogCapture log;
+    GpuProgramParamSet params;
+    ReflectGlslProgramParameters(700, params, nullptr);
+    EXPECT_EQ(log.Count("GLSL: unsupported array parameter 'bones'"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("GLSL: Invalid matrix dimensions in shader!"), 1u) << log.Text();
+    // The one good array keeps its name without the index; "gl_" names are GL's own.
+    ASSERT_EQ(params.valueParams.size(), 1u);
+    EXPECT_EQ(params.valueParams[0].name, GetPropertyID("fine"));
+    EXPECT_EQ(params.valueParams[0].arraySize, 2);
+    EXPECT_EQ(params.valueParams[0].index, 7);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The OpenGL ES device on Mesa's headless OpenGL ES: start-up through the shell's context
 // glue, frames into a back buffer the test provides, render targets and a second device.
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,9 +11,14 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/programs/ParameterValueStream.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "gles/GoldenImage.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/GLTranslationTablesGLES.h"
 #include "gles/GlslGpuProgramGLES.h"
 #include "gles/TextureUploadGLES.h"
 #include "graphics/formats/TextureFormat.h"
@@ -484,5 +490,395 @@ TEST_F(MesaDeviceTest, TheDeviceMakesGlslProgramsOfItsContextsTypesWhileItLives)
     EXPECT_EQ(static_cast<GfxDeviceGLES*>(device)->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
     Destroy(device);
     EXPECT_EQ(GetGpuProgramCreationHooks().createGlsl, nullptr);
+}
+
+// Draws through the device as a shader pass makes them: a GLSL program set with values
+// prepared from property sheets and the device's built-in matrices, a sheet's values on top,
+// then DrawBuffers into a 32 x 32 render texture.
+class MesaDrawTest : public MesaDeviceTest
+{
+protected:
+    static constexpr int32_t kSize = 32;
+    static void SetUpTestSuite()
+    {
+        MesaDeviceTest::SetUpTestSuite();
+        InitializePropertyNameRegistry();
+    }
+    static void TearDownTestSuite()
+    {
+        CleanupPropertyNameRegistry();
+        MesaDeviceTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        MesaDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(device, nullptr);
+        gles = static_cast<GfxDeviceGLES*>(device);
+        back = MakeBackBuffer(*gles);
+        device->BeginFrame();
+        target = ColorTarget(*device, kSize, kSize);
+        device->SetRenderTargets(Setup(target));
+        device->SetViewport(RectInt(0, 0, kSize, kSize));
+        GfxDepthState noDepth;
+        noDepth.depthWrite = false;
+        noDepth.depthFunc = 8;
+        device->SetDepthState(device->CreateDepthState(noDepth));
+        GfxRasterState noCull;
+        noCull.cullMode = 0;
+        device->SetRasterState(device->CreateRasterState(noCull));
+        device->Clear(1 | 2 | 4, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        // The built-in matrices: the camera half a unit to the left, a 4 x 4 view.
+        Matrix4x4f view, projection;
+        view.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
+        projection.SetOrtho(-2.0f, 2.0f, -2.0f, 2.0f, -1.0f, 1.0f);
+        device->SetViewMatrix(view);
+        device->SetProjectionMatrix(projection);
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+        {
+            for (GpuProgram* program : programs)
+                device->DestroyGpuProgram(program);
+            device->SetRenderTargets(Setup(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface()));
+            device->EndFrame();
+            device->DestroyRenderSurface(target);
+            DestroyWithBackBuffer(device, back);
+        }
+        MesaDeviceTest::TearDown();
+    }
+    GlslGpuProgramGLES* MakeProgram(const std::string& text, GpuProgramCreationParams& params)
+    {
+        LogCapture log;
+        GpuProgram* program = device->CreateGpuProgram(4, reinterpret_cast<const uint8_t*>(text.data()), text.size(), params);
+        EXPECT_NE(program, nullptr);
+        if (program == nullptr)
+            return nullptr;
+        programs.push_back(program);
+        EXPECT_TRUE(program->IsUsable()) << log.Text();
+        return static_cast<GlslGpuProgramGLES*>(program);
+    }
+    // What a shader pass hands the device: the vertex stage's program and values.
+    void SetShaders(const GpuProgram* program, const GpuProgramParamSet* set, const ShaderPropertySheet* material)
+    {
+        const GpuProgram* stagePrograms[kShaderTypeCount] = {};
+        const GpuProgramParamSet* stageParams[kShaderTypeCount] = {};
+        stagePrograms[kShaderVertex] = program;
+        stageParams[kShaderVertex] = set;
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        const uint8_t* stageValues[kShaderTypeCount] = {};
+        PrepareThreadableShaderState(values, stageValues, stagePrograms, stageParams, material, &global, &device->GetBuiltinParamValues());
+        gles->SetShadersThreadable(stagePrograms, stageParams, stageValues);
+    }
+    // The render texture, top row first.
+    std::vector<uint8_t> ReadPixels()
+    {
+        Image image(kSize, kSize, kTexFormatRGBA32);
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        std::vector<uint8_t> pixels(size_t(kSize * kSize * 4));
+        for (int32_t y = 0; y < kSize; ++y)
+            std::memcpy(&pixels[size_t((kSize - 1 - y) * kSize * 4)], image.GetRowPtr(y), size_t(kSize * 4));
+        return pixels;
+    }
+    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t yFromTop)
+    {
+        return &pixels[size_t((yFromTop * kSize + x) * 4)];
+    }
+    static VertexChannelsLayout Layout(std::initializer_list<std::pair<int, ChannelInfo>> channels)
+    {
+        ChannelInfo all[kVertexChannelCountGLES] = {};
+        for (const auto& [channel, info] : channels)
+            all[channel] = info;
+        VertexChannelsLayout layout;
+        std::memcpy(static_cast<void*>(&layout), all, sizeof(all));
+        return layout;
+    }
+
+    GfxDevice* device = nullptr;
+    GfxDeviceGLES* gles = nullptr;
+    TestBackBuffer back;
+    RenderSurfaceBase* target = nullptr;
+    ShaderPropertySheet global{kMemTempAlloc};
+    std::vector<GpuProgram*> programs;
+};
+
+constexpr const char* kColouredProgram = "#version 300 es\n"
+                                         "#ifdef VERTEX\n"
+                                         "uniform highp mat4 tolva_ObjectToWorld;\n"
+                                         "uniform highp mat4 tolva_MatrixV;\n"
+                                         "uniform highp mat4 glstate_matrix_projection;\n"
+                                         "in highp vec4 in_POSITION0;\n"
+                                         "in lowp vec4 in_COLOR0;\n"
+                                         "out lowp vec4 colour;\n"
+                                         "void main() {\n"
+                                         "    colour = in_COLOR0;\n"
+                                         "    gl_Position = glstate_matrix_projection * (tolva_MatrixV * (tolva_ObjectToWorld * in_POSITION0));\n"
+                                         "}\n"
+                                         "#endif\n"
+                                         "#ifdef FRAGMENT\n"
+                                         "uniform lowp vec4 _Tint;\n"
+                                         "in lowp vec4 colour;\n"
+                                         "out lowp vec4 fragColour;\n"
+                                         "void main() { fragColour = colour * _Tint; }\n"
+                                         "#endif\n";
+
+TEST_F(MesaDrawTest, AColouredTriangleUnderTheBuiltinMatricesMatchesItsGolden)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kColouredProgram, params);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->GetChannelMask(), 0b101u);
+
+    // Position and colour, 28 bytes a vertex.
+    const float vertices[] = {-1.5f, -1.5f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.5f, -1.5f, 0.0f, 0.0f,
+                              1.0f,  0.0f,  1.0f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 1.0f,  1.0f};
+    GfxBufferDesc desc;
+    desc.size = sizeof(vertices);
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* buffer = device->CreateBuffer(desc, vertices);
+    VertexDeclaration* declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}, {2, ChannelInfo{0, 12, 0, 4}}}));
+    ASSERT_NE(declaration, nullptr);
+
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_Tint"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    SetShaders(program, params.paramSet, &material);
+    EXPECT_EQ(gles->GetCurrentProgram(), program);
+    EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
+    EXPECT_TRUE(device->IsShaderActive(kShaderFragment));
+    EXPECT_FALSE(device->IsShaderActive(kShaderGeometry));
+    // A sheet's values on top: the tint halves green.
+    ShaderPropertySheet tint(kMemTempAlloc);
+    tint.SetVector(GetPropertyID("_Tint"), Vector4f(1.0f, 0.5f, 1.0f, 1.0f));
+    device->SetShaderPropertiesCopied(tint);
+
+    const VertexStreamSource stream{buffer, 28};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    device->ResetFrameStats();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    EXPECT_EQ(device->GetFrameStats().draw.triangles, 1);
+    const std::vector<uint8_t> pixels = ReadPixels();
+    EXPECT_TRUE(MatchesGoldenImage("coloured_triangle.png", kSize, kSize, pixels.data()));
+    // The view moved the triangle right: its left corner lies right of the target's left edge.
+    EXPECT_EQ(Pixel(pixels, 4, 26)[0], 0);
+    EXPECT_GT(Pixel(pixels, 12, 26)[0], 100);
+
+    // The program's GL name carries its debug name where the driver takes labels.
+    device->SetGpuProgramName(program, "Coloured");
+    if (GetGraphicsCaps().gles.hasDebugLabels)
+    {
+        char label[32] = {};
+        int32_t length = 0;
+        gles->GetApi().GetObjectLabel(kGLLabelProgram, program->GetCurrentVariant()->program, sizeof(label), &length, label);
+        EXPECT_STREQ(label, "Coloured");
+    }
+    // Without an instancing marker no later variant needs the name.
+    EXPECT_TRUE(program->GetDebugName().empty());
+
+    // Not a GLSL program on the vertex stage: no program stays current.
+    GpuProgram other;
+    SetShaders(&other, nullptr, nullptr);
+    EXPECT_EQ(gles->GetCurrentProgram(), nullptr);
+    EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
+    device->DeleteBuffer(buffer);
+}
+
+constexpr const char* kTexturedProgram = "#version 300 es\n"
+                                         "#ifdef VERTEX\n"
+                                         "uniform highp mat4 tolva_ObjectToWorld;\n"
+                                         "uniform highp mat4 tolva_MatrixV;\n"
+                                         "uniform highp mat4 glstate_matrix_projection;\n"
+                                         "in highp vec4 in_POSITION0;\n"
+                                         "in highp vec2 in_TEXCOORD0;\n"
+                                         "out highp vec2 uv;\n"
+                                         "void main() {\n"
+                                         "    uv = in_TEXCOORD0;\n"
+                                         "    gl_Position = glstate_matrix_projection * (tolva_MatrixV * (tolva_ObjectToWorld * in_POSITION0));\n"
+                                         "}\n"
+                                         "#endif\n"
+                                         "#ifdef FRAGMENT\n"
+                                         "uniform lowp sampler2D _MainTex;\n"
+                                         "in highp vec2 uv;\n"
+                                         "out lowp vec4 fragColour;\n"
+                                         "void main() { fragColour = texture(_MainTex, uv); }\n"
+                                         "#endif\n";
+
+TEST_F(MesaDrawTest, ATexturedQuadOfTwoIndexedTrianglesMatchesItsGolden)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kTexturedProgram, params);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(params.paramSet->textureParams.size(), 1u);
+
+    // Four texels, sampled without filtering.
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    TextureUploadDesc upload;
+    upload.data = texels;
+    upload.dataSize = sizeof(texels);
+    upload.width = upload.height = 2;
+    upload.format = 8;
+    const TextureID texture = device->AllocateTextureID();
+    device->UploadTexture2D(texture, upload);
+    GfxTextureParams point;
+    point.filterMode = 0;
+    point.wrapU = point.wrapV = point.wrapW = 1;
+    device->SetTextureParams(texture, point);
+
+    const float vertices[] = {-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 0.0f,
+                              -1.0f, 1.0f,  0.0f, 0.0f, 1.0f, 1.0f, 1.0f,  0.0f, 1.0f, 1.0f};
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    GfxBufferDesc desc;
+    desc.size = sizeof(vertices);
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* vertexBuffer = device->CreateBuffer(desc, vertices);
+    desc.size = sizeof(indices);
+    desc.target = kGfxBufferTargetIndex;
+    GfxBuffer* indexBuffer = device->CreateBuffer(desc, indices);
+    VertexDeclaration* declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}, {3, ChannelInfo{0, 12, 0, 2}}}));
+
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetTextureFromID(GetPropertyID("_MainTex"), texture, kTexDim2D, 0);
+    // The object sits a quarter unit down and left of the origin.
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(-0.25f, -0.25f, 0.0f));
+    device->SetWorldMatrix(world);
+    SetShaders(program, params.paramSet, &material);
+
+    const VertexStreamSource stream{vertexBuffer, 20};
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    range.vertexCount = 4;
+    device->ResetFrameStats();
+    device->DrawBuffersWithIndexBuffer(indexBuffer, &stream, 1, &range, 1, declaration);
+    EXPECT_EQ(device->GetFrameStats().draw.triangles, 2);
+    const std::vector<uint8_t> pixels = ReadPixels();
+    EXPECT_TRUE(MatchesGoldenImage("textured_quad.png", kSize, kSize, pixels.data()));
+    // The world matrix moved the quad down and left of the view's centre: red at the bottom left.
+    const uint8_t* bottomLeft = Pixel(pixels, 12, 24);
+    EXPECT_EQ(int(bottomLeft[0]) + int(bottomLeft[1]) + int(bottomLeft[2]), 255);
+    EXPECT_EQ(bottomLeft[0], 255);
+    EXPECT_EQ(Pixel(pixels, 27, 16)[0], 0);
+
+    device->DeleteBuffer(vertexBuffer);
+    device->DeleteBuffer(indexBuffer);
+    device->DeleteTexture(texture);
+}
+
+// A full-target triangle whose colour comes from a uniform block, and one whose colour is a
+// plain uniform read by an instancing-sized program.
+constexpr const char* kBlockColourProgram = "#version 300 es\n"
+                                            "#ifdef VERTEX\n"
+                                            "in highp vec4 in_POSITION0;\n"
+                                            "void main() { gl_Position = in_POSITION0; }\n"
+                                            "#endif\n"
+                                            "#ifdef FRAGMENT\n"
+                                            "layout(std140) uniform Props { lowp vec4 _Tint; lowp vec4 _Other; };\n"
+                                            "out lowp vec4 fragColour;\n"
+                                            "void main() { fragColour = _Tint + _Other * 0.0; }\n"
+                                            "#endif\n";
+constexpr const char* kInstancedColourProgram = "#version 300 es\n"
+                                                "uniform lowp vec4 _Tint;\n"
+                                                "#ifdef VERTEX\n"
+                                                "#ifndef TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE\n"
+                                                "#define TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE 1\n"
+                                                "#endif\n"
+                                                "uniform highp vec4 _Offsets[TOLVA_RUNTIME_INSTANCING_ARRAY_SIZE];\n"
+                                                "in highp vec4 in_POSITION0;\n"
+                                                "void main() { gl_Position = in_POSITION0 + _Offsets[0] * 0.0; }\n"
+                                                "#endif\n"
+                                                "#ifdef FRAGMENT\n"
+                                                "out lowp vec4 fragColour;\n"
+                                                "void main() { fragColour = _Tint; }\n"
+                                                "#endif\n";
+
+class MesaValuesTest : public MesaDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        MesaDrawTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const float triangle[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+        GfxBufferDesc desc;
+        desc.size = sizeof(triangle);
+        desc.target = kGfxBufferTargetVertex;
+        buffer = device->CreateBuffer(desc, triangle);
+        declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}}));
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+            device->DeleteBuffer(buffer);
+        MesaDrawTest::TearDown();
+    }
+    // Draws the triangle over the whole target and answers the colour of its centre.
+    std::vector<uint8_t> DrawCentre()
+    {
+        const VertexStreamSource stream{buffer, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+        const std::vector<uint8_t> pixels = ReadPixels();
+        const uint8_t* centre = Pixel(pixels, kSize / 2, kSize / 2);
+        return std::vector<uint8_t>(centre, centre + 4);
+    }
+
+    GfxBuffer* buffer = nullptr;
+    VertexDeclaration* declaration = nullptr;
+};
+
+TEST_F(MesaValuesTest, ConstantBufferValuesReachTheDrawThroughTheDevicesBuffers)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kBlockColourProgram, params);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(params.paramSet->constantBuffers.size(), 1u);
+    const ConstantBufferParam& block = params.paramSet->constantBuffers[0];
+    // Creation registered the block's zero-filled copy with the device.
+    ConstantBufferListGLES& buffers = gles->GetConstantBufferList();
+    const int32_t index = buffers.FindIndex(MakeConstantBufferKey(block.size, block.name));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(buffers[size_t(index)].buffer->size, 32u);
+
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_Tint"), Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
+    SetShaders(program, params.paramSet, &material);
+    EXPECT_EQ(buffers[size_t(index)].buffer->bindIndex, block.bindIndex);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{64, 128, 191, 255}));
+
+    // A sheet's value reaches the buffer too; the binding stays.
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(GetPropertyID("_Tint"), Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    device->SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
+TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kInstancedColourProgram, params);
+    ASSERT_NE(program, nullptr);
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_Tint"), Vector4f(0.0f, 1.0f, 0.0f, 1.0f));
+    SetShaders(program, params.paramSet, &material);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{0, 255, 0, 255}));
+    const uint32_t stamp = program->GetCurrentVariant()->lastAppliedStamp;
+    EXPECT_EQ(stamp, gles->GetProgramChangeCount());
+
+    // The same values again change no stamp: nothing is due for the variant.
+    SetShaders(program, params.paramSet, &material);
+    const UniformValueCacheGLES& cache = program->GetUniformCache();
+    for (const UniformValueCacheGLES::Entry& entry : cache.entries)
+        EXPECT_LT(entry.stamp, stamp);
+
+    // Draws of four instances use a fresh variant: it gets every uniform although none changed.
+    gles->SetConstantBuffers(4, nullptr, nullptr, 0);
+    EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(program->GetCurrentVariant()->instancingArraySize, 4);
+    EXPECT_EQ(program->GetVariants().size(), 2u);
 }
 } // namespace

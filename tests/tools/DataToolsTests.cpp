@@ -329,6 +329,29 @@ TEST_F(DataToolsTest, TheTwoLayerControllerDescriptionBuildsWithHashedNames)
         EXPECT_NE(shown.out.find(name), std::string::npos) << name;
 }
 
+// A scene camera with its projection, viewport, clear colour and culling mask as named.
+TEST_F(DataToolsTest, SceneObjectsTakeACameraWithItsSettings)
+{
+    const ProgramRun built = Build(R"({
+      "managers": [],
+      "scenes": [{"objects": [
+        {"name": "Main Camera", "components": [{"class": "Camera",
+          "fields": {"orthographic": true, "orthographic size": 4.5, "m_ClearFlags": 2,
+                     "m_BackGroundColor": {"r": 0.5, "g": 0.25, "b": 0, "a": 1},
+                     "m_NormalizedViewPortRect": {"x": 0, "y": 0, "width": 0.5, "height": 1},
+                     "m_CullingMask": {"m_Bits": 255}}}]}
+      ]}]
+    })");
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun scene = Inspect("Data/level0");
+    ASSERT_EQ(scene.status, 0) << scene.err;
+    for (const char* line : {": Camera (class 20)\n", "  orthographic bool = true\n", "  orthographic size float = 4.5\n",
+                             "  m_ClearFlags unsigned int = 2\n", "  m_CullingMask.m_Bits unsigned int = 255\n",
+                             "  m_NormalizedViewPortRect.width float = 0.5\n", "  m_BackGroundColor.g float = 0.25\n",
+                             "  m_StereoSeparation float = 0.022\n"})
+        EXPECT_NE(scene.out.find(line), std::string::npos) << line << "\n" << scene.out;
+}
+
 // Scene objects with a listener and a source playing a clip asset.
 TEST_F(DataToolsTest, SceneObjectsTakeAListenerAndASourceWithItsSettingsAndClip)
 {

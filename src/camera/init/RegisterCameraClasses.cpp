@@ -1,8 +1,10 @@
 #include "camera/init/RegisterCameraClasses.h"
 
+#include "camera/camera/Camera.h"
 #include "camera/settings/GraphicsSettings.h"
 
 void RegisterCameraClasses()
 {
+    Camera::RegisterClass();
     GraphicsSettings::RegisterClass();
 }

@@ -138,6 +138,12 @@ public:
     // Any other type than the eight gives "m_Deferred".
     BuiltinShaderSettings& GetBuiltinShaderSettings(int type);
     const TierGraphicsSettings& GetTierSettings(int tier) const { return m_TierSettings[tier < 0 || tier >= kTierCount ? 0 : tier]; }
+    // Out-of-range tiers change nothing.
+    void SetTierSettings(int tier, const TierGraphicsSettings& settings)
+    {
+        if (tier >= 0 && tier < kTierCount)
+            m_TierSettings[tier] = settings;
+    }
     int32_t GetCustomRenderPipeline() const { return m_CustomRenderPipeline.m_InstanceID; }
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
     const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }

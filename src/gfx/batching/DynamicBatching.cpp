@@ -7,12 +7,6 @@
 
 using namespace DynamicBatching;
 
-uint32_t GetVertexFormatSize(uint8_t format)
-{
-    static constexpr uint8_t kSizes[kVertexFormatCount] = {4, 2, 1, 1, 2, 2, 1, 1, 2, 2, 4, 4};
-    return format < kVertexFormatCount ? kSizes[format] : 0;
-}
-
 bool CanDynamicBatchMesh(const BatchMeshInfo& mesh, uint32_t channelMask, uint32_t vertexCount, bool flag)
 {
     if (vertexCount > kMaxBatchVertexCount || !mesh.hasReadableVertexData)
@@ -23,21 +17,15 @@ bool CanDynamicBatchMesh(const BatchMeshInfo& mesh, uint32_t channelMask, uint32
 
 bool IsVertexLayoutBatchable(const MeshChannelLayout& layout)
 {
-    for (int channel : {kVertexChannelPosition, kVertexChannelNormal, kVertexChannelTangent})
-    {
-        const ChannelInfo& info = layout.channels[channel];
-        if (info.IsValid() && info.format != kVertexFormatFloat)
-            return false;
-    }
-    uint32_t bytes = 0;
-    for (const ChannelInfo& info : layout.channels)
-        bytes += ChannelByteSize(info);
-    return bytes % 4 == 0;
+    uint32_t present = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+        present |= layout.channels[channel].IsValid() ? 1u << channel : 0u;
+    return IsVertexDataBatchable(layout.channels, present);
 }
 
 bool SameVertexFormats(const MeshChannelLayout& layout, uint32_t channelMask, const MeshChannelLayout& other)
 {
-    for (int channel = kVertexChannelColor; channel <= kVertexChannelTexCoord3; ++channel)
+    for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
     {
         if ((channelMask & (1u << channel)) == 0)
             continue;
@@ -51,7 +39,7 @@ bool SameVertexFormats(const MeshChannelLayout& layout, uint32_t channelMask, co
 
 uint32_t FillChannelGaps(uint32_t channelMask)
 {
-    const uint32_t copied = channelMask & kVertexChannelMaskCopied;
+    const uint32_t copied = channelMask & kShaderChannelMaskCopied;
     if (copied == 0)
         return channelMask;
     const uint32_t lowest = copied & (~copied + 1);
@@ -211,7 +199,7 @@ struct CopiedBlock
 CopiedBlock FindCopiedBlock(const MeshChannelLayout& layout, uint32_t channels)
 {
     CopiedBlock block;
-    for (int channel = kVertexChannelColor; channel <= kVertexChannelTexCoord3; ++channel)
+    for (int channel = kShaderChannelColor; channel <= kShaderChannelTexCoord3; ++channel)
     {
         const ChannelInfo& info = layout.channels[channel];
         if ((channels & (1u << channel)) == 0 || !info.IsValid())
@@ -234,15 +222,15 @@ bool HasChannel(const MeshChannelLayout& layout, uint32_t channels, int channel)
 
 uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transformChannels)
 {
-    return 12 + (HasChannel(layout, transformChannels, kVertexChannelNormal) ? 12 : 0) +
+    return 12 + (HasChannel(layout, transformChannels, kShaderChannelNormal) ? 12 : 0) +
            FindCopiedBlock(layout, transformChannels).size +
-           (HasChannel(layout, transformChannels, kVertexChannelTangent) ? 16 : 0);
+           (HasChannel(layout, transformChannels, kShaderChannelTangent) ? 16 : 0);
 }
 
 uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const MeshChannelLayout& layout,
                            uint32_t firstVertex, uint32_t vertexCount, uint32_t transformChannels)
 {
-    const ChannelInfo& position = layout.channels[kVertexChannelPosition];
+    const ChannelInfo& position = layout.channels[kShaderChannelVertex];
     const uint32_t stride = layout.streamStrides[position.stream];
     const uint8_t* positions = layout.streamData[position.stream] + size_t(firstVertex) * stride + position.offset;
     auto offsetOf = [&](int channel) {
@@ -260,8 +248,8 @@ uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const
         otherStride = layout.streamStrides[block.stream];
         other = layout.streamData[block.stream] + size_t(firstVertex) * otherStride + block.offset;
     }
-    TransformVerticesStrided(destination, matrix, vertexCount, positions, stride, offsetOf(kVertexChannelNormal),
-                             offsetOf(kVertexChannelTangent), other, otherStride, block.size);
+    TransformVerticesStrided(destination, matrix, vertexCount, positions, stride, offsetOf(kShaderChannelNormal),
+                             offsetOf(kShaderChannelTangent), other, otherStride, block.size);
     return vertexCount;
 }
 

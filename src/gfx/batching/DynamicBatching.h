@@ -8,6 +8,7 @@
 
 #include "core/containers/dynamic_array.h"
 #include "gfx/batching/MeshChannelLayout.h"
+#include "gfx/device/GfxDeviceTypes.h"
 
 struct Matrix4x4f;
 
@@ -37,7 +38,7 @@ struct BatchMeshInfo
 };
 
 bool CanDynamicBatchMesh(const BatchMeshInfo& mesh, uint32_t channelMask, uint32_t vertexCount, bool flag);
-// Position, normal and tangent must be 32-bit floats and each vertex a whole number of words.
+// The batching-capable rule of the vertex block (IsVertexDataBatchable) over the layout.
 bool IsVertexLayoutBatchable(const MeshChannelLayout& layout);
 // The copied channels of the mask (colour and texture coordinates) have the same format and
 // dimension in both layouts.

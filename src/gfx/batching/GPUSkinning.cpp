@@ -23,13 +23,13 @@ ComputeShader* FindBuiltinComputeShader(const char* name)
 
 bool GPUSkinning::CanSkinChannels(uint32_t channelMask)
 {
-    return (channelMask & ~uint32_t(kVertexChannelMaskNormal | kVertexChannelMaskTangent)) == kVertexChannelMaskPosition;
+    return (channelMask & ~uint32_t(kShaderChannelMaskNormal | kShaderChannelMaskTangent)) == kShaderChannelMaskVertex;
 }
 
 uint32_t GPUSkinning::KernelIndex(uint32_t bonesPerVertex, uint32_t channelMask)
 {
-    return (bonesPerVertex / 2) * 4 + ((channelMask & kVertexChannelMaskNormal) != 0 ? 1 : 0) +
-           ((channelMask & kVertexChannelMaskTangent) != 0 ? 2 : 0);
+    return (bonesPerVertex / 2) * 4 + ((channelMask & kShaderChannelMaskNormal) != 0 ? 1 : 0) +
+           ((channelMask & kShaderChannelMaskTangent) != 0 ? 2 : 0);
 }
 
 uint32_t GPUSkinning::ThreadGroupCount(uint32_t vertexCount)

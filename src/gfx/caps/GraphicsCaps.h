@@ -41,6 +41,11 @@ struct GraphicsCaps
     int32_t glslProgramTypes[kMaxGlslProgramTypes] = {};
     int32_t glslProgramTypeCount = 0;
     bool hasInstancing = false;
+    // The device draws quads itself; otherwise the dynamic buffer turns them into triangles.
+    bool hasNativeQuad = false;
+    // Channels a vertex program is always fed, from default streams when a mesh lacks them
+    // (normal, colour and tangent).
+    uint32_t requiredShaderChannels = 0x86;
     // The device runs render passes itself; without, passes run as render targets and clears.
     bool hasNativeRenderPass = false;
     // Bytes; 0 when the API reports no limit for constant buffers.
@@ -78,6 +83,8 @@ struct GraphicsCaps
     bool hasMipMaxLevel = false;
     bool hasStereoBuffers = false;
     bool hasMultiSample = false;
+    // Render targets may be drawn at a fraction of their size (no back end here reports it).
+    bool hasDynamicResolution = false;
     bool hasMultisampledRenderToTexture = false;
     bool hasMultisampleTextureArrays = false;
     bool hasMultiviewMultisampledRenderToTexture = false;

@@ -11,6 +11,7 @@
 #include "gfx/device/GfxSharedObject.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/mesh/SharedMeshData.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "player/platform/PlatformClock.h"
 #include "player/services/TextureServices.h"
@@ -314,9 +315,15 @@ void GfxDevice::CreateComputeConstantBuffers(uint32_t count, const uint32_t*, Gf
 
 // ---- Frames
 
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (data != nullptr)
+        data->Release();
+}
+
 void GfxDevice::DynamicVBOFrameAdvance(uint32_t frameIndex)
 {
-    GetDynamicVBO().FrameAdvance(frameIndex);
+    GetDynamicVBO().SetFrame(frameIndex);
 }
 
 DynamicVBO& GfxDevice::GetDynamicVBO()

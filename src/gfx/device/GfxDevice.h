@@ -32,8 +32,10 @@
 #include "gfx/device/RenderPassSetup.h"
 #include "gfx/device/RenderSurface.h"
 #include "gfx/stereo/DefaultGfxDeviceImpl.h"
+#include "objects/transform/TransformType.h"
 
 class DynamicVBO;
+class SharedMeshData;
 class GfxDevice;
 class GfxSharedObject;
 class GpuProgram;
@@ -53,15 +55,6 @@ struct ScaleRecord;
 struct SkinMeshInfo;
 struct VertexChannelsLayout;
 
-// Transform type bits of SetWorldMatrixAndType.
-enum TransformType : int32_t
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    // The matrix mirrors an odd number of axes: the front face turns around for the draw.
-    kOddNegativeScaleTransform = 4,
-};
 
 // Bits of the matrix-changed flags.
 enum GfxMatrixChangedFlags : uint32_t
@@ -310,6 +303,11 @@ public:
                                              uint32_t count, GfxPrimitiveType renderMode,
                                              DynamicVBOChunkHandle* outChunk);
     virtual void ReleaseGeometryJobHandle(uint32_t handle);
+    // Drops one reference of a mesh block that draws used (the last one frees it).
+    virtual void ReleaseSharedMeshData(SharedMeshData* data);
+    // Waits for a dynamic geometry job that still fills a chunk and releases that chunk; the
+    // dynamic buffer calls it before handing out or drawing chunks (its own thread only).
+    void CompletePendingDynamicChunk() { CompleteDynamicGeometryChunk(); }
     virtual void CompleteGeometryJobs();
     virtual void SyncPendingJobs();
     virtual void AddSetPassCallStat() { ++m_Stats.draw.setPassCalls; }

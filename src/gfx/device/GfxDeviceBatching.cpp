@@ -74,7 +74,7 @@ void GfxDevice::EndDynamicBatching(int32_t transformType)
     DynamicVBO& vbo = GetDynamicVBO();
     vbo.ReleaseChunk(m_Batch.chunk, m_Batch.verticesWritten, m_Batch.indicesWritten);
     SetWorldMatrixAndType(kIdentityMatrix4x4f, transformType);
-    vbo.DrawChunk(m_Batch.chunk, m_Batch.drawChannels, m_Batch.vertexStride, m_Batch.declaration, nullptr, 0);
+    vbo.DrawChunk(m_Batch.chunk, m_Batch.drawChannels, m_Batch.transformChannels, m_Batch.declaration, nullptr, 0);
     GfxDeviceDrawStats& stats = m_Stats.draw;
     ++stats.dynamicBatches;
     stats.dynamicBatchedDrawCalls += int32_t(m_Batch.meshesAdded);

@@ -84,7 +84,8 @@ void GfxDevice::EndImmediateChunk()
     VertexDeclaration* declaration = GetVertexDeclaration(ImmediateChannelsLayout(m_Immediate.channelMask));
     vbo.ReleaseChunk(m_Immediate.chunk, vertexCount, 0);
     if (primitives > 0 && !error)
-        vbo.DrawChunk(m_Immediate.chunk, uint32_t(m_Immediate.channelMask), kVertexStride, declaration, nullptr, 0);
+        vbo.DrawChunk(m_Immediate.chunk, uint32_t(m_Immediate.channelMask), uint32_t(m_Immediate.channelMask), declaration,
+                      nullptr, 0);
     m_Immediate.Close();
 }
 

@@ -14,6 +14,7 @@
 #include "gfx/device/GfxDeviceServices.h"
 #include "gfx/device/PlayerGfxDeviceAdapter.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/mesh/VertexFormat.h"
 #include "gfx/null/GfxDeviceNull.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gfx/threaded/GfxDeviceClient.h"
@@ -134,6 +135,8 @@ GfxDevice* InitializeGfxDevice()
         services.CreateGpuRequestQueue();
     GetTextureServices().SetBackBufferActive();
     GetPlayerLoopSlots().steps[kGfxDeviceFrameMaintenanceSlot] = &GfxDeviceFrameMaintenance;
+    // The layouts declared by static objects get their shared formats.
+    StaticVertexFormat::InitializeAll();
     GetGfxShellHooks().TolvaNotifyGfxInited();
     return device;
 }
@@ -267,6 +270,7 @@ void DestroyGfxDevice()
         return;
     GfxDevice* device = gMainDevice;
     gMainDevice = nullptr;
+    StaticVertexFormat::ReleaseAll();
     RemovePlayerGfxDeviceAdapter();
     // In direct mode the main device is the real one: no pointer to it may outlive it.
     if (gRealDevice == device)
@@ -297,8 +301,7 @@ void GfxDeviceFrameMaintenance()
     if (gMainDevice == nullptr || gMainDevice->SkipsFrameMaintenance())
         return;
     gMainDevice->SyncPendingJobs();
-    DynamicVBO::AdvanceFrame();
-    gMainDevice->DynamicVBOFrameAdvance(DynamicVBO::GetCurrentFrame());
+    gMainDevice->DynamicVBOFrameAdvance(DynamicVBO::AdvanceFrame());
     GfxDeviceServices& services = GetGfxDeviceServices();
     if (services.HasGpuRequestQueue())
         services.ProcessGpuRequestQueue();

@@ -8,20 +8,9 @@ namespace
 {
 // The null device's dynamic vertex buffer: there is no memory to write into, so every chunk
 // request is refused and its callers draw nothing.
+// The base keeps no chunk records, so it refuses every request.
 class NullDynamicVBO final : public DynamicVBO
 {
-public:
-    bool GetChunkWithIndexSize(uint32_t, uint32_t, uint32_t, uint32_t, GfxPrimitiveType,
-                               DynamicVBOChunkHandle* outChunk) override
-    {
-        *outChunk = DynamicVBOChunkHandle();
-        return false;
-    }
-    void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, const DrawBuffersRange*,
-                   int) override
-    {
-    }
 };
 }
 

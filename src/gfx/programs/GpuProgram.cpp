@@ -8,7 +8,7 @@
 
 namespace
 {
-GpuProgramCreationHooks gHooks;
+GpuProgramCreationHooks gProgramCreationHooks;
 
 Hash128 AllBitsSet()
 {
@@ -44,12 +44,12 @@ GpuProgramParamSet& GpuProgramCreationParams::GetOrCreateParamSet()
 
 void SetGpuProgramCreationHooks(const GpuProgramCreationHooks* hooks)
 {
-    gHooks = hooks != nullptr ? *hooks : GpuProgramCreationHooks();
+    gProgramCreationHooks = hooks != nullptr ? *hooks : GpuProgramCreationHooks();
 }
 
 const GpuProgramCreationHooks& GetGpuProgramCreationHooks()
 {
-    return gHooks;
+    return gProgramCreationHooks;
 }
 
 namespace

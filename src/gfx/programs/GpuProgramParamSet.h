@@ -133,6 +133,9 @@ struct BufferParam
     int32_t index = 0;
     // Passed through for the back ends.
     int32_t backendValue = 0;
+    // The OpenGL ES back end: the byte offset of the buffer's counter in its atomic counter
+    // buffer (backendValue holds that buffer's binding); -1 without a counter.
+    int32_t counterOffset = -1;
 };
 
 struct UAVParam

@@ -185,7 +185,7 @@ public:
                                GfxPrimitiveType renderMode, DynamicVBOChunkHandle* outChunk) override
     {
         m_Device.Record("DynamicVBO::GetChunkWithIndexSize", stride, maxVertices, indexSize, maxIndices, renderMode);
-        *outChunk = NewChunkRecord();
+        *outChunk = NewChunkHandle();
         m_ReservedVertices = 0;
         m_ReservedIndices = 0;
         if (m_Device.m_FailStorage)
@@ -202,7 +202,7 @@ public:
     }
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t actualVertices, uint32_t actualIndices) override
     {
-        m_Device.Record("DynamicVBO::ReleaseChunk", chunk.id, actualVertices, actualIndices);
+        m_Device.Record("DynamicVBO::ReleaseChunk", chunk.chunkIndex, actualVertices, actualIndices);
         const bool fits = ReleaseCountsFit(m_ReservedVertices, m_ReservedIndices, actualVertices, actualIndices);
         m_ReservedVertices = 0;
         m_ReservedIndices = 0;
@@ -215,15 +215,16 @@ public:
         m_Device.m_LastChunkVertices.assign(m_Vertices.begin(), m_Vertices.begin() + std::min(m_Vertices.size(), size_t(actualVertices) * m_Stride));
         m_Device.m_LastChunkIndices.assign(m_Indices.begin(), m_Indices.begin() + std::min(m_Indices.size(), size_t(actualIndices) * m_IndexSize));
     }
-    void DrawChunk(const DynamicVBOChunkHandle& chunk, uint32_t channelMask, uint32_t stride,
-                   VertexDeclaration* declaration, const DrawBuffersRange* submeshes, int submeshCount) override
+    void DrawChunk(const DynamicVBOChunkHandle& chunk, uint32_t shaderChannels, uint32_t formatChannels,
+                   VertexDeclaration* declaration, const ChunkDrawRange* ranges, int rangeCount) override
     {
-        m_Device.Record("DynamicVBO::DrawChunk", chunk.id, channelMask, stride, declaration, submeshes, submeshCount);
+        m_Device.Record("DynamicVBO::DrawChunk", chunk.chunkIndex, shaderChannels, formatChannels, declaration, ranges,
+                        rangeCount);
     }
-    void FrameAdvance(uint32_t frameIndex) override
+    void SetFrame(uint32_t frameIndex) override
     {
-        m_Device.Record("DynamicVBO::FrameAdvance", frameIndex);
-        DynamicVBO::FrameAdvance(frameIndex);
+        m_Device.Record("DynamicVBO::SetFrame", frameIndex);
+        DynamicVBO::SetFrame(frameIndex);
     }
 
 private:

@@ -269,8 +269,8 @@ static_assert(sizeof(GfxCmdDynamicVBORelease) == 48, "a chunk release carries 48
 // vertex declaration handle, the chunk record and the number of ranges that follow.
 struct GfxCmdDynamicVBODraw
 {
-    uint32_t channelMask;
-    uint32_t stride;
+    uint32_t shaderChannels;
+    uint32_t formatChannels;
     VertexDeclaration* declaration;
     DynamicVBOChunkHandle chunk;
     uint32_t rangeCount;

@@ -328,7 +328,7 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
                            TOLVA_GFX_FIELD(GfxCmdDynamicVBORelease, indexSize, 4)),                                    \
            TOLVA_GFX_FIELD(GfxCmdDynamicVBORelease, indexCount, 4)))                                                   \
     X(10126, DynamicVBODrawChunk, S, kGfxAfterSubmit, Of<GfxCmdDynamicVBODraw>(),                                     \
-      ArrayOf<DrawBuffersRange>(TOLVA_GFX_FIELD(GfxCmdDynamicVBODraw, rangeCount, 4)))                                 \
+      ArrayOf<ChunkDrawRange>(TOLVA_GFX_FIELD(GfxCmdDynamicVBODraw, rangeCount, 4)))                                 \
     X(10127, DynamicVBOFrameAdvance, Q, kGfxAfterSubmit, U32)                                                          \
     X(10128, CallDisplayList, S, kGfxAfterSubmit, Ptr, DisplayListPatches)                                             \
     X(10129, EndOfDisplayList, S, kGfxAfterNothing)                                                                    \

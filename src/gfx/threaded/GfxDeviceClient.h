@@ -357,7 +357,7 @@ public:
 
     // ---- The threaded dynamic buffer's commands
     void WriteDynamicVBOChunk(const GfxCmdDynamicVBORelease& release, const void* vertices, const void* indices);
-    void WriteDynamicVBODraw(const GfxCmdDynamicVBODraw& draw, const DrawBuffersRange* ranges);
+    void WriteDynamicVBODraw(const GfxCmdDynamicVBODraw& draw, const ChunkDrawRange* ranges);
     // The real declaration behind a client declaration, asked of the real device on first use.
     VertexDeclaration* RealDeclarationFor(VertexDeclaration* declaration) const { return RealDeclaration(declaration); }
 

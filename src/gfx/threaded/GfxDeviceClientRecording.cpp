@@ -134,7 +134,7 @@ void GfxDeviceClient::WriteDynamicVBOChunk(const GfxCmdDynamicVBORelease& releas
     EndCommand(kGfxCmdDynamicVBOReleaseChunk);
 }
 
-void GfxDeviceClient::WriteDynamicVBODraw(const GfxCmdDynamicVBODraw& draw, const DrawBuffersRange* ranges)
+void GfxDeviceClient::WriteDynamicVBODraw(const GfxCmdDynamicVBODraw& draw, const ChunkDrawRange* ranges)
 {
     GfxCommandWriter& writer = BeginCommand(kGfxCmdDynamicVBODrawChunk);
     writer.Write(draw);

@@ -244,18 +244,47 @@ void GfxRenderWorker::RunDynamicVBOReleaseChunk(GfxCommandReader& reader)
     if (release.indexCount != 0)
         reader.ReadStreamed(granted ? chunk.ibPtr : nullptr, indexBytes);
     if (granted)
+    {
         real.GetDynamicVBO().ReleaseChunk(chunk, release.vertexCount, release.indexCount);
+        RememberRealChunk(release.chunk, chunk);
+    }
+}
+
+void GfxRenderWorker::RememberRealChunk(const DynamicVBOChunkHandle& client, const DynamicVBOChunkHandle& real)
+{
+    for (ChunkPair& pair : m_RealChunks)
+    {
+        if (pair.client.chunkIndex == client.chunkIndex && pair.client.frameStamp == client.frameStamp)
+        {
+            pair.real = real;
+            return;
+        }
+    }
+    m_RealChunks.push_back(ChunkPair{client, real});
+}
+
+DynamicVBOChunkHandle GfxRenderWorker::RealChunkFor(const DynamicVBOChunkHandle& client) const
+{
+    for (const ChunkPair& pair : m_RealChunks)
+    {
+        if (pair.client.chunkIndex == client.chunkIndex && pair.client.frameStamp == client.frameStamp)
+            return pair.real;
+    }
+    // Never released into the real buffer: a handle that names no chunk of it.
+    return DynamicVBOChunkHandle();
 }
 
 void GfxRenderWorker::RunDynamicVBODrawChunk(GfxCommandReader& reader)
 {
     GfxDevice& real = *GetRealDevice();
     const GfxCmdDynamicVBODraw draw = reader.Read<GfxCmdDynamicVBODraw>();
-    const DrawBuffersRange* ranges = reader.ReadArray<DrawBuffersRange>(draw.rangeCount);
+    const ChunkDrawRange* ranges = reader.ReadArray<ChunkDrawRange>(draw.rangeCount);
     if (!real.IsValidState())
         return;
     VertexDeclaration* declaration = RealDeclaration(real, draw.declaration);
-    real.GetDynamicVBO().DrawChunk(draw.chunk, draw.channelMask, draw.stride, declaration,
+    // The client's chunk was copied into a chunk of the real buffer at its release.
+    DynamicVBOChunkHandle chunk = RealChunkFor(draw.chunk);
+    real.GetDynamicVBO().DrawChunk(chunk, draw.shaderChannels, draw.formatChannels, declaration,
                                    draw.rangeCount != 0 ? ranges : nullptr, int(draw.rangeCount));
 }
 
@@ -789,7 +818,10 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
             SignalReply();
             break;
         case kGfxCmdInsertCPUFence: CompleteCPUFence(); break;
-        case kGfxCmdDynamicVBOFrameAdvance: real.DynamicVBOFrameAdvance(u32()); break;
+        case kGfxCmdDynamicVBOFrameAdvance:
+            m_RealChunks.clear();
+            real.DynamicVBOFrameAdvance(u32());
+            break;
         case kGfxCmdAcquireThreadOwnership: LendDevice(); break;
         case kGfxCmdReleaseThreadOwnership: TakeDeviceBack(); break;
         case kGfxCmdQuit:

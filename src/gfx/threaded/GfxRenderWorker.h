@@ -10,8 +10,10 @@
 // range of a buffer write.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/containers/dynamic_array.h"
+#include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
 
 class GfxCommandReader;
@@ -55,6 +57,15 @@ private:
     bool RunCommandWithId(uint32_t id, GfxCommandReader& reader);
     void RunDynamicVBOReleaseChunk(GfxCommandReader& reader);
     void RunDynamicVBODrawChunk(GfxCommandReader& reader);
+    // The real buffer's chunk that holds a client chunk's bytes, for the rest of the frame.
+    void RememberRealChunk(const DynamicVBOChunkHandle& client, const DynamicVBOChunkHandle& real);
+    DynamicVBOChunkHandle RealChunkFor(const DynamicVBOChunkHandle& client) const;
+    struct ChunkPair
+    {
+        DynamicVBOChunkHandle client;
+        DynamicVBOChunkHandle real;
+    };
+    std::vector<ChunkPair> m_RealChunks;
     void RunDisplayListCall(GfxCommandReader& reader);
     void RunTextureUpload(uint32_t id, GfxCommandReader& reader);
     void RunBufferWrite(GfxCommandReader& reader);

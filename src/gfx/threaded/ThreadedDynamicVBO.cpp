@@ -5,7 +5,7 @@
 #include "gfx/threaded/GfxDeviceClient.h"
 
 ThreadedDynamicVBO::ThreadedDynamicVBO(GfxDeviceClient& client)
-    : DynamicVBO(false), m_Client(client), m_OwnerThread(GetCurrentThreadID())
+    : DynamicVBO(false /* always the main side */), m_Client(client), m_OwnerThread(GetCurrentThreadID())
 {
 }
 
@@ -34,7 +34,7 @@ bool ThreadedDynamicVBO::GetChunkWithIndexSize(uint32_t stride, uint32_t maxVert
     m_ReservedVertices = 0;
     m_ReservedIndices = 0;
     m_RenderMode = uint32_t(renderMode);
-    *outChunk = NewChunkRecord();
+    *outChunk = NewChunkHandle();
     bool result = true;
     if (maxVertices != 0)
     {
@@ -89,13 +89,13 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t act
     FreeStaging();
 }
 
-void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, uint32_t channelMask, uint32_t stride,
-                                   VertexDeclaration* declaration, const DrawBuffersRange* submeshes, int submeshCount)
+void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, uint32_t shaderChannels, uint32_t formatChannels,
+                                   VertexDeclaration* declaration, const ChunkDrawRange* submeshes, int submeshCount)
 {
     if (!m_Client.IsSerializing())
     {
         GfxDevice& real = *m_Client.GetRealDevice();
-        real.GetDynamicVBO().DrawChunk(chunk, channelMask, stride, m_Client.RealDeclarationFor(declaration), submeshes,
+        real.GetDynamicVBO().DrawChunk(chunk, shaderChannels, formatChannels, m_Client.RealDeclarationFor(declaration), submeshes,
                                        submeshCount);
         return;
     }
@@ -104,17 +104,17 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, uint32_t 
     if (withRanges ? submeshes[0].vertexCount == 0 : m_ReleasedVertices == 0)
         return;
     GfxCmdDynamicVBODraw draw{};
-    draw.channelMask = channelMask;
-    draw.stride = stride;
+    draw.shaderChannels = shaderChannels;
+    draw.formatChannels = formatChannels;
     draw.declaration = declaration;
     draw.chunk = chunk;
     draw.rangeCount = withRanges ? uint32_t(submeshCount) : 0;
     m_Client.WriteDynamicVBODraw(draw, withRanges ? submeshes : nullptr);
 }
 
-void ThreadedDynamicVBO::FrameAdvance(uint32_t frameIndex)
+void ThreadedDynamicVBO::SetFrame(uint32_t frameIndex)
 {
-    DynamicVBO::FrameAdvance(frameIndex);
+    DynamicVBO::SetFrame(frameIndex);
     if (!m_Client.IsSerializing())
-        m_Client.GetRealDevice()->GetDynamicVBO().FrameAdvance(frameIndex);
+        m_Client.GetRealDevice()->GetDynamicVBO().SetFrame(frameIndex);
 }

@@ -22,9 +22,9 @@ public:
     bool GetChunkWithIndexSize(uint32_t stride, uint32_t maxVertices, uint32_t indexSize, uint32_t maxIndices,
                                GfxPrimitiveType renderMode, DynamicVBOChunkHandle* outChunk) override;
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t actualVertices, uint32_t actualIndices) override;
-    void DrawChunk(const DynamicVBOChunkHandle& chunk, uint32_t channelMask, uint32_t stride,
-                   VertexDeclaration* declaration, const DrawBuffersRange* submeshes, int submeshCount) override;
-    void FrameAdvance(uint32_t frameIndex) override;
+    void DrawChunk(const DynamicVBOChunkHandle& chunk, uint32_t shaderChannels, uint32_t formatChannels,
+                   VertexDeclaration* declaration, const ChunkDrawRange* ranges, int rangeCount) override;
+    void SetFrame(uint32_t frameIndex) override;
 
     // Whether staging memory is held (between GetChunkWithIndexSize and ReleaseChunk).
     bool HasStaging() const { return m_VertexStaging.capacity() != 0 || m_IndexStaging.capacity() != 0; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/memory/MemLabel.h"
+#include "objects/transform/TransformType.h"
 
 class Transform;
 
@@ -25,14 +26,7 @@ struct LocalTRS
     TransformFloat4 s;
 };
 
-// Classification of a local scale (bit set).
-enum TransformType : uint32_t
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    kOddNegativeScaleTransform = 4,
-};
+
 uint32_t ClassifyTransformScale(float x, float y, float z);
 // Folds a child's type with its ancestor's: 4 is XOR-ed, 1 and 2 OR-ed.
 inline uint32_t CombineTransformTypes(uint32_t a, uint32_t b)

@@ -10,6 +10,7 @@
 #include "audio/mixer/AudioMixerGroup.h"
 #include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sources/AudioSource.h"
+#include "camera/camera/Camera.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/quality/QualitySettings.h"
@@ -66,6 +67,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Behaviour", &Behaviour::RegisterClass},
     {"Tolva::Component", &Tolva::Component::RegisterClass},
     {"EditorExtension", &EditorExtension::RegisterClass},
+    {"Camera", &Camera::RegisterClass},
     {"GameObject", &GameObject::RegisterClass},
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
     {"Shader", &Shader::RegisterClass},

@@ -14,6 +14,7 @@
 #include "core/curves/AnimationCurve.h"
 #include "core/handles/Identifiers.h"
 #include "core/hash/Hash128.h"
+#include "core/math/AABB.h"
 #include "core/math/Color.h"
 #include "core/math/Gradient.h"
 #include "core/math/Quaternionf.h"
@@ -110,6 +111,19 @@ struct SerializeTraits<Quaternionf> : SerializeTraitsPlainRecord<Quaternionf>
         transfer.Transfer(q.y, "y");
         transfer.Transfer(q.z, "z");
         transfer.Transfer(q.w, "w");
+    }
+};
+
+// A box as "m_Center" and "m_Extent".
+template<>
+struct SerializeTraits<AABB> : SerializeTraitsPlainRecord<AABB>
+{
+    TOLVA_SERIALIZED_TYPE_NAME("AABB")
+    template<class TransferFunction>
+    static void Transfer(AABB& box, TransferFunction& transfer)
+    {
+        transfer.Transfer(box.center, "m_Center");
+        transfer.Transfer(box.extent, "m_Extent");
     }
 };
 

@@ -8,6 +8,7 @@
 #include "api/modules/ScriptApiModules.h"
 #include "api/runtime/RuntimeServices.h"
 #include "api/transforms/RectTransform.h"
+#include "camera/init/RegisterCameraClasses.h"
 #include "cilnat/Registration.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
@@ -164,6 +165,7 @@ void RegisterNatives()
     RegisterPhysics2DClasses();
     RegisterShadersClasses();
     RegisterGraphicsClasses();
+    RegisterCameraClasses();
 }
 
 std::string gDataDir;

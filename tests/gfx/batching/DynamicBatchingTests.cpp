@@ -23,8 +23,8 @@ struct PositionNormalMesh
             data[v * 6 + 0] = float(v);
             data[v * 6 + 4] = 1.0f;
         }
-        layout.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
-        layout.channels[kVertexChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
         layout.streamStrides[0] = 24;
         layout.streamData[0] = reinterpret_cast<const uint8_t*>(data.data());
     }
@@ -32,7 +32,7 @@ struct PositionNormalMesh
     MeshChannelLayout layout;
 };
 
-constexpr uint32_t kPositionNormal = kVertexChannelMaskPosition | kVertexChannelMaskNormal;
+constexpr uint32_t kPositionNormal = kShaderChannelMaskVertex | kShaderChannelMaskNormal;
 
 std::vector<uint16_t> ReleasedIndices(const GfxDeviceRecording& device)
 {
@@ -72,14 +72,18 @@ TEST(DynamicBatchingTest, LayoutsAndChannelMasks)
     PositionNormalMesh mesh(1);
     EXPECT_TRUE(IsVertexLayoutBatchable(mesh.layout));
     MeshChannelLayout halfNormals = mesh.layout;
-    halfNormals.channels[kVertexChannelNormal].format = kVertexFormatFloat16;
+    halfNormals.channels[kShaderChannelNormal].format = kVertexFormatFloat16;
     EXPECT_FALSE(IsVertexLayoutBatchable(halfNormals));
+    // Only the texture coordinates must fill whole words.
+    MeshChannelLayout oddTexCoord = mesh.layout;
+    oddTexCoord.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, kVertexFormatUNorm8, 3};
+    EXPECT_FALSE(IsVertexLayoutBatchable(oddTexCoord));
     MeshChannelLayout oddColour = mesh.layout;
-    oddColour.channels[kVertexChannelColor] = ChannelInfo{0, 24, kVertexFormatUNorm8, 3};
-    EXPECT_FALSE(IsVertexLayoutBatchable(oddColour));
+    oddColour.channels[kShaderChannelColor] = ChannelInfo{0, 24, kVertexFormatUNorm8, 3};
+    EXPECT_TRUE(IsVertexLayoutBatchable(oddColour));
 
     MeshChannelLayout colour = mesh.layout;
-    colour.channels[kVertexChannelColor] = ChannelInfo{0, 24, kVertexFormatUNorm8, 4};
+    colour.channels[kShaderChannelColor] = ChannelInfo{0, 24, kVertexFormatUNorm8, 4};
     EXPECT_TRUE(SameVertexFormats(colour, 0x4, colour));
     EXPECT_FALSE(SameVertexFormats(colour, 0x4, mesh.layout));
     // Channels outside the copied block are not compared.
@@ -88,6 +92,44 @@ TEST(DynamicBatchingTest, LayoutsAndChannelMasks)
     // Colour and texture coordinate 1: texture coordinate 0 fills the gap.
     EXPECT_EQ(FillChannelGaps(0x1 | 0x4 | 0x10), 0x1u | 0x4 | 0x8 | 0x10);
     EXPECT_EQ(FillChannelGaps(0x83), 0x83u);
+}
+
+// Every format has its own size: an SNorm8 texture coordinate of four components is 4 bytes.
+TEST(DynamicBatchingTest, ABatchOfSignedByteTextureCoordinates)
+{
+    std::vector<uint8_t> bytes(2 * 16, 0);
+    for (uint32_t v = 0; v < 2; ++v)
+    {
+        const float position[3] = {float(v), 0.0f, 0.0f};
+        std::memcpy(bytes.data() + v * 16, position, 12);
+        const int8_t uv[4] = {-127, 64, int8_t(v), 127};
+        std::memcpy(bytes.data() + v * 16 + 12, uv, 4);
+    }
+    VertexData vertexData;
+    vertexData.InitAsChannelView(bytes.data(), 2, kShaderChannelVertex, {kVertexFormatFloat, 3});
+    vertexData.streams[0].stride = 16;
+    vertexData.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kVertexFormatSNorm8, 4};
+    const MeshChannelLayout layout = MeshChannelLayout::FromVertexData(vertexData);
+    const uint32_t channels = kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0;
+    EXPECT_TRUE(IsVertexLayoutBatchable(layout));
+    ASSERT_EQ(BatchedVertexStride(layout, channels), 16u);
+
+    GfxDeviceRecording device;
+    Matrix4x4f move;
+    move.SetIdentity();
+    move.Get(0, 3) = 5.0f;
+    const uint16_t indices[3] = {0, 1, 1};
+    device.BeginDynamicBatching(channels, channels, 16, nullptr, 4, 3, kPrimitiveTriangles);
+    device.DynamicBatchMesh(move, layout, 0, 2, indices, 3);
+    device.EndDynamicBatching(kNoScaleTransform);
+    const std::vector<uint8_t>& out = device.GetLastReleasedChunkVertices();
+    ASSERT_EQ(out.size(), 32u);
+    float x;
+    std::memcpy(&x, out.data() + 16, 4);
+    EXPECT_EQ(x, 6.0f);
+    EXPECT_EQ(int8_t(out[16 + 12]), -127);
+    EXPECT_EQ(int8_t(out[16 + 14]), 1);
+    EXPECT_EQ(int8_t(out[16 + 15]), 127);
 }
 
 TEST(DynamicBatchingTest, IndicesAreRebasedAndStripsJoinedWithTheirParityKept)

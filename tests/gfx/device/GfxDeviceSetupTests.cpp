@@ -315,8 +315,9 @@ TEST_F(GfxDeviceSetupTest, FrameMaintenanceRunsOnlyForADeviceThatDoesNotSkipIt)
     CallPlayerLoopSlot(72);
     EXPECT_EQ(DynamicVBO::GetCurrentFrame(), frame + 1);
     EXPECT_EQ(device.GetCallNames(), (std::vector<std::string>{"SyncPendingJobs", "DynamicVBOFrameAdvance",
-                                                               "CreateDynamicVBO", "DynamicVBO::FrameAdvance"}));
-    EXPECT_EQ(device.GetCalls()[1].arguments, std::to_string(frame + 1));
+                                                               "CreateDynamicVBO", "DynamicVBO::SetFrame"}));
+    // The device is handed the frame just finished.
+    EXPECT_EQ(device.GetCalls()[1].arguments, std::to_string(frame));
     // The pending jobs' pass and the maintenance step's own pass of the GPU request queue.
     EXPECT_EQ(services.events, (std::vector<std::string>{"ProcessGpuRequestQueue", "ProcessGpuRequestQueue"}));
 }

@@ -145,7 +145,8 @@ TEST_F(ImmediateModeTest, ATriangleListOf768DrawsOneFullChunkAndOpensAnEmptyOne)
         }
         if (call.name == "DynamicVBO::DrawChunk")
         {
-            EXPECT_EQ(call.arguments.find(", 127, 88, "), call.arguments.find(','));
+            // Shader channels and the chunk's format channels: the immediate vertex's seven.
+            EXPECT_EQ(call.arguments.find(", 127, 127, "), call.arguments.find(','));
         }
     }
     const ImmediateModeState& state = device.GetImmediateModeState();

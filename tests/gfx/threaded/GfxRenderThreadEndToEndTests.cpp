@@ -139,7 +139,7 @@ void ScriptFrame(GfxDevice& device, int frame, ScriptStates& states)
     static const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     static const uint16_t triangle[3] = {0, 1, 2};
     MeshChannelLayout mesh;
-    mesh.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    mesh.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
     mesh.streamStrides[0] = 12;
     mesh.streamData[0] = reinterpret_cast<const uint8_t*>(positions);
     device.BeginDynamicBatching(1, 1, 12, declaration, 6, 6, 0);

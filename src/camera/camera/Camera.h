@@ -1,0 +1,396 @@
+#pragma once
+// Camera (class ID 20): the component through which a scene is seen. It holds the projection,
+// clip planes, viewport, clear behaviour, culling mask, render target and stereo settings,
+// caches the matrices derived from them, and is registered with the render manager while it
+// is active and enabled.
+//
+// Matrix conventions: camera space is the transform's space without scale with z negated, so
+// the camera looks down its negative z axis; clip space runs -1..1 on every axis after the
+// division by w; viewport coordinates run 0..1 over the camera's pixel viewport and screen
+// coordinates are pixels of the render target, both from the lower left.
+//
+// Main thread only. The matrix getters refresh the caches, so two threads must not ask the
+// same camera.
+#include <cstdint>
+#include <vector>
+
+#include "camera/camera/CameraTypes.h"
+#include "core/containers/dynamic_array.h"
+#include "core/math/Color.h"
+#include "core/math/Matrix4x4f.h"
+#include "core/math/Plane.h"
+#include "core/math/Ray.h"
+#include "core/math/Rectf.h"
+#include "core/math/Vector3f.h"
+#include "core/strings/String.h"
+#include "gfx/device/GfxDeviceTypes.h"
+#include "objects/behaviour/Behaviour.h"
+#include "objects/messages/MessageIdentifier.h"
+#include "objects/transfer/ObjectReferenceField.h"
+
+class RenderTexture;
+class ShadowMapCache;
+struct CullingParameters;
+struct RenderSurfaceBase;
+template<> inline const char* ObjectReferenceField<RenderTexture>::GetTypeString() { return "PPtr<RenderTexture>"; }
+
+inline constexpr int32_t kCameraClassID = 20;
+// Tag 5, "MainCamera".
+inline constexpr uint16_t kMainCameraTag = 5;
+
+// The messages cameras send around culling and rendering.
+extern MessageIdentifier kOnPreCull;
+extern MessageIdentifier kOnPostRender;
+extern MessageIdentifier kOnPreRender;
+extern MessageIdentifier kOnWillRenderObject;
+
+// A layer mask stored as a "BitField". Masks of version 1 predate layers 16 to 31: one with
+// layer 5 set meant every layer above 15 as well.
+struct CameraLayerMask
+{
+    uint32_t m_Bits = 0xFFFFFFFFu;
+
+    static const char* GetTypeString() { return "BitField"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Bits, "m_Bits", 0x400001);
+        if constexpr (TransferFunction::kIsConverting)
+        {
+            if (transfer.IsOldVersion(1) && (m_Bits & 0x20u) != 0)
+                m_Bits |= 0xFFFF0000u;
+        }
+    }
+};
+
+class Camera : public Behaviour
+{
+    TOLVA_DECLARE_OBJECT_CLASS(Camera, Behaviour)
+public:
+    static constexpr int kSerializeVersion = 2;
+    static constexpr int kMaxTargetBuffers = 8;
+    static constexpr int kLayerCount = 32;
+
+    Camera(MemLabelId label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    // Object and Behaviour
+    void MainThreadCleanup() override;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    // Rendering path into -1..3; a perspective near plane of at least 0.01; far at least
+    // near + 0.01. No messages.
+    void CheckConsistency() override;
+    // The settings back to their defaults; culling and event masks, occlusion culling,
+    // dynamic resolution, targets, matrices and camera type stay.
+    void Reset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // ---- Settings. Setters of what the projection depends on mark it dirty.
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float value);
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float value);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value);
+    // The vertical field of view in degrees.
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float degrees);
+    float GetAspect() const { return m_Aspect; }
+    // A script-set aspect: the aspect no longer follows the viewport.
+    void SetAspect(float aspect);
+    // Back to the pixel viewport's width / height (1 for a zero height).
+    void ResetAspect();
+    void UpdateImplicitAspect();
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    float GetDepth() const { return m_Depth; }
+    // Takes effect in the render manager's order when the camera is next added.
+    void SetDepth(float depth) { m_Depth = depth; }
+    int32_t GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    // Every camera of this platform renders to display 0, whatever "m_TargetDisplay" holds.
+    int32_t GetTargetDisplay() const { return 0; }
+    int32_t GetStoredTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    void SetTargetEye(int32_t eye) { m_TargetEye = eye; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool IsTargetHDR() const { return m_TargetIsHDR; }
+    bool GetAllowMSAA() const { return m_AllowMSAA; }
+    bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
+    void SetAllowDynamicResolution(bool allow) { m_AllowDynamicResolution = allow; }
+    bool GetForceIntoRenderTexture() const { return m_ForceIntoRT; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    int32_t GetCameraType() const { return m_CameraType; }
+    void SetCameraType(int32_t type) { m_CameraType = type; }
+    int32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int32_t mode) { m_DepthTextureMode = mode; }
+    // 32 per-layer distances; 0 uses the far plane.
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float* distances);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    int32_t GetReplacementShader() const { return m_ReplacementShader; }
+    const core::string& GetReplacementTag() const { return m_ReplacementTag; }
+    // World position of the camera's transform (zero while detached).
+    Vector3f GetPosition() const;
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+    bool IsRendering() const { return m_IsRendering; }
+    // Whether the camera renders both eyes through a stereo device or a stereoscopic screen.
+    // Neither exists on this platform, so the answer is false; the rule is kept all the same.
+    bool GetStereoEnabled() const;
+    // Whether the stereo device sets this camera's field of view.
+    bool IsStereoDeviceDrivingCamera() const;
+    bool UsesDynamicResolution() const;
+
+    // ---- Targets
+    // The target texture (a render texture), or null when none is set or it is gone.
+    Object* GetTargetTexture() const;
+    int32_t GetTargetTextureInstanceID() const { return m_TargetTexture.m_InstanceID; }
+    // What the camera renders into now; null when it is gone.
+    Object* GetCurrentTargetTexture() const;
+    // The texture's surfaces as the single target, or the back buffer's for null; clears the
+    // explicit target depth.
+    void SetTargetTexture(Object* texture);
+    // Nothing when the texture is the stored one and either it is set or the buffers are
+    // unchanged. Otherwise stores the texture (0 for none), the first `count` colour buffers
+    // and their textures (clearing the rest), the depth buffer, recomputes an implicit aspect
+    // and moves a registered camera to the render manager's other list when needed.
+    void SetTargetBuffers(Object* texture, int32_t count, RenderSurfaceBase* const* colorBuffers,
+                          RenderSurfaceBase* depthBuffer, Object* const* bufferTextures);
+    int32_t GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceBase* GetTargetColorBuffer(int32_t index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    Object* GetTargetBufferTexture(int32_t index) const { return m_TargetBufferTextures[index]; }
+    bool HasExplicitTargetDepth() const { return m_ExplicitTargetDepth; }
+    // The render texture code's notices: cameras forget a released texture or surface (an
+    // enabled camera logs an error with its instance ID).
+    static void OnRenderTextureDestroyed(Object& texture);
+    static void OnRenderSurfaceDestroyed(RenderSurfaceBase* surface, Object* texture);
+
+    // ---- Matrices
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    // The full inverse of the world-to-camera matrix.
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    // Projection x world-to-camera, at every request.
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    const Matrix4x4f& GetCullingMatrix() const;
+    // Script-set matrices stay until a saved matrix state is restored.
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    // A matrix without oblique terms (row 2, columns 0 and 1 both 0) is also stored as the
+    // non-oblique projection; an oblique one leaves that as it was.
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
+    bool IsImplicitProjection() const { return m_ImplicitProjection; }
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    const Matrix4x4f& GetNonObliqueProjectionMatrix() const;
+    // The non-oblique projection with the depth range near..far clip plane.
+    Matrix4x4f GetNonObliqueProjectionMatrixWithNear(float nearPlane) const;
+    Matrix4x4f GetStereoProjectionMatrixWithNear(int32_t eye, float nearPlane) const;
+    // A perspective matrix from the four values; an orthographic camera builds its own
+    // orthographic matrix from its size and aspect with the given planes instead.
+    Matrix4x4f CalculateProjectionMatrix(float nearPlane, float farPlane, float fov, float aspect) const;
+    // The clip planes, or for a script-set projection without off-diagonal terms the planes
+    // its rows describe. A matrix too degenerate to read answers the clip planes as well.
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    CameraMatrices GetMatrices() const;
+    CameraMatrixState GetMatrixState() const;
+    void SetMatrixState(const CameraMatrixState& state);
+
+    // Stereo matrices per eye (0 left, 1 right). Without a stereo device the stored ones.
+    const Matrix4x4f& GetStereoViewMatrix(int32_t eye) const;
+    const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const;
+    const Matrix4x4f& CalculateStereoViewProjectionMatrix(int32_t eye);
+
+    // Non-jittered projections: the saved one when set, else the projection.
+    Matrix4x4f GetNonJitteredProjectionMatrix() const;
+    Matrix4x4f GetStereoNonJitteredProjectionMatrix(int32_t eye) const;
+    void SetNonJitteredProjectionMatrix(const Matrix4x4f& matrix);
+    void SetStereoNonJitteredProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+
+    // The view-projection history the motion vectors read.
+    void ResetPreviousMatrices();
+    void UpdatePreviousViewProjection();
+    void SetPreviousViewProjectionMatrix(const Matrix4x4f& matrix);
+    void SetPreviousStereoViewProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    const Matrix4x4f& GetPreviousViewProjectionMatrix() const { return m_PreviousViewProjection; }
+    const Matrix4x4f& GetCurrentNonJitteredViewProjectionMatrix() const { return m_CurrentNonJitteredViewProjection; }
+    const Matrix4x4f& GetPreviousStereoViewProjectionMatrix(int32_t eye) const { return m_PreviousStereoViewProjection[EyeIndex(eye)]; }
+    const Matrix4x4f& GetCurrentStereoViewProjectionMatrix(int32_t eye) const { return m_CurrentStereoViewProjection[EyeIndex(eye)]; }
+
+    // ---- Viewport
+    // Pixels of what the camera renders into: the target texture, a target colour buffer,
+    // the stereo eye texture or the screen.
+    void GetRenderTargetSize(bool stereo, bool scaled, int32_t& width, int32_t& height) const;
+    // The normalized viewport over the target, clipped to it.
+    Rectf GetScreenViewportRect(bool scaled = true) const;
+    RectInt GetScreenViewportRectInt(bool scaled = true) const;
+    bool IsValidToRender() const;
+
+    // ---- Conversions between world, screen, viewport and camera space
+    // (pixel x, pixel y, distance in front); ok (when given) tells whether it projected.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    // (x, y, distance in front) to world space; logs and answers zero when it cannot.
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    // A ray from the near plane with a unit direction.
+    Ray ScreenPointToRay(float x, float y) const;
+    Ray ViewportPointToRay(float x, float y) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    // Camera-space corners (+z forward) bottom-left, top-left, top-right, bottom-right of a
+    // viewport rectangle at the distance; eye 2 is the mono projection.
+    void CalculateFrustumCornersViewport(const Rectf& viewport, int32_t eye, float distance, Vector3f corners[4]) const;
+    float CalculateFarPlaneWorldWidth() const;
+
+    // ---- Culling
+    // The six planes of the matrix (left, right, bottom, top, near, far); the near and far
+    // planes rebuilt from the camera unless its world-to-camera matrix is script-set and
+    // force is off. farOffset receives the far plane's distance before farDistance is added.
+    void CalculateFarPlaneWS(Plane planes[6], const Matrix4x4f& matrix, float& farOffset, bool force,
+                             float farDistance) const;
+    void CalculateCullingParameters(CullingParameters& parameters) const;
+
+    // ---- Render loop bookkeeping
+    // After each render loop: the shadow map cache is cleared unless the camera renders in
+    // stereo.
+    void CleanupAfterRenderLoop();
+    ShadowMapCache& GetShadowMapCache() const { return *m_ShadowMapCache; }
+    typedef void (*RenderEventCallback)(Camera& camera, void* userData);
+    void AddRenderEventCallback(RenderEventCallback callback, void* userData, int32_t event);
+    void RemoveRenderEventCallback(RenderEventCallback callback, void* userData, int32_t event);
+    // Calls, in array order, every entry registered for the event.
+    void InvokeRenderEventCallbacks(int32_t event);
+
+private:
+    struct RenderEventEntry
+    {
+        RenderEventCallback callback;
+        void* userData;
+        int32_t event;
+    };
+    static int EyeIndex(int32_t eye) { return eye == kCameraEyeRight ? 1 : 0; }
+    void ResetSettings();
+    void MarkProjectionDirty()
+    {
+        m_ProjectionDirty = true;
+        m_NonObliqueProjectionDirty = true;
+    }
+    // The settings' projection (orthographic or perspective) with the given planes.
+    Matrix4x4f ComputeProjection(float nearPlane, float farPlane, float fov, float aspect) const;
+    RectInt GetScreenViewportRectIntRounded() const;
+    // Whether the surface is one of the target buffers.
+    bool IsTargetBuffer(const RenderSurfaceBase* surface) const;
+    void RefreshCurrentTargetTexture();
+    void ReRegisterWithRenderManager();
+
+    // Cached matrices.
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    mutable Matrix4x4f m_NonObliqueProjectionMatrix;
+    mutable Matrix4x4f m_CullingMatrix;
+    Matrix4x4f m_StereoViewMatrices[2];
+    Matrix4x4f m_StereoProjectionMatrices[2];
+    Matrix4x4f m_StereoViewProjectionMatrices[2];
+
+    // Settings.
+    float m_FieldOfView;
+    ObjectReferenceField<RenderTexture> m_TargetTexture;
+    RenderSurfaceBase* m_TargetColorBuffers[kMaxTargetBuffers] = {};
+    int32_t m_TargetColorBufferCount = 1;
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    Object* m_TargetBufferTextures[kMaxTargetBuffers] = {};
+    int32_t m_TargetDisplay;
+    int32_t m_TargetEye;
+    int32_t m_ReplacementShader = 0;
+    core::string m_ReplacementTag;
+    uint32_t m_ClearFlags;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    CameraLayerMask m_CullingMask;
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    float m_Depth;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize;
+    float m_NearClip;
+    float m_FarClip;
+    int32_t m_RenderingPath;
+    float m_LayerCullDistances[kLayerCount] = {};
+    float m_Aspect;
+    int32_t m_TransparencySortMode;
+    Vector3f m_TransparencySortAxis;
+    int32_t m_DepthTextureMode = 0;
+    mutable bool m_ProjectionDirty = true;
+    mutable bool m_NonObliqueProjectionDirty = true;
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitProjection = true;
+    bool m_ImplicitNonObliqueProjection = true;
+    bool m_ImplicitCullingMatrix = true;
+    bool m_ImplicitAspect = true;
+    bool m_Orthographic;
+    bool m_OcclusionCulling = true;
+    bool m_LayerCullSpherical = false;
+    bool m_HDR;
+    bool m_TargetIsHDR = false;
+    bool m_AllowMSAA;
+    bool m_AllowDynamicResolution = false;
+    bool m_ForceIntoRT;
+    float m_StereoSeparation = 0.022f;
+    float m_StereoConvergence = 10.0f;
+    int32_t m_CameraType = kCameraTypeGame;
+
+    // Run-time state.
+    bool m_IsRendering = false;
+    bool m_StereoIntoTexture = false;
+    bool m_ExplicitTargetDepth = false;
+    bool m_UseSavedNonJitteredProjection = false;
+    bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
+    ShadowMapCache* m_ShadowMapCache = nullptr;
+    // Held by instance ID: the texture may be released while the camera refers to it.
+    int32_t m_CurrentTargetTexture = 0;
+    dynamic_array<RenderEventEntry> m_RenderEventCallbacks;
+    Matrix4x4f m_CurrentNonJitteredViewProjection;
+    Matrix4x4f m_PreviousViewProjection;
+    Matrix4x4f m_CurrentStereoViewProjection[2];
+    Matrix4x4f m_PreviousStereoViewProjection[2];
+    Matrix4x4f m_SavedNonJitteredProjection;
+    Matrix4x4f m_SavedStereoNonJitteredProjection[2];
+};
+
+// A copy of the list of every constructed camera, in no particular order (a destroyed
+// camera's place is taken by the last one). Cameras made on a loading thread join it there.
+std::vector<Camera*> GetAllCamerasList();
+
+// The camera's scaled pixel viewport, or the whole screen without a camera.
+Rectf GetScreenRectOrCamera(const Camera* camera);
+
+// The first game object tagged "MainCamera" whose Camera is enabled, in the tagged list's
+// order; null when none.
+Camera* FindMainCamera();

@@ -1,0 +1,39 @@
+#pragma once
+// What cameras use of lights, probes, lightmaps and shadows. The lighting library sits above
+// the cameras and installs its implementation at start-up; until then the Null services
+// answer: there is nothing to light with, and a camera's shadow map cache keeps nothing.
+#include "core/memory/MemLabel.h"
+
+// A camera's cache of the shadow maps its render loops drew, kept between the loops of one
+// frame. The lighting library defines what an entry holds; the camera owns the cache and
+// clears it after each mono render loop.
+class ShadowMapCache
+{
+public:
+    virtual ~ShadowMapCache() = default;
+    virtual void Clear() = 0;
+};
+
+class LightingServices
+{
+public:
+    virtual ~LightingServices() = default;
+    // A new empty cache, allocated with the label; the caller deletes it with the same label.
+    virtual ShadowMapCache* CreateShadowMapCache(MemLabelId label) = 0;
+};
+
+class NullShadowMapCache : public ShadowMapCache
+{
+public:
+    void Clear() override {}
+};
+
+class NullLightingServices : public LightingServices
+{
+public:
+    ShadowMapCache* CreateShadowMapCache(MemLabelId label) override;
+};
+
+LightingServices& GetLightingServices();
+// Null restores the Null services.
+void SetLightingServices(LightingServices* services);

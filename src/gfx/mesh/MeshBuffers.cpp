@@ -1,0 +1,153 @@
+#include "gfx/mesh/MeshBuffers.h"
+
+#include <atomic>
+
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/mesh/SharedMeshData.h"
+#include "gfx/mesh/VertexFormat.h"
+
+namespace
+{
+std::atomic<bool> gLoggedTooManyStreams{false};
+}
+
+MeshBuffers* MeshBuffers::Create(MemLabelId label)
+{
+    return TOLVA_NEW(MeshBuffers, label)(label);
+}
+
+void MeshBuffers::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_release) != 1)
+        return;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const MemLabelId label = m_MemLabel;
+    DeleteLabelled(this, label);
+}
+
+void MeshBuffers::ReleaseIndexBuffer(GfxDevice& device)
+{
+    if (indexBuffer != nullptr)
+        device.DeleteBuffer(indexBuffer);
+    indexBuffer = nullptr;
+}
+
+void MeshBuffers::ReleaseStream(GfxDevice& device, int index)
+{
+    if (index < 0 || index >= kMaxVertexStreams)
+        return;
+    if (streams[index].buffer != nullptr)
+        device.DeleteBuffer(streams[index].buffer);
+    streams[index] = VertexStreamSource();
+}
+
+void MeshBuffers::ReleaseAll(GfxDevice& device)
+{
+    ReleaseIndexBuffer(device);
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        ReleaseStream(device, s);
+    vertexFormat = nullptr;
+}
+
+void MeshBuffers::UpdateIndexBuffer(GfxDevice& device, const GfxBufferDesc& desc, const void* data)
+{
+    if (indexBuffer != nullptr)
+    {
+        const GfxBufferDesc& current = indexBuffer->GetDesc();
+        const bool same = current.size == desc.size && current.target == desc.target && current.usage == desc.usage &&
+                          current.format == desc.format && current.bufferID == desc.bufferID;
+        if (same && (current.usage == kGfxBufferUsageDynamic || current.usage == kGfxBufferUsageStream))
+        {
+            device.UpdateBuffer(indexBuffer, data);
+            return;
+        }
+        device.DeleteBuffer(indexBuffer);
+    }
+    indexBuffer = device.CreateBuffer(desc, data);
+}
+
+bool AddDefaultVertexStreams(GfxDevice& device, VertexStreamSource* streams, int32_t& streamCount, uint32_t vertexCount,
+                             uint32_t requestedChannels, uint32_t availableChannels)
+{
+    const uint32_t missing = requestedChannels & ~availableChannels & GetGraphicsCaps().requiredShaderChannels;
+    if (missing == 0)
+        return true;
+    if (streamCount >= kMaxVertexStreams)
+        return false;
+    uint32_t stride = 0;
+    GfxBuffer* buffer = device.GetDefaultVertexBuffer(0, vertexCount, &stride);
+    streams[streamCount++] = VertexStreamSource{buffer, stride};
+    return true;
+}
+
+bool AddDefaultVertexStreams(GfxDevice& device, MeshDrawBuffers& buffers, uint32_t vertexCount, uint32_t requestedChannels,
+                             uint32_t availableChannels)
+{
+    return AddDefaultVertexStreams(device, buffers.streams, buffers.streamCount, vertexCount, requestedChannels,
+                                   availableChannels);
+}
+
+bool AddDefaultVertexStreams(GfxDevice& device, MeshDrawBuffers& buffers, const DrawBuffersRange& range,
+                             uint32_t requestedChannels, uint32_t availableChannels)
+{
+    return AddDefaultVertexStreams(device, buffers, range.baseVertex + range.firstVertex + range.vertexCount,
+                                   requestedChannels, availableChannels);
+}
+
+bool FillMeshDrawBuffers(GfxDevice& device, const MeshRenderRecord& record, uint32_t requestedChannels, MeshDrawBuffers& out)
+{
+    out = MeshDrawBuffers();
+    if (record.mesh == nullptr || record.buffers == nullptr || record.buffers->vertexFormat == nullptr ||
+        record.mesh->GetVertexData().GetVertexCount() == 0)
+        return false;
+    const MeshBuffers& buffers = *record.buffers;
+    out.indexBuffer = buffers.indexBuffer;
+    for (int s = 0; s < kMaxVertexStreams && buffers.streams[s].buffer != nullptr; ++s)
+        out.streams[out.streamCount++] = buffers.streams[s];
+
+    uint32_t available = record.mesh->GetVertexData().GetChannelMask();
+    const VertexFormat* additionalFormat = nullptr;
+    bool overflow = false;
+    if (record.additionalBuffers != nullptr)
+    {
+        int32_t appended = 0;
+        for (int s = 0; s < kMaxVertexStreams && record.additionalBuffers->streams[s].buffer != nullptr; ++s)
+        {
+            if (out.streamCount >= kMaxVertexStreams)
+            {
+                overflow = true;
+                break;
+            }
+            out.streams[out.streamCount++] = record.additionalBuffers->streams[s];
+            ++appended;
+        }
+        if (appended > 0)
+        {
+            if (record.additionalMesh != nullptr)
+                available |= record.additionalMesh->GetVertexData().GetChannelMask();
+            additionalFormat = record.additionalBuffers->vertexFormat;
+        }
+    }
+    if (overflow || !AddDefaultVertexStreams(device, out, record.mesh->GetVertexData().GetVertexCount(), requestedChannels,
+                                             available))
+    {
+        if (!gLoggedTooManyStreams.exchange(true))
+            ErrorString("A mesh draw needs more than four vertex streams; it draws nothing");
+        out = MeshDrawBuffers();
+        return false;
+    }
+    out.vertexDeclaration = buffers.vertexFormat->GetVertexDeclaration(requestedChannels, additionalFormat, 0);
+    return out.indexBuffer != nullptr || out.streamCount > 0;
+}
+
+uint32_t GetExtraBatchChannels(uint32_t requestedChannels, uint32_t availableChannels)
+{
+    const uint32_t missing = requestedChannels & ~availableChannels;
+    uint32_t extra = missing & 0x86u;
+    if ((missing & kShaderChannelMaskTexCoords) != 0 && (availableChannels & kShaderChannelMaskTexCoord0) == 0)
+        extra |= kShaderChannelMaskTexCoord0;
+    return extra;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Classification of a transform's scale (bit set). The transform hierarchy computes it; the
+// graphics device takes it with a world matrix to choose the front-face winding.
+#include <cstdint>
+
+enum TransformType : uint32_t
+{
+    kNoScaleTransform = 0,
+    kUniformScaleTransform = 1,
+    kNonUniformScaleTransform = 2,
+    // The matrix mirrors an odd number of axes: the front face turns around for the draw.
+    kOddNegativeScaleTransform = 4,
+};

@@ -1,0 +1,73 @@
+// The render manager's camera lists: depth order with arrival order for equal depths, the
+// offscreen list for cameras with a target texture, and the current camera after removals.
+#include "../camera/CameraTestSupport.h"
+
+#include "camera/rendermanager/RenderManager.h"
+
+using namespace cameratest;
+
+namespace
+{
+class RenderManagerLists : public CameraWorld
+{
+protected:
+    std::vector<int32_t> Ids(std::initializer_list<Camera*> cameras)
+    {
+        std::vector<int32_t> ids;
+        for (Camera* camera : cameras)
+            ids.push_back(camera->GetInstanceID());
+        return ids;
+    }
+    static std::vector<int32_t> Listed(const RenderManager::CameraList& list) { return {list.begin(), list.end()}; }
+};
+
+TEST_F(RenderManagerLists, CamerasAreOrderedByDepthThenArrival)
+{
+    // Cameras register themselves only once the manager exists; none does yet.
+    EXPECT_EQ(GetRenderManager(), nullptr);
+    RenderManager manager;
+    Camera* first = MakeCamera("First");
+    Camera* back = MakeCamera("Back");
+    Camera* third = MakeCamera("Third");
+    back->SetDepth(-1.0f);
+    for (Camera* camera : {first, back, third})
+        manager.AddCamera(camera);
+    EXPECT_EQ(Listed(manager.GetOnscreenCameras()), Ids({back, first, third}));
+    // Adding again moves a camera to its new place.
+    first->SetDepth(5.0f);
+    manager.AddCamera(first);
+    EXPECT_EQ(Listed(manager.GetOnscreenCameras()), Ids({back, third, first}));
+    EXPECT_TRUE(manager.GetOffscreenCameras().empty());
+
+    FakeRenderTextures textures;
+    GameObject* texture = MakeObject("Target");
+    textures.Add(*texture, 16, 16);
+    third->SetTargetTexture(texture);
+    manager.AddCamera(third);
+    EXPECT_EQ(Listed(manager.GetOnscreenCameras()), Ids({back, first}));
+    EXPECT_EQ(Listed(manager.GetOffscreenCameras()), Ids({third}));
+}
+
+TEST_F(RenderManagerLists, RemovingTheCurrentCameraMakesTheFirstOnscreenCameraCurrent)
+{
+    RenderManager manager;
+    Camera* a = MakeCamera("A");
+    Camera* b = MakeCamera("B");
+    manager.AddCamera(a);
+    manager.AddCamera(b);
+    manager.SetCurrentCamera(b);
+    EXPECT_EQ(manager.GetCurrentCamera(), b);
+    manager.RemoveCamera(a);
+    EXPECT_EQ(manager.GetCurrentCamera(), b) << "another camera's removal keeps the current one";
+    manager.RemoveCamera(b);
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+    manager.AddCamera(a);
+    manager.SetCurrentCamera(b);
+    manager.RemoveCamera(b);
+    EXPECT_EQ(manager.GetCurrentCamera(), a);
+    // A null camera changes nothing.
+    manager.AddCamera(nullptr);
+    manager.RemoveCamera(nullptr);
+    EXPECT_EQ(Listed(manager.GetOnscreenCameras()), Ids({a}));
+}
+} // namespace

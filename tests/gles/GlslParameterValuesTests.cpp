@@ -1,0 +1,438 @@
+// GLSL parameter values over the recording GL fakes: plain writes into the uniform cache,
+// constant-buffer writes and their slot rules, value blocks of a stream, and the device's
+// draws with their primitive counts.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/programs/ParameterValueStream.h"
+#include "gles/BufferGLES.h"
+#include "gles/BufferManagerGLES.h"
+#include "gles/ConstantBufferGLES.h"
+#include "gles/FakeDeviceTest.h"
+#include "gles/GLESTestSupport.h"
+#include "gles/GlslParameterValuesGLES.h"
+#include "gles/UniformValueCacheGLES.h"
+#include "support/LogCapture.h"
+
+namespace glsl_parameter_values_tests
+{
+constexpr GLContextHandleGLES kContext = 0x1000;
+
+class ParameterWriteTest : public FakeGLTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeGLTest::SetUp();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.gles.level = 2;
+        caps.gles.bindBuffersToAnyTarget = true;
+        caps.gles.minBufferSize = 64;
+        InstallFakeGL(wrapper.gl);
+        wrapper.GetTables().Build(caps, caps.gles.level);
+        wrapper.Reset(GLContextDefaultsGLES{{0, kContext}, {0, kContext}});
+        wrapper.SetCurrentContext(kContext);
+        manager = std::make_unique<BufferManagerGLES>(wrapper);
+        list = std::make_unique<ConstantBufferListGLES>(wrapper, *manager);
+        driver->Clear();
+    }
+    void TearDown() override
+    {
+        list.reset();
+        manager.reset();
+        FakeGLTest::TearDown();
+    }
+    static ValueParam Param(int32_t rows, int32_t columns, int32_t type, int32_t arraySize, int32_t index = 0)
+    {
+        ValueParam param;
+        param.index = index;
+        param.rowCount = uint8_t(rows);
+        param.columnCount = uint8_t(columns);
+        param.type = type;
+        param.arraySize = arraySize;
+        param.flags = rows > 1 ? kValueParamMatrix : 0;
+        return param;
+    }
+    // A cache over uniforms at locations 10, 11, ... made from the parameters.
+    void BuildCache(const std::vector<ValueParam>& params)
+    {
+        uniforms.clear();
+        for (const ValueParam& param : params)
+            uniforms.push_back({int32_t(uniforms.size()), int32_t(10 + uniforms.size()), param.arraySize, param.type, param.rowCount,
+                                param.columnCount, param.flags});
+        cache.Build(uniforms.data(), int32_t(uniforms.size()));
+    }
+    GlslValueWriterGLES Writer(int32_t constantBuffer, uint32_t stamp)
+    {
+        GlslValueWriterGLES writer;
+        writer.cache = &cache;
+        writer.constantBuffers = list.get();
+        writer.constantBuffer = constantBuffer;
+        writer.stamp = stamp;
+        return writer;
+    }
+
+    GLWrapperGLES wrapper;
+    std::unique_ptr<BufferManagerGLES> manager;
+    std::unique_ptr<ConstantBufferListGLES> list;
+    std::vector<PlainUniformGLES> uniforms;
+    UniformValueCacheGLES cache;
+};
+
+TEST_F(ParameterWriteTest, PlainWritesAreComparedStampedAndSentOnce)
+{
+    const std::vector<ValueParam> params = {Param(1, 4, kShaderParamFloat, 0), Param(1, 3, kShaderParamInt, 0),
+                                            Param(4, 4, kShaderParamFloat, 2)};
+    BuildCache(params);
+    const float vector[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    WriteVectorValues(Writer(-1, 5), 0, params[0], vector, 1);
+    EXPECT_EQ(cache.entries[0].stamp, 5u);
+    // The same value again keeps the first stamp.
+    WriteVectorValues(Writer(-1, 6), 0, params[0], vector, 1);
+    EXPECT_EQ(cache.entries[0].stamp, 5u);
+    EXPECT_EQ(std::memcmp(cache.Values(0), vector, sizeof(vector)), 0);
+
+    // Integer columns are truncated toward zero and packed without the fourth component.
+    const float ints[4] = {2.7f, -2.7f, 0.5f, 99.0f};
+    WriteVectorValues(Writer(-1, 6), 1, params[1], ints, 1);
+    const int32_t* stored = reinterpret_cast<const int32_t*>(cache.Values(1));
+    EXPECT_EQ(stored[0], 2);
+    EXPECT_EQ(stored[1], -2);
+    EXPECT_EQ(stored[2], 0);
+    EXPECT_EQ(cache.entries[1].stamp, 6u);
+
+    // Values of more than 16 components are not compared: every write stamps.
+    std::vector<float> matrices(32, 1.0f);
+    WriteMatrixValues(Writer(-1, 6), 2, params[2], matrices.data(), 2);
+    WriteMatrixValues(Writer(-1, 7), 2, params[2], matrices.data(), 2);
+    EXPECT_EQ(cache.entries[2].stamp, 7u);
+
+    // An upload after stamp 6 sends the matrices alone; one after 8 sends nothing.
+    driver->Clear();
+    cache.Apply(wrapper, 7);
+    EXPECT_EQ(CountGLCalls(*driver, "glUniform"), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glUniformMatrix4fv(12,2"), 1u) << driver->Log();
+    driver->Clear();
+    cache.Apply(wrapper, 8);
+    EXPECT_EQ(CountGLCalls(*driver, "glUniform"), 0u) << driver->Log();
+    cache.Apply(wrapper, 0);
+    EXPECT_EQ(CountGLCalls(*driver, "glUniform3iv(11,1,2)"), 1u) << driver->Log();
+}
+
+TEST_F(ParameterWriteTest, ConstantBufferWritesFollowTheSlotRules)
+{
+    constexpr uint8_t kFill = 0xEE;
+    struct Case
+    {
+        const char* what;
+        ValueParam param;
+        int32_t count;
+        // Bytes the write changes from the fill, and the words expected at their start.
+        uint32_t bytes;
+        std::vector<uint32_t> words;
+    };
+    const auto f = [](float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        return bits;
+    };
+    const Case cases[] = {
+        {"3x3 matrix, two elements", Param(3, 3, kShaderParamFloat, 2), 2, 72, {f(0), f(1), f(2), f(4), f(5), f(6), f(8), f(9), f(10), f(16)}},
+        {"2x2 matrix", Param(2, 2, kShaderParamFloat, 0), 1, 0, {}},
+        {"4x3 matrix", Param(4, 3, kShaderParamFloat, 0), 1, 0, {}},
+        {"4x4 matrix", Param(4, 4, kShaderParamFloat, 0), 1, 64, {f(0), f(1), f(2), f(3)}},
+        {"three integers", Param(1, 1, kShaderParamInt, 3), 3, 48, {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {"one integer", Param(1, 1, kShaderParamInt, 0), 1, 4, {0}},
+        {"one float3", Param(1, 3, kShaderParamFloat, 0), 1, 12, {f(0), f(1), f(2)}},
+        {"two float3", Param(1, 3, kShaderParamFloat, 2), 2, 32, {f(0), f(1), f(2), f(3), f(4), f(5), f(6), f(7)}},
+        {"two int2", Param(1, 2, kShaderParamInt, 2), 2, 32, {0, 1, 0, 0, 4, 5, 0, 0}},
+    };
+    std::vector<float> source(64);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = float(i) + 0.7f;
+    // Scalars read one float per element.
+    const float scalars[3] = {0.7f, 1.7f, 2.7f};
+    for (const Case& c : cases)
+    {
+        list->Clear();
+        std::vector<uint8_t> fill(256, kFill);
+        const int32_t index = list->FindOrCreate(ConstantBufferListGLES::MakeKey(256, 7), fill.data(), 256);
+        const GlslValueWriterGLES writer = Writer(index, 1);
+        const bool integer = c.param.type != kShaderParamFloat;
+        std::vector<float> values = source;
+        if (!integer)
+            for (float& v : values)
+                v = float(int(v));
+        const ValueParamClass valueClass = GetValueParamClass(c.param);
+        if (valueClass == kValueClassScalar)
+            WriteScalarValues(writer, 0, c.param, scalars, c.count);
+        else if (valueClass == kValueClassVector)
+            WriteVectorValues(writer, 0, c.param, values.data(), c.count);
+        else
+            WriteMatrixValues(writer, 0, c.param, values.data(), c.count);
+        const uint8_t* data = (*list)[size_t(index)].buffer->data;
+        uint32_t changed = 0;
+        for (uint32_t i = 0; i < 256; ++i)
+            if (data[i] != kFill)
+                changed = i + 1;
+        EXPECT_EQ(changed, c.bytes) << c.what;
+        std::vector<uint32_t> words(c.words.size());
+        std::memcpy(words.data(), data, words.size() * 4);
+        EXPECT_EQ(words, c.words) << c.what;
+    }
+}
+
+TEST_F(ParameterWriteTest, FloatsBecomeIntegersTowardZero)
+{
+    EXPECT_EQ(TruncateToInt32(2.7f), 2);
+    EXPECT_EQ(TruncateToInt32(-2.7f), -2);
+    EXPECT_EQ(TruncateToInt32(1e20f), INT32_MAX);
+    EXPECT_EQ(TruncateToInt32(-1e20f), INT32_MIN);
+    EXPECT_EQ(TruncateToInt32(std::nanf("")), 0);
+}
+
+TEST_F(ParameterWriteTest, AValueBlockEndsAtItsMarkOrAtAnUnknownParameter)
+{
+    const std::vector<ValueParam> params = {Param(1, 1, kShaderParamFloat, 0), Param(1, 4, kShaderParamFloat, 0)};
+    BuildCache(params);
+    dynamic_array<ValueParam> list(kMemTempAlloc);
+    for (const ValueParam& param : params)
+        list.push_back(param);
+    const float one = 1.5f;
+    const float four[4] = {1, 2, 3, 4};
+    std::vector<uint32_t> stream = {(1u << 16) | 1u, 0, 0, 0, 0, (1u << 16) | 0u, 0, kValueStreamBlockEnd, 0xABCD};
+    std::memcpy(&stream[1], four, 16);
+    std::memcpy(&stream[6], &one, 4);
+    bool malformed = false;
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(stream.data());
+    const uint8_t* end = ApplyValueRecords(Writer(-1, 3), list, start, &malformed);
+    EXPECT_FALSE(malformed);
+    EXPECT_EQ(end - start, 8 * 4);
+    EXPECT_EQ(cache.entries[0].stamp, 3u);
+    EXPECT_EQ(std::memcmp(cache.Values(1), four, 16), 0);
+
+    stream[0] = (1u << 16) | 9u;
+    ApplyValueRecords(Writer(-1, 4), list, start, &malformed);
+    EXPECT_TRUE(malformed);
+}
+
+TEST(GlesPrimitiveCounts, RangesCountTheirPrimitivesAndNeverBelowZero)
+{
+    const struct
+    {
+        int32_t topology;
+        int32_t n;
+        int32_t primitives;
+    } cases[] = {
+        {kPrimitiveTriangles, 7, 2},     {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveTriangleStrip, 1, 0},
+        {kPrimitiveTriangleStrip, 0, 0}, {kPrimitiveQuads, 6, 2},         {kPrimitiveQuads, 8, 4},
+        {kPrimitiveLines, 5, 2},         {kPrimitiveLineStrip, 1, 0},     {kPrimitiveLineStrip, 0, 0},
+        {kPrimitiveLineStrip, 4, 3},     {kPrimitivePoints, 9, 9},        {17, 9, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GfxDeviceGLES::PrimitiveCount(c.topology, c.n), c.primitives) << c.topology << " " << c.n;
+}
+
+// The device's draws over the fakes: one float3 position channel in a buffer of 16 vertices.
+class FakeDrawTest : public FakeDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        GfxBufferDesc desc;
+        desc.size = 16 * 12;
+        desc.target = kGfxBufferTargetVertex;
+        std::vector<uint8_t> zeros(size_t(desc.size), 0);
+        vertices = device->CreateBuffer(desc, zeros.data());
+        desc.size = 64;
+        desc.target = kGfxBufferTargetIndex;
+        indices = device->CreateBuffer(desc, zeros.data());
+        VertexChannelsLayout layout;
+        ChannelInfo position;
+        position.dimension = 3;
+        std::memcpy(static_cast<void*>(&layout), &position, sizeof(position));
+        declaration = device->GetVertexDeclaration(layout);
+        stream.buffer = vertices;
+        stream.stride = 12;
+        driver->Clear();
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+        {
+            device->DeleteBuffer(vertices);
+            device->DeleteBuffer(indices);
+        }
+        FakeDeviceTest::TearDown();
+    }
+
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    VertexStreamSource stream;
+};
+
+TEST_F(FakeDrawTest, DrawsCountPrimitivesAndStereoInstancingDoublesInstances)
+{
+    ASSERT_NE(declaration, nullptr);
+    DrawBuffersRange ranges[3];
+    ranges[0].topology = kPrimitiveQuads;
+    ranges[0].vertexCount = 6;
+    ranges[1].topology = kPrimitiveLineStrip;
+    ranges[1].vertexCount = 1;
+    ranges[2].topology = kPrimitiveTriangleStrip;
+    ranges[2].firstVertex = 2;
+    ranges[2].vertexCount = 5;
+    device->ResetFrameStats();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, ranges, 3, declaration);
+    const GfxDeviceDrawStats& stats = device->GetFrameStats().draw;
+    EXPECT_EQ(stats.drawCalls, 3);
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.triangles, 2 + 0 + 3);
+    EXPECT_EQ(stats.vertices, 12);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_TRIANGLE_STRIP, 2, 5})), 1u) << driver->Log();
+
+    // Without a vertex declaration nothing happens.
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, ranges, 1, nullptr);
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 0u);
+
+    // Stereo instancing draws each range twice: two instances for none.
+    device->SetSinglePassStereo(kSinglePassStereoInstancing);
+    DrawBuffersRange single;
+    single.vertexCount = 3;
+    single.instanceCount = 0;
+    driver->Clear();
+    device->ResetFrameStats();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &single, 1, declaration);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 2})), 1u) << driver->Log();
+    EXPECT_EQ(device->GetFrameStats().draw.triangles, 2);
+    single.instanceCount = 3;
+    driver->Clear();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &single, 1, declaration);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysInstanced", {GL_TRIANGLES, 0, 3, 6})), 1u) << driver->Log();
+    device->SetSinglePassStereo(kSinglePassStereoNone);
+}
+
+TEST_F(FakeDrawTest, SideBySideStereoDrawsOncePerEyeInItsViewport)
+{
+    device->SetStereoViewport(kStereoscopicEyeLeft, RectInt(0, 0, 16, 32));
+    device->SetStereoViewport(kStereoscopicEyeRight, RectInt(16, 0, 16, 32));
+    device->SetSinglePassStereo(kSinglePassStereoSideBySide);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    driver->Clear();
+    device->ResetFrameStats();
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, declaration);
+    const std::string log = driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_TRIANGLES, 0, 3})), 2u) << log;
+    const size_t left = log.find(GLCallText("glViewport", {0, 0, 16, 32}));
+    const size_t right = log.find(GLCallText("glViewport", {16, 0, 16, 32}));
+    ASSERT_NE(left, std::string::npos) << log;
+    ASSERT_NE(right, std::string::npos) << log;
+    EXPECT_LT(left, right);
+    EXPECT_EQ(device->GetFrameStats().draw.drawCalls, 2);
+    EXPECT_EQ(device->GetFrameStats().draw.batches, 2);
+    device->SetSinglePassStereo(kSinglePassStereoNone);
+
+    // Procedural geometry draws from no buffers at all.
+    driver->Clear();
+    device->DrawNullGeometry(kPrimitivePoints, 7, 1);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArrays", {GL_POINTS, 0, 7})), 1u) << driver->Log();
+}
+
+TEST_F(FakeDrawTest, IndirectDrawsNeedAnArgumentBufferTheDeviceKnows)
+{
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(77), 0);
+    device->DrawBuffersIndirect(indices, &stream, 1, declaration, kPrimitiveTriangles, ComputeBufferID(77), 0);
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 0u) << driver->Log();
+
+    GetGraphicsCaps().featureFlags |= BufferGLES::kComputeFeatureFlag;
+    GfxBufferDesc desc;
+    desc.size = 20;
+    desc.target = 0x4;
+    desc.bufferID = 77;
+    std::vector<uint8_t> zeros(20, 0);
+    GfxBuffer* arguments = device->CreateBuffer(desc, zeros.data());
+    const uint32_t name = static_cast<BufferGLES*>(arguments)->dataBuffer->buffer;
+    driver->Clear();
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(77), 4);
+    device->DrawBuffersIndirect(indices, &stream, 1, declaration, kPrimitiveLines, ComputeBufferID(77), 0);
+    device->DrawBuffersIndirect(nullptr, &stream, 1, nullptr, kPrimitiveLines, ComputeBufferID(77), 0);
+    const std::string log = driver->Log();
+    EXPECT_NE(log.find(GLCallText("glBindBuffer", {GL_DRAW_INDIRECT_BUFFER, int64_t(name)})), std::string::npos) << log;
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawArraysIndirect", {GL_TRIANGLES, 4})), 1u) << log;
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDrawElementsIndirect", {GL_LINES, GL_UNSIGNED_SHORT, 0})), 1u) << log;
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 2u) << log;
+    device->DeleteBuffer(arguments);
+    // Gone with its buffer.
+    driver->Clear();
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, ComputeBufferID(77), 4);
+    EXPECT_EQ(CountGLCalls(*driver, "glDraw"), 0u);
+}
+
+TEST_F(FakeDrawTest, WithoutBaseVertexDrawsTheAttributesMoveWhenTheBaseVertexChanges)
+{
+    ASSERT_FALSE(GetGraphicsCaps().gles.hasDrawBaseVertex);
+    DrawBuffersRange ranges[3];
+    for (DrawBuffersRange& range : ranges)
+    {
+        range.indexCount = 3;
+        range.vertexCount = 3;
+        range.baseVertex = 4;
+    }
+    ranges[1].firstIndex = 3;
+    ranges[2].baseVertex = 8;
+    device->DrawBuffers(indices, kGfxIndexFormat16, &stream, 1, ranges, 3, declaration);
+    const std::string log = driver->Log();
+    // Position attribute 0 points at vertex 4 once, then at vertex 8.
+    EXPECT_EQ(CountGLCalls(*driver, "glVertexAttribPointer(0,3"), 2u) << log;
+    EXPECT_NE(log.find("glVertexAttribPointer(0,3," + std::to_string(GL_FLOAT) + ",0,12,48)"), std::string::npos) << log;
+    EXPECT_NE(log.find("glVertexAttribPointer(0,3," + std::to_string(GL_FLOAT) + ",0,12,96)"), std::string::npos) << log;
+    // The draws themselves start at index offsets 0, 6 and 0 without a base vertex.
+    EXPECT_EQ(CountGLCalls(*driver, "glDrawElements("), 3u) << log;
+    EXPECT_EQ(CountGLCalls(*driver, "glDrawElementsBaseVertex"), 0u) << log;
+    EXPECT_NE(log.find(GLCallText("glDrawElements", {GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 6})), std::string::npos) << log;
+}
+
+TEST_F(FakeDrawTest, BufferWritesMapDynamicBuffersAndShadowTheOthers)
+{
+    GetGraphicsCaps().gles.hasMapBufferRange = true;
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = kGfxBufferTargetVertex;
+    desc.usage = kGfxBufferUsageDynamic;
+    GfxBuffer* dynamic = device->CreateBuffer(desc, nullptr);
+    driver->mapped.assign(32, 0);
+    driver->Clear();
+    void* mapped = device->BeginBufferWrite(dynamic, 8, 0);
+    EXPECT_NE(mapped, nullptr);
+    EXPECT_NE(driver->Log().find("glMapBufferRange"), std::string::npos) << driver->Log();
+    EXPECT_NE(driver->Log().find(",8,24,58)"), std::string::npos) << driver->Log();
+    device->EndBufferWrite(dynamic, 24);
+    EXPECT_EQ(CountGLCalls(*driver, "glFlushMappedBufferRange"), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glUnmapBuffer"), 1u) << driver->Log();
+    // A static buffer cannot be mapped; a range past the end is refused.
+    EXPECT_EQ(device->BeginBufferWrite(vertices, 0, 0), nullptr);
+    LogCapture log;
+    EXPECT_EQ(device->BeginBufferWrite(dynamic, 16, 32), nullptr);
+    EXPECT_TRUE(log.Contains("buffer write range lies outside the buffer")) << log.Text();
+
+    // Without mapping the write goes through the shadow copy and one upload.
+    GetGraphicsCaps().gles.hasMapBufferRange = false;
+    uint8_t* shadow = static_cast<uint8_t*>(device->BeginBufferWrite(vertices, 12, 12));
+    ASSERT_NE(shadow, nullptr);
+    std::memset(shadow, 7, 12);
+    driver->Clear();
+    device->EndBufferWrite(vertices, 12);
+    EXPECT_EQ(CountGLCalls(*driver, "glBufferSubData"), 1u) << driver->Log();
+    EXPECT_TRUE(static_cast<BufferGLES*>(vertices)->shadowData.empty());
+    device->DeleteBuffer(dynamic);
+}
+} // namespace glsl_parameter_values_tests

@@ -1,0 +1,215 @@
+// A shader pass applied on the OpenGL ES device over Mesa, the engine's main device: the
+// pass makes its GLSL program on first use, hands it to the device with values resolved from
+// the material and the global sheet, sets its render states, and a draw reads them back.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "apple/EAGLContext.h"
+#include "core/memory/MemoryManager.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "gfx/shell/GfxShellHooks.h"
+#include "gles/GLESTestSupport.h"
+#include "gles/GfxDeviceGLES.h"
+#include "gles/GlslGpuProgramGLES.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/image/ImageReference.h"
+#include "shaders/programs/ProgramVariant.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/ShaderConstruction.h"
+#include "shaders/runtime/ShaderPass.h"
+#include "shaders/runtime/ShaderRuntimeServices.h"
+#include "shaders/serialized/SerializedShader.h"
+#include "support/LogCapture.h"
+
+namespace mesa_shader_pass_tests
+{
+EAGLContext* gPassContext = nullptr;
+
+const GfxShellHooks kPassGlue = {
+    [] { return int32_t(kTolvaRenderingAPIOpenGLES3); },
+    [] {},
+    [](const GfxDeviceStats&) {},
+    [](int32_t) { return gPassContext->MakeCurrent(); },
+    [] { return gPassContext->MakeCurrent(); },
+    [] { EAGLContext::ClearCurrent(); },
+    []() -> void* { return EAGLContext::GetCurrent(); },
+    [](bool* lost) {
+        *lost = false;
+        return true;
+    },
+    [] { return true; },
+};
+
+GfxDevice* CreateMesaDevice(int32_t)
+{
+    return CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+}
+
+class PassShader : public ShaderObject
+{
+public:
+    ~PassShader()
+    {
+        if (runtime != nullptr)
+            DeleteLabelled(runtime, kMemShader);
+    }
+    const char* GetShaderName() const override { return "Test/PassTint"; }
+    int32_t GetShaderInstanceID() const override { return 7001; }
+    RuntimeShader* GetRuntimeShader() const override { return runtime; }
+    bool FindBinaryShaderData(uint32_t, const uint8_t*&, size_t&) const override { return false; }
+
+    RuntimeShader* runtime = nullptr;
+};
+
+constexpr const char* kPassProgram = "#version 300 es\n"
+                                     "#ifdef VERTEX\n"
+                                     "in highp vec4 in_POSITION0;\n"
+                                     "void main() { gl_Position = in_POSITION0; }\n"
+                                     "#endif\n"
+                                     "#ifdef FRAGMENT\n"
+                                     "uniform lowp vec4 _PassTint;\n"
+                                     "uniform lowp vec4 _PassGlobal;\n"
+                                     "out lowp vec4 fragColour;\n"
+                                     "void main() { fragColour = _PassTint * _PassGlobal; }\n"
+                                     "#endif\n";
+
+class MesaShaderPassTest : public FakeGLTest
+{
+protected:
+    static constexpr int32_t kSize = 8;
+    static void SetUpTestSuite()
+    {
+        gPassContext = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
+        InitializePropertyNameRegistry();
+    }
+    static void TearDownTestSuite()
+    {
+        CleanupPropertyNameRegistry();
+        EAGLContext::ClearCurrent();
+        delete gPassContext;
+        gPassContext = nullptr;
+    }
+    void SetUp() override
+    {
+        FakeGLTest::SetUp();
+        if (gPassContext == nullptr)
+            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+        EAGLContext::ClearCurrent();
+        SetGfxShellHooks(&kPassGlue);
+        previousMode = GetRequestedGfxThreadingMode();
+        SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
+        SetGfxDeviceCreateOverride(&CreateMesaDevice);
+        device = InitializeGfxDevice();
+        ASSERT_NE(device, nullptr);
+        ASSERT_NE(dynamic_cast<GfxDeviceGLES*>(device), nullptr);
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+        {
+            EXPECT_EQ(static_cast<GfxDeviceGLES*>(device)->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+            // The shader's programs go while the device lives.
+            if (shader.runtime != nullptr)
+                DeleteLabelled(shader.runtime, kMemShader);
+            shader.runtime = nullptr;
+            DestroyGfxDevice();
+        }
+        if (!IsSkipped())
+        {
+            SetGfxDeviceCreateOverride(nullptr);
+            SetRequestedGfxThreadingMode(previousMode);
+            SetGfxShellHooks(nullptr);
+            EAGLContext::ClearCurrent();
+        }
+        FakeGLTest::TearDown();
+    }
+
+    GfxDevice* device = nullptr;
+    GfxThreadingMode previousMode = kGfxThreadingModeDirect;
+    PassShader shader;
+};
+
+TEST_F(MesaShaderPassTest, AnAppliedPassDrawsWithItsMaterialAndGlobalValues)
+{
+    SerializedShader source;
+    source.m_Name = "Test/PassTint";
+    SerializedPass pass;
+    pass.m_Name = "Tint";
+    pass.m_State.zTest.val = 8.0f;
+    pass.m_State.zWrite.val = 0.0f;
+    pass.m_State.culling.val = 0.0f;
+    // The data carries the one GLSL text for the vertex and the fragment stage.
+    pass.m_ProgramMask = (1u << kShaderVertex) | (1u << kShaderFragment);
+    SerializedSubProgram program;
+    program.m_GpuProgramType = 4;
+    program.m_ProgramCode.resize(std::strlen(kPassProgram));
+    std::memcpy(program.m_ProgramCode.data(), kPassProgram, program.m_ProgramCode.size());
+    pass.programs[kShaderVertex].m_SubPrograms.push_back(program);
+    pass.programs[kShaderFragment].m_SubPrograms.push_back(program);
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(pass);
+    source.m_SubShaders.push_back(subShader);
+    LogCapture log;
+    ShaderDependencyList dependencies(kMemShader);
+    shader.runtime = CreateRuntimeShaderOrReport(source, dependencies, false, &shader);
+    ASSERT_NE(shader.runtime, nullptr) << log.Text();
+    shader.runtime->PostLoad(&shader);
+    ShaderPass& applied = shader.runtime->GetActiveSubShader().GetPass(0);
+
+    RenderSurfaceBase* target =
+        device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    device->BeginFrame();
+    device->SetRenderTargets(setup);
+    device->SetViewport(RectInt(0, 0, kSize, kSize));
+    device->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_PassTint"), Vector4f(0.5f, 1.0f, 0.25f, 1.0f));
+    ShaderPassContext context;
+    context.properties.SetVector(GetPropertyID("_PassGlobal"), Vector4f(1.0f, 0.5f, 1.0f, 1.0f));
+    ProgramVariant* resolved[kShaderStageCount] = {};
+    applied.ApplyPass(0, &material, context, &shader, 0, nullptr, resolved, nullptr);
+    ASSERT_NE(resolved[kShaderVertex], nullptr) << log.Text();
+    GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
+    EXPECT_EQ(gles.GetCurrentProgram(), resolved[kShaderVertex]->GetGpuProgram()) << log.Text();
+    EXPECT_TRUE(device->IsShaderActive(kShaderFragment));
+    EXPECT_EQ(device->GetFrameStats().draw.setPassCalls, 1);
+
+    const float triangle[] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    GfxBufferDesc desc;
+    desc.size = sizeof(triangle);
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* buffer = device->CreateBuffer(desc, triangle);
+    ChannelInfo channels[kVertexChannelCountGLES] = {};
+    channels[0].dimension = 3;
+    VertexChannelsLayout layout;
+    std::memcpy(static_cast<void*>(&layout), channels, sizeof(channels));
+    const VertexStreamSource stream{buffer, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, device->GetVertexDeclaration(layout));
+
+    Image image(kSize, kSize, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    const int expected[4] = {128, 128, 64, 255};
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize * 4; ++x)
+            ASSERT_NEAR(int(image.GetRowPtr(y)[x]), expected[x % 4], 1) << "row " << y << " byte " << x;
+
+    device->DeleteBuffer(buffer);
+    GfxRenderTargetSetup backBuffer;
+    backBuffer.color[0] = device->GetBackBufferColorSurface();
+    backBuffer.colorCount = 1;
+    backBuffer.depth = device->GetBackBufferDepthSurface();
+    device->SetRenderTargets(backBuffer);
+    device->EndFrame();
+    device->DestroyRenderSurface(target);
+}
+} // namespace mesa_shader_pass_tests
