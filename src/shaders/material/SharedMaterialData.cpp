@@ -41,9 +41,9 @@ SharedMaterialData* SharedMaterialData::CreateCopy(const SharedMaterialData& oth
 
 void SharedMaterialData::Release()
 {
+    // Acquire-release: the last holder sees every other holder's reads finished.
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        std::atomic_thread_fence(std::memory_order_acquire);
         SharedMaterialData* self = this;
         DeleteLabelled(self, label);
     }
