@@ -50,6 +50,8 @@
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureImageSize.h"
 #include "graphics/textures/Cubemap.h"
+#include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
 
 namespace
 {
@@ -161,7 +163,46 @@ bool WriteShaderSeeds(const std::string& folder)
     }
     TypeTree storedTree;
     GenerateTypeTree(stored, storedTree);
-    return WriteToBytes(stored, bytes) && WriteShaderSeed(folder + "/v17_trees_shader_blocks.bin", bytes, storedTree);
+    if (!WriteToBytes(stored, bytes) || !WriteShaderSeed(folder + "/v17_trees_shader_blocks.bin", bytes, storedTree))
+        return false;
+
+    // The shader and material objects as the engine writes them.
+    Shader* shader = static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetName("Sprites/Seed");
+    FillParsedForm(shader->GetParsedFormForWriting());
+    TypeTree shaderTree;
+    GenerateObjectTypeTree(*shader, shaderTree, 0);
+    const bool shaderWritten = WriteObjectToMemory(*shader, bytes, 0) && WriteShaderSeed(folder + "/v17_trees_shader_object.bin", bytes, shaderTree);
+    Material* material = static_cast<Material*>(Object::Produce(TypeOf<Material>(), TypeOf<Material>(), 0, kMemBaseObject, kCreateObjectDefault));
+    material->SetName("Seed");
+    material->SetShaderKeywords(core::string("SEED_ON FOG"));
+    material->SetCustomRenderQueue(3000);
+    material->SetOverrideTag(GetShaderTagID("RenderType"), GetShaderTagID("Transparent"));
+    material->GetSavedPropertiesForWriting().m_Floats[GetPropertyID("_Glossiness")] = 0.5f;
+    material->GetSavedPropertiesForWriting().m_Colors[GetPropertyID("_Color")] = ColorRGBAf{1, 0.5f, 0.25f, 1};
+    material->GetSavedPropertiesForWriting().m_TexEnvs[GetPropertyID("_MainTex")] = TolvaTexEnv();
+    TypeTree materialTree;
+    GenerateObjectTypeTree(*material, materialTree, 0);
+    std::vector<uint8_t> materialBytes;
+    bool materialWritten = WriteObjectToMemory(*material, materialBytes, 0);
+    if (materialWritten)
+    {
+        SerializedFileDescription d;
+        d.formatVersion = 17;
+        SerializedFileWriterType type;
+        type.classID = kMaterialClassID;
+        type.typeTree = &materialTree;
+        d.types.push_back(type);
+        SerializedFileWriterObject object;
+        object.pathID = 1;
+        object.typeID = 0;
+        object.data = materialBytes;
+        d.objects.push_back(object);
+        materialWritten = WriteSerializedFileToPath(d, (folder + "/v17_trees_material.bin").c_str());
+    }
+    DestroySingleObject(material);
+    DestroySingleObject(shader);
+    return shaderWritten && materialWritten;
 }
 } // namespace
 

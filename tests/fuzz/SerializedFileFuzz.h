@@ -15,6 +15,7 @@
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
+#include "shaders/init/RegisterShadersClasses.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scriptdata/ScriptFieldWorld.h"
 
@@ -53,6 +54,7 @@ inline void RegisterFuzzClasses()
     RegisterPlayerClasses();
     RegisterPhysics2DClasses();
     RegisterPhysicsClasses();
+    RegisterShadersClasses();
     // The settings managers of these libraries are in the player's globalgamemanagers.
     RegisterGraphicsClasses();
     RegisterCameraClasses();

@@ -8,6 +8,7 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "player/settings/PlayerSettings.h"
+#include "shaders/init/RegisterShadersClasses.h"
 #include "shaders/tags/ShaderTags.h"
 
 void TestShaderTexture::RegisterClass()
@@ -48,6 +49,7 @@ void RegisterShaderTestClasses()
 {
     RegisterFilesClasses();
     RegisterPlayerClasses();
+    RegisterShadersClasses();
     TestShaderTexture::RegisterClass();
 }
 

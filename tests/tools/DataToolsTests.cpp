@@ -45,7 +45,8 @@ TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
 {
     const ProgramRun built = Build(kDescription);
     ASSERT_EQ(built.status, 0) << built.err;
-    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"})
+    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets",
+                             "tolva default resources"})
         EXPECT_TRUE(std::filesystem::is_regular_file(P(std::string("Data/") + name))) << name;
     // Nothing of the temporary folder is left next to the Data folder.
     int entries = 0;
@@ -95,6 +96,22 @@ TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
     EXPECT_NE(first.out.find("{\"path\":\"m_Name\",\"type\":\"string\",\"value\":\"Door\"}"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("{\"path\":\"m_Father\",\"type\":\"PPtr<Transform>\",\"value\":{\"fileID\":0,\"pathID\":2}}"),
               std::string::npos);
+}
+
+TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPrograms)
+{
+    const ProgramRun built = Build(kDescription);
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun resources = Inspect("Data/tolva default resources");
+    ASSERT_EQ(resources.status, 0) << resources.err;
+    const char* const expectedLines[] = {
+        "object 17: Shader (class 48)\n  m_Name string = \"Hidden/InternalErrorShader\"\n",
+        "object 68: Shader (class 48)\n  m_Name string = \"Hidden/Internal-Clear\"\n",
+        "  m_ParsedForm.m_PropInfo.m_Props[0].m_Name string = \"_Color\"\n",
+        "  platforms[0] unsigned int = 9\n",
+    };
+    for (const char* line : expectedLines)
+        EXPECT_NE(resources.out.find(line), std::string::npos) << line << "\n" << resources.out;
 }
 
 TEST_F(DataToolsTest, TheCloudServicesManagerAndTheConnectSettingsTakeTheirManagerEntries)

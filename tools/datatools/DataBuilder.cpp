@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "datatools/BuiltinShaders.h"
 #include "datatools/DataToolsEngine.h"
 #include "datatools/DataToolsScripting.h"
 #include "datatools/DescriptionParser.h"
@@ -1155,6 +1156,8 @@ bool DataBuilder::Write(const std::string& folder, std::string& error) const
             return false;
         }
     }
+    if (!WriteBuiltinResources(folder, error))
+        return false;
     for (const CopiedResource& resource : m_State->resources)
     {
         namespace fs = std::filesystem;

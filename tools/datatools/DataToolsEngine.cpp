@@ -17,6 +17,9 @@
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
+#include "shaders/init/RegisterShadersClasses.h"
+#include "shaders/serialized/ShaderAssetData.h"
+#include "shaders/shader/Shader.h"
 
 void StartDataToolsEngine()
 {
@@ -27,6 +30,7 @@ void StartDataToolsEngine()
             RegisterFilesClasses();
             RegisterPlayerClasses();
             RegisterScriptingClasses();
+            RegisterShadersClasses();
             RegisterGraphicsClasses();
             RegisterCameraClasses();
             RegisterAudioClasses();
@@ -36,6 +40,9 @@ void StartDataToolsEngine()
             RegisterOnlineClasses();
         });
     }
+    // The tools read and write shaders as they are; nothing here renders.
+    Shader::SetBuildRuntimeForms(false);
+    SetKeepShaderProgramBlocks(true);
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
     if (GetAsyncReadManager() == nullptr)

@@ -14,12 +14,11 @@
 #include "objects/transfer/ObjectReferenceField.h"
 #include "serialize/transfer/SerializeTraits.h"
 
-class Shader;
+#include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
+
 class ShaderVariantCollection;
-class Material;
-template<> inline const char* ObjectReferenceField<Shader>::GetTypeString() { return "PPtr<Shader>"; }
 template<> inline const char* ObjectReferenceField<ShaderVariantCollection>::GetTypeString() { return "PPtr<ShaderVariantCollection>"; }
-template<> inline const char* ObjectReferenceField<Material>::GetTypeString() { return "PPtr<Material>"; }
 
 inline constexpr int32_t kGraphicsSettingsClassID = 30;
 

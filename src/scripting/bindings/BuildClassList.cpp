@@ -57,6 +57,8 @@
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
+#include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
 
 namespace
 {
@@ -68,7 +70,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Camera", &Camera::RegisterClass},
     {"GameObject", &GameObject::RegisterClass},
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
+    {"Shader", &Shader::RegisterClass},
     {"NamedObject", &NamedObject::RegisterClass},
+    {"Material", &Material::RegisterClass},
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},

@@ -1,6 +1,7 @@
 #include "shaders/init/ShadersRuntimeInitializers.h"
 
 #include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "shaders/shader/Shader.h"
 #include "shaders/tags/ShaderTags.h"
 
 namespace
@@ -16,8 +17,20 @@ void CleanupShaderTagRegistry(void*)
     CleanupShaderTags();
 }
 
+// The shader objects' services, and the pending lists freed at the end.
+void InitShaderObjects(void*)
+{
+    InstallShaderObjectServices();
+}
+void CleanupShaderObjects(void*)
+{
+    Shader::FreePendingLists();
+    UninstallShaderObjectServices();
+}
+
 const RuntimeInitializeAndCleanupEntry kShadersEntries[] = {
     {&InitShaderTags, &CleanupShaderTagRegistry, kShaderTagsOrder},
+    {&InitShaderObjects, &CleanupShaderObjects, kShaderObjectsOrder},
 };
 bool gShadersProcessRegistryDone = false;
 }

@@ -1,5 +1,7 @@
 #include "shaders/serialized/ShaderAssetData.h"
 
+#include <cstring>
+
 #include "core/logging/Log.h"
 #include "files/archive/Decompressor.h"
 #include "gfx/device/GfxDevice.h"
@@ -18,6 +20,7 @@ const uint32_t kRendererToShaderPlatform[24] = {
 };
 
 ShaderBlobDecompressorFactory gDecompressorFactory = nullptr;
+bool gKeepProgramBlocks = false;
 } // namespace
 
 uint32_t GetShaderCompilerPlatform(int32_t renderer)
@@ -25,6 +28,11 @@ uint32_t GetShaderCompilerPlatform(int32_t renderer)
     if (renderer < 0 || renderer >= 24)
         return kShaderCompilerPlatformNone;
     return kRendererToShaderPlatform[renderer];
+}
+
+void SetKeepShaderProgramBlocks(bool keep)
+{
+    gKeepProgramBlocks = keep;
 }
 
 void SetShaderBlobDecompressorFactory(ShaderBlobDecompressorFactory factory)
@@ -85,12 +93,21 @@ void ShaderAssetData::Transfer(TransferFunction& transfer)
 
     if constexpr (!TransferFunction::kIsRemapping)
     {
-        // Only the read uses these; a written shader carries no programs of its own.
+        // A write stores the blocks given to it (none unless the data tools set them); a read
+        // keeps only the decompressed block of the running platform.
         dynamic_array<uint32_t> platforms(kMemTempAlloc);
         dynamic_array<uint32_t> offsets(kMemTempAlloc);
         dynamic_array<uint32_t> compressedLengths(kMemTempAlloc);
         dynamic_array<uint32_t> decompressedLengths(kMemTempAlloc);
         dynamic_array<uint8_t> compressedBlob(kMemTempAlloc);
+        if constexpr (TransferFunction::kIsWriting)
+        {
+            platforms = m_BlocksToWrite.platforms;
+            offsets = m_BlocksToWrite.offsets;
+            compressedLengths = m_BlocksToWrite.compressedLengths;
+            decompressedLengths = m_BlocksToWrite.decompressedLengths;
+            compressedBlob = m_BlocksToWrite.compressedBlob;
+        }
         TransferAligned(transfer, platforms, "platforms");
         TransferAligned(transfer, offsets, "offsets");
         TransferAligned(transfer, compressedLengths, "compressedLengths");
@@ -99,6 +116,14 @@ void ShaderAssetData::Transfer(TransferFunction& transfer)
 
         if constexpr (TransferFunction::kIsReading)
         {
+            if (gKeepProgramBlocks)
+            {
+                m_BlocksToWrite.platforms = platforms;
+                m_BlocksToWrite.offsets = offsets;
+                m_BlocksToWrite.compressedLengths = compressedLengths;
+                m_BlocksToWrite.decompressedLengths = decompressedLengths;
+                m_BlocksToWrite.compressedBlob = compressedBlob;
+            }
             if (!platforms.empty())
             {
                 ShaderBlobDecompressorFactory create = gDecompressorFactory != nullptr ? gDecompressorFactory : CreateDecompressor;
@@ -132,3 +157,44 @@ template void ShaderAssetData::Transfer(TransferStreamReader&);
 template void ShaderAssetData::Transfer(TransferPPtrRemapper&);
 template void ShaderAssetData::Transfer(TransferTypeTreeBuilder&);
 template void ShaderAssetData::Transfer(TransferConvertingReader&);
+
+void BuildShaderProgramData(const std::vector<dynamic_array<uint8_t>>& records, dynamic_array<uint8_t>& out)
+{
+    out.clear();
+    const uint32_t count = uint32_t(records.size());
+    uint64_t at = 4 + uint64_t(count) * 8;
+    out.resize_initialized(size_t(at), 0);
+    std::memcpy(out.data(), &count, 4);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t offset = uint32_t(out.size());
+        const uint32_t length = uint32_t(records[i].size());
+        std::memcpy(out.data() + 4 + uint64_t(i) * 8, &offset, 4);
+        std::memcpy(out.data() + 8 + uint64_t(i) * 8, &length, 4);
+        const size_t end = out.size();
+        out.resize_uninitialized(end + records[i].size());
+        if (!records[i].empty())
+            std::memcpy(out.data() + end, records[i].data(), records[i].size());
+    }
+}
+
+bool AddShaderProgramBlock(ShaderProgramBlocks& blocks, uint32_t platform, const dynamic_array<uint8_t>& programData)
+{
+    Lz4Compressor lz4;
+    const size_t bound = lz4.GetCompressBound(programData.size());
+    if (bound == 0 || programData.empty())
+        return false;
+    dynamic_array<uint8_t> packed(kMemTempAlloc);
+    packed.resize_uninitialized(bound);
+    size_t packedLength = bound;
+    if (!lz4.Compress(programData.data(), programData.size(), packed.data(), &packedLength))
+        return false;
+    blocks.platforms.push_back(platform);
+    blocks.offsets.push_back(uint32_t(blocks.compressedBlob.size()));
+    blocks.compressedLengths.push_back(uint32_t(packedLength));
+    blocks.decompressedLengths.push_back(uint32_t(programData.size()));
+    const size_t end = blocks.compressedBlob.size();
+    blocks.compressedBlob.resize_uninitialized(end + packedLength);
+    std::memcpy(blocks.compressedBlob.data() + end, packed.data(), packedLength);
+    return true;
+}

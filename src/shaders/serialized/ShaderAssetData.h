@@ -28,6 +28,17 @@ inline constexpr int kShaderBlobCompression = 3;
 // one (and for IDs out of the table).
 uint32_t GetShaderCompilerPlatform(int32_t renderer);
 
+// Compressed per-platform program blocks as files store them. Only the data tools keep these
+// (to write shaders with programs); a read never does.
+struct ShaderProgramBlocks
+{
+    dynamic_array<uint32_t> platforms{kMemShader};
+    dynamic_array<uint32_t> offsets{kMemShader};
+    dynamic_array<uint32_t> compressedLengths{kMemShader};
+    dynamic_array<uint32_t> decompressedLengths{kMemShader};
+    dynamic_array<uint8_t> compressedBlob{kMemShader};
+};
+
 struct ShaderAssetData
 {
     SerializedShader m_ParsedForm;
@@ -36,6 +47,8 @@ struct ShaderAssetData
     dynamic_array<uint8_t> m_ProgramData{kMemShader};
     std::vector<ShaderDependencyReference> m_Dependencies;
     bool m_ShaderIsBaked = false;
+    // What a write stores as the program blocks (empty: a shader without programs).
+    ShaderProgramBlocks m_BlocksToWrite;
 
     static const char* GetTypeString() { return "Shader"; }
     template<class TransferFunction>
@@ -53,6 +66,17 @@ uint32_t FindShaderPlatformIndex(const dynamic_array<uint32_t>& platforms);
 void DecompressShaderPlatformData(IDecompressor& decompressor, const dynamic_array<uint8_t>& blob,
                                   dynamic_array<uint8_t>& programData, uint32_t decompressedLength,
                                   uint32_t compressedLength, uint32_t offset);
+
+// Program data from sub-program records: the record count, an offset and a length per record,
+// then the records in order.
+void BuildShaderProgramData(const std::vector<dynamic_array<uint8_t>>& records, dynamic_array<uint8_t>& out);
+// Adds one platform's program data, LZ4-compressed, to the blocks a write stores. False when
+// the data cannot be compressed (over the codec's limit).
+bool AddShaderProgramBlock(ShaderProgramBlocks& blocks, uint32_t platform, const dynamic_array<uint8_t>& programData);
+
+// Whether reads keep the compressed blocks in m_BlocksToWrite (the data tools, which write
+// what they read); off by default.
+void SetKeepShaderProgramBlocks(bool keep);
 
 // Where the transfer gets its decompressor (tests count creations); null restores
 // CreateDecompressor.

@@ -23,6 +23,7 @@
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ObjectServices.h"
+#include "shaders/init/RegisterShadersClasses.h"
 
 namespace EngineTests
 {
@@ -162,6 +163,7 @@ void RegisterNatives()
     RegisterScriptingClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
+    RegisterShadersClasses();
     RegisterGraphicsClasses();
     RegisterCameraClasses();
 }

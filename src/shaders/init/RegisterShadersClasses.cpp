@@ -1,0 +1,10 @@
+#include "shaders/init/RegisterShadersClasses.h"
+
+#include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
+
+void RegisterShadersClasses()
+{
+    Shader::RegisterClass();
+    Material::RegisterClass();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What rendering reads of a material: the built property sheet, the keyword set, the two
+// state hashes, the tag overrides and the disabled passes. Renderers and the render thread
+// hold references to a record; the material never writes a record someone else holds (it
+// copies it first, Material::UnshareMaterialData), so a held record stays as it was.
+#include <atomic>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/containers/dynamic_array.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "shaders/tags/ShaderTags.h"
+
+class Shader;
+class ShaderPass;
+struct ShaderPassContext;
+
+class SharedMaterialData
+{
+public:
+    enum Flags : uint32_t
+    {
+        kPropertiesBuilt = 1u << 0,
+        kInstancingVariants = 1u << 1,
+        kHashesOutOfDate = 1u << 2,
+    };
+    typedef std::vector<std::pair<ShaderTagID, ShaderTagID>> TagMap;
+
+    explicit SharedMaterialData(MemLabelId label);
+    // Every field but the reference count (1); the sheet keeps the source's label.
+    SharedMaterialData(MemLabelId label, const SharedMaterialData& other);
+    virtual ~SharedMaterialData();
+    SharedMaterialData(const SharedMaterialData&) = delete;
+    SharedMaterialData& operator=(const SharedMaterialData&) = delete;
+
+    // Made with one reference (label Material); the last Release destroys the record.
+    static SharedMaterialData* Create();
+    static SharedMaterialData* CreateCopy(const SharedMaterialData& other);
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+    bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
+    void SetFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+
+    // Applies one pass with this record's sheet and state hash; the material's keywords join
+    // the context's for the call and the context's words are restored afterwards.
+    // Returns the pass run time's result (the vertex channel mask, -1 without a program).
+    static int32_t ApplyPass(const SharedMaterialData& record, ShaderPassContext& context, Shader* shader, ShaderPass& pass,
+                          int32_t passIndex);
+
+    // Tag overrides: sorted by tag, unique keys.
+    ShaderTagID GetTag(ShaderTagID tag) const;
+    void SetTag(ShaderTagID tag, ShaderTagID value);
+    void RemoveTag(ShaderTagID tag);
+
+    MemLabelId label;
+    Shader* shader = nullptr;
+    ShaderPropertySheet properties;
+    ShaderKeywordSet keywords;
+    uint32_t shadowCasterHash = 0;
+    uint32_t stateHash = 0;
+    uint32_t flags = 0;
+    int32_t ownerMaterial = 0;
+    dynamic_array<int32_t> disabledPasses;
+    TagMap tags;
+
+private:
+    std::atomic<int32_t> m_RefCount{1};
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The engine's own shaders as the data builder writes them into the built-in resources file:
+// the error shader (one solid magenta) and the clear shader (the colour of its "_Color"
+// property). Each is one pass whose vertex and fragment programs are GLSL ES 3.00 text of
+// program type 4, stored as sub-program records in a compressed program block for shader
+// compiler platform 9 (the OpenGL ES 3 renderer's); the same records with GLSL ES 1.00 text
+// of program type 5 serve the OpenGL ES 2 renderer (platform 5).
+#include <string>
+#include <vector>
+
+#include "shaders/serialized/SerializedShader.h"
+
+class Shader;
+
+inline constexpr int32_t kBuiltinGlslProgramType = 4;
+inline constexpr uint32_t kBuiltinShaderPlatform = 9;
+inline constexpr int32_t kBuiltinGlslES2ProgramType = 5;
+inline constexpr uint32_t kBuiltinShaderES2Platform = 5;
+// The built-in resources file in the Data folder.
+inline constexpr const char* kBuiltinResourcesFileName = "tolva default resources";
+
+struct GlslShaderSource
+{
+    std::string name;
+    std::vector<SerializedProperty> properties;
+    // One text with "#ifdef VERTEX" and "#ifdef FRAGMENT" blocks: GLSL ES 3.00, and the same
+    // program in GLSL ES 1.00.
+    std::string program;
+    std::string programES2;
+};
+
+// A new shader object holding the parsed form and the program block of the source (not
+// awakened: it is made to be written). Destroy it with DestroySingleObject.
+Shader* MakeGlslShader(const GlslShaderSource& source);
+
+GlslShaderSource GetErrorShaderSource();
+GlslShaderSource GetClearShaderSource();
+
+// Writes the built-in resources file with the error and clear shaders at their local
+// identifiers into the folder.
+bool WriteBuiltinResources(const std::string& folder, std::string& error);
