@@ -199,9 +199,14 @@ bool RunLoop::AcceptInputForMode(const char*, double)
 
 void RunLoop::ResetForTests()
 {
+    // The dropped blocks are destroyed after the lock: what they hold may call the loop.
+    std::vector<Block> queued;
+    std::vector<Delayed> delayed;
+    Block observer;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Queued.clear();
-    m_Delayed.clear();
+    queued.swap(m_Queued);
+    delayed.swap(m_Delayed);
+    observer.swap(m_TurnObserver);
     m_Links.clear();
     m_Virtual = false;
     m_VirtualNow = 0;

@@ -463,17 +463,20 @@ AVPlayerItem* AVPlayer::GetCurrentItem() const
 void AVPlayer::ReplaceCurrentItem(AVPlayerItem* item)
 {
     Retained<AVPlayerItem> previous;
+    double now = RunLoop::GetMain().Now();
+    EndCheck check;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         previous = m_Item;
         m_Item = Retained<AVPlayerItem>::Retain(item);
         m_BaseTime = 0;
-        m_BaseNow = RunLoop::GetMain().Now();
+        m_BaseNow = now;
         m_Generation++;
         m_SeekGeneration++;
-        ScheduleEndCheckLocked();
+        check = EndCheckLocked(now);
         m_AudioWake.notify_all();
     }
+    ScheduleEndCheck(check);
     if (previous && previous.Get() != item)
     {
         std::lock_guard<std::mutex> lock(previous->m_Mutex);
@@ -547,36 +550,43 @@ float AVPlayer::GetRate() const
 
 void AVPlayer::SetRate(float rate)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
     double now = RunLoop::GetMain().Now();
-    m_BaseTime = ItemSecondsLocked(now);
-    m_BaseNow = now;
-    m_Rate = rate;
-    m_Generation++;
-    ScheduleEndCheckLocked();
-    m_AudioWake.notify_all();
+    EndCheck check;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_BaseTime = ItemSecondsLocked(now);
+        m_BaseNow = now;
+        m_Rate = rate;
+        m_Generation++;
+        check = EndCheckLocked(now);
+        m_AudioWake.notify_all();
+    }
+    ScheduleEndCheck(check);
 }
 
 CMTime AVPlayer::GetCurrentTime() const
 {
+    double now = RunLoop::GetMain().Now();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return CMTimeMakeWithSeconds(ItemSecondsLocked(RunLoop::GetMain().Now()), kTimeScale);
+    return CMTimeMakeWithSeconds(ItemSecondsLocked(now), kTimeScale);
 }
 
 void AVPlayer::SeekToTime(CMTime time, CMTime, CMTime, std::function<void(bool)> handler)
 {
     uint64_t seek;
+    double now = RunLoop::GetMain().Now();
+    EndCheck check;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_BaseNow = RunLoop::GetMain().Now();
-        m_BaseTime = 0;
+        m_BaseNow = now;
         m_BaseTime = CMTimeIsValid(time) ? std::max(CMTimeGetSeconds(time), 0.0) : 0.0;
-        m_BaseTime = ItemSecondsLocked(m_BaseNow);
+        m_BaseTime = ItemSecondsLocked(now); // clamped to the item
         m_Generation++;
         seek = ++m_SeekGeneration;
-        ScheduleEndCheckLocked();
+        check = EndCheckLocked(now);
         m_AudioWake.notify_all();
     }
+    ScheduleEndCheck(check);
     m_SeekCount.fetch_add(1);
     if (!handler)
         return;
@@ -603,36 +613,55 @@ AVPlayer::ActionAtItemEnd AVPlayer::GetActionAtItemEnd() const
     return m_ActionAtItemEnd;
 }
 
-void AVPlayer::ScheduleEndCheckLocked()
+AVPlayer::EndCheck AVPlayer::EndCheckLocked(double now) const
 {
+    EndCheck check;
     if (!m_Item || m_Rate <= 0)
-        return;
+        return check;
     double duration = CMTimeGetSeconds(m_Item->GetDuration());
     if (!(duration > 0))
+        return check;
+    check.delay = std::max((duration - ItemSecondsLocked(now)) / m_Rate, 0.0);
+    check.generation = m_Generation;
+    return check;
+}
+
+void AVPlayer::ScheduleEndCheck(EndCheck check)
+{
+    if (check.delay < 0)
         return;
-    double remaining = (duration - ItemSecondsLocked(RunLoop::GetMain().Now())) / m_Rate;
     std::weak_ptr<bool> alive = m_Alive;
-    uint64_t generation = m_Generation;
+    uint64_t generation = check.generation;
     RunLoop::GetMain().PerformAfterDelay([this, alive, generation] {
         if (alive.lock())
             CheckEnd(generation);
-    }, std::max(remaining, 0.0));
+    }, check.delay);
 }
 
 void AVPlayer::CheckEnd(uint64_t generation)
 {
     Retained<AVPlayerItem> item;
+    double now = RunLoop::GetMain().Now();
+    EndCheck again;
+    bool ended;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (generation != m_Generation || !m_Item)
             return;
-        double now = RunLoop::GetMain().Now();
-        double duration = CMTimeGetSeconds(m_Item->GetDuration());
-        if (ItemSecondsLocked(now) + 1e-9 < duration)
-        {
-            ScheduleEndCheckLocked();
+        ended = ItemSecondsLocked(now) + 1e-9 >= CMTimeGetSeconds(m_Item->GetDuration());
+        if (!ended)
+            again = EndCheckLocked(now);
+    }
+    if (!ended)
+    {
+        ScheduleEndCheck(again);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (generation != m_Generation || !m_Item)
             return;
-        }
+        double duration = CMTimeGetSeconds(m_Item->GetDuration());
         item = m_Item;
         if (m_ActionAtItemEnd != kActionAtItemEndNone)
         {
@@ -676,10 +705,17 @@ void AVPlayer::AudioThread()
             m_AudioWake.wait_for(lock, std::chrono::milliseconds(5));
             if (m_Stopping)
                 break;
+        }
+        // The clock is read outside the player's lock: the run loop's lock never nests in it.
+        double now = RunLoop::GetMain().Now();
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (m_Stopping)
+                break;
             item = m_Item;
             rate = m_Rate;
             seek = m_SeekGeneration;
-            clipNow = ItemSecondsLocked(RunLoop::GetMain().Now()) * (item ? item->GetTimeScaleFactor() : 1.0);
+            clipNow = ItemSecondsLocked(now) * (item ? item->GetTimeScaleFactor() : 1.0);
         }
         Retained<AVMutableAudioMix> mix = item ? item->GetAudioMix() : nullptr;
         if (item.Get() != currentItem || mix.Get() != currentMix.Get())

@@ -237,7 +237,15 @@ private:
     AVPlayer() = default;
     ~AVPlayer() override;
     double ItemSecondsLocked(double now) const;
-    void ScheduleEndCheckLocked();
+    // The end check is due in this many seconds for this generation (negative: none); it is
+    // scheduled on the run loop after the player's lock is let go.
+    struct EndCheck
+    {
+        double delay = -1;
+        uint64_t generation = 0;
+    };
+    EndCheck EndCheckLocked(double now) const;
+    void ScheduleEndCheck(EndCheck check);
     void CheckEnd(uint64_t generation);
     void AudioThread();
 

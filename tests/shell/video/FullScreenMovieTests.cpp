@@ -97,11 +97,11 @@ TEST_F(FullScreenMovieTest, MoviePlayerCoversTheViewPausesTheEngineAndEndsByTouc
         EXPECT_TRUE(IsFullScreenMovieActive());
         EXPECT_EQ(movie->GetMoviePlayer(), nullptr) << "the movie starts on the next turn";
         ASSERT_TRUE(PumpMainUntil([&] { return movie->GetMoviePlayer() != nullptr && movie->GetMoviePlayer()->IsPrepared(); }));
-        UIView* view = movie->GetMoviePlayer()->GetView();
+        Retained<UIView> view = Retained<UIView>::Retain(movie->GetMoviePlayer()->GetView());
         EXPECT_EQ(view->GetSuperview(), host.GetRootView());
         // 16:9 on a 16:9 root view: aspect fit becomes aspect fill.
         EXPECT_EQ(movie->GetMoviePlayer()->GetScalingMode(), MPMoviePlayerController::kScalingModeAspectFill);
-        Touch(view);
+        Touch(view.Get());
         EXPECT_EQ(IsFullScreenMovieActive(), !cancelOnTouch) << cancelOnTouch;
         EXPECT_EQ(TolvaIsPaused(), !cancelOnTouch) << cancelOnTouch;
         if (!cancelOnTouch)

@@ -132,19 +132,26 @@ TEST_F(VideoAudioTest, TracksWithAndWithoutSourcesAndTheTone)
     loader->Play();
     RunLoop::GetMain().AdvanceVirtualTime(0.2);
     ASSERT_TRUE(PumpMainUntil([&] { return data->writePosition.load() >= 8192 * 8; }, 20));
-    std::vector<float> left;
+    // Paused, the audio thread writes no more; the player's lock orders its last write
+    // before the reads below.
+    loader->Pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(loader->GetPlayer()->GetRate(), 0.0f);
+    uint32_t frames = data->writePosition.load() / 8;
     const float* ring = reinterpret_cast<const float*>(data->ring);
-    for (uint32_t i = 4096; i < 4096 + 4410; i++)
-        left.push_back(ring[i * 2]);
+    // The tone's peak, and its frequency by zero crossings over all that was written (a
+    // restart at a seek moves the count by one or two at most).
     float peak = 0;
     int crossings = 0;
-    for (size_t i = 1; i < left.size(); i++)
+    for (uint32_t i = 2049; i < frames - 1024; i++)
     {
-        peak = std::max(peak, std::fabs(left[i]));
-        crossings += (left[i - 1] < 0) != (left[i] < 0);
+        peak = std::max(peak, std::fabs(ring[i * 2]));
+        crossings += (ring[(i - 1) * 2] < 0) != (ring[i * 2] < 0);
     }
+    double seconds = double(frames - 1024 - 2049) / 44100.0;
     EXPECT_NEAR(peak, 0.5, 0.05);
-    EXPECT_NEAR(crossings, 88, 3);
+    EXPECT_NEAR(crossings / (2 * seconds), 440.0, 8.0);
+    loader->Play();
 
     // A seek is a discontinuity: what is buffered is skipped.
     loader->SeekTo(CMTimeMakeWithSeconds(0.1, 600));
