@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/textures/Texture.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "player/platform/ScreenManager.h"
+#include "player/platform/ShellScriptServices.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
 namespace
@@ -151,6 +154,30 @@ void QualitySettings::CheckConsistency()
         l.maximumLODLevel = Clamp(l.maximumLODLevel, 0, 7);
     }
     m_CurrentQuality = Clamp(m_CurrentQuality, 0, int32_t(m_QualitySettings.size()) - 1);
+}
+
+void QualitySettings::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    GlobalGameManager::AwakeAfterLoad(mode);
+    const int32_t stored = GetShellScriptServices().GetPreferenceInt(core::string(kGraphicsQualityPreference), m_CurrentQuality);
+    m_CurrentQuality = std::max(0, std::min(stored, int32_t(m_QualitySettings.size()) - 1));
+    ApplySettings(-1, false);
+}
+
+void QualitySettings::ApplySettings(int32_t previousIndex, bool checkScreen)
+{
+    const QualitySetting& level = GetCurrent();
+    Texture::SetAnisotropicFilteringMode(level.anisotropicTextures);
+    Texture::SetMasterTextureLimit(level.textureQuality, true);
+    // No LOD group manager in this player: its bias and maximum level have no reader.
+    if (!checkScreen || previousIndex < 0 || size_t(previousIndex) >= m_QualitySettings.size())
+        return;
+    const QualitySetting& previous = m_QualitySettings[size_t(previousIndex)];
+    if (previous.antiAliasing != level.antiAliasing || previous.vSyncCount != level.vSyncCount)
+    {
+        ScreenManager& screen = GetScreenManager();
+        screen.RequestResolution(screen.GetWidth(), screen.GetHeight(), screen.IsFullScreen(), 0);
+    }
 }
 
 const QualitySetting& QualitySettings::GetCurrent() const

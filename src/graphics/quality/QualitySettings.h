@@ -1,8 +1,8 @@
 #pragma once
 // QualitySettings: the project's graphics quality levels and the index of the one in use
-// (manager-table entry 11, class ID 47). This library holds the levels' data model, the
-// default levels, the load-time checks and the serialized form with the conversions of
-// older data; pushing a level into the texture and LOD systems joins with those systems.
+// (manager-table entry 11, class ID 47): the levels' data model, the default levels, the
+// load-time checks, the serialized form with the conversions of older data, and the step
+// that pushes the current level into the texture settings and the screen.
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +75,14 @@ public:
     void Reset() override;
     // Loaded values into their ranges, without messages; an empty list gets the "High" level.
     void CheckConsistency() override;
+    // Takes the level stored in the "TolvaGraphicsQuality" preference (clamped to the list),
+    // then applies it.
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+
+    // Pushes the current level into the textures' anisotropic mode and master limit. With
+    // checkScreen, a level whose anti-aliasing or vertical sync differs from the previous
+    // one's (previousIndex; -1 for none) makes the screen re-request its resolution.
+    void ApplySettings(int32_t previousIndex, bool checkScreen);
 
     const std::vector<QualitySetting>& GetQualityLevels() const { return m_QualitySettings; }
     int32_t GetCurrentIndex() const { return m_CurrentQuality; }
@@ -92,6 +100,8 @@ private:
     int32_t m_StrippedMaximumLODLevel;
     int32_t m_CurrentQuality;
 };
+
+inline constexpr const char kGraphicsQualityPreference[] = "TolvaGraphicsQuality";
 
 // Entry 11 of the manager table; null while none is loaded.
 QualitySettings* GetQualitySettings();

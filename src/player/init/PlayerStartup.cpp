@@ -416,6 +416,7 @@ void ResetAfterSceneLoad()
 {
     GlobalCallbacks::Get().sceneIntegrationFinished.Invoke();
     GetRenderBufferServices().GarbageCollectRenderBuffers(0);
+    GetRenderBufferServices().ApplyQualitySettings();
     ClearLogMessageOnceSet();
     GetPlayerScripting().CollectGarbage();
     GetRenderManagerServices().ClearRenderNodeQueues();

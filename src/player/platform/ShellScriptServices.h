@@ -6,6 +6,8 @@
 // default), name no device and hold no notification records.
 //
 // Main thread only.
+#include <cstdint>
+
 #include "core/strings/String.h"
 
 class ShellScriptServices
@@ -17,6 +19,8 @@ public:
     virtual bool SetPreferenceString(const core::string& key, const core::string& value) = 0;
     // The stored text, or the default when the key is absent or holds no text.
     virtual core::string GetPreferenceString(const core::string& key, const core::string& defaultValue) = 0;
+    // The stored integer, or the default when the key is absent or holds no integer.
+    virtual int32_t GetPreferenceInt(const core::string& key, int32_t defaultValue) = 0;
     virtual bool HasPreference(const core::string& key) = 0;
     virtual void DeletePreference(const core::string& key) = 0;
     // A script's delete-all: the delete-all callbacks are told before (false) and after
@@ -39,6 +43,7 @@ class NullShellScriptServices : public ShellScriptServices
 public:
     bool SetPreferenceString(const core::string&, const core::string&) override { return false; }
     core::string GetPreferenceString(const core::string&, const core::string& defaultValue) override { return defaultValue; }
+    int32_t GetPreferenceInt(const core::string&, int32_t defaultValue) override { return defaultValue; }
     bool HasPreference(const core::string&) override { return false; }
     void DeletePreference(const core::string&) override {}
     void DeleteAllPreferences() override {}

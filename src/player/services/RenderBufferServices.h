@@ -13,6 +13,9 @@ public:
     // The current quality level's asynchronous upload budget.
     virtual int32_t GetAsyncUploadTimeSlice() = 0;  // milliseconds
     virtual int32_t GetAsyncUploadBufferSize() = 0; // megabytes
+    // Pushes the current quality level into the texture and LOD systems again (after every
+    // scene load).
+    virtual void ApplyQualitySettings() = 0;
     // Moves the dynamic vertex buffers to the next frame; answers the new frame index.
     virtual uint32_t AdvanceDynamicVBOFrame() = 0;
 };
@@ -23,6 +26,7 @@ public:
     void GarbageCollectRenderBuffers(int32_t) override {}
     int32_t GetAsyncUploadTimeSlice() override { return 0; }
     int32_t GetAsyncUploadBufferSize() override { return 0; }
+    void ApplyQualitySettings() override {}
     uint32_t AdvanceDynamicVBOFrame() override { return 0; }
 };
 

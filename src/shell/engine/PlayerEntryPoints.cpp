@@ -18,6 +18,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/init/GfxRuntimeInitializers.h"
 #include "gfx/plugins/PluginInterfaceRegistry.h"
+#include "graphics/renderer/GraphicsRenderBufferServices.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "online/vr/VRDeviceRegistry.h"
@@ -150,6 +151,7 @@ void PlayerLaunchInit(const char* bundlePath)
         ExitWithStartupFailure(kScriptingInitFailedMessage);
 
     InstallShellPlatformServices();
+    InstallGraphicsRenderBufferServices();
     gAssetCatalog = CreateAssetCatalogFileSystem();
     if (FileSystem* files = GetFileSystem())
         files->MountHandler(gAssetCatalog);
@@ -273,6 +275,7 @@ void PlayerShutdown()
     TolvaDestroyDisplaysEngineSurfaces();
     DestroyBlitProgramGLES();
     DestroyGfxDevice();
+    RemoveGraphicsRenderBufferServices();
     RemoveShellPlatformServices();
     PlayerRuntimeStaticCleanup();
 }

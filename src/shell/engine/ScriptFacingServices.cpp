@@ -20,6 +20,10 @@ public:
     {
         return PlayerPrefs::GetString(key, defaultValue);
     }
+    int32_t GetPreferenceInt(const core::string& key, int32_t defaultValue) override
+    {
+        return PlayerPrefs::GetInt(key, defaultValue);
+    }
     bool HasPreference(const core::string& key) override { return PlayerPrefs::HasKey(key); }
     void DeletePreference(const core::string& key) override { PlayerPrefs::DeleteKey(key); }
     void DeleteAllPreferences() override { PlayerPrefs::DeleteAllFromScripts(); }

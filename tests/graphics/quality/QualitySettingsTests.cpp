@@ -7,6 +7,12 @@
 
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/renderer/GraphicsRenderBufferServices.h"
+#include "graphics/textures/Texture.h"
+#include "objects/managers/GameManager.h"
+#include "player/platform/ScreenManager.h"
+#include "player/platform/ShellScriptServices.h"
+#include "player/services/RenderBufferServices.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/RegisteredClassSweep.h"
 #include "serialize/transfer/SerializedValueTypes.h"
@@ -238,3 +244,158 @@ TEST(QualitySettings, TransfersThroughItsSlots)
     EXPECT_NE(std::find(checked.begin(), checked.end(), "QualitySettings"), checked.end());
     EXPECT_EQ(TypeOf<QualitySettings>()->persistentTypeID, 47);
 }
+
+namespace
+{
+// Current level 2 of the three levels given.
+struct ThreeLevels
+{
+    std::vector<QualitySetting> levels;
+    int version = QualitySettings::kSerializeVersion;
+    int32_t current = 2;
+    static const char* GetTypeString() { return "QualitySettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        int32_t stripped = 0;
+        transfer.Transfer(current, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Transfer(stripped, "m_StrippedMaximumLODLevel");
+    }
+};
+
+class StoredPreference : public NullShellScriptServices
+{
+public:
+    int32_t GetPreferenceInt(const core::string& key, int32_t defaultValue) override
+    {
+        asked.push_back(key.to_std());
+        return stored ? value : defaultValue;
+    }
+    bool stored = false;
+    int32_t value = 0;
+    std::vector<std::string> asked;
+};
+
+class RecordingScreen : public NullScreenManager
+{
+public:
+    int32_t GetWidth() override { return 640; }
+    int32_t GetHeight() override { return 960; }
+    void RequestResolution(int32_t width, int32_t height, bool, int32_t) override
+    {
+        requests.push_back(std::to_string(width) + "x" + std::to_string(height));
+    }
+    std::vector<std::string> requests;
+};
+
+// Restores the services and the process-wide texture settings a test changes.
+class QualityApplyTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Limit = Texture::GetMasterTextureLimit();
+        m_Aniso = Texture::GetAnisotropicFilteringMode();
+        SetShellScriptServices(&prefs);
+        SetScreenManager(&screen);
+    }
+    void TearDown() override
+    {
+        SetShellScriptServices(nullptr);
+        SetScreenManager(nullptr);
+        SetRenderBufferServices(nullptr);
+        Texture::SetMasterTextureLimit(m_Limit, false);
+        Texture::SetAnisotropicFilteringMode(m_Aniso);
+    }
+    StoredPreference prefs;
+    RecordingScreen screen;
+
+private:
+    int32_t m_Limit = 0;
+    int32_t m_Aniso = 0;
+};
+
+TEST_F(QualityApplyTest, AwakeTakesTheStoredLevelClampedToTheList)
+{
+    struct Case
+    {
+        bool stored;
+        int32_t value;
+        int32_t expected;
+    } cases[] = {{true, 9, 2}, {true, -4, 0}, {true, 1, 1}, {false, 0, 2}};
+    for (const Case& c : cases)
+    {
+        const std::vector<QualitySetting> defaults = MakeDefaultQualityLevels();
+        const std::vector<QualitySetting> three(defaults.begin(), defaults.begin() + 3);
+        prefs.stored = c.stored;
+        prefs.value = c.value;
+        prefs.asked.clear();
+        // Three levels, current index 2, loaded through the serialized form.
+        QualityView loaded;
+        {
+            ThreeLevels data;
+            data.levels = three;
+            TypeTree tree;
+            GenerateTypeTree(data, tree);
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(WriteToBytes(data, bytes));
+            ASSERT_TRUE(ReadFromBytesConverting(loaded, tree, bytes));
+        }
+        loaded.manager->CheckConsistency();
+        loaded.manager->AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
+        EXPECT_EQ(loaded.manager->GetCurrentIndex(), c.expected) << c.value;
+        EXPECT_EQ(prefs.asked, std::vector<std::string>{"TolvaGraphicsQuality"});
+    }
+}
+
+TEST(QualitySettings, VersionFourWithoutAMobileDefaultTakesLevelTwo)
+{
+    ThreeLevels stored;
+    stored.version = 4;
+    stored.current = 5;
+    stored.levels = MakeDefaultQualityLevels();
+    stored.levels[0].name = "Mine";
+    TypeTree tree;
+    GenerateTypeTree(stored, tree);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(stored, bytes));
+    QualityView view;
+    ASSERT_TRUE(ReadFromBytesConverting(view, tree, bytes));
+    EXPECT_EQ(view.manager->GetCurrentIndex(), 2);
+    EXPECT_STREQ(view.manager->GetQualityLevels()[0].name.c_str(), "Very Low");
+}
+
+TEST_F(QualityApplyTest, ApplyPushesTheLevelIntoTexturesAndTheScreen)
+{
+    QualityView view;
+    view.manager->Reset(); // "Ultra": anisotropic 2, texture quality 0
+    prefs.stored = true;
+    prefs.value = 0; // "Very Low": anisotropic 0, texture quality 1
+    view.manager->AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
+    EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 0);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 1);
+    EXPECT_TRUE(screen.requests.empty());
+
+    // Very Low and Low share anti-aliasing and vertical sync; Medium has vertical sync 1.
+    view.manager->ApplySettings(1, true);
+    EXPECT_TRUE(screen.requests.empty());
+    view.manager->ApplySettings(2, false);
+    EXPECT_TRUE(screen.requests.empty());
+    view.manager->ApplySettings(2, true);
+    EXPECT_EQ(screen.requests, std::vector<std::string>{"640x960"});
+
+    // After a scene load the player reapplies through the graphics library's services.
+    SetGameManagerByIndex(kQualitySettingsIndex, view.manager);
+    InstallGraphicsRenderBufferServices();
+    Texture::SetMasterTextureLimit(4, false);
+    GetRenderBufferServices().ApplyQualitySettings();
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 1);
+    EXPECT_EQ(GetRenderBufferServices().GetAsyncUploadTimeSlice(), 2);
+    EXPECT_EQ(GetRenderBufferServices().GetAsyncUploadBufferSize(), 4);
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+    EXPECT_EQ(GetRenderBufferServices().GetAsyncUploadTimeSlice(), 0);
+    RemoveGraphicsRenderBufferServices();
+}
+} // namespace

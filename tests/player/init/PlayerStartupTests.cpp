@@ -29,6 +29,7 @@ public:
     {
         gCalls.push_back("render buffers " + std::to_string(unusedFrames));
     }
+    void ApplyQualitySettings() override { gCalls.push_back("quality"); }
 };
 
 class RecordingRenderManager : public NullRenderManagerServices
@@ -124,7 +125,7 @@ TEST_F(PlayerStartupTest, ResetAfterASceneLoadRunsItsStepsInOrder)
     GlobalCallbacks::Get().sceneIntegrationFinished.Register(&RecordList10);
     ResetAfterSceneLoad();
     GlobalCallbacks::Get().sceneIntegrationFinished.Unregister(&RecordList10);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"list 10", "render buffers 0", "collect", "render nodes"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"list 10", "render buffers 0", "quality", "collect", "render nodes"}));
 }
 
 TEST_F(PlayerStartupTest, ShutdownNotifiesScriptsInExecutionOrderAndDestroysEverything)

@@ -26,6 +26,11 @@ public:
         calls.push_back("get '" + key.to_std() + "' '" + defaultValue.to_std() + "'");
         return key.empty() ? defaultValue : core::string("stored");
     }
+    int32_t GetPreferenceInt(const core::string& key, int32_t defaultValue) override
+    {
+        calls.push_back("get int '" + key.to_std() + "'");
+        return defaultValue;
+    }
     bool HasPreference(const core::string& key) override
     {
         calls.push_back("has '" + key.to_std() + "'");
