@@ -93,8 +93,6 @@ void Mesh::ReleaseSharedReferences()
 {
     if (m_MeshBuffers != nullptr)
     {
-        if (m_MeshBuffers->GetRefCount() == 1 && IsGfxDevice())
-            m_MeshBuffers->ReleaseAll(GetGfxDevice());
         m_MeshBuffers->Release();
         m_MeshBuffers = nullptr;
     }
@@ -121,6 +119,8 @@ void Mesh::MainThreadCleanup()
     while (!m_BoundsListeners.empty())
         m_BoundsListeners.begin()->RemoveFromList();
     m_CollisionMeshData.Cleanup();
+    if (m_MeshBuffers != nullptr)
+        ReleaseGPUBuffers();
     ReleaseSharedReferences();
     ReleaseMeshID();
     Super::MainThreadCleanup();
@@ -129,6 +129,7 @@ void Mesh::MainThreadCleanup()
 void Mesh::AwakeAfterLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
         m_MeshID = GetMeshIDGenerator().AllocateIndex();
 }

@@ -16,8 +16,12 @@
 #include "gfx/mesh/SharedMeshData.h"
 #include "objects/base/NamedObject.h"
 
+class GfxDevice;
 class MeshBuffers;
 class MessageIdentifier;
+struct DrawBuffersRange;
+struct MeshDrawBuffers;
+struct MeshRenderRecord;
 
 inline constexpr int32_t kMeshClassID = 43;
 
@@ -114,6 +118,11 @@ public:
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
     uint8_t GetDirtyFlags() const { return m_DirtyFlags; }
+    // Buffers the upload makes from now on are dynamic (updated in place when unchanged).
+    void SetDynamic(bool dynamic)
+    {
+        m_DirtyFlags = dynamic ? uint8_t(m_DirtyFlags | kDirtyDynamicUsage) : uint8_t(m_DirtyFlags & ~kDirtyDynamicUsage);
+    }
     int32_t GetDerivedValue() const { return m_DerivedValue; }
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
@@ -161,6 +170,25 @@ public:
     // ---- Users: the owners of user nodes get the change messages, in list order.
     void AddObjectUser(UserNode& node) { m_ObjectUsers.PushBack(node); }
     void AddBoundsListener(BoundsListenerNode& node) { m_BoundsListeners.PushBack(node); }
+
+    // ---- GPU side
+    // Uploads what is dirty, then drops the CPU copy of a mesh scripts may not read (unless
+    // it has bone weights, or keeps its vertices or indices).
+    void UploadMeshData(bool markNoLongerReadable);
+    // The vertex streams and indices the dirty bits name; a mesh with non-finite bounds is
+    // reported and cleared instead.
+    void UploadGPUBuffers();
+    void UnshareMeshBuffers();
+    void ReleaseGPUBuffers();
+    // Channels in formats the device cannot read become 32-bit floats.
+    void ConvertUnsupportedVertexFormats();
+    DrawBuffersRange GetDrawRange(uint32_t subMesh, bool tessellationActive) const;
+    // The buffers of a render snapshot and the range of one submesh (clamped to the last);
+    // false when there is nothing to draw.
+    static bool GetSubMeshDrawRange(GfxDevice& device, const MeshRenderRecord& snapshot, uint32_t wantedChannels,
+                                    uint32_t subMesh, MeshDrawBuffers& buffers, DrawBuffersRange& range);
+    // Back to one empty submesh and no vertices (keeping the channel layout when asked).
+    void Clear(bool keepVertexLayout);
 
     // ---- Other users
     // Every position as three floats, converted from the stored format.
@@ -211,3 +239,7 @@ private:
     BoundsListenerList m_BoundsListeners;
     int32_t m_Owner = 0;
 };
+
+// A submesh's range: quads draw as triangles over their triangulated copy, and strips too
+// while a tessellation stage is active.
+DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool tessellationActive);
