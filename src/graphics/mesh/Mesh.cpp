@@ -349,8 +349,20 @@ void Mesh::RecalculateLocalBounds()
     const Vector3f* positions = PositionsAsFloat3(GetVertexData(), scratch);
     if (count > 0 && positions != nullptr)
     {
+        // Plain locals keep the loop in registers.
+        float minX = kInf, minY = kInf, minZ = kInf, maxX = -kInf, maxY = -kInf, maxZ = -kInf;
         for (uint32_t i = 0; i < count; ++i)
-            FoldPoint(positions[i], min, max);
+        {
+            const Vector3f& p = positions[i];
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            minZ = std::min(minZ, p.z);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+            maxZ = std::max(maxZ, p.z);
+        }
+        min = Vector3f(minX, minY, minZ);
+        max = Vector3f(maxX, maxY, maxZ);
         for (const BlendShapeVertex& v : m_Shapes.vertices)
             if (v.index < count)
                 FoldPoint(positions[v.index] + v.vertex, min, max);
