@@ -3,6 +3,7 @@
 // and a PhysicsManager made as a new one is.
 #include <gtest/gtest.h>
 
+#include "graphics/mesh/Mesh.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/messages/MessageHandler.h"
 #include "physics/PhysicsMessageRecorder.h"
@@ -18,6 +19,7 @@ public:
     {
         InitializeObjectModel([] {
             RegisterPhysicsClasses();
+            Mesh::RegisterClass();
             PhysicsMessageRecorder::RegisterWithHandlers();
         });
         PhysicsMessageRecorder::RegisterHandlers();

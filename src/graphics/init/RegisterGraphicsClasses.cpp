@@ -1,5 +1,6 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 
+#include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture.h"
@@ -11,4 +12,5 @@ void RegisterGraphicsClasses()
     Texture::RegisterClass();
     Texture2D::RegisterClass();
     Cubemap::RegisterClass();
+    Mesh::RegisterClass();
 }

@@ -16,6 +16,7 @@
 #include "physics/queries/PhysicsQuery.h"
 #include "physics/meshcollider/CollisionMeshSource.h"
 #include "physics/meshcollider/MeshCollider.h"
+#include "physics/meshcollider/MeshCollisionSource.h"
 #include "physics/meshcollider/MeshCooking.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
@@ -81,6 +82,7 @@ void InstallPhysicsModuleInterfaces()
     SetIRaycast(g_Raycast);
     SetIPhysics(g_Module);
     SetIPhysicsMeshServices(g_MeshServices);
+    InstallMeshCollisionResolver();
 }
 
 void RemovePhysicsModuleInterfaces()
@@ -91,6 +93,7 @@ void RemovePhysicsModuleInterfaces()
         SetIRaycast(nullptr);
     if (GetIPhysicsMeshServices() == g_MeshServices)
         SetIPhysicsMeshServices(nullptr);
+    RemoveMeshCollisionResolver();
     delete g_MeshServices;
     g_MeshServices = nullptr;
     delete g_Module;

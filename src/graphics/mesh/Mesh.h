@@ -1,0 +1,245 @@
+#pragma once
+// Mesh (class ID 43): the engine's geometry asset. It holds one reference to a shared data
+// block (vertices, index bytes, submeshes, bind poses, bone weights) and one to the GPU
+// record, both copied on write so render snapshots keep reading the old ones; beside them
+// the blend shapes, bone name hashes, local bounds, what the GPU copy still lacks, the
+// collision meshes of the 3D physics and the objects to tell when the mesh changes.
+#include <cstdint>
+
+#include "core/containers/IntrusiveList.h"
+#include "core/containers/dynamic_array.h"
+#include "core/math/AABB.h"
+#include "core/math/Matrix4x4f.h"
+#include "core/math/Vector3f.h"
+#include "core/meshcollision/CollisionMeshData.h"
+#include "core/strings/SharedConstString.h"
+#include "gfx/mesh/SharedMeshData.h"
+#include "objects/base/NamedObject.h"
+
+class GfxDevice;
+class MeshBuffers;
+class MessageIdentifier;
+struct DrawBuffersRange;
+struct MeshDrawBuffers;
+struct MeshRenderRecord;
+
+inline constexpr int32_t kMeshClassID = 43;
+
+struct BlendShapeVertex
+{
+    Vector3f vertex;
+    Vector3f normal;
+    Vector3f tangent;
+    uint32_t index = 0;
+};
+
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+};
+
+struct MeshBlendShapeChannel
+{
+    SharedConstString name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+};
+
+// Kept as data: read, kept and written, never evaluated.
+struct BlendShapeData
+{
+    dynamic_array<BlendShapeVertex> vertices;
+    dynamic_array<MeshBlendShape> shapes;
+    std::vector<MeshBlendShapeChannel> channels;
+    dynamic_array<float> fullWeights;
+};
+
+// Told after the mesh's bounds were recalculated.
+class IMeshBoundsListener
+{
+public:
+    virtual ~IMeshBoundsListener() = default;
+    virtual void OnMeshBoundsChanged(class Mesh& mesh) = 0;
+};
+
+// The change messages the mesh sends to its users (their data is the mesh).
+extern MessageIdentifier kDidModifyMesh;
+extern MessageIdentifier kDidModifyBounds;
+extern MessageIdentifier kDidDeleteMesh;
+
+class Mesh : public NamedObject
+{
+    TOLVA_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
+public:
+    enum DirtyFlags : uint8_t
+    {
+        kDirtyVertexStreams = 1 << 0,
+        kDirtyIndexBuffer = 1 << 1,
+        kDirtyDynamicUsage = 1 << 2,
+        kDirtyFourthField = 1 << 3,
+    };
+
+    typedef IntrusiveList<Object> UserList;
+    typedef IntrusiveListNode<Object> UserNode;
+    typedef IntrusiveList<IMeshBoundsListener> BoundsListenerList;
+    typedef IntrusiveListNode<IMeshBoundsListener> BoundsListenerNode;
+
+    Mesh(MemLabelId label, ObjectCreationMode mode);
+    ~Mesh() override;
+
+    void MainThreadCleanup() override;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void AwakeAfterRead() override { PrecookCollisionMeshes(); }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // ---- Queries
+    SharedMeshData& GetSharedMeshData() { return *m_SharedData; }
+    const SharedMeshData& GetSharedMeshData() const { return *m_SharedData; }
+    MeshBuffers& GetMeshBuffers() { return *m_MeshBuffers; }
+    const VertexData& GetVertexData() const { return m_SharedData->GetVertexData(); }
+    uint32_t GetVertexCount() const { return GetVertexData().GetVertexCount(); }
+    uint32_t GetChannelMask() const { return GetVertexData().GetChannelMask(); }
+    int32_t GetIndexFormat() const { return m_SharedData->m_IndexFormat; }
+    uint32_t GetIndexCount() const { return m_SharedData->GetIndexCount(); }
+    uint32_t GetSubMeshCount() const { return uint32_t(m_SharedData->m_SubMeshes.size()); }
+    const SubMesh& GetSubMesh(uint32_t index) const { return m_SharedData->m_SubMeshes[index]; }
+    bool CanAccessFromScript() const { return m_IsReadable; }
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool GetKeepVertices() const { return m_KeepVertices; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    uint8_t GetDirtyFlags() const { return m_DirtyFlags; }
+    // Buffers the upload makes from now on are dynamic (updated in place when unchanged).
+    void SetDynamic(bool dynamic)
+    {
+        m_DirtyFlags = dynamic ? uint8_t(m_DirtyFlags | kDirtyDynamicUsage) : uint8_t(m_DirtyFlags & ~kDirtyDynamicUsage);
+    }
+    int32_t GetDerivedValue() const { return m_DerivedValue; }
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    uint32_t GetMeshID() const { return m_MeshID; }
+    int32_t GetOwnerInstanceID() const { return m_Owner; }
+    BlendShapeData& GetBlendShapeData() { return m_Shapes; }
+    dynamic_array<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMeshData; }
+
+    // The block or record after adding one reference; the caller releases it.
+    SharedMeshData* AcquireSharedMeshData();
+    MeshBuffers* AcquireMeshBuffers();
+
+    // The channel's value of vertex 0 (or past the last vertex) and the stride when the
+    // channel is stored in that format with at least that dimension; otherwise {null, 0}.
+    const uint8_t* GetChannelBegin(int channel, int format, int minDimension, uint64_t& stride) const;
+    const uint8_t* GetChannelEnd(int channel, int format, int minDimension, uint64_t& stride) const;
+
+    // ---- Change primitives (callers check their arguments)
+    void GetStreamsLayout(uint32_t masks[kMaxVertexStreams]) const;
+    void ResizeVertices(uint32_t vertexCount, uint32_t wanted, uint32_t forced, const ChannelFormatPair pairs[kShaderChannelCount],
+                        const uint32_t streamMasks[kMaxVertexStreams]);
+    void SetVertexCountAndChannels(uint32_t vertexCount, uint32_t channels);
+    void AddChannel(int channel);
+    void RemoveChannel(int channel);
+    void SetChannelFormat(int channel, int format, int dimension);
+    void SetChannelsDirty(uint32_t changedChannels, bool indicesChanged);
+    void NotifyObjectUsers(const MessageIdentifier& message);
+    void ClearDerivedCaches();
+    void UpdateSubMeshVertexRange(uint32_t subMesh);
+    bool IndicesFitVertexCount(uint32_t vertexCount) const;
+    void ByteSwapIndices();
+    void UnshareMeshData();
+
+    // ---- Bounds
+    void RecalculateBounds();
+    void RecalculateLocalBounds();
+    void RecalculateSubMeshBounds(uint32_t subMesh);
+    void RecalculateSubMeshBoundsAndNotify(uint32_t subMesh);
+
+    // ---- Users: the owners of user nodes get the change messages, in list order.
+    void AddObjectUser(UserNode& node) { m_ObjectUsers.PushBack(node); }
+    void AddBoundsListener(BoundsListenerNode& node) { m_BoundsListeners.PushBack(node); }
+
+    // ---- GPU side
+    // Uploads what is dirty, then drops the CPU copy of a mesh scripts may not read (unless
+    // it has bone weights, or keeps its vertices or indices).
+    void UploadMeshData(bool markNoLongerReadable);
+    // The vertex streams and indices the dirty bits name; a mesh with non-finite bounds is
+    // reported and cleared instead.
+    void UploadGPUBuffers();
+    void UnshareMeshBuffers();
+    void ReleaseGPUBuffers();
+    // Channels in formats the device cannot read become 32-bit floats.
+    void ConvertUnsupportedVertexFormats();
+    DrawBuffersRange GetDrawRange(uint32_t subMesh, bool tessellationActive) const;
+    // The buffers of a render snapshot and the range of one submesh (clamped to the last);
+    // false when there is nothing to draw.
+    static bool GetSubMeshDrawRange(GfxDevice& device, const MeshRenderRecord& snapshot, uint32_t wantedChannels,
+                                    uint32_t subMesh, MeshDrawBuffers& buffers, DrawBuffersRange& range);
+    // Back to one empty submesh and no vertices (keeping the channel layout when asked).
+    void Clear(bool keepVertexLayout);
+
+    // ---- Other users
+    // Every position as three floats, converted from the stored format.
+    void ExtractVertices(dynamic_array<Vector3f>& out) const;
+    // The primitives all submeshes make; strips too short to make one count 0.
+    int64_t GetPrimitiveCount() const;
+    // Every submesh's triangles as a 32-bit list (strips and quads turned into triangles,
+    // base vertex added); other topologies add nothing.
+    void GetAllTriangles(dynamic_array<uint32_t>& out) const;
+    void* GetCookedConvexMesh();
+    void* GetCookedTriangleMesh();
+    void PrecookCollisionMeshes();
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    // The owner's private copy of the mesh (made once; see the definition).
+    static Mesh* InstantiateForOwner(Mesh* mesh, Object& owner);
+
+    // New meshes made by code: label "BaseObject", with an instance ID.
+    static Mesh* CreateMesh();
+
+private:
+    // What an instantiated copy takes over: the geometry (shared until written), flags,
+    // bounds, blend shapes, bone data, usage flags and the name.
+    void CopyMeshState(const Mesh& source);
+    void ReleaseSharedReferences();
+    void ReleaseMeshID();
+    // Reads index value i of a submesh (16 or 32 bits by the index format); false when the
+    // index lies outside the index bytes.
+    bool ReadIndex(const SubMesh& subMesh, uint32_t i, uint32_t& value) const;
+    bool FoldSubMeshPositions(const SubMesh& subMesh, const Vector3f* positions, Vector3f& min, Vector3f& max) const;
+
+    SharedMeshData* m_SharedData = nullptr;
+    MeshBuffers* m_MeshBuffers = nullptr;
+    uint8_t m_MeshCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    uint8_t m_DirtyFlags = kDirtyVertexStreams | kDirtyIndexBuffer;
+    AABB m_LocalAABB;
+    BlendShapeData m_Shapes;
+    dynamic_array<uint32_t> m_BoneNameHashes;
+    dynamic_array<uint8_t> m_DerivedArray;
+    uint32_t m_RootBoneNameHash = 0;
+    int32_t m_DerivedValue = -1;
+    CollisionMeshData m_CollisionMeshData;
+    int32_t m_MeshUsageFlags = 0;
+    uint32_t m_MeshID = 0;
+    UserList m_ObjectUsers;
+    BoundsListenerList m_BoundsListeners;
+    int32_t m_Owner = 0;
+};
+
+// A submesh's range: quads draw as triangles over their triangulated copy, and strips too
+// while a tessellation stage is active.
+DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool tessellationActive);

@@ -1,0 +1,307 @@
+// The GPU side of a mesh: the upload of its vertex streams and indices (with triangle-list
+// copies of strips and quads), the release of the CPU copy, the conversion of vertex formats
+// the device cannot read, and the draw ranges of its submeshes.
+#include <cmath>
+#include <cstring>
+
+#include "core/logging/Log.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/mesh/MeshBuffers.h"
+#include "gfx/mesh/VertexFormat.h"
+#include "graphics/mesh/Mesh.h"
+
+namespace
+{
+template<typename T>
+void AppendTriangulated(dynamic_array<uint8_t>& bytes, dynamic_array<SubMesh>& subMeshes)
+{
+    const uint32_t size = sizeof(T);
+    for (SubMesh& subMesh : subMeshes)
+    {
+        const uint32_t n = subMesh.indexCount;
+        if (uint64_t(subMesh.firstByte) + uint64_t(n) * size > bytes.size())
+            continue;
+        std::vector<T> own(n);
+        std::memcpy(own.data(), bytes.data() + subMesh.firstByte, size_t(n) * size);
+        std::vector<T> added;
+        if (subMesh.topology == kPrimitiveQuads && n >= 4)
+        {
+            for (uint32_t q = 0; q + 4 <= n; q += 4)
+            {
+                const T* v = own.data() + q;
+                added.insert(added.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+            }
+        }
+        else if (subMesh.topology == kPrimitiveTriangleStrip && n >= 3)
+        {
+            for (uint32_t j = 0; j + 2 < n; ++j)
+            {
+                const T a = own[j], b = own[j + 1], c = own[j + 2];
+                if (a == b || b == c || a == c)
+                    continue;
+                if ((j & 1) != 0)
+                    added.insert(added.end(), {b, a, c});
+                else
+                    added.insert(added.end(), {a, b, c});
+            }
+        }
+        else
+        {
+            continue;
+        }
+        subMesh.trianglesFirstByte = uint32_t(bytes.size());
+        subMesh.trianglesIndexCount = uint32_t(added.size());
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(added.data());
+        const size_t at = bytes.size();
+        bytes.resize_uninitialized(at + added.size() * size);
+        if (!added.empty())
+            std::memcpy(bytes.data() + at, raw, added.size() * size);
+    }
+}
+
+bool HasTriangulatedTopology(const dynamic_array<SubMesh>& subMeshes)
+{
+    for (const SubMesh& subMesh : subMeshes)
+        if (subMesh.topology == kPrimitiveQuads || subMesh.topology == kPrimitiveTriangleStrip)
+            return true;
+    return false;
+}
+} // namespace
+
+void Mesh::UnshareMeshBuffers()
+{
+    if (m_MeshBuffers->GetRefCount() == 1)
+        return;
+    MeshBuffers* copy = MeshBuffers::Create(m_MeshBuffers->GetMemLabel());
+    copy->indexBuffer = m_MeshBuffers->indexBuffer;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        copy->streams[s] = m_MeshBuffers->streams[s];
+    copy->vertexFormat = m_MeshBuffers->vertexFormat;
+    m_MeshBuffers->Release();
+    m_MeshBuffers = copy;
+}
+
+void Mesh::ReleaseGPUBuffers()
+{
+    UnshareMeshBuffers();
+    if (IsGfxDevice())
+        m_MeshBuffers->ReleaseAll(GetGfxDevice());
+    m_DirtyFlags |= kDirtyVertexStreams | kDirtyIndexBuffer;
+}
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    UnshareMeshData();
+    SharedMeshData& data = *m_SharedData;
+    data.m_SubMeshes.clear();
+    data.m_SubMeshes.push_back(SubMesh());
+    m_Shapes.vertices.clear_dealloc();
+    m_Shapes.shapes.clear_dealloc();
+    m_Shapes.channels.clear();
+    m_Shapes.fullWeights.clear_dealloc();
+    data.m_IndexBuffer.clear_dealloc();
+    const uint32_t channels = GetChannelMask();
+    if (GetVertexCount() > 0)
+    {
+        if (keepVertexLayout)
+        {
+            uint32_t masks[kMaxVertexStreams];
+            GetStreamsLayout(masks);
+            ResizeVertices(0, channels, 0, kDefaultChannelFormats, masks);
+        }
+        else
+        {
+            VertexData empty;
+            empty.SetMemLabel(data.GetMemLabel());
+            data.GetVertexData().Swap(empty);
+            m_DirtyFlags |= kDirtyVertexStreams;
+        }
+    }
+    data.m_Skin.clear_dealloc();
+    ClearDerivedCaches();
+    SetChannelsDirty(channels, true);
+}
+
+void Mesh::UploadGPUBuffers()
+{
+    const Vector3f& c = m_LocalAABB.center;
+    const float lengthSquared = c.x * c.x + c.y * c.y + c.z * c.z;
+    if (!std::isfinite(lengthSquared))
+    {
+        const Vector3f min = m_LocalAABB.GetMin();
+        const Vector3f max = m_LocalAABB.GetMax();
+        ErrorStringMsg("Mesh '%s': abnormal mesh bounds - most likely it has some invalid vertices (+/-inifinity or NANs) due "
+                       "to errors exporting.\nMesh bounds min=(%.2f, %.2f, %.2f), max=(%.2f, %.2f, %.2f). Please make sure "
+                       "the mesh is exported without any errors.",
+                       GetName(), min.x, min.y, min.z, max.x, max.y, max.z);
+        m_LocalAABB = AABB();
+        Clear(true);
+        return;
+    }
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+
+    dynamic_array<uint8_t> triangulated(kMemTempAlloc);
+    if ((m_DirtyFlags & kDirtyIndexBuffer) != 0 && GetIndexCount() > 0 && HasTriangulatedTopology(m_SharedData->m_SubMeshes))
+    {
+        UnshareMeshData();
+        triangulated = m_SharedData->m_IndexBuffer;
+        if (GetIndexFormat() == SharedMeshData::kIndexFormat32)
+            AppendTriangulated<uint32_t>(triangulated, m_SharedData->m_SubMeshes);
+        else
+            AppendTriangulated<uint16_t>(triangulated, m_SharedData->m_SubMeshes);
+    }
+    // The device reads the shared bytes until it lets this reference go.
+    SharedMeshData* data = AcquireSharedMeshData();
+    UnshareMeshBuffers();
+    const uint32_t usage = (m_DirtyFlags & kDirtyDynamicUsage) != 0 ? kGfxBufferUsageDynamic : kGfxBufferUsageStatic;
+
+    if ((m_DirtyFlags & kDirtyVertexStreams) != 0)
+    {
+        const VertexData& vertices = data->GetVertexData();
+        const uint32_t count = vertices.GetVertexCount();
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            const StreamInfo& stream = vertices.streams[s];
+            if (stream.channelMask == 0 || count == 0 || vertices.GetDataPtr() == nullptr)
+            {
+                m_MeshBuffers->ReleaseStream(device, s);
+                continue;
+            }
+            GfxBufferDesc desc;
+            desc.size = uint64_t(stream.stride) * count;
+            desc.target = kGfxBufferTargetVertex;
+            desc.usage = usage;
+            const uint8_t* bytes = vertices.GetDataPtr() + stream.offset;
+            VertexStreamSource& slot = m_MeshBuffers->streams[s];
+            if (slot.buffer != nullptr)
+            {
+                const GfxBufferDesc& current = slot.buffer->GetDesc();
+                const bool same = current.size == desc.size && current.target == desc.target && current.usage == desc.usage &&
+                                  current.format == desc.format && current.bufferID == desc.bufferID;
+                if (same && (current.usage == kGfxBufferUsageDynamic || current.usage == kGfxBufferUsageStream))
+                {
+                    device.UpdateBuffer(slot.buffer, bytes);
+                    slot.stride = stream.stride;
+                    continue;
+                }
+                device.DeleteBuffer(slot.buffer);
+            }
+            slot.buffer = device.CreateBuffer(desc, bytes);
+            if (slot.buffer != nullptr)
+                device.SetBufferName(slot.buffer, GetName());
+            slot.stride = stream.stride;
+        }
+        m_MeshBuffers->vertexFormat = GetMeshVertexFormatManager().GetVertexFormat(vertices.GetChannelLayout());
+    }
+
+    if ((m_DirtyFlags & kDirtyIndexBuffer) != 0)
+    {
+        const uint32_t indexSize = data->GetIndexSize();
+        const bool useCopy = !triangulated.empty();
+        const uint64_t n = useCopy ? triangulated.size() / indexSize : data->GetIndexCount();
+        if (n == 0)
+        {
+            m_MeshBuffers->ReleaseIndexBuffer(device);
+        }
+        else
+        {
+            GfxBufferDesc desc;
+            desc.size = n * indexSize;
+            desc.target = kGfxBufferTargetIndex;
+            desc.usage = usage;
+            desc.format = uint32_t(data->m_IndexFormat);
+            m_MeshBuffers->UpdateIndexBuffer(device, desc, useCopy ? triangulated.data() : data->m_IndexBuffer.data());
+            if (m_MeshBuffers->indexBuffer != nullptr)
+                device.SetBufferName(m_MeshBuffers->indexBuffer, GetName());
+        }
+    }
+    device.ReleaseSharedMeshData(data);
+    m_DirtyFlags &= uint8_t(~(kDirtyVertexStreams | kDirtyIndexBuffer));
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable)
+{
+    if (markNoLongerReadable)
+        m_IsReadable = false;
+    ClearDerivedCaches();
+    ConvertUnsupportedVertexFormats();
+    if ((m_DirtyFlags & (kDirtyVertexStreams | kDirtyIndexBuffer)) != 0)
+        UploadGPUBuffers();
+    if (m_IsReadable || !m_SharedData->m_Skin.empty())
+        return;
+    UnshareMeshData();
+    if (!m_KeepVertices)
+        m_SharedData->GetVertexData().ReleaseData();
+    if (!m_KeepIndices)
+        m_SharedData->m_IndexBuffer.clear_dealloc();
+}
+
+void Mesh::ConvertUnsupportedVertexFormats()
+{
+    VertexData& vertices = m_SharedData->GetVertexData();
+    ChannelFormatPair pairs[kShaderChannelCount];
+    vertices.GetChannelFormats(pairs);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    uint32_t marked = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        ChannelFormatPair& pair = pairs[channel];
+        if (pair.dimension == 0 || pair.format == kVertexFormatFloat || pair.format >= GraphicsCaps::kVertexFormatCount)
+            continue;
+        if ((caps.vertexFormatDimensions[pair.format] & (1u << (pair.dimension - 1))) != 0)
+            continue;
+        pair.format = kVertexFormatFloat;
+        if (channel == kShaderChannelNormal)
+            pair.dimension = 3;
+        marked |= 1u << channel;
+    }
+    if (marked == 0)
+        return;
+    UnshareMeshData();
+    uint32_t masks[kMaxVertexStreams];
+    GetStreamsLayout(masks);
+    m_SharedData->GetVertexData().Reshape(GetVertexCount(), marked, 0, masks, pairs);
+}
+
+DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool tessellationActive)
+{
+    DrawBuffersRange range;
+    range.topology = GfxPrimitiveType(subMesh.topology);
+    range.firstIndex = subMesh.firstByte;
+    range.indexCount = subMesh.indexCount;
+    range.baseVertex = subMesh.baseVertex;
+    range.firstVertex = subMesh.firstVertex;
+    range.vertexCount = subMesh.vertexCount;
+    if ((!tessellationActive && subMesh.topology == kPrimitiveQuads) ||
+        (tessellationActive && subMesh.topology == kPrimitiveTriangleStrip))
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstIndex = subMesh.trianglesFirstByte;
+        range.indexCount = subMesh.trianglesIndexCount;
+    }
+    return range;
+}
+
+DrawBuffersRange Mesh::GetDrawRange(uint32_t subMesh, bool tessellationActive) const
+{
+    return ::GetSubMeshDrawRange(m_SharedData->m_SubMeshes[subMesh], tessellationActive);
+}
+
+bool Mesh::GetSubMeshDrawRange(GfxDevice& device, const MeshRenderRecord& snapshot, uint32_t wantedChannels, uint32_t subMesh,
+                               MeshDrawBuffers& buffers, DrawBuffersRange& range)
+{
+    if (!FillMeshDrawBuffers(device, snapshot, wantedChannels, buffers))
+        return false;
+    const dynamic_array<SubMesh>& subMeshes = snapshot.mesh->m_SubMeshes;
+    if (subMeshes.empty())
+        return false;
+    if (subMesh >= subMeshes.size())
+        subMesh = uint32_t(subMeshes.size() - 1);
+    const bool tessellation = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+    range = ::GetSubMeshDrawRange(subMeshes[subMesh], tessellation);
+    return true;
+}

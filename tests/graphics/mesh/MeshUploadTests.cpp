@@ -1,0 +1,205 @@
+// The GPU side of a mesh on the recording device: abnormal bounds, triangulated copies of
+// quads and strips, draw ranges, the release of the CPU copy, format conversion and buffers
+// updated in place.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gfx/GfxTestSupport.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/mesh/MeshBuffers.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/mesh/Mesh.h"
+#include "objects/base/ObjectModel.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+class MeshUploadFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeObjectModel(&RegisterGraphicsClasses);
+        for (uint32_t& dimensions : GetGraphicsCaps().vertexFormatDimensions)
+            dimensions = 0xF;
+    }
+    void TearDown() override
+    {
+        for (Mesh* mesh : m_Meshes)
+            DestroySingleObject(mesh);
+        m_Meshes.clear();
+        ResetGraphicsCaps();
+    }
+    Mesh& Make(uint32_t vertexCount, const std::vector<std::pair<int, std::vector<uint16_t>>>& subMeshes)
+    {
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemTest, kCreateObjectDefault));
+        m_Meshes.push_back(mesh);
+        mesh->SetName("Shape");
+        mesh->SetVertexCountAndChannels(vertexCount, kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0);
+        StrideIterator<Vector3f> it =
+            VertexData::MakeStrideIterator<Vector3f>(mesh->GetSharedMeshData().GetVertexData(), kShaderChannelVertex, 0);
+        for (uint32_t i = 0; i < vertexCount; ++i, ++it)
+            *it = Vector3f(float(i), float(i % 2), 0);
+        SharedMeshData& data = mesh->GetSharedMeshData();
+        data.m_SubMeshes.clear();
+        for (const auto& [topology, indices] : subMeshes)
+        {
+            SubMesh subMesh;
+            subMesh.topology = topology;
+            subMesh.firstByte = uint32_t(data.m_IndexBuffer.size());
+            subMesh.indexCount = uint32_t(indices.size());
+            subMesh.vertexCount = vertexCount;
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(indices.data());
+            for (size_t i = 0; i < indices.size() * 2; ++i)
+                data.m_IndexBuffer.push_back(bytes[i]);
+            data.m_SubMeshes.push_back(subMesh);
+        }
+        mesh->RecalculateLocalBounds();
+        return *mesh;
+    }
+    static std::vector<uint16_t> IndexBufferContents(Mesh& mesh)
+    {
+        const RecordingGfxBuffer* buffer = static_cast<const RecordingGfxBuffer*>(mesh.GetMeshBuffers().indexBuffer);
+        std::vector<uint16_t> out(buffer->data.size() / 2);
+        std::memcpy(out.data(), buffer->data.data(), out.size() * 2);
+        return out;
+    }
+    ScopedMainRecordingDevice m_Device;
+    std::vector<Mesh*> m_Meshes;
+};
+
+TEST_F(MeshUploadFixture, AbnormalBoundsAreReportedAndTheMeshCleared)
+{
+    Mesh& mesh = Make(3, {{kPrimitiveTriangles, {0, 1, 2}}});
+    mesh.SetLocalAABB(AABB(Vector3f(2e19f, 0, 0), Vector3f(1, 2, 3)));
+    m_Device.Get().ClearCalls();
+    LogCapture capture;
+    mesh.UploadGPUBuffers();
+    EXPECT_NE(capture.Text().find("Mesh 'Shape': abnormal mesh bounds - most likely it has some invalid vertices "
+                                  "(+/-inifinity or NANs) due to errors exporting.\nMesh bounds min=(19999999961012895744.00, "
+                                  "-2.00, -3.00), max=(19999999961012895744.00, 2.00, 3.00). Please make sure the mesh is "
+                                  "exported without any errors."),
+              std::string::npos)
+        << capture.Text();
+    EXPECT_EQ(mesh.GetVertexCount(), 0u);
+    EXPECT_EQ(mesh.GetChannelMask(), kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0);
+    EXPECT_EQ(mesh.GetIndexCount(), 0u);
+    EXPECT_EQ(mesh.GetLocalAABB().center.x, 0.0f);
+    EXPECT_EQ(m_Device.Get().CountCalls("CreateBuffer"), 0u);
+}
+
+TEST_F(MeshUploadFixture, QuadsAndStripsGetTriangleCopiesAndDrawFromTheRightRange)
+{
+    Mesh& mesh = Make(8, {{kPrimitiveQuads, {0, 1, 2, 3, 4, 5, 6, 7}},
+                          {kPrimitiveTriangleStrip, {0, 1, 2, 2, 3, 4}},
+                          {kPrimitiveQuads, {0, 1, 2, 3, 4, 5}}});
+    mesh.UploadGPUBuffers();
+    EXPECT_EQ(mesh.GetDirtyFlags() & 3, 0);
+    const std::vector<uint16_t> expected = {0, 1, 2, 3, 4, 5, 6, 7,       // own quads
+                                            0, 1, 2, 2, 3, 4,             // own strip
+                                            0, 1, 2, 3, 4, 5,             // own short quads
+                                            0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, // quads as triangles
+                                            0, 1, 2, 3, 2, 4,             // strip as triangles
+                                            0, 1, 2, 0, 2, 3};            // the first four of six
+    EXPECT_EQ(IndexBufferContents(mesh), expected);
+    EXPECT_EQ(mesh.GetSubMesh(0).trianglesFirstByte, 40u);
+    EXPECT_EQ(mesh.GetSubMesh(0).trianglesIndexCount, 12u);
+    EXPECT_EQ(mesh.GetSubMesh(1).trianglesIndexCount, 6u);
+    EXPECT_EQ(mesh.GetSubMesh(2).trianglesIndexCount, 6u);
+
+    struct Case
+    {
+        uint32_t subMesh;
+        bool tessellation;
+        GfxPrimitiveType topology;
+        uint32_t firstByte;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {0, false, kPrimitiveTriangles, 40, 12}, {1, false, kPrimitiveTriangleStrip, 16, 6},
+        {0, true, kPrimitiveQuads, 0, 8},        {1, true, kPrimitiveTriangles, 64, 6},
+    };
+    for (const Case& c : cases)
+    {
+        const DrawBuffersRange range = mesh.GetDrawRange(c.subMesh, c.tessellation);
+        EXPECT_EQ(range.topology, c.topology) << c.subMesh << c.tessellation;
+        EXPECT_EQ(range.firstIndex, c.firstByte) << c.subMesh << c.tessellation;
+        EXPECT_EQ(range.indexCount, c.count) << c.subMesh << c.tessellation;
+    }
+
+    // A snapshot's range: submesh 7 of 3 answers the last one's.
+    MeshRenderRecord snapshot{mesh.AcquireSharedMeshData(), mesh.AcquireMeshBuffers(), nullptr, nullptr};
+    MeshDrawBuffers buffers;
+    DrawBuffersRange range;
+    ASSERT_TRUE(Mesh::GetSubMeshDrawRange(m_Device.Get(), snapshot, kShaderChannelMaskVertex, 7, buffers, range));
+    EXPECT_EQ(buffers.indexBuffer, mesh.GetMeshBuffers().indexBuffer);
+    EXPECT_EQ(buffers.streamCount, 1);
+    EXPECT_EQ(range.firstIndex, mesh.GetSubMesh(2).trianglesFirstByte);
+    const_cast<SharedMeshData*>(snapshot.mesh)->Release();
+    snapshot.buffers->Release();
+}
+
+TEST_F(MeshUploadFixture, ReleasingTheCpuCopyKeepsWhatTheMeshAsksFor)
+{
+    Mesh& kept = Make(4, {{kPrimitiveTriangles, {0, 1, 2}}});
+    kept.SetKeepVertices(true);
+    kept.UploadMeshData(true);
+    EXPECT_FALSE(kept.IsReadable());
+    EXPECT_NE(kept.GetVertexData().GetDataPtr(), nullptr);
+    EXPECT_TRUE(kept.GetSharedMeshData().m_IndexBuffer.empty());
+    EXPECT_NE(kept.GetMeshBuffers().indexBuffer, nullptr);
+    EXPECT_NE(kept.GetMeshBuffers().streams[0].buffer, nullptr);
+    EXPECT_EQ(kept.GetSubMeshCount(), 1u);
+    EXPECT_EQ(kept.GetVertexCount(), 4u);
+
+    Mesh& skinned = Make(3, {{kPrimitiveTriangles, {0, 1, 2}}});
+    skinned.GetSharedMeshData().m_Skin.resize_initialized(3, BoneWeights4());
+    skinned.UploadMeshData(true);
+    EXPECT_NE(skinned.GetVertexData().GetDataPtr(), nullptr);
+    EXPECT_EQ(skinned.GetIndexCount(), 3u);
+}
+
+TEST_F(MeshUploadFixture, FormatsTheDeviceCannotReadBecomeFloats)
+{
+    GetGraphicsCaps().vertexFormatDimensions[kVertexFormatFloat16] = 0x3;
+    Mesh& mesh = Make(2, {});
+    mesh.SetChannelFormat(kShaderChannelTexCoord0, kVertexFormatFloat16, 4);
+    mesh.SetChannelFormat(kShaderChannelNormal, kVertexFormatFloat16, 4);
+    mesh.SetChannelFormat(kShaderChannelTexCoord1, kVertexFormatFloat16, 2);
+    mesh.ConvertUnsupportedVertexFormats();
+    const ChannelInfo* channels = mesh.GetVertexData().channels;
+    EXPECT_EQ(channels[kShaderChannelTexCoord0].format, kVertexFormatFloat);
+    EXPECT_EQ(channels[kShaderChannelTexCoord0].dimension, 4);
+    EXPECT_EQ(channels[kShaderChannelNormal].format, kVertexFormatFloat);
+    EXPECT_EQ(channels[kShaderChannelNormal].dimension, 3);
+    EXPECT_EQ(channels[kShaderChannelTexCoord1].format, kVertexFormatFloat16);
+}
+
+TEST_F(MeshUploadFixture, AnUnchangedDynamicBufferIsUpdatedInPlace)
+{
+    Mesh& mesh = Make(3, {{kPrimitiveTriangles, {0, 1, 2}}});
+    mesh.SetChannelsDirty(0, false);
+    mesh.SetDynamic(true);
+    mesh.UploadGPUBuffers();
+    GfxBuffer* stream = mesh.GetMeshBuffers().streams[0].buffer;
+    GfxBuffer* indices = mesh.GetMeshBuffers().indexBuffer;
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->GetDesc().usage, uint32_t(kGfxBufferUsageDynamic));
+    m_Device.Get().ClearCalls();
+    mesh.SetChannelsDirty(kShaderChannelMaskVertex, true);
+    mesh.UploadGPUBuffers();
+    EXPECT_EQ(mesh.GetMeshBuffers().streams[0].buffer, stream);
+    EXPECT_EQ(mesh.GetMeshBuffers().indexBuffer, indices);
+    EXPECT_EQ(m_Device.Get().CountCalls("UpdateBuffer"), 2u);
+    EXPECT_EQ(m_Device.Get().CountCalls("CreateBuffer"), 0u);
+
+    // A snapshot still holding the record: the mesh writes into a copy of it.
+    MeshBuffers* held = mesh.AcquireMeshBuffers();
+    mesh.UnshareMeshBuffers();
+    EXPECT_NE(&mesh.GetMeshBuffers(), held);
+    EXPECT_EQ(mesh.GetMeshBuffers().streams[0].buffer, stream);
+    held->Release();
+}
+} // namespace
