@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apple/EAGLContext.h"
@@ -626,6 +627,10 @@ constexpr const char* kColouredProgram = "#version 300 es\n"
                                          "void main() { fragColour = colour * _Tint; }\n"
                                          "#endif\n";
 
+// Position and colour, 28 bytes a vertex.
+constexpr float kColouredTriangle[] = {-1.5f, -1.5f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.5f, -1.5f, 0.0f, 0.0f,
+                                       1.0f,  0.0f,  1.0f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 1.0f,  1.0f};
+
 TEST_F(MesaDrawTest, AColouredTriangleUnderTheBuiltinMatricesMatchesItsGolden)
 {
     GpuProgramCreationParams params;
@@ -633,13 +638,10 @@ TEST_F(MesaDrawTest, AColouredTriangleUnderTheBuiltinMatricesMatchesItsGolden)
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->GetChannelMask(), 0b101u);
 
-    // Position and colour, 28 bytes a vertex.
-    const float vertices[] = {-1.5f, -1.5f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.5f, -1.5f, 0.0f, 0.0f,
-                              1.0f,  0.0f,  1.0f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 1.0f,  1.0f};
     GfxBufferDesc desc;
-    desc.size = sizeof(vertices);
+    desc.size = sizeof(kColouredTriangle);
     desc.target = kGfxBufferTargetVertex;
-    GfxBuffer* buffer = device->CreateBuffer(desc, vertices);
+    GfxBuffer* buffer = device->CreateBuffer(desc, kColouredTriangle);
     VertexDeclaration* declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}, {2, ChannelInfo{0, 12, 0, 4}}}));
     ASSERT_NE(declaration, nullptr);
 
@@ -882,10 +884,11 @@ TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant
     EXPECT_EQ(program->GetCurrentVariant()->instancingArraySize, 4);
     EXPECT_EQ(program->GetVariants().size(), 2u);
 }
-// The device's dynamic vertex buffer, in both buffer modes: one frame of three chunks (an
-// indexed quad drawn as two ranges, a triangle without indices, two emulated quads), then the
-// same frame again after the frame advance, written into the buffers of the first.
-class MesaDynamicVBOTest : public MesaDrawTest, public testing::WithParamInterface<bool>
+// The device's dynamic vertex buffer, in both buffer modes, written through mapped ranges and
+// through the device's CPU copies: one frame of three chunks (an indexed quad drawn as two
+// ranges, a triangle without indices, two emulated quads), then the same frame again after the
+// frame advance, written into the buffers of the first.
+class MesaDynamicVBOTest : public MesaDrawTest, public testing::WithParamInterface<std::tuple<bool, bool>>
 {
 protected:
     struct ColouredVertex
@@ -904,15 +907,19 @@ protected:
             return;
         // The device makes its buffer on first use from the capability of the moment.
         device->ReleaseDeviceDynamicVBO();
-        GetGraphicsCaps().gles.useLargeDynamicVBO = GetParam();
+        GetGraphicsCaps().gles.useLargeDynamicVBO = Packed();
+        mapped = GetGraphicsCaps().gles.hasMapBufferRange;
+        GetGraphicsCaps().gles.hasMapBufferRange = mapped && std::get<1>(GetParam());
     }
     void TearDown() override
     {
         if (device != nullptr)
             device->ReleaseDeviceDynamicVBO();
         GetGraphicsCaps().gles.useLargeDynamicVBO = false;
+        GetGraphicsCaps().gles.hasMapBufferRange = mapped;
         MesaDrawTest::TearDown();
     }
+    static bool Packed() { return std::get<0>(GetParam()); }
     // What the player loop does after each presented frame.
     void AdvanceFrame() { device->DynamicVBOFrameAdvance(DynamicVBO::AdvanceFrame()); }
 
@@ -969,9 +976,9 @@ protected:
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(first->vertexOffset, 0u);
-        EXPECT_EQ(second->vertexOffset, GetParam() ? 4 * kStride : 0u);
-        EXPECT_EQ(info->vertexOffset, GetParam() ? 7 * kStride : 0u);
-        EXPECT_EQ(info->indexOffset, GetParam() ? 12u : 0u);
+        EXPECT_EQ(second->vertexOffset, Packed() ? 4 * kStride : 0u);
+        EXPECT_EQ(info->vertexOffset, Packed() ? 7 * kStride : 0u);
+        EXPECT_EQ(info->indexOffset, Packed() ? 12u : 0u);
     }
     void ExpectFrame()
     {
@@ -993,6 +1000,8 @@ protected:
         EXPECT_GT(Pixel(pixels, 11, 5)[0], 200);
         EXPECT_GT(Pixel(pixels, 11, 5)[2], 200);
     }
+
+    bool mapped = false;
 };
 
 TEST_P(MesaDynamicVBOTest, ChunksDrawTheirFrameAndTheNextFromTheSameBuffers)
@@ -1015,7 +1024,7 @@ TEST_P(MesaDynamicVBOTest, ChunksDrawTheirFrameAndTheNextFromTheSameBuffers)
     // Two ranges of one triangle, one triangle, two quads of two triangles.
     EXPECT_EQ(device->GetFrameStats().draw.triangles, 7);
     ExpectFrame();
-    if (GetParam())
+    if (Packed())
     {
         // Packed: one buffer each of the minimum sizes.
         ASSERT_EQ(vbo.GetVertexBuffers().size(), 1u);
@@ -1049,6 +1058,32 @@ TEST_P(MesaDynamicVBOTest, ChunksDrawTheirFrameAndTheNextFromTheSameBuffers)
     EXPECT_EQ(log.Text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BufferModes, MesaDynamicVBOTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Packed" : "ExactPerChunk"; });
+TEST_P(MesaDynamicVBOTest, AChunkOfTheTriangleMatchesTheColouredTriangleGolden)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kColouredProgram, params);
+    ASSERT_NE(program, nullptr);
+    VertexDeclaration* declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}, {2, ChannelInfo{0, 12, 0, 4}}}));
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_Tint"), Vector4f(1.0f, 0.5f, 1.0f, 1.0f));
+    SetShaders(program, params.paramSet, &material);
+
+    AdvanceFrame();
+    DynamicVBO& vbo = device->GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(kStride, 3, 3, kPrimitiveTriangles, &chunk));
+    std::memcpy(chunk.vbPtr, kColouredTriangle, sizeof(kColouredTriangle));
+    const uint16_t indices[] = {0, 1, 2};
+    std::memcpy(chunk.ibPtr, indices, sizeof(indices));
+    vbo.ReleaseChunk(chunk, 3, 3);
+    vbo.DrawChunk(chunk, kChannels, kChannels, declaration, nullptr, 0);
+    const std::vector<uint8_t> pixels = ReadPixels();
+    EXPECT_TRUE(MatchesGoldenImage("coloured_triangle.png", kSize, kSize, pixels.data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferModes, MesaDynamicVBOTest, testing::Combine(testing::Bool(), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Packed" : "ExactPerChunk") +
+                                    (std::get<1>(info.param) ? "Mapped" : "Copied");
+                         });
 } // namespace
