@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "apple/EAGLContext.h"
@@ -885,10 +884,19 @@ TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant
     EXPECT_EQ(program->GetVariants().size(), 2u);
 }
 // The device's dynamic vertex buffer, in both buffer modes, written through mapped ranges and
-// through the device's CPU copies: one frame of three chunks (an indexed quad drawn as two
+// through the device's CPU copies, drawn with base vertices or with attributes that start at
+// them: one frame of three chunks (an indexed quad drawn as two
 // ranges, a triangle without indices, two emulated quads), then the same frame again after the
 // frame advance, written into the buffers of the first.
-class MesaDynamicVBOTest : public MesaDrawTest, public testing::WithParamInterface<std::tuple<bool, bool>>
+struct DynamicVBOCase
+{
+    const char* name;
+    bool packed;
+    bool mapped;
+    bool baseVertexDraws;
+};
+
+class MesaDynamicVBOTest : public MesaDrawTest, public testing::WithParamInterface<DynamicVBOCase>
 {
 protected:
     struct ColouredVertex
@@ -908,8 +916,11 @@ protected:
         // The device makes its buffer on first use from the capability of the moment.
         device->ReleaseDeviceDynamicVBO();
         GetGraphicsCaps().gles.useLargeDynamicVBO = Packed();
-        mapped = GetGraphicsCaps().gles.hasMapBufferRange;
-        GetGraphicsCaps().gles.hasMapBufferRange = mapped && std::get<1>(GetParam());
+        GLESCaps& caps = GetGraphicsCaps().gles;
+        mapped = caps.hasMapBufferRange;
+        baseVertexDraws = caps.hasDrawBaseVertex;
+        caps.hasMapBufferRange = mapped && GetParam().mapped;
+        caps.hasDrawBaseVertex = baseVertexDraws && GetParam().baseVertexDraws;
     }
     void TearDown() override
     {
@@ -917,9 +928,10 @@ protected:
             device->ReleaseDeviceDynamicVBO();
         GetGraphicsCaps().gles.useLargeDynamicVBO = false;
         GetGraphicsCaps().gles.hasMapBufferRange = mapped;
+        GetGraphicsCaps().gles.hasDrawBaseVertex = baseVertexDraws;
         MesaDrawTest::TearDown();
     }
-    static bool Packed() { return std::get<0>(GetParam()); }
+    static bool Packed() { return GetParam().packed; }
     // What the player loop does after each presented frame.
     void AdvanceFrame() { device->DynamicVBOFrameAdvance(DynamicVBO::AdvanceFrame()); }
 
@@ -1002,6 +1014,7 @@ protected:
     }
 
     bool mapped = false;
+    bool baseVertexDraws = false;
 };
 
 TEST_P(MesaDynamicVBOTest, ChunksDrawTheirFrameAndTheNextFromTheSameBuffers)
@@ -1081,9 +1094,11 @@ TEST_P(MesaDynamicVBOTest, AChunkOfTheTriangleMatchesTheColouredTriangleGolden)
     EXPECT_TRUE(MatchesGoldenImage("coloured_triangle.png", kSize, kSize, pixels.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(BufferModes, MesaDynamicVBOTest, testing::Combine(testing::Bool(), testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<bool, bool>>& info) {
-                             return std::string(std::get<0>(info.param) ? "Packed" : "ExactPerChunk") +
-                                    (std::get<1>(info.param) ? "Mapped" : "Copied");
-                         });
+INSTANTIATE_TEST_SUITE_P(BufferModes, MesaDynamicVBOTest,
+                         testing::Values(DynamicVBOCase{"ExactPerChunkMapped", false, true, true},
+                                         DynamicVBOCase{"ExactPerChunkCopied", false, false, true},
+                                         DynamicVBOCase{"PackedMapped", true, true, true},
+                                         DynamicVBOCase{"PackedCopied", true, false, true},
+                                         DynamicVBOCase{"PackedWithoutBaseVertexDraws", true, true, false}),
+                         [](const testing::TestParamInfo<DynamicVBOCase>& info) { return std::string(info.param.name); });
 } // namespace
