@@ -885,15 +885,16 @@ TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant
 }
 // The device's dynamic vertex buffer, in both buffer modes, written through mapped ranges and
 // through the device's CPU copies, drawn with base vertices or with attributes that start at
-// them: one frame of three chunks (an indexed quad drawn as two
-// ranges, a triangle without indices, two emulated quads), then the same frame again after the
-// frame advance, written into the buffers of the first.
+// them: one frame of three chunks (an indexed quad drawn as two ranges, the second after the
+// other chunks were written; a triangle without indices; two emulated quads), then the same
+// frame again after the frame advance, written into the buffers of the first.
 struct DynamicVBOCase
 {
     const char* name;
     bool packed;
     bool mapped;
     bool baseVertexDraws;
+    friend void PrintTo(const DynamicVBOCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MesaDynamicVBOTest : public MesaDrawTest, public testing::WithParamInterface<DynamicVBOCase>
@@ -951,8 +952,10 @@ protected:
         std::memcpy(indexed.vbPtr, quad, sizeof(quad));
         std::memcpy(indexed.ibPtr, quadIndices, sizeof(quadIndices));
         vbo.ReleaseChunk(indexed, 4, 6);
-        const ChunkDrawRange halves[] = {{kStride, 0, 4, 2, 0, 3}, {kStride, 0, 4, 2, 6, 3}};
-        vbo.DrawChunk(indexed, kChannels, kChannels, declaration, halves, 2);
+        // Its lower triangle now, its upper one after the later chunks were written.
+        const ChunkDrawRange lower{kStride, 0, 4, 2, 0, 3};
+        const ChunkDrawRange upper{kStride, 0, 4, 2, 6, 3};
+        vbo.DrawChunk(indexed, kChannels, kChannels, declaration, &lower, 1);
 
         // A yellow triangle without indices; room was asked for one more vertex than written.
         const ColouredVertex triangle[] = {{-0.5f, -1.5f, 0.0f, 1, 1, 0, 1}, {1.0f, -1.5f, 0.0f, 1, 1, 0, 1}, {-0.5f, 0.0f, 0.0f, 1, 1, 0, 1}};
@@ -981,6 +984,7 @@ protected:
         EXPECT_EQ(info->indexCount, 12u);
         EXPECT_EQ(info->renderMode, int32_t(kPrimitiveTriangles));
         vbo.DrawChunk(emulated, kChannels, kChannels, declaration, nullptr, 0);
+        vbo.DrawChunk(indexed, kChannels, kChannels, declaration, &upper, 1);
 
         // The chunks' places in the buffers: packed ones follow each other, exact ones start at 0.
         const DynamicVBOChunkInfo* first = vbo.GetChunkInfo(indexed, false);
