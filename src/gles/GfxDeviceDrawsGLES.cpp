@@ -124,8 +124,13 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* target, size_t bytesWritten)
     if (buffer.shadowData.empty())
         return;
     bytesWritten = size_t(std::min<uint64_t>(bytesWritten, buffer.shadowData.size() - buffer.mappedOffset));
-    buffer.EnsureBuffer(buffer.dataBuffer, bytesWritten + buffer.mappedOffset, buffer.usage);
-    buffer.dataBuffer->Upload(buffer.mappedOffset, bytesWritten, buffer.shadowData.data() + buffer.mappedOffset);
+    const uint64_t end = buffer.mappedOffset + bytesWritten;
+    const DataBufferGLES* before = buffer.dataBuffer;
+    buffer.EnsureBuffer(buffer.dataBuffer, end, buffer.usage);
+    // A buffer the GPU still reads is swapped for a fresh one: that one also needs what earlier
+    // writes put before this range (a packed dynamic buffer's earlier chunks of the frame).
+    const uint64_t from = buffer.dataBuffer != before ? 0 : buffer.mappedOffset;
+    buffer.dataBuffer->Upload(from, end - from, buffer.shadowData.data() + from);
     if (buffer.GetDesc().usage == kGfxBufferUsageStatic)
     {
         buffer.shadowData.clear();

@@ -11,6 +11,7 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/dynamicvbo/GenericDynamicVBO.h"
 #include "gfx/programs/ParameterValueStream.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
@@ -625,6 +626,10 @@ constexpr const char* kColouredProgram = "#version 300 es\n"
                                          "void main() { fragColour = colour * _Tint; }\n"
                                          "#endif\n";
 
+// Position and colour, 28 bytes a vertex.
+constexpr float kColouredTriangle[] = {-1.5f, -1.5f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.5f, -1.5f, 0.0f, 0.0f,
+                                       1.0f,  0.0f,  1.0f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 1.0f,  1.0f};
+
 TEST_F(MesaDrawTest, AColouredTriangleUnderTheBuiltinMatricesMatchesItsGolden)
 {
     GpuProgramCreationParams params;
@@ -632,13 +637,10 @@ TEST_F(MesaDrawTest, AColouredTriangleUnderTheBuiltinMatricesMatchesItsGolden)
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->GetChannelMask(), 0b101u);
 
-    // Position and colour, 28 bytes a vertex.
-    const float vertices[] = {-1.5f, -1.5f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.5f, -1.5f, 0.0f, 0.0f,
-                              1.0f,  0.0f,  1.0f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 1.0f,  1.0f};
     GfxBufferDesc desc;
-    desc.size = sizeof(vertices);
+    desc.size = sizeof(kColouredTriangle);
     desc.target = kGfxBufferTargetVertex;
-    GfxBuffer* buffer = device->CreateBuffer(desc, vertices);
+    GfxBuffer* buffer = device->CreateBuffer(desc, kColouredTriangle);
     VertexDeclaration* declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}, {2, ChannelInfo{0, 12, 0, 4}}}));
     ASSERT_NE(declaration, nullptr);
 
@@ -881,4 +883,226 @@ TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant
     EXPECT_EQ(program->GetCurrentVariant()->instancingArraySize, 4);
     EXPECT_EQ(program->GetVariants().size(), 2u);
 }
+// The device's dynamic vertex buffer, in both buffer modes, written through mapped ranges and
+// through the device's CPU copies, drawn with base vertices or with attributes that start at
+// them: one frame of three chunks (an indexed quad drawn as two ranges, the second after the
+// other chunks were written; a triangle without indices; two emulated quads), then the same
+// frame again after the frame advance, written into the buffers of the first.
+struct DynamicVBOCase
+{
+    const char* name;
+    bool packed;
+    bool mapped;
+    bool baseVertexDraws;
+    friend void PrintTo(const DynamicVBOCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MesaDynamicVBOTest : public MesaDrawTest, public testing::WithParamInterface<DynamicVBOCase>
+{
+protected:
+    struct ColouredVertex
+    {
+        float x, y, z;
+        float r, g, b, a;
+    };
+    static_assert(sizeof(ColouredVertex) == 28);
+    static constexpr uint32_t kStride = sizeof(ColouredVertex);
+    static constexpr uint32_t kChannels = 0b101;
+
+    void SetUp() override
+    {
+        MesaDrawTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The device makes its buffer on first use from the capability of the moment.
+        device->ReleaseDeviceDynamicVBO();
+        GetGraphicsCaps().gles.useLargeDynamicVBO = Packed();
+        GLESCaps& caps = GetGraphicsCaps().gles;
+        mapped = caps.hasMapBufferRange;
+        baseVertexDraws = caps.hasDrawBaseVertex;
+        caps.hasMapBufferRange = mapped && GetParam().mapped;
+        caps.hasDrawBaseVertex = baseVertexDraws && GetParam().baseVertexDraws;
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+            device->ReleaseDeviceDynamicVBO();
+        GetGraphicsCaps().gles.useLargeDynamicVBO = false;
+        GetGraphicsCaps().gles.hasMapBufferRange = mapped;
+        GetGraphicsCaps().gles.hasDrawBaseVertex = baseVertexDraws;
+        MesaDrawTest::TearDown();
+    }
+    static bool Packed() { return GetParam().packed; }
+    // What the player loop does after each presented frame.
+    void AdvanceFrame() { device->DynamicVBOFrameAdvance(DynamicVBO::AdvanceFrame()); }
+
+    // Writes and draws the frame's three chunks; every chunk is released before it is drawn.
+    void DrawChunks(DynamicVBO& vbo, VertexDeclaration* declaration)
+    {
+        // Quad of four corner colours over two indexed triangles, drawn as one range per triangle.
+        const ColouredVertex quad[] = {{-2.5f, 0.0f, 0.0f, 1, 0, 0, 1},
+                                       {-1.0f, 0.0f, 0.0f, 0, 1, 0, 1},
+                                       {-2.5f, 1.5f, 0.0f, 0, 0, 1, 1},
+                                       {-1.0f, 1.5f, 0.0f, 1, 1, 1, 1}};
+        const uint16_t quadIndices[] = {0, 1, 2, 2, 1, 3};
+        DynamicVBOChunkHandle indexed;
+        ASSERT_TRUE(vbo.GetChunk(kStride, 4, 6, kPrimitiveTriangles, &indexed));
+        ASSERT_NE(indexed.vbPtr, nullptr);
+        ASSERT_NE(indexed.ibPtr, nullptr);
+        std::memcpy(indexed.vbPtr, quad, sizeof(quad));
+        std::memcpy(indexed.ibPtr, quadIndices, sizeof(quadIndices));
+        vbo.ReleaseChunk(indexed, 4, 6);
+        // Its lower triangle now, its upper one after the later chunks were written.
+        const ChunkDrawRange lower{kStride, 0, 4, 2, 0, 3};
+        const ChunkDrawRange upper{kStride, 0, 4, 2, 6, 3};
+        vbo.DrawChunk(indexed, kChannels, kChannels, declaration, &lower, 1);
+
+        // A yellow triangle without indices; room was asked for one more vertex than written.
+        const ColouredVertex triangle[] = {{-0.5f, -1.5f, 0.0f, 1, 1, 0, 1}, {1.0f, -1.5f, 0.0f, 1, 1, 0, 1}, {-0.5f, 0.0f, 0.0f, 1, 1, 0, 1}};
+        DynamicVBOChunkHandle plain;
+        ASSERT_TRUE(vbo.GetChunk(kStride, 4, 0, kPrimitiveTriangles, &plain));
+        ASSERT_NE(plain.vbPtr, nullptr);
+        EXPECT_EQ(plain.ibPtr, nullptr);
+        std::memcpy(plain.vbPtr, triangle, sizeof(triangle));
+        vbo.ReleaseChunk(plain, 3, 0);
+        vbo.DrawChunk(plain, kChannels, kChannels, declaration, nullptr, 0);
+
+        // A cyan and a magenta quad through the caller's quad indices, which this device turns
+        // into triangles at release.
+        const ColouredVertex quads[] = {{0.0f, 0.5f, 0.0f, 0, 1, 1, 1},   {1.0f, 0.5f, 0.0f, 0, 1, 1, 1},
+                                        {1.0f, 1.5f, 0.0f, 0, 1, 1, 1},   {0.0f, 1.5f, 0.0f, 0, 1, 1, 1},
+                                        {-2.5f, -1.5f, 0.0f, 1, 0, 1, 1}, {-1.5f, -1.5f, 0.0f, 1, 0, 1, 1},
+                                        {-1.5f, -0.5f, 0.0f, 1, 0, 1, 1}, {-2.5f, -0.5f, 0.0f, 1, 0, 1, 1}};
+        const uint16_t quadOrder[] = {0, 1, 2, 3, 4, 5, 6, 7};
+        DynamicVBOChunkHandle emulated;
+        ASSERT_TRUE(vbo.GetChunk(kStride, 8, 8, kPrimitiveQuads, &emulated));
+        std::memcpy(emulated.vbPtr, quads, sizeof(quads));
+        std::memcpy(emulated.ibPtr, quadOrder, sizeof(quadOrder));
+        vbo.ReleaseChunk(emulated, 8, 8);
+        const DynamicVBOChunkInfo* info = vbo.GetChunkInfo(emulated, false);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->indexCount, 12u);
+        EXPECT_EQ(info->renderMode, int32_t(kPrimitiveTriangles));
+        vbo.DrawChunk(emulated, kChannels, kChannels, declaration, nullptr, 0);
+        vbo.DrawChunk(indexed, kChannels, kChannels, declaration, &upper, 1);
+
+        // The chunks' places in the buffers: packed ones follow each other, exact ones start at 0.
+        const DynamicVBOChunkInfo* first = vbo.GetChunkInfo(indexed, false);
+        const DynamicVBOChunkInfo* second = vbo.GetChunkInfo(plain, false);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first->vertexOffset, 0u);
+        EXPECT_EQ(second->vertexOffset, Packed() ? 4 * kStride : 0u);
+        EXPECT_EQ(info->vertexOffset, Packed() ? 7 * kStride : 0u);
+        EXPECT_EQ(info->indexOffset, Packed() ? 12u : 0u);
+    }
+    void ExpectFrame()
+    {
+        const std::vector<uint8_t> pixels = ReadPixels();
+        EXPECT_TRUE(MatchesGoldenImage("dynamic_vbo_chunks.png", kSize, kSize, pixels.data()));
+        // Each chunk where it was put: the triangle, both emulated quads, the indexed quad's
+        // lower half and upper half, and black between them.
+        const struct
+        {
+            int32_t x, yFromTop;
+            uint8_t rgb[3];
+        } probes[] = {{19, 25, {255, 255, 0}}, {24, 8, {0, 255, 255}}, {4, 24, {255, 0, 255}}, {30, 2, {0, 0, 0}}, {16, 12, {0, 0, 0}}};
+        for (const auto& probe : probes)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(Pixel(pixels, probe.x, probe.yFromTop)[c], probe.rgb[c], 1) << probe.x << "," << probe.yFromTop;
+        // The quad's corners: red near the bottom left, white near the top right.
+        EXPECT_GT(Pixel(pixels, 1, 15)[0], 200);
+        EXPECT_LT(Pixel(pixels, 1, 15)[1], 60);
+        EXPECT_GT(Pixel(pixels, 11, 5)[0], 200);
+        EXPECT_GT(Pixel(pixels, 11, 5)[2], 200);
+    }
+
+    bool mapped = false;
+    bool baseVertexDraws = false;
+};
+
+TEST_P(MesaDynamicVBOTest, ChunksDrawTheirFrameAndTheNextFromTheSameBuffers)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kColouredProgram, params);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->GetChannelMask(), kChannels);
+    VertexDeclaration* declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}, {2, ChannelInfo{0, 12, 0, 4}}}));
+    ASSERT_NE(declaration, nullptr);
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_Tint"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    SetShaders(program, params.paramSet, &material);
+
+    AdvanceFrame();
+    GenericDynamicVBO& vbo = static_cast<GenericDynamicVBO&>(device->GetDynamicVBO());
+    LogCapture log;
+    device->ResetFrameStats();
+    DrawChunks(vbo, declaration);
+    // Two ranges of one triangle, one triangle, two quads of two triangles.
+    EXPECT_EQ(device->GetFrameStats().draw.triangles, 7);
+    ExpectFrame();
+    if (Packed())
+    {
+        // Packed: one buffer each of the minimum sizes.
+        ASSERT_EQ(vbo.GetVertexBuffers().size(), 1u);
+        ASSERT_EQ(vbo.GetIndexBuffers().size(), 1u);
+        EXPECT_EQ(vbo.GetVertexBuffers()[0]->GetDesc().size, 1048576u);
+        EXPECT_EQ(vbo.GetIndexBuffers()[0]->GetDesc().size, 65536u);
+    }
+    else
+    {
+        // Exactly per chunk: vertices of 4, 4 and 8 vertices; indices of the quad and of the
+        // two emulated quads' triangles.
+        ASSERT_EQ(vbo.GetVertexBuffers().size(), 3u);
+        ASSERT_EQ(vbo.GetIndexBuffers().size(), 2u);
+        EXPECT_EQ(vbo.GetVertexBuffers()[0]->GetDesc().size, 4 * kStride);
+        EXPECT_EQ(vbo.GetVertexBuffers()[1]->GetDesc().size, 4 * kStride);
+        EXPECT_EQ(vbo.GetVertexBuffers()[2]->GetDesc().size, 8 * kStride);
+        EXPECT_EQ(vbo.GetIndexBuffers()[0]->GetDesc().size, 12u);
+        EXPECT_EQ(vbo.GetIndexBuffers()[1]->GetDesc().size, 24u);
+    }
+    const std::vector<GfxBuffer*> vertexBuffers(vbo.GetVertexBuffers().begin(), vbo.GetVertexBuffers().end());
+    const std::vector<GfxBuffer*> indexBuffers(vbo.GetIndexBuffers().begin(), vbo.GetIndexBuffers().end());
+
+    // The next frame over a cleared target: the same chunks land in the same buffers and draw
+    // the same image.
+    AdvanceFrame();
+    device->Clear(1 | 2 | 4, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    DrawChunks(vbo, declaration);
+    ExpectFrame();
+    EXPECT_EQ(std::vector<GfxBuffer*>(vbo.GetVertexBuffers().begin(), vbo.GetVertexBuffers().end()), vertexBuffers);
+    EXPECT_EQ(std::vector<GfxBuffer*>(vbo.GetIndexBuffers().begin(), vbo.GetIndexBuffers().end()), indexBuffers);
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST_P(MesaDynamicVBOTest, AChunkOfTheTriangleMatchesTheColouredTriangleGolden)
+{
+    GpuProgramCreationParams params;
+    GlslGpuProgramGLES* program = MakeProgram(kColouredProgram, params);
+    ASSERT_NE(program, nullptr);
+    VertexDeclaration* declaration = device->GetVertexDeclaration(Layout({{0, ChannelInfo{0, 0, 0, 3}}, {2, ChannelInfo{0, 12, 0, 4}}}));
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetVector(GetPropertyID("_Tint"), Vector4f(1.0f, 0.5f, 1.0f, 1.0f));
+    SetShaders(program, params.paramSet, &material);
+
+    AdvanceFrame();
+    DynamicVBO& vbo = device->GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(kStride, 3, 3, kPrimitiveTriangles, &chunk));
+    std::memcpy(chunk.vbPtr, kColouredTriangle, sizeof(kColouredTriangle));
+    const uint16_t indices[] = {0, 1, 2};
+    std::memcpy(chunk.ibPtr, indices, sizeof(indices));
+    vbo.ReleaseChunk(chunk, 3, 3);
+    vbo.DrawChunk(chunk, kChannels, kChannels, declaration, nullptr, 0);
+    const std::vector<uint8_t> pixels = ReadPixels();
+    EXPECT_TRUE(MatchesGoldenImage("coloured_triangle.png", kSize, kSize, pixels.data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferModes, MesaDynamicVBOTest,
+                         testing::Values(DynamicVBOCase{"ExactPerChunkMapped", false, true, true},
+                                         DynamicVBOCase{"ExactPerChunkCopied", false, false, true},
+                                         DynamicVBOCase{"PackedMapped", true, true, true},
+                                         DynamicVBOCase{"PackedCopied", true, false, true},
+                                         DynamicVBOCase{"PackedWithoutBaseVertexDraws", true, true, false}),
+                         [](const testing::TestParamInfo<DynamicVBOCase>& info) { return std::string(info.param.name); });
 } // namespace
