@@ -17,6 +17,9 @@
 #include "audio/clips/AudioClip.h"
 #include "audio/listener/AudioListener.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
+#include "audio/mixer/AudioMixerConstantBuilder.h"
+#include "audio/mixer/AudioMixerRuntime.h"
 #include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sounds/SoundTestSupport.h"
 #include "audio/sources/AudioSource.h"
@@ -357,6 +360,51 @@ TEST_F(AudioEngineTest, ExtensionPropertiesReadByIndexAndClearByExtension)
     DestroyObjectChecked(listener);
     EXPECT_EQ(TolvaEngine::AudioExtensionManager::GetAudioListener().Get(), nullptr);
     EXPECT_EQ(Catch([&] { managedListener->GetNumExtensionProperties(); }).className, "System.NullReferenceException");
+}
+
+TEST_F(AudioEngineTest, MixerParametersAndSnapshotTransitionsReachTheMixer)
+{
+    // One group; snapshots "Normal" (0 dB) and "Quiet" (-80 dB); "MasterVolume" exposed.
+    AudioMixerConstantDescription d;
+    d.groups = {{"Master", -1, 0, 1, false, false, false, GUID(1, 0, 0, 0)}};
+    d.snapshots = {{"Normal", {0.0f, 1.0f}, {}, {}, GUID(10, 0, 0, 0)}, {"Quiet", {-80.0f, 1.0f}, {}, {}, GUID(11, 0, 0, 0)}};
+    d.exposed = {{"MasterVolume", 0}};
+    auto make = [this](const ::RuntimeTypeInfo* type, const char* name) {
+        ::Object* object = Object::Produce(type, type, 0, kMemTest, kCreateObjectDefault);
+        object->Reset();
+        object->SetName(name);
+        m_Made.push_back(object->GetInstanceID());
+        return object;
+    };
+    auto* mixer = static_cast<::AudioMixer*>(make(TypeOf<::AudioMixer>(), "Options"));
+    ASSERT_TRUE(mixer->BuildConstant(d));
+    std::vector<::AudioMixerSnapshot*> snapshots;
+    for (const char* name : {"Normal", "Quiet"})
+    {
+        auto* snapshot = static_cast<::AudioMixerSnapshot*>(make(TypeOf<::AudioMixerSnapshot>(), name));
+        snapshot->SetAudioMixer(mixer);
+        mixer->GetSnapshots().push_back(ObjectReferenceField<::AudioMixerSnapshot>());
+        mixer->GetSnapshots().back().m_InstanceID = snapshot->GetInstanceID();
+        snapshots.push_back(snapshot);
+    }
+    mixer->CheckConsistency();
+    mixer->AwakeAfterLoad(kDidLoadFromDisk);
+
+    Ref<TolvaEngine::Audio::AudioMixer> managed = Wrapper<TolvaEngine::Audio::AudioMixer>(mixer);
+    EXPECT_TRUE(managed->SetFloat(Str("MasterVolume"), -6.0206f));
+    ASSERT_NE(mixer->GetRuntime(), nullptr);
+    EXPECT_FLOAT_EQ(mixer->GetRuntime()->GetExposedValue(0), -6.0206f);
+    {
+        LogCapture log;
+        EXPECT_FALSE(managed->SetFloat(Str("Nope"), 1.0f));
+        EXPECT_EQ(log.Count("Exposed name does not exist: Nope"), 1u);
+    }
+    EXPECT_EQ(mixer->GetRuntime()->GetTargetSnapshot(), 0);
+    Wrapper<TolvaEngine::Audio::AudioMixerSnapshot>(snapshots[1])->TransitionTo(0.0f);
+    EXPECT_EQ(mixer->GetRuntime()->GetTargetSnapshot(), 1);
+
+    DestroyObjectChecked(mixer);
+    EXPECT_EQ(Catch([&] { managed->SetFloat(Str("MasterVolume"), 0.0f); }).className, "System.NullReferenceException");
 }
 
 TEST_F(AudioEngineTest, ASnapshotWhoseMixerIsGoneDoesNothing)
