@@ -8,6 +8,8 @@
 #include "api/modules/ScriptApiModules.h"
 #include "api/runtime/RuntimeServices.h"
 #include "api/transforms/RectTransform.h"
+#include "audio/init/RegisterAudioClasses.h"
+#include "player/init/RegisterPlayerClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
 #include "cilnat/Registration.h"
 #include "files/init/RegisterFilesClasses.h"
@@ -166,6 +168,8 @@ void RegisterNatives()
     RegisterShadersClasses();
     RegisterGraphicsClasses();
     RegisterCameraClasses();
+    RegisterAudioClasses();
+    RegisterPlayerClasses();
 }
 
 std::string gDataDir;
@@ -179,7 +183,8 @@ public:
         ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-api-engine-XXXXXX", gDataDir));
         gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
                                        "TolvaEngine.PhysicsModule.dll",
-                                       "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll"});
+                                       "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll",
+                                       "TolvaEngine.AudioModule.dll"});
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }

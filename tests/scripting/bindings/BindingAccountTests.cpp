@@ -44,14 +44,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Texture2D", "rendering"},
     {"TolvaEngine.U2D.SpriteAtlasManager", "rendering"},
 
-    {"TolvaEngine.Audio.AudioMixer", "audio"},
-    {"TolvaEngine.Audio.AudioMixerSnapshot", "audio"},
-    {"TolvaEngine.AudioClip", "audio"},
-    {"TolvaEngine.AudioExtensionManager", "audio"},
-    {"TolvaEngine.AudioListener", "audio"},
-    {"TolvaEngine.AudioSettings", "audio"},
-    {"TolvaEngine.AudioSource", "audio"},
-
     {"TolvaEngine.Animator", "animation"},
 
     {"TolvaEngine.Font", "text"},
