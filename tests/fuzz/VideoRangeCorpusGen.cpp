@@ -13,18 +13,18 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string dir = argv[1];
-    ClipSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.framesPerSecond = 10;
-    spec.frames = {{255, 0, 0}, {0, 0, 255}};
-    spec.audioTracks.push_back(ClipAudioSpec{1, 8000, 440, 0.5, "eng"});
+    ClipRecipe recipe;
+    recipe.width = 16;
+    recipe.height = 16;
+    recipe.framesPerSecond = 10;
+    recipe.frames = {{255, 0, 0}, {0, 0, 255}};
+    recipe.audioTracks.push_back(ClipAudioRecipe{1, 8000, 440, 0.5, "eng"});
     std::string error;
     for (const char* container : {"mp4", "matroska"})
     {
-        spec.container = container;
-        std::string path = dir + "/clip." + (spec.container == "mp4" ? "mp4" : "mkv");
-        if (!EncodeClip(path, spec, &error))
+        recipe.container = container;
+        std::string path = dir + "/clip." + (recipe.container == "mp4" ? "mp4" : "mkv");
+        if (!EncodeClip(path, recipe, &error))
         {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
             return 1;

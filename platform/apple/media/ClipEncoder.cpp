@@ -84,12 +84,12 @@ void FillColour(AVFrame* frame, ClipColour c)
 }
 }
 
-bool EncodeClip(const std::string& path, const ClipSpec& spec, std::string* error)
+bool EncodeClip(const std::string& path, const ClipRecipe& recipe, std::string* error)
 {
     SilenceMediaLibraryLog();
     Output out;
-    if (avformat_alloc_output_context2(&out.format, nullptr, spec.container.c_str(), path.c_str()) < 0)
-        return Fail(error, "unknown container " + spec.container);
+    if (avformat_alloc_output_context2(&out.format, nullptr, recipe.container.c_str(), path.c_str()) < 0)
+        return Fail(error, "unknown container " + recipe.container);
 
     std::vector<std::unique_ptr<Encoder>> encoders;
     const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
@@ -98,18 +98,18 @@ bool EncodeClip(const std::string& path, const ClipSpec& spec, std::string* erro
         return Fail(error, "encoders missing");
 
     auto video = std::make_unique<Encoder>();
-    if (!spec.frames.empty())
+    if (!recipe.frames.empty())
     {
         video->stream = avformat_new_stream(out.format, nullptr);
         video->codec = avcodec_alloc_context3(videoCodec);
-        video->codec->width = spec.width;
-        video->codec->height = spec.height;
+        video->codec->width = recipe.width;
+        video->codec->height = recipe.height;
         video->codec->pix_fmt = AV_PIX_FMT_YUV420P;
-        video->codec->time_base = AVRational{1, spec.framesPerSecond};
-        video->codec->framerate = AVRational{spec.framesPerSecond, 1};
-        video->codec->gop_size = spec.framesPerSecond;
-        if (spec.videoBitRate > 0)
-            video->codec->bit_rate = spec.videoBitRate;
+        video->codec->time_base = AVRational{1, recipe.framesPerSecond};
+        video->codec->framerate = AVRational{recipe.framesPerSecond, 1};
+        video->codec->gop_size = recipe.framesPerSecond;
+        if (recipe.videoBitRate > 0)
+            video->codec->bit_rate = recipe.videoBitRate;
         else
         {
             video->codec->flags |= AV_CODEC_FLAG_QSCALE;
@@ -124,12 +124,12 @@ bool EncodeClip(const std::string& path, const ClipSpec& spec, std::string* erro
         video->stream->avg_frame_rate = video->codec->framerate;
         video->frame = av_frame_alloc();
         video->frame->format = AV_PIX_FMT_YUV420P;
-        video->frame->width = spec.width;
-        video->frame->height = spec.height;
+        video->frame->width = recipe.width;
+        video->frame->height = recipe.height;
         if (av_frame_get_buffer(video->frame, 0) < 0)
             return Fail(error, "out of memory");
     }
-    for (const ClipAudioSpec& a : spec.audioTracks)
+    for (const ClipAudioRecipe& a : recipe.audioTracks)
     {
         auto enc = std::make_unique<Encoder>();
         enc->stream = avformat_new_stream(out.format, nullptr);
@@ -162,10 +162,10 @@ bool EncodeClip(const std::string& path, const ClipSpec& spec, std::string* erro
     if (avformat_write_header(out.format, nullptr) < 0)
         return Fail(error, "cannot write the header");
 
-    for (size_t i = 0; i < spec.frames.size(); i++)
+    for (size_t i = 0; i < recipe.frames.size(); i++)
     {
         av_frame_make_writable(video->frame);
-        FillColour(video->frame, spec.frames[i]);
+        FillColour(video->frame, recipe.frames[i]);
         video->frame->pts = int64_t(i);
         if (!Drain(out, *video, video->frame))
             return Fail(error, "video encoding failed");
@@ -173,11 +173,11 @@ bool EncodeClip(const std::string& path, const ClipSpec& spec, std::string* erro
     if (video->codec != nullptr && !Drain(out, *video, nullptr))
         return Fail(error, "video encoding failed");
 
-    double seconds = spec.frames.empty() ? 1.0 : double(spec.frames.size()) / spec.framesPerSecond;
+    double seconds = recipe.frames.empty() ? 1.0 : double(recipe.frames.size()) / recipe.framesPerSecond;
     for (size_t t = 0; t < encoders.size(); t++)
     {
         Encoder& enc = *encoders[t];
-        const ClipAudioSpec& a = spec.audioTracks[t];
+        const ClipAudioRecipe& a = recipe.audioTracks[t];
         int64_t total = int64_t(seconds * a.sampleRate);
         while (enc.next < total)
         {

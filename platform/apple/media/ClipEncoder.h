@@ -10,7 +10,7 @@ struct ClipColour
     uint8_t r, g, b;
 };
 
-struct ClipAudioSpec
+struct ClipAudioRecipe
 {
     int32_t channels = 2;
     int32_t sampleRate = 44100;
@@ -19,14 +19,14 @@ struct ClipAudioSpec
     std::string language; // empty: none
 };
 
-struct ClipSpec
+struct ClipRecipe
 {
     int32_t width = 64;
     int32_t height = 48;
     int32_t framesPerSecond = 10;
     // One frame per entry, shown in order.
     std::vector<ClipColour> frames;
-    std::vector<ClipAudioSpec> audioTracks;
+    std::vector<ClipAudioRecipe> audioTracks;
     // Container by FFmpeg's short name: "mp4", "matroska", "mov".
     std::string container = "mp4";
     // Video bit rate in bits per second (0: the encoder's default quality).
@@ -34,4 +34,4 @@ struct ClipSpec
 };
 
 // False with an error text when the clip could not be written.
-bool EncodeClip(const std::string& path, const ClipSpec& spec, std::string* error);
+bool EncodeClip(const std::string& path, const ClipRecipe& recipe, std::string* error);

@@ -53,12 +53,12 @@ protected:
         RunLoop::GetMain().ResetForTests();
         RunLoop::GetMain().UseVirtualTime(true);
         SetFullScreenMovieHost(&host);
-        ClipSpec spec;
-        spec.width = 64;
-        spec.height = 36; // 16:9
-        spec.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        ClipRecipe recipe;
+        recipe.width = 64;
+        recipe.height = 36; // 16:9
+        recipe.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
         std::string error;
-        ASSERT_TRUE(EncodeClip(P("clip.mp4"), spec, &error)) << error;
+        ASSERT_TRUE(EncodeClip(P("clip.mp4"), recipe, &error)) << error;
     }
     void TearDown() override
     {

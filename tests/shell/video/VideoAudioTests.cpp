@@ -39,12 +39,12 @@ protected:
 
     void OpenClip(int audioTracks)
     {
-        ClipSpec spec;
-        spec.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
+        ClipRecipe recipe;
+        recipe.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
         for (int i = 0; i < audioTracks; i++)
-            spec.audioTracks.push_back(ClipAudioSpec{2, 44100, 440, 0.5, ""});
+            recipe.audioTracks.push_back(ClipAudioRecipe{2, 44100, 440, 0.5, ""});
         std::string error;
-        ASSERT_TRUE(EncodeClip(P("clip.mp4"), spec, &error)) << error;
+        ASSERT_TRUE(EncodeClip(P("clip.mp4"), recipe, &error)) << error;
         loader = AVFoundationMediaLoader::InitWithPlayerPriv(&priv, false);
         ASSERT_TRUE(loader->OpenWithURL(core::string(P("clip.mp4"))));
         ASSERT_TRUE(PumpMainUntil([&] { return loader->IsReady(); }));

@@ -34,13 +34,13 @@ void OnReady(void* target) { static_cast<Events*>(target)->ready++; }
 void OnEnd(void* target) { static_cast<Events*>(target)->ends++; }
 void OnSeek(void* target) { static_cast<Events*>(target)->seeks++; }
 
-ClipSpec ColourClip(int audioTracks = 1)
+ClipRecipe ColourClip(int audioTracks = 1)
 {
-    ClipSpec spec;
-    spec.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
+    ClipRecipe recipe;
+    recipe.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
     for (int i = 0; i < audioTracks; i++)
-        spec.audioTracks.push_back(ClipAudioSpec{2, 44100, 440, 0.5, i == 0 ? "eng" : "fra"});
-    return spec;
+        recipe.audioTracks.push_back(ClipAudioRecipe{2, 44100, 440, 0.5, i == 0 ? "eng" : "fra"});
+    return recipe;
 }
 
 class VideoLoaderTest : public TempFolderTest
@@ -67,10 +67,10 @@ protected:
         TempFolderTest::TearDown();
     }
 
-    std::string Encode(const std::string& name, const ClipSpec& spec)
+    std::string Encode(const std::string& name, const ClipRecipe& recipe)
     {
         std::string error;
-        EXPECT_TRUE(EncodeClip(P(name), spec, &error)) << error;
+        EXPECT_TRUE(EncodeClip(P(name), recipe, &error)) << error;
         return P(name);
     }
 
@@ -206,11 +206,11 @@ TEST_F(VideoLoaderTest, PlayBeforeReadyPlaysOnceReadyAndLoopBeforeReadyIsLost)
 
 TEST_F(VideoLoaderTest, SplitAlphaHalvesTheWidth)
 {
-    ClipSpec spec;
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.frames = {{10, 20, 30}};
-    std::string path = Encode("wide.mkv", [&] { spec.container = "matroska"; return spec; }());
+    ClipRecipe recipe;
+    recipe.width = 1920;
+    recipe.height = 1080;
+    recipe.frames = {{10, 20, 30}};
+    std::string path = Encode("wide.mkv", [&] { recipe.container = "matroska"; return recipe; }());
     loader = AVFoundationMediaLoader::InitWithPlayerPriv(&priv, true);
     loader->SetErrorCallback(OnError, &events);
     EXPECT_EQ(loader->GetPixelFormat(), 1);
@@ -379,8 +379,8 @@ TEST_F(VideoLoaderTest, ProviderReadsNeverPassTheClipsEnd)
 TEST_F(VideoLoaderTest, PreparationFailuresReachTheErrorCallback)
 {
     std::string path = Encode("clip.mp4", ColourClip());
-    ClipSpec audioOnly;
-    audioOnly.audioTracks.push_back(ClipAudioSpec{});
+    ClipRecipe audioOnly;
+    audioOnly.audioTracks.push_back(ClipAudioRecipe{});
     std::string audioPath = Encode("audio.mp4", audioOnly);
     struct Case
     {

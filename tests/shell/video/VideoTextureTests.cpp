@@ -163,11 +163,11 @@ TEST_F(VideoTextureTest, AspectChecksAndWholeSecondSeeks)
 
 TEST_F(VideoTextureTest, PlaysAClipIntoTextures)
 {
-    ClipSpec spec;
-    spec.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
-    spec.framesPerSecond = 2; // 2.5 s, so whole-second seeks land inside
+    ClipRecipe recipe;
+    recipe.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
+    recipe.framesPerSecond = 2; // 2.5 s, so whole-second seeks land inside
     std::string error;
-    ASSERT_TRUE(EncodeClip(P("clip.mp4"), spec, &error)) << error;
+    ASSERT_TRUE(EncodeClip(P("clip.mp4"), recipe, &error)) << error;
     RecordingPlayerDelegate delegate;
     player = VideoPlayer::Create();
     player->SetDelegate(&delegate);
@@ -224,11 +224,11 @@ TEST_F(VideoTextureTest, PlaysAClipIntoTextures)
 
 TEST_F(VideoTextureTest, SeekToRoundsToWholeSeconds)
 {
-    ClipSpec spec;
-    spec.frames = std::vector<ClipColour>(8, ClipColour{9, 9, 9});
-    spec.framesPerSecond = 2; // 4 s
+    ClipRecipe recipe;
+    recipe.frames = std::vector<ClipColour>(8, ClipColour{9, 9, 9});
+    recipe.framesPerSecond = 2; // 4 s
     std::string error;
-    ASSERT_TRUE(EncodeClip(P("long.mp4"), spec, &error)) << error;
+    ASSERT_TRUE(EncodeClip(P("long.mp4"), recipe, &error)) << error;
     RecordingPlayerDelegate delegate;
     player = VideoPlayer::Create();
     player->SetDelegate(&delegate);

@@ -12,12 +12,12 @@ namespace
 // Codec tolerance for solid colours through MPEG-4 and the BGRA conversion.
 constexpr int kColourTolerance = 6;
 
-ClipSpec ColourClip()
+ClipRecipe ColourClip()
 {
-    ClipSpec spec;
-    spec.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
-    spec.audioTracks.push_back(ClipAudioSpec{2, 44100, 440, 0.5, "eng"});
-    return spec;
+    ClipRecipe recipe;
+    recipe.frames = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {40, 80, 160}};
+    recipe.audioTracks.push_back(ClipAudioRecipe{2, 44100, 440, 0.5, "eng"});
+    return recipe;
 }
 
 class MemorySource : public MediaByteSource
