@@ -6,6 +6,7 @@
 
 #include "gles/BufferManagerGLES.h"
 #include "gles/ConstantBufferGLES.h"
+#include "gles/FakeConstantBufferTest.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GLTranslationTablesGLES.h"
 #include "gles/GLWrapperGLES.h"
@@ -15,33 +16,10 @@
 // Named, so the helpers do not meet those of other sources in a jumbo batch.
 namespace constant_buffer_tests
 {
-constexpr GLContextHandleGLES kContext = 0x1000;
-
-class ConstantBufferTest : public FakeGLTest
+class ConstantBufferTest : public FakeConstantBufferTest
 {
 protected:
-    void SetUp() override
-    {
-        FakeGLTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.gles.level = 2;
-        caps.gles.bindBuffersToAnyTarget = true;
-        caps.gles.hasCopyBuffer = true;
-        caps.gles.minBufferSize = 64;
-        InstallFakeGL(wrapper.gl);
-        wrapper.GetTables().Build(caps, caps.gles.level);
-        wrapper.Reset(GLContextDefaultsGLES{{0, kContext}, {0, kContext}});
-        wrapper.SetCurrentContext(kContext);
-        manager = std::make_unique<BufferManagerGLES>(wrapper);
-        list = std::make_unique<ConstantBufferListGLES>(wrapper, *manager);
-        driver->Clear();
-    }
-    void TearDown() override
-    {
-        list.reset();
-        manager.reset();
-        FakeGLTest::TearDown();
-    }
+    void AdjustCaps(GraphicsCaps& caps) override { caps.gles.hasCopyBuffer = true; }
     ConstantBufferGLES& Buffer(int32_t index) { return *(*list)[size_t(index)].buffer; }
     int Count(const std::string& call) const
     {
@@ -51,9 +29,6 @@ protected:
         return n;
     }
 
-    GLWrapperGLES wrapper;
-    std::unique_ptr<BufferManagerGLES> manager;
-    std::unique_ptr<ConstantBufferListGLES> list;
 };
 
 TEST_F(ConstantBufferTest, WritesMarkDirtyOnlyWhenBytesChange)

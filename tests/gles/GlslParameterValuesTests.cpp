@@ -12,6 +12,7 @@
 #include "gles/BufferManagerGLES.h"
 #include "gles/ConstantBufferGLES.h"
 #include "gles/FakeDeviceTest.h"
+#include "gles/FakeConstantBufferTest.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GlslParameterValuesGLES.h"
 #include "gles/UniformValueCacheGLES.h"
@@ -19,32 +20,9 @@
 
 namespace glsl_parameter_values_tests
 {
-constexpr GLContextHandleGLES kContext = 0x1000;
-
-class ParameterWriteTest : public FakeGLTest
+class ParameterWriteTest : public FakeConstantBufferTest
 {
 protected:
-    void SetUp() override
-    {
-        FakeGLTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.gles.level = 2;
-        caps.gles.bindBuffersToAnyTarget = true;
-        caps.gles.minBufferSize = 64;
-        InstallFakeGL(wrapper.gl);
-        wrapper.GetTables().Build(caps, caps.gles.level);
-        wrapper.Reset(GLContextDefaultsGLES{{0, kContext}, {0, kContext}});
-        wrapper.SetCurrentContext(kContext);
-        manager = std::make_unique<BufferManagerGLES>(wrapper);
-        list = std::make_unique<ConstantBufferListGLES>(wrapper, *manager);
-        driver->Clear();
-    }
-    void TearDown() override
-    {
-        list.reset();
-        manager.reset();
-        FakeGLTest::TearDown();
-    }
     static ValueParam Param(int32_t rows, int32_t columns, int32_t type, int32_t arraySize, int32_t index = 0)
     {
         ValueParam param;
@@ -75,9 +53,6 @@ protected:
         return writer;
     }
 
-    GLWrapperGLES wrapper;
-    std::unique_ptr<BufferManagerGLES> manager;
-    std::unique_ptr<ConstantBufferListGLES> list;
     std::vector<PlainUniformGLES> uniforms;
     UniformValueCacheGLES cache;
 };
