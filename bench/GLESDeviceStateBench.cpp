@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "apple/EAGLContext.h"
+#include "MesaBenchDevice.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GfxDeviceGLES.h"
@@ -15,20 +15,6 @@
 namespace
 {
 constexpr int kSets = 1000;
-EAGLContext* gBenchContext = nullptr;
-
-const GfxShellHooks kBenchGlue = {
-    [] { return int32_t(kTolvaRenderingAPIOpenGLES3); },
-    nullptr,
-    nullptr,
-    [](int32_t) { return gBenchContext->MakeCurrent(); },
-    [] { return gBenchContext->MakeCurrent(); },
-    [] { EAGLContext::ClearCurrent(); },
-    []() -> void* { return EAGLContext::GetCurrent(); },
-    nullptr,
-    [] { return true; },
-};
-
 // Two descriptions of each kind, and the GL calls each needs when applied in full.
 struct StatePair
 {
@@ -114,63 +100,51 @@ void ApplyDirect(const GLEntryPointsGLES& gl, int kind, int which)
     }
 }
 
+void SetStatesSideBySide(benchmark::State& state, GfxDevice& device)
+{
+    GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(device);
+    const GLEntryPointsGLES& gl = gles.GetApi().gl;
+    const StatePair states = MakeStates();
+    const DeviceBlendState* blend[2] = {device.CreateBlendState(states.blend[0]), device.CreateBlendState(states.blend[1])};
+    const DeviceDepthState* depth[2] = {device.CreateDepthState(states.depth[0]), device.CreateDepthState(states.depth[1])};
+    const DeviceStencilState* stencil[2] = {device.CreateStencilState(states.stencil[0]), device.CreateStencilState(states.stencil[1])};
+    const DeviceRasterState* raster[2] = {device.CreateRasterState(states.raster[0]), device.CreateRasterState(states.raster[1])};
+
+    bench::SideBySide sides;
+    for (auto _ : state)
+    {
+        sides.Round(
+            [&] {
+                for (int i = 0; i < kSets; ++i)
+                {
+                    const int which = Pick(i);
+                    switch (i % 4)
+                    {
+                        case 0: device.SetBlendState(blend[which]); break;
+                        case 1: device.SetDepthState(depth[which]); break;
+                        case 2: device.SetStencilState(stencil[which], 1); break;
+                        default: device.SetRasterState(raster[which]); break;
+                    }
+                }
+                gl.glFlush();
+            },
+            [&] {
+                for (int i = 0; i < kSets; ++i)
+                    ApplyDirect(gl, i % 4, Pick(i));
+                gl.glFlush();
+            });
+    }
+    sides.Report(state);
+    gl.glFinish();
+}
+
 void BM_GLESDeviceStateFrame(benchmark::State& state)
 {
-    std::unique_ptr<EAGLContext> context = EAGLContext::Create(EAGLContext::kOpenGLES3);
-    if (context == nullptr)
     {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
+        MesaBenchDevice mesa(state);
+        if (mesa.Device() != nullptr)
+            SetStatesSideBySide(state, *mesa.Device());
     }
-    gBenchContext = context.get();
-    SetGfxShellHooks(&kBenchGlue);
-    GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-    if (device == nullptr)
-    {
-        SetGfxShellHooks(nullptr);
-        state.SkipWithError("the OpenGL ES device did not start");
-        return;
-    }
-    {
-        GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
-        const GLEntryPointsGLES& gl = gles.GetApi().gl;
-        const StatePair states = MakeStates();
-        const DeviceBlendState* blend[2] = {device->CreateBlendState(states.blend[0]), device->CreateBlendState(states.blend[1])};
-        const DeviceDepthState* depth[2] = {device->CreateDepthState(states.depth[0]), device->CreateDepthState(states.depth[1])};
-        const DeviceStencilState* stencil[2] = {device->CreateStencilState(states.stencil[0]), device->CreateStencilState(states.stencil[1])};
-        const DeviceRasterState* raster[2] = {device->CreateRasterState(states.raster[0]), device->CreateRasterState(states.raster[1])};
-
-        bench::SideBySide sides;
-        for (auto _ : state)
-        {
-            sides.Round(
-                [&] {
-                    for (int i = 0; i < kSets; ++i)
-                    {
-                        const int which = Pick(i);
-                        switch (i % 4)
-                        {
-                            case 0: device->SetBlendState(blend[which]); break;
-                            case 1: device->SetDepthState(depth[which]); break;
-                            case 2: device->SetStencilState(stencil[which], 1); break;
-                            default: device->SetRasterState(raster[which]); break;
-                        }
-                    }
-                    gl.glFlush();
-                },
-                [&] {
-                    for (int i = 0; i < kSets; ++i)
-                        ApplyDirect(gl, i % 4, Pick(i));
-                    gl.glFlush();
-                });
-        }
-        sides.Report(state);
-        gl.glFinish();
-    }
-    DeleteLabelled(device, kMemGfxDevice);
-    SetGfxShellHooks(nullptr);
-    EAGLContext::ClearCurrent();
-    gBenchContext = nullptr;
 }
 BENCHMARK(BM_GLESDeviceStateFrame)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "apple/EAGLContext.h"
+#include "MesaBenchDevice.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/shell/GfxShellHooks.h"
@@ -18,73 +18,47 @@ namespace
 {
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
-EAGLContext* gBenchContext = nullptr;
 
-const GfxShellHooks kBenchGlue = {
-    [] { return int32_t(kTolvaRenderingAPIOpenGLES3); },
-    nullptr,
-    nullptr,
-    [](int32_t) { return gBenchContext->MakeCurrent(); },
-    [] { return gBenchContext->MakeCurrent(); },
-    [] { EAGLContext::ClearCurrent(); },
-    []() -> void* { return EAGLContext::GetCurrent(); },
-    nullptr,
-    [] { return true; },
-};
+void ReadBackSideBySide(benchmark::State& state, GfxDevice& device)
+{
+    GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(device);
+    const GLEntryPointsGLES& gl = gles.GetApi().gl;
+    RenderSurfaceBase* target =
+        device.CreateRenderColorSurface(device.AllocateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D, 0, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    device.Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+    Image image(kWidth, kHeight, kTexFormatRGBA32);
+    std::vector<uint8_t> plain(size_t(kWidth) * kHeight * 4);
+    // The direct side reads the same framebuffer.
+    const FramebufferHandleGLES framebuffer = gles.CurrentFramebuffers().GetBoundFramebuffer();
+
+    bench::SideBySide sides;
+    for (auto _ : state)
+    {
+        sides.Round([&] { device.ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0); },
+                    [&] {
+                        gles.GetApi().BindFramebuffer(1, framebuffer);
+                        gl.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, plain.data());
+                    });
+    }
+    sides.Report(state);
+    if (image.GetRowPtr(0)[1] != plain[1])
+        state.SkipWithError("the two sides read different pixels");
+    device.DestroyRenderSurface(target);
+}
 
 void BM_GLESReadbackImage(benchmark::State& state)
 {
-    std::unique_ptr<EAGLContext> context = EAGLContext::Create(EAGLContext::kOpenGLES3);
-    if (context == nullptr)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
-    gBenchContext = context.get();
-    SetGfxShellHooks(&kBenchGlue);
     CreateTextureIdMap();
-    GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-    if (device == nullptr)
     {
-        DestroyTextureIdMap();
-        SetGfxShellHooks(nullptr);
-        state.SkipWithError("the OpenGL ES device did not start");
-        return;
+        MesaBenchDevice mesa(state);
+        if (mesa.Device() != nullptr)
+            ReadBackSideBySide(state, *mesa.Device());
     }
-    {
-        GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
-        const GLEntryPointsGLES& gl = gles.GetApi().gl;
-        RenderSurfaceBase* target =
-            device->CreateRenderColorSurface(device->AllocateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D, 0, 0);
-        GfxRenderTargetSetup setup;
-        setup.color[0] = target;
-        setup.colorCount = 1;
-        device->SetRenderTargets(setup);
-        device->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
-        Image image(kWidth, kHeight, kTexFormatRGBA32);
-        std::vector<uint8_t> plain(size_t(kWidth) * kHeight * 4);
-        // The direct side reads the same framebuffer.
-        const FramebufferHandleGLES framebuffer = gles.CurrentFramebuffers().GetBoundFramebuffer();
-
-        bench::SideBySide sides;
-        for (auto _ : state)
-        {
-            sides.Round([&] { device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0); },
-                        [&] {
-                            gles.GetApi().BindFramebuffer(1, framebuffer);
-                            gl.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, plain.data());
-                        });
-        }
-        sides.Report(state);
-        if (image.GetRowPtr(0)[1] != plain[1])
-            state.SkipWithError("the two sides read different pixels");
-        device->DestroyRenderSurface(target);
-    }
-    DeleteLabelled(device, kMemGfxDevice);
     DestroyTextureIdMap();
-    SetGfxShellHooks(nullptr);
-    EAGLContext::ClearCurrent();
-    gBenchContext = nullptr;
 }
 BENCHMARK(BM_GLESReadbackImage)->Unit(benchmark::kMicrosecond);
 } // namespace

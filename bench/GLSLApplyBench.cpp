@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "apple/EAGLContext.h"
+#include "MesaBenchDevice.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/programs/GpuProgram.h"
@@ -22,20 +22,6 @@ namespace
 {
 constexpr int kUniforms = 32;
 constexpr int kDrawsPerRound = 100;
-EAGLContext* gBenchContext = nullptr;
-
-const GfxShellHooks kBenchGlue = {
-    [] { return int32_t(kTolvaRenderingAPIOpenGLES3); },
-    nullptr,
-    nullptr,
-    [](int32_t) { return gBenchContext->MakeCurrent(); },
-    [] { return gBenchContext->MakeCurrent(); },
-    [] { EAGLContext::ClearCurrent(); },
-    []() -> void* { return EAGLContext::GetCurrent(); },
-    nullptr,
-    [] { return true; },
-};
-
 std::string ProgramText()
 {
     std::string text = "#version 300 es\n#ifdef VERTEX\nin highp vec4 in_POSITION0;\n";
@@ -50,81 +36,67 @@ std::string ProgramText()
     return text;
 }
 
+void ApplySideBySide(benchmark::State& state, GfxDevice& device)
+{
+    GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(device);
+    GLWrapperGLES& api = gles.GetApi();
+    const std::string text = ProgramText();
+    GpuProgramCreationParams params;
+    GpuProgram* created = device.CreateGpuProgram(4, reinterpret_cast<const uint8_t*>(text.data()), text.size(), params);
+    GlslGpuProgramGLES* program = static_cast<GlslGpuProgramGLES*>(created);
+    if (program == nullptr || !program->IsUsable() || program->GetUniformCache().entries.size() != size_t(kUniforms))
+    {
+        state.SkipWithError("the program did not build with its uniforms");
+    }
+    else
+    {
+        // Every value set once and uploaded once: afterwards nothing is due.
+        UniformValueCacheGLES& cache = program->GetUniformCache();
+        for (size_t i = 0; i < cache.values.size(); ++i)
+        {
+            const float value = float(i) * 0.01f;
+            std::memcpy(&cache.values[i], &value, 4);
+        }
+        for (int i = 0; i < kUniforms; ++i)
+            cache.Stamp(i, 1);
+        uint32_t stamp = 2;
+        program->ApplyBeforeDraw(stamp, 0, api, gles.GetDeviceStateGLES());
+        const ProgramVariantGLES& variant = *program->GetCurrentVariant();
+        const std::vector<int32_t> locations(variant.uniformLocations.begin(), variant.uniformLocations.end());
+        const float* values = reinterpret_cast<const float*>(cache.values.data());
+
+        bench::SideBySide sides;
+        for (auto _ : state)
+        {
+            sides.Round(
+                [&] {
+                    for (int draw = 0; draw < kDrawsPerRound; ++draw)
+                        program->ApplyBeforeDraw(++stamp, 0, api, gles.GetDeviceStateGLES());
+                },
+                [&] {
+                    for (int draw = 0; draw < kDrawsPerRound; ++draw)
+                        for (int i = 0; i < kUniforms; ++i)
+                            api.gl.glUniform4fv(locations[size_t(i)], 1, values + cache.entries[size_t(i)].offset);
+                });
+        }
+        sides.Report(state);
+        if (api.gl.glGetError() != GL_NO_ERROR)
+            state.SkipWithError("GL reported an error");
+    }
+    device.DestroyGpuProgram(created);
+}
+
 void BM_GLSLApplyBeforeDrawUnchanged(benchmark::State& state)
 {
-    std::unique_ptr<EAGLContext> context = EAGLContext::Create(EAGLContext::kOpenGLES3);
-    if (context == nullptr)
-    {
-        state.SkipWithError("no OpenGL ES 3 context");
-        return;
-    }
-    gBenchContext = context.get();
-    SetGfxShellHooks(&kBenchGlue);
     CreateTextureIdMap();
     InitializePropertyNameRegistry();
-    GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-    if (device == nullptr)
     {
-        CleanupPropertyNameRegistry();
-        DestroyTextureIdMap();
-        SetGfxShellHooks(nullptr);
-        state.SkipWithError("the OpenGL ES device did not start");
-        return;
+        MesaBenchDevice mesa(state);
+        if (mesa.Device() != nullptr)
+            ApplySideBySide(state, *mesa.Device());
     }
-    {
-        GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
-        GLWrapperGLES& api = gles.GetApi();
-        const std::string text = ProgramText();
-        GpuProgramCreationParams params;
-        GpuProgram* created = device->CreateGpuProgram(4, reinterpret_cast<const uint8_t*>(text.data()), text.size(), params);
-        GlslGpuProgramGLES* program = static_cast<GlslGpuProgramGLES*>(created);
-        if (program == nullptr || !program->IsUsable() || program->GetUniformCache().entries.size() != size_t(kUniforms))
-        {
-            state.SkipWithError("the program did not build with its uniforms");
-        }
-        else
-        {
-            // Every value set once and uploaded once: afterwards nothing is due.
-            UniformValueCacheGLES& cache = program->GetUniformCache();
-            for (size_t i = 0; i < cache.values.size(); ++i)
-            {
-                const float value = float(i) * 0.01f;
-                std::memcpy(&cache.values[i], &value, 4);
-            }
-            for (int i = 0; i < kUniforms; ++i)
-                cache.Stamp(i, 1);
-            uint32_t stamp = 2;
-            program->ApplyBeforeDraw(stamp, 0, api, gles.GetDeviceStateGLES());
-            const ProgramVariantGLES& variant = *program->GetCurrentVariant();
-            const std::vector<int32_t> locations(variant.uniformLocations.begin(), variant.uniformLocations.end());
-            const float* values = reinterpret_cast<const float*>(cache.values.data());
-
-            bench::SideBySide sides;
-            for (auto _ : state)
-            {
-                sides.Round(
-                    [&] {
-                        for (int draw = 0; draw < kDrawsPerRound; ++draw)
-                            program->ApplyBeforeDraw(++stamp, 0, api, gles.GetDeviceStateGLES());
-                    },
-                    [&] {
-                        for (int draw = 0; draw < kDrawsPerRound; ++draw)
-                            for (int i = 0; i < kUniforms; ++i)
-                                api.gl.glUniform4fv(locations[size_t(i)], 1, values + cache.entries[size_t(i)].offset);
-                    });
-            }
-            sides.Report(state);
-            if (api.gl.glGetError() != GL_NO_ERROR)
-                state.SkipWithError("GL reported an error");
-        }
-        device->DestroyGpuProgram(created);
-    }
-    DeleteLabelled(device, kMemGfxDevice);
     CleanupPropertyNameRegistry();
     DestroyTextureIdMap();
-    SetGfxShellHooks(nullptr);
-    EAGLContext::ClearCurrent();
-    gBenchContext = nullptr;
 }
 BENCHMARK(BM_GLSLApplyBeforeDrawUnchanged)->Unit(benchmark::kMicrosecond);
 } // namespace
