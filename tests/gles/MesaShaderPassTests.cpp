@@ -128,6 +128,69 @@ protected:
         FakeGLTest::TearDown();
     }
 
+    // The one-pass shader of a GLSL text for the vertex and the fragment stage, made and
+    // post-loaded as a loaded shader would be.
+    // Null when the shader cannot be made.
+    ShaderPass* MakePass(const char* text)
+    {
+        SerializedShader source;
+        source.m_Name = shader.GetShaderName();
+        SerializedPass pass;
+        pass.m_Name = "Pass";
+        pass.m_State.zTest.val = 8.0f;
+        pass.m_State.zWrite.val = 0.0f;
+        pass.m_State.culling.val = 0.0f;
+        pass.m_ProgramMask = (1u << kShaderVertex) | (1u << kShaderFragment);
+        SerializedSubProgram program;
+        program.m_GpuProgramType = 4;
+        program.m_ProgramCode.resize(std::strlen(text));
+        std::memcpy(program.m_ProgramCode.data(), text, program.m_ProgramCode.size());
+        pass.programs[kShaderVertex].m_SubPrograms.push_back(program);
+        pass.programs[kShaderFragment].m_SubPrograms.push_back(program);
+        SerializedSubShader subShader;
+        subShader.m_Passes.push_back(pass);
+        source.m_SubShaders.push_back(subShader);
+        ShaderDependencyList dependencies(kMemShader);
+        shader.runtime = CreateRuntimeShaderOrReport(source, dependencies, false, &shader);
+        if (shader.runtime == nullptr)
+            return nullptr;
+        shader.runtime->PostLoad(&shader);
+        return &shader.runtime->GetActiveSubShader().GetPass(0);
+    }
+    // A kSize square colour target, current and cleared to opaque black.
+    RenderSurfaceBase* BeginTarget()
+    {
+        RenderSurfaceBase* target =
+            device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+        GfxRenderTargetSetup setup;
+        setup.color[0] = target;
+        setup.colorCount = 1;
+        device->BeginFrame();
+        device->SetRenderTargets(setup);
+        device->SetViewport(RectInt(0, 0, kSize, kSize));
+        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        return target;
+    }
+    void EndTarget(RenderSurfaceBase* target)
+    {
+        GfxRenderTargetSetup backBuffer;
+        backBuffer.color[0] = device->GetBackBufferColorSurface();
+        backBuffer.colorCount = 1;
+        backBuffer.depth = device->GetBackBufferDepthSurface();
+        device->SetRenderTargets(backBuffer);
+        device->EndFrame();
+        device->DestroyRenderSurface(target);
+    }
+    // Every pixel of the target is the colour, within one step per channel.
+    void ExpectTargetColour(const int (&expected)[4])
+    {
+        Image image(kSize, kSize, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        for (int32_t y = 0; y < kSize; ++y)
+            for (int32_t x = 0; x < kSize * 4; ++x)
+                ASSERT_NEAR(int(image.GetRowPtr(y)[x]), expected[x % 4], 1) << "row " << y << " byte " << x;
+    }
+
     GfxDevice* device = nullptr;
     GfxThreadingMode previousMode = kGfxThreadingModeDirect;
     PassShader shader;
@@ -135,47 +198,17 @@ protected:
 
 TEST_F(MesaShaderPassTest, AnAppliedPassDrawsWithItsMaterialAndGlobalValues)
 {
-    SerializedShader source;
-    source.m_Name = "Test/PassTint";
-    SerializedPass pass;
-    pass.m_Name = "Tint";
-    pass.m_State.zTest.val = 8.0f;
-    pass.m_State.zWrite.val = 0.0f;
-    pass.m_State.culling.val = 0.0f;
-    // The data carries the one GLSL text for the vertex and the fragment stage.
-    pass.m_ProgramMask = (1u << kShaderVertex) | (1u << kShaderFragment);
-    SerializedSubProgram program;
-    program.m_GpuProgramType = 4;
-    program.m_ProgramCode.resize(std::strlen(kPassProgram));
-    std::memcpy(program.m_ProgramCode.data(), kPassProgram, program.m_ProgramCode.size());
-    pass.programs[kShaderVertex].m_SubPrograms.push_back(program);
-    pass.programs[kShaderFragment].m_SubPrograms.push_back(program);
-    SerializedSubShader subShader;
-    subShader.m_Passes.push_back(pass);
-    source.m_SubShaders.push_back(subShader);
     LogCapture log;
-    ShaderDependencyList dependencies(kMemShader);
-    shader.runtime = CreateRuntimeShaderOrReport(source, dependencies, false, &shader);
-    ASSERT_NE(shader.runtime, nullptr) << log.Text();
-    shader.runtime->PostLoad(&shader);
-    ShaderPass& applied = shader.runtime->GetActiveSubShader().GetPass(0);
-
-    RenderSurfaceBase* target =
-        device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
-    GfxRenderTargetSetup setup;
-    setup.color[0] = target;
-    setup.colorCount = 1;
-    device->BeginFrame();
-    device->SetRenderTargets(setup);
-    device->SetViewport(RectInt(0, 0, kSize, kSize));
-    device->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    ShaderPass* pass = MakePass(kPassProgram);
+    ASSERT_NE(pass, nullptr) << log.Text();
+    RenderSurfaceBase* target = BeginTarget();
 
     ShaderPropertySheet material(kMemTempAlloc);
     material.SetVector(GetPropertyID("_PassTint"), Vector4f(0.5f, 1.0f, 0.25f, 1.0f));
     ShaderPassContext context;
     context.properties.SetVector(GetPropertyID("_PassGlobal"), Vector4f(1.0f, 0.5f, 1.0f, 1.0f));
     ProgramVariant* resolved[kShaderStageCount] = {};
-    applied.ApplyPass(0, &material, context, &shader, 0, nullptr, resolved, nullptr);
+    pass->ApplyPass(0, &material, context, &shader, 0, nullptr, resolved, nullptr);
     ASSERT_NE(resolved[kShaderVertex], nullptr) << log.Text();
     GfxDeviceGLES& gles = static_cast<GfxDeviceGLES&>(*device);
     EXPECT_EQ(gles.GetCurrentProgram(), resolved[kShaderVertex]->GetGpuProgram()) << log.Text();
@@ -195,21 +228,66 @@ TEST_F(MesaShaderPassTest, AnAppliedPassDrawsWithItsMaterialAndGlobalValues)
     DrawBuffersRange range;
     range.vertexCount = 3;
     device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, device->GetVertexDeclaration(layout));
-
-    Image image(kSize, kSize, kTexFormatRGBA32);
-    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-    const int expected[4] = {128, 128, 64, 255};
-    for (int32_t y = 0; y < kSize; ++y)
-        for (int32_t x = 0; x < kSize * 4; ++x)
-            ASSERT_NEAR(int(image.GetRowPtr(y)[x]), expected[x % 4], 1) << "row " << y << " byte " << x;
+    ExpectTargetColour({128, 128, 64, 255});
 
     device->DeleteBuffer(buffer);
-    GfxRenderTargetSetup backBuffer;
-    backBuffer.color[0] = device->GetBackBufferColorSurface();
-    backBuffer.colorCount = 1;
-    backBuffer.depth = device->GetBackBufferDepthSurface();
-    device->SetRenderTargets(backBuffer);
-    device->EndFrame();
-    device->DestroyRenderSurface(target);
+    EndTarget(target);
+}
+
+constexpr const char* kTexturedProgram = "#version 300 es\n"
+                                         "#ifdef VERTEX\n"
+                                         "in highp vec4 in_POSITION0;\n"
+                                         "in highp vec4 in_TEXCOORD0;\n"
+                                         "out highp vec2 uv;\n"
+                                         "void main() { uv = in_TEXCOORD0.xy; gl_Position = in_POSITION0; }\n"
+                                         "#endif\n"
+                                         "#ifdef FRAGMENT\n"
+                                         "uniform lowp sampler2D _PassTex;\n"
+                                         "in highp vec2 uv;\n"
+                                         "out lowp vec4 fragColour;\n"
+                                         "void main() { fragColour = texture(_PassTex, uv); }\n"
+                                         "#endif\n";
+
+TEST_F(MesaShaderPassTest, AnImmediateQuadAfterTheAppliedPassShowsItsTexture)
+{
+    LogCapture log;
+    ShaderPass* pass = MakePass(kTexturedProgram);
+    ASSERT_NE(pass, nullptr) << log.Text();
+    // A 2x2 texture of one colour, so any sampling position reads it.
+    const uint8_t texels[16] = {200, 90, 30, 255, 200, 90, 30, 255, 200, 90, 30, 255, 200, 90, 30, 255};
+    TextureUploadDesc upload;
+    upload.data = texels;
+    upload.dataSize = sizeof(texels);
+    upload.width = upload.height = 2;
+    upload.format = 8;
+    const TextureID texture = device->AllocateTextureID();
+    device->UploadTexture2D(texture, upload);
+    GfxTextureParams point;
+    point.filterMode = 0;
+    point.wrapU = point.wrapV = point.wrapW = 1;
+    device->SetTextureParams(texture, point);
+    RenderSurfaceBase* target = BeginTarget();
+
+    ShaderPropertySheet material(kMemTempAlloc);
+    material.SetTextureFromID(GetPropertyID("_PassTex"), texture, kTexDim2D, 0);
+    ShaderPassContext context;
+    ProgramVariant* resolved[kShaderStageCount] = {};
+    pass->ApplyPass(0, &material, context, &shader, 0, nullptr, resolved, nullptr);
+    ASSERT_NE(resolved[kShaderVertex], nullptr) << log.Text();
+    ASSERT_EQ(resolved[kShaderVertex]->GetParams().textureParams.size(), 1u);
+
+    device->ImmediateBegin(kPrimitiveQuads, -1);
+    const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    for (const auto& corner : corners)
+    {
+        device->ImmediateTexCoordAll(corner[0] * 0.5f + 0.5f, corner[1] * 0.5f + 0.5f, 0.0f);
+        device->ImmediateVertex(corner[0], corner[1], 0.0f);
+    }
+    device->ImmediateEnd();
+    EXPECT_EQ(log.Text(), "");
+    ExpectTargetColour({200, 90, 30, 255});
+
+    EndTarget(target);
+    device->DeleteTexture(texture);
 }
 } // namespace mesa_shader_pass_tests

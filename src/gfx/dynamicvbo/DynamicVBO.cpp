@@ -132,7 +132,9 @@ bool DynamicVBO::GetChunkWithIndexSize(uint32_t stride, uint32_t maxVertices, ui
     bool ok = info != nullptr;
     if (ok && renderMode == kPrimitiveQuads && !DeviceDrawsQuads())
     {
-        if (indexSize != 2)
+        // Only indices the caller writes need the 2-byte size: a chunk without any (the
+        // immediate mode's) names no size.
+        if (maxIndices != 0 && indexSize != 2)
         {
             CommitChunk(*handle, 0, 0);
             m_LastRequestSucceeded = false;

@@ -97,6 +97,17 @@ TEST_F(GenericDynamicVBOTest, EmulatedQuadsBecomeTriangles)
     }
 }
 
+TEST_F(GenericDynamicVBOTest, QuadsWithoutIndicesNeedNoIndexSize)
+{
+    CapturingDevice device;
+    GenericDynamicVBO vbo(device, GenericDynamicVBO::kBufferModePacked, 1024, 256);
+    DynamicVBOChunkHandle handle;
+    ASSERT_TRUE(vbo.GetChunkWithIndexSize(20, 4, 0, 0, kPrimitiveQuads, &handle));
+    ASSERT_NE(handle.vbPtr, nullptr);
+    vbo.ReleaseChunk(handle, 4, 0);
+    EXPECT_EQ(ChunkIndices(vbo, handle), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+}
+
 TEST_F(GenericDynamicVBOTest, QuadsWithFourByteIndicesFail)
 {
     CapturingDevice device;

@@ -1,0 +1,300 @@
+// A material drawing on the OpenGL ES device over Mesa: a shader object as the data builder
+// makes it, loaded with its GLSL program block, a material on it applying its pass through
+// SetPass and a quad drawn with DrawBuffers; the pixels are kept as golden images.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "apple/EAGLContext.h"
+#include "datatools/BuiltinShaders.h"
+#include "files/archive/Decompressor.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "files/persistent/PersistentManager.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shell/GfxShellHooks.h"
+#include "gles/GLESTestSupport.h"
+#include "gles/GfxDeviceGLES.h"
+#include "gles/GoldenImage.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/image/ImageReference.h"
+#include "objects/base/ObjectModel.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "player/resources/BuiltinResourceManager.h"
+#include "shaders/init/RegisterShadersClasses.h"
+#include "shaders/material/Material.h"
+#include "shaders/serialized/ShaderAssetData.h"
+#include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
+#include "support/LogCapture.h"
+
+namespace mesa_material_tests
+{
+EAGLContext* gMaterialContext = nullptr;
+
+const GfxShellHooks kMaterialGlue = {
+    [] { return int32_t(kTolvaRenderingAPIOpenGLES3); },
+    [] {},
+    [](const GfxDeviceStats&) {},
+    [](int32_t) { return gMaterialContext->MakeCurrent(); },
+    [] { return gMaterialContext->MakeCurrent(); },
+    [] { EAGLContext::ClearCurrent(); },
+    []() -> void* { return EAGLContext::GetCurrent(); },
+    [](bool* lost) {
+        *lost = false;
+        return true;
+    },
+    [] { return true; },
+};
+
+GfxDevice* CreateMesaDevice(int32_t)
+{
+    return CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+}
+
+void RegisterMaterialTestClasses()
+{
+    RegisterFilesClasses();
+    RegisterPlayerClasses();
+    RegisterShadersClasses();
+}
+
+// The colour property shaded left to right, from half its brightness to all of it.
+GlslShaderSource MakeShadedColourSource()
+{
+    GlslShaderSource source;
+    source.name = "Test/ShadedColour";
+    SerializedProperty colour;
+    colour.m_Name = "_Color";
+    colour.m_Description = "Color";
+    colour.m_Type = 0;
+    colour.m_DefValue[0] = colour.m_DefValue[1] = colour.m_DefValue[2] = colour.m_DefValue[3] = 1.0f;
+    source.properties.push_back(colour);
+    source.program = "#ifdef VERTEX\n"
+                     "#version 300 es\n"
+                     "in highp vec4 in_POSITION0;\n"
+                     "out highp float across;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    across = in_POSITION0.x * 0.5 + 0.5;\n"
+                     "    gl_Position = in_POSITION0;\n"
+                     "}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\n"
+                     "#version 300 es\n"
+                     "uniform mediump vec4 _Color;\n"
+                     "in highp float across;\n"
+                     "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    SV_Target0 = vec4(_Color.rgb * (0.5 + 0.5 * across), _Color.a);\n"
+                     "}\n"
+                     "#endif\n";
+    return source;
+}
+
+class MesaMaterialTest : public FakeGLTest
+{
+protected:
+    static constexpr int32_t kSize = 16;
+    static void SetUpTestSuite()
+    {
+        InitializeObjectModel(&RegisterMaterialTestClasses);
+        InitializeObjectModelGraphics();
+        ShaderKeywordMap::Create();
+        InitializeShaderTags();
+        InitializePropertyNameRegistry();
+        gMaterialContext = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
+    }
+    static void TearDownTestSuite()
+    {
+        EAGLContext::ClearCurrent();
+        delete gMaterialContext;
+        gMaterialContext = nullptr;
+        CleanupPropertyNameRegistry();
+        CleanupShaderTags();
+        ShaderKeywordMap::Destroy();
+        CleanupObjectModel();
+    }
+    void SetUp() override
+    {
+        FakeGLTest::SetUp();
+        if (gMaterialContext == nullptr)
+            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+        EAGLContext::ClearCurrent();
+        SetGfxShellHooks(&kMaterialGlue);
+        previousMode = GetRequestedGfxThreadingMode();
+        SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
+        SetGfxDeviceCreateOverride(&CreateMesaDevice);
+        device = InitializeGfxDevice();
+        ASSERT_NE(device, nullptr);
+        if (GetPersistentManagerPtr() == nullptr)
+        {
+            CreatePersistentManager();
+            ownsPersistentManager = true;
+        }
+        GetBuiltinResourceManager().RegisterResources();
+        InstallShaderObjectServices();
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+        {
+            FakeGLTest::TearDown();
+            return;
+        }
+        for (size_t i = objects.size(); i-- > 0;)
+        {
+            if (Object* object = InstanceIDToLoadedObject(objects[i]))
+                DestroySingleObject(object);
+        }
+        Material::CleanupClass();
+        Material::InitializeClass();
+        Shader::CleanupDefaultShaders();
+        Shader::FreePendingLists();
+        UninstallShaderObjectServices();
+        GetBuiltinResourceManager().DestroyAllResources();
+        if (ownsPersistentManager)
+            ReleasePersistentManager();
+        if (device != nullptr)
+        {
+            EXPECT_EQ(static_cast<GfxDeviceGLES*>(device)->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+            DestroyGfxDevice();
+        }
+        SetGfxDeviceCreateOverride(nullptr);
+        SetRequestedGfxThreadingMode(previousMode);
+        SetGfxShellHooks(nullptr);
+        EAGLContext::ClearCurrent();
+        FakeGLTest::TearDown();
+    }
+
+    // The builder's shader of the source with its block for this device's platform
+    // decompressed, as a read of the written file leaves it, then awakened; under the
+    // instance ID when one is given (a built-in resource's row).
+    Shader* LoadBuiltShader(const GlslShaderSource& source, int32_t instanceID = 0)
+    {
+        Shader* shader = MakeGlslShader(source);
+        if (instanceID != 0)
+        {
+            Shader* built = shader;
+            shader = static_cast<Shader*>(
+                Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), instanceID, kMemBaseObject, kCreateObjectDefault));
+            shader->SetName(built->GetName());
+            shader->GetParsedFormForWriting() = *built->GetParsedForm();
+            shader->GetAssetData().m_BlocksToWrite = built->GetAssetData().m_BlocksToWrite;
+            DestroySingleObject(built);
+        }
+        objects.push_back(shader->GetInstanceID());
+        ShaderAssetData& asset = shader->GetAssetData();
+        const ShaderProgramBlocks& blocks = asset.m_BlocksToWrite;
+        const uint32_t index = FindShaderPlatformIndex(blocks.platforms);
+        std::unique_ptr<IDecompressor> decompressor(CreateDecompressor(kShaderBlobCompression, kMemTempAlloc));
+        if (decompressor == nullptr || index >= blocks.platforms.size())
+            return nullptr;
+        DecompressShaderPlatformData(*decompressor, blocks.compressedBlob, asset.m_ProgramData,
+                                     blocks.decompressedLengths[index], blocks.compressedLengths[index],
+                                     blocks.offsets[index]);
+        asset.m_BlocksToWrite = ShaderProgramBlocks();
+        shader->AwakeAfterRead();
+        shader->AwakeAfterLoad(kDidLoadFromDisk);
+        return shader;
+    }
+    // The error shader of the built-in resources, as the builder writes it.
+    Shader* LoadErrorShader()
+    {
+        return LoadBuiltShader(GetErrorShaderSource(),
+                               GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
+    }
+
+    // Applies the material's first pass and draws a quad of two triangles over the middle of
+    // a target cleared to opaque black; answers the target's rows, top row first.
+    std::vector<uint8_t> DrawQuad(Material& material)
+    {
+        RenderSurfaceBase* target =
+            device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+        GfxRenderTargetSetup setup;
+        setup.color[0] = target;
+        setup.colorCount = 1;
+        device->BeginFrame();
+        device->SetRenderTargets(setup);
+        device->SetViewport(RectInt(0, 0, kSize, kSize));
+        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+
+        ShaderPassContext context;
+        material.SetPass(0, context, 0);
+        EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
+
+        const float quad[] = {-0.75f, -0.75f, 0.0f, 0.75f, -0.75f, 0.0f, 0.75f,  0.75f, 0.0f,
+                              -0.75f, -0.75f, 0.0f, 0.75f, 0.75f,  0.0f, -0.75f, 0.75f, 0.0f};
+        GfxBufferDesc desc;
+        desc.size = sizeof(quad);
+        desc.target = kGfxBufferTargetVertex;
+        GfxBuffer* buffer = device->CreateBuffer(desc, quad);
+        ChannelInfo channels[kVertexChannelCountGLES] = {};
+        channels[0].dimension = 3;
+        VertexChannelsLayout layout;
+        std::memcpy(static_cast<void*>(&layout), channels, sizeof(channels));
+        const VertexStreamSource stream{buffer, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 6;
+        device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, device->GetVertexDeclaration(layout));
+
+        Image image(kSize, kSize, kTexFormatRGBA32);
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        // Read-back rows run bottom up.
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        for (int32_t y = 0; y < kSize; ++y)
+            std::memcpy(&pixels[size_t(kSize - 1 - y) * kSize * 4], image.GetRowPtr(y), size_t(kSize) * 4);
+
+        device->DeleteBuffer(buffer);
+        GfxRenderTargetSetup backBuffer;
+        backBuffer.color[0] = device->GetBackBufferColorSurface();
+        backBuffer.colorCount = 1;
+        backBuffer.depth = device->GetBackBufferDepthSurface();
+        device->SetRenderTargets(backBuffer);
+        device->EndFrame();
+        device->DestroyRenderSurface(target);
+        return pixels;
+    }
+
+    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int32_t x, int32_t y)
+    {
+        return &pixels[(size_t(y) * kSize + size_t(x)) * 4];
+    }
+
+    GfxDevice* device = nullptr;
+    GfxThreadingMode previousMode = kGfxThreadingModeDirect;
+    bool ownsPersistentManager = false;
+    std::vector<int32_t> objects;
+};
+
+TEST_F(MesaMaterialTest, AMaterialDrawsItsColourAndARecolouredOneMatchesItsGolden)
+{
+    LogCapture log;
+    ASSERT_NE(LoadErrorShader(), nullptr);
+    Shader* shader = LoadBuiltShader(MakeShadedColourSource());
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->IsSupported()) << log.Text();
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(material, nullptr);
+    objects.push_back(material->GetInstanceID());
+    const int32_t colour = GetPropertyID("_Color");
+
+    material->SetColor(colour, Vector4f(0.2f, 0.6f, 1.0f, 1.0f));
+    const std::vector<uint8_t> first = DrawQuad(*material);
+    EXPECT_TRUE(MatchesGoldenImage("material_quad.png", kSize, kSize, first.data()));
+    // Outside the quad the clear colour; inside, the colour shaded brighter to the right.
+    EXPECT_EQ(Pixel(first, 0, 0)[2], 0);
+    EXPECT_GT(Pixel(first, 12, 8)[2], Pixel(first, 3, 8)[2]);
+    EXPECT_GT(Pixel(first, 12, 8)[2], Pixel(first, 12, 8)[0]);
+
+    material->SetColor(colour, Vector4f(1.0f, 0.4f, 0.0f, 1.0f));
+    const std::vector<uint8_t> second = DrawQuad(*material);
+    EXPECT_TRUE(MatchesGoldenImage("material_quad_recoloured.png", kSize, kSize, second.data()));
+    EXPECT_GT(Pixel(second, 12, 8)[0], Pixel(second, 12, 8)[2]);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(log.Text(), "");
+}
+} // namespace mesa_material_tests
