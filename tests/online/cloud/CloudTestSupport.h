@@ -60,7 +60,9 @@ protected:
         GetTolvaWebRequestManager().Initialize();
         InstallShellWWWConnections();
         char pattern[] = "/tmp/tolva-cloud-XXXXXX";
-        m_Root = mkdtemp(pattern);
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr) << "no temporary folder could be made";
+        m_Root = made;
         gPersistent = m_Root + "/persistent";
         gCaches = m_Root + "/caches";
         SetCloudDataPaths(&TestPaths);
@@ -81,7 +83,8 @@ protected:
         DestroyFileSystem();
         CleanupJobSystem();
         std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
+        if (!m_Root.empty())
+            std::filesystem::remove_all(m_Root, ignored);
     }
 
     CloudServiceHandler* NewHandler(const char* applicationId = "app", uint32_t flags = 0)

@@ -81,6 +81,7 @@ TEST(CilnatStartup, GoodMissingAndStaleMetadataFiles)
     }
 
     const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty()) << "no temporary folder could be made";
     const std::string path = dir + "/global-metadata.dat";
     {
         LogCapture log;

@@ -273,11 +273,13 @@ std::string Raised(const std::function<void()>& f, std::string* className)
     return "<nothing raised>";
 }
 
+// Empty when no folder could be made (a full disk): callers must not fall back to a shared
+// folder, since they remove what they were given afterwards.
 std::string MakeTempDir()
 {
     char pattern[] = "/tmp/cilnat_testXXXXXX";
     const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string("/tmp");
+    return dir ? std::string(dir) : std::string();
 }
 
 std::string& DataDirStorage()
@@ -303,6 +305,7 @@ public:
         RuntimeApiRegisterInternalCall("TestNs.Shape::Twice", reinterpret_cast<void*>(&NativeTwice));
         RegisterTestImage();
         DataDirStorage() = MakeTempDir();
+        ASSERT_FALSE(DataDirStorage().empty()) << "no temporary folder could be made";
         ASSERT_TRUE(cilnat::WriteMetadataFile((DataDirStorage() + "/global-metadata.dat").c_str()));
         RuntimeApiSetDataDir(DataDirStorage().c_str());
         ASSERT_TRUE(RuntimeApiInit("CILNAT Root Domain"));
@@ -310,7 +313,8 @@ public:
     void TearDown() override
     {
         std::error_code ignored;
-        std::filesystem::remove_all(DataDirStorage(), ignored);
+        if (!DataDirStorage().empty())
+            std::filesystem::remove_all(DataDirStorage(), ignored);
     }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new RuntimeEnvironment());
