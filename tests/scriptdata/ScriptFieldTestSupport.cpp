@@ -14,8 +14,8 @@ public:
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new ScriptFieldEnvironment());
 } // namespace
 
-LogEntries::LogEntries() { GlobalCallbacks::Get().logCallbacks.Register(&LogEntries::Record, this); }
-LogEntries::~LogEntries() { GlobalCallbacks::Get().logCallbacks.Unregister(&LogEntries::Record, this); }
+LogEntries::LogEntries() { GlobalCallbacks::Get().logMessage.Register(&LogEntries::Record, this); }
+LogEntries::~LogEntries() { GlobalCallbacks::Get().logMessage.Unregister(&LogEntries::Record, this); }
 
 void LogEntries::Record(const void* self, const LogEntry& entry, LogType, bool)
 {

@@ -40,14 +40,14 @@ struct AwakeHooks
     AwakeHooks()
     {
         SetRegisterScriptTransferFunctionTables(&RecordTransferTables);
-        GlobalCallbacks::Get().domainReady.Register(&RecordDomainReady);
+        GlobalCallbacks::Get().scriptingManagersInitialized.Register(&RecordDomainReady);
         RegisterModuleClassTableCallbacks(&RecordTableBuild, &NoRelease);
         ManagedLog().clear();
     }
     ~AwakeHooks()
     {
         SetRegisterScriptTransferFunctionTables(nullptr);
-        GlobalCallbacks::Get().domainReady.Unregister(&RecordDomainReady);
+        GlobalCallbacks::Get().scriptingManagersInitialized.Unregister(&RecordDomainReady);
         UnregisterModuleClassTableCallbacks(&RecordTableBuild, &NoRelease);
         Switches() = FixtureSwitches{};
     }

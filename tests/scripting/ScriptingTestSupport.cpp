@@ -289,8 +289,8 @@ ScopedMonoManager::~ScopedMonoManager()
         static_cast<MonoManager*>(m_Previous)->AwakeAfterLoad(kDidLoadFromDisk);
 }
 
-LogEntryCapture::LogEntryCapture() { GlobalCallbacks::Get().logCallbacks.Register(&LogEntryCapture::Record, this); }
-LogEntryCapture::~LogEntryCapture() { GlobalCallbacks::Get().logCallbacks.Unregister(&LogEntryCapture::Record, this); }
+LogEntryCapture::LogEntryCapture() { GlobalCallbacks::Get().logMessage.Register(&LogEntryCapture::Record, this); }
+LogEntryCapture::~LogEntryCapture() { GlobalCallbacks::Get().logMessage.Unregister(&LogEntryCapture::Record, this); }
 
 void LogEntryCapture::Record(const void* self, const LogEntry& entry, LogType, bool)
 {

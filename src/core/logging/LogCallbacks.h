@@ -8,4 +8,4 @@ typedef CallbackArray3<const LogEntry&, LogType, bool> LogCallbackArray;
 // one registered with user data gets the user data first.
 void CallLogCallbacks(const LogCallbackArray& list, const LogEntry& entry, LogType type, bool isMainThread);
 
-inline LogCallbackArray& GetLogCallbacks() { return GlobalCallbacks::Get().logCallbacks; }
+inline LogCallbackArray& GetLogCallbacks() { return GlobalCallbacks::Get().logMessage; }

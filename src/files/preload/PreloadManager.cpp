@@ -93,7 +93,7 @@ void* PreloadManager::LoadingThreadMain(void* self)
         manager.m_WorkAvailable.Wait();
         manager.m_GateMutex.Lock();
         manager.m_GateMutex.Unlock();
-        GlobalCallbacks::Get().loadingThreadTick.Invoke();
+        GlobalCallbacks::Get().preloadThreadWake.Invoke();
         if (manager.m_Thread.IsQuitSignaled())
             break;
         manager.ProcessSingleOperation();
@@ -205,7 +205,7 @@ void PreloadManager::UpdatePreloadingPerFrame()
         if (remaining <= 0)
             break;
     }
-    GlobalCallbacks::Get().loadingActivity.Invoke(false);
+    GlobalCallbacks::Get().loadingWaitTick.Invoke(false);
 }
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
@@ -219,7 +219,7 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         if (!IsLoading())
             break;
         Thread::Sleep(0.001);
-        GlobalCallbacks::Get().loadingActivity.Invoke(IsLoading());
+        GlobalCallbacks::Get().loadingWaitTick.Invoke(IsLoading());
     }
     m_Thread.SetPriority(previous);
 }

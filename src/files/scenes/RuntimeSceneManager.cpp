@@ -150,7 +150,7 @@ void RuntimeScene::AddRootTransform(Transform& transform)
         return;
     m_Roots.PushBack(transform, this);
     if (GameObject* go = transform.GetGameObjectPtr())
-        GlobalCallbacks::Get().sceneRootAdded.Invoke(go);
+        GlobalCallbacks::Get().rootGameObjectAddedToScene.Invoke(go);
 }
 
 void RuntimeScene::RemoveRootTransform(Transform& transform) { TransformRootList::Remove(transform); }
@@ -208,7 +208,7 @@ RuntimeSceneManager::RuntimeSceneManager() : m_DontDestroyOnLoad(kMemSceneManage
     GlobalCallbacks& g = GlobalCallbacks::Get();
     g.sceneUnloaded.Register(&RuntimeSceneManager::OnSceneUnloaded, this);
     g.activeSceneChanged.Register(&RuntimeSceneManager::OnActiveSceneChanged, this);
-    g.unusedAssetRoots.Register(&RuntimeSceneManager::MarkLevelManagers, this);
+    g.collectUnusedAssetRoots.Register(&RuntimeSceneManager::MarkLevelManagers, this);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()
@@ -216,7 +216,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
     GlobalCallbacks& g = GlobalCallbacks::Get();
     g.sceneUnloaded.Unregister(&RuntimeSceneManager::OnSceneUnloaded, this);
     g.activeSceneChanged.Unregister(&RuntimeSceneManager::OnActiveSceneChanged, this);
-    g.unusedAssetRoots.Unregister(&RuntimeSceneManager::MarkLevelManagers, this);
+    g.collectUnusedAssetRoots.Unregister(&RuntimeSceneManager::MarkLevelManagers, this);
     // Roots still linked must not keep pointers into scenes that are going away.
     for (RuntimeScene* s : m_Scenes)
     {
@@ -649,9 +649,9 @@ void RuntimeSceneManager::LevelManagerStep(RuntimeScene* scene, LoadedObjectQueu
             if (GameManager* m = dynamic_instanceID_cast<GameManager>(scene->GetLevelManager(i)))
                 SetGameManagerByIndex(kOcclusionCullingSettingsIndex + i, m);
     GlobalCallbacks& g = GlobalCallbacks::Get();
-    g.beforeAwakeOfSceneLoad.Invoke(scene->GetHandle(), awakeQueue, mode);
+    g.sceneLoadedBeforeAwake.Invoke(scene->GetHandle(), awakeQueue, mode);
     awakeQueue.AwakeAll();
-    g.afterAwakeOfSceneLoad.Invoke(scene->GetHandle(), awakeQueue, mode);
+    g.sceneLoadedAfterAwake.Invoke(scene->GetHandle(), awakeQueue, mode);
 }
 
 void RuntimeSceneManager::SingleLoad(RuntimeScene* scene, LoadedObjectQueues& awakeQueue, int32_t mode)
@@ -685,7 +685,7 @@ void RuntimeSceneManager::SingleLoad(RuntimeScene* scene, LoadedObjectQueues& aw
         }
     }
 
-    g.loadingActivity.Invoke(true);
+    g.loadingWaitTick.Invoke(true);
     GetPreloadNeighbourServices().AudioLevelLoad();
 
     services.DestroyWorld();
@@ -707,14 +707,14 @@ void RuntimeSceneManager::SingleLoad(RuntimeScene* scene, LoadedObjectQueues& aw
     }
     LevelManagerStep(scene, awakeQueue, mode);
     services.RunAfterSceneLoadSteps();
-    g.loadingActivity.Invoke(true);
+    g.loadingWaitTick.Invoke(true);
     if (mode == kSceneLoadSingle)
     {
         MessageData data;
         data.SetInt(nullptr, scene->GetBuildIndex());
         SendMessageToEveryActiveGameObject(kOnLevelWasLoaded, data);
     }
-    g.didLoadScene.Invoke();
+    g.afterReplacingSceneLoad.Invoke();
     services.TimeDidFinishLoadingLevel();
 }
 
@@ -722,7 +722,7 @@ void RuntimeSceneManager::IntegrateSceneLoad(RuntimeScene* scene, LoadedObjectQu
 {
     GlobalCallbacks& g = GlobalCallbacks::Get();
     PushIntegratingScene(scene);
-    g.loadingActivity.Invoke(true);
+    g.loadingWaitTick.Invoke(true);
     switch (mode)
     {
         case kSceneLoadAdditive:
@@ -731,21 +731,21 @@ void RuntimeSceneManager::IntegrateSceneLoad(RuntimeScene* scene, LoadedObjectQu
             awakeQueue.RegisterAllInstanceIDs();
             UnlockObjectCreation();
             LevelManagerStep(scene, awakeQueue, mode);
-            g.loadingActivity.Invoke(true);
+            g.loadingWaitTick.Invoke(true);
             break;
         case kSceneLoadSingle:
             SingleLoad(scene, awakeQueue, mode);
             break;
         case kSceneLoadFirstScene:
             SingleLoad(scene, awakeQueue, mode);
-            g.loadingActivity.Invoke(true);
+            g.loadingWaitTick.Invoke(true);
             if (GameManager* physics = GetGameManagerByIndex(kPhysicsManagerIndex))
                 physics->AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
             break;
         default:
             break;
     }
-    g.loadingActivity.Invoke(true);
+    g.loadingWaitTick.Invoke(true);
     GetPreloadNeighbourServices().LightmapsTakeScene(scene->GetHandle(), awakeQueue, mode);
     FinishSceneLoad(scene, mode);
     if (mode == kSceneLoadFirstScene || mode == kSceneLoadMode4)

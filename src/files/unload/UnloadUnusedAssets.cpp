@@ -157,7 +157,7 @@ void UnloadUnusedAssets(bool includeScripts)
     }
     if (c.m_IncludeScripts)
         gManagedWalk->Begin(&ReportManaged, &c);
-    GlobalCallbacks::Get().unusedAssetRoots.Invoke(c);
+    GlobalCallbacks::Get().collectUnusedAssetRoots.Invoke(c);
     if (c.m_IncludeScripts)
         gManagedWalk->Finish();
     for (;;)

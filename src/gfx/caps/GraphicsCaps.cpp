@@ -72,7 +72,7 @@ void GraphicsCaps::FinishDeviceCaps(uint64_t physicalMemoryMB, int32_t renderer)
     }
     if (renderer == kGfxRendererMetal)
         hasDeferred = hasDeferred && metal.isGpuFamily2;
-    GlobalCallbacks::Get().graphicsCapsReady.Invoke();
+    GlobalCallbacks::Get().graphicsCapsInitialized.Invoke();
 }
 
 void GraphicsCaps::ClearTexts()

@@ -107,7 +107,7 @@ GfxDeviceRenderer GetRendererFromRenderingAPI(int32_t api)
 GfxDevice* InitializeGfxDevice()
 {
     gEffectiveMode = DecideThreadingMode();
-    GlobalCallbacks::Get().initializingGraphics.Invoke();
+    GlobalCallbacks::Get().beforeGfxDeviceCreation.Invoke();
 
     CreateTextureIdMap();
     const int32_t renderer = GetRendererFromRenderingAPI(GetGfxShellHooks().TolvaSelectedRenderingAPI());

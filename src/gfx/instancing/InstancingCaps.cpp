@@ -74,7 +74,7 @@ bool HasRuntimeSizedArraysRounded()
 
 void InitializeInstancing()
 {
-    GlobalCallbacks::Get().graphicsCapsReady.Register(&InitInstancingCaps);
+    GlobalCallbacks::Get().graphicsCapsInitialized.Register(&InitInstancingCaps);
     if (gInstancedPool == nullptr)
         gInstancedPool = TOLVA_NEW(MemoryPool, kMemPoolAlloc)(false, "InstancedMeshIntermediateRenderer", kPoolBlockSize,
                                                                kPoolBubbleSize, 16);
@@ -85,7 +85,7 @@ void InitializeInstancing()
 
 void CleanupInstancing()
 {
-    GlobalCallbacks::Get().graphicsCapsReady.Unregister(&InitInstancingCaps);
+    GlobalCallbacks::Get().graphicsCapsInitialized.Unregister(&InitInstancingCaps);
     TOLVA_DELETE(gInstancedPool, kMemPoolAlloc);
     TOLVA_DELETE(gIndirectPool, kMemPoolAlloc);
 }

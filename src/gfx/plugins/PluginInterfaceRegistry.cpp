@@ -79,12 +79,12 @@ void SetPluginRenderer(int32_t renderer)
 
 void AddDeviceEventCallback(TolvaGfxDeviceEventCallback callback)
 {
-    GlobalCallbacks::Get().pluginDeviceEvents.Register(callback);
+    GlobalCallbacks::Get().gfxDeviceEvent.Register(callback);
 }
 
 void RemoveDeviceEventCallback(TolvaGfxDeviceEventCallback callback)
 {
-    GlobalCallbacks::Get().pluginDeviceEvents.Unregister(callback);
+    GlobalCallbacks::Get().gfxDeviceEvent.Unregister(callback);
 }
 
 int32_t AllocateEventIds(int32_t count)

@@ -111,7 +111,7 @@ void SetPlayerPause(int32_t state, bool invokeCallbacks)
     {
         const bool value = state == kPlayerPausedAndSuspended;
         if (invokeCallbacks)
-            GlobalCallbacks::Get().pauseChanged.Invoke(value);
+            GlobalCallbacks::Get().pauseStateChanged.Invoke(value);
         s.VRDeviceNotifyPause(value);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <rapidjson/document.h>
 
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/config/CommandLine.h"
 #include "core/handles/Identifiers.h"
 #include "core/jobs/BackgroundWorker.h"
@@ -563,7 +564,7 @@ void TolvaConnectClient::RegisterHooks()
 {
     if (m_HooksRegistered)
         return;
-    GetSessionStateCallbacks().Register(&OnSessionHook, this);
+    GlobalCallbacks::Get().analyticsSessionStateChanged.Register(&OnSessionHook, this);
     m_RemoteSettings.listenerRegistered = m_ConfigListeners->Register("prefs", &ReadPrefs, this);
     m_HooksRegistered = true;
 }
@@ -575,7 +576,7 @@ void TolvaConnectClient::UnregisterHooks()
     if (m_RemoteSettings.listenerRegistered)
         m_ConfigListeners->Unregister("prefs", &ReadPrefs, this);
     m_RemoteSettings.listenerRegistered = false;
-    GetSessionStateCallbacks().Unregister(&OnSessionHook, this);
+    GlobalCallbacks::Get().analyticsSessionStateChanged.Unregister(&OnSessionHook, this);
     m_HooksRegistered = false;
 }
 

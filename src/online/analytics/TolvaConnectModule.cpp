@@ -32,7 +32,7 @@ void InitializeTolvaConnectModule()
     if (gService != nullptr)
         return;
     gService = TOLVA_NEW(TolvaConnectService, kMemCloudService)();
-    GlobalCallbacks::Get().afterAwakeOfSceneLoad.Register(&SceneLoaded, gService);
+    GlobalCallbacks::Get().sceneLoadedAfterAwake.Register(&SceneLoaded, gService);
     TolvaConnectClient* client = TOLVA_NEW(TolvaConnectClient, kMemCloudService)();
     SetTolvaConnectClient(client);
     client->RegisterHooks();
@@ -50,7 +50,7 @@ void CleanupTolvaConnectModule()
     }
     if (gService != nullptr)
     {
-        GlobalCallbacks::Get().afterAwakeOfSceneLoad.Unregister(&SceneLoaded, gService);
+        GlobalCallbacks::Get().sceneLoadedAfterAwake.Unregister(&SceneLoaded, gService);
         TolvaConnectService* service = gService;
         TOLVA_DELETE(service, kMemCloudService);
         gService = nullptr;

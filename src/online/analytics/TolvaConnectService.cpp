@@ -92,16 +92,11 @@ void SetConnectSessionManagedCalls(ConnectSessionManagedCalls* calls)
 
 ConnectSessionManagedCalls& GetConnectSessionManagedCalls() { return *gManagedCalls; }
 
-SessionStateCallbacks& GetSessionStateCallbacks()
-{
-    static SessionStateCallbacks callbacks;
-    return callbacks;
-}
 
 TolvaConnectService::TolvaConnectService()
 {
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
-    callbacks.pauseChanged.Register(&OnPause, this);
+    callbacks.pauseStateChanged.Register(&OnPause, this);
     callbacks.playerQuitting.Register(&OnStop, this);
     callbacks.exitPlayMode.Register(&OnStop, this);
     m_HooksRegistered = true;
@@ -112,7 +107,7 @@ TolvaConnectService::~TolvaConnectService()
     if (!m_HooksRegistered)
         return;
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
-    callbacks.pauseChanged.Unregister(&OnPause, this);
+    callbacks.pauseStateChanged.Unregister(&OnPause, this);
     callbacks.playerQuitting.Unregister(&OnStop, this);
     callbacks.exitPlayMode.Unregister(&OnStop, this);
 }
@@ -165,7 +160,7 @@ void TolvaConnectService::SetSessionState(int32_t state)
         WriteNumberPreference(kPrefSessionElapsed, m_Elapsed);
         WriteNumberPreference(kPrefSessionBackground, m_BackgroundTime);
     }
-    GetSessionStateCallbacks().Invoke(m_State, m_SessionId, m_Elapsed);
+    GlobalCallbacks::Get().analyticsSessionStateChanged.Invoke(m_State, m_SessionId, m_Elapsed);
     gManagedCalls->CallSessionStateChanged(m_State, int64_t(m_SessionId), int64_t(m_Elapsed), newSession);
 }
 

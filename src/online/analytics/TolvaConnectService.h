@@ -43,9 +43,6 @@ public:
 ConnectSessionManagedCalls& GetConnectSessionManagedCalls();
 void SetConnectSessionManagedCalls(ConnectSessionManagedCalls* calls);
 
-// Native listeners: (state, session id, elapsed milliseconds).
-typedef CallbackArray3<int32_t, uint64_t, uint64_t> SessionStateCallbacks;
-SessionStateCallbacks& GetSessionStateCallbacks();
 
 extern const char* const kPrefSessionId;          // "tolva.player_sessionid"
 extern const char* const kPrefSessionElapsed;     // "tolva.player_session_elapsed_time"

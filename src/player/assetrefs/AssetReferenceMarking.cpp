@@ -8,12 +8,12 @@ namespace
 {
 void OnStorageCreated(AssetReferenceStorage& storage)
 {
-    GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkAssetReferences, &storage);
+    GlobalCallbacks::Get().collectUnusedAssetRoots.Register(&MarkAssetReferences, &storage);
 }
 
 void OnStorageDestroying(AssetReferenceStorage& storage)
 {
-    GlobalCallbacks::Get().unusedAssetRoots.Unregister(&MarkAssetReferences, &storage);
+    GlobalCallbacks::Get().collectUnusedAssetRoots.Unregister(&MarkAssetReferences, &storage);
 }
 } // namespace
 
@@ -27,7 +27,7 @@ void InstallAssetReferenceMarking()
 {
     SetAssetReferenceStorageHooks(&OnStorageCreated, &OnStorageDestroying);
     AssetReferenceStorage* storage = GetAssetReferenceStorage();
-    if (storage != nullptr && !GlobalCallbacks::Get().unusedAssetRoots.IsRegistered(&MarkAssetReferences, storage))
+    if (storage != nullptr && !GlobalCallbacks::Get().collectUnusedAssetRoots.IsRegistered(&MarkAssetReferences, storage))
         OnStorageCreated(*storage);
 }
 

@@ -23,7 +23,7 @@ void NotifyPluginsOfGraphicsDeviceEvent(void* device, int32_t renderer, int32_t 
 {
     if (eventType == kGfxDeviceEventInitialize)
         gCurrentRenderer = renderer;
-    GlobalCallbacks::Get().pluginDeviceEvents.Invoke(eventType);
+    GlobalCallbacks::Get().gfxDeviceEvent.Invoke(eventType);
     for (const NativePlugin& plugin : gPlugins)
         if (plugin.deviceEvent != nullptr)
             plugin.deviceEvent(device, renderer, eventType);

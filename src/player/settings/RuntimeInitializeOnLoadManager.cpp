@@ -10,11 +10,11 @@ namespace
 {
 void InitializeRuntimeInitializeOnLoadManagerClass()
 {
-    GlobalCallbacks::Get().beforeAwakeOfSceneLoad.Register(&RuntimeInitializeOnLoadManager::BeforeSceneAwakeCallback);
+    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Register(&RuntimeInitializeOnLoadManager::BeforeSceneAwakeCallback);
 }
 void CleanupRuntimeInitializeOnLoadManagerClass()
 {
-    GlobalCallbacks::Get().beforeAwakeOfSceneLoad.Unregister(&RuntimeInitializeOnLoadManager::BeforeSceneAwakeCallback);
+    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Unregister(&RuntimeInitializeOnLoadManager::BeforeSceneAwakeCallback);
 }
 
 template<class Array>

@@ -23,13 +23,13 @@ void BuildJSONCommandLists(ScriptingClassPtr klass, ScriptSerializationCache& ca
 
 void InitializeJSONSerialization()
 {
-    GlobalCallbacks::Get().domainReady.Register(&BuildJSONScriptTransferTables);
+    GlobalCallbacks::Get().scriptingManagersInitialized.Register(&BuildJSONScriptTransferTables);
     RegisterSerializationCacheBuilder(&BuildJSONCommandLists);
 }
 
 void CleanupJSONSerialization()
 {
-    GlobalCallbacks::Get().domainReady.Unregister(&BuildJSONScriptTransferTables);
+    GlobalCallbacks::Get().scriptingManagersInitialized.Unregister(&BuildJSONScriptTransferTables);
     UnregisterSerializationCacheBuilder(&BuildJSONCommandLists);
 }
 

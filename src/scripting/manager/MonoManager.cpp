@@ -367,7 +367,7 @@ void MonoManager::AwakeAfterLoad(AwakeFromLoadMode)
         m_RegisteredTransferTables = true;
     }
     // 9. Everything waiting for managed code to be usable.
-    GlobalCallbacks::Get().domainReady.Invoke();
+    GlobalCallbacks::Get().scriptingManagersInitialized.Invoke();
 }
 
 template<class TransferFunction>

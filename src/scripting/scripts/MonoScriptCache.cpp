@@ -352,7 +352,7 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* host, int
     FillEngineMessageSlots(*cache, methods, host);
     if (cache->executionOrder == 0)
         cache->executionOrder = DefaultExecutionOrderOf(klass);
-    GlobalCallbacks::Get().scriptCacheCreated.Invoke(cache);
+    GlobalCallbacks::Get().scriptCacheBuilt.Invoke(cache);
     return cache;
 }
 

@@ -82,10 +82,10 @@ TEST_F(TransferPathTest, EveryPathRunsTheRoutineOfTheObjectsOwnClass)
              target->SetIsPersistent(true);
              probe->m_Target.m_InstanceID = target->GetInstanceID();
              gKeptRoot = probe->GetInstanceID();
-             GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkKeptRoot);
+             GlobalCallbacks::Get().collectUnusedAssetRoots.Register(&MarkKeptRoot);
              SerTestProbe::s_Reached.clear();
              UnloadUnusedAssets(false);
-             GlobalCallbacks::Get().unusedAssetRoots.Unregister(&MarkKeptRoot);
+             GlobalCallbacks::Get().collectUnusedAssetRoots.Unregister(&MarkKeptRoot);
              EXPECT_NE(PPtrToObject(target->GetInstanceID()), nullptr);
              probe->SetIsPersistent(false);
              target->SetIsPersistent(false);

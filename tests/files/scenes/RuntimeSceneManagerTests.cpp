@@ -96,12 +96,12 @@ TEST_F(SceneTest, ActiveSceneDuringFirstIntegrationIsTheSceneBeingLoaded)
 {
     WriteNodes("level0", {1, 2});
     gActiveDuringAwake = nullptr;
-    GlobalCallbacks::Get().beforeAwakeOfSceneLoad.Register(&RecordActiveScene);
+    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Register(&RecordActiveScene);
     LogCapture log;
     LoadSceneOperation* op = GetRuntimeSceneManager().LoadSceneAsync("", 0, false, false);
     ASSERT_NE(nullptr, op);
     RunFramesUntilDone(*op);
-    GlobalCallbacks::Get().beforeAwakeOfSceneLoad.Unregister(&RecordActiveScene);
+    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Unregister(&RecordActiveScene);
     EXPECT_EQ(op->GetScene(), gActiveDuringAwake);
     EXPECT_EQ(op->GetScene()->GetHandle(), gAwakeSceneHandle);
     EXPECT_EQ(op->GetScene(), GetRuntimeSceneManager().GetActiveScene());

@@ -59,16 +59,16 @@ protected:
         gInUseByScene.clear();
         gSceneObjects.clear();
         GlobalCallbacks& g = GlobalCallbacks::Get();
-        g.unusedAssetRoots.Register(&MarkSceneAssets);
+        g.collectUnusedAssetRoots.Register(&MarkSceneAssets);
         g.sceneUnloaded.Register(&OnSceneUnloaded);
-        g.afterAwakeOfSceneLoad.Register(&MakeObjectsOfLoadingScene);
+        g.sceneLoadedAfterAwake.Register(&MakeObjectsOfLoadingScene);
     }
     void TearDown() override
     {
         GlobalCallbacks& g = GlobalCallbacks::Get();
-        g.unusedAssetRoots.Unregister(&MarkSceneAssets);
+        g.collectUnusedAssetRoots.Unregister(&MarkSceneAssets);
         g.sceneUnloaded.Unregister(&OnSceneUnloaded);
-        g.afterAwakeOfSceneLoad.Unregister(&MakeObjectsOfLoadingScene);
+        g.sceneLoadedAfterAwake.Unregister(&MakeObjectsOfLoadingScene);
         SceneTest::TearDown();
     }
 };

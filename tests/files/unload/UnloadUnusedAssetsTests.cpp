@@ -30,7 +30,7 @@ class UnloadUnusedAssetsTest : public PersistentManagerTest
 protected:
     void TearDown() override
     {
-        GlobalCallbacks::Get().unusedAssetRoots.Unregister(&MarkExtraRoot);
+        GlobalCallbacks::Get().collectUnusedAssetRoots.Unregister(&MarkExtraRoot);
         // Objects marked persistent by hand leave the test as run-time objects.
         std::vector<Object*> nodes;
         Object::FindObjectsOfType(TypeOf<SerTestNode>(), nodes, false);
@@ -55,7 +55,7 @@ TEST_F(UnloadUnusedAssetsTest, ReachableSurviveUnreachableDieKeepFlagHolds)
     SerTestNode* runtimeGarbage = MakeTestObject<SerTestNode>();
     SerTestNode* provided = MakeAsset(5);
     gExtraRoot = provided->GetInstanceID();
-    GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkExtraRoot);
+    GlobalCallbacks::Get().collectUnusedAssetRoots.Register(&MarkExtraRoot);
 
     struct Row
     {
@@ -107,7 +107,7 @@ TEST_F(UnloadUnusedAssetsTest, ClassesWithoutReferencesAreNotScanned)
     SerTestNode* child = MakeAsset(3);
     holder->m_Children.push_back(ObjectReference{child->GetInstanceID()});
     gExtraRoot = holder->GetInstanceID();
-    GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkExtraRoot);
+    GlobalCallbacks::Get().collectUnusedAssetRoots.Register(&MarkExtraRoot);
 
     UnloadUnusedAssets(false);
     EXPECT_TRUE(Alive(preload->GetInstanceID()));

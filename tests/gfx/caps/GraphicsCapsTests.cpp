@@ -118,7 +118,7 @@ TEST_F(GraphicsCapsTest, DeferredFlagsFollowFeaturesFormatsAndMemory)
     static int* sReady = nullptr;
     sReady = &readyCalls;
     auto onReady = [] { ++*sReady; };
-    GlobalCallbacks::Get().graphicsCapsReady.Register(onReady);
+    GlobalCallbacks::Get().graphicsCapsInitialized.Register(onReady);
     for (const Case& c : cases)
     {
         ResetGraphicsCaps();
@@ -131,7 +131,7 @@ TEST_F(GraphicsCapsTest, DeferredFlagsFollowFeaturesFormatsAndMemory)
         EXPECT_EQ(caps.hasLegacyDeferred, c.legacy) << c.memory << " " << c.targets;
         EXPECT_EQ(caps.hasDeferred, c.deferred) << c.memory << " " << c.targets;
     }
-    GlobalCallbacks::Get().graphicsCapsReady.Unregister(onReady);
+    GlobalCallbacks::Get().graphicsCapsInitialized.Unregister(onReady);
     EXPECT_EQ(readyCalls, int(sizeof(cases) / sizeof(cases[0])));
 }
 

@@ -53,14 +53,14 @@ GfxDevice* CreateNothing(int32_t renderer)
 void OnInitializingGraphics()
 {
     if (gEvents != nullptr)
-        gEvents->push_back("initializingGraphics");
+        gEvents->push_back("beforeGfxDeviceCreation");
 }
 
 // The caps-ready list runs at the end of FinishDeviceCaps, which has set the deferred flags.
 void OnGraphicsCapsReady()
 {
     if (gEvents != nullptr)
-        gEvents->push_back(std::string("graphicsCapsReady; deferred ") + (GetGraphicsCaps().hasDeferred ? "on" : "off"));
+        gEvents->push_back(std::string("graphicsCapsInitialized; deferred ") + (GetGraphicsCaps().hasDeferred ? "on" : "off"));
 }
 
 class GfxDeviceSetupTest : public testing::Test
@@ -196,8 +196,8 @@ TEST_F(GfxDeviceSetupTest, StartUpAndShutdownRunTheNeighboursStepsInOrder)
     RecordingGfxServices services;
     gEvents = &services.events;
     ScopedShellHooks::s_Events = &services.events;
-    GlobalCallbacks::Get().initializingGraphics.Register(&OnInitializingGraphics);
-    GlobalCallbacks::Get().graphicsCapsReady.Register(&OnGraphicsCapsReady);
+    GlobalCallbacks::Get().beforeGfxDeviceCreation.Register(&OnInitializingGraphics);
+    GlobalCallbacks::Get().graphicsCapsInitialized.Register(&OnGraphicsCapsReady);
     ScopedCommandLine commandLine({"p", "-force-gfx-direct"});
     services.physicalMemoryMB = 2048;
     GetGfxThreadingModeFromArguments();
@@ -211,12 +211,12 @@ TEST_F(GfxDeviceSetupTest, StartUpAndShutdownRunTheNeighboursStepsInOrder)
     SetGfxDeviceCreateOverride(&CreateTracedDevice);
 
     ASSERT_NE(InitializeGfxDevice(), nullptr);
-    GlobalCallbacks::Get().initializingGraphics.Unregister(&OnInitializingGraphics);
-    GlobalCallbacks::Get().graphicsCapsReady.Unregister(&OnGraphicsCapsReady);
+    GlobalCallbacks::Get().beforeGfxDeviceCreation.Unregister(&OnInitializingGraphics);
+    GlobalCallbacks::Get().graphicsCapsInitialized.Unregister(&OnGraphicsCapsReady);
     EXPECT_TRUE(caps.hasLegacyDeferred);
     EXPECT_EQ(services.events,
-              (std::vector<std::string>{"initializingGraphics", "device made; texture map exists",
-                                        "graphicsCapsReady; deferred on", "CreateRenderTextureGlobalState",
+              (std::vector<std::string>{"beforeGfxDeviceCreation", "device made; texture map exists",
+                                        "graphicsCapsInitialized; deferred on", "CreateRenderTextureGlobalState",
                                         "CreateGpuRequestQueue", "SetBackBufferActive", "TolvaNotifyGfxInited"}));
     EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
     bool ownerOnOtherThread = true;

@@ -17,11 +17,11 @@ protected:
         DestroyPluginInterfaceRegistry();
         CreatePluginInterfaceRegistry();
         RegisterGraphicsPluginInterface();
-        GlobalCallbacks::Get().pluginDeviceEvents.Clear();
+        GlobalCallbacks::Get().gfxDeviceEvent.Clear();
     }
     void TearDown() override
     {
-        GlobalCallbacks::Get().pluginDeviceEvents.Clear();
+        GlobalCallbacks::Get().gfxDeviceEvent.Clear();
         DestroyPluginInterfaceRegistry();
         DestroyGfxExtensionHooks();
     }
@@ -92,7 +92,7 @@ TEST_F(PluginInterfaceRegistryTest, DeviceEventCallbacksRegisterUpToTheLimitAndU
     api->RegisterDeviceEventCallback(&OnEventB);
     api->UnregisterDeviceEventCallback(&OnEventB);
     api->UnregisterDeviceEventCallback(&OnEventB);
-    GlobalCallbacks::Get().pluginDeviceEvents.Invoke(0);
+    GlobalCallbacks::Get().gfxDeviceEvent.Invoke(0);
     EXPECT_EQ(gPluginEvents, (std::vector<int32_t>{0}));
 
     LogCapture capture;
@@ -101,12 +101,12 @@ TEST_F(PluginInterfaceRegistryTest, DeviceEventCallbacksRegisterUpToTheLimitAndU
     EXPECT_TRUE(capture.Lines().empty());
     AddDeviceEventCallback(&OnEventA);
     EXPECT_TRUE(capture.Contains("Callback registration failed. Increase kMaxCallback."));
-    EXPECT_EQ(GlobalCallbacks::Get().pluginDeviceEvents.GetNumRegistered(), 65u);
+    EXPECT_EQ(GlobalCallbacks::Get().gfxDeviceEvent.GetNumRegistered(), 65u);
     // Removing the first entry moves the others down.
     RemoveDeviceEventCallback(&OnEventA);
-    EXPECT_EQ(GlobalCallbacks::Get().pluginDeviceEvents.GetNumRegistered(), 64u);
+    EXPECT_EQ(GlobalCallbacks::Get().gfxDeviceEvent.GetNumRegistered(), 64u);
     gPluginEvents.clear();
-    GlobalCallbacks::Get().pluginDeviceEvents.Invoke(2);
+    GlobalCallbacks::Get().gfxDeviceEvent.Invoke(2);
     EXPECT_EQ(gPluginEvents.size(), 64u);
     EXPECT_EQ(gPluginEvents.front(), 102);
 }

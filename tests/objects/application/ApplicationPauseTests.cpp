@@ -55,7 +55,7 @@ protected:
         gServices = &m_Services;
         SetApplicationServices(&m_Services);
         SetApplicationMessageSender(&RecordMessage);
-        GlobalCallbacks::Get().pauseChanged.Register(&RecordPauseChanged);
+        GlobalCallbacks::Get().pauseStateChanged.Register(&RecordPauseChanged);
         SetPlayerPause(kPlayerRunning, false);
         gPauseEvents.clear();
         gCancelQuit = false;
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         SetPlayerPause(kPlayerRunning, false);
-        GlobalCallbacks::Get().pauseChanged.Unregister(&RecordPauseChanged);
+        GlobalCallbacks::Get().pauseStateChanged.Unregister(&RecordPauseChanged);
         SetApplicationMessageSender(nullptr);
         SetApplicationServices(nullptr);
         SetPauseMessageAlreadySent(false);

@@ -89,7 +89,7 @@ protected:
 TEST_F(ConnectServiceTest, NotificationsBeforeAStartAreIgnored)
 {
     TolvaConnectService service;
-    GlobalCallbacks::Get().pauseChanged.Invoke(true);
+    GlobalCallbacks::Get().pauseStateChanged.Invoke(true);
     GlobalCallbacks::Get().playerQuitting.Invoke();
     service.SetSessionState(kSessionResumed);
     EXPECT_EQ(service.GetSessionState(), kSessionStopped);
@@ -115,11 +115,11 @@ TEST_F(ConnectServiceTest, PauseAndQuitHooksKeepTheElapsedTime)
         TolvaConnectService::OnSceneLoaded(&service, 2);
         m_Clock.wall += 5000;
         EXPECT_EQ(service.GetSessionElapsed(), 5000u);
-        GlobalCallbacks::Get().pauseChanged.Invoke(true);
+        GlobalCallbacks::Get().pauseStateChanged.Invoke(true);
         EXPECT_EQ(service.GetSessionState(), kSessionPaused);
         m_Clock.wall += 60000;
         EXPECT_EQ(service.GetSessionElapsed(), 5000u);
-        GlobalCallbacks::Get().pauseChanged.Invoke(false);
+        GlobalCallbacks::Get().pauseStateChanged.Invoke(false);
         EXPECT_EQ(service.GetSessionState(), kSessionResumed);
         EXPECT_FALSE(m_Managed.calls.back().newSession);
         m_Clock.wall += 2000;

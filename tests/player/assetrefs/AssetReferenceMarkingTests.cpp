@@ -13,7 +13,7 @@ namespace
 {
 bool MarkingRegisteredFor(AssetReferenceStorage* storage)
 {
-    return GlobalCallbacks::Get().unusedAssetRoots.IsRegistered(&MarkAssetReferences, storage);
+    return GlobalCallbacks::Get().collectUnusedAssetRoots.IsRegistered(&MarkAssetReferences, storage);
 }
 
 class AssetReferenceMarkingTest : public PersistentPlayerTest
@@ -37,14 +37,14 @@ TEST_F(AssetReferenceMarkingTest, TheMarkingIsRegisteredExactlyWhileTheStorageEx
     InstallAssetReferenceMarking();
     EXPECT_TRUE(MarkingRegisteredFor(first));
     InstallAssetReferenceMarking();
-    EXPECT_EQ(GlobalCallbacks::Get().unusedAssetRoots.GetNumRegistered(), 1u);
+    EXPECT_EQ(GlobalCallbacks::Get().collectUnusedAssetRoots.GetNumRegistered(), 1u);
     CleanupAssetReferenceStorage();
-    EXPECT_EQ(GlobalCallbacks::Get().unusedAssetRoots.GetNumRegistered(), 0u);
+    EXPECT_EQ(GlobalCallbacks::Get().collectUnusedAssetRoots.GetNumRegistered(), 0u);
 
     InitializeAssetReferenceStorage();
     EXPECT_TRUE(MarkingRegisteredFor(GetAssetReferenceStorage()));
     CleanupAssetReferenceStorage();
-    EXPECT_EQ(GlobalCallbacks::Get().unusedAssetRoots.GetNumRegistered(), 0u);
+    EXPECT_EQ(GlobalCallbacks::Get().collectUnusedAssetRoots.GetNumRegistered(), 0u);
 }
 
 TEST_F(AssetReferenceMarkingTest, HeldAssetsSurviveAndReleasedOnesAreCollected)

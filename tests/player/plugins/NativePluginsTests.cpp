@@ -33,11 +33,11 @@ protected:
     {
         gDeviceEvents.clear();
         gPluginCalls.clear();
-        GlobalCallbacks::Get().pluginDeviceEvents.Register(&RecordDeviceEvent);
+        GlobalCallbacks::Get().gfxDeviceEvent.Register(&RecordDeviceEvent);
     }
     void TearDown() override
     {
-        GlobalCallbacks::Get().pluginDeviceEvents.Unregister(&RecordDeviceEvent);
+        GlobalCallbacks::Get().gfxDeviceEvent.Unregister(&RecordDeviceEvent);
         ClearNativePlugins();
         SetPlayerGfxDevice(nullptr);
     }

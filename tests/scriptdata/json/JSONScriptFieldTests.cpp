@@ -247,7 +247,7 @@ TEST_F(JSONScriptFields, ModuleRegistersTablesAndCommandLists)
     EXPECT_EQ(callbacks.second.GetNumRegistered(), 1u);
     ASSERT_EQ(callbacks.initialize.GetNumRegistered(), 1u);
     ASSERT_EQ(callbacks.cleanup.GetNumRegistered(), 1u);
-    CallbackArray& wake = GlobalCallbacks::Get().domainReady;
+    CallbackArray& wake = GlobalCallbacks::Get().scriptingManagersInitialized;
     const size_t before = wake.GetNumRegistered();
     callbacks.initialize.Invoke();
     EXPECT_EQ(wake.GetNumRegistered(), before + 1);
