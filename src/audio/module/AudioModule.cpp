@@ -8,6 +8,7 @@
 #include "audio/core/SoundResultCheck.h"
 #include "audio/listener/AudioCustomFilter.h"
 #include "audio/manager/AudioManager.h"
+#include "audio/video/AudioVideoAudioServices.h"
 #include "audio/sounds/SoundManager.h"
 #include "core/memory/MemoryManager.h"
 #include "files/modules/ModuleCallbacks.h"
@@ -84,11 +85,13 @@ void CreateAudioModule()
     gAudioModule = new (TOLVA_MALLOC(kMemAudio, sizeof(AudioModule))) AudioModule();
     SetIAudio(gAudioModule);
     SetSteps(&AudioFixedUpdateStep, &AudioUpdateStep, &VideoPlaybackFrameStepStep);
+    InstallAudioVideoAudioServices();
 }
 
 void CleanupAudioModule()
 {
     SetSteps(nullptr, nullptr, nullptr);
+    RemoveAudioVideoAudioServices();
     if (gAudioModule != nullptr)
     {
         gAudioModule->~AudioModule();

@@ -1,6 +1,7 @@
 // AudioSource playback: play, one-shots, stop, pause, the dry and wet groups under the
 // output, the filters of the GameObject, and the per-update writing of the parameter cache.
 #include "audio/sources/AudioSource.h"
+#include "audio/video/VideoAudioSourceData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,10 +68,12 @@ AudioSource::~AudioSource()
     m_Channel = SoundChannel();
     while (!m_OneShots.empty())
         FreeOneShot(m_OneShots.begin()->owner);
+    ReleaseVideoAudio();
 }
 
 void AudioSource::MainThreadCleanup()
 {
+    ReleaseVideoAudio();
     ReleaseWhenIdle(false);
     Super::MainThreadCleanup();
 }
@@ -85,6 +88,55 @@ bool AudioSource::IsActiveAndEnabled() const
 {
     const GameObject* go = GetGameObjectPtr();
     return go != nullptr && go->IsActive() && GetEnabled();
+}
+
+VideoAudioSourceData* AudioSource::CreateVideoAudioData(uint16_t channels, uint32_t sampleRate)
+{
+    AudioManager* manager = GetAudioManager();
+    if (manager == nullptr || manager->IsAudioDisabled() || manager->GetFMODSystem() == nullptr)
+        return nullptr;
+    if (VideoAudioSourceData::RingCapacity(channels, sampleRate) == 0)
+    {
+        ErrorStringMsg("VideoPlayback audio track format not supported: %u channels at %u Hz", unsigned(channels),
+                       unsigned(sampleRate));
+        return nullptr;
+    }
+    CreateGroups();
+    VideoAudioSourceData* data = TOLVA_NEW(VideoAudioSourceData, kMemAudio)(channels, sampleRate);
+    if (!data->Start(*manager->GetFMODSystem()))
+    {
+        TOLVA_DELETE(data, kMemAudio);
+        return nullptr;
+    }
+    m_VideoAudio.PushFront(data->m_SourceNode);
+    CheckSoundResult(data->GetChannel()->setChannelGroup(m_dryGroup), __FILE__, __LINE__,
+                     "data->channel->setChannelGroup(m_dryGroup)");
+    ApplyFilters();
+    ApplyProperties();
+    ApplyCachedParameters(data->GetChannel());
+    if (!sourceNode.IsInList())
+        manager->AddSource(*this);
+    return data;
+}
+
+int32_t AudioSource::GetVideoAudioCount() const
+{
+    int32_t count = 0;
+    for (const IntrusiveListNode<VideoAudioSourceData>* node = m_VideoAudio.begin(); node != m_VideoAudio.end(); node = node->next)
+        ++count;
+    return count;
+}
+
+// The records stay with the video player, which destroys them; they only lose their channel
+// and unit here and are marked detached so no more samples are pushed.
+void AudioSource::ReleaseVideoAudio()
+{
+    while (!m_VideoAudio.empty())
+    {
+        VideoAudioSourceData* data = m_VideoAudio.begin()->owner;
+        data->Release();
+        data->m_SourceNode.RemoveFromList();
+    }
 }
 
 int32_t AudioSource::GetOneShotCount() const
@@ -481,8 +533,8 @@ void AudioSource::Stop(bool stopOneShots)
 
 void AudioSource::ReleaseWhenIdle(bool /*force*/)
 {
-    // Video audio (which alone keeps a source without channels busy) does not exist here.
-    if (IsLive(m_Channel) || !m_OneShots.empty())
+    // Video audio alone keeps a source without channels busy.
+    if (IsLive(m_Channel) || !m_OneShots.empty() || !m_VideoAudio.empty())
         return;
     dynamic_array<sound::DSP*> dsps(kMemTempAlloc);
     GetFilterDSPs(dsps, false);
@@ -697,6 +749,7 @@ void AudioSource::RemoveFromManager()
 void AudioSource::ReleaseFMODResources()
 {
     Stop(true);
+    ReleaseVideoAudio();
     const AudioFilterScriptCalls& calls = GetAudioFilterScriptCalls();
     if (GameObject* go = GetGameObjectPtr(); go != nullptr && calls.getFilter != nullptr)
         for (int i = 0; i < go->GetComponentCount(); ++i)
@@ -780,6 +833,9 @@ void AudioSource::UpdateSource()
             FreeOneShot(node->owner);
         node = next;
     }
+    for (IntrusiveListNode<VideoAudioSourceData>* node = m_VideoAudio.begin(); node != m_VideoAudio.end(); node = node->next)
+        if (IsLive(node->owner->GetChannel()))
+            m_UpdateChannels.push_back(node->owner->GetChannel());
     bool allVirtual = true;
     for (SoundChannel& channel : m_UpdateChannels)
         allVirtual = ApplyCachedParameters(channel) && allVirtual;

@@ -23,6 +23,7 @@ inline constexpr int32_t kAudioSourceClassID = 82;
 
 class AudioClip;
 class AudioMixerGroup;
+class VideoAudioSourceData;
 struct SpatializerData;
 struct AmbisonicData;
 namespace sound
@@ -158,6 +159,11 @@ public:
     bool NeedsLegacyUpgrade() const { return m_NeedsLegacyUpgrade; }
     void SetStartSample(uint32_t sample) { m_StartSample = sample; }
 
+    // A video track's audio playing through this source on its own channel in the dry
+    // group; null when audio is disabled or the sound system gives no unit or channel.
+    VideoAudioSourceData* CreateVideoAudioData(uint16_t channels, uint32_t sampleRate);
+    int32_t GetVideoAudioCount() const;
+
     // Channels and state (tests, the script API).
     SoundChannel GetMainChannel() const { return m_Channel; }
     int32_t GetOneShotCount() const;
@@ -188,6 +194,7 @@ private:
     void ShiftScheduledTimes(uint64_t ticks);
     void SendPlayNotification();
     void FreeOneShot(OneShot* shot);
+    void ReleaseVideoAudio();
     void SetupAmbisonicDecoder(SoundChannel& channel);
     float CurveValue(const AnimationCurve& curve) const;
     void SetSpatializerInputMix(float gain);
@@ -218,6 +225,7 @@ private:
     AudioSourceCache cache;
     dynamic_array<SoundChannel> m_UpdateChannels{kMemAudio};
     IntrusiveList<OneShot> m_OneShots;
+    IntrusiveList<VideoAudioSourceData> m_VideoAudio;
     ObjectReferenceField<AudioClip> m_audioClip;
     ObjectReferenceField<AudioMixerGroup> OutputAudioMixerGroup;
     SoundChannel m_Channel;
