@@ -190,7 +190,10 @@ protected:
         ShaderAssetData& asset = shader->GetAssetData();
         const ShaderProgramBlocks& blocks = asset.m_BlocksToWrite;
         const uint32_t index = FindShaderPlatformIndex(blocks.platforms);
-        std::unique_ptr<IDecompressor> decompressor(CreateDecompressor(kShaderBlobCompression, kMemTempAlloc));
+        // The codec comes from the engine allocator and goes back through it.
+        std::unique_ptr<IDecompressor, void (*)(IDecompressor*)> decompressor(
+            CreateDecompressor(kShaderBlobCompression, kMemTempAlloc),
+            [](IDecompressor* codec) { DestroyDecompressor(codec, kMemTempAlloc); });
         if (decompressor == nullptr || index >= blocks.platforms.size())
             return nullptr;
         DecompressShaderPlatformData(*decompressor, blocks.compressedBlob, asset.m_ProgramData,
