@@ -30,6 +30,8 @@
 
 class RenderTexture;
 class ShadowMapCache;
+struct CameraIdentity;
+struct CameraRenderingParams;
 struct CullingParameters;
 struct RenderSurfaceBase;
 template<> inline const char* ObjectReferenceField<RenderTexture>::GetTypeString() { return "PPtr<RenderTexture>"; }
@@ -275,6 +277,11 @@ public:
     void CalculateFarPlaneWS(Plane planes[6], const Matrix4x4f& matrix, float& farOffset, bool force,
                              float farDistance) const;
     void CalculateCullingParameters(CullingParameters& parameters) const;
+    // Fills the snapshot rendering takes of the camera. A camera that is not valid to render
+    // answers false and leaves the record as it was.
+    bool ExtractCameraRenderingParams(CameraRenderingParams& params);
+    // Culling mask, instance ID and 0.
+    void FillCameraIdentity(CameraIdentity& identity) const;
 
     // ---- Render loop bookkeeping
     // After each render loop: the shadow map cache is cleared unless the camera renders in
