@@ -28,32 +28,11 @@
 #include "shaders/serialized/ShaderAssetData.h"
 #include "shaders/shader/Shader.h"
 #include "shaders/tags/ShaderTags.h"
+#include "gles/MesaTestGlue.h"
 #include "support/LogCapture.h"
 
 namespace mesa_material_tests
 {
-EAGLContext* gMaterialContext = nullptr;
-
-const GfxShellHooks kMaterialGlue = {
-    [] { return int32_t(kTolvaRenderingAPIOpenGLES3); },
-    [] {},
-    [](const GfxDeviceStats&) {},
-    [](int32_t) { return gMaterialContext->MakeCurrent(); },
-    [] { return gMaterialContext->MakeCurrent(); },
-    [] { EAGLContext::ClearCurrent(); },
-    []() -> void* { return EAGLContext::GetCurrent(); },
-    [](bool* lost) {
-        *lost = false;
-        return true;
-    },
-    [] { return true; },
-};
-
-GfxDevice* CreateMesaDevice(int32_t)
-{
-    return CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-}
-
 void RegisterMaterialTestClasses()
 {
     RegisterFilesClasses();
@@ -106,13 +85,13 @@ protected:
         ShaderKeywordMap::Create();
         InitializeShaderTags();
         InitializePropertyNameRegistry();
-        gMaterialContext = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
+        MesaTestContext() = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
     }
     static void TearDownTestSuite()
     {
         EAGLContext::ClearCurrent();
-        delete gMaterialContext;
-        gMaterialContext = nullptr;
+        delete MesaTestContext();
+        MesaTestContext() = nullptr;
         CleanupPropertyNameRegistry();
         CleanupShaderTags();
         ShaderKeywordMap::Destroy();
@@ -121,13 +100,13 @@ protected:
     void SetUp() override
     {
         FakeGLTest::SetUp();
-        if (gMaterialContext == nullptr)
+        if (MesaTestContext() == nullptr)
             GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
         EAGLContext::ClearCurrent();
-        SetGfxShellHooks(&kMaterialGlue);
+        SetGfxShellHooks(&MesaTestGlue());
         previousMode = GetRequestedGfxThreadingMode();
         SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
-        SetGfxDeviceCreateOverride(&CreateMesaDevice);
+        SetGfxDeviceCreateOverride(&CreateMesaTestDevice);
         device = InitializeGfxDevice();
         ASSERT_NE(device, nullptr);
         if (GetPersistentManagerPtr() == nullptr)

@@ -23,32 +23,11 @@
 #include "shaders/runtime/ShaderPass.h"
 #include "shaders/runtime/ShaderRuntimeServices.h"
 #include "shaders/serialized/SerializedShader.h"
+#include "gles/MesaTestGlue.h"
 #include "support/LogCapture.h"
 
 namespace mesa_shader_pass_tests
 {
-EAGLContext* gPassContext = nullptr;
-
-const GfxShellHooks kPassGlue = {
-    [] { return int32_t(kTolvaRenderingAPIOpenGLES3); },
-    [] {},
-    [](const GfxDeviceStats&) {},
-    [](int32_t) { return gPassContext->MakeCurrent(); },
-    [] { return gPassContext->MakeCurrent(); },
-    [] { EAGLContext::ClearCurrent(); },
-    []() -> void* { return EAGLContext::GetCurrent(); },
-    [](bool* lost) {
-        *lost = false;
-        return true;
-    },
-    [] { return true; },
-};
-
-GfxDevice* CreateMesaDevice(int32_t)
-{
-    return CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-}
-
 class PassShader : public ShaderObject
 {
 public:
@@ -83,26 +62,26 @@ protected:
     static constexpr int32_t kSize = 8;
     static void SetUpTestSuite()
     {
-        gPassContext = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
+        MesaTestContext() = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
         InitializePropertyNameRegistry();
     }
     static void TearDownTestSuite()
     {
         CleanupPropertyNameRegistry();
         EAGLContext::ClearCurrent();
-        delete gPassContext;
-        gPassContext = nullptr;
+        delete MesaTestContext();
+        MesaTestContext() = nullptr;
     }
     void SetUp() override
     {
         FakeGLTest::SetUp();
-        if (gPassContext == nullptr)
+        if (MesaTestContext() == nullptr)
             GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
         EAGLContext::ClearCurrent();
-        SetGfxShellHooks(&kPassGlue);
+        SetGfxShellHooks(&MesaTestGlue());
         previousMode = GetRequestedGfxThreadingMode();
         SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
-        SetGfxDeviceCreateOverride(&CreateMesaDevice);
+        SetGfxDeviceCreateOverride(&CreateMesaTestDevice);
         device = InitializeGfxDevice();
         ASSERT_NE(device, nullptr);
         ASSERT_NE(dynamic_cast<GfxDeviceGLES*>(device), nullptr);
