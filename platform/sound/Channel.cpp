@@ -558,6 +558,16 @@ Result Channel::setChannelGroup(ChannelGroup* group)
     return kOK;
 }
 
+Result Channel::getChannelGroup(ChannelGroup** group)
+{
+    if (group == nullptr)
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> lock(m_System->m_GraphLock);
+    TOLVA_SOUND_CHANNEL_LIVE();
+    *group = m_Group;
+    return kOK;
+}
+
 Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 {
     RecordVectors(this, "set3DAttributes", position, velocity);

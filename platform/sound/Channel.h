@@ -48,6 +48,7 @@ public:
     // Loop mode bits (loop off / normal).
     Result setMode(Mode mode);
     Result setChannelGroup(ChannelGroup* group);
+    Result getChannelGroup(ChannelGroup** group);
     Result set3DAttributes(const Vector* position, const Vector* velocity);
     Result set3DMinMaxDistance(float minDistance, float maxDistance);
     Result set3DPanLevel(float level);

@@ -78,7 +78,10 @@ TEST_F(VideoAudioWorld, ATrackPlaysThroughItsOwnChannelInTheSourcesDryGroupAndIs
     ASSERT_TRUE(data->GetChannel().IsValid());
     EXPECT_FALSE(data->GetChannel()->m_Paused);
     EXPECT_NE(data->GetChannel()->GetFMODChannel(), nullptr);
-    EXPECT_NE(source->GetDryGroup(), nullptr);
+    ASSERT_NE(source->GetDryGroup(), nullptr);
+    sound::ChannelGroup* group = nullptr;
+    ASSERT_EQ(data->GetChannel()->GetFMODChannel()->getChannelGroup(&group), sound::kOK);
+    EXPECT_EQ(group, source->GetDryGroup());
 
     EXPECT_EQ(MixPeak(4), 0.0f);
     std::vector<float> samples(48000 * 2 / 4, 0.5f);
