@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/SampleDescription.h"
+
 extern char** environ;
 
 namespace
@@ -74,7 +76,7 @@ FrameCost RunPlayer(const std::string& data, const std::string& folder)
 // The sample's description with every scene object taken out, built next to the sample.
 std::string BuildEmptyScene(const std::string& folder)
 {
-    std::string description = ReadAll(TOLVA_SAMPLE_DESCRIPTION);
+    std::string description = ReadSampleDescription();
     const size_t objects = description.find("\"objects\": [");
     const size_t end = description.find("\n      ]", objects);
     if (objects == std::string::npos || end == std::string::npos)

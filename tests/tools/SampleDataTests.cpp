@@ -115,6 +115,7 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     const Expected expected[] = {
         {"World", "Untagged", "Default", true, nullptr},
         {"Main Camera", "MainCamera", "Default", true, "World"},
+        {"Soundtrack", "Untagged", "Default", true, "World"},
         {"Ground", "Untagged", "Ground", true, "World"},
         {"Player", "Player", "Default", true, "World"},
         {"Coin", "Collectible", "Pickups", false, "Player"},
@@ -139,7 +140,7 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
         }
     }
     EXPECT_EQ(byName["Main Camera"]->QueryTransform()->GetLocalPosition(), Vector3f(0, 1, -10));
-    EXPECT_EQ(byName["World"]->QueryTransform()->GetChildrenCount(), 3);
+    EXPECT_EQ(byName["World"]->QueryTransform()->GetChildrenCount(), 4);
     // The player's script components, each bound to its sample script.
     std::vector<std::string> scripts;
     for (int i = 0; i < byName["Player"]->GetComponentCount(); ++i)

@@ -16,6 +16,7 @@
 #include "cilnat/Runtime.h"
 #include "datatools/DataBuilder.h"
 #include "support/ProgramRun.h"
+#include "support/SampleDescription.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -49,11 +50,8 @@ protected:
     // The sample's managers with the given scene.
     static std::string Description(const std::string& scene)
     {
-        std::ifstream in(TOLVA_SAMPLE_DESCRIPTION);
-        std::stringstream text;
-        text << in.rdbuf();
         rapidjson::Document description;
-        description.Parse(text.str().c_str());
+        description.Parse(ReadSampleDescription().c_str());
         rapidjson::Document replacement(&description.GetAllocator());
         replacement.Parse(scene.c_str());
         EXPECT_FALSE(replacement.HasParseError());

@@ -6,6 +6,7 @@
 #include "audio/init/RegisterAudioClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
 #include "core/logging/Log.h"
+#include "core/threads/ThreadId.h"
 #include "files/async/AsyncReadManager.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "files/persistent/PersistentManager.h"
@@ -24,6 +25,9 @@
 void StartDataToolsEngine()
 {
     SetConsoleOutputFile(stderr);
+    // The tools load and release engine objects on the thread that started them; the engine's
+    // main-thread checks (sound handles, for one) compare against this record.
+    SetMainThreadID();
     if (!IsObjectModelInitialized())
     {
         InitializeObjectModel([] {

@@ -113,6 +113,27 @@ TEST_F(ComponentFixture, ShapesLiveOnAStaticActorOrOnTheNearestActiveBody)
     EXPECT_NE(box->GetShape(), nullptr);
 }
 
+// No physic-material asset exists in this system: whatever the reference holds (none, an id of
+// nothing, another object), the shape carries the kit's default material, and the reference
+// itself is kept as stored.
+TEST_F(ComponentFixture, EveryMaterialReferenceGivesTheShapeTheDefaultMaterial)
+{
+    physics3d::Material* fallback = GetDefaultPhysicsMaterial();
+    ASSERT_NE(fallback, nullptr);
+    GameObject* go = MakeObject(Vector3f(0.0f, 0.0f, 0.0f));
+    BoxCollider* box = Add<BoxCollider>(*go);
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_EQ(box->GetMaterial(), 0);
+    EXPECT_EQ(box->GetShape()->getMaterial(), fallback);
+    for (const int32_t reference : {123456, go->GetInstanceID(), 0})
+    {
+        box->SetMaterial(reference);
+        EXPECT_EQ(box->GetMaterial(), reference);
+        ASSERT_NE(box->GetShape(), nullptr);
+        EXPECT_EQ(box->GetShape()->getMaterial(), fallback) << reference;
+    }
+}
+
 TEST_F(ComponentFixture, PrimitiveGeometryFollowsTheLossyScale)
 {
     GameObject* go = MakeObject(Vector3f(0.0f, 0.0f, 0.0f));

@@ -199,7 +199,7 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_EQ(scene->GetPath(), "Assets/Scenes/Sample.tolva");
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, false);
-    EXPECT_EQ(gameObjects.size(), 5u);
+    EXPECT_EQ(gameObjects.size(), 6u);
     EXPECT_EQ(GetTimeManager()->GetCurTime(), 0.0);
     SetPlatformClock(nullptr);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"list 12", "list 14", "list 15", "list 38"}));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -225,7 +226,9 @@ TEST_F(TestDriverPlayer, FramesOnTheNullDeviceSayOnceThatNothingIsCapturedWhileT
     EXPECT_TRUE(std::filesystem::exists(P("a.wav")));
 }
 
-TEST_F(TestDriverPlayer, CapturedAudioHoldsTheRunsLengthOfSilenceAtTheOutputRate)
+// The sample's music source loops a 0.1 s, 440 Hz clip of amplitude 0.8 at volume 0.5 through the
+// "Music" group, which its mixer's start snapshot sets to -6.0206 dB.
+TEST_F(TestDriverPlayer, CapturedAudioHoldsTheRunsLengthOfTheSamplesMusicAtTheOutputRate)
 {
     const ProgramRun player = Player({"-fixed-frame-time", "0.0333333333", "-frames", "30", "-capture-audio", P("a.wav")});
     ASSERT_EQ(player.status, 0) << player.err;
@@ -238,19 +241,41 @@ TEST_F(TestDriverPlayer, CapturedAudioHoldsTheRunsLengthOfSilenceAtTheOutputRate
                uint32_t(uint8_t(wav[at + 3])) << 24;
     };
     auto le16 = [&](size_t at) { return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8; };
+    const uint32_t format = le16(20);
     const uint32_t channels = le16(22);
     const uint32_t rate = le32(24);
     const uint32_t blockAlign = le16(32);
+    const uint32_t bits = le16(34);
     ASSERT_EQ(channels, 2u);
     ASSERT_GT(blockAlign, 0u);
     EXPECT_EQ(rate, 48000u);
     const uint32_t dataBytes = le32(40);
     EXPECT_EQ(dataBytes, wav.size() - 44);
-    const double frames = double(dataBytes / blockAlign);
+    const size_t frames = dataBytes / blockAlign;
     // 30 frames of 1/30 s, within one block of 1024 samples.
-    EXPECT_NEAR(frames, 48000.0, 1024.0);
-    for (size_t i = 44; i < wav.size(); ++i)
-        ASSERT_EQ(wav[i], 0) << "silence expected at byte " << i;
+    EXPECT_NEAR(double(frames), 48000.0, 1024.0);
+
+    // From 0.1 s on both channels carry the tone: RMS 0.8 x 0.5 x 0.5 / sqrt(2), within 3 %.
+    ASSERT_TRUE((format == 3 && bits == 32) || bits == 16) << "format " << format << ", " << bits << " bits";
+    auto sample = [&](size_t frame, uint32_t channel) {
+        const size_t at = 44 + frame * blockAlign + channel * bits / 8;
+        if (bits == 16)
+            return float(int16_t(le16(at))) / 32768.0f;
+        const uint32_t raw = le32(at);
+        float value = 0.0f;
+        std::memcpy(&value, &raw, 4);
+        return value;
+    };
+    const size_t from = rate / 10;
+    ASSERT_GT(frames, from + rate / 2);
+    const double expected = 0.8 * 0.5 * 0.5 / std::sqrt(2.0);
+    for (uint32_t c = 0; c < channels; ++c)
+    {
+        double sum = 0.0;
+        for (size_t f = from; f < frames; ++f)
+            sum += double(sample(f, c)) * sample(f, c);
+        EXPECT_NEAR(std::sqrt(sum / double(frames - from)), expected, 0.03 * expected) << "channel " << c;
+    }
 }
 
 // The core module's class table looks its classes up by name at start-up and logs each one it
