@@ -29,6 +29,10 @@ int32_t LayOutAxis(float border1, float border2, float spriteSize, float drawSiz
     for (int32_t i = 0; i < 3; ++i)
     {
         const float sourceLength = lengths[i][0], destinationLength = lengths[i][1];
+        // Borders that overlap on the sprite would put the far border's pixels past the
+        // sprite's edge: the far border always ends at that edge.
+        if (i == 2)
+            source = std::max(spriteSize - border2, 0.0f);
         if (sourceLength > 0 && destinationLength > 0)
             out[count++] = AxisEntry{i, source, sourceLength, destination, destinationLength};
         source += std::max(sourceLength, 0.0f);
@@ -249,7 +253,11 @@ bool GenerateSlicedSpriteGeometry(JobWaitHandle& fence, SharedMeshData* mesh, co
         job->drawMode = drawMode;
         job->adaptive = adaptive;
         SizeMesh(*mesh, uint32_t(vertexCount), uint32_t(indexCount));
-        SubmitJob(fence, &SlicedGeometryJob, job);
+        // Programs without a job system fill at once (the fence then has nothing to wait for).
+        if (GetJobQueue() != nullptr)
+            SubmitJob(fence, &SlicedGeometryJob, job);
+        else
+            SlicedGeometryJob(job);
         return true;
     }
 
