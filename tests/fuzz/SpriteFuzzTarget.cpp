@@ -9,6 +9,7 @@
 #include "core/logging/Log.h"
 #include "fuzz/SpriteFuzz.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/sprites/SpriteAtlasManager.h"
 #include "objects/base/ObjectModel.h"
 
 using namespace sprite_fuzz;
@@ -100,7 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 ReadFromBytesConverting(value, trees.sprite, bytes, flags);
             }
             CheckMesh(value.sprite->GetRenderData());
+            // The awake asks the atlas manager by tag; a fresh manager per input keeps the
+            // queued tags of earlier inputs from piling up.
+            CreateSpriteAtlasManager();
             value.sprite->AwakeAfterLoad(kDidLoadFromDisk);
+            DestroySpriteAtlasManager();
             break;
         }
         case kRenderDataStream:

@@ -176,6 +176,8 @@ void SpriteRenderData::GenerateQuadMesh(const Rectf& rect, const Vector2f& pivot
     subMesh.indexCount = 6;
     subMesh.topology = kPrimitiveTriangles;
     subMesh.vertexCount = 4;
+    // A quad mesh has exactly this one submesh, also when the mesh held others before.
+    data->m_SubMeshes.clear();
     data->m_SubMeshes.push_back(subMesh);
     data->Release();
     SetDirty();

@@ -146,6 +146,7 @@ TEST_F(SpriteRenderDataTest, AWriteLeavesTheBlockANodeHoldsUntouched)
     for (size_t i = 0; i < before.size(); ++i)
         ExpectVector3(after[i], before[i].x, before[i].y, before[i].z);
     EXPECT_FLOAT_EQ(Positions(*rd.GetSharedMeshData())[0].x, -1.0f);
+    EXPECT_EQ(rd.GetSharedMeshData()->m_SubMeshes.size(), 1u) << "a new quad mesh replaces the submesh";
     held->Release();
 }
 
