@@ -50,6 +50,17 @@ struct SpriteView
     Sprite* sprite;
     bool owned = false;
 };
+struct AtlasView
+{
+    AtlasView() : atlas(SpriteAtlas::CreateAtlas("tag")) {}
+    ~AtlasView() { DestroySingleObject(atlas); }
+    AtlasView(const AtlasView&) = delete;
+    AtlasView& operator=(const AtlasView&) = delete;
+    static const char* GetTypeString() { return "SpriteAtlas"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { atlas->Transfer(transfer); }
+    SpriteAtlas* atlas;
+};
 } // namespace
 
 TEST_F(SpriteTest, BoundsFollowThePivotAndTheFlips)
@@ -255,4 +266,9 @@ TEST_F(SpriteTest, SerializedFieldsInTheirOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"m_Name", "m_Rect", "m_Offset", "m_Border", "m_PixelsToUnits", "m_Pivot",
                                                "m_Extrude", "m_IsPolygon", "m_RenderDataKey", "m_AtlasTags", "m_SpriteAtlas",
                                                "m_RD", "m_PhysicsShape"}));
+
+    // The atlas keeps only its name in serialized form; its tag and table are made by code.
+    AtlasView atlasView;
+    atlasView.atlas->SetName("packed");
+    ExpectTransferConformance(atlasView);
 }
