@@ -25,6 +25,10 @@ TEST(ScriptingGraphicsCalls, AtlasRequestsAnswerAsTheListenersDo)
         {"a raising listener", 2, kSpriteAtlasRequestException},
     };
     ScriptingSpriteAtlasCalls calls;
+    // The first call may rebuild the core module's table (and report what other tests' worlds
+    // lack); the cases below are measured after it.
+    AtlasRequests::requestAnswer = 0;
+    calls.RequestAtlas("warm", kAtlasRequestExceptionMessage);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
