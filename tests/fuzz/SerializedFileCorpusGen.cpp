@@ -49,6 +49,7 @@
 #include "graphics/crunch/CrunchWriter.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureImageSize.h"
+#include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
@@ -380,6 +381,38 @@ bool WriteTextureSeeds(const std::string& folder)
         cube.data.push_back(uint8_t(i * 3));
     return WriteTextureSeed<Cubemap>(folder + "/v17_trees_cubemap.bin", 89, cube, true);
 }
+// A sprite with its quad mesh, atlas tag and physics outline, as a file of one object.
+bool WriteSpriteSeed(const std::string& path)
+{
+    Sprite* sprite = Sprite::CreateSprite();
+    sprite->SetName("hero");
+    sprite->SetRect(Rectf(0, 0, 32, 16));
+    sprite->SetPivot(Vector2f(0.5f, 0.25f));
+    sprite->GetAtlasTags().push_back(core::string("level"));
+    sprite->GetPhysicsShape().emplace_back(kMemDynamicArray);
+    sprite->GetPhysicsShape()[0].push_back(Vector2f(-0.1f, 0.1f));
+    sprite->GetPhysicsShape()[0].push_back(Vector2f(0.1f, -0.1f));
+    sprite->GetRenderData().GenerateQuadMesh(sprite->GetRect(), sprite->GetOffset(), 100.0f);
+    TypeTree tree;
+    GenerateObjectTypeTree(*sprite, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*sprite, data, 0);
+    DestroySingleObject(sprite);
+    if (!written)
+        return false;
+    SerializedFileDescription d;
+    d.formatVersion = 17;
+    SerializedFileWriterType type;
+    type.classID = kSpriteClassID;
+    type.typeTree = &tree;
+    d.types.push_back(type);
+    SerializedFileWriterObject object;
+    object.pathID = 1;
+    object.typeID = 0;
+    object.data = data;
+    d.objects.push_back(object);
+    return WriteSerializedFileToPath(d, path.c_str());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -627,7 +660,8 @@ int main(int argc, char** argv)
     if (!scriptBuilder.Build(scriptFile) ||
         !WriteSerializedFileToPath(scriptFile, (std::string(argv[1]) + "/v17_trees_script.bin").c_str()))
         return 1;
-    if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]))
+    if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) ||
+        !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin"))
         return 1;
     DestroySingleObject(everything);
     DestroySingleObject(enemy);

@@ -17,6 +17,7 @@
 #include "files/serialized/SerializedFile.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
@@ -170,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 type != TypeOf<PlayerSettings>() && type != TypeOf<BuildSettings>() &&
                 type != TypeOf<ResourceManager>() && type != TypeOf<RuntimeInitializeOnLoadManager>() &&
                 type != TypeOf<GraphicsSettings>() && type != TypeOf<QualitySettings>() && type != TypeOf<DelayedCallManager>() &&
-                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>())
+                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>() && type != TypeOf<Sprite>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)

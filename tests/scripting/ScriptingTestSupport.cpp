@@ -112,6 +112,21 @@ void UnhandledExceptionHandler::RegisterUECatcher()
 namespace ScriptingTests
 {
 void CallTargets::Empty() {}
+bool AtlasRequests::RequestAtlas(Ref<System::String> tag)
+{
+    tagsAsked.push_back(tag.Get() != nullptr ? tag->ToUtf8() : std::string());
+    if (requestAnswer == 2)
+        cilnat::RaiseNew<System::InvalidOperationException>("listener failed");
+    return requestAnswer == 0;
+}
+Ref<System::Object> PipelineAssetScript::GetDefault2DMaterial()
+{
+    return Ref<System::Object>(reinterpret_cast<System::Object*>(material2D));
+}
+Ref<System::Object> PipelineAssetScript::GetDefaultMaterial()
+{
+    cilnat::RaiseNew<System::InvalidOperationException>("no default");
+}
 void CallTargets::Raise() { cilnat::RaiseNew<System::InvalidOperationException>("boom"); }
 bool CallTargets::RaiseBool() { cilnat::RaiseNew<System::InvalidOperationException>("no bool"); }
 int32_t CallTargets::RaiseInt() { cilnat::RaiseNew<System::InvalidOperationException>("no int"); }
@@ -175,6 +190,8 @@ void RegisterTestImages()
         image.Class<TolvaEngine::TolvaSynchronizationContext>("TolvaEngine", "TolvaSynchronizationContext");
         image.Class<TolvaEngine::TolvaException>("TolvaEngine", "TolvaException");
         image.Class<ScriptingTests::CallTargets>("TolvaEngine", "CallTargets");
+        image.Class<ScriptingTests::AtlasRequests>("TolvaEngine.U2D", "SpriteAtlasManager");
+        image.Class<ScriptingTests::PipelineAssetScript>("TolvaEngine", "PipelineAssetScript");
         image.Class<ScriptingTests::LookupBase>("TolvaEngine", "LookupBase");
         image.Class<ScriptingTests::LookupDerived>("TolvaEngine", "LookupDerived");
         image.Class<ScriptingTests::Outer>("TolvaEngine", "Outer");

@@ -145,6 +145,31 @@ namespace ScriptingTests
 {
 using cilnat::Ref;
 
+// The managed atlas request of the graphics calls' tests ("TolvaEngine.U2D.SpriteAtlasManager"
+// in the core module): answers as RequestAnswer says (0 listened, 1 nobody listening, 2 a
+// listener raising) and notes the tags asked.
+class AtlasRequests : public System::Object
+{
+    CIL_CLASS(AtlasRequests, System::Object)
+public:
+    AtlasRequests() {}
+    CIL_STATIC_METHOD(internal, bool, RequestAtlas, (Ref<System::String> tag));
+    static inline int requestAnswer = 0;
+    static inline std::vector<std::string> tagsAsked;
+};
+
+// A render pipeline asset's script: "GetDefault2DMaterial" answers the object in
+// `material2D`, "GetDefaultMaterial" raises, the other default-material methods are absent.
+class PipelineAssetScript : public TolvaEngine::Object
+{
+    CIL_CLASS(PipelineAssetScript, TolvaEngine::Object)
+public:
+    PipelineAssetScript() {}
+    CIL_METHOD(public, Ref<System::Object>, GetDefault2DMaterial, ());
+    CIL_METHOD(public, Ref<System::Object>, GetDefaultMaterial, ());
+    static inline ScriptingObjectPtr material2D = nullptr;
+};
+
 // Targets of the call tests.
 class CallTargets : public System::Object
 {

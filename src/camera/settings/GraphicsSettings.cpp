@@ -1,5 +1,6 @@
 #include "camera/settings/GraphicsSettings.h"
 
+#include "graphics/renderer/RenderPipelineMaterials.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
@@ -32,6 +33,12 @@ void GraphicsSettings::ResetWithDefaults()
     m_TransparencySortAxis = Vector3f(0.0f, 0.0f, 1.0f);
     m_LightsUseLinearIntensity = false;
     m_LightsUseColorTemperature = false;
+}
+
+void GraphicsSettings::SetCustomRenderPipeline(int32_t instanceID)
+{
+    m_CustomRenderPipeline.m_InstanceID = instanceID;
+    SetCurrentRenderPipelineAsset(instanceID);
 }
 
 BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int type)
@@ -68,6 +75,8 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
     TransferAlignedArray(transfer, m_PreloadedShaders, "m_PreloadedShaders");
     transfer.Transfer(m_SpritesDefaultMaterial, "m_SpritesDefaultMaterial");
     transfer.Transfer(m_CustomRenderPipeline, "m_CustomRenderPipeline");
+    if constexpr (TransferFunction::kIsReading)
+        SetCurrentRenderPipelineAsset(m_CustomRenderPipeline.m_InstanceID);
     transfer.Transfer(m_TransparencySortMode, "m_TransparencySortMode");
     transfer.Transfer(m_TransparencySortAxis, "m_TransparencySortAxis");
     transfer.Transfer(m_TierSettings[0], "m_TierSettings_Tier1");

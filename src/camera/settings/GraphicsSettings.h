@@ -145,7 +145,8 @@ public:
             m_TierSettings[tier] = settings;
     }
     int32_t GetCustomRenderPipeline() const { return m_CustomRenderPipeline.m_InstanceID; }
-    void SetCustomRenderPipeline(int32_t instanceID) { m_CustomRenderPipeline.m_InstanceID = instanceID; }
+    // Also makes it the pipeline asset that default materials are asked of.
+    void SetCustomRenderPipeline(int32_t instanceID);
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
     const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
     bool GetLightsUseLinearIntensity() const { return m_LightsUseLinearIntensity; }

@@ -6,13 +6,46 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/mesh/SharedMeshData.h"
 #include "gfx/mesh/VertexFormat.h"
+#include "player/endofframe/EndOfFrameCallbacks.h"
 
 namespace
 {
 std::atomic<bool> gLoggedTooManyStreams{false};
+
+// The buffers of a replaced record, deleted on the main thread at the end of the frame in
+// which its last holder let go.
+class DeleteReplacedMeshBuffers : public EndOfFrameCallback
+{
+public:
+    explicit DeleteReplacedMeshBuffers(MeshBuffers* buffers) : m_Buffers(buffers) {}
+    void Execute() override
+    {
+        MeshBuffers* buffers = m_Buffers;
+        const MemLabelId label = buffers->GetMemLabel();
+        if (IsGfxDevice())
+            buffers->ReleaseAll(GetGfxDevice());
+        DeleteLabelled(buffers, label);
+        DeleteReplacedMeshBuffers* self = this;
+        DeleteLabelled(self, label);
+    }
+
+private:
+    MeshBuffers* m_Buffers;
+};
+
+bool HasGPUBuffers(const MeshBuffers& buffers)
+{
+    if (buffers.indexBuffer != nullptr)
+        return true;
+    for (const VertexStreamSource& stream : buffers.streams)
+        if (stream.buffer != nullptr)
+            return true;
+    return false;
 }
+} // namespace
 
 MeshBuffers* MeshBuffers::Create(MemLabelId label)
 {
@@ -25,6 +58,11 @@ void MeshBuffers::Release()
         return;
     std::atomic_thread_fence(std::memory_order_acquire);
     const MemLabelId label = m_MemLabel;
+    if (IsReplaced() && HasGPUBuffers(*this))
+    {
+        EnqueueEndOfFrameCallback(TOLVA_NEW(DeleteReplacedMeshBuffers, label)(this), false);
+        return;
+    }
     DeleteLabelled(this, label);
 }
 

@@ -23,8 +23,13 @@ public:
     static MeshBuffers* Create(MemLabelId label);
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // The holder of the last reference frees the record; its GPU buffers go only through
-    // ReleaseAll, which the owner calls.
+    // ReleaseAll, which the owner calls, unless the owner replaced the record (below).
     void Release();
+    // The owner let go of a record that others still draw: whoever drops the last reference
+    // hands its buffers to the main thread, which deletes them (and the record) at the end of
+    // the frame.
+    void MarkReplaced() { m_Replaced.store(true, std::memory_order_relaxed); }
+    bool IsReplaced() const { return m_Replaced.load(std::memory_order_relaxed); }
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
     void ReleaseAll(GfxDevice& device);
@@ -45,6 +50,7 @@ public:
 private:
     MemLabelId m_MemLabel;
     std::atomic<int32_t> m_RefCount{1};
+    std::atomic<bool> m_Replaced{false};
 };
 
 // The buffers and declaration of one draw: the mesh's streams, an additional mesh's, then at

@@ -2,6 +2,7 @@
 
 #include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
@@ -13,4 +14,5 @@ void RegisterGraphicsClasses()
     Texture2D::RegisterClass();
     Cubemap::RegisterClass();
     Mesh::RegisterClass();
+    RegisterSpriteClasses();
 }

@@ -14,6 +14,7 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/NamedObject.h"
@@ -73,6 +74,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Shader", &Shader::RegisterClass},
     {"NamedObject", &NamedObject::RegisterClass},
     {"Material", &Material::RegisterClass},
+    // The sprite atlas class (made by code only, not a class of stored data) comes with it.
+    {"Sprite", &RegisterSpriteClasses},
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},

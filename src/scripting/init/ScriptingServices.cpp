@@ -16,6 +16,7 @@
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/services/ManagedAttributeManager.h"
 #include "scripting/services/ScriptComponents.h"
+#include "scripting/services/ScriptingGraphicsCalls.h"
 #include "scripting/services/ScriptMessages.h"
 #include "scripting/textasset/TextAsset.h"
 
@@ -105,10 +106,12 @@ void InstallScriptingServices()
     InstallScriptingPlayableBridge();
     InstallScriptingPhysicsCalls();
     InstallManagedCollision2DFactory();
+    InstallScriptingGraphicsCalls();
 }
 
 void RemoveScriptingServices()
 {
+    RemoveScriptingGraphicsCalls();
     RemoveScriptingPhysicsCalls();
     RemoveManagedCollision2DFactory();
     RemoveScriptingPlayableBridge();

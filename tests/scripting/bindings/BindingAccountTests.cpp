@@ -38,11 +38,9 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Renderer", "rendering"},
     {"TolvaEngine.RenderTexture", "rendering"},
     {"TolvaEngine.Shader", "rendering"},
-    {"TolvaEngine.Sprite", "rendering"},
+    {"TolvaEngine.Sprite::INTERNAL_CALL_Create", "rendering"},
     {"TolvaEngine.SpriteRenderer", "rendering"},
-    {"TolvaEngine.Sprites.DataUtility", "rendering"},
     {"TolvaEngine.Texture2D", "rendering"},
-    {"TolvaEngine.U2D.SpriteAtlasManager", "rendering"},
 
     {"TolvaEngine.Animator", "animation"},
 

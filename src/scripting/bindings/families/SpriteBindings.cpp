@@ -1,0 +1,81 @@
+// TolvaEngine.Sprite, TolvaEngine.Sprites.DataUtility and TolvaEngine.U2D.SpriteAtlasManager:
+// a sprite's rectangle, border, scale, bounds, textures and packing; the texture coordinates,
+// padding and minimum size scripts use for 9-slice drawing; and the registration of an atlas
+// a script loaded. The sprite argument of the DataUtility calls gets the self check.
+#include "core/math/AABB.h"
+#include "core/math/Rectf.h"
+#include "core/math/Vector2f.h"
+#include "core/math/Vector4f.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteAtlasManager.h"
+#include "graphics/textures/Texture2D.h"
+#include "scripting/bindings/BindingChecks.h"
+#include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/calls/ScriptingExceptions.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+
+namespace
+{
+constexpr const char* kNotRectanglePackedMessage = "Sprite is not rectangle-packed. TextureRect is invalid.";
+
+Sprite& NativeSprite(ScriptingObjectPtr self) { return GetNativeOrThrow<Sprite>(self); }
+
+ScriptingObjectPtr TextureWrapper(int32_t instanceID)
+{
+    Texture2D* texture = instanceID != 0 ? dynamic_instanceID_cast<Texture2D>(instanceID) : nullptr;
+    return texture != nullptr ? GetScriptingWrapper(texture) : nullptr;
+}
+
+void SpriteGetBounds(ScriptingObjectPtr self, AABB* bounds) { *bounds = NativeSprite(self).GetBounds(Vector2f(0, 0), false, false); }
+void SpriteGetRect(ScriptingObjectPtr self, Rectf* rect) { *rect = NativeSprite(self).GetRect(); }
+void SpriteGetBorder(ScriptingObjectPtr self, Vector4f* border) { *border = NativeSprite(self).GetBorder(); }
+float SpriteGetPixelsPerUnit(ScriptingObjectPtr self) { return NativeSprite(self).GetPixelsToUnits(); }
+ScriptingObjectPtr SpriteGetTexture(ScriptingObjectPtr self)
+{
+    return TextureWrapper(NativeSprite(self).GetRenderData().texture.m_InstanceID);
+}
+ScriptingObjectPtr SpriteGetAlphaTexture(ScriptingObjectPtr self)
+{
+    return TextureWrapper(NativeSprite(self).GetRenderData().alphaTexture.m_InstanceID);
+}
+void SpriteGetTextureRect(ScriptingObjectPtr self, Rectf* rect)
+{
+    const SpriteRenderData& rd = NativeSprite(self).GetRenderData();
+    if (rd.IsPacked() && !rd.IsRectanglePacked())
+        RaiseTolvaException("%s", kNotRectanglePackedMessage);
+    *rect = rd.textureRect;
+}
+bool SpriteGetPacked(ScriptingObjectPtr self) { return NativeSprite(self).GetRenderData().IsPacked(); }
+
+void DataUtilityGetInnerUV(ScriptingObjectPtr sprite, Vector4f* uv) { *uv = SpriteDataUtility::GetInnerUV(NativeSprite(sprite)); }
+void DataUtilityGetOuterUV(ScriptingObjectPtr sprite, Vector4f* uv) { *uv = SpriteDataUtility::GetOuterUV(NativeSprite(sprite)); }
+void DataUtilityGetPadding(ScriptingObjectPtr sprite, Vector4f* padding)
+{
+    *padding = SpriteDataUtility::GetPadding(NativeSprite(sprite));
+}
+void DataUtilityGetMinSize(ScriptingObjectPtr sprite, Vector2f* size) { *size = SpriteDataUtility::GetMinSize(NativeSprite(sprite)); }
+
+void SpriteAtlasManagerRegister(ScriptingObjectPtr atlas)
+{
+    if (SpriteAtlasManager* manager = GetSpriteAtlasManager())
+        manager->Register(atlas != nullptr ? ScriptingObjectGetInstanceID(atlas) : 0);
+}
+} // namespace
+
+void RegisterSpriteBindings(BindingRegistrar& registrar)
+{
+    registrar.Add("TolvaEngine.Sprite::INTERNAL_get_bounds", &SpriteGetBounds);
+    registrar.Add("TolvaEngine.Sprite::INTERNAL_get_rect", &SpriteGetRect);
+    registrar.Add("TolvaEngine.Sprite::INTERNAL_get_border", &SpriteGetBorder);
+    registrar.Add("TolvaEngine.Sprite::get_pixelsPerUnit", &SpriteGetPixelsPerUnit);
+    registrar.Add("TolvaEngine.Sprite::get_texture", &SpriteGetTexture);
+    registrar.Add("TolvaEngine.Sprite::get_associatedAlphaSplitTexture", &SpriteGetAlphaTexture);
+    registrar.Add("TolvaEngine.Sprite::INTERNAL_get_textureRect", &SpriteGetTextureRect);
+    registrar.Add("TolvaEngine.Sprite::get_packed", &SpriteGetPacked);
+    registrar.Add("TolvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV", &DataUtilityGetInnerUV);
+    registrar.Add("TolvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV", &DataUtilityGetOuterUV);
+    registrar.Add("TolvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding", &DataUtilityGetPadding);
+    registrar.Add("TolvaEngine.Sprites.DataUtility::Internal_GetMinSize", &DataUtilityGetMinSize);
+    registrar.Add("TolvaEngine.U2D.SpriteAtlasManager::Register", &SpriteAtlasManagerRegister);
+}
