@@ -13,7 +13,7 @@
 #include "shaders/programs/ProgramVariant.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderPass.h"
-#include "shaders/shader/Shader.h"
+#include "shaders/runtime/ShaderRuntimeServices.h"
 
 namespace
 {
@@ -79,7 +79,7 @@ int32_t CompareBatchKeysWithLightmap(const RenderNodeBatchKey& key, const Render
     return ((key.stencilReference ^ lastKey.stencilReference) & 0xFu) != 0 ? kBatchBreakLightLayerStencil : kBatchBreakOther;
 }
 
-int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassContext& context, Shader* shader,
+int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassContext& context, const ShaderObject* shader,
                                 ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout)
 {
     ProgramVariant* variants[kShaderStageCount] = {};
@@ -120,7 +120,7 @@ void RenderNodeBatcher::SetWorldTransformSign(BuiltinShaderParamValues& values, 
     values.stateDirty = true;
 }
 
-void RenderNodeBatcher::ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
+void RenderNodeBatcher::ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
                                         ShaderPass& pass, int32_t passIndex, uint32_t nodeBatchingFlags, bool noBatching,
                                         void*, void*)
 {
@@ -276,7 +276,7 @@ void RenderNodeBatcher::DrawBatch(const RenderNodeReference* references, uint32_
     first.batchDrawCallback(m_Nodes, batch, channels);
 }
 
-void RenderNodeBatcher::ApplyPassAndDrawNode(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
+void RenderNodeBatcher::ApplyPassAndDrawNode(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
                                              ShaderPass& pass, int32_t passIndex, void*, uint32_t nodeIndex,
                                              uint32_t subMesh, void* extraArgument)
 {

@@ -13,7 +13,7 @@
 #include "gfx/instancing/RenderNode.h"
 
 class GfxDevice;
-class Shader;
+class ShaderObject;
 class ShaderPass;
 class SharedMaterialData;
 struct BuiltinShaderParamValues;
@@ -62,7 +62,7 @@ int32_t CompareBatchKeysWithLightmap(const RenderNodeBatchKey& key, const Render
 // Applies one pass of a shader with a material's shared data and keywords; the result is the
 // pass's vertex channel mask (-1: the pass draws nothing). With outLayout, the instancing
 // layout of the programs the pass resolved to.
-int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassContext& context, Shader* shader,
+int32_t ApplyMaterialShaderPass(const SharedMaterialData& material, ShaderPassContext& context, const ShaderObject* shader,
                                 ShaderPass& pass, int32_t passIndex, InstancingLayout* outLayout);
 
 // Node batching flags (the renderer kind's): bit 1 instancing requested, bit 2 procedural.
@@ -81,7 +81,7 @@ public:
     RenderNodeBatcher(const RenderNodeBatcher&) = delete;
     RenderNodeBatcher& operator=(const RenderNodeBatcher&) = delete;
 
-    void ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, ShaderPass& pass,
+    void ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader, ShaderPass& pass,
                          int32_t passIndex, uint32_t nodeBatchingFlags, bool noBatching, void* extraData = nullptr,
                          void* extraData2 = nullptr);
     void Add(const RenderNodeReference& reference);
@@ -89,7 +89,7 @@ public:
     void Flush();
     void DrawBatch(const RenderNodeReference* references, uint32_t count, int32_t channels);
     // subMesh's high half carries kCustomDrawFlag: the node's custom draw callback draws it.
-    void ApplyPassAndDrawNode(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
+    void ApplyPassAndDrawNode(ShaderPassContext& context, const SharedMaterialData& material, const ShaderObject* shader,
                               ShaderPass& pass, int32_t passIndex, void* extraData, uint32_t nodeIndex, uint32_t subMesh,
                               void* extraArgument);
     int32_t CanAddInstanced(const RenderNode& node, uint32_t nodeBatchingFlags);
