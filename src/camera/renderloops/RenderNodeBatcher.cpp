@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceTypes.h"
@@ -17,8 +18,15 @@
 
 namespace
 {
-// The built-in vector "tolva_WorldTransformParams".
-constexpr int kWorldTransformParamsVector = 37;
+int32_t WorldTransformParamsIndex()
+{
+    static const int32_t index = [] {
+        int32_t found = -1;
+        FindBuiltinVectorParam("tolva_WorldTransformParams", &found);
+        return found;
+    }();
+    return index;
+}
 
 template<class T>
 bool SameArrays(const dynamic_array<T>& a, const dynamic_array<T>& b)
@@ -116,7 +124,10 @@ RenderNodeBatcher::~RenderNodeBatcher() = default;
 
 void RenderNodeBatcher::SetWorldTransformSign(BuiltinShaderParamValues& values, bool negative)
 {
-    values.vectors[kWorldTransformParamsVector].w = negative ? -1.0f : 1.0f;
+    const int32_t index = WorldTransformParamsIndex();
+    if (index < 0)
+        return;
+    values.vectors[index].w = negative ? -1.0f : 1.0f;
     values.stateDirty = true;
 }
 
