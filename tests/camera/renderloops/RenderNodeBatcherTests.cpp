@@ -6,6 +6,7 @@
 
 #include "ShaderRuntimeTestSupport.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/instancing/InstancingCaps.h"
 #include "gfx/shaderprops/FastPropertyName.h"
@@ -263,6 +264,8 @@ TEST_F(RenderNodeBatcherTest, PropertyBlocksBreakInstancedAndPlainBatches)
     }
 
     // An instanced pass: a block the instancing state refuses (an array value) forces the node out.
+    GetGraphicsCaps().hasInstancing = true;
+    GetGraphicsCaps().maxConstantBufferSize = 65536;
     InitInstancingCaps();
     ASSERT_TRUE(InstancingAvailable());
     material->SetFlag(SharedMaterialData::kInstancingVariants, true);
@@ -277,6 +280,8 @@ TEST_F(RenderNodeBatcherTest, PropertyBlocksBreakInstancedAndPlainBatches)
     // Another instancing kind.
     EXPECT_EQ(batcher.CanAddInstanced(nodes[1], kNodeBatchingProcedural), kBatchBreakOther);
     batcher.Flush();
+    GetGraphicsCaps().hasInstancing = false;
+    InitInstancingCaps();
 }
 
 TEST(RenderNodeBatcherStaticTest, WorldTransformSignGoesIntoTheBuiltInVector)

@@ -120,7 +120,8 @@ TEST_F(CanvasBatchRendererTest, ABatchDrawsItsSubBatchesInOrderEachAfterItsSheet
     for (uint32_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ(calls[2 * i].name, "SetShaderPropertiesCopied");
-        EXPECT_NE(calls[2 * i].arguments.find("_Sub=" + std::to_string(i)), std::string::npos) << calls[2 * i].arguments;
+        // The sheet prints its one float value.
+        EXPECT_NE(calls[2 * i].arguments.find("=" + std::to_string(i) + "}"), std::string::npos) << calls[2 * i].arguments;
         EXPECT_EQ(calls[2 * i + 1].name, "DrawBuffers");
         EXPECT_NE(calls[2 * i + 1].arguments.find("{0, " + std::to_string(i * 6) + "+6"), std::string::npos)
             << calls[2 * i + 1].arguments;

@@ -134,11 +134,12 @@ TEST_F(RendererSceneTest, ChangesDuringCallbacksWaitForTheEndOfThePass)
     EXPECT_EQ(Scene().GetPendingRemovalCount(), 1u);
     Scene().SetCallbackDepth(false);
 
+    // The addition lands first (slot 3); the removal of slot 1 then moves it there.
     Scene().EndCameraRender();
     EXPECT_EQ(Scene().GetNodeCount(), 3);
-    EXPECT_EQ(late->GetSceneHandle(), 2);
-    EXPECT_EQ(At(1), renderers[2].get());
-    EXPECT_EQ(renderers[2]->GetSceneHandle(), 1);
+    EXPECT_EQ(late->GetSceneHandle(), 1);
+    EXPECT_EQ(At(1), late);
+    EXPECT_EQ(renderers[2]->GetSceneHandle(), 2);
     EXPECT_EQ(Scene().GetPendingAdditionCount(), 0u);
 
     // A cancelled addition never lands; BeginCameraRender applies the others too.

@@ -4,6 +4,7 @@
 
 #include "gfx/device/GfxDeviceServices.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/formats/TextureFormat.h"
 #include "graphics/textures/TextureSettings.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TransferUtility.h"
