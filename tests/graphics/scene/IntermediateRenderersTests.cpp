@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/memory/MemoryManager.h"
@@ -89,5 +90,38 @@ TEST(IntermediateRendererTest, ClearingFromAnIndexDeletesOnlyTheRenderersFromThe
     }
     // The list deletes what is left with it.
     EXPECT_EQ(gDeletedRenderers, (std::vector<int>{3, 4, 5, 1, 2}));
+    gDeletedRenderers.clear();
+}
+
+TEST(IntermediateRendererTest, TheTransformTypeComesFromTheMatrix)
+{
+    struct Case
+    {
+        Vector3f scale;
+        uint32_t type;
+    };
+    const Case cases[] = {
+        {Vector3f(1, 1, 1), 0},
+        {Vector3f(2, 2, 2), 1},
+        {Vector3f(1, 2, 1), 2},
+        {Vector3f(-1, 1, 1), 4},
+        {Vector3f(-2, -2, -2), 5},
+        {Vector3f(-1, -1, 1), 0},
+        {Vector3f(1.000001f, 1, 1), 0},
+    };
+    for (const Case& c : cases)
+    {
+        Matrix4x4f world;
+        world.Get(0, 0) = c.scale.x;
+        world.Get(1, 1) = c.scale.y;
+        world.Get(2, 2) = c.scale.z;
+        world.Get(0, 3) = 4.0f;
+        CountedIntermediateRenderer* renderer = TOLVA_NEW(CountedIntermediateRenderer, kMemRenderer)(1);
+        renderer->Initialize(world, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 0, 0, kDefaultSceneNodeMask, 0, false);
+        EXPECT_EQ(renderer->GetTransformInfo().transformType, c.type) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+        // World bounds: the local box through the matrix.
+        EXPECT_FLOAT_EQ(renderer->GetTransformInfo().worldBounds.extent.y, std::fabs(c.scale.y));
+        renderer->Delete();
+    }
     gDeletedRenderers.clear();
 }

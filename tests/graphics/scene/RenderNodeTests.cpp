@@ -11,6 +11,8 @@
 #include "graphics/scene/CameraRenderingParams.h"
 #include "graphics/scene/CameraServices.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "objects/base/Object.h"
+#include "shaders/material/Material.h"
 #include "shaders/material/SharedMaterialData.h"
 
 namespace
@@ -332,4 +334,33 @@ TEST_F(RenderNodeQueueTest, JobFilledNodesAreCompactedAndClearReleasesEveryRefer
     material->Release();
     ShutdownJobSystem();
     CleanupJobSystem();
+}
+
+TEST(BaseRendererTest, AMaterialListTooLargeForAPageGetsAPageOfItsSize)
+{
+    Material* material = Material::CreateMaterial(nullptr, 0);
+    material->SetCustomRenderQueue(3100);
+    SceneTestRenderer renderer;
+    renderer.materials.assign(3000, material->GetInstanceID());
+    SharedMaterialData* shared = material->AcquireSharedMaterialData();
+    const int32_t references = shared->GetRefCount();
+
+    PageAllocator pages("test", kMemTempAlloc);
+    PageBuffer scratch;
+    scratch.Init(&pages);
+    scratch.Allocate(64);
+    RenderNode node;
+    EXPECT_TRUE(BaseRenderer::FillRenderNodeMaterials(renderer, scratch, node));
+    ASSERT_EQ(node.materialCount, 3000);
+    EXPECT_EQ(pages.GetPageCount(), 2);
+    EXPECT_EQ(scratch.GetPageSize(), 3000 * sizeof(RenderNodeMaterial));
+    EXPECT_EQ(scratch.GetUsed(), scratch.GetPageSize());
+    EXPECT_EQ(node.materials[2999].sharedData, shared);
+    EXPECT_EQ(node.materials[2999].renderQueue, 3100);
+    EXPECT_EQ(shared->GetRefCount(), references + 3000);
+    for (int32_t i = 0; i < node.materialCount; ++i)
+        node.materials[i].sharedData->Release();
+    EXPECT_EQ(shared->GetRefCount(), references);
+    shared->Release();
+    DestroySingleObject(material);
 }
