@@ -39,6 +39,9 @@ public:
     // null when no page can be had.
     void* Allocate(size_t n);
     bool NewPage(size_t size);
+    // The current page's size and the bytes taken from it.
+    uint32_t GetPageSize() const { return m_PageSize; }
+    uint32_t GetUsed() const { return m_Used; }
 
 private:
     char* m_Page = nullptr;

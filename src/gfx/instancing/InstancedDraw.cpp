@@ -96,7 +96,7 @@ void DrawInstancedRenderers(const InstancingLayout& layout, const RenderNode* no
     if (itemCount <= 0 || setup == nullptr || !IsGfxDevice() || !HasRoomForInstances(layout))
         return;
     GfxDevice& device = GetGfxDevice();
-    device.SetFrontFaceWinding(nodes[items[0].nodeIndex].oddNegativeScale);
+    device.SetFrontFaceWinding(nodes[items[0].nodeIndex].HasOddNegativeScale());
     const dynamic_array<DrawRun> runs = SplitIntoRuns(layout, nodes, items, itemCount);
 
     const int32_t baseInstanceID = GetPropertyID("tolva_BaseInstanceID");

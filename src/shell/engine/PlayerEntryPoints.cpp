@@ -17,6 +17,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/init/GfxRuntimeInitializers.h"
+#include "graphics/init/GraphicsRuntimeInitializers.h"
 #include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "graphics/renderer/GraphicsRenderBufferServices.h"
 #include "objects/application/ApplicationPause.h"
@@ -136,6 +137,8 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv)
     // context) start with the runtime statics.
     RegisterGfxRuntimeInitializers();
     RegisterShadersRuntimeInitializers();
+    // The renderer scene and the canvas batch renderers' pool.
+    RegisterGraphicsRuntimeInitializers();
     // The VR device plug-in interface (published in the plug-in registry) and the transport
     // shutdown.
     RegisterOnlineRuntimeInitializers(&AddInterfaceByWords);

@@ -5,6 +5,7 @@
 #include "camera/init/RegisterCameraClasses.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "shaders/init/RegisterShadersClasses.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/RegisteredClassSweep.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -18,6 +19,7 @@ public:
     void SetUp() override
     {
         InitializeObjectModel([] {
+            RegisterShadersClasses();
             RegisterGraphicsClasses();
             RegisterCameraClasses();
         });

@@ -16,6 +16,7 @@
 #include "gfx/programs/GpuProgramParamSet.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "objects/transform/TransformType.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -69,7 +70,7 @@ bool SetupDraw(const RenderNode& node, int32_t subMeshIndex, void*, InstancedDra
     draw.range.topology = kPrimitiveTriangles;
     draw.range.firstVertex = uint32_t(subMeshIndex) * 100;
     draw.range.vertexCount = 6;
-    return node.drawData == nullptr;
+    return node.customData == nullptr;
 }
 }
 
@@ -318,7 +319,7 @@ TEST_F(InstancingTest, RenderersAreDrawnInRunsWithTheirValuesWrittenByAJob)
         }
         nodes[0].customProperties = &own;
         nodes[1].customProperties = &own;
-        nodes[0].oddNegativeScale = true;
+        nodes[0].transformType = kOddNegativeScaleTransform;
         // Three items of key 7 (the third on another sub-mesh), one of key 8.
         const InstancedDrawItem items[4] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}};
 

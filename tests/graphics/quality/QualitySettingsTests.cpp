@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "shaders/init/RegisterShadersClasses.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/renderer/GraphicsRenderBufferServices.h"
 #include "graphics/textures/Texture.h"
@@ -24,7 +25,14 @@ namespace
 class GraphicsEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override { InitializeObjectModel(&RegisterGraphicsClasses); }
+    // Materials too, for the renderer scene's tests.
+    void SetUp() override
+    {
+        InitializeObjectModel([] {
+            RegisterShadersClasses();
+            RegisterGraphicsClasses();
+        });
+    }
     void TearDown() override { CleanupObjectModel(); }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new GraphicsEnvironment);

@@ -1,0 +1,12 @@
+#pragma once
+// The graphics library's runtime (initialise, clean up) pairs: the renderer scene and the block
+// pool of the canvas batch renderers. The program calls this once before
+// RuntimeStaticInitialize.
+#include "core/init/RuntimeInitializeAndCleanup.h"
+
+inline constexpr int32_t kRendererSceneOrder = 0;
+inline constexpr int32_t kCanvasBatchRendererPoolOrder = -1;
+
+// Into `registry` (the process registry when null); a second call for the process registry
+// does nothing.
+void RegisterGraphicsRuntimeInitializers(RuntimeInitializationRegistry* registry = nullptr);
