@@ -12,6 +12,7 @@
 #include "objects/managers/GameManager.h"
 #include "player/platform/ScreenManager.h"
 #include "player/platform/ShellScriptServices.h"
+#include "player/settings/PlayerSettings.h"
 #include "player/services/RenderBufferServices.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/RegisteredClassSweep.h"
@@ -21,10 +22,17 @@
 
 namespace
 {
+// The graphics classes, and the player settings that hold the project's colour space.
+void RegisterGraphicsTestClasses()
+{
+    RegisterGraphicsClasses();
+    PlayerSettings::RegisterClass();
+}
+
 class GraphicsEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override { InitializeObjectModel(&RegisterGraphicsClasses); }
+    void SetUp() override { InitializeObjectModel(&RegisterGraphicsTestClasses); }
     void TearDown() override { CleanupObjectModel(); }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new GraphicsEnvironment);
