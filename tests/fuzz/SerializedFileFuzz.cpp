@@ -17,6 +17,7 @@
 #include "files/serialized/SerializedFile.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/Cubemap.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
@@ -170,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 type != TypeOf<PlayerSettings>() && type != TypeOf<BuildSettings>() &&
                 type != TypeOf<ResourceManager>() && type != TypeOf<RuntimeInitializeOnLoadManager>() &&
                 type != TypeOf<GraphicsSettings>() && type != TypeOf<QualitySettings>() && type != TypeOf<DelayedCallManager>() &&
-                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>())
+                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>() && type != TypeOf<RenderTexture>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)
@@ -178,6 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             TypeTree* tree = nullptr;
             bool differs = false;
             file->ReadObjectData(entry.first, 1, true, &tree, &differs, *object);
+            // Stored sizes and format codes go straight to surface creation (null device).
+            if (type == TypeOf<RenderTexture>())
+            {
+                RenderTexture* texture = static_cast<RenderTexture*>(object);
+                texture->AwakeAfterLoad(kDidLoadFromDisk);
+                if (texture->GetWidth() <= 4096 && texture->GetHeight() <= 4096 && texture->Create())
+                    texture->Release();
+            }
             Object::DeleteWithLabel(object);
         }
         int converted = 0;

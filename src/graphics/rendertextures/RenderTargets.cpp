@@ -165,6 +165,10 @@ bool RenderTexture::SetActiveSurfaces(int32_t count, RenderSurfaceBase* const* c
     setup.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
     TakePendingActions(setup.depth, (flags & kActiveDepthLoad) != 0, setup.depthLoadAction, setup.depthStoreAction);
     const RenderSurfaceBase* first = setup.color[0];
+    // A device that has no back-buffer records yet (start-up before the display made its
+    // surface) has no target to make active.
+    if (first == nullptr && setup.depth == nullptr)
+        return true;
     if (first == nullptr || first->backBuffer)
         mipLevel = 0;
     else
