@@ -93,13 +93,14 @@ protected:
             mask = samples;
         SetTextureDevice(&device);
         CreateRenderSurfaceOwnerMap();
-        RenderSurfaceBase color, depth;
-        color.width = 1024;
-        color.height = 768;
-        color.colorSurface = 1;
-        depth = color;
-        depth.colorSurface = 0;
-        device.SetBackBufferColorDepthSurface(&color, &depth);
+        // Records of the device's own size: it copies that many bytes.
+        RenderSurfaceBase* color = device.AllocRenderSurface(true);
+        RenderSurfaceBase* depth = device.AllocRenderSurface(false);
+        color->width = depth->width = 1024;
+        color->height = depth->height = 768;
+        device.SetBackBufferColorDepthSurface(color, depth);
+        device.DeallocRenderSurface(color);
+        device.DeallocRenderSurface(depth);
     }
     void TearDown() override
     {
