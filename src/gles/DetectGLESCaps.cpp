@@ -778,5 +778,21 @@ void DetectGLESCaps(GLWrapperGLES& wrapper, GraphicsCaps& caps, int32_t& request
     else
         caps.singlePassStereoSupport = es && level == 3 && gles.hasMultiview ? 1 : 0;
 
+    // 48. Render textures: cube and array targets, mip maps, and every power-of-two sample
+    // count up to the maximum for each format and depth buffer.
+    caps.hasRenderToCubemap = true;
+    caps.hasRenderToCubeDepth = level > 1;
+    caps.has2DArrayTextures = (caps.featureFlags & kFeature2DArrays) != 0;
+    caps.hasCubeArrayTextures = false;
+    caps.hasMipMappedRenderTextures = true;
+    caps.hasMipMapped3DRenderTextures = false;
+    uint64_t sampleMask = 2;
+    for (int32_t count = 2; count <= gles.maxSamples && count <= 32; count *= 2)
+        sampleMask |= uint64_t(1) << count;
+    for (int32_t format = 0; format < GraphicsCaps::kRenderTextureFormatCount; ++format)
+        caps.renderTextureSampleMasks[format] = caps.renderTextureSampleMasksSRGB[format] = sampleMask;
+    for (uint64_t& mask : caps.depthSampleMasks)
+        mask = sampleMask;
+
     DropCapsWithoutEntryPoints(gl, caps);
 }

@@ -2,6 +2,8 @@
 // versions, with and without type trees, in both byte orders, with a script component whose
 // fields hold every kind of script value.
 // Usage: serializedfile_corpus_gen <output folder>
+#include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -49,6 +51,7 @@
 #include "graphics/crunch/CrunchWriter.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureImageSize.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "shaders/material/Material.h"
@@ -337,6 +340,43 @@ bool WriteTextureSeed(const std::string& path, int32_t classID, SeedTexture& see
     object.data = data;
     d.objects.push_back(object);
     DestroySingleObject(texture);
+    return WriteSerializedFileToPath(d, path.c_str());
+}
+
+// A 64 x 32 render texture with its colour format code as stored (40 lies outside the codes
+// a render texture can be created with).
+bool WriteRenderTextureSeed(const std::string& path, int32_t colorFormat)
+{
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::Produce(TypeOf<RenderTexture>(), TypeOf<RenderTexture>(), 0, kMemBaseObject, kCreateObjectDefault));
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    texture->SetAntiAliasing(2);
+    TypeTree tree;
+    GenerateObjectTypeTree(*texture, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*texture, data, 0);
+    DestroySingleObject(texture);
+    if (!written)
+        return false;
+    // width, height, antiAliasing, depthFormat, colorFormat follow one another.
+    const int32_t stored[5] = {64, 32, 2, 2, 0};
+    auto at = std::search(data.begin(), data.end(), reinterpret_cast<const uint8_t*>(stored),
+                          reinterpret_cast<const uint8_t*>(stored) + sizeof(stored));
+    if (at == data.end())
+        return false;
+    std::memcpy(&*at + 16, &colorFormat, 4);
+    SerializedFileDescription d;
+    d.formatVersion = 17;
+    SerializedFileWriterType type;
+    type.classID = kRenderTextureClassID;
+    type.typeTree = &tree;
+    d.types.push_back(type);
+    SerializedFileWriterObject object;
+    object.pathID = 1;
+    object.typeID = 0;
+    object.data = data;
+    d.objects.push_back(object);
     return WriteSerializedFileToPath(d, path.c_str());
 }
 
@@ -661,7 +701,9 @@ int main(int argc, char** argv)
         !WriteSerializedFileToPath(scriptFile, (std::string(argv[1]) + "/v17_trees_script.bin").c_str()))
         return 1;
     if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) ||
-        !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin"))
+        !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
+        !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
+        !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))
         return 1;
     DestroySingleObject(everything);
     DestroySingleObject(enemy);

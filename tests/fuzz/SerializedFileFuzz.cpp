@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "SerializedFileFuzz.h"
-#include "core/init/RuntimeStaticInitialize.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/init/RuntimeStaticInitialize.h"
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "files/preload/PreloadData.h"
 #include "files/serialized/SerializedFile.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "objects/delayedcall/DelayedCallManager.h"
@@ -30,12 +31,12 @@
 #include "player/settings/PlayerSettings.h"
 #include "player/settings/RuntimeInitializeOnLoadManager.h"
 #include "player/time/TimeManager.h"
+#include "scriptdata/ScriptFieldTestClasses.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
-#include "scriptdata/ScriptFieldTestClasses.h"
-#include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "serialize/cache/MemoryCacher.h"
 #include "serialize/transfer/TransferConvertingReader.h"
 #include "serialize/transfer/TransferStreamReader.h"
@@ -171,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 type != TypeOf<PlayerSettings>() && type != TypeOf<BuildSettings>() &&
                 type != TypeOf<ResourceManager>() && type != TypeOf<RuntimeInitializeOnLoadManager>() &&
                 type != TypeOf<GraphicsSettings>() && type != TypeOf<QualitySettings>() && type != TypeOf<DelayedCallManager>() &&
-                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>() && type != TypeOf<Sprite>())
+                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>() && type != TypeOf<Sprite>() &&
+                type != TypeOf<RenderTexture>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);
             if (object == nullptr)
@@ -179,6 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             TypeTree* tree = nullptr;
             bool differs = false;
             file->ReadObjectData(entry.first, 1, true, &tree, &differs, *object);
+            // Stored sizes and format codes go straight to surface creation (null device).
+            if (type == TypeOf<RenderTexture>())
+            {
+                RenderTexture* texture = static_cast<RenderTexture*>(object);
+                texture->AwakeAfterLoad(kDidLoadFromDisk);
+                if (texture->GetWidth() <= 4096 && texture->GetHeight() <= 4096 && texture->Create())
+                    texture->Release();
+            }
             Object::DeleteWithLabel(object);
         }
         int converted = 0;

@@ -37,12 +37,16 @@ Matrix4x4f& Matrix4x4f::SetZero()
 
 void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
-    Matrix4x4f r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            r.Get(row, col) = a.Get(row, 0) * b.Get(0, col) + a.Get(row, 1) * b.Get(1, col) +
-                              a.Get(row, 2) * b.Get(2, col) + a.Get(row, 3) * b.Get(3, col);
-    out = r;
+    typedef float MatrixColumn4 __attribute__((vector_size(16)));
+    MatrixColumn4 columns[4];
+    std::memcpy(columns, a.m_Data, sizeof(columns));
+    MatrixColumn4 result[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        const float* weights = b.m_Data + 4 * j;
+        result[j] = columns[0] * weights[0] + columns[1] * weights[1] + columns[2] * weights[2] + columns[3] * weights[3];
+    }
+    std::memcpy(out.m_Data, result, sizeof(result));
 }
 
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)

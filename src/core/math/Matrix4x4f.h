@@ -59,7 +59,15 @@ struct Matrix4x4f
 // A second constant identity for callers that need one by name.
 extern const Matrix4x4f kIdentityMatrix4x4f;
 
+// out = a x b, column by column: column j of out = a's columns weighted by column j of b,
+// accumulated in multiply-add chains (out may be a or b).
 void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
+// A plain 64-byte copy (called from many places a frame).
+inline void CopyMatrix4x4f(const float* source, float* destination)
+{
+    for (int i = 0; i < 16; ++i)
+        destination[i] = source[i];
+}
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);
 Matrix4x4f QuaternionToMatrix(const Quaternionf& q);
 void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& out);

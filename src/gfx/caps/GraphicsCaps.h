@@ -135,6 +135,21 @@ struct GraphicsCaps
     bool renderTextureFormatSupported[kRenderTextureFormatCount] = {};
     bool renderTextureFormatRandomWrite[kRenderTextureFormatCount] = {};
     bool renderTextureFormatBlendable[kRenderTextureFormatCount] = {};
+    // Render textures: cubemap targets (and depth ones), 2D-array and cubemap-array
+    // textures, mip maps on render textures (and on 3D ones), memoryless multisampling, and
+    // the supported sample counts (bit n = n samples) by render-texture format, linear and
+    // sRGB, and by depth format (none, 16-bit, full). A device without them renders only
+    // single-sampled 2D targets.
+    bool hasRenderToCubemap = false;
+    bool hasRenderToCubeDepth = false;
+    bool has2DArrayTextures = false;
+    bool hasCubeArrayTextures = false;
+    bool hasMipMappedRenderTextures = false;
+    bool hasMipMapped3DRenderTextures = false;
+    bool hasMemorylessMSAA = false;
+    uint64_t renderTextureSampleMasks[kRenderTextureFormatCount] = {};
+    uint64_t renderTextureSampleMasksSRGB[kRenderTextureFormatCount] = {};
+    uint64_t depthSampleMasks[3] = {};
     // Set by FinishDeviceCaps: rendering path 2 (legacy deferred) and path 3 (deferred, whose
     // passes are only built with this flag) may be used.
     bool hasLegacyDeferred = false;

@@ -1,6 +1,9 @@
 #pragma once
 // The device's stereo part: per-eye camera matrices, viewports and scissors and the
-// single-pass stereo mode. Eye 2 (mono) reads and writes the left eye's records.
+// single-pass stereo mode. Eye 2 (mono) reads and writes the left eye's records. The
+// matrices are also kept as the stereo constant blocks that single-pass stereo shaders read:
+// block 0 for eye 2, block 1 for per-eye rendering, block 2 a saved copy of block 1; every
+// change is handed to the single-pass implementation (the shared one drops it).
 #include <cstdint>
 
 #include "core/math/Matrix4x4f.h"
@@ -30,6 +33,21 @@ enum SinglePassStereo : int32_t
     kSinglePassStereoInstancing = 3,
 };
 
+// Byte offsets in a stereo constant block (the right eye's entry follows the left one's).
+enum StereoConstantOffset : uint32_t
+{
+    kStereoBlockProjection = 0,
+    kStereoBlockView = 128,
+    kStereoBlockInvView = 256,
+    kStereoBlockViewProjection = 384,
+    kStereoBlockCameraProjection = 512,
+    kStereoBlockCameraInvProjection = 640,
+    kStereoBlockWorldToCamera = 768,
+    kStereoBlockCameraToWorld = 896,
+    kStereoBlockCameraPosition = 1024,
+    kStereoBlockBytes = 1088,
+};
+
 class DefaultGfxDeviceImpl
 {
 public:
@@ -41,13 +59,26 @@ public:
     void SetSinglePassStereoImpl(ISinglePassStereoImpl* impl);
     ISinglePassStereoImpl& GetSinglePassStereoImpl() const { return *m_Impl; }
 
-    // Unsupported kinds log "Trying to get an unsupported stereo matrix." and give identity.
+    // Unsupported kinds log "Trying to get an unsupported stereo matrix." and give identity;
+    // an eye outside 0..2 is refused with an error.
     Matrix4x4f GetStereoMatrix(int32_t eye, int32_t kind) const;
     // Unsupported kinds (view-projection among them) log "Trying to set an unsupported stereo
     // matrix." and change nothing.
     void SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix);
-    // View-projection = device projection x view.
+    // View-projection = device projection x view, into the slot and the eye's block entry.
     void UpdateStereoViewProjection(int32_t eye);
+
+    // Block 1 is kept in block 2 / put back (and uploaded whole).
+    void SaveStereoConstants();
+    void RestoreStereoConstants();
+    bool HasSavedStereoConstants() const { return m_Saved; }
+    // The mono entries (block 0, eye 0) from the device's current built-in matrices.
+    void SetMonoStereoMatrices(const Matrix4x4f& projection, const Matrix4x4f& view, const Matrix4x4f& invView,
+                               const Matrix4x4f& viewProjection);
+    // Block k (0..2) of 1088 bytes.
+    const uint8_t* GetStereoConstantBlock(int32_t block) const { return m_Blocks[block]; }
+    // While set, eye 2's matrices also go to both eyes.
+    void SetSinglePassActive(bool active) { m_SinglePassActive = active; }
 
     // Applied at once when multi-pass stereo is on and the eye is the current one.
     void SetStereoViewport(int32_t eye, const RectInt& rect);
@@ -81,6 +112,10 @@ private:
         RectInt scissor;
     };
     static int32_t EyeIndex(int32_t eye) { return eye == kStereoscopicEyeRight ? 1 : 0; }
+    static bool CheckEye(int32_t eye);
+    void StoreMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix);
+    void WriteConstants(int32_t eye, int32_t kind);
+    void PutMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix);
 
     GfxDevice& m_Device;
     ISinglePassStereoImpl* m_Impl;
@@ -88,4 +123,7 @@ private:
     int32_t m_SinglePassStereo = kSinglePassStereoNone;
     int32_t m_CurrentEye = 0;
     bool m_Enabled = false;
+    bool m_SinglePassActive = false;
+    bool m_Saved = false;
+    alignas(16) uint8_t m_Blocks[3][kStereoBlockBytes] = {};
 };

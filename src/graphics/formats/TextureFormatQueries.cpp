@@ -98,6 +98,16 @@ bool IsReadPixelsFormat(int32_t format, int32_t rendererType)
 
 bool IsDepthRenderTextureFormat(int32_t format) { return format == kRTFormatDepth || format == kRTFormatShadowMap; }
 
+bool IsHalfRenderTextureFormat(int32_t format)
+{
+    return format == kRTFormatARGBHalf || format == kRTFormatRGHalf || format == kRTFormatRHalf;
+}
+
+bool IsFloatRenderTextureFormat(int32_t format)
+{
+    return format == kRTFormatARGBFloat || format == kRTFormatRGFloat || format == kRTFormatRFloat;
+}
+
 bool IsHDRRenderTextureFormat(int32_t format)
 {
     switch (format)

@@ -28,6 +28,9 @@ bool IsReadPixelsFormat(int32_t format, int32_t rendererType);
 
 bool IsDepthRenderTextureFormat(int32_t format);
 bool IsHDRRenderTextureFormat(int32_t format);
+// Half-float (ARGBHalf, RGHalf, RHalf) and float (ARGBFloat, RGFloat, RFloat) render-texture codes.
+bool IsHalfRenderTextureFormat(int32_t format);
+bool IsFloatRenderTextureFormat(int32_t format);
 
 // From the NPOT support level of the graphics capabilities (0 none, 1 restricted, 2 full).
 bool IsNPOTTextureAllowed(bool hasMipMaps);

@@ -2,6 +2,8 @@
 
 #include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/rendertextures/LowerResBlitTexture.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture.h"
@@ -13,6 +15,8 @@ void RegisterGraphicsClasses()
     Texture::RegisterClass();
     Texture2D::RegisterClass();
     Cubemap::RegisterClass();
+    RenderTexture::RegisterClass();
+    LowerResBlitTexture::RegisterClass();
     Mesh::RegisterClass();
     RegisterSpriteClasses();
 }

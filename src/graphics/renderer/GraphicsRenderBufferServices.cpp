@@ -2,6 +2,7 @@
 
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/renderer/RenderBufferManager.h"
 #include "player/services/RenderBufferServices.h"
 
 namespace
@@ -9,7 +10,7 @@ namespace
 class GraphicsRenderBufferServices final : public RenderBufferServices
 {
 public:
-    void GarbageCollectRenderBuffers(int32_t) override {}
+    void GarbageCollectRenderBuffers(int32_t unusedFrames) override { GetRenderBufferManager().GarbageCollect(unusedFrames); }
     int32_t GetAsyncUploadTimeSlice() override
     {
         const QualitySettings* quality = GetQualitySettings();
@@ -31,10 +32,16 @@ public:
 GraphicsRenderBufferServices gGraphicsRenderBufferServices;
 } // namespace
 
-void InstallGraphicsRenderBufferServices() { SetRenderBufferServices(&gGraphicsRenderBufferServices); }
+void InstallGraphicsRenderBufferServices()
+{
+    SetRenderBufferServices(&gGraphicsRenderBufferServices);
+    GetRenderBufferManager();
+}
 
 void RemoveGraphicsRenderBufferServices()
 {
     if (&GetRenderBufferServices() == &gGraphicsRenderBufferServices)
         SetRenderBufferServices(nullptr);
+    // Shutdown has destroyed every object, the pooled textures among them.
+    DestroyRenderBufferManager(false);
 }

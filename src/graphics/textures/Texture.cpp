@@ -13,6 +13,7 @@
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormatQueries.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/image/PixelAccess.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/settings/PlayerSettings.h"
@@ -60,6 +61,9 @@ class TextureDeviceServices final : public GfxDeviceServices
 {
 public:
     void ReloadAllTextures() override { Texture::ReloadAll(true, true, false); }
+    // The map from device surfaces back to their render textures lives as long as the device.
+    void CreateRenderTextureGlobalState() override { CreateRenderSurfaceOwnerMap(); }
+    void ReleaseRenderTextureGlobalState() override { ReleaseRenderSurfaceOwnerMap(); }
 };
 TextureDeviceServices gTextureDeviceServices;
 } // namespace

@@ -14,6 +14,8 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/rendertextures/LowerResBlitTexture.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
@@ -79,6 +81,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},
+    {"RenderTexture", &RenderTexture::RegisterClass},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
     {"Rigidbody", &Rigidbody::RegisterClass},
@@ -107,6 +110,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"PhysicsMaterial2D", &PhysicsMaterial2D::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
     {"Cubemap", &Cubemap::RegisterClass},
+    {"LowerResBlitTexture", &LowerResBlitTexture::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},
     {"GlobalGameManager", &GlobalGameManager::RegisterClass},
     {"GameManager", &GameManager::RegisterClass},

@@ -131,28 +131,9 @@ int32_t ScreenManagerIPhone::GetHeight() { return gScreen.screenHeight; }
 float ScreenManagerIPhone::GetDPI() { return TolvaDeviceDPI(); }
 int32_t ScreenManagerIPhone::GetScreenOrientation() { return gScreen.currentOrientation; }
 
-void ScreenManagerIPhone::UpdateMouseInside(const Vector2f& p)
-{
-    m_PointerInside = p.x >= 0 && p.y >= 0 && p.x < float(GetWidth()) && p.y < float(GetHeight());
-}
-
-bool ScreenManagerIPhone::ApplyPendingScreenChange()
-{
-    if (m_RequestedWidth == -1 && m_RequestedHeight == -1 && m_RequestedFullScreen == -1 && m_RequestedRefreshRate == -1)
-        return false;
-    // The platform makes the surface at the requested size when the view next lays out;
-    // the request itself is done with.
-    m_FullScreen = m_RequestedFullScreen == -1 ? m_FullScreen : m_RequestedFullScreen == 1;
-    m_RequestedWidth = m_RequestedHeight = m_RequestedFullScreen = m_RequestedRefreshRate = -1;
-    return true;
-}
-
 void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, bool fullScreen, int32_t preferredRefreshRate)
 {
-    m_RequestedWidth = width;
-    m_RequestedHeight = height;
-    m_RequestedFullScreen = fullScreen ? 1 : 0;
-    m_RequestedRefreshRate = preferredRefreshRate;
+    ScreenManager::RequestResolution(width, height, fullScreen, preferredRefreshRate);
     gScreen.requestedWidth = width;
     gScreen.requestedHeight = height;
     ApplyOrientationSwap(gScreen.orientationOverridden ? gScreen.requestedOrientation : gScreen.currentOrientation);
@@ -195,10 +176,7 @@ void ScreenManagerIPhone::SetScreenOrientation(int32_t)
 
 void ScreenManagerIPhone::SetAllowedOrientation(uint32_t orientationBit, bool enabled)
 {
-    if (enabled)
-        m_AllowedOrientations |= orientationBit;
-    else
-        m_AllowedOrientations &= ~orientationBit;
+    ScreenManager::SetAllowedOrientation(orientationBit, enabled);
     GetShellNeighbours().RefreshEnabledOrientations();
 }
 

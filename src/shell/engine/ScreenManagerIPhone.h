@@ -61,11 +61,6 @@ struct AdvertisingInfo
 };
 void GetAdvertisingInfo(AdvertisingInfo& out);
 
-struct ScreenResolution
-{
-    int32_t width = 0, height = 0, refreshRate = 0;
-};
-
 class ScreenManagerIPhone : public ScreenManager
 {
 public:
@@ -74,39 +69,33 @@ public:
     int32_t GetHeight() override;
     float GetDPI() override;
     int32_t GetScreenOrientation() override;
-    bool IsFullScreen() override { return m_FullScreen; }
     int32_t GetCurrentDisplay() override { return m_CurrentDisplay; }
     void SetCurrentDisplay(int32_t display) override { m_CurrentDisplay = display; }
-    void UpdateMouseInside(const Vector2f& mousePosition) override;
     bool IsStereoscopic() override { return false; }
     // The pending request's values (current ones where none was asked) take effect; false
     // when nothing was requested.
-    bool ApplyPendingScreenChange() override;
+    bool ApplyPendingScreenChange() override { return ApplyRequestedResolution(); }
+    // The platform makes the surface at the requested size when the view next lays out;
+    // here only the full-screen state changes.
+    void SetResolutionImmediate(int32_t, int32_t, bool fullScreen, int32_t) override { m_FullScreen = fullScreen ? 1 : 0; }
     // Records the request and makes it the screen's requested size, turned to fit the
     // requested (or current) orientation.
     void RequestResolution(int32_t width, int32_t height, bool fullScreen, int32_t preferredRefreshRate) override;
 
-    ScreenResolution GetCurrentResolution();
+    ScreenResolution GetCurrentResolution() override;
     // 15 while the idle timer may let the screen sleep, else -1; -1 keeps it awake.
     int32_t GetSleepTimeout();
     void SetSleepTimeout(int32_t timeout);
     void GetSafeArea(float out[4]);
     void SetRequestedOrientation(int32_t orientation);
     // The view alone sets the orientation: a call only prints a reminder.
-    void SetScreenOrientation(int32_t orientation);
+    void SetScreenOrientation(int32_t orientation) override;
     // Enables or disables one orientation bit (1, 2, 4, 8) for automatic rotation, then
     // lets the application controller refresh its orientations.
-    void SetAllowedOrientation(uint32_t orientationBit, bool enabled);
-    uint32_t GetAllowedOrientationMask() const { return m_AllowedOrientations; }
-    bool GetPointerInsideWindow() const { return m_PointerInside; }
+    void SetAllowedOrientation(uint32_t orientationBit, bool enabled) override;
     int32_t GetLastRequestedOrientation() const { return m_LastRequestedOrientation; }
 
 private:
-    // The pending resolution request (-1: none).
-    int32_t m_RequestedWidth = -1, m_RequestedHeight = -1, m_RequestedFullScreen = -1, m_RequestedRefreshRate = -1;
-    bool m_FullScreen = false;
-    bool m_PointerInside = false;
-    uint32_t m_AllowedOrientations = 0;
     int32_t m_CurrentDisplay = 0;
     int32_t m_LastRequestedOrientation = 0;
 };

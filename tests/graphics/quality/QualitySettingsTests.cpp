@@ -13,6 +13,7 @@
 #include "objects/managers/GameManager.h"
 #include "player/platform/ScreenManager.h"
 #include "player/platform/ShellScriptServices.h"
+#include "player/settings/PlayerSettings.h"
 #include "player/services/RenderBufferServices.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/RegisteredClassSweep.h"
@@ -22,17 +23,19 @@
 
 namespace
 {
+// The graphics classes with the materials the renderer scene's tests use, and the player
+// settings that hold the project's colour space.
+void RegisterGraphicsTestClasses()
+{
+    RegisterShadersClasses();
+    RegisterGraphicsClasses();
+    PlayerSettings::RegisterClass();
+}
+
 class GraphicsEnvironment : public testing::Environment
 {
 public:
-    // Materials too, for the renderer scene's tests.
-    void SetUp() override
-    {
-        InitializeObjectModel([] {
-            RegisterShadersClasses();
-            RegisterGraphicsClasses();
-        });
-    }
+    void SetUp() override { InitializeObjectModel(&RegisterGraphicsTestClasses); }
     void TearDown() override { CleanupObjectModel(); }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new GraphicsEnvironment);

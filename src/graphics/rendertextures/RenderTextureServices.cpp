@@ -1,0 +1,41 @@
+// The hooks render textures call up through, and the services they install below them: the
+// player's "back buffer as active target" and the render-texture state the device makes.
+#include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
+#include "player/services/TextureServices.h"
+
+namespace
+{
+RenderTextureCameraHooks gNoCameraHooks;
+RenderTextureCameraHooks* gCameraHooks = &gNoCameraHooks;
+TemporaryRenderTexturePool gNoTemporaryPool;
+TemporaryRenderTexturePool* gTemporaryPool = &gNoTemporaryPool;
+
+class RenderTextureTextureServices final : public NullTextureServices
+{
+public:
+    void SetBackBufferActive() override { RenderTexture::SetActive(nullptr, 0, -1, 0, 0); }
+};
+RenderTextureTextureServices gRenderTextureTextureServices;
+bool gRenderTextureServicesInstalled = false;
+} // namespace
+
+RenderTextureCameraHooks& GetRenderTextureCameraHooks() { return *gCameraHooks; }
+void SetRenderTextureCameraHooks(RenderTextureCameraHooks* hooks) { gCameraHooks = hooks != nullptr ? hooks : &gNoCameraHooks; }
+TemporaryRenderTexturePool& GetTemporaryRenderTexturePool() { return *gTemporaryPool; }
+void SetTemporaryRenderTexturePool(TemporaryRenderTexturePool* pool) { gTemporaryPool = pool != nullptr ? pool : &gNoTemporaryPool; }
+
+void InstallRenderTextureServices()
+{
+    SetTextureServices(&gRenderTextureTextureServices);
+    gRenderTextureServicesInstalled = true;
+}
+
+void RemoveRenderTextureServices()
+{
+    if (!gRenderTextureServicesInstalled)
+        return;
+    if (&GetTextureServices() == &gRenderTextureTextureServices)
+        SetTextureServices(nullptr);
+    gRenderTextureServicesInstalled = false;
+}

@@ -1,0 +1,199 @@
+// The temporary render texture pool: relative sizes from the current camera, reuse of
+// released textures by description, the stored format code, double releases, collection by
+// age and after a scene load, and the names of created textures.
+#include <gtest/gtest.h>
+
+#include "graphics/renderer/RenderBufferManager.h"
+#include "objects/managers/GameManager.h"
+#include "player/settings/PlayerSettings.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
+#include "graphics/rendertextures/RenderTextureTestSupport.h"
+#include "graphics/rendertextures/StereoRenderTexture.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+class CameraOfSize final : public RenderTextureCameraHooks
+{
+public:
+    CameraOfSize(int32_t width, int32_t height) : m_Width(width), m_Height(height) { SetRenderTextureCameraHooks(this); }
+    ~CameraOfSize() override { SetRenderTextureCameraHooks(nullptr); }
+    bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) override
+    {
+        width = m_Width;
+        height = m_Height;
+        return true;
+    }
+
+private:
+    int32_t m_Width, m_Height;
+};
+
+class RenderBufferManagerTest : public RenderTextureFixture
+{
+protected:
+    void TearDown() override
+    {
+        pool.ReleaseAll();
+        RenderTextureFixture::TearDown();
+    }
+    static RenderTextureDesc Desc(int32_t width, int32_t height)
+    {
+        RenderTextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        return desc;
+    }
+    RenderBufferManager pool;
+};
+} // namespace
+
+TEST_F(RenderBufferManagerTest, RelativeSizesComeFromTheCurrentCamera)
+{
+    RenderTextureDesc desc = Desc(-2, -2);
+    EXPECT_EQ(pool.GetTempBuffer(desc), nullptr) << "no current camera";
+    CameraOfSize camera(1024, 768);
+    RenderTexture* texture = pool.GetTempBuffer(desc);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetWidth(), 512);
+    EXPECT_EQ(texture->GetHeight(), 384);
+    EXPECT_EQ(desc.width, 512);
+    RenderTextureDesc full = Desc(0, -1000);
+    RenderTexture* wide = pool.GetTempBuffer(full);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->GetWidth(), 1024);
+    EXPECT_EQ(wide->GetHeight(), 1);
+    // Cubes need a real, square, power-of-two size; samples at least 1.
+    RenderTextureDesc cube = Desc(0, 0);
+    cube.dimension = kTexDimCUBE;
+    EXPECT_EQ(pool.GetTempBuffer(cube), nullptr);
+    cube = Desc(64, 32);
+    cube.dimension = kTexDimCUBE;
+    EXPECT_EQ(pool.GetTempBuffer(cube), nullptr);
+    RenderTextureDesc none = Desc(16, 16);
+    none.antiAliasing = 0;
+    EXPECT_EQ(pool.GetTempBuffer(none), nullptr);
+}
+
+TEST_F(RenderBufferManagerTest, ReleasedTexturesAreReusedByMatchingDescriptions)
+{
+    // A linear project keeps the sRGB request, so it is part of the description.
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    settings->m_ActiveColorSpace = 1;
+    SetGameManagerByIndex(kPlayerSettingsIndex, settings);
+
+    RenderTexture* first = pool.GetTempBuffer(Desc(256, 256));
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "TempBuffer 1 256x256");
+    EXPECT_TRUE(first->IsCreated());
+    EXPECT_EQ(first->GetHideFlags(), 61u);
+    pool.ReleaseTempBuffer(first);
+    EXPECT_TRUE(first->IsCreated());
+
+    struct Case
+    {
+        const char* name;
+        uint32_t flagsToggled;
+        bool reused;
+    };
+    const Case cases[] = {{"identical", 0, true},
+                          {"differs only in the mip map flag", kRTCreateMipMap, true},
+                          {"differs in sRGB", kRTCreateSRGB, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderTextureDesc desc = Desc(256, 256);
+        desc.flags ^= c.flagsToggled;
+        RenderTexture* again = pool.GetTempBuffer(desc);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again == first, c.reused);
+        pool.ReleaseTempBuffer(again);
+    }
+    EXPECT_EQ(pool.GetCreatedCount(), 2);
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+    DestroySingleObject(settings);
+}
+
+TEST_F(RenderBufferManagerTest, AGammaProjectDropsTheSRGBRequest)
+{
+    RenderTextureDesc request = Desc(64, 64);
+    request.flags |= kRTCreateSRGB;
+    RenderTexture* texture = pool.GetTempBuffer(request);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(request.flags & kRTCreateSRGB, 0u);
+    pool.ReleaseTempBuffer(texture);
+    EXPECT_EQ(pool.GetTempBuffer(Desc(64, 64)), texture);
+}
+
+TEST_F(RenderBufferManagerTest, DefaultFormatIsStoredAsSevenAndMatchedAsSeven)
+{
+    RenderTextureDesc desc = Desc(32, 32);
+    desc.colorFormat = kRTFormatDefault;
+    RenderTexture* texture = pool.GetTempBuffer(desc);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetColorFormat(), device.GetDefaultRTFormat());
+    pool.ReleaseTempBuffer(texture);
+    RenderTextureDesc again = Desc(32, 32);
+    again.colorFormat = kRTFormatDefault;
+    EXPECT_EQ(pool.GetTempBuffer(again), texture);
+    // The resolved code is a different description.
+    pool.ReleaseTempBuffer(texture);
+    RenderTextureDesc resolved = Desc(32, 32);
+    resolved.colorFormat = device.GetDefaultRTFormat();
+    EXPECT_NE(pool.GetTempBuffer(resolved), texture);
+}
+
+TEST_F(RenderBufferManagerTest, ASecondReleaseIsRefusedWithItsMessage)
+{
+    RenderTexture* texture = pool.GetTempBuffer(Desc(16, 16));
+    pool.ReleaseTempBuffer(texture);
+    LogCapture log;
+    pool.ReleaseTempBuffer(texture);
+    EXPECT_TRUE(log.Contains("Attempting to release RenderTexture that were not gotten as a temp buffer"));
+    EXPECT_EQ(pool.GetFreeCount(), 1);
+    pool.ReleaseTempBuffer(nullptr);
+}
+
+TEST_F(RenderBufferManagerTest, FreeTexturesDieAtTheSixteenthCollectionOrAfterASceneLoad)
+{
+    RenderTexture* texture = pool.GetTempBuffer(Desc(16, 16));
+    const int32_t id = texture->GetInstanceID();
+    pool.ReleaseTempBuffer(texture);
+    for (int i = 0; i < 15; ++i)
+        pool.GarbageCollect(15);
+    ASSERT_NE(InstanceIDToLoadedObject(id), nullptr) << "alive after fifteen collections";
+    pool.GarbageCollect(15);
+    EXPECT_EQ(InstanceIDToLoadedObject(id), nullptr);
+    EXPECT_EQ(pool.GetFreeCount(), 0);
+
+    RenderTexture* other = pool.GetTempBuffer(Desc(16, 16));
+    const int32_t otherID = other->GetInstanceID();
+    pool.ReleaseTempBuffer(other);
+    pool.GarbageCollect(0);
+    EXPECT_EQ(InstanceIDToLoadedObject(otherID), nullptr);
+
+    // Taken textures are never collected.
+    RenderTexture* taken = pool.GetTempBuffer(Desc(16, 16));
+    for (int i = 0; i < 20; ++i)
+        pool.GarbageCollect(0);
+    EXPECT_EQ(InstanceIDToLoadedObject(taken->GetInstanceID()), taken);
+}
+
+TEST_F(RenderBufferManagerTest, StereoTexturesTakeTheirEyesFromThePool)
+{
+    SetTemporaryRenderTexturePool(&pool);
+    RenderTextureDesc desc = Desc(128, 128);
+    desc.usage = 1;
+    {
+        StereoRenderTexture eyes;
+        eyes.Allocate(desc);
+        ASSERT_NE(eyes.GetEyeTexture(0), nullptr);
+        EXPECT_NE(eyes.GetEyeTexture(0), eyes.GetEyeTexture(1));
+        EXPECT_EQ(pool.GetTakenCount(), 2);
+    }
+    EXPECT_EQ(pool.GetTakenCount(), 0);
+    EXPECT_EQ(pool.GetFreeCount(), 2);
+    SetTemporaryRenderTexturePool(nullptr);
+}

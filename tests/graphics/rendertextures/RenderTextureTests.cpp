@@ -1,0 +1,249 @@
+// Render textures: the creation rules (size limits, cube shape, sample counts, depth-only
+// fix-ups, stored codes out of range), the setters' refusals once created, the memory
+// estimate, release and the serialized form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/rendertextures/RenderTextureTestSupport.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "serialize/transfer/TransferConformance.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+struct RenderTextureView
+{
+    RenderTextureView()
+        : object(static_cast<RenderTexture*>(Object::Produce(TypeOf<RenderTexture>(), TypeOf<RenderTexture>(), 0, kMemTest, kCreateObjectDefault))) {}
+    ~RenderTextureView() { DestroySingleObject(object); }
+    RenderTextureView(const RenderTextureView&) = delete;
+    RenderTextureView& operator=(const RenderTextureView&) = delete;
+    static const char* GetTypeString() { return "RenderTexture"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
+    RenderTexture* object;
+};
+} // namespace
+
+TEST_F(RenderTextureFixture, CreateAppliesTheSizeShapeAndSampleRules)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t width, height, dimension, antiAliasing, depthFormat;
+        bool created;
+        int32_t finalWidth, finalHeight, samples;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"too large, power of two: halved silently", 4096, 4096, 2, 1, 2, true, 2048, 2048, 1, nullptr},
+        {"too large, not a power of two", 3000, 3000, 2, 1, 2, false, 3000, 3000, 0,
+         "RenderTexture.Create failed: requested size is too large."},
+        {"cube not square", 256, 128, 4, 1, 2, false, 256, 128, 0,
+         "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
+        {"empty", 0, 16, 2, 1, 2, false, 0, 16, 0, "RenderTexture.Create failed: width & height must be larger than 0"},
+        {"8 samples on masks of 2 and 4", 256, 256, 2, 8, 2, true, 256, 256, 4, nullptr},
+        {"40 samples without depth count as 32", 256, 256, 2, 40, 0, true, 256, 256, 32, nullptr},
+        {"3 samples step down to 2", 64, 64, 2, 3, 1, true, 64, 64, 2, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderTexture* texture = MakeRenderTexture(c.width, c.height);
+        texture->SetDimension(c.dimension);
+        texture->SetAntiAliasing(c.antiAliasing);
+        texture->SetDepthFormat(c.depthFormat);
+        device.surfaces.clear();
+        device.ClearCalls();
+        LogCapture log;
+        EXPECT_EQ(texture->Create(), c.created);
+        EXPECT_EQ(texture->IsCreated(), c.created);
+        EXPECT_EQ(texture->GetWidth(), c.finalWidth);
+        EXPECT_EQ(texture->GetHeight(), c.finalHeight);
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message));
+            EXPECT_TRUE(device.surfaces.empty());
+        }
+        else
+        {
+            EXPECT_EQ(log.Lines().size(), 0u);
+            // The first colour surface holds the samples (a resolved one may follow).
+            ASSERT_FALSE(device.surfaces.empty());
+            ASSERT_TRUE(device.surfaces[0].color);
+            EXPECT_EQ(device.surfaces[0].samples, c.samples);
+            EXPECT_EQ(device.surfaces[0].width, c.finalWidth);
+        }
+    }
+}
+
+TEST_F(RenderTextureFixture, AnAntiAliasedTextureRendersIntoSamplesAndResolvesIntoItsTexture)
+{
+    RenderTexture* texture = MakeRenderTexture();
+    texture->SetAntiAliasing(4);
+    ASSERT_TRUE(texture->Create());
+    ASSERT_EQ(device.surfaces.size(), 3u);
+    // The multisampled surface has no texture; the resolved one takes the texture's ID.
+    EXPECT_FALSE(device.surfaces[0].texture.IsValid());
+    EXPECT_EQ(device.surfaces[0].samples, 4);
+    EXPECT_EQ(device.surfaces[1].texture, texture->GetTextureID());
+    EXPECT_EQ(device.surfaces[1].samples, 1);
+    EXPECT_NE(texture->GetResolvedColorSurface(), nullptr);
+    EXPECT_EQ(device.surfaces[2].samples, 4);
+    // Flags both surfaces share: the default allows the vertical flip, usage 0.
+    EXPECT_EQ(device.surfaces[0].flags & (kSurfaceNoFlip | kSurfaceUsage), 0u);
+    EXPECT_EQ(FindRenderTextureBySurface(texture->GetColorSurface()), texture);
+    EXPECT_EQ(FindRenderTextureBySurface(texture->GetDepthSurface()), texture);
+}
+
+TEST_F(RenderTextureFixture, ADepthOnlyShadowMapGetsADepthBufferAndComparisonOff)
+{
+    RenderTexture* texture = MakeRenderTexture();
+    texture->SetColorFormat(kRTFormatShadowMap);
+    texture->SetDepthFormat(0);
+    LogCapture log;
+    ASSERT_TRUE(texture->Create());
+    EXPECT_TRUE(log.Contains("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. Changing to a "
+                             "16 bit depth buffer."));
+    EXPECT_EQ(texture->GetDepthFormat(), 1);
+    EXPECT_EQ(texture->GetShadowSamplingMode(), 0);
+    const RenderTextureTestDevice::Surface* color = device.LastColor();
+    const RenderTextureTestDevice::Surface* depth = device.LastDepth();
+    EXPECT_NE(color->flags & kSurfaceNoStorage, 0u);
+    EXPECT_FALSE(color->texture.IsValid());
+    EXPECT_EQ(depth->texture, texture->GetTextureID());
+    EXPECT_NE(depth->flags & kSurfaceShadowMap, 0u);
+    EXPECT_EQ(depth->format, 1);
+}
+
+TEST_F(RenderTextureFixture, StoredCodesOutOfRangeFailCreateWithTheirMessages)
+{
+    // The setters refuse such codes; a stored form carries them in unchecked.
+    struct Case
+    {
+        int32_t colorFormat, depthFormat;
+        const char* message;
+    };
+    const Case cases[] = {{40, 2, "RenderTexture.Create failed: format unsupported - 40."},
+                          {-3, 2, "RenderTexture.Create failed: format unsupported - -3."},
+                          {0, 7, "Invalid DepthBufferFormat!"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        RenderTexture* source = MakeRenderTexture(123, 77);
+        source->SetColorFormat(kRTFormatARGBHalf);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+        // width, height, antiAliasing, depthFormat, colorFormat as consecutive integers.
+        const int32_t stored[5] = {123, 77, 1, 2, kRTFormatARGBHalf};
+        auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(stored),
+                              reinterpret_cast<const uint8_t*>(stored) + sizeof(stored));
+        ASSERT_NE(at, bytes.end());
+        std::memcpy(&*at + 12, &c.depthFormat, 4);
+        std::memcpy(&*at + 16, &c.colorFormat, 4);
+        RenderTexture* loaded = MakeRenderTexture();
+        ASSERT_TRUE(ReadObjectFromMemory(*loaded, bytes, 0));
+        loaded->AwakeAfterLoad(kDidLoadFromDisk);
+        device.surfaces.clear();
+        LogCapture log;
+        EXPECT_FALSE(loaded->Create());
+        EXPECT_TRUE(log.Contains(c.message));
+        EXPECT_TRUE(device.surfaces.empty());
+        // The estimate reads no table out of range either.
+        EXPECT_GE(loaded->GetRuntimeMemorySize(), 0);
+    }
+}
+
+TEST_F(RenderTextureFixture, SettersPassUnchangedValuesAndRefuseChangesOnceCreated)
+{
+    RenderTexture* texture = MakeRenderTexture();
+    ASSERT_TRUE(texture->Create());
+    {
+        LogCapture log;
+        texture->SetDimension(kTexDim2D);
+        texture->SetDepthFormat(2);
+        texture->SetAntiAliasing(1);
+        texture->SetVolumeDepth(1);
+        EXPECT_EQ(log.Lines().size(), 0u);
+    }
+    struct Case
+    {
+        void (*change)(RenderTexture&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](RenderTexture& t) { t.SetWidth(256); }, "Setting width of already created render texture is not supported!"},
+        {[](RenderTexture& t) { t.SetHeight(64); }, "Setting height of already created render texture is not supported!"},
+        {[](RenderTexture& t) { t.SetAntiAliasing(2); }, "Setting anti-aliasing of already created render texture is not supported!"},
+        {[](RenderTexture& t) { t.SetDepthFormat(1); }, "Setting depth format of already created render texture is not supported!"},
+        {[](RenderTexture& t) { t.SetColorFormat(0); }, "Setting color format of already created render texture is not supported!"},
+        {[](RenderTexture& t) { t.SetDimension(3); }, "Setting dimension of already created render texture is not supported!"},
+        {[](RenderTexture& t) { t.SetRenderTextureDesc(RenderTextureDesc()); },
+         "Setting render texture desc of already created render texture is not supported!"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        c.change(*texture);
+        EXPECT_TRUE(log.Contains(c.message)) << c.message;
+    }
+    EXPECT_EQ(texture->GetDepthFormat(), 2);
+    EXPECT_EQ(texture->GetAntiAliasing(), 1);
+
+    // Uncreated: Default resolves through the device, DefaultHDR is stored as it is.
+    RenderTexture* fresh = MakeRenderTexture();
+    fresh->SetColorFormat(kRTFormatDefault);
+    EXPECT_EQ(fresh->GetColorFormat(), device.GetDefaultRTFormat());
+    fresh->SetColorFormat(kRTFormatDefaultHDR);
+    EXPECT_EQ(fresh->GetColorFormat(), kRTFormatDefaultHDR);
+    LogCapture log;
+    fresh->SetColorFormat(28);
+    fresh->SetDepthFormat(3);
+    EXPECT_TRUE(log.Contains("Invalid RenderTextureFormat!"));
+    EXPECT_TRUE(log.Contains("Invalid DepthBufferFormat!"));
+    EXPECT_EQ(fresh->GetColorFormat(), kRTFormatDefaultHDR);
+}
+
+TEST_F(RenderTextureFixture, MemoryIsCountedAtCreationAndGivenBackAtRelease)
+{
+    const int64_t before = GetRenderTextureMemoryBytes();
+    RenderTexture* texture = MakeRenderTexture();
+    texture->SetAntiAliasing(4);
+    // (256 x 256 x 4 + 256 x 256 x 4) x 4 samples.
+    EXPECT_EQ(texture->GetRuntimeMemorySize(), 2097152);
+    ASSERT_TRUE(texture->Create());
+    EXPECT_EQ(GetRenderTextureMemoryBytes() - before, 2097152);
+    texture->Release();
+    EXPECT_FALSE(texture->IsCreated());
+    EXPECT_EQ(GetRenderTextureMemoryBytes(), before);
+    EXPECT_EQ(FindRenderTextureBySurface(nullptr), nullptr);
+    // A cube of six faces with mips, no depth: (64 x 64 x 4 x 6) x 4 / 3.
+    EXPECT_EQ(EstimateRenderTextureMemorySize(64, 64, 1, kRTFormatARGB32, 0, kTexDimCUBE, true), 64 * 64 * 4 * 6 * 4 / 3);
+}
+
+TEST_F(RenderTextureFixture, AFailedSurfaceLeavesTheTextureUncreated)
+{
+    RenderTexture* texture = MakeRenderTexture();
+    device.failDepthSurfaces = true;
+    LogCapture log;
+    EXPECT_FALSE(texture->Create());
+    EXPECT_TRUE(log.Contains("RenderTexture.Create failed"));
+    EXPECT_FALSE(texture->IsCreated());
+    EXPECT_EQ(texture->GetColorSurface(), nullptr);
+}
+
+TEST_F(RenderTextureFixture, TheSerializedFormConformsAndAwakeMakesCubesSquare)
+{
+    RenderTextureView view;
+    view.object->SetWidth(128);
+    view.object->SetHeight(64);
+    view.object->SetAntiAliasing(2);
+    view.object->SetMipMap(true);
+    ExpectTransferConformance(view);
+    view.object->SetDimension(kTexDimCUBE);
+    view.object->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(view.object->GetHeight(), 128);
+    EXPECT_EQ(view.object->GetImageCount(), 6);
+}
