@@ -13,8 +13,10 @@
 #include "graphics/image/ImageDecoding.h"
 #include "graphics/image/ImageEncoding.h"
 #include "graphics/image/ImageReference.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/Object.h"
+#include "objects/base/ObjectModel.h"
 
 namespace
 {
@@ -109,4 +111,4 @@ BENCHMARK(BM_DecodePngIntoTexture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimplifiedReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVsSimplified)->Unit(benchmark::kMillisecond);
 
-TOLVA_BENCHMARK_MAIN()
+TOLVA_BENCHMARK_MAIN_WITH([] { InitializeObjectModel(&RegisterGraphicsClasses); }, &CleanupObjectModel)

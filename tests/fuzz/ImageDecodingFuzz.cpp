@@ -14,8 +14,10 @@
 #include "graphics/image/ImageDecoding.h"
 #include "graphics/image/JpegDecoder.h"
 #include "graphics/image/PngDecoder.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/Object.h"
+#include "objects/base/ObjectModel.h"
 
 namespace
 {
@@ -39,7 +41,7 @@ bool DecodeEveryLayout(const std::vector<uint8_t>& bytes, std::initializer_list<
         const int32_t bytesPerPixel = format == kTexFormatRGB24 || format == kTexFormatBGR24 ? 3 : 4;
         const int32_t rowBytes = int32_t(decoder.GetWidth()) * bytesPerPixel;
         std::vector<uint8_t> pixels(size_t(rowBytes) * decoder.GetHeight());
-        decoder.Decode(pixels.data(), rowBytes, format == kTexFormatRGBA32 ? 0 : kImageDecodeFlipVertically, format);
+        decoder.Decode(pixels.data(), rowBytes, format == kTexFormatRGBA32 ? 0u : uint32_t(kImageDecodeFlipVertically), format);
     }
     return small;
 }
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetMainThreadID();
     GetMemoryManager().ThreadInitialize(1024 * 1024);
+    InitializeObjectModel(&RegisterGraphicsClasses);
     return 0;
 }
 

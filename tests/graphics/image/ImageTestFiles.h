@@ -2,6 +2,7 @@
 // PNG files of every kind the decoder meets, written by libpng's own writer for the image
 // codec tests and the decoder fuzz corpus. Rows are given top row first, packed as the file
 // stores them.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
