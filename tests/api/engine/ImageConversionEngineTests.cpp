@@ -42,9 +42,12 @@ TEST_F(EngineTest, AScriptTextureEncodesAsPngAndLoadsBack)
     EXPECT_EQ(loaded->get_width(), 3);
     EXPECT_EQ(loaded->get_height(), 2);
     EXPECT_EQ(native->GetTextureData()->GetFormat(), 5);
-    const Color red = loaded->GetPixelBilinear(5.0f / 6.0f, 0.75f);
-    EXPECT_FLOAT_EQ(red.r, 1.0f);
-    EXPECT_FLOAT_EQ(red.b, 0.0f);
+    Ref<cilnat::Array<Color>> pixels = loaded->GetPixels();
+    ASSERT_EQ(pixels->Length(), 6);
+    EXPECT_FLOAT_EQ((*pixels)[5].r, 1.0f);
+    EXPECT_FLOAT_EQ((*pixels)[5].b, 0.0f);
+    EXPECT_FLOAT_EQ((*pixels)[0].b, 1.0f);
+    EXPECT_NEAR((*pixels)[0].a, 0.5f, 1.0f / 255.0f);
     EXPECT_TRUE(native->IsReadable());
 
     // Bytes that are no image: the placeholder, and false; marked non-readable all the same.
