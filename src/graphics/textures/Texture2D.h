@@ -113,6 +113,13 @@ public:
     TextureID GetSecondTextureID() const { return m_SecondTexID; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // What Apply does with makeNoLongerReadable: scripts lose the pixels, and the texture
+    // can no longer be rebuilt from them after a device loss.
+    void MakeNoLongerReadable()
+    {
+        m_IsReadable = false;
+        m_IsUnreloadable = true;
+    }
     void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
 
@@ -129,6 +136,10 @@ public:
     // Flag byte 0: flip the rectangle vertically; flag byte 1: rebuild the mips afterwards.
     void ReadPixels(int32_t frame, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX, int32_t destY,
                     uint32_t flags);
+
+    // The top mip level as a PNG, JPG or EXR file appended to output (TextureEncodingKind,
+    // graphics/image/TextureEncoding.h, which implements it).
+    bool EncodeTo(dynamic_array<uint8_t>& output, int32_t kind, int32_t flags);
 
 protected:
     // The block to upload and the padded block (each one reference the caller drops).

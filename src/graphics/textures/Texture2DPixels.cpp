@@ -186,10 +186,7 @@ bool Texture2D::SetPixels32(int32_t mip, const ColorRGBA32* colors, int32_t coun
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     if (makeNoLongerReadable)
-    {
-        m_IsReadable = false;
-        m_IsUnreloadable = true;
-    }
+        MakeNoLongerReadable();
     if (IsCompressedTextureFormat(m_TextureFormat) || !updateMipmaps)
         UpdateImageKeepMips();
     else

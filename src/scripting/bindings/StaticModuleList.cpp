@@ -3,6 +3,7 @@
 #include "animation/module/AnimationModule.h"
 #include "audio/module/AudioModule.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "graphics/image/ImageConversionModule.h"
 #include "online/analytics/TolvaConnectModule.h"
 #include "online/web/WebRequestModule.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -28,7 +29,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"UI", &RegisterModuleWithoutWork},
     {"TolvaConnect", &RegisterTolvaConnectModule},
     {nullptr, &RegisterModuleWithoutWork}, // immediate-mode GUI
-    {nullptr, &RegisterModuleWithoutWork}, // image conversion
+    {nullptr, &RegisterImageConversionModuleCallbacks}, // image conversion
     {nullptr, &RegisterWebRequestModule},  // web request
     {nullptr, &RegisterGameCenterModule},  // Game Center
     {nullptr, &RegisterModuleWithoutWork}, // two registrations; the second registers no callbacks

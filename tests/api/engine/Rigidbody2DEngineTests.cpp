@@ -7,6 +7,7 @@
 #include "api/physics2d/Physics2D.h"
 #include "api/physics2d/Physics2DComponents.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transform/Transform.h"
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/colliders/BoxCollider2D.h"
 #include "physics2d/contacts/PhysicsContacts2D.h"

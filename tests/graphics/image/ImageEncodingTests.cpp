@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "graphics/formats/TextureFormat.h"
@@ -78,19 +79,61 @@ TEST(EncodeImageToPNG, AppendsToWhatTheOutputHolds)
     EXPECT_EQ(bytes[2], 'P');
 }
 
-TEST(EncodeImageToPNG, OtherFormatsAreRefused)
+TEST(EncodeImageToPNG, OtherLayoutsAreConvertedFirst)
 {
-    for (int32_t format : {kTexFormatARGB32, kTexFormatAlpha8, kTexFormatRGB565})
+    // Alpha8 has alpha: RGBA (the conversion gives black colour); RGB565 has none: RGB.
+    Image alpha(2, 1, kTexFormatAlpha8);
+    alpha.GetImageData()[0] = 10;
+    alpha.GetImageData()[1] = 250;
+    Image rgb565(1, 1, kTexFormatRGB565);
+    const uint16_t red = 0xF800;
+    std::memcpy(rgb565.GetImageData(), &red, 2);
+    const struct
     {
-        LogCapture log;
-        Image image(2, 2, format);
+        const ImageReference* image;
+        uint32_t readFormat;
+        std::vector<uint8_t> pixels;
+    } cases[] = {
+        {&alpha, PNG_FORMAT_RGBA, {0, 0, 0, 10, 0, 0, 0, 250}},
+        {&rgb565, PNG_FORMAT_RGB, {255, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
         dynamic_array<uint8_t> bytes;
-        EXPECT_FALSE(EncodeImageToPNG(image, bytes)) << format;
-        EXPECT_TRUE(bytes.empty());
-        EXPECT_TRUE(log.Contains("can not be written as PNG")) << log.Text();
+        ASSERT_TRUE(EncodeImageToPNG(*c.image, bytes)) << c.image->GetFormat();
+        png_uint_32 width = 0, height = 0, fileFormat = 0;
+        EXPECT_EQ(DecodePNG(bytes, c.readFormat, &width, &height, &fileFormat), c.pixels) << c.image->GetFormat();
+        EXPECT_EQ(fileFormat, c.readFormat) << c.image->GetFormat();
     }
+}
+
+TEST(EncodeImageToPNG, ImagesWithoutPixelsAreRefused)
+{
     LogCapture log;
     dynamic_array<uint8_t> bytes;
     EXPECT_FALSE(EncodeImageToPNG(ImageReference(), bytes));
+    uint8_t blocks[16] = {};
+    EXPECT_FALSE(EncodeImageToPNG(ImageReference(4, 4, 8, kTexFormatDXT1, blocks), bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(log.Count("EncodeImageToPNG: the image has no pixels"), 2u) << log.Text();
+}
+
+TEST(EncodeImageToJPG, ALibraryErrorFailsTheEncodingAndTheProcessGoesOn)
+{
+    // Wider than the library's largest dimension.
+    Image image(65501, 1, kTexFormatRGB24);
+    std::memset(image.GetImageData(), 0x40, size_t(image.GetRowBytes()));
+    LogCapture log;
+    dynamic_array<uint8_t> bytes;
+    bytes.push_back(7);
+    EXPECT_FALSE(EncodeImageToJPG(image, bytes, 75));
+    EXPECT_EQ(bytes.size(), 1u);
+    EXPECT_TRUE(log.Contains("libjpeg: Maximum supported image dimension is 65500 pixels")) << log.Text();
+    // And the next encoding works.
+    Image small(4, 4, kTexFormatRGB24);
+    std::memset(small.GetImageData(), 0x80, size_t(small.GetRowBytes()) * 4);
+    EXPECT_TRUE(EncodeImageToJPG(small, bytes, 75));
+    EXPECT_EQ(bytes[1], 0xFF);
+    EXPECT_EQ(bytes[2], 0xD8);
 }
 } // namespace

@@ -1,0 +1,53 @@
+// TolvaEngine.ImageConversion: PNG and JPEG bytes loaded into a 2D texture, and a texture's
+// pixels encoded as PNG. A null or destroyed texture raises NullReferenceException; encoding
+// a texture that is not readable raises TolvaException.
+#include <cstring>
+
+#include "core/containers/dynamic_array.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/image/ImageDecoding.h"
+#include "graphics/image/TextureEncoding.h"
+#include "graphics/textures/Texture2D.h"
+#include "scripting/bindings/BindingChecks.h"
+#include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/calls/ScriptingExceptions.h"
+#include "scripting/manager/MonoManager.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+
+namespace
+{
+// A null array loads nothing (the texture receives the placeholder).
+bool ImageConversionLoadImage(ScriptingObjectPtr managedTexture, ScriptingArrayPtr data, bool markNonReadable)
+{
+    Texture2D& texture = GetNativeOrThrow<Texture2D>(managedTexture);
+    const uint32_t length = ScriptingArrayLength(data);
+    const uint8_t* bytes = length != 0 ? static_cast<const uint8_t*>(ScriptingArrayElementPtr(data, 0, 1)) : nullptr;
+    const int32_t format = texture.GetTextureData() != nullptr ? texture.GetTextureData()->GetFormat() : texture.GetTextureFormat();
+    const bool compress = format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
+    return LoadImageIntoTexture(texture, bytes, length, compress, markNonReadable);
+}
+
+// The PNG file as a byte array, or null when the texture does not encode.
+ScriptingArrayPtr ImageConversionEncodeToPNG(ScriptingObjectPtr managedTexture)
+{
+    Texture2D& texture = GetNativeOrThrow<Texture2D>(managedTexture);
+    if (!texture.IsReadable())
+        RaiseTolvaException(kTextureNotReadableMessage, texture.GetName());
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    if (!texture.EncodeTo(png, kTextureEncodePNG, 0))
+        return nullptr;
+    ScriptingClassPtr byteClass = GetCommonScriptingClasses().sByte;
+    if (byteClass == nullptr)
+        return nullptr;
+    ScriptingArrayPtr bytes = ScriptingArrayNew(byteClass, 1, png.size());
+    if (bytes != nullptr && !png.empty())
+        std::memcpy(ScriptingArrayElementPtr(bytes, 0, 1), png.data(), png.size());
+    return bytes;
+}
+} // namespace
+
+void RegisterImageConversionBindings(BindingRegistrar& registrar)
+{
+    registrar.Add("TolvaEngine.ImageConversion::LoadImage", &ImageConversionLoadImage);
+    registrar.Add("TolvaEngine.ImageConversion::EncodeToPNG", &ImageConversionEncodeToPNG);
+}
