@@ -474,6 +474,13 @@ void Mesh::ExtractColors32(ColorRGBA32* out) const
 
 bool Mesh::CheckLoadedGeometry()
 {
+    // Bone weights are read per vertex: a stored array of another length is brought to it.
+    if (!m_SharedData->m_Skin.empty() && m_SharedData->m_Skin.size() != GetVertexCount())
+    {
+        ErrorStringMsg("Mesh '%s' holds %zu bone weights for %u vertices; missing ones are zero", GetName(),
+                       m_SharedData->m_Skin.size(), GetVertexCount());
+        m_SharedData->m_Skin.resize_initialized(GetVertexCount(), BoneWeights4());
+    }
     const SharedMeshData& data = *m_SharedData;
     const uint64_t bytes = data.m_IndexBuffer.size();
     const uint64_t size = data.GetIndexSize();

@@ -13,6 +13,7 @@
 #include "camera/camera/Camera.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
+#include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
@@ -78,6 +79,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Texture2D", &Texture2D::RegisterClass},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
+    {"Mesh", &Mesh::RegisterClass},
     {"Rigidbody", &Rigidbody::RegisterClass},
     {"Collider", &Collider::RegisterClass},
     {"BoxCollider", &BoxCollider::RegisterClass},

@@ -380,4 +380,33 @@ TEST_F(MeshTransferFixture, TransfersConformAndTheMeshJoinsTheClassSweep)
     shapes.fullWeights.push_back(100.0f);
     ExpectTransferConformance(view);
     ExpectTransferConformance(view, kTransferSkipOwnerLinks);
+
+    // The compressed shape: its tree describes its bytes exactly too.
+    view.object->SetMeshCompression(1);
+    TypeTree tree;
+    std::vector<uint8_t> written;
+    std::vector<int32_t> ids;
+    ExpectTypeTreeDescribesStream(view, 0, tree, written, ids);
+    MeshView back;
+    ASSERT_TRUE(ReadFromBytes(back, written));
+    EXPECT_EQ(back.object->GetSharedMeshData().m_Skin.size(), 4u);
+    EXPECT_EQ(back.object->GetSharedMeshData().m_Skin[1].boneIndex[1], 2);
+    EXPECT_EQ(back.object->GetBoneNameHashes().size(), 1u);
+    EXPECT_STREQ(back.object->GetBlendShapeData().channels[0].name.c_str(), "Smile");
+}
+
+TEST_F(MeshTransferFixture, StoredBoneWeightsOfAnotherLengthAreBroughtToTheVertexCount)
+{
+    Mesh& mesh = NewMesh();
+    FillQuad(mesh);
+    const BoneWeights4 skin[4] = {};
+    mesh.SetBoneWeights(skin, 4);
+    mesh.GetSharedMeshData().m_Skin.resize_initialized(6, BoneWeights4());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(mesh, bytes, 0));
+    Mesh& back = NewMesh();
+    LogCapture log;
+    ASSERT_TRUE(ReadObjectBytesExactly(back, bytes));
+    EXPECT_TRUE(log.Contains("holds 6 bone weights for 4 vertices")) << log.Text();
+    EXPECT_EQ(back.GetSharedMeshData().m_Skin.size(), 4u);
 }

@@ -32,7 +32,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.GUILayer", "rendering"},
     {"TolvaEngine.GUITexture", "rendering"},
     {"TolvaEngine.ImageConversion", "rendering"},
-    {"TolvaEngine.Mesh", "rendering"},
     {"TolvaEngine.MeshFilter", "rendering"},
     {"TolvaEngine.ProceduralMaterial", "rendering"},
     {"TolvaEngine.Renderer", "rendering"},
