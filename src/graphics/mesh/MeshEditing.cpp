@@ -474,12 +474,25 @@ void Mesh::ExtractColors32(ColorRGBA32* out) const
 
 bool Mesh::CheckLoadedGeometry()
 {
-    // Bone weights are read per vertex: a stored array of another length is brought to it.
+    // Vertices without a block (no channels, or a block that could not be made) hold nothing
+    // anyone can read: the mesh is cleared like one with bad indices.
+    if (GetVertexCount() != 0 && GetVertexData().GetDataPtr() == nullptr)
+    {
+        ErrorStringMsg("Mesh '%s' has %u vertices but no vertex data; the mesh is cleared", GetName(), GetVertexCount());
+        Clear(true);
+        return false;
+    }
+    // Bone weights are read per vertex: a longer stored array is cut to the vertex count, a
+    // shorter one dropped.
     if (!m_SharedData->m_Skin.empty() && m_SharedData->m_Skin.size() != GetVertexCount())
     {
-        ErrorStringMsg("Mesh '%s' holds %zu bone weights for %u vertices; missing ones are zero", GetName(),
-                       m_SharedData->m_Skin.size(), GetVertexCount());
-        m_SharedData->m_Skin.resize_initialized(GetVertexCount(), BoneWeights4());
+        const bool longer = m_SharedData->m_Skin.size() > GetVertexCount();
+        ErrorStringMsg("Mesh '%s' holds %zu bone weights for %u vertices; the bone weights are %s", GetName(),
+                       m_SharedData->m_Skin.size(), GetVertexCount(), longer ? "cut" : "dropped");
+        if (longer)
+            m_SharedData->m_Skin.resize_uninitialized(GetVertexCount());
+        else
+            m_SharedData->m_Skin.clear_dealloc();
     }
     const SharedMeshData& data = *m_SharedData;
     const uint64_t bytes = data.m_IndexBuffer.size();
