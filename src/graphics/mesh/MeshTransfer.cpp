@@ -83,7 +83,7 @@ void Mesh::TransferGeometry(TransferFunction& transfer, bool compressedShape)
         TransferAlignedArray(transfer, data.m_IndexBuffer, "m_IndexBuffer", kMetaHideInEditor);
         if constexpr (TransferFunction::kIsConverting)
         {
-            if (transfer.ConvertEndianess())
+            if (transfer.ConvertEndianess() && transfer.DidReadLastTransfer())
                 ByteSwapIndices();
         }
         TransferAlignedArray(transfer, data.m_Skin, "m_Skin", kMetaHideInEditor);
@@ -100,7 +100,7 @@ void Mesh::TransferGeometry(TransferFunction& transfer, bool compressedShape)
             transfer.Transfer(data.GetVertexData(), "m_VertexData", kMetaHideInEditor);
             if constexpr (TransferFunction::kIsConverting)
             {
-                if (transfer.ConvertEndianess())
+                if (transfer.ConvertEndianess() && transfer.DidReadLastTransfer())
                     data.GetVertexData().SwapEndianness();
             }
         }
