@@ -51,6 +51,8 @@
 #include "graphics/crunch/CrunchWriter.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureImageSize.h"
+#include "graphics/mesh/Mesh.h"
+#include "graphics/mesh/MeshScripting.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
@@ -629,6 +631,22 @@ int main(int argc, char** argv)
     mixer->GetSnapshots().push_back(ObjectReferenceField<AudioMixerSnapshot>());
     mixer->GetSnapshots().back().m_InstanceID = mixerSnapshot->GetInstanceID();
     mixer->GetStartSnapshotReference().m_InstanceID = mixerSnapshot->GetInstanceID();
+    // Two meshes: one in the uncompressed shape, one compressed at level 2.
+    Mesh* meshes[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        Mesh* mesh = meshes[k] = static_cast<Mesh*>(produce(TypeOf<Mesh>()));
+        mesh->SetName(k == 0 ? "Plain" : "Packed");
+        const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        mesh->SetVertices(positions, 4);
+        const Vector3f normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        mesh->SetNormals(normals, 4);
+        const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        mesh->SetUV(0, uv, 2, 4);
+        const int32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        MeshScripting::SetIndices(*mesh, -1, 0, indices, 6, true, 0);
+        mesh->SetMeshCompression(uint8_t(k * 2));
+    }
     // A controller asset whose clips are the two plain objects and whose behaviour is the
     // script component.
     AnimatorController* controller = MakeController(a->GetInstanceID(), b->GetInstanceID(), behaviour->GetInstanceID());
@@ -676,6 +694,8 @@ int main(int argc, char** argv)
         builder.AddObject(mixer, 30);
         builder.AddObject(mixerGroup, 31);
         builder.AddObject(mixerSnapshot, 32);
+        builder.AddObject(meshes[0], 33);
+        builder.AddObject(meshes[1], 34);
         builder.AddExternal("sharedassets0.assets");
         SerializedFileDescription d;
         d.formatVersion = seed.version;

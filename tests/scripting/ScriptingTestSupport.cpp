@@ -12,6 +12,7 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "audio/init/RegisterAudioClasses.h"
 #include "files/init/RegisterFilesClasses.h"
+#include "graphics/mesh/Mesh.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
@@ -215,6 +216,8 @@ void RegisterNativeTestClasses()
     RegisterFilesClasses();
     RegisterAudioClasses();
     RegisterScriptingClasses();
+    // Meshes, for the mesh natives.
+    Mesh::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "animation/clips/CompressedRotationCurve.h"
+#include "objects/transfer/PackedBitVectorTransfer.h"
 #include "animation/runtime/GenericBindingNames.h"
 #include "core/hash/CRC32.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -284,7 +284,7 @@ void AnimationClip::CompressRotationCurves(dynamic_array<CompressedAnimationCurv
             LogMessage(text, 0, "", __LINE__, kLogMessage, GetInstanceID());
             logged = true;
         }
-        CompressQuaternionCurve(curve, compressed[k]);
+        compressed[k].CompressQuatCurve(curve);
     }
 }
 
@@ -292,7 +292,7 @@ void AnimationClip::DecompressRotationCurves(const dynamic_array<CompressedAnima
 {
     m_RotationCurves.resize_initialized(compressed.size());
     for (size_t k = 0; k < compressed.size(); ++k)
-        DecompressQuaternionCurve(compressed[k], m_RotationCurves[k]);
+        compressed[k].DecompressQuatCurve(m_RotationCurves[k]);
 }
 
 void AnimationClip::RenameMotionCurvesToRoot()

@@ -10,7 +10,7 @@
 #include "animation/clips/AnimationClipBindingConstant.h"
 #include "animation/clips/AnimationEvent.h"
 #include "animation/clips/ClipMuscleConstant.h"
-#include "animation/clips/CompressedRotationCurve.h"
+#include "objects/transfer/PackedBitVectorTransfer.h"
 #include "animation/clips/CurveRecords.h"
 #include "animation/controller/KinetorMemory.h"
 #include "animation/controller/Motion.h"

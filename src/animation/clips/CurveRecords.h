@@ -119,10 +119,7 @@ struct VectorCurveRecord
     }
 };
 
-struct QuaternionCurve : VectorCurveRecord<Quaternionf>
-{
-    static const char* GetTypeString() { return "QuaternionCurve"; }
-};
+// QuaternionCurve, the rotation form, sits with the curves of the core library.
 struct Vector3Curve : VectorCurveRecord<Vector3f>
 {
     static const char* GetTypeString() { return "Vector3Curve"; }

@@ -8,6 +8,7 @@
 #include "core/containers/dynamic_array.h"
 #include "core/math/Quaternionf.h"
 #include "core/math/Vector3f.h"
+#include "core/strings/String.h"
 
 // Component access shared by the three value types.
 template<class T> struct CurveValueTraits;
@@ -162,3 +163,19 @@ using AnimationCurveQuaternion = AnimationCurveTpl<Quaternionf>;
 extern template class AnimationCurveTpl<float>;
 extern template class AnimationCurveTpl<Vector3f>;
 extern template class AnimationCurveTpl<Quaternionf>;
+
+// A rotation curve of a clip: the animated path and its quaternion keys.
+struct QuaternionCurve
+{
+    core::string path{kMemAnimation};
+    AnimationCurveQuaternion curve;
+    int32_t m_BindingHash = 0; // the legacy sampler's cache; not stored
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
+};

@@ -451,43 +451,6 @@ int64_t Mesh::GetPrimitiveCount() const
     return total;
 }
 
-void Mesh::GetAllTriangles(dynamic_array<uint32_t>& out) const
-{
-    out.clear();
-    dynamic_array<uint32_t> indices(kMemTempAlloc);
-    for (const SubMesh& subMesh : m_SharedData->m_SubMeshes)
-    {
-        indices.clear();
-        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
-        {
-            uint32_t v;
-            if (!ReadIndex(subMesh, i, v))
-                break;
-            indices.push_back(v + subMesh.baseVertex);
-        }
-        const uint32_t n = uint32_t(indices.size());
-        if (subMesh.topology == kPrimitiveTriangles)
-        {
-            for (uint32_t i = 0; i < n / 3 * 3; ++i)
-                out.push_back(indices[i]);
-        }
-        else if (subMesh.topology == kPrimitiveTriangleStrip)
-        {
-            AppendStripAsTriangles(indices.data(), n, out);
-        }
-        else if (subMesh.topology == kPrimitiveQuads)
-        {
-            for (uint32_t q = 0; q + 4 <= n; q += 4)
-            {
-                const uint32_t* v = indices.data() + q;
-                const uint32_t triangles[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
-                for (uint32_t t : triangles)
-                    out.push_back(t);
-            }
-        }
-    }
-}
-
 void* Mesh::GetCookedConvexMesh()
 {
     return m_CollisionMeshData.GetSharedConvexMesh(this);
@@ -585,13 +548,6 @@ void Mesh::CopyMeshState(const Mesh& source)
     m_DirtyFlags = kDirtyVertexStreams | kDirtyIndexBuffer;
     SetName(source.GetName());
 }
-
-template<class TransferFunction>
-void Mesh::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
-TOLVA_INSTANTIATE_OBJECT_TRANSFER(Mesh)
 
 Mesh* Mesh::CreateMesh()
 {

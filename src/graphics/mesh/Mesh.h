@@ -9,13 +9,16 @@
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
 #include "core/math/AABB.h"
+#include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Vector3f.h"
+#include "core/math/Vector4f.h"
 #include "core/meshcollision/CollisionMeshData.h"
 #include "core/strings/SharedConstString.h"
 #include "gfx/mesh/SharedMeshData.h"
 #include "objects/base/NamedObject.h"
 
+class CompressedMesh;
 class GfxDevice;
 class MeshBuffers;
 class MessageIdentifier;
@@ -117,6 +120,8 @@ public:
     bool GetKeepIndices() const { return m_KeepIndices; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    // The level the stream writer compresses at: 0 off, 1 to 3 (above 3 as 3).
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     uint8_t GetDirtyFlags() const { return m_DirtyFlags; }
     // Buffers the upload makes from now on are dynamic (updated in place when unchanged).
     void SetDynamic(bool dynamic)
@@ -190,13 +195,61 @@ public:
     // Back to one empty submesh and no vertices (keeping the channel layout when asked).
     void Clear(bool keepVertexLayout);
 
+    // ---- Script operations (each makes the shared data private first). Errors leave the
+    // mesh as it was.
+    enum SetIndicesOptions : uint32_t
+    {
+        kIndicesSource16 = 0,
+        kIndicesSource32 = 1 << 0,
+        kIndicesRecalculateBounds = 1 << 1,
+    };
+    // What appending a submesh's triangles ended with.
+    enum TrianglesStatus : int32_t
+    {
+        kTrianglesSubMeshOutOfBounds = 1,
+        kTrianglesNotTriangles = 4,
+        kTrianglesDone = 8,
+    };
+    void SetVertices(const Vector3f* positions, uint32_t count);
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    void SetColors32(const ColorRGBA32* colors, uint32_t count);
+    void SetColors(const ColorRGBAf* colors, uint32_t count);
+    // Texture-coordinate set 0 to 3 with dimension floats per vertex.
+    void SetUV(int set, const float* values, int dimension, uint32_t count);
+    bool SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, uint32_t options, uint32_t baseVertex);
+    // Resizes submesh k's slice of the index bytes to count indices, moves the later
+    // submeshes behind it and writes the values (source 16- or 32-bit).
+    void SetIndicesData(uint32_t subMesh, uint32_t count, const void* indices, int32_t topology, bool source32);
+    void SetSubMeshCount(uint32_t count, bool recalculateBounds);
+    // Appends submesh k's triangles (strips and quads turned into triangles).
+    TrianglesStatus AppendSubMeshTriangles(dynamic_array<uint32_t>& list, uint32_t subMesh, bool applyBaseVertex) const;
+    // False (list empty) after logging why.
+    bool GetTriangles(dynamic_array<uint32_t>& list, uint32_t subMesh, bool applyBaseVertex) const;
+    bool GetIndices(dynamic_array<uint32_t>& list, uint32_t subMesh, bool applyBaseVertex) const;
+    void RecalculateNormals();
+    bool SetBoneWeights(const BoneWeights4* weights, uint32_t count);
+    void SetBindposes(const Matrix4x4f* poses, uint32_t count);
+
+    // ---- Channel copies as floats, converted from the stored format (zeros for an absent channel)
+    void ExtractChannelAsFloats(int channel, float* out, int dimension) const;
+    void ExtractUVAsFloats(int set, float* out, int dimension) const;
+    // Four floats per vertex; 8-bit colours become byte / 255.
+    void ExtractColorsAsFloats(float* out) const;
+    void ExtractColors32(ColorRGBA32* out) const;
+
+    // ---- Serialized form
+    // After a read: submesh ranges outside the index bytes, or indices at or past the vertex
+    // count, are reported and the mesh cleared keeping its layout. False then.
+    bool CheckLoadedGeometry();
+
     // ---- Other users
     // Every position as three floats, converted from the stored format.
     void ExtractVertices(dynamic_array<Vector3f>& out) const;
     // The primitives all submeshes make; strips too short to make one count 0.
     int64_t GetPrimitiveCount() const;
     // Every submesh's triangles as a 32-bit list (strips and quads turned into triangles,
-    // base vertex added); other topologies add nothing.
+    // base vertex added); submeshes of lines or points are skipped with an error each.
     void GetAllTriangles(dynamic_array<uint32_t>& out) const;
     void* GetCookedConvexMesh();
     void* GetCookedTriangleMesh();
@@ -209,6 +262,19 @@ public:
     static Mesh* CreateMesh();
 
 private:
+    friend class CompressedMesh;
+    template<class TransferFunction>
+    void TransferGeometry(TransferFunction& transfer, bool compressedShape);
+    template<class TransferFunction>
+    void TransferOldVertexArrays(TransferFunction& transfer);
+    // The shape a writer or the tree builder uses: compressed for a level above 0 unless
+    // owner links are skipped or the indices are 32-bit.
+    bool WritesCompressedShape(uint32_t transferFlags) const;
+    // The channel setters' shared path: checks the count, makes or converts the channel and
+    // copies count elements of size bytes (or removes the channel for none).
+    void SetChannelValues(int channel, const char* scriptName, const void* values, uint32_t count, uint32_t elementSize,
+                          ChannelFormatPair format);
+
     // What an instantiated copy takes over: the geometry (shared until written), flags,
     // bounds, blend shapes, bone data, usage flags and the name.
     void CopyMeshState(const Mesh& source);

@@ -13,6 +13,7 @@
 #include "camera/camera/Camera.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
+#include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
@@ -84,6 +85,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"RenderTexture", &RenderTexture::RegisterClass},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
+    {"Mesh", &Mesh::RegisterClass},
     {"Rigidbody", &Rigidbody::RegisterClass},
     {"Collider", &Collider::RegisterClass},
     {"BoxCollider", &BoxCollider::RegisterClass},

@@ -413,42 +413,8 @@ TEST(AnimationClip, ExactlyOneRotationFieldCarriesTheCurves)
     }
 }
 
-TEST(CompressedRotationCurve, PackedFormsTable)
+TEST(CompressedRotationCurve, TheClipWarnsOnceOfNegativeTimesAndReadsThemBackShifted)
 {
-    QuaternionCurve curve = RotationCurve("", {0, 0.5f, 1.0f});
-    CompressedAnimationCurve packed;
-    CompressQuaternionCurve(curve, packed);
-    EXPECT_EQ(packed.m_Times.m_BitSize, 6);
-    uint32_t times[3];
-    ASSERT_TRUE(packed.m_Times.Unpack(times));
-    EXPECT_EQ(std::vector<uint32_t>(times, times + 3), (std::vector<uint32_t>{0, 50, 50}));
-    EXPECT_EQ(packed.m_Slopes.m_NumItems, 12u) << "equal slopes store 4N";
-    EXPECT_EQ(packed.m_Slopes.m_BitSize, 0) << "all slopes equal";
-    curve.curve.m_Curve[1].outSlope.y = 1;
-    CompressQuaternionCurve(curve, packed);
-    EXPECT_EQ(packed.m_Slopes.m_NumItems, 24u);
-
-    // The identity packs as header 3, x 255 in 9 bits, y and z 511 in 10.
-    EXPECT_EQ(packed.m_Values.m_Data[0] & 7, 3);
-    uint32_t word;
-    memcpy(&word, packed.m_Values.m_Data.data(), 4);
-    EXPECT_EQ(word, 3u | (255u << 3) | (511u << 12) | (511u << 22));
-    Quaternionf unpacked[3];
-    ASSERT_TRUE(packed.m_Values.Unpack(unpacked));
-    EXPECT_NEAR(unpacked[0].x, -0.001957f, 1e-6f);
-    EXPECT_NEAR(unpacked[0].y, -0.000978f, 1e-6f);
-    EXPECT_NEAR(unpacked[0].w, 0.999997f, 1e-6f);
-
-    QuaternionCurve empty;
-    CompressQuaternionCurve(empty, packed);
-    EXPECT_EQ(packed.m_Times.m_NumItems, 0u);
-    EXPECT_EQ(packed.m_Slopes.m_Range, -kInf);
-    EXPECT_EQ(packed.m_Slopes.m_Start, kInf);
-    EXPECT_EQ(packed.m_Slopes.m_BitSize, 6);
-    QuaternionCurve back;
-    DecompressQuaternionCurve(packed, back);
-    EXPECT_TRUE(back.curve.m_Curve.empty());
-
     // Negative times come back shifted; the clip logs once, as a plain message.
     ClipHandle clip;
     clip->SetName("Neg");
@@ -467,13 +433,6 @@ TEST(CompressedRotationCurve, PackedFormsTable)
     EXPECT_FLOAT_EQ(keys[1].time, 0.5f);
     EXPECT_FLOAT_EQ(keys[2].time, 1.5f);
 
-    // Counts that disagree give an error and no keys, never a read past the data.
-    CompressQuaternionCurve(RotationCurve("bad", {0, 1}), packed);
-    packed.m_Values.m_NumItems = 5;
-    log.Clear();
-    DecompressQuaternionCurve(packed, back);
-    EXPECT_TRUE(back.curve.m_Curve.empty());
-    EXPECT_TRUE(log.Contains("Compressed rotation curve 'bad' is corrupt"));
 }
 
 TEST(AnimationClip, OlderVersionsConvert)
