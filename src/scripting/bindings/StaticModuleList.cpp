@@ -3,6 +3,7 @@
 #include "animation/module/AnimationModule.h"
 #include "audio/module/AudioModule.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "imgui/dispatch/IMGUIModule.h"
 #include "online/analytics/TolvaConnectModule.h"
 #include "online/web/WebRequestModule.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -27,7 +28,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"TextRendering", &RegisterModuleWithoutWork},
     {"UI", &RegisterModuleWithoutWork},
     {"TolvaConnect", &RegisterTolvaConnectModule},
-    {nullptr, &RegisterModuleWithoutWork}, // immediate-mode GUI
+    {nullptr, &RegisterIMGUIModule},       // immediate-mode GUI
     {nullptr, &RegisterModuleWithoutWork}, // image conversion
     {nullptr, &RegisterWebRequestModule},  // web request
     {nullptr, &RegisterGameCenterModule},  // Game Center

@@ -5,6 +5,7 @@
 #include "files/unload/UnloadUnusedAssets.h"
 #include "scripting/audio/ScriptingAudioCalls.h"
 #include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/imgui/ScriptingGUICalls.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/physics2d/ManagedCollision2D.h"
 #include "scripting/player/ScriptingPlayerCalls.h"
@@ -105,10 +106,12 @@ void InstallScriptingServices()
     InstallScriptingPlayableBridge();
     InstallScriptingPhysicsCalls();
     InstallManagedCollision2DFactory();
+    InstallScriptingGUICalls();
 }
 
 void RemoveScriptingServices()
 {
+    RemoveScriptingGUICalls();
     RemoveScriptingPhysicsCalls();
     RemoveManagedCollision2DFactory();
     RemoveScriptingPlayableBridge();
