@@ -128,6 +128,9 @@ void GetTargetSize(GfxDevice& device, float& width, float& height)
 
 void ApplyRepaint(const GUIClipState& state)
 {
+    // Without a device (headless start-up, tests of the input side) nothing is drawn.
+    if (!IsGfxDevice())
+        return;
     GfxDevice& device = GetGfxDevice();
     float targetWidth = 0.0f, targetHeight = 0.0f;
     GetTargetSize(device, targetWidth, targetHeight);
@@ -314,6 +317,8 @@ void GUIClipClear(GUIClipState& state)
 
 void LoadGUIPixelMatrix(const Matrix4x4f& matrix, float left, float right, float bottom, float top)
 {
+    if (!IsGfxDevice())
+        return;
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f ortho, projection;
     ortho.SetOrtho(left, right, bottom, top, -1.0f, 100.0f);
@@ -338,6 +343,8 @@ Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& rect)
 void SetGUIClipRect(const Rectf& rect)
 {
     static int32_t index = -1;
+    if (!IsGfxDevice())
+        return;
     if (index < 0 && !FindBuiltinMatrixParam("tolva_GUIClipTextureMatrix", &index))
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();

@@ -236,6 +236,8 @@ void GUIEventDispatcher::DoGUIEvent(InputEvent& event, bool input)
 
     if (!requests.empty())
     {
+        // The type as the walk left it: Used when a non-layout behaviour used the event.
+        const int32_t beforeLayout = state.currentEvent->type;
         state.currentEvent->type = kEventLayout;
         windows.BeginWindows(state, true);
         for (const LayoutRequest& request : requests)
@@ -247,7 +249,7 @@ void GUIEventDispatcher::DoGUIEvent(InputEvent& event, bool input)
         }
         DrawWindows(state);
         SortLayoutPassByDepth();
-        state.currentEvent->type = type;
+        state.currentEvent->type = beforeLayout;
     }
 
     if (input)

@@ -39,7 +39,7 @@ TEST_F(GUIDispatchTest, LayoutBehavioursGetInputAfterTheWindowsAndRepaintBackToF
     EXPECT_EQ(kEventMouseDown, Dispatch(kEventMouseDown));
     EXPECT_EQ((std::vector<std::string>{"windows:" + T(kEventLayout), "A:" + T(kEventLayout), "B:" + T(kEventLayout),
                                         "drawWindows:" + T(kEventLayout), "windows:" + T(kEventMouseDown),
-                                        "A:" + T(kEventMouseDown), "B:" + T(kEventMouseDown)}),
+                                        "A:" + T(kEventMouseDown), "drawWindows:" + T(kEventMouseDown), "B:" + T(kEventMouseDown)}),
               Runs());
     // Every OnGUI is bracketed by the managed module's begin and end, with the layout flag.
     EXPECT_EQ("master 0", GUILog()[0]);
@@ -65,7 +65,8 @@ TEST_F(GUIDispatchTest, WhatStopsAWalkAndWhatDoesNot)
 
     // Non-layout behaviours stop at the first use; layout behaviours then get no input.
     EXPECT_EQ(kEventUsed, Dispatch(kEventKeyDown));
-    EXPECT_EQ((std::vector<std::string>{"N1:" + T(kEventKeyDown), "L1:" + T(kEventLayout), "L2:" + T(kEventLayout),
+    EXPECT_EQ((std::vector<std::string>{"N1:" + T(kEventKeyDown), "windows:" + T(kEventLayout), "L1:" + T(kEventLayout),
+                                        "L2:" + T(kEventLayout),
                                         "drawWindows:" + T(kEventLayout)}),
               Runs());
 
