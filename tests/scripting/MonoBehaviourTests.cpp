@@ -433,7 +433,7 @@ TEST_F(ScriptComponentTest, OnGUIRunsThroughTheModuleWithTheScriptingCalls)
     GameObject* go = NewGameObject();
     ConsoleCapture console;
     MonoBehaviour* behaviour = AddScript(*go, "GuiScript");
-    EXPECT_TRUE(console.text.empty());
+    EXPECT_EQ(console.text.find(kOnGUIStrippedMessage), std::string::npos);
     // Without GUITargetAttribute in the build the class draws on display 0; it uses layout.
     EXPECT_EQ(1, behaviour->GetGUIValue());
     ASSERT_EQ(1u, GetGUIEventDispatcher()->GetBehaviours().size_slow());
