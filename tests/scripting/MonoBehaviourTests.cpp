@@ -15,6 +15,9 @@
 #include "TransferSample.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TypeTreeListing.h"
+#include "imgui/dispatch/GUIEventDispatcher.h"
+#include "imgui/dispatch/GUIScriptCalls.h"
+#include "imgui/dispatch/IMGUIModule.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -422,6 +425,44 @@ TEST_F(ScriptComponentTest, OnGUIWithoutTheModulePrintsEachTimeItJoins)
     behaviour->SetEnabled(true);
     EXPECT_EQ(console.text, std::string(kOnGUIStrippedMessage) + kOnGUIStrippedMessage);
     EXPECT_FALSE(behaviour->CallOnGUI(nullptr));
+}
+
+TEST_F(ScriptComponentTest, OnGUIRunsThroughTheModuleWithTheScriptingCalls)
+{
+    CreateIMGUIModule();
+    GameObject* go = NewGameObject();
+    ConsoleCapture console;
+    MonoBehaviour* behaviour = AddScript(*go, "GuiScript");
+    EXPECT_EQ(console.text.find(kOnGUIStrippedMessage), std::string::npos);
+    // Without GUITargetAttribute in the build the class draws on display 0; it uses layout.
+    EXPECT_EQ(1, behaviour->GetGUIValue());
+    ASSERT_EQ(1u, GetGUIEventDispatcher()->GetBehaviours().size_slow());
+
+    // A key press: the layout pass, then the event itself, each one OnGUI call.
+    ManagedLog().clear();
+    InputEvent event(0);
+    event.type = 4;
+    GetGUIEventDispatcher()->DoGUIEvent(event, true);
+    EXPECT_EQ(ManagedLog(), (std::vector<std::string>{"GuiScript.OnGUI", "GuiScript.OnGUI"}));
+    EXPECT_EQ(4, event.type);
+    // Its control IDs live in the state record the module made for it.
+    ASSERT_NE(nullptr, behaviour->GetGUIStateSlot());
+    EXPECT_EQ(behaviour->GetGUIStateSlot(), GetGUIScriptCalls().GetControlIDList(*behaviour));
+
+    // Without layout it is called at once, once; a display it does not draw on passes it by.
+    behaviour->SetUseGUILayout(false);
+    ManagedLog().clear();
+    GetGUIEventDispatcher()->DoGUIEvent(event, true);
+    event.displayIndex = 1;
+    GetGUIEventDispatcher()->DoGUIEvent(event, true);
+    EXPECT_EQ(ManagedLog(), (std::vector<std::string>{"GuiScript.OnGUI"}));
+
+    // Destroyed, it leaves the list and frees its record.
+    DestroyObjectChecked(behaviour);
+    EXPECT_TRUE(GetGUIEventDispatcher()->GetBehaviours().empty());
+    event.displayIndex = 0;
+    GetGUIEventDispatcher()->DoGUIEvent(event, true);
+    CleanupIMGUIModule();
 }
 
 TEST_F(ScriptComponentTest, ExecutionOrderOrdersTheUpdateList)

@@ -145,7 +145,7 @@ void Receiver::TakesNothing() { ManagedLog().push_back("TakesNothing"); }
 void Receiver::Reset() { ManagedLog().push_back("Receiver.Reset"); }
 void Receiver::OnTestEnabledOnly() { ManagedLog().push_back("Receiver.OnTestEnabledOnly"); }
 void Receiver::OnTestIntMessage(int32_t value) { ManagedLog().push_back("Receiver.OnTestIntMessage " + std::to_string(value)); }
-void GuiScript::OnGUI() {}
+void GuiScript::OnGUI() { ManagedLog().push_back("GuiScript.OnGUI"); }
 void SelfDestroyer::OnDestroy()
 {
     ManagedLog().push_back("SelfDestroyer.OnDestroy");

@@ -8,6 +8,7 @@
 #include "core/text/StringUtilities.h"
 #include "core/threads/ThreadId.h"
 #include "files/persistent/PersistentManager.h"
+#include "imgui/state/GUIState.h"
 #include "objects/base/ContextLog.h"
 #include "objects/base/PersistentManagerServices.h"
 #include "objects/delayedcall/DelayedCallManager.h"
@@ -206,9 +207,15 @@ MonoBehaviour::~MonoBehaviour()
 {
     UnlinkAllNodes();
     StopAllCoroutines();
+    // The GUI state record is the GUI module's; one that outlives the module (a behaviour
+    // destroyed after the module's clean-up) is freed directly.
     if (m_GUIState != nullptr)
+    {
         if (IIMGUI* gui = GetIIMGUI())
             gui->ReleaseGUIState(m_GUIState);
+        else
+            DeleteControlIDList(static_cast<ControlIDList*>(m_GUIState));
+    }
     ReleaseScriptCache();
 }
 

@@ -67,6 +67,12 @@ public:
 
     // Runs OnGUI through the immediate-mode GUI module; false without one.
     virtual bool CallOnGUI(void* guiArguments);
+    // What the GUI module keeps per behaviour: whether OnGUI uses GUI layout ("useGUILayout"),
+    // the display mask it computed for the class, and its state record (made on first use).
+    bool GetUseGUILayout() const { return m_GUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_GUILayout = use ? 1 : 0; }
+    int32_t GetGUIValue() const { return m_GUIValue; }
+    void*& GetGUIStateSlot() { return m_GUIState; }
 
     // ---- The script -------------------------------------------------------------------------
     void SetScript(int32_t scriptInstanceID, ScriptingObjectPtr existingInstance = nullptr);

@@ -4,6 +4,7 @@
 #include "audio/module/AudioModule.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "graphics/image/ImageConversionModule.h"
+#include "imgui/dispatch/IMGUIModule.h"
 #include "online/analytics/TolvaConnectModule.h"
 #include "online/web/WebRequestModule.h"
 #include "physics2d/world/PhysicsManager2D.h"
@@ -28,7 +29,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"TextRendering", &RegisterModuleWithoutWork},
     {"UI", &RegisterModuleWithoutWork},
     {"TolvaConnect", &RegisterTolvaConnectModule},
-    {nullptr, &RegisterModuleWithoutWork}, // immediate-mode GUI
+    {nullptr, &RegisterIMGUIModule},       // immediate-mode GUI
     {nullptr, &RegisterImageConversionModuleCallbacks}, // image conversion
     {nullptr, &RegisterWebRequestModule},  // web request
     {nullptr, &RegisterGameCenterModule},  // Game Center

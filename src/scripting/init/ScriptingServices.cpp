@@ -5,6 +5,7 @@
 #include "files/unload/UnloadUnusedAssets.h"
 #include "scripting/audio/ScriptingAudioCalls.h"
 #include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/imgui/ScriptingGUICalls.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/physics2d/ManagedCollision2D.h"
 #include "scripting/player/ScriptingPlayerCalls.h"
@@ -107,11 +108,13 @@ void InstallScriptingServices()
     InstallScriptingPhysicsCalls();
     InstallManagedCollision2DFactory();
     InstallScriptingGraphicsCalls();
+    InstallScriptingGUICalls();
 }
 
 void RemoveScriptingServices()
 {
     RemoveScriptingGraphicsCalls();
+    RemoveScriptingGUICalls();
     RemoveScriptingPhysicsCalls();
     RemoveManagedCollision2DFactory();
     RemoveScriptingPlayableBridge();

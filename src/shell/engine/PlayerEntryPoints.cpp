@@ -20,6 +20,7 @@
 #include "graphics/init/GraphicsRuntimeInitializers.h"
 #include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "graphics/renderer/GraphicsRenderBufferServices.h"
+#include "imgui/dispatch/GUIEventDispatcher.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "online/vr/VRDeviceRegistry.h"
@@ -142,6 +143,8 @@ void ReadBootConfigIntoArguments(int argc, const char* const* argv)
     // The VR device plug-in interface (published in the plug-in registry) and the transport
     // shutdown.
     RegisterOnlineRuntimeInitializers(&AddInterfaceByWords);
+    // The GUI's layout-pass entry pool.
+    RegisterIMGUIRuntimeInitializers();
     PlayerRuntimeStaticInitialize();
 }
 

@@ -1,0 +1,134 @@
+#include "scripting/imgui/ScriptingGUICalls.h"
+
+#include "imgui/state/GUIState.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/calls/ScriptingExceptions.h"
+#include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/tables/ModuleClassTables.h"
+
+namespace
+{
+ScriptingGUICalls gGUICalls;
+
+ScriptingMethodPtr GUIMethod(int slot)
+{
+    const ModuleClassTable* table = GetIMGUIModuleClassTable();
+    return table != nullptr ? table->GetMethod(slot) : nullptr;
+}
+
+// Only script components join the GUI list; anything else is answered as having no GUI.
+MonoBehaviour* AsScriptBehaviour(const Behaviour& behaviour)
+{
+    if (!behaviour.IsScriptBehaviour())
+        return nullptr;
+    return const_cast<MonoBehaviour*>(static_cast<const MonoBehaviour*>(&behaviour));
+}
+} // namespace
+
+void ScriptingGUICalls::MakeMasterEventCurrent(int32_t displayIndex) { InvokeEventMakeMasterEventCurrent(displayIndex); }
+
+void ScriptingGUICalls::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
+{
+    InvokeGUIUtilityBeginGUI(skinMode, instanceID, useGUILayout);
+}
+
+void ScriptingGUICalls::EndGUI(int32_t useGUILayout) { InvokeGUIUtilityEndGUI(useGUILayout); }
+
+bool ScriptingGUICalls::EndGUIFromException(void* exception)
+{
+    return InvokeGUIUtilityEndGUIFromException(static_cast<ScriptingExceptionPtr>(exception));
+}
+
+void ScriptingGUICalls::TakeCapture()
+{
+    ScriptingExceptionPtr dropped = nullptr;
+    InvokeGUIUtilityTakeCapture(&dropped);
+}
+
+void ScriptingGUICalls::RemoveCapture()
+{
+    ScriptingExceptionPtr dropped = nullptr;
+    InvokeGUIUtilityRemoveCapture(&dropped);
+}
+
+int32_t ScriptingGUICalls::GetGUITargetAttrValue(const void* scriptClass)
+{
+    ScriptingMethodPtr method = GUIMethod(IMGUIModuleClass::kGUITargetAttribute_GetGUITargetAttrValue);
+    ScriptingObjectPtr type = ScriptingClassGetSystemType(static_cast<ScriptingClassPtr>(const_cast<void*>(scriptClass)));
+    if (method == nullptr || type == nullptr)
+        return -1;
+    ScriptingMethodCall call(method);
+    call.logException = false;
+    call.arguments.AddObject(type);
+    call.arguments.AddString("OnGUI");
+    ScriptingExceptionPtr exception = nullptr;
+    const int32_t mask = call.InvokeInt(&exception);
+    return exception != nullptr ? -1 : mask;
+}
+
+void ScriptingGUICalls::SetMouseMoved()
+{
+    const ModuleClassTable* core = GetCoreModuleClassTable();
+    ScriptingMethodPtr method = core != nullptr ? core->GetMethod(CoreModuleClass::kSendMouseEvents_SetMouseMoved) : nullptr;
+    if (method == nullptr)
+        return;
+    ScriptingMethodCall call(method);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+void* ScriptingGUICalls::GetGUIStyleClass()
+{
+    const ModuleClassTable* table = GetIMGUIModuleClassTable();
+    return table != nullptr ? table->GetClass(IMGUIModuleClass::kGUIStyle) : nullptr;
+}
+
+void* ScriptingGUICalls::InvokeOnGUI(int32_t instanceID, const void* method)
+{
+    Object* object = InstanceIDToLoadedObject(instanceID);
+    MonoBehaviour* behaviour = object != nullptr && object->IsScriptBehaviour() ? static_cast<MonoBehaviour*>(object) : nullptr;
+    if (behaviour == nullptr || method == nullptr)
+        return nullptr;
+    ScriptingExceptionPtr exception = nullptr;
+    behaviour->CallMessage(static_cast<ScriptingMethodPtr>(const_cast<void*>(method)), nullptr, &exception);
+    return exception;
+}
+
+void ScriptingGUICalls::LogException(void* exception, int32_t instanceID)
+{
+    LogScriptingException(static_cast<ScriptingExceptionPtr>(exception), instanceID, "", true);
+}
+
+bool ScriptingGUICalls::CallBehaviourGUI(Behaviour& behaviour, const GUIBehaviourCall& call)
+{
+    MonoBehaviour* script = AsScriptBehaviour(behaviour);
+    GUIBehaviourCall arguments = call;
+    return script != nullptr && script->CallOnGUI(&arguments);
+}
+
+bool ScriptingGUICalls::UsesGUILayout(const Behaviour& behaviour)
+{
+    const MonoBehaviour* script = AsScriptBehaviour(behaviour);
+    return script != nullptr && script->GetUseGUILayout();
+}
+
+int32_t ScriptingGUICalls::GetDisplayMask(const Behaviour& behaviour)
+{
+    const MonoBehaviour* script = AsScriptBehaviour(behaviour);
+    return script != nullptr ? script->GetGUIValue() : 0;
+}
+
+ControlIDList* ScriptingGUICalls::GetControlIDList(Behaviour& behaviour)
+{
+    MonoBehaviour* script = AsScriptBehaviour(behaviour);
+    if (script == nullptr)
+        return nullptr;
+    void*& slot = script->GetGUIStateSlot();
+    if (slot == nullptr)
+        slot = NewControlIDList();
+    return static_cast<ControlIDList*>(slot);
+}
+
+void InstallScriptingGUICalls() { SetGUIScriptCalls(&gGUICalls); }
+void RemoveScriptingGUICalls() { SetGUIScriptCalls(nullptr); }

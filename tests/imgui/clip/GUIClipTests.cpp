@@ -1,0 +1,168 @@
+// The clip stack: cutting regions to their parents, the mouse in region coordinates, its
+// messages, and what a repaint loads into the device.
+#include <gtest/gtest.h>
+
+#include "gfx/GfxTestSupport.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "imgui/GUITestSupport.h"
+#include "player/platform/ScreenManager.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+using GUIClipTest = GUIModuleFixture;
+
+void ExpectRect(const Rectf& expected, const Rectf& actual, const char* what)
+{
+    EXPECT_FLOAT_EQ(expected.x, actual.x) << what;
+    EXPECT_FLOAT_EQ(expected.y, actual.y) << what;
+    EXPECT_FLOAT_EQ(expected.width, actual.width) << what;
+    EXPECT_FLOAT_EQ(expected.height, actual.height) << what;
+}
+
+// The event at the top level with the mouse at (30, 10), moved by (5, 5).
+InputEvent& BeginWith(GUIState& state, int32_t type)
+{
+    InputEvent& event = *state.currentEvent;
+    event.type = type;
+    event.mousePosition[0] = 30.0f;
+    event.mousePosition[1] = 10.0f;
+    event.mouseDelta[0] = 5.0f;
+    event.mouseDelta[1] = 5.0f;
+    GUIClipBeginTopLevel(state.clipState, event);
+    return event;
+}
+
+class ClipScreen : public NullScreenManager
+{
+public:
+    int32_t GetWidth() override { return 320; }
+    int32_t GetHeight() override { return 240; }
+};
+} // namespace
+
+TEST_F(GUIClipTest, RegionsAreCutToTheirParents)
+{
+    GUIState& state = State();
+    GUIClipState& clip = state.clipState;
+    InputEvent& event = BeginWith(state, kEventMouseDrag);
+    GUIClipPush(clip, event, Rectf(0, 0, 200, 200), Vector2f(), Vector2f(), false);
+
+    // Cut on the left: the cut moves into the scroll offset, so content stays in place.
+    GUIClipPush(clip, event, Rectf(-20, 0, 100, 50), Vector2f(), Vector2f(), false);
+    ExpectRect(Rectf(0, 0, 80, 50), clip.entries.back().visibleRect, "cut on the left");
+    EXPECT_FLOAT_EQ(-20.0f, clip.entries.back().scrollOffset.x);
+    ExpectRect(Rectf(20, 0, 80, 50), clip.visibleRect, "visible part in the group's coordinates");
+    // The mouse at screen (30, 10) is at (50, 10) in the group and inside it.
+    EXPECT_FLOAT_EQ(50.0f, event.mousePosition[0]);
+    EXPECT_FLOAT_EQ(10.0f, event.mousePosition[1]);
+    EXPECT_NE(0, clip.mouseInsideVisibleArea);
+    const Vector2f screen = GUIClipUnclip(clip, Vector2f(50, 10));
+    EXPECT_FLOAT_EQ(30.0f, screen.x);
+    GUIClipPop(clip, event);
+
+    // Wholly right of the parent: nothing is visible and the mouse is outside.
+    GUIClipPush(clip, event, Rectf(300, 0, 50, 50), Vector2f(), Vector2f(), false);
+    EXPECT_FLOAT_EQ(0.0f, clip.entries.back().visibleRect.width);
+    ExpectRect(Rectf(0, 0, 0, 0), clip.visibleRect, "wholly outside");
+    EXPECT_EQ(0, clip.mouseInsideVisibleArea);
+    GUIClipPop(clip, event);
+    GUIClipPop(clip, event);
+
+    // Afterwards the mouse is absolute again.
+    LogCapture capture;
+    GUIClipEndTopLevel(clip, event);
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_FLOAT_EQ(30.0f, event.mousePosition[0]);
+    EXPECT_FLOAT_EQ(10.0f, event.mousePosition[1]);
+    EXPECT_FLOAT_EQ(5.0f, event.mouseDelta[0]);
+}
+
+TEST_F(GUIClipTest, OnlyScrollWheelDeltasSurviveRegionsAndMatrices)
+{
+    Matrix4x4f doubled;
+    doubled.SetScale(Vector3f(2, 2, 1));
+    const struct
+    {
+        int32_t type;
+        float deltaAfter;
+    } cases[] = {
+        {kEventScrollWheel, 5.0f},
+        {kEventMouseDrag, 2.5f},
+    };
+    for (const auto& c : cases)
+    {
+        GUIState& state = State();
+        InputEvent& event = BeginWith(state, c.type);
+        GUIClipPush(state.clipState, event, Rectf(10, 10, 100, 100), Vector2f(), Vector2f(), false);
+        GUIClipSetMatrix(state.clipState, event, doubled);
+        GUIClipPop(state.clipState, event);
+        EXPECT_FLOAT_EQ(c.deltaAfter, event.mouseDelta[0]) << c.type;
+        EXPECT_FLOAT_EQ(1.0f, GUIClipClip(state.clipState, Vector2f(2, 2)).x);
+        EXPECT_FLOAT_EQ(2.0f, state.clipState.scale);
+        GUIClipEndTopLevel(state.clipState, event);
+        EXPECT_FLOAT_EQ(1.0f, state.clipState.scale);
+    }
+}
+
+TEST_F(GUIClipTest, MisuseIsReportedAndChangesNothing)
+{
+    GUIState& state = State();
+    GUIClipState& clip = state.clipState;
+    InputEvent& event = BeginWith(state, kEventMouseDown);
+    LogCapture capture;
+
+    GUIClipPop(clip, event);
+    EXPECT_TRUE(capture.Contains(kGUIClipInvalidPopMessage));
+
+    Matrix4x4f flat;
+    flat.SetScale(Vector3f(2, 2, 0));
+    GUIClipSetMatrix(clip, event, flat);
+    EXPECT_TRUE(capture.Contains(kGUIClipInvalidMatrixMessage));
+    EXPECT_TRUE(clip.guiMatrix.CompareApproximately(Matrix4x4f()));
+
+    // Unbalanced pushes: reported and emptied at the end, except for used and ignored events.
+    GUIClipPush(clip, event, Rectf(0, 0, 10, 10), Vector2f(), Vector2f(), false);
+    event.type = kEventUsed;
+    GUIClipEndTopLevel(clip, event);
+    EXPECT_FALSE(capture.Contains(kGUIClipUnbalancedMessage));
+    event.type = kEventMouseDown;
+    GUIClipEndTopLevel(clip, event);
+    EXPECT_EQ(1u, capture.Count(kGUIClipUnbalancedMessage));
+    EXPECT_TRUE(clip.entries.empty());
+    EXPECT_EQ(3u, capture.Lines().size());
+}
+
+TEST_F(GUIClipTest, RepaintLoadsThePixelProjectionAndTheClipTextureMatrix)
+{
+    ScopedMainRecordingDevice device;
+    ClipScreen screen;
+    SetScreenManager(&screen);
+    GUIState& state = State();
+    InputEvent& event = BeginWith(state, kEventRepaint);
+    GUIClipPush(state.clipState, event, Rectf(10, 20, 100, 50), Vector2f(), Vector2f(), false);
+
+    EXPECT_EQ(RectInt(0, 0, 320, 240), device.Get().GetViewport());
+    // The group's origin lands on screen (10, 20), y down from the top.
+    const Vector3f origin = device.Get().GetProjectionMatrix().MultiplyPoint3(Vector3f(0, 0, 0));
+    EXPECT_NEAR(10.0f / 320.0f * 2.0f - 1.0f, origin.x, 1e-5f);
+    EXPECT_NEAR(1.0f - 20.0f / 240.0f * 2.0f, origin.y, 1e-5f);
+    EXPECT_TRUE(device.Get().GetViewMatrix().CompareApproximately(Matrix4x4f()));
+
+    // The visible rect maps onto the clip texture's opaque texels.
+    int32_t index = -1;
+    ASSERT_TRUE(FindBuiltinMatrixParam("tolva_GUIClipTextureMatrix", &index));
+    const Matrix4x4f& clipMatrix = device.Get().GetBuiltinParamValues().matrices[index];
+    const Vector3f low = clipMatrix.MultiplyPoint3(Vector3f(0, 0, 0));
+    const Vector3f high = clipMatrix.MultiplyPoint3(Vector3f(100, 50, 0));
+    EXPECT_NEAR(0.0625f, low.x, 1e-6f);
+    EXPECT_NEAR(0.0625f, low.y, 1e-6f);
+    EXPECT_NEAR(0.9375f, high.x, 1e-6f);
+    EXPECT_NEAR(0.9375f, high.y, 1e-6f);
+    EXPECT_FLOAT_EQ(1.0f, low.z);
+    EXPECT_TRUE(device.Get().GetBuiltinParamValues().stateDirty);
+
+    GUIClipPop(state.clipState, event);
+    GUIClipEndTopLevel(state.clipState, event);
+    SetScreenManager(nullptr);
+}
