@@ -11,6 +11,7 @@
 #include "animation/playables/ControllerPlayableTestSupport.h"
 #include "animation/playables/PlayablesTestSupport.h"
 #include "objects/clone/CloneObject.h"
+#include "animation/clips/AnimationEvent.h"
 #include "support/LogCapture.h"
 
 using namespace kinetor;
@@ -431,5 +432,113 @@ TEST_F(BehaviourTest, ResetDuringACloneAwakeClearsTheList)
     EXPECT_EQ(log.Count("An animator Reset was caused during JumpBehaviour::Awake. This will lead to undefined behaviour"), 1u);
     TestBehaviour::onAwake = nullptr;
     DestroySingleObject(own);
+}
+} // namespace
+
+namespace
+{
+// The graph's frame preparation runs the state machines: the first frame with a non-zero
+// delta is the first evaluation, later frames are not.
+TEST_F(AnimatorControllerPlayableTest, FramePreparationRunsTheStateMachines)
+{
+    ControllerRig rig(OneLayer(), {1, 1, 1});
+    AnimatorControllerPlayable& p = rig.Playable();
+    auto prepare = [&](double delta) {
+        rig.graph->AdvanceFrameCounter();
+        rig.graph->RunPass(kEvaluationPrepare, 0, 0, false, delta);
+    };
+    prepare(0.0);
+    EXPECT_EQ(p.GetControllerMemory()->m_FirstEval, 0) << "no first evaluation without time";
+    prepare(kFrame);
+    EXPECT_EQ(p.GetControllerMemory()->m_FirstEval, 1);
+    EXPECT_EQ(rig.Output().m_CurrentStateEvent, kStateEventEntered) << "the first evaluation enters the state";
+    EXPECT_NEAR(rig.Machine().m_CurrentStatePreviousTime, kFrame, 1e-6f);
+    p.MarkFirstUpdateDone();
+    prepare(kFrame);
+    EXPECT_EQ(rig.Output().m_CurrentStateEvent, kStateEventUpdated);
+    EXPECT_NEAR(rig.Machine().m_CurrentStatePreviousTime, 2 * kFrame, 1e-6f);
+
+    // A restored recording plays back without the state machines.
+    memory::KinetorAllocator allocator(kMemAnimation);
+    size_t size = 0;
+    ControllerMemory* recorded = CopyMemoryBlob(*p.GetControllerMemory(), allocator, size);
+    ASSERT_NE(recorded, nullptr);
+    p.RestoreMemory(*recorded, size, allocator);
+    EXPECT_TRUE(p.GetControllerMemory()->m_InPlayback);
+    EXPECT_EQ(p.GetMemory().m_ContiguousSize, size);
+    prepare(kFrame);
+    EXPECT_NEAR(rig.Machine().m_CurrentStatePreviousTime, 2 * kFrame, 1e-6f) << "the playback skips the state machines";
+    allocator.Deallocate(recorded);
+}
+
+// A compacted memory keeps every value; a restored memory that was interrupted puts the
+// state machine mixer back into the interrupted layout.
+TEST_F(AnimatorControllerPlayableTest, ContiguousAndRestoredMemory)
+{
+    ControllerDesc desc = OneLayer();
+    desc.machines[0].states.push_back(State(0xC, {{2}}));
+    TransitionDesc toC = Transition(-1, 2, 0.5f);
+    toC.interruptionSource = 0;
+    toC.conditions = {{1, kFlag}};
+    desc.machines[0].transitions[0].interruptionSource = 1;
+    desc.machines[0].transitions[0].duration = 0.5f;
+    desc.machines[0].transitions.push_back(toC);
+    ControllerRig rig(desc, {1, 1, 1});
+    AnimatorControllerPlayable& p = rig.Playable();
+    memory::KinetorAllocator allocator(kMemAnimation);
+    p.SetInteger(kCount, 11);
+    p.MakeMemoryContiguous(allocator);
+    EXPECT_NE(p.GetMemory().m_ContiguousSize, 0u);
+    int32_t count = 0;
+    EXPECT_EQ(p.GetInteger(kCount, count), kParameterDone);
+    EXPECT_EQ(count, 11);
+
+    // Interrupt a transition, record, put the mixer back in its normal layout, restore.
+    p.SetTrigger(kJump);
+    rig.Step(kFrame);
+    p.SetBool(kFlag, true);
+    rig.Step(kFrame);
+    ASSERT_TRUE(rig.Machine().m_InInterruptedTransition);
+    size_t size = 0;
+    ControllerMemory* recorded = CopyMemoryBlob(*p.GetControllerMemory(), allocator, size);
+    rig.MachineMixer()->SetInterrupted(false, false);
+    ASSERT_EQ(rig.MachineMixer()->GetInterruptionIndex(), AnimationStateMachineMixerPlayable::kNormalLayout);
+    p.RestoreMemory(*recorded, size, allocator);
+    EXPECT_EQ(rig.MachineMixer()->GetInterruptionIndex(), AnimationStateMachineMixerPlayable::kInterruptedLayout);
+    EXPECT_EQ(rig.Machine().m_NextStateIndex, 2u);
+    allocator.Deallocate(recorded);
+}
+
+// Event ranges come from the clips of each layer's current and next state, weighted by the
+// layer, the side and the clip.
+TEST_F(AnimatorControllerPlayableTest, ClipEventInfosOfTheLayers)
+{
+    ControllerRig rig(OneLayer(), {1, 1, 1});
+    for (AnimationClip* clip : rig.clips)
+        clip->GetEvents().push_back(AnimationEvent());
+    AnimatorControllerPlayable& p = rig.Playable();
+    p.GetControllerMemory()->m_FirstEval = 1;
+    rig.Step(kFrame);
+    dynamic_array<ClipEventInfo> infos(kMemTest);
+    p.CollectClipEventInfos(infos, 1);
+    ASSERT_EQ(infos.size(), 2u) << "the two clips of the current blend";
+    EXPECT_FLOAT_EQ(infos[0].m_Weight, 0.5f);
+    EXPECT_EQ(infos[0].m_Clip, rig.clips[0]);
+    EXPECT_EQ(infos[1].m_Clip, rig.clips[1]);
+    EXPECT_EQ(infos[0].m_StateInfo.m_Name, 0xA);
+    EXPECT_FLOAT_EQ(infos[0].m_Speed, 2.0f * 0.5f) << "the state's speed times its multiplier";
+
+    p.SetTrigger(kJump);
+    rig.Step(kFrame);
+    infos.clear();
+    p.CollectClipEventInfos(infos, 1);
+    ASSERT_EQ(infos.size(), 3u) << "the next state's clip joins";
+    EXPECT_EQ(infos[2].m_Clip, rig.clips[2]);
+    EXPECT_EQ(infos[2].m_StateInfo.m_Name, 0xB);
+
+    p.GetRoot()->SetLayerWeight(0, 0);
+    infos.clear();
+    p.CollectClipEventInfos(infos, 1);
+    EXPECT_TRUE(infos.empty()) << "a layer of weight 0 reports nothing";
 }
 } // namespace
