@@ -463,7 +463,10 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     output.m_TransitionCompleted = false;
     output.m_CurrentStateEvent = output.m_NextStateEvent = output.m_InterruptedStateEvent = kStateEventNone;
     SetClipEventFlags(e, kStateEventNone, true);
-    SetClipEventFlags(e, kStateEventNone, false);
+    // Outside a transition (and once its mixers were rearranged) the next mixer's clips all
+    // have weight 0: nothing to reset there.
+    if (memory.m_InTransition || memory.m_CleanAfterTransition)
+        SetClipEventFlags(e, kStateEventNone, false);
     if (memory.m_CleanAfterTransition)
         CleanAfterTransition(e);
     if (!memory.m_InInterruptedTransition && (!HasWeightedInput(StateMixer(e, 0, true)) || memory.m_ResetPlayableGraph))
