@@ -249,6 +249,7 @@ void AnimatorControllerPlayable::BuildGraph()
     if (m_Controller == nullptr || constant == nullptr || !IsValid())
         return;
     m_Root = NewNode<AnimationLayerMixerPlayable>();
+    m_RootHandle = m_Root->Handle();
     ConnectAnimationPlayables(m_Root, this, -1, GetInputCount() == 0 ? -1 : 0);
 
     m_StateMachineCount = constant->m_StateMachineCount;
@@ -327,8 +328,9 @@ void AnimatorControllerPlayable::DestroyGraph()
     if (m_Root != nullptr)
     {
         if (PlayableGraph* graph = GetGraph())
-            graph->DestroySubgraph(m_Root->Handle());
+            graph->DestroySubgraph(m_RootHandle);
         m_Root = nullptr;
+        m_RootHandle = kNullPlayableHandle;
     }
     for (uint32_t j = 0; j < m_StateMachineCount; ++j)
         if (m_StateMachineTable[j].m_Mixers != nullptr)

@@ -133,6 +133,8 @@ private:
     uint32_t m_ParameterCount = 0;
     kinetor::ValueArray* m_AnimatorValues = nullptr;
     AnimationLayerMixerPlayable* m_Root = nullptr;
+    // The root's handle: the graph may have released the root already when this goes.
+    PlayableHandle m_RootHandle = kNullPlayableHandle;
     kinetor::animation::StateMachineMixers* m_StateMachineTable = nullptr;
     uint32_t m_StateMachineCount = 0;
     // The controller's clip lengths by clip ID, for the blend trees' durations.

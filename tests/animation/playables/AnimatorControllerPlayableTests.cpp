@@ -542,3 +542,23 @@ TEST_F(AnimatorControllerPlayableTest, ClipEventInfosOfTheLayers)
     EXPECT_TRUE(infos.empty()) << "a layer of weight 0 reports nothing";
 }
 } // namespace
+
+namespace
+{
+// The graph going away with the controller still set releases the sub-graph, the memory and
+// the behaviours (a sub-graph released first leaves only a stale handle behind).
+TEST_F(AnimatorControllerPlayableTest, DestroyingTheGraphReleasesTheController)
+{
+    memory::ChainedAllocator blob(4096, kMemAnimation);
+    TestRuntimeController* controller = ProduceAnimationObject<TestRuntimeController>();
+    controller->constant = BuildControllerConstant(WithSyncedLayer(true), blob);
+    PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
+    AnimatorControllerPlayable* p = NewInGraph<AnimatorControllerPlayable>(graph);
+    p->SetController(controller);
+    ASSERT_TRUE(p->IsValid());
+    EXPECT_GT(graph->GetPlayableCount(), 10);
+    GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    DestroySingleObject(controller);
+}
+} // namespace
