@@ -11,6 +11,8 @@ namespace
 {
 constexpr int32_t kTestClipClassID = 90710;
 constexpr int32_t kTestControllerUserClassID = 90711;
+constexpr int32_t kTestRuntimeControllerClassID = 90712;
+constexpr int32_t kTestBehaviourClassID = 90713;
 
 void RecordControllerChange(Object* receiver, int, MessageData&)
 {
@@ -39,6 +41,20 @@ void TestControllerUser::RegisterClass()
         ObjectClassDescription{"TestControllerUser", "", kTestControllerUserClassID, false, false, nullptr, nullptr, nullptr});
 }
 
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestRuntimeController)
+void TestRuntimeController::RegisterClass()
+{
+    RegisterObjectClass<TestRuntimeController>(
+        ObjectClassDescription{"TestRuntimeController", "", kTestRuntimeControllerClassID, false, false, nullptr, nullptr, nullptr});
+}
+
+std::function<void(TestBehaviour&)> TestBehaviour::onAwake;
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestBehaviour)
+void TestBehaviour::RegisterClass()
+{
+    RegisterObjectClass<TestBehaviour>(ObjectClassDescription{"TestBehaviour", "", kTestBehaviourClassID, false, false, nullptr, nullptr, nullptr});
+}
+
 void StartAnimationObjectModel()
 {
     if (IsObjectModelInitialized())
@@ -47,6 +63,8 @@ void StartAnimationObjectModel()
         RegisterAnimationClasses();
         TestClip::RegisterClass();
         TestControllerUser::RegisterClass();
+        TestRuntimeController::RegisterClass();
+        TestBehaviour::RegisterClass();
     });
     GetMessageHandler().RegisterMessageCallback(TypeOf<TestControllerUser>(), kDidModifyAnimatorController, &RecordControllerChange,
                                                 kDidModifyAnimatorController.parameterType);

@@ -4,7 +4,11 @@
 // transfer conformance harness.
 #include <vector>
 
+#include <functional>
+
 #include "animation/controller/Motion.h"
+#include "animation/controller/RuntimeAnimatorController.h"
+#include "animation/controller/StateMachineBehaviourVectorDescription.h"
 #include "objects/base/ObjectModel.h"
 
 // A concrete motion standing in for a clip.
@@ -29,6 +33,55 @@ public:
     void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
     BackReferenceList m_Controllers;
     std::vector<size_t> m_LinkedWhenNotified;
+};
+
+// A controller that answers what the test gives it: a constant, an animation set, clips and
+// behaviours.
+class TestRuntimeController : public RuntimeAnimatorController
+{
+    TOLVA_DECLARE_OBJECT_CLASS(TestRuntimeController, RuntimeAnimatorController)
+public:
+    TestRuntimeController(MemLabelId label, ObjectCreationMode mode) : RuntimeAnimatorController(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+
+    const kinetor::animation::ControllerConstant* GetControllerConstant(bool = true) const override { return constant; }
+    const kinetor::animation::AnimationSet* GetAnimationSet() const override { return set; }
+    const AnimationClipVector& GetAnimationClips() const override { return clips; }
+    core::string StringFromID(uint32_t) const override { return core::string(); }
+    const StateMachineBehaviourVector& GetStateMachineBehaviours() const override { return behaviours; }
+    const StateMachineBehaviourVectorDescription& GetStateMachineBehaviourVectorDescription() const override { return description; }
+    bool GetMultiThreadedStateMachine() const override { return multiThreaded; }
+    AnimationClipVector GetAnimationClipsCopy() const override { return clips; }
+
+    const kinetor::animation::ControllerConstant* constant = nullptr;
+    const kinetor::animation::AnimationSet* set = nullptr;
+    AnimationClipVector clips;
+    StateMachineBehaviourVector behaviours;
+    StateMachineBehaviourVectorDescription description;
+    bool multiThreaded = false;
+};
+
+// A state machine behaviour stand-in: a named object whose awake (a clone's too) runs a hook.
+class TestBehaviour : public NamedObject
+{
+    TOLVA_DECLARE_OBJECT_CLASS(TestBehaviour, NamedObject)
+public:
+    TestBehaviour(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(shared, "shared");
+    }
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeAfterLoad(mode);
+        if (onAwake)
+            onAwake(*this);
+    }
+    bool shared = false;
+    static std::function<void(TestBehaviour&)> onAwake;
 };
 
 // Starts the object model once for the test program, message handlers resolved.

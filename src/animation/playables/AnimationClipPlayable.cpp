@@ -1,5 +1,6 @@
 #include "animation/playables/AnimationClipPlayable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -569,10 +570,32 @@ void AnimationClipPlayable::CollectClipEventInfos(dynamic_array<ClipEventInfo>& 
         info.m_StateInfo = m_StateInfo;
         info.m_ClipInstanceID = m_Clip->GetInstanceID();
         info.m_Weight = weight;
-        info.m_Speed = m_ClipSpeed;
+        info.m_Speed = m_ClipSpeed * (m_StateMemory != nullptr ? m_StateInfo.m_SpeedMultiplier : 1.0f);
         info.m_EndInclusive = true;
         if (m_EventFlags & kEventIncludeStart)
             previous += m_ClipSpeed >= 0 ? -1e-6f : 1e-6f;
+        else if ((m_EventFlags & kEventClampToTransition) != 0 && constant->m_LoopTime && m_StateMemory != nullptr)
+        {
+            // A state left this frame fires nothing past the end of the transition that left it.
+            int32_t startLoops = 0;
+            const float start = m_StateMemory->m_TransitionStartTime;
+            float end = ComputeClipTime(constant->m_LoopTime, normalized, startLoops, addOne, start, constant->m_StartTime, constant->m_StopTime,
+                                        cycleOffset, m_ClipSpeed);
+            if (normalized == 0 && start != 0)
+                end += divisor;
+            const float duration = m_StateMemory->m_TransitionDuration;
+            end += m_StateMemory->m_FixedTransition ? duration : duration * divisor;
+            if (std::fabs(end - constant->m_StopTime) <= 1e-6f)
+                end = constant->m_StopTime;
+            if (time >= end)
+            {
+                time = end;
+                float whole = 0;
+                if (std::modf(end / divisor, &whole) == 0)
+                    info.m_EndInclusive = false;
+                previous = std::min(previous, time);
+            }
+        }
         info.m_Time = time;
         info.m_PreviousTime = previous;
         infos.push_back(info);

@@ -10,6 +10,7 @@
 #include "animation/runtime/ClipBindingRecord.h"
 #include "animation/runtime/ClipRootMotion.h"
 #include "animation/runtime/ClipSampling.h"
+#include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/MotionOutput.h"
 
 class AnimationClipPlayable : public AnimationPlayable
@@ -69,6 +70,16 @@ public:
         m_TimeParameterCurrent = current;
     }
     void SetStateInfo(const AnimatorStateInfo& info) { m_StateInfo = info; }
+    AnimatorStateInfo& GetStateInfo() { return m_StateInfo; }
+    float GetTimeParameterPrevious() const { return m_TimeParameterPrevious; }
+    float GetTimeParameterCurrent() const { return m_TimeParameterCurrent; }
+    // The state machine memory of the state this clip plays for (null: not under a state
+    // machine): event ranges take its speed multiplier and stop at its transition's end.
+    void SetStateMemory(const kinetor::animation::StateMachineMemory* memory) { m_StateMemory = memory; }
+    const kinetor::animation::StateMachineMemory* GetStateMemory() const { return m_StateMemory; }
+    void SetEventState(int32_t state) { m_EventState = state; }
+    // The time of the previous frame, in seconds (the state machine sets it with the time).
+    void SetPreviousTime(float seconds) { m_PreviousTime = seconds; }
     int32_t GetEventFlags() const { return m_EventFlags; }
     int32_t GetEventState() const { return m_EventState; }
     float GetPreviousTime() const { return m_PreviousTime; }
@@ -101,6 +112,7 @@ private:
     int32_t m_EventState = 0;
     int32_t m_EventFlags = kEventPlainFrame;
     AnimatorStateInfo m_StateInfo;
+    const kinetor::animation::StateMachineMemory* m_StateMemory = nullptr;
     AnimationClip* m_Clip = nullptr;
     bool m_FootIK = true;
     bool m_StartRelative = false;

@@ -20,6 +20,7 @@ namespace kinetor
 namespace animation
 {
 struct ClipBindingEntry;
+struct GenericBinding;
 }
 } // namespace kinetor
 
@@ -38,6 +39,10 @@ struct EvaluationContext
     const kinetor::animation::TransformBinding* m_SkeletonValueIndices = nullptr;
     const kinetor::animation::ClipBindingEntry* m_ClipBindings = nullptr;
     uint32_t m_ClipBindingCount = 0;
+    // The animator's float bindings, in float value order (a controller finds the parameters
+    // that clip curves animate among them).
+    const kinetor::animation::GenericBinding* m_FloatBindings = nullptr;
+    uint32_t m_FloatBindingCount = 0;
     int32_t m_GravityFloatIndex = -1;
     int32_t m_ReferenceStride = 4;
     int32_t m_RootPositionIndex = -1;

@@ -239,6 +239,62 @@ TEST_F(ClipPlayableTest, EventRanges)
     EXPECT_TRUE(infos.empty());
 }
 
+// Under a state machine the event range takes the state's speed multiplier, and a state
+// left this frame (event code 26) reports nothing past the end of the transition that left
+// it; an end on a whole cycle is then exclusive.
+TEST_F(ClipPlayableTest, EventRangesUnderAStateMachine)
+{
+    AnimationClip* clip = driver.AddClip(moving, PositionCurves(), 1.0f, true);
+    clip->GetEvents().push_back(AnimationEvent());
+    AnimationClipPlayable* playable = New<AnimationClipPlayable>();
+    playable->SetClip(clip);
+    playable->SetEventState(2);
+    playable->SetClipSpeed(2);
+    AnimatorStateInfo info;
+    info.m_SpeedMultiplier = 0.5f;
+    playable->SetStateInfo(info);
+    dynamic_array<ClipEventInfo> infos(kMemTest);
+    playable->SetTimeParameter(0.2f, 0.4f);
+    playable->CollectClipEventInfos(infos, 1);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].m_Speed, 2.0f) << "no state memory: the clip's own speed";
+
+    kinetor::animation::StateMachineMemory memory;
+    playable->SetStateMemory(&memory);
+    playable->SetClipSpeed(1);
+    struct Case
+    {
+        const char* what;
+        float start, duration;
+        bool fixed;
+        float previous, time;
+        float expectedTime, expectedPrevious;
+        bool inclusive;
+    };
+    const Case cases[] = {
+        {"clamped at the end of a normalized transition", 0.5f, 0.25f, false, 0.7f, 0.9f, 0.75f, 0.7f, true},
+        {"a fixed duration is in seconds", 0.25f, 0.25f, true, 0.3f, 0.9f, 0.5f, 0.3f, true},
+        {"an end on a whole cycle is exclusive", 0.75f, 0.25f, false, 0.9f, 1.1f, 1.0f, 0.9f, false},
+        {"a range before the end is left alone", 0.5f, 0.45f, false, 0.6f, 0.8f, 0.8f, 0.6f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        memory.m_TransitionStartTime = c.start;
+        memory.m_TransitionDuration = c.duration;
+        memory.m_FixedTransition = c.fixed;
+        playable->SetEventFlags(26);
+        playable->SetTimeParameter(c.previous, c.time);
+        infos.clear();
+        playable->CollectClipEventInfos(infos, 1);
+        ASSERT_EQ(infos.size(), 1u);
+        EXPECT_NEAR(infos[0].m_Time, c.expectedTime, 1e-5f);
+        EXPECT_NEAR(infos[0].m_PreviousTime, c.expectedPrevious, 1e-5f);
+        EXPECT_EQ(infos[0].m_EndInclusive, c.inclusive);
+        EXPECT_EQ(infos[0].m_Speed, 0.5f) << "speed times the state's multiplier";
+    }
+}
+
 TEST_F(ClipPlayableTest, MixerCases)
 {
     AnimationClip* clip = driver.AddClip(rising, FloatCurves());
