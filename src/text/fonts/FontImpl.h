@@ -73,6 +73,9 @@ public:
     void GetCharacterInfo(uint32_t character, int32_t size, uint32_t style, float scale, Rectf& uv, Rectf& vert,
                           bool& flipped, int32_t* overrideFlags) const;
     bool HasCharacterInfo(uint32_t character, int32_t size, uint32_t style, float scale);
+    // The glyph a request is answered with (after conversions and overrides); null when the
+    // table has none. The two queries above and the advance read it.
+    const CharacterInfo* FindGlyph(uint32_t character, int32_t size, uint32_t style, float scale, int32_t* overrideFlags) const;
     bool HasCharacter(uint32_t character);
     float GetCharacterAdvance(uint32_t character, int32_t size, uint32_t style, float scale, int32_t* overrideFlags) const;
     int32_t GetCharacterIndexAtWidth(const uint16_t* characters, int32_t count, int32_t size, uint32_t style, float width);
@@ -131,7 +134,6 @@ public:
     FontFaceTable* m_Faces = nullptr;
 
 private:
-    const CharacterInfo* FindGlyph(uint32_t character, int32_t size, uint32_t style, float scale, int32_t* overrideFlags) const;
     CharacterInfo* FindGlyphMutable(const CharacterInfo& key);
     bool InsertGlyph(const CharacterInfo& glyph);
     // Texture packing (FontTexture.cpp).

@@ -41,9 +41,25 @@ TextLayout::TextLayout(const uint16_t* text, int32_t length, TextRendering::Font
     m_FormatStack.push_back(TextFormat{m_Style, settings.color, m_PixelSize, 0});
 }
 
-float TextLayout::Snap(float v) const
+float TextLayout::SnapAlways(float v) const
 {
-    return m_PixelCorrect ? std::floor(v * m_SnapScale + 0.5f) / m_SnapScale : v;
+    return std::floor(v * m_SnapScale + 0.5f) / m_SnapScale;
+}
+
+inline __attribute__((always_inline)) const TextRendering::CharacterInfo* TextLayout::LookupGlyph(uint16_t character, int32_t size, uint32_t style, int32_t& errorFlags)
+{
+    GlyphMemo& memo = m_GlyphMemo[(character ^ uint32_t(size) * 31u ^ style * 7u) & (kGlyphMemoSize - 1)];
+    if (!memo.valid || memo.character != character || memo.size != size || memo.style != style)
+    {
+        memo.flags = 0;
+        memo.glyph = m_Font.FindGlyph(character, size, style, m_SnapScale, &memo.flags);
+        memo.character = character;
+        memo.size = size;
+        memo.style = style;
+        memo.valid = true;
+    }
+    errorFlags |= memo.flags;
+    return memo.glyph;
 }
 
 void TextLayout::Prepare()
@@ -104,6 +120,10 @@ void TextLayout::Prepare()
     m_Sizes.resize_initialized(size_t(m_CharacterCount) + 1);
     m_VertexCursor = 0;
     m_Success = true;
+    m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
+    m_Lines.reserve(16);
+    for (GlyphMemo& memo : m_GlyphMemo)
+        memo.valid = false;
 
     m_TexelWidth = m_TexelHeight = 0.0f;
     if (m_Font.m_CharacterPadding == 0)
@@ -129,7 +149,8 @@ float TextLayout::ScaledMetric(float value, int32_t size) const
     return value;
 }
 
-void TextLayout::SetQuad(int32_t index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped, ColorRGBA32 color)
+// The per-character writers are inlined into their callers: they run once per character.
+inline __attribute__((always_inline)) void TextLayout::SetQuad(int32_t index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped, ColorRGBA32 color)
 {
     UIVertex* v = m_Output.data() + size_t(index) * 4;
     v[0].position = Vector3f(x0, y0, m_PenZ);
@@ -163,13 +184,19 @@ void TextLayout::EmptyQuad(int32_t index)
     m_Sizes[index] = 0.0f;
 }
 
-void TextLayout::AddIndices(int32_t index, int32_t material)
+inline __attribute__((always_inline)) void TextLayout::AddIndices(int32_t index, int32_t material)
 {
     dynamic_array<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextLayoutMaterials - 1)];
     const uint16_t i = uint16_t(4 * index);
-    const uint16_t indices[6] = {uint16_t(i + 1), uint16_t(i + 2), i, uint16_t(i + 2), uint16_t(i + 3), i};
-    for (uint16_t value : indices)
-        list.push_back(value);
+    const size_t at = list.size();
+    list.resize_uninitialized(at + 6);
+    uint16_t* out = list.data() + at;
+    out[0] = uint16_t(i + 1);
+    out[1] = uint16_t(i + 2);
+    out[2] = i;
+    out[3] = uint16_t(i + 2);
+    out[4] = uint16_t(i + 3);
+    out[5] = i;
 }
 
 void TextLayout::ApplyFormats(int32_t& index, int32_t& errorFlags)
@@ -242,12 +269,21 @@ bool TextLayout::Generate(int32_t& errorFlags)
 {
     for (int32_t n = 0; n <= m_CharacterCount; ++n)
     {
-        ApplyFormats(n, errorFlags);
+        if (m_FormatCursor < m_Formats.size())
+            ApplyFormats(n, errorFlags);
+        else
+            m_Sizes[n] = float(m_FormatStack.back().size);
         if (n > m_CharacterCount)
             break;
         const uint16_t character = n < m_CharacterCount ? m_Text[n] : uint16_t('\n');
         const TextFormat& top = m_FormatStack.back();
-        const float ascent = ScaledMetric(m_Font.m_Ascent, top.size);
+        // The ascent changes only with the size.
+        if (top.size != m_AscentSize)
+        {
+            m_AscentSize = top.size;
+            m_ScaledAscent = ScaledMetric(m_Font.m_Ascent, top.size);
+        }
+        const float ascent = m_ScaledAscent;
         m_Positions[n] = Vector2f(Snap(m_PenX), Snap(m_PenY - ascent));
         switch (character)
         {
@@ -272,10 +308,18 @@ bool TextLayout::Generate(int32_t& errorFlags)
 bool TextLayout::AddCharacter(int32_t index, uint16_t character, int32_t& errorFlags)
 {
     const TextFormat& top = m_FormatStack.back();
+    // One lookup serves the glyph's rectangles and its advance.
+    const TextRendering::CharacterInfo* glyph = LookupGlyph(character, top.size, top.style, errorFlags);
     Rectf uv, vert;
     bool flipped = false;
-    m_Font.GetCharacterInfo(character, top.size, top.style, m_SnapScale, uv, vert, flipped, &errorFlags);
-    const float advance = Snap(m_Font.GetCharacterAdvance(character, top.size, top.style, m_SnapScale, &errorFlags));
+    float advance = 0.0f;
+    if (glyph != nullptr)
+    {
+        uv = glyph->uv;
+        vert = glyph->vert;
+        flipped = glyph->flipped;
+        advance = Snap(glyph->advance * m_Font.m_Tracking);
+    }
     m_Widths[index] = advance;
     if (vert.width == 0.0f)
     {
@@ -402,6 +446,20 @@ bool TextLayout::WrapLine(int32_t index)
 void TextLayout::MoveCharacters(int32_t first, int32_t end, float dx, float dy)
 {
     end = std::min(end, m_CharacterCount + 1);
+    if (dx == 0.0f)
+    {
+        // Lines move down only.
+        for (int32_t i = std::max(first, 0); i < end; ++i)
+        {
+            UIVertex* v = m_Output.data() + size_t(i) * 4;
+            v[0].position.y += dy;
+            v[1].position.y += dy;
+            v[2].position.y += dy;
+            v[3].position.y += dy;
+            m_Positions[i].y += dy;
+        }
+        return;
+    }
     for (int32_t i = std::max(first, 0); i < end; ++i)
     {
         UIVertex* v = m_Output.data() + size_t(i) * 4;
@@ -438,7 +496,9 @@ void TextLayout::AlignLine(int32_t first, int32_t last, int32_t end)
         case 2: offset = -right; break;
         default: return;
     }
-    MoveCharacters(first, end + 1, Snap(offset), 0.0f);
+    offset = Snap(offset);
+    if (offset != 0.0f)
+        MoveCharacters(first, end + 1, offset, 0.0f);
 }
 
 bool TextLayout::FinishLine(int32_t first, int32_t end)

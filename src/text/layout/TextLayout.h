@@ -83,7 +83,11 @@ public:
     const dynamic_array<RichTextFormat>& GetFormats() const { return m_Formats; }
 
 private:
-    float Snap(float v) const;
+    float Snap(float v) const { return m_PixelCorrect ? SnapAlways(v) : v; }
+    float SnapAlways(float v) const;
+    // The font's glyph for a character at a size and style, remembered for the generation
+    // (the glyph table does not change once the characters are requested).
+    const TextRendering::CharacterInfo* LookupGlyph(uint16_t character, int32_t size, uint32_t style, int32_t& errorFlags);
     void ApplyFormats(int32_t& index, int32_t& errorFlags);
     bool AddCharacter(int32_t index, uint16_t character, int32_t& errorFlags);
     void AddSpace(int32_t index);
@@ -133,4 +137,18 @@ private:
     int32_t m_VertexCursor = 0;
     // Texel size of the font's texture, for the half-texel grow of unpadded glyphs.
     float m_TexelWidth = 0.0f, m_TexelHeight = 0.0f;
+    struct GlyphMemo
+    {
+        const TextRendering::CharacterInfo* glyph;
+        int32_t size;
+        uint32_t style;
+        int32_t flags;
+        uint16_t character;
+        bool valid;
+    };
+    static constexpr int32_t kGlyphMemoSize = 256;
+    GlyphMemo m_GlyphMemo[kGlyphMemoSize];
+    // The font's ascent at the size last asked for.
+    int32_t m_AscentSize = INT32_MIN;
+    float m_ScaledAscent = 0.0f;
 };
