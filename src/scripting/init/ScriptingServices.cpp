@@ -18,6 +18,7 @@
 #include "scripting/services/ScriptComponents.h"
 #include "scripting/services/ScriptMessages.h"
 #include "scripting/textasset/TextAsset.h"
+#include "scripting/text/ScriptingTextCalls.h"
 
 namespace
 {
@@ -105,10 +106,12 @@ void InstallScriptingServices()
     InstallScriptingPlayableBridge();
     InstallScriptingPhysicsCalls();
     InstallManagedCollision2DFactory();
+    InstallScriptingTextCalls();
 }
 
 void RemoveScriptingServices()
 {
+    RemoveScriptingTextCalls();
     RemoveScriptingPhysicsCalls();
     RemoveManagedCollision2DFactory();
     RemoveScriptingPlayableBridge();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,24 @@ TEST_F(DynamicFontFixture, MessagesOfTheFontSystem)
     font->GetImpl().m_FontNames.push_back(core::string("Junk", kMemFont));
     font->AwakeAfterLoad(kDidLoadFromDisk);
     EXPECT_EQ(log.Count("Failed to load font from memory"), 1u);
+
+    // A face without a readable family name (its name table renamed away) is named so.
+    std::vector<char> bytes = ReadFontFile(kDejaVuSans);
+    ASSERT_GT(bytes.size(), 12u);
+    const uint16_t tables = uint16_t(uint8_t(bytes[4]) << 8 | uint8_t(bytes[5]));
+    for (uint16_t t = 0; t < tables; ++t)
+        if (std::memcmp(bytes.data() + 12 + 16 * t, "name", 4) == 0)
+            std::memcpy(bytes.data() + 12 + 16 * t, "nome", 4);
+    Font* unnamed = Make<Font>();
+    unnamed->SetFontSize(16);
+    unnamed->SetTextureReferenceInstanceID(Make<Texture2D>()->GetInstanceID());
+    unnamed->GetImpl().m_ConvertCase = kDynamicFontConvertCase;
+    unnamed->GetImpl().m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+    unnamed->GetImpl().m_FontNames.push_back(core::string("Given", kMemFont));
+    unnamed->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(unnamed->GetImpl().m_FontNames.size(), 2u);
+    EXPECT_STREQ(unnamed->GetImpl().m_FontNames[0].c_str(), "Unreadeable font name.");
+    EXPECT_GT(AdvanceOf(*unnamed, 'A'), 0.0f) << "its face renders under that name";
 
     Font* sans = MakeDynamicFont(kDejaVuSans);
     sans->GetImpl().m_FontRenderingMode = 7;
