@@ -1,10 +1,18 @@
 #include "datatools/BuiltinShaders.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "files/serialized/SerializedFileWriter.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/textures/Texture2D.h"
 #include "objects/base/Object.h"
+#include "shaders/material/Material.h"
+#include "text/fonts/Font.h"
+#include "text/fonts/FontImpl.h"
 #include "shaders/programs/ShaderSubProgramBlob.h"
 #include "shaders/serialized/ShaderAssetData.h"
 #include "shaders/shader/Shader.h"
@@ -14,6 +22,14 @@ namespace
 // Local identifiers of the two shaders in the built-in resources file.
 constexpr int64_t kErrorShaderLocalID = 17;
 constexpr int64_t kClearShaderLocalID = 68;
+// The default font "Arial.ttf": its material, shader, font and texture.
+constexpr int64_t kFontMaterialLocalID = 10100;
+constexpr int64_t kFontShaderLocalID = 10101;
+constexpr int64_t kFontLocalID = 10102;
+constexpr int64_t kFontTextureLocalID = 10103;
+// The default font's file: DejaVu Sans of Debian's fonts-dejavu-core, read when the data is
+// built (never kept in the source tree).
+constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const char kVertexBlock[] =
     "#ifdef VERTEX\n"
@@ -68,6 +84,48 @@ GlslShaderSource GetErrorShaderSource()
                         "    gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0);\n"
                         "}\n"
                         "#endif\n";
+    return source;
+}
+
+GlslShaderSource GetFontShaderSource()
+{
+    GlslShaderSource source;
+    source.name = "GUI/Text Shader";
+    SerializedProperty mainTex;
+    mainTex.m_Name = "_MainTex";
+    mainTex.m_Description = "Font Texture";
+    mainTex.m_Type = 4;
+    mainTex.m_DefTexture.m_TexDim = 2;
+    source.properties.push_back(mainTex);
+    // Coverage from the texture's single channel times the vertex colour.
+    source.program =
+        "#ifdef VERTEX\n"
+        "#version 300 es\n"
+        "uniform highp mat4 tolva_ObjectToWorld;\n"
+        "uniform highp mat4 tolva_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\n"
+        "in lowp vec4 in_COLOR0;\n"
+        "in highp vec2 in_TEXCOORD0;\n"
+        "out lowp vec4 vs_COLOR0;\n"
+        "out highp vec2 vs_TEXCOORD0;\n"
+        "void main()\n"
+        "{\n"
+        "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+        "    vs_COLOR0 = in_COLOR0;\n"
+        "    vs_TEXCOORD0 = in_TEXCOORD0;\n"
+        "}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "#version 300 es\n"
+        "uniform lowp sampler2D _MainTex;\n"
+        "in lowp vec4 vs_COLOR0;\n"
+        "in highp vec2 vs_TEXCOORD0;\n"
+        "layout(location = 0) out mediump vec4 SV_Target0;\n"
+        "void main()\n"
+        "{\n"
+        "    SV_Target0 = vec4(vs_COLOR0.rgb, vs_COLOR0.a * texture(_MainTex, vs_TEXCOORD0).a);\n"
+        "}\n"
+        "#endif\n";
     return source;
 }
 
@@ -152,14 +210,53 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
 
 bool WriteBuiltinResources(const std::string& folder, std::string& error)
 {
+    std::ifstream fontFile(kDefaultFontFile, std::ios::binary);
+    const std::vector<char> fontBytes((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
+    if (fontBytes.empty())
+    {
+        error = std::string("cannot read the default font's file ") + kDefaultFontFile;
+        return false;
+    }
     Shader* errorShader = MakeGlslShader(GetErrorShaderSource());
     Shader* clearShader = MakeGlslShader(GetClearShaderSource());
+    Shader* fontShader = MakeGlslShader(GetFontShaderSource());
+
+    // The default font: dynamic, "Arial" at 16 pixels over DejaVu Sans, with its Alpha8 glyph
+    // texture and the material that draws it.
+    Texture2D* fontTexture = static_cast<Texture2D*>(
+        Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemBaseObject, kCreateObjectDefault));
+    fontTexture->Reset();
+    fontTexture->SetName("Font Texture");
+    fontTexture->InitStorage(256, 256, kTexFormatAlpha8, 0, 1, -1, 0);
+    Material* fontMaterial = Material::CreateMaterial(fontShader, 0);
+    fontMaterial->SetName("Font Material");
+    fontMaterial->SetTexture(GetPropertyID("_MainTex"), fontTexture);
+    TextRendering::Font* font = static_cast<TextRendering::Font*>(Object::Produce(
+        TypeOf<TextRendering::Font>(), TypeOf<TextRendering::Font>(), 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    font->SetName("Arial");
+    font->SetFontSize(16);
+    font->SetDefaultMaterialInstanceID(fontMaterial->GetInstanceID());
+    font->SetTextureReferenceInstanceID(fontTexture->GetInstanceID());
+    TextRendering::FontImpl& impl = font->GetImpl();
+    impl.m_ConvertCase = TextRendering::kDynamicFontConvertCase;
+    impl.m_FontData.assign(fontBytes.data(), fontBytes.data() + fontBytes.size());
+    impl.m_FontNames.push_back(core::string("Arial", kMemFont));
+
     SerializedFileBuilder builder(true);
     builder.AddObject(errorShader, kErrorShaderLocalID);
     builder.AddObject(clearShader, kClearShaderLocalID);
+    builder.AddObject(fontMaterial, kFontMaterialLocalID);
+    builder.AddObject(fontShader, kFontShaderLocalID);
+    builder.AddObject(font, kFontLocalID);
+    builder.AddObject(fontTexture, kFontTextureLocalID);
     SerializedFileDescription description;
     const std::string path = folder + "/" + kBuiltinResourcesFileName;
     const bool written = builder.Build(description) && WriteSerializedFileToPath(description, path.c_str());
+    DestroySingleObject(font);
+    DestroySingleObject(fontMaterial);
+    DestroySingleObject(fontTexture);
+    DestroySingleObject(fontShader);
     DestroySingleObject(clearShader);
     DestroySingleObject(errorShader);
     if (!written)

@@ -35,7 +35,10 @@ Shader* MakeGlslShader(const GlslShaderSource& source);
 
 GlslShaderSource GetErrorShaderSource();
 GlslShaderSource GetClearShaderSource();
+// "GUI/Text Shader" ("Font.shader"): the vertex colour with the font texture's coverage.
+GlslShaderSource GetFontShaderSource();
 
-// Writes the built-in resources file with the error and clear shaders at their local
-// identifiers into the folder.
+// Writes the built-in resources file with the error and clear shaders and the default font
+// ("Arial.ttf": font, texture, material and "Font.shader") at their local identifiers into
+// the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

@@ -19,6 +19,7 @@
 #include "player/init/RegisterPlayerClasses.h"
 #include "scripting/init/ScriptingServices.h"
 #include "shaders/init/RegisterShadersClasses.h"
+#include "text/init/RegisterTextClasses.h"
 #include "shaders/serialized/ShaderAssetData.h"
 #include "shaders/shader/Shader.h"
 
@@ -42,6 +43,7 @@ void StartDataToolsEngine()
             RegisterPhysicsClasses();
             RegisterAnimationClasses();
             RegisterOnlineClasses();
+            RegisterTextClasses();
         });
     }
     // The tools read and write shaders as they are; nothing here renders.

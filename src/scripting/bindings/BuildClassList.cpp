@@ -63,6 +63,7 @@
 #include "scripting/textasset/TextAsset.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
+#include "text/fonts/Font.h"
 
 namespace
 {
@@ -94,6 +95,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
     {"CharacterController", &CharacterController::RegisterClass},
     {"RuntimeAnimatorController", &RuntimeAnimatorController::RegisterClass},
+    {"TextRendering::Font", &TextRendering::Font::RegisterClass},
     {"AudioClip", &AudioClip::RegisterClass},
     {"SampleClip", &SampleClip::RegisterClass},
     {"AudioListener", &AudioListener::RegisterClass},

@@ -20,6 +20,7 @@
 #include "scripting/services/ScriptingGraphicsCalls.h"
 #include "scripting/services/ScriptMessages.h"
 #include "scripting/textasset/TextAsset.h"
+#include "scripting/text/ScriptingTextCalls.h"
 
 namespace
 {
@@ -109,12 +110,14 @@ void InstallScriptingServices()
     InstallManagedCollision2DFactory();
     InstallScriptingGraphicsCalls();
     InstallScriptingGUICalls();
+    InstallScriptingTextCalls();
 }
 
 void RemoveScriptingServices()
 {
     RemoveScriptingGraphicsCalls();
     RemoveScriptingGUICalls();
+    RemoveScriptingTextCalls();
     RemoveScriptingPhysicsCalls();
     RemoveManagedCollision2DFactory();
     RemoveScriptingPlayableBridge();

@@ -7,6 +7,7 @@
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ScriptFacingServices.h"
 #include "shell/engine/ShellDevices.h"
+#include "shell/engine/ShellFontPlatform.h"
 #include "shell/gamecenter/GameCenterInstall.h"
 #include "shell/web/WWWConnection.h"
 
@@ -29,10 +30,12 @@ void InstallShellPlatformServices()
     InstallGameCenter();
     InstallShellWWWConnections();
     InstallAnalyticsDeviceFacts();
+    InstallShellFontPlatform();
 }
 
 void RemoveShellPlatformServices()
 {
+    RemoveShellFontPlatform();
     RemoveAnalyticsDeviceFacts();
     SetWWWConnectionProvider(nullptr);
     RemoveGameCenter();

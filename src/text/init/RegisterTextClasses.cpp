@@ -1,0 +1,8 @@
+#include "text/init/RegisterTextClasses.h"
+
+#include "text/fonts/Font.h"
+
+void RegisterTextClasses()
+{
+    TextRendering::Font::RegisterClass();
+}
