@@ -54,9 +54,10 @@ MeshBuffers* MeshBuffers::Create(MemLabelId label)
 
 void MeshBuffers::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_release) != 1)
+    // Acquire-release on the count itself: the last holder sees every other holder's writes
+    // (a standalone fence would do the same, but the thread sanitizer does not model fences).
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_acquire);
     const MemLabelId label = m_MemLabel;
     if (IsReplaced() && HasGPUBuffers(*this))
     {
