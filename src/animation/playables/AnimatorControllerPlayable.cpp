@@ -806,7 +806,8 @@ bool AnimatorControllerPlayable::CreateStateMachineBehaviours()
     }
     if ((m_Controller == nullptr || m_Controller->GetStateMachineBehaviours().empty()) && !m_Behaviours.empty())
     {
-        m_Behaviours.clear();
+        // The clones made so far would be left hidden with no owner: they go with the list.
+        DestroyStateMachineBehaviours();
         FreeMemory();
         char text[512];
         std::snprintf(text, sizeof(text), "An animator Reset was caused during %s::Awake. This will lead to undefined behaviour",

@@ -69,9 +69,13 @@ int32_t CountNonZeroInputs(const Playable* mixer)
 
 bool HasWeightedInput(const Playable* mixer) { return CountNonZeroInputs(mixer) > 0; }
 
+// The clip playable at the port (the state mixers' clip inputs), by the class's kind rather
+// than a dynamic cast: this runs for every weighted input every frame.
 AnimationClipPlayable* ClipAt(const Playable* mixer, int32_t port)
 {
-    return dynamic_cast<AnimationClipPlayable*>(GetAnimationInput(mixer, port));
+    AnimationPlayable* input = GetAnimationInput(mixer, port);
+    return input != nullptr && input->GetWrapperClassKind() == kAnimationClipPlayableClass ? static_cast<AnimationClipPlayable*>(input)
+                                                                                           : nullptr;
 }
 
 float ClipLength(const AnimationClip* clip)

@@ -562,3 +562,56 @@ TEST_F(AnimatorControllerPlayableTest, DestroyingTheGraphReleasesTheController)
     DestroySingleObject(controller);
 }
 } // namespace
+
+namespace
+{
+struct SentMessage
+{
+    Animator* animator;
+    int32_t a, b;
+    uint32_t bits;
+};
+std::vector<SentMessage> gSent;
+
+// The dispatcher record: liveness is the playable's validity; messages go out only with an
+// installed function, an animator and behaviours, and carry the evaluation's two keys.
+TEST_F(BehaviourTest, DispatcherSendsThroughTheInstalledFunction)
+{
+    TestBehaviour* shared = NewBehaviour(true);
+    ControllerRig rig(OneLayer(), {1, 1, 1});
+    rig.controller->behaviours.push_back(Reference(shared->GetInstanceID()));
+    AnimatorControllerPlayable& p = rig.Playable();
+    StateMachineBehaviourDispatcher& dispatcher = p.GetDispatcher();
+    EXPECT_TRUE(dispatcher.IsAlive());
+    EXPECT_FALSE(dispatcher.SendsStateMachineMessages()) << "no behaviours";
+    ASSERT_TRUE(p.CreateStateMachineBehaviours());
+    EXPECT_EQ(dispatcher.m_Playable, &p);
+    EXPECT_FALSE(dispatcher.SendsStateMachineMessages()) << "no function installed";
+    dispatcher.SendStateMachineMessage(32, 0x77, 0);
+
+    gSent.clear();
+    SetStateMachineMessageFunction([](Animator* animator, IStateMachineBehaviourSender& sender, int32_t a, int32_t b, uint32_t bits) {
+        EXPECT_TRUE(sender.HasStateMachineBehaviours());
+        gSent.push_back({animator, a, b, bits});
+        return true;
+    });
+    EXPECT_FALSE(dispatcher.SendsStateMachineMessages()) << "no animator before binding";
+    Animator* animator = reinterpret_cast<Animator*>(uintptr_t(0x4000));
+    EvaluationContext context;
+    context.m_Animator = animator;
+    p.AllocateBindings(context);
+    EXPECT_TRUE(dispatcher.SendsStateMachineMessages());
+    dispatcher.SendStateMachineMessage(64, 0x77, 2);
+    ASSERT_EQ(gSent.size(), 1u);
+    EXPECT_EQ(gSent[0].animator, animator);
+    EXPECT_EQ(gSent[0].a, 0x77);
+    EXPECT_EQ(gSent[0].b, 2);
+    EXPECT_EQ(gSent[0].bits, 64u);
+    SetStateMachineMessageFunction(nullptr);
+
+    p.SetController(nullptr);
+    EXPECT_FALSE(dispatcher.IsAlive()) << "no memory, no evaluation";
+    rig.controller->behaviours.clear();
+    DestroySingleObject(shared);
+}
+} // namespace
