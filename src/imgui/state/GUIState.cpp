@@ -15,6 +15,15 @@ GUISharedState* gSharedState = nullptr;
 int32_t gDisplayStack[kCurrentDisplayStackSize] = {};
 int32_t gDisplayTop = -1;
 int32_t gRefusedPushes = 0;
+// The state of the display on top of the stack (display 0 when it is empty), kept current by
+// every change of the stack or the states: control-ID calls ask for it once per control.
+GUIState* gCurrentState = nullptr;
+
+void UpdateCurrentState()
+{
+    const int32_t display = gDisplayTop >= 0 ? gDisplayStack[gDisplayTop] : 0;
+    gCurrentState = gStates[display >= 0 && display < kGUIDisplayCount ? display : 0];
+}
 
 const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
@@ -63,7 +72,7 @@ void RecordTabStop(GUIState& state, ControlIDList& list, int32_t id, bool focusa
 int32_t NextControlID(int32_t hint, int32_t focus, const Rectf* rect)
 {
     GUIState& state = GetCurrentGUIState();
-    GUISharedState& shared = GetGUISharedState();
+    GUISharedState& shared = *state.shared;
     ControlIDList* list = state.currentIDList;
     if (list == nullptr)
         return shared.nextControlID++;
@@ -73,13 +82,14 @@ int32_t NextControlID(int32_t hint, int32_t focus, const Rectf* rect)
 
     const bool focusable = IsFocusableFocusType(focus);
     int32_t id = 0;
+    const ControlIDEntry* const entries = list->entries.data();
     const int32_t count = int32_t(list->entries.size());
     for (int32_t i = list->position; i < count; ++i)
     {
-        if (list->entries[i].hint != hint)
+        if (entries[i].hint != hint)
             continue;
         list->position = i + 1;
-        id = list->entries[i].id;
+        id = entries[i].id;
         break;
     }
     if (id == 0)
@@ -140,6 +150,7 @@ void CreateGUIStates()
     for (int32_t display = 0; display < kGUIDisplayCount; ++display)
         if (gStates[display] == nullptr)
             gStates[display] = TOLVA_NEW(GUIState, kMemManager)(display);
+    UpdateCurrentState();
 }
 
 void DestroyGUIStates()
@@ -155,6 +166,7 @@ void DestroyGUIStates()
     gSharedState = nullptr;
     gDisplayTop = -1;
     gRefusedPushes = 0;
+    gCurrentState = nullptr;
 }
 
 bool AreGUIStatesCreated() { return gStates[0] != nullptr; }
@@ -168,15 +180,11 @@ GUIState* GetGUIState(int32_t displayIndex)
 
 GUIState& GetCurrentGUIState()
 {
-    const int32_t display = gDisplayTop >= 0 ? gDisplayStack[gDisplayTop] : 0;
-    GUIState* state = GetGUIState(display);
-    if (state == nullptr)
-    {
-        // Used before the module's start: the states come into being then.
-        CreateGUIStates();
-        state = GetGUIState(display);
-    }
-    return *state;
+    if (gCurrentState != nullptr)
+        return *gCurrentState;
+    // Used before the module's start: the states come into being then.
+    CreateGUIStates();
+    return *gCurrentState;
 }
 
 GUISharedState& GetGUISharedState()
@@ -203,6 +211,7 @@ void PushCurrentDisplay(int32_t displayIndex)
         return;
     }
     gDisplayStack[++gDisplayTop] = displayIndex;
+    UpdateCurrentState();
 }
 
 int32_t PopCurrentDisplay()
@@ -217,7 +226,9 @@ int32_t PopCurrentDisplay()
         ErrorString("GUI display stack popped while empty");
         return 0;
     }
-    return gDisplayStack[gDisplayTop--];
+    const int32_t popped = gDisplayStack[gDisplayTop--];
+    UpdateCurrentState();
+    return popped;
 }
 
 int32_t GetCurrentDisplayDepth() { return gDisplayTop + 1; }
