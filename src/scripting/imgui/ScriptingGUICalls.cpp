@@ -4,6 +4,7 @@
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/calls/ScriptingExceptions.h"
 #include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/tables/ModuleClassTables.h"
 
@@ -11,9 +12,25 @@ namespace
 {
 ScriptingGUICalls gGUICalls;
 
+// The managed GUI module is an assembly of its own: while the build's script assemblies do not
+// include it there is nothing to call, and its class table is not built (which would report
+// every entry as missing).
+bool IsManagedGUIModuleLoaded()
+{
+    const MonoManager* manager = GetMonoManager();
+    if (manager == nullptr)
+        return false;
+    const std::vector<core::string>& names = manager->GetAssemblyNames();
+    const std::vector<ScriptingImagePtr>& images = manager->GetImages();
+    for (size_t i = 0; i < names.size() && i < images.size(); ++i)
+        if (images[i] != nullptr && names[i] == "TolvaEngine.IMGUIModule.dll")
+            return true;
+    return false;
+}
+
 ScriptingMethodPtr GUIMethod(int slot)
 {
-    const ModuleClassTable* table = GetIMGUIModuleClassTable();
+    const ModuleClassTable* table = IsManagedGUIModuleLoaded() ? GetIMGUIModuleClassTable() : nullptr;
     return table != nullptr ? table->GetMethod(slot) : nullptr;
 }
 
@@ -26,30 +43,41 @@ MonoBehaviour* AsScriptBehaviour(const Behaviour& behaviour)
 }
 } // namespace
 
-void ScriptingGUICalls::MakeMasterEventCurrent(int32_t displayIndex) { InvokeEventMakeMasterEventCurrent(displayIndex); }
+void ScriptingGUICalls::MakeMasterEventCurrent(int32_t displayIndex)
+{
+    if (IsManagedGUIModuleLoaded())
+        InvokeEventMakeMasterEventCurrent(displayIndex);
+}
 
 void ScriptingGUICalls::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
 {
-    InvokeGUIUtilityBeginGUI(skinMode, instanceID, useGUILayout);
+    if (IsManagedGUIModuleLoaded())
+        InvokeGUIUtilityBeginGUI(skinMode, instanceID, useGUILayout);
 }
 
-void ScriptingGUICalls::EndGUI(int32_t useGUILayout) { InvokeGUIUtilityEndGUI(useGUILayout); }
+void ScriptingGUICalls::EndGUI(int32_t useGUILayout)
+{
+    if (IsManagedGUIModuleLoaded())
+        InvokeGUIUtilityEndGUI(useGUILayout);
+}
 
 bool ScriptingGUICalls::EndGUIFromException(void* exception)
 {
-    return InvokeGUIUtilityEndGUIFromException(static_cast<ScriptingExceptionPtr>(exception));
+    return IsManagedGUIModuleLoaded() && InvokeGUIUtilityEndGUIFromException(static_cast<ScriptingExceptionPtr>(exception));
 }
 
 void ScriptingGUICalls::TakeCapture()
 {
     ScriptingExceptionPtr dropped = nullptr;
-    InvokeGUIUtilityTakeCapture(&dropped);
+    if (IsManagedGUIModuleLoaded())
+        InvokeGUIUtilityTakeCapture(&dropped);
 }
 
 void ScriptingGUICalls::RemoveCapture()
 {
     ScriptingExceptionPtr dropped = nullptr;
-    InvokeGUIUtilityRemoveCapture(&dropped);
+    if (IsManagedGUIModuleLoaded())
+        InvokeGUIUtilityRemoveCapture(&dropped);
 }
 
 int32_t ScriptingGUICalls::GetGUITargetAttrValue(const void* scriptClass)
@@ -80,7 +108,7 @@ void ScriptingGUICalls::SetMouseMoved()
 
 void* ScriptingGUICalls::GetGUIStyleClass()
 {
-    const ModuleClassTable* table = GetIMGUIModuleClassTable();
+    const ModuleClassTable* table = IsManagedGUIModuleLoaded() ? GetIMGUIModuleClassTable() : nullptr;
     return table != nullptr ? table->GetClass(IMGUIModuleClass::kGUIStyle) : nullptr;
 }
 

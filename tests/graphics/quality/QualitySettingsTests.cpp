@@ -23,23 +23,6 @@
 
 namespace
 {
-// The graphics classes with the materials the renderer scene's tests use, and the player
-// settings that hold the project's colour space.
-void RegisterGraphicsTestClasses()
-{
-    RegisterShadersClasses();
-    RegisterGraphicsClasses();
-    PlayerSettings::RegisterClass();
-}
-
-class GraphicsEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { InitializeObjectModel(&RegisterGraphicsTestClasses); }
-    void TearDown() override { CleanupObjectModel(); }
-};
-testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new GraphicsEnvironment);
-
 // The manager as a record, so the record helpers and the conformance harness apply.
 struct QualityView
 {
