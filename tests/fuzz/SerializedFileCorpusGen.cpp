@@ -123,13 +123,13 @@ void FillParsedForm(SerializedShader& form)
     form.m_SubShaders.push_back(subShader);
 }
 
-// One object of class 48 with its own tree.
-bool WriteShaderSeed(const std::string& path, std::vector<uint8_t>& data, const TypeTree& tree)
+// A version-17 file of one object (path ID 1) of the class, with its own tree.
+bool WriteSingleObjectSeed(const std::string& path, int32_t classID, const std::vector<uint8_t>& data, const TypeTree& tree)
 {
     SerializedFileDescription d;
     d.formatVersion = 17;
     SerializedFileWriterType type;
-    type.classID = 48;
+    type.classID = classID;
     type.typeTree = &tree;
     d.types.push_back(type);
     SerializedFileWriterObject object;
@@ -138,6 +138,12 @@ bool WriteShaderSeed(const std::string& path, std::vector<uint8_t>& data, const 
     object.data = data;
     d.objects.push_back(object);
     return WriteSerializedFileToPath(d, path.c_str());
+}
+
+// One object of class 48 with its own tree.
+bool WriteShaderSeed(const std::string& path, std::vector<uint8_t>& data, const TypeTree& tree)
+{
+    return WriteSingleObjectSeed(path, 48, data, tree);
 }
 
 bool WriteShaderSeeds(const std::string& folder)
@@ -330,19 +336,8 @@ bool WriteTextureSeed(const std::string& path, int32_t classID, SeedTexture& see
     std::vector<uint8_t> data;
     if (!WriteObjectToMemory(*texture, data, 0))
         return false;
-    SerializedFileDescription d;
-    d.formatVersion = 17;
-    SerializedFileWriterType type;
-    type.classID = classID;
-    type.typeTree = &tree;
-    d.types.push_back(type);
-    SerializedFileWriterObject object;
-    object.pathID = 1;
-    object.typeID = 0;
-    object.data = data;
-    d.objects.push_back(object);
     DestroySingleObject(texture);
-    return WriteSerializedFileToPath(d, path.c_str());
+    return WriteSingleObjectSeed(path, classID, data, tree);
 }
 
 // A 64 x 32 render texture with its colour format code as stored (40 lies outside the codes
@@ -368,18 +363,7 @@ bool WriteRenderTextureSeed(const std::string& path, int32_t colorFormat)
     if (at == data.end())
         return false;
     std::memcpy(&*at + 16, &colorFormat, 4);
-    SerializedFileDescription d;
-    d.formatVersion = 17;
-    SerializedFileWriterType type;
-    type.classID = kRenderTextureClassID;
-    type.typeTree = &tree;
-    d.types.push_back(type);
-    SerializedFileWriterObject object;
-    object.pathID = 1;
-    object.typeID = 0;
-    object.data = data;
-    d.objects.push_back(object);
-    return WriteSerializedFileToPath(d, path.c_str());
+    return WriteSingleObjectSeed(path, kRenderTextureClassID, data, tree);
 }
 
 bool WriteTextureSeeds(const std::string& folder)
@@ -442,18 +426,7 @@ bool WriteSpriteSeed(const std::string& path)
     DestroySingleObject(sprite);
     if (!written)
         return false;
-    SerializedFileDescription d;
-    d.formatVersion = 17;
-    SerializedFileWriterType type;
-    type.classID = kSpriteClassID;
-    type.typeTree = &tree;
-    d.types.push_back(type);
-    SerializedFileWriterObject object;
-    object.pathID = 1;
-    object.typeID = 0;
-    object.data = data;
-    d.objects.push_back(object);
-    return WriteSerializedFileToPath(d, path.c_str());
+    return WriteSingleObjectSeed(path, kSpriteClassID, data, tree);
 }
 } // namespace
 
