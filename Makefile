@@ -7,8 +7,12 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
+# The compiler cache is shared by every checkout: paths under the checkout are hashed relative
+# to it, and the working directory is left out of the key (it differs per checkout and only
+# names the compile directory in the debug information).
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_DIR ?= $(HOME)/.cache/tolva-ccache
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: deps configure build test run bench fuzz clean
 
