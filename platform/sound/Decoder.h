@@ -52,7 +52,9 @@ public:
     const DecodedFormat& Format() const { return m_Format; }
     // Reads up to count frames of interleaved floats; fewer at the end, 0 after it.
     virtual uint32_t Read(float* out, uint32_t count) = 0;
-    virtual bool Seek(uint64_t frame) = 0;
+    // Moves to frame; the refusal of the source underneath (a stream not ready yet, say)
+    // passes through, so the caller can try again.
+    virtual Result Seek(uint64_t frame) = 0;
 
 protected:
     DecodedFormat m_Format;

@@ -52,7 +52,7 @@ bool StreamVoice::Fill()
         if (got < want || atLoopEnd)
         {
             // A loop that gives nothing right after its seek back has nothing to loop.
-            if (!m_Loop || m_DecodePosition == 0 || (got == 0 && sought) || !m_Decoder->Seek(m_LoopStart))
+            if (!m_Loop || m_DecodePosition == 0 || (got == 0 && sought) || m_Decoder->Seek(m_LoopStart) != kOK)
             {
                 m_DecoderDone.store(true, std::memory_order_release);
                 break;
@@ -66,15 +66,16 @@ bool StreamVoice::Fill()
     return worked;
 }
 
-bool StreamVoice::Seek(uint64_t frame)
+Result StreamVoice::Seek(uint64_t frame)
 {
-    if (!m_Decoder->Seek(frame))
-        return false;
+    const Result result = m_Decoder->Seek(frame);
+    if (result != kOK)
+        return result;
     m_DecodePosition = frame;
     m_Read.store(m_Written.load());
     m_LocalFrames = 0;
     m_DecoderDone.store(false);
-    return true;
+    return kOK;
 }
 
 uint32_t StreamVoice::Window(uint32_t want)

@@ -66,14 +66,18 @@ public:
         }
         return done;
     }
-    bool Seek(uint64_t frame) override
+    Result Seek(uint64_t frame) override
     {
         if (frame > m_Format.frames)
-            return false;
-        if (m_SetPosition != nullptr && m_SetPosition(m_Sound, 0, static_cast<unsigned int>(frame), kTimeUnitPCM) != kOK)
-            return false;
+            return kErrFileCouldNotSeek;
+        if (m_SetPosition != nullptr)
+        {
+            const Result result = m_SetPosition(m_Sound, 0, static_cast<unsigned int>(frame), kTimeUnitPCM);
+            if (result != kOK)
+                return result;
+        }
         m_Position = frame;
-        return true;
+        return kOK;
     }
 
 private:

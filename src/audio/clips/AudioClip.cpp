@@ -13,6 +13,7 @@
 #include "audio/manager/ScriptBufferCache.h"
 #include "audio/sounds/SoundManager.h"
 #include "core/logging/Log.h"
+#include "files/persistent/PersistentManager.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "sound/Result.h"
 #include "sound/Sound.h"
@@ -183,6 +184,14 @@ void SampleClip::ReleaseSoundIfHeld(SoundHandle::Instance* instance)
 {
     if (m_Sound.GetInstance() == instance)
         m_Sound.Release();
+}
+
+void SampleClip::RestoreClipFromFile()
+{
+    if (!IsPersistent())
+        return;
+    if (PathNamePersistentManager* manager = GetPersistentManagerPtr())
+        manager->ReloadFromDisk(this);
 }
 
 // AudioClip -------------------------------------------------------------------------------------
