@@ -173,11 +173,9 @@ void QualitySettings::ApplySettings(int32_t previousIndex, bool checkScreen)
     if (!checkScreen || previousIndex < 0 || size_t(previousIndex) >= m_QualitySettings.size())
         return;
     const QualitySetting& previous = m_QualitySettings[size_t(previousIndex)];
+    // The screen re-requests its resolution (a request still pending keeps its values).
     if (previous.antiAliasing != level.antiAliasing || previous.vSyncCount != level.vSyncCount)
-    {
-        ScreenManager& screen = GetScreenManager();
-        screen.RequestResolution(screen.GetWidth(), screen.GetHeight(), screen.IsFullScreen(), 0);
-    }
+        GetScreenManager().RequestCurrentOrPendingResolution();
 }
 
 const QualitySetting& QualitySettings::GetCurrent() const
