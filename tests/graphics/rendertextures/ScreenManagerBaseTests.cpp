@@ -110,6 +110,11 @@ TEST(ScreenManagerBase, ThePointerIsInsideOnlyWithinTheScreen)
         screen.UpdateMouseInside(Vector2f(c.x, c.y));
         EXPECT_EQ(screen.GetPointerInsideWindow(), c.inside) << c.x << "," << c.y;
     }
+    // Without displays of the platform's, only display 0 has a rectangle: the screen's.
+    EXPECT_EQ(screen.GetDisplayRect(0).width, 1334.0f);
+    EXPECT_EQ(screen.GetDisplayRect(0).height, 750.0f);
+    EXPECT_EQ(screen.GetDisplayRect(1).width, 0.0f);
+    EXPECT_EQ(screen.GetDisplayRect(1).height, 0.0f);
     screen.SetHasFocus(true);
     EXPECT_TRUE(screen.cursorLocks.empty());
     screen.SetHasFocus(false);
