@@ -55,6 +55,9 @@ public:
     // Moves to frame; the refusal of the source underneath (a stream not ready yet, say)
     // passes through, so the caller can try again.
     virtual Result Seek(uint64_t frame) = 0;
+    // The last Read stopped short because its source had nothing ready yet (a user sound's
+    // read callback answering not-ready), not at the end: reading later goes on.
+    virtual bool Waiting() const { return false; }
 
 protected:
     DecodedFormat m_Format;

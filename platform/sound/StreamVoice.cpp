@@ -40,7 +40,11 @@ bool StreamVoice::Fill()
         if (m_Loop && m_LoopEnd > m_LoopStart && m_DecodePosition <= m_LoopEnd && m_LoopEnd + 1 - m_DecodePosition < want)
             want = static_cast<uint32_t>(m_LoopEnd + 1 - m_DecodePosition);
         uint32_t got = m_Decoder->Read(chunk, want);
-        worked = true;
+        // A source with nothing ready yet is asked again by a later fill; the ring runs dry
+        // meanwhile and the channel plays silence.
+        const bool waiting = got < want && m_Decoder->Waiting();
+        if (got > 0 || !waiting)
+            worked = true;
         for (uint32_t i = 0; i < got; ++i)
         {
             uint64_t slot = (written + i) % m_RingFrames;
@@ -48,6 +52,8 @@ bool StreamVoice::Fill()
         }
         m_DecodePosition += got;
         m_Written.store(written + got, std::memory_order_release);
+        if (waiting)
+            break;
         bool atLoopEnd = m_Loop && m_LoopEnd > m_LoopStart && m_DecodePosition > m_LoopEnd;
         if (got < want || atLoopEnd)
         {
