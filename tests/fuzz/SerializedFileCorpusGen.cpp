@@ -428,6 +428,26 @@ bool WriteSpriteSeed(const std::string& path)
         return false;
     return WriteSingleObjectSeed(path, kSpriteClassID, data, tree);
 }
+// A renderer with two material slots, a static-batch range and sorting values, as a file of
+// one object.
+bool WriteRendererSeed(const std::string& path)
+{
+    FuzzRenderer* renderer =
+        static_cast<FuzzRenderer*>(Object::Produce(TypeOf<FuzzRenderer>(), TypeOf<FuzzRenderer>(), 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->SetMaterialCount(2);
+    renderer->SetStaticBatchInfo(1, 2);
+    renderer->SetLightmapIndices(3, 0xFFFF);
+    renderer->SetSortingOrder(-12);
+    renderer->SetCastShadows(2);
+    TypeTree tree;
+    GenerateObjectTypeTree(*renderer, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*renderer, data, 0);
+    DestroySingleObject(renderer);
+    if (!written)
+        return false;
+    return WriteSingleObjectSeed(path, kFuzzRendererClassID, data, tree);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -695,6 +715,7 @@ int main(int argc, char** argv)
         return 1;
     if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) ||
         !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
+        !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))
         return 1;

@@ -9,6 +9,7 @@
 #include "camera/init/RegisterCameraClasses.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/renderer/Renderer.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -47,6 +48,23 @@ inline void FuzzObject::RegisterClass()
 // Each fuzz program includes this header from one source file only.
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(FuzzObject)
 
+// A renderer kind of the target, so files can hold renderers' serialized form (the renderer
+// class itself is abstract).
+class FuzzRenderer : public Renderer
+{
+    TOLVA_DECLARE_OBJECT_CLASS(FuzzRenderer, Renderer)
+public:
+    FuzzRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(5, label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+};
+inline constexpr int32_t kFuzzRendererClassID = 90501;
+inline void FuzzRenderer::RegisterClass()
+{
+    RegisterObjectClass<FuzzRenderer>(ObjectClassDescription{"FuzzRenderer", "", kFuzzRendererClassID, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(FuzzRenderer)
+
 // The classes the target adds to the engine's own.
 inline void RegisterFuzzClasses()
 {
@@ -57,6 +75,7 @@ inline void RegisterFuzzClasses()
     RegisterShadersClasses();
     // The settings managers of these libraries are in the player's globalgamemanagers.
     RegisterGraphicsClasses();
+    FuzzRenderer::RegisterClass();
     RegisterCameraClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();

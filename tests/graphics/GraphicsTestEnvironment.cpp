@@ -1,10 +1,13 @@
 // The object model of the graphics tests, made once before any test: the shader library's
-// classes (materials are what default-material queries answer), the graphics classes and the
-// player settings that hold the project's colour space.
+// classes (materials are what default-material queries answer), the graphics classes, the
+// player settings that hold the project's colour space and the renderer test classes; then
+// the class post-initialisation and message handler resolution that engine start-up runs
+// with graphics.
 // Fixtures that initialise it again find it made.
 #include <gtest/gtest.h>
 
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/renderer/RendererTestSupport.h"
 #include "objects/base/ObjectModel.h"
 #include "player/settings/PlayerSettings.h"
 #include "shaders/init/RegisterShadersClasses.h"
@@ -20,7 +23,9 @@ public:
             RegisterShadersClasses();
             RegisterGraphicsClasses();
             PlayerSettings::RegisterClass();
+            RegisterRendererTestClasses();
         });
+        InitializeObjectModelGraphics();
     }
     void TearDown() override { CleanupObjectModel(); }
 };

@@ -13,6 +13,7 @@
 #include "audio/init/RegisterAudioClasses.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/Renderer.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
@@ -216,8 +217,9 @@ void RegisterNativeTestClasses()
     RegisterFilesClasses();
     RegisterAudioClasses();
     RegisterScriptingClasses();
-    // Meshes, for the mesh natives.
+    // Meshes and renderers, for their natives.
     Mesh::RegisterClass();
+    Renderer::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();

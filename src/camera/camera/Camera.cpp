@@ -130,8 +130,6 @@ struct NamesAtStartUp
 } // namespace
 } // namespace camera_props
 
-MessageIdentifier kOnWillRenderObject("OnWillRenderObject", 13);
-
 std::vector<Camera*> GetAllCamerasList()
 {
     Mutex::AutoLock lock(gAllCamerasMutex);

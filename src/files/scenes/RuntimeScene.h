@@ -51,6 +51,11 @@ public:
     TransformRootList& GetRoots() { return m_Roots; }
     size_t GetRootCount() const;
 
+    // The 64-bit mask of the scene that renderers under its roots carry into their scene
+    // nodes (culling compares it with the camera's scene mask).
+    uint64_t GetSceneCullingMask() const { return m_SceneCullingMask; }
+    void SetSceneCullingMask(uint64_t mask) { m_SceneCullingMask = mask; }
+
     uint8_t m_Identifier[16] = {};
 
 private:
@@ -65,4 +70,5 @@ private:
     core::string m_LoadError;
     int32_t m_LevelManagers[kLevelManagerCount] = {0, 0, 0, 0};
     TransformRootList m_Roots;
+    uint64_t m_SceneCullingMask = 0x8000000000000000ull;
 };

@@ -1,5 +1,8 @@
 #include "graphics/init/GraphicsRuntimeInitializers.h"
 
+#include "graphics/renderer/RendererSceneRegistration.h"
+#include "graphics/renderer/RendererUpdateManager.h"
+#include "graphics/renderer/SortingGroupRegistry.h"
 #include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "graphics/scene/RendererScene.h"
 
@@ -22,9 +25,23 @@ void CleanupCanvasBatchRendererPoolEntry(void*)
     CleanupCanvasBatchRendererPool();
 }
 
+void InitRendererRegistration(void*)
+{
+    CreateRenderersPerGameObject();
+    CreateRendererUpdateManager();
+    CreateSortingGroupRegistry();
+}
+void CleanupRendererRegistration(void*)
+{
+    DestroySortingGroupRegistry();
+    DestroyRendererUpdateManager();
+    DestroyRenderersPerGameObject();
+}
+
 const RuntimeInitializeAndCleanupEntry kGraphicsEntries[] = {
     {&InitCanvasBatchRendererPool, &CleanupCanvasBatchRendererPoolEntry, kCanvasBatchRendererPoolOrder},
     {&InitRendererScene, &CleanupRendererScene, kRendererSceneOrder},
+    {&InitRendererRegistration, &CleanupRendererRegistration, kRendererRegistrationOrder},
 };
 bool gGraphicsProcessRegistryDone = false;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The graphics library's runtime (initialise, clean up) pairs: the renderer scene and the block
-// pool of the canvas batch renderers. The program calls this once before
-// RuntimeStaticInitialize.
+// The graphics library's runtime (initialise, clean up) pairs: the renderer scene with its
+// registration tables and the block pool of the canvas batch renderers. The program calls this
+// once before RuntimeStaticInitialize.
 #include "core/init/RuntimeInitializeAndCleanup.h"
 
 inline constexpr int32_t kRendererSceneOrder = 0;
 inline constexpr int32_t kCanvasBatchRendererPoolOrder = -1;
+// The renderers-per-game-object table, the renderer update manager and the sorting-group
+// registry.
+inline constexpr int32_t kRendererRegistrationOrder = 0;
 
 // Into `registry` (the process registry when null); a second call for the process registry
 // does nothing.

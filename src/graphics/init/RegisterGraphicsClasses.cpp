@@ -2,6 +2,7 @@
 
 #include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/renderer/Renderer.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
@@ -12,6 +13,7 @@
 void RegisterGraphicsClasses()
 {
     QualitySettings::RegisterClass();
+    Renderer::RegisterClass();
     Texture::RegisterClass();
     Texture2D::RegisterClass();
     Cubemap::RegisterClass();

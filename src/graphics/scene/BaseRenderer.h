@@ -67,6 +67,19 @@ public:
     virtual void SetSortingGroupID(uint32_t id) { m_SortingGroupKey = (m_SortingGroupKey & 0xFFFu) | (id << 12); }
     virtual uint32_t GetSortingGroupOrder() const { return m_SortingGroupKey & 0xFFFu; }
     virtual void SetSortingGroupOrder(uint32_t order) { m_SortingGroupKey = (m_SortingGroupKey & ~0xFFFu) | (order & 0xFFFu); }
+    // Sort entries: {sorting key, sorting group word} pairs, one for most renderers.
+    virtual int32_t GetSortEntryCount() const { return 1; }
+    virtual uint32_t GetSortEntryGroupID(int32_t /*entry*/) const { return GetSortingGroupID(); }
+    virtual void SetSortEntryGroupID(int32_t /*entry*/, uint32_t id) { SetSortingGroupID(id); }
+    virtual uint32_t GetSortEntryGroupOrder(int32_t /*entry*/) const { return GetSortingGroupOrder(); }
+    virtual void SetSortEntryGroupOrder(int32_t /*entry*/, uint32_t order) { SetSortingGroupOrder(order); }
+    // The whole entry: the sorting key in the low 32 bits, the group word in the high 32.
+    virtual uint64_t GetSortEntry(int32_t /*entry*/) const { return uint64_t(m_SortingKey) | (uint64_t(m_SortingGroupKey) << 32); }
+    virtual void SetSortEntry(int32_t /*entry*/, uint64_t value)
+    {
+        m_SortingKey = uint32_t(value);
+        m_SortingGroupKey = uint32_t(value >> 32);
+    }
     virtual uint32_t GetLayerMask() const { return 1u << (uint32_t(GetLayer()) & 31u); }
     virtual uint64_t GetSceneMask() const { return 0x8000000000000000ull; }
     // The component's instance ID (0 for renderers that are not components).
@@ -114,6 +127,11 @@ public:
     int32_t GetProbeAnchor() const { return m_ProbeAnchor; }
     void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
 
+    // Frame index of the last refresh of the transform data (the renderer update manager's);
+    // -1 from entering the scene until the first refresh.
+    int32_t GetTransformFrameStamp() const { return m_TransformFrameStamp; }
+    void SetTransformFrameStamp(int32_t stamp) { m_TransformFrameStamp = stamp; }
+
     // The slot in the renderer scene; -1 when not in it.
     int32_t GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(int32_t handle) { m_SceneHandle = handle; }
@@ -131,7 +149,7 @@ protected:
     uint16_t m_RealtimeLightmapIndex = 0xFFFF;
     int32_t m_LightProbeHint = -1;
     uint32_t m_PackedSettings = 0;
-    uint32_t m_Reserved = 0;
+    int32_t m_TransformFrameStamp = 0;
     int32_t m_ProbeAnchor = 0;
     int32_t m_SceneHandle = -1;
 };

@@ -49,6 +49,10 @@ public:
     // Finds the light probe tetrahedron around a position, starting from the hint; false
     // without tetrahedra (the index becomes -1).
     virtual bool FindTetrahedron(const Vector3f& position, int32_t hint, LightProbeSamplingCoordinates& coordinates) = 0;
+    // Whether an enabled camera of the render manager has these bits set in its camera flag
+    // word (the renderer update manager advances its frame index on the value 4). False
+    // without cameras.
+    virtual bool AnyEnabledCameraHasFlags(uint32_t /*flags*/) { return false; }
 };
 
 class NullCameraServices : public CameraServices

@@ -33,6 +33,10 @@ struct SceneNode
     uint8_t lodMask = 0;
     // SceneNodeFlags: LOD group index (bits 0-27) and flags.
     uint32_t lodGroupAndFlags = 0;
+    // Kept by renderer components: the LOD fade word and whether the renderer may be
+    // occluded by dynamic occluders (0 or 1).
+    uint16_t lodFadeWord = 0;
+    uint16_t dynamicOccludee = 1;
 
     uint32_t GetLODGroupIndex() const { return lodGroupAndFlags & kSceneNodeLODGroupMask; }
     bool IsRemovalPending() const { return (lodGroupAndFlags & kSceneNodeRemovalPending) != 0; }

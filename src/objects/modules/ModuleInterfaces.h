@@ -17,6 +17,7 @@
 #include "core/math/Quaternionf.h"
 #include "core/math/Vector2f.h"
 #include "core/math/Vector3f.h"
+#include "core/math/Vector4f.h"
 #include "objects/messages/MessageIdentifier.h"
 
 // The operations of each interface belong to the module that implements it; the ones
@@ -100,6 +101,8 @@ class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
+    // A renderer's emission colour changed (its shader property "_EmissionColor").
+    virtual void UpdateRendererEmission(Object& renderer, const Vector4f& color) = 0;
 };
 // The script behaviours with OnGUI: their list, their per-behaviour state and the OnGUI call.
 class IIMGUI

@@ -15,6 +15,7 @@
 #include "files/preload/PreloadData.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/renderer/Renderer.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
@@ -74,6 +75,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"EditorExtension", &EditorExtension::RegisterClass},
     {"Camera", &Camera::RegisterClass},
     {"GameObject", &GameObject::RegisterClass},
+    {"Renderer", &Renderer::RegisterClass},
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
     {"Shader", &Shader::RegisterClass},
     {"NamedObject", &NamedObject::RegisterClass},

@@ -12,10 +12,18 @@ void BindingTestBehaviour::RegisterClass()
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(BindingTestBehaviour)
 
+void BindingTestRenderer::RegisterClass()
+{
+    RegisterObjectClass<BindingTestRenderer>(
+        ObjectClassDescription{"BindingTestRenderer", "", 90402, false, false, nullptr, nullptr, nullptr});
+}
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(BindingTestRenderer)
+
 // With the player's managers (time, input, resources), which the bindings read.
 void RegisterBindingTestNativeClasses()
 {
     BindingTestBehaviour::RegisterClass();
+    BindingTestRenderer::RegisterClass();
     RegisterPlayerClasses();
 }
 

@@ -8,6 +8,7 @@
 
 #include "scripting/ServiceTestClasses.h"
 #include "cilnat/Runtime.h"
+#include "graphics/renderer/Renderer.h"
 #include "objects/behaviour/Behaviour.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "support/ManagedRaise.h"
@@ -20,6 +21,15 @@ public:
     BindingTestBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
     void AddToManager() override {}
     void RemoveFromManager() override {}
+};
+// A renderer kind for the renderer bindings (type 5, which no engine renderer uses).
+class BindingTestRenderer : public Renderer
+{
+    TOLVA_DECLARE_OBJECT_CLASS(BindingTestRenderer, Renderer)
+public:
+    BindingTestRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(5, label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 };
 // With the scripting test world's native classes.
 void RegisterBindingTestNativeClasses();
