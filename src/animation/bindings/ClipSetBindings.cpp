@@ -17,7 +17,7 @@ namespace animation
 {
 namespace
 {
-constexpr int32_t kAnimatorClassID = 95;
+constexpr int32_t kClipSetAnimatorClassID = 95;
 constexpr uint8_t kHumanoidCustomType = 8;
 constexpr float kConstantTolerance = 0.000001f;
 
@@ -39,7 +39,7 @@ struct ClipInput
 // curve counts as an object wherever the two flags meet.
 bool IsObjectBinding(const MergedBinding& m) { return !m.isTransform && m.key.isPPtrCurve != 0; }
 bool IsEnumBinding(const MergedBinding& m) { return !m.isTransform && m.key.isPPtrCurve == 0 && m.key.isIntCurve != 0; }
-bool IsHumanoidValue(const MergedBinding& m) { return m.key.typeID == kAnimatorClassID && m.key.customType == kHumanoidCustomType; }
+bool IsHumanoidValue(const MergedBinding& m) { return m.key.typeID == kClipSetAnimatorClassID && m.key.customType == kHumanoidCustomType; }
 bool IsFloatBinding(const MergedBinding& m)
 {
     return !m.isTransform && m.key.isPPtrCurve == 0 && m.key.isIntCurve == 0 && !IsHumanoidValue(m);
@@ -51,7 +51,7 @@ T* AllocateArray(memory::Allocator& allocator, size_t count, size_t align)
     return count == 0 ? nullptr : static_cast<T*>(allocator.Allocate(sizeof(T) * count, align));
 }
 
-void Free(memory::Allocator& allocator, void* pointer)
+void FreeBlock(memory::Allocator& allocator, void* pointer)
 {
     if (pointer != nullptr)
         allocator.Deallocate(pointer);
@@ -153,10 +153,10 @@ void FreeEntryTables(ClipBindingEntry& entry, memory::Allocator& allocator)
                           &entry.m_ScaleCurves,    &entry.m_FloatCurves,    &entry.m_IntCurves};
     for (int16_t** table : tables)
     {
-        Free(allocator, *table);
+        FreeBlock(allocator, *table);
         *table = nullptr;
     }
-    Free(allocator, entry.m_ObjectReferenceFlags);
+    FreeBlock(allocator, entry.m_ObjectReferenceFlags);
     entry.m_ObjectReferenceFlags = nullptr;
 }
 
@@ -234,11 +234,11 @@ bool FillEntry(ClipBindingEntry& entry, const ClipInput& input, MergedBindingSet
 
 void FreeLists(AnimationSet& set, memory::Allocator& allocator)
 {
-    Free(allocator, set.m_FloatBindings);
-    Free(allocator, set.m_ObjectReferenceBindings);
-    Free(allocator, set.m_IntegerBindings);
-    Free(allocator, set.m_TransformBindings);
-    Free(allocator, set.m_ConstantValues);
+    FreeBlock(allocator, set.m_FloatBindings);
+    FreeBlock(allocator, set.m_ObjectReferenceBindings);
+    FreeBlock(allocator, set.m_IntegerBindings);
+    FreeBlock(allocator, set.m_TransformBindings);
+    FreeBlock(allocator, set.m_ConstantValues);
 }
 } // namespace
 

@@ -22,10 +22,10 @@
 using namespace kinetor;
 using namespace kinetor::animation;
 
-// Clip specs name only the members a case sets; the rest keep their defaults.
+// Clip descs name only the members a case sets; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-namespace
+namespace clip_set_test
 {
 constexpr int32_t kTransform = 4;
 constexpr int32_t kMeshRenderer = 23;
@@ -51,7 +51,7 @@ GenericBinding Position(uint32_t path) { return Bind(kTransform, path, kBindTran
 GenericBinding Float(uint32_t attribute, int32_t typeID = kMeshRenderer) { return Bind(typeID, 0, attribute); }
 
 // A clip's curves: the first `dense` curves sampled (one frame), then the constants.
-struct ClipSpec
+struct ClipDesc
 {
     bool null = false;
     bool noConstant = false;
@@ -66,11 +66,11 @@ struct ClipSpec
 class ClipRig
 {
 public:
-    explicit ClipRig(const std::vector<ClipSpec>& specs)
+    explicit ClipRig(const std::vector<ClipDesc>& descs)
     {
-        for (const ClipSpec& spec : specs)
+        for (const ClipDesc& desc : descs)
         {
-            if (spec.null)
+            if (desc.null)
             {
                 clips.push_back(nullptr);
                 continue;
@@ -79,24 +79,24 @@ public:
             clip->SetName(("clip" + std::to_string(clips.size())).c_str());
             owned.push_back(clip);
             clips.push_back(clip);
-            for (const GenericBinding& b : spec.bindings)
+            for (const GenericBinding& b : desc.bindings)
                 clip->GetBindingConstant().genericBindings.push_back(b);
-            for (int32_t id : spec.objects)
+            for (int32_t id : desc.objects)
             {
                 ObjectReference r;
                 r.SetInstanceID(id);
                 clip->GetBindingConstant().pptrCurveMapping.push_back(r);
             }
-            if (spec.noConstant)
+            if (desc.noConstant)
                 continue;
             builders.push_back(std::make_unique<ClipConstantBuilder>());
             ClipConstantBuilder& builder = *builders.back();
-            if (spec.dense != 0)
-                builder.Dense({std::vector<float>(spec.dense, 0.5f)}, 30, 0);
-            builder.Constants(spec.constants);
+            if (desc.dense != 0)
+                builder.Dense({std::vector<float>(desc.dense, 0.5f)}, 30, 0);
+            builder.Constants(desc.constants);
             ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
             constant->m_Clip.Set(&builder.GetClip());
-            for (auto [generic, value] : spec.index)
+            for (auto [generic, value] : desc.index)
                 constant->m_IndexArray[generic] = value;
         }
     }
@@ -133,7 +133,7 @@ struct BuiltSet
 struct EdgeCase
 {
     const char* name;
-    std::vector<ClipSpec> clips;
+    std::vector<ClipDesc> clips;
     std::function<void(const BuiltSet&)> check;
 };
 
@@ -319,11 +319,11 @@ TEST(ClipSetBindingsTest, CurveCountIsCappedAtTheClipsCurves)
 TEST(ClipSetBindingsTest, CurvesPastTheTableRangeStayUnbound)
 {
     constexpr uint32_t kCount = 32770;
-    ClipSpec spec;
-    spec.dense = kCount;
+    ClipDesc desc;
+    desc.dense = kCount;
     for (uint32_t i = 0; i < kCount; ++i)
-        spec.bindings.push_back(Float(i + 100)); // clear of 2 and 4, which name one rotation
-    ClipRig rig({spec, spec});
+        desc.bindings.push_back(Float(i + 100)); // clear of 2 and 4, which name one rotation
+    ClipRig rig({desc, desc});
     LogCapture log;
     BuiltSet b(rig);
     ASSERT_NE(b.set, nullptr);
@@ -519,4 +519,4 @@ TEST(MergedBindingSetTest, GrowsPastTwoThirdsAndReusesDeletedSlots)
     probe.Insert(Bind(kMeshRenderer, 0x103, 0));
     EXPECT_EQ(probe.GetSlot(home + 3).value.key.path, 0x103u);
 }
-} // namespace
+} // namespace clip_set_test
