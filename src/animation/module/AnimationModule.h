@@ -2,7 +2,7 @@
 // The animation module's entry in the engine's module lists. Registration adds its start-up
 // and shut-down callbacks; start-up publishes the module interface (KinetorAnimation) with
 // the animator's binding registry, installs the skinning-pose hook and the clip set builder
-// of controllers, and marks script classes animators treat specially when the scripting
+// of controllers, and marks the script classes animators single out when the scripting
 // layer caches them; shut-down takes all of it back.
 #include <cstdint>
 
