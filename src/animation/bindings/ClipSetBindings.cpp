@@ -32,6 +32,7 @@ struct ClipInput
     uint64_t firstConstantCurve = 0; // streamed and dense curves come first
     uint64_t constantCount = 0;
     const float* constants = nullptr;
+    size_t firstOrdinal = 0; // of its bindings in the build's ordinal list
     bool TakesPart() const { return constant != nullptr; }
 };
 
@@ -177,16 +178,19 @@ bool AllocateEntryTables(ClipBindingEntry& entry, const GroupCounts& counts, mem
     return ok;
 }
 
-// Step 6 and 7 for one clip. Returns false when a curve index did not fit a table entry.
-bool FillEntry(ClipBindingEntry& entry, const ClipInput& input, MergedBindingSet& set)
+// Step 6 and 7 for one clip; each binding's merged record comes by the ordinal the merge
+// noted for it. Returns false when a curve index did not fit a table entry.
+bool FillEntry(ClipBindingEntry& entry, const ClipInput& input, const uint32_t* ordinals, MergedBinding* const* byOrdinal)
 {
     bool allFit = true;
     uint64_t curve = 0;
     uint64_t varyingEnd = 0;
-    for (const GenericBinding& binding : input.bindings->genericBindings)
+    const dynamic_array<GenericBinding>& bindings = input.bindings->genericBindings;
+    for (size_t k = 0; k < bindings.size(); ++k)
     {
+        const GenericBinding& binding = bindings[k];
         const uint32_t valueCount = GetBindingCurveCount(binding);
-        const MergedBinding* merged = set.Find(binding);
+        const MergedBinding* merged = byOrdinal[ordinals[input.firstOrdinal + k]];
         if (merged != nullptr && merged->index >= 0)
         {
             if (curve > kMaxClipSetCurveIndex)
@@ -281,14 +285,24 @@ AnimationSet* BuildClipSetBindings(const dynamic_array<AnimationClip*>& clips, m
         }
     }
 
-    // Step 2: the merge.
+    // Step 2: the merge. The record of each clip binding is noted by ordinal, so the tables of
+    // step 6 need no second lookup.
+    size_t bindingTotal = 0;
+    for (ClipInput& input : inputs)
+    {
+        input.firstOrdinal = bindingTotal;
+        bindingTotal += input.TakesPart() ? input.bindings->genericBindings.size() : 0;
+    }
+    dynamic_array<uint32_t> ordinals(kMemTempAlloc);
+    ordinals.resize_uninitialized(bindingTotal);
     MergedBindingSet set;
     bool ok = true;
     for (const ClipInput& input : inputs)
     {
-        if (!input.TakesPart())
+        if (!input.TakesPart() || !ok)
             continue;
         uint64_t curve = 0;
+        uint32_t* noted = ordinals.data() + input.firstOrdinal;
         for (const GenericBinding& binding : input.bindings->genericBindings)
         {
             const uint32_t valueCount = GetBindingCurveCount(binding);
@@ -298,6 +312,7 @@ AnimationSet* BuildClipSetBindings(const dynamic_array<AnimationClip*>& clips, m
                 ok = false;
                 break;
             }
+            *noted++ = merged->ordinal;
             MergeCurveState(*merged, input, curve, valueCount);
             curve += valueCount;
         }
@@ -309,6 +324,10 @@ AnimationSet* BuildClipSetBindings(const dynamic_array<AnimationClip*>& clips, m
     set.ForEach([&](MergedBinding& m) { sorted.push_back(&m); });
     std::sort(sorted.begin(), sorted.end(), [](const MergedBinding* a, const MergedBinding* b) { return MergedBindingLess(*a, *b); });
     const GroupCounts counts = Classify(sorted);
+    dynamic_array<MergedBinding*> byOrdinal(kMemTempAlloc);
+    byOrdinal.resize_initialized(set.GetOrdinalCount(), nullptr);
+    for (MergedBinding* m : sorted)
+        byOrdinal[m->ordinal] = m;
 
     AnimationSet* result = ok ? static_cast<AnimationSet*>(allocator.Allocate(sizeof(AnimationSet), 8)) : nullptr;
     ok = ok && result != nullptr;
@@ -363,7 +382,7 @@ AnimationSet* BuildClipSetBindings(const dynamic_array<AnimationClip*>& clips, m
             continue;
         ClipBindingEntry& entry = record->m_Entries[i];
         ok = AllocateEntryTables(entry, counts, allocator);
-        if (ok && !FillEntry(entry, input, set) && !overflowLogged)
+        if (ok && !FillEntry(entry, input, ordinals.data(), byOrdinal.data()) && !overflowLogged)
         {
             // A 16-bit entry would wrap and name the wrong curve: those bindings stay unbound.
             WarningStringMsg(kClipSetCurveIndexOverflow, input.clip->GetName());

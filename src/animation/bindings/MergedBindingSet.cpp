@@ -161,6 +161,7 @@ MergedBinding* MergedBindingSet::Insert(const GenericBinding& binding, bool* ins
     new (&slot.value) MergedBinding();
     slot.value.key = binding;
     slot.value.isTransform = IsTransformBinding(binding);
+    slot.value.ordinal = m_NextOrdinal++;
     ++m_Count;
     if (inserted != nullptr)
         *inserted = true;

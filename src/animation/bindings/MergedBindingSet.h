@@ -38,6 +38,7 @@ struct MergedBinding
     int32_t index = -1;
     int32_t state = kMergedStateNew;
     uint32_t valueCount = 0;  // of the stored constant values
+    uint32_t ordinal = 0;     // the set's count of inserts before this one: names the record across growth
     float values[4] = {0, 0, 0, 0};
 };
 
@@ -84,6 +85,8 @@ public:
     bool Erase(const GenericBinding& binding);
 
     size_t size() const { return m_Count; }
+    // Every record inserted so far has an ordinal below this.
+    uint32_t GetOrdinalCount() const { return m_NextOrdinal; }
     size_t GetSlotCount() const { return m_SlotCount; }
     size_t GetRoom() const { return m_Room; }
     const Slot& GetSlot(size_t i) const { return m_Slots[i]; }
@@ -106,6 +109,7 @@ private:
     size_t m_SlotCount = 0;
     size_t m_Count = 0;
     size_t m_Room = 0;
+    uint32_t m_NextOrdinal = 0;
 };
 } // namespace animation
 } // namespace kinetor
