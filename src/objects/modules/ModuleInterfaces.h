@@ -35,12 +35,33 @@ class IAnimationBinding;
 struct MonoObject;
 struct RuntimeTypeInfo;
 
+namespace kinetor
+{
+namespace animation
+{
+struct GenericBinding;
+}
+} // namespace kinetor
+class AnimatedPropertyEvaluator;
+struct AnimatedPropertyDescription;
+
+// The animation module's services, in slot order; the destructor comes last.
 class IAnimation
 {
 public:
-    virtual ~IAnimation() = default;
+    // Fills each bone's node index in the animator's avatar skeleton (-1 for none, stopping
+    // at the first); false when the animator has a transform hierarchy, no avatar skeleton,
+    // or a bone is missing (the last logged).
+    virtual bool GetSkeletonIndicesOfBones(Object* animator, const uint32_t* boneHashes, int32_t count, int16_t* indices) = 0;
     // Objects of the type are animated through the binding stored under the number.
     virtual void RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t bindingNumber, IAnimationBinding* binding) = 0;
+    // The clip's generic bindings and their count (null and 0 for an object that is no clip).
+    virtual const kinetor::animation::GenericBinding* GetClipGenericBindings(Object* clip, size_t& count) = 0;
+    // A legacy curve evaluator for the description and target (null for no description).
+    virtual AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription* description, Object* target) = 0;
+    // Destroys and frees the evaluator and clears the pointer.
+    virtual void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) = 0;
+    virtual ~IAnimation() = default;
 };
 class IAnimationStateNetworkProvider
 {
