@@ -7,6 +7,7 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "player/settings/PlayerSettings.h"
 #include "objects/transfer/RegisteredClassSweep.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TypeTreeListing.h"
@@ -22,6 +23,7 @@ public:
             RegisterShadersClasses();
             RegisterGraphicsClasses();
             RegisterCameraClasses();
+            PlayerSettings::RegisterClass();
         });
     }
     void TearDown() override { CleanupObjectModel(); }
