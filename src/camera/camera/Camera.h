@@ -138,9 +138,11 @@ public:
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool IsTargetHDR() const { return m_TargetIsHDR; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
+    void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
     bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
     void SetAllowDynamicResolution(bool allow) { m_AllowDynamicResolution = allow; }
     bool GetForceIntoRenderTexture() const { return m_ForceIntoRT; }
+    void SetForceIntoRenderTexture(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
