@@ -29,6 +29,8 @@ public:
     virtual Material* GetSkyboxMaterial(const Camera& camera) = 0;
     // Draws the skybox with the material for the camera.
     virtual void DrawSkybox(Material& material, Camera& camera) = 0;
+    // Every loaded light recomputes its shared data (after the light colour flags changed).
+    virtual void RefreshAllLights() = 0;
 };
 
 class NullShadowMapCache : public ShadowMapCache
@@ -43,6 +45,8 @@ public:
     ShadowMapCache* CreateShadowMapCache(MemLabelId label) override;
     Material* GetSkyboxMaterial(const Camera&) override { return nullptr; }
     void DrawSkybox(Material&, Camera&) override {}
+    // No light class is registered, so there is no light to refresh.
+    void RefreshAllLights() override {}
 };
 
 LightingServices& GetLightingServices();
