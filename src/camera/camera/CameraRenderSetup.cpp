@@ -125,6 +125,9 @@ void Camera::SetupRender(ShaderPassContext& context, uint32_t renderFlags)
 
 void Camera::SetupRenderFromMatrices(ShaderPassContext& context, const CameraMatrices& matrices, uint32_t renderFlags)
 {
+    // Without a device there is nothing to set up (start-up without graphics).
+    if (!IsGfxDevice())
+        return;
     // The render buffer manager of this system has no stereo mode: no camera renders in
     // stereo here, so temporaries are always made for one eye.
     const RenderTexture* current = AsRenderTexture(GetCurrentTargetTexture());
@@ -146,6 +149,8 @@ void Camera::SetupRenderFromMatrices(ShaderPassContext& context, const CameraMat
 
 void Camera::SetRenderTargetAndViewport()
 {
+    if (!IsGfxDevice())
+        return;
     // A target that cannot get its surfaces back is dropped: the camera draws to the screen.
     if (RenderTexture* current = AsRenderTexture(GetCurrentTargetTexture()))
     {
@@ -159,6 +164,8 @@ void Camera::SetRenderTargetAndViewport()
 
 bool Camera::SetTargetTextureForStereoOrScreen()
 {
+    if (!IsGfxDevice())
+        return true;
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* colors[kMaxTargetBuffers] = {};
     RenderTexture* textures[kMaxTargetBuffers] = {};
@@ -195,7 +202,8 @@ bool Camera::SetTargetTextureForStereoOrScreen()
     const int32_t kind = GetSinglePassStereoTargetKind();
     const int32_t slice = current != nullptr && (kind == 2 || kind == 3) ? -1 : 0;
     RenderTexture::SetActiveSurfaces(count, colors, depth, textures, 0, -1, slice, 0);
-    return colors[0] == nullptr || colors[0]->backBuffer != 0;
+    // A depth-only texture has no colour surface and is still no back buffer.
+    return colors[0] != nullptr ? colors[0]->backBuffer != 0 : current == nullptr;
 }
 
 Rectf Camera::GetCameraRect() const
@@ -213,6 +221,8 @@ Rectf Camera::GetCameraRect() const
 
 void Camera::SetCameraShaderProps(ShaderPassContext& context, const CameraMatrices& matrices)
 {
+    if (!IsGfxDevice())
+        return;
     GfxDevice& device = GetGfxDevice();
     SetShaderTimeValues(-1.0f);
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
@@ -327,7 +337,7 @@ uint32_t GetCameraClearBits(int32_t kind, bool hasSkybox, bool skipDepth)
 void ClearWithSkyboxOrColor(int32_t kind, const ColorRGBAf& color, bool hasSkybox, bool skipDepth, const Rectf& rect,
                             ShaderPassContext& context)
 {
-    if (kind == kClearNothing)
+    if (kind == kClearNothing || !IsGfxDevice())
         return;
     const uint32_t bits = GetCameraClearBits(kind, hasSkybox, skipDepth);
     GfxDevice& device = GetGfxDevice();

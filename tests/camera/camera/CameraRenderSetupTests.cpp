@@ -134,6 +134,12 @@ TEST_F(CameraSetupTest, ViewportOfTheBackBufferAndOfAnIntermediateTexture)
     camera->SetupRender(m_Context, kRenderFlagSetTargetAndViewport);
     EXPECT_EQ(RenderTexture::GetActive(0), intermediate);
     EXPECT_EQ(Device().GetViewport(), RectInt(0, 0, 300, 200)) << "an intermediate texture is drawn whole";
+    // A depth-only intermediate has no colour surface and is no back buffer either.
+    RenderTexture* depthOnly = MakeRenderTexture(128, 96, 1);
+    depthOnly->SetDepthFormat(2);
+    camera->SetCurrentTargetTexture(depthOnly);
+    camera->SetupRender(m_Context, kRenderFlagSetTargetAndViewport);
+    EXPECT_EQ(Device().GetViewport(), RectInt(0, 0, 128, 96));
 
     // The camera's own target texture keeps the camera's viewport inside it.
     RenderTexture* target = MakeRenderTexture(400, 200);
