@@ -201,7 +201,8 @@ void LODGroupManager::UpdateChangedLODGroups()
     ApplyQualitySettings();
     // Transforms report to the two systems only when a LOD group component made them
     // interested; that component is not registered here, so the lists are only drained.
-    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr())
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+    if (dispatch != nullptr && dispatch == m_Dispatch)
     {
         dynamic_array<TransformAccess> changed(kMemTempAlloc);
         if (m_PositionSystem >= 0)
@@ -449,6 +450,7 @@ void InitializeLODGroupManager()
     SetCameraServices(&gLODCameraServices);
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr())
     {
+        gLODGroupManager->m_Dispatch = dispatch;
         gLODGroupManager->m_PositionSystem =
             dispatch->RegisterSystem((1u << kInterestPosition) | (1u << kInterestRotation));
         gLODGroupManager->m_ScaleSystem = dispatch->RegisterSystem(1u << kInterestScale);
@@ -459,7 +461,10 @@ void CleanupLODGroupManager()
 {
     if (gLODGroupManager == nullptr)
         return;
-    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr())
+    // Only from the dispatch the systems were registered with: a later one may have given
+    // the same indices to others.
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+    if (dispatch != nullptr && dispatch == gLODGroupManager->m_Dispatch)
     {
         if (gLODGroupManager->m_PositionSystem >= 0)
             dispatch->UnregisterSystem(gLODGroupManager->m_PositionSystem);

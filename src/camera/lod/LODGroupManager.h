@@ -15,6 +15,7 @@
 #include "core/math/Vector3f.h"
 
 class Object;
+class TransformChangeDispatch;
 struct LODParameters;
 
 inline constexpr int kMaximumLODLevels = 8;
@@ -129,6 +130,7 @@ private:
     int32_t m_MaximumLODLevel = 0;
     float m_CrossFadeAnimationDuration = 0.5f;
     std::vector<LODCameraState*> m_CameraStates;
+    TransformChangeDispatch* m_Dispatch = nullptr;
     int32_t m_PositionSystem = -1;
     int32_t m_ScaleSystem = -1;
 };
