@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/init/RegisterCameraClasses.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/Texture2D.h"
@@ -26,7 +27,17 @@ inline void RegisterTextTestClasses()
 {
     RegisterShadersClasses();
     RegisterGraphicsClasses();
+    RegisterCameraClasses();
     RegisterTextClasses();
+}
+
+// The object model of the text tests, made once (with the message handlers resolved).
+inline void EnsureTextTestObjectModel()
+{
+    if (IsObjectModelInitialized())
+        return;
+    InitializeObjectModel(&RegisterTextTestClasses);
+    InitializeObjectModelGraphics();
 }
 
 inline std::vector<char> ReadFontFile(const char* path)
@@ -102,7 +113,7 @@ class TextFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        InitializeObjectModel(&RegisterTextTestClasses);
+        EnsureTextTestObjectModel();
         ResetGraphicsCaps();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.npotSupport = 2;
