@@ -11,6 +11,7 @@
 
 #include "camera/init/RegisterCameraClasses.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/TextureTestDevice.h"
@@ -34,6 +35,8 @@ inline void RegisterTextTestClasses()
 // The object model of the text tests, made once (with the message handlers resolved).
 inline void EnsureTextTestObjectModel()
 {
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
     if (IsObjectModelInitialized())
         return;
     InitializeObjectModel(&RegisterTextTestClasses);

@@ -53,22 +53,33 @@ public:
 
     void Clear() { m_Cells.clear(); }
 
-    // The cell range of a rectangle; false when it occupies no cell.
-    bool CellRange(const Vector4f& r, int64_t& i0, int64_t& i1, int64_t& j0, int64_t& j1) const
+    enum CellResult
+    {
+        kNoCells,
+        kCells,
+        kTooManyCells,
+    };
+    // The cell range of a rectangle. A rectangle that is not finite occupies no cell; one
+    // spanning more cells than a record may (or lying beyond the reach of the cell
+    // coordinates) is reported as such, before anything is converted to an integer.
+    CellResult CellRange(const Vector4f& r, int64_t& i0, int64_t& i1, int64_t& j0, int64_t& j1) const
     {
         if (!IsFiniteRect(r))
-            return false;
-        i0 = int64_t(std::floor(double(r.x) / m_Size));
-        i1 = int64_t(std::ceil(double(r.z) / m_Size)) - 1;
-        j0 = int64_t(std::floor(double(r.y) / m_Size));
-        j1 = int64_t(std::ceil(double(r.w) / m_Size)) - 1;
-        return i0 <= i1 && j0 <= j1;
-    }
-
-    static bool TooLarge(int64_t i0, int64_t i1, int64_t j0, int64_t j1)
-    {
-        const int64_t w = i1 - i0 + 1, h = j1 - j0 + 1;
-        return w > kMaxCellsPerRecord || h > kMaxCellsPerRecord || w * h > kMaxCellsPerRecord;
+            return kNoCells;
+        const double di0 = std::floor(double(r.x) / m_Size), di1 = std::ceil(double(r.z) / m_Size) - 1.0;
+        const double dj0 = std::floor(double(r.y) / m_Size), dj1 = std::ceil(double(r.w) / m_Size) - 1.0;
+        if (di0 > di1 || dj0 > dj1)
+            return kNoCells;
+        constexpr double kReach = 1073741824.0; // 2^30: keys hold 32-bit coordinates
+        const double w = di1 - di0 + 1.0, h = dj1 - dj0 + 1.0;
+        if (std::fabs(di0) > kReach || std::fabs(di1) > kReach || std::fabs(dj0) > kReach || std::fabs(dj1) > kReach ||
+            w * h > double(kMaxCellsPerRecord))
+            return kTooManyCells;
+        i0 = int64_t(di0);
+        i1 = int64_t(di1);
+        j0 = int64_t(dj0);
+        j1 = int64_t(dj1);
+        return kCells;
     }
 
     // The record's depth relative to the base.
@@ -114,12 +125,17 @@ private:
 
 void SetSubBatchSheet(ShaderPropertySheet& sheet, const CanvasSortRecord& q)
 {
-    static const int32_t mainTex = GetPropertyID("_MainTex");
-    static const int32_t texelSize = GetPropertyID("_MainTex_TexelSize");
-    static const int32_t alphaTex = GetPropertyID("_AlphaTex");
-    static const int32_t sampleAdd = GetPropertyID("_TextureSampleAdd");
-    static const int32_t useClipRect = GetPropertyID("_UseClipRect");
-    static const int32_t clipRect = GetPropertyID("_ClipRect");
+    struct Names
+    {
+        int32_t mainTex, texelSize, alphaTex, sampleAdd, useClipRect, clipRect;
+    };
+    // Looked up once the property name registry exists (-1 before).
+    static Names names{-1, -1, -1, -1, -1, -1};
+    if (names.mainTex == -1)
+        names = Names{GetPropertyID("_MainTex"),         GetPropertyID("_MainTex_TexelSize"), GetPropertyID("_AlphaTex"),
+                      GetPropertyID("_TextureSampleAdd"), GetPropertyID("_UseClipRect"),      GetPropertyID("_ClipRect")};
+    const int32_t mainTex = names.mainTex, texelSize = names.texelSize, alphaTex = names.alphaTex;
+    const int32_t sampleAdd = names.sampleAdd, useClipRect = names.useClipRect, clipRect = names.clipRect;
     const float inf = std::numeric_limits<float>::infinity();
     sheet.Clear(true);
     sheet.Reserve(6);
@@ -314,8 +330,9 @@ void AssignBatchDepths(std::vector<CanvasSortRecord>& records, int32_t bucketSiz
         bool sequential = !record.flat || record.nestedCanvas;
         if (!sequential)
         {
-            hasCells = grid.CellRange(record.rect, i0, i1, j0, j1);
-            sequential = hasCells && BucketGrid::TooLarge(i0, i1, j0, j1);
+            const BucketGrid::CellResult cells = grid.CellRange(record.rect, i0, i1, j0, j1);
+            hasCells = cells == BucketGrid::kCells;
+            sequential = cells == BucketGrid::kTooManyCells;
         }
         int32_t depth;
         if (sequential)
