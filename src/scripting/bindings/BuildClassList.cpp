@@ -64,6 +64,9 @@
 #include "scripting/textasset/TextAsset.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
+#include "text/canvas/Canvas.h"
+#include "text/canvas/CanvasGroup.h"
+#include "text/canvas/CanvasRenderer.h"
 #include "text/fonts/Font.h"
 
 namespace
@@ -98,6 +101,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"CharacterController", &CharacterController::RegisterClass},
     {"RuntimeAnimatorController", &RuntimeAnimatorController::RegisterClass},
     {"TextRendering::Font", &TextRendering::Font::RegisterClass},
+    {"UI::Canvas", &UI::Canvas::RegisterClass},
+    {"UI::CanvasGroup", &UI::CanvasGroup::RegisterClass},
+    {"UI::CanvasRenderer", &UI::CanvasRenderer::RegisterClass},
     {"AudioClip", &AudioClip::RegisterClass},
     {"SampleClip", &SampleClip::RegisterClass},
     {"AudioListener", &AudioListener::RegisterClass},
