@@ -98,6 +98,17 @@ void* RecordingGUIScriptCalls::InvokeOnGUI(int32_t instanceID, const void* metho
     return raise ? &gRaisedException : nullptr;
 }
 
+void* RecordingGUIScriptCalls::CallWindowDelegate(MonoObject*, int32_t id, int32_t, MonoObject*, int32_t, float, float,
+                                                  MonoObject*)
+{
+    GUILog().push_back("window " + std::to_string(id) + ":" + std::to_string(GetCurrentGUIState().currentEvent->type));
+    // A copy: the function may replace the hook.
+    const std::function<void(int32_t)> hook = onWindow;
+    if (hook)
+        hook(id);
+    return raiseInWindow ? &gRaisedException : nullptr;
+}
+
 void RecordingGUIScriptCalls::LogException(void*, int32_t instanceID) { loggedExceptionIDs.push_back(instanceID); }
 
 bool RecordingGUIScriptCalls::CallBehaviourGUI(Behaviour& behaviour, const GUIBehaviourCall& call)
