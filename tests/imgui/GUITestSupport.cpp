@@ -1,10 +1,13 @@
 #include "imgui/GUITestSupport.h"
 
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "imgui/dispatch/IMGUIModule.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/input/GUIEventManager.h"
+#include "shaders/init/RegisterShadersClasses.h"
+#include "text/init/RegisterTextClasses.h"
 
 void GUITestBehaviour::RegisterClass()
 {
@@ -26,7 +29,14 @@ GUITestBehaviour::~GUITestBehaviour()
             gui->ReleaseGUIState(guiState);
 }
 
-void RegisterGUITestClasses() { GUITestBehaviour::RegisterClass(); }
+void RegisterGUITestClasses()
+{
+    // Textures, materials, shaders and fonts for drawing.
+    RegisterShadersClasses();
+    RegisterGraphicsClasses();
+    RegisterTextClasses();
+    GUITestBehaviour::RegisterClass();
+}
 
 GUITestBehaviour* MakeGUIBehaviour(const std::string& tag, bool useGUILayout)
 {
