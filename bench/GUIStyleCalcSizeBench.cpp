@@ -109,3 +109,5 @@ void BM_StyleCalcSizeOverInline(benchmark::State& benchmarkState)
 } // namespace
 
 BENCHMARK(BM_StyleCalcSizeOverInline);
+
+TOLVA_BENCHMARK_MAIN()

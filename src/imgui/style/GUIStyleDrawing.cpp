@@ -75,8 +75,10 @@ float PixelScale(const GUIState& state) { return state.pixelsPerPoint * state.cl
 // snapped here); zero without a generator.
 Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const GUIState& state)
 {
-    TextRendering::ITextMeshGenerator* generator = StyleTextGenerator(
-        style, SnapRectToPixels(Inset(rect, style.padding)), content, MeasuringColor(style, state), PixelScale(state));
+    // The rect only gives the wrap width.
+    const Rectf textRect = style.wordWrap ? SnapRectToPixels(Inset(rect, style.padding)) : Rectf();
+    TextRendering::ITextMeshGenerator* generator =
+        StyleTextGenerator(style, textRect, content, MeasuringColor(style, state), PixelScale(state));
     return generator != nullptr ? Vector2f(generator->GetTextWidth(), generator->GetTextHeight()) : Vector2f();
 }
 
@@ -294,8 +296,10 @@ Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2
     const GUIState& state = GetCurrentGUIState();
     const int32_t p = style.imagePosition;
     const Vector2f text = (content.text.empty() || p == kImageOnly) ? Vector2f() : MeasureText(style, Rectf(), content, state);
-    const Texture* image = p != kTextOnly ? ResolveTexture(content.image) : nullptr;
-    float iw = TextureSize(image).x, ih = TextureSize(image).y;
+    const Texture* contentImage = ResolveTexture(content.image);
+    const Texture* image = p != kTextOnly ? contentImage : nullptr;
+    const Vector2f imageSize = TextureSize(image);
+    float iw = imageSize.x, ih = imageSize.y;
     const float tw = text.x, th = text.y, cx = constraints.x, cy = constraints.y;
 
     Vector2f size;
@@ -354,7 +358,7 @@ Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2
     case kTextOnly: size = Vector2f(tw, th); break;
     default: break;
     }
-    if (p != kImageOnly && ResolveTexture(content.image) == nullptr && content.text.empty())
+    if (p != kImageOnly && contentImage == nullptr && content.text.empty())
         size.y = StyleLineHeight(style);
     size.x += float(style.padding.left + style.padding.right);
     size.y += float(style.padding.top + style.padding.bottom);
