@@ -7,7 +7,9 @@
 #include <map>
 #include <set>
 
+#include "graphics/textures/Texture2D.h"
 #include "imgui/GUIDrawTestSupport.h"
+#include "imgui/GUIStyle.h"
 #include "imgui/GUITestSupport.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "imgui/dispatch/IMGUIModule.h"
@@ -59,7 +61,7 @@ protected:
             GUIState& state = GetCurrentGUIState();
             for (const WindowCall& call : windows)
                 returned[call.id] = DoWindow(state, call.id, behaviour.GetInstanceID(), call.rect, Managed(gFunction),
-                                             GUIContent(), Managed(gStyle), nullptr, Managed(gSkin), false);
+                                             GUIContent(), Managed(gStyle), windowStyle, Managed(gSkin), false);
             if (duringOnGUI)
                 duringOnGUI(state);
         };
@@ -101,6 +103,7 @@ protected:
     std::vector<WindowCall> windows{{1, Rectf(0, 0, 100, 100)}, {2, Rectf(50, 50, 100, 100)}};
     std::map<int32_t, Rectf> returned;
     std::function<void(GUIState&)> duringOnGUI;
+    const GUIStyle* windowStyle = nullptr;
 };
 
 TEST_F(GUIWindowTest, ClickingAWindowBehindFocusesItAndBringsItToTheFrontAtOnce)
@@ -231,6 +234,28 @@ TEST_F(GUIWindowTest, ManagedReferencesLiveForOneEventAndRepaintDrawsBackToFront
     EXPECT_EQ((std::vector<std::string>{"window 1:8", "window 2:8", "window 2:7", "window 1:7"}), WindowLog());
     EXPECT_TRUE(m_Handles.live.empty());
     EXPECT_TRUE(GetGUISharedState().hoverAllowed);
+}
+
+TEST_F(GUIWindowTest, RepaintDrawsEachWindowsBackgroundWithTheFocusedOneOn)
+{
+    RecordingGUITextureDrawing quads;
+    Texture2D* normal = MakeTestTexture(8, 8);
+    Texture2D* on = MakeTestTexture(8, 8);
+    GUIStyle style;
+    style.states[GUIStyle::kNormal].background = normal->GetInstanceID();
+    style.states[GUIStyle::kOnNormal].background = on->GetInstanceID();
+    windowStyle = &style;
+    Send(kEventMouseDown, 20, 20);
+    EXPECT_TRUE(quads.quads.empty());
+    Send(kEventRepaint, 400, 400);
+    // Back to front: window 2, then window 1, which has the focus.
+    ASSERT_EQ(2u, quads.quads.size());
+    ExpectGUIRect(Rectf(50, 50, 100, 100), quads.quads[0].arguments.screenRect, "window 2");
+    EXPECT_EQ(normal, quads.quads[0].arguments.texture);
+    ExpectGUIRect(Rectf(0, 0, 100, 100), quads.quads[1].arguments.screenRect, "window 1");
+    EXPECT_EQ(on, quads.quads[1].arguments.texture);
+    DestroySingleObject(normal);
+    DestroySingleObject(on);
 }
 
 TEST_F(GUIWindowTest, AWindowFunctionThatDestroysItsOwnerIsSurvived)
