@@ -115,7 +115,8 @@ void* ScriptingGUICalls::GetGUIStyleClass()
 void* ScriptingGUICalls::CallWindowDelegate(MonoObject* function, int32_t id, int32_t ownerInstanceID, MonoObject* skin,
                                             int32_t forceRect, float width, float height, MonoObject* style)
 {
-    if (!IsManagedGUIModuleLoaded())
+    // A window whose function reference was released has nothing to run.
+    if (function == nullptr || !IsManagedGUIModuleLoaded())
         return nullptr;
     ScriptingExceptionPtr exception = nullptr;
     InvokeGUICallWindowDelegate(function, id, ownerInstanceID, skin, forceRect, width, height, style, &exception);
