@@ -3,6 +3,7 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "imgui/dispatch/IMGUIModule.h"
+#include "imgui/draw/GUIDrawing.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/input/GUIEventManager.h"
@@ -166,6 +167,8 @@ void GUIModuleFixture::TearDown()
     for (Object* object : behaviours)
         DestroySingleObject(object);
     CleanupIMGUIModule();
+    // What the runtime clean-up does at the end of a run.
+    ForgetGUIMaterials();
     CleanupGUIEventManager();
     SetGUIWindowService(nullptr);
     SetGUIScriptCalls(nullptr);
