@@ -10,9 +10,11 @@
 #include <cstdint>
 
 #include <cstddef>
+#include <string_view>
 
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
+#include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Quaternionf.h"
 #include "core/math/Vector2f.h"
@@ -324,12 +326,59 @@ public:
     // then does not wait for the render thread's previous present before a new frame.
     virtual bool HandlesFramePacing() { return false; }
 };
+class ImmediateDrawMesh;
+struct Rectf;
 namespace TextRendering
 {
+class Font;
+
+// What a text mesh is generated for.
+struct TextGenerationSettings
+{
+    std::u16string_view text;
+    // Null: the built-in "Arial.ttf".
+    Font* font = nullptr;
+    // TextAnchor 0 to 8; 9 = any.
+    int32_t alignment = 0;
+    // 3 = derived from the alignment.
+    int32_t paragraphAlignment = 3;
+    bool richText = true;
+    bool generateOutOfBounds = true;
+    ColorRGBA32 color;
+    // 0 = no wrapping.
+    float wrapWidth = 0.0f;
+    int32_t tabSize = 16;
+    float lineSpacing = 1.0f;
+    float pixelScale = 1.0f;
+    int32_t fontSize = 0;
+    int32_t fontStyle = 0;
+};
+
+// One generated text: its size and mesh. Owned by the text rendering module's cache.
+class ITextMeshGenerator
+{
+public:
+    virtual float GetTextWidth() const = 0;
+    virtual float GetTextHeight() const = 0;
+    // Where the mesh's origin goes inside the rect for the generator's alignment.
+    virtual Vector2f GetTextOrigin(const Rectf& rect) const = 0;
+    // Null when there is nothing to draw.
+    virtual ImmediateDrawMesh* GetMesh() = 0;
+
+protected:
+    ~ITextMeshGenerator() = default;
+};
+
 class ITextRendering
 {
 public:
     virtual ~ITextRendering() = default;
+    // A generator cached on all the settings; null when none can be made.
+    virtual ITextMeshGenerator* GetGenerator(const TextGenerationSettings& settings)
+    {
+        (void)settings;
+        return nullptr;
+    }
 };
 }
 
