@@ -761,4 +761,78 @@ void NetPeer::HandleMessage(Connection& c, int reliability, int channel, uint32_
         return;
     }
 }
+
+void NetPeer::RegisterAsRemoteProcedureCall(const std::string& name, RPCHandler handler)
+{
+    m_RPCs[name] = std::move(handler);
+}
+
+void NetPeer::UnregisterAsRemoteProcedureCall(const std::string& name)
+{
+    m_RPCs.erase(name);
+}
+
+bool NetPeer::WriteRPC(BitStream& out, const std::string& name, const BitStream* arguments, const uint64_t* timestamp)
+{
+    if (name.empty() || name.size() > 255)
+        return false;
+    if (timestamp != nullptr)
+    {
+        out.WriteU8(ID_TIMESTAMP);
+        out.WriteU64(*timestamp);
+    }
+    out.WriteU8(ID_RPC);
+    out.WriteText(name);
+    const size_t bits = arguments != nullptr ? arguments->GetNumberOfBitsUsed() : 0;
+    out.WriteU32(static_cast<uint32_t>(bits));
+    if (bits != 0)
+        out.WriteBitsFrom(arguments->GetData(), bits);
+    return true;
+}
+
+bool NetPeer::RPC(const std::string& name, const BitStream* arguments, PacketPriority priority, PacketReliability reliability,
+                  int channel, const SystemAddress& target, bool broadcast, const uint64_t* timestamp, const BitStream* header)
+{
+    BitStream out;
+    if (header != nullptr)
+        out.WriteBitsFrom(header->GetData(), header->GetNumberOfBitsUsed());
+    if (!WriteRPC(out, name, arguments, timestamp))
+        return false;
+    return Send(out.GetData(), out.GetNumberOfBytesUsed(), priority, reliability, channel, target, broadcast);
+}
+
+std::string NetPeer::HandleRPCPacket(const uint8_t* data, size_t size, const SystemAddress& sender, uint64_t senderGuid)
+{
+    BitStream in(data, size);
+    RPCParameters call;
+    uint8_t id = 0;
+    if (!in.ReadU8(id))
+        return "RPC message is empty";
+    if (id == ID_TIMESTAMP)
+    {
+        call.hasTimestamp = true;
+        if (!in.ReadU64(call.remoteTimestamp) || !in.ReadU8(id))
+            return "RPC message is truncated";
+    }
+    std::string name;
+    uint32_t bits = 0;
+    if (id != ID_RPC || !in.ReadText(name, 255) || name.empty() || !in.ReadU32(bits))
+        return "RPC message is malformed";
+    if (bits > in.GetNumberOfUnreadBits())
+        return "RPC message is truncated";
+    auto it = m_RPCs.find(name);
+    if (it == m_RPCs.end())
+        return "Unknown RPC function '" + name + "'";
+    BitStream arguments;
+    in.ReadBitsInto(arguments, bits);
+    call.input = arguments.GetData();
+    call.numberOfBitsOfData = bits;
+    call.sender = sender;
+    call.senderGuid = senderGuid;
+    call.functionName = name.c_str();
+    // The handler may change the table: call a copy.
+    RPCHandler handler = it->second;
+    handler(call);
+    return std::string();
+}
 } // namespace netpeer

@@ -20,6 +20,12 @@
 //   8 disconnect (none)
 //   9 keep-alive (none)
 //   10 ping      u64 sender time;  11 pong  u64 the time echoed
+// Remote procedure calls travel as user message 11 inside data frames:
+//   [27, u64 sender time in ms]  11, text function name (1 to 255 bytes, see BitStream),
+//   u32 argument bit count, the argument bits
+// The name table is each peer's own map from function names to handlers: the name itself
+// travels, so the two sides agree by registering the same names.
+//
 // The password itself never travels: the server proves the client knows it through the
 // nonce, and an empty server password skips the exchange.
 #include <cstddef>
@@ -32,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "netpeer/BitStream.h"
 #include "netpeer/MessageIdentifiers.h"
 #include "netpeer/SystemAddress.h"
 
@@ -43,6 +50,19 @@ struct Packet
     uint64_t guid = 0;
     std::vector<uint8_t> data;
 };
+
+// What an RPC handler is given: the argument bits, the caller, and the caller's timestamp.
+struct RPCParameters
+{
+    const uint8_t* input = nullptr;
+    size_t numberOfBitsOfData = 0;
+    SystemAddress sender;
+    uint64_t senderGuid = 0;
+    bool hasTimestamp = false;
+    uint64_t remoteTimestamp = 0;
+    const char* functionName = "";
+};
+using RPCHandler = std::function<void(const RPCParameters&)>;
 
 class NetPeer
 {
@@ -81,6 +101,22 @@ public:
     // or there is nobody to send to.
     bool Send(const uint8_t* data, size_t size, PacketPriority priority, PacketReliability reliability, int channel,
               const SystemAddress& target, bool broadcast);
+    // The name table of remote procedure calls.
+    void RegisterAsRemoteProcedureCall(const std::string& name, RPCHandler handler);
+    void UnregisterAsRemoteProcedureCall(const std::string& name);
+    // Writes an RPC message (after whatever `out` holds); false when the name is empty or
+    // longer than 255 bytes.
+    static bool WriteRPC(BitStream& out, const std::string& name, const BitStream* arguments, const uint64_t* timestamp);
+    // Sends an RPC message like Send; `header` (a relay prefix) goes in front of it.
+    bool RPC(const std::string& name, const BitStream* arguments, PacketPriority priority, PacketReliability reliability,
+             int channel, const SystemAddress& target, bool broadcast, const uint64_t* timestamp,
+             const BitStream* header = nullptr);
+    // Reads one RPC message and calls the handler registered under its name. The answer is
+    // empty on success, else the reason the call was dropped.
+    std::string HandleRPCPacket(const uint8_t* data, size_t size, const SystemAddress& sender, uint64_t senderGuid = 0);
+    // The peer's millisecond clock, which RPC and state timestamps use.
+    uint64_t GetTime() const { return Now(); }
+
     // Sends an unconnected ping; the answer arrives as a packet 28 from that address.
     bool Ping(const char* host, uint16_t port);
 
@@ -162,5 +198,6 @@ private:
     std::deque<Packet> m_Received;
     Clock m_Clock;
     DatagramFilter m_Filter;
+    std::map<std::string, RPCHandler> m_RPCs;
 };
 } // namespace netpeer

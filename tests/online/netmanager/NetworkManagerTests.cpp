@@ -6,61 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "online/netmanager/NetworkManager.h"
+#include "online/netmanager/NetTestSupport.h"
 #include "support/LogCapture.h"
 
 using netpeer::SystemAddress;
 
-namespace
-{
-struct RecordedMessages : NetworkScriptMessages
-{
-    std::vector<std::pair<std::string, int32_t>> sent;
-    std::function<void(const std::string&)> onSend;
-
-    void Send(const char* message, const int32_t* argument) override
-    {
-        sent.emplace_back(message, argument ? *argument : INT32_MIN);
-        if (onSend)
-            onSend(message);
-    }
-    size_t Count(const std::string& message, int32_t argument) const
-    {
-        size_t n = 0;
-        for (const auto& s : sent)
-            n += s.first == message && s.second == argument;
-        return n;
-    }
-};
-
-struct NetSide
-{
-    RecordedMessages messages;
-    NetworkManager manager;
-    NetSide() { manager.SetScriptMessages(&messages); }
-    ~NetSide() { manager.SetScriptMessages(nullptr); }
-};
-
-bool StepUntil(std::vector<NetSide*> sides, const std::function<bool()>& done, int frames = 500)
-{
-    for (int i = 0; i < frames && !done(); ++i)
-        for (NetSide* side : sides)
-            side->manager.NetworkUpdate();
-    return done();
-}
-
-uint16_t StartServer(NetSide& server, int connections = 4)
-{
-    EXPECT_TRUE(server.manager.InitializeServer(connections, 0, "127.0.0.1"));
-    return server.manager.GetPeer().GetInternalID().port;
-}
-
-bool Join(NetSide& server, NetSide& client, uint16_t port, const std::string& password = "")
-{
-    EXPECT_EQ(client.manager.ConnectToHost("127.0.0.1", port, password), 0);
-    return StepUntil({&server, &client}, [&] { return client.manager.GetPeerRole() == kPeerClient; });
-}
-} // namespace
+using namespace nettest;
 
 TEST(NetworkManager, ClientJoinsAndReceivesItsPlayerIDAndTwoBatches)
 {
