@@ -182,3 +182,87 @@ TEST(NetworkManager, DebugLevelGatesTheThreeKindsOfLines)
         EXPECT_EQ(log.Contains("verbose line 3"), c.verbose) << c.level;
     }
 }
+
+TEST(NetworkManager, AServerBehindTheRelayProxyTakesProxiedClients)
+{
+    NetSide server;
+    netpeer::NetPeer proxy;
+    ASSERT_TRUE(proxy.Startup(4, 0, "127.0.0.1"));
+    proxy.SetMaximumIncomingConnections(4);
+    server.manager.SetUseProxy(true);
+    server.manager.SetProxyAddress(proxy.GetInternalID());
+    StartServer(server);
+    const SystemAddress serverAddress = server.manager.GetOwnAddress();
+
+    // The server introduces itself to the proxy, which answers with a relay port.
+    std::vector<std::vector<uint8_t>> atProxy;
+    auto pump = [&] {
+        while (auto packet = proxy.Receive())
+            atProxy.push_back(packet->data);
+    };
+    ASSERT_TRUE(StepUntil({&server}, [&] {
+        pump();
+        return !atProxy.empty() && atProxy.back()[0] == NetworkManager::ID_PROXY_INIT_SERVER;
+    }));
+    const uint8_t reply[] = {NetworkManager::ID_PROXY_INIT_SERVER, 0, 0, 0, 1, 0x1B, 0x58};
+    ASSERT_TRUE(proxy.Send(reply, sizeof reply, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, serverAddress, false));
+    ASSERT_TRUE(StepUntil({&server}, [&] { return server.messages.Count("OnServerInitialized", -2) == 1; }));
+    EXPECT_EQ(server.manager.GetRelayPort(), 7000);
+
+    // A client's initialisation relayed by the proxy: a proxied player at the client's address,
+    // answered through the proxy behind the relay header.
+    const SystemAddress client{0x0A000002, 5000};
+    netpeer::BitStream relayed;
+    relayed.WriteU8(NetworkManager::ID_PROXY_SERVER_MESSAGE);
+    relayed.WriteAddress(client);
+    relayed.WriteU8(NetworkManager::ID_REQUEST_INITIALIZATION);
+    relayed.WriteI32(1);
+    relayed.WriteI32(1);
+    ASSERT_TRUE(proxy.Send(relayed.GetData(), relayed.GetNumberOfBytesUsed(), netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED,
+                           0, serverAddress, false));
+    atProxy.clear();
+    ASSERT_TRUE(StepUntil({&server}, [&] {
+        pump();
+        return !atProxy.empty();
+    }));
+    ASSERT_EQ(server.manager.GetPlayers().size(), 1u);
+    const PlayerEntry& player = server.manager.GetPlayers()[0];
+    EXPECT_TRUE(player.proxied);
+    EXPECT_EQ(player.address, client);
+    const std::vector<uint8_t>& answer = atProxy[0];
+    ASSERT_GE(answer.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(answer.begin(), answer.begin() + 8),
+              (std::vector<uint8_t>{NetworkManager::ID_PROXY_MESSAGE, 0xF5, 0xFF, 0xFF, 0xFD, 0x13, 0x88,
+                                    NetworkManager::ID_REQUEST_INITIALIZATION_REPLY}));
+    EXPECT_EQ(server.messages.Count("OnPlayerConnected", player.playerID), 1u);
+
+    // Relayed traffic from anybody but the proxy is refused.
+    LogCapture log;
+    netpeer::Packet forged;
+    forged.systemAddress = SystemAddress{0x0A000003, 1};
+    forged.data.assign(relayed.GetData(), relayed.GetData() + relayed.GetNumberOfBytesUsed());
+    server.manager.HandlePacket(forged);
+    EXPECT_TRUE(log.Contains("which is not the proxy server"));
+    EXPECT_EQ(server.manager.GetPlayers().size(), 1u);
+}
+
+TEST(NetworkManager, TheQuitHookDisconnectsOnlyWhileTheQuitStands)
+{
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    client.manager.SetMinimumAllocatableViewIDs(10);
+
+    // A script cancelled the quit: nothing changes.
+    client.manager.OnQuit(false);
+    EXPECT_EQ(client.manager.GetPeerRole(), kPeerClient);
+    EXPECT_EQ(client.manager.GetMinimumAllocatableViewIDs(), 10);
+    EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 19), 0u);
+
+    client.manager.OnQuit(true);
+    EXPECT_EQ(client.manager.GetPeerRole(), kPeerNone);
+    EXPECT_EQ(client.manager.GetMinimumAllocatableViewIDs(), 100);
+    EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 19), 1u);
+    EXPECT_FALSE(client.manager.GetPeer().IsActive());
+    EXPECT_TRUE(StepUntil({&server}, [&] { return server.manager.GetPlayers().empty(); }));
+}
