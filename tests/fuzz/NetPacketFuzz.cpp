@@ -23,6 +23,7 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
+#include "online/init/RegisterOnlineClasses.h"
 #include "online/netmanager/NetworkManager.h"
 
 namespace
@@ -102,14 +103,27 @@ void Feed(NetworkManager& manager, const netpeer::SystemAddress& from, const std
 struct ManagerWorld
 {
     EveryKindScripts scripts;
-    NetworkManager server, client;
+    NetworkManager& server = Make();
+    NetworkManager& client = Make();
     GameObject* go = nullptr;
     NetworkView* serverViews[2] = {};
     NetworkView* clientViews[2] = {};
 
+    static NetworkManager& Make()
+    {
+        static const bool initialised = [] {
+            InitializeObjectModel([] { RegisterOnlineClasses(); });
+            return true;
+        }();
+        (void)initialised;
+        auto* manager = static_cast<NetworkManager*>(
+            Object::Produce(TypeOf<NetworkManager>(), TypeOf<NetworkManager>(), 0, kMemDefault, kCreateObjectDefault));
+        manager->Reset();
+        return *manager;
+    }
+
     ManagerWorld()
     {
-        InitializeObjectModel([] {});
         go = CreateGameObjectWithComponents("Fuzzed", true, {"Transform"});
         server.SetScriptCalls(&scripts);
         client.SetScriptCalls(&scripts);

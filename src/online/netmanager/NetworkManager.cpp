@@ -6,6 +6,9 @@
 
 #include "core/logging/Log.h"
 #include "objects/base/Object.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 #include "objects/clone/CloneObject.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -45,8 +48,9 @@ bool GroupBit(uint32_t mask, int32_t group)
 }
 } // namespace
 
-NetworkManager::NetworkManager()
-    : m_Peer(std::make_unique<netpeer::NetPeer>())
+NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
+    , m_Peer(std::make_unique<netpeer::NetPeer>())
 {
     m_Peer->RegisterAsRemoteProcedureCall(kRPCNetworkInstantiate, [this](const netpeer::RPCParameters& c) { ReceiveInstantiate(c); });
     m_Peer->RegisterAsRemoteProcedureCall(kRPCReceiveViewIDBatch, [this](const netpeer::RPCParameters& c) { ReceiveViewIDBatch(c); });
@@ -64,6 +68,63 @@ NetworkManager::~NetworkManager()
     m_Sources.clear();
     m_NonSyncViews.clear();
     m_AllViews.clear();
+}
+
+void NetworkManager::RegisterClass()
+{
+    ObjectClassDescription description{"NetworkManager", "", kNetworkManagerClassID, false, true, nullptr, nullptr, nullptr};
+    RegisterObjectClass<NetworkManager>(description);
+}
+
+void NetworkManager::Reset()
+{
+    Super::Reset();
+    m_DebugLevel = 0;
+    m_Sendrate = 15.0f;
+    m_AssetToPrefab.clear();
+    m_PrefabToAsset.clear();
+}
+
+void NetworkManager::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeAfterLoad(mode);
+    m_PrefabToAsset.clear();
+    for (const auto& [asset, prefab] : m_AssetToPrefab)
+        m_PrefabToAsset[prefab] = asset;
+}
+
+template<class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    // The map goes out in ascending GUID order; reading keeps the first of equal GUIDs.
+    std::vector<std::pair<GUID, ObjectReferenceField<GameObject>>> entries;
+    for (const auto& [asset, prefab] : m_AssetToPrefab)
+    {
+        entries.emplace_back(asset, ObjectReferenceField<GameObject>{});
+        entries.back().second.SetInstanceID(prefab);
+    }
+    if constexpr (!TransferFunction::kIsRemapping)
+    {
+        transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+        transfer.Transfer(m_Sendrate, "m_Sendrate");
+    }
+    TransferAsMap(transfer, entries, "m_AssetToPrefab");
+    if constexpr (TransferFunction::kIsReading || TransferFunction::kIsRemapping)
+    {
+        m_AssetToPrefab.clear();
+        for (const auto& [asset, prefab] : entries)
+            m_AssetToPrefab.emplace(asset, prefab.GetInstanceID());
+    }
+}
+
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(NetworkManager)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(NetworkManager)
+
+NetworkManager* NetworkManager::Get()
+{
+    GameManager* manager = GetGameManagerByIndex(kNetworkManagerIndex);
+    return manager != nullptr && manager->Is<NetworkManager>() ? static_cast<NetworkManager*>(manager) : nullptr;
 }
 
 void NetworkManager::SetScriptCalls(NetworkScriptCalls* calls)
@@ -1180,7 +1241,14 @@ bool NetworkManager::InvokeRPCOnScript(Tolva::Component& component, const char* 
 
 void NetworkManager::SetAssetToPrefab(const GUID& asset, int32_t prefabInstanceID)
 {
-    m_AssetToPrefab.emplace(asset, prefabInstanceID);
+    if (m_AssetToPrefab.emplace(asset, prefabInstanceID).second)
+        m_PrefabToAsset[prefabInstanceID] = asset;
+}
+
+GUID NetworkManager::GetAssetOfPrefab(int32_t prefabInstanceID) const
+{
+    auto found = m_PrefabToAsset.find(prefabInstanceID);
+    return found != m_PrefabToAsset.end() ? found->second : GUID();
 }
 
 void NetworkManager::ListViewsOf(GameObject& root, std::vector<NetworkView*>& out)

@@ -12,6 +12,7 @@
 #include "core/handles/Identifiers.h"
 #include "netpeer/BitStream.h"
 #include "netpeer/NetPeer.h"
+#include "objects/managers/GameManager.h"
 #include "online/netmanager/NetworkScriptCalls.h"
 #include "online/netmanager/NetworkView.h"
 #include "online/netmanager/ViewIDAllocator.h"
@@ -78,8 +79,14 @@ enum PeerRole : int32_t
     kPeerClient = 2,
 };
 
-class NetworkManager
+inline constexpr int32_t kNetworkManagerClassID = 149;
+
+// A project-wide manager (game-manager entry 13): the player loop calls NetworkUpdate every
+// frame while the world plays and the quit hook after "OnApplicationQuit". Its settings are
+// "m_DebugLevel", "m_Sendrate" and "m_AssetToPrefab" (asset GUID -> prefab).
+class NetworkManager : public GlobalGameManager
 {
+    TOLVA_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
 public:
     static constexpr int32_t kProtocolVersion = 1;
     enum OwnMessage : uint8_t
@@ -111,10 +118,17 @@ public:
     // The longest text an RPC string parameter may carry.
     static constexpr size_t kMaxRPCText = 4096;
 
-    NetworkManager();
-    ~NetworkManager();
-    NetworkManager(const NetworkManager&) = delete;
-    NetworkManager& operator=(const NetworkManager&) = delete;
+    NetworkManager(MemLabelId label, ObjectCreationMode mode);
+    ~NetworkManager() override;
+    // Debug level 0, send rate 15, no prefabs.
+    void Reset() override;
+    // Rebuilds the prefab-to-asset map.
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void NetworkOnApplicationQuit() override { OnQuit(); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // The manager of the loaded project settings, or null.
+    static NetworkManager* Get();
 
     void SetScriptMessages(NetworkScriptMessages* messages);
     void SetScriptCalls(NetworkScriptCalls* calls);
@@ -127,7 +141,7 @@ public:
     int ConnectToHost(const char* host, uint16_t port, const std::string& password);
     void Disconnect(uint32_t blockMs, bool resetSecurity);
     // Per-frame hook.
-    void NetworkUpdate();
+    void NetworkUpdate() override;
 
     // Dispatches one received packet (the receive loop's step; tools and tests feed packets here).
     void HandlePacket(netpeer::Packet& packet);
@@ -175,6 +189,8 @@ public:
                            const netpeer::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestampMs);
     // The prefab networked instantiation makes for an asset GUID.
     void SetAssetToPrefab(const GUID& asset, int32_t prefabInstanceID);
+    // The asset GUID of a prefab (all zero when it has none).
+    GUID GetAssetOfPrefab(int32_t prefabInstanceID) const;
 
     int32_t FindPlayerID(const netpeer::SystemAddress& address) const;
     PlayerEntry* FindPlayer(const netpeer::SystemAddress& address);
@@ -277,6 +293,7 @@ private:
     std::vector<NetworkView*> m_NonSyncViews;
     std::vector<NetworkView*> m_AllViews;
     std::map<GUID, int32_t, GUIDWordOrder> m_AssetToPrefab;
+    std::map<int32_t, GUID> m_PrefabToAsset;
     uint16_t m_RelayPort = 0;
     NullNetworkScriptCalls m_NullScriptCalls;
     NetworkScriptCalls* m_ScriptCalls = &m_NullScriptCalls;

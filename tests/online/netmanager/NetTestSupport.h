@@ -84,11 +84,19 @@ struct FakeScriptCalls : NetworkScriptCalls
     }
 };
 
+inline NetworkManager& NewNetworkManager()
+{
+    auto* manager = static_cast<NetworkManager*>(
+        Object::Produce(TypeOf<NetworkManager>(), TypeOf<NetworkManager>(), 0, kMemTest, kCreateObjectDefault));
+    manager->Reset();
+    return *manager;
+}
+
 struct NetSide
 {
     RecordedMessages messages;
     FakeScriptCalls scripts;
-    NetworkManager manager;
+    NetworkManager& manager = NewNetworkManager();
     NetSide()
     {
         manager.SetScriptMessages(&messages);
@@ -98,6 +106,7 @@ struct NetSide
     {
         manager.SetScriptMessages(nullptr);
         manager.SetScriptCalls(nullptr);
+        DestroySingleObject(&manager);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/transfer/ObjectCopy.h"
 #include "online/netmanager/NetTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -172,7 +173,8 @@ TEST(NetworkManager, DebugLevelGatesTheThreeKindsOfLines)
     for (const Case& c : cases)
     {
         LogCapture log;
-        NetworkManager manager;
+        NetSide side;
+        NetworkManager& manager = side.manager;
         manager.SetDebugLevel(c.level);
         manager.ErrorLog("error line %d", 1);
         manager.InfoLog("info line %d", 2);
@@ -265,4 +267,32 @@ TEST(NetworkManager, TheQuitHookDisconnectsOnlyWhileTheQuitStands)
     EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 19), 1u);
     EXPECT_FALSE(client.manager.GetPeer().IsActive());
     EXPECT_TRUE(StepUntil({&server}, [&] { return server.manager.GetPlayers().empty(); }));
+}
+
+TEST(NetworkManager, SettingsTravelThroughTheStreamBackEnds)
+{
+    NetSide source, copy;
+    source.manager.SetDebugLevel(2);
+    source.manager.SetSendRate(30.0f);
+    TestObject first("First"), second("Second");
+    source.manager.SetAssetToPrefab(GUID(2, 0, 0, 0), second.id);
+    source.manager.SetAssetToPrefab(GUID(1, 9, 9, 9), first.id);
+    // A GUID already mapped keeps its first prefab.
+    source.manager.SetAssetToPrefab(GUID(1, 9, 9, 9), second.id);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(source.manager, bytes, 0));
+    // Two 4-byte values, the count, then each GUID and reference in ascending GUID order.
+    ASSERT_GE(bytes.size(), 12u + 2 * 16u);
+    ASSERT_TRUE(ReadObjectFromMemory(copy.manager, bytes, 0));
+    copy.manager.AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
+    EXPECT_EQ(copy.manager.GetDebugLevel(), 2);
+    EXPECT_EQ(copy.manager.GetSendRate(), 30.0f);
+    EXPECT_EQ(copy.manager.GetAssetOfPrefab(first.id), GUID(1, 9, 9, 9));
+    EXPECT_EQ(copy.manager.GetAssetOfPrefab(second.id), GUID(2, 0, 0, 0));
+
+    copy.manager.Reset();
+    EXPECT_EQ(copy.manager.GetDebugLevel(), 0);
+    EXPECT_EQ(copy.manager.GetSendRate(), 15.0f);
+    EXPECT_EQ(copy.manager.GetAssetOfPrefab(first.id), GUID());
 }
