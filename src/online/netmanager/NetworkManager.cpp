@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "core/logging/Log.h"
@@ -12,6 +13,7 @@
 #include "objects/clone/CloneObject.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/messages/MessageIdentifier.h"
 #include "objects/transform/Transform.h"
 #include "player/input/InputManager.h"
 
@@ -42,6 +44,20 @@ netpeer::BitStream ArgumentStream(const netpeer::RPCParameters& call)
     return stream;
 }
 
+// The script messages of the layer; each carries one 32-bit integer of the managed type named.
+MessageIdentifier kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", MessageIdentifier::kSendToScripts,
+                                                    TypeOf<int>(), "NetworkConnectionError");
+MessageIdentifier kOnDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", MessageIdentifier::kSendToScripts,
+                                                   TypeOf<int>(), "NetworkDisconnection");
+MessageIdentifier kOnMasterServerEvent("OnMasterServerEvent", MessageIdentifier::kSendToScripts, TypeOf<int>(), "MasterServerEvent");
+MessageIdentifier kOnServerInitialized("OnServerInitialized", MessageIdentifier::kSendToScripts, TypeOf<int>(), "NetworkPlayer");
+MessageIdentifier kOnPlayerConnected("OnPlayerConnected", MessageIdentifier::kSendToScripts, TypeOf<int>(), "NetworkPlayer");
+MessageIdentifier kOnConnectedToServer("OnConnectedToServer", MessageIdentifier::kSendToScripts);
+MessageIdentifier kOnPlayerDisconnected("OnPlayerDisconnected", MessageIdentifier::kSendToScripts, TypeOf<int>(), "NetworkPlayer");
+MessageIdentifier kOnDisconnectedFromServer("OnDisconnectedFromServer", MessageIdentifier::kSendToScripts, TypeOf<int>(),
+                                            "NetworkDisconnection");
+MessageIdentifier kOnFailedToConnect("OnFailedToConnect", MessageIdentifier::kSendToScripts, TypeOf<int>(), "NetworkConnectionError");
+
 bool GroupBit(uint32_t mask, int32_t group)
 {
     return group >= 0 && group < 32 && ((mask >> group) & 1u) != 0;
@@ -68,6 +84,23 @@ NetworkManager::~NetworkManager()
     m_Sources.clear();
     m_NonSyncViews.clear();
     m_AllViews.clear();
+}
+
+void GameObjectNetworkScriptMessages::Send(const char* message, const int32_t* argument)
+{
+    static const MessageIdentifier* const kMessages[] = {
+        &kOnFailedToConnectToMasterServer, &kOnDisconnectedFromMasterServer, &kOnMasterServerEvent,
+        &kOnServerInitialized,             &kOnPlayerConnected,              &kOnConnectedToServer,
+        &kOnPlayerDisconnected,            &kOnDisconnectedFromServer,       &kOnFailedToConnect};
+    for (const MessageIdentifier* identifier : kMessages)
+        if (std::strcmp(identifier->messageName, message) == 0)
+        {
+            MessageData data;
+            if (argument != nullptr)
+                data.SetInt(TypeOf<int>(), *argument);
+            SendMessageToEveryActiveGameObject(*identifier, data);
+            return;
+        }
 }
 
 void NetworkManager::RegisterClass()
@@ -134,7 +167,7 @@ void NetworkManager::SetScriptCalls(NetworkScriptCalls* calls)
 
 void NetworkManager::SetScriptMessages(NetworkScriptMessages* messages)
 {
-    m_Messages = messages != nullptr ? messages : &m_NullMessages;
+    m_Messages = messages != nullptr ? messages : &m_GameObjectMessages;
 }
 
 void NetworkManager::SendScriptMessage(const char* message, const int32_t* argument)

@@ -22,8 +22,7 @@ namespace Tolva
 class Component;
 }
 
-// The script messages the layer sends to every active game object. The engine installs the
-// implementation; the null one drops them.
+// The script messages the layer sends ("OnPlayerConnected", "OnFailedToConnect", ...).
 class NetworkScriptMessages
 {
 public:
@@ -32,10 +31,11 @@ public:
     virtual void Send(const char* message, const int32_t* argument) = 0;
 };
 
-class NullNetworkScriptMessages : public NetworkScriptMessages
+// The engine's route: the message goes to every active game object.
+class GameObjectNetworkScriptMessages : public NetworkScriptMessages
 {
 public:
-    void Send(const char*, const int32_t*) override {}
+    void Send(const char* message, const int32_t* argument) override;
 };
 
 struct PlayerEntry
@@ -297,7 +297,7 @@ private:
     uint16_t m_RelayPort = 0;
     NullNetworkScriptCalls m_NullScriptCalls;
     NetworkScriptCalls* m_ScriptCalls = &m_NullScriptCalls;
-    NullNetworkScriptMessages m_NullMessages;
-    NetworkScriptMessages* m_Messages = &m_NullMessages;
+    GameObjectNetworkScriptMessages m_GameObjectMessages;
+    NetworkScriptMessages* m_Messages = &m_GameObjectMessages;
     std::function<void(uint8_t)> m_PacketObserver;
 };

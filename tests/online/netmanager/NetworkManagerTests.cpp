@@ -296,3 +296,40 @@ TEST(NetworkManager, SettingsTravelThroughTheStreamBackEnds)
     EXPECT_EQ(copy.manager.GetSendRate(), 15.0f);
     EXPECT_EQ(copy.manager.GetAssetOfPrefab(first.id), GUID());
 }
+
+TEST(NetworkManager, ScriptMessagesAreRegisteredWithTheirParameterTypes)
+{
+    const std::pair<const char*, const char*> expected[] = {
+        {"OnFailedToConnectToMasterServer", "NetworkConnectionError"},
+        {"OnDisconnectedFromMasterServer", "NetworkDisconnection"},
+        {"OnMasterServerEvent", "MasterServerEvent"},
+        {"OnServerInitialized", "NetworkPlayer"},
+        {"OnPlayerConnected", "NetworkPlayer"},
+        {"OnConnectedToServer", nullptr},
+        {"OnPlayerDisconnected", "NetworkPlayer"},
+        {"OnDisconnectedFromServer", "NetworkDisconnection"},
+        {"OnFailedToConnect", "NetworkConnectionError"},
+    };
+    for (const auto& [name, parameter] : expected)
+    {
+        const MessageIdentifier* found = nullptr;
+        for (const MessageIdentifier* message : MessageIdentifier::GetRegisteredMessages())
+            if (std::string(message->messageName) == name)
+                found = message;
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_TRUE(found->options & MessageIdentifier::kSendToScripts) << name;
+        if (parameter == nullptr)
+        {
+            EXPECT_EQ(found->parameterType, nullptr) << name;
+            continue;
+        }
+        EXPECT_STREQ(found->scriptParameterName, parameter);
+        EXPECT_EQ(found->parameterType, TypeOf<int>()) << name;
+    }
+    // The engine's route is the default: a failed connection reaches it without a crash.
+    NetworkManager& manager = NewNetworkManager();
+    netpeer::Packet failed;
+    failed.data = {netpeer::ID_CONNECTION_ATTEMPT_FAILED};
+    manager.HandlePacket(failed);
+    DestroySingleObject(&manager);
+}
