@@ -65,10 +65,21 @@ public:
     virtual void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) = 0;
     virtual ~IAnimation() = default;
 };
+// The legacy Animation component's states as the network state synchronisation copies them.
+struct AnimationStateNetworkData
+{
+    bool enabled = false;
+    float weight = 0.0f;
+    float time = 0.0f;
+};
 class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
+    virtual int32_t GetNetworkStateCount(Tolva::Component& animation) = 0;
+    virtual void GetNetworkStates(Tolva::Component& animation, AnimationStateNetworkData* entries, int32_t count) = 0;
+    // Sets enabled (recording the enable time), weight and time of each state.
+    virtual void SetNetworkStates(Tolva::Component& animation, const AnimationStateNetworkData* entries, int32_t count) = 0;
 };
 // The sound system, as other subsystems reach it (operations in the module's slot order).
 class AudioCustomFilter;

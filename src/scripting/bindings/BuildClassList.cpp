@@ -33,6 +33,7 @@
 #include "objects/type/TypeManager.h"
 #include "online/analytics/TolvaConnectSettings.h"
 #include "online/cloud/CloudWebServicesManager.h"
+#include "online/netmanager/NetworkManager.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
@@ -136,6 +137,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TimeManager", &TimeManager::RegisterClass},
     {"QualitySettings", &QualitySettings::RegisterClass},
     {"MonoManager", &MonoManager::RegisterClass},
+    {"NetworkManager", &NetworkManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"PhysicsManager", &PhysicsManager::RegisterClass},
     {"TolvaConnectSettings", &TolvaConnectSettings::RegisterClass},
