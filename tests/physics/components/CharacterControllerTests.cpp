@@ -3,6 +3,7 @@
 // root-motion gravity and the serialized form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -164,6 +165,39 @@ TEST_F(ControllerFixture, MovesAgainstTheWallAndReportsEachHitOnce)
     for (const RecordedPhysicsMessage& m : PhysicsMessageRecorder::Log())
         messages += m.message == "OnControllerColliderHit";
     EXPECT_EQ(messages, g_Hits.size());
+}
+
+TEST_F(ControllerFixture, SlidingAlongAWallKeepsTheSkinWidth)
+{
+    // A long course of its own, well above the fixture's: grazing slides used to creep into
+    // the wall a little per move until the capsule walked through it.
+    Box(Vector3f(0, 49.5f, 0), Vector3f(200, 1, 200));
+    Box(Vector3f(3.5f, 52, 0), Vector3f(1, 4, 200));
+    CharacterController* controller = Controller(Vector3f(2.6f, 51.08f, -50));
+    const float skin = 3.0f - 0.3f - 0.08f;
+    float direction = 1.0f, farthest = -10.0f, nearest = 10.0f;
+    int offSkin = 0;
+    const int moves = 12000;
+    for (int i = 0; i < moves; ++i)
+    {
+        controller->Move(Vector3f(0.05f, -0.1f, 0.1f * direction));
+        const Vector3f p = controller->QueryTransform()->GetPosition();
+        if (i > 2)
+        {
+            farthest = std::max(farthest, p.x);
+            nearest = std::min(nearest, p.x);
+            offSkin += std::fabs(p.x - skin) > 0.005f;
+        }
+        if (p.z > 50.0f || p.z < -50.0f)
+            direction = -direction;
+    }
+    // The capsule never reaches the wall; a sweep that only just reaches the surface at its
+    // far end is now and then missed (floating-point GJK against a long box), and the next
+    // move backs out to the skin width again.
+    EXPECT_LT(farthest + 0.3f, 3.0f);
+    EXPECT_NEAR(nearest, skin, 0.005f);
+    EXPECT_LT(offSkin, moves / 100);
+    EXPECT_NEAR(controller->QueryTransform()->GetPosition().x, skin, 0.005f);
 }
 
 TEST_F(ControllerFixture, ChildCollidersArePassedThroughParentCollidersAreNot)
