@@ -20,6 +20,8 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/controller/CharacterController.h"
 #include "physics3d/Controller.h"
+#include "player/platform/PlatformClock.h"
+#include "player/time/TimeManager.h"
 #include "support/LogCapture.h"
 
 using namespace physicstest;
@@ -198,6 +200,45 @@ TEST_F(ControllerFixture, SlidingAlongAWallKeepsTheSkinWidth)
     EXPECT_NEAR(nearest, skin, 0.005f);
     EXPECT_LT(offSkin, moves / 100);
     EXPECT_NEAR(controller->QueryTransform()->GetPosition().x, skin, 0.005f);
+}
+
+TEST_F(ControllerFixture, MovesPassTheFixedClockDifference)
+{
+    ManualPlatformClock clock;
+    SetPlatformClock(&clock);
+    auto* time = static_cast<TimeManager*>(
+        Object::Produce(TypeOf<TimeManager>(), TypeOf<TimeManager>(), 0, kMemTest, kCreateObjectDefault));
+    time->Reset();
+    time->AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
+    SetGameManagerByIndex(kTimeManagerIndex, time);
+    time->ResetTime(true);
+    time->Update();
+    CharacterController* controller = Controller(Vector3f(0, 1.08f, 0));
+    // The fixed clock at each move (whole fixed steps of 0.02) and the elapsed time handed on.
+    struct Case
+    {
+        double frame;
+        float elapsed;
+    };
+    const Case cases[] = {
+        {0.1, 0.0f},   // the first move: nothing to measure from
+        {0.3, 0.2f},   // two frames' fixed steps later
+        {0.3, 0.0f},   // a second move within the same fixed step
+        {0.36, 0.06f},
+    };
+    for (const Case& c : cases)
+    {
+        clock.Set(c.frame);
+        time->Update();
+        while (time->StepFixedTime())
+        {
+        }
+        controller->Move(Vector3f(0.01f, -0.1f, 0));
+        EXPECT_NEAR(controller->GetKitController()->getLastElapsedTime(), c.elapsed, 1e-4f) << c.frame;
+    }
+    SetGameManagerByIndex(kTimeManagerIndex, nullptr);
+    DestroySingleObject(time);
+    SetPlatformClock(nullptr);
 }
 
 TEST_F(ControllerFixture, ChildCollidersArePassedThroughParentCollidersAreNot)
