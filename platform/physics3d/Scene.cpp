@@ -57,6 +57,22 @@ Shape* ShapeOf(const btCollisionObject* object, int childIndex)
     return nullptr;
 }
 
+// Whether a manifold's points, found where the bodies stood when the step began, still touch
+// where the step left them.
+bool TouchingAfterStep(const btPersistentManifold& manifold)
+{
+    const btTransform& a = manifold.getBody0()->getWorldTransform();
+    const btTransform& b = manifold.getBody1()->getWorldTransform();
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        const btScalar distance = (a(point.m_localPointA) - b(point.m_localPointB)).dot(point.m_normalWorldOnB);
+        if (distance <= kTouchDistance)
+            return true;
+    }
+    return false;
+}
+
 bool ShaderKeeps(const SceneDesc& desc, const Shape& shape0, const Shape& shape1, int& pairFlags)
 {
     pairFlags = kPairSolveContact | kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost;
@@ -294,6 +310,7 @@ void Scene::RunStep()
         PairKey key{swap ? shape1 : shape0, swap ? shape0 : shape1};
         auto [entry, added] = touching.try_emplace(key);
         TrackedPair& pair = entry->second;
+        pair.manifold = manifold;
         if (added)
         {
             pair.shapes[0] = shape0;
@@ -321,7 +338,8 @@ void Scene::RunStep()
     }
 
     auto report = [&](const TrackedPair& pair, int event) {
-        if ((pair.flags & event) == 0)
+        event &= pair.flags;
+        if (event == 0)
             return;
         if (pair.trigger)
         {
@@ -347,8 +365,25 @@ void Scene::RunStep()
             contact.points = pair.points;
         state.contactReports.push_back(std::move(contact));
     };
-    for (const auto& [key, pair] : touching)
-        report(pair, state.touching.count(key) != 0 ? kPairNotifyTouchPersists : kPairNotifyTouchFound);
+    for (auto it = touching.begin(); it != touching.end();)
+    {
+        const auto& [key, pair] = *it;
+        if (state.touching.count(key) != 0)
+            report(pair, kPairNotifyTouchPersists);
+        else if (!pair.trigger && !TouchingAfterStep(*pair.manifold))
+        {
+            // Met and already parted within this step (the solver pushed the two apart):
+            // one record with both events, and no pair left to lose next step.
+            report(pair, kPairNotifyTouchFound | kPairNotifyTouchLost);
+            it = touching.erase(it);
+            continue;
+        }
+        else
+        {
+            report(pair, kPairNotifyTouchFound);
+        }
+        ++it;
+    }
     for (const auto& [key, pair] : state.touching)
         if (touching.count(key) == 0)
             report(pair, kPairNotifyTouchLost);
