@@ -275,6 +275,12 @@ bool Controller::SweepAndSlide(MoveState& state, ExtendedVec3& position, Vec3 mo
                 break;
             normal = Scale(normal, 1.0f / flat);
         }
+        // Already nearer than the skin width (a slide that grazed the surface, whose sweep
+        // does not stop, crept closer): back out to it along the sliding normal, so that
+        // repeated slides never work their way into the surface.
+        const float gap = (hit.distance - travel) * -Dot(hit.normal, direction);
+        if (gap < m_ContactOffset)
+            Advance(position, normal, std::min(m_ContactOffset - std::max(gap, 0.0f), m_ContactOffset));
         const Vec3 rest = Scale(direction, length - travel);
         motion = Sub(rest, Scale(normal, Dot(rest, normal)));
         if (Dot(motion, original) <= 0.0f)

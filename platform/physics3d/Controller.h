@@ -14,7 +14,9 @@
 //   surface's normal, reports
 //   "sides" (0x1) and continues with what is left, projected onto the surface. A surface whose
 //   normal makes an angle with up greater than the slope limit counts as a wall: its normal is
-//   laid flat first, so sliding along it never climbs.
+//   laid flat first, so sliding along it never climbs. A capsule found nearer than the skin
+//   width (a slide grazing a surface is not stopped by it and may creep closer) backs out to
+//   the skin width along the sliding normal.
 // - Down pass: one sweep down by the step lift plus the downward motion, stopping the skin
 //   width from what it meets. Landing on a walkable surface reports "below" (0x4); the
 //   surface's slope is read by a ray straight down just past the contact (so the edge of a
