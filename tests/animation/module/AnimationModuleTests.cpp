@@ -165,6 +165,9 @@ struct RecordingProvider final : IAnimationStateNetworkProvider
 {
     explicit RecordingProvider(bool& destroyed) : m_Destroyed(destroyed) {}
     ~RecordingProvider() override { m_Destroyed = true; }
+    int32_t GetNetworkStateCount(Tolva::Component&) override { return 0; }
+    void GetNetworkStates(Tolva::Component&, AnimationStateNetworkData*, int32_t) override {}
+    void SetNetworkStates(Tolva::Component&, const AnimationStateNetworkData*, int32_t) override {}
     bool& m_Destroyed;
 };
 
