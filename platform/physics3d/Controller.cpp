@@ -255,8 +255,12 @@ bool Controller::SweepAndSlide(MoveState& state, ExtendedVec3& position, Vec3 mo
         if (length < kSmallestMotion)
             break;
         const Vec3 direction = Scale(motion, 1.0f / length);
+        // Swept past the skin width, so a surface met at a slant is well inside the sweep
+        // rather than just at its far end (where a floating-point cast may miss it); one
+        // the full motion leaves more than the skin width away along its normal is not met.
         SweepHit hit;
-        if (!state.Sweep(position, direction, length + m_ContactOffset, hit))
+        if (!state.Sweep(position, direction, length + 2.0f * m_ContactOffset, hit) ||
+            (hit.distance - length) * -Dot(hit.normal, direction) >= m_ContactOffset)
         {
             Advance(position, direction, length);
             break;
