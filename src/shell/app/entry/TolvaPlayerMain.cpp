@@ -19,6 +19,7 @@
 // The Data folder defaults to the bundled sample the build makes (build/sample/Data, found
 // from this program's own place in the build folder); a folder given with -data is used as
 // it is, whatever its name. The folder holding it is the bundle.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,11 +85,13 @@ bool UseDataFolder(const std::string& given)
     return true;
 }
 
+// The scene's game objects: those the engine keeps for itself are hidden from the hierarchy
+// (hide flag 1) and are not counted.
 size_t CountGameObjects()
 {
     std::vector<Object*> objects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), objects, false);
-    return objects.size();
+    return size_t(std::count_if(objects.begin(), objects.end(), [](const Object* o) { return (o->GetHideFlags() & 1u) == 0; }));
 }
 
 // The program's controller: reports the first scene (or that it could not be loaded) and the
