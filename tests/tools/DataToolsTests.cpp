@@ -115,6 +115,11 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
         "object 68: Shader (class 48)\n  m_Name string = \"Hidden/Internal-Clear\"\n",
         "  m_ParsedForm.m_PropInfo.m_Props[0].m_Name string = \"_Color\"\n",
         "  platforms[0] unsigned int = 9\n",
+        // The GUI's shaders, found by name.
+        "object 10750: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITextureBlit\"\n",
+        "object 10751: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITextureClip\"\n",
+        "object 10752: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITextureClipText\"\n",
+        "object 10753: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUIRoundedRect\"\n",
     };
     for (const char* line : expectedLines)
         EXPECT_NE(resources.out.find(line), std::string::npos) << line << "\n" << resources.out;
