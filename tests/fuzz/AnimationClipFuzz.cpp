@@ -1,15 +1,18 @@
 // Fuzz target: an AnimationClip read from arbitrary bytes by the stream reader and by the
 // converting reader (with the tree of an uncompressed and of a compressed clip, and with
 // the clip stamped as versions 4 and 5 so the upgrades run), then awoken, asked for its time
-// range and motion queries, stepped forward and backward through its events and written
-// back. The muscle-constant blob may not grow far beyond the input.
+// range and motion queries, stepped forward and backward through its events, merged with
+// itself into clip set bindings and written back. The muscle-constant blob may not grow far
+// beyond the input; no clip set entry may name more curves than the clip has.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "animation/bindings/ClipSetBindings.h"
 #include "animation/clips/AnimationClip.h"
+#include "animation/clips/ClipMuscleConstant.h"
 #include "animation/init/RegisterAnimationClasses.h"
 #include "core/logging/Log.h"
 #include "objects/base/ObjectModel.h"
@@ -50,6 +53,24 @@ AnimationClip* NewClip(bool compressed)
     return clip;
 }
 
+// The clip twice (its bindings merge with themselves) and a null entry.
+void CheckClipSet(AnimationClip& clip)
+{
+    kinetor::memory::KinetorAllocator allocator(kMemAnimation);
+    dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+    clips.push_back(&clip);
+    clips.push_back(nullptr);
+    clips.push_back(&clip);
+    kinetor::animation::AnimationSet* set = kinetor::animation::BuildClipSetBindings(clips, allocator);
+    if (set == nullptr)
+        return;
+    const kinetor::animation::ClipMuscleConstant* constant = clip.GetMuscleClip();
+    const uint32_t curves = constant != nullptr ? kinetor::animation::GetClipCurveCount(*constant) : 0;
+    if (set->m_ClipBindings->m_Entries[0].m_CurveCount > curves || set->m_ClipBindings->m_Entries[1].m_CurveCount != 0)
+        abort();
+    kinetor::animation::DestroyClipSetBindings(set, allocator);
+}
+
 void Check(AnimationClip& clip, size_t inputSize)
 {
     if (ReservedBytes(clip.GetClipAllocator()) > 64 * inputSize + 64 * 1024)
@@ -67,6 +88,7 @@ void Check(AnimationClip& clip, size_t inputSize)
     step.time = 0.0f;
     step.speed = -1;
     clip.FireClipEvents(step, nullptr);
+    CheckClipSet(clip);
     ClipView view{&clip};
     std::vector<uint8_t> written;
     WriteToBytes(view, written);

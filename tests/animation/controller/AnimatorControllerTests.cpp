@@ -9,7 +9,10 @@
 
 #include "animation/AnimationTestSupport.h"
 #include "animation/controller/AnimatorController.h"
+#include "animation/clips/AnimationClip.h"
 #include "animation/controller/ControllerTestSupport.h"
+#include "animation/module/AnimationModule.h"
+#include "animation/runtime/AnimationSet.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "objects/transfer/RegisteredClassSweep.h"
@@ -371,6 +374,40 @@ TEST(AnimatorController, AwakeLinksTheClipsAndBuildsTheSetOnce)
     EXPECT_EQ(a->GetUsers().size(), 0u);
     DestroySingleObject(a);
     DestroySingleObject(b);
+}
+
+// While the animation module runs, a controller's set is the merged bindings of its clips.
+TEST(AnimatorController, TheModuleBuildsTheClipSetBindings)
+{
+    StartAnimationObjectModel();
+    InitializeAnimationModule();
+    AnimationClip* clip = ProduceAnimationObject<AnimationClip>();
+    clip->CreateMuscleClip(64);
+    kinetor::animation::GenericBinding binding;
+    binding.typeID = 23;
+    binding.attribute = 77;
+    clip->GetBindingConstant().genericBindings.push_back(binding);
+    AnimationClipVector clips(kMemTest);
+    for (int32_t id : {clip->GetInstanceID(), 0x7ffffff0})
+    {
+        AnimationClipReference r;
+        r.SetInstanceID(id);
+        clips.push_back(r);
+    }
+    ControllerHandle c;
+    ASSERT_TRUE(ReadObjectBytesExactly(*c.controller, ControllerStream(0, EmptyConstantBytes())));
+    c->SetAnimationClips(clips);
+    c->AwakeAfterLoad(kDidLoadFromDisk);
+    const kinetor::animation::AnimationSet* set = c->GetAnimationSet();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->m_FloatBindingCount, 1u);
+    ASSERT_EQ(set->m_ClipBindings->m_ClipCount, 2u);
+    EXPECT_EQ(set->m_ClipBindings->m_Entries[0].m_Clip, clip);
+    EXPECT_EQ(set->m_ClipBindings->m_Entries[1].m_Clip, nullptr);
+    CleanupAnimationModule();
+    DestroySingleObject(c.controller);
+    c.controller = nullptr;
+    DestroySingleObject(clip);
 }
 
 TEST(AnimatorController, ClipChangesReachUsersAndDestructionTellsThemBeforeUnlinking)
