@@ -333,3 +333,24 @@ TEST(NetworkManager, ScriptMessagesAreRegisteredWithTheirParameterTypes)
     manager.HandlePacket(failed);
     DestroySingleObject(&manager);
 }
+
+TEST(NetworkManager, AClientThatHearsNothingFromItsServerLosesItWith20)
+{
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    size_t playersWhenSent = 99;
+    client.messages.onSend = [&](const std::string& m) {
+        if (m == "OnDisconnectedFromServer")
+            playersWhenSent = client.manager.GetPlayers().size();
+    };
+    // The server goes silent: the client's clock runs past the time-out.
+    uint64_t now = client.manager.GetPeer().GetTime();
+    client.manager.GetPeer().SetClock([&now] { return now; });
+    now += netpeer::NetPeer::kTimeoutMs + 1;
+    ASSERT_TRUE(StepUntil({&client}, [&] { return client.manager.GetPeerRole() == kPeerNone; }));
+    EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 20), 1u);
+    EXPECT_EQ(playersWhenSent, 1u);
+    EXPECT_TRUE(client.manager.GetPlayers().empty());
+    client.manager.GetPeer().SetClock(nullptr);
+}
