@@ -117,6 +117,8 @@ public:
     static bool IsBufferedMode(int32_t mode) { return (mode & 4) != 0; }
     // The longest text an RPC string parameter may carry.
     static constexpr size_t kMaxRPCText = 4096;
+    // The most argument and name bytes the server buffers for late joiners.
+    static constexpr size_t kMaxRPCBufferBytes = 16u << 20;
 
     NetworkManager(MemLabelId label, ObjectCreationMode mode);
     ~NetworkManager() override;
@@ -288,6 +290,7 @@ private:
     std::string m_ProxyPassword;
     bool m_UseProxy = false;
     std::vector<BufferedRPC> m_RPCBuffer;
+    size_t m_RPCBufferBytes = 0;
     // Views whose state is sent, views whose state is not sent, and all views.
     std::vector<NetworkView*> m_Sources;
     std::vector<NetworkView*> m_NonSyncViews;
