@@ -78,6 +78,17 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 
 NetworkManager::~NetworkManager()
 {
+    ReleaseNetworking();
+}
+
+void NetworkManager::MainThreadCleanup()
+{
+    ReleaseNetworking();
+    Super::MainThreadCleanup();
+}
+
+void NetworkManager::ReleaseNetworking()
+{
     m_Peer->Shutdown(0);
     for (NetworkView* view : m_AllViews)
         view->m_Manager = nullptr;

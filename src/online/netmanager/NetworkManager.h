@@ -122,6 +122,8 @@ public:
 
     NetworkManager(MemLabelId label, ObjectCreationMode mode);
     ~NetworkManager() override;
+    // Before destruction: the peer goes down and every view is let go.
+    void MainThreadCleanup() override;
     // Debug level 0, send rate 15, no prefabs.
     void Reset() override;
     // Rebuilds the prefab-to-asset map.
@@ -251,6 +253,7 @@ private:
     bool SendRPCToPlayer(const PlayerEntry& player, const std::string& name, const netpeer::BitStream& arguments,
                          netpeer::PacketPriority priority, const uint64_t* timestamp);
     void SendStatePass();
+    void ReleaseNetworking();
     // Works out every view's owner again once this peer's role and player ID are known.
     void RefreshViewOwners();
     void HandleRPCMessage(const uint8_t* data, size_t size, const netpeer::SystemAddress& caller);
