@@ -78,6 +78,17 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 
 NetworkManager::~NetworkManager()
 {
+    ReleaseNetworking();
+}
+
+void NetworkManager::MainThreadCleanup()
+{
+    ReleaseNetworking();
+    Super::MainThreadCleanup();
+}
+
+void NetworkManager::ReleaseNetworking()
+{
     m_Peer->Shutdown(0);
     for (NetworkView* view : m_AllViews)
         view->m_Manager = nullptr;
@@ -290,6 +301,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetSecurity)
     m_LastSendTime = -1.0;
     m_UsedScopes.clear();
     m_RPCBuffer.clear();
+    m_RPCBufferBytes = 0;
     for (NetworkView* view : m_AllViews)
         view->ClearNetworkState();
 }
@@ -1132,6 +1144,15 @@ void NetworkManager::SendToOthers(const std::string& name, const netpeer::BitStr
 void NetworkManager::AddToRPCBuffer(const std::string& name, int32_t playerID, const NetworkViewID& viewID, int32_t group,
                                     const netpeer::BitStream& arguments)
 {
+    // Clients fill the buffer with their buffered calls: a bound keeps one from growing the
+    // server without limit.
+    const size_t bytes = arguments.GetNumberOfBytesUsed() + name.size();
+    if (m_RPCBufferBytes + bytes > kMaxRPCBufferBytes)
+    {
+        ErrorLog("The RPC buffer is full, RPC '%s' of player %d was not buffered", name.c_str(), playerID);
+        return;
+    }
+    m_RPCBufferBytes += bytes;
     BufferedRPC& entry = m_RPCBuffer.emplace_back();
     entry.name = name;
     entry.viewID = viewID;
@@ -1171,6 +1192,7 @@ void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, u
                            (playerID == -1 || entry.playerID == playerID);
         if (match)
         {
+            m_RPCBufferBytes -= entry.data.GetNumberOfBytesUsed() + entry.name.size();
             InfoLog("RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry.name.c_str(),
                     entry.viewID.ToString().c_str(), entry.playerID, entry.group);
             ++removed;

@@ -117,9 +117,13 @@ public:
     static bool IsBufferedMode(int32_t mode) { return (mode & 4) != 0; }
     // The longest text an RPC string parameter may carry.
     static constexpr size_t kMaxRPCText = 4096;
+    // The most argument and name bytes the server buffers for late joiners.
+    static constexpr size_t kMaxRPCBufferBytes = 16u << 20;
 
     NetworkManager(MemLabelId label, ObjectCreationMode mode);
     ~NetworkManager() override;
+    // Before destruction: the peer goes down and every view is let go.
+    void MainThreadCleanup() override;
     // Debug level 0, send rate 15, no prefabs.
     void Reset() override;
     // Rebuilds the prefab-to-asset map.
@@ -249,6 +253,7 @@ private:
     bool SendRPCToPlayer(const PlayerEntry& player, const std::string& name, const netpeer::BitStream& arguments,
                          netpeer::PacketPriority priority, const uint64_t* timestamp);
     void SendStatePass();
+    void ReleaseNetworking();
     // Works out every view's owner again once this peer's role and player ID are known.
     void RefreshViewOwners();
     void HandleRPCMessage(const uint8_t* data, size_t size, const netpeer::SystemAddress& caller);
@@ -288,6 +293,7 @@ private:
     std::string m_ProxyPassword;
     bool m_UseProxy = false;
     std::vector<BufferedRPC> m_RPCBuffer;
+    size_t m_RPCBufferBytes = 0;
     // Views whose state is sent, views whose state is not sent, and all views.
     std::vector<NetworkView*> m_Sources;
     std::vector<NetworkView*> m_NonSyncViews;

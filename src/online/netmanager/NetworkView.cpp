@@ -2,6 +2,7 @@
 
 #include "objects/base/Object.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/Transform.h"
 #include "objects/type/TypeManager.h"
@@ -22,6 +23,15 @@ public:
     void GetNetworkStates(Tolva::Component&, AnimationStateNetworkData*, int32_t) override {}
     void SetNetworkStates(Tolva::Component&, const AnimationStateNetworkData*, int32_t) override {}
 };
+
+// A component that runs a script, as the scripting layer's services or the installed calls
+// know it; without a scripting layer such a view packs nothing rather than failing each pass.
+bool IsScriptComponent(NetworkManager& manager, Tolva::Component& component)
+{
+    ScriptComponentServices* services = GetScriptComponentServices();
+    return (services != nullptr && services->GetScriptClassOfComponent(component) != nullptr) ||
+           manager.GetScriptCalls().IsScript(component);
+}
 
 void GrowBits(std::vector<bool>& bits, int32_t index, bool value)
 {
@@ -274,8 +284,7 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
             provider->SetNetworkStates(animation, states.data(), count);
         return true;
     }
-    if (manager != nullptr && observed->Is<Tolva::Component>() &&
-        manager->GetScriptCalls().IsScript(static_cast<Tolva::Component&>(*observed)))
+    if (manager != nullptr && observed->Is<Tolva::Component>() && IsScriptComponent(*manager, static_cast<Tolva::Component&>(*observed)))
     {
         Tolva::Component& script = static_cast<Tolva::Component&>(*observed);
         NetworkScriptCalls& calls = manager->GetScriptCalls();

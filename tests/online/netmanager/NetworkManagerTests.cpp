@@ -333,3 +333,66 @@ TEST(NetworkManager, ScriptMessagesAreRegisteredWithTheirParameterTypes)
     manager.HandlePacket(failed);
     DestroySingleObject(&manager);
 }
+
+TEST(NetworkManager, AClientThatHearsNothingFromItsServerLosesItWith20)
+{
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    size_t playersWhenSent = 99;
+    client.messages.onSend = [&](const std::string& m) {
+        if (m == "OnDisconnectedFromServer")
+            playersWhenSent = client.manager.GetPlayers().size();
+    };
+    // The server goes silent: the client's clock runs past the time-out.
+    uint64_t now = client.manager.GetPeer().GetTime();
+    client.manager.GetPeer().SetClock([&now] { return now; });
+    now += netpeer::NetPeer::kTimeoutMs + 1;
+    ASSERT_TRUE(StepUntil({&client}, [&] { return client.manager.GetPeerRole() == kPeerNone; }));
+    EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 20), 1u);
+    EXPECT_EQ(playersWhenSent, 1u);
+    EXPECT_TRUE(client.manager.GetPlayers().empty());
+    client.manager.GetPeer().SetClock(nullptr);
+}
+
+TEST(NetworkManager, AClientBehindTheRelayProxyIntroducesItselfToTheProxy)
+{
+    NetSide client;
+    netpeer::NetPeer proxy;
+    ASSERT_TRUE(proxy.Startup(4, 0, "127.0.0.1"));
+    proxy.SetMaximumIncomingConnections(4);
+    client.manager.SetUseProxy(true);
+    client.manager.SetProxyAddress(proxy.GetInternalID());
+    ASSERT_EQ(client.manager.ConnectToHost("10.0.0.1", 80, "pw"), 0);
+    std::vector<uint8_t> introduction;
+    ASSERT_TRUE(StepUntil({&client}, [&] {
+        while (auto packet = proxy.Receive())
+            if (!packet->data.empty() && packet->data[0] == NetworkManager::ID_PROXY_INIT_CLIENT)
+                introduction = packet->data;
+        return !introduction.empty();
+    }));
+    // Proxy version, the server's address, the password, no NAT, the protocol version.
+    netpeer::BitStream in(introduction.data(), introduction.size());
+    in.IgnoreBits(8);
+    int32_t proxyVersion = 0, version = 0;
+    SystemAddress server;
+    bool hasPassword = false, nat = true;
+    uint64_t length = 0;
+    std::string password(2, '\0');
+    ASSERT_TRUE(in.ReadI32(proxyVersion) && in.ReadAddress(server) && in.ReadBit(hasPassword) && in.ReadU64(length) &&
+                in.ReadRaw(password.data(), 2) && in.ReadBit(nat) && in.ReadI32(version));
+    EXPECT_EQ(proxyVersion, 1);
+    EXPECT_EQ(server, (SystemAddress{0x0A000001, 80}));
+    EXPECT_TRUE(hasPassword);
+    EXPECT_EQ(length, 2u);
+    EXPECT_EQ(password, "pw");
+    EXPECT_FALSE(nat);
+    EXPECT_EQ(version, 1);
+
+    // Without a proxy address there is nothing to connect through.
+    NetSide lost;
+    lost.manager.SetUseProxy(true);
+    LogCapture log;
+    EXPECT_EQ(lost.manager.ConnectToHost("10.0.0.1", 80, ""), -2);
+    EXPECT_TRUE(log.Contains("Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server."));
+}

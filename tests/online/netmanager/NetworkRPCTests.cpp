@@ -280,3 +280,21 @@ TEST(NetworkRPC, InstantiationClonesThePrefabAndAssignsTheViewIDsItCarries)
     }));
     DestroyObjectChecked(clone, true);
 }
+
+TEST(NetworkRPC, TheBufferIsBoundedAndRemovalFreesRoom)
+{
+    LogCapture log;
+    NetSide server;
+    StartServer(server);
+    netpeer::BitStream megabyte;
+    const std::vector<uint8_t> block(1u << 20, 7);
+    megabyte.WriteRaw(block.data(), block.size());
+    for (int i = 0; i < 17; ++i)
+        server.manager.AddToRPCBuffer("Hit", 1 + i % 2, kView, 0, megabyte);
+    EXPECT_EQ(server.manager.GetRPCBuffer().size(), 15u);
+    EXPECT_TRUE(log.Contains("The RPC buffer is full, RPC 'Hit' of player 2 was not buffered"));
+    server.manager.RemoveRPCs(1, NetworkViewID{}, 0xFFFFFFFFu);
+    EXPECT_EQ(server.manager.GetRPCBuffer().size(), 7u);
+    server.manager.AddToRPCBuffer("Hit", 3, kView, 0, megabyte);
+    EXPECT_EQ(server.manager.GetRPCBuffer().size(), 8u);
+}

@@ -315,3 +315,25 @@ TEST(StatePacker, DeltaCostsAndPlainRoundTrips)
         EXPECT_EQ(untouched, delta ? 0 : 77);
     }
 }
+
+TEST(NetworkView, ViewsAndTheirManagerMayGoInEitherOrder)
+{
+    TestObject object("Viewed");
+    auto outliving = std::make_unique<NetworkView>(object.id, object.transformID());
+    {
+        NetSide side;
+        auto shortLived = std::make_unique<NetworkView>(object.id, object.transformID());
+        side.manager.RegisterView(*outliving);
+        side.manager.RegisterView(*shortLived);
+        shortLived->SetViewID(kSceneView);
+        EXPECT_EQ(side.manager.FindView(kSceneView), shortLived.get());
+        shortLived.reset();
+        EXPECT_TRUE(side.manager.IsRegistered(outliving.get()));
+        LogCapture log;
+        EXPECT_EQ(side.manager.FindView(kSceneView), nullptr);
+        EXPECT_TRUE(log.Contains("View ID SceneID: 1 Level Prefix: 0 not found during lookup. Strange behaviour may occur"));
+    }
+    EXPECT_EQ(outliving->GetManager(), nullptr);
+    outliving->SetViewID(kSceneView);
+    EXPECT_EQ(outliving->GetViewID(), kSceneView);
+}

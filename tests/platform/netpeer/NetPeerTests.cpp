@@ -305,3 +305,51 @@ TEST(NetPeer, MalformedDatagramsAreRefusedWhole)
     EXPECT_EQ(peer.NumberOfConnections(), 0);
     EXPECT_EQ(peer.Receive(), nullptr);
 }
+
+TEST(NetPeer, RemoteProcedureCallsReadBackAndRefuseWhatTheyCannotRead)
+{
+    NetPeer peer;
+    std::vector<RPCParameters> calls;
+    std::vector<std::vector<uint8_t>> arguments;
+    peer.RegisterAsRemoteProcedureCall("Move", [&](const RPCParameters& call) {
+        calls.push_back(call);
+        arguments.emplace_back(call.input, call.input + (call.numberOfBitsOfData + 7) / 8);
+    });
+    const SystemAddress from{0x7F000001, 4242};
+
+    // An argument stream that ends mid-byte, with and without a timestamp.
+    BitStream args;
+    args.WriteU32(0xA1B2C3D4);
+    args.WriteBitField(0x5, 3);
+    for (bool stamped : {false, true})
+    {
+        BitStream message;
+        const uint64_t time = 987654321;
+        ASSERT_TRUE(NetPeer::WriteRPC(message, "Move", &args, stamped ? &time : nullptr));
+        EXPECT_EQ(message.GetData()[0], stamped ? ID_TIMESTAMP : ID_RPC);
+        EXPECT_EQ(peer.HandleRPCPacket(message.GetData(), message.GetNumberOfBytesUsed(), from, 77), "");
+        ASSERT_EQ(calls.size(), stamped ? 2u : 1u);
+        const RPCParameters& call = calls.back();
+        EXPECT_EQ(call.numberOfBitsOfData, 35u);
+        EXPECT_EQ(call.sender, from);
+        EXPECT_EQ(call.senderGuid, 77u);
+        EXPECT_EQ(call.hasTimestamp, stamped);
+        EXPECT_EQ(call.remoteTimestamp, stamped ? time : 0u);
+        EXPECT_EQ(arguments.back(), (std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4, 0xA0}));
+    }
+
+    // Names nobody registered, bit counts beyond the message, and broken headers are refused.
+    BitStream unknown, lying;
+    NetPeer::WriteRPC(unknown, "Jump", &args, nullptr);
+    EXPECT_EQ(peer.HandleRPCPacket(unknown.GetData(), unknown.GetNumberOfBytesUsed(), from), "Unknown RPC function 'Jump'");
+    NetPeer::WriteRPC(lying, "Move", &args, nullptr);
+    std::vector<uint8_t> cut(lying.GetData(), lying.GetData() + lying.GetNumberOfBytesUsed() - 2);
+    EXPECT_EQ(peer.HandleRPCPacket(cut.data(), cut.size(), from), "RPC message is truncated");
+    const uint8_t shortStamp[] = {ID_TIMESTAMP, 0, 0};
+    EXPECT_EQ(peer.HandleRPCPacket(shortStamp, sizeof shortStamp, from), "RPC message is truncated");
+    const uint8_t noName[] = {ID_RPC, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(peer.HandleRPCPacket(noName, sizeof noName, from), "RPC message is malformed");
+    EXPECT_FALSE(NetPeer::WriteRPC(unknown, "", nullptr, nullptr));
+    EXPECT_FALSE(NetPeer::WriteRPC(unknown, std::string(256, 'x'), nullptr, nullptr));
+    EXPECT_EQ(calls.size(), 2u);
+}
