@@ -84,11 +84,18 @@ bool UseDataFolder(const std::string& given)
     return true;
 }
 
-size_t CountGameObjects()
+// The scene's own game objects (engine objects outside every scene, such as the renderers'
+// hidden identity transform, are not counted).
+size_t CountGameObjects(const RuntimeScene* scene)
 {
+    if (scene == nullptr)
+        return 0;
     std::vector<Object*> objects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), objects, false);
-    return objects.size();
+    size_t count = 0;
+    for (const Object* object : objects)
+        count += static_cast<const GameObject*>(object)->GetSceneHandle() == scene->GetHandle() ? 1 : 0;
+    return count;
 }
 
 // The program's controller: reports the first scene (or that it could not be loaded) and the
@@ -109,7 +116,7 @@ public:
         }
         else
             PrintConsole("First scene: %s (%zu game objects)\n", scene != nullptr ? scene->GetPath().c_str() : "none",
-                         CountGameObjects());
+                         CountGameObjects(scene));
         gTestDriver.DidStartEngine();
         m_Start = std::chrono::steady_clock::now();
         if (gFrameLimit == 0)
