@@ -11,6 +11,7 @@
 #include "graphics/renderer/RendererTestSupport.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/renderer/SortingGroupRegistry.h"
+#include "graphics/scene/CameraServices.h"
 #include "graphics/scene/RendererScene.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
@@ -283,4 +284,32 @@ TEST_F(RendererRegistrationTest, SortingGroupsAreResetAndTheRegistryStaysEmpty)
     DestroySortingGroupRegistry();
     EXPECT_EQ(GetSortingGroupRegistry(), nullptr);
     EXPECT_EQ(GetPlayerLoopSlots().steps[kPlayerLoopSlotSortingGroups], nullptr);
+}
+
+namespace
+{
+class FlaggedCameras : public NullCameraServices
+{
+public:
+    bool AnyEnabledCameraHasFlags(uint32_t flags) override { return (cameraFlags & flags) == flags; }
+    uint32_t cameraFlags = 0;
+};
+} // namespace
+
+TEST_F(RendererRegistrationTest, TheFrameIndexAdvancesOnlyWhenACameraAsksForIt)
+{
+    RendererUpdateManager& manager = GetRendererUpdateManager();
+    ASSERT_NE(GetPlayerLoopSlots().steps[kPlayerLoopSlotRendererFrameIndex], nullptr);
+    const int32_t start = manager.GetFrameIndex();
+    CallPlayerLoopSlot(kPlayerLoopSlotRendererFrameIndex);
+    EXPECT_EQ(manager.GetFrameIndex(), start) << "no camera";
+    FlaggedCameras cameras;
+    SetCameraServices(&cameras);
+    cameras.cameraFlags = 2;
+    CallPlayerLoopSlot(kPlayerLoopSlotRendererFrameIndex);
+    EXPECT_EQ(manager.GetFrameIndex(), start);
+    cameras.cameraFlags = 4 | 2;
+    CallPlayerLoopSlot(kPlayerLoopSlotRendererFrameIndex);
+    EXPECT_EQ(manager.GetFrameIndex(), start + 1);
+    SetCameraServices(nullptr);
 }
