@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "core/jobs/JobSystem.h"
 #include "files/scenes/RuntimeScene.h"
 #include "graphics/renderer/IntHashSet.h"
 #include "graphics/renderer/RendererSceneRegistration.h"
@@ -312,4 +313,23 @@ TEST_F(RendererRegistrationTest, TheFrameIndexAdvancesOnlyWhenACameraAsksForIt)
     CallPlayerLoopSlot(kPlayerLoopSlotRendererFrameIndex);
     EXPECT_EQ(manager.GetFrameIndex(), start + 1);
     SetCameraServices(nullptr);
+}
+
+TEST_F(RendererRegistrationTest, MovedRenderersAreRefreshedOnceByTheWorkerJobs)
+{
+    CreateMainJobQueue("Renderer update test", "Worker Thread", 3);
+    std::vector<TestRenderer*> renderers;
+    for (int i = 0; i < 300; ++i)
+        renderers.push_back(RendererOf(Make("Worker")));
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    for (size_t i = 0; i < renderers.size(); ++i)
+        m_Objects[i]->QueryTransform()->SetPosition(Vector3f(float(i), 1, 0));
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        EXPECT_EQ(renderers[i]->refreshed, 2) << i;
+        EXPECT_EQ(GetRendererScene().GetBoundingBoxes()[renderers[i]->GetSceneHandle()].center.x, float(i)) << i;
+    }
 }
