@@ -22,6 +22,18 @@ void BitStream::IgnoreBits(size_t bits)
     m_ReadBits = bits <= GetNumberOfUnreadBits() ? m_ReadBits + bits : m_WriteBits;
 }
 
+void BitStream::SetNumberOfBitsUsed(size_t bits)
+{
+    if (bits >= m_WriteBits)
+        return;
+    m_WriteBits = bits;
+    m_Data.resize((bits + 7) / 8);
+    if (bits % 8)
+        m_Data.back() = static_cast<uint8_t>(m_Data.back() & (0xFF00u >> (bits % 8)));
+    if (m_ReadBits > m_WriteBits)
+        m_ReadBits = m_WriteBits;
+}
+
 void BitStream::WriteBit(bool value)
 {
     if (m_WriteBits % 8 == 0)
@@ -228,6 +240,57 @@ bool BitStream::ReadAddress(SystemAddress& address)
                  static_cast<uint32_t>(static_cast<uint8_t>(~complement[2])) << 8 |
                  static_cast<uint8_t>(~complement[3]);
     address.port = port;
+    return true;
+}
+
+void BitStream::WriteBitsFrom(const uint8_t* data, size_t bits)
+{
+    const size_t whole = bits / 8;
+    if (whole != 0)
+        WriteBits(data, whole, 0);
+    for (size_t b = 0; b < bits % 8; ++b)
+        WriteBit((data[whole] >> (7 - b)) & 1);
+}
+
+bool BitStream::ReadBitsInto(BitStream& out, size_t bits)
+{
+    if (bits > GetNumberOfUnreadBits())
+        return false;
+    for (size_t i = 0; i < bits / 8; ++i)
+    {
+        uint8_t v = 0;
+        ReadBits(&v, 1, 0);
+        out.WriteBits(&v, 1, 0);
+    }
+    for (size_t b = 0; b < bits % 8; ++b)
+    {
+        bool v = false;
+        ReadBit(v);
+        out.WriteBit(v);
+    }
+    return true;
+}
+
+void BitStream::WriteText(const std::string& text)
+{
+    const size_t size = text.size() < 0xFFFF ? text.size() : 0xFFFF;
+    WriteU16(static_cast<uint16_t>(size));
+    WriteRaw(text.data(), size);
+}
+
+bool BitStream::ReadText(std::string& text, size_t maxChars)
+{
+    const size_t start = m_ReadBits;
+    uint16_t size = 0;
+    if (!ReadU16(size))
+        return false;
+    if (size > maxChars || static_cast<size_t>(size) * 8 > GetNumberOfUnreadBits())
+    {
+        m_ReadBits = start;
+        return false;
+    }
+    text.resize(size);
+    ReadRaw(text.data(), size);
     return true;
 }
 } // namespace netpeer

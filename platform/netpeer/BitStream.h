@@ -6,6 +6,7 @@
 // leaving the read position where it was.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "netpeer/SystemAddress.h"
@@ -29,6 +30,8 @@ public:
     void SetReadOffset(size_t bits) { m_ReadBits = bits <= m_WriteBits ? bits : m_WriteBits; }
     size_t GetNumberOfUnreadBits() const { return m_WriteBits - m_ReadBits; }
     void IgnoreBits(size_t bits);
+    // Drops written bits past `bits` (never grows the stream).
+    void SetNumberOfBitsUsed(size_t bits);
 
     void WriteBit(bool value);
     // The low `bits` bits of `value` in the memory order described above (bits <= 32).
@@ -42,6 +45,10 @@ public:
     void WriteF32(float value);
     // The complement of the four address bytes in network order, then the port as u16.
     void WriteAddress(const SystemAddress& address);
+    // `bits` bits of `data`, most significant bit of each byte first.
+    void WriteBitsFrom(const uint8_t* data, size_t bits);
+    // Text: u16 byte count, then the bytes. This transport does not compress strings.
+    void WriteText(const std::string& text);
 
     bool ReadBit(bool& value);
     bool ReadBitField(uint32_t& value, int bits);
@@ -53,6 +60,10 @@ public:
     bool ReadU64(uint64_t& value);
     bool ReadF32(float& value);
     bool ReadAddress(SystemAddress& address);
+    // Appends the next `bits` bits to `out`.
+    bool ReadBitsInto(BitStream& out, size_t bits);
+    // Fails, without moving, when the count exceeds maxChars or the bytes left.
+    bool ReadText(std::string& text, size_t maxChars);
 
 private:
     void WriteBits(const uint8_t* bytes, size_t count, int lastBits);

@@ -307,43 +307,67 @@ void NetPeer::Deliver(const SystemAddress& from, uint64_t guid, const uint8_t* d
 bool NetPeer::Send(const uint8_t* data, size_t size, PacketPriority, PacketReliability reliability, int channel,
                    const SystemAddress& target, bool broadcast)
 {
-    // Every message goes out at once in its own datagram, so priorities never reorder
+    // Every message goes out at once in its own datagrams, so priorities never reorder
     // anything here; they are accepted for the callers' sake.
-    if (!IsActive() || data == nullptr || size == 0 || size > kMaxMessageSize || channel < 0 || channel >= kChannels ||
+    if (!IsActive() || data == nullptr || size == 0 || size > kMaxSendSize || channel < 0 || channel >= kChannels ||
         reliability < UNRELIABLE || reliability > RELIABLE_SEQUENCED)
         return false;
+    const bool split = size > kMaxMessageSize;
+    if (split && reliability == UNRELIABLE)
+        reliability = RELIABLE;
+    else if (split && reliability == UNRELIABLE_SEQUENCED)
+        reliability = RELIABLE_SEQUENCED;
+    const uint16_t count = static_cast<uint16_t>((size + kMaxMessageSize - 1) / kMaxMessageSize);
     bool sent = false;
     for (auto& [address, c] : m_Connections)
     {
         if (c.state != Connection::kConnected || (broadcast ? address == target : !(address == target)))
             continue;
-        std::vector<uint8_t> frame;
-        frame.reserve(size + 16);
-        frame.push_back(kFrameData);
-        frame.push_back(static_cast<uint8_t>(reliability));
-        frame.push_back(static_cast<uint8_t>(channel));
-        uint32_t number = 0;
-        if (IsReliable(reliability))
-        {
-            number = c.nextReliable++;
-            PutU32(frame, number);
-        }
+        uint32_t order = 0;
         if (reliability == RELIABLE_ORDERED)
-            PutU32(frame, c.orderedSend[channel]++);
+            order = c.orderedSend[channel]++;
         else if (HasOrderIndex(reliability))
-            PutU32(frame, c.sequencedSend[channel]++);
-        PutU16(frame, static_cast<uint16_t>(size));
-        frame.insert(frame.end(), data, data + size);
-        SendDatagram(frame.data(), frame.size(), address);
-        if (IsReliable(reliability))
+            order = c.sequencedSend[channel]++;
+        const uint32_t splitID = split ? c.nextSplitID++ : 0;
+        for (uint16_t index = 0; index < (split ? count : 1); ++index)
         {
-            Outgoing& pending = c.unacked[number];
-            pending.encoded.assign(frame.begin() + 1, frame.end());
-            pending.lastSent = Now();
+            const size_t offset = static_cast<size_t>(index) * kMaxMessageSize;
+            const size_t length = split ? std::min(kMaxMessageSize, size - offset) : size;
+            std::vector<uint8_t> frame;
+            frame.reserve(length + 24);
+            frame.push_back(kFrameData);
+            frame.push_back(static_cast<uint8_t>(reliability | (split ? 0x80 : 0)));
+            frame.push_back(static_cast<uint8_t>(channel));
+            uint32_t number = 0;
+            if (IsReliable(reliability))
+            {
+                number = c.nextReliable++;
+                PutU32(frame, number);
+            }
+            if (HasOrderIndex(reliability))
+                PutU32(frame, order);
+            if (split)
+            {
+                PutU32(frame, splitID);
+                PutU16(frame, index);
+                PutU16(frame, count);
+            }
+            PutU16(frame, static_cast<uint16_t>(length));
+            frame.insert(frame.end(), data + offset, data + offset + length);
+            SendDatagram(frame.data(), frame.size(), address);
+            if (IsReliable(reliability))
+                QueueReliable(c, frame, number);
         }
         sent = true;
     }
     return sent;
+}
+
+void NetPeer::QueueReliable(Connection& c, std::vector<uint8_t>& frame, uint32_t number)
+{
+    Outgoing& pending = c.unacked[number];
+    pending.encoded.assign(frame.begin() + 1, frame.end());
+    pending.lastSent = Now();
 }
 
 bool NetPeer::Ping(const char* host, uint16_t port)
@@ -659,6 +683,9 @@ bool NetPeer::HandleData(Connection& c, const uint8_t* data, size_t size)
     {
         int reliability, channel;
         uint32_t number, order;
+        bool split;
+        uint32_t splitID;
+        uint16_t splitIndex, splitCount;
         const uint8_t* payload;
         size_t size;
     };
@@ -670,13 +697,20 @@ bool NetPeer::HandleData(Connection& c, const uint8_t* data, size_t size)
         Message m{};
         uint8_t reliability = 0, channel = 0;
         uint16_t length = 0;
-        if (!in.U8(reliability) || !in.U8(channel) || reliability > RELIABLE_SEQUENCED || channel >= kChannels)
+        if (!in.U8(reliability) || !in.U8(channel))
+            return false;
+        m.split = (reliability & 0x80) != 0;
+        reliability &= 0x7F;
+        if (reliability > RELIABLE_SEQUENCED || channel >= kChannels || (m.split && !IsReliable(reliability)))
             return false;
         m.reliability = reliability;
         m.channel = channel;
         if (IsReliable(reliability) && !in.U32(m.number))
             return false;
         if (HasOrderIndex(reliability) && !in.U32(m.order))
+            return false;
+        if (m.split && (!in.U32(m.splitID) || !in.U16(m.splitIndex) || !in.U16(m.splitCount) || m.splitCount < 2 ||
+                        m.splitCount > kMaxSplitCount || m.splitIndex >= m.splitCount))
             return false;
         if (!in.U16(length) || length == 0 || !in.Bytes(m.payload, length))
             return false;
@@ -697,12 +731,42 @@ bool NetPeer::HandleData(Connection& c, const uint8_t* data, size_t size)
             if (m.number - c.receivedBase >= kMaxReceiveWindow)
                 continue; // too far ahead to track; the sender will resend
             if (m.reliability == RELIABLE_ORDERED && m.order != c.orderedExpected[m.channel] &&
-                c.heldCount >= kMaxHeldPerConnection)
+                (c.heldCount >= kMaxHeldPerConnection || c.heldBytes >= kMaxSplitBytes))
                 continue; // no room to hold it back; left unacknowledged for a resend
+            if (m.split && c.splitBytes + m.size > kMaxSplitBytes)
+                continue; // no room for another fragment; left unacknowledged for a resend
             MarkReceived(c, m.number);
             c.acksToSend.push_back(m.number);
         }
-        HandleMessage(c, m.reliability, m.channel, m.order, m.payload, m.size);
+        if (!m.split)
+        {
+            HandleMessage(c, m.reliability, m.channel, m.order, m.payload, m.size);
+            continue;
+        }
+        Connection::Split& split = c.splits[m.splitID];
+        if (split.count == 0)
+        {
+            split.reliability = m.reliability;
+            split.channel = m.channel;
+            split.order = m.order;
+            split.count = m.splitCount;
+            split.parts.resize(m.splitCount);
+        }
+        // Fragments of one message agree on its shape; a fragment that does not is dropped.
+        if (split.count != m.splitCount || split.reliability != m.reliability || split.channel != m.channel ||
+            split.order != m.order || !split.parts[m.splitIndex].empty())
+            continue;
+        split.parts[m.splitIndex].assign(m.payload, m.payload + m.size);
+        c.splitBytes += m.size;
+        if (++split.received < split.count)
+            continue;
+        std::vector<uint8_t> whole;
+        for (const std::vector<uint8_t>& part : split.parts)
+            whole.insert(whole.end(), part.begin(), part.end());
+        const Connection::Split done = std::move(split);
+        c.splits.erase(m.splitID);
+        c.splitBytes -= whole.size();
+        HandleMessage(c, done.reliability, done.channel, done.order, whole.data(), whole.size());
     }
     return true;
 }
@@ -733,7 +797,10 @@ void NetPeer::HandleMessage(Connection& c, int reliability, int channel, uint32_
         if (order != expected)
         {
             if (order - expected < kMaxReceiveWindow && c.orderedHeld[channel].emplace(order, std::vector<uint8_t>(payload, payload + size)).second)
+            {
                 ++c.heldCount;
+                c.heldBytes += size;
+            }
             return;
         }
         Deliver(c.address, c.guid, payload, size);
@@ -742,6 +809,7 @@ void NetPeer::HandleMessage(Connection& c, int reliability, int channel, uint32_
         for (auto it = held.find(expected); it != held.end(); it = held.find(expected))
         {
             Deliver(c.address, c.guid, it->second.data(), it->second.size());
+            c.heldBytes -= it->second.size();
             held.erase(it);
             --c.heldCount;
             ++expected;
@@ -760,5 +828,79 @@ void NetPeer::HandleMessage(Connection& c, int reliability, int channel, uint32_
         Deliver(c.address, c.guid, payload, size);
         return;
     }
+}
+
+void NetPeer::RegisterAsRemoteProcedureCall(const std::string& name, RPCHandler handler)
+{
+    m_RPCs[name] = std::move(handler);
+}
+
+void NetPeer::UnregisterAsRemoteProcedureCall(const std::string& name)
+{
+    m_RPCs.erase(name);
+}
+
+bool NetPeer::WriteRPC(BitStream& out, const std::string& name, const BitStream* arguments, const uint64_t* timestamp)
+{
+    if (name.empty() || name.size() > 255)
+        return false;
+    if (timestamp != nullptr)
+    {
+        out.WriteU8(ID_TIMESTAMP);
+        out.WriteU64(*timestamp);
+    }
+    out.WriteU8(ID_RPC);
+    out.WriteText(name);
+    const size_t bits = arguments != nullptr ? arguments->GetNumberOfBitsUsed() : 0;
+    out.WriteU32(static_cast<uint32_t>(bits));
+    if (bits != 0)
+        out.WriteBitsFrom(arguments->GetData(), bits);
+    return true;
+}
+
+bool NetPeer::RPC(const std::string& name, const BitStream* arguments, PacketPriority priority, PacketReliability reliability,
+                  int channel, const SystemAddress& target, bool broadcast, const uint64_t* timestamp, const BitStream* header)
+{
+    BitStream out;
+    if (header != nullptr)
+        out.WriteBitsFrom(header->GetData(), header->GetNumberOfBitsUsed());
+    if (!WriteRPC(out, name, arguments, timestamp))
+        return false;
+    return Send(out.GetData(), out.GetNumberOfBytesUsed(), priority, reliability, channel, target, broadcast);
+}
+
+std::string NetPeer::HandleRPCPacket(const uint8_t* data, size_t size, const SystemAddress& sender, uint64_t senderGuid)
+{
+    BitStream in(data, size);
+    RPCParameters call;
+    uint8_t id = 0;
+    if (!in.ReadU8(id))
+        return "RPC message is empty";
+    if (id == ID_TIMESTAMP)
+    {
+        call.hasTimestamp = true;
+        if (!in.ReadU64(call.remoteTimestamp) || !in.ReadU8(id))
+            return "RPC message is truncated";
+    }
+    std::string name;
+    uint32_t bits = 0;
+    if (id != ID_RPC || !in.ReadText(name, 255) || name.empty() || !in.ReadU32(bits))
+        return "RPC message is malformed";
+    if (bits > in.GetNumberOfUnreadBits())
+        return "RPC message is truncated";
+    auto it = m_RPCs.find(name);
+    if (it == m_RPCs.end())
+        return "Unknown RPC function '" + name + "'";
+    BitStream arguments;
+    in.ReadBitsInto(arguments, bits);
+    call.input = arguments.GetData();
+    call.numberOfBitsOfData = bits;
+    call.sender = sender;
+    call.senderGuid = senderGuid;
+    call.functionName = name.c_str();
+    // The handler may change the table: call a copy.
+    RPCHandler handler = it->second;
+    handler(call);
+    return std::string();
 }
 } // namespace netpeer

@@ -8,9 +8,15 @@
 // Datagram format (big-endian; every length is checked against the bytes left, and a
 // datagram that fails any check is dropped whole):
 //   u8 kind, then by kind:
-//   1 data       one or more messages, each: u8 reliability, u8 channel (< 32),
-//                [u32 message number when reliable], [u32 order index when ordered or
-//                sequenced], u16 length, length bytes
+//   1 data       one or more messages, each: u8 reliability (bit 7: a split fragment),
+//                u8 channel (< 32), [u32 message number when reliable], [u32 order index
+//                when ordered or sequenced], [fragment: u32 split ID, u16 index, u16 count],
+//                u16 length, length bytes
+// A message longer than one datagram holds goes out as up to kMaxSplitCount fragments, each
+// reliable (unreliable kinds are raised to their reliable forms) and sharing one order
+// index; the receiver joins them before delivery, holding at most kMaxSplitBytes of
+// unfinished fragments per connection (beyond that fragments are left unacknowledged, so
+// they are sent again later).
 //   2 ack        u16 count, count x u32 message number
 //   3 request    u32 protocol magic, u64 sender GUID
 //   4 challenge  32-byte random nonce (only when the server has a password)
@@ -20,6 +26,12 @@
 //   8 disconnect (none)
 //   9 keep-alive (none)
 //   10 ping      u64 sender time;  11 pong  u64 the time echoed
+// Remote procedure calls travel as user message 11 inside data frames:
+//   [27, u64 sender time in ms]  11, text function name (1 to 255 bytes, see BitStream),
+//   u32 argument bit count, the argument bits
+// The name table is each peer's own map from function names to handlers: the name itself
+// travels, so the two sides agree by registering the same names.
+//
 // The password itself never travels: the server proves the client knows it through the
 // nonce, and an empty server password skips the exchange.
 #include <cstddef>
@@ -32,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "netpeer/BitStream.h"
 #include "netpeer/MessageIdentifiers.h"
 #include "netpeer/SystemAddress.h"
 
@@ -44,12 +57,28 @@ struct Packet
     std::vector<uint8_t> data;
 };
 
+// What an RPC handler is given: the argument bits, the caller, and the caller's timestamp.
+struct RPCParameters
+{
+    const uint8_t* input = nullptr;
+    size_t numberOfBitsOfData = 0;
+    SystemAddress sender;
+    uint64_t senderGuid = 0;
+    bool hasTimestamp = false;
+    uint64_t remoteTimestamp = 0;
+    const char* functionName = "";
+};
+using RPCHandler = std::function<void(const RPCParameters&)>;
+
 class NetPeer
 {
 public:
     static constexpr int kChannels = 32;
-    // Largest user message that fits one datagram with its headers.
+    // Largest user message that fits one datagram with its headers; longer ones are split.
     static constexpr size_t kMaxMessageSize = 1400;
+    static constexpr size_t kMaxSplitCount = 1024;
+    static constexpr size_t kMaxSendSize = kMaxMessageSize * kMaxSplitCount;
+    static constexpr size_t kMaxSplitBytes = 4 * kMaxSendSize;
     static constexpr uint32_t kResendMs = 100;
     static constexpr uint32_t kKeepAliveMs = 1000;
     static constexpr uint32_t kTimeoutMs = 10000;
@@ -77,10 +106,26 @@ public:
     void CloseConnection(const SystemAddress& target, bool sendNotification);
 
     // Sends to `target` or, with broadcast, to every connected peer except `target`.
-    // False when not active, the message is empty or too large, the channel is out of range
+    // False when not active, the message is empty or above kMaxSendSize, the channel is out of range
     // or there is nobody to send to.
     bool Send(const uint8_t* data, size_t size, PacketPriority priority, PacketReliability reliability, int channel,
               const SystemAddress& target, bool broadcast);
+    // The name table of remote procedure calls.
+    void RegisterAsRemoteProcedureCall(const std::string& name, RPCHandler handler);
+    void UnregisterAsRemoteProcedureCall(const std::string& name);
+    // Writes an RPC message (after whatever `out` holds); false when the name is empty or
+    // longer than 255 bytes.
+    static bool WriteRPC(BitStream& out, const std::string& name, const BitStream* arguments, const uint64_t* timestamp);
+    // Sends an RPC message like Send; `header` (a relay prefix) goes in front of it.
+    bool RPC(const std::string& name, const BitStream* arguments, PacketPriority priority, PacketReliability reliability,
+             int channel, const SystemAddress& target, bool broadcast, const uint64_t* timestamp,
+             const BitStream* header = nullptr);
+    // Reads one RPC message and calls the handler registered under its name. The answer is
+    // empty on success, else the reason the call was dropped.
+    std::string HandleRPCPacket(const uint8_t* data, size_t size, const SystemAddress& sender, uint64_t senderGuid = 0);
+    // The peer's millisecond clock, which RPC and state timestamps use.
+    uint64_t GetTime() const { return Now(); }
+
     // Sends an unconnected ping; the answer arrives as a packet 28 from that address.
     bool Ping(const char* host, uint16_t port);
 
@@ -134,8 +179,19 @@ private:
         uint32_t orderedExpected[kChannels] = {};
         std::map<uint32_t, std::vector<uint8_t>> orderedHeld[kChannels];
         size_t heldCount = 0;
+        size_t heldBytes = 0;
         uint32_t sequencedSend[kChannels] = {};
         uint32_t sequencedNext[kChannels] = {};
+        struct Split
+        {
+            int reliability = 0, channel = 0;
+            uint32_t order = 0;
+            uint16_t count = 0, received = 0;
+            std::vector<std::vector<uint8_t>> parts;
+        };
+        uint32_t nextSplitID = 0;
+        std::map<uint32_t, Split> splits;
+        size_t splitBytes = 0;
     };
 
     uint64_t Now() const;
@@ -148,6 +204,7 @@ private:
     void Accept(Connection& connection);
     bool HandleData(Connection& connection, const uint8_t* data, size_t size);
     void HandleMessage(Connection& connection, int reliability, int channel, uint32_t order, const uint8_t* payload, size_t size);
+    void QueueReliable(Connection& connection, std::vector<uint8_t>& frame, uint32_t number);
     bool MarkReceived(Connection& connection, uint32_t number);
     void SendAcks(Connection& connection);
     void Poll();
@@ -162,5 +219,6 @@ private:
     std::deque<Packet> m_Received;
     Clock m_Clock;
     DatagramFilter m_Filter;
+    std::map<std::string, RPCHandler> m_RPCs;
 };
 } // namespace netpeer

@@ -255,8 +255,12 @@ bool Controller::SweepAndSlide(MoveState& state, ExtendedVec3& position, Vec3 mo
         if (length < kSmallestMotion)
             break;
         const Vec3 direction = Scale(motion, 1.0f / length);
+        // Swept past the skin width, so a surface met at a slant is well inside the sweep
+        // rather than just at its far end (where a floating-point cast may miss it); one
+        // the full motion leaves more than the skin width away along its normal is not met.
         SweepHit hit;
-        if (!state.Sweep(position, direction, length + m_ContactOffset, hit))
+        if (!state.Sweep(position, direction, length + 2.0f * m_ContactOffset, hit) ||
+            (hit.distance - length) * -Dot(hit.normal, direction) >= m_ContactOffset)
         {
             Advance(position, direction, length);
             break;
@@ -275,6 +279,12 @@ bool Controller::SweepAndSlide(MoveState& state, ExtendedVec3& position, Vec3 mo
                 break;
             normal = Scale(normal, 1.0f / flat);
         }
+        // Already nearer than the skin width (a slide that grazed the surface, whose sweep
+        // does not stop, crept closer): back out to it along the sliding normal, so that
+        // repeated slides never work their way into the surface.
+        const float gap = (hit.distance - travel) * -Dot(hit.normal, direction);
+        if (gap < m_ContactOffset)
+            Advance(position, normal, std::min(m_ContactOffset - std::max(gap, 0.0f), m_ContactOffset));
         const Vec3 rest = Scale(direction, length - travel);
         motion = Sub(rest, Scale(normal, Dot(rest, normal)));
         if (Dot(motion, original) <= 0.0f)

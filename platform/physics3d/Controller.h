@@ -9,12 +9,15 @@
 // - Up pass: the capsule rises by the upward motion, plus the step offset when there is side
 //   motion (the step lift). Something met on the way stops it; it reports "above" (0x2) when
 //   upward motion was asked for.
-// - Side pass: collide and slide along the side part, at most 8 sweeps. A sweep meeting a
-//   surface stops where the capsule is the skin width (the contact offset) from it along the
-//   surface's normal, reports
-//   "sides" (0x1) and continues with what is left, projected onto the surface. A surface whose
+// - Side pass: collide and slide along the side part, at most 8 sweeps. A surface counts as
+//   met when the full motion would bring the capsule nearer to it than the skin width (the
+//   contact offset), measured along the surface's normal; the sweep then stops where the
+//   capsule is the skin width from it, reports "sides" (0x1) and continues with what is
+//   left, projected onto the surface. A surface whose
 //   normal makes an angle with up greater than the slope limit counts as a wall: its normal is
-//   laid flat first, so sliding along it never climbs.
+//   laid flat first, so sliding along it never climbs. A capsule found nearer than the skin
+//   width (a slide grazing a surface is not stopped by it and may creep closer) backs out to
+//   the skin width along the sliding normal.
 // - Down pass: one sweep down by the step lift plus the downward motion, stopping the skin
 //   width from what it meets. Landing on a walkable surface reports "below" (0x4); the
 //   surface's slope is read by a ray straight down just past the contact (so the edge of a

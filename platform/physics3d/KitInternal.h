@@ -74,6 +74,8 @@ struct TrackedPair
     int flags = 0;
     bool trigger = false;
     std::vector<ContactPoint> points;
+    // The step's own manifold of the pair, read only while that step reports.
+    const btPersistentManifold* manifold = nullptr;
 };
 
 struct SceneWorld : public btOverlapFilterCallback

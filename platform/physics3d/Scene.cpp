@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+
 #include "physics3d/Actor.h"
 #include "physics3d/KitInternal.h"
 #include "physics3d/Mesh.h"
@@ -53,6 +55,22 @@ Shape* ShapeOf(const btCollisionObject* object, int childIndex)
         ++index;
     }
     return nullptr;
+}
+
+// Whether a manifold's points, found where the bodies stood when the step began, still touch
+// where the step left them.
+bool TouchingAfterStep(const btPersistentManifold& manifold)
+{
+    const btTransform& a = manifold.getBody0()->getWorldTransform();
+    const btTransform& b = manifold.getBody1()->getWorldTransform();
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        const btScalar distance = (a(point.m_localPointA) - b(point.m_localPointB)).dot(point.m_normalWorldOnB);
+        if (distance <= kTouchDistance)
+            return true;
+    }
+    return false;
 }
 
 bool ShaderKeeps(const SceneDesc& desc, const Shape& shape0, const Shape& shape1, int& pairFlags)
@@ -292,6 +310,7 @@ void Scene::RunStep()
         PairKey key{swap ? shape1 : shape0, swap ? shape0 : shape1};
         auto [entry, added] = touching.try_emplace(key);
         TrackedPair& pair = entry->second;
+        pair.manifold = manifold;
         if (added)
         {
             pair.shapes[0] = shape0;
@@ -319,7 +338,8 @@ void Scene::RunStep()
     }
 
     auto report = [&](const TrackedPair& pair, int event) {
-        if ((pair.flags & event) == 0)
+        event &= pair.flags;
+        if (event == 0)
             return;
         if (pair.trigger)
         {
@@ -345,8 +365,25 @@ void Scene::RunStep()
             contact.points = pair.points;
         state.contactReports.push_back(std::move(contact));
     };
-    for (const auto& [key, pair] : touching)
-        report(pair, state.touching.count(key) != 0 ? kPairNotifyTouchPersists : kPairNotifyTouchFound);
+    for (auto it = touching.begin(); it != touching.end();)
+    {
+        const auto& [key, pair] = *it;
+        if (state.touching.count(key) != 0)
+            report(pair, kPairNotifyTouchPersists);
+        else if (!pair.trigger && !TouchingAfterStep(*pair.manifold))
+        {
+            // Met and already parted within this step (the solver pushed the two apart):
+            // one record with both events, and no pair left to lose next step.
+            report(pair, kPairNotifyTouchFound | kPairNotifyTouchLost);
+            it = touching.erase(it);
+            continue;
+        }
+        else
+        {
+            report(pair, kPairNotifyTouchFound);
+        }
+        ++it;
+    }
     for (const auto& [key, pair] : state.touching)
         if (touching.count(key) == 0)
             report(pair, kPairNotifyTouchLost);
@@ -504,12 +541,46 @@ bool Scene::raycastClosest(const Vec3& origin, const Vec3& unitDirection, float 
 
 namespace
 {
+// Candidates are refused before the narrow phase wherever the answer is known without it:
+// bounds the swept shape never reaches (the broad phase hands over fattened tree volumes),
+// the ignored actor, triggers and, for an object of one shape, the query filter. Only a
+// compound's children wait for the narrow phase, which names the child met.
 struct SweepCollector : public btCollisionWorld::ConvexResultCallback
 {
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
+        if (hasBounds && !TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, sweptMin, sweptMax))
+            return false;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return ignore == nullptr || ActorOf(object) != ignore;
+        if (ignore != nullptr && ActorOf(object) == ignore)
+            return false;
+        if (fixed != nullptr || IsCompound(object))
+            return true;
+        const Shape* shape = ShapeOf(object, 0);
+        return shape != nullptr && !shape->isTrigger() &&
+               (filter == nullptr || filter(*shape, *shape->getActor(), context));
+    }
+
+    static bool IsCompound(const btCollisionObject* object)
+    {
+        return object->getUserIndex2() != kTriggerObject &&
+               object->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+    }
+
+    // The bounds of the whole sweep, a little wider than the shape's start and end bounds.
+    void SetSweptBounds(const btConvexShape& shape, const btTransform& from, const btTransform& to)
+    {
+        constexpr float kBoundsSlack = 0.01f;
+        btVector3 startMin, startMax, endMin, endMax;
+        shape.getAabb(from, startMin, startMax);
+        shape.getAabb(to, endMin, endMax);
+        sweptMin = startMin;
+        sweptMin.setMin(endMin);
+        sweptMax = startMax;
+        sweptMax.setMax(endMax);
+        sweptMin -= btVector3(kBoundsSlack, kBoundsSlack, kBoundsSlack);
+        sweptMax += btVector3(kBoundsSlack, kBoundsSlack, kBoundsSlack);
+        hasBounds = true;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
@@ -526,7 +597,8 @@ struct SweepCollector : public btCollisionWorld::ConvexResultCallback
         // A surface the capsule leaves or slides along does not stop it.
         if (normal.dot(direction) >= -1e-4f)
             return m_closestHitFraction;
-        if (filter != nullptr && !filter(*shape, *shape->getActor(), context))
+        // Objects of one shape passed the filter before the narrow phase.
+        if (filter != nullptr && IsCompound(object) && !filter(*shape, *shape->getActor(), context))
             return m_closestHitFraction;
         if (found && result.m_hitFraction >= m_closestHitFraction)
             return m_closestHitFraction;
@@ -550,8 +622,73 @@ struct SweepCollector : public btCollisionWorld::ConvexResultCallback
     const RigidActor* ignore = nullptr;
     // Sweeping one shape's geometry outside the world: every hit is that shape's.
     Shape* fixed = nullptr;
+    bool hasBounds = false;
+    btVector3 sweptMin, sweptMax;
     bool found = false;
     SweepHit hit;
+};
+} // namespace
+
+namespace
+{
+// The broad phase's candidates of a capsule sweep. A convex object is cast against with the
+// library's GJK cast, whose time of impact converges from the separation alone; the
+// library's default cast for a world sweep also runs a penetration solver on every step and
+// now and then misses a surface the capsule slides along at the contact offset. Compounds
+// and triangle meshes take the library's own per-object query.
+struct CapsuleSweep : public btBroadphaseRayCallback
+{
+    CapsuleSweep(const btConvexShape& castShape, const btTransform& start, const btTransform& end,
+                 SweepCollector& results)
+        : shape(castShape)
+        , from(start)
+        , to(end)
+        , collector(results)
+    {
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
+        const btVector3 direction = motion.fuzzyZero() ? btVector3(0, 0, 0) : motion.normalized();
+        for (int i = 0; i < 3; ++i)
+        {
+            m_rayDirectionInverse[i] = direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = direction.dot(motion);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (collector.m_closestHitFraction == 0.0f)
+            return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!collector.needsCollision(object->getBroadphaseHandle()))
+            return true;
+        const btCollisionShape* target = object->getCollisionShape();
+        if (!target->isConvex())
+        {
+            btCollisionWorld::objectQuerySingle(&shape, from, to, object, target, object->getWorldTransform(),
+                                                collector, 0.0f);
+            return true;
+        }
+        btVoronoiSimplexSolver simplex;
+        btGjkConvexCast cast(&shape, static_cast<const btConvexShape*>(target), &simplex);
+        btConvexCast::CastResult result;
+        result.m_fraction = collector.m_closestHitFraction;
+        result.m_allowedPenetration = 0.0f;
+        const btTransform& pose = object->getWorldTransform();
+        if (cast.calcTimeOfImpact(from, to, pose, pose, result) && result.m_normal.length2() > 0.0001f &&
+            result.m_fraction < collector.m_closestHitFraction)
+        {
+            result.m_normal.normalize();
+            btCollisionWorld::LocalConvexResult local(object, nullptr, result.m_normal, result.m_hitPoint,
+                                                      result.m_fraction);
+            collector.addSingleResult(local, true);
+        }
+        return true;
+    }
+
+    const btConvexShape& shape;
+    btTransform from, to;
+    SweepCollector& collector;
 };
 } // namespace
 
@@ -570,8 +707,12 @@ bool Scene::sweepCapsule(float radius, float halfHeight, const Vec3& origin, con
     collector.filter = filter;
     collector.context = context;
     collector.ignore = ignore;
-    m_World->world->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), from),
-                                    btTransform(btQuaternion::getIdentity(), to), collector, 0.0f);
+    const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+    collector.SetSweptBounds(capsule, start, end);
+    CapsuleSweep sweep(capsule, start, end, collector);
+    btVector3 boundsMin, boundsMax;
+    capsule.getAabb(btTransform::getIdentity(), boundsMin, boundsMax);
+    m_World->broadphase->rayTest(from, to, sweep, boundsMin, boundsMax);
     if (!collector.found)
         return false;
     hit = collector.hit;

@@ -59,7 +59,9 @@ struct ContactPair
 {
     Shape* shapes[2] = {nullptr, nullptr};
     RigidActor* actors[2] = {nullptr, nullptr};
-    int events = 0; // kPairNotifyTouchFound, ...Persists or ...Lost
+    // kPairNotifyTouchFound, ...Persists or ...Lost, against the pairs touching after the
+    // last step; found and lost together for a pair that met and parted within this step.
+    int events = 0;
     std::vector<ContactPoint> points;
 };
 

@@ -529,8 +529,9 @@ Result Channel::setPosition(unsigned int position, TimeUnit unit)
     if (m_Stream != nullptr)
     {
         std::lock_guard<std::mutex> streamLock(m_System->m_StreamLock);
-        if (!m_Stream->Seek(frame))
-            return kErrFileCouldNotSeek;
+        const Result result = m_Stream->Seek(frame);
+        if (result != kOK)
+            return result;
         m_System->m_StreamWake.notify_one();
     }
     m_Position = frame;

@@ -182,7 +182,10 @@ public:
         sf_count_t got = sf_readf_float(m_File, out, count);
         return got > 0 ? static_cast<uint32_t>(got) : 0;
     }
-    bool Seek(uint64_t frame) override { return sf_seek(m_File, static_cast<sf_count_t>(frame), SEEK_SET) >= 0; }
+    Result Seek(uint64_t frame) override
+    {
+        return sf_seek(m_File, static_cast<sf_count_t>(frame), SEEK_SET) >= 0 ? kOK : kErrFileCouldNotSeek;
+    }
 
 private:
     ByteSource* m_Source;
@@ -259,13 +262,13 @@ public:
         m_Position += done;
         return done;
     }
-    bool Seek(uint64_t frame) override
+    Result Seek(uint64_t frame) override
     {
         if (frame > m_Format.frames)
-            return false;
+            return kErrFileCouldNotSeek;
         openmpt_module_set_position_seconds(m_Module, static_cast<double>(frame) / m_Rate);
         m_Position = frame;
-        return true;
+        return kOK;
     }
 
 private:
@@ -309,9 +312,11 @@ public:
         }
         return done;
     }
-    bool Seek(uint64_t frame) override
+    Result Seek(uint64_t frame) override
     {
-        return frame <= m_Format.frames && m_Source->Seek(static_cast<uint32_t>(frame * m_FrameBytes)) == kOK;
+        if (frame > m_Format.frames)
+            return kErrFileCouldNotSeek;
+        return m_Source->Seek(static_cast<uint32_t>(frame * m_FrameBytes));
     }
 
 private:

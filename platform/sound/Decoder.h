@@ -52,7 +52,12 @@ public:
     const DecodedFormat& Format() const { return m_Format; }
     // Reads up to count frames of interleaved floats; fewer at the end, 0 after it.
     virtual uint32_t Read(float* out, uint32_t count) = 0;
-    virtual bool Seek(uint64_t frame) = 0;
+    // Moves to frame; the refusal of the source underneath (a stream not ready yet, say)
+    // passes through, so the caller can try again.
+    virtual Result Seek(uint64_t frame) = 0;
+    // The last Read stopped short because its source had nothing ready yet (a user sound's
+    // read callback answering not-ready), not at the end: reading later goes on.
+    virtual bool Waiting() const { return false; }
 
 protected:
     DecodedFormat m_Format;

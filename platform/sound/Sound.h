@@ -84,5 +84,6 @@ private:
     RawFormat m_RawFormat{};
     SoundPCMReadCallback m_PCMRead = nullptr;
     SoundPCMSetPosCallback m_PCMSetPosition = nullptr;
+    uint32_t m_DecodeBufferSize = 0;  // user streams: frames asked of the read callback at a time (0: as needed)
 };
 } // namespace sound

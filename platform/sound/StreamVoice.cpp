@@ -40,7 +40,11 @@ bool StreamVoice::Fill()
         if (m_Loop && m_LoopEnd > m_LoopStart && m_DecodePosition <= m_LoopEnd && m_LoopEnd + 1 - m_DecodePosition < want)
             want = static_cast<uint32_t>(m_LoopEnd + 1 - m_DecodePosition);
         uint32_t got = m_Decoder->Read(chunk, want);
-        worked = true;
+        // A source with nothing ready yet is asked again by a later fill; the ring runs dry
+        // meanwhile and the channel plays silence.
+        const bool waiting = got < want && m_Decoder->Waiting();
+        if (got > 0 || !waiting)
+            worked = true;
         for (uint32_t i = 0; i < got; ++i)
         {
             uint64_t slot = (written + i) % m_RingFrames;
@@ -48,11 +52,13 @@ bool StreamVoice::Fill()
         }
         m_DecodePosition += got;
         m_Written.store(written + got, std::memory_order_release);
+        if (waiting)
+            break;
         bool atLoopEnd = m_Loop && m_LoopEnd > m_LoopStart && m_DecodePosition > m_LoopEnd;
         if (got < want || atLoopEnd)
         {
             // A loop that gives nothing right after its seek back has nothing to loop.
-            if (!m_Loop || m_DecodePosition == 0 || (got == 0 && sought) || !m_Decoder->Seek(m_LoopStart))
+            if (!m_Loop || m_DecodePosition == 0 || (got == 0 && sought) || m_Decoder->Seek(m_LoopStart) != kOK)
             {
                 m_DecoderDone.store(true, std::memory_order_release);
                 break;
@@ -66,15 +72,16 @@ bool StreamVoice::Fill()
     return worked;
 }
 
-bool StreamVoice::Seek(uint64_t frame)
+Result StreamVoice::Seek(uint64_t frame)
 {
-    if (!m_Decoder->Seek(frame))
-        return false;
+    const Result result = m_Decoder->Seek(frame);
+    if (result != kOK)
+        return result;
     m_DecodePosition = frame;
     m_Read.store(m_Written.load());
     m_LocalFrames = 0;
     m_DecoderDone.store(false);
-    return true;
+    return kOK;
 }
 
 uint32_t StreamVoice::Window(uint32_t want)

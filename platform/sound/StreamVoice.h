@@ -19,7 +19,7 @@ public:
     // Stream thread (stream lock held): decodes into the ring. True when it did any work.
     bool Fill();
     // Stream and graph locks held: restarts decoding at frame.
-    bool Seek(uint64_t frame);
+    Result Seek(uint64_t frame);
     // Mixer: makes at least want frames available in the local window (fewer at the end or
     // when the ring ran dry); answers how many are there.
     uint32_t Window(uint32_t want);

@@ -31,12 +31,19 @@ char* CopyText(const char* text)
     return copy;
 }
 
-// The PCM of a user sound, asked from its read callback on the thread that decodes it.
+// The PCM of a user sound, asked from its read callback on the thread that decodes it. A
+// sound with a decode buffer size is asked whole blocks of that many frames (the last one
+// cut at the sound's end) and what a read does not take waits for the next; without one the
+// callback is asked what each read needs. A callback answering not-ready (54) leaves the
+// decoder waiting at the same place.
 class UserDecoder final : public Decoder
 {
 public:
+    static constexpr uint32_t kDefaultBlockBytes = 16384;
+    static constexpr uint32_t kMaxBlockFrames = 65536;
+
     UserDecoder(Sound* sound, SoundPCMReadCallback read, SoundPCMSetPosCallback setPosition, SoundFormat format,
-                int channels, int rate, uint64_t frames)
+                int channels, int rate, uint64_t frames, uint32_t blockFrames)
         : m_Sound(sound), m_ReadCallback(read), m_SetPosition(setPosition)
     {
         m_Format.type = kSoundTypeUnknown;
@@ -46,42 +53,81 @@ public:
         m_Format.rate = rate;
         m_Format.frames = frames;
         m_Width = BytesPerSample(format);
+        m_FrameBytes = uint32_t(m_Width) * uint32_t(channels);
+        m_BlockFrames = std::min(blockFrames, kMaxBlockFrames);
+        const uint32_t capacity = m_BlockFrames != 0 ? m_BlockFrames : std::max(1u, kDefaultBlockBytes / m_FrameBytes);
+        m_Block = static_cast<uint8_t*>(KitAlloc(size_t(capacity) * m_FrameBytes, kMemoryStreamDecode));
+        m_BlockCapacity = m_Block != nullptr ? capacity : 0;
     }
+    ~UserDecoder() override { KitFree(m_Block, kMemoryStreamDecode); }
     uint32_t Read(float* out, uint32_t count) override
     {
-        uint8_t bytes[16384];
-        uint32_t frameBytes = uint32_t(m_Width) * m_Format.channels;
-        uint32_t perChunk = sizeof(bytes) / frameBytes;
+        m_Waiting = false;
         uint32_t done = 0;
-        while (done < count && m_Position < m_Format.frames)
+        while (done < count)
         {
-            uint32_t want = std::min<uint64_t>({uint64_t(count - done), uint64_t(perChunk), m_Format.frames - m_Position});
-            std::memset(bytes, 0, size_t(want) * frameBytes);
-            if (m_ReadCallback == nullptr || m_ReadCallback(m_Sound, bytes, want * frameBytes) != kOK)
+            if (m_BlockUsed == m_BlockHeld && !AskBlock(count - done))
                 break;
-            for (uint32_t i = 0; i < want * m_Format.channels; ++i)
-                out[size_t(done) * m_Format.channels + i] = PCMSampleToFloat(bytes + size_t(i) * m_Width, m_Format.pcmFormat);
-            done += want;
-            m_Position += want;
+            const uint32_t take = std::min(count - done, m_BlockHeld - m_BlockUsed);
+            const uint8_t* from = m_Block + size_t(m_BlockUsed) * m_FrameBytes;
+            for (uint32_t i = 0; i < take * uint32_t(m_Format.channels); ++i)
+                out[size_t(done) * m_Format.channels + i] = PCMSampleToFloat(from + size_t(i) * m_Width, m_Format.pcmFormat);
+            done += take;
+            m_BlockUsed += take;
         }
         return done;
     }
-    bool Seek(uint64_t frame) override
+    Result Seek(uint64_t frame) override
     {
         if (frame > m_Format.frames)
-            return false;
-        if (m_SetPosition != nullptr && m_SetPosition(m_Sound, 0, static_cast<unsigned int>(frame), kTimeUnitPCM) != kOK)
-            return false;
+            return kErrFileCouldNotSeek;
+        if (m_SetPosition != nullptr)
+        {
+            const Result result = m_SetPosition(m_Sound, 0, static_cast<unsigned int>(frame), kTimeUnitPCM);
+            if (result != kOK)
+                return result;
+        }
         m_Position = frame;
+        m_BlockHeld = m_BlockUsed = 0;
+        m_Waiting = false;
+        return kOK;
+    }
+    bool Waiting() const override { return m_Waiting; }
+
+private:
+    // Fills the block from the callback; false at the end, on a refusal or while not ready.
+    bool AskBlock(uint32_t wanted)
+    {
+        if (m_ReadCallback == nullptr || m_BlockCapacity == 0 || m_Position >= m_Format.frames)
+            return false;
+        const uint32_t frames = static_cast<uint32_t>(
+            std::min<uint64_t>(m_BlockFrames != 0 ? m_BlockFrames : std::min(wanted, m_BlockCapacity),
+                               m_Format.frames - m_Position));
+        std::memset(m_Block, 0, size_t(frames) * m_FrameBytes);
+        const Result result = m_ReadCallback(m_Sound, m_Block, frames * m_FrameBytes);
+        if (result != kOK)
+        {
+            m_Waiting = result == kErrNotReady;
+            return false;
+        }
+        m_BlockHeld = frames;
+        m_BlockUsed = 0;
+        m_Position += frames;
         return true;
     }
 
-private:
     Sound* m_Sound;
     SoundPCMReadCallback m_ReadCallback;
     SoundPCMSetPosCallback m_SetPosition;
     int m_Width;
-    uint64_t m_Position = 0;
+    uint32_t m_FrameBytes;
+    uint32_t m_BlockFrames;
+    uint8_t* m_Block = nullptr;
+    uint32_t m_BlockCapacity = 0;
+    uint32_t m_BlockHeld = 0;
+    uint32_t m_BlockUsed = 0;
+    uint64_t m_Position = 0;  // frames asked of the callback so far
+    bool m_Waiting = false;
 };
 
 float Dot(const Vector& a, const Vector& b)
@@ -631,8 +677,9 @@ Result System::OpenSound(Sound* sound, const char* nameOrData, Mode mode, const 
         sound->m_PCMRead = info.pcmreadcallback;
         sound->m_PCMSetPosition = info.pcmsetposcallback;
         uint64_t frames = info.length / (uint64_t(width) * info.numchannels);
+        sound->m_DecodeBufferSize = info.decodebuffersize;
         decoder = KitNew<UserDecoder>(sound, info.pcmreadcallback, info.pcmsetposcallback, info.format,
-                                      info.numchannels, info.defaultfrequency, frames);
+                                      info.numchannels, info.defaultfrequency, frames, info.decodebuffersize);
         format = decoder->Format();
         format.type = kSoundTypeUnknown;
         decodeWhilePlaying = (mode & kCreateStream) != 0;
@@ -888,7 +935,8 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
         Result result = kOK;
         if ((sound->m_Mode & kOpenUser) != 0)
             decoder = KitNew<UserDecoder>(sound, sound->m_PCMRead, sound->m_PCMSetPosition, sound->m_Format,
-                                          sound->m_Channels, int(sound->m_DefaultFrequency), sound->m_Length);
+                                          sound->m_Channels, int(sound->m_DefaultFrequency), sound->m_Length,
+                                          sound->m_DecodeBufferSize);
         else
             result = sound->OpenPlaybackDecoder(&decoder);
         if (result != kOK)

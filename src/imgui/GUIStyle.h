@@ -39,6 +39,8 @@ struct GUIStyle
     int32_t textClipping = 0;
     int32_t imagePosition = 0;
     Vector2f contentOffset;
+    // Added to the content offset where text clipping cuts the content; not saved.
+    Vector2f clipOffset;
     float fixedWidth = 0.0f;
     float fixedHeight = 0.0f;
     bool stretchWidth = true;

@@ -1,8 +1,16 @@
-// Fuzz target: the multiplayer transport's datagram reader and the bit-stream reads over
-// arbitrary bytes. The input is a run of chunks, each a length byte and that many bytes,
-// handed to a peer as datagrams from one sender that has already connected, so data, ack,
-// hand-shake and control frames are all reached; what the peer delivers is then read back
-// through the bit stream's typed reads.
+// Fuzz target: the multiplayer transport's datagram reader, the bit-stream reads and every
+// reader of the network manager over arbitrary bytes.
+//
+// Transport: the input is a run of chunks, each a length byte and that many bytes, handed to
+// a peer as datagrams from one sender that has already connected, so data, ack, hand-shake
+// and control frames are all reached; what the peer delivers is then read back through the
+// bit stream's typed reads.
+//
+// Manager: the same input read again as packets, each a selector byte, a length byte and that
+// many bytes. The selector picks the receiving manager (a server with one player and a relay
+// proxy, or a client of a server) and the sender (the player, the server, the proxy or a
+// stranger). Both managers hold a view of a Transform, and a script stand-in declares an RPC
+// method of every parameter kind, so state, RPC, buffer, proxy and hand-shake readers run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdarg>
@@ -11,6 +19,12 @@
 #include "core/logging/Log.h"
 #include "netpeer/BitStream.h"
 #include "netpeer/NetPeer.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transform/Transform.h"
+#include "online/init/RegisterOnlineClasses.h"
+#include "online/netmanager/NetworkManager.h"
 
 namespace
 {
@@ -48,6 +62,159 @@ void ReadEverything(const uint8_t* data, size_t size)
             break;
     }
 }
+// Every component of the game object runs a script with one method per parameter kind.
+struct EveryKindScripts : NetworkScriptCalls
+{
+    bool IsScript(Tolva::Component&) override { return true; }
+    bool HasScriptInstance(Tolva::Component&) override { return true; }
+    std::string GetScriptClassName(Tolva::Component&) override { return "Fuzz"; }
+    bool HasMethod(Tolva::Component&, const char*) override { return true; }
+    bool GetParameterKinds(Tolva::Component&, const char* method, std::vector<RPCParameterKind>& out) override
+    {
+        out.clear();
+        const int first = method[0] == 'B' ? 9 : 0;
+        for (int k = first; k <= static_cast<int>(RPCParameterKind::kUnsupported) && out.size() < 9; ++k)
+            out.push_back(static_cast<RPCParameterKind>(k));
+        return true;
+    }
+    bool Invoke(Tolva::Component&, const char*, std::vector<RPCArgument>&) override { return true; }
+    void SerializeNetworkView(Tolva::Component&, StatePacker& packer, const NetworkMessageInfo&) override
+    {
+        int32_t i = 0;
+        packer.Serialize(i);
+    }
+    void GetNetworkViews(GameObject&, std::vector<NetworkView*>&) override {}
+};
+
+const netpeer::SystemAddress kPlayer{0x7F000001, 40001};
+const netpeer::SystemAddress kServer{0x7F000001, 40002};
+const netpeer::SystemAddress kProxy{0x7F000001, 40003};
+const netpeer::SystemAddress kStranger{0x0A000001, 40004};
+
+void Feed(NetworkManager& manager, const netpeer::SystemAddress& from, const std::vector<uint8_t>& bytes)
+{
+    netpeer::Packet packet;
+    packet.systemAddress = from;
+    packet.guid = 7;
+    packet.data = bytes;
+    manager.HandlePacket(packet);
+}
+
+struct ManagerWorld
+{
+    EveryKindScripts scripts;
+    NetworkManager& server = Make();
+    NetworkManager& client = Make();
+    GameObject* go = nullptr;
+    NetworkView* serverViews[2] = {};
+    NetworkView* clientViews[2] = {};
+
+    static NetworkManager& Make()
+    {
+        static const bool initialised = [] {
+            InitializeObjectModel([] { RegisterOnlineClasses(); });
+            return true;
+        }();
+        (void)initialised;
+        auto* manager = static_cast<NetworkManager*>(
+            Object::Produce(TypeOf<NetworkManager>(), TypeOf<NetworkManager>(), 0, kMemDefault, kCreateObjectDefault));
+        manager->Reset();
+        return *manager;
+    }
+
+    ManagerWorld()
+    {
+        go = CreateGameObjectWithComponents("Fuzzed", true, {"Transform"});
+        server.SetScriptCalls(&scripts);
+        client.SetScriptCalls(&scripts);
+        server.SetUseProxy(true);
+        server.SetProxyAddress(kProxy);
+        for (NetworkManager* m : {&server, &client})
+        {
+            m->RegisterScriptRPC("A");
+            m->RegisterScriptRPC("B");
+        }
+        const int32_t transform = go->QueryTransform()->GetInstanceID();
+        const NetworkViewID ids[2] = {{0, 1, NetworkViewID::kScene}, {0, 60, NetworkViewID::kAllocated}};
+        for (int i = 0; i < 2; ++i)
+        {
+            serverViews[i] = new NetworkView(go->GetInstanceID(), transform);
+            clientViews[i] = new NetworkView(go->GetInstanceID(), transform);
+            serverViews[i]->SetStateSynchronization(i == 0 ? NetworkView::kReliableDeltaCompressed : NetworkView::kUnreliable);
+            server.RegisterView(*serverViews[i]);
+            client.RegisterView(*clientViews[i]);
+            serverViews[i]->SetViewID(ids[i]);
+            clientViews[i]->SetViewID(ids[i]);
+        }
+        server.InitializeServer(4, 0, "127.0.0.1");
+    }
+
+    // Brings both managers back to a connected state after whatever the last input did.
+    void Ready()
+    {
+        if (server.GetPeerRole() != kPeerServer)
+            server.InitializeServer(4, 0, "127.0.0.1");
+        if (server.FindPlayer(kPlayer) == nullptr)
+            Feed(server, kPlayer, {131, 0, 0, 0, 1});
+        if (client.GetPeerRole() != kPeerClient)
+        {
+            Feed(client, kServer, {14});
+            Feed(client, kServer, {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 1});
+        }
+    }
+};
+
+void FuzzManagers(const uint8_t* data, size_t size)
+{
+    static ManagerWorld* world = new ManagerWorld;
+    world->Ready();
+    size_t at = 0;
+    for (int packets = 0; at + 2 <= size && packets < 64; ++packets)
+    {
+        const uint8_t selector = data[at];
+        size_t length = data[at + 1];
+        at += 2;
+        if (length > size - at)
+            length = size - at;
+        std::vector<uint8_t> bytes(data + at, data + at + length);
+        at += length;
+        if (bytes.empty())
+            continue;
+        const netpeer::SystemAddress senders[4] = {kPlayer, kServer, kProxy, kStranger};
+        const netpeer::SystemAddress& from = senders[(selector >> 1) & 3];
+        Feed(selector & 1 ? world->client : world->server, from, bytes);
+    }
+    // The state packer's readers, plain and delta, over the whole input.
+    for (bool delta : {false, true})
+    {
+        netpeer::BitStream in(data, size);
+        std::vector<uint8_t> reference(data, data + (size < 64 ? size : 64)), collected;
+        StatePacker packer = delta ? StatePacker(in, true, reference, collected) : StatePacker(in, true);
+        std::vector<uint8_t> block;
+        for (int guard = 0; guard < 256 && packer.IsOk() && in.GetNumberOfUnreadBits() > 0; ++guard)
+        {
+            bool b;
+            uint8_t u8;
+            int32_t i;
+            float f;
+            Vector3f v;
+            Quaternionf q;
+            NetworkViewID id;
+            block.assign(static_cast<size_t>(guard % 5), 0);
+            switch (guard % 8)
+            {
+            case 0: packer.Serialize(b); break;
+            case 1: packer.Serialize(u8); break;
+            case 2: packer.Serialize(i); break;
+            case 3: packer.Serialize(f, 0.01f); break;
+            case 4: packer.Serialize(v, 0.01f); break;
+            case 5: packer.Serialize(q, 0.01f); break;
+            case 6: packer.Serialize(id); break;
+            default: packer.Serialize(block); break;
+            }
+        }
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,5 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     while (auto packet = peer.Receive())
         ReadEverything(packet->data.data(), packet->data.size());
+    FuzzManagers(data, size);
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "camera/camera/Camera.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferUtility.h"
+#include "text/canvas/Canvas.h"
+#include "text/canvas/CanvasGroup.h"
 #include "files/preload/PreloadData.h"
 #include "files/archive/Decompressor.h"
 #include "files/serialized/SerializedFileWriter.h"
@@ -366,6 +368,35 @@ bool WriteRenderTextureSeed(const std::string& path, int32_t colorFormat)
     return WriteSingleObjectSeed(path, kRenderTextureClassID, data, tree);
 }
 
+// A canvas of the current version and the same bytes declared as version 2 (whose reader
+// sets the extra shader channels), and a canvas group.
+bool WriteCanvasSeeds(const std::string& folder)
+{
+    auto produce = [](const RuntimeTypeInfo* type) { return Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault); };
+    UI::Canvas* canvas = static_cast<UI::Canvas*>(produce(TypeOf<UI::Canvas>()));
+    canvas->SetRenderMode(UI::CameraMode);
+    canvas->SetPlaneDistance(12.5f);
+    canvas->SetSortingBucketNormalizedSize(0.25f);
+    canvas->SetTargetDisplay(1);
+    UI::CanvasGroup* group = static_cast<UI::CanvasGroup*>(produce(TypeOf<UI::CanvasGroup>()));
+    group->SetAlpha(0.5f);
+    group->SetIgnoreParentGroups(true);
+    TypeTree canvasTree, groupTree;
+    GenerateObjectTypeTree(*canvas, canvasTree, 0);
+    GenerateObjectTypeTree(*group, groupTree, 0);
+    std::vector<uint8_t> canvasData, groupData;
+    const bool written = WriteObjectToMemory(*canvas, canvasData, 0) && WriteObjectToMemory(*group, groupData, 0);
+    DestroySingleObject(canvas);
+    DestroySingleObject(group);
+    if (!written || !WriteSingleObjectSeed(folder + "/v17_trees_canvas.bin", UI::kCanvasClassID, canvasData, canvasTree) ||
+        !WriteSingleObjectSeed(folder + "/v17_trees_canvasgroup.bin", UI::kCanvasGroupClassID, groupData, groupTree))
+        return false;
+    for (TypeTreeNode& node : canvasTree.m_Nodes)
+        if (std::string(canvasTree.GetString(node.m_TypeStrOffset)) == "Canvas")
+            node.m_Version = 2;
+    return WriteSingleObjectSeed(folder + "/v17_trees_canvas_v2.bin", UI::kCanvasClassID, canvasData, canvasTree);
+}
+
 bool WriteTextureSeeds(const std::string& folder)
 {
     // A 4 x 4 RGBA32 texture with its three levels.
@@ -715,7 +746,7 @@ int main(int argc, char** argv)
         return 1;
     if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) ||
         !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
-        !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") ||
+        !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))
         return 1;

@@ -19,6 +19,7 @@
 #include "shaders/init/RegisterShadersClasses.h"
 #include "scripting/init/ScriptingServices.h"
 #include "scriptdata/ScriptFieldWorld.h"
+#include "text/init/RegisterTextClasses.h"
 
 class FuzzObject : public EditorExtension
 {
@@ -79,6 +80,7 @@ inline void RegisterFuzzClasses()
     RegisterCameraClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterTextClasses();
 }
 
 // The object model inside the script field world (its runtime, script classes and field

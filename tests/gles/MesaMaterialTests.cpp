@@ -279,4 +279,25 @@ TEST_F(MesaMaterialTest, AMaterialDrawsItsColourAndARecolouredOneMatchesItsGolde
     EXPECT_NE(first, second);
     EXPECT_EQ(log.Text(), "");
 }
+
+TEST_F(MesaMaterialTest, TheGUIShadersCompileAndApply)
+{
+    LogCapture log;
+    ASSERT_NE(LoadErrorShader(), nullptr);
+    for (const GlslShaderSource& source : GetGUIShaderSources())
+    {
+        Shader* shader = LoadBuiltShader(source);
+        ASSERT_NE(shader, nullptr) << source.name;
+        EXPECT_TRUE(shader->IsSupported()) << source.name << "\n" << log.Text();
+        EXPECT_STREQ(source.name.c_str(), shader->GetName());
+        Material* material = Material::CreateMaterial(shader, 0);
+        objects.push_back(material->GetInstanceID());
+        EXPECT_EQ(1, material->GetPassCount()) << source.name;
+        EXPECT_TRUE(material->HasProperty(GetPropertyID("_MainTex"))) << source.name;
+        ShaderPassContext context;
+        EXPECT_GE(material->SetPass(0, context, 0), 0) << source.name;
+        EXPECT_TRUE(device->IsShaderActive(kShaderVertex)) << source.name;
+    }
+    EXPECT_EQ(log.Text(), "");
+}
 } // namespace mesa_material_tests

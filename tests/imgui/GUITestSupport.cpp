@@ -1,10 +1,14 @@
 #include "imgui/GUITestSupport.h"
 
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "imgui/dispatch/IMGUIModule.h"
+#include "imgui/draw/GUIDrawing.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/input/GUIEventManager.h"
+#include "shaders/init/RegisterShadersClasses.h"
+#include "text/init/RegisterTextClasses.h"
 
 void GUITestBehaviour::RegisterClass()
 {
@@ -26,7 +30,14 @@ GUITestBehaviour::~GUITestBehaviour()
             gui->ReleaseGUIState(guiState);
 }
 
-void RegisterGUITestClasses() { GUITestBehaviour::RegisterClass(); }
+void RegisterGUITestClasses()
+{
+    // Textures, materials, shaders and fonts for drawing.
+    RegisterShadersClasses();
+    RegisterGraphicsClasses();
+    RegisterTextClasses();
+    GUITestBehaviour::RegisterClass();
+}
 
 GUITestBehaviour* MakeGUIBehaviour(const std::string& tag, bool useGUILayout)
 {
@@ -98,6 +109,17 @@ void* RecordingGUIScriptCalls::InvokeOnGUI(int32_t instanceID, const void* metho
     return raise ? &gRaisedException : nullptr;
 }
 
+void* RecordingGUIScriptCalls::CallWindowDelegate(MonoObject*, int32_t id, int32_t, MonoObject*, int32_t, float, float,
+                                                  MonoObject*)
+{
+    GUILog().push_back("window " + std::to_string(id) + ":" + std::to_string(GetCurrentGUIState().currentEvent->type));
+    // A copy: the function may replace the hook.
+    const std::function<void(int32_t)> hook = onWindow;
+    if (hook)
+        hook(id);
+    return raiseInWindow ? &gRaisedException : nullptr;
+}
+
 void RecordingGUIScriptCalls::LogException(void*, int32_t instanceID) { loggedExceptionIDs.push_back(instanceID); }
 
 bool RecordingGUIScriptCalls::CallBehaviourGUI(Behaviour& behaviour, const GUIBehaviourCall& call)
@@ -145,6 +167,8 @@ void GUIModuleFixture::TearDown()
     for (Object* object : behaviours)
         DestroySingleObject(object);
     CleanupIMGUIModule();
+    // What the runtime clean-up does at the end of a run.
+    ForgetGUIMaterials();
     CleanupGUIEventManager();
     SetGUIWindowService(nullptr);
     SetGUIScriptCalls(nullptr);

@@ -52,6 +52,8 @@ public:
     int32_t GetGUITargetAttrValue(const void* scriptClass) override;
     void SetMouseMoved() override;
     void* GetGUIStyleClass() override { return nullptr; }
+    void* CallWindowDelegate(MonoObject* function, int32_t id, int32_t ownerInstanceID, MonoObject* skin, int32_t forceRect,
+                             float width, float height, MonoObject* style) override;
     void* InvokeOnGUI(int32_t instanceID, const void* method) override;
     void LogException(void* exception, int32_t instanceID) override;
     bool CallBehaviourGUI(Behaviour& behaviour, const GUIBehaviourCall& call) override;
@@ -63,6 +65,10 @@ public:
     bool handleExceptions = false;
     int32_t targetAttrValue = -1;
     std::vector<int32_t> loggedExceptionIDs;
+    // Run for every window function call ("window <id>" is logged first); raise makes the call
+    // report an exception.
+    std::function<void(int32_t id)> onWindow;
+    bool raiseInWindow = false;
 };
 
 class RecordingGUIWindowService : public NullGUIWindowService

@@ -9,6 +9,7 @@
 #include "physics/PhysicsMessageRecorder.h"
 #include "physics/init/RegisterPhysicsClasses.h"
 #include "physics/settings/PhysicsManager.h"
+#include "player/time/TimeManager.h"
 
 namespace physicstest
 {
@@ -20,6 +21,8 @@ public:
         InitializeObjectModel([] {
             RegisterPhysicsClasses();
             Mesh::RegisterClass();
+            // The controller reads the fixed-step clock.
+            TimeManager::RegisterClass();
             PhysicsMessageRecorder::RegisterWithHandlers();
         });
         PhysicsMessageRecorder::RegisterHandlers();

@@ -5,6 +5,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "imgui/dispatch/GUIScriptCalls.h"
 #include "imgui/dispatch/IMGUIModule.h"
+#include "imgui/state/GUIState.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -29,6 +31,7 @@
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/scripts/MonoScriptCache.h"
+#include "scripting/tables/ModuleClassTables.h"
 
 class MonoBehaviourTestAccess
 {
@@ -463,6 +466,76 @@ TEST_F(ScriptComponentTest, OnGUIRunsThroughTheModuleWithTheScriptingCalls)
     event.displayIndex = 0;
     GetGUIEventDispatcher()->DoGUIEvent(event, true);
     CleanupIMGUIModule();
+}
+
+// With the managed GUI module among the assemblies, a GUI call is framed by its entry points:
+// the master event made current for the display, BeginGUI and EndGUI around OnGUI (skin mode
+// 0 for a game behaviour, the layout flag), EndGUIFromException after one that raised; the
+// display mask comes from the GUI target attribute; setting the hot control takes and
+// releases the capture.
+TEST_F(ScriptComponentTest, TheManagedGUIModuleFramesEachGUICall)
+{
+    std::vector<core::string> names = DefaultAssemblyNames();
+    names.push_back("TolvaEngine.IMGUIModule.dll");
+    ScopedMonoManager manager(names, true);
+    CreateIMGUIModule();
+    GameObject* go = NewGameObject();
+    MonoBehaviour* behaviour = AddScript(*go, "GuiScript");
+    EXPECT_EQ(2, behaviour->GetGUIValue());
+
+    InputEvent event(0);
+    event.type = 4;
+    event.displayIndex = 1;
+    ManagedLog().clear();
+    GetGUIEventDispatcher()->DoGUIEvent(event, true);
+    const std::vector<std::string> framed = ManagedLog();
+    ASSERT_FALSE(framed.empty());
+    EXPECT_EQ(framed.front(), "Event.Internal_MakeMasterEventCurrent 1");
+    EXPECT_EQ(std::count(framed.begin(), framed.end(), "GuiScript.OnGUI"), 2) << "layout pass and the event";
+    EXPECT_EQ(std::count(framed.begin(), framed.end(), "GUIUtility.BeginGUI 0 1"), 2);
+    EXPECT_EQ(std::count(framed.begin(), framed.end(), "GUIUtility.EndGUI 1"), 2);
+    for (size_t i = 0; i < framed.size(); ++i)
+        if (framed[i] == "GuiScript.OnGUI")
+        {
+            ASSERT_GT(i, 0u);
+            ASSERT_LT(i + 1, framed.size());
+            EXPECT_EQ(framed[i - 1], "GUIUtility.BeginGUI 0 1");
+            EXPECT_EQ(framed[i + 1], "GUIUtility.EndGUI 1");
+        }
+
+    // On display 0 it does not draw.
+    event.displayIndex = 0;
+    ManagedLog().clear();
+    GetGUIEventDispatcher()->DoGUIEvent(event, true);
+    EXPECT_EQ(std::count(ManagedLog().begin(), ManagedLog().end(), "GuiScript.OnGUI"), 0);
+
+    // A raising OnGUI ends through EndGUIFromException instead of EndGUI.
+    behaviour->SetUseGUILayout(false);
+    RecorderRaisesIn() = "OnGUI";
+    event.displayIndex = 1;
+    ManagedLog().clear();
+    {
+        LogEntryCapture capture;
+        GetGUIEventDispatcher()->DoGUIEvent(event, true);
+    }
+    const std::vector<std::string> raised = ManagedLog();
+    auto onGUI = std::find(raised.begin(), raised.end(), "GuiScript.OnGUI");
+    ASSERT_NE(onGUI, raised.end());
+    ASSERT_NE(onGUI + 1, raised.end());
+    EXPECT_EQ(*(onGUI + 1), "GUIUtility.EndGUIFromException");
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), "GUIUtility.EndGUI 0"), 0);
+    RecorderRaisesIn().clear();
+
+    ManagedLog().clear();
+    SetHotControl(7);
+    SetHotControl(0);
+    EXPECT_EQ(ManagedLog(), (std::vector<std::string>{"GUIUtility.TakeCapture", "GUIUtility.RemoveCapture"}));
+
+    DestroyObjectChecked(behaviour);
+    CleanupIMGUIModule();
+    // The default assemblies have no GUI module: its table goes with this manager.
+    ReleaseIMGUIModuleClassTable();
+    UnregisterModuleClassTableCallbacks(&BuildIMGUIModuleClassTable, &ReleaseIMGUIModuleClassTable);
 }
 
 TEST_F(ScriptComponentTest, ExecutionOrderOrdersTheUpdateList)

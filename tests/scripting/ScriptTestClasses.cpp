@@ -145,7 +145,12 @@ void Receiver::TakesNothing() { ManagedLog().push_back("TakesNothing"); }
 void Receiver::Reset() { ManagedLog().push_back("Receiver.Reset"); }
 void Receiver::OnTestEnabledOnly() { ManagedLog().push_back("Receiver.OnTestEnabledOnly"); }
 void Receiver::OnTestIntMessage(int32_t value) { ManagedLog().push_back("Receiver.OnTestIntMessage " + std::to_string(value)); }
-void GuiScript::OnGUI() { ManagedLog().push_back("GuiScript.OnGUI"); }
+void GuiScript::OnGUI()
+{
+    ManagedLog().push_back("GuiScript.OnGUI");
+    if (RecorderRaisesIn() == "OnGUI")
+        cilnat::RaiseNew<System::InvalidOperationException>("OnGUI failed");
+}
 void SelfDestroyer::OnDestroy()
 {
     ManagedLog().push_back("SelfDestroyer.OnDestroy");
@@ -157,6 +162,53 @@ void AwakeDestroyer::Awake()
     DestroyObjectChecked(static_cast<::Object*>(m_CachedPtr));
 }
 void AwakeDestroyer::OnEnable() { ManagedLog().push_back("AwakeDestroyer.OnEnable"); }
+} // namespace ScriptTests
+
+namespace TolvaEngine
+{
+namespace
+{
+void LogGUICall(const char* call, std::initializer_list<int32_t> arguments = {})
+{
+    std::string text = call;
+    for (int32_t argument : arguments)
+        text += " " + std::to_string(argument);
+    ManagedLog().push_back(text);
+}
+} // namespace
+
+void Event::Internal_MakeMasterEventCurrent(int32_t displayIndex)
+{
+    LogGUICall("Event.Internal_MakeMasterEventCurrent", {displayIndex});
+}
+void GUIUtility::BeginGUI(int32_t skinMode, int32_t, int32_t useGUILayout)
+{
+    LogGUICall("GUIUtility.BeginGUI", {skinMode, useGUILayout});
+}
+void GUIUtility::EndGUI(int32_t layoutType) { LogGUICall("GUIUtility.EndGUI", {layoutType}); }
+bool GUIUtility::EndGUIFromException(Ref<System::Exception>)
+{
+    LogGUICall("GUIUtility.EndGUIFromException");
+    return false;
+}
+bool GUIUtility::EndContainerGUIFromException(Ref<System::Exception>)
+{
+    LogGUICall("GUIUtility.EndContainerGUIFromException");
+    return false;
+}
+bool GUIUtility::ProcessEvent(int32_t, void*) { return false; }
+void GUIUtility::TakeCapture() { LogGUICall("GUIUtility.TakeCapture"); }
+void GUIUtility::RemoveCapture() { LogGUICall("GUIUtility.RemoveCapture"); }
+int32_t GUITargetAttribute::GetGUITargetAttrValue(Ref<System::Type>, Ref<System::String>) { return 2; }
+void GUI::CallWindowDelegate(Ref<System::Object>, int32_t id, int32_t, Ref<System::Object>, int32_t, float, float,
+                             Ref<System::Object>)
+{
+    LogGUICall("GUI.CallWindowDelegate", {id});
+}
+} // namespace TolvaEngine
+
+namespace ScriptTests
+{
 void EarlyScript::Update() { ManagedLog().push_back("EarlyScript.Update"); }
 void LateScript::Update() { ManagedLog().push_back("LateScript.Update"); }
 } // namespace ScriptTests
@@ -174,6 +226,16 @@ void RegisterScriptTestClasses()
         image.Class<TolvaEngine::Texture>("TolvaEngine", "Texture");
         image.Class<TolvaEngine::AttributeHelperEngine>("TolvaEngine", "AttributeHelperEngine");
         image.Class<TolvaEngine::SetupCoroutine>("TolvaEngine", "SetupCoroutine");
+    }
+    {
+        ImageBuilder image("TolvaEngine.IMGUIModule.dll");
+        image.Class<TolvaEngine::Event>("TolvaEngine", "Event");
+        image.Class<TolvaEngine::GUIUtility>("TolvaEngine", "GUIUtility");
+        image.Class<TolvaEngine::GUITargetAttribute>("TolvaEngine", "GUITargetAttribute");
+        image.Class<TolvaEngine::GUI>("TolvaEngine", "GUI");
+        image.Class<TolvaEngine::GUISkin>("TolvaEngine", "GUISkin");
+        image.Class<TolvaEngine::GUIStyle>("TolvaEngine", "GUIStyle");
+        image.Class<TolvaEngine::StylePainter>("TolvaEngine", "StylePainter");
     }
     ImageBuilder image("TestScripts.dll");
     using namespace ScriptTests;

@@ -53,6 +53,65 @@ public:
                       (Ref<System::Object> target, Ref<System::String> name, Ref<System::Object> argument));
     CIL_STATIC_METHOD(public, void, InvokeMoveNext, (Ref<System::Object> enumerator, void* returnValueAddress));
 };
+
+// Stand-ins for the managed GUI module ("TolvaEngine.IMGUIModule.dll"), which only the tests
+// that name it among their assemblies load: each entry the engine calls records itself in
+// ManagedLog() with its integer arguments.
+class Event : public System::Object
+{
+    CIL_CLASS(Event, System::Object)
+public:
+    Event() {}
+    CIL_STATIC_METHOD(public, void, Internal_MakeMasterEventCurrent, (int32_t displayIndex));
+};
+class GUIUtility : public System::Object
+{
+    CIL_CLASS(GUIUtility, System::Object)
+public:
+    GUIUtility() {}
+    CIL_STATIC_METHOD(public, void, BeginGUI, (int32_t skinMode, int32_t instanceID, int32_t useGUILayout));
+    CIL_STATIC_METHOD(public, void, EndGUI, (int32_t layoutType));
+    CIL_STATIC_METHOD(public, bool, EndGUIFromException, (Ref<System::Exception> exception));
+    CIL_STATIC_METHOD(public, bool, EndContainerGUIFromException, (Ref<System::Exception> exception));
+    CIL_STATIC_METHOD(public, bool, ProcessEvent, (int32_t instanceID, void* nativeEvent));
+    CIL_STATIC_METHOD(public, void, TakeCapture, ());
+    CIL_STATIC_METHOD(public, void, RemoveCapture, ());
+};
+// Answers display mask 2 (display 1 only) for every class.
+class GUITargetAttribute : public System::Object
+{
+    CIL_CLASS(GUITargetAttribute, System::Object)
+public:
+    GUITargetAttribute() {}
+    CIL_STATIC_METHOD(public, int32_t, GetGUITargetAttrValue, (Ref<System::Type> klass, Ref<System::String> method));
+};
+class GUI : public System::Object
+{
+    CIL_CLASS(GUI, System::Object)
+public:
+    GUI() {}
+    CIL_STATIC_METHOD(public, void, CallWindowDelegate,
+                      (Ref<System::Object> function, int32_t id, int32_t instanceID, Ref<System::Object> skin,
+                       int32_t forceRect, float width, float height, Ref<System::Object> style));
+};
+class GUISkin : public System::Object
+{
+    CIL_CLASS(GUISkin, System::Object)
+public:
+    GUISkin() {}
+};
+class GUIStyle : public System::Object
+{
+    CIL_CLASS(GUIStyle, System::Object)
+public:
+    GUIStyle() {}
+};
+class StylePainter : public System::Object
+{
+    CIL_CLASS(StylePainter, System::Object)
+public:
+    StylePainter() {}
+};
 } // namespace TolvaEngine
 
 namespace ScriptTests

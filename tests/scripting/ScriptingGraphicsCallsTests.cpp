@@ -3,6 +3,7 @@
 // methods (an engine object, a missing method, a raising method, other answers).
 #include <gtest/gtest.h>
 
+#include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ScriptingGraphicsCalls.h"
 #include "scripting/ScriptingTestSupport.h"

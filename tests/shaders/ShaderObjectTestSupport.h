@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ShaderRuntimeTestSupport.h"
+#include "objects/base/Object.h"
 #include "shaders/serialized/SerializedShader.h"
 
 class Shader;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "camera/init/RegisterCameraClasses.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/TextureTestDevice.h"
@@ -26,7 +28,19 @@ inline void RegisterTextTestClasses()
 {
     RegisterShadersClasses();
     RegisterGraphicsClasses();
+    RegisterCameraClasses();
     RegisterTextClasses();
+}
+
+// The object model of the text tests, made once (with the message handlers resolved).
+inline void EnsureTextTestObjectModel()
+{
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
+    if (IsObjectModelInitialized())
+        return;
+    InitializeObjectModel(&RegisterTextTestClasses);
+    InitializeObjectModelGraphics();
 }
 
 inline std::vector<char> ReadFontFile(const char* path)
@@ -102,7 +116,7 @@ class TextFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        InitializeObjectModel(&RegisterTextTestClasses);
+        EnsureTextTestObjectModel();
         ResetGraphicsCaps();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.npotSupport = 2;

@@ -4,7 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "files/persistent/PersistentManager.h"
+#include "graphics/mesh/Mesh.h"
+#include "objects/base/ObjectModel.h"
 #include "support/TempFolder.h"
 #include "support/ProgramRun.h"
 
@@ -310,6 +316,57 @@ TEST_F(DataToolsTest, ResourcesAreCopiedAndAClipTakesItsResourceSizeFromTheFile)
         const ProgramRun refused = Build(std::string(R"({"managers": [], "resources": [)") + entry + "]}");
         EXPECT_NE(refused.status, 0) << entry;
         EXPECT_NE(refused.err.find("resources[0]"), std::string::npos) << refused.err;
+    }
+}
+
+// A mesh described by its geometry, with the physics module's cooked streams baked into its
+// collision arrays; what cannot be baked is refused naming the entry.
+TEST_F(DataToolsTest, AMeshTakesItsGeometryAndBakedCollisionStreams)
+{
+    const std::string cube = R"("geometry": {"vertices": [[-1,-1,-1],[1,-1,-1],[-1,1,-1],[1,1,-1],[-1,-1,1],[1,-1,1],[-1,1,1],[1,1,1]],
+        "triangles": [0,2,1, 1,2,3, 4,5,6, 5,7,6, 0,1,4, 1,5,4, 2,6,3, 3,6,7, 0,4,2, 2,4,6, 1,3,5, 3,7,5]})";
+    const ProgramRun built = Build(R"({"managers": [], "assets": [
+        {"name": "Crate", "class": "Mesh", )" + cube + R"(, "bakedCollision": ["convex", "triangle"]},
+        {"name": "Plain", "class": "Mesh", )" + cube + R"(}]})");
+    ASSERT_EQ(built.status, 0) << built.err;
+    // Loaded as the player loads it: the first mesh's shared collision meshes come from the
+    // baked streams (nothing cooks them at load), the second has none.
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/globalgamemanagers.assets").c_str()));
+    std::vector<Object*> meshes;
+    Object::FindObjectsOfType(TypeOf<Mesh>(), meshes, false);
+    std::map<std::string, Mesh*> byName;
+    for (Object* o : meshes)
+        byName[o->GetName()] = static_cast<Mesh*>(o);
+    ASSERT_EQ(byName.count("Crate"), 1u);
+    ASSERT_EQ(byName.count("Plain"), 1u);
+    EXPECT_EQ(byName["Crate"]->GetVertexCount(), 8u);
+    EXPECT_NE(byName["Crate"]->GetCollisionMeshData().GetConvexMesh(), nullptr);
+    EXPECT_NE(byName["Crate"]->GetCollisionMeshData().GetTriangleMesh(), nullptr);
+    EXPECT_EQ(byName["Plain"]->GetCollisionMeshData().GetConvexMesh(), nullptr);
+    EXPECT_EQ(byName["Plain"]->GetCollisionMeshData().GetTriangleMesh(), nullptr);
+
+    struct Case
+    {
+        std::string asset;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"name": "T", "class": "TextAsset", "bakedCollision": ["convex"]})",
+         "assets[0].bakedCollision: only a Mesh takes it\n"},
+        {R"({"name": "M", "class": "Mesh", )" + cube + R"(, "bakedCollision": ["sphere"]})",
+         "assets[0].bakedCollision[0]: expected \"convex\" or \"triangle\"\n"},
+        {R"({"name": "M", "class": "Mesh", "bakedCollision": ["triangle"]})",
+         "assets[0].bakedCollision[0]: the mesh could not be cooked as a triangle collision mesh\n"},
+        {R"({"name": "M", "class": "Mesh", "geometry": {"vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0,1,3]}})",
+         "assets[0].geometry.triangles[2]: expected a vertex index below 3\n"},
+        {R"({"name": "M", "class": "Mesh", "geometry": {"vertices": [[0,0]], "triangles": [0,0,0]}})",
+         "assets[0].geometry.vertices[0]: expected 3 numbers\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const ProgramRun refused = Build(R"({"managers": [], "assets": [)" + c.asset + "]}");
+        EXPECT_NE(refused.status, 0) << c.asset;
+        EXPECT_NE(refused.err.find(c.error), std::string::npos) << c.asset << "\n" << refused.err;
     }
 }
 

@@ -30,6 +30,87 @@ constexpr int64_t kFontTextureLocalID = 10103;
 // The default font's file: DejaVu Sans of Debian's fonts-dejavu-core, read when the data is
 // built (never kept in the source tree).
 constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The GUI shaders, found by name.
+constexpr int64_t kFirstGUIShaderLocalID = 10750;
+
+// Blend modes and compare function of the GUI passes.
+constexpr float kBlendSrcAlpha = 5.0f;
+constexpr float kBlendOneMinusSrcAlpha = 10.0f;
+constexpr float kCompareAlways = 8.0f;
+
+// The GUI vertex: position, colour and texture coordinate; the GUI position (before the
+// projection) for the clip texture and the rounded rect.
+const char kGUIVertexBlock[] =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "uniform highp mat4 tolva_ObjectToWorld;\n"
+    "uniform highp mat4 tolva_MatrixV;\n"
+    "uniform highp mat4 tolva_MatrixVP;\n"
+    "uniform highp mat4 tolva_GUIClipTextureMatrix;\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in lowp vec4 in_COLOR0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "out lowp vec4 vs_COLOR0;\n"
+    "out highp vec2 vs_TEXCOORD0;\n"
+    "out highp vec2 vs_TEXCOORD1;\n"
+    "out highp vec2 vs_TEXCOORD2;\n"
+    "void main()\n"
+    "{\n"
+    "    highp vec4 world = tolva_ObjectToWorld * in_POSITION0;\n"
+    "    highp vec4 gui = tolva_MatrixV * world;\n"
+    "    gl_Position = tolva_MatrixVP * world;\n"
+    "    vs_COLOR0 = in_COLOR0;\n"
+    "    vs_TEXCOORD0 = in_TEXCOORD0;\n"
+    "    vs_TEXCOORD1 = (tolva_GUIClipTextureMatrix * gui).xy;\n"
+    "    vs_TEXCOORD2 = gui.xy;\n"
+    "}\n"
+    "#endif\n";
+
+const char kGUIFragmentHead[] =
+    "#ifdef FRAGMENT\n"
+    "#version 300 es\n"
+    "uniform lowp sampler2D _MainTex;\n"
+    "uniform lowp sampler2D _GUIClipTexture;\n"
+    "uniform lowp vec4 _Color;\n"
+    "in lowp vec4 vs_COLOR0;\n"
+    "in highp vec2 vs_TEXCOORD0;\n"
+    "in highp vec2 vs_TEXCOORD1;\n"
+    "in highp vec2 vs_TEXCOORD2;\n"
+    "layout(location = 0) out mediump vec4 SV_Target0;\n";
+
+SerializedProperty MakeProperty(const char* name, const char* description, int32_t type)
+{
+    SerializedProperty property;
+    property.m_Name = name;
+    property.m_Description = description;
+    property.m_Type = type;
+    if (type == 4)
+        property.m_DefTexture.m_TexDim = 2;
+    else
+        property.m_DefValue[0] = property.m_DefValue[1] = property.m_DefValue[2] = property.m_DefValue[3] = 1.0f;
+    return property;
+}
+
+GlslShaderSource MakeGUIShader(const char* name, const std::string& fragmentBody, bool roundedRect)
+{
+    GlslShaderSource source;
+    source.name = name;
+    source.guiBlending = true;
+    source.properties.push_back(MakeProperty("_MainTex", "Texture", 4));
+    source.properties.push_back(MakeProperty("_Color", "Color", 0));
+    std::string head = kGUIFragmentHead;
+    if (roundedRect)
+    {
+        source.properties.push_back(MakeProperty("_Rect", "Rect", 1));
+        source.properties.push_back(MakeProperty("_CornerRadiuses", "Corner radiuses", 1));
+        source.properties.push_back(MakeProperty("_BorderWidths", "Border widths", 1));
+        head += "uniform highp vec4 _Rect;\n"
+                "uniform highp vec4 _CornerRadiuses;\n"
+                "uniform highp vec4 _BorderWidths;\n";
+    }
+    source.program = std::string(kGUIVertexBlock) + head + "void main()\n{\n" + fragmentBody + "}\n#endif\n";
+    return source;
+}
 
 const char kVertexBlock[] =
     "#ifdef VERTEX\n"
@@ -161,6 +242,46 @@ GlslShaderSource GetClearShaderSource()
     return source;
 }
 
+std::vector<GlslShaderSource> GetGUIShaderSources()
+{
+    const char clip[] = "    lowp float clip = texture(_GUIClipTexture, vs_TEXCOORD1).a;\n";
+    return {
+        MakeGUIShader("Hidden/Internal-GUITextureBlit",
+                      "    SV_Target0 = texture(_MainTex, vs_TEXCOORD0) * vs_COLOR0 * _Color;\n", false),
+        MakeGUIShader("Hidden/Internal-GUITextureClip",
+                      std::string(clip) + "    lowp vec4 c = texture(_MainTex, vs_TEXCOORD0) * vs_COLOR0 * _Color;\n"
+                                          "    SV_Target0 = vec4(c.rgb, c.a * clip);\n",
+                      false),
+        // Text meshes carry their colour; the font texture gives the coverage.
+        MakeGUIShader("Hidden/Internal-GUITextureClipText",
+                      std::string(clip) + "    lowp vec4 c = vs_COLOR0 * _Color;\n"
+                                          "    SV_Target0 = vec4(c.rgb, c.a * texture(_MainTex, vs_TEXCOORD0).a * clip);\n",
+                      false),
+        // Corner radii run top left, top right, bottom right, bottom left; border widths left,
+        // top, right, bottom (the whole rect when they cover it).
+        MakeGUIShader("Hidden/Internal-GUIRoundedRect",
+                      std::string(clip) +
+                          "    highp vec2 p = vs_TEXCOORD2 - _Rect.xy;\n"
+                          "    highp vec2 size = _Rect.zw;\n"
+                          "    bool left = p.x < size.x * 0.5;\n"
+                          "    bool top = p.y < size.y * 0.5;\n"
+                          "    highp float r = top ? (left ? _CornerRadiuses.x : _CornerRadiuses.y)\n"
+                          "                        : (left ? _CornerRadiuses.w : _CornerRadiuses.z);\n"
+                          "    highp vec2 corner = vec2(left ? r : size.x - r, top ? r : size.y - r);\n"
+                          "    highp vec2 d = vec2(left ? max(corner.x - p.x, 0.0) : max(p.x - corner.x, 0.0),\n"
+                          "                        top ? max(corner.y - p.y, 0.0) : max(p.y - corner.y, 0.0));\n"
+                          "    highp float outside = r > 0.0 ? length(d) - r : -1.0;\n"
+                          "    highp float coverage = clamp(0.5 - outside, 0.0, 1.0);\n"
+                          "    bool hollow = p.x > _BorderWidths.x && p.y > _BorderWidths.y &&\n"
+                          "                  p.x < size.x - _BorderWidths.z && p.y < size.y - _BorderWidths.w;\n"
+                          "    if (hollow)\n"
+                          "        coverage = 0.0;\n"
+                          "    lowp vec4 c = texture(_MainTex, vs_TEXCOORD0) * vs_COLOR0 * _Color;\n"
+                          "    SV_Target0 = vec4(c.rgb, c.a * coverage * clip);\n",
+                      true),
+    };
+}
+
 Shader* MakeGlslShader(const GlslShaderSource& source)
 {
     Shader* shader = static_cast<Shader*>(
@@ -195,6 +316,15 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
         }
         pass.m_ProgramMask |= 1u << stage;
     }
+    if (source.guiBlending)
+    {
+        SerializedShaderState& state = pass.m_State;
+        state.rtBlend[0].srcBlend.val = state.rtBlend[0].srcBlendAlpha.val = kBlendSrcAlpha;
+        state.rtBlend[0].destBlend.val = state.rtBlend[0].destBlendAlpha.val = kBlendOneMinusSrcAlpha;
+        state.zTest.val = kCompareAlways;
+        state.zWrite.val = 0.0f;
+        state.culling.val = 0.0f;
+    }
     SerializedSubShader subShader;
     subShader.m_Passes.push_back(pass);
     form.m_SubShaders.push_back(subShader);
@@ -220,6 +350,9 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     Shader* errorShader = MakeGlslShader(GetErrorShaderSource());
     Shader* clearShader = MakeGlslShader(GetClearShaderSource());
     Shader* fontShader = MakeGlslShader(GetFontShaderSource());
+    std::vector<Shader*> guiShaders;
+    for (const GlslShaderSource& source : GetGUIShaderSources())
+        guiShaders.push_back(MakeGlslShader(source));
 
     // The default font: dynamic, "Arial" at 16 pixels over DejaVu Sans, with its Alpha8 glyph
     // texture and the material that draws it.
@@ -250,6 +383,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     builder.AddObject(fontShader, kFontShaderLocalID);
     builder.AddObject(font, kFontLocalID);
     builder.AddObject(fontTexture, kFontTextureLocalID);
+    for (size_t i = 0; i < guiShaders.size(); ++i)
+        builder.AddObject(guiShaders[i], kFirstGUIShaderLocalID + int64_t(i));
     SerializedFileDescription description;
     const std::string path = folder + "/" + kBuiltinResourcesFileName;
     const bool written = builder.Build(description) && WriteSerializedFileToPath(description, path.c_str());
@@ -259,6 +394,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     DestroySingleObject(fontShader);
     DestroySingleObject(clearShader);
     DestroySingleObject(errorShader);
+    for (Shader* shader : guiShaders)
+        DestroySingleObject(shader);
     if (!written)
         error = "cannot write " + path;
     return written;

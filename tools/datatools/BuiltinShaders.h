@@ -27,6 +27,8 @@ struct GlslShaderSource
     // program in GLSL ES 1.00.
     std::string program;
     std::string programES2;
+    // Alpha blended over what is drawn, no depth test or write, no culling (GUI drawing).
+    bool guiBlending = false;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
@@ -37,8 +39,13 @@ GlslShaderSource GetErrorShaderSource();
 GlslShaderSource GetClearShaderSource();
 // "GUI/Text Shader" ("Font.shader"): the vertex colour with the font texture's coverage.
 GlslShaderSource GetFontShaderSource();
+// The immediate-mode GUI's four shaders, by name: "Hidden/Internal-GUITextureBlit",
+// "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText" and
+// "Hidden/Internal-GUIRoundedRect". The clipping ones multiply the alpha by the global
+// "_GUIClipTexture" sampled through "tolva_GUIClipTextureMatrix" at the GUI position.
+std::vector<GlslShaderSource> GetGUIShaderSources();
 
-// Writes the built-in resources file with the error and clear shaders and the default font
-// ("Arial.ttf": font, texture, material and "Font.shader") at their local identifiers into
-// the folder.
+// Writes the built-in resources file with the error and clear shaders, the default font
+// ("Arial.ttf": font, texture, material and "Font.shader") and the GUI shaders at their local
+// identifiers into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

@@ -21,11 +21,13 @@
 #include "datatools/DataToolsScripting.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
+#include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
 #include "audio/mixer/AudioMixer.h"
 #include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "files/archive/ArchiveFormat.h"
 #include "files/serialized/SerializedFileWriter.h"
+#include "graphics/mesh/Mesh.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
 #include "objects/transfer/ObjectCopy.h"
@@ -53,6 +55,7 @@ struct MadeObject
     const rapidjson::Value* entry = nullptr;
     const rapidjson::Value* script = nullptr; // a script component's script asset name
     bool patched = false;      // set up ahead of the others (scripting)
+    BakedCollisionStreams baked; // a mesh's cooked collision streams, put in as it is written
 };
 
 struct MadeFile
@@ -590,7 +593,7 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
     {
         const std::string ep = jp + "[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"name", "class", "fields", "mixer"}, ep, error))
+        if (!CheckKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision"}, ep, error))
             return false;
         const rapidjson::Value* name = Member(entry, "name");
         if (name == nullptr || !name->IsString())
@@ -602,6 +605,19 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
         if (object == nullptr)
             return false;
         if (const rapidjson::Value* mixer = Member(entry, "mixer"); mixer != nullptr && !BuildMixerConstant(*object, *mixer, ep + ".mixer", error))
+        {
+            DestroySingleObject(object);
+            return false;
+        }
+        for (const char* key : {"geometry", "bakedCollision"})
+            if (Member(entry, key) != nullptr && !object->Is<Mesh>())
+            {
+                error = ep + "." + key + ": only a Mesh takes it";
+                DestroySingleObject(object);
+                return false;
+            }
+        if (const rapidjson::Value* geometry = Member(entry, "geometry");
+            geometry != nullptr && !ApplyMeshGeometry(static_cast<Mesh&>(*object), *geometry, ep + ".geometry", error))
         {
             DestroySingleObject(object);
             return false;
@@ -870,6 +886,12 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 NameScriptClassInError(*made.object, error);
                 return false;
             }
+            // Cooked from the mesh as described, fields included.
+            if (const rapidjson::Value* kinds = made.entry != nullptr ? Member(*made.entry, "bakedCollision") : nullptr;
+                kinds != nullptr &&
+                !BakeCollisionStreams(static_cast<Mesh&>(*made.object), *kinds, made.jsonPath + ".bakedCollision",
+                                      made.baked, error))
+                return false;
         }
     }
     return true;
@@ -1150,7 +1172,20 @@ bool DataBuilder::Write(const std::string& folder, std::string& error) const
         }
         SerializedFileDescription description;
         const std::string path = folder + "/" + file.fileName;
-        if (!builder.Build(description) || !WriteSerializedFileToPath(description, path.c_str()))
+        if (!builder.Build(description))
+        {
+            error = "cannot write " + path;
+            return false;
+        }
+        // The objects' data is in the order they were added.
+        for (size_t i = 0; i < file.objects.size() && i < description.objects.size(); ++i)
+            if (!WriteBakedCollisionStreams(*file.objects[i].object, file.objects[i].baked, description.objects[i].data,
+                                            error))
+            {
+                error = path + ": " + error;
+                return false;
+            }
+        if (!WriteSerializedFileToPath(description, path.c_str()))
         {
             error = "cannot write " + path;
             return false;

@@ -21,6 +21,9 @@
 // for its component of the referenced class, "Parent/Child" names a game object by its scene
 // path, and {"builtin": "Cube.fbx"} names an object of the built-in resources.
 //
+// A "Mesh" asset may give its "geometry" and ask for "bakedCollision" streams
+// (datatools/MeshDescription.h).
+//
 // Scripts: a "MonoScript" asset names its class ("m_ClassName", "m_Namespace",
 // "m_AssemblyName"), which the build's script images must hold; a script component is
 //   {"class": "MonoBehaviour", "script": "<MonoScript asset name>", "fields": {...}}

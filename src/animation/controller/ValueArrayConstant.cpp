@@ -53,7 +53,8 @@ void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& 
 {
     if (constant == nullptr)
         return;
-    allocator.Deallocate(constant->m_ValueArray.Get());
+    if (!constant->m_ValueArray.IsNull())
+        allocator.Deallocate(constant->m_ValueArray.Get());
     allocator.Deallocate(constant);
 }
 

@@ -11,8 +11,11 @@
 #include "audio/core/SoundResultCheck.h"
 #include "audio/manager/AudioManager.h"
 #include "audio/manager/ScriptBufferCache.h"
+#include "audio/module/AudioModule.h"
 #include "audio/sounds/SoundManager.h"
 #include "core/logging/Log.h"
+#include "core/threads/Mutex.h"
+#include "files/persistent/PersistentManager.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "sound/Result.h"
 #include "sound/Sound.h"
@@ -185,6 +188,14 @@ void SampleClip::ReleaseSoundIfHeld(SoundHandle::Instance* instance)
         m_Sound.Release();
 }
 
+void SampleClip::RestoreClipFromFile()
+{
+    if (!IsPersistent())
+        return;
+    if (PathNamePersistentManager* manager = GetPersistentManagerPtr())
+        manager->ReloadFromDisk(this);
+}
+
 // AudioClip -------------------------------------------------------------------------------------
 
 void AudioClip::RegisterClass()
@@ -312,20 +323,29 @@ void AudioClip::MainThreadCleanup()
         GetSoundManager()->IntegrateFMODSound(prepared, m_Resource, 0, m_SubsoundIndex, SoundHandle::kLoadStateLoadingFSB);
     }
     ReleaseSound();
-    if (m_DownloadStream != nullptr)
-    {
-        // The sound that read the stream is gone: its name goes, then the reference.
-        m_Sound.Release();
-        if (SoundManager* sounds = !AudioDisabled() ? GetSoundManager() : nullptr)
-            sounds->UnloadClip(this);
-        {
-            std::lock_guard<std::mutex> lock(gStreamNamesLock);
-            gStreamNames.erase(m_DownloadStreamName.c_str());
-        }
-        m_DownloadStream->Release();
-        m_DownloadStream = nullptr;
-    }
+    ReleaseExternalSource();
+    m_VideoSource = nullptr;
     Super::MainThreadCleanup();
+}
+
+void AudioClip::ReleaseExternalSource()
+{
+    if (m_DownloadStream == nullptr && m_VideoSource == nullptr)
+        return;
+    // The kit reads the download or the queue on its threads until the sound is released: the
+    // sound goes first, and only then the download's name and reference.
+    m_Sound.Release();
+    if (SoundManager* sounds = !AudioDisabled() ? GetSoundManager() : nullptr)
+        sounds->UnloadClip(this);
+    if (m_DownloadStream == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(gStreamNamesLock);
+        gStreamNames.erase(m_DownloadStreamName.c_str());
+    }
+    m_DownloadStreamName.clear();
+    m_DownloadStream->Release();
+    m_DownloadStream = nullptr;
 }
 
 SoundHandle AudioClip::CreateSound()
@@ -334,6 +354,8 @@ SoundHandle AudioClip::CreateSound()
         return SoundHandle();
     if (m_DownloadStream != nullptr)
         return CreateStreamSound();
+    if (m_VideoSource != nullptr)
+        return CreateVideoSound();
     if (!m_ScriptClip)
     {
         Load();
@@ -345,8 +367,8 @@ SoundHandle AudioClip::CreateSound()
     exinfo.length = uint32_t(uint64_t(m_Channels) * uint64_t(m_ScriptLength) * 4u);
     exinfo.numchannels = m_Channels;
     exinfo.defaultfrequency = m_Frequency;
-    exinfo.format = sound::kFormatPCMFloat;
-    exinfo.suggestedsoundtype = sound::kSoundTypeUnknown;
+    exinfo.format = m_SampleFormat;
+    exinfo.suggestedsoundtype = m_AudioType;
     exinfo.pcmreadcallback = &ScriptPCMReadCallback;
     exinfo.pcmsetposcallback = &ScriptPCMSetPositionCallback;
     const sound::Mode mode = sound::kOpenUser | kModeSoftware3DLoop | (m_ScriptStream ? sound::kCreateStream : sound::kCreateSample);
@@ -432,16 +454,20 @@ bool AudioClip::GetData(float* data, unsigned int frames, unsigned int offset) c
 
 unsigned int AudioClip::GetLengthSamples() const
 {
-    if (!m_ScriptClip)
+    if (!m_LegacyData)
         return (unsigned int)(m_Length * float(m_Frequency));
+    if (m_VideoSource != nullptr)
+        return 0;
     const SoundHandleAPI* api = m_Sound.GetInstance();
     return api != nullptr ? api->GetLengthPCM() : 0;
 }
 
 float AudioClip::GetLengthSeconds() const
 {
-    if (!m_ScriptClip)
+    if (!m_LegacyData)
         return m_Length;
+    if (m_VideoSource != nullptr)
+        return 0.0f;
     const SoundHandleAPI* api = m_Sound.GetInstance();
     return api != nullptr ? api->GetLengthMS() * 0.001f : 0.0f;
 }
@@ -449,19 +475,20 @@ float AudioClip::GetLengthSeconds() const
 int32_t AudioClip::GetChannels() const
 {
     const SoundHandleAPI* api = m_Sound.GetInstance();
-    return !m_ScriptClip || api == nullptr ? m_Channels : api->GetNumChannels();
+    return !m_LegacyData || api == nullptr ? m_Channels : api->GetNumChannels();
 }
 
 int32_t AudioClip::GetFrequency() const
 {
     const SoundHandleAPI* api = m_Sound.GetInstance();
-    return !m_ScriptClip || api == nullptr ? m_Frequency : int32_t(api->GetFrequency());
+    return !m_LegacyData || api == nullptr ? m_Frequency : int32_t(api->GetFrequency());
 }
 
 bool AudioClip::InitScriptClip(const char* name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream)
 {
     if (AudioDisabled())
         return false;
+    m_LegacyData = true;
     ReleaseSound();
     m_ScriptClip = true;
     m_Frequency = frequency;
@@ -469,6 +496,7 @@ bool AudioClip::InitScriptClip(const char* name, int32_t lengthSamples, int32_t 
     m_BitsPerSample = 32;
     m_ScriptLength = lengthSamples;
     m_ScriptStream = stream;
+    m_SampleFormat = sound::kFormatPCMFloat;
     SetName(name);
     // The kit's threads find the buffers ready: the cache is made here, on the main thread.
     GetAudioManager()->GetScriptBufferCache();
@@ -496,21 +524,76 @@ bool AudioClip::InitStreamClip(AudioDownloadStream* stream, const char* url, boo
         return false;
     }
     stream->Retain();
-    if (m_DownloadStream != nullptr)
-        m_DownloadStream->Release();
+    ReleaseExternalSource();
+    m_LegacyData = true;
     m_DownloadStream = stream;
     m_AudioType = type;
     m_StreamFlag = streaming;
     m_CompressedFlag = compressed;
     {
         std::lock_guard<std::mutex> lock(gStreamNamesLock);
-        if (!m_DownloadStreamName.empty())
-            gStreamNames.erase(m_DownloadStreamName.c_str());
         m_DownloadStreamName = ("download stream " + std::to_string(++gNextStreamName)).c_str();
         gStreamNames[m_DownloadStreamName.c_str()] = stream;
     }
+    {
+        Mutex::AutoLock lock(GetAudioDataLock());
+        m_QueuedData.reserve(65536);
+    }
     Reload();
     return true;
+}
+
+void AudioClip::SetVideoSource(AudioVideoSource* video)
+{
+    if (video == nullptr)
+        return;
+    ReleaseExternalSource();
+    m_LegacyData = true;
+    m_VideoSource = video;
+    m_Frequency = 22050;
+    m_Channels = 1;
+    m_BitsPerSample = 16;
+    m_AudioType = sound::kSoundTypeRaw;
+    m_SampleFormat = sound::kFormatPCM16;
+    Reload();
+}
+
+bool AudioClip::QueueAudioData(const void* data, uint32_t size)
+{
+    if (AudioDisabled() || !m_LegacyData || (data == nullptr && size != 0))
+        return false;
+    if (size == 0)
+        return true;
+    Mutex::AutoLock lock(GetAudioDataLock());
+    const size_t queued = m_QueuedData.size();
+    m_QueuedData.resize_uninitialized(queued + size);
+    std::memcpy(m_QueuedData.data() + queued, data, size);
+    return true;
+}
+
+bool AudioClip::GetQueuedAudioData(void** data, unsigned int size)
+{
+    if (AudioDisabled())
+        return false;
+    if (!m_LegacyData)
+    {
+        ErrorStringMsg("Trying to call %s on non-legacy AudioClip!", "bool AudioClip::GetQueuedAudioData(void **, unsigned int)");
+        return false;
+    }
+    if (data == nullptr || *data == nullptr)
+        return false;
+    Mutex::AutoLock lock(GetAudioDataLock());
+    if (m_QueuedData.size() < size)
+        return false;
+    std::memcpy(*data, m_QueuedData.data(), size);
+    m_QueuedData.erase(m_QueuedData.begin(), m_QueuedData.begin() + size);
+    return true;
+}
+
+size_t AudioClip::GetQueuedAudioBytes() const
+{
+    Mutex::AutoLock lock(GetAudioDataLock());
+    return m_QueuedData.size();
 }
 
 SoundHandle AudioClip::CreateStreamSound()
@@ -526,6 +609,7 @@ SoundHandle AudioClip::CreateStreamSound()
     exinfo.decodebuffersize = 0x4000;
     exinfo.defaultfrequency = m_Frequency;
     exinfo.numchannels = m_Channels;
+    exinfo.format = m_SampleFormat;
     exinfo.suggestedsoundtype = m_AudioType;
     exinfo.useropen = &StreamOpen;
     exinfo.userclose = &StreamClose;
@@ -537,9 +621,31 @@ SoundHandle AudioClip::CreateStreamSound()
     mode |= m_StreamFlag ? sound::kCreateStream : m_CompressedFlag ? sound::kCreateCompressedSample : sound::kCreateSample;
     if (m_AudioType == sound::kSoundTypeRaw)
         mode |= sound::kOpenRaw;
+    return OpenExternalSound(m_DownloadStreamName.c_str(), mode, exinfo);
+}
+
+SoundHandle AudioClip::CreateVideoSound()
+{
+    // An endless stream of the 16-bit mono PCM the video queues, asked 4096 frames at a time.
+    // The sound manager gives the sound its instance record as user data, through which the
+    // read callback finds this clip.
+    sound::CreateSoundExInfo exinfo{};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = 0xFFFFFFFFu;
+    exinfo.format = sound::kFormatPCM16;
+    exinfo.decodebuffersize = 4096;
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 22050;
+    exinfo.pcmreadcallback = &moviepcmread;
+    const sound::Mode mode = sound::kIgnoreTags | sound::kOpenUser | sound::kCreateStream | sound::kSoftware |
+                             sound::kMode3D | sound::kLoopOff;  // 0x20004D1
+    return OpenExternalSound(nullptr, mode, exinfo);
+}
+
+SoundHandle AudioClip::OpenExternalSound(const char* name, sound::Mode mode, sound::CreateSoundExInfo& exinfo)
+{
     SoundHandle::Instance* instance = nullptr;
-    const sound::Result result =
-        GetSoundManager()->CreateFMODSound(&instance, m_DownloadStreamName.c_str(), mode, this, 0, 0, &exinfo);
+    const sound::Result result = GetSoundManager()->CreateFMODSound(&instance, name, mode, this, 0, 0, &exinfo);
     if (result != sound::kOK)
     {
         GetAudioManager()->SetLastError(SoundErrorString(result), result);
@@ -605,4 +711,18 @@ sound::Result AudioClip::ScriptPCMSetPositionCallback(sound::Sound* sound, int, 
     if (gScriptCalls.detachThread != nullptr)
         gScriptCalls.detachThread();
     return sound::kOK;
+}
+
+sound::Result AudioClip::moviepcmread(sound::Sound* sound, void* data, unsigned int length)
+{
+    AudioClip* clip = ClipOfSound(sound);
+    if (clip == nullptr)
+        return sound::kErrFileNotFound;
+    if (!clip->m_LegacyData)
+    {
+        ErrorStringMsg("Trying to call %s on non-legacy AudioClip!",
+                       "static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int)");
+        return sound::kErrFileNotFound;
+    }
+    return clip->GetQueuedAudioData(&data, length) ? sound::kOK : sound::kErrNotReady;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // AudioClip (class ID 83): a sound asset. File clips open their sound from the encoded data
 // their resource names, as the load type says (decoded, compressed in memory or streamed);
-// script clips get their samples from a managed reader. Clips share their sounds through the
-// sound manager.
+// clips made at run time get their samples from a managed reader, a download or a video's
+// queued sound track. Clips share their sounds through the sound manager.
 #include <atomic>
 #include <cstdint>
 
 #include "audio/clips/AudioDownloadStream.h"
+#include "audio/clips/AudioVideoSource.h"
 #include "audio/clips/SampleClip.h"
 #include "audio/sounds/SoundChannel.h"
+#include "core/containers/dynamic_array.h"
 #include "objects/base/Object.h"
 
 inline constexpr int32_t kAudioClipClassID = 83;
@@ -63,6 +65,7 @@ public:
 
     bool SetData(const float* data, unsigned int frames, unsigned int offset);
     bool GetData(float* data, unsigned int frames, unsigned int offset) const;
+    // Lengths of the data; a video-fed clip has none (its stream is endless).
     unsigned int GetLengthSamples() const;
     float GetLengthSeconds() const;
     int32_t GetChannels() const;
@@ -83,9 +86,26 @@ public:
                         sound::SoundType type);
     bool IsStreamClip() const { return m_DownloadStream != nullptr; }
 
+    // Video-fed clips: the video's sound track, 16-bit mono PCM at 22050 Hz, plays as the
+    // video queues it. A video replaces the download the clip read; null leaves the clip as
+    // it is.
+    void SetVideoSource(AudioVideoSource* video);
+    AudioVideoSource* GetVideoSource() const { return m_VideoSource; }
+    // Appends raw audio to the clip's queue (any thread; false while audio is disabled or for
+    // a clip not made at run time).
+    bool QueueAudioData(const void* data, uint32_t size);
+    // Moves size bytes from the front of the queue to *data when that many are queued.
+    bool GetQueuedAudioData(void** data, unsigned int size);
+    size_t GetQueuedAudioBytes() const;
+    // Made at run time (script, download or video): the clip carries the data those need.
+    bool HasLegacyData() const { return m_LegacyData; }
+
     static sound::Result ScriptPCMReadCallback(sound::Sound* sound, void* data, unsigned int length);
     static sound::Result ScriptPCMSetPositionCallback(sound::Sound* sound, int subSound, unsigned int position,
                                                       sound::TimeUnit unit);
+    // The video stream's read callback: 0 with length queued bytes, 54 (not ready) until the
+    // video has queued that many, 23 without a live clip.
+    static sound::Result moviepcmread(sound::Sound* sound, void* data, unsigned int length);
 
 private:
     SoundHandle CreateSound();
@@ -99,6 +119,16 @@ private:
     sound::CreateSoundExInfo m_ScriptCreateInfo{};
     sound::Mode m_ScriptMode = 0;
     SoundHandle CreateStreamSound();
+    SoundHandle CreateVideoSound();
+    // Opens a download's or a video's sound (failures go to the audio manager's last error).
+    SoundHandle OpenExternalSound(const char* name, sound::Mode mode, sound::CreateSoundExInfo& exinfo);
+    // Lets the sound reading a download or a video go, then the download.
+    void ReleaseExternalSource();
+    bool m_LegacyData = false;
+    sound::SoundFormat m_SampleFormat = sound::kFormatNone;
+    // Raw audio a video queued, under the module's audio-data lock.
+    dynamic_array<uint8_t> m_QueuedData{kMemAudioData};
+    AudioVideoSource* m_VideoSource = nullptr;
     AudioDownloadStream* m_DownloadStream = nullptr;
     core::string m_DownloadStreamName;
     sound::SoundType m_AudioType = sound::kSoundTypeUnknown;

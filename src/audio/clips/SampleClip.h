@@ -33,6 +33,8 @@ public:
     int32_t GetClipFrequency() const override { return m_Frequency; }
     const StreamedResource& GetClipResource() const override { return m_Resource; }
     void ReleaseSoundIfHeld(SoundHandle::Instance* instance) override;
+    bool GetClipPreloadsAudioData() const override { return m_PreloadAudioData; }
+    void RestoreClipFromFile() override;
 
     const SoundHandle& GetSound() const { return m_Sound; }
     int32_t GetLoadType() const { return m_LoadType; }

@@ -11,6 +11,7 @@
 #include "audio/video/AudioVideoAudioServices.h"
 #include "audio/sounds/SoundManager.h"
 #include "core/memory/MemoryManager.h"
+#include "core/threads/Mutex.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
@@ -21,6 +22,7 @@
 namespace
 {
 AudioModule* gAudioModule = nullptr;
+Mutex gAudioDataLock;
 std::vector<VideoPlaybackClient*> gVideoPlaybackClients;
 
 void AudioFixedUpdateStep()
@@ -65,6 +67,8 @@ void ForEachVideoClient(Call call)
             call(*client);
 }
 } // namespace
+
+Mutex& GetAudioDataLock() { return gAudioDataLock; }
 
 void AddVideoPlaybackClient(VideoPlaybackClient* client)
 {

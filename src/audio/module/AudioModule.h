@@ -6,6 +6,7 @@
 #include "objects/modules/ModuleInterfaces.h"
 
 struct ModuleCallbacks;
+class Mutex;
 
 // Player-loop slots the module fills while it exists.
 inline constexpr int kPlayerLoopSlotAudioFixedUpdate = 40;
@@ -39,6 +40,10 @@ public:
     int32_t GetNumOutputDrivers() override;
     bool IsAudioDisabled() override;
 };
+
+// The module's audio-data lock (recursive): guards the raw audio videos queue into clips. It
+// lives from static initialisation to exit, so any thread may take it at any time.
+Mutex& GetAudioDataLock();
 
 // The module's callbacks: creation (interface and player-loop steps) and clean-up.
 void CreateAudioModule();

@@ -26,6 +26,10 @@ public:
     virtual const StreamedResource& GetClipResource() const = 0;
     // Releases the clip's own handle when it refers to instance.
     virtual void ReleaseSoundIfHeld(SoundHandle::Instance* instance) = 0;
+    // Whether the clip keeps its audio data loaded; leaving play mode reads such a clip
+    // again from the file it was loaded from (a clip made at run time stays as it is).
+    virtual bool GetClipPreloadsAudioData() const = 0;
+    virtual void RestoreClipFromFile() = 0;
 
     WeakPtrSharedDataOf<SoundClipLink>* GetLinkBlock() const { return m_Block; }
     // The sound manager's list of clips changed while playing.

@@ -6,6 +6,7 @@
 #include "audio/manager/AudioManager.h"
 #include "audio/sounds/SoundChannel.h"
 #include "audio/sounds/SoundClipLink.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "core/threads/Thread.h"
 #include "sound/Result.h"
@@ -34,11 +35,13 @@ void ForEachNode(IntrusiveList<T>& list, Call call)
 SoundManager::SoundManager(sound::System* system) : m_System(system)
 {
     AssertAudioMainThread("SoundManager::SoundManager()");
+    GlobalCallbacks::Get().exitPlayMode.Register(&SoundManager::OnExitPlayModeStatic);
 }
 
 SoundManager::~SoundManager()
 {
     AssertAudioMainThread("SoundManager::~SoundManager()");
+    GlobalCallbacks::Get().exitPlayMode.Unregister(&SoundManager::OnExitPlayModeStatic);
     while (!m_LoadingSounds.empty())
     {
         Update();
@@ -284,6 +287,30 @@ void SoundManager::UnloadClip(SoundClipLink* clip)
         });
     FlushDisposedSounds();
     clip->modifiedClipNode.RemoveFromList();
+}
+
+void SoundManager::OnExitPlayMode()
+{
+    AssertAudioMainThread("void SoundManager::OnExitPlayMode()");
+    // Reading a clip again may mark it (or another) modified anew: only the clips listed
+    // now are handled, each taken off the list first.
+    IntrusiveList<SoundClipLink> modified;
+    modified.SpliceBack(m_ModifiedClips);
+    while (!modified.empty())
+    {
+        SoundClipLink* clip = modified.begin()->owner;
+        clip->modifiedClipNode.RemoveFromList();
+        if (clip->GetClipPreloadsAudioData())
+            clip->RestoreClipFromFile();
+        else
+            UnloadClip(clip);
+    }
+}
+
+void SoundManager::OnExitPlayModeStatic()
+{
+    if (SoundManager* manager = GetSoundManager())
+        manager->OnExitPlayMode();
 }
 
 SoundManager* GetSoundManager()

@@ -39,6 +39,11 @@ public:
     void RegisterModifiedClip(SoundClipLink* clip);
     // Disposes the clip's sounds and returns once they are released.
     void UnloadClip(SoundClipLink* clip);
+    // Leaving play mode puts back the clips changed while playing: one that keeps its audio
+    // data loaded is read again from its file, any other drops its audio data.
+    void OnExitPlayMode();
+    // The engine's exit-play-mode callback (registered for the manager's lifetime).
+    static void OnExitPlayModeStatic();
 
     sound::System* GetSystem() const { return m_System; }
     IntrusiveList<SoundChannelInstance>& GetAllChannels() { return m_AllChannels; }

@@ -8,6 +8,7 @@
 #include "camera/camera/CameraRenderTextures.h"
 #include "camera/camera/CameraShaderProperties.h"
 #include "camera/lighting/LightingServices.h"
+#include "camera/lod/LODGroupManager.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/init/RuntimeInitializeAndCleanup.h"
@@ -253,6 +254,12 @@ void Camera::MainThreadCleanup()
     if (Object* target = GetTargetTexture())
         GetCameraRenderTextures().EnsureNotActive(*target);
     CleanupAfterRenderLoop();
+    // Every LOD group manager forgets this camera's selections.
+    std::vector<LODGroupManager*> managers;
+    CollectLODGroupManagers(managers);
+    for (LODGroupManager* manager : managers)
+        if (manager != nullptr)
+            manager->RemoveCamera(GetInstanceID());
     RemoveFromAllCameras(this);
     Super::MainThreadCleanup();
 }

@@ -28,8 +28,11 @@
 #include "objects/messages/MessageIdentifier.h"
 #include "objects/transfer/ObjectReferenceField.h"
 
+class GfxDevice;
+class Material;
 class RenderTexture;
 class ShadowMapCache;
+struct ShaderPassContext;
 struct CameraIdentity;
 struct CameraRenderingParams;
 struct CullingParameters;
@@ -135,9 +138,11 @@ public:
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool IsTargetHDR() const { return m_TargetIsHDR; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
+    void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
     bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
     void SetAllowDynamicResolution(bool allow) { m_AllowDynamicResolution = allow; }
     bool GetForceIntoRenderTexture() const { return m_ForceIntoRT; }
+    void SetForceIntoRenderTexture(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
@@ -283,6 +288,42 @@ public:
     // Culling mask, instance ID and 0.
     void FillCameraIdentity(CameraIdentity& identity) const;
 
+    // ---- Render set-up (before a render loop draws)
+    // SetupRenderFromMatrices with the camera's own matrices.
+    void SetupRender(ShaderPassContext& context, uint32_t renderFlags);
+    // The target-is-HDR flag (and its pass flag); with render flag 4 the target and viewport;
+    // the device's projection and view; the camera's built-in shader values; the billboard
+    // values.
+    void SetupRenderFromMatrices(ShaderPassContext& context, const CameraMatrices& matrices, uint32_t renderFlags);
+    // Activates the current target (dropped first when it has no surfaces left) and sets the
+    // viewport: the scaled pixel viewport on the back buffer, else GetCameraRect.
+    void SetRenderTargetAndViewport();
+    // Makes the current target texture, or the target buffers (the back buffer's surfaces
+    // where none is set), the active targets. True when the first colour surface is the back
+    // buffer's.
+    bool SetTargetTextureForStereoOrScreen();
+    // The whole (scaled) texture while drawing into an intermediate texture, else the scaled
+    // pixel viewport.
+    Rectf GetCameraRect() const;
+    // The built-in values that describe the camera to shaders, and "_Reflection".
+    void SetCameraShaderProps(ShaderPassContext& context, const CameraMatrices& matrices);
+    // Clears the active target by the clear flags (skybox clears keep the colour).
+    void Clear(ShaderPassContext& context, bool skipDepth);
+    Material* GetSkyboxMaterial() const;
+    // With clear flags 1 and a skybox material: the skybox, between its camera events.
+    void RenderSkybox();
+    // 0 unless rendering both stereo eyes in one pass is possible; then 1 side by side,
+    // 2 or 3 texture-array targets.
+    int32_t GetSinglePassStereoTargetKind() const;
+    // The normalized viewport; a stereo device would give an eye's own.
+    Rectf GetStereoViewport(RenderTexture* target, int32_t eye) const;
+    // Per eye of the target eye: the stereo matrices and the eye viewport on the device.
+    void SetupStereoEyeMatrices(GfxDevice& device, RenderTexture* target, bool scaleByDevice);
+    // Set by the stereo render for its duration.
+    bool IsInsideRenderStereo() const { return m_InsideRenderStereo; }
+    void SetInsideRenderStereo(bool inside) { m_InsideRenderStereo = inside; }
+    void SetCurrentTargetTexture(Object* texture) { m_CurrentTargetTexture = texture != nullptr ? texture->GetInstanceID() : 0; }
+
     // ---- Render loop bookkeeping
     // After each render loop: the shadow map cache is cleared unless the camera renders in
     // stereo.
@@ -377,6 +418,7 @@ private:
     bool m_IsRendering = false;
     bool m_StereoIntoTexture = false;
     bool m_ExplicitTargetDepth = false;
+    bool m_InsideRenderStereo = false;
     bool m_UseSavedNonJitteredProjection = false;
     bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
     ShadowMapCache* m_ShadowMapCache = nullptr;

@@ -42,3 +42,16 @@ public:
 CameraRenderTextures& GetCameraRenderTextures();
 // Null restores the Null answers.
 void SetCameraRenderTextures(CameraRenderTextures* textures);
+
+// The answers of the engine's render textures (RenderTexture objects).
+class RenderTextureCameraTextures : public CameraRenderTextures
+{
+public:
+    Object* FindRenderTexture(int32_t instanceID) override;
+    void GetSize(Object& texture, bool scaled, int32_t& width, int32_t& height) override;
+    bool UsesDynamicScaling(Object& texture) override;
+    bool Create(Object& texture) override;
+    RenderSurfaceBase* GetColorSurface(Object& texture) override;
+    RenderSurfaceBase* GetDepthSurface(Object& texture) override;
+    void EnsureNotActive(Object& texture) override;
+};

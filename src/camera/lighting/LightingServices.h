@@ -1,8 +1,12 @@
 #pragma once
 // What cameras use of lights, probes, lightmaps and shadows. The lighting library sits above
 // the cameras and installs its implementation at start-up; until then the Null services
-// answer: there is nothing to light with, and a camera's shadow map cache keeps nothing.
+// answer: there is nothing to light with, no skybox, and a camera's shadow map cache keeps
+// nothing.
 #include "core/memory/MemLabel.h"
+
+class Camera;
+class Material;
 
 // A camera's cache of the shadow maps its render loops drew, kept between the loops of one
 // frame. The lighting library defines what an entry holds; the camera owns the cache and
@@ -20,6 +24,13 @@ public:
     virtual ~LightingServices() = default;
     // A new empty cache, allocated with the label; the caller deletes it with the same label.
     virtual ShadowMapCache* CreateShadowMapCache(MemLabelId label) = 0;
+    // The skybox a camera clears with: the material of an enabled skybox component on the
+    // camera's game object, else the scene's render-settings skybox; null for none.
+    virtual Material* GetSkyboxMaterial(const Camera& camera) = 0;
+    // Draws the skybox with the material for the camera.
+    virtual void DrawSkybox(Material& material, Camera& camera) = 0;
+    // Every loaded light recomputes its shared data (after the light colour flags changed).
+    virtual void RefreshAllLights() = 0;
 };
 
 class NullShadowMapCache : public ShadowMapCache
@@ -32,6 +43,10 @@ class NullLightingServices : public LightingServices
 {
 public:
     ShadowMapCache* CreateShadowMapCache(MemLabelId label) override;
+    Material* GetSkyboxMaterial(const Camera&) override { return nullptr; }
+    void DrawSkybox(Material&, Camera&) override {}
+    // No light class is registered, so there is no light to refresh.
+    void RefreshAllLights() override {}
 };
 
 LightingServices& GetLightingServices();

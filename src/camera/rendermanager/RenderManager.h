@@ -11,8 +11,11 @@
 // answers null, and cameras skip their registration.
 #include <cstdint>
 #include <list>
+#include <vector>
 
 class Camera;
+class CameraStackRenderingState;
+struct CameraStack;
 
 class RenderManager
 {
@@ -27,6 +30,13 @@ public:
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
     bool IsInsideRendering() const { return m_InsideRendering; }
+    // The rendering state of the camera stack being rendered (null between stacks); the
+    // render loops ask it for the stack's built-in temporaries.
+    CameraStackRenderingState* GetCurrentCameraStackState() const { return m_CurrentStackState; }
+    void SetCurrentCameraStackState(CameraStackRenderingState* state) { m_CurrentStackState = state; }
+    // Groups the cameras of a list that exist and are active and enabled into stacks of equal
+    // targets; only neighbours are compared, so A, B, A makes three stacks.
+    static void FindCameraStacks(const CameraList& cameras, std::vector<CameraStack>& stacks);
 
     const CameraList& GetOnscreenCameras() const { return m_Onscreen; }
     const CameraList& GetOffscreenCameras() const { return m_Offscreen; }
@@ -41,6 +51,7 @@ private:
     void RemoveCameraID(int32_t id);
 
     int32_t m_CurrentCamera = 0;
+    CameraStackRenderingState* m_CurrentStackState = nullptr;
     CameraList m_Onscreen;
     CameraList m_Offscreen;
     CameraList m_PendingAdd;

@@ -1,6 +1,13 @@
 #include "camera/settings/GraphicsSettings.h"
 
+#include "camera/lighting/LightingServices.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "graphics/renderer/RenderPipelineMaterials.h"
+#include "objects/base/ContextLog.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/SubShader.h"
+#include "shaders/serialized/ShaderAssetData.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
@@ -56,6 +63,61 @@ BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int type)
     }
 }
 
+int32_t GraphicsSettings::GetSpritesDefaultMaterial(bool flag) const
+{
+    if (flag)
+        return 0;
+    if (const Material* pipeline = GetDefaultMaterialFromRenderPipeline(kDefault2DMaterial))
+        return pipeline->GetInstanceID();
+    return m_SpritesDefaultMaterial.m_InstanceID;
+}
+
+void GraphicsSettings::SelectShaderDefinesForPlatform()
+{
+    if (!IsGfxDevice())
+        return;
+    const uint32_t platform = GetShaderCompilerPlatform(GetGfxDevice().GetRenderer());
+    for (const PlatformShaderDefines& entry : m_ShaderDefinesPerShaderCompiler)
+    {
+        if (uint32_t(entry.shaderPlatform) == platform)
+        {
+            m_ActivePlatformDefines = entry;
+            return;
+        }
+    }
+}
+
+void GraphicsSettings::WarmUpPreloadedShaders(CollectionWarmUp warmUp, void* userData) const
+{
+    if (warmUp == nullptr)
+        return;
+    // By index: a warm-up may load objects, but the list itself only changes while loading.
+    for (size_t i = 0; i < m_PreloadedShaders.size(); ++i)
+    {
+        if (Object* collection = PPtrToObject(m_PreloadedShaders[i].m_InstanceID))
+            warmUp(*collection, userData);
+    }
+}
+
+template<class TransferFunction>
+void GraphicsSettings::TransferLightFlag(TransferFunction& transfer, bool& flag, const char* name)
+{
+    if constexpr (TransferFunction::kIsReading)
+    {
+        bool value = flag;
+        transfer.Transfer(value, name);
+        if (value != flag)
+        {
+            flag = value;
+            RefreshAllLights();
+        }
+    }
+    else
+    {
+        transfer.Transfer(flag, name);
+    }
+}
+
 // The light flags change how every light computes its colour; data of version 10 and older
 // predates them, so a converting read of such data turns both off.
 template<class TransferFunction>
@@ -83,8 +145,8 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_TierSettings[1], "m_TierSettings_Tier2");
     transfer.Transfer(m_TierSettings[2], "m_TierSettings_Tier3");
     TransferAlignedArray(transfer, m_ShaderDefinesPerShaderCompiler, "m_ShaderDefinesPerShaderCompiler");
-    transfer.Transfer(m_LightsUseLinearIntensity, "m_LightsUseLinearIntensity");
-    transfer.Transfer(m_LightsUseColorTemperature, "m_LightsUseColorTemperature");
+    TransferLightFlag(transfer, m_LightsUseLinearIntensity, "m_LightsUseLinearIntensity");
+    TransferLightFlag(transfer, m_LightsUseColorTemperature, "m_LightsUseColorTemperature");
     if constexpr (TransferFunction::kIsConverting)
     {
         if (transfer.IsVersionSmallerOrEqual(10))
@@ -100,4 +162,48 @@ GraphicsSettings* GetGraphicsSettings()
 {
     GameManager* manager = GetGameManagerByIndex(kGraphicsSettingsIndex);
     return (manager != nullptr && manager->Is<GraphicsSettings>()) ? static_cast<GraphicsSettings*>(manager) : nullptr;
+}
+
+// ---- Built-in shader materials ------------------------------------------------------------------
+
+Material* BuiltinShaderMaterialSlot::Get() const
+{
+    return instanceID != 0 ? dynamic_instanceID_cast<Material>(instanceID) : nullptr;
+}
+
+Shader* GetBuiltinShaderMaterial(const BuiltinShaderSettings& setting, BuiltinShaderMaterialSlot& slot,
+                                 int32_t minimumPasses)
+{
+    Shader* shader = dynamic_instanceID_cast<Shader>(setting.m_Shader.m_InstanceID);
+    if (shader == nullptr)
+        return nullptr;
+    const RuntimeShader* runtime = shader->GetRuntimeShader();
+    const bool enoughPasses = runtime != nullptr && runtime->GetSubShaderCount() > 0 &&
+                              runtime->GetActiveSubShaderIndex() >= 0 &&
+                              runtime->GetActiveSubShaderIndex() < runtime->GetSubShaderCount() &&
+                              runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPassCount() >= minimumPasses;
+    if (!enoughPasses)
+    {
+        // The feature goes on with what its slot holds; the check runs again at the next use.
+        LogErrorWithContextFormat(shader, "This custom render path shader needs to have at least %i passes.",
+                                  minimumPasses);
+        return nullptr;
+    }
+    Material* material = slot.Get();
+    if (material == nullptr)
+    {
+        // Hidden and never saved.
+        material = Material::CreateMaterial(shader, 61);
+        slot.instanceID = material != nullptr ? material->GetInstanceID() : 0;
+    }
+    else if (material->GetShaderReference() != shader)
+    {
+        material->SetShader(shader);
+    }
+    return shader;
+}
+
+void RefreshAllLights()
+{
+    GetLightingServices().RefreshAllLights();
 }

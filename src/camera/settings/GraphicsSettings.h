@@ -17,6 +17,7 @@
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
 
+class Object;
 class ShaderVariantCollection;
 template<> inline const char* ObjectReferenceField<ShaderVariantCollection>::GetTypeString() { return "PPtr<ShaderVariantCollection>"; }
 
@@ -154,11 +155,32 @@ public:
     const std::vector<ObjectReferenceField<Shader>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
     const std::vector<ObjectReferenceField<ShaderVariantCollection>>& GetPreloadedShaders() const { return m_PreloadedShaders; }
     const dynamic_array<PlatformShaderDefines>& GetShaderDefinesPerShaderCompiler() const { return m_ShaderDefinesPerShaderCompiler; }
+    void SetShaderDefinesPerShaderCompiler(const dynamic_array<PlatformShaderDefines>& defines)
+    {
+        m_ShaderDefinesPerShaderCompiler = defines;
+    }
+
+    // The default 2D material (instance ID): 0 with the flag set; otherwise the scriptable
+    // pipeline's own when it gives one, else "m_SpritesDefaultMaterial".
+    int32_t GetSpritesDefaultMaterial(bool flag) const;
+    // Copies into the active defines the first entry for the running device's shader compiler
+    // platform; without one they stay as they are.
+    void SelectShaderDefinesForPlatform();
+    const PlatformShaderDefines& GetActivePlatformDefines() const { return m_ActivePlatformDefines; }
+    // Hands every preloaded collection that exists, in order, to the warm-up; missing ones
+    // are skipped.
+    typedef void (*CollectionWarmUp)(Object& collection, void* userData);
+    void WarmUpPreloadedShaders(CollectionWarmUp warmUp, void* userData) const;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
 private:
+    // A loaded light flag that differs from the current value is stored and every light
+    // refreshed.
+    template<class TransferFunction>
+    void TransferLightFlag(TransferFunction& transfer, bool& flag, const char* name);
+
     // In memory motion vectors come before depth-normals; the stream has them the other way.
     BuiltinShaderSettings m_Deferred;
     BuiltinShaderSettings m_DeferredReflections;
@@ -183,3 +205,22 @@ private:
 
 // Entry 6 of the manager table; null while none is loaded.
 GraphicsSettings* GetGraphicsSettings();
+
+// Where a feature keeps the material of its built-in shader, by instance ID so that a
+// destroyed material reads as none.
+struct BuiltinShaderMaterialSlot
+{
+    int32_t instanceID = 0;
+    Material* Get() const;
+};
+
+// The one way a feature turns its built-in setting into a material: null without a shader;
+// null with the error "This custom render path shader needs to have at least %i passes."
+// when the shader's active sub-shader has fewer passes (the slot keeps what it held);
+// otherwise the slot gets a hidden material of the shader (made once, re-pointed at a new
+// shader) and the shader is returned. The mode is the feature's own test.
+Shader* GetBuiltinShaderMaterial(const BuiltinShaderSettings& setting, BuiltinShaderMaterialSlot& slot,
+                                 int32_t minimumPasses);
+
+// Every loaded light refreshes its shared data.
+void RefreshAllLights();

@@ -17,7 +17,15 @@ struct CameraRenderingParams;
 struct CullResults;
 struct CullingParameters;
 struct Matrix4x4f;
-struct MonoScriptCache;
+
+// What the script-class-cache listeners see of a newly built script message cache: its
+// managed class and the two animation flag bytes they may set.
+struct ScriptClassCacheMarks
+{
+    const void* scriptClass = nullptr;
+    uint8_t isStateMachineBehaviour = 0;
+    uint8_t sharedBetweenAnimators = 0;
+};
 
 // Renderer types with their own culled list.
 constexpr int kRendererTypeCulledCount = 12;
@@ -37,7 +45,7 @@ struct GlobalCallbacks
     CallbackArray1<GameObject*> rootGameObjectAddedToScene;
     CallbackArray1<UnusedAssetCollector&> collectUnusedAssetRoots;
     // Every newly built script message cache; listeners may set its animation flags.
-    CallbackArray1<MonoScriptCache*> scriptCacheBuilt;
+    CallbackArray1<ScriptClassCacheMarks&> scriptCacheBuilt;
     // At the end of a scene load, before the post-load updates.
     CallbackArray sceneIntegrationFinished;
 

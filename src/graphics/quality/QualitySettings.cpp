@@ -169,15 +169,13 @@ void QualitySettings::ApplySettings(int32_t previousIndex, bool checkScreen)
     const QualitySetting& level = GetCurrent();
     Texture::SetAnisotropicFilteringMode(level.anisotropicTextures);
     Texture::SetMasterTextureLimit(level.textureQuality, true);
-    // No LOD group manager in this player: its bias and maximum level have no reader.
+    // The LOD group manager reads its bias and maximum level at each culling pass.
     if (!checkScreen || previousIndex < 0 || size_t(previousIndex) >= m_QualitySettings.size())
         return;
     const QualitySetting& previous = m_QualitySettings[size_t(previousIndex)];
+    // The screen re-requests its resolution (a request still pending keeps its values).
     if (previous.antiAliasing != level.antiAliasing || previous.vSyncCount != level.vSyncCount)
-    {
-        ScreenManager& screen = GetScreenManager();
-        screen.RequestResolution(screen.GetWidth(), screen.GetHeight(), screen.IsFullScreen(), 0);
-    }
+        GetScreenManager().RequestCurrentOrPendingResolution();
 }
 
 const QualitySetting& QualitySettings::GetCurrent() const

@@ -9,6 +9,7 @@
 #include "core/memory/MemoryPool.h"
 #include "imgui/dispatch/GUIScriptCalls.h"
 #include "imgui/dispatch/GUIWindowService.h"
+#include "imgui/draw/GUIDrawing.h"
 #include "objects/base/Object.h"
 #include "player/input/GUIEventManager.h"
 #include "player/input/InputManager.h"
@@ -83,6 +84,8 @@ void RegisterIMGUIRuntimeInitializers(RuntimeInitializationRegistry* registry)
 {
     static const RuntimeInitializeAndCleanupEntry kEntries[] = {
         {[](void*) { CreateLayoutPassPool(); }, [](void*) { DestroyLayoutPassPool(); }, 0},
+        // The GUI materials and the clip texture are made again at their next request.
+        {[](void*) {}, [](void*) { ForgetGUIMaterials(); }, 0},
     };
     RegisterRuntimeEntries(kEntries, std::size(kEntries), registry, gProcessRegistryDone);
 }

@@ -1,17 +1,18 @@
 #include "imgui/dispatch/GUIScriptCalls.h"
 
 #include "imgui/dispatch/GUIWindowService.h"
+#include "imgui/windows/GUIWindows.h"
 
 namespace
 {
 NullGUIScriptCalls gNullCalls;
 GUIScriptCalls* gCalls = &gNullCalls;
-NullGUIWindowService gNullWindows;
-GUIWindowService* gWindows = &gNullWindows;
+// Null: the windows.
+GUIWindowService* gWindows = nullptr;
 } // namespace
 
 GUIScriptCalls& GetGUIScriptCalls() { return *gCalls; }
 void SetGUIScriptCalls(GUIScriptCalls* calls) { gCalls = calls != nullptr ? calls : &gNullCalls; }
 
-GUIWindowService& GetGUIWindowService() { return *gWindows; }
-void SetGUIWindowService(GUIWindowService* service) { gWindows = service != nullptr ? service : &gNullWindows; }
+GUIWindowService& GetGUIWindowService() { return gWindows != nullptr ? *gWindows : GetGUIWindows(); }
+void SetGUIWindowService(GUIWindowService* service) { gWindows = service; }

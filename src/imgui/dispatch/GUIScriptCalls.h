@@ -8,6 +8,7 @@
 
 class Behaviour;
 struct ControlIDList;
+struct MonoObject;
 
 // What a behaviour's GUI call passes through the script component back to the module.
 struct GUIBehaviourCall
@@ -40,6 +41,10 @@ public:
     virtual void SetMouseMoved() = 0;
     // The managed class GUIStyle (a scripting class record), null when the module has none.
     virtual void* GetGUIStyleClass() = 0;
+    // "CallWindowDelegate" of GUI: runs a window's function; returns the exception it raised
+    // (unlogged), or null.
+    virtual void* CallWindowDelegate(MonoObject* function, int32_t id, int32_t ownerInstanceID, MonoObject* skin,
+                                     int32_t forceRect, float width, float height, MonoObject* style) = 0;
 
     // ---- Script behaviours
     // Runs the OnGUI method on the managed object of the behaviour with that instance ID;
@@ -69,6 +74,10 @@ public:
     int32_t GetGUITargetAttrValue(const void*) override { return -1; }
     void SetMouseMoved() override {}
     void* GetGUIStyleClass() override { return nullptr; }
+    void* CallWindowDelegate(MonoObject*, int32_t, int32_t, MonoObject*, int32_t, float, float, MonoObject*) override
+    {
+        return nullptr;
+    }
     void* InvokeOnGUI(int32_t, const void*) override { return nullptr; }
     void LogException(void*, int32_t) override {}
     bool CallBehaviourGUI(Behaviour&, const GUIBehaviourCall&) override { return false; }

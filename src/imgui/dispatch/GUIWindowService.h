@@ -1,8 +1,8 @@
 #pragma once
 // What event dispatch needs of the GUI windows: their turn in an event, their drawing, the
 // focused window's control IDs and the release of the managed references they hold during an
-// event. The windows install their service; until then the Null service does nothing, as a
-// display without any window would.
+// event. The windows (imgui/windows) are the default service; the Null service does nothing,
+// as a display without any window would.
 //
 // Main thread only.
 struct GUIState;
@@ -35,5 +35,5 @@ public:
 };
 
 GUIWindowService& GetGUIWindowService();
-// Null restores the Null service.
+// Null restores the windows.
 void SetGUIWindowService(GUIWindowService* service);

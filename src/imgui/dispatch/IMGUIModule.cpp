@@ -5,6 +5,7 @@
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "imgui/dispatch/GUIScriptCalls.h"
 #include "imgui/state/GUIState.h"
+#include "imgui/style/GUIStyleFonts.h"
 #include "player/loop/PlayerLoopSlots.h"
 #include "player/platform/ScreenManager.h"
 
@@ -110,6 +111,7 @@ void CleanupIMGUIModule()
     TOLVA_DELETE(gDispatcher, kMemManager);
     SetIIMGUI(nullptr);
     TOLVA_DELETE(gModule, kMemManager);
+    ResetGUIStyleFonts();
 }
 
 void RegisterIMGUIModule(ModuleCallbacks& callbacks)

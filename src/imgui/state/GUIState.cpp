@@ -256,7 +256,25 @@ void EndOnGUI(GUIState& state)
     --state.guiDepth;
 }
 
-int32_t GetControlID(int32_t hint, int32_t focus) { return NextControlID(hint, focus, nullptr); }
+int32_t GetControlID(int32_t hint, int32_t focus)
+{
+    // The common case, answered without the general walk: a GUI call repeating its last one
+    // finds this hint at the list's position (outside KeyDown, which keeps tab stops, and
+    // Used, which answers -1).
+    if (GUIState* state = gCurrentState; state != nullptr && state->currentIDList != nullptr && state->currentEvent != nullptr)
+    {
+        ControlIDList& list = *state->currentIDList;
+        const int32_t type = state->currentEvent->type;
+        const int32_t position = list.position;
+        if (type != kEventKeyDown && type != kEventUsed && position >= 0 && size_t(position) < list.entries.size() &&
+            list.entries[size_t(position)].hint == hint)
+        {
+            list.position = position + 1;
+            return list.entries[size_t(position)].id;
+        }
+    }
+    return NextControlID(hint, focus, nullptr);
+}
 
 int32_t GetNextControlID2(int32_t hint, int32_t focus, const Rectf& rect) { return NextControlID(hint, focus, &rect); }
 

@@ -244,9 +244,8 @@ Object* CloneObject(Object& source)
     return copy;
 }
 
-Object* CloneObject(Object& source, const Vector3f& position, const Quaternionf& rotation)
+Object* CloneObjectAt(Object& source, const Vector3f& position, const Quaternionf& rotation, CloneRemapTable& table)
 {
-    CloneRemapTable table(kMemTempAlloc);
     Object* copy = CloneAndName(source, table);
     Transform* transform = nullptr;
     if (copy != nullptr && copy->Is<GameObject>())
@@ -260,6 +259,13 @@ Object* CloneObject(Object& source, const Vector3f& position, const Quaternionf&
         transform->SetPosition(position);
         transform->SetRotation(rotation);
     }
+    return copy;
+}
+
+Object* CloneObject(Object& source, const Vector3f& position, const Quaternionf& rotation)
+{
+    CloneRemapTable table(kMemTempAlloc);
+    Object* copy = CloneObjectAt(source, position, rotation, table);
     AwakeAndActivateClonedObjects(copy, table);
     return copy;
 }

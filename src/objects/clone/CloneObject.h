@@ -29,6 +29,9 @@ int32_t RemapCloneInstanceID(const CloneRemapTable& table, int32_t instanceID);
 
 Object* CloneObject(Object& source);
 Object* CloneObject(Object& source, const Vector3f& position, const Quaternionf& rotation);
+// The named copy placed at the position and rotation, not yet awakened: the caller finishes
+// it with AwakeAndActivateClonedObjects and the same table.
+Object* CloneObjectAt(Object& source, const Vector3f& position, const Quaternionf& rotation, CloneRemapTable& table);
 // Produces the copies and their data; returns the copy of the source (not awakened, not named).
 Object* CloneObjectImpl(Object& source, CloneRemapTable& table);
 void AwakeAndActivateClonedObjects(Object*& copy, const CloneRemapTable& table);

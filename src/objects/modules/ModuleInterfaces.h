@@ -10,9 +10,11 @@
 #include <cstdint>
 
 #include <cstddef>
+#include <string_view>
 
 #include "core/containers/IntrusiveList.h"
 #include "core/containers/dynamic_array.h"
+#include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Quaternionf.h"
 #include "core/math/Vector2f.h"
@@ -35,17 +37,49 @@ class IAnimationBinding;
 struct MonoObject;
 struct RuntimeTypeInfo;
 
+namespace kinetor
+{
+namespace animation
+{
+struct GenericBinding;
+}
+} // namespace kinetor
+class AnimatedPropertyEvaluator;
+struct AnimatedPropertyDescription;
+
+// The animation module's services, in slot order; the destructor comes last.
 class IAnimation
 {
 public:
-    virtual ~IAnimation() = default;
+    // Fills each bone's node index in the animator's avatar skeleton (-1 for none, stopping
+    // at the first); false when the animator has a transform hierarchy, no avatar skeleton,
+    // or a bone is missing (the last logged).
+    virtual bool GetSkeletonIndicesOfBones(Object* animator, const uint32_t* boneHashes, int32_t count, int16_t* indices) = 0;
     // Objects of the type are animated through the binding stored under the number.
     virtual void RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t bindingNumber, IAnimationBinding* binding) = 0;
+    // The clip's generic bindings and their count (null and 0 for an object that is no clip).
+    virtual const kinetor::animation::GenericBinding* GetClipGenericBindings(Object* clip, size_t& count) = 0;
+    // A legacy curve evaluator for the description and target (null for no description).
+    virtual AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription* description, Object* target) = 0;
+    // Destroys and frees the evaluator and clears the pointer.
+    virtual void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) = 0;
+    virtual ~IAnimation() = default;
+};
+// The legacy Animation component's states as the network state synchronisation copies them.
+struct AnimationStateNetworkData
+{
+    bool enabled = false;
+    float weight = 0.0f;
+    float time = 0.0f;
 };
 class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
+    virtual int32_t GetNetworkStateCount(Tolva::Component& animation) = 0;
+    virtual void GetNetworkStates(Tolva::Component& animation, AnimationStateNetworkData* entries, int32_t count) = 0;
+    // Sets enabled (recording the enable time), weight and time of each state.
+    virtual void SetNetworkStates(Tolva::Component& animation, const AnimationStateNetworkData* entries, int32_t count) = 0;
 };
 // The sound system, as other subsystems reach it (operations in the module's slot order).
 class AudioCustomFilter;
@@ -303,12 +337,59 @@ public:
     // then does not wait for the render thread's previous present before a new frame.
     virtual bool HandlesFramePacing() { return false; }
 };
+class ImmediateDrawMesh;
+struct Rectf;
 namespace TextRendering
 {
+class Font;
+
+// What a text mesh is generated for.
+struct TextGenerationSettings
+{
+    std::u16string_view text;
+    // Null: the built-in "Arial.ttf".
+    Font* font = nullptr;
+    // TextAnchor 0 to 8; 9 = any.
+    int32_t alignment = 0;
+    // 3 = derived from the alignment.
+    int32_t paragraphAlignment = 3;
+    bool richText = true;
+    bool generateOutOfBounds = true;
+    ColorRGBA32 color;
+    // 0 = no wrapping.
+    float wrapWidth = 0.0f;
+    int32_t tabSize = 16;
+    float lineSpacing = 1.0f;
+    float pixelScale = 1.0f;
+    int32_t fontSize = 0;
+    int32_t fontStyle = 0;
+};
+
+// One generated text: its size and mesh. Owned by the text rendering module's cache.
+class ITextMeshGenerator
+{
+public:
+    virtual float GetTextWidth() const = 0;
+    virtual float GetTextHeight() const = 0;
+    // Where the mesh's origin goes inside the rect for the generator's alignment.
+    virtual Vector2f GetTextOrigin(const Rectf& rect) const = 0;
+    // Null when there is nothing to draw.
+    virtual ImmediateDrawMesh* GetMesh() = 0;
+
+protected:
+    ~ITextMeshGenerator() = default;
+};
+
 class ITextRendering
 {
 public:
     virtual ~ITextRendering() = default;
+    // A generator cached on all the settings; null when none can be made.
+    virtual ITextMeshGenerator* GetGenerator(const TextGenerationSettings& settings)
+    {
+        (void)settings;
+        return nullptr;
+    }
 };
 }
 

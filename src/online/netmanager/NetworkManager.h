@@ -4,16 +4,25 @@
 // the dispatch of every incoming message, the connection hand-shake and disconnection.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/handles/Identifiers.h"
 #include "netpeer/BitStream.h"
 #include "netpeer/NetPeer.h"
+#include "objects/managers/GameManager.h"
+#include "online/netmanager/NetworkScriptCalls.h"
+#include "online/netmanager/NetworkView.h"
 #include "online/netmanager/ViewIDAllocator.h"
 
-// The script messages the layer sends to every active game object. The engine installs the
-// implementation; the null one drops them.
+namespace Tolva
+{
+class Component;
+}
+
+// The script messages the layer sends ("OnPlayerConnected", "OnFailedToConnect", ...).
 class NetworkScriptMessages
 {
 public:
@@ -22,10 +31,11 @@ public:
     virtual void Send(const char* message, const int32_t* argument) = 0;
 };
 
-class NullNetworkScriptMessages : public NetworkScriptMessages
+// The engine's route: the message goes to every active game object.
+class GameObjectNetworkScriptMessages : public NetworkScriptMessages
 {
 public:
-    void Send(const char*, const int32_t*) override {}
+    void Send(const char* message, const int32_t* argument) override;
 };
 
 struct PlayerEntry
@@ -40,6 +50,28 @@ struct PlayerEntry
     std::string guidText;
 };
 
+// Asset GUIDs ordered as four unsigned words, the first most significant.
+struct GUIDWordOrder
+{
+    bool operator()(const GUID& a, const GUID& b) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (a.data[i] != b.data[i])
+                return a.data[i] < b.data[i];
+        return false;
+    }
+};
+
+// A call the server replays to every player that joins later.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID;
+    int32_t playerID = -1;
+    int32_t group = 0;
+    netpeer::BitStream data;
+};
+
 enum PeerRole : int32_t
 {
     kPeerNone = 0,
@@ -47,8 +79,14 @@ enum PeerRole : int32_t
     kPeerClient = 2,
 };
 
-class NetworkManager
+inline constexpr int32_t kNetworkManagerClassID = 149;
+
+// A project-wide manager (game-manager entry 13): the player loop calls NetworkUpdate every
+// frame while the world plays and the quit hook after "OnApplicationQuit". Its settings are
+// "m_DebugLevel", "m_Sendrate" and "m_AssetToPrefab" (asset GUID -> prefab).
+class NetworkManager : public GlobalGameManager
 {
+    TOLVA_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
 public:
     static constexpr int32_t kProtocolVersion = 1;
     enum OwnMessage : uint8_t
@@ -65,12 +103,36 @@ public:
         ID_PROXY_INIT_SERVER = 136,
     };
 
-    NetworkManager();
-    ~NetworkManager();
-    NetworkManager(const NetworkManager&) = delete;
-    NetworkManager& operator=(const NetworkManager&) = delete;
+    // RPC modes: 0 server only, 1 others, 2 all; bit 2 asks the server to buffer the call.
+    enum RPCMode : int32_t
+    {
+        kRPCServer = 0,
+        kRPCOthers = 1,
+        kRPCAll = 2,
+        kRPCOthersBuffered = 5,
+        kRPCAllBuffered = 6,
+    };
+    // A server relays modes 1, 2, 5 and 6 to the other clients.
+    static bool IsRelayedMode(int32_t mode) { return ((mode - 1) & 2) == 0; }
+    static bool IsBufferedMode(int32_t mode) { return (mode & 4) != 0; }
+    // The longest text an RPC string parameter may carry.
+    static constexpr size_t kMaxRPCText = 4096;
+
+    NetworkManager(MemLabelId label, ObjectCreationMode mode);
+    ~NetworkManager() override;
+    // Debug level 0, send rate 15, no prefabs.
+    void Reset() override;
+    // Rebuilds the prefab-to-asset map.
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void NetworkOnApplicationQuit() override { OnQuit(); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // The manager of the loaded project settings, or null.
+    static NetworkManager* Get();
 
     void SetScriptMessages(NetworkScriptMessages* messages);
+    void SetScriptCalls(NetworkScriptCalls* calls);
+    NetworkScriptCalls& GetScriptCalls() { return *m_ScriptCalls; }
 
     // Starts serving on `port` (0: any) for up to `connections` clients, bound to bindHost.
     // The script-facing entry that starts a server calls this. False (logged) on failure.
@@ -79,17 +141,63 @@ public:
     int ConnectToHost(const char* host, uint16_t port, const std::string& password);
     void Disconnect(uint32_t blockMs, bool resetSecurity);
     // Per-frame hook.
-    void NetworkUpdate();
+    void NetworkUpdate() override;
 
+    // Dispatches one received packet (the receive loop's step; tools and tests feed packets here).
+    void HandlePacket(netpeer::Packet& packet);
     void HandleMessage(uint8_t messageID);
     void AcceptClient(const netpeer::SystemAddress& relayedClient);
     void ReceiveInitialization();
     void RemovePlayer(const netpeer::SystemAddress& address);
     void LoseServer(int32_t reason);
+    // Application-quit hook: does nothing when a script cancelled the quit (the input
+    // manager's quit flags both cleared).
+    void OnQuit();
+    void OnQuit(bool quitStillRequested);
+
+    // Network views. A view is in the sent list while its synchronisation is not off.
+    void RegisterView(NetworkView& view);
+    void UnregisterView(NetworkView& view);
+    void UpdateViewList(NetworkView& view);
+    bool IsRegistered(const NetworkView* view) const;
+    NetworkView* FindView(const NetworkViewID& viewID);
+    int32_t FindOwner(const NetworkViewID& viewID) const { return m_ViewIDAllocator.FindOwner(viewID); }
+    // A new allocated view ID from this peer's batches (a client asks the server for another
+    // batch when few are left); an all-zero ID when none is free.
+    NetworkViewID AllocateViewID();
+    void SendState(NetworkView& view, const netpeer::SystemAddress& address, bool broadcast);
+    // Message 127 or 128 in the scratch stream, read position at its ID.
+    void ReceiveState(const netpeer::SystemAddress& sender);
+
+    // Remote procedure calls.
+    // A script RPC name: calls arrive carrying the view ID and mode before their arguments.
+    void RegisterScriptRPC(const std::string& name);
+    // Calls a script RPC on the view's scripts across the network.
+    bool CallRPC(const std::string& name, NetworkView& view, int32_t mode, const netpeer::BitStream& arguments);
+    void RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, int32_t group, const uint64_t* timestamp,
+                  const netpeer::SystemAddress& sender, const netpeer::BitStream& arguments);
+    void SendToOthers(const std::string& name, const netpeer::BitStream& arguments, netpeer::PacketPriority priority,
+                      const netpeer::SystemAddress& sender, const uint64_t* timestamp, int32_t group);
+    void AddToRPCBuffer(const std::string& name, int32_t playerID, const NetworkViewID& viewID, int32_t group,
+                        const netpeer::BitStream& arguments);
+    void SendBufferedRPCs(const PlayerEntry& player);
+    void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // The object "__RPCNetworkInstantiate" made, or null.
+    Object* Instantiate(netpeer::BitStream& arguments, const netpeer::SystemAddress& sender, uint64_t timestampMs);
+    bool InvokeRPCOnScript(Tolva::Component& component, const char* method, netpeer::BitStream& arguments,
+                           const netpeer::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestampMs);
+    // The prefab networked instantiation makes for an asset GUID.
+    void SetAssetToPrefab(const GUID& asset, int32_t prefabInstanceID);
+    // The asset GUID of a prefab (all zero when it has none).
+    GUID GetAssetOfPrefab(int32_t prefabInstanceID) const;
 
     int32_t FindPlayerID(const netpeer::SystemAddress& address) const;
     PlayerEntry* FindPlayer(const netpeer::SystemAddress& address);
     bool IsSendingEnabled(const netpeer::SystemAddress& address, int group);
+    // Sets a player's send (state and relayed calls go to it) or receive (its messages are
+    // taken) bit of a group.
+    void SetGroupEnabled(int32_t playerID, int32_t group, bool sending, bool enabled);
     int32_t AllocateScopeIndex();
 
     // Debug-level gates: errors while the level is 0 or more, information from 1, verbose
@@ -113,6 +221,19 @@ public:
     const std::vector<PlayerEntry>& GetPlayers() const { return m_Players; }
     const netpeer::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
     const ViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+    ViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    netpeer::SystemAddress GetOwnAddress() const { return m_Peer->GetInternalID(); }
+    size_t GetScopeIndexCount() const { return m_UsedScopes.size(); }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    const netpeer::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyAddress(const netpeer::SystemAddress& address) { m_ProxyAddress = address; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    int32_t GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    void SetMinimumAllocatableViewIDs(int32_t count) { m_MinimumAllocatableViewIDs = count; }
+    uint32_t GetSendingGroups() const { return m_SendingEnabled; }
+    void SetSendingGroups(uint32_t mask) { m_SendingEnabled = mask; }
     netpeer::NetPeer& GetPeer() { return *m_Peer; }
 
 private:
@@ -122,6 +243,28 @@ private:
     void HandleDisconnection(uint8_t messageID, const netpeer::SystemAddress& sender);
     void FailedToConnect(int32_t error) { SendScriptMessage("OnFailedToConnect", error); }
     bool SendStream(const netpeer::SystemAddress& to);
+    // Sends a message to a player: directly, or inside message 134 through the proxy.
+    bool SendToPlayer(const PlayerEntry& player, const netpeer::BitStream& message, netpeer::PacketPriority priority,
+                      netpeer::PacketReliability reliability);
+    bool SendRPCToPlayer(const PlayerEntry& player, const std::string& name, const netpeer::BitStream& arguments,
+                         netpeer::PacketPriority priority, const uint64_t* timestamp);
+    void SendStatePass();
+    // Works out every view's owner again once this peer's role and player ID are known.
+    void RefreshViewOwners();
+    void HandleRPCMessage(const uint8_t* data, size_t size, const netpeer::SystemAddress& caller);
+    void HandleRemoveRPCs();
+    void HandleProxyMessage();
+    void HandleProxyInitReply();
+    // The connected player an RPC or request came from, or null (logged).
+    PlayerEntry* CheckRPCSender(const netpeer::RPCParameters& call);
+    void ReceiveScriptRPC(const netpeer::RPCParameters& call);
+    void ReceiveInstantiate(const netpeer::RPCParameters& call);
+    void ReceiveDestroy(const netpeer::RPCParameters& call);
+    void ReceiveViewIDBatchRequest(const netpeer::RPCParameters& call);
+    void ReceiveViewIDBatch(const netpeer::RPCParameters& call);
+    void InvokeRPCOnView(const std::string& name, const NetworkViewID& viewID, netpeer::BitStream& arguments,
+                         const netpeer::SystemAddress& sender, uint64_t timestampMs);
+    void ListViewsOf(GameObject& root, std::vector<NetworkView*>& out);
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;
@@ -142,8 +285,19 @@ private:
     std::vector<bool> m_UsedScopes;
     int32_t m_MaxConnections = 0;
     netpeer::SystemAddress m_ProxyAddress{0, 10746};
+    std::string m_ProxyPassword;
     bool m_UseProxy = false;
-    NullNetworkScriptMessages m_NullMessages;
-    NetworkScriptMessages* m_Messages = &m_NullMessages;
+    std::vector<BufferedRPC> m_RPCBuffer;
+    // Views whose state is sent, views whose state is not sent, and all views.
+    std::vector<NetworkView*> m_Sources;
+    std::vector<NetworkView*> m_NonSyncViews;
+    std::vector<NetworkView*> m_AllViews;
+    std::map<GUID, int32_t, GUIDWordOrder> m_AssetToPrefab;
+    std::map<int32_t, GUID> m_PrefabToAsset;
+    uint16_t m_RelayPort = 0;
+    NullNetworkScriptCalls m_NullScriptCalls;
+    NetworkScriptCalls* m_ScriptCalls = &m_NullScriptCalls;
+    GameObjectNetworkScriptMessages m_GameObjectMessages;
+    NetworkScriptMessages* m_Messages = &m_GameObjectMessages;
     std::function<void(uint8_t)> m_PacketObserver;
 };

@@ -23,7 +23,45 @@ int32_t ViewIDAllocator::AllocateBatch(int32_t playerID)
 void ViewIDAllocator::AddOwnBatch(int32_t batchIndex)
 {
     m_OwnBatches.push_back(batchIndex);
+    AddFreeRange(batchIndex);
+}
+
+void ViewIDAllocator::AddFreeRange(int32_t batchIndex)
+{
+    if (batchIndex < 0 || batchIndex > GetLastBatchIndex())
+        return;
     m_FreeRanges.emplace_back(static_cast<int32_t>(static_cast<int64_t>(batchIndex) * m_BatchSize), m_BatchSize);
+}
+
+int32_t ViewIDAllocator::GetLastBatchIndex() const
+{
+    constexpr int64_t kLargestViewID = 536870911;
+    return m_BatchSize > 0 ? static_cast<int32_t>((kLargestViewID + 1) / m_BatchSize - 1) : 0;
+}
+
+int32_t ViewIDAllocator::AllocateViewID()
+{
+    while (!m_FreeRanges.empty() && m_FreeRanges.front().second <= 0)
+        m_FreeRanges.erase(m_FreeRanges.begin());
+    if (m_FreeRanges.empty())
+        return -1;
+    std::pair<int32_t, int32_t>& range = m_FreeRanges.front();
+    const int32_t id = range.first++;
+    --range.second;
+    return id;
+}
+
+int32_t ViewIDAllocator::GetFreeCount() const
+{
+    int64_t free = 0;
+    for (const auto& range : m_FreeRanges)
+        free += range.second;
+    return free > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(free);
+}
+
+int32_t ViewIDAllocator::FindOwner(const NetworkViewID& viewID) const
+{
+    return viewID.kind == NetworkViewID::kScene ? m_ServerPlayerID : FindOwner(viewID.id);
 }
 
 int32_t ViewIDAllocator::FindOwner(uint32_t viewID) const

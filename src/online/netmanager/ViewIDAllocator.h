@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "online/netmanager/NetworkViewID.h"
+
 class ViewIDAllocator
 {
 public:
@@ -15,6 +17,19 @@ public:
     void AddOwnBatch(int32_t batchIndex);
     // The player owning an allocated view ID, or -1 when no batch holds it.
     int32_t FindOwner(uint32_t viewID) const;
+    // Scene views belong to the server; allocated ones to their batch's owner.
+    int32_t FindOwner(const NetworkViewID& viewID) const;
+
+    // The next free ID of this peer's own batches, or -1 when none is left.
+    int32_t AllocateViewID();
+    // A batch whose IDs this peer hands out itself (the server's own batches).
+    void AddFreeRange(int32_t batchIndex);
+    int32_t GetFreeCount() const;
+    // The last batch index whose IDs all fit the wire's longest view-ID form.
+    int32_t GetLastBatchIndex() const;
+    int32_t GetPendingRequests() const { return m_PendingRequests; }
+    void SetPendingRequests(int32_t count) { m_PendingRequests = count; }
+    int32_t GetServerPlayerID() const { return m_ServerPlayerID; }
 
     int32_t GetBatchSize() const { return m_BatchSize; }
     int32_t GetMinimumFree() const { return m_MinimumFree; }

@@ -594,6 +594,11 @@ void Collider::GetBounds(Vector3f& center, Vector3f& extents)
     extents = Vector3f((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f);
 }
 
+std::string Collider::DeferredWarningContext()
+{
+    return FormatSceneHierarchyPath(GetGameObjectPtr());
+}
+
 void Collider::QueueWarning(DeferredColliderWarning& record, const char* message, bool warning)
 {
     record.link.RemoveFromList();

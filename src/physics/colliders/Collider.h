@@ -5,6 +5,7 @@
 // its layer, the contact-report bits of the messages its GameObject handles and its own
 // address, which the pair filter and the queries read back.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/containers/IntrusiveList.h"
@@ -117,6 +118,9 @@ public:
 
     // Queues (at most once) or unlinks a warning record owned by the collider.
     void QueueWarning(DeferredColliderWarning& record, const char* message, bool warning);
+    // What a deferred warning names after its message: the scene hierarchy path, and what
+    // a subclass adds of its own (a mesh collider its mesh).
+    virtual std::string DeferredWarningContext();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

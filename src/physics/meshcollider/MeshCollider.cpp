@@ -154,6 +154,18 @@ void MeshCollider::DependentRigidbodyGone(Rigidbody& body)
         m_DependentOf = nullptr;
 }
 
+std::string MeshCollider::DeferredWarningContext()
+{
+    std::string context = Collider::DeferredWarningContext();
+    if (CollisionMeshSource* mesh = ResolveCollisionMesh(m_Mesh.m_InstanceID))
+    {
+        if (!context.empty())
+            context += ", ";
+        context += MeshAssetPathFragment() + " " + MeshNameFragment(*mesh);
+    }
+    return context;
+}
+
 void MeshCollider::SetIsTrigger(bool trigger)
 {
     if (trigger && !m_Convex)

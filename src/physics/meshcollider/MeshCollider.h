@@ -40,6 +40,8 @@ public:
     void ScaleChanged() override;
     void TransformChanged(bool updateMass) override;
     void DependentRigidbodyGone(Rigidbody& body) override;
+    // The hierarchy path, then the mesh's asset-path and name fragments when the mesh resolves.
+    std::string DeferredWarningContext() override;
 
     int32_t GetSharedMesh() const { return m_Mesh.m_InstanceID; }
     void SetSharedMesh(int32_t instanceID);

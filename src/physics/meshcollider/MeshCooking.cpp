@@ -58,11 +58,6 @@ void BakeScale(dynamic_array<Vector3f>& vertices, const Matrix4x4f& m)
                      m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z + m.Get(2, 3));
 }
 
-std::string MeshNameFragment(const CollisionMeshSource& mesh)
-{
-    return std::string("Mesh name \"") + mesh.GetName() + "\"";
-}
-
 bool Prepare(CollisionMeshSource& mesh, const Matrix4x4f& scale, uint32_t transformType, bool weld,
              dynamic_array<Vector3f>& vertices, dynamic_array<uint32_t>& indices)
 {
@@ -125,6 +120,16 @@ CollisionMeshSource* ResolveCollisionMesh(Mesh* mesh)
     return mesh != nullptr && g_Resolver.byMesh != nullptr ? g_Resolver.byMesh(mesh) : nullptr;
 }
 
+std::string MeshAssetPathFragment()
+{
+    return "Mesh asset path \"\"";
+}
+
+std::string MeshNameFragment(const CollisionMeshSource& mesh)
+{
+    return std::string("Mesh name \"") + mesh.GetName() + "\"";
+}
+
 bool ExtractCollisionMeshData(CollisionMeshSource& mesh, dynamic_array<Vector3f>& vertices,
                               dynamic_array<uint32_t>& indices, bool weld)
 {
@@ -135,7 +140,7 @@ bool ExtractCollisionMeshData(CollisionMeshSource& mesh, dynamic_array<Vector3f>
         // No instance owner is known here: the hierarchy fragment is empty, and so is the
         // asset path at run time.
         const std::string text = "CollisionMeshData couldn't be created because the mesh has been marked as "
-                                 "non-accessible. Mesh asset path \"\" " + MeshNameFragment(mesh);
+                                 "non-accessible. " + MeshAssetPathFragment() + " " + MeshNameFragment(mesh);
         LogMessage(text.c_str(), 0, "", __LINE__, kLogError, mesh.GetInstanceID());
         return false;
     }

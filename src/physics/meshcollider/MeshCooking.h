@@ -3,6 +3,7 @@
 // positions welded unless asked not to), the Transform's scale matrix baked in when the
 // transform type says so, and the kit's cooking run with the collider's options.
 #include <cstdint>
+#include <string>
 
 #include "core/containers/dynamic_array.h"
 #include "core/math/Matrix4x4f.h"
@@ -30,6 +31,11 @@ void* CookMesh(CollisionMeshSource& mesh, bool convex, int32_t cookingOptions, c
                uint32_t transformType, float skinWidth);
 // The cooked stream of the mesh (cleared when cooking fails).
 void CookMeshToBuffer(CollisionMeshSource& mesh, bool convex, bool inflate, bool platform, dynamic_array<uint8_t>& out);
+
+// The fragments messages name a mesh by: "Mesh asset path" with the asset path in double
+// quotes (always empty in a player) and "Mesh name" with the name in double quotes.
+std::string MeshAssetPathFragment();
+std::string MeshNameFragment(const CollisionMeshSource& mesh);
 
 // The module's cooking interface, made with the kit physics and released with it.
 void ReleaseMeshCooking();

@@ -335,8 +335,7 @@ void PhysicsManager::FlushDeferredWarnings()
     for (auto it = records.rbegin(); it != records.rend(); ++it)
     {
         DeferredColliderWarning& record = **it;
-        const std::string context =
-            FormatSceneHierarchyPath(record.context != nullptr ? record.context->GetGameObjectPtr() : nullptr);
+        const std::string context = record.context != nullptr ? record.context->DeferredWarningContext() : "";
         std::string text = record.message != nullptr ? record.message : "";
         if (!text.empty() && !context.empty())
             text += " ";

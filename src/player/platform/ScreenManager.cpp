@@ -43,6 +43,16 @@ void ScreenManager::RequestCurrentOrPendingResolution()
     RequestResolution(width, height, fullScreen, refreshRate);
 }
 
+Rectf ScreenManager::GetDisplayRect(int32_t displayIndex)
+{
+    if (displayIndex == 0)
+        return GetScreenRect();
+    int32_t width = 0, height = 0;
+    if (!GetDisplayRenderingSize(displayIndex, width, height))
+        return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    return Rectf(0.0f, 0.0f, float(width), float(height));
+}
+
 void ScreenManager::UpdateMouseInside(const Vector2f& p)
 {
     const bool inside = p.x >= 0 && p.y >= 0 && p.x < float(GetWidth()) && p.y < float(GetHeight());

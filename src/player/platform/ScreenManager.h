@@ -64,6 +64,9 @@ public:
     // Requests each pending value or, where none, the current one.
     virtual void RequestCurrentOrPendingResolution();
     Rectf GetScreenRect() { return Rectf(0.0f, 0.0f, float(GetWidth()), float(GetHeight())); }
+    // The rectangle a display renders into: the screen's for display 0, another display's
+    // rendering size (empty when there is no such display).
+    Rectf GetDisplayRect(int32_t displayIndex);
 
     // ---- Cursor, focus and pointer
     virtual bool HasFocusForCursor() { return true; }
@@ -95,6 +98,9 @@ public:
     LowerResBlitTexture* GetLowerResBlitTexture();
 
 protected:
+    // The rendering size of display displayIndex (not 0); false when the platform has none.
+    virtual bool GetDisplayRenderingSize(int32_t, int32_t&, int32_t&) { return false; }
+
     int32_t m_RequestedWidth = -1;
     int32_t m_RequestedHeight = -1;
     int32_t m_RequestedFullScreen = -1;

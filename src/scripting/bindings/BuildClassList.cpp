@@ -33,6 +33,7 @@
 #include "objects/type/TypeManager.h"
 #include "online/analytics/TolvaConnectSettings.h"
 #include "online/cloud/CloudWebServicesManager.h"
+#include "online/netmanager/NetworkManager.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
@@ -64,6 +65,9 @@
 #include "scripting/textasset/TextAsset.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
+#include "text/canvas/Canvas.h"
+#include "text/canvas/CanvasGroup.h"
+#include "text/canvas/CanvasRenderer.h"
 #include "text/fonts/Font.h"
 
 namespace
@@ -98,6 +102,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"CharacterController", &CharacterController::RegisterClass},
     {"RuntimeAnimatorController", &RuntimeAnimatorController::RegisterClass},
     {"TextRendering::Font", &TextRendering::Font::RegisterClass},
+    {"UI::Canvas", &UI::Canvas::RegisterClass},
+    {"UI::CanvasGroup", &UI::CanvasGroup::RegisterClass},
+    {"UI::CanvasRenderer", &UI::CanvasRenderer::RegisterClass},
     {"AudioClip", &AudioClip::RegisterClass},
     {"SampleClip", &SampleClip::RegisterClass},
     {"AudioListener", &AudioListener::RegisterClass},
@@ -130,6 +137,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TimeManager", &TimeManager::RegisterClass},
     {"QualitySettings", &QualitySettings::RegisterClass},
     {"MonoManager", &MonoManager::RegisterClass},
+    {"NetworkManager", &NetworkManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"PhysicsManager", &PhysicsManager::RegisterClass},
     {"TolvaConnectSettings", &TolvaConnectSettings::RegisterClass},

@@ -112,6 +112,17 @@ void* ScriptingGUICalls::GetGUIStyleClass()
     return table != nullptr ? table->GetClass(IMGUIModuleClass::kGUIStyle) : nullptr;
 }
 
+void* ScriptingGUICalls::CallWindowDelegate(MonoObject* function, int32_t id, int32_t ownerInstanceID, MonoObject* skin,
+                                            int32_t forceRect, float width, float height, MonoObject* style)
+{
+    // A window whose function reference was released has nothing to run.
+    if (function == nullptr || !IsManagedGUIModuleLoaded())
+        return nullptr;
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeGUICallWindowDelegate(function, id, ownerInstanceID, skin, forceRect, width, height, style, &exception);
+    return exception;
+}
+
 void* ScriptingGUICalls::InvokeOnGUI(int32_t instanceID, const void* method)
 {
     Object* object = InstanceIDToLoadedObject(instanceID);

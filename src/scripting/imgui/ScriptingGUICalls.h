@@ -16,6 +16,8 @@ public:
     int32_t GetGUITargetAttrValue(const void* scriptClass) override;
     void SetMouseMoved() override;
     void* GetGUIStyleClass() override;
+    void* CallWindowDelegate(MonoObject* function, int32_t id, int32_t ownerInstanceID, MonoObject* skin, int32_t forceRect,
+                             float width, float height, MonoObject* style) override;
     void* InvokeOnGUI(int32_t instanceID, const void* method) override;
     void LogException(void* exception, int32_t instanceID) override;
     bool CallBehaviourGUI(Behaviour& behaviour, const GUIBehaviourCall& call) override;

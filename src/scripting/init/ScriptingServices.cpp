@@ -3,6 +3,7 @@
 
 #include "files/preload/AsyncOperation.h"
 #include "files/unload/UnloadUnusedAssets.h"
+#include "scripting/animation/ScriptingAnimationCalls.h"
 #include "scripting/audio/ScriptingAudioCalls.h"
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/imgui/ScriptingGUICalls.h"
@@ -106,6 +107,7 @@ void InstallScriptingServices()
     InstallScriptComponentServices();
     CreateManagedAttributeManager();
     InstallScriptingPlayableBridge();
+    InstallScriptingAnimationCalls();
     InstallScriptingPhysicsCalls();
     InstallManagedCollision2DFactory();
     InstallScriptingGraphicsCalls();
@@ -120,6 +122,7 @@ void RemoveScriptingServices()
     RemoveScriptingTextCalls();
     RemoveScriptingPhysicsCalls();
     RemoveManagedCollision2DFactory();
+    RemoveScriptingAnimationCalls();
     RemoveScriptingPlayableBridge();
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();

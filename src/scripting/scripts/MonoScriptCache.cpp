@@ -352,7 +352,11 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* host, int
     FillEngineMessageSlots(*cache, methods, host);
     if (cache->executionOrder == 0)
         cache->executionOrder = DefaultExecutionOrderOf(klass);
-    GlobalCallbacks::Get().scriptCacheBuilt.Invoke(cache);
+    ScriptClassCacheMarks marks;
+    marks.scriptClass = klass;
+    GlobalCallbacks::Get().scriptCacheBuilt.Invoke(marks);
+    cache->isStateMachineBehaviour = marks.isStateMachineBehaviour;
+    cache->sharedBetweenAnimators = marks.sharedBetweenAnimators;
     return cache;
 }
 

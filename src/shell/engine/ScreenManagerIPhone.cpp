@@ -6,6 +6,7 @@
 #include "core/memory/MemoryManager.h"
 #include "core/logging/Log.h"
 #include "shell/device/DeviceInformation.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/engine/ShellNeighbours.h"
 
 namespace
@@ -137,6 +138,16 @@ void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, bool 
     gScreen.requestedWidth = width;
     gScreen.requestedHeight = height;
     ApplyOrientationSwap(gScreen.orientationOverridden ? gScreen.requestedOrientation : gScreen.currentOrientation);
+}
+
+bool ScreenManagerIPhone::GetDisplayRenderingSize(int32_t displayIndex, int32_t& width, int32_t& height)
+{
+    const DisplayRecord* record = GetDisplayRecord(displayIndex);
+    if (record == nullptr)
+        return false;
+    width = record->renderingWidth;
+    height = record->renderingHeight;
+    return true;
 }
 
 ScreenResolution ScreenManagerIPhone::GetCurrentResolution()

@@ -95,6 +95,10 @@ public:
     void SetAllowedOrientation(uint32_t orientationBit, bool enabled) override;
     int32_t GetLastRequestedOrientation() const { return m_LastRequestedOrientation; }
 
+protected:
+    // From the display list's record (activating the display on first use).
+    bool GetDisplayRenderingSize(int32_t displayIndex, int32_t& width, int32_t& height) override;
+
 private:
     int32_t m_CurrentDisplay = 0;
     int32_t m_LastRequestedOrientation = 0;

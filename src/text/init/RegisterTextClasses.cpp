@@ -1,8 +1,14 @@
 #include "text/init/RegisterTextClasses.h"
 
+#include "text/canvas/Canvas.h"
+#include "text/canvas/CanvasGroup.h"
+#include "text/canvas/CanvasRenderer.h"
 #include "text/fonts/Font.h"
 
 void RegisterTextClasses()
 {
     TextRendering::Font::RegisterClass();
+    UI::Canvas::RegisterClass();
+    UI::CanvasGroup::RegisterClass();
+    UI::CanvasRenderer::RegisterClass();
 }

@@ -1,4 +1,5 @@
 #pragma once
-// The engine classes of the text library (TextRendering::Font). Programs pass this to
+// The engine classes of the text library (TextRendering::Font, UI::Canvas, UI::CanvasGroup,
+// UI::CanvasRenderer). Programs pass this to
 // InitializeObjectModel with the other libraries' lists.
 void RegisterTextClasses();

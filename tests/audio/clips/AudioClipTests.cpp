@@ -1,6 +1,6 @@
 // AudioClip: the kit mode of its settings, URL types, lengths, file clips loading on awake and
-// on demand, unloading, channels with a start delay, script clips fed by a managed reader, and
-// the serialized form.
+// on demand, unloading, channels with a start delay, script clips fed by a managed reader,
+// download and video-fed clips, and the serialized form.
 #include <mutex>
 #include <thread>
 
@@ -398,4 +398,210 @@ TEST_F(ClipFixture, AStreamClipOpensOnceItsDownloadIsCompleteAndRefusesUnknownTy
     clips.clear();
     EXPECT_EQ(download.references, 1);
     EXPECT_EQ(tracker.references, 1);
+}
+
+namespace
+{
+// A video whose sound track arrives when the test says: it queues 16-bit mono samples into
+// its clip, some bytes at a time.
+struct SteppedVideo : AudioVideoSource
+{
+    explicit SteppedVideo(size_t samples, int16_t level = 0)
+    {
+        for (size_t i = 0; i < samples; ++i)
+            track.push_back(level != 0 ? level : int16_t(i * 7 + 1));
+    }
+    bool Deliver(AudioClip& clip, size_t bytes)
+    {
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(track.data());
+        bytes = std::min(bytes, track.size() * 2 - sent);
+        const bool queued = clip.QueueAudioData(data + sent, uint32_t(bytes));
+        sent += queued ? bytes : 0;
+        return queued;
+    }
+    const uint8_t* Bytes(size_t from) const { return reinterpret_cast<const uint8_t*>(track.data()) + from; }
+    std::vector<int16_t> track;
+    size_t sent = 0;
+};
+
+constexpr unsigned int kVideoBlockBytes = 4096 * 2;  // the stream's decode block: 4096 16-bit frames
+} // namespace
+
+TEST_F(ClipFixture, AVideoFedClipOpensAnEndlessMonoStreamAndHandsOverQueuedBytesInWholeBlocks)
+{
+    SteppedVideo video(3 * 4096);
+    AudioClip* clip = Clip();
+    clip->SetFormat(44100, 2, 32, 3.0f);
+    clip->SetVideoSource(&video);
+    EXPECT_EQ(clip->GetVideoSource(), &video);
+    EXPECT_TRUE(clip->HasLegacyData());
+    ASSERT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(clip->GetSound()->GetMode(), 0x20004D1u);
+    sound::Sound* kitSound = clip->GetSound()->GetSound();
+    ASSERT_NE(kitSound, nullptr);
+    sound::SoundFormat format = sound::kFormatNone;
+    int channels = 0;
+    kitSound->getFormat(nullptr, &format, &channels, nullptr);
+    EXPECT_EQ(format, sound::kFormatPCM16);
+    EXPECT_EQ(channels, 1);
+    unsigned int lengthBytes = 0;
+    kitSound->getLength(&lengthBytes, sound::kTimeUnitPCMBytes);
+    EXPECT_GE(lengthBytes, 0xFFFFFFFEu);  // endless
+    EXPECT_EQ(clip->GetFrequency(), 22050);
+    EXPECT_EQ(clip->GetChannels(), 1);
+    // A video's stream has no length.
+    EXPECT_EQ(clip->GetLengthSamples(), 0u);
+    EXPECT_EQ(clip->GetLengthSeconds(), 0.0f);
+
+    // The read callback answers "not ready" until a whole block is queued, then moves exactly
+    // that block from the front of the queue, in the order the video queued it.
+    std::vector<uint8_t> block(kVideoBlockBytes);
+    ASSERT_TRUE(video.Deliver(*clip, 3000));
+    EXPECT_EQ(AudioClip::moviepcmread(kitSound, block.data(), kVideoBlockBytes), sound::kErrNotReady);
+    EXPECT_EQ(clip->GetQueuedAudioBytes(), 3000u);
+    ASSERT_TRUE(video.Deliver(*clip, 6000));
+    ASSERT_EQ(AudioClip::moviepcmread(kitSound, block.data(), kVideoBlockBytes), sound::kOK);
+    EXPECT_EQ(std::memcmp(block.data(), video.Bytes(0), kVideoBlockBytes), 0);
+    EXPECT_EQ(clip->GetQueuedAudioBytes(), 9000u - kVideoBlockBytes);
+    EXPECT_EQ(AudioClip::moviepcmread(kitSound, block.data(), kVideoBlockBytes), sound::kErrNotReady);
+    ASSERT_TRUE(video.Deliver(*clip, 8000));
+    ASSERT_EQ(AudioClip::moviepcmread(kitSound, block.data(), kVideoBlockBytes), sound::kOK);
+    EXPECT_EQ(std::memcmp(block.data(), video.Bytes(kVideoBlockBytes), kVideoBlockBytes), 0);
+}
+
+TEST_F(ClipFixture, AChannelOfAVideoFedClipPlaysSilenceUntilABlockIsQueuedThenExactlyTheQueuedSamples)
+{
+    // A constant level resamples to itself, so the mix shows which frames came from the video.
+    constexpr int16_t kLevel = 8192;  // 0.25
+    SteppedVideo video(2 * 4096, kLevel);
+    AudioClip* clip = Clip();
+    clip->SetVideoSource(&video);
+    SoundChannel channel = clip->CreateChannel(false, 0);
+    ASSERT_TRUE(channel.IsValid());
+    channel->set3DPanLevel(0.0f);
+    int outputRate = 0;
+    audio->GetFMODSystem()->getSoftwareFormat(&outputRate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    unsigned int blockFrames = 0;
+    audio->GetFMODSystem()->getDSPBufferSize(&blockFrames, nullptr);
+    auto mix = [&](int blocks) {
+        std::vector<float> out(size_t(blocks) * blockFrames * 2);
+        EXPECT_EQ(audio->GetFMODSystem()->MixBlocks(blocks, out.data()), sound::kOK);
+        return out;
+    };
+    auto heard = [](const std::vector<float>& out, float* peak) {
+        size_t frames = 0;
+        for (size_t i = 0; i < out.size() / 2; ++i)
+            if (out[i * 2] != 0.0f || out[i * 2 + 1] != 0.0f)
+            {
+                ++frames;
+                *peak = std::max({*peak, std::fabs(out[i * 2]), std::fabs(out[i * 2 + 1])});
+            }
+        return frames;
+    };
+    float peak = 0.0f;
+    ASSERT_TRUE(video.Deliver(*clip, kVideoBlockBytes - 2));  // one frame short of a block
+    EXPECT_EQ(heard(mix(8), &peak), 0u);
+    EXPECT_EQ(clip->GetQueuedAudioBytes(), kVideoBlockBytes - 2);
+    bool playing = false;
+    channel->isPlaying(&playing);
+    EXPECT_TRUE(playing);  // waiting for the video is not the end
+
+    // The block completes: its 4096 frames play (at the output rate), then silence again.
+    ASSERT_TRUE(video.Deliver(*clip, 2));
+    const size_t expected = size_t(4096.0 * outputRate / 22050.0);
+    size_t frames = heard(mix(int(expected / blockFrames) + 4), &peak);
+    EXPECT_EQ(clip->GetQueuedAudioBytes(), 0u);
+    EXPECT_NEAR(double(frames), double(expected), 3.0);
+    EXPECT_FLOAT_EQ(peak, kLevel / 32768.0f);  // with 3D panning off the channel plays at full level
+    const float level = peak;
+    EXPECT_EQ(heard(mix(4), &peak), 0u);
+
+    // The next block plays at the same level: nothing but the queued samples reached the mix.
+    ASSERT_TRUE(video.Deliver(*clip, kVideoBlockBytes));
+    peak = 0.0f;
+    frames = heard(mix(int(expected / blockFrames) + 4), &peak);
+    EXPECT_NEAR(double(frames), double(expected), 3.0);
+    EXPECT_FLOAT_EQ(peak, level);
+    channel->isPlaying(&playing);
+    EXPECT_TRUE(playing);
+
+    // Destroying the clip under a playing channel lets its stream go first.
+    for (AudioClip* made : clips)
+        DestroySingleObject(made);
+    clips.clear();
+    EXPECT_FALSE(channel.IsValid());
+    mix(2);
+    sounds->Update();
+}
+
+TEST_F(ClipFixture, TheVideoReadRefusesSoundsWithoutAClipAndClipsNotMadeAtRunTime)
+{
+    std::vector<uint8_t> block(kVideoBlockBytes);
+    LogCapture capture;
+    EXPECT_EQ(AudioClip::moviepcmread(nullptr, block.data(), kVideoBlockBytes), sound::kErrFileNotFound);
+
+    // A sound whose instance belongs to something other than a clip.
+    TestClip other;
+    other.resource = Wav("not-a-clip.wav");
+    other.handle = sounds->GetHandle(other.resource, 0, 0x52 | 0x100, 0, &other, false);
+    ASSERT_TRUE(other.handle.IsValid());
+    EXPECT_EQ(AudioClip::moviepcmread(other.handle->GetSound(), block.data(), kVideoBlockBytes), sound::kErrFileNotFound);
+    EXPECT_EQ(capture.Count("non-legacy AudioClip"), 0u);
+
+    // A file clip has no queue: the read and the queue refuse, the read and the take log.
+    AudioClip* file = Clip();
+    file->SetFormat(44100, 1, 16, 0.5f);
+    file->SetResource(Wav("file-not-video.wav"));
+    file->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(file->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    SteppedVideo video(4096);
+    EXPECT_FALSE(video.Deliver(*file, kVideoBlockBytes));
+    EXPECT_EQ(AudioClip::moviepcmread(file->GetSound()->GetSound(), block.data(), kVideoBlockBytes),
+              sound::kErrFileNotFound);
+    EXPECT_TRUE(capture.Contains("Trying to call static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, "
+                                 "unsigned int) on non-legacy AudioClip!"));
+    void* data = block.data();
+    EXPECT_FALSE(file->GetQueuedAudioData(&data, 16));
+    EXPECT_TRUE(capture.Contains("Trying to call bool AudioClip::GetQueuedAudioData(void **, unsigned int) on "
+                                 "non-legacy AudioClip!"));
+    EXPECT_EQ(file->GetLengthSamples(), 22050u);
+    EXPECT_EQ(file->GetVideoSource(), nullptr);
+    other.handle.Release();
+}
+
+TEST_F(ClipFixture, AVideoReplacesTheDownloadAClipReadAndQueuesFromItsOwnThread)
+{
+    SteppedDownload download;
+    download.bytes = ReadFile(folder + "/" + Wav("before-video.wav", 22050, 1, 0.5).m_Source.c_str());
+    download.Arrive(download.bytes.size());
+    AudioClip* clip = Clip();
+    ASSERT_TRUE(clip->InitStreamClip(&download, "http://host/before-video.wav", false, false, sound::kSoundTypeUnknown));
+    ASSERT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(download.references, 2);
+    EXPECT_EQ(clip->GetLengthSamples(), 11025u);  // a run-time clip's length is its sound's
+
+    SteppedVideo video(8 * 4096);
+    clip->SetVideoSource(&video);
+    EXPECT_EQ(download.references, 1);
+    EXPECT_FALSE(clip->IsStreamClip());
+    EXPECT_EQ(clip->GetSound()->GetMode(), 0x20004D1u);
+    EXPECT_EQ(clip->GetLengthSamples(), 0u);
+    clip->SetVideoSource(nullptr);  // no video: nothing changes
+    EXPECT_EQ(clip->GetVideoSource(), &video);
+
+    // The video's thread queues while the kit's reads take blocks off the front.
+    SoundChannel channel = clip->CreateChannel(false, 0);
+    ASSERT_TRUE(channel.IsValid());
+    std::thread feeder([&] {
+        while (video.sent < video.track.size() * 2)
+            if (!video.Deliver(*clip, 1000))
+                break;
+    });
+    for (int i = 0; i < 64; ++i)
+        audio->GetFMODSystem()->MixBlocks(1, nullptr);
+    feeder.join();
+    for (int i = 0; i < 64 && clip->GetQueuedAudioBytes() >= kVideoBlockBytes; ++i)
+        audio->GetFMODSystem()->MixBlocks(1, nullptr);
+    EXPECT_EQ(video.sent, video.track.size() * 2);
+    EXPECT_EQ(clip->GetQueuedAudioBytes(), 0u);  // eight whole blocks, all taken
 }

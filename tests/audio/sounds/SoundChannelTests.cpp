@@ -2,6 +2,7 @@
 // and applied in one fixed order at attachment, direct calls with their clamps, the queries
 // without a channel, the derived volume and frequency, and the two ways an instance ends.
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "audio/sounds/SoundTestSupport.h"
@@ -219,4 +220,64 @@ TEST_F(ChannelFixture, StoppingEndsTheInstanceAtOnceOrThroughTheEndCallbackBefor
     other->SetFMODChannel(nullptr);
     other->Stop();  // ... and ends at once without a channel
     EXPECT_FALSE(other.IsValid());
+}
+
+namespace
+{
+// A streamed sound whose source cannot move yet: its set-position callback answers "not
+// ready" while gSourceNotReady holds.
+bool gSourceNotReady = false;
+std::vector<unsigned int> gSourcePositions;
+
+sound::Result ReadSilence(sound::Sound*, void* data, unsigned int length)
+{
+    std::memset(data, 0, length);
+    return sound::kOK;
+}
+
+sound::Result MoveSource(sound::Sound*, int, unsigned int position, sound::TimeUnit)
+{
+    gSourcePositions.push_back(position);
+    return gSourceNotReady ? sound::kErrNotReady : sound::kOK;
+}
+} // namespace
+
+// A position the stream refuses as not ready is kept and tried again each frame, silently,
+// until it takes.
+TEST_F(ChannelFixture, APositionRefusedAsNotReadyTakesEffectInALaterFrameWithoutALog)
+{
+    sound::SetChannelCallRecorder(nullptr);
+    sound::CreateSoundExInfo info{};
+    info.cbsize = sizeof(info);
+    info.length = 44100u * 4u;
+    info.numchannels = 1;
+    info.defaultfrequency = 44100;
+    info.format = sound::kFormatPCMFloat;
+    info.pcmreadcallback = &ReadSilence;
+    info.pcmsetposcallback = &MoveSource;
+    SoundHandle streamed;
+    ASSERT_EQ(sounds->CreateSoundInternal("not ready", sound::kOpenUser | sound::kCreateStream | sound::kMode2D | sound::kLoopOff,
+                                          &info, streamed, 0, nullptr),
+              sound::kOK);
+    SoundChannel channel = streamed.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    ASSERT_NE(channel->GetFMODChannel(), nullptr);
+
+    LogCapture capture;
+    gSourcePositions.clear();
+    gSourceNotReady = true;
+    EXPECT_EQ(channel->SetPositionPCM(22050), sound::kOK);
+    Frame();
+    Frame();
+    ASSERT_GE(gSourcePositions.size(), 3u);  // the call and one try per frame
+    EXPECT_EQ(gSourcePositions.back(), 22050u);
+
+    gSourceNotReady = false;
+    Frame();
+    const size_t tries = gSourcePositions.size();
+    EXPECT_EQ(gSourcePositions.back(), 22050u);
+    Frame();
+    EXPECT_EQ(gSourcePositions.size(), tries);  // taken: no more tries
+    EXPECT_EQ(capture.Text(), "");
+    channel->Stop();
 }

@@ -1,7 +1,9 @@
 // The sound manager and sound handles: sharing one kit sound per resource and mode, exclusive
 // sounds opening another in one ring, background opens with channels waiting for them,
-// disposal and release, unloading a clip, and the play and open failures' messages.
+// disposal and release, unloading a clip, leaving play mode, and the play and open failures'
+// messages.
 #include "audio/sounds/SoundTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "sound/Sound.h"
 #include "support/LogCapture.h"
 
@@ -182,6 +184,39 @@ TEST_F(SoundsFixture, UnloadingAClipReturnsOnceItsSoundsAreReleased)
     EXPECT_FALSE(channel.IsValid());  // its channel ended with it
     EXPECT_EQ(sounds->GetDisposedListLength(), 0u);
     EXPECT_FALSE(clip.modifiedClipNode.IsInList());
+}
+
+// Leaving play mode (the engine's exit-play-mode callbacks) puts back the clips changed while
+// playing: one keeping its audio data loaded is read again from its file, any other loses its
+// sounds; both leave the list, and a clip changed after that is handled the next time.
+TEST_F(SoundsFixture, LeavingPlayModeRestoresPreloadedClipsAndUnloadsTheOthers)
+{
+    EXPECT_TRUE(GlobalCallbacks::Get().exitPlayMode.IsRegistered(&SoundManager::OnExitPlayModeStatic));
+    TestClip preloaded;
+    preloaded.resource = Wav("kept.wav", 44100, 1, 0.5);
+    TestClip streamed;
+    streamed.resource = Wav("dropped.wav", 44100, 1, 0.5);
+    streamed.preloadsAudioData = false;
+    SoundHandle kept = sounds->GetHandle(preloaded.resource, -1, kSampleMode, 0, &preloaded, false);
+    SoundHandle dropped = sounds->GetHandle(streamed.resource, -1, kSampleMode, 0, &streamed, false);
+    ASSERT_TRUE(kept.IsValid());
+    ASSERT_TRUE(dropped.IsValid());
+    sounds->RegisterModifiedClip(&preloaded);
+    sounds->RegisterModifiedClip(&streamed);
+
+    GlobalCallbacks::Get().exitPlayMode.Invoke();
+    EXPECT_EQ(preloaded.restoredFromFile, 1);
+    EXPECT_EQ(streamed.restoredFromFile, 0);
+    EXPECT_TRUE(kept.IsValid());
+    EXPECT_FALSE(dropped.IsValid());
+    EXPECT_FALSE(preloaded.modifiedClipNode.IsInList());
+    EXPECT_FALSE(streamed.modifiedClipNode.IsInList());
+
+    GlobalCallbacks::Get().exitPlayMode.Invoke();
+    EXPECT_EQ(preloaded.restoredFromFile, 1);
+    sounds->RegisterModifiedClip(&preloaded);
+    GlobalCallbacks::Get().exitPlayMode.Invoke();
+    EXPECT_EQ(preloaded.restoredFromFile, 2);
 }
 
 TEST_F(SoundsFixture, AFailedOpenLogsTheResourceAndTheKitsText)

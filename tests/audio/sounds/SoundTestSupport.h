@@ -125,6 +125,10 @@ struct TestClip : SoundClipLink
         if (handle.GetInstance() == instance)
             handle.Release();
     }
+    bool GetClipPreloadsAudioData() const override { return preloadsAudioData; }
+    void RestoreClipFromFile() override { ++restoredFromFile; }
+    bool preloadsAudioData = true;
+    int restoredFromFile = 0;
     int32_t compressionFormat = 0;
     float lengthSeconds = 0.0f;
     int32_t frequency = 44100;

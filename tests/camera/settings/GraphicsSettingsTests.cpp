@@ -2,14 +2,21 @@
 // form and the light flags of older data.
 #include <gtest/gtest.h>
 
+#include "camera/camera/CameraTestSupport.h"
 #include "camera/init/RegisterCameraClasses.h"
+#include "camera/lighting/LightingServices.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "player/settings/PlayerSettings.h"
 #include "objects/transfer/RegisteredClassSweep.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TypeTreeListing.h"
+#include "shaders/material/Material.h"
+#include "shaders/serialized/ShaderAssetData.h"
+// The shader tests' support needs the object model declared first.
+#include "ShaderObjectTestSupport.h"
 
 namespace
 {
@@ -22,6 +29,7 @@ public:
             RegisterShadersClasses();
             RegisterGraphicsClasses();
             RegisterCameraClasses();
+            PlayerSettings::RegisterClass();
         });
     }
     void TearDown() override { CleanupObjectModel(); }
@@ -163,4 +171,135 @@ TEST(GraphicsSettings, TransfersThroughItsSlots)
 {
     const std::vector<std::string> checked = ExpectEveryRegisteredClassTransfersThroughItsSlots();
     EXPECT_NE(std::find(checked.begin(), checked.end(), "GraphicsSettings"), checked.end());
+}
+
+namespace
+{
+class CountingLighting : public NullLightingServices
+{
+public:
+    CountingLighting() { SetLightingServices(this); }
+    ~CountingLighting() override { SetLightingServices(nullptr); }
+    void RefreshAllLights() override { ++refreshes; }
+    int refreshes = 0;
+};
+} // namespace
+
+TEST(GraphicsSettings, ChangedLightFlagsRefreshTheLightsOncePerFlag)
+{
+    struct Case
+    {
+        bool linear, temperature;
+        int refreshes;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}, {true, true, 2}};
+    GraphicsView view;
+    TypeTree tree;
+    const std::vector<uint8_t> bytes = Written(view, tree);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.linear << " " << c.temperature);
+        std::vector<uint8_t> edited = bytes;
+        edited[edited.size() - 2] = c.linear ? 1 : 0;
+        edited[edited.size() - 1] = c.temperature ? 1 : 0;
+        for (bool converting : {false, true})
+        {
+            GraphicsView loaded;
+            CountingLighting lighting;
+            ASSERT_TRUE(converting ? ReadFromBytesConverting(loaded, tree, edited) : ReadFromBytes(loaded, edited));
+            EXPECT_EQ(lighting.refreshes, c.refreshes) << "converting " << converting;
+            EXPECT_EQ(loaded.manager->GetLightsUseLinearIntensity(), c.linear);
+            EXPECT_EQ(loaded.manager->GetLightsUseColorTemperature(), c.temperature);
+            // Loading the same values again changes nothing and refreshes nothing.
+            lighting.refreshes = 0;
+            ASSERT_TRUE(ReadFromBytes(loaded, edited));
+            EXPECT_EQ(lighting.refreshes, 0);
+        }
+    }
+}
+
+TEST(GraphicsSettings, TheFirstDefineEntryOfTheRunningPlatformIsSelected)
+{
+    ScopedMainRecordingDevice device(kGfxRendererOpenGLES3x);
+    const int32_t platform = int32_t(GetShaderCompilerPlatform(GetGfxDevice().GetRenderer()));
+    GraphicsView view;
+    dynamic_array<PlatformShaderDefines> defines(kMemTest);
+    auto entry = [](int32_t shaderPlatform, uint32_t tier1) {
+        PlatformShaderDefines d;
+        d.shaderPlatform = shaderPlatform;
+        d.defines[0].bits = tier1;
+        return d;
+    };
+    defines.push_back(entry(platform + 1, 0x1));
+    view.manager->SetShaderDefinesPerShaderCompiler(defines);
+    view.manager->SelectShaderDefinesForPlatform();
+    EXPECT_EQ(view.manager->GetActivePlatformDefines().defines[0].bits, 0u) << "no entry: the active defines stay";
+
+    defines.push_back(entry(platform, 0x2));
+    defines.push_back(entry(platform, 0x4));
+    view.manager->SetShaderDefinesPerShaderCompiler(defines);
+    view.manager->SelectShaderDefinesForPlatform();
+    EXPECT_EQ(view.manager->GetActivePlatformDefines().shaderPlatform, platform);
+    EXPECT_EQ(view.manager->GetActivePlatformDefines().defines[0].bits, 0x2u);
+}
+
+TEST(GraphicsSettings, SpritesDefaultMaterialWithoutAPipeline)
+{
+    GraphicsView view;
+    EXPECT_EQ(view.manager->GetSpritesDefaultMaterial(true), 0);
+    EXPECT_EQ(view.manager->GetSpritesDefaultMaterial(false), 0);
+}
+
+namespace
+{
+class BuiltinShaderMaterialTest : public ShaderObjectTest
+{
+protected:
+    Shader* MakePassShader(const char* name, int passes)
+    {
+        SerializedShader source = passes == 1 ? MakeOneSubShaderSource(name, {MakeTestPass("A", "va", "fa")})
+                                              : MakeOneSubShaderSource(name, {MakeTestPass("A", "va", "fa"), MakeTestPass("B", "vb", "fb")});
+        return MakeShader(name, source);
+    }
+};
+} // namespace
+
+TEST_F(BuiltinShaderMaterialTest, TooFewPassesLeaveTheSlotAsItWas)
+{
+    cameratest::ReportLog log;
+    GraphicsView view;
+    BuiltinShaderSettings& deferred = view.manager->GetBuiltinShaderSettings(kBuiltinShaderDeferredShading);
+    BuiltinShaderMaterialSlot slot;
+    EXPECT_EQ(GetBuiltinShaderMaterial(deferred, slot, 2), nullptr) << "no shader";
+    EXPECT_EQ(slot.instanceID, 0);
+
+    Shader* one = MakePassShader("One", 1);
+    deferred.m_Shader.m_InstanceID = one->GetInstanceID();
+    EXPECT_EQ(GetBuiltinShaderMaterial(deferred, slot, 2), nullptr);
+    EXPECT_EQ(slot.Get(), nullptr);
+    ASSERT_EQ(log.Count("This custom render path shader needs to have at least 2 passes."), 1u);
+    EXPECT_EQ(log.Get().back().instanceID, one->GetInstanceID());
+
+    Shader* two = MakePassShader("Two", 2);
+    deferred.m_Shader.m_InstanceID = two->GetInstanceID();
+    EXPECT_EQ(GetBuiltinShaderMaterial(deferred, slot, 2), two);
+    Material* material = slot.Get();
+    ASSERT_NE(material, nullptr);
+    m_Objects.push_back(material->GetInstanceID());
+    EXPECT_EQ(material->GetShaderReference(), two);
+    EXPECT_EQ(material->GetHideFlags(), 61u);
+
+    // Back to the one-pass shader: the error again, and the feature keeps the earlier material.
+    deferred.m_Shader.m_InstanceID = one->GetInstanceID();
+    EXPECT_EQ(GetBuiltinShaderMaterial(deferred, slot, 2), nullptr);
+    EXPECT_EQ(log.Count("This custom render path shader needs to have at least 2 passes."), 2u);
+    EXPECT_EQ(slot.Get(), material);
+    EXPECT_EQ(material->GetShaderReference(), two);
+
+    // Another valid shader re-points the same material.
+    Shader* other = MakePassShader("Other", 2);
+    deferred.m_Shader.m_InstanceID = other->GetInstanceID();
+    EXPECT_EQ(GetBuiltinShaderMaterial(deferred, slot, 1), other);
+    EXPECT_EQ(slot.Get(), material);
+    EXPECT_EQ(material->GetShaderReference(), other);
 }

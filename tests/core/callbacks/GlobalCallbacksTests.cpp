@@ -37,7 +37,7 @@ const ListRow kLists[] = {
     LIST_ROW(sceneLoadedAfterAwake, CallbackArray3<int32_t, LoadedObjectQueues&, int32_t>),
     LIST_ROW(rootGameObjectAddedToScene, CallbackArray1<GameObject*>),
     LIST_ROW(collectUnusedAssetRoots, CallbackArray1<UnusedAssetCollector&>),
-    LIST_ROW(scriptCacheBuilt, CallbackArray1<MonoScriptCache*>),
+    LIST_ROW(scriptCacheBuilt, CallbackArray1<ScriptClassCacheMarks&>),
     LIST_ROW(sceneIntegrationFinished, CallbackArray),
     LIST_ROW(initializedEngineNoGraphics, CallbackArray),
     LIST_ROW(beforeGfxDeviceCreation, CallbackArray),

@@ -277,9 +277,10 @@ class RecordingScreen : public NullScreenManager
 public:
     int32_t GetWidth() override { return 640; }
     int32_t GetHeight() override { return 960; }
-    void RequestResolution(int32_t width, int32_t height, bool, int32_t) override
+    ScreenResolution GetCurrentResolution() override { return ScreenResolution{640, 960, 60}; }
+    void RequestResolution(int32_t width, int32_t height, bool, int32_t refreshRate) override
     {
-        requests.push_back(std::to_string(width) + "x" + std::to_string(height));
+        requests.push_back(std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(refreshRate));
     }
     std::vector<std::string> requests;
 };
@@ -378,7 +379,12 @@ TEST_F(QualityApplyTest, ApplyPushesTheLevelIntoTexturesAndTheScreen)
     view.manager->ApplySettings(2, false);
     EXPECT_TRUE(screen.requests.empty());
     view.manager->ApplySettings(2, true);
-    EXPECT_EQ(screen.requests, std::vector<std::string>{"640x960"});
+    EXPECT_EQ(screen.requests, std::vector<std::string>{"640x960 60"});
+    // A request still pending keeps its values.
+    screen.requests.clear();
+    screen.StoreResolutionRequest(-1, 720, -1, -1);
+    view.manager->ApplySettings(2, true);
+    EXPECT_EQ(screen.requests, std::vector<std::string>{"640x720 60"});
 
     // After a scene load the player reapplies through the graphics library's services.
     SetGameManagerByIndex(kQualitySettingsIndex, view.manager);

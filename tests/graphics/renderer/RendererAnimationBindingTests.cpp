@@ -21,6 +21,18 @@ public:
         EXPECT_EQ(type, TypeOf<Renderer>());
         bindings[bindingNumber] = binding;
     }
+    // The renderer reaches only the registration.
+    bool GetSkeletonIndicesOfBones(Object*, const uint32_t*, int32_t, int16_t*) override { return false; }
+    const kinetor::animation::GenericBinding* GetClipGenericBindings(Object*, size_t& count) override
+    {
+        count = 0;
+        return nullptr;
+    }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription*, Object*) override
+    {
+        return nullptr;
+    }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) override { *evaluator = nullptr; }
     std::map<int32_t, IAnimationBinding*> bindings;
 };
 

@@ -52,6 +52,50 @@ TEST(ScreenManagerBase, ARequestFillsMissingValuesFromTheCurrentOnesAndAppliesOn
     EXPECT_EQ(screen.applied.refreshRate, 30);
 }
 
+// Re-applying the screen settings (after a quality change of antialiasing or vertical sync)
+// requests the pending values where there are some and the current ones elsewhere; the
+// request is applied by the next apply step, like any other.
+TEST(ScreenManagerBase, ReapplyingRequestsThePendingOrCurrentValues)
+{
+    struct Case
+    {
+        int32_t width, height, fullScreen, refreshRate;
+        ScreenResolution expected;
+        bool expectedFullScreen;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, -1, {1334, 750, 60}, false},
+        {-1, 720, -1, -1, {1334, 720, 60}, false},
+        {800, 600, 1, 30, {800, 600, 30}, true},
+        {-1, -1, 0, -1, {1334, 750, 60}, false},
+    };
+    for (const Case& c : cases)
+    {
+        PlatformScreen screen;
+        screen.StoreResolutionRequest(c.width, c.height, c.fullScreen, c.refreshRate);
+        screen.RequestCurrentOrPendingResolution();
+        ASSERT_TRUE(screen.ApplyRequestedResolution()) << c.width << "x" << c.height;
+        EXPECT_EQ(screen.applied.width, c.expected.width);
+        EXPECT_EQ(screen.applied.height, c.expected.height);
+        EXPECT_EQ(screen.applied.refreshRate, c.expected.refreshRate);
+        EXPECT_EQ(screen.appliedFullScreen, c.expectedFullScreen);
+        EXPECT_FALSE(screen.ApplyRequestedResolution());
+    }
+}
+
+// Without a cursor of its own the screen reports it visible and unlocked, whatever is set.
+TEST(ScreenManagerBase, TheCursorIsVisibleAndUnlockedWithoutAPlatformCursor)
+{
+    PlatformScreen screen;
+    EXPECT_TRUE(screen.GetCursorVisible());
+    EXPECT_EQ(screen.GetCursorLockState(), 0);
+    screen.ApplyCursorVisibility(false);
+    screen.ScreenManager::ApplyCursorLock(1);
+    screen.UpdateMouseInside(Vector2f(10, 10));
+    EXPECT_TRUE(screen.GetCursorVisible());
+    EXPECT_EQ(screen.GetCursorLockState(), 0);
+}
+
 TEST(ScreenManagerBase, ThePointerIsInsideOnlyWithinTheScreen)
 {
     PlatformScreen screen;
@@ -66,6 +110,11 @@ TEST(ScreenManagerBase, ThePointerIsInsideOnlyWithinTheScreen)
         screen.UpdateMouseInside(Vector2f(c.x, c.y));
         EXPECT_EQ(screen.GetPointerInsideWindow(), c.inside) << c.x << "," << c.y;
     }
+    // Without displays of the platform's, only display 0 has a rectangle: the screen's.
+    EXPECT_EQ(screen.GetDisplayRect(0).width, 1334.0f);
+    EXPECT_EQ(screen.GetDisplayRect(0).height, 750.0f);
+    EXPECT_EQ(screen.GetDisplayRect(1).width, 0.0f);
+    EXPECT_EQ(screen.GetDisplayRect(1).height, 0.0f);
     screen.SetHasFocus(true);
     EXPECT_TRUE(screen.cursorLocks.empty());
     screen.SetHasFocus(false);

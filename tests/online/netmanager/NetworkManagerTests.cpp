@@ -6,61 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "online/netmanager/NetworkManager.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "online/netmanager/NetTestSupport.h"
 #include "support/LogCapture.h"
 
 using netpeer::SystemAddress;
 
-namespace
-{
-struct RecordedMessages : NetworkScriptMessages
-{
-    std::vector<std::pair<std::string, int32_t>> sent;
-    std::function<void(const std::string&)> onSend;
-
-    void Send(const char* message, const int32_t* argument) override
-    {
-        sent.emplace_back(message, argument ? *argument : INT32_MIN);
-        if (onSend)
-            onSend(message);
-    }
-    size_t Count(const std::string& message, int32_t argument) const
-    {
-        size_t n = 0;
-        for (const auto& s : sent)
-            n += s.first == message && s.second == argument;
-        return n;
-    }
-};
-
-struct NetSide
-{
-    RecordedMessages messages;
-    NetworkManager manager;
-    NetSide() { manager.SetScriptMessages(&messages); }
-    ~NetSide() { manager.SetScriptMessages(nullptr); }
-};
-
-bool StepUntil(std::vector<NetSide*> sides, const std::function<bool()>& done, int frames = 500)
-{
-    for (int i = 0; i < frames && !done(); ++i)
-        for (NetSide* side : sides)
-            side->manager.NetworkUpdate();
-    return done();
-}
-
-uint16_t StartServer(NetSide& server, int connections = 4)
-{
-    EXPECT_TRUE(server.manager.InitializeServer(connections, 0, "127.0.0.1"));
-    return server.manager.GetPeer().GetInternalID().port;
-}
-
-bool Join(NetSide& server, NetSide& client, uint16_t port, const std::string& password = "")
-{
-    EXPECT_EQ(client.manager.ConnectToHost("127.0.0.1", port, password), 0);
-    return StepUntil({&server, &client}, [&] { return client.manager.GetPeerRole() == kPeerClient; });
-}
-} // namespace
+using namespace nettest;
 
 TEST(NetworkManager, ClientJoinsAndReceivesItsPlayerIDAndTwoBatches)
 {
@@ -221,7 +173,8 @@ TEST(NetworkManager, DebugLevelGatesTheThreeKindsOfLines)
     for (const Case& c : cases)
     {
         LogCapture log;
-        NetworkManager manager;
+        NetSide side;
+        NetworkManager& manager = side.manager;
         manager.SetDebugLevel(c.level);
         manager.ErrorLog("error line %d", 1);
         manager.InfoLog("info line %d", 2);
@@ -230,4 +183,153 @@ TEST(NetworkManager, DebugLevelGatesTheThreeKindsOfLines)
         EXPECT_EQ(log.Contains("info line 2"), c.info) << c.level;
         EXPECT_EQ(log.Contains("verbose line 3"), c.verbose) << c.level;
     }
+}
+
+TEST(NetworkManager, AServerBehindTheRelayProxyTakesProxiedClients)
+{
+    NetSide server;
+    netpeer::NetPeer proxy;
+    ASSERT_TRUE(proxy.Startup(4, 0, "127.0.0.1"));
+    proxy.SetMaximumIncomingConnections(4);
+    server.manager.SetUseProxy(true);
+    server.manager.SetProxyAddress(proxy.GetInternalID());
+    StartServer(server);
+    const SystemAddress serverAddress = server.manager.GetOwnAddress();
+
+    // The server introduces itself to the proxy, which answers with a relay port.
+    std::vector<std::vector<uint8_t>> atProxy;
+    auto pump = [&] {
+        while (auto packet = proxy.Receive())
+            atProxy.push_back(packet->data);
+    };
+    ASSERT_TRUE(StepUntil({&server}, [&] {
+        pump();
+        return !atProxy.empty() && atProxy.back()[0] == NetworkManager::ID_PROXY_INIT_SERVER;
+    }));
+    const uint8_t reply[] = {NetworkManager::ID_PROXY_INIT_SERVER, 0, 0, 0, 1, 0x1B, 0x58};
+    ASSERT_TRUE(proxy.Send(reply, sizeof reply, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, serverAddress, false));
+    ASSERT_TRUE(StepUntil({&server}, [&] { return server.messages.Count("OnServerInitialized", -2) == 1; }));
+    EXPECT_EQ(server.manager.GetRelayPort(), 7000);
+
+    // A client's initialisation relayed by the proxy: a proxied player at the client's address,
+    // answered through the proxy behind the relay header.
+    const SystemAddress client{0x0A000002, 5000};
+    netpeer::BitStream relayed;
+    relayed.WriteU8(NetworkManager::ID_PROXY_SERVER_MESSAGE);
+    relayed.WriteAddress(client);
+    relayed.WriteU8(NetworkManager::ID_REQUEST_INITIALIZATION);
+    relayed.WriteI32(1);
+    relayed.WriteI32(1);
+    ASSERT_TRUE(proxy.Send(relayed.GetData(), relayed.GetNumberOfBytesUsed(), netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED,
+                           0, serverAddress, false));
+    atProxy.clear();
+    ASSERT_TRUE(StepUntil({&server}, [&] {
+        pump();
+        return !atProxy.empty();
+    }));
+    ASSERT_EQ(server.manager.GetPlayers().size(), 1u);
+    const PlayerEntry& player = server.manager.GetPlayers()[0];
+    EXPECT_TRUE(player.proxied);
+    EXPECT_EQ(player.address, client);
+    const std::vector<uint8_t>& answer = atProxy[0];
+    ASSERT_GE(answer.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(answer.begin(), answer.begin() + 8),
+              (std::vector<uint8_t>{NetworkManager::ID_PROXY_MESSAGE, 0xF5, 0xFF, 0xFF, 0xFD, 0x13, 0x88,
+                                    NetworkManager::ID_REQUEST_INITIALIZATION_REPLY}));
+    EXPECT_EQ(server.messages.Count("OnPlayerConnected", player.playerID), 1u);
+
+    // Relayed traffic from anybody but the proxy is refused.
+    LogCapture log;
+    netpeer::Packet forged;
+    forged.systemAddress = SystemAddress{0x0A000003, 1};
+    forged.data.assign(relayed.GetData(), relayed.GetData() + relayed.GetNumberOfBytesUsed());
+    server.manager.HandlePacket(forged);
+    EXPECT_TRUE(log.Contains("which is not the proxy server"));
+    EXPECT_EQ(server.manager.GetPlayers().size(), 1u);
+}
+
+TEST(NetworkManager, TheQuitHookDisconnectsOnlyWhileTheQuitStands)
+{
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    client.manager.SetMinimumAllocatableViewIDs(10);
+
+    // A script cancelled the quit: nothing changes.
+    client.manager.OnQuit(false);
+    EXPECT_EQ(client.manager.GetPeerRole(), kPeerClient);
+    EXPECT_EQ(client.manager.GetMinimumAllocatableViewIDs(), 10);
+    EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 19), 0u);
+
+    client.manager.OnQuit(true);
+    EXPECT_EQ(client.manager.GetPeerRole(), kPeerNone);
+    EXPECT_EQ(client.manager.GetMinimumAllocatableViewIDs(), 100);
+    EXPECT_EQ(client.messages.Count("OnDisconnectedFromServer", 19), 1u);
+    EXPECT_FALSE(client.manager.GetPeer().IsActive());
+    EXPECT_TRUE(StepUntil({&server}, [&] { return server.manager.GetPlayers().empty(); }));
+}
+
+TEST(NetworkManager, SettingsTravelThroughTheStreamBackEnds)
+{
+    NetSide source, copy;
+    source.manager.SetDebugLevel(2);
+    source.manager.SetSendRate(30.0f);
+    TestObject first("First"), second("Second");
+    source.manager.SetAssetToPrefab(GUID(2, 0, 0, 0), second.id);
+    source.manager.SetAssetToPrefab(GUID(1, 9, 9, 9), first.id);
+    // A GUID already mapped keeps its first prefab.
+    source.manager.SetAssetToPrefab(GUID(1, 9, 9, 9), second.id);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(source.manager, bytes, 0));
+    // Two 4-byte values, the count, then each GUID and reference in ascending GUID order.
+    ASSERT_GE(bytes.size(), 12u + 2 * 16u);
+    ASSERT_TRUE(ReadObjectFromMemory(copy.manager, bytes, 0));
+    copy.manager.AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
+    EXPECT_EQ(copy.manager.GetDebugLevel(), 2);
+    EXPECT_EQ(copy.manager.GetSendRate(), 30.0f);
+    EXPECT_EQ(copy.manager.GetAssetOfPrefab(first.id), GUID(1, 9, 9, 9));
+    EXPECT_EQ(copy.manager.GetAssetOfPrefab(second.id), GUID(2, 0, 0, 0));
+
+    copy.manager.Reset();
+    EXPECT_EQ(copy.manager.GetDebugLevel(), 0);
+    EXPECT_EQ(copy.manager.GetSendRate(), 15.0f);
+    EXPECT_EQ(copy.manager.GetAssetOfPrefab(first.id), GUID());
+}
+
+TEST(NetworkManager, ScriptMessagesAreRegisteredWithTheirParameterTypes)
+{
+    const std::pair<const char*, const char*> expected[] = {
+        {"OnFailedToConnectToMasterServer", "NetworkConnectionError"},
+        {"OnDisconnectedFromMasterServer", "NetworkDisconnection"},
+        {"OnMasterServerEvent", "MasterServerEvent"},
+        {"OnServerInitialized", "NetworkPlayer"},
+        {"OnPlayerConnected", "NetworkPlayer"},
+        {"OnConnectedToServer", nullptr},
+        {"OnPlayerDisconnected", "NetworkPlayer"},
+        {"OnDisconnectedFromServer", "NetworkDisconnection"},
+        {"OnFailedToConnect", "NetworkConnectionError"},
+    };
+    for (const auto& [name, parameter] : expected)
+    {
+        const MessageIdentifier* found = nullptr;
+        for (const MessageIdentifier* message : MessageIdentifier::GetRegisteredMessages())
+            if (std::string(message->messageName) == name)
+                found = message;
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_TRUE(found->options & MessageIdentifier::kSendToScripts) << name;
+        if (parameter == nullptr)
+        {
+            EXPECT_EQ(found->parameterType, nullptr) << name;
+            continue;
+        }
+        EXPECT_STREQ(found->scriptParameterName, parameter);
+        EXPECT_EQ(found->parameterType, TypeOf<int>()) << name;
+    }
+    // The engine's route is the default: a failed connection reaches it without a crash.
+    NetworkManager& manager = NewNetworkManager();
+    netpeer::Packet failed;
+    failed.data = {netpeer::ID_CONNECTION_ATTEMPT_FAILED};
+    manager.HandlePacket(failed);
+    DestroySingleObject(&manager);
 }

@@ -3,6 +3,7 @@
 // root-motion gravity and the serialized form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/controller/CharacterController.h"
 #include "physics3d/Controller.h"
+#include "player/platform/PlatformClock.h"
+#include "player/time/TimeManager.h"
 #include "support/LogCapture.h"
 
 using namespace physicstest;
@@ -164,6 +167,78 @@ TEST_F(ControllerFixture, MovesAgainstTheWallAndReportsEachHitOnce)
     for (const RecordedPhysicsMessage& m : PhysicsMessageRecorder::Log())
         messages += m.message == "OnControllerColliderHit";
     EXPECT_EQ(messages, g_Hits.size());
+}
+
+TEST_F(ControllerFixture, SlidingAlongAWallKeepsTheSkinWidth)
+{
+    // A long course of its own, well above the fixture's: grazing slides used to creep into
+    // the wall a little per move until the capsule walked through it.
+    Box(Vector3f(0, 49.5f, 0), Vector3f(200, 1, 200));
+    Box(Vector3f(3.5f, 52, 0), Vector3f(1, 4, 200));
+    CharacterController* controller = Controller(Vector3f(2.6f, 51.08f, -50));
+    const float skin = 3.0f - 0.3f - 0.08f;
+    float direction = 1.0f, farthest = -10.0f, nearest = 10.0f;
+    int offSkin = 0;
+    const int moves = 12000;
+    for (int i = 0; i < moves; ++i)
+    {
+        controller->Move(Vector3f(0.05f, -0.1f, 0.1f * direction));
+        const Vector3f p = controller->QueryTransform()->GetPosition();
+        if (i > 2)
+        {
+            farthest = std::max(farthest, p.x);
+            nearest = std::min(nearest, p.x);
+            offSkin += std::fabs(p.x - skin) > 0.005f;
+        }
+        if (p.z > 50.0f || p.z < -50.0f)
+            direction = -direction;
+    }
+    // The capsule never reaches the wall; a sweep that only just reaches the surface at its
+    // far end is now and then missed (floating-point GJK against a long box), and the next
+    // move backs out to the skin width again.
+    EXPECT_LT(farthest + 0.3f, 3.0f);
+    EXPECT_NEAR(nearest, skin, 0.005f);
+    EXPECT_LT(offSkin, moves / 100);
+    EXPECT_NEAR(controller->QueryTransform()->GetPosition().x, skin, 0.005f);
+}
+
+TEST_F(ControllerFixture, MovesPassTheFixedClockDifference)
+{
+    ManualPlatformClock clock;
+    SetPlatformClock(&clock);
+    auto* time = static_cast<TimeManager*>(
+        Object::Produce(TypeOf<TimeManager>(), TypeOf<TimeManager>(), 0, kMemTest, kCreateObjectDefault));
+    time->Reset();
+    time->AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
+    SetGameManagerByIndex(kTimeManagerIndex, time);
+    time->ResetTime(true);
+    time->Update();
+    CharacterController* controller = Controller(Vector3f(0, 1.08f, 0));
+    // The fixed clock at each move (whole fixed steps of 0.02) and the elapsed time handed on.
+    struct Case
+    {
+        double frame;
+        float elapsed;
+    };
+    const Case cases[] = {
+        {0.1, 0.0f},   // the first move: nothing to measure from
+        {0.3, 0.2f},   // two frames' fixed steps later
+        {0.3, 0.0f},   // a second move within the same fixed step
+        {0.36, 0.06f},
+    };
+    for (const Case& c : cases)
+    {
+        clock.Set(c.frame);
+        time->Update();
+        while (time->StepFixedTime())
+        {
+        }
+        controller->Move(Vector3f(0.01f, -0.1f, 0));
+        EXPECT_NEAR(controller->GetKitController()->getLastElapsedTime(), c.elapsed, 1e-4f) << c.frame;
+    }
+    SetGameManagerByIndex(kTimeManagerIndex, nullptr);
+    DestroySingleObject(time);
+    SetPlatformClock(nullptr);
 }
 
 TEST_F(ControllerFixture, ChildCollidersArePassedThroughParentCollidersAreNot)

@@ -264,6 +264,17 @@ TEST_F(MeshColliderFixture, NonConvexUnderADynamicBodyWaitsForKinematic)
     body->SetIsKinematic(false);
     EXPECT_EQ(collider->GetShape(), nullptr);
     EXPECT_TRUE(collider->IsWarningQueued());
+
+    // The next step prints it once, naming the collider's place and its mesh.
+    go->SetName("walker");
+    LogCapture log;
+    manager->Simulate(0.02f);
+    manager->Simulate(0.02f);
+    EXPECT_EQ(log.Count(std::string(MeshCollider::kDynamicBodyWarning) +
+                        " Scene hierarchy path \"walker\", Mesh asset path \"\" Mesh name \"cube\""),
+              1u)
+        << log.Text();
+    EXPECT_FALSE(collider->IsWarningQueued());
 }
 
 TEST_F(MeshColliderFixture, AFailedConvexCookNamesTheMesh)

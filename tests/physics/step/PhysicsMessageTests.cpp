@@ -161,6 +161,31 @@ TEST_F(MessageFixture, ACollisionIsSeenFromEachSide)
     EXPECT_NE(groundSide->firstNormal.y, 0.0f);
 }
 
+TEST_F(MessageFixture, AContactStartedAndEndedWithinOneStepEntersThenExits)
+{
+    const uint32_t bits = Bits({&kOnCollisionEnter, &kOnCollisionExit});
+    GameObject* ground = MakeObject("ground", Vector3f(0.0f, -0.5f, 0.0f), nullptr, bits);
+    Add<BoxCollider>(*ground)->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    // A ball just touching the ground and already leaving it fast: the step finds the
+    // contact where the ball starts and ends with the ball well clear of the ground.
+    GameObject* ball = MakeObject("ball", Vector3f(0.0f, 0.505f, 0.0f), nullptr, bits);
+    Rigidbody* body = Body(*ball, false);
+    Add<SphereCollider>(*ball);
+    body->SetVelocity(Vector3f(0.0f, 10.0f, 0.0f));
+    manager->Simulate(0.02f);
+    std::vector<std::string> ballMessages;
+    for (const RecordedPhysicsMessage& entry : PhysicsMessageRecorder::Log())
+        if (entry.receiver == ball->GetInstanceID())
+            ballMessages.push_back(entry.message);
+    EXPECT_EQ(ballMessages, (std::vector<std::string>{"OnCollisionEnter", "OnCollisionExit"}));
+    EXPECT_EQ(Received("OnCollisionEnter"), (Pairs{{"ball", "ground"}, {"ground", "ball"}}));
+    EXPECT_EQ(Received("OnCollisionExit"), (Pairs{{"ball", "ground"}, {"ground", "ball"}}));
+    // Nothing is left over for the next step to lose.
+    const size_t delivered = PhysicsMessageRecorder::Log().size();
+    manager->Simulate(0.02f);
+    EXPECT_EQ(PhysicsMessageRecorder::Log().size(), delivered);
+}
+
 TEST_F(MessageFixture, ImmediateDestructionIsRefusedInACollisionHandler)
 {
     GameObject* ground = MakeObject("ground", Vector3f(0.0f, -0.5f, 0.0f));

@@ -99,3 +99,36 @@ TEST(BitStream, ReadsPastTheEndFailAndLeaveThePositionAlone)
     bool bit;
     EXPECT_FALSE(in.ReadBit(bit));
 }
+
+TEST(BitStream, TextAndCopiedBitsReadBack)
+{
+    netpeer::BitStream out;
+    out.WriteBit(true);
+    out.WriteText("hello");
+    netpeer::BitStream tail;
+    tail.WriteBitField(0x5, 3);
+    out.WriteBitsFrom(tail.GetData(), tail.GetNumberOfBitsUsed());
+    EXPECT_EQ(out.GetNumberOfBitsUsed(), 1u + 16u + 40u + 3u);
+
+    netpeer::BitStream in(out.GetData(), out.GetNumberOfBytesUsed());
+    in.SetNumberOfBitsUsed(out.GetNumberOfBitsUsed());
+    bool first = false;
+    std::string text;
+    ASSERT_TRUE(in.ReadBit(first));
+    // Over the limit: refused without moving.
+    EXPECT_FALSE(in.ReadText(text, 4));
+    EXPECT_EQ(in.GetReadOffset(), 1u);
+    ASSERT_TRUE(in.ReadText(text, 4096));
+    EXPECT_EQ(text, "hello");
+    netpeer::BitStream copied;
+    ASSERT_TRUE(in.ReadBitsInto(copied, 3));
+    uint32_t value = 0;
+    ASSERT_TRUE(copied.ReadBitField(value, 3));
+    EXPECT_EQ(value, 5u);
+    EXPECT_FALSE(in.ReadBitsInto(copied, 1));
+
+    // A length beyond the bytes left fails.
+    const uint8_t lying[] = {0x00, 0x09, 'a', 'b'};
+    netpeer::BitStream short_(lying, sizeof lying);
+    EXPECT_FALSE(short_.ReadText(text, 4096));
+}

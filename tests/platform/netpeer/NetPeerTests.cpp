@@ -93,8 +93,55 @@ TEST(NetPeer, ConnectsOverLoopbackAndCarriesEveryReliability)
     EXPECT_FALSE(client.Send(&one, 1, HIGH_PRIORITY, RELIABLE, 0, SystemAddress{0x7F000001, 1}, false));
     EXPECT_FALSE(client.Send(&one, 1, HIGH_PRIORITY, RELIABLE, 32, server.GetInternalID(), false));
     EXPECT_FALSE(client.Send(&one, 0, HIGH_PRIORITY, RELIABLE, 0, server.GetInternalID(), false));
-    std::vector<uint8_t> big(NetPeer::kMaxMessageSize + 1, 200);
+    std::vector<uint8_t> big(NetPeer::kMaxSendSize + 1, 200);
     EXPECT_FALSE(client.Send(big.data(), big.size(), HIGH_PRIORITY, RELIABLE, 0, server.GetInternalID(), false));
+}
+
+TEST(NetPeer, MessagesLongerThanADatagramAreSplitAndJoined)
+{
+    int counter = 0;
+    PeerLink link;
+    NetPeer& server = link.Add(1);
+    NetPeer& client = link.Add(0);
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetInternalID().port, ""));
+    ASSERT_TRUE(link.StepUntil(1, ID_CONNECTION_REQUEST_ACCEPTED));
+    link.Step();
+    auto dropSeventh = [&counter](const uint8_t*, size_t size, const SystemAddress&) {
+        EXPECT_LE(size, 1472u);
+        return ++counter % 7 != 0;
+    };
+    server.SetDatagramFilter(dropSeventh);
+    client.SetDatagramFilter(dropSeventh);
+    link.received[0].clear();
+
+    // Ordered long messages between short ones keep their order; an unreliable long one is
+    // raised to reliable and arrives too.
+    std::vector<std::vector<uint8_t>> sent;
+    for (size_t i = 0; i < 6; ++i)
+    {
+        std::vector<uint8_t> message(i % 2 ? 3 : NetPeer::kMaxMessageSize * (i + 1) + 17);
+        for (size_t k = 0; k < message.size(); ++k)
+            message[k] = static_cast<uint8_t>(k * 31 + i);
+        message[0] = 160;
+        ASSERT_TRUE(client.Send(message.data(), message.size(), HIGH_PRIORITY, RELIABLE_ORDERED, 1, server.GetInternalID(), false));
+        sent.push_back(message);
+    }
+    std::vector<uint8_t> loose(5000, 161);
+    ASSERT_TRUE(client.Send(loose.data(), loose.size(), HIGH_PRIORITY, UNRELIABLE, 0, server.GetInternalID(), false));
+    for (int frame = 0; frame < 2000 && link.received[0].size() < 7; ++frame)
+        link.Step();
+    ASSERT_EQ(link.received[0].size(), 7u);
+    std::vector<std::vector<uint8_t>> ordered;
+    for (const Packet& p : link.received[0])
+        if (p.data[0] == 160)
+            ordered.push_back(p.data);
+        else
+            EXPECT_EQ(p.data, loose);
+    EXPECT_EQ(ordered, sent);
+
+    // A fragment that claims too many parts is refused with its datagram.
+    const uint8_t forged[] = {1, 0x82, 0, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0xFF, 0xFF, 0, 1, 7};
+    EXPECT_FALSE(server.ProcessDatagram(forged, sizeof forged, client.GetInternalID()));
 }
 
 TEST(NetPeer, ReliableOrderedSurvivesALinkThatDropsEverySeventhDatagram)

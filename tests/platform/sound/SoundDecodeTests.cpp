@@ -83,6 +83,23 @@ sound::Result CountingRead(sound::Sound*, void* data, unsigned int length)
     g_UserFrames += length / 4;
     return sound::kOK;
 }
+
+// A user stream fed in steps: 16-bit blocks of a ramp while the test has released some, "not
+// ready" otherwise; every length asked is kept.
+int g_ReadyBlocks = 0;
+int16_t g_NextSample = 0;
+std::vector<unsigned int> g_AskedLengths;
+sound::Result SteppedRead(sound::Sound*, void* data, unsigned int length)
+{
+    g_AskedLengths.push_back(length);
+    if (g_ReadyBlocks == 0)
+        return sound::kErrNotReady;
+    --g_ReadyBlocks;
+    int16_t* out = static_cast<int16_t*>(data);
+    for (unsigned int i = 0; i < length / 2; ++i)
+        out[i] = ++g_NextSample;
+    return sound::kOK;
+}
 } // namespace
 
 TEST_F(SoundDecodeTest, EncodedClipsPlayBackTheirTone)
@@ -235,6 +252,58 @@ TEST_F(SoundDecodeTest, UserCallbacksSupplyTheSamples)
     out = Mix(kBlock * 3);
     EXPECT_FLOAT_EQ(out[1500 * 2], 0.5f);
     EXPECT_GE(g_UserFrames, kBlock * 3);
+}
+
+TEST_F(SoundDecodeTest, AUserStreamNotReadyPlaysSilenceAndGoesOnWithWholeDecodeBlocks)
+{
+    constexpr unsigned int kDecodeFrames = 512;
+    g_ReadyBlocks = 0;
+    g_NextSample = 0;
+    g_AskedLengths.clear();
+    sound::CreateSoundExInfo info{};
+    info.cbsize = sizeof(info);
+    info.length = 0xFFFFFFFFu;
+    info.numchannels = 1;
+    info.defaultfrequency = kRate;
+    info.format = sound::kFormatPCM16;
+    info.decodebuffersize = kDecodeFrames;
+    info.pcmreadcallback = SteppedRead;
+    sound::Sound* stream = nullptr;
+    ASSERT_EQ(m_System->createSound(nullptr, sound::kOpenUser | sound::kCreateStream | sound::kMode2D | sound::kLoopOff,
+                                    &info, &stream),
+              sound::kOK);
+    sound::Channel* channel = Play(stream);
+    ASSERT_NE(channel, nullptr);
+    std::vector<float> out = Mix(kBlock * 2);
+    EXPECT_EQ(Peak(out, 0), 0.0f);
+    bool playing = false;
+    ASSERT_EQ(channel->isPlaying(&playing), sound::kOK);
+    EXPECT_TRUE(playing);  // waiting is not the end
+    ASSERT_FALSE(g_AskedLengths.empty());
+
+    // Three blocks arrive: exactly their samples play, in order, then silence while the
+    // source has nothing again. The last frame waits for its neighbour (the mixer
+    // interpolates), so it plays when the next block comes.
+    std::vector<float> played;
+    auto collect = [&](const std::vector<float>& mixed) {
+        for (size_t i = 0; i < mixed.size() / 2; ++i)
+            if (mixed[i * 2] != 0.0f)
+                played.push_back(mixed[i * 2]);
+    };
+    g_ReadyBlocks = 3;
+    collect(Mix(kBlock * 3));
+    EXPECT_EQ(played.size(), 3u * kDecodeFrames - 1);
+    EXPECT_EQ(g_ReadyBlocks, 0);
+    ASSERT_EQ(channel->isPlaying(&playing), sound::kOK);
+    EXPECT_TRUE(playing);
+    g_ReadyBlocks = 1;
+    collect(Mix(kBlock * 2));
+    ASSERT_EQ(played.size(), 4u * kDecodeFrames - 1);
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_FLOAT_EQ(played[i], float(i + 1) / 32768.0f) << i;
+    for (unsigned int length : g_AskedLengths)
+        ASSERT_EQ(length, kDecodeFrames * 2);  // whole blocks only
+    stream->release();
 }
 
 TEST_F(SoundDecodeTest, DamagedFilesFailToOpenOrPlayWhatTheyHold)

@@ -7,6 +7,7 @@
 #include "objects/application/ApplicationPause.h"
 #include "objects/messages/MessageIdentifier.h"
 #include "shell/engine/DeferredNotices.h"
+#include "shell/engine/PlatformGlue.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellNeighbours.h"
 #include "support/LogCapture.h"
@@ -120,6 +121,36 @@ TEST_F(ScreenManagerTest, SetScreenOrientationOnlyPrintsAReminder)
     EXPECT_EQ(capture.Text(), "DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
     EXPECT_EQ(screen->GetScreenOrientation(), 1);
     EXPECT_EQ(GetRequestedOrientation(), 1);
+}
+
+// Display 0 renders into the screen; another display into its record's rendering size,
+// published when the display is first asked for; a display not in the list has none.
+TEST_F(ScreenManagerTest, DisplayRectanglesComeFromTheScreenAndTheDisplayList)
+{
+    UpdateScreenSizeAndOrientation(768, 1024, 1);
+    ResetDisplayListForTests();
+    SetDisplayActivator([](DisplayRecord& record) {
+        record.renderingWidth = 1280;
+        record.renderingHeight = 720;
+    });
+    const void* keys[2] = {reinterpret_cast<const void*>(uintptr_t(0x10)), reinterpret_cast<const void*>(uintptr_t(0x20))};
+    SetDisplayListFromShell(keys, 2);
+
+    struct Case
+    {
+        int32_t display;
+        Rectf rect;
+    };
+    const Case cases[] = {{0, Rectf(0, 0, 768, 1024)}, {1, Rectf(0, 0, 1280, 720)}, {2, Rectf(0, 0, 0, 0)}, {-1, Rectf(0, 0, 0, 0)}};
+    for (const Case& c : cases)
+    {
+        const Rectf rect = screen->GetDisplayRect(c.display);
+        EXPECT_EQ(rect.width, c.rect.width) << c.display;
+        EXPECT_EQ(rect.height, c.rect.height) << c.display;
+        EXPECT_EQ(rect.x, 0.0f);
+        EXPECT_EQ(rect.y, 0.0f);
+    }
+    ResetDisplayListForTests();
 }
 
 TEST_F(ScreenManagerTest, SleepTimeoutDrivesTheIdleTimer)

@@ -1,0 +1,49 @@
+#include "animation/bindings/AnimatorOutputBinding.h"
+
+#include "animation/playables/Playable.h"
+#include "animation/playables/PlayableGraph.h"
+
+AnimatorOutputBinding MakeOutputBinding(PlayableOutput& output)
+{
+    AnimatorOutputBinding binding;
+    binding.output = output.Handle();
+    if (Playable* source = output.GetSourcePlayable())
+        binding.source = source->Handle();
+    binding.sourceOutputPort = output.GetSourceOutputPort();
+    return binding;
+}
+
+Playable* ResolveBoundAnimationPlayable(const AnimatorOutputBinding& binding)
+{
+    Playable* playable = binding.source.Resolve();
+    if (playable == nullptr)
+        return nullptr;
+    // A connected graph has no cycles, so no walk is longer than its playables; the bound
+    // keeps a cycle from hanging the animator all the same.
+    const PlayableGraph* graph = playable->GetGraph();
+    const int64_t steps = graph != nullptr ? graph->GetPlayableCount() : 0;
+    const int32_t port = binding.sourceOutputPort;
+    for (int64_t step = 0; playable != nullptr; ++step)
+    {
+        if (playable->GetPlayableType() == kAnimationPlayableType)
+            return playable;
+        if (step >= steps || port < 0 || port >= playable->GetInputCount())
+            return nullptr;
+        playable = playable->GetInput(port).peer;
+    }
+    return nullptr;
+}
+
+void AddWeightedAnimatorPlayable(AnimatorPlayableWeights& weights, Playable& playable, float weight)
+{
+    const WeightedPlayable entry{weight, playable.Handle()};
+    if (&playable == weights.controllerPlayable)
+    {
+        weights.playables.push_back(entry);
+        for (size_t i = weights.playables.size() - 1; i > 0; --i)
+            weights.playables[i] = weights.playables[i - 1];
+        weights.playables[0] = entry;
+    }
+    else
+        weights.playables.push_back(entry);
+}

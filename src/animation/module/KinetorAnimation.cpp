@@ -1,0 +1,76 @@
+#include "animation/module/KinetorAnimation.h"
+
+#include "animation/bindings/AnimationBindingRegistry.h"
+#include "animation/clips/AnimationClip.h"
+#include "animation/runtime/SkeletonPose.h"
+#include "objects/base/ContextLog.h"
+
+namespace
+{
+AnimatorSkeletonQuery gSkeletonQuery = nullptr;
+}
+
+void SetAnimatorSkeletonQuery(AnimatorSkeletonQuery query) { gSkeletonQuery = query; }
+
+bool MatchBonesToAvatarSkeleton(const kinetor::skeleton::Skeleton& skeleton, Object* avatar, const uint32_t* boneHashes, int32_t count,
+                                int16_t* indices)
+{
+    if (count <= 0)
+        return true;
+    const uint32_t* ids = skeleton.m_ID.Get();
+    const uint32_t nodes = ids != nullptr ? skeleton.m_NodeCount : 0;
+    bool all = true;
+    for (int32_t i = 0; i < count && all; ++i)
+    {
+        int16_t found = -1;
+        for (uint32_t n = 0; n < nodes && n <= 32767; ++n)
+        {
+            if (ids[n] == boneHashes[i])
+            {
+                found = int16_t(n);
+                break;
+            }
+        }
+        indices[i] = found;
+        all = found != -1;
+    }
+    if (!all)
+        LogErrorWithContextFormat(avatar, kBonesDoNotMatchSkeleton, avatar != nullptr ? avatar->GetName() : "NULL");
+    return all;
+}
+
+bool KinetorAnimation::GetSkeletonIndicesOfBones(Object* animator, const uint32_t* boneHashes, int32_t count, int16_t* indices)
+{
+    AnimatorSkeletonInfo info;
+    if (animator == nullptr || gSkeletonQuery == nullptr || !gSkeletonQuery(*animator, info))
+        return false;
+    if (info.hasTransformHierarchy || info.skeleton == nullptr)
+        return false;
+    return MatchBonesToAvatarSkeleton(*info.skeleton, info.avatar, boneHashes, count, indices);
+}
+
+void KinetorAnimation::RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t bindingNumber, IAnimationBinding* binding)
+{
+    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
+        registry->RegisterBinding(type, bindingNumber, binding);
+}
+
+const kinetor::animation::GenericBinding* KinetorAnimation::GetClipGenericBindings(Object* clip, size_t& count)
+{
+    count = 0;
+    if (clip == nullptr || !clip->Is<AnimationClip>())
+        return nullptr;
+    const dynamic_array<kinetor::animation::GenericBinding>& bindings = static_cast<AnimationClip*>(clip)->GetBindingConstant().genericBindings;
+    count = bindings.size();
+    return bindings.data();
+}
+
+// The legacy curve evaluators arrive with the legacy curve binding; until then no description
+// yields one, so only null pointers come back here.
+AnimatedPropertyEvaluator* KinetorAnimation::CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription*, Object*) { return nullptr; }
+
+void KinetorAnimation::DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator)
+{
+    if (evaluator != nullptr)
+        *evaluator = nullptr;
+}

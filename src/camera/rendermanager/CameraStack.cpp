@@ -1,0 +1,332 @@
+#include "camera/rendermanager/CameraStack.h"
+
+#include <cmath>
+
+#include "camera/camera/Camera.h"
+#include "camera/camera/CameraTargetFormat.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "core/logging/Log.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "graphics/formats/TextureFormatQueries.h"
+#include "graphics/renderer/RenderBufferManager.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "objects/gameobject/GameObject.h"
+
+namespace
+{
+// The render-texture format code of the device's default HDR format: a target of that format
+// takes HDR without an intermediate.
+constexpr int32_t kDefaultHDRRenderTextureFormat = 9;
+
+RenderTexture* AsRenderTexture(Object* object)
+{
+    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
+}
+
+bool ActiveTierUsesHDR()
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    return settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).useHDR;
+}
+
+bool IsActiveAndEnabled(const Camera& camera)
+{
+    const GameObject* go = camera.GetGameObjectPtr();
+    return camera.GetEnabled() && go != nullptr && go->IsActive();
+}
+
+// Image filters and command buffers join with their own libraries; until then no camera has
+// any, so only "m_ForceIntoRT" asks for an intermediate.
+bool CameraNeedsIntermediate(const Camera& camera)
+{
+    return camera.GetForceIntoRenderTexture();
+}
+
+bool CameraAllowsDynamicResolution(const Camera& camera)
+{
+    return camera.GetAllowDynamicResolution() && GetGraphicsCaps().hasDynamicResolution;
+}
+} // namespace
+
+bool IsCameraDeferred(const Camera& camera)
+{
+    int32_t path = camera.GetRenderingPath();
+    if (path == kRenderingPathUseTierSetting)
+    {
+        const GraphicsSettings* settings = GetGraphicsSettings();
+        path = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).renderingPath
+                                   : kRenderingPathForward;
+    }
+    return path == kRenderingPathDeferredLighting || path == kRenderingPathDeferredShading;
+}
+
+// ---- Target info ------------------------------------------------------------------------------
+
+bool CameraTargetInfo::operator==(const CameraTargetInfo& other) const
+{
+    if (viewport.x != other.viewport.x || viewport.y != other.viewport.y || viewport.width != other.viewport.width ||
+        viewport.height != other.viewport.height)
+        return false;
+    if (targetTexture != other.targetTexture || depthBuffer != other.depthBuffer ||
+        colorBufferCount != other.colorBufferCount || stereo != other.stereo ||
+        singlePassStereoKind != other.singlePassStereoKind)
+        return false;
+    for (int i = 0; i < kMaxColorBuffers; ++i)
+        if (colorBuffers[i] != other.colorBuffers[i])
+            return false;
+    return true;
+}
+
+void GetCameraTargetInfo(const Camera& camera, CameraTargetInfo& info)
+{
+    info.viewport = camera.GetNormalizedViewportRect();
+    info.targetTexture = AsRenderTexture(camera.GetTargetTexture());
+    const RenderSurfaceBase* backBuffer = IsGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+    info.colorBufferCount = 0;
+    for (int i = 0; i < CameraTargetInfo::kMaxColorBuffers; ++i)
+    {
+        info.colorBuffers[i] = i < Camera::kMaxTargetBuffers ? camera.GetTargetColorBuffer(i) : nullptr;
+        if (info.colorBuffers[i] != nullptr && info.colorBuffers[i] != backBuffer)
+            ++info.colorBufferCount;
+    }
+    info.depthBuffer = camera.GetTargetDepthBuffer();
+    info.stereo = camera.GetStereoEnabled();
+    info.singlePassStereoKind = camera.GetSinglePassStereoTargetKind();
+}
+
+void RenderManager::FindCameraStacks(const CameraList& cameras, std::vector<CameraStack>& stacks)
+{
+    stacks.clear();
+    std::vector<Camera*> kept;
+    for (int32_t id : cameras)
+    {
+        Camera* camera = dynamic_instanceID_cast<Camera>(id);
+        if (camera != nullptr && IsActiveAndEnabled(*camera))
+            kept.push_back(camera);
+    }
+    if (kept.empty())
+        return;
+
+    std::vector<CameraTargetInfo> infos(kept.size());
+    std::vector<size_t> index(kept.size(), 0);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        GetCameraTargetInfo(*kept[i], infos[i]);
+        if (i > 0)
+            index[i] = index[i - 1] + (infos[i] != infos[i - 1] ? 1 : 0);
+    }
+    stacks.resize(index.back() + 1);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const Camera& camera = *kept[i];
+        CameraStack& stack = stacks[index[i]];
+        stack.cameras.push_back(camera.GetInstanceID());
+        stack.needsIntermediate |= CameraNeedsIntermediate(camera);
+        stack.hdr |= camera.GetHDR();
+        stack.msaa |= camera.GetAllowMSAA();
+        stack.dynamicResolution |= CameraAllowsDynamicResolution(camera);
+        stack.deferred |= IsCameraDeferred(camera);
+        stack.targetInfo = infos[i];
+    }
+    const bool multisampled = GetCameraMSAASampleCount() > 1;
+    const bool tierHDR = ActiveTierUsesHDR();
+    for (CameraStack& stack : stacks)
+    {
+        if (stack.deferred || !multisampled)
+            stack.msaa = false;
+        stack.hdr = stack.hdr && tierHDR;
+    }
+}
+
+// ---- Rendering state --------------------------------------------------------------------------
+
+void CameraStackRenderingState::SetupFromStack(const CameraStack& stack, bool firstStack)
+{
+    m_NeedsIntermediate = stack.needsIntermediate;
+    m_HDR = stack.hdr;
+    m_Deferred = stack.deferred;
+    m_MSAA = stack.msaa;
+    m_DynamicResolution = stack.dynamicResolution;
+    m_CommandBuffers = stack.commandBuffers;
+    m_TargetInfo = stack.targetInfo;
+    m_FirstStack = firstStack;
+    // Eye cameras belong to stereo stacks, which need a stereo device this system never has.
+    m_LeftEyeCamera = m_RightEyeCamera = nullptr;
+    m_TargetType = CalculateTargetType();
+    m_FirstCamera = stack.cameras.empty() ? nullptr : dynamic_instanceID_cast<Camera>(stack.cameras.front());
+    m_LastCamera = stack.cameras.empty() ? nullptr : dynamic_instanceID_cast<Camera>(stack.cameras.back());
+}
+
+void CameraStackRenderingState::SetupForSingleCamera(Camera& camera)
+{
+    m_FirstStack = true;
+    m_NeedsIntermediate = CameraNeedsIntermediate(camera);
+    m_HDR = camera.GetHDR() && ActiveTierUsesHDR();
+    m_Deferred = IsCameraDeferred(camera);
+    m_MSAA = !m_Deferred && camera.GetAllowMSAA() && GetCameraMSAASampleCount() > 1;
+    m_DynamicResolution = CameraAllowsDynamicResolution(camera);
+    m_CommandBuffers = false;
+    GetCameraTargetInfo(camera, m_TargetInfo);
+    m_CurrentCamera = m_FirstCamera = m_LastCamera = &camera;
+    m_TargetType = CalculateTargetType();
+    camera.SetCurrentTargetTexture(GetOrCreateIntermediateTarget());
+}
+
+int32_t CameraStackRenderingState::CalculateTargetType() const
+{
+    // Stereo stacks (types 3 to 5) need a stereo device; none is ever registered here.
+    if (const RenderTexture* target = m_TargetInfo.targetTexture)
+    {
+        const int32_t format = target->GetColorFormat();
+        if (m_HDR && !IsHDRRenderTextureFormat(format) && format != kDefaultHDRRenderTextureFormat &&
+            !IsDepthRenderTextureFormat(format))
+            return kCameraStackTargetIntermediate;
+        if (m_Deferred && target->GetAntiAliasing() > 1)
+            return kCameraStackTargetIntermediate;
+        return kCameraStackTargetTexture;
+    }
+    if (!m_Deferred && m_TargetInfo.colorBufferCount > 0)
+        return kCameraStackTargetTexture;
+    if (m_NeedsIntermediate || m_HDR || m_Deferred)
+        return kCameraStackTargetIntermediate;
+    return m_DynamicResolution ? kCameraStackTargetIntermediate : kCameraStackTargetBackBuffer;
+}
+
+RenderTexture* CameraStackRenderingState::GetOrCreateIntermediateTarget()
+{
+    switch (m_TargetType)
+    {
+    case kCameraStackTargetTexture: return m_TargetInfo.targetTexture;
+    case kCameraStackTargetBackBuffer: return nullptr;
+    case kCameraStackTargetStereoEyeTextures: return nullptr; // the stereo device's eye texture
+    default: break;
+    }
+    if (m_Intermediate.IsEmpty())
+    {
+        // The holder takes its textures from the installed pool; make sure it is the stack's.
+        GetRenderBufferManager();
+        m_Intermediate.Allocate(GetIntermediateDesc());
+    }
+    return m_Intermediate.GetEyeTexture(m_Eye);
+}
+
+RenderTextureDesc CameraStackRenderingState::GetIntermediateDesc() const
+{
+    RenderTextureDesc desc;
+    desc.width = -1;
+    desc.height = -1;
+    desc.antiAliasing = m_MSAA ? GetCameraMSAASampleCount() : 1;
+    desc.volumeDepth = 1;
+    desc.colorFormat = GetCameraTargetTextureFormat(m_HDR, m_Deferred, 1u);
+    desc.depthFormat = 2;
+    desc.dimension = 2;
+    desc.shadowSamplingMode = 2;
+    desc.usage = 0;
+    desc.memorylessMode = 0;
+    desc.flags = UsesDynamicResolution() ? 0x486u : 0x86u;
+    return desc;
+}
+
+bool CameraStackRenderingState::UsesDynamicResolution() const
+{
+    if (const RenderTexture* target = m_TargetInfo.targetTexture)
+        return (target->GetDesc().flags & kRTCreateDynamicallyScalable) != 0 && GetGraphicsCaps().hasDynamicResolution;
+    if (const RenderSurfaceBase* color = m_TargetInfo.colorBuffers[0])
+        return (color->flags & kSurfaceCreateDynamicScale) != 0;
+    if (const RenderSurfaceBase* depth = m_TargetInfo.depthBuffer)
+        return (depth->flags & kSurfaceCreateDynamicScale) != 0;
+    return m_DynamicResolution;
+}
+
+RenderTexture* CameraStackRenderingState::GetTargetTexture(bool source) const
+{
+    switch (m_TargetType)
+    {
+    case kCameraStackTargetBackBuffer: return nullptr;
+    case kCameraStackTargetTexture:
+        if (m_TargetInfo.targetTexture != nullptr)
+            return m_TargetInfo.targetTexture;
+        if (m_CurrentCamera != nullptr && !IsLastCamera())
+            return FindRenderTextureBySurface(m_CurrentCamera->GetTargetColorBuffer(0));
+        return nullptr;
+    case kCameraStackTargetIntermediate:
+        if (!source && IsLastCamera())
+            return m_CurrentCamera != nullptr ? AsRenderTexture(m_CurrentCamera->GetTargetTexture()) : nullptr;
+        return m_Intermediate.GetEyeTexture(m_Eye);
+    default: return nullptr; // stereo stacks
+    }
+}
+
+RenderTexture* CameraStackRenderingState::GetFinalTargetTexture() const
+{
+    if (m_TargetType == kCameraStackTargetBackBuffer || m_TargetType >= kCameraStackTargetStereoIntermediate)
+        return nullptr;
+    return m_CurrentCamera != nullptr ? AsRenderTexture(m_CurrentCamera->GetTargetTexture()) : nullptr;
+}
+
+RenderTexture* CameraStackRenderingState::GetOrCreateBuiltinTexture(int32_t type, int32_t width, int32_t height,
+                                                                    int32_t depthFormat, int32_t colorFormat,
+                                                                    uint32_t createFlags, int32_t readWrite,
+                                                                    int32_t samples, int32_t memoryless)
+{
+    if (type == kBuiltinRTCurrentActive)
+        return RenderTexture::GetActive(0);
+    if (type < 0 || type >= kBuiltinRTTypeCount)
+        return nullptr;
+    if (m_BuiltinTextures[type] != nullptr)
+        return m_BuiltinTextures[type];
+    if (UsesDynamicResolution())
+        createFlags |= 0x40u;
+    // Relative sizes (-1) are the current camera's pixel size, resolved by the pool.
+    RenderTexture* texture = GetRenderBufferManager().GetTempBufferFromParams(
+        width, height, depthFormat, colorFormat, createFlags, 1, readWrite, 0, samples, memoryless);
+    m_BuiltinTextures[type] = texture;
+    if (texture == nullptr)
+        WarningStringMsg("Failed to create temporary builtin render texture (type %i size %ix%i color format %i depth format %i)",
+                         type, width, height, colorFormat, depthFormat);
+    return texture;
+}
+
+void CameraStackRenderingState::ReleaseTemporaries()
+{
+    RenderBufferManager* pool = nullptr;
+    for (RenderTexture*& texture : m_BuiltinTextures)
+    {
+        if (texture == nullptr)
+            continue;
+        if (pool == nullptr)
+            pool = &GetRenderBufferManager();
+        pool->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
+    if (m_Intermediate.IsAllocated())
+        m_Intermediate.Release();
+}
+
+// ---- Scoped state -----------------------------------------------------------------------------
+
+ScopedCameraStackRenderingState::ScopedCameraStackRenderingState(Camera& camera)
+{
+    if (RenderManager* manager = GetRenderManager())
+    {
+        Camera* previous = manager->GetCurrentCamera();
+        m_PreviousCamera = previous != nullptr ? previous->GetInstanceID() : 0;
+        m_PreviousState = manager->GetCurrentCameraStackState();
+        manager->SetCurrentCamera(&camera);
+        manager->SetCurrentCameraStackState(&m_State);
+    }
+    m_State.SetupForSingleCamera(camera);
+}
+
+ScopedCameraStackRenderingState::~ScopedCameraStackRenderingState()
+{
+    m_State.ReleaseTemporaries();
+    if (RenderManager* manager = GetRenderManager())
+    {
+        manager->SetCurrentCamera(dynamic_instanceID_cast<Camera>(m_PreviousCamera));
+        manager->SetCurrentCameraStackState(m_PreviousState);
+    }
+}

@@ -1,0 +1,438 @@
+#include "imgui/style/GUIStyleDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "camera/gui/GUIPixelSnapping.h"
+#include "graphics/textures/Texture.h"
+#include "imgui/clip/GUIClip.h"
+#include "imgui/draw/GUIDrawing.h"
+#include "imgui/state/GUIState.h"
+#include "imgui/style/GUIContent.h"
+#include "imgui/style/GUIStyleFonts.h"
+#include "objects/base/Object.h"
+#include "objects/modules/ModuleInterfaces.h"
+
+namespace
+{
+constexpr int32_t kImageLeft = 0;
+constexpr int32_t kImageAbove = 1;
+constexpr int32_t kImageOnly = 2;
+constexpr int32_t kTextOnly = 3;
+constexpr int32_t kTabSize = 16;
+// The narrowest a word-wrapped text counts as.
+constexpr float kMinWrappedWidth = 32.0f;
+
+Texture* ResolveTexture(int32_t instanceID)
+{
+    return instanceID != 0 ? dynamic_instanceID_cast<Texture>(instanceID) : nullptr;
+}
+
+Vector2f TextureSize(const Texture* texture)
+{
+    return texture != nullptr ? Vector2f(float(texture->GetDataWidth()), float(texture->GetDataHeight())) : Vector2f();
+}
+
+ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
+
+ColorRGBAf HalveAlphaWhenDisabled(ColorRGBAf color, const GUIState& state)
+{
+    if (state.enabled == 0)
+        color.a *= 0.5f;
+    return color;
+}
+
+Rectf Inset(const Rectf& r, const RectOffsetValue& o)
+{
+    return Rectf(r.x + float(o.left), r.y + float(o.top), r.width - float(o.left + o.right), r.height - float(o.top + o.bottom));
+}
+
+Rectf Grow(const Rectf& r, const RectOffsetValue& o)
+{
+    return Rectf(r.x - float(o.left), r.y - float(o.top), r.width + float(o.left + o.right), r.height + float(o.top + o.bottom));
+}
+
+Rectf Intersect(const Rectf& a, const Rectf& b)
+{
+    const float left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const float right = std::min(a.GetXMax(), b.GetXMax()), bottom = std::min(a.GetYMax(), b.GetYMax());
+    return Rectf(left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f));
+}
+
+float Round(float v) { return std::floor(v + 0.5f); }
+
+// The colour text is measured with: the state's colour times its content colour times the
+// normal state's text colour.
+ColorRGBAf MeasuringColor(const GUIStyle& style, const GUIState& state)
+{
+    return HalveAlphaWhenDisabled(Multiply(Multiply(state.color, state.contentColor), style.states[GUIStyle::kNormal].textColor),
+                                  state);
+}
+
+float PixelScale(const GUIState& state) { return state.pixelsPerPoint * state.clipState.scale; }
+
+// The text size the generator reports for the content in the rect (padding taken off and
+// snapped here); zero without a generator.
+Vector2f MeasureText(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const GUIState& state)
+{
+    // The rect only gives the wrap width.
+    const Rectf textRect = style.wordWrap ? SnapRectToPixels(Inset(rect, style.padding)) : Rectf();
+    TextRendering::ITextMeshGenerator* generator =
+        StyleTextGenerator(style, textRect, content, MeasuringColor(style, state), PixelScale(state));
+    return generator != nullptr ? Vector2f(generator->GetTextWidth(), generator->GetTextHeight()) : Vector2f();
+}
+
+// The image height when the image width is forced to `width` (the width case of the size
+// calculation): in proportion to the width, 0 for a width of 0 or less.
+float HeightForWidth(float imageWidth, float imageHeight, float width)
+{
+    if (width <= 0.0f)
+        return 0.0f;
+    return imageWidth > 0.0f ? imageHeight * width / imageWidth : imageHeight;
+}
+} // namespace
+
+bool IsStyleStateUsable(const GUIStyleState& state) { return ResolveTexture(state.background) != nullptr; }
+
+const GUIStyleState& StylePickState(const GUIStyle& style, bool hover, bool active, bool on, bool focus, bool enabled)
+{
+    const int32_t base = on ? GUIStyle::kOnNormal : GUIStyle::kNormal;
+    const GUIStyleState& normal = style.states[base];
+    const GUIStyleState& hoverState = style.states[base + GUIStyle::kHover];
+    const GUIStyleState& activeState = style.states[base + GUIStyle::kActive];
+    const GUIStyleState& focusedState = style.states[base + GUIStyle::kFocused];
+
+    const GUIStyleState* candidate = hover && IsStyleStateUsable(hoverState) ? &hoverState : nullptr;
+    if (focus)
+    {
+        if (IsStyleStateUsable(focusedState))
+            candidate = &focusedState;
+        else if (IsStyleStateUsable(hoverState))
+            candidate = &hoverState;
+    }
+    if (hover && active && IsStyleStateUsable(activeState))
+        candidate = &activeState;
+    if (!on)
+    {
+        if (!enabled)
+            candidate = &normal;
+        return candidate != nullptr && IsStyleStateUsable(*candidate) ? *candidate : normal;
+    }
+    if (candidate != nullptr && enabled && IsStyleStateUsable(*candidate))
+        return *candidate;
+    return IsStyleStateUsable(normal) ? normal : style.states[GUIStyle::kNormal];
+}
+
+Vector2f GetAlignmentFactors(int32_t alignment)
+{
+    static const float kVertical[9] = {0, 0, 0, 0.5f, 0.5f, 0.5f, 1, 1, 1};
+    static const float kHorizontal[9] = {0, 0.5f, 1, 0, 0.5f, 1, 0, 0.5f, 1};
+    if (alignment < 0 || alignment > 8)
+        return Vector2f();
+    return Vector2f(kHorizontal[alignment], kVertical[alignment]);
+}
+
+GUIContentLayout StyleLayoutContent(const Rectf& r, Vector2f image, Vector2f text, int32_t p, int32_t alignment,
+                                    const Vector2f& offset)
+{
+    GUIContentLayout layout;
+    if (image.x > 0.0f)
+    {
+        float k = 1.0f;
+        if (p == kImageLeft)
+            k = std::clamp(std::min(r.height / image.y, (r.width - text.x) / image.x), 0.0f, 1.0f);
+        else if (p == kImageAbove)
+            k = std::clamp(std::min(r.width / image.x, (r.height - text.y) / image.y), 0.0f, 1.0f);
+        else if (p == kImageOnly)
+            k = std::min({r.height / image.y, r.width / image.x, 1.0f});
+        image = Vector2f(Round(image.x * k), Round(image.y * k));
+    }
+    switch (p)
+    {
+    case kImageLeft: layout.total = Vector2f(image.x + text.x, std::max(image.y, text.y)); break;
+    case kImageAbove: layout.total = Vector2f(std::max(image.x, text.x), image.y + text.y); break;
+    case kImageOnly: layout.total = image; break;
+    case kTextOnly: layout.total = text; break;
+    default: return layout;
+    }
+    const Vector2f factors = GetAlignmentFactors(alignment);
+    const float x0 = offset.x + r.x + factors.x * (r.width - layout.total.x);
+    const float y0 = offset.y + r.y + factors.y * (r.height - layout.total.y);
+    const Vector2f& total = layout.total;
+    switch (p)
+    {
+    case kImageLeft:
+        if (image.x > 0.0f)
+            layout.imageRect = Rectf(x0, y0 + (total.y - image.y) / 2.0f, image.x, image.y);
+        if (text.x > 0.0f)
+            layout.textRect = Rectf(image.x > 0.0f ? x0 + image.x + 1.0f : x0, y0 + (total.y - text.y) / 2.0f, text.x, text.y);
+        break;
+    case kImageAbove:
+        if (image.x > 0.0f)
+            layout.imageRect = Rectf(Round(x0 + (total.x - image.x) / 2.0f), y0, image.x, image.y);
+        if (text.x > 0.0f)
+            layout.textRect = Rectf(x0 + (total.x - text.x) / 2.0f, y0 + image.y, text.x, text.y);
+        break;
+    case kImageOnly:
+        if (image.x > 0.0f)
+            layout.imageRect = Rectf(Round(x0 + (total.x - image.x) / 2.0f), y0, image.x, image.y);
+        break;
+    default:
+        if (text.x > 0.0f)
+            layout.textRect = Rectf(x0, y0, text.x, text.y);
+        break;
+    }
+    return layout;
+}
+
+TextRendering::ITextMeshGenerator* StyleTextGenerator(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                                      const ColorRGBAf& color, float pixelScale)
+{
+    TextRendering::ITextRendering* module = GetITextRendering();
+    if (module == nullptr)
+        return nullptr;
+    float wrapWidth = 0.0f;
+    if (style.wordWrap)
+    {
+        if (style.imagePosition == kImageOnly)
+            return nullptr;
+        wrapWidth = rect.width;
+        if (style.imagePosition == kImageLeft)
+            if (const Texture* image = ResolveTexture(content.image))
+            {
+                const Vector2f size = TextureSize(image);
+                float k = std::min({1.0f, rect.width / size.x, rect.height / size.y});
+                if (!(k >= 0.0f))
+                    k = 0.0f;
+                wrapWidth -= Round(size.x * k);
+            }
+        // A rect without room (measuring on a zero rect) does not wrap.
+        wrapWidth = std::max(wrapWidth, 0.0f);
+    }
+    TextRendering::Font* font = StyleGetFont(style);
+    if (font == nullptr)
+        return nullptr;
+    TextRendering::TextGenerationSettings settings;
+    settings.text = content.text;
+    settings.font = font;
+    settings.alignment = style.alignment;
+    settings.paragraphAlignment = 3;
+    settings.richText = style.richText;
+    settings.color = ColorRGBA32::FromColorRGBAf(color);
+    settings.wrapWidth = wrapWidth;
+    settings.tabSize = kTabSize;
+    settings.lineSpacing = 1.0f;
+    settings.pixelScale = pixelScale;
+    settings.fontSize = style.fontSize;
+    settings.fontStyle = style.fontStyle;
+    return module->GetGenerator(settings);
+}
+
+void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, const GUIContent& content, bool isHover,
+               bool isActive, bool on, bool hasKeyboardFocus)
+{
+    Rectf r = position;
+    if (style.fixedWidth != 0.0f)
+        r.width = style.fixedWidth;
+    if (style.fixedHeight != 0.0f)
+        r.height = style.fixedHeight;
+    r = SnapRectToPixels(r);
+    const bool enabled = state.enabled != 0;
+    const bool hover = isHover && state.shared != nullptr && state.shared->hoverAllowed;
+    const GUIStyleState& picked = StylePickState(style, hover, isActive, on, hasKeyboardFocus, enabled);
+
+    const Rectf& visible = state.clipState.visibleRect;
+    SetGUIClipRect(visible);
+    if (Texture* background = ResolveTexture(picked.background))
+        DrawGUITextureClipped(Grow(r, style.overflow), background,
+                              HalveAlphaWhenDisabled(Multiply(state.color, state.backgroundColor), state), style.border.left,
+                              style.border.right, style.border.top, style.border.bottom);
+
+    const ColorRGBAf tint = Multiply(state.color, state.contentColor);
+    const ColorRGBAf textColor = HalveAlphaWhenDisabled(Multiply(picked.textColor, tint), state);
+    const ColorRGBAf imageTint = HalveAlphaWhenDisabled(tint, state);
+
+    TextRendering::ITextMeshGenerator* generator = nullptr;
+    Vector2f textSize;
+    if (style.imagePosition != kImageOnly && !content.text.empty())
+    {
+        generator =
+            StyleTextGenerator(style, SnapRectToPixels(Inset(r, style.padding)), content, textColor, PixelScale(state));
+        if (generator != nullptr)
+            textSize = Vector2f(generator->GetTextWidth(), generator->GetTextHeight());
+    }
+    Texture* image = style.imagePosition != kTextOnly ? ResolveTexture(content.image) : nullptr;
+    const Rectf contentRect = Inset(r, style.padding);
+    const GUIContentLayout layout = StyleLayoutContent(contentRect, TextureSize(image), textSize, style.imagePosition,
+                                                       style.alignment, style.contentOffset);
+
+    bool narrowed = false;
+    if (style.textClipping != 0 && (layout.total.x > contentRect.width || layout.total.y > contentRect.height))
+    {
+        const Rectf moved(contentRect.x + style.contentOffset.x + style.clipOffset.x,
+                          contentRect.y + style.contentOffset.y + style.clipOffset.y, contentRect.width, contentRect.height);
+        const Rectf clip = Intersect(moved, visible);
+        if (clip.width <= 0.0f || clip.height <= 0.0f)
+            return;
+        SetGUIClipRect(clip);
+        narrowed = true;
+    }
+    else
+        SetGUIClipRect(visible);
+
+    const Rectf textRect = SnapRectToPixels(layout.textRect);
+    if (generator != nullptr && textRect.width != 0.0f)
+        DrawGUIText(style, textRect, *generator, textColor);
+    if (image != nullptr && layout.imageRect.width != 0.0f)
+        DrawGUITextureClipped(layout.imageRect, image, imageTint, 0, 0, 0, 0);
+    if (narrowed)
+        SetGUIClipRect(visible);
+}
+
+Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2f constraints)
+{
+    if (style.fixedWidth != 0.0f && style.fixedHeight != 0.0f)
+        return Vector2f(style.fixedWidth, style.fixedHeight);
+    const GUIState& state = GetCurrentGUIState();
+    const int32_t p = style.imagePosition;
+    const Vector2f text = (content.text.empty() || p == kImageOnly) ? Vector2f() : MeasureText(style, Rectf(), content, state);
+    const Texture* contentImage = ResolveTexture(content.image);
+    const Texture* image = p != kTextOnly ? contentImage : nullptr;
+    const Vector2f imageSize = TextureSize(image);
+    float iw = imageSize.x, ih = imageSize.y;
+    const float tw = text.x, th = text.y, cx = constraints.x, cy = constraints.y;
+
+    Vector2f size;
+    switch (p)
+    {
+    case kImageLeft:
+        if (iw > 0.0f)
+        {
+            bool widthCase = false;
+            if (cy > 0.0f && ih > cy)
+            {
+                if (cx > 0.0f && tw + iw > cx && cy / ih >= cx / iw)
+                    widthCase = true;
+                else
+                {
+                    iw = iw * cy / ih;
+                    ih = cy;
+                }
+            }
+            else if (cx > 0.0f && tw + iw > cx)
+                widthCase = true;
+            if (widthCase)
+            {
+                const float width = std::max(cx - tw, 0.0f);
+                ih = HeightForWidth(iw, ih, width);
+                iw = width;
+            }
+        }
+        size = Vector2f(tw + iw, std::max(th, ih));
+        break;
+    case kImageAbove:
+        if (ih > 0.0f)
+        {
+            bool widthCase = false;
+            if (cy > 0.0f && th + ih > cy)
+            {
+                if (cx > 0.0f && iw > cx && cy / ih >= cx / iw)
+                    widthCase = true;
+                else
+                {
+                    iw = iw * (cy - th) / ih;
+                    ih = cy - th;
+                }
+            }
+            else if (cx > 0.0f && tw > cx)
+                widthCase = true;
+            if (widthCase)
+            {
+                ih = HeightForWidth(iw, ih, cx);
+                iw = cx;
+            }
+        }
+        size = Vector2f(std::max(tw, iw), th + ih);
+        break;
+    case kImageOnly: size = Vector2f(iw, ih); break;
+    case kTextOnly: size = Vector2f(tw, th); break;
+    default: break;
+    }
+    if (p != kImageOnly && contentImage == nullptr && content.text.empty())
+        size.y = StyleLineHeight(style);
+    size.x += float(style.padding.left + style.padding.right);
+    size.y += float(style.padding.top + style.padding.bottom);
+    if (style.fixedWidth != 0.0f)
+        size.x = style.fixedWidth;
+    if (style.fixedHeight != 0.0f)
+        size.y = style.fixedHeight;
+    return size;
+}
+
+float StyleCalcHeight(const GUIStyle& style, const GUIContent& content, float width)
+{
+    if (style.fixedHeight != 0.0f)
+        return style.fixedHeight;
+    const GUIState& state = GetCurrentGUIState();
+    const float th = MeasureText(style, Rectf(0.0f, 0.0f, width, 1000.0f), content, state).y;
+    const float ih = TextureSize(ResolveTexture(content.image)).y;
+    float height = 0.0f;
+    switch (style.imagePosition)
+    {
+    case kImageLeft: height = std::max(th, ih); break;
+    case kImageAbove: height = th + ih; break;
+    case kImageOnly: height = ih; break;
+    case kTextOnly: height = th; break;
+    default: break;
+    }
+    return height + float(style.padding.top + style.padding.bottom);
+}
+
+void StyleCalcMinMaxWidth(const GUIStyle& style, const GUIContent& content, float& minWidth, float& maxWidth)
+{
+    if (style.fixedWidth != 0.0f)
+    {
+        minWidth = maxWidth = style.fixedWidth;
+        return;
+    }
+    // Without a text rendering module the text counts as 0 wide; the outputs are always
+    // written, as callers read them regardless.
+    float tw = 0.0f;
+    if (GetITextRendering() != nullptr)
+        if (TextRendering::ITextMeshGenerator* generator = StyleTextGenerator(
+                style, Rectf(), content, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), GetCurrentGUIState().pixelsPerPoint))
+            tw = generator->GetTextWidth();
+    float high = tw;
+    float low = style.wordWrap ? std::min(tw, kMinWrappedWidth) : tw;
+    if (const Texture* image = ResolveTexture(content.image))
+    {
+        const float iw = TextureSize(image).x;
+        switch (style.imagePosition)
+        {
+        case kImageOnly: low = high = iw; break;
+        case kImageAbove:
+            low = std::max(iw, low);
+            high = std::max(iw, high);
+            break;
+        case kImageLeft:
+            low += iw;
+            high += iw;
+            break;
+        default: break;
+        }
+    }
+    const float padding = float(style.padding.left + style.padding.right);
+    minWidth = low + padding;
+    maxWidth = high + padding;
+}
+
+GUIStyleState* GetStyleStatePtr(GUIStyle& style, int32_t index)
+{
+    return index >= 0 && index < GUIStyle::kStateCount ? &style.states[index] : nullptr;
+}
+
+RectOffsetValue* GetRectOffsetPtr(GUIStyle& style, int32_t index)
+{
+    RectOffsetValue* offsets[4] = {&style.border, &style.margin, &style.padding, &style.overflow};
+    return index >= 0 && index < 4 ? offsets[index] : nullptr;
+}

@@ -1,0 +1,74 @@
+#include "imgui/style/GUIStyleFonts.h"
+
+#include <algorithm>
+
+#include "core/logging/Log.h"
+#include "imgui/GUIStyle.h"
+#include "objects/base/Object.h"
+#include "objects/type/TypeManager.h"
+#include "player/resources/BuiltinResourceManager.h"
+#include "text/fonts/Font.h"
+
+namespace
+{
+int32_t gDefaultFont = 0;
+int32_t gBuiltinFont = 0;
+int32_t gBuiltinSkin = 0;
+
+// The largest font size a style may ask for.
+constexpr int32_t kMaxFontSize = 500;
+
+TextRendering::Font* ResolveFont(int32_t instanceID)
+{
+    return instanceID != 0 ? dynamic_instanceID_cast<TextRendering::Font>(instanceID) : nullptr;
+}
+} // namespace
+
+TextRendering::Font* StyleGetFont(const GUIStyle& style)
+{
+    if (TextRendering::Font* font = ResolveFont(style.font))
+        return font;
+    if (TextRendering::Font* font = ResolveFont(gDefaultFont))
+        return font;
+    TextRendering::Font* font = ResolveFont(gBuiltinFont);
+    if (font == nullptr)
+    {
+        Object* resource = GetBuiltinResourceManager().GetResource(TypeOf<TextRendering::Font>(), kGUIBuiltinFontPath);
+        gBuiltinFont = resource != nullptr ? resource->GetInstanceID() : 0;
+        font = ResolveFont(gBuiltinFont);
+    }
+    if (font == nullptr)
+        LogString(kGUIDefaultFontMissingMessage);
+    return font;
+}
+
+float StyleLineHeight(const GUIStyle& style)
+{
+    const TextRendering::Font* font = StyleGetFont(style);
+    if (font == nullptr)
+        return 0.0f;
+    const int32_t own = font->GetFontSize();
+    if (style.fontSize > 0 && own != 0)
+        return float(std::min(style.fontSize, kMaxFontSize)) * font->GetLineSpacing() / float(own);
+    return font->GetLineSpacing();
+}
+
+void SetDefaultGUIFont(int32_t fontInstanceID) { gDefaultFont = fontInstanceID; }
+int32_t GetDefaultGUIFont() { return gDefaultFont; }
+
+Object* GetBuiltinSkin()
+{
+    Object* skin = gBuiltinSkin != 0 ? InstanceIDToLoadedObject(gBuiltinSkin) : nullptr;
+    if (skin != nullptr)
+        return skin;
+    // The skin is a script object: its native class sits in the scripting layer.
+    const RuntimeTypeInfo* type = FindTypeByName("MonoBehaviour");
+    skin = type != nullptr ? GetBuiltinResourceManager().GetResource(type, kGUIBuiltinSkinPath) : nullptr;
+    gBuiltinSkin = skin != nullptr ? skin->GetInstanceID() : 0;
+    return skin;
+}
+
+void ResetGUIStyleFonts()
+{
+    gDefaultFont = gBuiltinFont = gBuiltinSkin = 0;
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The animation library's questions about managed classes and script assets, answered by
+// the scripting runtime: installed at scripting start-up, removed at its shut-down.
+void InstallScriptingAnimationCalls();
+void RemoveScriptingAnimationCalls();

@@ -1,0 +1,499 @@
+#include "text/canvas/CanvasBatching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "core/logging/Log.h"
+#include "core/text/StringUtilities.h"
+#include "gfx/device/RenderSurface.h"
+#include "gfx/mesh/SharedMeshData.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "objects/base/Object.h"
+
+namespace UI
+{
+namespace
+{
+constexpr float kBucketSizeLimit = 2147483520.0f;
+constexpr float kClipTolerance = 1e-6f;
+// A flat record spanning more grid cells than this is placed like a record out of the
+// plane (a depth of its own), so one record never walks an unbounded number of cells.
+constexpr int64_t kMaxCellsPerRecord = 1 << 20;
+
+bool IsFiniteRect(const Vector4f& r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w);
+}
+
+bool ClipRectsClose(const Rectf& a, const Rectf& b)
+{
+    return std::fabs(a.x - b.x) <= kClipTolerance && std::fabs(a.y - b.y) <= kClipTolerance &&
+           std::fabs(a.width - b.width) <= kClipTolerance && std::fabs(a.height - b.height) <= kClipTolerance;
+}
+
+bool StrictlyOverlap(const Vector4f& a, const Vector4f& b)
+{
+    return a.z > b.x && b.z > a.x && a.w > b.y && b.w > a.y;
+}
+
+struct PlacedRecord
+{
+    Vector4f rect;
+    int32_t depth; // relative to the grid's base depth
+    int32_t record;
+};
+
+class BucketGrid
+{
+public:
+    explicit BucketGrid(int32_t bucketSize) : m_Size(double(std::max(bucketSize, 1))) {}
+
+    void Clear() { m_Cells.clear(); }
+
+    enum CellResult
+    {
+        kNoCells,
+        kCells,
+        kTooManyCells,
+    };
+    // The cell range of a rectangle. A rectangle that is not finite occupies no cell; one
+    // spanning more cells than a record may (or lying beyond the reach of the cell
+    // coordinates) is reported as such, before anything is converted to an integer.
+    CellResult CellRange(const Vector4f& r, int64_t& i0, int64_t& i1, int64_t& j0, int64_t& j1) const
+    {
+        if (!IsFiniteRect(r))
+            return kNoCells;
+        const double di0 = std::floor(double(r.x) / m_Size), di1 = std::ceil(double(r.z) / m_Size) - 1.0;
+        const double dj0 = std::floor(double(r.y) / m_Size), dj1 = std::ceil(double(r.w) / m_Size) - 1.0;
+        if (di0 > di1 || dj0 > dj1)
+            return kNoCells;
+        constexpr double kReach = 1073741824.0; // 2^30: keys hold 32-bit coordinates
+        const double w = di1 - di0 + 1.0, h = dj1 - dj0 + 1.0;
+        if (std::fabs(di0) > kReach || std::fabs(di1) > kReach || std::fabs(dj0) > kReach || std::fabs(dj1) > kReach ||
+            w * h > double(kMaxCellsPerRecord))
+            return kTooManyCells;
+        i0 = int64_t(di0);
+        i1 = int64_t(di1);
+        j0 = int64_t(dj0);
+        j1 = int64_t(dj1);
+        return kCells;
+    }
+
+    // The record's depth relative to the base.
+    int32_t Place(const std::vector<CanvasSortRecord>& records, int32_t index, int64_t i0, int64_t i1, int64_t j0, int64_t j1)
+    {
+        const CanvasSortRecord& record = records[size_t(index)];
+        int32_t depth = 0;
+        for (int64_t j = j0; j <= j1; ++j)
+            for (int64_t i = i0; i <= i1; ++i)
+            {
+                auto it = m_Cells.find(Key(i, j));
+                if (it == m_Cells.end())
+                    continue;
+                int32_t top = -1;
+                bool allBatch = true;
+                for (const PlacedRecord& placed : it->second)
+                {
+                    if (!StrictlyOverlap(placed.rect, record.rect))
+                        continue;
+                    if (placed.depth > top)
+                    {
+                        top = placed.depth;
+                        allBatch = true;
+                    }
+                    if (placed.depth == top && allBatch)
+                        allBatch = CanBatchTogether(records[size_t(placed.record)], record);
+                }
+                if (top >= 0)
+                    depth = std::max(depth, allBatch ? top : top + 1);
+            }
+        for (int64_t j = j0; j <= j1; ++j)
+            for (int64_t i = i0; i <= i1; ++i)
+                m_Cells[Key(i, j)].push_back(PlacedRecord{record.rect, depth, index});
+        return depth;
+    }
+
+private:
+    static uint64_t Key(int64_t i, int64_t j) { return (uint64_t(uint32_t(int32_t(i))) << 32) | uint32_t(int32_t(j)); }
+
+    double m_Size;
+    std::unordered_map<uint64_t, std::vector<PlacedRecord>> m_Cells;
+};
+
+void SetSubBatchSheet(ShaderPropertySheet& sheet, const CanvasSortRecord& q)
+{
+    struct Names
+    {
+        int32_t mainTex, texelSize, alphaTex, sampleAdd, useClipRect, clipRect;
+    };
+    // Looked up once the property name registry exists (-1 before).
+    static Names names{-1, -1, -1, -1, -1, -1};
+    if (names.mainTex == -1)
+        names = Names{GetPropertyID("_MainTex"),         GetPropertyID("_MainTex_TexelSize"), GetPropertyID("_AlphaTex"),
+                      GetPropertyID("_TextureSampleAdd"), GetPropertyID("_UseClipRect"),      GetPropertyID("_ClipRect")};
+    const int32_t mainTex = names.mainTex, texelSize = names.texelSize, alphaTex = names.alphaTex;
+    const int32_t sampleAdd = names.sampleAdd, useClipRect = names.useClipRect, clipRect = names.clipRect;
+    const float inf = std::numeric_limits<float>::infinity();
+    sheet.Clear(true);
+    sheet.Reserve(6);
+    sheet.SetTextureFromID(mainTex, TextureID(q.textureID), kTexDim2D, 0);
+    sheet.SetVector(texelSize, q.texelInfo);
+    sheet.SetTextureFromID(alphaTex, TextureID(q.alphaTextureID), kTexDim2D, 0);
+    sheet.SetVector(sampleAdd, q.alpha8 ? Vector4f(1.0f, 1.0f, 1.0f, 0.0f) : Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    sheet.SetFloat(useClipRect, q.clipEnabled ? 1.0f : 0.0f);
+    sheet.SetVector(clipRect, q.clipEnabled ? Vector4f(q.clipRect.x, q.clipRect.y, q.clipRect.x + q.clipRect.width,
+                                                       q.clipRect.y + q.clipRect.height)
+                                            : Vector4f(-inf, -inf, inf, inf));
+}
+
+bool JoinsSubBatch(const CanvasSortRecord& q, const CanvasSortRecord& r)
+{
+    return !r.nestedCanvas && r.materialID == q.materialID && r.clipEnabled == q.clipEnabled && r.textureID == q.textureID &&
+           r.alpha8 == q.alpha8 && (!q.clipEnabled || ClipRectsClose(q.clipRect, r.clipRect));
+}
+} // namespace
+
+CanvasSubBatch& CanvasSubBatch::operator=(CanvasSubBatch&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (sheet != nullptr)
+            sheet->Release();
+        sheet = other.sheet;
+        range = other.range;
+        other.sheet = nullptr;
+    }
+    return *this;
+}
+
+CanvasSubBatch::~CanvasSubBatch()
+{
+    if (sheet != nullptr)
+        sheet->Release();
+}
+
+void CanvasBatchData::Release()
+{
+    records.clear();
+    batches.clear();
+    subBatchPool.clear();
+    subBatchCount = 0;
+    drawRecords.clear();
+    bounds = MinMaxAABB();
+    vertexCount = indexCount = 0;
+}
+
+bool CanvasSortKeyLess(const CanvasSortKey& a, const CanvasSortKey& b)
+{
+    if (a.depth != b.depth)
+        return a.depth < b.depth;
+    if (a.materialID != b.materialID)
+        return a.materialID < b.materialID;
+    if (a.textureID != b.textureID)
+        return a.textureID < b.textureID;
+    return a.recordIndex < b.recordIndex;
+}
+
+void PrepareSortRecord(const CanvasRenderInstruction& in, int k, bool screenSpace, CanvasSortRecord& out)
+{
+    out = CanvasSortRecord();
+    out.matrix = in.matrix;
+    out.color = in.color;
+    out.groupAlpha = in.groupAlpha;
+    out.contextInstanceID = in.contextInstanceID;
+    if (in.nestedCanvas)
+    {
+        out.nestedCanvas = true;
+        out.drawable = true;
+        out.box = in.canvasBox;
+        out.rect = in.canvasRect;
+        out.flat = in.flat;
+        return;
+    }
+    const bool inRange = k >= 0 && k < in.drawCount && k < kMaxCanvasSubMeshes;
+    // The batch keys are kept also on records that are not drawn, so they sort beside their
+    // neighbours; their rectangle stays empty, so they occupy no cell.
+    if (inRange)
+    {
+        out.materialID = in.materialIDs[k];
+        out.subMesh = in.subMeshes[k];
+    }
+    out.textureID = in.textureID;
+    out.alphaTextureID = in.alphaTextureID;
+    out.texelInfo = in.texelInfo;
+    out.alpha8 = in.alpha8;
+    out.clipEnabled = in.clipEnabled;
+    out.clipRect = in.clipRect;
+
+    const Vector4f& r = in.canvasRect;
+    bool drawable = !in.cull && in.meshData && inRange;
+    if (drawable && screenSpace && !(r.x < r.z && r.y < r.w))
+        drawable = false;
+    if (drawable && (!(in.groupAlpha > 0.0f) || !(in.color.a > 0.0f)))
+        drawable = false;
+    if (drawable && (out.subMesh.vertexCount == 0 || out.subMesh.indexCount == 0))
+        drawable = false;
+    if (drawable && (out.materialID == 0 || InstanceIDToObjectThreadSafe(out.materialID, true) == nullptr))
+        drawable = false;
+    if (!drawable)
+        return;
+    out.drawable = true;
+    out.meshData = in.meshData;
+    out.box = in.canvasBox;
+    out.rect = in.canvasRect;
+    out.flat = in.flat;
+}
+
+void PrepareSortRecords(const std::vector<CanvasRenderInstruction>& instructions, int32_t count, bool screenSpace,
+                        std::vector<CanvasSortRecord>& out)
+{
+    out.clear();
+    count = std::min<int32_t>(count, int32_t(instructions.size()));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CanvasRenderInstruction& in = instructions[size_t(i)];
+        const int n = in.nestedCanvas ? 1 : std::max(1, std::min(in.drawCount, kMaxCanvasSubMeshes));
+        for (int k = 0; k < n; ++k)
+        {
+            out.emplace_back();
+            PrepareSortRecord(in, k, screenSpace, out.back());
+            out.back().recordIndex = int32_t(out.size() - 1);
+        }
+    }
+}
+
+bool CanBatchTogether(const CanvasSortRecord& a, const CanvasSortRecord& b)
+{
+    if (!b.flat || b.nestedCanvas)
+        return false;
+    if (a.materialID != b.materialID || a.clipEnabled != b.clipEnabled || a.textureID != b.textureID || a.alpha8 != b.alpha8)
+        return false;
+    if (a.clipEnabled && b.clipEnabled && !ClipRectsClose(a.clipRect, b.clipRect))
+        return false;
+    return true;
+}
+
+float SanitizeNormalizedBucketSize(float normalized)
+{
+    if (normalized == 0.0f)
+        normalized = 0.1f;
+    if (!std::isfinite(normalized) || normalized < kMinNormalizedBucketSize)
+        return kMinNormalizedBucketSize;
+    return normalized;
+}
+
+int32_t ScaledBucketSize(float size, float normalized)
+{
+    float scaled = std::fabs(size) * SanitizeNormalizedBucketSize(normalized);
+    if (std::isnan(scaled))
+        scaled = 0.0f;
+    return int32_t(std::min(scaled, kBucketSizeLimit));
+}
+
+int32_t PixelBucketSize(float largerSide, float normalized)
+{
+    const int32_t result = ScaledBucketSize(largerSide, normalized);
+    return result < 2 ? 1 : result;
+}
+
+int32_t ComputeBucketSize(const std::vector<CanvasSortRecord>& records, float normalized, int32_t pixelBucketSize)
+{
+    MinMaxAABB all;
+    for (const CanvasSortRecord& r : records)
+        if (r.drawable)
+        {
+            all.Encapsulate(r.box.min);
+            all.Encapsulate(r.box.max);
+        }
+    int32_t b = 120;
+    if (!records.empty() && all.min.x <= all.max.x && all.min.y <= all.max.y)
+        b = ScaledBucketSize(std::max(all.max.x - all.min.x, all.max.y - all.min.y), normalized);
+    return std::max({b, pixelBucketSize, 1});
+}
+
+void AssignBatchDepths(std::vector<CanvasSortRecord>& records, int32_t bucketSize, std::vector<CanvasSortKey>& keys)
+{
+    BucketGrid grid(bucketSize);
+    keys.resize(records.size());
+    int32_t base = 0;
+    int32_t greatest = -1;
+    bool inRun = false;
+    int32_t runNext = 0;
+    for (size_t n = 0; n < records.size(); ++n)
+    {
+        const CanvasSortRecord& record = records[n];
+        int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+        bool hasCells = false;
+        bool sequential = !record.flat || record.nestedCanvas;
+        if (!sequential)
+        {
+            const BucketGrid::CellResult cells = grid.CellRange(record.rect, i0, i1, j0, j1);
+            hasCells = cells == BucketGrid::kCells;
+            sequential = cells == BucketGrid::kTooManyCells;
+        }
+        int32_t depth;
+        if (sequential)
+        {
+            depth = inRun ? runNext : greatest + 1;
+            inRun = true;
+            runNext = depth + 1;
+        }
+        else
+        {
+            if (inRun)
+            {
+                grid.Clear();
+                base = runNext;
+                inRun = false;
+            }
+            depth = base + (hasCells ? grid.Place(records, int32_t(n), i0, i1, j0, j1) : 0);
+        }
+        greatest = std::max(greatest, depth);
+        CanvasSortKey& key = keys[n];
+        key.recordIndex = int32_t(n);
+        key.depth = depth;
+        key.materialID = record.materialID;
+        key.textureID = uint32_t(record.textureID);
+        key.texelInfo = record.texelInfo;
+    }
+    std::sort(keys.begin(), keys.end(), &CanvasSortKeyLess);
+    std::vector<CanvasSortRecord> sorted(records.size());
+    for (size_t n = 0; n < keys.size(); ++n)
+        sorted[n] = std::move(records[size_t(keys[n].recordIndex)]);
+    records.swap(sorted);
+}
+
+float CanvasGammaToLinear(float v)
+{
+    if (v <= 0.04045f)
+        return v / 12.92f;
+    if (v < 1.0f)
+        return std::pow((v + 0.055f) / 1.055f, 2.4f);
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 2.2f);
+}
+
+ColorRGBAf ComputeCanvasDrawColor(const ColorRGBAf& color, float groupAlpha, float canvasAlpha, bool linearSpace)
+{
+    float a = canvasAlpha * 255.0f + 0.5f;
+    a = std::isnan(a) ? 0.0f : std::clamp(std::floor(a), 0.0f, 255.0f);
+    const float alphaByte = float(uint8_t(a));
+    ColorRGBAf out = color;
+    if (linearSpace)
+    {
+        out.r = CanvasGammaToLinear(color.r);
+        out.g = CanvasGammaToLinear(color.g);
+        out.b = CanvasGammaToLinear(color.b);
+    }
+    out.a = (alphaByte / 255.0f) * color.a * groupAlpha;
+    return out;
+}
+
+void BuildBatches(const std::vector<CanvasSortRecord>& records, float canvasAlpha, bool linearSpace, CanvasBatchData& data)
+{
+    data.batches.clear();
+    data.subBatchCount = 0;
+    data.bounds = MinMaxAABB();
+    data.drawRecords.clear();
+    data.drawRecords.resize(records.size());
+    int32_t vertices = 0, indices = 0;
+    const size_t n = records.size();
+    size_t i = 0;
+    while (i < n)
+    {
+        const CanvasSortRecord& first = records[i];
+        CanvasBatch batch;
+        batch.firstSubBatch = data.subBatchCount;
+        if (first.nestedCanvas)
+        {
+            batch.nestedCanvas = 1;
+            data.batches.push_back(batch);
+            ++i;
+            continue;
+        }
+        batch.materialID = first.materialID;
+        while (i < n && !records[i].nestedCanvas && records[i].materialID == batch.materialID)
+        {
+            const CanvasSortRecord& q = records[i];
+            if (size_t(data.subBatchCount) == data.subBatchPool.size())
+                data.subBatchPool.emplace_back();
+            CanvasSubBatch& sub = data.subBatchPool[size_t(data.subBatchCount++)];
+            if (sub.sheet != nullptr && sub.sheet->GetRefCount() != 1)
+            {
+                sub.sheet->Release();
+                sub.sheet = nullptr;
+            }
+            if (sub.sheet == nullptr)
+                sub.sheet = ShaderPropertySheet::Create(kMemShader);
+            SetSubBatchSheet(*sub.sheet, q);
+            sub.range = CanvasDrawRange();
+            sub.range.firstVertex = vertices;
+            sub.range.firstIndex = indices;
+            sub.range.firstIndexByte = indices * 2;
+            const int32_t startVertices = vertices, startIndices = indices;
+            int32_t total = 0;
+            // Join records from q on.
+            size_t j = i;
+            for (; j < n; ++j)
+            {
+                const CanvasSortRecord& r = records[j];
+                if (j != i && !JoinsSubBatch(q, r))
+                    break;
+                CanvasDrawRecord& draw = data.drawRecords[j];
+                draw = CanvasDrawRecord();
+                if (!r.drawable)
+                    continue;
+                const int32_t count = int32_t(r.subMesh.vertexCount);
+                if (count > kCanvasMaxSubBatchVertices || count < 0)
+                {
+                    // Too large for any sub-batch: 16-bit indices cannot reach its vertices.
+                    Object* owner = InstanceIDToObjectThreadSafe(r.contextInstanceID, true);
+                    LogMessageOnce(FormatToString("Canvas element '%s' has %u vertices, more than one UI draw call holds "
+                                                  "(65535); it is not drawn.",
+                                                  owner != nullptr ? owner->GetName() : "", r.subMesh.vertexCount)
+                                       .c_str(),
+                                   kLogWarning, r.contextInstanceID);
+                    continue;
+                }
+                if (total + count > kCanvasMaxSubBatchVertices)
+                    break;
+                draw.meshData = r.meshData;
+                draw.firstVertex = int32_t(r.subMesh.firstVertex);
+                draw.vertexCount = count;
+                draw.firstIndexByte = int32_t(r.subMesh.firstByte);
+                draw.indexCount = int32_t(r.subMesh.indexCount);
+                draw.matrix = r.matrix;
+                draw.color = ComputeCanvasDrawColor(r.color, r.groupAlpha, canvasAlpha, linearSpace);
+                draw.subBatchFirstVertex = sub.range.firstVertex;
+                draw.valid = 1;
+                vertices += count;
+                indices += int32_t(r.subMesh.indexCount);
+                total += count;
+                data.bounds.Encapsulate(r.box.min);
+                data.bounds.Encapsulate(r.box.max);
+            }
+            i = j;
+            sub.range.vertexCount = vertices - startVertices;
+            sub.range.indexCount = indices - startIndices;
+        }
+        batch.subBatchCount = data.subBatchCount - batch.firstSubBatch;
+        data.batches.push_back(batch);
+    }
+    data.vertexCount = vertices;
+    data.indexCount = indices;
+}
+
+void RunCanvasBatching(const std::vector<CanvasRenderInstruction>& instructions, int32_t count, const CanvasBatchSettings& settings,
+                       float canvasAlpha, bool linearSpace, CanvasBatchData& data)
+{
+    PrepareSortRecords(instructions, count, settings.screenSpace, data.records);
+    const int32_t bucket = ComputeBucketSize(data.records, settings.normalizedBucketSize, settings.pixelBucketSize);
+    std::vector<CanvasSortKey> keys;
+    AssignBatchDepths(data.records, bucket, keys);
+    BuildBatches(data.records, canvasAlpha, linearSpace, data);
+}
+} // namespace UI

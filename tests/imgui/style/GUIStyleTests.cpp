@@ -1,0 +1,245 @@
+// Styles: the state shown for a control's flags, how image and text share the content rect,
+// and what measuring gives with and without a text module and a font.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graphics/textures/Texture2D.h"
+#include "imgui/GUIDrawTestSupport.h"
+#include "imgui/GUITestSupport.h"
+#include "imgui/style/GUIStyleDrawing.h"
+#include "imgui/style/GUIStyleFonts.h"
+#include "support/LogCapture.h"
+#include "text/fonts/Font.h"
+
+namespace
+{
+class GUIStyleTest : public GUIModuleFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        GUIModuleFixture::TearDown();
+    }
+    int32_t Texture(int32_t width, int32_t height)
+    {
+        Texture2D* texture = MakeTestTexture(width, height);
+        m_Objects.push_back(texture);
+        return texture->GetInstanceID();
+    }
+    int32_t Font(float lineSpacing, int32_t size)
+    {
+        TextRendering::Font* font = MakeTestFont(lineSpacing, size, 0);
+        m_Objects.push_back(font);
+        return font->GetInstanceID();
+    }
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(GUIStyleTest, TheStateShownFollowsTheFlagsAndWhichStatesHaveBackgrounds)
+{
+    const int32_t background = Texture(4, 4);
+    struct Case
+    {
+        const char* name;
+        // Bit i: state i has a background.
+        uint32_t backgrounds;
+        bool hover, active, on, focus, enabled;
+        int32_t expected;
+    };
+    const uint32_t normal = 1u << GUIStyle::kNormal, hover = 1u << GUIStyle::kHover, active = 1u << GUIStyle::kActive;
+    const uint32_t focused = 1u << GUIStyle::kFocused, onNormal = 1u << GUIStyle::kOnNormal, onHover = 1u << GUIStyle::kOnHover;
+    const Case cases[] = {
+        {"hover without background never shows hover", normal, true, false, false, false, true, GUIStyle::kNormal},
+        {"hover with background", normal | hover, true, false, false, false, true, GUIStyle::kHover},
+        {"focus without focused background shows hover", normal | hover, false, false, false, true, true, GUIStyle::kHover},
+        {"focus with its own background", normal | hover | focused, false, false, false, true, true, GUIStyle::kFocused},
+        {"pressed while hovered", normal | hover | active, true, true, false, false, true, GUIStyle::kActive},
+        {"pressed without hover stays", normal | hover | active, false, true, false, false, true, GUIStyle::kNormal},
+        {"disabled shows normal", normal | hover, true, false, false, false, false, GUIStyle::kNormal},
+        {"on and hovered", normal | onNormal | onHover, true, false, true, false, true, GUIStyle::kOnHover},
+        {"disabled on shows on normal", normal | onNormal | onHover, true, false, true, false, false, GUIStyle::kOnNormal},
+        {"disabled on without on normal shows normal", normal | onHover, true, false, true, false, false, GUIStyle::kNormal},
+        {"on normal without background falls to normal", normal, false, false, true, false, true, GUIStyle::kNormal},
+    };
+    for (const Case& c : cases)
+    {
+        GUIStyle style;
+        for (int32_t i = 0; i < GUIStyle::kStateCount; ++i)
+        {
+            style.states[i].background = (c.backgrounds >> i) & 1u ? background : 0;
+            style.states[i].textColor = ColorRGBAf(float(i), 0, 0, 1);
+        }
+        // A text colour of its own does not make the hover state usable.
+        const GUIStyleState& picked = StylePickState(style, c.hover, c.active, c.on, c.focus, c.enabled);
+        EXPECT_EQ(&style.states[c.expected], &picked) << c.name;
+    }
+}
+
+TEST_F(GUIStyleTest, AlignmentFactorsPlaceTheContentBlock)
+{
+    const float factors[9][2] = {{0, 0}, {0.5f, 0}, {1, 0}, {0, 0.5f}, {0.5f, 0.5f}, {1, 0.5f}, {0, 1}, {0.5f, 1}, {1, 1}};
+    for (int32_t a = 0; a < 9; ++a)
+    {
+        EXPECT_FLOAT_EQ(factors[a][0], GetAlignmentFactors(a).x) << a;
+        EXPECT_FLOAT_EQ(factors[a][1], GetAlignmentFactors(a).y) << a;
+    }
+    EXPECT_FLOAT_EQ(0.0f, GetAlignmentFactors(12).x);
+    EXPECT_FLOAT_EQ(0.0f, GetAlignmentFactors(-1).y);
+
+    const Rectf r(10, 20, 200, 100);
+    // Image left of the text: the text starts one pixel right of the image, both centred
+    // vertically in the block.
+    GUIContentLayout layout = StyleLayoutContent(r, Vector2f(16, 16), Vector2f(50, 20), 0, 0, Vector2f());
+    ExpectGUIRect(Rectf(10, 22, 16, 16), layout.imageRect, "image left");
+    ExpectGUIRect(Rectf(27, 20, 50, 20), layout.textRect, "text right of the image");
+    // Middle centre: the block's centre is the rect's.
+    layout = StyleLayoutContent(r, Vector2f(), Vector2f(50, 20), 3, 4, Vector2f());
+    ExpectGUIRect(Rectf(85, 60, 50, 20), layout.textRect, "middle centre");
+    // Out of range: top left, moved by the content offset.
+    layout = StyleLayoutContent(r, Vector2f(), Vector2f(50, 20), 3, 12, Vector2f(3, 4));
+    ExpectGUIRect(Rectf(13, 24, 50, 20), layout.textRect, "alignment 12");
+    // Image above: the image is centred over the text and shrunk to what is left of the height.
+    layout = StyleLayoutContent(Rectf(0, 0, 100, 50), Vector2f(40, 60), Vector2f(80, 10), 1, 0, Vector2f());
+    ExpectGUIRect(Rectf(27, 0, 27, 40), layout.imageRect, "image above, fitted");
+    ExpectGUIRect(Rectf(0, 40, 80, 10), layout.textRect, "text below");
+    // An unknown image position lays nothing out.
+    layout = StyleLayoutContent(r, Vector2f(16, 16), Vector2f(50, 20), 7, 0, Vector2f());
+    EXPECT_FLOAT_EQ(0.0f, layout.textRect.width);
+    EXPECT_FLOAT_EQ(0.0f, layout.total.x);
+}
+
+TEST_F(GUIStyleTest, SizesWithATextModule)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    GUIStyle style;
+    style.font = Font(18, 16);
+    style.padding = RectOffsetValue{3, 5, 2, 4};
+
+    // Both fixed sizes: returned without measuring.
+    GUIStyle fixed = style;
+    fixed.fixedWidth = 100;
+    fixed.fixedHeight = 20;
+    const std::u16string abc = u"abc";
+    const Vector2f fixedSize = StyleCalcSize(fixed, TextContent(abc));
+    EXPECT_FLOAT_EQ(100.0f, fixedSize.x);
+    EXPECT_FLOAT_EQ(20.0f, fixedSize.y);
+    EXPECT_TRUE(text.requests.empty());
+
+    // Text plus padding; the text is measured unwrapped.
+    Vector2f size = StyleCalcSize(style, TextContent(abc));
+    EXPECT_FLOAT_EQ(30.0f + 8.0f, size.x);
+    EXPECT_FLOAT_EQ(20.0f + 6.0f, size.y);
+
+    // Word wrap over a 200-wide text: min 32, max 200, plus padding.
+    const std::u16string twenty(20, u'x');
+    GUIStyle wrapped = style;
+    wrapped.wordWrap = true;
+    float low = -1, high = -1;
+    StyleCalcMinMaxWidth(wrapped, TextContent(twenty), low, high);
+    EXPECT_FLOAT_EQ(32.0f + 8.0f, low);
+    EXPECT_FLOAT_EQ(200.0f + 8.0f, high);
+    // Without wrap both are the text width; an image left of the text adds to both.
+    const int32_t image = Texture(24, 12);
+    StyleCalcMinMaxWidth(style, TextContent(twenty, image), low, high);
+    EXPECT_FLOAT_EQ(224.0f + 8.0f, low);
+    EXPECT_FLOAT_EQ(224.0f + 8.0f, high);
+
+    // Height for a width: the wrapped text's lines.
+    EXPECT_FLOAT_EQ(2 * 20.0f + 6.0f, StyleCalcHeight(wrapped, TextContent(twenty), 100.0f + 8.0f));
+
+    // The width case with the constraint equal to the text width leaves the image no width:
+    // its height follows (0), the size is finite.
+    GUIStyle imageLeft = style;
+    imageLeft.padding = RectOffsetValue();
+    size = StyleCalcSize(imageLeft, TextContent(abc, Texture(40, 40)), Vector2f(30, 0));
+    EXPECT_TRUE(std::isfinite(size.x) && std::isfinite(size.y));
+    EXPECT_FLOAT_EQ(30.0f, size.x);
+    EXPECT_FLOAT_EQ(20.0f, size.y);
+    // A wider constraint: the image shrinks to what is left, its height in proportion.
+    size = StyleCalcSize(imageLeft, TextContent(abc, Texture(40, 40)), Vector2f(50, 0));
+    EXPECT_FLOAT_EQ(50.0f, size.x);
+    EXPECT_FLOAT_EQ(20.0f, size.y);
+    size = StyleCalcSize(imageLeft, TextContent(u"", Texture(40, 80)), Vector2f(20, 0));
+    EXPECT_FLOAT_EQ(20.0f, size.x);
+    EXPECT_FLOAT_EQ(40.0f, size.y);
+
+    // Empty content: the line height.
+    size = StyleCalcSize(style, GUIContent());
+    EXPECT_FLOAT_EQ(18.0f + 6.0f, size.y);
+}
+
+TEST_F(GUIStyleTest, LineHeightScalesWithTheFontSize)
+{
+    GUIStyle style;
+    style.font = Font(18, 16);
+    EXPECT_FLOAT_EQ(18.0f, StyleLineHeight(style));
+    style.fontSize = 32;
+    EXPECT_FLOAT_EQ(36.0f, StyleLineHeight(style));
+    style.fontSize = 800;
+    EXPECT_FLOAT_EQ(500.0f * 18.0f / 16.0f, StyleLineHeight(style));
+    // A font of size 0 gives its own spacing.
+    style.font = Font(12, 0);
+    EXPECT_FLOAT_EQ(12.0f, StyleLineHeight(style));
+    // The default font stands in for a style without one.
+    GUIStyle plain;
+    SetDefaultGUIFont(Font(7, 0));
+    EXPECT_FLOAT_EQ(7.0f, StyleLineHeight(plain));
+    SetDefaultGUIFont(0);
+}
+
+TEST_F(GUIStyleTest, WithoutTextModuleOrFontTextHasNoSize)
+{
+    LogCapture capture;
+    GUIStyle style;
+    style.padding = RectOffsetValue{1, 2, 3, 4};
+    // No text module: no text size.
+    const std::u16string abc = u"abc";
+    Vector2f size = StyleCalcSize(style, TextContent(abc));
+    EXPECT_FLOAT_EQ(3.0f, size.x);
+    EXPECT_FLOAT_EQ(7.0f, size.y);
+    // The outputs are written all the same: padding (and image) with no text width.
+    float low = -99, high = -99;
+    StyleCalcMinMaxWidth(style, TextContent(abc, Texture(10, 10)), low, high);
+    EXPECT_FLOAT_EQ(13.0f, low);
+    EXPECT_FLOAT_EQ(13.0f, high);
+
+    // No font anywhere: line height 0, with the plain message.
+    EXPECT_FLOAT_EQ(0.0f, StyleLineHeight(style));
+    EXPECT_TRUE(capture.Contains(kGUIDefaultFontMissingMessage));
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    size = StyleCalcSize(style, TextContent(abc));
+    EXPECT_FLOAT_EQ(3.0f, size.x);
+    EXPECT_TRUE(text.requests.empty());
+}
+
+TEST_F(GUIStyleTest, NullContentWarnsOncePerCall)
+{
+    LogCapture capture;
+    const GUIContent given = TextContent(u"x");
+    EXPECT_EQ(&given, &GUIContentOrNone(&given));
+    EXPECT_FALSE(capture.Contains(kGUIContentNullMessage));
+    EXPECT_TRUE(GUIContentOrNone(nullptr).text.empty());
+    EXPECT_EQ(0, GUIContentOrNone(nullptr).image);
+    EXPECT_EQ(2u, capture.Count(kGUIContentNullMessage));
+}
+
+TEST_F(GUIStyleTest, StateAndOffsetPointersStayInsideTheRecord)
+{
+    GUIStyle style;
+    for (int32_t i = 0; i < GUIStyle::kStateCount; ++i)
+        EXPECT_EQ(&style.states[i], GetStyleStatePtr(style, i));
+    EXPECT_EQ(&style.border, GetRectOffsetPtr(style, 0));
+    EXPECT_EQ(&style.margin, GetRectOffsetPtr(style, 1));
+    EXPECT_EQ(&style.padding, GetRectOffsetPtr(style, 2));
+    EXPECT_EQ(&style.overflow, GetRectOffsetPtr(style, 3));
+    for (int32_t bad : {-1, 8, 1000})
+        EXPECT_EQ(nullptr, GetStyleStatePtr(style, bad)) << bad;
+    for (int32_t bad : {-1, 4})
+        EXPECT_EQ(nullptr, GetRectOffsetPtr(style, bad)) << bad;
+}
+} // namespace

@@ -1,0 +1,180 @@
+#pragma once
+// Peers on loopback in one process, each with its own manager, stepped frame by frame; and a
+// stand-in for the scripting layer that records the RPCs it is asked to run.
+#include <chrono>
+#include <climits>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transform/Transform.h"
+#include "online/netmanager/NetworkManager.h"
+
+namespace nettest
+{
+struct RecordedMessages : NetworkScriptMessages
+{
+    std::vector<std::pair<std::string, int32_t>> sent;
+    std::function<void(const std::string&)> onSend;
+
+    void Send(const char* message, const int32_t* argument) override
+    {
+        sent.emplace_back(message, argument ? *argument : INT32_MIN);
+        if (onSend)
+            onSend(message);
+    }
+    size_t Count(const std::string& message, int32_t argument) const
+    {
+        size_t n = 0;
+        for (const auto& s : sent)
+            n += s.first == message && s.second == argument;
+        return n;
+    }
+};
+
+// Components listed in `scripts` run a script of class "FakeScript" with the methods given.
+struct FakeScriptCalls : NetworkScriptCalls
+{
+    struct Call
+    {
+        int32_t component;
+        std::string method;
+        std::vector<RPCArgument> arguments;
+    };
+    std::set<int32_t> scripts;
+    std::map<std::string, std::vector<RPCParameterKind>> methods;
+    std::vector<Call> calls;
+    // Views handed out for game objects, by game object name.
+    std::function<void(GameObject&, std::vector<NetworkView*>&)> views;
+
+    bool IsScript(Tolva::Component& c) override { return scripts.count(c.GetInstanceID()) != 0; }
+    bool HasScriptInstance(Tolva::Component& c) override { return IsScript(c); }
+    std::string GetScriptClassName(Tolva::Component&) override { return "FakeScript"; }
+    bool HasMethod(Tolva::Component& c, const char* method) override { return IsScript(c) && methods.count(method) != 0; }
+    bool GetParameterKinds(Tolva::Component& c, const char* method, std::vector<RPCParameterKind>& out) override
+    {
+        if (!HasMethod(c, method))
+            return false;
+        out = methods[method];
+        return true;
+    }
+    bool Invoke(Tolva::Component& c, const char* method, std::vector<RPCArgument>& arguments) override
+    {
+        calls.push_back({c.GetInstanceID(), method, arguments});
+        return true;
+    }
+    void SerializeNetworkView(Tolva::Component&, StatePacker&, const NetworkMessageInfo&) override {}
+    void GetNetworkViews(GameObject& go, std::vector<NetworkView*>& out) override
+    {
+        if (views)
+            views(go, out);
+    }
+    size_t Count(const std::string& method) const
+    {
+        size_t n = 0;
+        for (const Call& c : calls)
+            n += c.method == method;
+        return n;
+    }
+};
+
+inline NetworkManager& NewNetworkManager()
+{
+    auto* manager = static_cast<NetworkManager*>(
+        Object::Produce(TypeOf<NetworkManager>(), TypeOf<NetworkManager>(), 0, kMemTest, kCreateObjectDefault));
+    manager->Reset();
+    return *manager;
+}
+
+struct NetSide
+{
+    RecordedMessages messages;
+    FakeScriptCalls scripts;
+    NetworkManager& manager = NewNetworkManager();
+    NetSide()
+    {
+        manager.SetScriptMessages(&messages);
+        manager.SetScriptCalls(&scripts);
+    }
+    ~NetSide()
+    {
+        manager.SetScriptMessages(nullptr);
+        manager.SetScriptCalls(nullptr);
+        DestroySingleObject(&manager);
+    }
+};
+
+inline bool StepUntil(std::vector<NetSide*> sides, const std::function<bool()>& done, int frames = 500)
+{
+    for (int i = 0; i < frames && !done(); ++i)
+    {
+        for (NetSide* side : sides)
+            side->manager.NetworkUpdate();
+        if (i > 20)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return done();
+}
+
+// Steps for at least `ms` milliseconds of wall time.
+inline void StepFor(std::vector<NetSide*> sides, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        for (NetSide* side : sides)
+            side->manager.NetworkUpdate();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+}
+
+inline uint16_t StartServer(NetSide& server, int connections = 4)
+{
+    EXPECT_TRUE(server.manager.InitializeServer(connections, 0, "127.0.0.1"));
+    return server.manager.GetPeer().GetInternalID().port;
+}
+
+inline bool Join(NetSide& server, NetSide& client, uint16_t port, const std::string& password = "",
+                 std::vector<NetSide*> others = {})
+{
+    EXPECT_EQ(client.manager.ConnectToHost("127.0.0.1", port, password), 0);
+    others.push_back(&server);
+    others.push_back(&client);
+    return StepUntil(others, [&] { return client.manager.GetPeerRole() == kPeerClient; });
+}
+
+// A game object with a Transform, destroyed with the holder.
+struct TestObject
+{
+    GameObject* go;
+    explicit TestObject(const char* name)
+        : go(CreateGameObjectWithComponents(name, true, {"Transform"}))
+    {
+    }
+    ~TestObject()
+    {
+        if (GameObject* alive = dynamic_instanceID_cast<GameObject>(id))
+            DestroyObjectChecked(alive, true);
+    }
+    Transform& transform() const { return *go->QueryTransform(); }
+    int32_t transformID() const { return go->QueryTransform()->GetInstanceID(); }
+    int32_t id = go != nullptr ? go->GetInstanceID() : 0;
+};
+
+// A view of `object`'s Transform registered with the side's manager under `viewID`.
+inline std::unique_ptr<NetworkView> ObserveTransform(NetSide& side, const TestObject& object, const NetworkViewID& viewID,
+                                                     int32_t mode = NetworkView::kReliableDeltaCompressed)
+{
+    auto view = std::make_unique<NetworkView>(object.id, object.transformID());
+    view->SetStateSynchronization(mode);
+    side.manager.RegisterView(*view);
+    view->SetViewID(viewID);
+    return view;
+}
+} // namespace nettest

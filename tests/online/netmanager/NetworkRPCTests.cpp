@@ -1,0 +1,282 @@
+// Remote procedure calls between loopback peers: relaying and buffering by mode, replay to
+// late joiners, removal from the buffer, networked instantiation, and the reading of script
+// method parameters from a call.
+#include <gtest/gtest.h>
+
+#include "objects/base/Object.h"
+#include "online/netmanager/NetTestSupport.h"
+#include "support/LogCapture.h"
+
+using namespace nettest;
+using netpeer::SystemAddress;
+
+namespace
+{
+const NetworkViewID kView{0, 3, NetworkViewID::kScene};
+
+// One object carrying the view on each side; its Transform stands in for a script.
+struct RPCSide
+{
+    TestObject object{"Target"};
+    std::unique_ptr<NetworkView> view;
+    RPCSide(NetSide& side)
+    {
+        view = ObserveTransform(side, object, kView, NetworkView::kSyncOff);
+        side.scripts.scripts.insert(object.transformID());
+        side.scripts.methods["Hit"] = {RPCParameterKind::kInt, RPCParameterKind::kString, RPCParameterKind::kMessageInfo};
+        side.scripts.methods["OnlyInfo"] = {RPCParameterKind::kMessageInfo};
+        side.scripts.methods["Names"] = {RPCParameterKind::kUnsupported};
+        side.scripts.methods["Points"] = {RPCParameterKind::kVector3Array, RPCParameterKind::kBool};
+        side.manager.RegisterScriptRPC("Hit");
+        side.manager.RegisterScriptRPC("OnlyInfo");
+        side.manager.RegisterScriptRPC("Names");
+        side.manager.RegisterScriptRPC("Points");
+    }
+};
+
+netpeer::BitStream HitArguments(int32_t value)
+{
+    netpeer::BitStream args;
+    args.WriteI32(value);
+    args.WriteText("boom");
+    return args;
+}
+} // namespace
+
+TEST(NetworkRPC, ModesDecideWhoRunsRelaysAndBuffersACall)
+{
+    NetSide server, caller, other;
+    RPCSide s(server), c(caller), o(other);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, caller, port));
+    ASSERT_TRUE(Join(server, other, port, "", {&caller}));
+    const std::vector<NetSide*> all{&server, &caller, &other};
+
+    // Mode 0 reaching the server: run there, neither relayed nor buffered.
+    ASSERT_TRUE(caller.manager.CallRPC("Hit", *c.view, NetworkManager::kRPCServer, HitArguments(1)));
+    ASSERT_TRUE(StepUntil(all, [&] { return server.scripts.Count("Hit") == 1; }));
+    StepFor(all, 20);
+    EXPECT_EQ(other.scripts.Count("Hit"), 0u);
+    EXPECT_EQ(caller.scripts.Count("Hit"), 0u);
+    EXPECT_TRUE(server.manager.GetRPCBuffer().empty());
+    const FakeScriptCalls::Call& hit = server.scripts.calls.back();
+    ASSERT_EQ(hit.arguments.size(), 3u);
+    EXPECT_EQ(hit.arguments[0].intValue, 1);
+    EXPECT_EQ(hit.arguments[1].text, "boom");
+    EXPECT_EQ(hit.arguments[2].info.sender, caller.manager.GetPlayerID());
+    EXPECT_EQ(hit.arguments[2].info.viewID, kView);
+    EXPECT_GT(hit.arguments[2].info.timestamp, 0.0);
+
+    // Mode 2 (all): the caller runs it at once, the server runs and relays it.
+    ASSERT_TRUE(caller.manager.CallRPC("Hit", *c.view, NetworkManager::kRPCAll, HitArguments(2)));
+    EXPECT_EQ(caller.scripts.Count("Hit"), 1u);
+    ASSERT_TRUE(StepUntil(all, [&] { return other.scripts.Count("Hit") == 1 && server.scripts.Count("Hit") == 2; }));
+    EXPECT_EQ(other.scripts.calls.back().arguments[0].intValue, 2);
+    EXPECT_TRUE(server.manager.GetRPCBuffer().empty());
+
+    // Mode 5 (others, buffered): relayed and kept, with the caller's player ID.
+    ASSERT_TRUE(caller.manager.CallRPC("Hit", *c.view, NetworkManager::kRPCOthersBuffered, HitArguments(5)));
+    ASSERT_TRUE(StepUntil(all, [&] { return other.scripts.Count("Hit") == 2; }));
+    EXPECT_EQ(caller.scripts.Count("Hit"), 1u);
+    ASSERT_EQ(server.manager.GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(server.manager.GetRPCBuffer()[0].playerID, caller.manager.GetPlayerID());
+    EXPECT_EQ(server.manager.GetRPCBuffer()[0].viewID, kView);
+
+    // A player whose send bit for the group is clear is not relayed to.
+    server.manager.SetGroupEnabled(other.manager.GetPlayerID(), 0, true, false);
+    ASSERT_TRUE(caller.manager.CallRPC("Hit", *c.view, NetworkManager::kRPCOthers, HitArguments(6)));
+    ASSERT_TRUE(StepUntil(all, [&] { return server.scripts.Count("Hit") == 4; }));
+    StepFor(all, 20);
+    EXPECT_EQ(other.scripts.Count("Hit"), 2u);
+}
+
+TEST(NetworkRPC, BufferedCallsReplayToLateJoinersAndCanBeRemoved)
+{
+    NetSide server, caller, late;
+    RPCSide s(server), c(caller), l(late);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, caller, port));
+    ASSERT_TRUE(caller.manager.CallRPC("Hit", *c.view, NetworkManager::kRPCAllBuffered, HitArguments(7)));
+    ASSERT_TRUE(StepUntil({&server, &caller}, [&] { return server.manager.GetRPCBuffer().size() == 1; }));
+    ASSERT_TRUE(server.manager.CallRPC("OnlyInfo", *s.view, NetworkManager::kRPCOthersBuffered, netpeer::BitStream()));
+    ASSERT_TRUE(StepUntil({&server, &caller}, [&] { return server.manager.GetRPCBuffer().size() == 2; }));
+    EXPECT_EQ(server.manager.GetRPCBuffer()[1].playerID, 0);
+
+    const uint64_t beforeJoin = server.manager.GetPeer().GetTime();
+    ASSERT_TRUE(Join(server, late, port, "", {&caller}));
+    ASSERT_TRUE(StepUntil({&server, &caller, &late}, [&] { return late.scripts.calls.size() == 2; }));
+    EXPECT_EQ(late.scripts.calls[0].method, "Hit");
+    EXPECT_EQ(late.scripts.calls[0].arguments[0].intValue, 7);
+    // Stamped with the replay time, not the time of the original call.
+    EXPECT_GE(late.scripts.calls[0].arguments[2].info.timestamp * 1000.0, static_cast<double>(beforeJoin));
+
+    // Replays ignore the player's group bits.
+    server.manager.SetGroupEnabled(late.manager.GetPlayerID(), 0, true, false);
+    server.manager.SendBufferedRPCs(server.manager.GetPlayers()[1]);
+    ASSERT_TRUE(StepUntil({&server, &caller, &late}, [&] { return late.scripts.calls.size() == 4; }));
+
+    // A client asks the server to drop its own calls of group 0.
+    caller.manager.RemoveRPCs(caller.manager.GetPlayerID(), NetworkViewID{}, 1u);
+    ASSERT_TRUE(StepUntil({&server, &caller}, [&] { return server.manager.GetRPCBuffer().size() == 1; }));
+    EXPECT_EQ(server.manager.GetRPCBuffer()[0].name, "OnlyInfo");
+    // Any player, any view, every group: the buffer empties.
+    server.manager.RemoveRPCs(-1, NetworkViewID{}, 0xFFFFFFFFu);
+    EXPECT_TRUE(server.manager.GetRPCBuffer().empty());
+}
+
+TEST(NetworkRPC, ParametersAreReadByKindAndMismatchesAreNeverInvoked)
+{
+    LogCapture log;
+    NetSide server, caller;
+    RPCSide s(server), c(caller);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, caller, port));
+
+    // A method taking only the message info runs on an empty stream.
+    ASSERT_TRUE(caller.manager.CallRPC("OnlyInfo", *c.view, NetworkManager::kRPCServer, netpeer::BitStream()));
+    // A string[] parameter: logged, never run.
+    ASSERT_TRUE(caller.manager.CallRPC("Names", *c.view, NetworkManager::kRPCServer, netpeer::BitStream()));
+    // Arrays copy their elements' memory form; a count beyond the bytes left fails the call.
+    netpeer::BitStream points;
+    points.WriteI32(2);
+    const float xyz[6] = {1, 2, 3, 4, 5, 6};
+    points.WriteRaw(xyz, sizeof xyz);
+    points.WriteBit(true);
+    ASSERT_TRUE(caller.manager.CallRPC("Points", *c.view, NetworkManager::kRPCServer, points));
+    netpeer::BitStream tooMany;
+    tooMany.WriteI32(1000000);
+    tooMany.WriteRaw(xyz, sizeof xyz);
+    ASSERT_TRUE(caller.manager.CallRPC("Points", *c.view, NetworkManager::kRPCServer, tooMany));
+    // A string that cannot be read arrives as null; the call goes on.
+    netpeer::BitStream badText;
+    badText.WriteI32(3);
+    badText.WriteU16(5000);
+    ASSERT_TRUE(caller.manager.CallRPC("Hit", *c.view, NetworkManager::kRPCServer, badText));
+
+    ASSERT_TRUE(StepUntil({&server, &caller}, [&] { return server.scripts.Count("Hit") == 1; }));
+    EXPECT_EQ(server.scripts.Count("OnlyInfo"), 1u);
+    EXPECT_EQ(server.scripts.Count("Names"), 0u);
+    EXPECT_EQ(server.scripts.Count("Points"), 1u);
+    EXPECT_TRUE(log.Contains("Failed to invoke arriving RPC method because the parameters didn't match the function "
+                             "declaration. 'Names' of 'FakeScript'."));
+    EXPECT_TRUE(log.Contains("Failed to invoke arriving RPC method because the parameters didn't match the function "
+                             "declaration. 'Points' of 'FakeScript'."));
+    for (const FakeScriptCalls::Call& call : server.scripts.calls)
+    {
+        if (call.method == "OnlyInfo")
+        {
+            EXPECT_EQ(call.arguments[0].info.sender, caller.manager.GetPlayerID());
+        }
+        if (call.method == "Points")
+        {
+            EXPECT_EQ(call.arguments[0].count, 2);
+            ASSERT_EQ(call.arguments[0].elements.size(), sizeof xyz);
+            EXPECT_EQ(std::memcmp(call.arguments[0].elements.data(), xyz, sizeof xyz), 0);
+            EXPECT_TRUE(call.arguments[1].boolValue);
+        }
+        if (call.method == "Hit")
+        {
+            EXPECT_EQ(call.arguments[0].intValue, 3);
+            EXPECT_TRUE(call.arguments[1].textIsNull);
+        }
+    }
+}
+
+TEST(NetworkRPC, CallsFromPeersThatAreNotPlayersAreDropped)
+{
+    LogCapture log;
+    NetSide server, caller;
+    RPCSide s(server);
+    const uint16_t port = StartServer(server);
+    // A bare transport peer, connected but never initialised as a player.
+    netpeer::NetPeer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(stranger.Connect("127.0.0.1", port, ""));
+    ASSERT_TRUE(StepUntil({&server}, [&] {
+        stranger.Update();
+        return stranger.NumberOfConnections() == 1;
+    }));
+    netpeer::BitStream payload;
+    kView.Write(payload);
+    payload.WriteU8(NetworkManager::kRPCAllBuffered);
+    payload.WriteI32(1);
+    payload.WriteText("x");
+    ASSERT_TRUE(stranger.RPC("Hit", &payload, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                             server.manager.GetOwnAddress(), false, nullptr));
+    const uint8_t remove[] = {NetworkManager::ID_REMOVE_RPCS, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(stranger.Send(remove, sizeof remove, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                              server.manager.GetOwnAddress(), false));
+    ASSERT_TRUE(StepUntil({&server}, [&] { return log.Contains("Ignored a remove RPCs request from"); }));
+    EXPECT_TRUE(log.Contains("Ignored RPC 'Hit' from"));
+    EXPECT_EQ(server.scripts.Count("Hit"), 0u);
+    EXPECT_TRUE(server.manager.GetRPCBuffer().empty());
+}
+
+TEST(NetworkRPC, InstantiationClonesThePrefabAndAssignsTheViewIDsItCarries)
+{
+    LogCapture log;
+    NetSide server, caller;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, caller, port));
+    TestObject prefab("Prefab");
+    const GUID asset(1, 2, 3, 4);
+    server.manager.SetAssetToPrefab(asset, prefab.id);
+    // The clone carries three views; the call brings two IDs.
+    std::vector<std::unique_ptr<NetworkView>> cloneViews;
+    std::string cloneName;
+    server.scripts.views = [&](GameObject& go, std::vector<NetworkView*>& out) {
+        cloneName = go.GetName();
+        for (int i = 0; i < 3; ++i)
+        {
+            cloneViews.push_back(std::make_unique<NetworkView>(go.GetInstanceID(), 0));
+            server.manager.RegisterView(*cloneViews.back());
+            out.push_back(cloneViews.back().get());
+        }
+    };
+
+    netpeer::BitStream call;
+    call.WriteI32(0);
+    for (uint32_t word : asset.data)
+        call.WriteU32(word);
+    call.WriteU8(255);
+    for (float v : {4.0f, 5.0f, 6.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        call.WriteF32(v);
+    call.WriteI32(2);
+    const NetworkViewID first{0, 50, NetworkViewID::kAllocated}, second{0, 51, NetworkViewID::kAllocated};
+    first.Write(call);
+    second.Write(call);
+    ASSERT_TRUE(caller.manager.GetPeer().RPC("__RPCNetworkInstantiate", &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED,
+                                             0, server.manager.GetOwnAddress(), false, nullptr));
+    ASSERT_TRUE(StepUntil({&server, &caller}, [&] { return cloneViews.size() == 3; }));
+    EXPECT_EQ(cloneName, "Prefab(Clone)");
+    EXPECT_EQ(cloneViews[0]->GetViewID(), first);
+    EXPECT_EQ(cloneViews[1]->GetViewID(), second);
+    EXPECT_EQ(cloneViews[2]->GetViewID(), NetworkViewID{});
+    EXPECT_TRUE(log.Contains("Network.Instantiate received non-matching number of view id's as contained in prefab"));
+    GameObject* clone = dynamic_instanceID_cast<GameObject>(cloneViews[0]->GetGameObject()->GetInstanceID());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->QueryTransform()->GetPosition().y, 5.0f);
+    // Instantiations are buffered for later players with an all-zero view ID.
+    ASSERT_EQ(server.manager.GetRPCBuffer().size(), 1u);
+    EXPECT_TRUE(server.manager.GetRPCBuffer()[0].viewID.IsZero());
+
+    // An unknown asset is refused, and a call cut short is malformed.
+    netpeer::BitStream unknown;
+    unknown.WriteI32(0);
+    for (int i = 0; i < 4; ++i)
+        unknown.WriteU32(9);
+    unknown.WriteU8(255);
+    for (int i = 0; i < 7; ++i)
+        unknown.WriteF32(0.0f);
+    unknown.WriteI32(0);
+    netpeer::BitStream cut = unknown;
+    cut.SetNumberOfBitsUsed(40);
+    for (const netpeer::BitStream* bad : {&unknown, &cut})
+        ASSERT_TRUE(caller.manager.GetPeer().RPC("__RPCNetworkInstantiate", bad, netpeer::HIGH_PRIORITY,
+                                                 netpeer::RELIABLE_ORDERED, 0, server.manager.GetOwnAddress(), false, nullptr));
+    EXPECT_TRUE(StepUntil({&server, &caller}, [&] {
+        return log.Contains("Network.Instantiate on the receiving client failed because the asset couldn't be found in the project") &&
+               log.Contains("Received a malformed Network.Instantiate");
+    }));
+    DestroyObjectChecked(clone, true);
+}

@@ -1,0 +1,317 @@
+// Network views and state synchronisation between loopback peers: delta compression against
+// the last sent state, initial state for joining players, who sends what to whom, and the
+// owner checks on arrival.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "online/netmanager/NetTestSupport.h"
+#include "support/LogCapture.h"
+
+using namespace nettest;
+using netpeer::SystemAddress;
+
+namespace
+{
+const NetworkViewID kSceneView{0, 1, NetworkViewID::kScene};
+
+struct StateCounter
+{
+    std::vector<uint8_t> ids;
+    void Watch(NetSide& side)
+    {
+        side.manager.SetPacketObserver([this](uint8_t id) {
+            if (id == NetworkManager::ID_STATE_UPDATE || id == NetworkManager::ID_STATE_INITIAL)
+                ids.push_back(id);
+        });
+    }
+    size_t Count(uint8_t id) const { return static_cast<size_t>(std::count(ids.begin(), ids.end(), id)); }
+};
+
+void Move(const TestObject& object, float x)
+{
+    object.transform().SetLocalTRS(Vector3f(x, 2.0f, 3.0f), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+}
+
+float X(const TestObject& object)
+{
+    return object.transform().GetLocalPosition().x;
+}
+} // namespace
+
+TEST(NetworkView, DeltaModeSendsOnlyFieldsBeyondTheirToleranceAgainstTheLastSentState)
+{
+    NetSide server, client;
+    server.manager.SetSendRate(1000.0f);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    TestObject onServer("Synced"), onClient("Synced");
+    auto serverView = ObserveTransform(server, onServer, kSceneView);
+    auto clientView = ObserveTransform(client, onClient, kSceneView);
+    StateCounter received;
+    received.Watch(client);
+
+    Move(onServer, 5.0f);
+    ASSERT_TRUE(StepUntil({&server, &client}, [&] { return X(onClient) == 5.0f; }));
+    EXPECT_EQ(received.ids.front(), NetworkManager::ID_STATE_INITIAL);
+    EXPECT_EQ(onClient.transform().GetLocalPosition().y, 2.0f);
+
+    // Nothing changed: no update at all, and the sender's record stays as it was.
+    const std::vector<uint8_t> before = serverView->GetLastState();
+    StepFor({&server, &client}, 40);
+    EXPECT_EQ(received.Count(NetworkManager::ID_STATE_UPDATE), 0u);
+    EXPECT_EQ(serverView->GetLastState(), before);
+
+    // A drift below the tolerance in total is never sent; once it passes the tolerance against
+    // the value last sent, it is.
+    for (float x : {5.000003f, 5.000006f, 5.000009f})
+    {
+        Move(onServer, x);
+        StepFor({&server, &client}, 10);
+    }
+    EXPECT_EQ(received.Count(NetworkManager::ID_STATE_UPDATE), 0u);
+    EXPECT_EQ(X(onClient), 5.0f);
+    Move(onServer, 5.00002f);
+    ASSERT_TRUE(StepUntil({&server, &client}, [&] { return X(onClient) != 5.0f; }));
+    EXPECT_EQ(X(onClient), 5.00002f);
+    EXPECT_EQ(received.Count(NetworkManager::ID_STATE_UPDATE), 1u);
+}
+
+TEST(NetworkView, AJoiningPlayerGetsInitialStateWhileTheOthersGetUpdates)
+{
+    NetSide server, first, second;
+    server.manager.SetSendRate(1000.0f);
+    const uint16_t port = StartServer(server);
+    TestObject s("S"), a("A"), b("B");
+    auto sv = ObserveTransform(server, s, kSceneView);
+    auto av = ObserveTransform(first, a, kSceneView);
+    auto bv = ObserveTransform(second, b, kSceneView);
+    ASSERT_TRUE(Join(server, first, port));
+    Move(s, 1.0f);
+    ASSERT_TRUE(StepUntil({&server, &first}, [&] { return X(a) == 1.0f; }));
+
+    StateCounter toFirst, toSecond;
+    toFirst.Watch(first);
+    toSecond.Watch(second);
+    ASSERT_TRUE(Join(server, second, port, "", {&first}));
+    Move(s, 2.0f);
+    ASSERT_TRUE(StepUntil({&server, &first, &second}, [&] { return X(a) == 2.0f && X(b) == 2.0f; }));
+    EXPECT_EQ(toFirst.Count(NetworkManager::ID_STATE_INITIAL), 0u);
+    EXPECT_GE(toFirst.Count(NetworkManager::ID_STATE_UPDATE), 1u);
+    ASSERT_FALSE(toSecond.ids.empty());
+    EXPECT_EQ(toSecond.ids.front(), NetworkManager::ID_STATE_INITIAL);
+
+    // A view out of scope for a player sends it nothing.
+    sv->SetInScope(server.manager.GetPlayers()[1].scopeIndex, false);
+    Move(s, 3.0f);
+    ASSERT_TRUE(StepUntil({&server, &first, &second}, [&] { return X(a) == 3.0f; }));
+    StepFor({&server, &first, &second}, 20);
+    EXPECT_EQ(X(b), 2.0f);
+}
+
+TEST(NetworkView, ClientsSendOnlyTheirOwnViewsAndOnlyToTheServer)
+{
+    NetSide server, owner, other;
+    server.manager.SetSendRate(1000.0f);
+    owner.manager.SetSendRate(1000.0f);
+    other.manager.SetSendRate(1000.0f);
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, owner, port));
+    ASSERT_TRUE(Join(server, other, port, "", {&owner}));
+
+    // A view allocated by the first client: from its own batch, owned by it everywhere.
+    const NetworkViewID allocated = owner.manager.AllocateViewID();
+    EXPECT_EQ(allocated, (NetworkViewID{0, 50, NetworkViewID::kAllocated}));
+    EXPECT_EQ(server.manager.FindOwner(allocated), owner.manager.GetPlayerID());
+    TestObject mine("Mine"), mineOnServer("Mine"), mineOnOther("Mine");
+    auto ownerView = ObserveTransform(owner, mine, allocated);
+    auto serverCopy = ObserveTransform(server, mineOnServer, allocated);
+    auto otherCopy = ObserveTransform(other, mineOnOther, allocated);
+    EXPECT_EQ(ownerView->GetOwnerAddress(), owner.manager.GetOwnAddress());
+    EXPECT_EQ(serverCopy->GetOwnerAddress(), owner.manager.GetOwnAddress());
+    EXPECT_EQ(otherCopy->GetOwnerAddress().ip, 0u);
+
+    // A scene view belongs to the server, even on the client that moves its copy.
+    TestObject scene("Scene"), sceneOnOwner("Scene");
+    auto sceneView = ObserveTransform(server, scene, kSceneView);
+    auto sceneOnOwnerView = ObserveTransform(owner, sceneOnOwner, kSceneView);
+    EXPECT_EQ(sceneView->GetOwnerAddress(), server.manager.GetOwnAddress());
+    EXPECT_EQ(sceneOnOwnerView->GetOwnerAddress().ip, 0u);
+
+    StateCounter atServer;
+    atServer.Watch(server);
+    Move(mine, 7.0f);
+    Move(sceneOnOwner, 9.0f);
+    ASSERT_TRUE(StepUntil({&server, &owner, &other}, [&] { return X(mineOnOther) == 7.0f; }));
+    EXPECT_EQ(X(mineOnServer), 7.0f);
+    StepFor({&server, &owner, &other}, 20);
+    // The client's copy of the scene view never went out; the server's own went to it instead.
+    EXPECT_EQ(X(scene), 0.0f);
+    EXPECT_EQ(X(sceneOnOwner), 0.0f);
+    EXPECT_EQ(atServer.Count(NetworkManager::ID_STATE_INITIAL), 1u);
+}
+
+TEST(NetworkView, StateFromAPlayerThatDoesNotOwnTheViewIsDropped)
+{
+    LogCapture log;
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    TestObject s("S");
+    auto view = ObserveTransform(server, s, kSceneView, NetworkView::kUnreliable);
+    Move(s, 1.0f);
+
+    // A hand-made plain state message for the server's scene view.
+    netpeer::BitStream forged;
+    forged.WriteU8(NetworkManager::ID_STATE_INITIAL);
+    kSceneView.Write(forged);
+    for (float v : {99.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f})
+        forged.WriteF32(v);
+    ASSERT_TRUE(client.manager.GetPeer().Send(forged.GetData(), forged.GetNumberOfBytesUsed(), netpeer::HIGH_PRIORITY,
+                                              netpeer::RELIABLE_ORDERED, 0, server.manager.GetOwnAddress(), false));
+    ASSERT_TRUE(StepUntil({&server, &client}, [&] { return log.Contains("which does not own it. Packet was ignored."); }));
+    EXPECT_EQ(X(s), 1.0f);
+
+    // An update for a view nobody registered, and a truncated one, are logged and dropped.
+    netpeer::BitStream unknown;
+    unknown.WriteU8(NetworkManager::ID_STATE_UPDATE);
+    (NetworkViewID{0, 9, NetworkViewID::kScene}).Write(unknown);
+    const uint8_t truncated[] = {NetworkManager::ID_STATE_UPDATE, 0x00};
+    client.manager.GetPeer().Send(unknown.GetData(), unknown.GetNumberOfBytesUsed(), netpeer::HIGH_PRIORITY,
+                                  netpeer::RELIABLE_ORDERED, 0, server.manager.GetOwnAddress(), false);
+    client.manager.GetPeer().Send(truncated, sizeof truncated, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                                  server.manager.GetOwnAddress(), false);
+    EXPECT_TRUE(StepUntil({&server, &client}, [&] {
+        return log.Contains("Received state update for view id' SceneID: 9 Level Prefix: 0' but the NetworkView doesn't exist") &&
+               log.Contains("Received a malformed state update from");
+    }));
+}
+
+TEST(NetworkView, NoPlayersMeansNoStateIsSent)
+{
+    LogCapture log;
+    NetSide server;
+    server.manager.SetDebugLevel(2);
+    server.manager.SetSendRate(1000.0f);
+    StartServer(server);
+    TestObject s("S");
+    auto view = ObserveTransform(server, s, kSceneView);
+    Move(s, 4.0f);
+    StepFor({&server}, 20);
+    EXPECT_TRUE(view->GetLastState().empty());
+    EXPECT_FALSE(log.Contains("Sending generic"));
+}
+
+TEST(NetworkView, BatchOwnersAnswerForAllocatedAndSceneIDs)
+{
+    ViewIDAllocator client;
+    client.Reset(50, 100, 0, 5);
+    client.AddOwnBatch(3);
+    client.AddOwnBatch(7);
+    EXPECT_EQ(client.FindOwner(372), 5);
+    EXPECT_EQ(client.FindOwner(160), 5);
+    EXPECT_EQ(client.FindOwner(200), 0);
+    EXPECT_EQ(client.FindOwner(NetworkViewID{0, 372, NetworkViewID::kScene}), 0);
+    // IDs come from the own batches in order.
+    EXPECT_EQ(client.AllocateViewID(), 150);
+    EXPECT_EQ(client.GetFreeCount(), 99);
+
+    ViewIDAllocator server;
+    server.Reset(50, 100, 0, 0);
+    EXPECT_EQ(server.AllocateBatch(0), 0);
+    EXPECT_EQ(server.AllocateBatch(4), 1);
+    EXPECT_EQ(server.FindOwner(99), 4);
+    EXPECT_EQ(server.FindOwner(100), -1);
+    EXPECT_EQ(server.FindOwner(NetworkViewID{2, 99, NetworkViewID::kScene}), 0);
+}
+
+TEST(NetworkView, ClientsAskForANewBatchWhenTheirFreeIDsRunLow)
+{
+    NetSide server, client;
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, client, port));
+    // Two batches of 50: the first allocation leaves 99, below the minimum of 100.
+    client.manager.AllocateViewID();
+    ASSERT_TRUE(StepUntil({&server, &client}, [&] { return client.manager.GetViewIDAllocator().GetOwnBatches().size() == 3; }));
+    EXPECT_EQ(client.manager.GetViewIDAllocator().GetOwnBatches()[2], 3);
+    EXPECT_EQ(server.manager.GetViewIDAllocator().FindOwner(170), client.manager.GetPlayerID());
+    EXPECT_EQ(client.manager.GetViewIDAllocator().GetPendingRequests(), 0);
+}
+
+TEST(StatePacker, DeltaCostsAndPlainRoundTrips)
+{
+    // An unchanged float costs one bit; a bool always one.
+    netpeer::BitStream stream;
+    std::vector<uint8_t> reference, first, second;
+    {
+        StatePacker packer(stream, false, reference, first);
+        float f = 1.5f;
+        bool b = true;
+        packer.Serialize(f, 0.01f);
+        packer.Serialize(b);
+        EXPECT_TRUE(packer.HasChanged());
+    }
+    const size_t firstBits = stream.GetNumberOfBitsUsed();
+    EXPECT_EQ(firstBits, 1u + 32u + 1u);
+    {
+        StatePacker packer(stream, false, first, second);
+        float f = 1.505f;
+        bool b = false;
+        packer.Serialize(f, 0.01f);
+        packer.Serialize(b);
+        EXPECT_FALSE(packer.HasChanged());
+    }
+    EXPECT_EQ(stream.GetNumberOfBitsUsed() - firstBits, 2u);
+    EXPECT_EQ(second.size(), 5u);
+
+    // Every field kind, plain and delta, reads back what was written.
+    for (bool delta : {false, true})
+    {
+        netpeer::BitStream out;
+        std::vector<uint8_t> ref, collected, readRef, readCollected;
+        bool b = true;
+        uint8_t u8 = 0xA5;
+        int32_t i = -12345;
+        float f = 3.25f;
+        Vector3f v(1, 2, 3);
+        Quaternionf q(0.5f, 0.5f, 0.5f, 0.5f);
+        NetworkViewID id{7, 900, NetworkViewID::kScene};
+        std::vector<uint8_t> block{1, 2, 3, 4, 5};
+        {
+            StatePacker w = delta ? StatePacker(out, false, ref, collected) : StatePacker(out, false);
+            w.Serialize(b), w.Serialize(u8), w.Serialize(i), w.Serialize(f, 0.0f), w.Serialize(v, 0.0f), w.Serialize(q, 0.0f),
+                w.Serialize(id), w.Serialize(block);
+        }
+        netpeer::BitStream in(out.GetData(), out.GetNumberOfBytesUsed());
+        in.SetNumberOfBitsUsed(out.GetNumberOfBitsUsed());
+        bool b2 = false;
+        uint8_t u82 = 0;
+        int32_t i2 = 0;
+        float f2 = 0;
+        Vector3f v2;
+        Quaternionf q2;
+        NetworkViewID id2;
+        std::vector<uint8_t> block2(5);
+        StatePacker r = delta ? StatePacker(in, true, readRef, readCollected) : StatePacker(in, true);
+        r.Serialize(b2), r.Serialize(u82), r.Serialize(i2), r.Serialize(f2, 0.0f), r.Serialize(v2, 0.0f), r.Serialize(q2, 0.0f),
+            r.Serialize(id2), r.Serialize(block2);
+        EXPECT_TRUE(r.IsOk()) << delta;
+        EXPECT_EQ(b2, b);
+        EXPECT_EQ(u82, u8);
+        EXPECT_EQ(i2, i);
+        EXPECT_EQ(f2, f);
+        EXPECT_EQ(v2.z, 3.0f);
+        EXPECT_EQ(q2.w, 0.5f);
+        EXPECT_EQ(id2, id);
+        EXPECT_EQ(block2, block);
+        if (delta)
+        {
+            EXPECT_EQ(readCollected, collected);
+        }
+        // Past the end every read fails and leaves the values alone.
+        int32_t untouched = 77;
+        r.Serialize(untouched);
+        EXPECT_FALSE(r.IsOk());
+        EXPECT_EQ(untouched, delta ? 0 : 77);
+    }
+}

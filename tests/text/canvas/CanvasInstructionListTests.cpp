@@ -1,0 +1,119 @@
+// The instruction list of a canvas: renderers and nested canvases in hierarchy order, pop
+// instructions after the descendants, inactive renderers, absolute depths through nested
+// canvases, and the order of the nested list.
+#include "text/canvas/CanvasTestSupport.h"
+
+using namespace UI;
+
+namespace
+{
+class CanvasInstructionListTests : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        root = MakeCanvas("Root", WorldMode);
+        material = MakeMaterial();
+    }
+    // One letter per instruction: 'r' a renderer of the canvas, 'N' a placeholder.
+    static std::string Shape(Canvas* canvas)
+    {
+        std::string s;
+        for (const CanvasRenderInstruction& instruction : canvas->GetInstructionList().instructions)
+            s += instruction.nestedCanvas ? 'N' : 'r';
+        return s;
+    }
+    Canvas* root = nullptr;
+    Material* material = nullptr;
+};
+} // namespace
+
+TEST_F(CanvasInstructionListTests, NestedCanvasIsOnePlaceholderAtItsFirstActiveRenderer)
+{
+    CanvasRenderer* first = MakeImage("First", T(root), material);
+    GameObject* holder = MakeObject("Holder", T(root));
+    Canvas* nested = MakeCanvas("Nested", WorldMode, holder->QueryTransform());
+    CanvasRenderer* inside1 = MakeImage("Inside1", T(nested), material);
+    CanvasRenderer* inside2 = MakeImage("Inside2", T(nested), material);
+    CanvasRenderer* last = MakeImage("Last", T(root), material);
+    Frame();
+    EXPECT_EQ(Shape(root), "rNr");
+    EXPECT_EQ(Shape(nested), "rr");
+    EXPECT_EQ(first->GetMainHandle().instructionIndex, 0);
+    EXPECT_EQ(last->GetMainHandle().instructionIndex, 2);
+    EXPECT_EQ(inside1->GetCanvas(), nested);
+    EXPECT_EQ(nested->GetOrderOfAppearance(), 0.0f);
+
+    // Depths count through the nested canvas: 0, then 1 and 2 inside, then 3.
+    EXPECT_EQ(first->GetAbsoluteDepth(), 0);
+    EXPECT_EQ(inside1->GetAbsoluteDepth(), 1);
+    EXPECT_EQ(inside2->GetAbsoluteDepth(), 2);
+    EXPECT_EQ(last->GetAbsoluteDepth(), 3);
+    EXPECT_GT(last->GetAbsoluteDepth(), std::max(inside1->GetAbsoluteDepth(), inside2->GetAbsoluteDepth()));
+
+    // The placeholder batches on its own, with the nested-canvas flag.
+    const CanvasBatchData& batches = root->GetBatchData();
+    ASSERT_EQ(batches.batches.size(), 3u);
+    EXPECT_EQ(batches.batches[1].nestedCanvas, 1);
+    EXPECT_EQ(batches.batches[1].subBatchCount, 0);
+}
+
+TEST_F(CanvasInstructionListTests, PopInstructionFollowsTheDescendants)
+{
+    CanvasRenderer* mask = MakeImage("Mask", T(root), material);
+    mask->SetHasPopInstruction(true);
+    CanvasRenderer* child = MakeImage("Child", T(mask), material);
+    CanvasRenderer* grandchild = MakeImage("Grandchild", T(child), material);
+    CanvasRenderer* after = MakeImage("After", T(root), material);
+    Frame();
+    EXPECT_EQ(mask->GetMainHandle().instructionIndex, 0);
+    EXPECT_EQ(child->GetMainHandle().instructionIndex, 1);
+    EXPECT_EQ(grandchild->GetMainHandle().instructionIndex, 2);
+    EXPECT_EQ(mask->GetPopHandle().instructionIndex, 3);
+    EXPECT_EQ(after->GetMainHandle().instructionIndex, 4);
+}
+
+TEST_F(CanvasInstructionListTests, InactiveRendererGetsNoInstruction)
+{
+    CanvasRenderer* hidden = MakeImage("Hidden", T(root), material);
+    MakeImage("HiddenChild", T(hidden), material);
+    CanvasRenderer* shown = MakeImage("Shown", T(root), material);
+    hidden->GetGameObject().SetActive(false);
+    Frame();
+    EXPECT_EQ(Shape(root), "r");
+    EXPECT_EQ(shown->GetMainHandle().instructionIndex, 0);
+    EXPECT_FALSE(hidden->GetMainHandle().IsAttached());
+    hidden->GetGameObject().SetActive(true);
+    root->SetDirtyFlags(kCanvasInstructionsDirty);
+    Frame();
+    EXPECT_EQ(Shape(root), "rrr");
+}
+
+TEST_F(CanvasInstructionListTests, NestedCanvasesSortByOrderThenAppearanceWithUnseenLast)
+{
+    Canvas* unseen = MakeCanvas("Unseen", WorldMode, T(root));
+    Canvas* second = MakeCanvas("Second", WorldMode, T(root));
+    Canvas* first = MakeCanvas("First", WorldMode, T(root));
+    T(first)->SetSiblingIndex(0);
+    MakeImage("InFirst", T(first), material);
+    MakeImage("InSecond", T(second), material);
+    Frame();
+    ASSERT_EQ(root->GetNestedCanvases().size(), 3u);
+    EXPECT_EQ(root->GetNestedCanvases()[0], first);
+    EXPECT_EQ(root->GetNestedCanvases()[1], second);
+    EXPECT_EQ(root->GetNestedCanvases()[2], unseen);
+    EXPECT_EQ(unseen->GetOrderOfAppearance(), -1.0f);
+    EXPECT_EQ(Shape(root), "NN");
+}
+
+TEST_F(CanvasInstructionListTests, OverridingCanvasIsNotAPlaceholderOfItsParent)
+{
+    Canvas* own = MakeCanvas("Own", WorldMode, T(root));
+    own->SetOverrideSorting(true);
+    MakeImage("InOwn", T(own), material);
+    MakeImage("InRoot", T(root), material);
+    Frame();
+    EXPECT_EQ(Shape(root), "r");
+    EXPECT_EQ(Shape(own), "r");
+}
