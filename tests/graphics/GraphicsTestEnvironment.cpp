@@ -10,6 +10,7 @@
 #include "graphics/renderer/RendererTestSupport.h"
 #include "objects/base/ObjectModel.h"
 #include "player/settings/PlayerSettings.h"
+#include "shaders/material/Material.h"
 #include "shaders/init/RegisterShadersClasses.h"
 
 namespace
@@ -27,7 +28,13 @@ public:
         });
         InitializeObjectModelGraphics();
     }
-    void TearDown() override { CleanupObjectModel(); }
+    void TearDown() override
+    {
+        // The cached default material belongs to the engine, which destroys every object at
+        // shut-down; the tests' clean-up destroys the one the renderer tests made.
+        DestroySingleObject(Material::GetDefaultStandardMaterial());
+        CleanupObjectModel();
+    }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new GraphicsEnvironment);
 } // namespace

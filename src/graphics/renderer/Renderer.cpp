@@ -100,7 +100,8 @@ Renderer::~Renderer()
     // the scene.
     if (m_SceneHandle != -1)
     {
-        GetRendererScene().RemoveRenderer(m_SceneHandle);
+        if (RendererScene* scene = GetRendererSceneIfCreated())
+            scene->RemoveRenderer(m_SceneHandle);
         m_SceneHandle = -1;
     }
 }
@@ -110,8 +111,8 @@ void Renderer::MainThreadCleanup()
     // A renderer destroyed while in the scene (or queued for it) leaves it first.
     if (m_SceneHandle != -1)
         RemoveFromScene();
-    else
-        GetRendererScene().RemovePendingAddition(this);
+    else if (RendererScene* scene = GetRendererSceneIfCreated())
+        scene->RemovePendingAddition(this);
     Super::MainThreadCleanup();
 }
 

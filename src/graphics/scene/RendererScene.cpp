@@ -19,6 +19,8 @@ RendererScene& GetRendererScene()
     return *gRendererScene;
 }
 
+RendererScene* GetRendererSceneIfCreated() { return gRendererScene; }
+
 void CreateRendererScene()
 {
     if (gRendererScene == nullptr)

@@ -102,5 +102,7 @@ private:
 
 // The instance; made on first use when start-up has not made it.
 RendererScene& GetRendererScene();
+// The instance, or null when it is not made (for clean-up paths that must not make one).
+RendererScene* GetRendererSceneIfCreated();
 void CreateRendererScene();
 void DestroyRendererScene();

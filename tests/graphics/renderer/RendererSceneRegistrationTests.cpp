@@ -5,12 +5,14 @@
 #include <functional>
 
 #include "core/callbacks/GlobalCallbacks.h"
+#include "core/jobs/JobSystem.h"
 #include "files/scenes/RuntimeScene.h"
 #include "graphics/renderer/IntHashSet.h"
 #include "graphics/renderer/RendererSceneRegistration.h"
 #include "graphics/renderer/RendererTestSupport.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/renderer/SortingGroupRegistry.h"
+#include "graphics/scene/CameraServices.h"
 #include "graphics/scene/RendererScene.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
@@ -283,4 +285,51 @@ TEST_F(RendererRegistrationTest, SortingGroupsAreResetAndTheRegistryStaysEmpty)
     DestroySortingGroupRegistry();
     EXPECT_EQ(GetSortingGroupRegistry(), nullptr);
     EXPECT_EQ(GetPlayerLoopSlots().steps[kPlayerLoopSlotSortingGroups], nullptr);
+}
+
+namespace
+{
+class FlaggedCameras : public NullCameraServices
+{
+public:
+    bool AnyEnabledCameraHasFlags(uint32_t flags) override { return (cameraFlags & flags) == flags; }
+    uint32_t cameraFlags = 0;
+};
+} // namespace
+
+TEST_F(RendererRegistrationTest, TheFrameIndexAdvancesOnlyWhenACameraAsksForIt)
+{
+    RendererUpdateManager& manager = GetRendererUpdateManager();
+    ASSERT_NE(GetPlayerLoopSlots().steps[kPlayerLoopSlotRendererFrameIndex], nullptr);
+    const int32_t start = manager.GetFrameIndex();
+    CallPlayerLoopSlot(kPlayerLoopSlotRendererFrameIndex);
+    EXPECT_EQ(manager.GetFrameIndex(), start) << "no camera";
+    FlaggedCameras cameras;
+    SetCameraServices(&cameras);
+    cameras.cameraFlags = 2;
+    CallPlayerLoopSlot(kPlayerLoopSlotRendererFrameIndex);
+    EXPECT_EQ(manager.GetFrameIndex(), start);
+    cameras.cameraFlags = 4 | 2;
+    CallPlayerLoopSlot(kPlayerLoopSlotRendererFrameIndex);
+    EXPECT_EQ(manager.GetFrameIndex(), start + 1);
+    SetCameraServices(nullptr);
+}
+
+TEST_F(RendererRegistrationTest, MovedRenderersAreRefreshedOnceByTheWorkerJobs)
+{
+    CreateMainJobQueue("Renderer update test", "Worker Thread", 3);
+    std::vector<TestRenderer*> renderers;
+    for (int i = 0; i < 300; ++i)
+        renderers.push_back(RendererOf(Make("Worker")));
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    for (size_t i = 0; i < renderers.size(); ++i)
+        m_Objects[i]->QueryTransform()->SetPosition(Vector3f(float(i), 1, 0));
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        EXPECT_EQ(renderers[i]->refreshed, 2) << i;
+        EXPECT_EQ(GetRendererScene().GetBoundingBoxes()[renderers[i]->GetSceneHandle()].center.x, float(i)) << i;
+    }
 }

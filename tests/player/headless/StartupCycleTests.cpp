@@ -3,7 +3,6 @@
 // through, recorders on the start-up and shutdown callback lists, the object-destroyed
 // callback and the batch-delete worker's record observer. The engine comes up and goes down
 // once per process, so one test walks the whole cycle.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -200,9 +199,12 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_EQ(scene->GetPath(), "Assets/Scenes/Sample.tolva");
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, false);
-    // The scene's six and the renderers' hidden identity transform.
-    EXPECT_EQ(gameObjects.size(), 7u);
-    EXPECT_EQ(std::count_if(gameObjects.begin(), gameObjects.end(), [](const Object* o) { return (o->GetHideFlags() & 1u) != 0; }), 1);
+    // The scene's six and the renderers' hidden identity transform, which is in no scene.
+    ASSERT_EQ(gameObjects.size(), 7u);
+    size_t inScene = 0;
+    for (const Object* go : gameObjects)
+        inScene += static_cast<const GameObject*>(go)->GetSceneHandle() == scene->GetHandle() ? 1 : 0;
+    EXPECT_EQ(inScene, 6u);
     EXPECT_EQ(GetTimeManager()->GetCurTime(), 0.0);
     SetPlatformClock(nullptr);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"list 12", "list 14", "list 15", "list 38"}));

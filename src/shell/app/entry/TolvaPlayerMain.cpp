@@ -19,7 +19,6 @@
 // The Data folder defaults to the bundled sample the build makes (build/sample/Data, found
 // from this program's own place in the build folder); a folder given with -data is used as
 // it is, whatever its name. The folder holding it is the bundle.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -85,13 +84,18 @@ bool UseDataFolder(const std::string& given)
     return true;
 }
 
-// The scene's game objects: those the engine keeps for itself are hidden from the hierarchy
-// (hide flag 1) and are not counted.
-size_t CountGameObjects()
+// The scene's own game objects (engine objects outside every scene, such as the renderers'
+// hidden identity transform, are not counted).
+size_t CountGameObjects(const RuntimeScene* scene)
 {
+    if (scene == nullptr)
+        return 0;
     std::vector<Object*> objects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), objects, false);
-    return size_t(std::count_if(objects.begin(), objects.end(), [](const Object* o) { return (o->GetHideFlags() & 1u) == 0; }));
+    size_t count = 0;
+    for (const Object* object : objects)
+        count += static_cast<const GameObject*>(object)->GetSceneHandle() == scene->GetHandle() ? 1 : 0;
+    return count;
 }
 
 // The program's controller: reports the first scene (or that it could not be loaded) and the
@@ -112,7 +116,7 @@ public:
         }
         else
             PrintConsole("First scene: %s (%zu game objects)\n", scene != nullptr ? scene->GetPath().c_str() : "none",
-                         CountGameObjects());
+                         CountGameObjects(scene));
         gTestDriver.DidStartEngine();
         m_Start = std::chrono::steady_clock::now();
         if (gFrameLimit == 0)
