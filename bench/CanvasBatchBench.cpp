@@ -56,7 +56,8 @@ void BM_CanvasDepthsAndBatchesVsKeySort(benchmark::State& state)
                 benchmark::DoNotOptimize(data.batches.data());
             },
             [&] {
-                std::sort(sortKeys.begin(), sortKeys.end(), &UI::CanvasSortKeyLess);
+                std::sort(sortKeys.begin(), sortKeys.end(),
+                          [](const UI::CanvasSortKey& a, const UI::CanvasSortKey& b) { return UI::CanvasSortKeyLess(a, b); });
                 benchmark::DoNotOptimize(sortKeys.data());
             },
             [&] { records = source; }, [&] { sortKeys = unsortedKeys; });
