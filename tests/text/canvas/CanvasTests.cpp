@@ -164,8 +164,9 @@ TEST_F(CanvasTests, ParentsNestingAndTheManagerList)
     EXPECT_FALSE(IsNestedIn(middle, root));
 
     // A destroyed parent leaves no link behind.
+    const int32_t leafID = leaf->GetInstanceID();
     DestroyObjectChecked(&middle->GetGameObject());
-    EXPECT_EQ(PPtrToObject(leaf->GetInstanceID()), nullptr);
+    EXPECT_EQ(PPtrToObject(leafID), nullptr);
     EXPECT_TRUE(InManagerList(root));
 }
 
