@@ -39,11 +39,33 @@ bool StrictlyOverlap(const Vector4f& a, const Vector4f& b)
     return a.z > b.x && b.z > a.x && a.w > b.y && b.w > a.y;
 }
 
+// A record placed in the grid, with what the compatibility test reads, so a scan touches
+// only the cell's own array.
 struct PlacedRecord
 {
     Vector4f rect;
     int32_t depth; // relative to the grid's base depth
+    int32_t material;
+    int32_t texture;
+    int32_t flags; // 1 clip enabled, 2 alpha-8
     int32_t record;
+};
+
+int32_t BatchFlags(const CanvasSortRecord& r)
+{
+    return (r.clipEnabled ? 1 : 0) | (r.alpha8 ? 2 : 0);
+}
+
+struct CellSpan
+{
+    int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+};
+
+enum CellResult
+{
+    kNoCells,
+    kCells,
+    kTooManyCells,
 };
 
 class BucketGrid
@@ -51,18 +73,10 @@ class BucketGrid
 public:
     explicit BucketGrid(int32_t bucketSize) : m_Size(double(std::max(bucketSize, 1))) {}
 
-    void Clear() { m_Cells.clear(); }
-
-    enum CellResult
-    {
-        kNoCells,
-        kCells,
-        kTooManyCells,
-    };
     // The cell range of a rectangle. A rectangle that is not finite occupies no cell; one
     // spanning more cells than a record may (or lying beyond the reach of the cell
     // coordinates) is reported as such, before anything is converted to an integer.
-    CellResult CellRange(const Vector4f& r, int64_t& i0, int64_t& i1, int64_t& j0, int64_t& j1) const
+    CellResult CellRange(const Vector4f& r, CellSpan& span) const
     {
         if (!IsFiniteRect(r))
             return kNoCells;
@@ -75,51 +89,109 @@ public:
         if (std::fabs(di0) > kReach || std::fabs(di1) > kReach || std::fabs(dj0) > kReach || std::fabs(dj1) > kReach ||
             w * h > double(kMaxCellsPerRecord))
             return kTooManyCells;
-        i0 = int64_t(di0);
-        i1 = int64_t(di1);
-        j0 = int64_t(dj0);
-        j1 = int64_t(dj1);
+        span = CellSpan{int64_t(di0), int64_t(di1), int64_t(dj0), int64_t(dj1)};
         return kCells;
     }
 
+    // Cells inside this range live in a dense array; others in a map.
+    void SetDenseRange(const CellSpan& range)
+    {
+        const int64_t w = range.i1 - range.i0 + 1, h = range.j1 - range.j0 + 1;
+        if (w <= 0 || h <= 0 || w * h > kMaxCellsPerRecord)
+            return;
+        m_Dense = range;
+        m_DenseWidth = w;
+        m_DenseCells.resize(size_t(w * h));
+    }
+
+    void Clear()
+    {
+        for (uint32_t cell : m_Touched)
+            m_DenseCells[cell].clear();
+        m_Touched.clear();
+        m_Cells.clear();
+    }
+
     // The record's depth relative to the base.
-    int32_t Place(const std::vector<CanvasSortRecord>& records, int32_t index, int64_t i0, int64_t i1, int64_t j0, int64_t j1)
+    int32_t Place(const std::vector<CanvasSortRecord>& records, int32_t index, const CellSpan& span)
     {
         const CanvasSortRecord& record = records[size_t(index)];
+        const Vector4f rect = record.rect;
+        const int32_t material = record.materialID, texture = record.textureID, flags = BatchFlags(record);
         int32_t depth = 0;
-        for (int64_t j = j0; j <= j1; ++j)
-            for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t j = span.j0; j <= span.j1; ++j)
+            for (int64_t i = span.i0; i <= span.i1; ++i)
             {
-                auto it = m_Cells.find(Key(i, j));
-                if (it == m_Cells.end())
+                const std::vector<PlacedRecord>* cell = Find(i, j);
+                if (cell == nullptr)
                     continue;
+                // Cells keep their records in ascending depth, so the scan runs from the
+                // deepest down and ends below the greatest overlapping depth.
                 int32_t top = -1;
                 bool allBatch = true;
-                for (const PlacedRecord& placed : it->second)
+                for (auto it = cell->rbegin(); it != cell->rend(); ++it)
                 {
-                    if (!StrictlyOverlap(placed.rect, record.rect))
+                    const PlacedRecord& placed = *it;
+                    if (placed.depth < top)
+                        break;
+                    if (!StrictlyOverlap(placed.rect, rect))
                         continue;
-                    if (placed.depth > top)
-                    {
-                        top = placed.depth;
-                        allBatch = true;
-                    }
-                    if (placed.depth == top && allBatch)
-                        allBatch = CanBatchTogether(records[size_t(placed.record)], record);
+                    // CanBatchTogether for a flat record that is no placeholder.
+                    bool compatible = placed.material == material && placed.texture == texture && placed.flags == flags;
+                    if (compatible && (flags & 1) != 0)
+                        compatible = ClipRectsClose(records[size_t(placed.record)].clipRect, record.clipRect);
+                    top = placed.depth;
+                    allBatch = allBatch && compatible;
                 }
                 if (top >= 0)
                     depth = std::max(depth, allBatch ? top : top + 1);
             }
-        for (int64_t j = j0; j <= j1; ++j)
-            for (int64_t i = i0; i <= i1; ++i)
-                m_Cells[Key(i, j)].push_back(PlacedRecord{record.rect, depth, index});
+        const PlacedRecord entry{rect, depth, material, texture, flags, index};
+        for (int64_t j = span.j0; j <= span.j1; ++j)
+            for (int64_t i = span.i0; i <= span.i1; ++i)
+            {
+                std::vector<PlacedRecord>& cell = Get(i, j);
+                auto at = cell.end();
+                while (at != cell.begin() && (at - 1)->depth > depth)
+                    --at;
+                cell.insert(at, entry);
+            }
         return depth;
     }
 
 private:
     static uint64_t Key(int64_t i, int64_t j) { return (uint64_t(uint32_t(int32_t(i))) << 32) | uint32_t(int32_t(j)); }
+    bool InDense(int64_t i, int64_t j) const { return i >= m_Dense.i0 && i <= m_Dense.i1 && j >= m_Dense.j0 && j <= m_Dense.j1; }
+    size_t DenseIndex(int64_t i, int64_t j) const { return size_t((j - m_Dense.j0) * m_DenseWidth + (i - m_Dense.i0)); }
+
+    const std::vector<PlacedRecord>* Find(int64_t i, int64_t j) const
+    {
+        if (InDense(i, j))
+        {
+            const std::vector<PlacedRecord>& cell = m_DenseCells[DenseIndex(i, j)];
+            return cell.empty() ? nullptr : &cell;
+        }
+        auto it = m_Cells.find(Key(i, j));
+        return it != m_Cells.end() ? &it->second : nullptr;
+    }
+    std::vector<PlacedRecord>& Get(int64_t i, int64_t j)
+    {
+        if (InDense(i, j))
+        {
+            const size_t index = DenseIndex(i, j);
+            std::vector<PlacedRecord>& cell = m_DenseCells[index];
+            if (cell.empty())
+                m_Touched.push_back(uint32_t(index));
+            return cell;
+        }
+        return m_Cells[Key(i, j)];
+    }
 
     double m_Size;
+    CellSpan m_Dense;
+    int64_t m_DenseWidth = 0;
+    std::vector<std::vector<PlacedRecord>> m_DenseCells;
+    std::vector<uint32_t> m_Touched;
     std::unordered_map<uint64_t, std::vector<PlacedRecord>> m_Cells;
 };
 
@@ -184,17 +256,6 @@ void CanvasBatchData::Release()
     drawRecords.clear();
     bounds = MinMaxAABB();
     vertexCount = indexCount = 0;
-}
-
-bool CanvasSortKeyLess(const CanvasSortKey& a, const CanvasSortKey& b)
-{
-    if (a.depth != b.depth)
-        return a.depth < b.depth;
-    if (a.materialID != b.materialID)
-        return a.materialID < b.materialID;
-    if (a.textureID != b.textureID)
-        return a.textureID < b.textureID;
-    return a.recordIndex < b.recordIndex;
 }
 
 void PrepareSortRecord(const CanvasRenderInstruction& in, int k, bool screenSpace, CanvasSortRecord& out)
@@ -317,23 +378,39 @@ int32_t ComputeBucketSize(const std::vector<CanvasSortRecord>& records, float no
 void AssignBatchDepths(std::vector<CanvasSortRecord>& records, int32_t bucketSize, std::vector<CanvasSortKey>& keys)
 {
     BucketGrid grid(bucketSize);
-    keys.resize(records.size());
+    const size_t n = records.size();
+    keys.resize(n);
+    // The cells of every record first: they size the dense part of the grid.
+    std::vector<CellSpan> spans(n);
+    std::vector<uint8_t> results(n, kNoCells);
+    CellSpan range{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                   std::numeric_limits<int64_t>::min()};
+    for (size_t i = 0; i < n; ++i)
+    {
+        const CanvasSortRecord& record = records[i];
+        if (!record.flat || record.nestedCanvas)
+            continue;
+        results[i] = uint8_t(grid.CellRange(record.rect, spans[i]));
+        if (results[i] == kCells)
+        {
+            range.i0 = std::min(range.i0, spans[i].i0);
+            range.i1 = std::max(range.i1, spans[i].i1);
+            range.j0 = std::min(range.j0, spans[i].j0);
+            range.j1 = std::max(range.j1, spans[i].j1);
+        }
+    }
+    if (range.i0 <= range.i1)
+        grid.SetDenseRange(range);
+
     int32_t base = 0;
     int32_t greatest = -1;
     bool inRun = false;
     int32_t runNext = 0;
-    for (size_t n = 0; n < records.size(); ++n)
+    for (size_t i = 0; i < n; ++i)
     {
-        const CanvasSortRecord& record = records[n];
-        int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
-        bool hasCells = false;
-        bool sequential = !record.flat || record.nestedCanvas;
-        if (!sequential)
-        {
-            const BucketGrid::CellResult cells = grid.CellRange(record.rect, i0, i1, j0, j1);
-            hasCells = cells == BucketGrid::kCells;
-            sequential = cells == BucketGrid::kTooManyCells;
-        }
+        const CanvasSortRecord& record = records[i];
+        // Out of the plane, a placeholder, or too large for the grid: a depth of its own.
+        const bool sequential = !record.flat || record.nestedCanvas || results[i] == kTooManyCells;
         int32_t depth;
         if (sequential)
         {
@@ -349,21 +426,26 @@ void AssignBatchDepths(std::vector<CanvasSortRecord>& records, int32_t bucketSiz
                 base = runNext;
                 inRun = false;
             }
-            depth = base + (hasCells ? grid.Place(records, int32_t(n), i0, i1, j0, j1) : 0);
+            depth = base + (results[i] == kCells ? grid.Place(records, int32_t(i), spans[i]) : 0);
         }
         greatest = std::max(greatest, depth);
-        CanvasSortKey& key = keys[n];
-        key.recordIndex = int32_t(n);
+        CanvasSortKey& key = keys[i];
+        key.recordIndex = int32_t(i);
         key.depth = depth;
         key.materialID = record.materialID;
         key.textureID = uint32_t(record.textureID);
         key.texelInfo = record.texelInfo;
     }
-    std::sort(keys.begin(), keys.end(), &CanvasSortKeyLess);
-    std::vector<CanvasSortRecord> sorted(records.size());
-    for (size_t n = 0; n < keys.size(); ++n)
-        sorted[n] = std::move(records[size_t(keys[n].recordIndex)]);
+    std::sort(keys.begin(), keys.end(), [](const CanvasSortKey& x, const CanvasSortKey& y) { return CanvasSortKeyLess(x, y); });
+    // The rewrite goes through a buffer kept per thread, so a canvas batched every frame
+    // does not allocate (and fault in) a fresh record array each time.
+    thread_local std::vector<CanvasSortRecord> sorted;
+    sorted.clear();
+    sorted.reserve(n);
+    for (const CanvasSortKey& key : keys)
+        sorted.push_back(std::move(records[size_t(key.recordIndex)]));
     records.swap(sorted);
+    sorted.clear();
 }
 
 float CanvasGammaToLinear(float v)

@@ -53,7 +53,16 @@ struct CanvasSortKey
     Vector4f texelInfo{0.0f, 0.0f, 0.0f, 0.0f};
 };
 // Depth, then material (signed), then texture (unsigned), then record index, all ascending.
-bool CanvasSortKeyLess(const CanvasSortKey& a, const CanvasSortKey& b);
+inline bool CanvasSortKeyLess(const CanvasSortKey& a, const CanvasSortKey& b)
+{
+    if (a.depth != b.depth)
+        return a.depth < b.depth;
+    if (a.materialID != b.materialID)
+        return a.materialID < b.materialID;
+    if (a.textureID != b.textureID)
+        return a.textureID < b.textureID;
+    return a.recordIndex < b.recordIndex;
+}
 
 struct CanvasBatch
 {

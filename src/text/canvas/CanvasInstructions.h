@@ -6,6 +6,7 @@
 // into sort records, depths and batches (CanvasBatching.h).
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/math/Color.h"
@@ -35,6 +36,12 @@ public:
     CanvasMeshDataRef() = default;
     CanvasMeshDataRef(const CanvasMeshDataRef& other);
     CanvasMeshDataRef& operator=(const CanvasMeshDataRef& other);
+    CanvasMeshDataRef(CanvasMeshDataRef&& other) noexcept : m_Data(other.m_Data) { other.m_Data = nullptr; }
+    CanvasMeshDataRef& operator=(CanvasMeshDataRef&& other) noexcept
+    {
+        std::swap(m_Data, other.m_Data);
+        return *this;
+    }
     ~CanvasMeshDataRef() { Reset(nullptr); }
     // Takes over one reference the caller already holds.
     void Adopt(SharedMeshData* data);

@@ -164,8 +164,9 @@ TEST_F(CanvasTests, ParentsNestingAndTheManagerList)
     EXPECT_FALSE(IsNestedIn(middle, root));
 
     // A destroyed parent leaves no link behind.
+    const int32_t leafID = leaf->GetInstanceID();
     DestroyObjectChecked(&middle->GetGameObject());
-    EXPECT_EQ(PPtrToObject(leaf->GetInstanceID()), nullptr);
+    EXPECT_EQ(PPtrToObject(leafID), nullptr);
     EXPECT_TRUE(InManagerList(root));
 }
 
@@ -251,4 +252,34 @@ TEST_F(CanvasTests, CanvasClassesTransferThroughEveryBackEnd)
     const std::vector<std::string> checked = ExpectEveryRegisteredClassTransfersThroughItsSlots();
     for (const char* name : {"Canvas", "CanvasGroup", "CanvasRenderer"})
         EXPECT_NE(std::find(checked.begin(), checked.end(), name), checked.end()) << name;
+}
+
+TEST_F(CanvasTests, ManagerSortsByModeThenPlaneDistanceOrSortingOrderThenInstanceID)
+{
+    Camera* camera = MakeObject("Camera", nullptr, {"Transform", "Camera"})->QueryComponent<Camera>();
+    Canvas* world = MakeCanvas("World", WorldMode);
+    Canvas* near = MakeCanvas("Near", CameraMode);
+    near->SetWorldCameraInstanceID(camera->GetInstanceID());
+    near->SetPlaneDistance(5.0f);
+    Canvas* far = MakeCanvas("Far", CameraMode);
+    far->SetWorldCameraInstanceID(camera->GetInstanceID());
+    far->SetPlaneDistance(50.0f);
+    Canvas* overlayHigh = MakeCanvas("OverlayHigh", OverlayMode);
+    overlayHigh->SetSortingOrder(2);
+    Canvas* overlayLow = MakeCanvas("OverlayLow", OverlayMode);
+    Canvas* overlayLowToo = MakeCanvas("OverlayLowToo", OverlayMode);
+    CanvasManager& manager = *GetCanvasManagerPtr();
+    manager.SortCanvases();
+    // Equal sorting orders: the smaller instance ID first.
+    if (overlayLowToo->GetInstanceID() < overlayLow->GetInstanceID())
+        std::swap(overlayLow, overlayLowToo);
+    std::vector<Canvas*> expected = {overlayLow, overlayLowToo, overlayHigh, far, near, world};
+    std::vector<Canvas*> listed;
+    for (Canvas* c : manager.GetCanvases())
+        if (std::find(expected.begin(), expected.end(), c) != expected.end())
+            listed.push_back(c);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(manager.GetRenderOrder(*near) + 1, manager.GetRenderOrder(*world));
+    Canvas* unlisted = Make<Canvas>();
+    EXPECT_EQ(manager.GetRenderOrder(*unlisted), manager.GetCanvases().size());
 }
