@@ -10,6 +10,7 @@
 #include "graphics/renderer/IntHashSet.h"
 #include "graphics/renderer/RendererSceneRegistration.h"
 #include "graphics/renderer/RendererTestSupport.h"
+#include "objects/managers/ScopedSortingLayers.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/renderer/SortingGroupRegistry.h"
 #include "graphics/scene/CameraServices.h"

@@ -92,39 +92,3 @@ void DestroyRendererObject(GameObject* go)
         DestroyObjectChecked(go, true);
 }
 
-namespace
-{
-// The tag manager's stream form with only sorting layers of its own.
-struct SortingLayersData
-{
-    std::vector<std::string> tags;
-    std::vector<std::string> layers = std::vector<std::string>(kLayerCount);
-    std::vector<SortingLayerEntry> sorting;
-    static const char* GetTypeString() { return "TagManager"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TransferAlignedArray(transfer, tags, "tags");
-        TransferAlignedArray(transfer, layers, "layers");
-        TransferAlignedArray(transfer, sorting, "m_SortingLayers");
-    }
-};
-} // namespace
-
-ScopedSortingLayers::ScopedSortingLayers(const std::vector<std::pair<std::string, uint32_t>>& layers)
-{
-    SortingLayersData data;
-    for (const auto& [name, id] : layers)
-        data.sorting.push_back(SortingLayerEntry{name, id});
-    std::vector<uint8_t> bytes;
-    WriteToBytes(data, bytes);
-    m_Manager = Object::Produce(TypeOf<TagManager>(), TypeOf<TagManager>(), 0, kMemTest, kCreateObjectDefault);
-    ReadObjectBytesExactly(*m_Manager, bytes);
-    SetGameManagerByIndex(2, static_cast<TagManager*>(m_Manager));
-}
-
-ScopedSortingLayers::~ScopedSortingLayers()
-{
-    SetGameManagerByIndex(2, nullptr);
-    DestroySingleObject(m_Manager);
-}

@@ -49,16 +49,3 @@ GameObject* MakeRendererObject(const char* name, const std::vector<std::string>&
 TestRenderer* RendererOf(GameObject& go);
 void DestroyRendererObject(GameObject* go);
 
-// Installs a tag manager whose sorting layers are the given (name, unique ID) list (with the
-// default layer where the list puts ID 0); removes it again on destruction.
-class ScopedSortingLayers
-{
-public:
-    explicit ScopedSortingLayers(const std::vector<std::pair<std::string, uint32_t>>& layers);
-    ~ScopedSortingLayers();
-    ScopedSortingLayers(const ScopedSortingLayers&) = delete;
-    ScopedSortingLayers& operator=(const ScopedSortingLayers&) = delete;
-
-private:
-    Object* m_Manager = nullptr;
-};

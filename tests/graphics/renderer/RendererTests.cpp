@@ -9,6 +9,7 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/renderer/Renderer.h"
 #include "graphics/renderer/RendererTestSupport.h"
+#include "objects/managers/ScopedSortingLayers.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "objects/transfer/RegisteredClassSweep.h"

@@ -1,6 +1,7 @@
 // The instruction list of a canvas: renderers and nested canvases in hierarchy order, pop
 // instructions after the descendants, inactive renderers, absolute depths through nested
 // canvases, and the order of the nested list.
+#include "objects/managers/ScopedSortingLayers.h"
 #include "text/canvas/CanvasTestSupport.h"
 
 using namespace UI;
@@ -105,6 +106,27 @@ TEST_F(CanvasInstructionListTests, NestedCanvasesSortByOrderThenAppearanceWithUn
     EXPECT_EQ(root->GetNestedCanvases()[2], unseen);
     EXPECT_EQ(unseen->GetOrderOfAppearance(), -1.0f);
     EXPECT_EQ(Shape(root), "NN");
+}
+
+// The sorting layer a nested canvas was given while it sorted on its own comes before its
+// order and its appearance.
+TEST_F(CanvasInstructionListTests, NestedCanvasesSortBySortingLayerValueFirst)
+{
+    ScopedSortingLayers layers({{"Back", 7}, {"Default", 0}, {"Front", 9}});
+    Canvas* front = MakeCanvas("Front", WorldMode);
+    front->SetSortingLayerID(9);
+    Canvas* back = MakeCanvas("Back", WorldMode);
+    back->SetSortingLayerID(7);
+    Canvas* plain = MakeCanvas("Plain", WorldMode);
+    for (Canvas* nested : {front, plain, back})
+        T(nested)->SetParent(T(root), 0);
+    for (Canvas* nested : {front, plain, back})
+        MakeImage("In", T(nested), material);
+    Frame();
+    ASSERT_EQ(root->GetNestedCanvases().size(), 3u);
+    EXPECT_EQ(root->GetNestedCanvases()[0], back);
+    EXPECT_EQ(root->GetNestedCanvases()[1], plain);
+    EXPECT_EQ(root->GetNestedCanvases()[2], front);
 }
 
 TEST_F(CanvasInstructionListTests, OverridingCanvasIsNotAPlaceholderOfItsParent)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "objects/transfer/ObjectCopy.h"
+#include "objects/managers/ScopedSortingLayers.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "objects/transfer/RegisteredClassSweep.h"
 
@@ -126,6 +127,21 @@ TEST_F(CanvasTests, SortingSettersKeepTheirPreconditions)
     Canvas* overlay = MakeCanvas("Overlay", OverlayMode);
     overlay->SetSortingLayerID(12345);
     EXPECT_EQ(overlay->GetSortingLayerID(), 0);
+
+    // With sorting layers: a sorting root takes a known ID and its layer's value, an overlay
+    // canvas and a nested canvas leave theirs, an unknown ID is the default layer.
+    ScopedSortingLayers layers({{"Back", 7}, {"Default", 0}, {"Front", 9}});
+    root->SetSortingLayerID(9);
+    EXPECT_EQ(root->GetSortingLayerID(), 9);
+    nested->SetSortingLayerID(7);
+    EXPECT_EQ(nested->GetSortingLayerID(), 7) << "overriding: its own sorting root";
+    Canvas* plainNested = MakeCanvas("PlainNested", WorldMode, T(root));
+    plainNested->SetSortingLayerID(7);
+    EXPECT_EQ(plainNested->GetSortingLayerID(), 9) << "read through the sorting root, unchanged";
+    overlay->SetSortingLayerID(9);
+    EXPECT_EQ(overlay->GetSortingLayerID(), 0);
+    root->SetSortingLayerID(12345);
+    EXPECT_EQ(root->GetSortingLayerID(), 0);
 }
 
 TEST_F(CanvasTests, ParentsNestingAndTheManagerList)
