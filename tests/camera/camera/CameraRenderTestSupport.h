@@ -11,6 +11,7 @@
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/rendertextures/RenderTargetTestSupport.h"
 #include "graphics/rendertextures/RenderTexture.h"
 
 namespace cameratest
@@ -24,15 +25,7 @@ inline void SetRenderTargetCaps(GraphicsCaps& caps)
     caps.maxRenderTextureSize = 4096;
     caps.hasMultiSample = true;
     caps.hasDepthTexture = true;
-    for (bool& supported : caps.renderTextureFormatSupported)
-        supported = true;
-    const uint64_t samples = (1u << 1) | (1u << 2) | (1u << 4);
-    for (uint64_t& mask : caps.renderTextureSampleMasks)
-        mask = samples;
-    for (uint64_t& mask : caps.renderTextureSampleMasksSRGB)
-        mask = samples;
-    for (uint64_t& mask : caps.depthSampleMasks)
-        mask = samples;
+    EnableEveryRenderTextureFormat(caps);
 }
 
 class RecordingDrawServices : public CameraDrawServices

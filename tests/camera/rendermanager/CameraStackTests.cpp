@@ -14,22 +14,6 @@ using namespace cameratest;
 
 namespace
 {
-// The render manager's camera for relative temporary sizes.
-class FixedCameraSize final : public RenderTextureCameraHooks
-{
-public:
-    FixedCameraSize(int32_t width, int32_t height) : m_Width(width), m_Height(height) { SetRenderTextureCameraHooks(this); }
-    ~FixedCameraSize() override { SetRenderTextureCameraHooks(nullptr); }
-    bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) override
-    {
-        width = m_Width;
-        height = m_Height;
-        return true;
-    }
-
-private:
-    int32_t m_Width, m_Height;
-};
 
 class CameraStackTest : public CameraRenderWorld
 {
@@ -190,7 +174,7 @@ TEST_F(CameraStackTest, TargetTypeByTargetAndFlags)
 
 TEST_F(CameraStackTest, TheStackSharesOneIntermediateUntilItsTemporariesAreReleased)
 {
-    FixedCameraSize size(320, 240);
+    FixedCameraPixelSize size(320, 240);
     Camera* camera = MakeCamera();
     camera->SetForceIntoRenderTexture(true);
     RenderManager::CameraList list{camera->GetInstanceID(), MakeCamera("Second")->GetInstanceID()};

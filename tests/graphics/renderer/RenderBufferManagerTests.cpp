@@ -13,22 +13,6 @@
 
 namespace
 {
-class CameraOfSize final : public RenderTextureCameraHooks
-{
-public:
-    CameraOfSize(int32_t width, int32_t height) : m_Width(width), m_Height(height) { SetRenderTextureCameraHooks(this); }
-    ~CameraOfSize() override { SetRenderTextureCameraHooks(nullptr); }
-    bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) override
-    {
-        width = m_Width;
-        height = m_Height;
-        return true;
-    }
-
-private:
-    int32_t m_Width, m_Height;
-};
-
 class RenderBufferManagerTest : public RenderTextureFixture
 {
 protected:
@@ -52,7 +36,7 @@ TEST_F(RenderBufferManagerTest, RelativeSizesComeFromTheCurrentCamera)
 {
     RenderTextureDesc desc = Desc(-2, -2);
     EXPECT_EQ(pool.GetTempBuffer(desc), nullptr) << "no current camera";
-    CameraOfSize camera(1024, 768);
+    FixedCameraPixelSize camera(1024, 768);
     RenderTexture* texture = pool.GetTempBuffer(desc);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetWidth(), 512);

@@ -10,6 +10,7 @@
 
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/rendertextures/RenderTargetTestSupport.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/TextureTestDevice.h"
 
@@ -82,15 +83,7 @@ protected:
         caps.hasMipMappedRenderTextures = true;
         caps.hasRenderToCubemap = true;
         caps.hasRenderToCubeDepth = true;
-        for (bool& supported : caps.renderTextureFormatSupported)
-            supported = true;
-        const uint64_t samples = (1u << 1) | (1u << 2) | (1u << 4);
-        for (uint64_t& mask : caps.renderTextureSampleMasks)
-            mask = samples;
-        for (uint64_t& mask : caps.renderTextureSampleMasksSRGB)
-            mask = samples;
-        for (uint64_t& mask : caps.depthSampleMasks)
-            mask = samples;
+        EnableEveryRenderTextureFormat(caps);
         SetTextureDevice(&device);
         CreateRenderSurfaceOwnerMap();
         // Records of the device's own size: it copies that many bytes.
