@@ -310,9 +310,9 @@ private:
         void SetStereoViewport(const RectInt& rect) override;
         void EnableStereoScissor(bool enable) override;
         void SetStereoScissorRect(const RectInt& rect) override;
-        void UpdateStereoMatrix(int32_t slot, uint32_t offset, const Matrix4x4f& matrix) override;
-        void UpdateStereoVector(int32_t slot, uint32_t offset, const float* vector4) override { m_Device.UpdateStereoVector(slot, offset, vector4); }
-        void UpdateStereoGlobals(int32_t slot, const void* block) override { m_Device.UpdateStereoGlobals(slot, block); }
+        void UploadMatrix(int32_t slot, uint32_t offset, const Matrix4x4f& matrix) override;
+        void UploadVector(int32_t slot, uint32_t offset, const float* vector4) override { m_Device.UpdateStereoVector(slot, offset, vector4); }
+        void UploadConstantBlock(int32_t slot, const void* block) override { m_Device.UpdateStereoGlobals(slot, block); }
 
     private:
         GfxDeviceGLES& m_Device;

@@ -208,7 +208,7 @@ void GfxDeviceGLES::StereoImpl::SetStereoScissorRect(const RectInt& rect)
     m_Device.CurrentFramebuffers().SetScissor(rect);
 }
 
-void GfxDeviceGLES::StereoImpl::UpdateStereoMatrix(int32_t slot, uint32_t offset, const Matrix4x4f& matrix)
+void GfxDeviceGLES::StereoImpl::UploadMatrix(int32_t slot, uint32_t offset, const Matrix4x4f& matrix)
 {
     if (slot >= 0 && slot < kStereoSlotCount)
         m_Device.m_ConstantBuffers->UpdateData(m_Device.m_StereoBufferIndex[slot], offset, matrix.m_Data, 64);

@@ -5,7 +5,7 @@
 #include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
-#include "gfx/stereo/ISinglePassStereoImpl.h"
+#include "gfx/device/BuiltinShaderValues.h"
 
 namespace
 {
@@ -17,9 +17,9 @@ public:
     void SetStereoViewport(const RectInt&) override {}
     void EnableStereoScissor(bool) override {}
     void SetStereoScissorRect(const RectInt&) override {}
-    void UpdateStereoMatrix(int32_t, uint32_t, const Matrix4x4f&) override {}
-    void UpdateStereoVector(int32_t, uint32_t, const float*) override {}
-    void UpdateStereoGlobals(int32_t, const void*) override {}
+    void UploadMatrix(int32_t, uint32_t, const Matrix4x4f&) override {}
+    void UploadVector(int32_t, uint32_t, const float*) override {}
+    void UploadConstantBlock(int32_t, const void*) override {}
 };
 
 NullSinglePassStereoImpl gNullSinglePassStereoImpl;
@@ -83,7 +83,7 @@ void DefaultGfxDeviceImpl::StoreMatrix(int32_t eye, int32_t kind, const Matrix4x
 void DefaultGfxDeviceImpl::PutMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix)
 {
     std::memcpy(m_Blocks[block] + offset, matrix.m_Data, sizeof(matrix.m_Data));
-    m_Impl->UpdateStereoMatrix(block, offset, matrix);
+    m_Impl->UploadMatrix(block, offset, matrix);
 }
 
 void DefaultGfxDeviceImpl::WriteConstants(int32_t eye, int32_t kind)
@@ -114,7 +114,7 @@ void DefaultGfxDeviceImpl::WriteConstants(int32_t eye, int32_t kind)
                                        record.cameraToWorld.m_Data[14], 1.0f};
             const uint32_t offset = kStereoBlockCameraPosition + (eye == kStereoscopicEyeRight ? 16u : 0u);
             std::memcpy(m_Blocks[block] + offset, position, sizeof(position));
-            m_Impl->UpdateStereoVector(block, offset, position);
+            m_Impl->UploadVector(block, offset, position);
             break;
         }
         default: ErrorString("Invalid param to SetStereoMatrix()"); break;
@@ -169,17 +169,113 @@ void DefaultGfxDeviceImpl::SaveStereoConstants()
 void DefaultGfxDeviceImpl::RestoreStereoConstants()
 {
     std::memcpy(m_Blocks[1], m_Blocks[2], kStereoBlockBytes);
-    m_Impl->UpdateStereoGlobals(1, m_Blocks[1]);
+    m_Impl->UploadConstantBlock(1, m_Blocks[1]);
     m_Saved = false;
 }
 
-void DefaultGfxDeviceImpl::SetMonoStereoMatrices(const Matrix4x4f& projection, const Matrix4x4f& view, const Matrix4x4f& invView,
-                                                 const Matrix4x4f& viewProjection)
+void DefaultGfxDeviceImpl::UploadMonoStereoMatrices(uint32_t entries)
 {
-    PutMatrix(0, kStereoBlockProjection, projection);
-    PutMatrix(0, kStereoBlockView, view);
-    PutMatrix(0, kStereoBlockInvView, invView);
-    PutMatrix(0, kStereoBlockViewProjection, viewProjection);
+    const Matrix4x4f* matrices = m_Device.GetBuiltinParamValues().matrices;
+    if ((entries & kMonoStereoProjection) != 0)
+        PutMatrix(0, kStereoBlockProjection, matrices[kShaderMatProj]);
+    if ((entries & kMonoStereoView) != 0)
+    {
+        PutMatrix(0, kStereoBlockView, matrices[kShaderMatView]);
+        PutMatrix(0, kStereoBlockInvView, matrices[kShaderMatInvView]);
+    }
+    if ((entries & kMonoStereoViewProjection) != 0)
+        PutMatrix(0, kStereoBlockViewProjection, matrices[kShaderMatViewProj]);
+}
+
+const uint8_t* DefaultGfxDeviceImpl::GetStereoConstantBlock(int32_t block) const
+{
+    if (block < 0 || block > 2)
+    {
+        ErrorStringMsg("Invalid stereo constant block %d: the blocks are 0 to 2.", block);
+        return nullptr;
+    }
+    return m_Blocks[block];
+}
+
+void DefaultGfxDeviceImpl::SetEyeIndexConstantRange(int32_t eye, const StereoConstantRange& range)
+{
+    if (eye == kStereoscopicEyeLeft || eye == kStereoscopicEyeRight)
+        m_EyeIndexRanges[eye] = range;
+    else
+        ErrorStringMsg("Invalid stereo eye %d for an eye-index range: only 0 (left) and 1 (right) have one.", eye);
+}
+
+bool DefaultGfxDeviceImpl::InSinglePassPass() const
+{
+    return (m_SinglePassStereo == kSinglePassStereoSideBySide || m_SinglePassStereo == kSinglePassStereoInstancing) &&
+           m_Device.GetStereoActiveEye() != kStereoActiveEyeBoth;
+}
+
+void DefaultGfxDeviceImpl::BindEyeIndex()
+{
+    m_Impl->BindConstantBufferRange(m_CurrentEye, m_EyeIndexRanges[m_CurrentEye]);
+    if (m_EyeIndexNeedsConstants)
+        m_Impl->SetEyeIndexConstants(m_CurrentEye);
+}
+
+void DefaultGfxDeviceImpl::BeginSinglePassStereo()
+{
+    if (!InSinglePassPass())
+        return;
+    const int32_t activeEye = m_Device.GetStereoActiveEye();
+    if (activeEye != kStereoActiveEyeLeft)
+        m_SinglePassActive = true;
+    // The inactive entries read as zero for this pass; the kept copy in block 1 is untouched.
+    const uint32_t pair = (activeEye & 1) != 0 ? 64u : 0u;
+    Matrix4x4f zero;
+    std::memset(zero.m_Data, 0, sizeof(zero.m_Data));
+    m_Impl->UploadMatrix(1, kStereoBlockProjection + pair, zero);
+    m_Impl->UploadMatrix(1, kStereoBlockViewProjection + pair, zero);
+    if (activeEye == kStereoActiveEyeRight)
+        BindEyeIndex();
+    m_Impl->SelectEye(m_CurrentEye, false);
+}
+
+void DefaultGfxDeviceImpl::BeginSinglePassStereoKeepingMatrices()
+{
+    if (!InSinglePassPass())
+        return;
+    const int32_t activeEye = m_Device.GetStereoActiveEye();
+    m_SinglePassActive = true;
+    const uint32_t pair = (activeEye & 1) != 0 ? 64u : 0u;
+    for (uint32_t offset : {kStereoBlockProjection + pair, kStereoBlockViewProjection + pair})
+    {
+        Matrix4x4f kept;
+        std::memcpy(kept.m_Data, m_Blocks[1] + offset, sizeof(kept.m_Data));
+        m_Impl->UploadMatrix(1, offset, kept);
+    }
+    if (activeEye == kStereoActiveEyeRight)
+        BindEyeIndex();
+}
+
+void DefaultGfxDeviceImpl::SwitchStereoEye()
+{
+    m_CurrentEye ^= 1;
+    BindEyeIndex();
+    m_Impl->SelectEye(m_CurrentEye, true);
+}
+
+void DefaultGfxDeviceImpl::DrawStereo(const StereoDrawArgs& draw)
+{
+    const int32_t activeEye = m_Device.GetStereoActiveEye();
+    if (m_SinglePassStereo == kSinglePassStereoMultiPass && !(activeEye == kStereoActiveEyeBoth && m_DrawsBothEyesAtOnce))
+    {
+        const auto eyeBit = [](int32_t eye) { return eye == 0 ? kStereoActiveEyeLeft : kStereoActiveEyeRight; };
+        if ((activeEye & eyeBit(m_CurrentEye)) != 0)
+            m_Impl->DrawSinglePass(draw, false);
+        if ((activeEye & eyeBit(m_CurrentEye ^ 1)) != 0)
+        {
+            SwitchStereoEye();
+            m_Impl->DrawSinglePass(draw, false);
+        }
+        return;
+    }
+    m_Impl->DrawSinglePass(draw, m_SinglePassStereo == kSinglePassStereoSideBySide && m_SinglePassActive);
 }
 
 void DefaultGfxDeviceImpl::SetStereoViewport(int32_t eye, const RectInt& rect)

@@ -8,9 +8,9 @@
 
 #include "core/math/Matrix4x4f.h"
 #include "gfx/device/GfxDeviceTypes.h"
+#include "gfx/stereo/ISinglePassStereoImpl.h"
 
 class GfxDevice;
-class ISinglePassStereoImpl;
 
 enum StereoMatrixKind : int32_t
 {
@@ -48,6 +48,15 @@ enum StereoConstantOffset : uint32_t
     kStereoBlockBytes = 1088,
 };
 
+// The mono entries (block 0, eye 0) the back ends refresh from the device's built-in matrices.
+enum MonoStereoEntry : uint32_t
+{
+    kMonoStereoProjection = 1u << 0,
+    kMonoStereoView = 1u << 1, // with the inverse view
+    kMonoStereoViewProjection = 1u << 2,
+    kMonoStereoAll = kMonoStereoProjection | kMonoStereoView | kMonoStereoViewProjection,
+};
+
 class DefaultGfxDeviceImpl
 {
 public:
@@ -72,13 +81,35 @@ public:
     void SaveStereoConstants();
     void RestoreStereoConstants();
     bool HasSavedStereoConstants() const { return m_Saved; }
-    // The mono entries (block 0, eye 0) from the device's current built-in matrices.
-    void SetMonoStereoMatrices(const Matrix4x4f& projection, const Matrix4x4f& view, const Matrix4x4f& invView,
-                               const Matrix4x4f& viewProjection);
-    // Block k (0..2) of 1088 bytes.
-    const uint8_t* GetStereoConstantBlock(int32_t block) const { return m_Blocks[block]; }
+    // Uploads the chosen mono entries (MonoStereoEntry bits) from the device's current built-in
+    // projection, view, inverse view and view-projection.
+    void UploadMonoStereoMatrices(uint32_t entries = kMonoStereoAll);
+    // Block k (0..2) of 1088 bytes; null for any other k.
+    const uint8_t* GetStereoConstantBlock(int32_t block) const;
     // While set, eye 2's matrices also go to both eyes.
     void SetSinglePassActive(bool active) { m_SinglePassActive = active; }
+    bool IsSinglePassActive() const { return m_SinglePassActive; }
+
+    // ---- Hooks the back ends call around single-pass stereo draws. They read the device's
+    // stereo active eye (mask: 1 left, 2 right, 3 both) and its single-pass mode.
+    // Begins a pass in the single-pass modes (2, 3) unless both eyes are active: the active eye's
+    // projection and view-projection entries of block 1 are uploaded as zero, and the current eye
+    // is selected.
+    void BeginSinglePassStereo();
+    // The same pass begin keeping block 1's own projection and view-projection entries, without
+    // selecting the eye.
+    void BeginSinglePassStereoKeepingMatrices();
+    // Toggles the current eye and selects it.
+    void SwitchStereoEye();
+    // Hands a draw to the implementation: in multi-pass mode once per eye of the active-eye mask
+    // (switching eyes between), in side-by-side mode once with the single-pass flag, else once.
+    void DrawStereo(const StereoDrawArgs& draw);
+    // What the back end reports about itself: whether binding an eye-index range leaves the eye
+    // index to be set as constants, and whether one draw reaches both eyes in multi-pass mode.
+    void SetEyeIndexNeedsConstants(bool needs) { m_EyeIndexNeedsConstants = needs; }
+    void SetDrawsBothEyesAtOnce(bool both) { m_DrawsBothEyesAtOnce = both; }
+    // The eye-index constant range of eye 0 or 1 (by default 16 bytes each, eye 1 after eye 0).
+    void SetEyeIndexConstantRange(int32_t eye, const StereoConstantRange& range);
 
     // Applied at once when multi-pass stereo is on and the eye is the current one.
     void SetStereoViewport(int32_t eye, const RectInt& rect);
@@ -116,6 +147,9 @@ private:
     void StoreMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix);
     void WriteConstants(int32_t eye, int32_t kind);
     void PutMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix);
+    // Binds the current eye's eye-index range and sets its constants when the back end needs it.
+    void BindEyeIndex();
+    bool InSinglePassPass() const;
 
     GfxDevice& m_Device;
     ISinglePassStereoImpl* m_Impl;
@@ -125,5 +159,8 @@ private:
     bool m_Enabled = false;
     bool m_SinglePassActive = false;
     bool m_Saved = false;
+    bool m_EyeIndexNeedsConstants = false;
+    bool m_DrawsBothEyesAtOnce = false;
+    StereoConstantRange m_EyeIndexRanges[2] = {{0, 16}, {16, 16}};
     alignas(16) uint8_t m_Blocks[3][kStereoBlockBytes] = {};
 };

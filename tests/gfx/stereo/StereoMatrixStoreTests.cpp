@@ -26,9 +26,9 @@ public:
     void SetStereoViewport(const RectInt&) override {}
     void EnableStereoScissor(bool) override {}
     void SetStereoScissorRect(const RectInt&) override {}
-    void UpdateStereoMatrix(int32_t slot, uint32_t offset, const Matrix4x4f&) override { uploads.push_back({slot, offset, 64}); }
-    void UpdateStereoVector(int32_t slot, uint32_t offset, const float*) override { uploads.push_back({slot, offset, 16}); }
-    void UpdateStereoGlobals(int32_t slot, const void*) override { uploads.push_back({slot, 0, kStereoBlockBytes}); }
+    void UploadMatrix(int32_t slot, uint32_t offset, const Matrix4x4f&) override { uploads.push_back({slot, offset, 64}); }
+    void UploadVector(int32_t slot, uint32_t offset, const float*) override { uploads.push_back({slot, offset, 16}); }
+    void UploadConstantBlock(int32_t slot, const void*) override { uploads.push_back({slot, 0, kStereoBlockBytes}); }
     bool Uploaded(int32_t slot, uint32_t offset) const
     {
         for (const Upload& u : uploads)
