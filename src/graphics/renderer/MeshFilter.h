@@ -9,7 +9,6 @@
 
 class Mesh;
 class MessageIdentifier;
-template<> inline const char* ObjectReferenceField<Mesh>::GetTypeString() { return "PPtr<Mesh>"; }
 
 inline constexpr int32_t kMeshFilterClassID = 33;
 
