@@ -18,6 +18,7 @@
 #include "objects/transfer/ObjectCopy.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
 #include "objects/transform/Transform.h"
+#include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TypeTree.h"
 
 namespace
@@ -99,6 +100,20 @@ void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extent)
 }
 
 const Vector3f kZero(0, 0, 0);
+
+// A detached component of class T, run through the back ends as a whole value.
+template<class T>
+struct ComponentView
+{
+    ComponentView() : object(static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemTest, kCreateObjectDefault))) {}
+    ~ComponentView() { DestroySingleObject(object); }
+    ComponentView(const ComponentView&) = delete;
+    ComponentView& operator=(const ComponentView&) = delete;
+    static const char* GetTypeString() { return TypeOf<T>()->className; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
+    T* object;
+};
 } // namespace
 
 TEST_F(MeshRendererFixture, TheFilterAndRendererFollowTheMeshThroughItsChanges)
@@ -258,6 +273,22 @@ TEST_F(MeshRendererFixture, SerializedFormsAndTheOlderReferenceName)
     ASSERT_NE(streams, nullptr);
     EXPECT_STREQ(rendererTree.GetString(streams->m_TypeStrOffset), "PPtr<Mesh>");
     EXPECT_EQ(streams->m_MetaFlag & 1, 1);
+
+    // Both forms through every back end (the references are instance IDs the remapper visits).
+    {
+        ComponentView<MeshFilter> view;
+        view.object->SetSharedMesh(71);
+        ExpectTransferConformance(view);
+        ExpectTransferConformance(view, kTransferSkipOwnerLinks);
+    }
+    {
+        ComponentView<MeshRenderer> view;
+        view.object->SetMaterialCount(1);
+        view.object->SetMaterialAt(0, 73);
+        view.object->SetAdditionalVertexStreams(75);
+        ExpectTransferConformance(view);
+        ExpectTransferConformance(view, kTransferSkipOwnerLinks);
+    }
 
     // The filter's reference under its own name and under the older one.
     for (const char* name : {"m_Mesh", "m_LodMesh"})
