@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "core/math/Intersection.h"
+#include "core/memory/PageAllocator.h"
+#include "gfx/instancing/RenderNode.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshRenderNodeData.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/messages/MessageHandler.h"
@@ -150,6 +154,36 @@ void MeshRenderer::UpdateLocalBounds()
         }
     }
     MarkTransformDataStale();
+}
+
+namespace
+{
+// Brings a mesh's pending GPU changes up to date.
+void UploadPending(Mesh* mesh)
+{
+    if (mesh != nullptr && (mesh->GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer)) != 0)
+        mesh->UploadGPUBuffers();
+}
+} // namespace
+
+int32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeQueueEntry& entry)
+{
+    if (m_CachedMesh == nullptr || entry.scratch == nullptr)
+        return -1;
+    UploadPending(m_CachedMesh);
+    UploadPending(m_CachedAdditionalMesh);
+    const int32_t index = BaseRenderer::AddAsRenderNode(nodes, entry);
+    if (index < 0)
+        return index;
+    RenderNode& node = nodes[index];
+    void* room = entry.scratch->Allocate(sizeof(MeshRenderNodeData));
+    if (room == nullptr)
+        return -1;
+    MeshRenderNodeData* record = new (room) MeshRenderNodeData();
+    MeshRenderNodeData::Fill(*record, *m_CachedMesh, m_CachedAdditionalMesh, GetInstanceID());
+    node.customData = record;
+    node.cleanupCallback = &CleanupMeshRenderNode;
+    return index;
 }
 
 int32_t MeshRenderer::GetStaticBatchMeshID() const

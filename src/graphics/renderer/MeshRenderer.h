@@ -42,6 +42,11 @@ public:
     // Forgets the cached mesh or additional-streams mesh that is being destroyed (a mesh that
     // goes unlinks its users itself; the other mesh stays cached).
     void ForgetCachedMesh(const Mesh* mesh);
+    // ---- BaseRenderer slots
+    // A node for drawing the renderer outside culling, with a draw record holding the mesh's
+    // data; -1 without a mesh. Pending GPU changes of the mesh are uploaded first.
+    int32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeQueueEntry& entry) override;
+
     // The cached mesh's instance ID while the renderer is statically batched, else 0.
     int32_t GetStaticBatchMeshID() const;
 

@@ -10,7 +10,11 @@
 #include "graphics/mesh/Mesh.h"
 #include "graphics/mesh/MeshScripting.h"
 #include "graphics/renderer/MeshFilter.h"
+#include "graphics/renderer/MeshRenderNodeData.h"
 #include "graphics/renderer/MeshRenderer.h"
+#include "graphics/scene/RenderNodeQueue.h"
+#include "gfx/instancing/RenderNode.h"
+#include "gfx/mesh/SharedMeshData.h"
 #include "graphics/renderer/RendererTestSupport.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -236,6 +240,38 @@ TEST_F(MeshRendererFixture, TheFilterAndRendererFollowTheMeshThroughItsChanges)
              mesh.SetVertices(positions, 2);
              mesh.RecalculateBounds();
              ExpectBox(renderer.GetTransformInfo().localBounds, Vector3f(0, 1, 0), Vector3f(2, 1, 0));
+         }},
+        {"no node without a mesh; a node keeps the mesh's data until the queue is cleared",
+         [](MeshRendererFixture&) {
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             RenderNodeQueue queue(kMemTempJobAlloc);
+             const int32_t index = queue.ReserveNextNode();
+             RenderNodeQueueEntry entry{&renderer, 0.0f, index, &queue.GetMainThreadScratch()};
+             EXPECT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), -1);
+
+             Mesh& mesh = self->MakeMesh();
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             SharedMeshData* data = &mesh.GetSharedMeshData();
+             const int32_t references = data->GetRefCount();
+             ASSERT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), index);
+             queue.CommitNextNode();
+             const RenderNode& node = queue.GetNode(index);
+             ASSERT_NE(node.customData, nullptr);
+             const MeshRenderNodeData& record = *static_cast<const MeshRenderNodeData*>(node.customData);
+             EXPECT_EQ(record.meshData, data);
+             EXPECT_EQ(record.additionalMeshData, nullptr);
+             EXPECT_EQ(record.rendererID, renderer.GetInstanceID());
+             EXPECT_EQ(node.cleanupCallback, &CleanupMeshRenderNode);
+             EXPECT_EQ(data->GetRefCount(), references + 1);
+             // The mesh goes mid-frame: the renderer forgets it, the node's record still
+             // holds the data block.
+             DestroySingleObject(&mesh);
+             EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+             EXPECT_EQ(data->GetRefCount(), 1);
+             EXPECT_EQ(data->GetVertexData().GetVertexCount(), 3u);
+             EXPECT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), -1);
+             queue.Clear(); // the cleanup callback lets the last reference go
          }},
         {"destroying the game object clears the renderer's mesh before the message",
          [](MeshRendererFixture&) {
