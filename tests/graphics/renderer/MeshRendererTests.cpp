@@ -13,6 +13,7 @@
 #include "graphics/renderer/MeshRenderNodeData.h"
 #include "graphics/renderer/MeshRenderer.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/scene/RendererScene.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/mesh/SharedMeshData.h"
 #include "graphics/renderer/RendererTestSupport.h"
@@ -272,6 +273,30 @@ TEST_F(MeshRendererFixture, TheFilterAndRendererFollowTheMeshThroughItsChanges)
              EXPECT_EQ(data->GetVertexData().GetVertexCount(), 3u);
              EXPECT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), -1);
              queue.Clear(); // the cleanup callback lets the last reference go
+         }},
+        {"a culled mesh renderer in the scene becomes a node with its draw record",
+         [](MeshRendererFixture&) {
+             Mesh& mesh = self->MakeMesh();
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             ASSERT_NE(renderer.GetSceneHandle(), -1);
+             const int32_t visible[1] = {renderer.GetSceneHandle()};
+             RenderNodeSourceLists lists;
+             lists.nodes[0] = GetRendererScene().GetSceneNodes();
+             lists.visible[0] = visible;
+             lists.visibleCount[0] = 1;
+             RenderNodeQueue queue(kMemTempJobAlloc);
+             RenderNodePrepareHeader* header = queue.PrepareCullResults(lists, nullptr, 0);
+             ASSERT_NE(header, nullptr);
+             queue.FinishPrepare(header);
+             ASSERT_EQ(queue.GetNodeCount(), 1);
+             const RenderNode& node = queue.GetNode(0);
+             EXPECT_EQ(node.renderer, static_cast<BaseRenderer*>(&renderer));
+             ASSERT_NE(node.customData, nullptr);
+             EXPECT_EQ(static_cast<const MeshRenderNodeData*>(node.customData)->meshData, &mesh.GetSharedMeshData());
+             queue.Clear();
+             GetRendererScene().EndCameraRender();
          }},
         {"destroying the game object clears the renderer's mesh before the message",
          [](MeshRendererFixture&) {
