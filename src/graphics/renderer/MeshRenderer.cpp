@@ -39,7 +39,9 @@ void MeshRendererClassInitialize()
 
 void MeshRendererClassCleanup()
 {
-    GetRendererUpdateManager().UnregisterRendererType(kMeshRendererType);
+    // The engine may have let the manager go already; making a new one here would outlive it.
+    if (RendererUpdateManager* manager = GetRendererUpdateManagerIfCreated())
+        manager->UnregisterRendererType(kMeshRendererType);
 }
 
 // Moves the user node from the cached mesh to the one the reference names now; true when the
