@@ -55,6 +55,8 @@
 #include "graphics/formats/TextureImageSize.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/mesh/MeshScripting.h"
+#include "graphics/renderer/MeshFilter.h"
+#include "graphics/renderer/MeshRenderer.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
@@ -734,6 +736,27 @@ int main(int argc, char** argv)
         const std::string path = std::string(argv[1]) + "/v" + std::to_string(seed.version) + (seed.trees ? "_trees" : "_notrees") +
                                  (seed.bigEndian ? "_be" : "") + ".bin";
         if (!WriteSerializedFileToPath(d, path.c_str()))
+            return 1;
+    }
+    // A mesh filter naming the first mesh and a mesh renderer with an additional-streams mesh,
+    // in a file of their own.
+    {
+        MeshFilter* filter = static_cast<MeshFilter*>(produce(TypeOf<MeshFilter>()));
+        filter->SetSharedMesh(meshes[0]->GetInstanceID());
+        MeshRenderer* meshRenderer = static_cast<MeshRenderer*>(produce(TypeOf<MeshRenderer>()));
+        meshRenderer->SetMaterialCount(1);
+        meshRenderer->SetMaterialAt(0, material->GetInstanceID());
+        meshRenderer->SetAdditionalVertexStreams(meshes[1]->GetInstanceID());
+        SerializedFileBuilder meshBuilder(true);
+        meshBuilder.AddObject(meshes[0], 1);
+        meshBuilder.AddObject(meshes[1], 2);
+        meshBuilder.AddObject(filter, 3);
+        meshBuilder.AddObject(meshRenderer, 4);
+        meshBuilder.AddObject(material, 5);
+        SerializedFileDescription meshFile;
+        meshFile.formatVersion = 17;
+        if (!meshBuilder.Build(meshFile) ||
+            !WriteSerializedFileToPath(meshFile, (std::string(argv[1]) + "/v17_trees_meshfilter.bin").c_str()))
             return 1;
     }
     // The script component alone, so its type tree (one per class in a file) holds its fields.

@@ -13,6 +13,7 @@
 #include "audio/init/RegisterAudioClasses.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/Renderer.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
@@ -217,8 +218,9 @@ void RegisterNativeTestClasses()
     RegisterFilesClasses();
     RegisterAudioClasses();
     RegisterScriptingClasses();
-    // Meshes and renderers, for their natives.
+    // Meshes, mesh filters and renderers, for their natives.
     Mesh::RegisterClass();
+    MeshFilter::RegisterClass();
     Renderer::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();

@@ -2,6 +2,8 @@
 
 #include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/renderer/MeshFilter.h"
+#include "graphics/renderer/MeshRenderer.h"
 #include "graphics/renderer/Renderer.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
@@ -20,5 +22,7 @@ void RegisterGraphicsClasses()
     RenderTexture::RegisterClass();
     LowerResBlitTexture::RegisterClass();
     Mesh::RegisterClass();
+    MeshFilter::RegisterClass();
+    MeshRenderer::RegisterClass();
     RegisterSpriteClasses();
 }

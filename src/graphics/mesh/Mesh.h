@@ -174,6 +174,7 @@ public:
 
     // ---- Users: the owners of user nodes get the change messages, in list order.
     void AddObjectUser(UserNode& node) { m_ObjectUsers.PushBack(node); }
+    void AddObjectUserFront(UserNode& node) { m_ObjectUsers.PushFront(node); }
     void AddBoundsListener(BoundsListenerNode& node) { m_BoundsListeners.PushBack(node); }
 
     // ---- GPU side

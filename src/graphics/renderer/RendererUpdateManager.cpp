@@ -233,6 +233,8 @@ RendererUpdateManager& GetRendererUpdateManager()
     return *gRendererUpdateManager;
 }
 
+RendererUpdateManager* GetRendererUpdateManagerIfCreated() { return gRendererUpdateManager; }
+
 namespace
 {
 // One frame more in each frame in which a camera asks for the renderers' frame history.

@@ -102,5 +102,7 @@ private:
 
 // The instance; made on first use when start-up has not made it.
 RendererUpdateManager& GetRendererUpdateManager();
+// The instance, or null when none is made (class clean-up after the engine let it go).
+RendererUpdateManager* GetRendererUpdateManagerIfCreated();
 void CreateRendererUpdateManager();
 void DestroyRendererUpdateManager();

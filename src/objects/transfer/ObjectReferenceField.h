@@ -74,6 +74,9 @@ template<> inline const char* ObjectReferenceField<Tolva::Component>::GetTypeStr
 template<> inline const char* ObjectReferenceField<Transform>::GetTypeString() { return "PPtr<Transform>"; }
 // Script components are referenced from several libraries (settings, animation assets).
 template<> inline const char* ObjectReferenceField<MonoBehaviour>::GetTypeString() { return "PPtr<MonoBehaviour>"; }
+// Meshes are referenced from the graphics and physics libraries alike.
+class Mesh;
+template<> inline const char* ObjectReferenceField<Mesh>::GetTypeString() { return "PPtr<Mesh>"; }
 
 // A reference to any object ("PPtr<Object>"): the element type of reference arrays and the
 // form in which converting reads request references.

@@ -9,7 +9,6 @@
 #include "physics/colliders/Collider.h"
 
 class Mesh;
-template<> inline const char* ObjectReferenceField<Mesh>::GetTypeString() { return "PPtr<Mesh>"; }
 
 inline constexpr int32_t kMeshColliderClassID = 64;
 

@@ -15,6 +15,8 @@
 #include "files/preload/PreloadData.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/renderer/MeshFilter.h"
+#include "graphics/renderer/MeshRenderer.h"
 #include "graphics/renderer/Renderer.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
@@ -92,6 +94,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"RenderTexture", &RenderTexture::RegisterClass},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
+    {"MeshFilter", &MeshFilter::RegisterClass},
     {"Mesh", &Mesh::RegisterClass},
     {"Rigidbody", &Rigidbody::RegisterClass},
     {"Collider", &Collider::RegisterClass},
@@ -123,6 +126,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"PhysicsMaterial2D", &PhysicsMaterial2D::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
     {"Cubemap", &Cubemap::RegisterClass},
+    {"MeshRenderer", &MeshRenderer::RegisterClass},
     {"LowerResBlitTexture", &LowerResBlitTexture::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},
     {"GlobalGameManager", &GlobalGameManager::RegisterClass},

@@ -31,7 +31,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.GUIElement", "rendering"},
     {"TolvaEngine.GUILayer", "rendering"},
     {"TolvaEngine.GUITexture", "rendering"},
-    {"TolvaEngine.MeshFilter", "rendering"},
     {"TolvaEngine.ProceduralMaterial", "rendering"},
     {"TolvaEngine.Renderer::GetMaterial", "rendering"},
     {"TolvaEngine.Renderer::SetMaterial", "rendering"},

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshFilter.h"
+#include "scripting/bindings/BindingChecks.h"
 #include "scripting/manager/MonoManager.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/ScriptingTestSupport.h"
@@ -50,4 +52,40 @@ TEST(MeshBindings, IndicesGoInAsInt32ArraysAndTrianglesComeBackSo)
     auto getCount = Binding<int32_t(Ptr)>("TolvaEngine.Mesh::get_subMeshCount()");
     EXPECT_EQ(getCount(self), 1);
     DestroySingleObject(mesh);
+}
+
+TEST(MeshFilterBindings, TheMeshPropertyNamesAMeshAndReadsTheFiltersOwnCopy)
+{
+    auto getMesh = Binding<Ptr(Ptr)>("TolvaEngine.MeshFilter::get_mesh()");
+    auto setMesh = Binding<void(Ptr, Ptr)>("TolvaEngine.MeshFilter::set_mesh(TolvaEngine.Mesh)");
+    EXPECT_EQ(Catch([&] { getMesh(nullptr); }).className, "System.NullReferenceException");
+    EXPECT_EQ(Catch([&] { setMesh(nullptr, nullptr); }).className, "System.NullReferenceException");
+
+    MeshFilter* filter = MakeNative<MeshFilter>();
+    Mesh* mesh = MakeNative<Mesh>();
+    ASSERT_TRUE(filter != nullptr && mesh != nullptr);
+    mesh->SetName("Rock");
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    Ptr self = GetScriptingWrapper(filter);
+    setMesh(self, GetScriptingWrapper(mesh));
+    EXPECT_EQ(filter->GetSharedMesh(), mesh->GetInstanceID());
+
+    // The getter makes the filter's copy once and names it from then on.
+    SetIsGameWorldRunning(true);
+    Ptr copy = getMesh(self);
+    ASSERT_NE(copy, nullptr);
+    Mesh* native = static_cast<Mesh*>(NativeObjectOrNull(copy));
+    ASSERT_NE(native, nullptr);
+    EXPECT_NE(native, mesh);
+    EXPECT_STREQ(native->GetName(), "Rock Instance");
+    EXPECT_EQ(filter->GetSharedMesh(), native->GetInstanceID());
+    EXPECT_EQ(getMesh(self), copy);
+    SetIsGameWorldRunning(false);
+
+    setMesh(self, nullptr);
+    EXPECT_EQ(filter->GetSharedMesh(), 0);
+    DestroySingleObject(native);
+    DestroySingleObject(mesh);
+    DestroySingleObject(filter);
 }

@@ -1,0 +1,376 @@
+// The mesh filter and mesh renderer: the filter's reference reaching the renderer, the
+// renderer's cached meshes, local bounds (also of a static-batch range) and world matrix, the
+// mesh's messages, older data naming the reference "m_LodMesh", and the order of events when
+// the game object goes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/mesh/Mesh.h"
+#include "graphics/mesh/MeshScripting.h"
+#include "graphics/renderer/MeshFilter.h"
+#include "graphics/renderer/MeshRenderNodeData.h"
+#include "graphics/renderer/MeshRenderer.h"
+#include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/scene/RendererScene.h"
+#include "gfx/instancing/RenderNode.h"
+#include "gfx/mesh/SharedMeshData.h"
+#include "graphics/renderer/RendererTestSupport.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransferTestSupport.h"
+#include "objects/transform/Transform.h"
+#include "serialize/transfer/TransferConformance.h"
+#include "serialize/transfer/TypeTree.h"
+
+namespace
+{
+// What the game object's recorder saw of "OnMeshFilterChanged": the renderer's mesh then.
+std::vector<int32_t> gFilterChanges;
+
+void RecordFilterChanged(Object* receiver, int, MessageData&)
+{
+    VisibilityRecorder* recorder = static_cast<VisibilityRecorder*>(receiver);
+    MeshRenderer* renderer = recorder->GetGameObject().QueryComponent<MeshRenderer>();
+    gFilterChanges.push_back(renderer != nullptr ? renderer->GetSharedMesh() : -1);
+}
+
+class MeshRendererFixture : public testing::Test
+{
+public:
+    MeshRendererFixture()
+    {
+        gFilterChanges.clear();
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(TypeOf<VisibilityRecorder>(), kOnMeshFilterChanged, &RecordFilterChanged, nullptr);
+        handler.ResolveCallbacks();
+        SetIsGameWorldRunning(true);
+    }
+    ~MeshRendererFixture() override
+    {
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+            if (IsObjectAlive(m_IDs[i], m_Objects[i]))
+            {
+                // Game objects go with their components; meshes and detached filters alone.
+                if (m_Objects[i]->Is<GameObject>())
+                    DestroyRendererObject(static_cast<GameObject*>(m_Objects[i]));
+                else
+                    DestroySingleObject(m_Objects[i]);
+            }
+        SetIsGameWorldRunning(false);
+    }
+    template<class T>
+    T* Keep(T* object)
+    {
+        m_Objects.push_back(object);
+        m_IDs.push_back(object->GetInstanceID());
+        return object;
+    }
+    GameObject& MakeObject(const std::vector<std::string>& components)
+    {
+        GameObject* go = MakeRendererObject("Shown", components);
+        go->QueryComponent<VisibilityRecorder>();
+        return *Keep(go);
+    }
+    // A mesh of three submeshes whose bounds are unit boxes centred at x = 0, 4 and 8; the
+    // whole mesh's bounds are a box of extent 10.
+    Mesh& MakeMesh()
+    {
+        Mesh* mesh = Keep(static_cast<Mesh*>(Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemTest, kCreateObjectDefault)));
+        const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        mesh->SetVertices(positions, 3);
+        MeshScripting::SetSubMeshCount(*mesh, 3);
+        mesh->UnshareMeshData();
+        for (uint32_t i = 0; i < 3; ++i)
+            mesh->GetSharedMeshData().m_SubMeshes[i].localAABB = AABB(Vector3f(4.0f * float(i), 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        mesh->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(10, 10, 10)));
+        mesh->AwakeAfterLoad(kDidLoadFromDisk);
+        return *mesh;
+    }
+
+    std::vector<Object*> m_Objects;
+    std::vector<int32_t> m_IDs;
+};
+
+void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extent)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(box.center[i], center[i]) << "centre " << i;
+        EXPECT_FLOAT_EQ(box.extent[i], extent[i]) << "extent " << i;
+    }
+}
+
+const Vector3f kZero(0, 0, 0);
+
+// A detached component of class T, run through the back ends as a whole value.
+template<class T>
+struct ComponentView
+{
+    ComponentView() : object(static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemTest, kCreateObjectDefault))) {}
+    ~ComponentView() { DestroySingleObject(object); }
+    ComponentView(const ComponentView&) = delete;
+    ComponentView& operator=(const ComponentView&) = delete;
+    static const char* GetTypeString() { return TypeOf<T>()->className; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
+    T* object;
+};
+} // namespace
+
+TEST_F(MeshRendererFixture, TheFilterAndRendererFollowTheMeshThroughItsChanges)
+{
+    struct Case
+    {
+        const char* name;
+        void (*run)(MeshRendererFixture& fixture);
+    };
+    // Each case builds its own objects through the fixture; the fixture destroys them.
+    static MeshRendererFixture* self = nullptr;
+    self = this;
+    const Case cases[] = {
+        {"a renderer added after the filter takes the filter's mesh at once",
+         [](MeshRendererFixture&) {
+             Mesh& mesh = self->MakeMesh();
+             GameObject& go = self->MakeObject({"MeshFilter", "VisibilityRecorder"});
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             ASSERT_NE(AddComponentByClassName(go, "MeshRenderer", nullptr), nullptr);
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             EXPECT_EQ(renderer.GetSharedMesh(), mesh.GetInstanceID());
+             EXPECT_EQ(renderer.GetCachedMesh(), &mesh);
+             ExpectBox(renderer.GetTransformInfo().localBounds, kZero, Vector3f(10, 10, 10));
+         }},
+        {"setting the mesh to null leaves mesh 0 and zero bounds",
+         [](MeshRendererFixture&) {
+             Mesh& mesh = self->MakeMesh();
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             MeshFilter& filter = *go.QueryComponent<MeshFilter>();
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             filter.SetSharedMesh(mesh.GetInstanceID());
+             gFilterChanges.clear();
+             filter.SetSharedMesh(0);
+             EXPECT_EQ(renderer.GetSharedMesh(), 0);
+             EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+             ExpectBox(renderer.GetTransformInfo().localBounds, kZero, kZero);
+             EXPECT_EQ(gFilterChanges, std::vector<int32_t>{0});
+         }},
+        {"a new mesh clears the static-batch range; the instantiating getter keeps it",
+         [](MeshRendererFixture&) {
+             Mesh& first = self->MakeMesh();
+             Mesh& second = self->MakeMesh();
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             MeshFilter& filter = *go.QueryComponent<MeshFilter>();
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             renderer.SetMaterialCount(3);
+             filter.SetSharedMesh(first.GetInstanceID());
+             renderer.SetStaticBatchInfo(1, 2);
+             EXPECT_EQ(renderer.GetStaticBatchMeshID(), first.GetInstanceID());
+             Mesh* copy = filter.GetInstantiatedMesh();
+             ASSERT_NE(copy, nullptr);
+             self->Keep(copy);
+             EXPECT_NE(copy, &first);
+             EXPECT_EQ(renderer.GetCachedMesh(), copy);
+             EXPECT_EQ(renderer.GetStaticBatchFirstSubMesh(), 1);
+             EXPECT_EQ(renderer.GetStaticBatchSubMeshCount(), 2);
+             EXPECT_EQ(filter.GetInstantiatedMesh(), copy) << "the filter's copy is made once";
+             filter.SetSharedMesh(second.GetInstanceID());
+             EXPECT_EQ(renderer.GetStaticBatchSubMeshCount(), 0);
+             EXPECT_EQ(renderer.GetStaticBatchMeshID(), 0);
+         }},
+        {"a range of three submeshes bounds those three and is placed by the batch root",
+         [](MeshRendererFixture&) {
+             Mesh& mesh = self->MakeMesh();
+             GameObject& root = self->MakeObject({"VisibilityRecorder"});
+             root.QueryTransform()->SetPosition(Vector3f(0, 5, 0));
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             go.QueryTransform()->SetPosition(Vector3f(100, 0, 0));
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             renderer.SetMaterialCount(3);
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             renderer.SetStaticBatchRoot(root.QueryTransform()->GetInstanceID());
+             renderer.SetStaticBatchInfo(0, 3);
+             renderer.UpdateLocalBounds();
+             ExpectBox(renderer.GetTransformInfo().localBounds, Vector3f(4, 0, 0), Vector3f(4.5f, 0.5f, 0.5f));
+             renderer.SetStaticBatchInfo(2, 1);
+             renderer.UpdateLocalBounds();
+             ExpectBox(renderer.GetTransformInfo().localBounds, Vector3f(8, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+             renderer.SetStaticBatchInfo(0, 3);
+             renderer.UpdateLocalBounds();
+             AABB world;
+             renderer.UpdateTransformDataNowAndGetBounds(world);
+             ExpectBox(world, Vector3f(4, 5, 0), Vector3f(4.5f, 0.5f, 0.5f));
+             EXPECT_FLOAT_EQ(renderer.GetTransformInfo().worldMatrix.Get(1, 3), 5.0f);
+             EXPECT_FLOAT_EQ(renderer.GetTransformInfo().worldMatrix.Get(0, 3), 0.0f);
+         }},
+        {"a destroyed mesh is forgotten and the bounds become zero",
+         [](MeshRendererFixture&) {
+             Mesh& mesh = self->MakeMesh();
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             ASSERT_EQ(renderer.GetCachedMesh(), &mesh);
+             // The streams mesh going leaves the mesh cached.
+             Mesh& streams = self->MakeMesh();
+             renderer.SetAdditionalVertexStreams(streams.GetInstanceID());
+             ASSERT_EQ(renderer.GetCachedAdditionalVertexStreams(), &streams);
+             DestroySingleObject(&streams);
+             EXPECT_EQ(renderer.GetCachedAdditionalVertexStreams(), nullptr);
+             EXPECT_EQ(renderer.GetCachedMesh(), &mesh);
+             ExpectBox(renderer.GetTransformInfo().localBounds, kZero, Vector3f(10, 10, 10));
+             // One mesh in both roles: both user nodes sit on its list while it goes.
+             renderer.SetAdditionalVertexStreams(mesh.GetInstanceID());
+             ASSERT_EQ(renderer.GetCachedAdditionalVertexStreams(), &mesh);
+             DestroySingleObject(&mesh);
+             EXPECT_EQ(renderer.GetCachedAdditionalVertexStreams(), nullptr);
+             EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+             ExpectBox(renderer.GetTransformInfo().localBounds, kZero, kZero);
+             // The renderer is off the dead mesh's list: refreshing it touches nothing.
+             renderer.UpdateCachedMesh();
+             EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+         }},
+        {"mesh changes and bounds changes reach the renderer",
+         [](MeshRendererFixture&) {
+             Mesh& mesh = self->MakeMesh();
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             const Vector3f positions[2] = {{-2, 0, 0}, {2, 2, 0}};
+             mesh.SetVertices(positions, 2);
+             mesh.RecalculateBounds();
+             ExpectBox(renderer.GetTransformInfo().localBounds, Vector3f(0, 1, 0), Vector3f(2, 1, 0));
+         }},
+        {"no node without a mesh; a node keeps the mesh's data until the queue is cleared",
+         [](MeshRendererFixture&) {
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             RenderNodeQueue queue(kMemTempJobAlloc);
+             const int32_t index = queue.ReserveNextNode();
+             RenderNodeQueueEntry entry{&renderer, 0.0f, index, &queue.GetMainThreadScratch()};
+             EXPECT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), -1);
+
+             Mesh& mesh = self->MakeMesh();
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             SharedMeshData* data = &mesh.GetSharedMeshData();
+             const int32_t references = data->GetRefCount();
+             ASSERT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), index);
+             queue.CommitNextNode();
+             const RenderNode& node = queue.GetNode(index);
+             ASSERT_NE(node.customData, nullptr);
+             const MeshRenderNodeData& record = *static_cast<const MeshRenderNodeData*>(node.customData);
+             EXPECT_EQ(record.meshData, data);
+             EXPECT_EQ(record.additionalMeshData, nullptr);
+             EXPECT_EQ(record.rendererID, renderer.GetInstanceID());
+             EXPECT_EQ(node.cleanupCallback, &CleanupMeshRenderNode);
+             EXPECT_EQ(data->GetRefCount(), references + 1);
+             // The mesh goes mid-frame: the renderer forgets it, the node's record still
+             // holds the data block.
+             DestroySingleObject(&mesh);
+             EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+             EXPECT_EQ(data->GetRefCount(), 1);
+             EXPECT_EQ(data->GetVertexData().GetVertexCount(), 3u);
+             EXPECT_EQ(renderer.AddAsRenderNode(queue.GetNodes(), entry), -1);
+             queue.Clear(); // the cleanup callback lets the last reference go
+         }},
+        {"a culled mesh renderer in the scene becomes a node with its draw record",
+         [](MeshRendererFixture&) {
+             Mesh& mesh = self->MakeMesh();
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             ASSERT_NE(renderer.GetSceneHandle(), -1);
+             const int32_t visible[1] = {renderer.GetSceneHandle()};
+             RenderNodeSourceLists lists;
+             lists.nodes[0] = GetRendererScene().GetSceneNodes();
+             lists.visible[0] = visible;
+             lists.visibleCount[0] = 1;
+             RenderNodeQueue queue(kMemTempJobAlloc);
+             RenderNodePrepareHeader* header = queue.PrepareCullResults(lists, nullptr, 0);
+             ASSERT_NE(header, nullptr);
+             queue.FinishPrepare(header);
+             ASSERT_EQ(queue.GetNodeCount(), 1);
+             const RenderNode& node = queue.GetNode(0);
+             EXPECT_EQ(node.renderer, static_cast<BaseRenderer*>(&renderer));
+             ASSERT_NE(node.customData, nullptr);
+             EXPECT_EQ(static_cast<const MeshRenderNodeData*>(node.customData)->meshData, &mesh.GetSharedMeshData());
+             queue.Clear();
+             GetRendererScene().EndCameraRender();
+         }},
+        {"destroying the game object clears the renderer's mesh before the message",
+         [](MeshRendererFixture&) {
+             Mesh& mesh = self->MakeMesh();
+             GameObject& go = self->MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+             go.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+             gFilterChanges.clear();
+             DestroyRendererObject(&go);
+             ASSERT_FALSE(gFilterChanges.empty());
+             EXPECT_EQ(gFilterChanges.front(), 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gFilterChanges.clear();
+        c.run(*this);
+    }
+}
+
+TEST_F(MeshRendererFixture, SerializedFormsAndTheOlderReferenceName)
+{
+    Mesh& mesh = MakeMesh();
+    GameObject& go = MakeObject({"MeshFilter", "MeshRenderer"});
+    MeshFilter& filter = *go.QueryComponent<MeshFilter>();
+    filter.SetSharedMesh(mesh.GetInstanceID());
+    go.QueryComponent<MeshRenderer>()->SetAdditionalVertexStreams(mesh.GetInstanceID());
+
+    TypeTree rendererTree;
+    GenerateObjectTypeTree(*go.QueryComponent<MeshRenderer>(), rendererTree, 0);
+    const TypeTreeNode* streams = nullptr;
+    for (const TypeTreeNode& node : rendererTree.m_Nodes)
+        if (std::string(rendererTree.GetString(node.m_NameStrOffset)) == "m_AdditionalVertexStreams")
+            streams = &node;
+    ASSERT_NE(streams, nullptr);
+    EXPECT_STREQ(rendererTree.GetString(streams->m_TypeStrOffset), "PPtr<Mesh>");
+    EXPECT_EQ(streams->m_MetaFlag & 1, 1);
+
+    // Both forms through every back end (the references are instance IDs the remapper visits).
+    {
+        ComponentView<MeshFilter> view;
+        view.object->SetSharedMesh(71);
+        ExpectTransferConformance(view);
+        ExpectTransferConformance(view, kTransferSkipOwnerLinks);
+    }
+    {
+        ComponentView<MeshRenderer> view;
+        view.object->SetMaterialCount(1);
+        view.object->SetMaterialAt(0, 73);
+        view.object->SetAdditionalVertexStreams(75);
+        ExpectTransferConformance(view);
+        ExpectTransferConformance(view, kTransferSkipOwnerLinks);
+    }
+
+    // The filter's reference under its own name and under the older one.
+    for (const char* name : {"m_Mesh", "m_LodMesh"})
+    {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WriteObjectToMemory(filter, bytes, kTransferSkipOwnerLinks));
+        TypeTree tree;
+        GenerateObjectTypeTree(filter, tree, kTransferSkipOwnerLinks);
+        bool renamed = false;
+        for (TypeTreeNode& node : tree.m_Nodes)
+            if (std::string(tree.GetString(node.m_NameStrOffset)) == "m_Mesh")
+            {
+                EXPECT_STREQ(tree.GetString(node.m_TypeStrOffset), "PPtr<Mesh>");
+                node.m_NameStrOffset = tree.AddString(name);
+                renamed = true;
+            }
+        ASSERT_TRUE(renamed);
+        MeshFilter* loaded = Keep(static_cast<MeshFilter*>(
+            Object::Produce(TypeOf<MeshFilter>(), TypeOf<MeshFilter>(), 0, kMemTest, kCreateObjectDefault)));
+        ASSERT_TRUE(ReadObjectConverting(*loaded, tree, bytes, kTransferSkipOwnerLinks));
+        EXPECT_EQ(loaded->GetSharedMesh(), mesh.GetInstanceID());
+    }
+}
