@@ -12,6 +12,7 @@
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderNodeData.h"
 #include "graphics/renderer/MeshRenderer.h"
+#include "graphics/renderer/RendererBounds.h"
 #include "graphics/scene/RenderNodeQueue.h"
 #include "graphics/scene/RendererScene.h"
 #include "gfx/instancing/RenderNode.h"
@@ -373,4 +374,58 @@ TEST_F(MeshRendererFixture, SerializedFormsAndTheOlderReferenceName)
         ASSERT_TRUE(ReadObjectConverting(*loaded, tree, bytes, kTransferSkipOwnerLinks));
         EXPECT_EQ(loaded->GetSharedMesh(), mesh.GetInstanceID());
     }
+}
+
+// The bounds a collider sizes itself to: expressed in the renderer's own transform (or the batch
+// root's), whatever the transform's position, rotation and scale; nothing without a renderer or
+// with empty bounds.
+TEST_F(MeshRendererFixture, RendererBoundsInTransformSpace)
+{
+    const float kTolerance = 1e-4f;
+    auto expectNear = [&](const AABB& box, const Vector3f& center, const Vector3f& extent, const char* what) {
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(box.center[i], center[i], kTolerance) << what << " centre " << i;
+            EXPECT_NEAR(box.extent[i], extent[i], kTolerance) << what << " extent " << i;
+        }
+    };
+    const AABB kGarbage(Vector3f(7, 7, 7), Vector3f(7, 7, 7));
+    AABB out = kGarbage;
+
+    GameObject& bare = MakeObject({"VisibilityRecorder"});
+    EXPECT_FALSE(GetRendererBoundsInTransformSpace(bare, out));
+    expectNear(out, kZero, kZero, "no renderer");
+
+    GameObject& empty = MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+    out = kGarbage;
+    EXPECT_FALSE(GetRendererBoundsInTransformSpace(empty, out));
+    expectNear(out, kZero, kZero, "no mesh");
+
+    // Moved, turned a quarter about z and scaled: the bounds stay the mesh's own.
+    Mesh& mesh = MakeMesh();
+    GameObject& placed = MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+    placed.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+    Transform& transform = *placed.QueryTransform();
+    transform.SetLocalTRS(Vector3f(3, 4, 5), AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707964f), Vector3f(2, 2, 2));
+    EXPECT_TRUE(GetRendererBoundsInTransformSpace(placed, out));
+    expectNear(out, kZero, Vector3f(10, 10, 10), "placed");
+    // The transform moving afterwards is seen at once, not at the next frame's update.
+    transform.SetLocalScale(Vector3f(1, 3, 1));
+    EXPECT_TRUE(GetRendererBoundsInTransformSpace(placed, out));
+    expectNear(out, kZero, Vector3f(10, 10, 10), "rescaled");
+
+    // A statically batched range is placed by its root: the bounds are in the root's space,
+    // not the game object's own (which sits 100 units away).
+    GameObject& root = MakeObject({"VisibilityRecorder"});
+    root.QueryTransform()->SetLocalTRS(Vector3f(0, 5, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707964f), Vector3f(1, 1, 1));
+    GameObject& batched = MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+    batched.QueryTransform()->SetPosition(Vector3f(100, 0, 0));
+    MeshRenderer& renderer = *batched.QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(3);
+    batched.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+    renderer.SetStaticBatchRoot(root.QueryTransform()->GetInstanceID());
+    renderer.SetStaticBatchInfo(2, 1);
+    renderer.UpdateLocalBounds();
+    EXPECT_TRUE(GetRendererBoundsInTransformSpace(batched, out));
+    expectNear(out, Vector3f(8, 0, 0), Vector3f(0.5f, 0.5f, 0.5f), "batched");
 }
