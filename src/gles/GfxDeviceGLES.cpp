@@ -474,6 +474,7 @@ void GfxDeviceGLES::EndFrame()
 {
     DiscardBackBufferDepth(true);
     BufferManagerGLES::Get().AdvanceFrame();
+    m_FinishAfterUploadArmed = true;
     SetInsideFrame(false);
     MarkRenderStateDirty();
 }

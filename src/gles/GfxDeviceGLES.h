@@ -343,6 +343,8 @@ private:
     void ApplyFrontFace();
     // The record for an upload, with a GL texture of the target when it has none.
     TextureRecordGLES* PrepareUpload(TextureID texture, uint32_t target);
+    // The first upload of a frame finishes on drivers that need it; the frame's end re-arms it.
+    void FinishAfterUpload();
     void CreateSurfaceStorage(RenderSurfaceGLES& surface, uint32_t format);
     void BindSurfaceTexture(TextureID texture);
     void FramebufferBarrier(TextureID texture);
@@ -361,6 +363,7 @@ private:
     uint64_t m_CommandCount = 1;
     uint64_t m_BarrierStamps[13] = {};
     uint32_t m_PendingBarriers = 0;
+    bool m_FinishAfterUploadArmed = true;
     int32_t m_RenderTargetChanges = 0;
     bool m_Started = false;
 

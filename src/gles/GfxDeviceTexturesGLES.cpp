@@ -116,45 +116,71 @@ TextureRecordGLES* GfxDeviceGLES::PrepareUpload(TextureID texture, uint32_t targ
     return record;
 }
 
+void GfxDeviceGLES::FinishAfterUpload()
+{
+    if (!GetGraphicsCaps().gles.finishOnceAfterUpload || !m_FinishAfterUploadArmed)
+        return;
+    m_FinishAfterUploadArmed = false;
+    m_Api.Submit(1);
+}
+
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, const TextureUploadDesc& upload)
 {
-    if (TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_2D))
-        UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, 0, upload.width, upload.height, 1, upload.mipCount);
+    TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_2D);
+    if (record == nullptr)
+        return;
+    UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, 0, upload.width, upload.height, 1, upload.mipCount);
+    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const TextureUploadDesc& upload)
 {
-    if (TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_2D))
-        ::UploadTextureSubData2D(m_Api, m_State, record->glName, uint32_t(upload.format), upload.data, upload.mipLevel, upload.x, upload.y,
-                                 upload.width, upload.height);
+    TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_2D);
+    if (record == nullptr)
+        return;
+    ::UploadTextureSubData2D(m_Api, m_State, record->glName, uint32_t(upload.format), upload.data, upload.mipLevel, upload.x, upload.y,
+                             upload.width, upload.height);
+    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const TextureUploadDesc& upload)
 {
-    if (TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_CUBE_MAP))
-        UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.width, 1,
-                      upload.mipCount);
+    TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_CUBE_MAP);
+    if (record == nullptr)
+        return;
+    UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.width, 1,
+                  upload.mipCount);
+    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTexture3D(TextureID texture, const TextureUploadDesc& upload)
 {
-    if (TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_3D))
-        UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, 0, upload.width, upload.height, upload.depth,
-                      upload.mipCount);
+    TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_3D);
+    if (record == nullptr)
+        return;
+    UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, 0, upload.width, upload.height, upload.depth,
+                  upload.mipCount);
+    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const TextureUploadDesc& upload)
 {
-    if (TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_2D_ARRAY))
-        UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.height,
-                      upload.depth, upload.mipCount);
+    TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_2D_ARRAY);
+    if (record == nullptr)
+        return;
+    UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.height,
+                  upload.depth, upload.mipCount);
+    FinishAfterUpload();
 }
 
 void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& upload)
 {
-    if (TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_CUBE_MAP_ARRAY))
-        UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.width,
-                      6 * upload.depth, upload.mipCount);
+    TextureRecordGLES* record = PrepareUpload(texture, GL_TEXTURE_CUBE_MAP_ARRAY);
+    if (record == nullptr)
+        return;
+    UploadTexture(m_Api, m_State, *record, uint32_t(upload.format), upload.data, upload.faceDataSize, upload.width, upload.width,
+                  6 * upload.depth, upload.mipCount);
+    FinishAfterUpload();
 }
 
 // ---- Deletion, native textures and names

@@ -370,3 +370,24 @@ TEST_F(DeviceTexturesTest, NamesNativePointersAndTheStereoTarget)
     device->DeleteBuffer(buffer);
     device->DeleteBuffer(empty);
 }
+
+// Drivers that need it finish once after the first texture upload of each frame.
+TEST_F(DeviceTexturesTest, FinishOnceAfterTheFirstUploadOfAFrame)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    for (bool quirk : {false, true})
+    {
+        SCOPED_TRACE(quirk ? "driver needs the finish" : "no finish needed");
+        caps.gles.finishOnceAfterUpload = quirk;
+        driver->Clear();
+        Upload2D(10);
+        Upload2D(11);
+        EXPECT_EQ(CountGLCalls(*driver, "glFinish"), quirk ? 1u : 0u) << "once per frame";
+        device->EndFrame();
+        driver->Clear();
+        Upload2D(10);
+        EXPECT_EQ(CountGLCalls(*driver, "glFinish"), quirk ? 1u : 0u) << "the frame's end re-arms it";
+        device->EndFrame();
+    }
+    caps.gles.finishOnceAfterUpload = false;
+}

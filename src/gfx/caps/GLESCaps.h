@@ -100,6 +100,8 @@ struct GLESCaps
     // Drivers that mishandle lingering buffer bindings: each buffer data call unbinds after it.
     bool unbindBufferAfterUse = false;
     bool clearBeforePresent = false;
+    // Drivers that need a finish after the first texture upload of a frame (none detected so far).
+    bool finishOnceAfterUpload = false;
     bool hasPolygonMode = false;
     bool hasDisjointTimerQuery = false;
     bool hasES2Compatibility = false;
