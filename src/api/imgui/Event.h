@@ -80,7 +80,7 @@ public:
 
     CIL_STATIC_METHOD(public, cilnat::Ref<Event>, get_current, ()) { return s_CurrentEvent; }
     // Called by the engine before every event it hands to GUI code.
-    CIL_STATIC_METHOD(private, void, Internal_MakeMasterEventCurrent, (int32_t displayIndex));
+    CIL_STATIC_METHOD(internal, void, Internal_MakeMasterEventCurrent, (int32_t displayIndex));
     CIL_METHOD(public, bool, get_isKeyEvent, ());
     CIL_METHOD(public, bool, get_isMouseEvent, ());
     // Marks the event used; a layout or repaint event is used with a warning.

@@ -37,7 +37,7 @@ public:
     CIL_CONSTRUCTOR(public, GUITargetAttribute, (int32_t mask)) : displayMask(mask) {}
     // The display mask of the instance method of that name, or -1 when there is no such
     // method or it carries no GUITargetAttribute.
-    CIL_STATIC_METHOD(private, int32_t, GetGUITargetAttrValue,
+    CIL_STATIC_METHOD(internal, int32_t, GetGUITargetAttrValue,
                       (cilnat::Ref<System::Type> klass, cilnat::Ref<System::String> methodName));
 };
 
