@@ -13,6 +13,11 @@
 #include "cilnat/RuntimeApi.h"
 #include "cilnat/System/Reflection.h"
 #include "imgui/GUIStyle.h"
+#include "imgui/dispatch/GUIEventDispatcher.h"
+#include "imgui/dispatch/IMGUIModule.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/services/ScriptComponents.h"
 #include "imgui/state/GUIState.h"
 #include "player/input/GUIEventManager.h"
 #include "support/LogCapture.h"
@@ -128,9 +133,9 @@ public:
 };
 
 // A script whose GUI method draws on displays 0 and 2; its other method carries no attribute.
-class TargetedGUI : public MonoBehaviour
+class TargetedGUI : public TolvaEngine::MonoBehaviour
 {
-    CIL_CLASS(TargetedGUI, MonoBehaviour)
+    CIL_CLASS(TargetedGUI, TolvaEngine::MonoBehaviour)
 public:
     TargetedGUI() {}
     CIL_METHOD(private, void, DrawTargeted, (), cilnat::Attr<GUITargetAttribute, 5>) {}
@@ -149,7 +154,37 @@ class StateB : public System::Object
 public:
     StateB() {}
 };
+// Draws one button through the real natives; records the event types it saw and whether the
+// button was clicked, and can leave its pass early.
+struct ButtonGUIRecord
+{
+    std::vector<int32_t> types;
+    int32_t clicks = 0;
+    bool exitAfterButton = false;
+};
+ButtonGUIRecord gButtonGUI;
+
+class ButtonGUI : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ButtonGUI, TolvaEngine::MonoBehaviour)
+public:
+    ButtonGUI() {}
+    CIL_METHOD(private, void, OnGUI, ())
+    {
+        static constinit api::InternalCall<bool(Rect*, System::Object*, void*)> button(
+            "TolvaEngine.GUI::INTERNAL_CALL_DoButton(TolvaEngine.Rect&,TolvaEngine.GUIContent,System.IntPtr)");
+        gButtonGUI.types.push_back(int32_t(Event::get_current()->get_type()));
+        Ref<TolvaEngine::GUIStyle> style = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        Rect rect(0.0f, 0.0f, 100.0f, 20.0f);
+        if (button(&rect, GUIContent::TempText(Str("Go")).Get(), style->m_NativeStyle))
+            ++gButtonGUI.clicks;
+        if (gButtonGUI.exitAfterButton)
+            cilnat::RaiseNew<GUIExitException>();
+    }
+};
+
 const TestScripts gScripts([](cilnat::ImageBuilder& image) {
+    image.Class<ButtonGUI>("", "ButtonGUI");
     image.Class<TargetedGUI>("", "TargetedGUI");
     image.Class<StateA>("", "StateA");
     image.Class<StateB>("", "StateB");
@@ -415,7 +450,7 @@ TEST_F(IMGUIEngineTest, SkinLookupsIgnoreCaseAndCustomStylesWinInLookupsOnly)
     EXPECT_EQ(error.states[0].textColor.b, 0.0f);
 
     Record().Clear();
-    Object::DestroyImmediate(skin, false);
+    TolvaEngine::Object::DestroyImmediate(skin, false);
     EXPECT_EQ(skin->FindStyle(Str("label")).Get(), nullptr);
     ASSERT_EQ(Record().logs.size(), 1u);
     EXPECT_EQ(Record().logs[0].type, 0);
@@ -512,6 +547,61 @@ TEST_F(IMGUIEngineTest, WithoutABuiltInSkinTheDefaultSkinIsNullWithAnError)
     LogCapture capture;
     EXPECT_EQ(GUIUtility::get_defaultSkin().Get(), nullptr);
     EXPECT_TRUE(capture.Contains("Failed to find default skin in editor resources!"));
+}
+// ---- Engine round trip -----------------------------------------------------------------------
+class IMGUIRoundTripTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        gButtonGUI = ButtonGUIRecord{};
+        CreateIMGUIModule();
+        Ref<TolvaEngine::GameObject> go = NewGameObject("GUI");
+        ::GameObject* native = static_cast<::GameObject*>(go->cachedPtr);
+        ScriptingObjectPtr added = AddComponentFromScript(
+            *native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<ButtonGUI>().Object()));
+        ASSERT_NE(added, nullptr);
+    }
+    void TearDown() override
+    {
+        CleanupIMGUIModule();
+        EngineTest::TearDown();
+    }
+    static int32_t Dispatch(int32_t type, float x, float y)
+    {
+        InputEvent event(0);
+        event.type = type;
+        event.mousePosition[0] = x;
+        event.mousePosition[1] = y;
+        GetGUIEventDispatcher()->DoGUIEvent(event, true);
+        return GetGUIState(0)->currentEvent->type;
+    }
+};
+
+TEST_F(IMGUIRoundTripTest, OnGUISeesTheDispatchedEventAndItsButtonClicks)
+{
+    EXPECT_EQ(Dispatch(kEventMouseDown, 10.0f, 10.0f), kEventUsed);
+    EXPECT_EQ(gButtonGUI.types, (std::vector<int32_t>{kEventLayout, kEventMouseDown}));
+    EXPECT_NE(GetHotControl(), 0) << "the button took the mouse";
+    Dispatch(kEventMouseUp, 10.0f, 10.0f);
+    EXPECT_EQ(gButtonGUI.clicks, 1);
+    EXPECT_EQ(GetHotControl(), 0);
+}
+
+TEST_F(IMGUIRoundTripTest, AnExitExceptionEndsThePassWithoutALogLine)
+{
+    gButtonGUI.exitAfterButton = true;
+    LogCapture capture;
+    // The button uses the press: the pass counts as used.
+    EXPECT_EQ(Dispatch(kEventMouseDown, 10.0f, 10.0f), kEventUsed);
+    // A move nobody uses stays unused.
+    EXPECT_EQ(Dispatch(kEventMouseMove, 300.0f, 300.0f), kEventMouseMove);
+    EXPECT_EQ(gButtonGUI.types.size(), 4u);
+    EXPECT_TRUE(Record().loggedExceptions.empty());
+    for (const std::string& line : capture.Lines())
+        EXPECT_EQ(line.find("Exception"), std::string::npos) << line;
+    SetHotControl(0);
 }
 } // namespace IMGUIEngine
 } // namespace EngineTests
