@@ -345,6 +345,29 @@ TEST_F(IMGUIEngineTest, ToStringOrdersItsValuesByEventKind)
     EXPECT_EQ(Text(NewEvent(kEventRepaint)->ToString()), "Repaint");
 }
 
+TEST_F(IMGUIEngineTest, CleanupFreesTheRecordOnceAndTakesItOffItsDisplay)
+{
+    Ref<Event> event = NewEvent(kEventKeyDown);
+    SetGUIStateNativeEvent(&Native(event));
+    ASSERT_EQ(GetGUIState(0)->currentEvent, event->m_NativeEvent);
+    auto cleanup = NativeCall<void(System::Object*)>("TolvaEngine.Event::Cleanup()");
+    cleanup(event.Get());
+    EXPECT_EQ(event->m_NativeEvent, nullptr);
+    EXPECT_EQ(GetGUIState(0)->currentEvent, nullptr);
+    cleanup(event.Get());
+    EXPECT_EQ(Catch([&] { event->get_type(); }).message, "GetRef");
+
+    Ref<TolvaEngine::GUIStyle> style = cilnat::NewObject<TolvaEngine::GUIStyle>();
+    auto styleCleanup = NativeCall<void(System::Object*)>("TolvaEngine.GUIStyle::Cleanup()");
+    styleCleanup(style.Get());
+    styleCleanup(style.Get());
+    EXPECT_EQ(style->m_NativeStyle, nullptr);
+    Ref<TolvaEngine::GUIStyleState> state = cilnat::NewObject<TolvaEngine::GUIStyleState>();
+    ASSERT_NE(state->m_NativeState, nullptr);
+    NativeCall<void(System::Object*)>("TolvaEngine.GUIStyleState::Cleanup()")(state.Get());
+    EXPECT_EQ(state->m_NativeState, nullptr);
+}
+
 // ---- GUIContent and GUIClip ------------------------------------------------------------------
 TEST_F(IMGUIEngineTest, TemporaryContentsAreSharedAndClearedAtPassEnd)
 {
