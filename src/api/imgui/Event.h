@@ -51,8 +51,8 @@ class Event : public System::Object
 public:
     // The InputEvent record this object owns or shows.
     CIL_FIELD(internal, void*, m_NativeEvent);
-    CIL_STATIC_FIELD(private, cilnat::Ref<Event>, s_CurrentEvent);
-    CIL_STATIC_FIELD(private, cilnat::Ref<Event>, s_MasterEvent);
+    CIL_STATIC_FIELD(internal, cilnat::Ref<Event>, s_CurrentEvent);
+    CIL_STATIC_FIELD(internal, cilnat::Ref<Event>, s_MasterEvent);
 
 public:
     Event() { Init(0); }

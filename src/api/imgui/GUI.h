@@ -10,7 +10,7 @@ class GUI : public System::Object
 {
     CIL_CLASS(GUI, System::Object)
 public:
-    CIL_STATIC_FIELD(private, cilnat::Ref<GUISkin>, s_CurrentSkin);
+    CIL_STATIC_FIELD(internal, cilnat::Ref<GUISkin>, s_CurrentSkin);
 
 public:
     GUI() {}

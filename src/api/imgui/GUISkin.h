@@ -63,7 +63,7 @@ public:
     CIL_FIELD(private, (cilnat::Ref<System::Collections::Generic::Dictionary<cilnat::Ref<System::String>, cilnat::Ref<GUIStyle>>>),
               m_Styles, System::NonSerializedAttribute);
 
-    CIL_STATIC_FIELD(private, cilnat::Ref<GUIStyle>, s_ErrorStyle);
+    CIL_STATIC_FIELD(internal, cilnat::Ref<GUIStyle>, s_ErrorStyle);
     CIL_STATIC_FIELD(internal, cilnat::Ref<GUISkinChangedHandler>, skinChanged);
     CIL_STATIC_FIELD(internal, cilnat::Ref<GUISkin>, current);
 

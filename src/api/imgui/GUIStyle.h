@@ -66,7 +66,7 @@ public:
     CIL_FIELD(private, cilnat::Ref<GUIStyleState>, m_Normal);
     CIL_FIELD(private, cilnat::Ref<RectOffset>, m_Padding);
     CIL_FIELD(private, cilnat::Ref<RectOffset>, m_Margin);
-    CIL_STATIC_FIELD(private, cilnat::Ref<GUIStyle>, s_None);
+    CIL_STATIC_FIELD(internal, cilnat::Ref<GUIStyle>, s_None);
 
 public:
     GUIStyle() { Init(); }

@@ -112,6 +112,24 @@ const char* const kGUIBindings[] = {
 };
 static_assert(std::size(kGUIBindings) == 75);
 
+// The module's run-long objects let go, and the collector run until the chains of finalisable
+// objects (skins holding styles holding states) are all finalised, so their native records
+// are freed before the suite ends.
+void ReleaseGUIModuleObjects()
+{
+    Event::s_CurrentEvent = nullptr;
+    Event::s_MasterEvent = nullptr;
+    GUISkin::s_ErrorStyle = nullptr;
+    GUISkin::current = nullptr;
+    TolvaEngine::GUIStyle::s_None = nullptr;
+    GUI::s_CurrentSkin = nullptr;
+    for (int i = 0; i < 4; ++i)
+    {
+        RuntimeApiGcCollect(0);
+        RuntimeApiRunFinalizers();
+    }
+}
+
 template<class Fn>
 Fn* NativeCall(const char* signature)
 {
@@ -208,6 +226,7 @@ protected:
         CleanupGUIEventManager();
         DestroyGUIStates();
         EngineTest::TearDown();
+        ReleaseGUIModuleObjects();
     }
     static InputEvent& Native(Ref<Event> event) { return *static_cast<InputEvent*>(event->m_NativeEvent); }
     static Ref<Event> NewEvent(int32_t type, int32_t modifiers = 0, int32_t keyCode = 0)
@@ -590,6 +609,7 @@ protected:
     {
         CleanupIMGUIModule();
         EngineTest::TearDown();
+        ReleaseGUIModuleObjects();
     }
     static int32_t Dispatch(int32_t type, float x, float y)
     {
