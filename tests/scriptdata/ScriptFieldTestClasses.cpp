@@ -152,4 +152,5 @@ void RegisterScriptFieldTestClasses()
     image.Class<StyleScript>("", "StyleScript");
     image.Class<OrderScript>("", "OrderScript");
     image.Class<Everything>("", "Everything");
+    image.Class<SkinFields>("", "SkinFields");
 }

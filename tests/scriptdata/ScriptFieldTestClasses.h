@@ -680,6 +680,36 @@ public:
     CIL_FIELD(public, Ref<List<Ref<Holder>>>, holders);
     CIL_FIELD(public, SmallBuffer, small);
 };
+// The serialized shape of a GUI skin: a font reference, twenty style slots and the custom
+// style list.
+class SkinFields : public MonoBehaviour
+{
+    CIL_CLASS(SkinFields, MonoBehaviour)
+public:
+    SkinFields() {}
+    CIL_FIELD(public, Ref<Texture2D>, m_Font);
+    CIL_FIELD(public, Ref<GUIStyle>, m_Box);
+    CIL_FIELD(public, Ref<GUIStyle>, m_Button);
+    CIL_FIELD(public, Ref<GUIStyle>, m_Toggle);
+    CIL_FIELD(public, Ref<GUIStyle>, m_Label);
+    CIL_FIELD(public, Ref<GUIStyle>, m_TextField);
+    CIL_FIELD(public, Ref<GUIStyle>, m_TextArea);
+    CIL_FIELD(public, Ref<GUIStyle>, m_Window);
+    CIL_FIELD(public, Ref<GUIStyle>, m_HorizontalSlider);
+    CIL_FIELD(public, Ref<GUIStyle>, m_HorizontalSliderThumb);
+    CIL_FIELD(public, Ref<GUIStyle>, m_VerticalSlider);
+    CIL_FIELD(public, Ref<GUIStyle>, m_VerticalSliderThumb);
+    CIL_FIELD(public, Ref<GUIStyle>, m_HorizontalScrollbar);
+    CIL_FIELD(public, Ref<GUIStyle>, m_HorizontalScrollbarThumb);
+    CIL_FIELD(public, Ref<GUIStyle>, m_HorizontalScrollbarLeftButton);
+    CIL_FIELD(public, Ref<GUIStyle>, m_HorizontalScrollbarRightButton);
+    CIL_FIELD(public, Ref<GUIStyle>, m_VerticalScrollbar);
+    CIL_FIELD(public, Ref<GUIStyle>, m_VerticalScrollbarThumb);
+    CIL_FIELD(public, Ref<GUIStyle>, m_VerticalScrollbarUpButton);
+    CIL_FIELD(public, Ref<GUIStyle>, m_VerticalScrollbarDownButton);
+    CIL_FIELD(public, Ref<GUIStyle>, m_ScrollView);
+    CIL_FIELD(public, Ref<Array<Ref<GUIStyle>>>, m_CustomStyles);
+};
 } // namespace FieldTests
 
 // Registers the classes above into the core module and the script assembly (after the

@@ -31,6 +31,7 @@ const ModuleImage kModuleImages[] = {
     {"TolvaEngine.TolvaWebRequestModule.dll", &RegisterTolvaWebRequestModule},
     {"TolvaEngine.WWWModule.dll", &RegisterWWWModule},
     {"TolvaEngine.GameCenterModule.dll", &RegisterGameCenterModule},
+    {"TolvaEngine.IMGUIModule.dll", &RegisterIMGUIModule},
 };
 } // namespace
 

@@ -38,6 +38,8 @@ void RegisterUIModule(cilnat::ImageBuilder& image);
 void RegisterTolvaWebRequestModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.WWWModule.dll"
 void RegisterWWWModule(cilnat::ImageBuilder& image);
+// "TolvaEngine.IMGUIModule.dll"
+void RegisterIMGUIModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.GameCenterModule.dll"
 void RegisterGameCenterModule(cilnat::ImageBuilder& image);
 

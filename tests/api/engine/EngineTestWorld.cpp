@@ -184,7 +184,7 @@ public:
         gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
                                        "TolvaEngine.PhysicsModule.dll",
                                        "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll",
-                                       "TolvaEngine.AudioModule.dll", "TolvaEngine.AnimationModule.dll"});
+                                       "TolvaEngine.AudioModule.dll", "TolvaEngine.AnimationModule.dll", "TolvaEngine.IMGUIModule.dll"});
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }

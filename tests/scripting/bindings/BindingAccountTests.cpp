@@ -52,14 +52,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.RectTransformUtility", "UI"},
     {"TolvaEngine.UISystemProfilerApi", "UI"},
 
-    {"TolvaEngine.Event", "GUI"},
-    {"TolvaEngine.GUI", "GUI"},
-    {"TolvaEngine.GUIClip", "GUI"},
-    {"TolvaEngine.GUILayoutUtility", "GUI"},
-    {"TolvaEngine.GUIStyle", "GUI"},
-    {"TolvaEngine.GUIStyleState", "GUI"},
-    {"TolvaEngine.GUIUtility", "GUI"},
-
 };
 
 std::string ClassOf(const std::string& name)

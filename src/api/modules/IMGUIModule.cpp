@@ -1,0 +1,39 @@
+// The classes of "TolvaEngine.IMGUIModule.dll": events, contents and clipping, styles and
+// skins, the GUI's global state and the utility the engine opens and closes GUI passes with.
+#include "api/imgui/Event.h"
+#include "api/imgui/GUI.h"
+#include "api/imgui/GUIUtility.h"
+#include "api/modules/ImageHelpers.h"
+#include "api/modules/ScriptApiModules.h"
+
+namespace api
+{
+void RegisterIMGUIModule(cilnat::ImageBuilder& image)
+{
+    using namespace cilnat;
+    using namespace TolvaEngine;
+    EnumWithValues<EventType>(image, "TolvaEngine", "EventType",
+                              {{"MouseDown", 0}, {"MouseUp", 1}, {"MouseMove", 2}, {"MouseDrag", 3}, {"KeyDown", 4},
+                               {"KeyUp", 5}, {"ScrollWheel", 6}, {"Repaint", 7}, {"Layout", 8}, {"DragUpdated", 9},
+                               {"DragPerform", 10}, {"Ignore", 11}, {"Used", 12}, {"ValidateCommand", 13},
+                               {"ExecuteCommand", 14}, {"DragExited", 15}, {"ContextClick", 16},
+                               {"MouseEnterWindow", 20}, {"MouseLeaveWindow", 21}});
+    EnumWithValues<EventModifiers>(image, "TolvaEngine", "EventModifiers",
+                                   {{"None", 0}, {"Shift", 1}, {"Control", 2}, {"Alt", 4}, {"Command", 8},
+                                    {"Numeric", 16}, {"CapsLock", 32}, {"FunctionKey", 64}});
+    EnumWithValues<FocusType>(image, "TolvaEngine", "FocusType", {{"Native", 0}, {"Keyboard", 1}, {"Passive", 2}});
+    image.Class<TolvaEngine::Event>("TolvaEngine", "Event", kSealed | kTypeAttrSequentialLayout);
+    image.Class<GUIContent>("TolvaEngine", "GUIContent", kLayoutClass | kTypeAttrSerializable);
+    image.Class<GUIClip>("TolvaEngine", "GUIClip", kSealed & ~kTypeAttrPublic);
+    image.Class<GUIStyleState>("TolvaEngine", "GUIStyleState", kLayoutClass | kTypeAttrSerializable);
+    image.ValueType<Internal_DrawArguments>("TolvaEngine", "Internal_DrawArguments");
+    image.Class<GUIStyle>("TolvaEngine", "GUIStyle", kSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable);
+    image.Class<GUISkinSettings>("TolvaEngine", "GUISkinSettings", kSealed | kTypeAttrSerializable);
+    image.Class<GUISkin>("TolvaEngine", "GUISkin", kSealed | kTypeAttrSerializable);
+    image.Class<GUISkinChangedHandler>("TolvaEngine", "GUISkinChangedHandler", kSealed);
+    image.Class<GUI>("TolvaEngine", "GUI", kTypeAttrPublic);
+    image.Class<GUIExitException>("TolvaEngine", "GUIExitException", kSealed);
+    image.Class<GUITargetAttribute>("TolvaEngine", "GUITargetAttribute", kSealed);
+    image.Class<GUIUtility>("TolvaEngine", "GUIUtility", kTypeAttrPublic);
+}
+} // namespace api
