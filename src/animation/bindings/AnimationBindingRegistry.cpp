@@ -388,16 +388,18 @@ const RuntimeTypeInfo* AnimationBindingRegistry::BindNativeComponentCurve(const 
     const uint32_t typeCount = GetRuntimeTypeRegistry().GetRuntimeTypeCount();
     if (m_NativeTables.size() < typeCount)
         m_NativeTables.resize_initialized(typeCount, nullptr);
-    if (type->runtimeTypeIndex >= m_NativeTables.size())
+    // One table per concrete class, built from the first component bound and shared by
+    // every component of that class from then on. Keyed by the component's own class, not
+    // the binding's: a subclass's field offsets mean nothing in a sibling subclass.
+    const RuntimeTypeInfo* concrete = component->GetType();
+    if (concrete->runtimeTypeIndex >= m_NativeTables.size())
         return nullptr;
-    // One table per class ID, built from the first component bound and shared by every
-    // component of the class from then on.
-    AnimatablePropertyTable*& table = m_NativeTables[type->runtimeTypeIndex];
+    AnimatablePropertyTable*& table = m_NativeTables[concrete->runtimeTypeIndex];
     if (table == nullptr)
     {
         TypeTree tree(kMemTempAlloc);
         GenerateObjectTypeTree(*component, tree, 0);
-        table = BuildPropertyTable(type, tree, nullptr);
+        table = BuildPropertyTable(concrete, tree, nullptr);
     }
     return BindThroughTable(table, binding, reinterpret_cast<uint8_t*>(component), *component, out);
 }
