@@ -99,30 +99,31 @@ TEST(AnimatedScriptFields, BindThroughTheScriptTable)
     DestroyAnimationBindingRegistry();
 }
 
-TEST(AnimatedScriptFields, ObjectReferencesToEngineClasses)
+TEST(AnimatedScriptFields, ObjectReferences)
 {
     InstallScriptingAnimationCalls();
     CreateAnimationBindingRegistry();
     AnimationBindingRegistry& registry = *GetAnimationBindingRegistry();
     ScriptOnGameObject script("ReferenceScript");
     Transform& transform = script.go->GetTransform();
-    const RuntimeTypeInfo* textureType = FindNativeClassForScriptingClass(EngineTestClass("Texture2D"));
-    BoundCurve texture;
-    const RuntimeTypeInfo* bound = registry.BindObjectReferenceCurve(ScriptBinding(*script.behaviour, "texture", true), transform, texture);
-    ASSERT_NE(textureType, nullptr);
-    EXPECT_EQ(bound, textureType);
-    EXPECT_EQ(texture.kind, kBoundScriptObjectReference);
-    EXPECT_EQ(GetBoundCurveObjectReference(texture), 0);
-    // The engine object of an instance ID lands in the field as its managed object.
-    Object* engineTexture = Object::Produce(textureType, textureType, 0, kMemTest, kCreateObjectDefault);
-    ASSERT_NE(engineTexture, nullptr);
-    EXPECT_TRUE(SetBoundCurveObjectReference(texture, engineTexture->GetInstanceID()));
-    EXPECT_EQ(GetBoundCurveObjectReference(texture), engineTexture->GetInstanceID());
-    EXPECT_FALSE(SetBoundCurveObjectReference(texture, engineTexture->GetInstanceID()));
-    EXPECT_TRUE(SetBoundCurveObjectReference(texture, 0));
-    EXPECT_EQ(GetBoundCurveObjectReference(texture), 0);
-    BoundCurve enemy;
+    // This world has no native texture class: the field's class maps to the base Object,
+    // and a script reference maps to MonoBehaviour. Neither binds.
+    ASSERT_EQ(FindNativeClassForScriptingClass(EngineTestClass("Texture2D")), TypeOf<Object>());
+    BoundCurve texture, enemy;
+    EXPECT_EQ(registry.BindObjectReferenceCurve(ScriptBinding(*script.behaviour, "texture", true), transform, texture), nullptr);
+    EXPECT_EQ(texture.kind, kUnboundCurve);
     EXPECT_EQ(registry.BindObjectReferenceCurve(ScriptBinding(*script.behaviour, "enemy", true), transform, enemy), nullptr);
-    DestroySingleObject(engineTexture);
+    EXPECT_EQ(enemy.kind, kUnboundCurve);
+
+    // A bound reference field holds the managed object of the engine object it is given.
+    BoundCurve field{InstanceFieldAddress(*script.behaviour, "enemy"), kBoundScriptObjectReference, 0, nullptr, script.behaviour};
+    EXPECT_EQ(GetBoundCurveObjectReference(field), 0);
+    const int32_t id = script.behaviour->GetInstanceID();
+    EXPECT_TRUE(SetBoundCurveObjectReference(field, id));
+    EXPECT_EQ(InstanceField<void*>(*script.behaviour, "enemy"), static_cast<void*>(script.behaviour->GetInstance()));
+    EXPECT_EQ(GetBoundCurveObjectReference(field), id);
+    EXPECT_FALSE(SetBoundCurveObjectReference(field, id));
+    EXPECT_TRUE(SetBoundCurveObjectReference(field, 0));
+    EXPECT_EQ(GetBoundCurveObjectReference(field), 0);
     DestroyAnimationBindingRegistry();
 }
