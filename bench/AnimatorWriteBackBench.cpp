@@ -144,7 +144,13 @@ void BM_AnimatorWriteBackVsDirectWrites(benchmark::State& state)
         benchmark::DoNotOptimize(components[kCount - 1]->value);
     }
     sides.Report(state);
-    state.counters["bound_floats"] = double(bindings->floatCount);
+    // Every record bound, so the write-back really reaches the scene.
+    uint32_t bound = 0;
+    for (uint64_t i = 0; i < bindings->floatCount; ++i)
+        bound += bindings->floats[i].kind == kBoundFloat ? 1u : 0u;
+    for (uint64_t i = 0; i < bindings->transformCount; ++i)
+        bound += bindings->transforms[i].targetObject != nullptr ? 1u : 0u;
+    state.counters["bound_records"] = double(bound);
 
     DestroyValueArray(values[0], allocator);
     DestroyValueArray(values[1], allocator);
