@@ -1,8 +1,9 @@
 #pragma once
 // The registry that turns generic bindings into bound curves: the custom bindings by slot
 // (registered at start-up by the subsystems that animate their own properties, through the
-// animation module's interface), and one table of animatable fields per native class and
-// per script class, built from the class's type tree on first use and shared from then on.
+// animation module's interface), and one table of animatable fields per concrete native
+// class and per script class, built from the class's type tree on first use and shared from
+// then on.
 // Also the reads and writes of a bound value. One registry exists between the runtime's
 // initialisation and its clean-up; the script tables are dropped whenever the scripting
 // layer resets its class caches.
@@ -86,7 +87,7 @@ public:
     // Frees every script table (the scripting layer is resetting its classes).
     void ClearScriptTables();
     size_t GetScriptTableCount() const { return m_ScriptTables.size(); }
-    // The native table of the type, null until a component of the class was bound.
+    // The native table of a concrete class, null until a component of that class was bound.
     const AnimatablePropertyTable* GetNativeTable(const RuntimeTypeInfo* type) const;
     uint32_t GetIsActiveHash() const { return m_IsActiveHash; }
 

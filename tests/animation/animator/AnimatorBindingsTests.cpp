@@ -83,7 +83,7 @@ GenericBinding Binding(const char* path, int32_t classID, const char* attribute,
 // An animation set described by its parts; the full value constant is made the way the clip
 // set builder lays it out: floats, integers, object references, then the transform values in
 // transform-binding order.
-struct SetSpec
+struct SetParts
 {
     std::vector<GenericBinding> floats, integers, objects;
     std::vector<AnimationSetTransformBinding> transforms;
@@ -94,29 +94,29 @@ struct SetSpec
 class TestSet
 {
 public:
-    explicit TestSet(SetSpec spec) : m_Spec(std::move(spec))
+    explicit TestSet(SetParts parts) : m_Parts(std::move(parts))
     {
         AnimationSet& s = set;
-        s.m_FloatBindingCount = uint32_t(m_Spec.floats.size());
-        s.m_FloatBindings = m_Spec.floats.data();
-        s.m_IntegerBindingCount = uint32_t(m_Spec.integers.size());
-        s.m_IntegerBindings = m_Spec.integers.data();
-        s.m_ObjectReferenceBindingCount = uint32_t(m_Spec.objects.size());
-        s.m_ObjectReferenceBindings = m_Spec.objects.data();
-        s.m_TransformBindingCount = uint32_t(m_Spec.transforms.size());
-        s.m_TransformBindings = m_Spec.transforms.data();
-        s.m_FirstConstantTransformIndex = m_Spec.firstConstant;
-        s.m_ConstantValueCount = uint32_t(m_Spec.constants.size());
-        s.m_ConstantValues = m_Spec.constants.data();
-        const uint32_t count = uint32_t(m_Spec.floats.size() + m_Spec.integers.size() + m_Spec.objects.size() + m_Spec.transforms.size());
+        s.m_FloatBindingCount = uint32_t(m_Parts.floats.size());
+        s.m_FloatBindings = m_Parts.floats.data();
+        s.m_IntegerBindingCount = uint32_t(m_Parts.integers.size());
+        s.m_IntegerBindings = m_Parts.integers.data();
+        s.m_ObjectReferenceBindingCount = uint32_t(m_Parts.objects.size());
+        s.m_ObjectReferenceBindings = m_Parts.objects.data();
+        s.m_TransformBindingCount = uint32_t(m_Parts.transforms.size());
+        s.m_TransformBindings = m_Parts.transforms.data();
+        s.m_FirstConstantTransformIndex = m_Parts.firstConstant;
+        s.m_ConstantValueCount = uint32_t(m_Parts.constants.size());
+        s.m_ConstantValues = m_Parts.constants.data();
+        const uint32_t count = uint32_t(m_Parts.floats.size() + m_Parts.integers.size() + m_Parts.objects.size() + m_Parts.transforms.size());
         constant = CreateValueArrayConstant(kLastType, count, allocator);
         uint32_t at = 0;
-        for (uint32_t i = 0; i < m_Spec.floats.size(); ++i)
+        for (uint32_t i = 0; i < m_Parts.floats.size(); ++i)
             constant->m_ValueArray.Get()[at++] = ValueConstant{0, kFloatType, i};
-        for (uint32_t i = 0; i < m_Spec.integers.size() + m_Spec.objects.size(); ++i)
+        for (uint32_t i = 0; i < m_Parts.integers.size() + m_Parts.objects.size(); ++i)
             constant->m_ValueArray.Get()[at++] = ValueConstant{0, kInt32Type, i};
         uint32_t position = 0, rotation = 0, scale = 0;
-        for (const AnimationSetTransformBinding& t : m_Spec.transforms)
+        for (const AnimationSetTransformBinding& t : m_Parts.transforms)
         {
             const uint32_t type = t.m_Type == 1 ? kPositionType : t.m_Type == 3 ? kScaleType : kQuaternionType;
             const uint32_t index = t.m_Type == 1 ? position++ : t.m_Type == 3 ? scale++ : rotation++;
@@ -134,7 +134,7 @@ public:
     ValueArrayConstant* constant = nullptr;
 
 private:
-    SetSpec m_Spec;
+    SetParts m_Parts;
 };
 
 // An avatar over a skeleton of {parent, node ID} nodes, optionally with a human whose
@@ -250,7 +250,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              root.SetLocalPosition(Vector3f(1, 2, 3));
              TestAnimatedComponent& component = h.Add<TestAnimatedComponent>(root);
              component.speed = 4.0f;
-             TestSet s(SetSpec{{Binding("", ComponentClassID(), "m_Speed")}, {}, {}, {{0, 1}}, 1, {}});
+             TestSet s(SetParts{{Binding("", ComponentClassID(), "m_Speed")}, {}, {}, {{0, 1}}, 1, {}});
              TestAvatar avatar;
              AnimatorBindingSet* set = BuildBindingSet(s.set, root, *avatar.constant, true, s.allocator);
              ASSERT_NE(set, nullptr);
@@ -274,7 +274,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              Transform& root = h.Make("Root");
              Transform& first = h.Make("Arm", &root);
              h.Make("Arm", &root);
-             TestSet s(SetSpec{{}, {}, {}, {{Crc("Arm"), 3}}, 1, {}});
+             TestSet s(SetParts{{}, {}, {}, {{Crc("Arm"), 3}}, 1, {}});
              TestAvatar avatar;
              AnimatorBindingSet* set = BuildBindingSet(s.set, root, *avatar.constant, true, s.allocator);
              ASSERT_NE(set, nullptr);
@@ -289,7 +289,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              Transform& hips = h.Make("Hips", &root);
              Transform& tail = h.Make("Tail", &hips);
              TestAvatar avatar({{-1, 0}, {0, Crc("Hips")}, {1, Crc("Hips/Tail")}}, {0, Crc("Hips")});
-             TestSet s(SetSpec{{}, {}, {}, {{Crc("Hips"), 2}, {Crc("Hips/Tail"), 2}}, 2, {}});
+             TestSet s(SetParts{{}, {}, {}, {{Crc("Hips"), 2}, {Crc("Hips/Tail"), 2}}, 2, {}});
              AnimatorBindingSet* set = BuildBindingSet(s.set, root, *avatar.constant, true, s.allocator);
              ASSERT_NE(set, nullptr);
              ASSERT_EQ(set->transformCount, 2u);
@@ -314,7 +314,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              Hierarchy h;
              Transform& root = h.Make("Root");
              h.Make("A", &root);
-             TestSet s(SetSpec{{}, {}, {}, {{Crc("A"), 1}, {Crc("A"), 3}}, 0, {0, 0, 0, 1, 1, 1}});
+             TestSet s(SetParts{{}, {}, {}, {{Crc("A"), 1}, {Crc("A"), 3}}, 0, {0, 0, 0, 1, 1, 1}});
              TestAvatar avatar;
              AnimatorBindingSet* set = BuildBindingSet(s.set, root, *avatar.constant, false, s.allocator);
              ASSERT_NE(set, nullptr);
@@ -328,7 +328,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              Hierarchy h;
              Transform& root = h.Make("Root");
              h.Make("A", &root);
-             TestSet s(SetSpec{{}, {}, {}, {{Crc("A"), 1}, {Crc("A"), 3}}, 2, {}});
+             TestSet s(SetParts{{}, {}, {}, {{Crc("A"), 1}, {Crc("A"), 3}}, 2, {}});
              TestAvatar avatar;
              AnimatorBindingSet* set = BuildBindingSet(s.set, root, *avatar.constant, true, s.allocator);
              ASSERT_NE(set, nullptr);
@@ -345,7 +345,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              const std::vector<AnimationSetTransformBinding> transforms = {{Crc("A"), 2}, {Crc("A"), 1}, {Crc("A"), 3}};
              TestAvatar avatar;
              {
-                 TestSet s(SetSpec{{GenericBinding()}, {}, {}, transforms, 1, {1.000005f, 2, 3, 1, 1, 1.000009f}});
+                 TestSet s(SetParts{{GenericBinding()}, {}, {}, transforms, 1, {1.000005f, 2, 3, 1, 1, 1.000009f}});
                  AnimatorBindingSet* set = BuildBindingSet(s.set, root, *avatar.constant, true, s.allocator);
                  ASSERT_NE(set, nullptr);
                  EXPECT_EQ(set->transformCount, 1u);
@@ -355,7 +355,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
                  DestroyBindingSet(set, s.allocator);
              }
              {
-                 TestSet s(SetSpec{{}, {}, {}, transforms, 1, {1, 2, 3, 1, 1, 1.00002f}});
+                 TestSet s(SetParts{{}, {}, {}, transforms, 1, {1, 2, 3, 1, 1, 1.00002f}});
                  AnimatorBindingSet* set = BuildBindingSet(s.set, root, *avatar.constant, true, s.allocator);
                  ASSERT_NE(set, nullptr);
                  EXPECT_EQ(set->transformCount, 3u);
@@ -371,7 +371,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              h.Make("A", &root);
              TestAvatar avatar;
              // Bindings 1 (unmatched), 2 (differs), 3 (unmatched): N = 3.
-             TestSet s(SetSpec{{},
+             TestSet s(SetParts{{},
                                {},
                                {},
                                {{Crc("A"), 3}, {Crc("Missing"), 3}, {Crc("A"), 3}, {Crc("Gone"), 3}},
@@ -392,7 +392,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              Transform& a = h.Make("A", &root);
              TestAnimatedComponent& component = h.Add<TestAnimatedComponent>(a);
              TestAvatar avatar;
-             TestSet s(SetSpec{{Binding("A", ComponentClassID(), "m_Speed")}, {}, {}, {{Crc("A"), 1}}, 1, {}});
+             TestSet s(SetParts{{Binding("A", ComponentClassID(), "m_Speed")}, {}, {}, {{Crc("A"), 1}}, 1, {}});
              AnimatorBindingSet* set = BuildBindingSet(s.set, root, *avatar.constant, true, s.allocator);
              SkeletonBindings* skeleton = BuildSkeletonBindings(root, *avatar.constant, s.allocator);
              ASSERT_NE(set, nullptr);
@@ -418,7 +418,7 @@ TEST_F(AnimatorBindingsTest, SetUpCases)
              uint32_t names[] = {0, Crc("Hips"), Crc("Hips/Leg")};
              avatar.constant->m_NodeNameHashes.Set(names);
              avatar.constant->m_NodeNameHashCount = 3;
-             TestSet s(SetSpec{{Binding("Hips", ComponentClassID(), "m_Speed"), Binding("Prop", ComponentClassID(), "m_Speed")},
+             TestSet s(SetParts{{Binding("Hips", ComponentClassID(), "m_Speed"), Binding("Prop", ComponentClassID(), "m_Speed")},
                                {},
                                {},
                                {{Crc("Hips"), 3}},
@@ -625,7 +625,7 @@ struct BoundScene
         custom.reference = 42;
         GenericBinding reference = Binding("Child", ComponentClassID(), "custom.reference", true);
         reference.customType = 25;
-        spec = SetSpec{{Binding("Child", ComponentClassID(), "m_Speed"), Binding("Child", TypeOf<GameObject>()->persistentTypeID, "m_IsActive")},
+        parts = SetParts{{Binding("Child", ComponentClassID(), "m_Speed"), Binding("Child", TypeOf<GameObject>()->persistentTypeID, "m_IsActive")},
                        {Binding("Child", ComponentClassID(), "m_Count")},
                        {reference},
                        {{Crc("Child"), 1}, {Crc("Child"), 2}, {Crc("Child"), 3}},
@@ -636,14 +636,14 @@ struct BoundScene
     Transform& child;
     TestAnimatedComponent& component;
     RecordingBinding custom;
-    SetSpec spec;
+    SetParts parts;
 };
 
 TEST_F(AnimatorBindingsTest, WriteBackAndDefaults)
 {
     Hierarchy h;
     BoundScene scene(h);
-    TestSet s(scene.spec);
+    TestSet s(scene.parts);
     TestAvatar avatar;
     const size_t before = s.allocator.live.size();
     AnimatorBindingSet* set = BuildBindingSet(s.set, scene.root, *avatar.constant, true, s.allocator);
@@ -718,8 +718,8 @@ TEST_F(AnimatorBindingsTest, DestroyedTargetsAreSkipped)
     Transform& keep = h.Make("Keep", &scene.root);
     TestAnimatedComponent& kept = h.Add<TestAnimatedComponent>(keep);
     h.Make("Bone", &scene.child);
-    scene.spec.floats.push_back(Binding("Keep", ComponentClassID(), "m_Speed"));
-    TestSet s(scene.spec);
+    scene.parts.floats.push_back(Binding("Keep", ComponentClassID(), "m_Speed"));
+    TestSet s(scene.parts);
     // "Child/Bone" is a human bone: the skeleton bindings hold it.
     TestAvatar avatar({{-1, 0}, {0, Crc("Child")}, {1, Crc("Child/Bone")}}, {0, Crc("Child/Bone")});
     AnimatorBindingSet* set = BuildBindingSet(s.set, scene.root, *avatar.constant, true, s.allocator);
@@ -762,7 +762,7 @@ TEST_F(AnimatorBindingsTest, OutOfMemoryFreesEverything)
 {
     Hierarchy h;
     BoundScene scene(h);
-    TestSet s(scene.spec);
+    TestSet s(scene.parts);
     TestAvatar avatar;
     const size_t before = s.allocator.live.size();
     for (int refuse = 0; refuse < 8; ++refuse)
