@@ -37,13 +37,7 @@ class IAnimationBinding;
 struct MonoObject;
 struct RuntimeTypeInfo;
 
-namespace kinetor
-{
-namespace animation
-{
 struct GenericBinding;
-}
-} // namespace kinetor
 class AnimatedPropertyEvaluator;
 struct AnimatedPropertyDescription;
 
@@ -58,7 +52,7 @@ public:
     // Objects of the type are animated through the binding stored under the number.
     virtual void RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t bindingNumber, IAnimationBinding* binding) = 0;
     // The clip's generic bindings and their count (null and 0 for an object that is no clip).
-    virtual const kinetor::animation::GenericBinding* GetClipGenericBindings(Object* clip, size_t& count) = 0;
+    virtual const GenericBinding* GetClipGenericBindings(Object* clip, size_t& count) = 0;
     // A legacy curve evaluator for the description and target (null for no description).
     virtual AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription* description, Object* target) = 0;
     // Destroys and frees the evaluator and clears the pointer.
