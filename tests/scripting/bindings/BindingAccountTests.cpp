@@ -32,8 +32,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.GUILayer", "rendering"},
     {"TolvaEngine.GUITexture", "rendering"},
     {"TolvaEngine.ProceduralMaterial", "rendering"},
-    {"TolvaEngine.Renderer::GetMaterial", "rendering"},
-    {"TolvaEngine.Renderer::SetMaterial", "rendering"},
     {"TolvaEngine.RenderTexture", "rendering"},
     {"TolvaEngine.Shader", "rendering"},
     {"TolvaEngine.Sprite::INTERNAL_CALL_Create", "rendering"},
