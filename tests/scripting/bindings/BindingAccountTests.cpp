@@ -27,7 +27,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Camera::get_allCamerasCount", "rendering"},
     {"TolvaEngine.Camera::GetAllCameras", "rendering"},
     {"TolvaEngine.CullingGroup", "rendering"},
-    {"TolvaEngine.Graphics::Internal_DrawTexture", "rendering"},
     {"TolvaEngine.GUIElement", "rendering"},
     {"TolvaEngine.GUILayer", "rendering"},
     {"TolvaEngine.GUITexture", "rendering"},
