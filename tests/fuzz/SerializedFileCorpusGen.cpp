@@ -61,6 +61,7 @@
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "shaders/material/Material.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
 
 namespace
@@ -481,6 +482,23 @@ bool WriteRendererSeed(const std::string& path)
         return false;
     return WriteSingleObjectSeed(path, kFuzzRendererClassID, data, tree);
 }
+// The shader name map with two shaders, one listed under a legacy name, and preloading on.
+bool WriteScriptMapperSeed(const std::string& path)
+{
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(TypeOf<ScriptMapper>(), TypeOf<ScriptMapper>(), 0, kMemBaseObject, kCreateObjectDefault));
+    mapper->AddShader(7, "Sprites/Default");
+    mapper->AddShader(9, "Diffuse");
+    mapper->SetPreloadShaders(true);
+    TypeTree tree;
+    GenerateObjectTypeTree(*mapper, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*mapper, data, 0);
+    DestroySingleObject(mapper);
+    if (!written)
+        return false;
+    return WriteSingleObjectSeed(path, kScriptMapperClassID, data, tree);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -770,6 +788,7 @@ int main(int argc, char** argv)
     if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) ||
         !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
         !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
+        !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))
         return 1;

@@ -15,6 +15,7 @@
 #include "graphics/mesh/Mesh.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/Renderer.h"
+#include "shaders/material/Material.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
@@ -222,6 +223,8 @@ void RegisterNativeTestClasses()
     Mesh::RegisterClass();
     MeshFilter::RegisterClass();
     Renderer::RegisterClass();
+    // The renderer material natives make and store materials.
+    Material::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();

@@ -66,6 +66,7 @@
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
 #include "shaders/material/Material.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
 #include "text/canvas/Canvas.h"
 #include "text/canvas/CanvasGroup.h"
@@ -137,6 +138,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"PlayerSettings", &PlayerSettings::RegisterClass},
     {"ResourceManager", &ResourceManager::RegisterClass},
     {"RuntimeInitializeOnLoadManager", &RuntimeInitializeOnLoadManager::RegisterClass},
+    {"ScriptMapper", &ScriptMapper::RegisterClass},
     {"TagManager", &TagManager::RegisterClass},
     {"TimeManager", &TimeManager::RegisterClass},
     {"QualitySettings", &QualitySettings::RegisterClass},
