@@ -78,7 +78,22 @@ int SplitCullingCallbackRanges(ParallelJobRange* ranges, int32_t visibleCount)
 {
     if (visibleCount <= 0)
         return 0;
-    return SplitParallelJobRanges(ranges, size_t(visibleCount), kCullingCallbackMinimumPerJob);
+    // Every range holds at least the minimum: fewer jobs rather than short ranges.
+    const size_t count = size_t(visibleCount);
+    int jobs = ComputeParallelJobCount(count, kCullingCallbackMinimumPerJob);
+    while (jobs > 1 && count / size_t(jobs) < size_t(kCullingCallbackMinimumPerJob))
+        --jobs;
+    jobs = jobs < 1 ? 1 : jobs;
+    const size_t base = count / size_t(jobs);
+    const size_t extra = count % size_t(jobs);
+    size_t begin = 0;
+    for (int j = 0; j < jobs; ++j)
+    {
+        const size_t length = base + (size_t(j) < extra ? 1 : 0);
+        ranges[j] = ParallelJobRange{begin, length, size_t(jobs)};
+        begin += length;
+    }
+    return jobs;
 }
 
 void ScheduleCullingCallbackJobs(CullResults& results)
