@@ -1,3 +1,4 @@
+#include "camera/camera/Camera.h"
 #include "ScriptingTestSupport.h"
 
 #include "ScriptTestClasses.h"
@@ -222,6 +223,8 @@ void RegisterNativeTestClasses()
     Mesh::RegisterClass();
     MeshFilter::RegisterClass();
     Renderer::RegisterClass();
+    // Cameras, for the render manager's camera listing.
+    Camera::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();
