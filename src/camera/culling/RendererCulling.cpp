@@ -23,6 +23,26 @@ struct ListCullingJob
     int32_t kept[kMaxParallelJobs];
 };
 
+bool IsShadowsOnly(const SceneNode& node)
+{
+    return (node.lodGroupAndFlags >> kSceneNodeRendererFlagsShift) == kShadowsOnlyMode;
+}
+
+bool PassesLayerDistance(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& box)
+{
+    const float distance = parameters.layerCullDistances[uint32_t(node.layer) & 31u];
+    if (parameters.layerCullMode == kLayerCullSpherical)
+        return distance == 0.0f || SqrMagnitude(box.center - parameters.lodParameters.cameraPosition) <= distance * distance;
+    if (parameters.layerCullMode != kLayerCullPlanar)
+        return true;
+    const Vector3f& normal = parameters.layerCullNormal;
+    const float reach =
+        std::fabs(normal.x) * box.extent.x + std::fabs(normal.y) * box.extent.y + std::fabs(normal.z) * box.extent.z;
+    return Dot(normal, box.center) + distance + reach >= 0.0f;
+}
+
+// The three tests of a range in one pass over its nodes: the same survivors, in the same
+// order, as running them one after another.
 void RunRange(void* userData, unsigned index)
 {
     ListCullingJob& job = *static_cast<ListCullingJob*>(userData);
@@ -31,10 +51,22 @@ void RunRange(void* userData, unsigned index)
     const ParallelJobRange& range = job.ranges[index];
     // A range writes its survivors at its own start: there are never more than its nodes.
     int32_t* out = job.results->visible[job.list].indices.data() + range.begin;
+    PlaneBlock blocks[(CullingParameters::kMaxPlanes + 3) / 4];
+    const int32_t padded = PrepareOptimizedPlanes(parameters.cullingPlanes, parameters.cullingPlaneCount, blocks);
     const int32_t first = int32_t(range.begin);
-    int32_t count = CullRendererNodes(parameters, source.nodes, first, first + int32_t(range.count), out);
-    count = CullBoundsByPlanes(parameters, source.bounds, out, count);
-    count = CullNodesByLayerDistance(parameters, source.nodes, source.bounds, out, count);
+    const int32_t end = first + int32_t(range.count);
+    int32_t count = 0;
+    for (int32_t i = first; i < end; ++i)
+    {
+        const SceneNode& node = source.nodes[i];
+        if (IsShadowsOnly(node) || !RendererNodePassesFilters(node, parameters))
+            continue;
+        const AABB& box = source.bounds[i];
+        if (padded != 0 && !IntersectAABBOptimizedPlanes(box, blocks, padded))
+            continue;
+        if (PassesLayerDistance(parameters, node, box))
+            out[count++] = i;
+    }
     job.kept[index] = count;
 }
 
@@ -79,10 +111,7 @@ int32_t CullRendererNodes(const SceneCullingParameters& parameters, const SceneN
     int32_t count = 0;
     for (int32_t i = first; i < end; ++i)
     {
-        const SceneNode& node = nodes[i];
-        if ((node.lodGroupAndFlags >> kSceneNodeRendererFlagsShift) == kShadowsOnlyMode)
-            continue;
-        if (RendererNodePassesFilters(node, parameters))
+        if (!IsShadowsOnly(nodes[i]) && RendererNodePassesFilters(nodes[i], parameters))
             out[count++] = i;
     }
     return count;
@@ -107,26 +136,11 @@ int32_t CullBoundsByPlanes(const SceneCullingParameters& parameters, const AABB*
 int32_t CullNodesByLayerDistance(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
                                  int32_t* list, int32_t count)
 {
-    const int32_t mode = parameters.layerCullMode;
-    if (mode != kLayerCullPlanar && mode != kLayerCullSpherical)
-        return count;
-    const Vector3f& normal = parameters.layerCullNormal;
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t index = list[i];
-        const AABB& box = bounds[index];
-        const float distance = parameters.layerCullDistances[uint32_t(nodes[index].layer) & 31u];
-        bool pass;
-        if (mode == kLayerCullSpherical)
-            pass = distance == 0.0f || SqrMagnitude(box.center - parameters.lodParameters.cameraPosition) <= distance * distance;
-        else
-        {
-            const float reach = std::fabs(normal.x) * box.extent.x + std::fabs(normal.y) * box.extent.y +
-                                std::fabs(normal.z) * box.extent.z;
-            pass = Dot(normal, box.center) + distance + reach >= 0.0f;
-        }
-        if (pass)
+        if (PassesLayerDistance(parameters, nodes[index], bounds[index]))
             list[kept++] = index;
     }
     return kept;
