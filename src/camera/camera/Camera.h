@@ -41,6 +41,7 @@ struct CullResults;
 struct RenderSurfaceBase;
 class Shader;
 class CameraPerformRenderFunction;
+class CameraEyeRenderFunction;
 struct CameraPostRender;
 template<> inline const char* ObjectReferenceField<RenderTexture>::GetTypeString() { return "PPtr<RenderTexture>"; }
 
@@ -364,6 +365,10 @@ public:
     void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag,
                           CameraPerformRenderFunction* perform);
     void StandaloneRenderWithDefaultFunction(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag);
+    // Culls and renders each eye the target eye selects through the stereo device, with the
+    // eye's view and projection; the camera's matrices, aspect and viewport are put back
+    // afterwards. Nothing without a stereo device or an eye function.
+    void RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRenderFunction* function);
     // After "OnPostRender": the flare layer (none is registered), the post-render function and
     // the behaviours' "OnRenderObject".
     void RenderLensFlares(const CameraPostRender* postRender);

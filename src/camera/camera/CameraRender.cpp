@@ -21,6 +21,7 @@
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/scene/RendererScene.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "player/time/TimeManager.h"
 
 namespace
@@ -340,4 +341,62 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, i
 void Camera::StandaloneRenderWithDefaultFunction(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag)
 {
     StandaloneRender(renderFlags, replacementShader, replacementTag, &DefaultPerformRenderFunction::Get());
+}
+
+void DefaultPerformEyeRenderFunction::Perform(Camera* camera, CullResults* results, uint32_t renderFlags)
+{
+    if (camera == nullptr || results == nullptr)
+        return;
+    camera->Render(*results, GetDefaultPassContext(), renderFlags, &DefaultPerformRenderFunction::Get(), nullptr);
+}
+
+void Camera::RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRenderFunction* function)
+{
+    IVRDevice* device = GetIVRDevice();
+    if (function == nullptr || device == nullptr)
+        return;
+    const int32_t id = GetInstanceID();
+    m_StereoIntoTexture = true;
+    const CameraMatrixState savedMatrices = GetMatrixState();
+    const Rectf savedViewport = m_NormalizedViewPortRect;
+    const int32_t firstEye = (m_TargetEye & 1) != 0 ? kCameraEyeLeft : kCameraEyeRight;
+    const int32_t lastEye = (m_TargetEye & 2) != 0 ? kCameraEyeRight : kCameraEyeLeft;
+    SetAspect(device->GetEyeAspect(savedViewport.width, savedViewport.height, firstEye));
+    // The device has no single-pass road here: each eye is culled and rendered by itself.
+    device->BeginCameraStereo(id);
+    m_InsideRenderStereo = true;
+    {
+        CullResults results[2];
+        m_StereoIntoTexture = false;
+        for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+        {
+            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+            CullWithDefaultOptions(results[EyeIndex(eye)], cullFlags);
+            if (!Alive(id, this))
+                return;
+        }
+        UpdateVelocity();
+        for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+        {
+            device->BeginEye(eye);
+            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+            function->Perform(this, &results[EyeIndex(eye)], renderFlags);
+            if (!Alive(id, this))
+                return;
+            device->EndEye(eye);
+            SetNormalizedViewportRect(savedViewport);
+        }
+        m_StereoIntoTexture = false;
+        if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+            perCamera->ClearRenderers(id);
+        SetCurrentTargetTexture(GetTargetTexture());
+        SetTargetTextureForStereoOrScreen();
+        m_ShadowMapCache->Clear();
+        SetNormalizedViewportRect(savedViewport);
+        SetMatrixState(savedMatrices);
+        ResetAspect();
+    }
+    m_InsideRenderStereo = false;
 }

@@ -37,6 +37,22 @@ public:
     static DefaultPerformRenderFunction& Get();
 };
 
+// Renders the camera for one stereo eye with that eye's culling results.
+class CameraEyeRenderFunction
+{
+public:
+    virtual ~CameraEyeRenderFunction() = default;
+    virtual void Perform(Camera* camera, CullResults* results, uint32_t renderFlags) = 0;
+};
+
+// The camera's render with the default perform-render function, its current (eye) matrices
+// and no post-render function.
+class DefaultPerformEyeRenderFunction : public CameraEyeRenderFunction
+{
+public:
+    void Perform(Camera* camera, CullResults* results, uint32_t renderFlags) override;
+};
+
 struct CameraPostRender
 {
     void (*function)(Camera& camera, void* userData) = nullptr;

@@ -13,6 +13,7 @@
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/scene/RendererScene.h"
 #include "objects/behaviour/Behaviour.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "player/platform/PlayerShell.h"
 
 namespace
@@ -96,31 +97,45 @@ void RenderManager::RenderCameraStacks(const CameraList& cameras, int32_t displa
                 if (camera == nullptr || !camera->GetEnabled() || camera->GetTargetDisplay() != display ||
                     !GetPlayerShell().IsDisplayRendered(display))
                     continue;
-                // No stereo device reports itself ready on this platform: a stereo camera
-                // waits for one, its intermediate renderers still cleared.
+                // A stereo camera waits for a stereo device that can take the frame; its
+                // intermediate renderers are still cleared.
                 if (camera->GetStereoEnabled())
                 {
-                    if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
-                        perCamera->ClearRenderers(id);
-                    continue;
+                    IVRDevice* device = GetIVRDevice();
+                    if (device == nullptr || !device->IsReadyToRender())
+                    {
+                        if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+                            perCamera->ClearRenderers(id);
+                        continue;
+                    }
                 }
             }
             state.SetCurrentCamera(camera);
             if (camera != nullptr && camera->GetEnabled())
-                RenderCamera(*camera, state, postRender);
+                RenderCamera(*camera, state, postRender, display >= 0 && camera->GetStereoEnabled());
         }
         state.ReleaseTemporaries();
         m_CurrentStackState = nullptr;
     }
 }
 
-void RenderManager::RenderCamera(Camera& camera, CameraStackRenderingState& state, const CameraPostRender* postRender)
+void RenderManager::RenderCamera(Camera& camera, CameraStackRenderingState& state, const CameraPostRender* postRender,
+                                 bool stereo)
 {
     const int32_t id = camera.GetInstanceID();
     RendererScene& scene = GetRendererScene();
     scene.BeginCameraRender();
     state.SetCurrentCamera(&camera);
     SetCurrentCamera(&camera);
+    if (stereo)
+    {
+        // The stereo road culls each eye by itself.
+        DefaultPerformEyeRenderFunction eyes;
+        camera.RenderStereo(kRenderFlagSetTargetAndViewport, 0, &eyes);
+        if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+            perCamera->ClearRenderers(id);
+    }
+    else
     {
         CullResults results;
         if (dynamic_instanceID_cast<Camera>(id) == &camera && camera.GetEnabled())

@@ -85,7 +85,8 @@ private:
     void RemoveCameraID(int32_t id);
     // display -1: the offscreen road.
     void RenderCameraStacks(const CameraList& cameras, int32_t display, const CameraPostRender* postRender);
-    void RenderCamera(Camera& camera, CameraStackRenderingState& state, const CameraPostRender* postRender);
+    // stereo: the display road's stereo camera, rendered eye by eye.
+    void RenderCamera(Camera& camera, CameraStackRenderingState& state, const CameraPostRender* postRender, bool stereo);
 
     int32_t m_CurrentCamera = 0;
     CameraStackRenderingState* m_CurrentStackState = nullptr;

@@ -4,6 +4,7 @@
 #include "CameraFrameTestSupport.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "shaders/shader/Shader.h"
 
 using namespace cameratest;
@@ -206,5 +207,54 @@ TEST_F(CameraRendering, StandaloneRenderPutsTheCurrentCameraBack)
     other->StandaloneRender(0, nullptr, 0, &perform);
     EXPECT_EQ(currentDuring, other);
     EXPECT_EQ(Manager().GetCurrentCamera(), main);
+}
+} // namespace
+
+namespace
+{
+// A stereo device that logs the camera's stereo rendering into the event log.
+class TestStereoDevice : public IVRDevice
+{
+public:
+    TestStereoDevice() { SetIVRDevice(this); }
+    ~TestStereoDevice() override { SetIVRDevice(nullptr); }
+    TestStereoDevice(const TestStereoDevice&) = delete;
+    TestStereoDevice& operator=(const TestStereoDevice&) = delete;
+    bool IsReadyToRender() override { return ready; }
+    float GetEyeAspect(float, float, int32_t) override { return 0.5f; }
+    void BeginCameraStereo(int32_t) override { CameraEventLog().push_back("BeginCameraStereo"); }
+    void BeginEye(int32_t eye) override { CameraEventLog().push_back("BeginEye:" + std::to_string(eye)); }
+    void EndEye(int32_t eye) override { CameraEventLog().push_back("EndEye:" + std::to_string(eye)); }
+    bool ready = false;
+};
+
+TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
+{
+    TestStereoDevice device;
+    Camera* camera = MakeEventCamera("Cam");
+    ASSERT_TRUE(camera->GetStereoEnabled());
+    const float aspect = camera->GetAspect();
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_TRUE(CameraEventLog().empty()) << "a device that is not ready: the camera waits";
+
+    device.ready = true;
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(CameraEventLog(),
+              (std::vector<std::string>{"BeginCameraStereo", "OnPreCull:Cam", "FireOnPreCull:Cam", "OnPreCull:Cam",
+                                        "FireOnPreCull:Cam", "BeginEye:0", "OnPreRender:Cam", "FireOnPreRender:Cam",
+                                        "OnPostRender:Cam", "FireOnPostRender:Cam", "EndEye:0", "BeginEye:1",
+                                        "OnPreRender:Cam", "FireOnPreRender:Cam", "OnPostRender:Cam",
+                                        "FireOnPostRender:Cam", "EndEye:1"}));
+    // Matrices, aspect and viewport come back after the eyes.
+    EXPECT_TRUE(camera->IsImplicitProjection());
+    EXPECT_TRUE(camera->IsImplicitWorldToCamera());
+    EXPECT_FLOAT_EQ(camera->GetAspect(), aspect);
+    EXPECT_FALSE(camera->IsInsideRenderStereo());
+
+    CameraEventLog().clear();
+    camera->SetTargetEye(1);
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0"})) << "the left eye only";
+    EXPECT_EQ(Events("OnPreCull:").size(), 1u);
 }
 } // namespace
