@@ -22,13 +22,13 @@ TEST_F(CameraCulling, CullingFromTheCamerasOwnCallbackIsRefused)
     ReportLog log;
     Camera* camera = MakeEventCamera("Cam");
     bool innerCulled = true;
+    bool once = false;
     CameraEventHook() = [&](const std::string& message, GameObject&) {
-        if (message != "OnPreCull")
+        if (message != "OnPreCull" || once)
             return;
-        CameraEventHook() = nullptr;
+        once = true;
         CullResults inner;
-        // The outer culling has not started yet; the flag is set from here on, so cull while
-        // it is set by culling again from the callback jobs' side: use the results' own road.
+        // "OnPreCull" runs before the camera counts as culling.
         camera->CullWithDefaultOptions(inner, 0);
         innerCulled = inner.culled;
     };

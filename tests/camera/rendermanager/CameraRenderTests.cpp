@@ -62,10 +62,11 @@ TEST_F(CameraRendering, CameraRenderingItselfFromOnPreRenderIsRefusedAndCannotBe
     ReportLog log;
     Camera* camera = MakeEventCamera("Cam");
     bool destructionAllowed = true;
+    bool once = false;
     CameraEventHook() = [&](const std::string& message, GameObject&) {
-        if (message != "OnPreRender")
+        if (message != "OnPreRender" || once)
             return;
-        CameraEventHook() = nullptr;
+        once = true;
         CullResults inner;
         inner.culled = true;
         camera->Render(inner, m_Context, 0, nullptr, nullptr);
