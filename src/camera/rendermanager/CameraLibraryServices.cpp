@@ -5,7 +5,10 @@
 #include "camera/camera/Camera.h"
 #include "camera/lod/LODGroupManager.h"
 #include "camera/rendermanager/RenderManager.h"
+#include "camera/rendermanager/CameraStack.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
 #include "graphics/scene/CameraRenderingParams.h"
 #include "graphics/scene/CameraServices.h"
 #include "graphics/scene/RendererScene.h"
@@ -81,12 +84,39 @@ public:
     }
 };
 RenderManagerPlayerServices gPlayerServices;
+
+// What render textures ask of the cameras: their notices when a target goes away, and the
+// size of the camera being rendered (the temporary pool sizes camera-relative textures by it).
+class CameraRenderTextureHooks final : public RenderTextureCameraHooks
+{
+public:
+    void OnRenderSurfaceReleased(RenderSurfaceBase* surface) override { Camera::OnRenderSurfaceDestroyed(surface, nullptr); }
+    void OnRenderTextureDestroyed(RenderTexture& texture) override
+    {
+        Camera::OnRenderTextureDestroyed(texture);
+        RenderManager* manager = GetRenderManager();
+        if (CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr)
+            if (state->GetIntermediateTargetIfMade() == &texture)
+                state->SetIntermediateTarget(nullptr);
+    }
+    bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) override
+    {
+        const Vector2f size = GetCameraServices().GetCurrentCameraPixelSize();
+        if (size.x <= 0.0f && size.y <= 0.0f)
+            return false;
+        width = int32_t(size.x);
+        height = int32_t(size.y);
+        return true;
+    }
+};
+CameraRenderTextureHooks gTextureHooks;
 } // namespace
 
 void InstallCameraLibraryServices()
 {
     SetCameraServices(&gCameraServices);
     SetRenderManagerServices(&gPlayerServices);
+    SetRenderTextureCameraHooks(&gTextureHooks);
 }
 
 void RemoveCameraLibraryServices()
@@ -95,4 +125,6 @@ void RemoveCameraLibraryServices()
         SetCameraServices(nullptr);
     if (&GetRenderManagerServices() == &gPlayerServices)
         SetRenderManagerServices(nullptr);
+    if (&GetRenderTextureCameraHooks() == &gTextureHooks)
+        SetRenderTextureCameraHooks(nullptr);
 }

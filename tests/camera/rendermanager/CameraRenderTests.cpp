@@ -259,3 +259,38 @@ TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
     EXPECT_EQ(Events("OnPreCull:").size(), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CameraRendering, RenderTexturesSeeTheRenderedCameraAndItsTargets)
+{
+    // Other tests' hooks may have replaced the camera library's; the render manager's start-up
+    // installs them.
+    CleanupRenderManager();
+    InitializeRenderManager();
+    Camera* camera = MakeCamera("Cam");
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    int32_t width = 0;
+    int32_t height = 0;
+    RecordingPerform perform;
+    bool during = false;
+    perform.hook = [&](Camera&) { during = GetRenderTextureCameraHooks().GetCurrentCameraPixelSize(width, height); };
+    Manager().SetCurrentCamera(camera);
+    CullResults results;
+    camera->CullWithDefaultOptions(results, 0);
+    camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+    EXPECT_TRUE(during);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 768);
+
+    ReportLog log;
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        Object::Produce(TypeOf<RenderTexture>(), TypeOf<RenderTexture>(), 0, kMemTest, kCreateObjectDefault));
+    texture->SetWidth(32);
+    texture->SetHeight(32);
+    camera->SetTargetTexture(texture);
+    ASSERT_EQ(camera->GetTargetTexture(), texture);
+    DestroySingleObject(texture);
+    EXPECT_EQ(camera->GetTargetTextureInstanceID(), 0) << "the destroyed target is forgotten";
+}
+} // namespace
