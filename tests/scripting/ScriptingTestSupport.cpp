@@ -1,3 +1,4 @@
+#include "camera/camera/Camera.h"
 #include "ScriptingTestSupport.h"
 
 #include "ScriptTestClasses.h"
@@ -225,6 +226,8 @@ void RegisterNativeTestClasses()
     Renderer::RegisterClass();
     // The renderer material natives make and store materials.
     Material::RegisterClass();
+    // Cameras, for the render manager's camera listing.
+    Camera::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();

@@ -330,6 +330,19 @@ public:
     // True when the device paces the frames itself this frame: the threaded graphics device
     // then does not wait for the render thread's previous present before a new frame.
     virtual bool HandlesFramePacing() { return false; }
+    // Camera rendering through the device: whether the device can take a frame now (a stereo
+    // camera is skipped while it cannot), the aspect of an eye for a camera's normalized
+    // viewport size, and the start of a camera's stereo rendering and of each eye (0 left,
+    // 1 right).
+    virtual bool IsReadyToRender() { return false; }
+    virtual float GetEyeAspect(float viewportWidth, float viewportHeight, int32_t eye)
+    {
+        (void)eye;
+        return viewportHeight > 0.0f ? viewportWidth / viewportHeight : 1.0f;
+    }
+    virtual void BeginCameraStereo(int32_t cameraInstanceID) { (void)cameraInstanceID; }
+    virtual void BeginEye(int32_t eye) { (void)eye; }
+    virtual void EndEye(int32_t eye) { (void)eye; }
 };
 class ImmediateDrawMesh;
 struct Rectf;

@@ -24,8 +24,6 @@ struct OwedBindings
 
 // Names of the list no family of this build implements, with the subsystem that will.
 const OwedBindings kOwed[] = {
-    {"TolvaEngine.Camera::get_allCamerasCount", "rendering"},
-    {"TolvaEngine.Camera::GetAllCameras", "rendering"},
     {"TolvaEngine.CullingGroup", "rendering"},
     {"TolvaEngine.GUIElement", "rendering"},
     {"TolvaEngine.GUILayer", "rendering"},
