@@ -9,6 +9,7 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "graphics/quality/QualitySettings.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "graphics/scene/CameraServices.h"
 #include "graphics/scene/CullingParameters.h"
 #include "graphics/scene/SceneNode.h"
@@ -22,10 +23,16 @@ LODGroupManager* gLODGroupManager = nullptr;
 
 // What render nodes ask of LOD groups. A renderer's group would come from its LOD group
 // component, which is not registered, so a renderer belongs to none; fades come from the
-// culling results' per-manager selections.
+// culling results' per-manager selections. It also answers the graphics settings' sprite
+// material for renderers made by script.
 class LODCameraServices final : public NullCameraServices
 {
 public:
+    int32_t GetSpritesDefaultMaterial() override
+    {
+        const GraphicsSettings* settings = GetGraphicsSettings();
+        return settings != nullptr ? settings->GetSpritesDefaultMaterial(false) : 0;
+    }
     float CalculateLODFade(const void* lodData, const SceneNode& node) override
     {
         if (lodData == nullptr)
