@@ -26,6 +26,7 @@
 #include "gles/GoldenImage.h"
 #include "gles/MesaTestGlue.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/image/ImageReference.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/scene/RenderNodeQueue.h"
@@ -57,6 +58,7 @@ void RegisterSceneTestClasses()
     RegisterFilesClasses();
     RegisterPlayerClasses();
     RegisterShadersClasses();
+    RegisterGraphicsClasses();
 }
 
 // 256 × 256 pixels over 8 × 8 world units around the origin.
@@ -168,9 +170,21 @@ protected:
 
     // The builder's shader with its block for this device's platform decompressed, as a read
     // of the written file leaves it, then awakened.
-    Shader* LoadBuiltShader(const GlslShaderSource& source)
+    // Under the instance ID when one is given (a built-in resource's row).
+    Shader* LoadBuiltShader(const GlslShaderSource& source, int32_t instanceID = 0)
     {
-        Shader* shader = Keep(MakeGlslShader(source));
+        Shader* shader = MakeGlslShader(source);
+        if (instanceID != 0)
+        {
+            Shader* built = shader;
+            shader = static_cast<Shader*>(
+                Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), instanceID, kMemBaseObject, kCreateObjectDefault));
+            shader->SetName(built->GetName());
+            shader->GetParsedFormForWriting() = *built->GetParsedForm();
+            shader->GetAssetData().m_BlocksToWrite = built->GetAssetData().m_BlocksToWrite;
+            DestroySingleObject(built);
+        }
+        Keep(shader);
         ShaderAssetData& asset = shader->GetAssetData();
         const ShaderProgramBlocks& blocks = asset.m_BlocksToWrite;
         const uint32_t index = FindShaderPlatformIndex(blocks.platforms);
@@ -242,7 +256,7 @@ protected:
 
     // One frame of the scene's sprite renderers into a target cleared to dark blue; the
     // target's rows, top row first.
-    std::vector<uint8_t> RenderScene(Material& material)
+    std::vector<uint8_t> RenderScene()
     {
         RenderSurfaceBase* target =
             device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
@@ -252,7 +266,7 @@ protected:
         device->BeginFrame();
         device->SetRenderTargets(setup);
         device->SetViewport(RectInt(0, 0, kSize, kSize));
-        device->Clear(1, ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f), 1.0f, 0);
+        device->Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f), 1.0f, 0);
 
         RendererScene& scene = GetRendererScene();
         GetRendererUpdateManager().UpdateAll(scene);
@@ -271,6 +285,7 @@ protected:
         RenderNodeQueue queue(kMemTempAlloc);
         queue.FinishPrepare(queue.PrepareCullResults(lists, nullptr, 0));
         const RenderNode* nodes = queue.GetNodes();
+        EXPECT_EQ(queue.GetNodeCount(), 5) << "every sprite renderer makes a node";
         std::vector<RenderNodeReference> order(size_t(queue.GetNodeCount()));
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = RenderNodeReference{uint32_t(i), 0};
@@ -305,7 +320,23 @@ protected:
                     break;
                 ++j;
             }
-            material.SetPass(0, context, 0);
+            // The run's per-renderer values (its texture) go with the pass, as a camera pass
+            // applies a node's property block.
+            if (first.customProperties != nullptr)
+                context.properties.CopyFrom(*first.customProperties);
+            // The run's material: the one its first renderer names.
+            const Renderer* renderer = static_cast<const Renderer*>(first.renderer);
+            Material* material = dynamic_instanceID_cast<Material>(renderer->GetMaterial(0));
+            if (material == nullptr || material->SetPass(0, context, 0) < 0)
+            {
+                ADD_FAILURE() << "the run's material cannot be applied";
+                i = j;
+                continue;
+            }
+            // The camera's matrices after the pass: a program the pass has just made takes
+            // them only when they are set while it is current.
+            device->SetViewMatrix(Matrix4x4f());
+            device->SetProjectionMatrix(projection);
             if (j - i == 1)
             {
                 SetupObjectMatrix(first.objectToWorld, first.transformType);
@@ -367,11 +398,18 @@ TEST_F(MesaSpriteSceneTest, ASpriteSceneOnTwoLayersMatchesItsGoldenAndAnOrderCha
 {
     LogCapture log;
     ScopedSortingLayers layers({{"Default", 0}, {"Front", 77}});
+    Shader* errorShader =
+        LoadBuiltShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
+    ASSERT_NE(errorShader, nullptr);
     Shader* shader = LoadBuiltShader(GetSpriteShaderSource());
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported()) << log.Text();
-    Material* material = Keep(Material::CreateMaterial(shader, 0));
-    const int32_t materialID = material->GetInstanceID();
+    // One material per texture, as sprites of one texture share a material.
+    auto materialFor = [&](Texture2D* texture) {
+        Material* material = Keep(Material::CreateMaterial(shader, 0));
+        material->SetTexture(GetPropertyID("_MainTex"), texture);
+        return material->GetInstanceID();
+    };
 
     // Red on the left, yellow on the right: the flip shows.
     Texture2D* halves = MakeTexture(32, 32, [](int32_t x, int32_t) { return x < 16 ? Rgba{230, 40, 40, 255} : Rgba{240, 220, 40, 255}; });
@@ -410,13 +448,14 @@ TEST_F(MesaSpriteSceneTest, ASpriteSceneOnTwoLayersMatchesItsGoldenAndAnOrderCha
         atlasSprites[k]->AwakeAfterLoad(kDidLoadFromDisk);
     }
 
-    SpriteRenderer& flipped = Place(*halvesSprite, Vector3f(-1.5f, 0.5f, 0.0f), materialID, "Default", 0);
+    SpriteRenderer& flipped = Place(*halvesSprite, Vector3f(-1.5f, 0.5f, 0.0f), materialFor(halves), "Default", 0);
     flipped.SetFlipX(true);
-    SpriteRenderer& tinted = Place(*cutoutSprite, Vector3f(-0.5f, 1.0f, 0.0f), materialID, "Default", 1);
+    SpriteRenderer& tinted = Place(*cutoutSprite, Vector3f(-0.5f, 1.0f, 0.0f), materialFor(cutout), "Default", 1);
     tinted.SetColor(ColorRGBAf(0.6f, 0.6f, 1.0f, 1.0f));
-    SpriteRenderer& first = Place(*atlasSprites[0], Vector3f(0.6f, -0.4f, 0.0f), materialID, "Default", 5);
-    SpriteRenderer& second = Place(*atlasSprites[1], Vector3f(1.8f, -0.2f, 0.0f), materialID, "Default", 6);
-    SpriteRenderer& tiled = Place(*tileSprite, Vector3f(-1.0f, -1.6f, 0.0f), materialID, "Front", -3);
+    const int32_t atlasMaterial = materialFor(atlasTexture);
+    SpriteRenderer& first = Place(*atlasSprites[0], Vector3f(0.6f, -0.4f, 0.0f), atlasMaterial, "Default", 5);
+    SpriteRenderer& second = Place(*atlasSprites[1], Vector3f(1.8f, -0.2f, 0.0f), atlasMaterial, "Default", 6);
+    SpriteRenderer& tiled = Place(*tileSprite, Vector3f(-1.0f, -1.6f, 0.0f), materialFor(tile), "Front", -3);
     tiled.SetDrawMode(kSpriteDrawModeTiled);
     tiled.SetSize(Vector2f(3.0f, 1.5f));
     EXPECT_FALSE(first.GetWasSpriteAssigned()) << "no atlas yet";
@@ -427,14 +466,15 @@ TEST_F(MesaSpriteSceneTest, ASpriteSceneOnTwoLayersMatchesItsGoldenAndAnOrderCha
     EXPECT_TRUE(first.GetWasSpriteAssigned());
     EXPECT_TRUE(second.GetWasSpriteAssigned());
 
-    const std::vector<uint8_t> picture = RenderScene(*material);
+    const std::vector<uint8_t> picture = RenderScene();
     EXPECT_TRUE(MatchesGoldenImage("sprite_scene.png", kSize, kSize, picture.data()));
     EXPECT_EQ(runsBatched, 1) << "the two atlas sprites share one dynamic batch";
     // The flip puts the yellow half on the left; the tint darkens the green; the front layer
     // covers the atlas sprite; the atlas sprites show their own halves of the atlas.
     EXPECT_GT(At(picture, -2.2f, -0.2f)[1], 150);
     EXPECT_LT(At(picture, -0.8f, -0.2f)[1], 100);
-    const uint8_t* green = At(picture, 0.2f, 0.5f);
+    const uint8_t* green = At(picture, 0.2f, 1.2f);
+    EXPECT_NEAR(green[0], int(40 * 0.6f), 3);
     EXPECT_NEAR(green[1], int(200 * 0.6f), 3);
     EXPECT_NEAR(green[2], 80, 3);
     EXPECT_LT(At(picture, 0.0f, -1.2f)[2], 100) << "the tile covers the blue sprite";
@@ -443,7 +483,7 @@ TEST_F(MesaSpriteSceneTest, ASpriteSceneOnTwoLayersMatchesItsGoldenAndAnOrderCha
     // Raising the flipped sprite above the tinted one changes their overlap and nothing else.
     flipped.SetSortingOrder(2);
     runsBatched = 0;
-    const std::vector<uint8_t> raised = RenderScene(*material);
+    const std::vector<uint8_t> raised = RenderScene();
     const float overlapMinX = -1.5f, overlapMaxX = -0.5f, overlapMinY = 0.0f, overlapMaxY = 1.5f;
     EXPECT_FALSE(Same(At(picture, -1.0f, 0.5f), At(raised, -1.0f, 0.5f))) << "the opaque overlap changes";
     EXPECT_TRUE(Same(At(picture, -1.0f, 1.25f), At(raised, -1.0f, 1.25f))) << "where the cutout is clear it stays";

@@ -15,6 +15,8 @@
 #include "graphics/mesh/Mesh.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/Renderer.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
@@ -218,10 +220,12 @@ void RegisterNativeTestClasses()
     RegisterFilesClasses();
     RegisterAudioClasses();
     RegisterScriptingClasses();
-    // Meshes, mesh filters and renderers, for their natives.
+    // Meshes, mesh filters, sprites and renderers, for their natives.
     Mesh::RegisterClass();
     MeshFilter::RegisterClass();
     Renderer::RegisterClass();
+    RegisterSpriteClasses();
+    SpriteRenderer::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();
