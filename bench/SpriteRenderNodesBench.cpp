@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/recording/GfxDeviceRecording.h"
+#include "graphics/formats/TextureFormat.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/scene/RenderNodeQueue.h"

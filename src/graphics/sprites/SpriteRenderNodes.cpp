@@ -96,10 +96,10 @@ enum FillResult
     kFillHandBack,
 };
 
-// The shared body of both preparations for one renderer, into node.
-FillResult FillNode(SpriteRenderer& renderer, RenderNode& node, PageBuffer& scratch, float lodFade)
+// The shared body of both preparations for one renderer and the render data it draws, into
+// node.
+FillResult FillNode(SpriteRenderer& renderer, SpriteRenderData* renderData, RenderNode& node, PageBuffer& scratch, float lodFade)
 {
-    SpriteRenderData* renderData = renderer.GetRenderDataForDrawing();
     if (renderData == nullptr)
         return kFillSkipped;
     SharedMeshData* mesh = renderData->AcquireData();
@@ -211,7 +211,7 @@ void PrepareSpriteRenderNodes(RenderNodeQueue& queue, const RenderNodeMainThread
         if (renderer.GetCachedSprite() == nullptr || !renderer.PrepareRenderDataForDrawing())
             continue;
         const int32_t index = queue.ReserveNextNode();
-        if (FillNode(renderer, queue.GetNode(index), scratch, 0.0f) == kFillMade)
+        if (FillNode(renderer, renderer.GetRenderDataForDrawing(), queue.GetNode(index), scratch, 0.0f) == kFillMade)
             queue.CommitNextNode();
     }
 }
@@ -233,7 +233,7 @@ void PrepareSpriteRenderNodesJob(RenderNodeJobContext& job, const SceneNode* sou
             job.RecordForMainThread(kSpriteRendererType, sceneNode);
             continue;
         }
-        const FillResult result = FillNode(renderer, job.nodes[job.next], job.scratch, 0.0f);
+        const FillResult result = FillNode(renderer, renderer.GetReadyRenderData(), job.nodes[job.next], job.scratch, 0.0f);
         if (result == kFillMade)
             ++job.next;
         else if (result == kFillHandBack)

@@ -363,6 +363,7 @@ void SpriteRenderer::KeepVisualSizeOnDrawModeChange()
         return;
     const Vector3f e = m_TransformInfo.localBounds.extent;
     const Vector3f next = GetLocalBounds(m_DrawMode).extent;
+    // A zero size in the new mode would make the scale infinite.
     if (next.x == 0.0f || next.y == 0.0f)
         return;
     const Vector3f s = transform->GetLocalScale();
@@ -468,11 +469,17 @@ void SpriteRenderer::RefreshRenderData(bool drawModeChanged)
 
 SpriteRenderData* SpriteRenderer::GetRenderDataForDrawing()
 {
+    if (m_CachedSprite != nullptr && m_DrawMode != kSpriteDrawModeSimple)
+        WaitForGeometryJob();
+    return GetReadyRenderData();
+}
+
+SpriteRenderData* SpriteRenderer::GetReadyRenderData() const
+{
     if (m_CachedSprite == nullptr)
         return nullptr;
     if (m_DrawMode != kSpriteDrawModeSimple && m_OwnRenderData != nullptr)
     {
-        WaitForGeometryJob();
         const SharedMeshData* mesh = m_OwnRenderData->GetSharedMeshData();
         if (mesh != nullptr && mesh->m_SubMeshes.size() == 1 && mesh->GetIndexCount() != 0)
             return m_OwnRenderData;

@@ -106,6 +106,8 @@ public:
     // The render data to draw: the own one in sliced and tiled modes once it holds a mesh,
     // else the sprite's; null without a cached sprite. Waits for a pending geometry job.
     SpriteRenderData* GetRenderDataForDrawing();
+    // The same choice without waiting (no geometry job may be pending): what node jobs read.
+    SpriteRenderData* GetReadyRenderData() const;
     // Ready to draw without uploading (the job-side preparation's test).
     bool IsRenderDataReady() const;
     // Brings texture coordinates and GPU buffers up to date; false when the sprite's texture
