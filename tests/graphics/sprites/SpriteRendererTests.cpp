@@ -546,10 +546,16 @@ TEST_F(SpriteRendererTest, NodesBatchWithinTheLimitsAndBakeColourAndFlips)
             EXPECT_EQ(bytes[(4 + v) * 24 + 13], 0);
             EXPECT_EQ(bytes[v * 24 + 13], 255);
         }
-        bool neutralFlip = false;
+        // The run's sheet of the two neutral values, applied before the batch is drawn.
+        bool neutral = false;
         for (const std::string& call : Device().GetCallTexts())
-            neutralFlip |= call.find("SetShaderPropertiesCopied") == 0;
-        EXPECT_TRUE(neutralFlip);
+        {
+            if (call.find("DynamicVBO::DrawChunk") == 0)
+                break;
+            neutral |= call.find("SetShaderPropertiesCopied") == 0 && call.find("_RendererColor") != std::string::npos &&
+                       call.find("_Flip") != std::string::npos;
+        }
+        EXPECT_TRUE(neutral);
     }
 }
 
