@@ -57,6 +57,7 @@
 #include "graphics/mesh/MeshScripting.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
@@ -499,6 +500,28 @@ bool WriteScriptMapperSeed(const std::string& path)
         return false;
     return WriteSingleObjectSeed(path, kScriptMapperClassID, data, tree);
 }
+// A sprite renderer naming a sprite, tinted, flipped, masked and sliced, as a file of one
+// object.
+bool WriteSpriteRendererSeed(const std::string& path)
+{
+    SpriteRenderer* renderer = static_cast<SpriteRenderer*>(
+        Object::Produce(TypeOf<SpriteRenderer>(), TypeOf<SpriteRenderer>(), 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->SetMaterialCount(1);
+    renderer->SetSprite(7);
+    renderer->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 0.75f));
+    renderer->SetFlipX(true);
+    renderer->SetMaskInteraction(1);
+    renderer->SetSize(Vector2f(3.0f, 2.0f));
+    renderer->SetDrawMode(1);
+    TypeTree tree;
+    GenerateObjectTypeTree(*renderer, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*renderer, data, 0);
+    DestroySingleObject(renderer);
+    if (!written)
+        return false;
+    return WriteSingleObjectSeed(path, kSpriteRendererClassID, data, tree);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -789,6 +812,7 @@ int main(int argc, char** argv)
         !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
         !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
         !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
+        !WriteSpriteRendererSeed(std::string(argv[1]) + "/v17_trees_spriterenderer.bin") ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))
         return 1;

@@ -17,6 +17,8 @@
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/Renderer.h"
 #include "shaders/material/Material.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
@@ -220,7 +222,7 @@ void RegisterNativeTestClasses()
     RegisterFilesClasses();
     RegisterAudioClasses();
     RegisterScriptingClasses();
-    // Meshes, mesh filters and renderers, for their natives.
+    // Meshes, mesh filters, sprites and renderers, for their natives.
     Mesh::RegisterClass();
     MeshFilter::RegisterClass();
     Renderer::RegisterClass();
@@ -228,6 +230,8 @@ void RegisterNativeTestClasses()
     Material::RegisterClass();
     // Cameras, for the render manager's camera listing.
     Camera::RegisterClass();
+    RegisterSpriteClasses();
+    SpriteRenderer::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();

@@ -32,6 +32,9 @@ constexpr int64_t kFontTextureLocalID = 10103;
 constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The GUI shaders, found by name.
 constexpr int64_t kFirstGUIShaderLocalID = 10750;
+// The sprite shader and the material sprite renderers start with.
+constexpr int64_t kSpriteShaderLocalID = 10760;
+constexpr int64_t kSpriteMaterialLocalID = 10761;
 
 // Blend modes and compare function of the GUI passes.
 constexpr float kBlendSrcAlpha = 5.0f;
@@ -242,6 +245,49 @@ GlslShaderSource GetClearShaderSource()
     return source;
 }
 
+GlslShaderSource GetSpriteShaderSource()
+{
+    GlslShaderSource source;
+    source.name = "Sprites/Default";
+    source.spriteBlending = true;
+    source.properties.push_back(MakeProperty("_MainTex", "Sprite Texture", 4));
+    source.properties.push_back(MakeProperty("_RendererColor", "RendererColor", 0));
+    SerializedProperty flip = MakeProperty("_Flip", "Flip", 1);
+    flip.m_DefValue[2] = flip.m_DefValue[3] = 0.0f;
+    source.properties.push_back(flip);
+    source.program = "#ifdef VERTEX\n"
+                     "#version 300 es\n"
+                     "uniform highp mat4 tolva_ObjectToWorld;\n"
+                     "uniform highp mat4 tolva_MatrixVP;\n"
+                     "uniform lowp vec4 _RendererColor;\n"
+                     "uniform highp vec4 _Flip;\n"
+                     "in highp vec4 in_POSITION0;\n"
+                     "in lowp vec4 in_COLOR0;\n"
+                     "in highp vec2 in_TEXCOORD0;\n"
+                     "out lowp vec4 vs_COLOR0;\n"
+                     "out highp vec2 vs_TEXCOORD0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    highp vec4 position = vec4(in_POSITION0.xy * _Flip.xy, in_POSITION0.zw);\n"
+                     "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * position);\n"
+                     "    vs_COLOR0 = in_COLOR0 * _RendererColor;\n"
+                     "    vs_TEXCOORD0 = in_TEXCOORD0;\n"
+                     "}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\n"
+                     "#version 300 es\n"
+                     "uniform lowp sampler2D _MainTex;\n"
+                     "in lowp vec4 vs_COLOR0;\n"
+                     "in highp vec2 vs_TEXCOORD0;\n"
+                     "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    SV_Target0 = texture(_MainTex, vs_TEXCOORD0) * vs_COLOR0;\n"
+                     "}\n"
+                     "#endif\n";
+    return source;
+}
+
 std::vector<GlslShaderSource> GetGUIShaderSources()
 {
     const char clip[] = "    lowp float clip = texture(_GUIClipTexture, vs_TEXCOORD1).a;\n";
@@ -325,6 +371,14 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
         state.zWrite.val = 0.0f;
         state.culling.val = 0.0f;
     }
+    if (source.spriteBlending)
+    {
+        SerializedShaderState& state = pass.m_State;
+        state.rtBlend[0].srcBlend.val = state.rtBlend[0].srcBlendAlpha.val = kBlendSrcAlpha;
+        state.rtBlend[0].destBlend.val = state.rtBlend[0].destBlendAlpha.val = kBlendOneMinusSrcAlpha;
+        state.zWrite.val = 0.0f;
+        state.culling.val = 0.0f;
+    }
     SerializedSubShader subShader;
     subShader.m_Passes.push_back(pass);
     form.m_SubShaders.push_back(subShader);
@@ -353,6 +407,9 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     std::vector<Shader*> guiShaders;
     for (const GlslShaderSource& source : GetGUIShaderSources())
         guiShaders.push_back(MakeGlslShader(source));
+    Shader* spriteShader = MakeGlslShader(GetSpriteShaderSource());
+    Material* spriteMaterial = Material::CreateMaterial(spriteShader, 0);
+    spriteMaterial->SetName("Sprites-Default");
 
     // The default font: dynamic, "Arial" at 16 pixels over DejaVu Sans, with its Alpha8 glyph
     // texture and the material that draws it.
@@ -385,6 +442,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     builder.AddObject(fontTexture, kFontTextureLocalID);
     for (size_t i = 0; i < guiShaders.size(); ++i)
         builder.AddObject(guiShaders[i], kFirstGUIShaderLocalID + int64_t(i));
+    builder.AddObject(spriteShader, kSpriteShaderLocalID);
+    builder.AddObject(spriteMaterial, kSpriteMaterialLocalID);
     SerializedFileDescription description;
     const std::string path = folder + "/" + kBuiltinResourcesFileName;
     const bool written = builder.Build(description) && WriteSerializedFileToPath(description, path.c_str());
@@ -394,6 +453,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     DestroySingleObject(fontShader);
     DestroySingleObject(clearShader);
     DestroySingleObject(errorShader);
+    DestroySingleObject(spriteMaterial);
+    DestroySingleObject(spriteShader);
     for (Shader* shader : guiShaders)
         DestroySingleObject(shader);
     if (!written)

@@ -29,6 +29,8 @@ struct GlslShaderSource
     std::string programES2;
     // Alpha blended over what is drawn, no depth test or write, no culling (GUI drawing).
     bool guiBlending = false;
+    // Alpha blended over what is drawn, depth tested but not written, no culling (sprites).
+    bool spriteBlending = false;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
@@ -45,7 +47,12 @@ GlslShaderSource GetFontShaderSource();
 // "_GUIClipTexture" sampled through "tolva_GUIClipTextureMatrix" at the GUI position.
 std::vector<GlslShaderSource> GetGUIShaderSources();
 
+// "Sprites/Default": the texture "_MainTex" times the vertex colour times "_RendererColor";
+// the vertex stage mirrors positions by "_Flip" (x, y). Sprite renderers draw with its
+// material "Sprites-Default".
+GlslShaderSource GetSpriteShaderSource();
+
 // Writes the built-in resources file with the error and clear shaders, the default font
 // ("Arial.ttf": font, texture, material and "Font.shader") and the GUI shaders at their local
-// identifiers into the folder.
+// identifiers, and the sprite shader with its material, into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

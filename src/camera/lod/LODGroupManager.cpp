@@ -21,11 +21,6 @@ namespace
 {
 LODGroupManager* gLODGroupManager = nullptr;
 
-// What render nodes ask of LOD groups. A renderer's group would come from its LOD group
-// component, which is not registered, so a renderer belongs to none; fades come from the
-// culling results' per-manager selections.
-
-
 void InitializeCallback(void*)
 {
     InitializeLODGroupManager();

@@ -6,6 +6,7 @@
 #include "camera/lod/LODGroupManager.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/rendermanager/CameraStack.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
@@ -37,6 +38,12 @@ public:
             return Vector2f(0.0f, 0.0f);
         const Rectf rect = camera->GetScreenViewportRect(true);
         return Vector2f(rect.width, rect.height);
+    }
+    // The graphics settings' sprite material, for sprite renderers made by script.
+    int32_t GetSpritesDefaultMaterial() override
+    {
+        const GraphicsSettings* settings = GetGraphicsSettings();
+        return settings != nullptr ? settings->GetSpritesDefaultMaterial(false) : 0;
     }
     float CalculateLODFade(const void* lodData, const SceneNode& node) override
     {

@@ -21,6 +21,7 @@
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/NamedObject.h"
@@ -89,6 +90,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Material", &Material::RegisterClass},
     // The sprite atlas class (made by code only, not a class of stored data) comes with it.
     {"Sprite", &RegisterSpriteClasses},
+    {"SpriteRenderer", &SpriteRenderer::RegisterClass},
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},
