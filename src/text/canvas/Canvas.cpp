@@ -334,6 +334,7 @@ MinMaxAABB Canvas::GetCanvasBounds()
 {
     if (!m_BoundsDirty)
         return m_BoundsCache;
+    m_BatchData.Wait();
     MinMaxAABB bounds = m_BatchData.bounds;
     for (Canvas* nested : m_NestedCanvases)
     {

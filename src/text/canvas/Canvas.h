@@ -15,6 +15,7 @@
 #include "objects/messages/CanvasMessages.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "text/canvas/CanvasBatching.h"
+#include "text/canvas/CanvasGeometry.h"
 #include "text/canvas/CanvasInstructions.h"
 
 class Camera;
@@ -36,14 +37,6 @@ enum CanvasRenderMode : int32_t
     WorldMode = 2,
 };
 
-enum CanvasShaderChannels : int32_t
-{
-    kCanvasChannelUV1 = 1,
-    kCanvasChannelUV2 = 2,
-    kCanvasChannelUV3 = 4,
-    kCanvasChannelNormal = 8,
-    kCanvasChannelTangent = 16,
-};
 
 class Canvas : public Behaviour
 {
@@ -99,6 +92,7 @@ public:
     void SetPlaneDistance(float distance) { m_PlaneDistance = distance; }
     void SetTargetDisplay(int8_t display) { m_TargetDisplay = display; }
     void SetPixelPerfectValue(bool value) { m_PixelPerfect = value; }
+    void SetAdditionalShaderChannels(int32_t flags) { m_AdditionalShaderChannelsFlag = flags; }
     void SetSortingBucketNormalizedSize(float value);
 
     // ---- Internal operations of the canvas parts
@@ -116,7 +110,10 @@ public:
 
     // ---- Instruction list and batch update
     CanvasInstructionList& GetInstructionList() { return m_Instructions; }
-    const CanvasBatchData& GetBatchData() const { return m_BatchData; }
+    // Waits for the batching jobs first.
+    const CanvasBatchData& GetBatchData();
+    CanvasBatchData& GetBatchDataNoWait() { return m_BatchData; }
+    void WaitForBatchJobs();
     void CollectInstructions();
     void SortNestedCanvases();
     void AssignAbsoluteDepths();
