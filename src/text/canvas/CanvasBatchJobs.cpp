@@ -13,6 +13,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/mesh/VertexFormat.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "text/canvas/CanvasBatching.h"
 #include "text/canvas/CanvasGeometry.h"
 
@@ -166,6 +167,7 @@ void CanvasBatchData::Release()
         buffers->Release();
         buffers = nullptr;
     }
+    vertexBufferBytes = indexBufferBytes = 0;
     batches = std::vector<CanvasBatch>();
     subBatchPool = std::vector<CanvasSubBatch>();
     subBatchCount = 0;
@@ -203,11 +205,11 @@ void CanvasBatchData::Schedule(const CanvasRenderInstruction* instructions, int3
     }
     const uint64_t vertexBytes = uint64_t(stride) * uint64_t(totalVertices);
     const uint64_t indexBytes = 2 * uint64_t(totalIndices);
-    if (buffers != nullptr && (buffers->GetRefCount() != 1 || buffers->GetVertexBytes() < vertexBytes ||
-                               buffers->GetIndexBytes() < indexBytes))
+    if (buffers != nullptr && (buffers->refCount != 1 || vertexBufferBytes < vertexBytes || indexBufferBytes < indexBytes))
     {
         buffers->Release();
         buffers = nullptr;
+        vertexBufferBytes = indexBufferBytes = 0;
     }
     if (buffers == nullptr && device && (vertexBytes != 0 || indexBytes != 0))
     {
@@ -222,7 +224,9 @@ void CanvasBatchData::Schedule(const CanvasRenderInstruction* instructions, int3
         indexDesc.usage = kGfxBufferUsageDynamic;
         GfxBuffer* vb = gfx.CreateBuffer(vertexDesc, nullptr);
         GfxBuffer* ib = gfx.CreateBuffer(indexDesc, nullptr);
-        buffers = new CanvasBufferPair(vb, ib, vb != nullptr ? vertexDesc.size : 0, ib != nullptr ? indexDesc.size : 0);
+        buffers = CanvasBatchGeometry::Create(vb, ib);
+        vertexBufferBytes = vb != nullptr ? vertexDesc.size : 0;
+        indexBufferBytes = ib != nullptr ? indexDesc.size : 0;
     }
 
     if (count <= 0 || totalVertices == 0 || totalIndices == 0)
@@ -244,10 +248,10 @@ void CanvasBatchData::Schedule(const CanvasRenderInstruction* instructions, int3
     geometry.data = &chain->geometry;
     if (buffers != nullptr)
     {
-        geometry.vertexBuffer = buffers->GetVertexBuffer();
+        geometry.vertexBuffer = buffers->vertexBuffer;
         geometry.vertexSize = uint32_t(vertexBytes);
         geometry.vertexStride = stride;
-        geometry.indexBuffer = buffers->GetIndexBuffer();
+        geometry.indexBuffer = buffers->indexBuffer;
         geometry.indexSize = uint32_t(indexBytes);
     }
 

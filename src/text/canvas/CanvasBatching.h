@@ -15,6 +15,7 @@
 class ShaderPropertySheet;
 class VertexDeclaration;
 class VertexFormat;
+struct CanvasBatchGeometry;
 
 namespace UI
 {
@@ -112,8 +113,6 @@ struct CanvasDrawRecord
     uint8_t valid = 0;
 };
 
-class CanvasBufferPair;
-
 // What the batching jobs leave on a canvas: batches, sub-batches, bounds, and the vertex and
 // index buffers the geometry job writes. Every main-thread reader waits for the jobs first.
 struct CanvasBatchData
@@ -130,8 +129,11 @@ struct CanvasBatchData
     MinMaxAABB bounds;
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
-    // Counted; null when none.
-    CanvasBufferPair* buffers = nullptr;
+    // The vertex and index buffers (counted; camera renderers of a frame hold them too) and
+    // their byte sizes; null when none.
+    CanvasBatchGeometry* buffers = nullptr;
+    uint64_t vertexBufferBytes = 0;
+    uint64_t indexBufferBytes = 0;
     int32_t channels = -1;
     uint32_t stride = 0;
     VertexFormat* vertexFormat = nullptr;

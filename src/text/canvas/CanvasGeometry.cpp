@@ -7,8 +7,6 @@
 #include <cstring>
 
 #include "core/vertexdata/VertexData.h"
-#include "gfx/device/GfxDevice.h"
-#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/mesh/SharedMeshData.h"
 #include "text/canvas/CanvasBatching.h"
 
@@ -31,21 +29,6 @@ uint32_t CanvasVertexStride(int32_t channels)
     if (channels & kCanvasChannelTangent)
         stride += 16;
     return stride;
-}
-
-void CanvasBufferPair::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    if (IsGfxDevice())
-    {
-        GfxDevice& device = GetGfxDevice();
-        if (m_VertexBuffer != nullptr)
-            device.DeleteBuffer(m_VertexBuffer);
-        if (m_IndexBuffer != nullptr)
-            device.DeleteBuffer(m_IndexBuffer);
-    }
-    delete this;
 }
 
 namespace

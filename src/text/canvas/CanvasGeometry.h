@@ -3,11 +3,8 @@
 // buffers from its draw records. Each vertex holds position, the optional normal, colour,
 // UV0, the optional UV1 to UV3 and the optional tangent, in that order; indices are 16-bit
 // and relative to the first vertex of their sub-batch.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-class GfxBuffer;
 
 namespace UI
 {
@@ -27,37 +24,6 @@ enum CanvasShaderChannels : int32_t
 uint32_t CanvasVertexChannelMask(int32_t channels);
 // Bytes per vertex: 24 without extra channels, 76 with all of them.
 uint32_t CanvasVertexStride(int32_t channels);
-
-// A vertex and an index buffer held together by everyone who draws from them: the canvas,
-// and the camera renderers of a frame that may still draw the previous contents.
-class CanvasBufferPair
-{
-public:
-    CanvasBufferPair(GfxBuffer* vertexBuffer, GfxBuffer* indexBuffer, uint64_t vertexBytes, uint64_t indexBytes)
-        : m_VertexBuffer(vertexBuffer), m_IndexBuffer(indexBuffer), m_VertexBytes(vertexBytes), m_IndexBytes(indexBytes)
-    {
-    }
-    CanvasBufferPair(const CanvasBufferPair&) = delete;
-    CanvasBufferPair& operator=(const CanvasBufferPair&) = delete;
-
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // The last holder deletes both buffers through the device (when there still is one).
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-
-    GfxBuffer* GetVertexBuffer() const { return m_VertexBuffer; }
-    GfxBuffer* GetIndexBuffer() const { return m_IndexBuffer; }
-    uint64_t GetVertexBytes() const { return m_VertexBytes; }
-    uint64_t GetIndexBytes() const { return m_IndexBytes; }
-
-private:
-    ~CanvasBufferPair() = default;
-    GfxBuffer* m_VertexBuffer;
-    GfxBuffer* m_IndexBuffer;
-    uint64_t m_VertexBytes;
-    uint64_t m_IndexBytes;
-    std::atomic<int32_t> m_RefCount{1};
-};
 
 // Where the writer puts its output and how the vertices look.
 struct CanvasVertexOutput

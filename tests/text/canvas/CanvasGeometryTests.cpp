@@ -8,6 +8,7 @@
 #include "../../gfx/GfxTestSupport.h"
 #include "core/jobs/JobSystem.h"
 #include "gfx/mesh/SharedMeshData.h"
+#include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "text/canvas/CanvasGeometry.h"
 
 using namespace UI;
@@ -132,8 +133,8 @@ TEST_F(CanvasGeometryTests, WritesPositionsColoursUVsAndOffsetIndices)
     // Every mesh data reference the jobs took is back.
     EXPECT_EQ(meshData->GetRefCount(), refsBefore);
 
-    const std::vector<uint8_t> vertices = Bytes(data.buffers->GetVertexBuffer());
-    const std::vector<uint8_t> indices = Bytes(data.buffers->GetIndexBuffer());
+    const std::vector<uint8_t> vertices = Bytes(data.buffers->vertexBuffer);
+    const std::vector<uint8_t> indices = Bytes(data.buffers->indexBuffer);
     ASSERT_GE(vertices.size(), 8u * 24u);
     ASSERT_GE(indices.size(), 12u * 2u);
     // The canvas sits at the origin of an 800 x 600 screen: canvas space is the element's space
@@ -226,9 +227,9 @@ TEST_F(CanvasGeometryTests, BuffersAreKeptWhileLargeAndUnsharedAndReplacedOtherw
     Material* material = MakeMaterial();
     MakeQuadElement("A", T(canvas), material, 0.0f);
     Frame();
-    CanvasBufferPair* first = canvas->GetBatchData().buffers;
+    CanvasBatchGeometry* first = canvas->GetBatchData().buffers;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetVertexBytes(), 4u * 24u);
+    EXPECT_EQ(canvas->GetBatchData().vertexBufferBytes, 4u * 24u);
 
     // Unchanged size: kept.
     canvas->SetDirtyFlags(kCanvasBatchesDirty);
@@ -239,8 +240,8 @@ TEST_F(CanvasGeometryTests, BuffersAreKeptWhileLargeAndUnsharedAndReplacedOtherw
     canvas->SetAdditionalShaderChannels(kCanvasChannelTangent);
     canvas->SetDirtyFlags(kCanvasBatchesDirty);
     Frame();
-    CanvasBufferPair* second = canvas->GetBatchData().buffers;
-    EXPECT_EQ(second->GetVertexBytes(), 4u * 40u);
+    CanvasBatchGeometry* second = canvas->GetBatchData().buffers;
+    EXPECT_EQ(canvas->GetBatchData().vertexBufferBytes, 4u * 40u);
     EXPECT_EQ(canvas->GetBatchData().stride, 40u);
 
     // Dropping the tangent: the larger pair still fits and is kept.
@@ -248,15 +249,15 @@ TEST_F(CanvasGeometryTests, BuffersAreKeptWhileLargeAndUnsharedAndReplacedOtherw
     canvas->SetDirtyFlags(kCanvasBatchesDirty);
     Frame();
     EXPECT_EQ(canvas->GetBatchData().buffers, second);
-    EXPECT_EQ(second->GetVertexBytes(), 4u * 40u);
+    EXPECT_EQ(canvas->GetBatchData().vertexBufferBytes, 4u * 40u);
 
     // Held by someone else (a camera renderer of the last frame): replaced, not written.
     second->AddRef();
-    const std::vector<uint8_t> before = Bytes(second->GetVertexBuffer());
+    const std::vector<uint8_t> before = Bytes(second->vertexBuffer);
     canvas->SetDirtyFlags(kCanvasBatchesDirty);
     Frame();
     EXPECT_NE(canvas->GetBatchData().buffers, second);
-    EXPECT_EQ(Bytes(second->GetVertexBuffer()), before);
+    EXPECT_EQ(Bytes(second->vertexBuffer), before);
     second->Release();
 }
 
