@@ -14,6 +14,7 @@
 #include "objects/behaviour/Behaviour.h"
 #include "objects/messages/CanvasMessages.h"
 #include "objects/transfer/ObjectReferenceField.h"
+#include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "text/canvas/CanvasBatching.h"
 #include "text/canvas/CanvasGeometry.h"
 #include "text/canvas/CanvasInstructions.h"
@@ -113,6 +114,9 @@ public:
     // Waits for the batching jobs first.
     const CanvasBatchData& GetBatchData();
     CanvasBatchData& GetBatchDataNoWait() { return m_BatchData; }
+    // The camera batch renderers made from this canvas's batches; they let go of the buffers
+    // and sheets when the canvas goes.
+    AssetUserList& GetBatchRenderers() { return m_BatchRenderers; }
     void WaitForBatchJobs();
     void CollectInstructions();
     void SortNestedCanvases();
@@ -162,6 +166,7 @@ private:
     // Runtime.
     CanvasInstructionList m_Instructions;
     CanvasBatchData m_BatchData;
+    AssetUserList m_BatchRenderers;
     Canvas* m_ParentCanvas = nullptr;
     float m_OrderOfAppearance = -1.0f;
     float m_ScaleFactor = 1.0f;
