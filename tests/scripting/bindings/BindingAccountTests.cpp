@@ -46,12 +46,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.GUIText", "text"},
     {"TolvaEngine.TextGenerator", "text"},
 
-    {"TolvaEngine.Canvas", "UI"},
-    {"TolvaEngine.CanvasGroup", "UI"},
-    {"TolvaEngine.CanvasRenderer", "UI"},
-    {"TolvaEngine.RectTransformUtility", "UI"},
-    {"TolvaEngine.UISystemProfilerApi", "UI"},
-
     {"TolvaEngine.Event", "GUI"},
     {"TolvaEngine.GUI", "GUI"},
     {"TolvaEngine.GUIClip", "GUI"},
