@@ -29,6 +29,9 @@ struct GlslShaderSource
     std::string programES2;
     // Alpha blended over what is drawn, no depth test or write, no culling (GUI drawing).
     bool guiBlending = false;
+    // Canvas drawing: alpha blended, no depth write or culling, the depth test from the global
+    // "tolva_GUIZTestMode", and the stencil and colour mask from the mask materials' properties.
+    bool uiState = false;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
@@ -45,7 +48,13 @@ GlslShaderSource GetFontShaderSource();
 // "_GUIClipTexture" sampled through "tolva_GUIClipTextureMatrix" at the GUI position.
 std::vector<GlslShaderSource> GetGUIShaderSources();
 
+// The canvas shaders "UI/Default" and "UI/DefaultETC1" (the second takes its alpha from
+// "_AlphaTex"): texture plus "_TextureSampleAdd" times the vertex colour, cut to "_ClipRect"
+// in canvas space when "_UseClipRect" is set ("TOLVA_UI_CLIP_RECT"), fragments of alpha below
+// 0.001 discarded when "_UseUIAlphaClip" is set ("TOLVA_UI_ALPHACLIP").
+std::vector<GlslShaderSource> GetUIShaderSources();
+
 // Writes the built-in resources file with the error and clear shaders, the default font
-// ("Arial.ttf": font, texture, material and "Font.shader") and the GUI shaders at their local
-// identifiers into the folder.
+// ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders and the canvas
+// shaders at their local identifiers into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

@@ -3,14 +3,20 @@
 #include "graphics/renderer/RenderPipelineMaterials.h"
 #include "objects/base/ObjectModel.h"
 #include "shaders/material/Material.h"
+#include "shaders/runtime/ShaderRuntimeServices.h"
 #include "shaders/shader/Shader.h"
 
 namespace UI
 {
+Shader* ICanvasShaderLookup::FindShader(const char* name)
+{
+    return dynamic_cast<Shader*>(GetShaderRuntimeServices().FindShaderByName(core::string(name)));
+}
+
 namespace
 {
-ICanvasShaderLookup gNullLookup;
-ICanvasShaderLookup* gLookup = &gNullLookup;
+ICanvasShaderLookup gDefaultLookup;
+ICanvasShaderLookup* gLookup = &gDefaultLookup;
 
 // Hide and don't save, don't unload: the material outlives every scene.
 constexpr uint32_t kBuiltinMaterialHideFlags = 61;
@@ -55,7 +61,7 @@ ICanvasShaderLookup& GetCanvasShaderLookup()
 
 void SetCanvasShaderLookup(ICanvasShaderLookup* lookup)
 {
-    gLookup = lookup != nullptr ? lookup : &gNullLookup;
+    gLookup = lookup != nullptr ? lookup : &gDefaultLookup;
 }
 
 Material* GetDefaultCanvasMaterial()

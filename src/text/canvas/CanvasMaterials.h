@@ -1,8 +1,8 @@
 #pragma once
 // The built-in UI materials: the render pipeline's own when it has them, otherwise one
 // material on the "UI/Default" (or "UI/DefaultETC1") shader, made once and kept for the life
-// of the process. The shader is found by name through the shader name map, which the
-// scripting side installs; without it the error shader is used.
+// of the process. The shader is found by name (by default through the shader run time's
+// lookup of loaded shaders); without one the error shader is used.
 class Material;
 class Shader;
 
@@ -13,10 +13,10 @@ class ICanvasShaderLookup
 public:
     virtual ~ICanvasShaderLookup() = default;
     // The shader of that name, or null.
-    virtual Shader* FindShader(const char* name) { (void)name; return nullptr; }
+    virtual Shader* FindShader(const char* name);
 };
 ICanvasShaderLookup& GetCanvasShaderLookup();
-// Null restores the Null lookup.
+// Null restores the default lookup.
 void SetCanvasShaderLookup(ICanvasShaderLookup* lookup);
 
 inline constexpr char kDefaultUIShaderName[] = "UI/Default";
