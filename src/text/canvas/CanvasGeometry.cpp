@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "core/vertexdata/VertexData.h"
 #include "gfx/mesh/SharedMeshData.h"
@@ -85,26 +86,67 @@ inline void Transform3x3(const Matrix4x4f& m, const float* v, float* out)
     out[2] = m.m_Data[2] * v[0] + m.m_Data[6] * v[1] + m.m_Data[10] * v[2];
 }
 
-void WriteRecordVertices(const CanvasDrawRecord& record, const VertexData& vd, uint8_t* out, uint32_t stride,
+// What the writer needs of a mesh's vertex data, worked out once per mesh (consecutive
+// records mostly share one).
+struct MeshChannels
+{
+    Channel position, normal, color, uv[4], tangent;
+    bool hasPosition = false, hasNormal = false, hasTangent = false, byteColor = false, floatColor = false;
+    bool hasUV[4] = {false, false, false, false};
+
+    explicit MeshChannels(const VertexData& vd)
+    {
+        position = ChannelOf(vd, kShaderChannelVertex);
+        normal = ChannelOf(vd, kShaderChannelNormal);
+        color = ChannelOf(vd, kShaderChannelColor);
+        for (int k = 0; k < 4; ++k)
+            uv[k] = ChannelOf(vd, kShaderChannelTexCoord0 + k);
+        tangent = ChannelOf(vd, kShaderChannelTangent);
+        hasPosition = IsFloatChannel(position, 3);
+        hasNormal = IsFloatChannel(normal, 3);
+        hasTangent = IsFloatChannel(tangent, 4);
+        byteColor = color.base != nullptr && color.dimension == 4 &&
+                    (color.format == kVertexFormatColor || color.format == kVertexFormatUNorm8);
+        floatColor = color.base != nullptr && color.dimension == 4 && color.format == kVertexFormatFloat;
+        for (int k = 0; k < 4; ++k)
+            hasUV[k] = IsFloatChannel(uv[k], 2);
+    }
+};
+
+// The usual case: 24-byte vertices from float positions, byte colours and float UV0, in
+// gamma space.
+void WriteRecordVerticesPlain(const CanvasDrawRecord& record, const MeshChannels& mc, uint8_t* out)
+{
+    const float* m = record.matrix.m_Data;
+    const float cr = record.color.r * (1.0f / 255.0f), cg = record.color.g * (1.0f / 255.0f);
+    const float cb = record.color.b * (1.0f / 255.0f), ca = record.color.a * (1.0f / 255.0f);
+    const uint8_t* position = mc.position.At(uint64_t(record.firstVertex));
+    const uint8_t* color = mc.color.At(uint64_t(record.firstVertex));
+    const uint8_t* uv = mc.uv[0].At(uint64_t(record.firstVertex));
+    const uint64_t ps = mc.position.stride, cs = mc.color.stride, us = mc.uv[0].stride;
+    for (int32_t n = 0; n < record.vertexCount; ++n, out += 24, position += ps, color += cs, uv += us)
+    {
+        float p[3];
+        std::memcpy(p, position, sizeof(p));
+        const float world[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                                m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+        std::memcpy(out, world, 12);
+        out[12] = ToByte(float(color[0]) * cr);
+        out[13] = ToByte(float(color[1]) * cg);
+        out[14] = ToByte(float(color[2]) * cb);
+        out[15] = ToByte(float(color[3]) * ca);
+        std::memcpy(out + 16, uv, 8);
+    }
+}
+
+void WriteRecordVertices(const CanvasDrawRecord& record, const MeshChannels& mc, uint8_t* out, uint32_t stride,
                          int32_t channels, bool linear)
 {
-    const Channel position = ChannelOf(vd, kShaderChannelVertex);
-    const Channel normal = ChannelOf(vd, kShaderChannelNormal);
-    const Channel color = ChannelOf(vd, kShaderChannelColor);
-    Channel uv[4];
-    for (int k = 0; k < 4; ++k)
-        uv[k] = ChannelOf(vd, kShaderChannelTexCoord0 + k);
-    const Channel tangent = ChannelOf(vd, kShaderChannelTangent);
-
-    const bool hasPosition = IsFloatChannel(position, 3);
-    const bool hasNormal = IsFloatChannel(normal, 3);
-    const bool hasTangent = IsFloatChannel(tangent, 4);
-    const bool byteColor = color.base != nullptr && color.dimension == 4 &&
-                           (color.format == kVertexFormatColor || color.format == kVertexFormatUNorm8);
-    const bool floatColor = color.base != nullptr && color.dimension == 4 && color.format == kVertexFormatFloat;
-    bool hasUV[4];
-    for (int k = 0; k < 4; ++k)
-        hasUV[k] = IsFloatChannel(uv[k], 2);
+    if (channels == 0 && !linear && mc.hasPosition && mc.byteColor && mc.hasUV[0])
+    {
+        WriteRecordVerticesPlain(record, mc, out);
+        return;
+    }
     const bool wantNormal = (channels & kCanvasChannelNormal) != 0;
     const bool wantTangent = (channels & kCanvasChannelTangent) != 0;
     const bool wantUV[4] = {true, (channels & kCanvasChannelUV1) != 0, (channels & kCanvasChannelUV2) != 0,
@@ -118,8 +160,8 @@ void WriteRecordVertices(const CanvasDrawRecord& record, const VertexData& vd, u
         const uint64_t v = uint64_t(record.firstVertex) + uint64_t(n);
         uint8_t* dst = out + size_t(stride) * size_t(n);
         float p[3] = {0.0f, 0.0f, 0.0f};
-        if (hasPosition)
-            std::memcpy(p, position.At(v), sizeof(p));
+        if (mc.hasPosition)
+            std::memcpy(p, mc.position.At(v), sizeof(p));
         const float world[3] = {m.m_Data[0] * p[0] + m.m_Data[4] * p[1] + m.m_Data[8] * p[2] + m.m_Data[12],
                                 m.m_Data[1] * p[0] + m.m_Data[5] * p[1] + m.m_Data[9] * p[2] + m.m_Data[13],
                                 m.m_Data[2] * p[0] + m.m_Data[6] * p[1] + m.m_Data[10] * p[2] + m.m_Data[14]};
@@ -128,22 +170,22 @@ void WriteRecordVertices(const CanvasDrawRecord& record, const VertexData& vd, u
         if (wantNormal)
         {
             float nrm[3] = {0.0f, 0.0f, -1.0f};
-            if (hasNormal)
+            if (mc.hasNormal)
             {
                 float local[3];
-                std::memcpy(local, normal.At(v), sizeof(local));
+                std::memcpy(local, mc.normal.At(v), sizeof(local));
                 Transform3x3(m, local, nrm);
             }
             std::memcpy(dst, nrm, 12);
             dst += 12;
         }
         uint8_t rgba[4] = {255, 255, 255, 255};
-        if (byteColor)
-            std::memcpy(rgba, color.At(v), 4);
-        else if (floatColor)
+        if (mc.byteColor)
+            std::memcpy(rgba, mc.color.At(v), 4);
+        else if (mc.floatColor)
         {
             float f[4];
-            std::memcpy(f, color.At(v), sizeof(f));
+            std::memcpy(f, mc.color.At(v), sizeof(f));
             for (int k = 0; k < 4; ++k)
                 rgba[k] = ToByte(f[k]);
         }
@@ -170,8 +212,8 @@ void WriteRecordVertices(const CanvasDrawRecord& record, const VertexData& vd, u
         {
             if (!wantUV[k])
                 continue;
-            if (hasUV[k])
-                std::memcpy(dst, uv[k].At(v), 8);
+            if (mc.hasUV[k])
+                std::memcpy(dst, mc.uv[k].At(v), 8);
             else
                 std::memset(dst, 0, 8);
             dst += 8;
@@ -179,10 +221,10 @@ void WriteRecordVertices(const CanvasDrawRecord& record, const VertexData& vd, u
         if (wantTangent)
         {
             float t[4] = {1.0f, 0.0f, 0.0f, -1.0f};
-            if (hasTangent)
+            if (mc.hasTangent)
             {
                 float local[4];
-                std::memcpy(local, tangent.At(v), sizeof(local));
+                std::memcpy(local, mc.tangent.At(v), sizeof(local));
                 Transform3x3(m, local, t);
                 t[3] = local[3];
             }
@@ -205,6 +247,8 @@ void WriteCanvasGeometry(const CanvasDrawRecord* records, size_t count, const Ca
     const size_t vertexCapacity = output.vertexBytes / stride;
     const size_t indexCapacity = output.indexBytes / sizeof(uint16_t);
     size_t e = 0, f = 0;
+    const SharedMeshData* cachedMesh = nullptr;
+    std::optional<MeshChannels> channels;
     for (size_t i = 0; i < count; ++i)
     {
         const CanvasDrawRecord& record = records[i];
@@ -219,7 +263,14 @@ void WriteCanvasGeometry(const CanvasDrawRecord* records, size_t count, const Ca
         uint16_t* indexOut = output.indices + f;
         const VertexData* vd = mesh != nullptr ? &mesh->GetVertexData() : nullptr;
         if (vd != nullptr && record.firstVertex >= 0 && uint64_t(record.firstVertex) + vertexCount <= vd->GetVertexCount())
-            WriteRecordVertices(record, *vd, vertexOut, stride, output.channels, output.linearColorSpace);
+        {
+            if (mesh != cachedMesh)
+            {
+                channels.emplace(*vd);
+                cachedMesh = mesh;
+            }
+            WriteRecordVertices(record, *channels, vertexOut, stride, output.channels, output.linearColorSpace);
+        }
         else
             std::memset(vertexOut, 0, vertexCount * stride);
 
