@@ -7,6 +7,8 @@
 #include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "graphics/scene/IntermediateRenderers.h"
 #include "player/loop/PlayerLoopSlots.h"
+#include "shaders/shader/Shader.h"
+#include "text/canvas/CanvasMaterials.h"
 #include "text/canvas/CanvasRendering.h"
 
 using namespace UI;
@@ -272,4 +274,41 @@ TEST_F(CanvasFrameFlowTests, AFullCameraCallbackListIsReported)
     RemoveCanvasHooks();
     InstallCanvasHooks();
     EXPECT_NE(GetPlayerLoopSlots().steps[kPlayerLoopSlotUpdateCanvasBatches], nullptr);
+}
+
+namespace
+{
+class FixedShaderLookup : public UI::ICanvasShaderLookup
+{
+public:
+    Shader* shader = nullptr;
+    std::vector<std::string> asked;
+    Shader* FindShader(const char* name) override
+    {
+        asked.push_back(name);
+        return shader;
+    }
+};
+} // namespace
+
+TEST_F(CanvasFrameFlowTests, TheBuiltInUIMaterialsAreMadeOnceOnTheirShaders)
+{
+    FixedShaderLookup lookup;
+    lookup.shader = Make<Shader>();
+    UI::SetCanvasShaderLookup(&lookup);
+    Material* material = UI::GetDefaultCanvasMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(UI::GetDefaultCanvasMaterial(), material);
+    EXPECT_STREQ(material->GetName(), "Default UI Material");
+    EXPECT_EQ(material->GetHideFlags(), 61u);
+    EXPECT_EQ(material->GetShader(), lookup.shader);
+    Material* etc1 = UI::GetETC1SupportedCanvasMaterial();
+    ASSERT_NE(etc1, nullptr);
+    EXPECT_NE(etc1, material);
+    EXPECT_STREQ(etc1->GetName(), "ETC1 Supported UI Material");
+    EXPECT_EQ(lookup.asked, (std::vector<std::string>{"UI/Default", "UI/DefaultETC1"}));
+    UI::SetCanvasShaderLookup(nullptr);
+    // Made for the process: the test world's tear-down does not own them.
+    DestroySingleObject(material);
+    DestroySingleObject(etc1);
 }
