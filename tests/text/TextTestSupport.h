@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,7 +109,15 @@ class RecordingTextCalls : public TextRendering::ITextScriptingCalls
 {
 public:
     std::vector<int32_t> notices;
+    int willRenderCanvases = 0;
+    std::function<void()> onWillRenderCanvases;
     void InvokeFontTextureRebuilt(TextRendering::Font& font) override { notices.push_back(font.GetInstanceID()); }
+    void SendWillRenderCanvases() override
+    {
+        ++willRenderCanvases;
+        if (onWillRenderCanvases)
+            onWillRenderCanvases();
+    }
 };
 
 class TextFixture : public testing::Test

@@ -39,13 +39,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Font", "text"},
     {"TolvaEngine.GUIText", "text"},
     {"TolvaEngine.TextGenerator", "text"},
-
-    {"TolvaEngine.Canvas", "UI"},
-    {"TolvaEngine.CanvasGroup", "UI"},
-    {"TolvaEngine.CanvasRenderer", "UI"},
-    {"TolvaEngine.RectTransformUtility", "UI"},
-    {"TolvaEngine.UISystemProfilerApi", "UI"},
-
 };
 
 std::string ClassOf(const std::string& name)
