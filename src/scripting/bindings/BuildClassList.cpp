@@ -36,6 +36,7 @@
 #include "online/analytics/TolvaConnectSettings.h"
 #include "online/cloud/CloudWebServicesManager.h"
 #include "online/netmanager/NetworkManager.h"
+#include "online/netmanager/masterserver/MasterServerInterface.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
@@ -141,6 +142,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TimeManager", &TimeManager::RegisterClass},
     {"QualitySettings", &QualitySettings::RegisterClass},
     {"MonoManager", &MonoManager::RegisterClass},
+    {"MasterServerInterface", &MasterServerInterface::RegisterClass},
     {"NetworkManager", &NetworkManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"PhysicsManager", &PhysicsManager::RegisterClass},
