@@ -19,6 +19,7 @@ public:
     void Retain() { m_References.fetch_add(1, std::memory_order_relaxed); }
     // Destroys the object when this was the last reference.
     void Release();
+    int32_t GetReferenceCount() const { return m_References.load(std::memory_order_acquire); }
 
     // Round-trip milliseconds; -1 while pending and after a failure.
     int32_t GetTime();
