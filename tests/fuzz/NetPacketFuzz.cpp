@@ -170,6 +170,7 @@ struct ManagerWorld
                                                                      0, kMemDefault, kCreateObjectDefault));
         master->SetNetworkManager(&server);
         server.SetMasterServer(master);
+        client.SetUseNAT(true);
         client.SetMasterServer(master);
         tester = new ConnectionTester(kTester, &server);
         for (netpeer::NetPeer* peer : {&server.GetPeer(), &client.GetPeer(), &master->GetQueryPeer(), &tester->GetPeer()})

@@ -303,10 +303,7 @@ int NetworkManager::ConnectToHost(const char* host, uint16_t port, const std::st
 void NetworkManager::Disconnect(uint32_t blockMs, bool resetSecurity)
 {
     if (MasterServerInterface* masterServer = GetMasterServer())
-    {
-        masterServer->UnregisterHost();
-        masterServer->GetQueryPeer().Shutdown(200);
-    }
+        masterServer->OnNetworkDisconnect();
     m_Peer->Shutdown(blockMs);
     if (m_PeerRole == kPeerServer || m_PeerRole == kPeerClient)
         SendScriptMessage("OnDisconnectedFromServer", netpeer::ID_DISCONNECTION_NOTIFICATION);
@@ -1806,6 +1803,13 @@ void NetworkManager::ChangeFacilitator(const SystemAddress& address)
 
 void NetworkManager::HandleNATResult(uint8_t messageID, const SystemAddress& sender)
 {
+    // Punch-through results matter only to a peer that uses NAT; others could be steered to
+    // connect anywhere by them.
+    if (!m_UseNAT)
+    {
+        ErrorLog("Ignored NAT punch-through result %d from %s: NAT is not in use", messageID, sender.ToString().c_str());
+        return;
+    }
     netpeer::BitStream in(m_Packet->data.data(), m_Packet->data.size());
     in.IgnoreBits(8);
     switch (messageID)

@@ -179,6 +179,13 @@ TEST(NatPunchthrough, ASuccessThisPeerStartedConnectsToTheTarget)
     const SystemAddress serverAddress = server.manager.GetPeer().GetInternalID();
 
     LogCapture log;
+    // Without NAT in use, results are dropped.
+    netpeer::Packet stray = PacketFrom(serverAddress, {74, 1});
+    client.manager.HandlePacket(stray);
+    EXPECT_TRUE(log.Contains("Ignored NAT punch-through result 74 from 127.0.0.1"));
+    EXPECT_EQ(client.manager.GetPeer().NumberOfConnections(), 0);
+    client.manager.SetUseNAT(true);
+    acceptor.manager.SetUseNAT(true);
     // Byte 1 zero: the other side started it; only a line.
     netpeer::Packet accepted = PacketFrom(serverAddress, {74, 0});
     acceptor.manager.HandlePacket(accepted);

@@ -516,6 +516,13 @@ void MasterServerInterface::Redirect(const netpeer::Packet& packet)
     }
 }
 
+void MasterServerInterface::OnNetworkDisconnect()
+{
+    UnregisterHost();
+    m_QueryPeer->Shutdown(200);
+    m_QueryClient->Detach();
+}
+
 void MasterServerInterface::OnQuit()
 {
     m_QueryPeer->Shutdown(100);

@@ -59,6 +59,9 @@ public:
     void QueryHostList(const std::string& gameType);
     void Update();
     void OnQuit();
+    // The network manager disconnected: the host is unregistered, the query peer goes down
+    // and the query client is detached.
+    void OnNetworkDisconnect();
     // One packet from the master server (the network manager hands over those its peer gets).
     void HandleMessage(const netpeer::Packet& packet);
     // True when the network manager's peer is connected to the master server; otherwise
