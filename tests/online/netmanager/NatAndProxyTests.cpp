@@ -70,7 +70,9 @@ TEST(ConnectionTester, NATTypesMapToStatusesAndUnknownTypesAreErrors)
         EXPECT_EQ(side.manager.GetConnectionTester()->GetRunning(), 0);
         EXPECT_FALSE(side.manager.GetConnectionTester()->GetPeer().IsActive());
         if (c.kind == ConnectionTester::kPortTest)
+        {
             EXPECT_EQ(tester.testedPorts, std::vector<int32_t>{port});
+        }
     }
 }
 
@@ -107,7 +109,9 @@ TEST(ConnectionTester, ConnectionEventsEndOrRestartTheTest)
         EXPECT_EQ(tester.GetRunning(), c.status == -2 ? 0 : 1) << int(c.id);
         EXPECT_EQ(tester.GetPeer().IsActive(), c.status != -2) << int(c.id);
         if (c.line != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.line)) << int(c.id) << ": " << log.Text();
+        }
         EXPECT_EQ(log.Contains("Starting NAT connection test."), c.requestSent) << int(c.id);
     }
 }
