@@ -37,6 +37,7 @@
 #include "online/analytics/TolvaConnectSettings.h"
 #include "online/cloud/CloudWebServicesManager.h"
 #include "online/netmanager/NetworkManager.h"
+#include "online/netmanager/masterserver/MasterServerInterface.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
@@ -145,6 +146,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TimeManager", &TimeManager::RegisterClass},
     {"QualitySettings", &QualitySettings::RegisterClass},
     {"MonoManager", &MonoManager::RegisterClass},
+    {"MasterServerInterface", &MasterServerInterface::RegisterClass},
     {"NetworkManager", &NetworkManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"PhysicsManager", &PhysicsManager::RegisterClass},
