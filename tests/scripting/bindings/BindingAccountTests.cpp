@@ -42,10 +42,6 @@ const OwedBindings kOwed[] = {
 
     {"TolvaEngine.Animator", "animation"},
 
-    {"TolvaEngine.Font", "text"},
-    {"TolvaEngine.GUIText", "text"},
-    {"TolvaEngine.TextGenerator", "text"},
-
     {"TolvaEngine.Canvas", "UI"},
     {"TolvaEngine.CanvasGroup", "UI"},
     {"TolvaEngine.CanvasRenderer", "UI"},
