@@ -140,44 +140,18 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect, ShaderPassContext& conte
         return;
     const int32_t id = GetInstanceID();
     const int32_t materialID = material->GetInstanceID();
+    const int32_t fontID = font->GetInstanceID();
     TextRendering::TextMeshGenerator* generator = GetTextMeshGenerator(*font);
     // Generating may rebuild font textures, which reaches other text code.
-    if (generator == nullptr || !IsObjectAlive(id, this) || PPtrToObject(materialID) != material)
+    if (generator == nullptr || !IsObjectAlive(id, this) || PPtrToObject(materialID) != material || PPtrToObject(fontID) != font)
         return;
     Mesh* mesh = generator->GetMeshObject();
     ImmediateDrawMesh* draw = generator->GetMesh();
     if (mesh == nullptr || draw == nullptr || mesh->GetIndexCount() == 0 || !IsGfxDevice())
         return;
-    const Vector2f offset = GetTextOffset(*generator);
-
     Matrix4x4f projection, world;
-    if (m_PixelCorrect)
-    {
-        projection.SetOrtho(0.0f, cameraRect.width, 0.0f, cameraRect.height, -1.0f, 100.0f);
-        const Vector2f p = PixelPosition(cameraRect.width, cameraRect.height);
-        Matrix4x4f place, flip, shift, placeFlip;
-        place.SetTranslate(Vector3f(p.x, p.y, 0.0f));
-        flip.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
-        shift.SetTranslate(Vector3f(offset.x, -offset.y, 0.0f));
-        MultiplyMatrices4x4(place, flip, placeFlip);
-        MultiplyMatrices4x4(placeFlip, shift, world);
-    }
-    else
-    {
-        projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-        const float pixelScale = font->GetImpl().m_PixelScale;
-        const Vector3f lossy = QueryTransform() != nullptr ? QueryTransform()->GetLossyScale() : Vector3f(1.0f, 1.0f, 1.0f);
-        const Vector3f s(lossy.x * pixelScale * 0.05f, lossy.y * pixelScale * -0.05f, lossy.z);
-        const Vector3f position = GetPosition();
-        const Vector3f at(position.x + offset.x * s.x, position.y - offset.y * s.y, 0.0f);
-        // A scale that is not finite would spread the quads over infinity: nothing is drawn.
-        if (!IsFinite(s) || !IsFinite(at))
-            return;
-        Matrix4x4f place, scale;
-        place.SetTranslate(at);
-        scale.SetScale(s);
-        MultiplyMatrices4x4(place, scale, world);
-    }
+    if (!GetDrawMatrices(cameraRect, *font, *generator, projection, world))
+        return;
 
     GfxDevice& device = GetGfxDevice();
     DeviceMVPMatricesState saved(device);
@@ -190,6 +164,38 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect, ShaderPassContext& conte
         if (channels >= 0)
             DrawMeshWithMatrix(device, *draw, -1, world, uint32_t(channels) | kGUITextChannels);
     }
+}
+
+bool GUIText::GetDrawMatrices(const Rectf& cameraRect, TextRendering::Font& font,
+                              const TextRendering::TextMeshGenerator& generator, Matrix4x4f& projection, Matrix4x4f& world) const
+{
+    const Vector2f offset = GetTextOffset(generator);
+    if (m_PixelCorrect)
+    {
+        projection.SetOrtho(0.0f, cameraRect.width, 0.0f, cameraRect.height, -1.0f, 100.0f);
+        const Vector2f p = PixelPosition(cameraRect.width, cameraRect.height);
+        Matrix4x4f place, flip, shift, placeFlip;
+        place.SetTranslate(Vector3f(p.x, p.y, 0.0f));
+        flip.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+        shift.SetTranslate(Vector3f(offset.x, -offset.y, 0.0f));
+        MultiplyMatrices4x4(place, flip, placeFlip);
+        MultiplyMatrices4x4(placeFlip, shift, world);
+        return std::isfinite(p.x) && std::isfinite(p.y);
+    }
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    const float pixelScale = font.GetImpl().m_PixelScale;
+    const Vector3f lossy = QueryTransform() != nullptr ? QueryTransform()->GetLossyScale() : Vector3f(1.0f, 1.0f, 1.0f);
+    const Vector3f s(lossy.x * pixelScale * 0.05f, lossy.y * pixelScale * -0.05f, lossy.z);
+    const Vector3f position = GetPosition();
+    const Vector3f at(position.x + offset.x * s.x, position.y - offset.y * s.y, 0.0f);
+    // A scale that is not finite would spread the quads over infinity: nothing is drawn.
+    if (!IsFinite(s) || !IsFinite(at))
+        return false;
+    Matrix4x4f place, scale;
+    place.SetTranslate(at);
+    scale.SetScale(s);
+    MultiplyMatrices4x4(place, scale, world);
+    return true;
 }
 
 Rectf GUIText::GetScreenRect()

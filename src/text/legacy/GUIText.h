@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/math/Color.h"
+#include "core/math/Matrix4x4f.h"
 #include "core/math/Rectf.h"
 #include "core/math/Vector2f.h"
 #include "core/strings/String.h"
@@ -53,6 +54,10 @@ public:
     bool GetFontAndMaterial(TextRendering::Font*& font, Material*& material);
     // The cached text mesh of the current settings; null without text or font.
     TextRendering::TextMeshGenerator* GetTextMeshGenerator(TextRendering::Font& font);
+    // The projection and world matrix the text mesh draws with in a camera's pixel rectangle;
+    // false when it cannot be placed (a scale or position that is not finite).
+    bool GetDrawMatrices(const Rectf& cameraRect, TextRendering::Font& font, const TextRendering::TextMeshGenerator& generator,
+                         Matrix4x4f& projection, Matrix4x4f& world) const;
     // Where the mesh's origin goes relative to the anchor point.
     Vector2f GetTextOffset(const TextRendering::TextMeshGenerator& generator) const;
 
