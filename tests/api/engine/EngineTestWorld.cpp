@@ -26,6 +26,7 @@
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ObjectServices.h"
 #include "shaders/init/RegisterShadersClasses.h"
+#include "text/init/RegisterTextClasses.h"
 
 namespace EngineTests
 {
@@ -170,6 +171,7 @@ void RegisterNatives()
     RegisterCameraClasses();
     RegisterAudioClasses();
     RegisterPlayerClasses();
+    RegisterTextClasses();
 }
 
 std::string gDataDir;
@@ -184,7 +186,7 @@ public:
         gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
                                        "TolvaEngine.PhysicsModule.dll",
                                        "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll",
-                                       "TolvaEngine.AudioModule.dll"});
+                                       "TolvaEngine.AudioModule.dll", "TolvaEngine.TextRenderingModule.dll"});
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }
