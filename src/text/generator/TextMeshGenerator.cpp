@@ -56,6 +56,10 @@ int32_t TabUnits(float tabSize)
     return int32_t(std::clamp(tabSize, -2147483648.0f, 2147483520.0f));
 }
 
+// Equal floats, with NaN equal to NaN: a key that is not a number still finds its entry
+// instead of making a new one at every request.
+bool SameFloat(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 void DestroyEntry(TextMeshGenerator* entry) { TOLVA_DELETE(entry, kMemFont); }
 } // namespace
 
@@ -115,9 +119,9 @@ bool TextMeshGenerator::Matches(const TextMeshKey& key, int32_t fontID, int32_t 
         return false;
     if (key.anchor != 9 && (m_Anchor != key.anchor || m_Alignment != key.alignment))
         return false;
-    if (m_WrapWidth != key.wrapWidth || m_TabSize != key.tabSize || m_LineSpacing != key.lineSpacing)
+    if (!SameFloat(m_WrapWidth, key.wrapWidth) || !SameFloat(m_TabSize, key.tabSize) || !SameFloat(m_LineSpacing, key.lineSpacing))
         return false;
-    if (m_FontSize != sizeKey || m_SnapScale != key.snapScale || m_FontStyle != styleKey)
+    if (m_FontSize != sizeKey || !SameFloat(m_SnapScale, key.snapScale) || m_FontStyle != styleKey)
         return false;
     if ((m_RichText != 0) != key.richText || m_PixelCorrect != key.pixelCorrect)
         return false;

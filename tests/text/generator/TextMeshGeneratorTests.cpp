@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "support/LogCapture.h"
 #include "text/generator/TextMeshTestSupport.h"
@@ -112,6 +113,18 @@ TEST_F(TextMeshFixture, AStaticFontWarnsOncePerNewEntryAndKeepsItsOwnSize)
     styled.fontStyle = 1;
     TextMeshGenerator::Get(styled);
     EXPECT_EQ(log.Count(warning), 2u);
+}
+
+TEST_F(TextMeshFixture, KeysThatAreNotNumbersStillFindTheirEntry)
+{
+    const std::u16string text = U16("a\tb");
+    TextMeshKey key = Key(text);
+    key.tabSize = std::numeric_limits<float>::quiet_NaN();
+    key.lineSpacing = std::numeric_limits<float>::quiet_NaN();
+    TextMeshGenerator* entry = TextMeshGenerator::Get(key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(TextMeshGenerator::Get(key), entry);
+    EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 1u);
 }
 
 TEST_F(TextMeshFixture, AlignmentThreeFollowsTheAnchorColumn)
