@@ -146,6 +146,20 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     TOLVA_DELETE(buffer, kMemGfxDevice);
 }
 
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (buffer == nullptr || !GetGraphicsCaps().gles.hasDebugLabels)
+        return;
+    if (const DataBufferGLES* storage = static_cast<BufferGLES*>(buffer)->dataBuffer)
+        m_Api.SetObjectLabel(kGLLabelBuffer, storage->buffer, name);
+}
+
+void* GfxDeviceGLES::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    const DataBufferGLES* storage = buffer != nullptr ? static_cast<BufferGLES*>(buffer)->dataBuffer : nullptr;
+    return storage != nullptr ? reinterpret_cast<void*>(uintptr_t(storage->buffer)) : nullptr;
+}
+
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
     return m_VertexDeclarations.FindOrCreateDeclaration(layout);

@@ -10,6 +10,7 @@
 #include "gfx/dynamicvbo/GenericDynamicVBO.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/BufferManagerGLES.h"
+#include "gles/GLEnumsGLES.h"
 #include "gles/GlslGpuProgramGLES.h"
 #include "gles/RenderStateGLES.h"
 #include "gles/TextureUploadGLES.h"
@@ -412,6 +413,12 @@ bool SameTargets(const GfxRenderTargetSetup& request, const GfxRenderTargetSetup
     return request.mipLevel == active.mipLevel && request.cubemapFace == active.cubemapFace && request.depthSlice == active.depthSlice;
 }
 } // namespace
+
+void GfxDeviceGLES::SetStereoTarget(int32_t eye)
+{
+    const uint32_t buffer = eye == kStereoscopicEyeRight ? glenum::kBackRight : glenum::kBackLeft;
+    m_Api.SetDrawBuffers(1, &buffer);
+}
 
 void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {

@@ -133,6 +133,10 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
+    // Labels the buffer's current storage (with debug labels only).
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    // The GL name of the buffer's current storage; null for none.
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     // The vertex channels come from the current program (all declared ones without one).
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
@@ -253,6 +257,8 @@ public:
     void DestroyRenderSurfaceStorage(RenderSurfaceBase* surface) override;
     // The active setup again without the force flag (0x10) changes nothing.
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    // Draws into the right or left back buffer of the bound framebuffer.
+    void SetStereoTarget(int32_t eye) override;
     bool IsReadyToRender() const override { return true; }
     // Binds the pending render target, makes the current program's variant current with its
     // changed uniforms, sends the built-in matrices that changed and uploads dirty constant

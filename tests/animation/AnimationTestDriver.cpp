@@ -42,7 +42,7 @@ AnimationTestDriver::~AnimationTestDriver()
         DestroySingleObject(bound->clip);
 }
 
-AnimationClip* AnimationTestDriver::AddClip(ClipConstantBuilder& builder, const Curves& curves, float length, bool loop)
+AnimationClip* AnimationTestDriver::AddClip(ClipConstantBuilder& builder, const Curves& curves, float length, bool loop, bool loopBlend)
 {
     auto bound = std::make_unique<BoundClip>();
     bound->clip = ProduceAnimationObject<AnimationClip>();
@@ -50,6 +50,7 @@ AnimationClip* AnimationTestDriver::AddClip(ClipConstantBuilder& builder, const 
     muscle->m_Clip.Set(&builder.GetClip());
     muscle->m_StopTime = length;
     muscle->m_LoopTime = loop;
+    muscle->m_LoopBlend = loopBlend;
     // The index array and value deltas the builder's constant was given.
     const ClipMuscleConstant& source = builder.GetConstant();
     std::copy(std::begin(source.m_IndexArray), std::end(source.m_IndexArray), std::begin(muscle->m_IndexArray));

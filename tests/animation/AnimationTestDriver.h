@@ -35,7 +35,7 @@ public:
         int16_t floats[2] = {-1, -1};
         int16_t ints = -1;
     };
-    AnimationClip* AddClip(ClipConstantBuilder& builder, const Curves& curves, float length = 1.0f, bool loop = false);
+    AnimationClip* AddClip(ClipConstantBuilder& builder, const Curves& curves, float length = 1.0f, bool loop = false, bool loopBlend = false);
 
     void Bind(AnimationPlayable& root);
     // The two passes into the driver's buffers.

@@ -8,6 +8,8 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "gles/BufferGLES.h"
+#include "gles/DataBufferGLES.h"
 #include "gles/FakeDeviceTest.h"
 #include "gles/GfxDeviceGLES.h"
 #include "support/LogCapture.h"
@@ -316,3 +318,55 @@ TEST_F(DeviceTexturesTest, SparseTilesCommitUploadAndUncommit)
     device->DeleteTexture(TextureID(91));
 }
 } // namespace
+
+// Names go on the GL objects only where debug labels exist; the native pointers are the GL
+// names of the texture and of the buffer's current storage; the stereo target picks the left
+// or right back buffer.
+TEST_F(DeviceTexturesTest, NamesNativePointersAndTheStereoTarget)
+{
+    // A driver with labels: the device resolves the label entry points at start-up.
+    device.reset();
+    driver->extensions = {"GL_EXT_debug_label"};
+    driver->exports = {"glLabelObjectEXT", "glGetObjectLabelEXT"};
+    device = std::make_unique<GfxDeviceGLES>(kMemGfxDevice);
+    ASSERT_TRUE(device->Init(2, ResolveAllFakeGLEntryPoints));
+    GraphicsCaps& caps = GetGraphicsCaps();
+    ASSERT_TRUE(caps.gles.hasDebugLabels);
+    const GLESCaps saved = caps.gles;
+    Upload2D(10);
+    const uint32_t textureName = FindTextureRecordGLES(TextureID(10))->glName;
+    EXPECT_EQ(device->GetNativeTexturePointer(TextureID(10)), intptr_t(textureName));
+    EXPECT_EQ(device->GetNativeTexturePointer(TextureID(11)), 0) << "no record";
+
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetVertex;
+    const uint8_t bytes[16] = {};
+    GfxBuffer* buffer = device->CreateBuffer(desc, bytes);
+    GfxBuffer* empty = device->CreateBuffer(desc, nullptr);
+    const uint32_t bufferName = static_cast<BufferGLES*>(buffer)->dataBuffer->buffer;
+    ASSERT_NE(bufferName, 0u);
+    EXPECT_EQ(device->GetNativeBufferPointer(buffer), reinterpret_cast<void*>(uintptr_t(bufferName)));
+    EXPECT_EQ(device->GetNativeBufferPointer(empty), nullptr) << "no storage yet";
+    EXPECT_EQ(device->GetNativeBufferPointer(nullptr), nullptr);
+
+    driver->Clear();
+    caps.gles.hasDebugLabels = false;
+    device->SetBufferName(buffer, "Vertices");
+    device->SetTextureName(TextureID(10), "Atlas");
+    EXPECT_TRUE(driver->calls.empty()) << "no labels without their support";
+    caps.gles = saved;
+    device->SetBufferName(buffer, "Vertices");
+    device->SetBufferName(empty, "Nothing");
+    device->SetTextureName(TextureID(10), "Atlas");
+    EXPECT_EQ(driver->Log(), "glLabelObjectEXT(" + std::to_string(GL_BUFFER_OBJECT_EXT) + "," + std::to_string(bufferName) +
+                                 ",0,\"Vertices\") glLabelObjectEXT(" + std::to_string(GL_TEXTURE) + "," + std::to_string(textureName) +
+                                 ",0,\"Atlas\")");
+
+    driver->Clear();
+    device->SetStereoTarget(kStereoscopicEyeRight);
+    device->SetStereoTarget(kStereoscopicEyeLeft);
+    EXPECT_EQ(driver->Log(), "glDrawBuffers(1,1027) glDrawBuffers(1,1026)");
+    device->DeleteBuffer(buffer);
+    device->DeleteBuffer(empty);
+}

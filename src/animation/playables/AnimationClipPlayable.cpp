@@ -311,6 +311,28 @@ enum class Correction
     kAll,
 };
 
+// Generic root motion: the root motion node's start and stop values re-expressed relative to
+// the motion at the clip's start and stop, so the loop correction does not undo the motion.
+void ExpressRootNodeUnderMotion(const EvaluationContext& context, const MotionOutput& motion, ValueArray& start, ValueArray& stop,
+                                memory::Allocator& scratch)
+{
+    const AvatarConstant* avatar = context.m_Avatar;
+    if (avatar == nullptr || avatar->m_MotionNodeIndex == -1 || context.m_SkeletonValueIndices == nullptr)
+        return;
+    const skeleton::Skeleton* motionSkeleton = avatar->m_MotionSkeleton.Get();
+    if (motionSkeleton == nullptr)
+        return;
+    skeleton::SkeletonPose* local = skeleton::CreatePose(*motionSkeleton, scratch);
+    skeleton::SkeletonPose* global = skeleton::CreatePose(*motionSkeleton, scratch);
+    if (local != nullptr && global != nullptr)
+    {
+        ComputeRootNodeTransforms(*avatar, context.m_SkeletonValueIndices, motion.m_MotionStartX, start, *local, *global);
+        ComputeRootNodeTransforms(*avatar, context.m_SkeletonValueIndices, motion.m_MotionStopX, stop, *local, *global);
+    }
+    skeleton::DestroyPose(local, scratch);
+    skeleton::DestroyPose(global, scratch);
+}
+
 // Additive layers measure the clip against its reference values; looping clips with loop
 // blending are pulled towards a seamless loop by the start-to-stop difference over the cycle.
 void CorrectValues(Correction which, const ClipMuscleConstant& constant, const ClipBindingEntry& bindings, const EvaluationContext& context,
@@ -359,6 +381,8 @@ void CorrectValues(Correction which, const ClipMuscleConstant& constant, const C
                               nullptr);
         }
         AndValueArrayMask(mask, *animated);
+        if (which == Correction::kAll && !additive && context.m_HasRootMotion && buffers.m_Motion != nullptr)
+            ExpressRootNodeUnderMotion(context, *buffers.m_Motion, *projected[0], *projected[1], scratch);
         if (which == Correction::kFloats)
         {
             if (additive)

@@ -33,7 +33,7 @@ public:
     static constexpr int32_t kEventClampToTransition = 2;
     static constexpr int32_t kEventPlainFrame = 128;
 
-    explicit AnimationClipPlayable(PlayableScriptClass managedClass = nullptr) : AnimationPlayable(managedClass) {}
+    explicit AnimationClipPlayable(PlayableScriptClass managedClass = nullptr) : AnimationPlayable(managedClass) { SetTag(kAnimationClipPlayableTag); }
     ~AnimationClipPlayable() override;
     AnimationPlayableClass GetWrapperClassKind() const override { return kAnimationClipPlayableClass; }
 

@@ -3,20 +3,9 @@
 #include "core/assetrefs/AssetReference.h"
 #include "core/memory/MemLabel.h"
 
-namespace
-{
-PlayableScriptClass gWrapperClasses[kAnimationPlayableClassCount] = {};
-}
-
-void SetAnimationPlayableWrapperClass(AnimationPlayableClass which, PlayableScriptClass klass)
-{
-    if (which >= 0 && which < kAnimationPlayableClassCount)
-        gWrapperClasses[which] = klass;
-}
-
 PlayableScriptClass GetAnimationPlayableWrapperClass(AnimationPlayableClass which)
 {
-    return which >= 0 && which < kAnimationPlayableClassCount ? gWrapperClasses[which] : nullptr;
+    return which == kNoAnimationPlayableClass ? nullptr : GetPlayableScriptBridge().GetAnimationPlayableClass(which);
 }
 
 PlayableScriptClass AnimationPlayable::GetManagedType() const

@@ -22,20 +22,14 @@ enum class AnimationPass
     kAnimation,
 };
 
-// The managed wrapper classes of the animation playables, from the animation module's class
-// table. The scripting layer installs them at start-up; until then (and in tests) every
-// animation playable answers the core's playable class.
-enum AnimationPlayableClass : int
-{
-    kAnimationClipPlayableClass = 0,
-    kAnimationLayerMixerPlayableClass,
-    kAnimationMixerPlayableClass,
-    kAnimationPlayableOutputClass,
-    kAnimatorControllerPlayableClass,
-    kAnimationPlayableClassCount,
-    kNoAnimationPlayableClass = -1,
-};
-void SetAnimationPlayableWrapperClass(AnimationPlayableClass which, PlayableScriptClass klass);
+// The tags animation playables carry (Playable::GetTag).
+inline constexpr int32_t kAnimationClipPlayableTag = 1;
+inline constexpr int32_t kAnimatorControllerPlayableTag = 3;
+inline constexpr int32_t kControllerNodeTag = 7;
+
+// The managed wrapper class of the kind, from the script bridge; null for a kind without one
+// (pose and offset playables) and while no scripting is installed, where animation playables
+// answer the core's playable class.
 PlayableScriptClass GetAnimationPlayableWrapperClass(AnimationPlayableClass which);
 
 class AnimationPlayable : public Playable

@@ -67,6 +67,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable(PlayableScriptClass manag
     , m_Behaviours(kMemDynamicArray)
 {
     m_Dispatcher.m_Sender = this;
+    SetTag(kAnimatorControllerPlayableTag);
 }
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
@@ -81,6 +82,7 @@ T* AnimatorControllerPlayable::NewNode()
 {
     void* block = TOLVA_MALLOC_ALIGNED(kMemDirector, sizeof(T), 16);
     T* node = new (block) T();
+    node->SetTag(kControllerNodeTag);
     if (PlayableGraph* graph = GetGraph())
         graph->AddPlayable(node);
     return node;

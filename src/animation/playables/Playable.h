@@ -106,6 +106,10 @@ public:
     bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
     void SetFlag(uint32_t flag, bool on) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); }
     int32_t GetPlayableType() const { return m_PlayableType; }
+    // A kind mark the animation playables set at construction (clip 1, controller 3, nodes a
+    // controller builds 7) for whoever inspects a graph; playback never reads it.
+    int32_t GetTag() const { return m_Tag; }
+    void SetTag(int32_t tag) { m_Tag = tag; }
     PlayableGraph* GetGraph() const { return m_Graph; }
     int32_t GetLastNotifiedPlayState() const { return m_LastNotifiedPlayState; }
     int16_t GetScriptCallbackSetIndex() const { return m_ScriptCallbackSetIndex; }
@@ -167,6 +171,7 @@ private:
     PlayableScriptInstance m_ScriptInstance = nullptr;
     int16_t m_ScriptCallbackSetIndex = 0;
     int32_t m_PlayableType;
+    int32_t m_Tag = 0;
     IntrusiveListNode<Playable> m_GraphLink;
     void* m_AnimationBinding = nullptr;
     HandleNode* m_HandleNode = nullptr;

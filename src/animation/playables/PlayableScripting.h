@@ -34,11 +34,25 @@ enum PlayableCoreClass : int
     kPlayableCoreClassPlayableOutput = 2,
 };
 
+// The managed wrapper classes of the animation playables (the animation module's).
+enum AnimationPlayableClass : int
+{
+    kAnimationClipPlayableClass = 0,
+    kAnimationLayerMixerPlayableClass,
+    kAnimationMixerPlayableClass,
+    kAnimationPlayableOutputClass,
+    kAnimatorControllerPlayableClass,
+    kAnimationPlayableClassCount,
+    kNoAnimationPlayableClass = -1,
+};
+
 class IPlayableScriptBridge
 {
 public:
     virtual ~IPlayableScriptBridge() = default;
     virtual PlayableScriptClass GetCoreClass(PlayableCoreClass which) = 0;
+    // Looked up at each call: the module's classes come and go with the script domain.
+    virtual PlayableScriptClass GetAnimationPlayableClass(AnimationPlayableClass which) = 0;
     virtual PlayableScriptClass GetParentClass(PlayableScriptClass klass) = 0;
     virtual bool IsGenericClass(PlayableScriptClass klass) = 0;
     // The method in the class or its bases, searching no further than the class before stop.
@@ -60,6 +74,7 @@ class NullPlayableScriptBridge : public IPlayableScriptBridge
 {
 public:
     PlayableScriptClass GetCoreClass(PlayableCoreClass) override { return nullptr; }
+    PlayableScriptClass GetAnimationPlayableClass(AnimationPlayableClass) override { return nullptr; }
     PlayableScriptClass GetParentClass(PlayableScriptClass) override { return nullptr; }
     bool IsGenericClass(PlayableScriptClass) override { return false; }
     PlayableScriptMethod FindMethodInHierarchy(const char*, PlayableScriptClass, PlayableScriptClass) override { return nullptr; }

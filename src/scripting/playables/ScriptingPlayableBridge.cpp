@@ -30,6 +30,23 @@ public:
         }
         return nullptr;
     }
+    PlayableScriptClass GetAnimationPlayableClass(AnimationPlayableClass which) override
+    {
+        const ModuleClassTable* table = GetAnimationModuleClassTable();
+        if (table == nullptr)
+            return nullptr;
+        switch (which)
+        {
+            case kAnimationClipPlayableClass: return table->GetClass(AnimationModuleClass::kAnimations_AnimationClipPlayable);
+            case kAnimationLayerMixerPlayableClass: return table->GetClass(AnimationModuleClass::kAnimations_AnimationLayerMixerPlayable);
+            case kAnimationMixerPlayableClass: return table->GetClass(AnimationModuleClass::kAnimations_AnimationMixerPlayable);
+            case kAnimationPlayableOutputClass: return table->GetClass(AnimationModuleClass::kAnimations_AnimationPlayableOutput);
+            case kAnimatorControllerPlayableClass: return table->GetClass(AnimationModuleClass::kAnimations_AnimatorControllerPlayable);
+            case kAnimationPlayableClassCount:
+            case kNoAnimationPlayableClass: break;
+        }
+        return nullptr;
+    }
     PlayableScriptClass GetParentClass(PlayableScriptClass klass) override
     {
         return klass != nullptr ? ScriptingClassGetParent(ToScriptingClass(klass)) : nullptr;

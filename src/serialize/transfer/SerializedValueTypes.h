@@ -45,7 +45,7 @@ struct SerializeTraitsRecord
 
 // Arrays of these are read and written as their memory: it must be their stream form.
 static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16);
-static_assert(sizeof(Quaternionf) == 16 && sizeof(Rectf) == 16 && sizeof(Keyframe) == 16);
+static_assert(sizeof(Quaternionf) == 16 && sizeof(Rectf) == 16 && sizeof(::Keyframe) == 16);
 static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4 && sizeof(Hash128) == 16);
 
 #define TOLVA_SERIALIZED_TYPE_NAME(NAME)                                              \
@@ -214,11 +214,11 @@ struct SerializeTraits<GUID> : SerializeTraitsPlainRecord<GUID>
 };
 
 template<>
-struct SerializeTraits<Keyframe> : SerializeTraitsPlainRecord<Keyframe>
+struct SerializeTraits<::Keyframe> : SerializeTraitsPlainRecord<::Keyframe>
 {
     TOLVA_SERIALIZED_TYPE_NAME("Keyframe")
     template<class TransferFunction>
-    static void Transfer(Keyframe& k, TransferFunction& transfer)
+    static void Transfer(::Keyframe& k, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(k.time, "time");

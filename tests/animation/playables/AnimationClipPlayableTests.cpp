@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "animation/AnimationTestDriver.h"
+#include "animation/HumanAvatarBuilder.h"
 #include "animation/playables/AnimationClipPlayable.h"
 #include "animation/playables/AnimationMixerPlayable.h"
 #include "animation/playables/PlayablesTestSupport.h"
+#include "animation/runtime/AvatarConstant.h"
+#include "animation/runtime/SkeletonPose.h"
 #include "animation/runtime/ValueArrayKernels.h"
 
 using namespace kinetor;
@@ -331,4 +334,58 @@ TEST_F(ClipPlayableTest, MixerCases)
             EXPECT_NEAR(driver.Float(0), c.value, 1e-5f);
         }
     }
+}
+
+// Generic root motion with a looping, loop-blended clip whose root moves x = 2t: the root motion
+// node's start and stop are re-expressed under the motion at the clip's start and stop before
+// the loop correction, so the node keeps its sampled place relative to the motion; without an
+// avatar naming the node the correction pulls it back by the whole start-to-stop distance.
+TEST_F(ClipPlayableTest, GenericRootMotionExpressesTheRootNodeUnderTheMotion)
+{
+    ClipConstantBuilder walking;
+    walking.Streamed(EncodeStreamedKeys({{0, 0, 0, 0, 2, 0}, {0, 1, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}}), 3)
+        .Index(7, 0)
+        .Index(8, 1)
+        .Index(9, 2)
+        .Deltas({{0, 2}, {0, 0}, {0, 0}});
+    FreeEvaluationBuffers(driver.buffers, driver.allocator);
+    driver.buffers = CreateEvaluationBuffers(&driver.constant, true, false, true, driver.allocator);
+    driver.context.m_HasRootMotion = true;
+    AnimationClip* clip = driver.AddClip(walking, PositionCurves(), 1.0f, true, true);
+
+    // Two nodes: the motion node (1) is bound to position value 0.
+    skeleton::Skeleton* avatarSkeleton = avatar_test::BuildSkeleton(driver.blob, {-1, 0}, {10, 11});
+    skeleton::Skeleton* motionSkeleton = avatar_test::BuildSkeleton(driver.blob, {-1, 0}, {10, 11});
+    skeleton::SkeletonPose* avatarPose = skeleton::CreatePose(2, driver.blob);
+    skeleton::SkeletonPose* defaultPose = skeleton::CreatePose(2, driver.blob);
+    AvatarConstant* avatar =
+        CreateAvatarConstant(avatarSkeleton, avatarPose, defaultPose, nullptr, motionSkeleton, 1, math::xform{}, driver.allocator);
+    ASSERT_NE(avatar, nullptr);
+    TransformBinding skeletonValues[2];
+    skeletonValues[1].m_Position = 0;
+    driver.context.m_SkeletonValueIndices = skeletonValues;
+
+    struct Case
+    {
+        const char* what;
+        const AvatarConstant* avatar;
+        float x;
+    };
+    const Case cases[] = {
+        {"the avatar names the node: start and stop are both at the motion, no correction", avatar, 1.0f},
+        {"no avatar: half the start-to-stop distance taken off at the half cycle", nullptr, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        driver.context.m_Avatar = c.avatar;
+        AnimationClipPlayable* playable = ClipPlayable(clip, 0.5);
+        driver.Bind(*playable);
+        driver.Evaluate(*playable);
+        EXPECT_NEAR(driver.buffers->m_Motion->m_MotionStopX.t.x, 2.0f, 1e-5f) << "the motion at the stop is the root's";
+        EXPECT_NEAR(driver.Position().x, c.x, 1e-5f);
+    }
+    driver.context.m_Avatar = nullptr;
+    driver.context.m_SkeletonValueIndices = nullptr;
+    DestroyAvatarConstant(avatar, driver.allocator);
 }

@@ -332,7 +332,7 @@ TEST(EvaluationBuffers, CopiesGoFromSourceToDestination)
 #include "animation/playables/AnimationPosePlayable.h"
 #include "animation/playables/AnimationStateMachineMixerPlayable.h"
 
-TEST_F(AnimationPlayableTest, WrapperClassesFromTheInstalledTable)
+TEST_F(AnimationPlayableTest, WrapperClassesFromTheScriptBridge)
 {
     FakeScriptBridge bridge;
     SetPlayableScriptBridge(&bridge);
@@ -342,8 +342,8 @@ TEST_F(AnimationPlayableTest, WrapperClassesFromTheInstalledTable)
     AnimationPosePlayable* pose = NewInGraph<AnimationPosePlayable>(graph);
     EXPECT_EQ(clip->GetManagedType(), &bridge.playable) << "nothing installed: the core's class";
 
-    SetAnimationPlayableWrapperClass(kAnimationClipPlayableClass, &clipClass);
-    SetAnimationPlayableWrapperClass(kAnimationMixerPlayableClass, &mixerClass);
+    bridge.animationClasses[kAnimationClipPlayableClass] = &clipClass;
+    bridge.animationClasses[kAnimationMixerPlayableClass] = &mixerClass;
     EXPECT_EQ(clip->GetManagedType(), &clipClass);
     EXPECT_TRUE(clip->IsManagedType(&clipClass));
     EXPECT_TRUE(clip->IsManagedType(&bridge.playable));
@@ -351,7 +351,5 @@ TEST_F(AnimationPlayableTest, WrapperClassesFromTheInstalledTable)
     EXPECT_EQ(machine->GetManagedType(), &mixerClass) << "the state machine mixer reports the mixer's class";
     EXPECT_TRUE(machine->IsManagedType(&mixerClass));
     EXPECT_EQ(pose->GetManagedType(), &bridge.playable);
-    SetAnimationPlayableWrapperClass(kAnimationClipPlayableClass, nullptr);
-    SetAnimationPlayableWrapperClass(kAnimationMixerPlayableClass, nullptr);
     ShutDownManager();
 }

@@ -124,6 +124,13 @@ TEST_F(AnimatorControllerPlayableTest, OneLayerBuildsTheFixedSubGraph)
     EXPECT_EQ(static_cast<AnimationClipPlayable*>(GetAnimationInput(current, 1))->GetClip(), rig.clips[1]);
     EXPECT_FLOAT_EQ(current->GetInputWeight(0), 0.5f);
     EXPECT_FLOAT_EQ(current->GetInputWeight(1), 0.5f);
+    // Tags: the controller 3, every node it built 7, clips included; a clip made alone 1.
+    EXPECT_EQ(p.GetTag(), kAnimatorControllerPlayableTag);
+    for (Playable* node : {static_cast<Playable*>(root), static_cast<Playable*>(machine), static_cast<Playable*>(current),
+                           static_cast<Playable*>(GetAnimationInput(current, 0)), static_cast<Playable*>(GetAnimationInput(machine, 2))})
+        EXPECT_EQ(node->GetTag(), kControllerNodeTag);
+    AnimationClipPlayable alone;
+    EXPECT_EQ(alone.GetTag(), kAnimationClipPlayableTag);
 }
 
 TEST_F(AnimatorControllerPlayableTest, SynchronizedLayersAndLayerWeights)

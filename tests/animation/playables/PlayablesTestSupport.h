@@ -97,6 +97,8 @@ class FakeScriptBridge : public IPlayableScriptBridge
 public:
     FakeScriptClass behaviour;
     FakeScriptClass playable;
+    // The animation module's wrapper classes; none until a test sets them.
+    const FakeScriptClass* animationClasses[kAnimationPlayableClassCount] = {};
     std::vector<FakeScriptCall> calls;
     std::vector<std::string> raised;
     int lookups = 0;
@@ -105,6 +107,10 @@ public:
     PlayableScriptClass GetCoreClass(PlayableCoreClass which) override
     {
         return which == kPlayableCoreClassPlayableBehaviour ? &behaviour : which == kPlayableCoreClassPlayable ? &playable : nullptr;
+    }
+    PlayableScriptClass GetAnimationPlayableClass(AnimationPlayableClass which) override
+    {
+        return which >= 0 && which < kAnimationPlayableClassCount ? animationClasses[which] : nullptr;
     }
     PlayableScriptClass GetParentClass(PlayableScriptClass klass) override { return static_cast<const FakeScriptClass*>(klass)->parent; }
     bool IsGenericClass(PlayableScriptClass klass) override { return static_cast<const FakeScriptClass*>(klass)->generic; }

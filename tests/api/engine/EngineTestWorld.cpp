@@ -186,7 +186,8 @@ public:
         gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
                                        "TolvaEngine.PhysicsModule.dll",
                                        "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll",
-                                       "TolvaEngine.AudioModule.dll", "TolvaEngine.TextRenderingModule.dll"});
+                                       "TolvaEngine.AudioModule.dll", "TolvaEngine.AnimationModule.dll",
+                                       "TolvaEngine.TextRenderingModule.dll"});
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }
