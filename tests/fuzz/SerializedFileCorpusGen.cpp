@@ -58,6 +58,8 @@
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
 #include "graphics/sprites/SpriteRenderer.h"
+#include "text/legacy/GUIText.h"
+#include "text/legacy/TextMesh.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
@@ -399,6 +401,43 @@ bool WriteCanvasSeeds(const std::string& folder)
         if (std::string(canvasTree.GetString(node.m_TypeStrOffset)) == "Canvas")
             node.m_Version = 2;
     return WriteSingleObjectSeed(folder + "/v17_trees_canvas_v2.bin", UI::kCanvasClassID, canvasData, canvasTree);
+}
+
+// A GUIText and a TextMesh with every field away from its default.
+bool WriteLegacyTextSeeds(const std::string& folder)
+{
+    auto produce = [](const RuntimeTypeInfo* type) { return Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault); };
+    auto* guiText = static_cast<TextRenderingPrivate::GUIText*>(produce(TypeOf<TextRenderingPrivate::GUIText>()));
+    guiText->Reset();
+    guiText->SetText("Score: <b>12</b>\tpoints");
+    guiText->m_Anchor = 4;
+    guiText->m_Alignment = 3;
+    guiText->m_PixelOffset = Vector2f(2.0f, -3.0f);
+    guiText->m_LineSpacing = 1.5f;
+    guiText->m_TabSize = 8.0f;
+    guiText->m_FontSize = 24;
+    guiText->m_FontStyle = 1;
+    guiText->m_Color = ColorRGBA32(10, 20, 30, 40);
+    guiText->m_PixelCorrect = false;
+    auto* textMesh = static_cast<TextRenderingPrivate::TextMesh*>(produce(TypeOf<TextRenderingPrivate::TextMesh>()));
+    textMesh->Reset();
+    textMesh->SetText("Hi\nthere");
+    textMesh->m_OffsetZ = -0.5f;
+    textMesh->m_CharacterSize = 0.25f;
+    textMesh->m_Anchor = 8;
+    textMesh->m_Alignment = 2;
+    textMesh->m_FontSize = 32;
+    textMesh->m_FontStyle = 2;
+    textMesh->m_RichText = false;
+    TypeTree guiTree, meshTree;
+    GenerateObjectTypeTree(*guiText, guiTree, 0);
+    GenerateObjectTypeTree(*textMesh, meshTree, 0);
+    std::vector<uint8_t> guiData, meshData;
+    const bool written = WriteObjectToMemory(*guiText, guiData, 0) && WriteObjectToMemory(*textMesh, meshData, 0);
+    DestroySingleObject(guiText);
+    DestroySingleObject(textMesh);
+    return written && WriteSingleObjectSeed(folder + "/v17_trees_guitext.bin", kGUITextClassID, guiData, guiTree) &&
+           WriteSingleObjectSeed(folder + "/v17_trees_textmesh.bin", kTextMeshClassID, meshData, meshTree);
 }
 
 bool WriteTextureSeeds(const std::string& folder)
@@ -813,6 +852,7 @@ int main(int argc, char** argv)
         !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
         !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
         !WriteSpriteRendererSeed(std::string(argv[1]) + "/v17_trees_spriterenderer.bin") ||
+        !WriteLegacyTextSeeds(argv[1]) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))
         return 1;

@@ -17,6 +17,7 @@
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/TextureTestDevice.h"
 #include "objects/base/ObjectModel.h"
+#include "player/time/TimeManager.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "support/LogCapture.h"
 #include "text/fonts/Font.h"
@@ -31,6 +32,8 @@ inline void RegisterTextTestClasses()
     RegisterGraphicsClasses();
     RegisterCameraClasses();
     RegisterTextClasses();
+    // Its frame counter stamps glyphs and cached text meshes.
+    TimeManager::RegisterClass();
 }
 
 // The object model of the text tests, made once (with the message handlers resolved).

@@ -397,6 +397,27 @@ public:
         (void)settings;
         return nullptr;
     }
+    // Cursor queries on a generator this module returned (the cursor position of a
+    // character in the rect; the character nearest to a point).
+    virtual Vector2f GetCursorPosition(ITextMeshGenerator& generator, const Rectf& rect, int32_t index)
+    {
+        (void)generator, (void)rect, (void)index;
+        return Vector2f(0.0f, 0.0f);
+    }
+    virtual int32_t GetCursorIndexAtPosition(ITextMeshGenerator& generator, const Rectf& rect, const Vector2f& point)
+    {
+        (void)generator, (void)rect, (void)point;
+        return 0;
+    }
+    // Destroys every cached text mesh (the player's clean-up, before the modules go).
+    virtual void FlushGeneratorCache() {}
+    // How many of the characters fit into the width.
+    virtual int32_t GetCharacterIndexAtWidth(Font& font, const uint16_t* characters, int32_t count, int32_t size,
+                                             uint32_t style, float width)
+    {
+        (void)font, (void)characters, (void)count, (void)size, (void)style, (void)width;
+        return 0;
+    }
 };
 }
 

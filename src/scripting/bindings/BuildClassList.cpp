@@ -74,6 +74,8 @@
 #include "text/canvas/CanvasGroup.h"
 #include "text/canvas/CanvasRenderer.h"
 #include "text/fonts/Font.h"
+#include "text/legacy/GUIText.h"
+#include "text/legacy/TextMesh.h"
 
 namespace
 {
@@ -108,6 +110,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
     {"CharacterController", &CharacterController::RegisterClass},
     {"RuntimeAnimatorController", &RuntimeAnimatorController::RegisterClass},
+    {"TextRenderingPrivate::GUIText", &TextRenderingPrivate::GUIText::RegisterClass},
     {"TextRendering::Font", &TextRendering::Font::RegisterClass},
     {"UI::Canvas", &UI::Canvas::RegisterClass},
     {"UI::CanvasGroup", &UI::CanvasGroup::RegisterClass},
@@ -160,6 +163,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Motion", &Motion::RegisterClass},
     {"AudioMixerGroup", &AudioMixerGroup::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
+    {"TextRenderingPrivate::TextMesh", &TextRenderingPrivate::TextMesh::RegisterClass},
     {"Effector2D", &Effector2D::RegisterClass},
     {"AreaEffector2D", &AreaEffector2D::RegisterClass},
 };

@@ -35,10 +35,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Texture2D", "rendering"},
 
     {"TolvaEngine.Animator", "animation"},
-
-    {"TolvaEngine.Font", "text"},
-    {"TolvaEngine.GUIText", "text"},
-    {"TolvaEngine.TextGenerator", "text"},
 };
 
 std::string ClassOf(const std::string& name)
