@@ -37,6 +37,9 @@ enum SpritePackingBits : uint32_t
     kSpriteMeshTypeTight = 1u << 6,
 };
 
+class Sprite;
+template<> inline const char* ObjectReferenceField<Sprite>::GetTypeString() { return "PPtr<Sprite>"; }
+
 class Sprite : public NamedObject
 {
     TOLVA_DECLARE_OBJECT_CLASS(Sprite, NamedObject)

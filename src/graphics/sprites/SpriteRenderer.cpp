@@ -236,8 +236,7 @@ void SpriteRenderer::Reset()
 
 void SpriteRenderer::ResetWithDefaults()
 {
-    Super::ResetWithDefaults();
-    SetMaterialCount(1);
+    Super::ResetWithDefaults(); // one material slot
     SetMaterialAt(0, DefaultSpriteMaterial());
     if (m_DrawMode != kSpriteDrawModeSimple)
     {

@@ -20,8 +20,6 @@ class IAnimationBinding;
 struct RendererUpdateJobData;
 struct TransformAccess;
 
-template<> inline const char* ObjectReferenceField<Sprite>::GetTypeString() { return "PPtr<Sprite>"; }
-
 inline constexpr int32_t kSpriteRendererClassID = 212;
 // The animation binding kind under which sprite switches are bound.
 inline constexpr int32_t kSpriteRendererBindingKind = 23;

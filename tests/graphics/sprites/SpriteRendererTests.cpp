@@ -417,23 +417,26 @@ struct PreparedSprites
     std::vector<RenderNodeReference> references;
 };
 
-// A sprite mesh of count vertices along x and 3 × (count - 2) indices (a fan).
-void MakeFan(Sprite& sprite, uint32_t count)
+// A sprite mesh of count vertices along x and 3 × (count - 2) indices (a fan), or only its
+// first triangles.
+void MakeFan(Sprite& sprite, uint32_t count, uint32_t triangles = 0)
 {
+    if (triangles == 0)
+        triangles = count - 2;
     SharedMeshData* data = sprite.GetRenderData().AcquireUniqueData();
     SharedMeshData::ResizeVertices(*data, count);
-    SharedMeshData::ResizeIndices(*data, (count - 2) * 3);
+    SharedMeshData::ResizeIndices(*data, triangles * 3);
     StrideIterator<Vector3f> position = VertexData::MakeStrideIterator<Vector3f>(data->GetVertexData(), kShaderChannelVertex, 0);
     for (uint32_t v = 0; v < count; ++v, ++position)
         *position = Vector3f(float(v), float(v % 2), 0.0f);
     uint16_t* indices = reinterpret_cast<uint16_t*>(data->m_IndexBuffer.data());
-    for (uint32_t t = 0; t + 2 < count; ++t)
+    for (uint32_t t = 0; t < triangles; ++t)
     {
         indices[t * 3] = 0;
         indices[t * 3 + 1] = uint16_t(t + 1);
         indices[t * 3 + 2] = uint16_t(t + 2);
     }
-    data->m_SubMeshes[0].indexCount = (count - 2) * 3;
+    data->m_SubMeshes[0].indexCount = triangles * 3;
     data->Release();
     sprite.MarkRenderDataDirty();
 }
@@ -511,6 +514,18 @@ TEST_F(SpriteRendererTest, NodesBatchWithinTheLimitsAndBakeColourAndFlips)
         prepared.Draw(true);
         EXPECT_EQ(DrawCount(Device()), 2u);
         EXPECT_EQ(Device().GetLastReleasedChunkIndices().size(), size_t(80 - 32000 / 444) * 444u * 2u);
+    }
+    // ... and before the node that would pass 65535 vertices: 230 meshes of 300 vertices and
+    // one triangle make 218 per batch.
+    {
+        Sprite* loose = MakeTexturedSprite(32, 32, 32.0f);
+        MakeFan(*loose, 300, 1);
+        std::vector<SpriteRenderer*> renderers = makeRenderers(230, loose);
+        PreparedSprites prepared(renderers);
+        Device().ClearCalls();
+        prepared.Draw(true);
+        EXPECT_EQ(DrawCount(Device()), 2u);
+        EXPECT_EQ(Device().GetLastReleasedChunkVertices().size(), size_t(230 - 65535 / 300) * 300u * 24u);
     }
     // Mask interactions 0 and 1 never share a batch; the masked one binds its stencil state.
     {
