@@ -9,7 +9,7 @@
 
 CullResults::CullResults()
 {
-    for (dynamic_array<BaseRenderer*>& list : rendererTypeCulled)
+    for (dynamic_array<const SceneNode*>& list : rendererTypeCulled)
         list.set_memory_label(kMemTempJobAlloc);
 }
 
