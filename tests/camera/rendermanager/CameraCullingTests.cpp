@@ -8,6 +8,7 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
 #include "graphics/mesh/Mesh.h"
+#include "shaders/material/Material.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/scene/BaseRenderer.h"
 #include "graphics/scene/RendererScene.h"
@@ -412,5 +413,8 @@ TEST_F(CameraCulling, RendererDestroyedByAWillRenderReceiverIsSkipped)
     EXPECT_EQ(Events("OnPostRender:Cam").size(), 1u);
     (void)camera;
     DestroySingleObject(mesh);
+    // The render made the engine's cached default material for the mesh renderer's empty slot;
+    // the engine would destroy it with every object at shut-down.
+    DestroySingleObject(Material::GetDefaultStandardMaterial());
 }
 } // namespace
