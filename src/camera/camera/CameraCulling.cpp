@@ -200,19 +200,32 @@ void Camera::FinishCulling(const CameraRenderingParams& params, CullResults& res
     if (results.sceneCullingParameters.shadows)
         ScheduleLightCulling(results.sceneCullingParameters, results);
     WaitForJobCompletion(results.sceneCullingFence);
-    const int32_t id = GetInstanceID();
-    InvokeCullingFinishedCallbacks(results);
+    // The callback jobs read the renderers, which the culling-finished receivers may destroy:
+    // they finish first.
     WaitForJobCompletion(results.callbackFence);
+    const int32_t id = GetInstanceID();
+    // The lists point into the renderer scene: it keeps its slots until the receivers are done.
+    RendererScene& scene = GetRendererScene();
+    scene.SetCallbackDepth(true);
+    InvokeCullingFinishedCallbacks(results);
     SendOnWillRenderObject(results.willRenderObject.data(), int32_t(results.willRenderObject.size()));
     // Receivers may have moved renderers.
     UpdateChangedRenderers();
     if (!CameraStillExists(id, this))
+    {
+        scene.SetCallbackDepth(false);
         return;
+    }
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    dynamic_array<BaseRenderer*> renderers(kMemTempAlloc);
     for (int32_t type = 0; type < kRendererTypeCulledCount; ++type)
     {
-        const dynamic_array<BaseRenderer*>& list = results.rendererTypeCulled[type];
-        if (!list.empty())
-            callbacks.rendererTypeCulled[type].Invoke(list.data(), int32_t(list.size()), params, params.worldToCamera);
+        renderers.clear();
+        for (const SceneNode* node : results.rendererTypeCulled[type])
+            if (IsLiveSceneNode(*node))
+                renderers.push_back(node->renderer);
+        if (!renderers.empty())
+            callbacks.rendererTypeCulled[type].Invoke(renderers.data(), int32_t(renderers.size()), params, params.worldToCamera);
     }
+    scene.SetCallbackDepth(false);
 }

@@ -9,7 +9,7 @@
 
 CullResults::CullResults()
 {
-    for (dynamic_array<BaseRenderer*>& list : rendererTypeCulled)
+    for (dynamic_array<const SceneNode*>& list : rendererTypeCulled)
         list.set_memory_label(kMemTempJobAlloc);
 }
 
@@ -51,6 +51,18 @@ RenderNodeQueueData& CullResults::GetOrCreateRenderNodeQueueData()
     RenderNodeSourceLists lists;
     for (int32_t i = 0; i < kCullSourceListCount; ++i)
     {
+        // A renderer destroyed by a culling receiver keeps its (marked) slot until the camera
+        // pass ends, but is gone: it makes no node.
+        const SceneNode* nodes = sceneCullingParameters.sources[i].nodes;
+        VisibleIndices& list = visible[i];
+        int32_t kept = 0;
+        for (int32_t k = 0; k < list.size; ++k)
+        {
+            const SceneNode& node = nodes[list.indices[size_t(k)]];
+            if (node.renderer != nullptr && !node.IsRemovalPending())
+                list.indices[size_t(kept++)] = list.indices[size_t(k)];
+        }
+        list.size = kept;
         lists.nodes[i] = sceneCullingParameters.sources[i].nodes;
         lists.visible[i] = visible[i].indices.data();
         lists.visibleCount[i] = visible[i].size;

@@ -141,10 +141,13 @@ struct CullResults
     VisibleIndices visible[kCullSourceListCount];
     bool occlusionActive = false;
 
-    // Filled by the culling-callback jobs.
+    // Filled by the culling-callback jobs: the scene nodes of the visible renderers that hear
+    // "OnWillRenderObject", and per renderer type those its culled callbacks want. Nodes, not
+    // renderers: a receiver may destroy a renderer, whose node then stays, marked, until the
+    // camera pass ends.
     JobWaitHandle callbackFence;
-    dynamic_array<BaseRenderer*> willRenderObject{kMemTempJobAlloc};
-    dynamic_array<BaseRenderer*> rendererTypeCulled[12];
+    dynamic_array<const SceneNode*> willRenderObject{kMemTempJobAlloc};
+    dynamic_array<const SceneNode*> rendererTypeCulled[12];
 
     // Light culling (the lighting library's records; no light exists without it).
     bool hasLights = false;

@@ -64,10 +64,10 @@ void CompleteCallbackJobs(void* userData)
         {
             const SceneNode& node = nodes[index];
             if ((node.lodGroupAndFlags & kSceneNodeNeedsWillRenderCallback) != 0)
-                results.willRenderObject.push_back(node.renderer);
+                results.willRenderObject.push_back(&node);
             const int32_t type = int32_t(node.renderer->GetPackedSettings()) & kRendererTypeMask;
             if (type < kRendererTypeCulledCount && data->typeWanted[type])
-                results.rendererTypeCulled[type].push_back(node.renderer);
+                results.rendererTypeCulled[type].push_back(&node);
         }
     }
     TOLVA_DELETE(data, kMemTempJobAlloc);
@@ -136,14 +136,20 @@ void InvokeCullingFinishedCallbacks(CullResults& results)
     GlobalCallbacks::Get().cullingFinished.Invoke(results, results.sceneCullingParameters);
 }
 
-void SendOnWillRenderObject(const BaseRenderer* const* renderers, int32_t count)
+bool IsLiveSceneNode(const SceneNode& node)
+{
+    return node.renderer != nullptr && !node.IsRemovalPending();
+}
+
+void SendOnWillRenderObject(const SceneNode* const* nodes, int32_t count)
 {
     if (count <= 0)
         return;
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i)
-        ids.push_back(renderers[i]->GetRendererInstanceID());
+        if (IsLiveSceneNode(*nodes[i]))
+            ids.push_back(nodes[i]->renderer->GetRendererInstanceID());
     RendererScene& scene = GetRendererScene();
     scene.SetCallbackDepth(true);
     for (int32_t id : ids)

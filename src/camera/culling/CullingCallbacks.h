@@ -10,6 +10,7 @@
 class BaseRenderer;
 struct CullResults;
 struct SceneCullingParameters;
+struct SceneNode;
 
 // Callback range jobs take at least this many visible renderers.
 inline constexpr int32_t kCullingCallbackMinimumPerJob = 500;
@@ -24,7 +25,9 @@ void ScheduleCullingCallbackJobs(CullResults& results);
 // lights and no job is made.
 void ScheduleLightCulling(const SceneCullingParameters& parameters, CullResults& results);
 void InvokeCullingFinishedCallbacks(CullResults& results);
-// Sends "OnWillRenderObject" to each listed renderer's component, in order, with renderer
-// scene changes deferred meanwhile. Renderers are looked up by instance ID before each send,
-// so one destroyed by an earlier receiver is skipped.
-void SendOnWillRenderObject(const BaseRenderer* const* renderers, int32_t count);
+// Whether the node's renderer is still there (not removed by a receiver this pass).
+bool IsLiveSceneNode(const SceneNode& node);
+// Sends "OnWillRenderObject" to the component of each listed node's renderer, in order, with
+// renderer scene changes deferred meanwhile. Renderers are looked up by instance ID before
+// each send, so one destroyed by an earlier receiver is skipped.
+void SendOnWillRenderObject(const SceneNode* const* nodes, int32_t count);

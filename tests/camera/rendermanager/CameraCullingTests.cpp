@@ -7,7 +7,11 @@
 #include "camera/culling/RendererCulling.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
+#include "graphics/mesh/Mesh.h"
+#include "shaders/material/Material.h"
+#include "graphics/renderer/MeshFilter.h"
 #include "graphics/scene/BaseRenderer.h"
+#include "graphics/scene/RendererScene.h"
 
 using namespace cameratest;
 
@@ -374,5 +378,43 @@ TEST_F(CullingJobs, CallbackRangesKeepAtLeastTheMinimumAndTheOrder)
     EXPECT_EQ(results.willRenderObject.size(), 400u);
     EXPECT_EQ(results.rendererTypeCulled[3].size(), 1200u) << "a renderer can be in both lists";
     EXPECT_TRUE(results.rendererTypeCulled[2].empty());
+}
+} // namespace
+
+namespace
+{
+// Mesh renderers in front of the camera whose game objects hear "OnWillRenderObject"; the
+// first receiver destroys the other renderer's game object.
+TEST_F(CameraCulling, RendererDestroyedByAWillRenderReceiverIsSkipped)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    GameObject* first = MakeObject("First", {"Transform", "CameraEventRecorder", "MeshFilter", "MeshRenderer"});
+    GameObject* second = MakeObject("Second", {"Transform", "CameraEventRecorder", "MeshFilter", "MeshRenderer"});
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemTest, kCreateObjectDefault));
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    mesh->AwakeAfterLoad(kDidLoadFromDisk);
+    for (GameObject* go : {first, second})
+    {
+        go->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
+    }
+    const int32_t secondID = second->GetInstanceID();
+    CameraEventHook() = [&](const std::string& message, GameObject& go) {
+        if (message != "OnWillRenderObject")
+            return;
+        GameObject* other = dynamic_instanceID_cast<GameObject>(&go == first ? secondID : first->GetInstanceID());
+        if (other != nullptr)
+            DestroyObjectChecked(other);
+    };
+    RenderFrame();
+    EXPECT_EQ(Events("OnWillRenderObject:").size(), 1u) << "the destroyed renderer hears nothing";
+    EXPECT_EQ(Events("OnPostRender:Cam").size(), 1u);
+    (void)camera;
+    DestroySingleObject(mesh);
+    // The render made the engine's cached default material for the mesh renderer's empty slot;
+    // the engine would destroy it with every object at shut-down.
+    DestroySingleObject(Material::GetDefaultStandardMaterial());
 }
 } // namespace

@@ -21,6 +21,8 @@ class CameraEventRecorder : public Tolva::Component
     TOLVA_DECLARE_OBJECT_CLASS(CameraEventRecorder, Tolva::Component)
 public:
     CameraEventRecorder(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
+    // Its game object's renderers are marked to send it "OnWillRenderObject".
+    uint32_t GetSupportedMessages() override { return 1u << (uint32_t(kOnWillRenderObject.messageID) % 32u); }
 };
 
 namespace cameratest
