@@ -31,7 +31,7 @@ SerializedProperty MakeShaderProperty(const char* name, int32_t type, float x, f
     return property;
 }
 
-ShaderObjectTest::ShaderObjectTest()
+ShaderObjectTest::ShaderObjectTest(GfxDeviceRenderer renderer) : ShaderRuntimeTest(renderer)
 {
     if (GetPersistentManagerPtr() == nullptr)
     {
