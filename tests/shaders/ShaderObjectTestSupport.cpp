@@ -31,7 +31,7 @@ SerializedProperty MakeShaderProperty(const char* name, int32_t type, float x, f
     return property;
 }
 
-ShaderObjectTest::ShaderObjectTest()
+ShaderObjectTest::ShaderObjectTest(GfxDeviceRenderer renderer) : ShaderRuntimeTest(renderer)
 {
     if (GetPersistentManagerPtr() == nullptr)
     {
@@ -49,7 +49,9 @@ ShaderObjectTest::~ShaderObjectTest()
         if (Object* object = InstanceIDToLoadedObject(m_Objects[i]))
             DestroySingleObject(object);
     }
-    // The cached materials the tests made go with the objects above.
+    // The cached materials the tests made go with the objects above; any made before this test
+    // (by other suites of the program) are destroyed rather than forgotten.
+    Material::DestroyCachedMaterials();
     Material::CleanupClass();
     Material::InitializeClass();
     Shader::CleanupDefaultShaders();

@@ -19,7 +19,7 @@ SerializedProperty MakeShaderProperty(const char* name, int32_t type, float x = 
 class ShaderObjectTest : public ShaderRuntimeTest
 {
 protected:
-    ShaderObjectTest();
+    explicit ShaderObjectTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x);
     ~ShaderObjectTest() override;
 
     // A shader holding the parsed form as a read leaves it, then awakened.

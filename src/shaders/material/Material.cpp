@@ -860,6 +860,14 @@ void Material::InitializeClass()
         graphics.Register(&CreatePlaceholderMaterial);
 }
 
+void Material::DestroyCachedMaterials()
+{
+    // Destroying one forgets it (ForgetMaterialIfDestroyed).
+    for (Material* material : {gPlaceholderMaterial, gDefaultStandardMaterial, gStencilWriteMaterial})
+        if (material != nullptr)
+            DestroySingleObject(material);
+}
+
 void Material::CleanupClass()
 {
     GlobalCallbacks::Get().engineGraphicsInitialized.Unregister(&CreatePlaceholderMaterial);

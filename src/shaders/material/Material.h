@@ -131,6 +131,8 @@ public:
     static Material* GetDefaultMaterial();
     static void InitializeClass();
     static void CleanupClass();
+    // Destroys the cached built-in materials made so far (CleanupClass only forgets them).
+    static void DestroyCachedMaterials();
 
 private:
     void CreateSharedDataIfNeeded();
