@@ -118,10 +118,16 @@ protected:
             FakeGLTest::TearDown();
             return;
         }
+        // Game objects go with their components; the rest one by one.
         for (size_t i = objects.size(); i-- > 0;)
         {
             if (Object* object = InstanceIDToLoadedObject(objects[i]))
-                DestroySingleObject(object);
+            {
+                if (object->Is<GameObject>())
+                    DestroyObjectChecked(object);
+                else
+                    DestroySingleObject(object);
+            }
         }
         Material::CleanupClass();
         Material::InitializeClass();

@@ -6,12 +6,12 @@
 #include "camera/camera/Camera.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "core/callbacks/GlobalCallbacks.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
-#include "gfx/device/BuiltinShaderParamNames.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "objects/gameobject/GameObject.h"
@@ -181,8 +181,8 @@ void PrepareDisplay(GfxDevice& device, int32_t display)
     SetGUIZTestMode(8.0f);
 }
 
-void SubmitBatch(Canvas& canvas, const CanvasBatchData& data, const CanvasBatch& batch, Camera& camera,
-                 IntermediateRenderers* list, uint16_t order)
+void SubmitBatch(Canvas& canvas, const CanvasBatchData& data, const CanvasBatch& batch, IntermediateRenderers* list,
+                 uint16_t order)
 {
     Canvas& root = canvas.GetSortingRoot();
     const MinMaxAABB bounds = root.GetCanvasBounds();
@@ -203,10 +203,10 @@ void SubmitBatch(Canvas& canvas, const CanvasBatchData& data, const CanvasBatch&
         const CanvasSubBatch& sub = data.subBatchPool[size_t(batch.firstSubBatch + s)];
         renderer->AddSubBatch(RangeOf(sub), sub.sheet);
     }
-    (void)camera;
 }
 
-void SubmitCanvas(Canvas& canvas, Camera& camera, IntermediateRenderers* list, int32_t& counter)
+// The canvas's batches into the camera's renderer list; nested canvases where their batches are.
+void SubmitCanvas(Canvas& canvas, IntermediateRenderers* list, int32_t& counter)
 {
     canvas.WaitForBatchJobs();
     const CanvasBatchData& data = canvas.GetBatchDataNoWait();
@@ -214,7 +214,7 @@ void SubmitCanvas(Canvas& canvas, Camera& camera, IntermediateRenderers* list, i
     if (data.batches.empty())
     {
         for (Canvas* c : nested)
-            SubmitCanvas(*c, camera, list, counter);
+            SubmitCanvas(*c, list, counter);
         return;
     }
     size_t nextNested = 0;
@@ -223,11 +223,11 @@ void SubmitCanvas(Canvas& canvas, Camera& camera, IntermediateRenderers* list, i
         if (batch.nestedCanvas != 0)
         {
             if (nextNested < nested.size())
-                SubmitCanvas(*nested[nextNested++], camera, list, counter);
+                SubmitCanvas(*nested[nextNested++], list, counter);
             continue;
         }
         ++counter;
-        SubmitBatch(canvas, data, batch, camera, list, uint16_t(counter));
+        SubmitBatch(canvas, data, batch, list, uint16_t(counter));
     }
 }
 
@@ -269,7 +269,7 @@ void SubmitCanvasesToCameras(const std::vector<int32_t>& cameraIDs)
             PerCameraIntermediateRenderers* lists = GetPerCameraIntermediateRenderers();
             IntermediateRenderers* list = lists != nullptr ? lists->GetRenderers(cameraID) : nullptr;
             if (list != nullptr)
-                SubmitCanvas(*canvas, *camera, list, counter);
+                SubmitCanvas(*canvas, list, counter);
         }
     }
 }
@@ -365,7 +365,7 @@ void SubmitCanvasesToCamera(Camera& camera)
         PerCameraIntermediateRenderers* lists = GetPerCameraIntermediateRenderers();
         IntermediateRenderers* list = lists != nullptr ? lists->GetRenderers(cameraID) : nullptr;
         if (list != nullptr)
-            SubmitCanvas(*canvas, camera, list, counter);
+            SubmitCanvas(*canvas, list, counter);
     }
 }
 

@@ -15,6 +15,9 @@
 #include "text/canvas/Canvas.h"
 #include "text/canvas/CanvasGroup.h"
 #include "text/canvas/CanvasRenderer.h"
+#include "text/canvas/CanvasRendering.h"
+#include "support/LogCapture.h"
+#include "cilnat/System/Exception.h"
 
 namespace EngineTests
 {
@@ -207,5 +210,32 @@ TEST_F(CanvasEngineTest, RectangleEdgesAndPixelSnapping)
     overlay->SetPixelPerfectValue(false);
     snapped = Utility::PixelAdjustPoint(Vector2(10.3f, 7.6f), overlayTransform, managedOverlay);
     EXPECT_FLOAT_EQ(snapped.x, 10.3f);
+}
+} // namespace EngineTests
+
+namespace EngineTests
+{
+TEST_F(CanvasEngineTest, TheWillRenderNoticeReachesTheScriptsAndAnExceptionIsLoggedWhileTheBatchesRun)
+{
+    using TolvaEngine::Canvas;
+    int notices = 0;
+    auto counting = Canvas::WillRenderCanvases::New([&notices] { ++notices; });
+    Canvas::add_willRenderCanvases(counting);
+    UI::Canvas* canvas = NewCanvas("Canvas", UI::OverlayMode);
+    UI::UpdateAllCanvasBatches();
+    EXPECT_EQ(notices, 1);
+
+    auto raising = Canvas::WillRenderCanvases::New([] { cilnat::RaiseNew<System::InvalidOperationException>("rebuild"); });
+    Canvas::add_willRenderCanvases(raising);
+    canvas->SetDirtyFlags(UI::kCanvasBatchesDirty | UI::kCanvasInstructionsDirty);
+    {
+        LogCapture log;
+        UI::UpdateAllCanvasBatches();
+        EXPECT_TRUE(log.Contains("rebuild")) << log.Text();
+    }
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(canvas->GetInstructionList().flags & (UI::kCanvasBatchesDirty | UI::kCanvasInstructionsDirty), 0);
+    Canvas::remove_willRenderCanvases(raising);
+    Canvas::remove_willRenderCanvases(counting);
 }
 } // namespace EngineTests
