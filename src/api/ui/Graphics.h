@@ -28,6 +28,10 @@ struct Internal_DrawTextureArguments
     CIL_FIELD(public, int32_t, topBorder) = 0;
     CIL_FIELD(public, int32_t, bottomBorder) = 0;
     CIL_FIELD(public, Color32, color);
+    // Per edge (left, top, right, bottom) and per corner; any non-zero value draws a rounded
+    // rectangle.
+    CIL_FIELD(public, Vector4, borderWidths);
+    CIL_FIELD(public, Vector4, cornerRadiuses);
     CIL_FIELD(public, cilnat::Ref<Texture>, texture);
     CIL_FIELD(public, cilnat::Ref<Object>, mat);
     CIL_FIELD(public, int32_t, pass) = 0;

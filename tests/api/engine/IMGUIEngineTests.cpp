@@ -1,6 +1,7 @@
 // The GUI module over its real bindings: events, contents and clipping, styles and skins, and
 // the utility that opens and closes GUI passes, on the native GUI states of the engine.
 #include "EngineTestWorld.h"
+#include "IMGUITestSupport.h"
 
 #include <cmath>
 
@@ -112,43 +113,11 @@ const char* const kGUIBindings[] = {
 };
 static_assert(std::size(kGUIBindings) == 75);
 
-// The module's run-long objects let go, and the collector run until the chains of finalisable
-// objects (skins holding styles holding states) are all finalised, so their native records
-// are freed before the suite ends.
-void ReleaseGUIModuleObjects()
-{
-    Event::s_CurrentEvent = nullptr;
-    Event::s_MasterEvent = nullptr;
-    GUISkin::s_ErrorStyle = nullptr;
-    GUISkin::current = nullptr;
-    TolvaEngine::GUIStyle::s_None = nullptr;
-    GUI::s_CurrentSkin = nullptr;
-    for (int i = 0; i < 4; ++i)
-    {
-        RuntimeApiGcCollect(0);
-        RuntimeApiRunFinalizers();
-    }
-}
-
 template<class Fn>
 Fn* NativeCall(const char* signature)
 {
     return reinterpret_cast<Fn*>(RuntimeResolveInternalCall(signature));
 }
-
-// Records what a GUI pass asks of the automatic layout.
-class RecordingOwnerLayout : public GUIOwnerLayout
-{
-public:
-    std::vector<std::string> calls;
-    void BeginOwnerLayout(int32_t id) override { calls.push_back("Begin " + std::to_string(id)); }
-    void SelectOwnerState(int32_t id, bool isWindow) override
-    {
-        calls.push_back("Select " + std::to_string(id) + (isWindow ? " window" : ""));
-    }
-    void LayoutScreen() override { calls.push_back("Screen"); }
-    void LayoutFullArea() override { calls.push_back("FullArea"); }
-};
 
 // A script whose GUI method draws on displays 0 and 2; its other method carries no attribute.
 class TargetedGUI : public TolvaEngine::MonoBehaviour
