@@ -170,8 +170,32 @@ public:
     }
 };
 
+// Opens one window each GUI call; the engine runs the window's function afterwards.
+std::vector<int32_t> gWindowRuns;
+
+class WindowGUI : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(WindowGUI, TolvaEngine::MonoBehaviour)
+public:
+    CIL_FIELD(private, Ref<TolvaEngine::GUIStyle>, m_Style);
+    WindowGUI() {}
+    CIL_METHOD(private, void, OnGUI, ())
+    {
+        if (m_Style == nullptr)
+            m_Style = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        GUI::Window(3, Rect(10.0f, 10.0f, 100.0f, 50.0f), GUI::WindowFunction::New(this, &WindowGUI::DrawWindow),
+                    GUIContent::none, m_Style);
+    }
+    CIL_METHOD(private, void, DrawWindow, (int32_t id))
+    {
+        gWindowRuns.push_back(id);
+        gWindowRuns.push_back(int32_t(Event::get_current()->get_type()));
+    }
+};
+
 const TestScripts gScripts([](cilnat::ImageBuilder& image) {
     image.Class<ButtonGUI>("", "ButtonGUI");
+    image.Class<WindowGUI>("", "WindowGUI");
     image.Class<TargetedGUI>("", "TargetedGUI");
     image.Class<StateA>("", "StateA");
     image.Class<StateB>("", "StateB");
@@ -614,6 +638,19 @@ TEST_F(IMGUIRoundTripTest, AnExitExceptionEndsThePassWithoutALogLine)
     for (const std::string& line : capture.Lines())
         EXPECT_EQ(line.find("Exception"), std::string::npos) << line;
     SetHotControl(0);
+}
+TEST_F(IMGUIRoundTripTest, TheEngineRunsAScriptWindowThroughCallWindowDelegate)
+{
+    gWindowRuns.clear();
+    Ref<TolvaEngine::GameObject> go = NewGameObject("Window");
+    ::GameObject* native = static_cast<::GameObject*>(go->cachedPtr);
+    ASSERT_NE(AddComponentFromScript(*native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<WindowGUI>().Object())),
+              nullptr);
+    LogCapture capture;
+    Dispatch(kEventRepaint, 20.0f, 20.0f);
+    EXPECT_EQ(gWindowRuns, (std::vector<int32_t>{3, kEventLayout, 3, kEventRepaint}));
+    EXPECT_FALSE(capture.Contains("Unable to find method CallWindowDelegate"));
+    EXPECT_TRUE(Record().loggedExceptions.empty());
 }
 } // namespace IMGUIEngine
 } // namespace EngineTests
