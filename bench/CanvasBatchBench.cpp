@@ -39,6 +39,7 @@ void BM_CanvasDepthsAndBatchesVsKeySort(benchmark::State& state)
     std::vector<UI::CanvasSortRecord> records;
     std::vector<UI::CanvasSortKey> keys;
     UI::CanvasBatchData data;
+    std::vector<UI::CanvasDrawRecord> draws;
     // The baseline sorts the keys the depth pass produced, shuffled back into record order.
     records = source;
     UI::AssignBatchDepths(records, 40, keys);
@@ -52,7 +53,7 @@ void BM_CanvasDepthsAndBatchesVsKeySort(benchmark::State& state)
         sides.Round(
             [&] {
                 UI::AssignBatchDepths(records, 40, keys);
-                UI::BuildBatches(records, 1.0f, false, data);
+                UI::BuildBatches(records, 1.0f, false, data, draws);
                 benchmark::DoNotOptimize(data.batches.data());
             },
             [&] {

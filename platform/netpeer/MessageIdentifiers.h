@@ -22,6 +22,23 @@ enum MessageID : uint8_t
     ID_MODIFIED_PACKET = 26,
     ID_TIMESTAMP = 27,
     ID_PONG = 28,
+    // Punch-through through a facilitator: 70 asks it for a path to a target GUID; the
+    // results are 69, 71, 73 and 74.
+    ID_NAT_TARGET_NOT_CONNECTED = 69,
+    ID_NAT_PUNCHTHROUGH_REQUEST = 70,
+    ID_NAT_CONNECTION_TO_TARGET_LOST = 71,
+    ID_NAT_PUNCHTHROUGH_FAILED = 73,
+    ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
+    // The lightweight database: query, update row, remove row; the reply and its refusals.
+    ID_DATABASE_QUERY_REQUEST = 75,
+    ID_DATABASE_UPDATE_ROW = 76,
+    ID_DATABASE_REMOVE_ROW = 77,
+    ID_DATABASE_QUERY_REPLY = 78,
+    ID_DATABASE_UNKNOWN_TABLE = 79,
+    ID_DATABASE_INCORRECT_PASSWORD = 80,
+    // NAT type detection: 107 asks a tester, 108 carries the NAT type in byte 1.
+    ID_NAT_TYPE_DETECTION_REQUEST = 107,
+    ID_NAT_TYPE_DETECTION_RESULT = 108,
     ID_USER_PACKET_ENUM = 127,
 };
 

@@ -97,6 +97,7 @@ public:
     bool IsActive() const { return m_Socket >= 0; }
 
     void SetIncomingPassword(const std::string& password) { m_IncomingPassword = password; }
+    bool HasIncomingPassword() const { return !m_IncomingPassword.empty(); }
     void SetMaximumIncomingConnections(uint16_t count) { m_MaxIncoming = count; }
 
     // Starts a connection attempt: the request is repeated `attempts` times, intervalMs

@@ -13,6 +13,9 @@ constexpr int32_t kTestClipClassID = 90710;
 constexpr int32_t kTestControllerUserClassID = 90711;
 constexpr int32_t kTestRuntimeControllerClassID = 90712;
 constexpr int32_t kTestBehaviourClassID = 90713;
+constexpr int32_t kTestAnimatedComponentClassID = 90714;
+constexpr int32_t kTestAnimatedComponentAClassID = 90715;
+constexpr int32_t kTestAnimatedComponentBClassID = 90716;
 
 void RecordControllerChange(Object* receiver, int, MessageData&)
 {
@@ -55,6 +58,25 @@ void TestBehaviour::RegisterClass()
     RegisterObjectClass<TestBehaviour>(ObjectClassDescription{"TestBehaviour", "", kTestBehaviourClassID, false, false, nullptr, nullptr, nullptr});
 }
 
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestAnimatedComponent)
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestAnimatedComponentA)
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestAnimatedComponentB)
+void TestAnimatedComponent::RegisterClass()
+{
+    RegisterObjectClass<TestAnimatedComponent>(
+        ObjectClassDescription{"TestAnimatedComponent", "", kTestAnimatedComponentClassID, false, false, nullptr, nullptr, nullptr});
+}
+void TestAnimatedComponentA::RegisterClass()
+{
+    RegisterObjectClass<TestAnimatedComponentA>(
+        ObjectClassDescription{"TestAnimatedComponentA", "", kTestAnimatedComponentAClassID, false, false, nullptr, nullptr, nullptr});
+}
+void TestAnimatedComponentB::RegisterClass()
+{
+    RegisterObjectClass<TestAnimatedComponentB>(
+        ObjectClassDescription{"TestAnimatedComponentB", "", kTestAnimatedComponentBClassID, false, false, nullptr, nullptr, nullptr});
+}
+
 void StartAnimationObjectModel()
 {
     if (IsObjectModelInitialized())
@@ -65,6 +87,9 @@ void StartAnimationObjectModel()
         TestControllerUser::RegisterClass();
         TestRuntimeController::RegisterClass();
         TestBehaviour::RegisterClass();
+        TestAnimatedComponent::RegisterClass();
+        TestAnimatedComponentA::RegisterClass();
+        TestAnimatedComponentB::RegisterClass();
     });
     GetMessageHandler().RegisterMessageCallback(TypeOf<TestControllerUser>(), kDidModifyAnimatorController, &RecordControllerChange,
                                                 kDidModifyAnimatorController.parameterType);

@@ -9,7 +9,10 @@
 #include "animation/controller/Motion.h"
 #include "animation/controller/RuntimeAnimatorController.h"
 #include "animation/controller/StateMachineBehaviourVectorDescription.h"
+#include "core/math/Vector3f.h"
 #include "objects/base/ObjectModel.h"
+#include "objects/gameobject/Component.h"
+#include "serialize/transfer/SerializedValueTypes.h"
 
 // A concrete motion standing in for a clip.
 class TestClip : public Motion
@@ -82,6 +85,67 @@ public:
     }
     bool shared = false;
     static std::function<void(TestBehaviour&)> onAwake;
+};
+
+// A component with animatable fields of every native kind: a float, a bool, an int, a
+// vector (its members animate as "m_Offset.x" ...) and a float marked not animatable. It
+// counts the animation refreshes it receives.
+class TestAnimatedComponent : public Tolva::Component
+{
+    TOLVA_DECLARE_OBJECT_CLASS(TestAnimatedComponent, Tolva::Component)
+public:
+    TestAnimatedComponent(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(speed, "m_Speed");
+        transfer.Transfer(flag, "m_Flag");
+        transfer.Align();
+        transfer.Transfer(count, "m_Count");
+        transfer.Transfer(offset, "m_Offset");
+        transfer.Transfer(locked, "m_Locked", 0x800000);
+    }
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeAfterLoad(mode);
+        if (mode == kAnimationAwakeFromLoad)
+            ++animationRefreshes;
+    }
+    float speed = 0.0f;
+    bool flag = false;
+    int32_t count = 0;
+    Vector3f offset;
+    float locked = 0.0f;
+    int animationRefreshes = 0;
+};
+
+// Two subclasses with one field each at the same place.
+class TestAnimatedComponentA : public TestAnimatedComponent
+{
+    TOLVA_DECLARE_OBJECT_CLASS(TestAnimatedComponentA, TestAnimatedComponent)
+public:
+    TestAnimatedComponentA(MemLabelId label, ObjectCreationMode mode) : TestAnimatedComponent(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(a, "m_A");
+    }
+    float a = 0.0f;
+};
+class TestAnimatedComponentB : public TestAnimatedComponent
+{
+    TOLVA_DECLARE_OBJECT_CLASS(TestAnimatedComponentB, TestAnimatedComponent)
+public:
+    TestAnimatedComponentB(MemLabelId label, ObjectCreationMode mode) : TestAnimatedComponent(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(b, "m_B");
+    }
+    float b = 0.0f;
 };
 
 // Starts the object model once for the test program, message handlers resolved.

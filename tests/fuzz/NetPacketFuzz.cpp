@@ -11,6 +11,12 @@
 // proxy, or a client of a server) and the sender (the player, the server, the proxy or a
 // stranger). Both managers hold a view of a Transform, and a script stand-in declares an RPC
 // method of every parameter kind, so state, RPC, buffer, proxy and hand-shake readers run.
+// A selector of 0xE0 or more takes a two-byte length instead and feeds the packet to the
+// server's master server interface (bit 4 clear) or to a connection tester (bit 4 set);
+// NAT results reach the managers like any other packet. Every peer here may send to
+// loopback only, whatever addresses the input names.
+//
+// Master server rows: the whole input is also read as a host-list table, row by row.
 #include <cstddef>
 #include <cstdint>
 #include <cstdarg>
@@ -24,7 +30,10 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
 #include "online/init/RegisterOnlineClasses.h"
+#include "netpeer/LightweightDatabase.h"
 #include "online/netmanager/NetworkManager.h"
+#include "online/netmanager/masterserver/MasterServerInterface.h"
+#include "online/netmanager/nat/ConnectionTester.h"
 
 namespace
 {
@@ -90,6 +99,14 @@ const netpeer::SystemAddress kPlayer{0x7F000001, 40001};
 const netpeer::SystemAddress kServer{0x7F000001, 40002};
 const netpeer::SystemAddress kProxy{0x7F000001, 40003};
 const netpeer::SystemAddress kStranger{0x0A000001, 40004};
+const netpeer::SystemAddress kMaster{0x7F000001, 40005};
+const netpeer::SystemAddress kTester{0x7F000001, 40006};
+
+// Drops every datagram bound anywhere but loopback.
+bool LoopbackOnly(const uint8_t*, size_t, const netpeer::SystemAddress& to)
+{
+    return (to.ip >> 24) == 127;
+}
 
 void Feed(NetworkManager& manager, const netpeer::SystemAddress& from, const std::vector<uint8_t>& bytes)
 {
@@ -108,6 +125,8 @@ struct ManagerWorld
     GameObject* go = nullptr;
     NetworkView* serverViews[2] = {};
     NetworkView* clientViews[2] = {};
+    MasterServerInterface* master = nullptr;
+    ConnectionTester* tester = nullptr;
 
     static NetworkManager& Make()
     {
@@ -147,6 +166,15 @@ struct ManagerWorld
             clientViews[i]->SetViewID(ids[i]);
         }
         server.InitializeServer(4, 0, "127.0.0.1");
+        master = static_cast<MasterServerInterface*>(Object::Produce(TypeOf<MasterServerInterface>(), TypeOf<MasterServerInterface>(),
+                                                                     0, kMemDefault, kCreateObjectDefault));
+        master->SetNetworkManager(&server);
+        server.SetMasterServer(master);
+        client.SetUseNAT(true);
+        client.SetMasterServer(master);
+        tester = new ConnectionTester(kTester, &server);
+        for (netpeer::NetPeer* peer : {&server.GetPeer(), &client.GetPeer(), &master->GetQueryPeer(), &tester->GetPeer()})
+            peer->SetDatagramFilter(LoopbackOnly);
     }
 
     // Brings both managers back to a connected state after whatever the last input did.
@@ -156,6 +184,10 @@ struct ManagerWorld
             server.InitializeServer(4, 0, "127.0.0.1");
         if (server.FindPlayer(kPlayer) == nullptr)
             Feed(server, kPlayer, {131, 0, 0, 0, 1});
+        master->SetMasterServerAddress(kMaster);
+        server.SetFacilitatorAddress(netpeer::SystemAddress{0x7F000001, 40007});
+        if (tester->GetRunning() == 0)
+            tester->Begin(1 + (tester->GetStatus() & 1));
         if (client.GetPeerRole() != kPeerClient)
         {
             Feed(client, kServer, {14});
@@ -172,14 +204,28 @@ void FuzzManagers(const uint8_t* data, size_t size)
     for (int packets = 0; at + 2 <= size && packets < 64; ++packets)
     {
         const uint8_t selector = data[at];
-        size_t length = data[at + 1];
-        at += 2;
+        const bool outside = selector >= 0xE0;
+        if (outside && at + 3 > size)
+            break;
+        size_t length = outside ? (size_t{data[at + 1]} << 8 | data[at + 2]) : data[at + 1];
+        at += outside ? 3 : 2;
         if (length > size - at)
             length = size - at;
         std::vector<uint8_t> bytes(data + at, data + at + length);
         at += length;
         if (bytes.empty())
             continue;
+        if (outside)
+        {
+            netpeer::Packet packet;
+            packet.systemAddress = selector & 0x10 ? kTester : kMaster;
+            packet.data = bytes;
+            if (selector & 0x10)
+                world->tester->HandlePacket(packet);
+            else
+                world->master->HandleMessage(packet);
+            continue;
+        }
         const netpeer::SystemAddress senders[4] = {kPlayer, kServer, kProxy, kStranger};
         const netpeer::SystemAddress& from = senders[(selector >> 1) & 3];
         Feed(selector & 1 ? world->client : world->server, from, bytes);
@@ -243,5 +289,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (auto packet = peer.Receive())
         ReadEverything(packet->data.data(), packet->data.size());
     FuzzManagers(data, size);
+
+    netpeer::BitStream table(data, size);
+    netpeer::DatabaseTable hosts;
+    if (hosts.Deserialize(table))
+        for (const netpeer::DatabaseRow& row : hosts.rows)
+        {
+            HostData host;
+            size_t addressBlock = 0;
+            ReadHostRow(row, "fuzz", host, addressBlock);
+        }
     return 0;
 }

@@ -57,10 +57,14 @@
 #include "graphics/mesh/MeshScripting.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
+#include "graphics/sprites/SpriteRenderer.h"
+#include "text/legacy/GUIText.h"
+#include "text/legacy/TextMesh.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
 #include "shaders/material/Material.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
 
 namespace
@@ -399,6 +403,43 @@ bool WriteCanvasSeeds(const std::string& folder)
     return WriteSingleObjectSeed(folder + "/v17_trees_canvas_v2.bin", UI::kCanvasClassID, canvasData, canvasTree);
 }
 
+// A GUIText and a TextMesh with every field away from its default.
+bool WriteLegacyTextSeeds(const std::string& folder)
+{
+    auto produce = [](const RuntimeTypeInfo* type) { return Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault); };
+    auto* guiText = static_cast<TextRenderingPrivate::GUIText*>(produce(TypeOf<TextRenderingPrivate::GUIText>()));
+    guiText->Reset();
+    guiText->SetText("Score: <b>12</b>\tpoints");
+    guiText->m_Anchor = 4;
+    guiText->m_Alignment = 3;
+    guiText->m_PixelOffset = Vector2f(2.0f, -3.0f);
+    guiText->m_LineSpacing = 1.5f;
+    guiText->m_TabSize = 8.0f;
+    guiText->m_FontSize = 24;
+    guiText->m_FontStyle = 1;
+    guiText->m_Color = ColorRGBA32(10, 20, 30, 40);
+    guiText->m_PixelCorrect = false;
+    auto* textMesh = static_cast<TextRenderingPrivate::TextMesh*>(produce(TypeOf<TextRenderingPrivate::TextMesh>()));
+    textMesh->Reset();
+    textMesh->SetText("Hi\nthere");
+    textMesh->m_OffsetZ = -0.5f;
+    textMesh->m_CharacterSize = 0.25f;
+    textMesh->m_Anchor = 8;
+    textMesh->m_Alignment = 2;
+    textMesh->m_FontSize = 32;
+    textMesh->m_FontStyle = 2;
+    textMesh->m_RichText = false;
+    TypeTree guiTree, meshTree;
+    GenerateObjectTypeTree(*guiText, guiTree, 0);
+    GenerateObjectTypeTree(*textMesh, meshTree, 0);
+    std::vector<uint8_t> guiData, meshData;
+    const bool written = WriteObjectToMemory(*guiText, guiData, 0) && WriteObjectToMemory(*textMesh, meshData, 0);
+    DestroySingleObject(guiText);
+    DestroySingleObject(textMesh);
+    return written && WriteSingleObjectSeed(folder + "/v17_trees_guitext.bin", kGUITextClassID, guiData, guiTree) &&
+           WriteSingleObjectSeed(folder + "/v17_trees_textmesh.bin", kTextMeshClassID, meshData, meshTree);
+}
+
 bool WriteTextureSeeds(const std::string& folder)
 {
     // A 4 x 4 RGBA32 texture with its three levels.
@@ -480,6 +521,45 @@ bool WriteRendererSeed(const std::string& path)
     if (!written)
         return false;
     return WriteSingleObjectSeed(path, kFuzzRendererClassID, data, tree);
+}
+// The shader name map with two shaders, one listed under a legacy name, and preloading on.
+bool WriteScriptMapperSeed(const std::string& path)
+{
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(TypeOf<ScriptMapper>(), TypeOf<ScriptMapper>(), 0, kMemBaseObject, kCreateObjectDefault));
+    mapper->AddShader(7, "Sprites/Default");
+    mapper->AddShader(9, "Diffuse");
+    mapper->SetPreloadShaders(true);
+    TypeTree tree;
+    GenerateObjectTypeTree(*mapper, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*mapper, data, 0);
+    DestroySingleObject(mapper);
+    if (!written)
+        return false;
+    return WriteSingleObjectSeed(path, kScriptMapperClassID, data, tree);
+}
+// A sprite renderer naming a sprite, tinted, flipped, masked and sliced, as a file of one
+// object.
+bool WriteSpriteRendererSeed(const std::string& path)
+{
+    SpriteRenderer* renderer = static_cast<SpriteRenderer*>(
+        Object::Produce(TypeOf<SpriteRenderer>(), TypeOf<SpriteRenderer>(), 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->SetMaterialCount(1);
+    renderer->SetSprite(7);
+    renderer->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 0.75f));
+    renderer->SetFlipX(true);
+    renderer->SetMaskInteraction(1);
+    renderer->SetSize(Vector2f(3.0f, 2.0f));
+    renderer->SetDrawMode(1);
+    TypeTree tree;
+    GenerateObjectTypeTree(*renderer, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*renderer, data, 0);
+    DestroySingleObject(renderer);
+    if (!written)
+        return false;
+    return WriteSingleObjectSeed(path, kSpriteRendererClassID, data, tree);
 }
 } // namespace
 
@@ -770,6 +850,9 @@ int main(int argc, char** argv)
     if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) ||
         !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
         !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
+        !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
+        !WriteSpriteRendererSeed(std::string(argv[1]) + "/v17_trees_spriterenderer.bin") ||
+        !WriteLegacyTextSeeds(argv[1]) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))
         return 1;

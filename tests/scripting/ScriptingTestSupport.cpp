@@ -1,3 +1,4 @@
+#include "camera/camera/Camera.h"
 #include "ScriptingTestSupport.h"
 
 #include "ScriptTestClasses.h"
@@ -15,6 +16,9 @@
 #include "graphics/mesh/Mesh.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/Renderer.h"
+#include "shaders/material/Material.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "files/vfs/FileSystem.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/managers/GameManager.h"
@@ -218,10 +222,16 @@ void RegisterNativeTestClasses()
     RegisterFilesClasses();
     RegisterAudioClasses();
     RegisterScriptingClasses();
-    // Meshes, mesh filters and renderers, for their natives.
+    // Meshes, mesh filters, sprites and renderers, for their natives.
     Mesh::RegisterClass();
     MeshFilter::RegisterClass();
     Renderer::RegisterClass();
+    // The renderer material natives make and store materials.
+    Material::RegisterClass();
+    // Cameras, for the render manager's camera listing.
+    Camera::RegisterClass();
+    RegisterSpriteClasses();
+    SpriteRenderer::RegisterClass();
     RegisterBindingTestNativeClasses();
     TestWidget::RegisterClass();
     TestWidgetChild::RegisterClass();

@@ -4,6 +4,8 @@
 
 #include "ShaderObjectTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "player/services/ShaderServices.h"
 #include "serialize/transfer/TransferConformance.h"

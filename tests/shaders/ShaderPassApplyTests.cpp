@@ -74,10 +74,11 @@ TEST_F(ShaderPassApplyTest, PassesThatAreNotNormalOnlyCountTheCall)
     EXPECT_EQ(resolved[1], nullptr);
     usePass->Release();
 
+    TestGrabOperations grabs;
     ShaderPass* grab = ShaderPass::Create(kShaderPassGrab);
     EXPECT_EQ(Apply(*grab), -1);
-    EXPECT_EQ(services.grabsNow, 1);
-    EXPECT_EQ(services.preparedGrabs, 0);
+    EXPECT_EQ(grabs.grabsNow, 1);
+    EXPECT_EQ(grabs.preparedGrabs, 0);
     grab->Release();
 }
 

@@ -56,18 +56,30 @@ public:
     ShaderObject* GetErrorShader() override { return errorShader; }
     void QueueShaderRevalidation(int32_t id) override { revalidated.push_back(id); }
     void QueueShaderReplacement(int32_t id) override { replaced.push_back(id); }
-    void BindPreparedGrab(ShaderPass&, const GrabTextureTable&) override { ++preparedGrabs; }
-    void GrabNow(ShaderPass&) override { ++grabsNow; }
 
     std::vector<TestShaderObject*> shaders;
     TestShaderObject* errorShader = nullptr;
     std::vector<int32_t> revalidated;
     std::vector<int32_t> replaced;
+
+private:
+    ShaderRuntimeServices* m_Previous = nullptr;
+};
+
+// Counts the grab operations pass application asks for.
+class TestGrabOperations : public ShaderGrabOperations
+{
+public:
+    TestGrabOperations() { m_Previous = SetShaderGrabOperations(this); }
+    ~TestGrabOperations() override { SetShaderGrabOperations(m_Previous); }
+    void BindPreparedGrab(ShaderPass&, ShaderPassContext&, const GrabTextureTable&) override { ++preparedGrabs; }
+    void GrabNow(ShaderPass&, ShaderPassContext&) override { ++grabsNow; }
+
     int preparedGrabs = 0;
     int grabsNow = 0;
 
 private:
-    ShaderRuntimeServices* m_Previous = nullptr;
+    ShaderGrabOperations* m_Previous = nullptr;
 };
 
 struct SerializedPass;

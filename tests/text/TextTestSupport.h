@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/TextureTestDevice.h"
 #include "objects/base/ObjectModel.h"
+#include "player/time/TimeManager.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "support/LogCapture.h"
 #include "text/fonts/Font.h"
@@ -30,6 +32,8 @@ inline void RegisterTextTestClasses()
     RegisterGraphicsClasses();
     RegisterCameraClasses();
     RegisterTextClasses();
+    // Its frame counter stamps glyphs and cached text meshes.
+    TimeManager::RegisterClass();
 }
 
 // The object model of the text tests, made once (with the message handlers resolved).
@@ -108,7 +112,15 @@ class RecordingTextCalls : public TextRendering::ITextScriptingCalls
 {
 public:
     std::vector<int32_t> notices;
+    int willRenderCanvases = 0;
+    std::function<void()> onWillRenderCanvases;
     void InvokeFontTextureRebuilt(TextRendering::Font& font) override { notices.push_back(font.GetInstanceID()); }
+    void SendWillRenderCanvases() override
+    {
+        ++willRenderCanvases;
+        if (onWillRenderCanvases)
+            onWillRenderCanvases();
+    }
 };
 
 class TextFixture : public testing::Test

@@ -120,6 +120,9 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
         "object 10751: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITextureClip\"\n",
         "object 10752: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITextureClipText\"\n",
         "object 10753: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUIRoundedRect\"\n",
+        // The sprite shader and the material sprite renderers start with.
+        "object 10760: Shader (class 48)\n  m_Name string = \"Sprites/Default\"\n",
+        "object 10761: Material (class 21)\n  m_Name string = \"Sprites-Default\"\n",
     };
     for (const char* line : expectedLines)
         EXPECT_NE(resources.out.find(line), std::string::npos) << line << "\n" << resources.out;

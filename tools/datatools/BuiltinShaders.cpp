@@ -32,11 +32,19 @@ constexpr int64_t kFontTextureLocalID = 10103;
 constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The GUI shaders, found by name.
 constexpr int64_t kFirstGUIShaderLocalID = 10750;
+// The sprite shader and the material sprite renderers start with.
+constexpr int64_t kSpriteShaderLocalID = 10760;
+constexpr int64_t kSpriteMaterialLocalID = 10761;
+// The canvas shaders, found by name.
+constexpr int64_t kFirstUIShaderLocalID = 10770;
 
 // Blend modes and compare function of the GUI passes.
 constexpr float kBlendSrcAlpha = 5.0f;
 constexpr float kBlendOneMinusSrcAlpha = 10.0f;
 constexpr float kCompareAlways = 8.0f;
+constexpr float kCompareLessEqual = 4.0f;
+constexpr float kStencilKeep = 0.0f;
+constexpr float kColorMaskAll = 15.0f;
 
 // The GUI vertex: position, colour and texture coordinate; the GUI position (before the
 // projection) for the clip texture and the rounded rect.
@@ -242,6 +250,49 @@ GlslShaderSource GetClearShaderSource()
     return source;
 }
 
+GlslShaderSource GetSpriteShaderSource()
+{
+    GlslShaderSource source;
+    source.name = "Sprites/Default";
+    source.spriteBlending = true;
+    source.properties.push_back(MakeProperty("_MainTex", "Sprite Texture", 4));
+    source.properties.push_back(MakeProperty("_RendererColor", "RendererColor", 0));
+    SerializedProperty flip = MakeProperty("_Flip", "Flip", 1);
+    flip.m_DefValue[2] = flip.m_DefValue[3] = 0.0f;
+    source.properties.push_back(flip);
+    source.program = "#ifdef VERTEX\n"
+                     "#version 300 es\n"
+                     "uniform highp mat4 tolva_ObjectToWorld;\n"
+                     "uniform highp mat4 tolva_MatrixVP;\n"
+                     "uniform lowp vec4 _RendererColor;\n"
+                     "uniform highp vec4 _Flip;\n"
+                     "in highp vec4 in_POSITION0;\n"
+                     "in lowp vec4 in_COLOR0;\n"
+                     "in highp vec2 in_TEXCOORD0;\n"
+                     "out lowp vec4 vs_COLOR0;\n"
+                     "out highp vec2 vs_TEXCOORD0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    highp vec4 position = vec4(in_POSITION0.xy * _Flip.xy, in_POSITION0.zw);\n"
+                     "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * position);\n"
+                     "    vs_COLOR0 = in_COLOR0 * _RendererColor;\n"
+                     "    vs_TEXCOORD0 = in_TEXCOORD0;\n"
+                     "}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\n"
+                     "#version 300 es\n"
+                     "uniform lowp sampler2D _MainTex;\n"
+                     "in lowp vec4 vs_COLOR0;\n"
+                     "in highp vec2 vs_TEXCOORD0;\n"
+                     "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    SV_Target0 = texture(_MainTex, vs_TEXCOORD0) * vs_COLOR0;\n"
+                     "}\n"
+                     "#endif\n";
+    return source;
+}
+
 std::vector<GlslShaderSource> GetGUIShaderSources()
 {
     const char clip[] = "    lowp float clip = texture(_GUIClipTexture, vs_TEXCOORD1).a;\n";
@@ -282,6 +333,95 @@ std::vector<GlslShaderSource> GetGUIShaderSources()
     };
 }
 
+namespace
+{
+const char kUIVertexBlock[] =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "uniform highp mat4 tolva_ObjectToWorld;\n"
+    "uniform highp mat4 tolva_MatrixVP;\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in lowp vec4 in_COLOR0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "out lowp vec4 vs_COLOR0;\n"
+    "out highp vec2 vs_TEXCOORD0;\n"
+    "out highp vec2 vs_CANVAS;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+    "    vs_COLOR0 = in_COLOR0;\n"
+    "    vs_TEXCOORD0 = in_TEXCOORD0;\n"
+    "    vs_CANVAS = in_POSITION0.xy;\n"
+    "}\n"
+    "#endif\n";
+
+std::string UIFragment(bool alphaTexture)
+{
+    std::string text = "#ifdef FRAGMENT\n"
+                       "#version 300 es\n"
+                       "uniform lowp sampler2D _MainTex;\n";
+    if (alphaTexture)
+        text += "uniform lowp sampler2D _AlphaTex;\n";
+    text += "uniform lowp vec4 _TextureSampleAdd;\n"
+            "uniform highp vec4 _ClipRect;\n"
+            "uniform mediump float _UseClipRect;\n"
+            "uniform mediump float _UseUIAlphaClip;\n"
+            "in lowp vec4 vs_COLOR0;\n"
+            "in highp vec2 vs_TEXCOORD0;\n"
+            "in highp vec2 vs_CANVAS;\n"
+            "layout(location = 0) out mediump vec4 SV_Target0;\n"
+            "void main()\n"
+            "{\n"
+            "    lowp vec4 texel = texture(_MainTex, vs_TEXCOORD0);\n";
+    if (alphaTexture)
+        text += "    texel.a = texture(_AlphaTex, vs_TEXCOORD0).r;\n";
+    text += "    mediump vec4 c = (texel + _TextureSampleAdd) * vs_COLOR0;\n"
+            "    if (_UseClipRect != 0.0)\n"
+            "    {\n"
+            "        highp vec2 inside = step(_ClipRect.xy, vs_CANVAS) * step(vs_CANVAS, _ClipRect.zw);\n"
+            "        c.a *= inside.x * inside.y;\n"
+            "    }\n"
+            "    if (_UseUIAlphaClip != 0.0 && c.a < 0.001)\n"
+            "        discard;\n"
+            "    SV_Target0 = c;\n"
+            "}\n"
+            "#endif\n";
+    return text;
+}
+
+SerializedProperty MakeValueProperty(const char* name, int32_t type, float value)
+{
+    SerializedProperty property = MakeProperty(name, name, type);
+    property.m_DefValue[0] = property.m_DefValue[1] = property.m_DefValue[2] = property.m_DefValue[3] = value;
+    return property;
+}
+
+GlslShaderSource MakeUIShader(const char* name, bool alphaTexture)
+{
+    GlslShaderSource source;
+    source.name = name;
+    source.uiState = true;
+    source.properties.push_back(MakeProperty("_MainTex", "Sprite Texture", 4));
+    if (alphaTexture)
+        source.properties.push_back(MakeProperty("_AlphaTex", "Alpha Texture", 4));
+    source.properties.push_back(MakeValueProperty("_Color", 0, 1.0f));
+    source.properties.push_back(MakeValueProperty("_StencilComp", 2, kCompareAlways));
+    source.properties.push_back(MakeValueProperty("_Stencil", 2, 0.0f));
+    source.properties.push_back(MakeValueProperty("_StencilOp", 2, kStencilKeep));
+    source.properties.push_back(MakeValueProperty("_StencilWriteMask", 2, 255.0f));
+    source.properties.push_back(MakeValueProperty("_StencilReadMask", 2, 255.0f));
+    source.properties.push_back(MakeValueProperty("_ColorMask", 2, kColorMaskAll));
+    source.properties.push_back(MakeValueProperty("_UseUIAlphaClip", 2, 0.0f));
+    source.program = std::string(kUIVertexBlock) + UIFragment(alphaTexture);
+    return source;
+}
+} // namespace
+
+std::vector<GlslShaderSource> GetUIShaderSources()
+{
+    return {MakeUIShader("UI/Default", false), MakeUIShader("UI/DefaultETC1", true)};
+}
+
 Shader* MakeGlslShader(const GlslShaderSource& source)
 {
     Shader* shader = static_cast<Shader*>(
@@ -316,14 +456,31 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
         }
         pass.m_ProgramMask |= 1u << stage;
     }
-    if (source.guiBlending)
+    SerializedShaderState& state = pass.m_State;
+    if (source.guiBlending || source.spriteBlending || source.uiState)
     {
-        SerializedShaderState& state = pass.m_State;
+        // Alpha blended over what is drawn, without depth writes or culling.
         state.rtBlend[0].srcBlend.val = state.rtBlend[0].srcBlendAlpha.val = kBlendSrcAlpha;
         state.rtBlend[0].destBlend.val = state.rtBlend[0].destBlendAlpha.val = kBlendOneMinusSrcAlpha;
-        state.zTest.val = kCompareAlways;
         state.zWrite.val = 0.0f;
         state.culling.val = 0.0f;
+    }
+    if (source.guiBlending)
+        state.zTest.val = kCompareAlways;
+    if (source.uiState)
+    {
+        state.rtBlend[0].colMask = SerializedShaderFloatValue{kColorMaskAll, GetPropertyID("_ColorMask")};
+        state.zTest = SerializedShaderFloatValue{kCompareLessEqual, GetPropertyID("tolva_GUIZTestMode")};
+        state.stencilRef = SerializedShaderFloatValue{0.0f, GetPropertyID("_Stencil")};
+        state.stencilReadMask = SerializedShaderFloatValue{255.0f, GetPropertyID("_StencilReadMask")};
+        state.stencilWriteMask = SerializedShaderFloatValue{255.0f, GetPropertyID("_StencilWriteMask")};
+        for (SerializedStencilOp* op : {&state.stencilOp, &state.stencilOpFront, &state.stencilOpBack})
+        {
+            op->comp = SerializedShaderFloatValue{kCompareAlways, GetPropertyID("_StencilComp")};
+            op->pass = SerializedShaderFloatValue{kStencilKeep, GetPropertyID("_StencilOp")};
+            op->fail = SerializedShaderFloatValue{kStencilKeep, -1};
+            op->zFail = SerializedShaderFloatValue{kStencilKeep, -1};
+        }
     }
     SerializedSubShader subShader;
     subShader.m_Passes.push_back(pass);
@@ -353,6 +510,12 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     std::vector<Shader*> guiShaders;
     for (const GlslShaderSource& source : GetGUIShaderSources())
         guiShaders.push_back(MakeGlslShader(source));
+    Shader* spriteShader = MakeGlslShader(GetSpriteShaderSource());
+    Material* spriteMaterial = Material::CreateMaterial(spriteShader, 0);
+    spriteMaterial->SetName("Sprites-Default");
+    std::vector<Shader*> uiShaders;
+    for (const GlslShaderSource& source : GetUIShaderSources())
+        uiShaders.push_back(MakeGlslShader(source));
 
     // The default font: dynamic, "Arial" at 16 pixels over DejaVu Sans, with its Alpha8 glyph
     // texture and the material that draws it.
@@ -385,6 +548,10 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     builder.AddObject(fontTexture, kFontTextureLocalID);
     for (size_t i = 0; i < guiShaders.size(); ++i)
         builder.AddObject(guiShaders[i], kFirstGUIShaderLocalID + int64_t(i));
+    builder.AddObject(spriteShader, kSpriteShaderLocalID);
+    builder.AddObject(spriteMaterial, kSpriteMaterialLocalID);
+    for (size_t i = 0; i < uiShaders.size(); ++i)
+        builder.AddObject(uiShaders[i], kFirstUIShaderLocalID + int64_t(i));
     SerializedFileDescription description;
     const std::string path = folder + "/" + kBuiltinResourcesFileName;
     const bool written = builder.Build(description) && WriteSerializedFileToPath(description, path.c_str());
@@ -394,7 +561,11 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     DestroySingleObject(fontShader);
     DestroySingleObject(clearShader);
     DestroySingleObject(errorShader);
+    DestroySingleObject(spriteMaterial);
+    DestroySingleObject(spriteShader);
     for (Shader* shader : guiShaders)
+        DestroySingleObject(shader);
+    for (Shader* shader : uiShaders)
         DestroySingleObject(shader);
     if (!written)
         error = "cannot write " + path;

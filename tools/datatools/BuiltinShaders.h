@@ -29,6 +29,11 @@ struct GlslShaderSource
     std::string programES2;
     // Alpha blended over what is drawn, no depth test or write, no culling (GUI drawing).
     bool guiBlending = false;
+    // Alpha blended over what is drawn, depth tested but not written, no culling (sprites).
+    bool spriteBlending = false;
+    // Canvas drawing: alpha blended, no depth write or culling, the depth test from the global
+    // "tolva_GUIZTestMode", and the stencil and colour mask from the mask materials' properties.
+    bool uiState = false;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
@@ -45,7 +50,18 @@ GlslShaderSource GetFontShaderSource();
 // "_GUIClipTexture" sampled through "tolva_GUIClipTextureMatrix" at the GUI position.
 std::vector<GlslShaderSource> GetGUIShaderSources();
 
+// "Sprites/Default": the texture "_MainTex" times the vertex colour times "_RendererColor";
+// the vertex stage mirrors positions by "_Flip" (x, y). Sprite renderers draw with its
+// material "Sprites-Default".
+GlslShaderSource GetSpriteShaderSource();
+
+// The canvas shaders "UI/Default" and "UI/DefaultETC1" (the second takes its alpha from
+// "_AlphaTex"): texture plus "_TextureSampleAdd" times the vertex colour, cut to "_ClipRect"
+// in canvas space when "_UseClipRect" is set ("TOLVA_UI_CLIP_RECT"), fragments of alpha below
+// 0.001 discarded when "_UseUIAlphaClip" is set ("TOLVA_UI_ALPHACLIP").
+std::vector<GlslShaderSource> GetUIShaderSources();
+
 // Writes the built-in resources file with the error and clear shaders, the default font
-// ("Arial.ttf": font, texture, material and "Font.shader") and the GUI shaders at their local
-// identifiers into the folder.
+// ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the sprite shader
+// with its material and the canvas shaders at their local identifiers into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

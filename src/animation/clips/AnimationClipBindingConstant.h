@@ -5,6 +5,7 @@
 
 #include "animation/clips/CurveRecords.h"
 #include "core/containers/dynamic_array.h"
+#include "objects/properties/AnimationBinding.h"
 #include "objects/transfer/ObjectReferenceField.h"
 
 namespace kinetor
@@ -20,21 +21,8 @@ enum TransformBindingAttribute : uint32_t
     kBindTransformEuler = 4,
 };
 
-struct GenericBinding
-{
-    uint32_t path = 0;      // CRC-32 of the path below the animated root
-    uint32_t attribute = 0; // Transform: the kind above; Animator custom type 8: a humanoid slot; else a CRC-32
-    ObjectReference script;
-    int32_t typeID = -1;    // class ID of the animated component
-    uint8_t customType = 0;
-    uint8_t isPPtrCurve = 0;
-    uint8_t isIntCurve = 0; // set by the binding factory for enum fields; never stored
-
-    static const char* GetTypeString() { return "GenericBinding"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-static_assert(sizeof(GenericBinding) % 4 == 0, "bindings pack in words");
+// The record of one animated value is the object model's; the clip only reads and writes it.
+using ::GenericBinding;
 
 struct AnimationClipBindingConstant
 {
@@ -57,8 +45,11 @@ uint32_t GetBindingCurveCount(const GenericBinding& binding);
 // The curves all bindings drive together (64-bit: the counts come from files).
 uint64_t GetBindingsCurveCount(const AnimationClipBindingConstant& constant);
 
+} // namespace animation
+} // namespace kinetor
+
 template<class TransferFunction>
-void GenericBinding::Transfer(TransferFunction& transfer)
+void ::GenericBinding::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
     transfer.Transfer(path, "path");
@@ -79,5 +70,3 @@ void GenericBinding::Transfer(TransferFunction& transfer)
     transfer.Transfer(isPPtrCurve, "isPPtrCurve");
     transfer.Align();
 }
-} // namespace animation
-} // namespace kinetor

@@ -1,6 +1,5 @@
 #include "animation/module/AnimationModule.h"
 
-#include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/bindings/ClipSetBindings.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
@@ -50,7 +49,6 @@ void InitializeAnimationModule()
     if (gKinetorAnimation != nullptr)
         return;
     gSkinningPoseHook = gAnimatorPoseToSkinMatrices;
-    CreateAnimationBindingRegistry();
     gKinetorAnimation = new (TOLVA_MALLOC(kMemAnimation, sizeof(KinetorAnimation))) KinetorAnimation();
     SetIAnimation(gKinetorAnimation);
     SetAnimationSetBuildFunction(&kinetor::animation::BuildClipSetBindingsFromClipReferences);
@@ -69,7 +67,6 @@ void CleanupAnimationModule()
         gKinetorAnimation = nullptr;
     }
     SetIAnimation(nullptr);
-    DestroyAnimationBindingRegistry();
     kinetor::animation::CleanupGenericBindingNames();
 }
 

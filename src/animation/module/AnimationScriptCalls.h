@@ -27,6 +27,21 @@ enum AnimationModuleScriptClass : int
     kAnimationScriptScriptableObject = 3,
 };
 
+class Object;
+class GameObject;
+class TypeTree;
+struct RuntimeTypeInfo;
+
+// A named field of a managed class as the animated-property tables read it.
+struct AnimationScriptFieldInfo
+{
+    int32_t offset = -1;                   // from the object's start, -1 when the field has none
+    bool isValueType = false;
+    bool isEnum = false;
+    bool isClass = false;                  // a reference type (object reference candidate)
+    const RuntimeTypeInfo* nativeType = nullptr; // the engine class the field's class maps to, or null
+};
+
 class IAnimationScriptCalls
 {
 public:
@@ -43,6 +58,32 @@ public:
     // The class is base or derives from it.
     virtual bool ClassHasParent(AnimationScriptClass klass, AnimationScriptClass base) = 0;
     virtual bool ClassHasAttribute(AnimationScriptClass klass, AnimationScriptClass attribute) = 0;
+
+    // Script components as the animated-property bindings reach them. Without the scripting
+    // layer nothing is found and nothing binds.
+    // The script component on the game object whose script asset has this instance ID.
+    virtual Object* FindScriptComponent(GameObject& gameObject, int32_t scriptInstanceID)
+    {
+        (void)gameObject, (void)scriptInstanceID;
+        return nullptr;
+    }
+    // The component's managed object (null without one) and managed class (null when the
+    // script is missing).
+    virtual void* GetComponentManagedObject(Object& component) { (void)component; return nullptr; }
+    virtual AnimationScriptClass GetComponentClass(Object& component) { (void)component; return nullptr; }
+    // The component's type tree with its managed fields (offsets inside the managed object
+    // carry bit 31); false when it cannot be made.
+    virtual bool GenerateComponentTypeTree(Object& component, TypeTree& tree) { (void)component, (void)tree; return false; }
+    // The field of that name in the class or its bases; false when there is none.
+    virtual bool FindField(AnimationScriptClass klass, const char* name, AnimationScriptFieldInfo& out)
+    {
+        (void)klass, (void)name, (void)out;
+        return false;
+    }
+    // The managed object of an engine object (null for null) and the instance ID behind a
+    // managed engine object (0 for null or a destroyed one).
+    virtual void* GetObjectWrapper(Object* object) { (void)object; return nullptr; }
+    virtual int32_t GetWrapperInstanceID(void* wrapper) { (void)wrapper; return 0; }
 };
 
 class NullAnimationScriptCalls final : public IAnimationScriptCalls

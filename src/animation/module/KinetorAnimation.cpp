@@ -55,12 +55,12 @@ void KinetorAnimation::RegisterAnimationBinding(const RuntimeTypeInfo* type, int
         registry->RegisterBinding(type, bindingNumber, binding);
 }
 
-const kinetor::animation::GenericBinding* KinetorAnimation::GetClipGenericBindings(Object* clip, size_t& count)
+const GenericBinding* KinetorAnimation::GetClipGenericBindings(Object* clip, size_t& count)
 {
     count = 0;
     if (clip == nullptr || !clip->Is<AnimationClip>())
         return nullptr;
-    const dynamic_array<kinetor::animation::GenericBinding>& bindings = static_cast<AnimationClip*>(clip)->GetBindingConstant().genericBindings;
+    const dynamic_array<GenericBinding>& bindings = static_cast<AnimationClip*>(clip)->GetBindingConstant().genericBindings;
     count = bindings.size();
     return bindings.data();
 }

@@ -42,7 +42,7 @@ class KinetorAnimation final : public IAnimation
 public:
     bool GetSkeletonIndicesOfBones(Object* animator, const uint32_t* boneHashes, int32_t count, int16_t* indices) override;
     void RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t bindingNumber, IAnimationBinding* binding) override;
-    const kinetor::animation::GenericBinding* GetClipGenericBindings(Object* clip, size_t& count) override;
+    const GenericBinding* GetClipGenericBindings(Object* clip, size_t& count) override;
     AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription* description, Object* target) override;
     void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) override;
 };

@@ -15,12 +15,12 @@
 #include "animation/runtime/ValueArrayKernels.h"
 
 class Animator;
+struct GenericBinding;
 namespace kinetor
 {
 namespace animation
 {
 struct ClipBindingEntry;
-struct GenericBinding;
 }
 } // namespace kinetor
 
@@ -41,7 +41,7 @@ struct EvaluationContext
     uint32_t m_ClipBindingCount = 0;
     // The animator's float bindings, in float value order (a controller finds the parameters
     // that clip curves animate among them).
-    const kinetor::animation::GenericBinding* m_FloatBindings = nullptr;
+    const GenericBinding* m_FloatBindings = nullptr;
     uint32_t m_FloatBindingCount = 0;
     int32_t m_GravityFloatIndex = -1;
     int32_t m_ReferenceStride = 4;

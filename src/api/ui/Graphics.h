@@ -1,6 +1,8 @@
 #pragma once
 // TolvaEngine.Gizmos (debug drawing, which the player ignores) and TolvaEngine.Graphics: the
 // instancing limit and the texture-drawing entry point of the immediate-mode GUI.
+#include <cstddef>
+
 #include "api/bindings/Marshalling.h"
 #include "api/components/Camera.h"
 #include "api/math/Color.h"
@@ -43,6 +45,11 @@ struct Internal_DrawTextureArguments
     };
     using Marshal = api::FieldMarshalling<&Internal_DrawTextureArguments::texture, &Record::texture>;
 };
+// The engine reads the record in place by this layout.
+static_assert(offsetof(Internal_DrawTextureArguments, color) == 48 && offsetof(Internal_DrawTextureArguments, texture) == 56 &&
+                  offsetof(Internal_DrawTextureArguments, mat) == 64 && offsetof(Internal_DrawTextureArguments, pass) == 72 &&
+                  sizeof(Internal_DrawTextureArguments) == 80,
+              "Internal_DrawTextureArguments: two rects, four borders, a colour, texture, material, pass");
 
 class Graphics : public System::Object
 {

@@ -36,7 +36,13 @@ struct ShaderPassContext;
 struct CameraIdentity;
 struct CameraRenderingParams;
 struct CullingParameters;
+struct CullingOptions;
+struct CullResults;
 struct RenderSurfaceBase;
+class Shader;
+class CameraPerformRenderFunction;
+class CameraEyeRenderFunction;
+struct CameraPostRender;
 template<> inline const char* ObjectReferenceField<RenderTexture>::GetTypeString() { return "PPtr<RenderTexture>"; }
 
 inline constexpr int32_t kCameraClassID = 20;
@@ -324,6 +330,49 @@ public:
     void SetInsideRenderStereo(bool inside) { m_InsideRenderStereo = inside; }
     void SetCurrentTargetTexture(Object* texture) { m_CurrentTargetTexture = texture != nullptr ? texture->GetInstanceID() : 0; }
 
+    // ---- Culling (one pass into caller-owned results)
+    // Runs "OnPreCull" (when asked), fills the culling parameters and runs the culling jobs;
+    // the results are marked culled at the end. A camera culled from its own callbacks logs
+    // an error and culls nothing.
+    void Cull(const CullingOptions& options, CullResults& results, bool sendPreCull);
+    // Shadows and the caller's flags (plus occlusion when the camera asks for it).
+    void CullWithDefaultOptions(CullResults& results, uint32_t extraFlags);
+    // Culls even when disabled (flags 0x5), with the replacement shader and tag when given.
+    void CustomCull(CullResults& results, Shader* replacementShader, int32_t replacementTag);
+    // "OnPreCull" and the managed event; false when the camera may not be culled.
+    bool OnPreCullEvents(uint32_t optionFlags);
+    bool IsCulling() const { return m_IsCulling; }
+
+    // ---- Rendering
+    // The path this frame renders with: the camera's (or the tier's) path, forward where the
+    // device lacks the deferred path or the projection is orthographic or oblique.
+    int32_t CalculateRenderingPath() const;
+    // Velocity from the last position and the time manager's inverse delta time.
+    void UpdateVelocity();
+    bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
+    // Which depth textures (DepthTextureMode bits) the render makes for the results, and
+    // whether soft particles read the depth texture.
+    int32_t CalculateDepthTextureModes(const CullResults& results, bool* softParticles = nullptr) const;
+    // Renders the culled camera: its script events, the device set-up and the perform-render
+    // function with the culled path; nothing when the results are not culled or the camera
+    // cannot render. postRender (may be null) runs once after the lens flares.
+    void Render(CullResults& results, ShaderPassContext& context, uint32_t renderFlags,
+                CameraPerformRenderFunction* perform, const CameraPostRender* postRender);
+    void RenderWithDefaultFunction(CullResults& results, ShaderPassContext& context, uint32_t renderFlags,
+                                   const CameraPostRender* postRender);
+    // One render outside the per-frame loop: culls (even when disabled) and renders, saving
+    // and restoring the device and camera state unless render flag 0x10 is given.
+    void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag,
+                          CameraPerformRenderFunction* perform);
+    void StandaloneRenderWithDefaultFunction(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag);
+    // Culls and renders each eye the target eye selects through the stereo device, with the
+    // eye's view and projection; the camera's matrices, aspect and viewport are put back
+    // afterwards. Nothing without a stereo device or an eye function.
+    void RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRenderFunction* function);
+    // After "OnPostRender": the flare layer (none is registered), the post-render function and
+    // the behaviours' "OnRenderObject".
+    void RenderLensFlares(const CameraPostRender* postRender);
+
     // ---- Render loop bookkeeping
     // After each render loop: the shadow map cache is cleared unless the camera renders in
     // stereo.
@@ -356,6 +405,11 @@ private:
     bool IsTargetBuffer(const RenderSurfaceBase* surface) const;
     void RefreshCurrentTargetTexture();
     void ReRegisterWithRenderManager();
+    void PrepareCullingParameters(const CullingOptions& options, int32_t renderingPath, CullResults& results);
+    void CullScene(const CameraRenderingParams& params, CullResults& results);
+    void CullLODGroups(CullResults& results);
+    void FinishCulling(const CameraRenderingParams& params, CullResults& results);
+    friend class CameraRenderer;
 
     // Cached matrices.
     mutable Matrix4x4f m_WorldToCameraMatrix;
@@ -416,6 +470,8 @@ private:
 
     // Run-time state.
     bool m_IsRendering = false;
+    bool m_IsRenderingStandalone = false;
+    bool m_IsCulling = false;
     bool m_StereoIntoTexture = false;
     bool m_ExplicitTargetDepth = false;
     bool m_InsideRenderStereo = false;

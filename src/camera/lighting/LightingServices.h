@@ -3,10 +3,14 @@
 // the cameras and installs its implementation at start-up; until then the Null services
 // answer: there is nothing to light with, no skybox, and a camera's shadow map cache keeps
 // nothing.
+#include <cstdint>
+
 #include "core/memory/MemLabel.h"
 
 class Camera;
 class Material;
+struct CullResults;
+struct SceneCullingParameters;
 
 // A camera's cache of the shadow maps its render loops drew, kept between the loops of one
 // frame. The lighting library defines what an entry holds; the camera owns the cache and
@@ -31,6 +35,15 @@ public:
     virtual void DrawSkybox(Material& material, Camera& camera) = 0;
     // Every loaded light recomputes its shared data (after the light colour flags changed).
     virtual void RefreshAllLights() = 0;
+    // The number of lights in the light manager's list; culling schedules no light job
+    // without one.
+    virtual int32_t GetLightCount() { return 0; }
+    // Fills the results' active lights and starts the light and shadow-caster culling job
+    // (its fence: the results' light culling fence). Only called when there are lights.
+    virtual void ScheduleLightCulling(const SceneCullingParameters&, CullResults&) {}
+    // After the offscreen cameras: the reflection probes due this frame render and the
+    // time-sliced updates advance.
+    virtual void UpdateReflectionProbes() {}
 };
 
 class NullShadowMapCache : public ShadowMapCache

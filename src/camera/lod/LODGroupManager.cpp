@@ -9,6 +9,7 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "graphics/quality/QualitySettings.h"
+#include "camera/rendermanager/CameraLibraryServices.h"
 #include "graphics/scene/CameraServices.h"
 #include "graphics/scene/CullingParameters.h"
 #include "graphics/scene/SceneNode.h"
@@ -19,25 +20,6 @@
 namespace
 {
 LODGroupManager* gLODGroupManager = nullptr;
-
-// What render nodes ask of LOD groups. A renderer's group would come from its LOD group
-// component, which is not registered, so a renderer belongs to none; fades come from the
-// culling results' per-manager selections.
-class LODCameraServices final : public NullCameraServices
-{
-public:
-    float CalculateLODFade(const void* lodData, const SceneNode& node) override
-    {
-        if (lodData == nullptr)
-            return 0.0f;
-        const LODSelectionResult& result = static_cast<const LODSelectionResult*>(lodData)[node.lodGroupManagerIndex];
-        const uint32_t index = node.GetLODGroupIndex();
-        if (index >= result.count)
-            return 0.0f;
-        return ::CalculateLODFade(node.lodMask, result.masks[index], result.fades[index]);
-    }
-};
-LODCameraServices gLODCameraServices;
 
 void InitializeCallback(void*)
 {
@@ -447,7 +429,7 @@ void InitializeLODGroupManager()
     if (gLODGroupManager != nullptr)
         return;
     gLODGroupManager = TOLVA_NEW(LODGroupManager, kMemRenderer)();
-    SetCameraServices(&gLODCameraServices);
+    InstallCameraLibraryServices();
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr())
     {
         gLODGroupManager->m_Dispatch = dispatch;
@@ -473,8 +455,18 @@ void CleanupLODGroupManager()
     }
     TOLVA_DELETE(gLODGroupManager, kMemRenderer);
     gLODGroupManager = nullptr;
-    if (&GetCameraServices() == &gLODCameraServices)
-        SetCameraServices(nullptr);
+    RemoveCameraLibraryServices();
+}
+
+float CalculateNodeLODFade(const LODSelectionResult* lodData, const SceneNode& node)
+{
+    if (lodData == nullptr)
+        return 0.0f;
+    const LODSelectionResult& result = lodData[node.lodGroupManagerIndex];
+    const uint32_t index = node.GetLODGroupIndex();
+    if (index >= result.count)
+        return 0.0f;
+    return ::CalculateLODFade(node.lodMask, result.masks[index], result.fades[index]);
 }
 
 void CollectLODGroupManagers(std::vector<LODGroupManager*>& managers)

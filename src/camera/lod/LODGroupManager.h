@@ -14,6 +14,8 @@
 #include "core/containers/dynamic_array.h"
 #include "core/math/Vector3f.h"
 
+struct SceneNode;
+
 class Object;
 class TransformChangeDispatch;
 struct LODParameters;
@@ -143,6 +145,8 @@ void InitializeLODGroupManager();
 void CleanupLODGroupManager();
 // The managers culling asks, by manager index; the global one in slot 0.
 void CollectLODGroupManagers(std::vector<LODGroupManager*>& managers);
+// The fade of a renderer with this scene node from one selection per manager (0 without).
+float CalculateNodeLODFade(const LODSelectionResult* lodData, const SceneNode& node);
 
 // One group's mask and fade for relative distance c (the previous values in, the new out).
 void CalculateLODMask(const LODGroupData& group, int32_t maximumLOD, uint8_t startBit, uint8_t& mask, float& fade,

@@ -112,6 +112,8 @@ public:
     // The texture the stack's cameras draw into; null for the back buffer.
     RenderTexture* GetOrCreateIntermediateTarget();
     void SetIntermediateTarget(RenderTexture* texture) { m_IntermediateTexture = texture; }
+    // The intermediate texture when one was made (null otherwise); makes none.
+    RenderTexture* GetIntermediateTargetIfMade() const { return m_IntermediateTexture; }
     RenderTextureDesc GetIntermediateDesc() const;
     bool UsesDynamicResolution() const;
     // Where the current camera's image filters read from (source) and write to.

@@ -1,6 +1,20 @@
 #include "camera/rendermanager/RenderManager.h"
 
 #include "camera/camera/Camera.h"
+#include "camera/camera/CameraRender.h"
+#include "camera/culling/CullResults.h"
+#include "camera/lighting/LightingServices.h"
+#include "camera/rendermanager/CameraLibraryServices.h"
+#include "camera/rendermanager/CameraScriptEvents.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "core/memory/MemoryManager.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/renderer/PerCameraIntermediateRenderers.h"
+#include "graphics/scene/RendererScene.h"
+#include "objects/behaviour/Behaviour.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "player/platform/PlayerShell.h"
 
 namespace
 {
@@ -10,11 +24,188 @@ int32_t InstanceIDOf(const Camera* camera)
 {
     return camera != nullptr ? camera->GetInstanceID() : 0;
 }
+
+// The renderer scene hears which of its renderers each culling found visible.
+void UpdateSceneBecameVisible(CullResults& results, const CullingParameters&)
+{
+    const VisibleIndices& statics = results.visible[kCullStaticRenderers];
+    const VisibleIndices& dynamics = results.visible[kCullDynamicRenderers];
+    GetRendererScene().UpdateBecameVisible(statics.indices.data(), statics.size, dynamics.indices.data(), dynamics.size);
+}
 } // namespace
 
 RenderManager* GetRenderManager()
 {
     return gRenderManager;
+}
+
+void InitializeRenderManager()
+{
+    if (gRenderManager != nullptr)
+        return;
+    gRenderManager = TOLVA_NEW(RenderManager, kMemRenderer)();
+    GlobalCallbacks::Get().cullingFinished.Register(&UpdateSceneBecameVisible);
+    InstallCameraLibraryServices();
+    // The halo manager comes with the halos.
+}
+
+void CleanupRenderManager()
+{
+    if (gRenderManager == nullptr)
+        return;
+    RemoveCameraLibraryServices();
+    GlobalCallbacks::Get().cullingFinished.Unregister(&UpdateSceneBecameVisible);
+    TOLVA_DELETE(gRenderManager, kMemRenderer);
+    gRenderManager = nullptr;
+}
+
+// ---- Per-frame rendering ------------------------------------------------------------------------
+
+void RenderManager::RenderOffscreenCameras()
+{
+    // No scriptable render pipeline exists on this platform: the offscreen list is always
+    // rendered here.
+    m_InsideRendering = true;
+    RenderCameraStacks(m_Offscreen, -1, nullptr);
+    GetLightingServices().UpdateReflectionProbes();
+    m_InsideRendering = false;
+    AddRemovePendingCameras();
+}
+
+void RenderManager::RenderDisplayCameras(int32_t display, const CameraPostRender* postRender)
+{
+    m_InsideRendering = true;
+    RenderCameraStacks(m_Onscreen, display, postRender);
+    m_InsideRendering = false;
+    AddRemovePendingCameras();
+}
+
+void RenderManager::RenderCameraStacks(const CameraList& cameras, int32_t display, const CameraPostRender* postRender)
+{
+    std::vector<CameraStack> stacks;
+    FindCameraStacks(cameras, stacks);
+    for (size_t i = 0; i < stacks.size(); ++i)
+    {
+        CameraStackRenderingState state;
+        m_CurrentStackState = &state;
+        state.SetupFromStack(stacks[i], i == 0);
+        for (int32_t id : stacks[i].cameras)
+        {
+            Camera* camera = dynamic_instanceID_cast<Camera>(id);
+            if (display >= 0)
+            {
+                if (camera == nullptr || !camera->GetEnabled() || camera->GetTargetDisplay() != display ||
+                    !GetPlayerShell().IsDisplayRendered(display))
+                    continue;
+                // A stereo camera waits for a stereo device that can take the frame; its
+                // intermediate renderers are still cleared.
+                if (camera->GetStereoEnabled())
+                {
+                    IVRDevice* device = GetIVRDevice();
+                    if (device == nullptr || !device->IsReadyToRender())
+                    {
+                        if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+                            perCamera->ClearRenderers(id);
+                        continue;
+                    }
+                }
+            }
+            state.SetCurrentCamera(camera);
+            if (camera != nullptr && camera->GetEnabled())
+                RenderCamera(*camera, state, postRender, display >= 0 && camera->GetStereoEnabled());
+        }
+        state.ReleaseTemporaries();
+        m_CurrentStackState = nullptr;
+    }
+}
+
+void RenderManager::RenderCamera(Camera& camera, CameraStackRenderingState& state, const CameraPostRender* postRender,
+                                 bool stereo)
+{
+    const int32_t id = camera.GetInstanceID();
+    RendererScene& scene = GetRendererScene();
+    scene.BeginCameraRender();
+    state.SetCurrentCamera(&camera);
+    SetCurrentCamera(&camera);
+    if (stereo)
+    {
+        // The stereo road culls each eye by itself.
+        DefaultPerformEyeRenderFunction eyes;
+        camera.RenderStereo(kRenderFlagSetTargetAndViewport, 0, &eyes);
+        if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+            perCamera->ClearRenderers(id);
+    }
+    else
+    {
+        CullResults results;
+        if (dynamic_instanceID_cast<Camera>(id) == &camera && camera.GetEnabled())
+            camera.CullWithDefaultOptions(results, 0);
+        if (dynamic_instanceID_cast<Camera>(id) == &camera && camera.GetEnabled())
+        {
+            camera.UpdateVelocity();
+            camera.RenderWithDefaultFunction(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport, postRender);
+        }
+        if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+            perCamera->ClearRenderers(id);
+    }
+    scene.EndCameraRender();
+}
+
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+    IntrusiveList<Behaviour> pending;
+    pending.SpliceBack(m_RenderObjectBehaviours);
+    while (!pending.empty())
+    {
+        IntrusiveListNode<Behaviour>& node = *pending.begin();
+        m_RenderObjectBehaviours.PushBack(node);
+        if (node.owner != nullptr)
+            GetCameraScriptEvents().CallOnRenderObject(*node.owner);
+    }
+}
+
+bool RenderManager::AnyCameraUsesMotionVectors() const
+{
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+        {
+            const Camera* camera = dynamic_instanceID_cast<Camera>(id);
+            if (camera != nullptr && camera->GetEnabled() && (camera->GetDepthTextureMode() & kDepthTextureMotionVectors) != 0)
+                return true;
+        }
+    return false;
+}
+
+void RenderManager::UpdatePreviousViewProjections()
+{
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            if (Camera* camera = dynamic_instanceID_cast<Camera>(id))
+                camera->UpdatePreviousViewProjection();
+}
+
+void RenderManager::ClearAllIntermediateRenderers()
+{
+    if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+        perCamera->ClearAll();
+}
+
+void RenderManager::UpdateAllCameraAspects()
+{
+    for (int32_t id : m_Onscreen)
+        if (Camera* camera = dynamic_instanceID_cast<Camera>(id))
+            if (camera->IsImplicitAspect())
+                camera->ResetAspect();
+}
+
+std::vector<Camera*> RenderManager::GetAllCameras() const
+{
+    std::vector<Camera*> cameras;
+    cameras.reserve(m_Onscreen.size() + m_Offscreen.size());
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+            cameras.push_back(dynamic_instanceID_cast<Camera>(id));
+    return cameras;
 }
 
 void RenderManager::AddCamera(Camera* camera)

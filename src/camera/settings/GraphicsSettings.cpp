@@ -1,6 +1,7 @@
 #include "camera/settings/GraphicsSettings.h"
 
 #include "camera/lighting/LightingServices.h"
+#include "camera/rendermanager/RenderManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "graphics/renderer/RenderPipelineMaterials.h"
@@ -13,7 +14,9 @@
 
 void GraphicsSettings::RegisterClass()
 {
-    ObjectClassDescription description{"GraphicsSettings", "", kGraphicsSettingsClassID, false, false, nullptr, nullptr, nullptr};
+    // The render manager lives from this class's start-up to its shutdown.
+    ObjectClassDescription description{"GraphicsSettings", "", kGraphicsSettingsClassID, false, false, &InitializeRenderManager,
+                                       nullptr, &CleanupRenderManager};
     description.module = "Core";
     RegisterObjectClass<GraphicsSettings>(description);
 }

@@ -135,54 +135,322 @@ uint32_t ConvertQuadsToTriangles(const uint16_t* source, uint32_t count, uint16_
 
 namespace
 {
-void TransformPoint(const Matrix4x4f& m, const float* in, float* out)
+// What every path reads of the call.
+struct VertexTransformCall
 {
-    for (int row = 0; row < 3; ++row)
-        out[row] = m.Get(row, 0) * in[0] + m.Get(row, 1) * in[1] + m.Get(row, 2) * in[2] + m.Get(row, 3);
+    uint8_t* out;
+    const uint8_t* source;
+    const uint8_t* extra;
+    uint32_t count;
+    uint32_t stride;
+    uint32_t extraStride;
+    uint32_t extraWords;
+    int32_t normalOffset;
+    int32_t tangentOffset;
+    uint32_t flags;
+    uint32_t color;
+    // Positions: the matrix, mirrored by the flags.
+    float m[16];
+    // Normals and tangents: the 3x3 part (or its inverse transpose), column-major 3x3.
+    float n[9];
+    // Synthesised normal and tangent.
+    float normal[3];
+    float tangent[4];
+};
+
+inline void Point(const float* m, const float* in, float* out)
+{
+    out[0] = m[0] * in[0] + m[4] * in[1] + m[8] * in[2] + m[12];
+    out[1] = m[1] * in[0] + m[5] * in[1] + m[9] * in[2] + m[13];
+    out[2] = m[2] * in[0] + m[6] * in[1] + m[10] * in[2] + m[14];
 }
 
-void TransformDirection(const Matrix4x4f& m, const float* in, float* out)
+inline void Direction(const float* n, const float* in, float* out)
 {
-    for (int row = 0; row < 3; ++row)
-        out[row] = m.Get(row, 0) * in[0] + m.Get(row, 1) * in[1] + m.Get(row, 2) * in[2];
-}
+    out[0] = n[0] * in[0] + n[3] * in[1] + n[6] * in[2];
+    out[1] = n[1] * in[0] + n[4] * in[1] + n[7] * in[2];
+    out[2] = n[2] * in[0] + n[5] * in[1] + n[8] * in[2];
 }
 
-void TransformVerticesStrided(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions,
-                              uint32_t stride, int32_t normalOffset, int32_t tangentOffset, const uint8_t* otherSource,
-                              uint32_t otherStride, uint32_t otherSize)
+VertexTransformCall MakeCall(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* source,
+                             int32_t normalOffset, int32_t tangentOffset, uint32_t stride, const uint8_t* extra,
+                             uint32_t extraStride, uint32_t extraSize, uint64_t options)
 {
-    uint8_t* out = destination;
-    for (uint32_t v = 0; v < count; ++v)
+    VertexTransformCall call;
+    call.out = destination;
+    call.source = source;
+    call.extra = extraSize >= 4 ? extra : nullptr;
+    call.count = count;
+    call.stride = stride;
+    call.extraStride = extraStride;
+    call.extraWords = call.extra != nullptr ? extraSize / 4 : 0;
+    call.normalOffset = normalOffset;
+    call.tangentOffset = tangentOffset;
+    call.flags = uint32_t(options);
+    call.color = uint32_t(options >> 32);
+    std::memcpy(call.m, matrix.m_Data, sizeof(call.m));
+    // Mirroring negates the first (x) or second (y) column: positions only.
+    if ((call.flags & kVertexTransformMirrorX) != 0)
+        for (int r = 0; r < 3; ++r)
+            call.m[r] = -call.m[r];
+    if ((call.flags & kVertexTransformMirrorY) != 0)
+        for (int r = 0; r < 3; ++r)
+            call.m[4 + r] = -call.m[4 + r];
+    const float* a = matrix.m_Data;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            call.n[c * 3 + r] = a[c * 4 + r];
+    if ((call.flags & kVertexTransformInverseTranspose) != 0)
     {
-        const uint8_t* vertex = positions + size_t(v) * stride;
-        float in[4];
-        float result[3];
+        // Inverse transpose = cofactor matrix / determinant.
+        const float* q = call.n;
+        auto at = [q](int r, int c) { return q[c * 3 + r]; };
+        float cof[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+            {
+                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                cof[c * 3 + r] = at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1);
+            }
+        const float det = at(0, 0) * cof[0] + at(0, 1) * cof[3] + at(0, 2) * cof[6];
+        const float inv = det != 0.0f ? 1.0f / det : 0.0f;
+        for (int i = 0; i < 9; ++i)
+            call.n[i] = cof[i] * inv;
+    }
+    const bool sprite = (call.flags & kVertexTransformSprite) != 0;
+    const float towards[3] = {0.0f, 0.0f, sprite ? -1.0f : 1.0f};
+    Direction(call.n, towards, call.normal);
+    call.tangent[0] = a[0];
+    call.tangent[1] = a[1];
+    call.tangent[2] = a[2];
+    call.tangent[3] = sprite ? -1.0f : 1.0f;
+    return call;
+}
+
+// One of the eight generic variants: flags asked for or not, source normals and tangents
+// present or not.
+template<bool kAnyOutputFlag, bool kNormal, bool kTangent>
+void GenericVariant(const VertexTransformCall& c)
+{
+    const bool writeNormal = kNormal || (kAnyOutputFlag && (c.flags & kVertexTransformWriteNormal) != 0);
+    const bool writeColor = kAnyOutputFlag && (c.flags & kVertexTransformWriteColor) != 0;
+    const bool writeZeros = kAnyOutputFlag && (c.flags & kVertexTransformWriteZeroPair) != 0;
+    const bool writeTangent = kTangent || (kAnyOutputFlag && (c.flags & kVertexTransformWriteTangent) != 0);
+    const size_t extraBytes = size_t(c.extraWords) * 4;
+    uint8_t* out = c.out;
+    const uint8_t* vertex = c.source;
+    const uint8_t* extra = c.extra;
+    for (uint32_t v = 0; v < c.count; ++v)
+    {
+        float in[4], result[3];
         std::memcpy(in, vertex, 12);
-        TransformPoint(matrix, in, result);
+        Point(c.m, in, result);
         std::memcpy(out, result, 12);
         out += 12;
-        if (normalOffset >= 0)
+        if (writeNormal)
         {
-            std::memcpy(in, vertex + normalOffset, 12);
-            TransformDirection(matrix, in, result);
+            if (kNormal)
+            {
+                std::memcpy(in, vertex + c.normalOffset, 12);
+                Direction(c.n, in, result);
+                std::memcpy(out, result, 12);
+            }
+            else
+                std::memcpy(out, c.normal, 12);
+            out += 12;
+        }
+        if (writeColor)
+        {
+            std::memcpy(out, &c.color, 4);
+            out += 4;
+        }
+        if (extraBytes != 0)
+        {
+            std::memcpy(out, extra, extraBytes);
+            out += extraBytes;
+            extra += c.extraStride;
+        }
+        if (writeZeros)
+        {
+            std::memset(out, 0, 8);
+            out += 8;
+        }
+        if (writeTangent)
+        {
+            if (kTangent)
+            {
+                std::memcpy(in, vertex + c.tangentOffset, 16);
+                Direction(c.n, in, result);
+                std::memcpy(out, result, 12);
+                std::memcpy(out + 12, &in[3], 4);
+            }
+            else
+                std::memcpy(out, c.tangent, 16);
+            out += 16;
+        }
+        vertex += c.stride;
+    }
+}
+
+void RunGeneric(const VertexTransformCall& c)
+{
+    const bool any = (c.flags & (kVertexTransformWriteNormal | kVertexTransformWriteColor | kVertexTransformWriteZeroPair |
+                                 kVertexTransformWriteTangent)) != 0;
+    const bool normal = c.normalOffset >= 0;
+    const bool tangent = c.tangentOffset >= 0;
+    const int variant = (any ? 4 : 0) | (normal ? 2 : 0) | (tangent ? 1 : 0);
+    switch (variant)
+    {
+        case 0: GenericVariant<false, false, false>(c); break;
+        case 1: GenericVariant<false, false, true>(c); break;
+        case 2: GenericVariant<false, true, false>(c); break;
+        case 3: GenericVariant<false, true, true>(c); break;
+        case 4: GenericVariant<true, false, false>(c); break;
+        case 5: GenericVariant<true, false, true>(c); break;
+        case 6: GenericVariant<true, true, false>(c); break;
+        default: GenericVariant<true, true, true>(c); break;
+    }
+}
+
+// The sprite fast path: 20-byte vertices (position and one texture-coordinate pair), colour
+// always, the synthesised normal and tangent when asked.
+template<bool kWriteNormal, bool kWriteTangent>
+void SpriteKernel(const VertexTransformCall& c)
+{
+    uint8_t* out = c.out;
+    const uint8_t* vertex = c.source;
+    const uint8_t* extra = c.extra;
+    const bool zeros = (c.flags & kVertexTransformWriteZeroPair) != 0;
+    for (uint32_t v = 0; v < c.count; ++v)
+    {
+        float in[3], result[3];
+        std::memcpy(in, vertex, 12);
+        Point(c.m, in, result);
+        std::memcpy(out, result, 12);
+        out += 12;
+        if (kWriteNormal)
+        {
+            std::memcpy(out, c.normal, 12);
+            out += 12;
+        }
+        std::memcpy(out, &c.color, 4);
+        if (extra != nullptr)
+        {
+            std::memcpy(out + 4, extra, 8);
+            out += 12;
+            extra += c.extraStride;
+        }
+        else
+            out += 4;
+        if (zeros)
+        {
+            std::memset(out, 0, 8);
+            out += 8;
+        }
+        if (kWriteTangent)
+        {
+            std::memcpy(out, c.tangent, 16);
+            out += 16;
+        }
+        vertex += 20;
+    }
+}
+
+// The plain kernels (no flags): the extra words a compile-time count.
+template<uint32_t kWords, bool kNormal, bool kTangent>
+void PlainKernel(const VertexTransformCall& c)
+{
+    uint8_t* out = c.out;
+    const uint8_t* vertex = c.source;
+    const uint8_t* extra = c.extra;
+    for (uint32_t v = 0; v < c.count; ++v)
+    {
+        float in[4], result[3];
+        std::memcpy(in, vertex, 12);
+        Point(c.m, in, result);
+        std::memcpy(out, result, 12);
+        out += 12;
+        if (kNormal)
+        {
+            std::memcpy(in, vertex + c.normalOffset, 12);
+            Direction(c.n, in, result);
             std::memcpy(out, result, 12);
             out += 12;
         }
-        if (otherSize > 0)
+        if (kWords != 0)
         {
-            std::memcpy(out, otherSource + size_t(v) * otherStride, otherSize);
-            out += otherSize;
+            std::memcpy(out, extra, kWords * 4);
+            out += kWords * 4;
+            extra += c.extraStride;
         }
-        if (tangentOffset >= 0)
+        if (kTangent)
         {
-            std::memcpy(in, vertex + tangentOffset, 16);
-            TransformDirection(matrix, in, result);
+            std::memcpy(in, vertex + c.tangentOffset, 16);
+            Direction(c.n, in, result);
             std::memcpy(out, result, 12);
             std::memcpy(out + 12, &in[3], 4);
             out += 16;
         }
+        vertex += c.stride;
     }
+}
+
+typedef void (*PlainKernelFunc)(const VertexTransformCall&);
+template<bool kNormal, bool kTangent>
+constexpr PlainKernelFunc kPlainKernels[6] = {&PlainKernel<0, kNormal, kTangent>, &PlainKernel<1, kNormal, kTangent>,
+                                              &PlainKernel<2, kNormal, kTangent>, &PlainKernel<3, kNormal, kTangent>,
+                                              &PlainKernel<4, kNormal, kTangent>, &PlainKernel<5, kNormal, kTangent>};
+} // namespace
+
+uint32_t TransformedVertexStride(bool sourceHasNormal, bool sourceHasTangent, uint32_t extraSize, uint32_t flags)
+{
+    return 12 + (sourceHasNormal || (flags & kVertexTransformWriteNormal) != 0 ? 12 : 0) +
+           ((flags & kVertexTransformWriteColor) != 0 ? 4 : 0) + extraSize / 4 * 4 +
+           ((flags & kVertexTransformWriteZeroPair) != 0 ? 8 : 0) +
+           (sourceHasTangent || (flags & kVertexTransformWriteTangent) != 0 ? 16 : 0);
+}
+
+void TransformVerticesGeneric(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* source,
+                              int32_t normalOffset, int32_t tangentOffset, uint32_t stride, const uint8_t* extra,
+                              uint32_t extraStride, uint32_t extraSize, uint64_t options)
+{
+    RunGeneric(MakeCall(destination, matrix, count, source, normalOffset, tangentOffset, stride, extra, extraStride,
+                        extraSize, options));
+}
+
+void TransformVerticesStrided(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* source,
+                              int32_t normalOffset, int32_t tangentOffset, uint32_t stride, const uint8_t* extra,
+                              uint32_t extraStride, uint32_t extraSize, uint64_t options)
+{
+    const VertexTransformCall c =
+        MakeCall(destination, matrix, count, source, normalOffset, tangentOffset, stride, extra, extraStride, extraSize, options);
+    const uint32_t flags = c.flags;
+    const bool sameStride = extra == nullptr || extraStride == stride;
+    const bool normal = normalOffset >= 0, tangent = tangentOffset >= 0;
+    const bool askNormal = (flags & kVertexTransformWriteNormal) != 0, askTangent = (flags & kVertexTransformWriteTangent) != 0;
+    if ((flags & kVertexTransformSprite) != 0 && !normal && !tangent && stride == 20 && extraSize >= 8 && extraSize <= 11 &&
+        sameStride && (flags & kVertexTransformWriteColor) != 0 && !(askTangent && !askNormal))
+    {
+        if (askNormal && askTangent)
+            SpriteKernel<true, true>(c);
+        else if (askNormal)
+            SpriteKernel<true, false>(c);
+        else
+            SpriteKernel<false, false>(c);
+        return;
+    }
+    if ((flags & 0xFFu) == 0 && extraSize <= 23 && sameStride && !(tangent && !normal))
+    {
+        const uint32_t words = c.extraWords;
+        if (normal && tangent)
+            kPlainKernels<true, true>[words](c);
+        else if (normal)
+            kPlainKernels<true, false>[words](c);
+        else
+            kPlainKernels<false, false>[words](c);
+        return;
+    }
+    RunGeneric(c);
 }
 
 namespace
@@ -220,15 +488,15 @@ bool HasChannel(const MeshChannelLayout& layout, uint32_t channels, int channel)
 }
 }
 
-uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transformChannels)
+uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transformChannels, uint32_t flags)
 {
-    return 12 + (HasChannel(layout, transformChannels, kShaderChannelNormal) ? 12 : 0) +
-           FindCopiedBlock(layout, transformChannels).size +
-           (HasChannel(layout, transformChannels, kShaderChannelTangent) ? 16 : 0);
+    return TransformedVertexStride(HasChannel(layout, transformChannels, kShaderChannelNormal),
+                                   HasChannel(layout, transformChannels, kShaderChannelTangent),
+                                   FindCopiedBlock(layout, transformChannels).size, flags);
 }
 
 uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const MeshChannelLayout& layout,
-                           uint32_t firstVertex, uint32_t vertexCount, uint32_t transformChannels)
+                           uint32_t firstVertex, uint32_t vertexCount, uint32_t transformChannels, uint64_t options)
 {
     const ChannelInfo& position = layout.channels[kShaderChannelVertex];
     const uint32_t stride = layout.streamStrides[position.stream];
@@ -248,8 +516,8 @@ uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const
         otherStride = layout.streamStrides[block.stream];
         other = layout.streamData[block.stream] + size_t(firstVertex) * otherStride + block.offset;
     }
-    TransformVerticesStrided(destination, matrix, vertexCount, positions, stride, offsetOf(kShaderChannelNormal),
-                             offsetOf(kShaderChannelTangent), other, otherStride, block.size);
+    TransformVerticesStrided(destination, matrix, vertexCount, positions, offsetOf(kShaderChannelNormal),
+                             offsetOf(kShaderChannelTangent), stride, other, otherStride, block.size, options);
     return vertexCount;
 }
 

@@ -63,20 +63,50 @@ uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, si
 // Each quad a, b, c, d becomes the triangles a, b, c and a, c, d. Returns count / 4 * 6.
 uint32_t ConvertQuadsToTriangles(const uint16_t* source, uint32_t count, uint16_t* destination);
 
-// The strided vertex transform: count vertices into destination, each the position
-// (transformed as a point), the normal and the tangent (as directions, the tangent's w copied)
-// read stride bytes apart from positions (the normal and tangent at their offsets from the
-// position, -1 when absent), and otherSize bytes of the other channels copied from otherSource
-// (otherStride bytes apart). The output vertex is position, normal, other channels, tangent.
-void TransformVerticesStrided(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* positions,
-                              uint32_t stride, int32_t normalOffset, int32_t tangentOffset, const uint8_t* otherSource,
-                              uint32_t otherStride, uint32_t otherSize);
+// Options of TransformVerticesStrided: the low 32 bits are these flags, the high 32 bits a
+// packed RGBA32 colour (MakeVertexTransformOptions).
+enum VertexTransformFlags : uint32_t
+{
+    kVertexTransformWriteNormal = 0x01,
+    kVertexTransformWriteColor = 0x02,
+    kVertexTransformWriteZeroPair = 0x04,
+    kVertexTransformWriteTangent = 0x08,
+    kVertexTransformInverseTranspose = 0x10,
+    kVertexTransformSprite = 0x20,
+    kVertexTransformMirrorX = 0x40,
+    kVertexTransformMirrorY = 0x80,
+};
+inline uint64_t MakeVertexTransformOptions(uint32_t flags, uint32_t packedColor = 0)
+{
+    return uint64_t(flags) | (uint64_t(packedColor) << 32);
+}
+
+// The strided vertex transform: count vertices, stride bytes apart, each with its position
+// (3 floats) at offset 0, the normal (3 floats) and tangent (4 floats) at their offsets (-1:
+// absent), and extraSize bytes (copied as whole 4-byte words) of further data from extra,
+// extraStride bytes apart. Each output vertex is tightly packed: position (transformed as a
+// point, mirrored by the mirror flags), normal (when the source has one or the flags ask),
+// colour (flag), the extra words, 8 zero bytes (flag), tangent (when the source has one or the
+// flags ask). Normals and tangents are transformed by the matrix's 3x3 part (or its inverse
+// transpose) and are never mirrored; synthesised ones follow the sprite flag's sign. Picks
+// the sprite fast path, a plain loop for the channels present or the generic variants.
+void TransformVerticesStrided(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* source,
+                              int32_t normalOffset, int32_t tangentOffset, uint32_t stride, const uint8_t* extra,
+                              uint32_t extraStride, uint32_t extraSize, uint64_t options);
+// The generic path alone (any input); the dispatcher's other paths write the same bytes.
+void TransformVerticesGeneric(uint8_t* destination, const Matrix4x4f& matrix, uint32_t count, const uint8_t* source,
+                              int32_t normalOffset, int32_t tangentOffset, uint32_t stride, const uint8_t* extra,
+                              uint32_t extraStride, uint32_t extraSize, uint64_t options);
+// The bytes one output vertex of TransformVerticesStrided takes.
+uint32_t TransformedVertexStride(bool sourceHasNormal, bool sourceHasTangent, uint32_t extraSize, uint32_t flags);
 // The bytes one batched vertex takes for a transform channel mask over a layout.
-uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transformChannels);
+// flags: the vertex transform's (synthesised normal and tangent, colour, zero pair).
+uint32_t BatchedVertexStride(const MeshChannelLayout& layout, uint32_t transformChannels, uint32_t flags = 0);
 // Transforms vertexCount vertices of the mesh from firstVertex into destination with the
 // matrix (the channels of transformChannels that the layout has). Returns the vertex count.
+// options: as TransformVerticesStrided's (flags and colour).
 uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const MeshChannelLayout& layout,
-                           uint32_t firstVertex, uint32_t vertexCount, uint32_t transformChannels);
+                           uint32_t firstVertex, uint32_t vertexCount, uint32_t transformChannels, uint64_t options = 0);
 
 // Splits a static batch's run of submeshes (their index counts, in order) into draws of at
 // most kMaxStaticBatchIndices indices (strips count 3 more per join). Each entry of outDraws

@@ -107,6 +107,8 @@ struct GraphicsCaps
     bool has3DTextures = false;
     bool hasSRGB = false;
     bool clearThroughDeviceAlways = true;
+    // Every clear is drawn as a quad (devices whose clear ignores the viewport badly).
+    bool forceDrawnClears = false;
     // Cameras that draw a skybox still clear colour as well (tiled GPUs keep no old contents).
     bool needsFullClearOnSkybox = false;
     bool hasRenderTo3D = false;

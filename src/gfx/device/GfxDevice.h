@@ -319,9 +319,11 @@ public:
                                       VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
                                       int32_t topology);
     // Adds a mesh's vertices (transformed by matrix) and 16-bit indices; nothing without an
-    // open batch or past its limits.
+    // open batch or past its limits. options: the vertex transform's flags and colour
+    // (TransformVerticesStrided), for example a sprite's baked colour and flips.
     virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
-                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
+                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                  uint64_t options = 0);
     // Releases and draws the chunk with an identity world matrix of the given type and adds
     // the batch to the frame statistics; nothing without an open batch.
     virtual void EndDynamicBatching(int32_t transformType);

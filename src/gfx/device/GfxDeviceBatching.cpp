@@ -39,7 +39,7 @@ void GfxDevice::BeginDynamicBatching(uint32_t drawChannels, uint32_t transformCh
 }
 
 void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
-                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint64_t options)
 {
     if (!m_Batch.open)
         return;
@@ -59,7 +59,7 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayo
     const uint32_t written =
         CopyIndicesWithOffset(m_Batch.indexWrite, indices, 0, indexCount, firstVertex, m_Batch.verticesWritten,
                               topology == kPrimitiveTriangleStrip, !firstMesh);
-    TransformVertices(m_Batch.vertexWrite, matrix, layout, firstVertex, vertexCount, m_Batch.transformChannels);
+    TransformVertices(m_Batch.vertexWrite, matrix, layout, firstVertex, vertexCount, m_Batch.transformChannels, options);
     m_Batch.indexWrite += written;
     m_Batch.vertexWrite += size_t(vertexCount) * m_Batch.vertexStride;
     m_Batch.indicesWritten += written;

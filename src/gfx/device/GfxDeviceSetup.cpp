@@ -9,6 +9,7 @@
 #include "core/threads/ThreadPlatform.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDeviceReleaseQueue.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxThreadableDevice.h"
 #include "gfx/device/GfxDeviceServices.h"
@@ -133,6 +134,7 @@ GfxDevice* InitializeGfxDevice()
     services.CreateRenderTextureGlobalState();
     if (GetGraphicsCaps().usesGpuRequestQueue)
         services.CreateGpuRequestQueue();
+    GfxDeviceReleaseQueue::Create();
     GetTextureServices().SetBackBufferActive();
     GetPlayerLoopSlots().steps[kGfxDeviceFrameMaintenanceSlot] = &GfxDeviceFrameMaintenance;
     // The layouts declared by static objects get their shared formats.
@@ -283,6 +285,7 @@ void DestroyGfxDevice()
     DestroyTextureIdMap();
     services.ReleaseRenderTextureGlobalState();
     services.ReleaseGpuRequestQueue();
+    GfxDeviceReleaseQueue::Destroy();
 }
 
 void DestroyRealGfxDevice()
@@ -305,4 +308,6 @@ void GfxDeviceFrameMaintenance()
     GfxDeviceServices& services = GetGfxDeviceServices();
     if (services.HasGpuRequestQueue())
         services.ProcessGpuRequestQueue();
+    if (GfxDeviceReleaseQueue* queue = GfxDeviceReleaseQueue::Get())
+        queue->Update();
 }

@@ -155,21 +155,29 @@ void GatherFromNode(const InstancedProperty& property, const RenderNode& node, f
             break;
         }
         case kInstancingSpriteFlip:
-            out[0] = 1.0f - 2.0f * float(node.spriteFlipX != 0);
-            out[1] = 1.0f - 2.0f * float(node.spriteFlipY != 0);
-            break;
         case kInstancingSpriteColor:
         case kInstancingSpriteColorFlip:
-            out[0] = node.spriteColor.r;
-            out[1] = node.spriteColor.g;
-            out[2] = node.spriteColor.b;
-            out[3] = node.spriteColor.a;
-            if (property.GetBuiltin() == kInstancingSpriteColorFlip)
+        {
+            // A node that is not a sprite node draws white and unflipped.
+            static const SpriteNodeColorFlips kPlain{ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 0, 0};
+            const SpriteNodeColorFlips* sprite = GetSpriteNodeColorFlips(node);
+            const SpriteNodeColorFlips& values = sprite != nullptr ? *sprite : kPlain;
+            float* flips = out;
+            if (property.GetBuiltin() != kInstancingSpriteFlip)
             {
-                out[4] = 1.0f - 2.0f * float(node.spriteFlipX != 0);
-                out[5] = 1.0f - 2.0f * float(node.spriteFlipY != 0);
+                out[0] = values.color.r;
+                out[1] = values.color.g;
+                out[2] = values.color.b;
+                out[3] = values.color.a;
+                flips = out + 4;
+            }
+            if (property.GetBuiltin() != kInstancingSpriteColor)
+            {
+                flips[0] = 1.0f - 2.0f * float(values.flipX != 0);
+                flips[1] = 1.0f - 2.0f * float(values.flipY != 0);
             }
             break;
+        }
         case kInstancingObjectToWorld: std::memcpy(out, node.objectToWorld.m_Data, 64); break;
         case kInstancingWorldToObject:
         {
@@ -263,7 +271,7 @@ JobWaitHandle SubmitInstanceDataJob(const InstancingLayout& layout, const Instan
     job->source = source;
     const bool fromSheet = source.sheet != nullptr;
     const bool spriteNodes =
-        !fromSheet && count > 0 && source.nodes[source.items[first].nodeIndex].kind == kRenderNodeSprite;
+        !fromSheet && count > 0 && GetSpriteNodeColorFlips(source.nodes[source.items[first].nodeIndex]) != nullptr;
     bool spriteReported = false;
     for (const InstancedProperty& property : layout.properties)
     {

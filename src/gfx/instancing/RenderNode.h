@@ -17,12 +17,6 @@ class RenderNodeQueue;
 class ShaderPropertySheet;
 class SharedMaterialData;
 
-enum RenderNodeKind : uint8_t
-{
-    kRenderNodeOther = 0,
-    kRenderNodeSprite = 1,
-};
-
 // The renderer's packed settings word (24 bits), as BaseRenderer keeps it and nodes copy it.
 enum RendererPackedSettings : uint32_t
 {
@@ -165,12 +159,6 @@ struct RenderNode
     int32_t rendererInstanceID = 0;
     BaseRenderer* renderer = nullptr;
 
-    // Sprite renderers only.
-    ColorRGBAf spriteColor;
-    uint8_t spriteFlipX = 0;
-    uint8_t spriteFlipY = 0;
-    RenderNodeKind kind = kRenderNodeOther;
-
     uint32_t GetBatchKeyWord(int word) const { return uint32_t(batchKey >> (word * 32)); }
     // Static and real-time lightmap indices together.
     uint32_t GetLightmapWord() const { return uint32_t(lightmapIndex) | (uint32_t(realtimeLightmapIndex) << 16); }
@@ -185,3 +173,18 @@ struct RenderNode
         reflectionProbeIndex = -1;
     }
 };
+
+// What every sprite node's custom data begins with: the renderer's colour and flips, which
+// instanced draws gather per instance (single and batched draws bake them into the vertices).
+struct SpriteNodeColorFlips
+{
+    ColorRGBAf color;
+    uint8_t flipX = 0;
+    uint8_t flipY = 0;
+};
+
+// Sprite nodes are recognised by their draw callback, which the sprite renderer names at
+// class initialisation (null: no node is a sprite node).
+void SetSpriteRenderNodeDrawCallback(RenderNodeDrawFunc callback);
+// The node's colour and flips; null for a node that is not a sprite node.
+const SpriteNodeColorFlips* GetSpriteNodeColorFlips(const RenderNode& node);

@@ -169,11 +169,18 @@ bool ShaderPropertySheet::HasProperty(int32_t name) const
     return false;
 }
 
-int32_t ShaderPropertySheet::FindTextureOffset(int32_t name) const
+namespace
 {
-    const int32_t index = FindProperty(name, kShaderPropTexture);
-    return index < 0 ? -1 : int32_t(GetValueOffset(index));
+int32_t FindValueOffset(const ShaderPropertySheet& sheet, int32_t name, ShaderPropertyKind kind)
+{
+    const int32_t index = sheet.FindProperty(name, kind);
+    return index < 0 ? -1 : int32_t(sheet.GetValueOffset(index));
 }
+} // namespace
+
+int32_t ShaderPropertySheet::FindTextureOffset(int32_t name) const { return FindValueOffset(*this, name, kShaderPropTexture); }
+int32_t ShaderPropertySheet::FindFloatOffset(int32_t name) const { return FindValueOffset(*this, name, kShaderPropFloat); }
+int32_t ShaderPropertySheet::FindVectorOffset(int32_t name) const { return FindValueOffset(*this, name, kShaderPropVector); }
 
 const ShaderTextureSlot* ShaderPropertySheet::FindTextureSlot(int32_t name) const
 {

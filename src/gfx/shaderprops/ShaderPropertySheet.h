@@ -151,8 +151,11 @@ public:
     // ---- Lookup: absolute indices (into the name and descriptor arrays), -1 when absent.
     int32_t FindProperty(int32_t name, ShaderPropertyKind kind) const;
     bool HasProperty(int32_t name) const;
-    // Byte offset of a texture property's slot, -1 when absent.
+    // Byte offset of a texture property's slot, of a float's or of a vector's value; -1 when
+    // absent.
     int32_t FindTextureOffset(int32_t name) const;
+    int32_t FindFloatOffset(int32_t name) const;
+    int32_t FindVectorOffset(int32_t name) const;
     const ShaderTextureSlot* FindTextureSlot(int32_t name) const;
     // The slot of a texture property by absolute index.
     ShaderTextureSlot GetTextureSlot(int32_t index) const;

@@ -300,4 +300,5 @@ struct GfxCmdDynamicBatchMesh
     uint32_t firstVertex;
     uint32_t vertexCount;
     uint32_t indexCount;
+    uint64_t options;
 };

@@ -167,7 +167,8 @@ public:
                               VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
                               int32_t topology) override;
     void DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
-                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) override;
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                          uint64_t options = 0) override;
     void EndDynamicBatching(int32_t transformType) override;
 
     // ---- GPU skinning

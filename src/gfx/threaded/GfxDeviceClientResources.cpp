@@ -338,12 +338,12 @@ void GfxDeviceClient::BeginDynamicBatching(uint32_t drawChannels, uint32_t trans
 }
 
 void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const MeshChannelLayout& layout, uint32_t firstVertex,
-                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount)
+                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint64_t options)
 {
     if (!IsGateOpen(kGfxCmdDynamicBatchMesh))
-        return m_RealDevice->DynamicBatchMesh(matrix, layout, firstVertex, vertexCount, indices, indexCount);
+        return m_RealDevice->DynamicBatchMesh(matrix, layout, firstVertex, vertexCount, indices, indexCount, options);
     RecordCommand(kGfxCmdDynamicBatchMesh,
-                  GfxCmdDynamicBatchMesh{matrix, layout, indices, firstVertex, vertexCount, indexCount});
+                  GfxCmdDynamicBatchMesh{matrix, layout, indices, firstVertex, vertexCount, indexCount, options});
 }
 
 void GfxDeviceClient::EndDynamicBatching(int32_t transformType)

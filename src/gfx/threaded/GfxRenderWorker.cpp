@@ -577,7 +577,7 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
             const GfxCmdDynamicBatchMesh& mesh = *static_cast<const GfxCmdDynamicBatchMesh*>(
                 reader.ReadInPlace(sizeof(GfxCmdDynamicBatchMesh), 8));
             real.DynamicBatchMesh(mesh.matrix, mesh.layout, mesh.firstVertex, mesh.vertexCount, mesh.indices,
-                                  mesh.indexCount);
+                                  mesh.indexCount, mesh.options);
             reader.Release();
             break;
         }

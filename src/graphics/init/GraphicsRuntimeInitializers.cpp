@@ -1,5 +1,6 @@
 #include "graphics/init/GraphicsRuntimeInitializers.h"
 
+#include "graphics/grab/GrabPass.h"
 #include "graphics/renderer/RendererSceneRegistration.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/renderer/SortingGroupRegistry.h"
@@ -38,10 +39,21 @@ void CleanupRendererRegistration(void*)
     DestroyRenderersPerGameObject();
 }
 
+void InitGrabPasses(void*)
+{
+    GrabPass::InstallGrabOperations();
+}
+void CleanupGrabPasses(void*)
+{
+    GrabPass::ReleaseTextures();
+    GrabPass::RemoveGrabOperations();
+}
+
 const RuntimeInitializeAndCleanupEntry kGraphicsEntries[] = {
     {&InitCanvasBatchRendererPool, &CleanupCanvasBatchRendererPoolEntry, kCanvasBatchRendererPoolOrder},
     {&InitRendererScene, &CleanupRendererScene, kRendererSceneOrder},
     {&InitRendererRegistration, &CleanupRendererRegistration, kRendererRegistrationOrder},
+    {&InitGrabPasses, &CleanupGrabPasses, kGrabPassOrder},
 };
 bool gGraphicsProcessRegistryDone = false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The graphics library's runtime (initialise, clean up) pairs: the renderer scene with its
-// registration tables and the block pool of the canvas batch renderers. The program calls this
+// registration tables, the block pool of the canvas batch renderers and the grab passes. The program calls this
 // once before RuntimeStaticInitialize.
 #include "core/init/RuntimeInitializeAndCleanup.h"
 
@@ -9,6 +9,8 @@ inline constexpr int32_t kCanvasBatchRendererPoolOrder = -1;
 // The renderers-per-game-object table, the renderer update manager and the sorting-group
 // registry.
 inline constexpr int32_t kRendererRegistrationOrder = 0;
+// The grab operations of grab passes, installed into the shader run time.
+inline constexpr int32_t kGrabPassOrder = 0;
 
 // Into `registry` (the process registry when null); a second call for the process registry
 // does nothing.

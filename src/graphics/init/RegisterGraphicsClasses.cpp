@@ -8,6 +8,7 @@
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
@@ -25,4 +26,5 @@ void RegisterGraphicsClasses()
     MeshFilter::RegisterClass();
     MeshRenderer::RegisterClass();
     RegisterSpriteClasses();
+    SpriteRenderer::RegisterClass();
 }

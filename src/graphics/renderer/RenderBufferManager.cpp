@@ -9,6 +9,7 @@
 #include "core/memory/MemoryPool.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
+#include "graphics/grab/GrabPass.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "objects/base/Object.h"
@@ -258,6 +259,8 @@ void DestroyRenderBufferManager(bool destroyTextures)
         return;
     if (destroyTextures)
         gRenderBufferManager->ReleaseAll();
+    // The grab passes' textures were the pool's.
+    GrabPass::ForgetTextures();
     if (&GetTemporaryRenderTexturePool() == gRenderBufferManager)
         SetTemporaryRenderTexturePool(nullptr);
     TOLVA_DELETE(gRenderBufferManager, kMemRenderer);

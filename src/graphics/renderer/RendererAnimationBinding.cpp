@@ -64,7 +64,7 @@ bool ChannelOfLetter(char c, uint32_t& channel, uint32_t& kind)
 
 // ---------------------------------------------------------------------------------------
 // Material slots.
-void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bind, int32_t instanceID) const
+void RendererAnimationBinding::SetObjectReferenceValue(const BoundCurve& bind, int32_t instanceID) const
 {
     Renderer* renderer = TargetOf(bind);
     const int32_t slot = int32_t(AttributeOf(bind));
@@ -72,7 +72,7 @@ void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bind, int32_t inst
         renderer->SetMaterialAt(slot, instanceID);
 }
 
-int32_t RendererAnimationBinding::GetPPtrValue(const BoundCurve& bind) const
+int32_t RendererAnimationBinding::GetObjectReferenceValue(const BoundCurve& bind) const
 {
     const Renderer* renderer = TargetOf(bind);
     const int32_t slot = int32_t(AttributeOf(bind));

@@ -39,8 +39,8 @@ class RendererAnimationBinding : public IAnimationBinding
 public:
     float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
     void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bind, int32_t instanceID) const override;
-    int32_t GetPPtrValue(const BoundCurve& bind) const override;
+    void SetObjectReferenceValue(const BoundCurve& bind, int32_t instanceID) const override;
+    int32_t GetObjectReferenceValue(const BoundCurve& bind) const override;
     bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outputBinding) const override;
     const RuntimeTypeInfo* BindValue(Object& target, const GenericBinding& inputBinding, BoundCurve& bound) const override;
 };
@@ -50,8 +50,8 @@ class RendererMaterialAnimationBinding : public IAnimationBinding
 public:
     float GetFloatValue(const BoundCurve& bind) const override;
     void SetFloatValue(const BoundCurve& bind, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
+    void SetObjectReferenceValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetObjectReferenceValue(const BoundCurve&) const override { return 0; }
     bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outputBinding) const override;
     const RuntimeTypeInfo* BindValue(Object& target, const GenericBinding& inputBinding, BoundCurve& bound) const override;
 };

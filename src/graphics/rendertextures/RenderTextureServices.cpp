@@ -1,7 +1,9 @@
 // The hooks render textures call up through, and the services they install below them: the
-// player's "back buffer as active target" and the render-texture state the device makes.
+// player's "back buffer as active target", the splash screen's drawing and the render-texture
+// state the device makes.
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
+#include "graphics/splash/SplashScreen.h"
 #include "player/services/TextureServices.h"
 
 namespace
@@ -15,6 +17,7 @@ class RenderTextureTextureServices final : public NullTextureServices
 {
 public:
     void SetBackBufferActive() override { RenderTexture::SetActive(nullptr, 0, -1, 0, 0); }
+    void DrawSplashScreen(int32_t display) override { ::DrawSplashScreen(display); }
 };
 RenderTextureTextureServices gRenderTextureTextureServices;
 bool gRenderTextureServicesInstalled = false;

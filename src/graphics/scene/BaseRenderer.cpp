@@ -119,7 +119,6 @@ void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, const RenderNode
     {
         node.rendererInstanceID = 0;
     }
-    node.kind = kRenderNodeOther;
     node.renderer = const_cast<BaseRenderer*>(&renderer);
 }
 

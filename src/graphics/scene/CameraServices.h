@@ -53,6 +53,9 @@ public:
     // word (the renderer update manager advances its frame index on the value 4). False
     // without cameras.
     virtual bool AnyEnabledCameraHasFlags(uint32_t /*flags*/) { return false; }
+    // The graphics settings' sprite material ("m_SpritesDefaultMaterial"), the material a
+    // sprite renderer added by script starts with; 0 without graphics settings.
+    virtual int32_t GetSpritesDefaultMaterial() { return 0; }
 };
 
 class NullCameraServices : public CameraServices

@@ -79,7 +79,7 @@ struct CanvasBatchDrawData
     VertexDeclaration* vertexDeclaration;
     int32_t vertexStride;
     int32_t subBatchCount;
-    CanvasSubBatch* subBatches;
+    ::CanvasSubBatch* subBatches;
 };
 
 class CanvasBatchIntermediateRenderer : public IntermediateRenderer, public AssetUser
@@ -102,7 +102,7 @@ public:
     void Delete() override;
 
     size_t GetSubBatchCount() const { return m_SubBatches.size(); }
-    const CanvasSubBatch& GetSubBatch(size_t index) const { return m_SubBatches[index]; }
+    const ::CanvasSubBatch& GetSubBatch(size_t index) const { return m_SubBatches[index]; }
     CanvasBatchGeometry* GetGeometry() const { return m_Geometry; }
     uint16_t GetOrder() const { return m_Order; }
     bool GetClipRect() const { return m_ClipRect; }
@@ -125,7 +125,7 @@ private:
     int32_t m_VertexStride = 0;
     uint16_t m_Order = 0;
     bool m_ClipRect = false;
-    dynamic_array<CanvasSubBatch> m_SubBatches{kMemDynamicArray};
+    dynamic_array<::CanvasSubBatch> m_SubBatches{kMemDynamicArray};
 };
 
 // The block pool of the canvas batch renderers: made at runtime initialisation (or on first

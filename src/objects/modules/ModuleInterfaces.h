@@ -37,13 +37,7 @@ class IAnimationBinding;
 struct MonoObject;
 struct RuntimeTypeInfo;
 
-namespace kinetor
-{
-namespace animation
-{
 struct GenericBinding;
-}
-} // namespace kinetor
 class AnimatedPropertyEvaluator;
 struct AnimatedPropertyDescription;
 
@@ -58,7 +52,7 @@ public:
     // Objects of the type are animated through the binding stored under the number.
     virtual void RegisterAnimationBinding(const RuntimeTypeInfo* type, int32_t bindingNumber, IAnimationBinding* binding) = 0;
     // The clip's generic bindings and their count (null and 0 for an object that is no clip).
-    virtual const kinetor::animation::GenericBinding* GetClipGenericBindings(Object* clip, size_t& count) = 0;
+    virtual const GenericBinding* GetClipGenericBindings(Object* clip, size_t& count) = 0;
     // A legacy curve evaluator for the description and target (null for no description).
     virtual AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription* description, Object* target) = 0;
     // Destroys and frees the evaluator and clears the pointer.
@@ -336,6 +330,19 @@ public:
     // True when the device paces the frames itself this frame: the threaded graphics device
     // then does not wait for the render thread's previous present before a new frame.
     virtual bool HandlesFramePacing() { return false; }
+    // Camera rendering through the device: whether the device can take a frame now (a stereo
+    // camera is skipped while it cannot), the aspect of an eye for a camera's normalized
+    // viewport size, and the start of a camera's stereo rendering and of each eye (0 left,
+    // 1 right).
+    virtual bool IsReadyToRender() { return false; }
+    virtual float GetEyeAspect(float viewportWidth, float viewportHeight, int32_t eye)
+    {
+        (void)eye;
+        return viewportHeight > 0.0f ? viewportWidth / viewportHeight : 1.0f;
+    }
+    virtual void BeginCameraStereo(int32_t cameraInstanceID) { (void)cameraInstanceID; }
+    virtual void BeginEye(int32_t eye) { (void)eye; }
+    virtual void EndEye(int32_t eye) { (void)eye; }
 };
 class ImmediateDrawMesh;
 struct Rectf;
@@ -389,6 +396,27 @@ public:
     {
         (void)settings;
         return nullptr;
+    }
+    // Cursor queries on a generator this module returned (the cursor position of a
+    // character in the rect; the character nearest to a point).
+    virtual Vector2f GetCursorPosition(ITextMeshGenerator& generator, const Rectf& rect, int32_t index)
+    {
+        (void)generator, (void)rect, (void)index;
+        return Vector2f(0.0f, 0.0f);
+    }
+    virtual int32_t GetCursorIndexAtPosition(ITextMeshGenerator& generator, const Rectf& rect, const Vector2f& point)
+    {
+        (void)generator, (void)rect, (void)point;
+        return 0;
+    }
+    // Destroys every cached text mesh (the player's clean-up, before the modules go).
+    virtual void FlushGeneratorCache() {}
+    // How many of the characters fit into the width.
+    virtual int32_t GetCharacterIndexAtWidth(Font& font, const uint16_t* characters, int32_t count, int32_t size,
+                                             uint32_t style, float width)
+    {
+        (void)font, (void)characters, (void)count, (void)size, (void)style, (void)width;
+        return 0;
     }
 };
 }

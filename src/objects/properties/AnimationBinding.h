@@ -1,30 +1,62 @@
 #pragma once
-// The animation system's binding interface as the object model's property bindings see it:
-// a binding object turns a curve's attribute name into a bound property of a target object
-// and reads or writes that property as a float. The animation module owns the curves and
-// the table of binding objects by custom binding number; the object-side binding classes
-// implement this interface.
+// The address of one animated value (GenericBinding), the value once resolved against a
+// target object (BoundCurve), and the interface of the custom bindings that animate
+// properties in their own way (IAnimationBinding). Clips store generic bindings; the
+// animation module's binding registry turns them into bound curves and writes values
+// through them; the subsystems that own a class with special properties implement the
+// custom bindings and register them with the animation module by slot.
 #include <cstdint>
 
 #include "core/strings/String.h"
+#include "objects/transfer/ObjectReferenceField.h"
 
 class Object;
 struct RuntimeTypeInfo;
+class IAnimationBinding;
 
-// The result of binding generation: what a curve is bound to.
+// What one curve animates. The serialized form "GenericBinding" is read with the clip data
+// (its transfer routine lives with the clip's binding constant).
 struct GenericBinding
 {
-    uint32_t attribute = 0;   // the CRC-32 of the attribute name for the custom bindings
-    bool isPPtrCurve = false; // an object-reference curve
-    int32_t customType = 0;   // the custom binding number
+    uint32_t path = 0;         // CRC-32 of the transform path below the animated root
+    uint32_t attribute = 0;    // a transform binding's kind; an Animator value's name index; else a CRC-32
+    ObjectReference script;    // the script asset of a script field, else none
+    int32_t typeID = -1;       // persistent class ID of the animated component
+    uint8_t customType = 0;    // 0 none, 8 an Animator value, otherwise the custom binding's slot
+    uint8_t isPPtrCurve = 0;   // the value is an object reference
+    uint8_t isIntCurve = 0;    // the attribute names an enum field of the script's class; never stored
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+static_assert(sizeof(GenericBinding) % 4 == 0, "bindings pack in words");
+
+// How a bound curve reaches its value.
+enum BoundCurveKind : int32_t
+{
+    kUnboundCurve = 0,
+    kBoundTransformPosition = 1,
+    kBoundTransformRotation = 2,
+    kBoundTransformScale = 3,
+    kBoundTransformEuler = 4,
+    kBoundFloat = 5,
+    kBoundBool = 6,
+    kBoundGameObjectActive = 7,
+    kBoundScriptObjectReference = 9,
+    kBoundInt = 10,
+    kBoundEnum = 11,
+    kFirstCustomBoundCurve = 21, // 21 to 30: the custom binding in that registry slot
 };
 
-// A curve bound to one target.
+// A curve bound to one target. Kind 0 is unbound and nothing is written through it.
 struct BoundCurve
 {
-    Object* targetObject = nullptr;
-    int32_t customBindingIndex = -1; // the entry of the binding's own table
-    class IAnimationBinding* customBinding = nullptr;
+    void* valuePointer = nullptr;           // the bound field; a custom binding may keep anything here
+    int32_t kind = kUnboundCurve;
+    int32_t customBindingIndex = -1;        // the 32-bit value owned by the custom binding
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;         // the component, the GameObject (kind 7) or the Transform (1 to 4)
 };
 
 class IAnimationBinding
@@ -34,9 +66,13 @@ public:
     // Virtual operations, in slot order.
     virtual float GetFloatValue(const BoundCurve& bind) const = 0;
     virtual void SetFloatValue(const BoundCurve& bind, float value) const = 0;
-    virtual void SetPPtrValue(const BoundCurve& bind, int32_t instanceID) const = 0;
-    virtual int32_t GetPPtrValue(const BoundCurve& bind) const = 0;
+    virtual void SetObjectReferenceValue(const BoundCurve& bind, int32_t instanceID) const = 0;
+    virtual int32_t GetObjectReferenceValue(const BoundCurve& bind) const = 0;
+    // When the binding animates the attribute it writes the binding's attribute field and
+    // answers true.
     virtual bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outputBinding) const = 0;
+    // The type of the bound value, null when it cannot bind; may fill the value pointer and
+    // the binding's own 32-bit value.
     virtual const RuntimeTypeInfo* BindValue(Object& target, const GenericBinding& inputBinding, BoundCurve& bound) const = 0;
     virtual core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return core::string(); }
     virtual core::string CurveAttributeToSerializedPath(const GenericBinding&) const { return core::string(); }

@@ -17,8 +17,8 @@ public:
     // Slot 1: a different z moves the local position (x, y kept) and runs the object's
     // AwakeAfterLoad with the animation mode; an equal one does nothing.
     void SetFloatValue(const BoundCurve& bind, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
+    void SetObjectReferenceValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetObjectReferenceValue(const BoundCurve&) const override { return 0; }
     // Slot 4: only "m_LocalPosition.z" on a float curve.
     bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outputBinding) const override;
     // Slot 5: the float type for the bound attribute, else null.

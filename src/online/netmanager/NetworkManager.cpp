@@ -1,5 +1,9 @@
 #include "online/netmanager/NetworkManager.h"
 
+#include "online/netmanager/masterserver/MasterServerInterface.h"
+#include "online/netmanager/nat/ConnectionTester.h"
+#include "online/netmanager/nat/PingTime.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +93,9 @@ void NetworkManager::MainThreadCleanup()
 
 void NetworkManager::ReleaseNetworking()
 {
+    StopPings();
+    m_ConnectionTester.reset();
+    m_Punchthrough.Detach();
     m_Peer->Shutdown(0);
     for (NetworkView* view : m_AllViews)
         view->m_Manager = nullptr;
@@ -236,6 +243,14 @@ bool NetworkManager::InitializeServer(int connections, uint16_t port, const char
         if (m_ProxyAddress.ip == 0 || !m_Peer->Connect(proxyHost.c_str(), m_ProxyAddress.port, m_ProxyPassword, 12, 500))
             ErrorLog("Failed to connect to proxy server at %s", m_ProxyAddress.ToString().c_str());
     }
+    if (m_UseNAT)
+    {
+        // A server behind NAT stays reachable through the facilitator.
+        m_Punchthrough.Attach(*m_Peer);
+        const std::string facilitator = m_FacilitatorAddress.ToString(false);
+        if (m_FacilitatorAddress.ip == 0 || !m_Peer->Connect(facilitator.c_str(), m_FacilitatorAddress.port, "", 12, 500))
+            ErrorLog("Failed to connect to NAT facilitator at %s", m_FacilitatorAddress.ToString().c_str());
+    }
     m_PeerRole = kPeerServer;
     m_PlayerID = 0;
     m_ServerAddress = m_Peer->GetInternalID();
@@ -254,6 +269,8 @@ int NetworkManager::ConnectToHost(const char* host, uint16_t port, const std::st
         ErrorLog("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
         return -3;
     }
+    if (m_UseNAT)
+        DetachPunchthrough();
     if (m_UseProxy)
     {
         SystemAddress server;
@@ -285,6 +302,8 @@ int NetworkManager::ConnectToHost(const char* host, uint16_t port, const std::st
 
 void NetworkManager::Disconnect(uint32_t blockMs, bool resetSecurity)
 {
+    if (MasterServerInterface* masterServer = GetMasterServer())
+        masterServer->OnNetworkDisconnect();
     m_Peer->Shutdown(blockMs);
     if (m_PeerRole == kPeerServer || m_PeerRole == kPeerClient)
         SendScriptMessage("OnDisconnectedFromServer", netpeer::ID_DISCONNECTION_NOTIFICATION);
@@ -299,6 +318,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetSecurity)
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
+    m_WaitingForNATTarget = false;
     m_UsedScopes.clear();
     m_RPCBuffer.clear();
     m_RPCBufferBytes = 0;
@@ -308,12 +328,32 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetSecurity)
 
 void NetworkManager::NetworkUpdate()
 {
+    if (m_WaitingForNATTarget && Seconds() - m_NATWaitStart > 5.0)
+    {
+        m_WaitingForNATTarget = false;
+        ErrorLog("Unable to connect internally to NAT target(s), no response.");
+        FailedToConnect(-5);
+    }
+    if (m_ConnectionTester)
+        m_ConnectionTesterStatus = m_ConnectionTester->Step();
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        m_PingThread.WaitForExit(false);
+        // The queue's reference goes to the worker, which releases it when it ends.
+        PingTime* ping = m_PingQueue.front();
+        if (m_PingThread.Run(&PingTime::PingWorker, ping))
+            m_PingQueue.pop_front();
+    }
+    MasterServerInterface* masterServer = GetMasterServer();
     std::unique_ptr<netpeer::Packet> packet;
     if (m_MessageQueueRunning)
         packet = m_Peer->Receive();
     while (packet)
     {
-        HandlePacket(*packet);
+        if (masterServer != nullptr && packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->HandleMessage(*packet);
+        else
+            HandlePacket(*packet);
         packet.reset();
         if (m_MessageQueueRunning)
             packet = m_Peer->Receive();
@@ -390,7 +430,14 @@ void NetworkManager::HandleMessage(uint8_t messageID)
         FailedToConnect(netpeer::ID_ALREADY_CONNECTED);
         break;
     case netpeer::ID_NEW_INCOMING_CONNECTION:
-        if (m_PeerRole == kPeerServer)
+        if (m_ConnectionTesterAddress.IsAssigned() && sender == m_ConnectionTesterAddress)
+        {
+            // The tester reached this server's port from outside.
+            m_ConnectionTesterStatus = 2;
+            if (m_ConnectionTester)
+                m_ConnectionTester->Finish(2);
+        }
+        else if (m_PeerRole == kPeerServer)
             InfoLog("New connection established (%s)", senderText.c_str());
         else
         {
@@ -426,6 +473,18 @@ void NetworkManager::HandleMessage(uint8_t messageID)
         break;
     case netpeer::ID_PONG:
         LogStringMsg("Received pong from %s", senderText.c_str());
+        if (m_WaitingForNATTarget)
+        {
+            m_WaitingForNATTarget = false;
+            const std::string host = sender.ToString(false);
+            ConnectToHost(host.c_str(), sender.port, m_ServerPassword);
+        }
+        break;
+    case netpeer::ID_NAT_TARGET_NOT_CONNECTED:
+    case netpeer::ID_NAT_CONNECTION_TO_TARGET_LOST:
+    case netpeer::ID_NAT_PUNCHTHROUGH_FAILED:
+    case netpeer::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
+        HandleNATResult(messageID, sender);
         break;
     case ID_STATE_UPDATE:
     case ID_STATE_INITIAL:
@@ -455,6 +514,23 @@ void NetworkManager::HandleMessage(uint8_t messageID)
 
 void NetworkManager::ClientConnectionAccepted(const SystemAddress& sender)
 {
+    if (sender == m_FacilitatorAddress)
+    {
+        if (m_UseNAT && m_PeerRole != kPeerServer)
+        {
+            InfoLog("Connected to facilitator at %s", sender.ToString().c_str());
+            InfoLog("Doing NAT punch through to %s using %s", GuidText(m_NATTarget).c_str(), sender.ToString().c_str());
+            m_Punchthrough.Attach(*m_Peer);
+            if (!m_Punchthrough.OpenNAT(m_NATTarget, sender))
+                ErrorLog("Failed to send NAT punch through request to facilitator at %s", sender.ToString().c_str());
+            return;
+        }
+        if (m_PeerRole == kPeerServer)
+        {
+            InfoLog("Connected to facilitator at %s", sender.ToString().c_str());
+            return;
+        }
+    }
     if (m_PeerRole == kPeerServer && sender == m_ProxyAddress)
     {
         if (!m_UseProxy)
@@ -486,7 +562,7 @@ void NetworkManager::ClientConnectionAccepted(const SystemAddress& sender)
             m_Stream.WriteU64(m_ServerPassword.size());
             m_Stream.WriteRaw(m_ServerPassword.data(), m_ServerPassword.size());
         }
-        m_Stream.WriteBit(false); // no NAT punch-through in this build
+        m_Stream.WriteBit(m_UseNAT);
         m_Stream.WriteI32(kProtocolVersion);
         InfoLog("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
     }
@@ -616,6 +692,22 @@ void NetworkManager::ReceiveInitialization()
 
 void NetworkManager::HandleDisconnection(uint8_t messageID, const SystemAddress& sender)
 {
+    if ((m_PeerRole == kPeerServer && m_PreviousMasterServerAddress.IsAssigned() && sender == m_PreviousMasterServerAddress) ||
+        (m_PeerRole == kPeerServer && m_PreviousFacilitatorAddress.IsAssigned() && sender == m_PreviousFacilitatorAddress) ||
+        (m_ConnectionTesterAddress.IsAssigned() && sender == m_ConnectionTesterAddress))
+        return;
+    if (m_FacilitatorAddress.IsAssigned() && sender == m_FacilitatorAddress)
+    {
+        if (m_PeerRole == kPeerServer)
+        {
+            const std::string host = sender.ToString(false);
+            if (m_Peer->Connect(host.c_str(), sender.port, "", 12, 500))
+                LogString("Connection lost to NAT facilitator, reconnecting.");
+            else
+                ErrorLog("Failed to reconnect to NAT facilitator at %s", sender.ToString().c_str());
+        }
+        return;
+    }
     if (m_UseProxy && sender == m_ProxyAddress)
     {
         VerboseLog("Lost connection to proxy server at %s", sender.ToString().c_str());
@@ -1637,9 +1729,156 @@ void NetworkManager::OnQuit(bool quitStillRequested)
         return;
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
+    if (m_UseNAT)
+        DetachPunchthrough();
+    m_FacilitatorAddress = SystemAddress{0, 50005};
+    m_ConnectionTester.reset();
+    m_ConnectionTesterStatus = -1;
+    m_ConnectionTesterAddress = SystemAddress{0, 10737};
     m_MaxConnections = 0;
+    m_PingThread.WaitForExit(true);
     m_ProxyAddress = SystemAddress{0, 10746};
     m_UseProxy = false;
     m_ProxyPassword.clear();
     m_RelayPort = 0;
+}
+
+MasterServerInterface* NetworkManager::GetMasterServer() const
+{
+    return m_MasterServer != nullptr ? m_MasterServer : MasterServerInterface::Get();
+}
+
+void NetworkManager::DetachPunchthrough()
+{
+    m_Punchthrough.Detach();
+    m_UseNAT = false;
+}
+
+void NetworkManager::SetUseNAT(bool use)
+{
+    if (!use)
+        DetachPunchthrough();
+    m_UseNAT = use;
+}
+
+int NetworkManager::ConnectToNATTarget(uint64_t targetGuid, const std::string& password)
+{
+    const std::string facilitator = m_FacilitatorAddress.ToString(false);
+    if ((!m_Peer->IsActive() && !m_Peer->Startup(1, 0)) || m_FacilitatorAddress.ip == 0 ||
+        !m_Peer->Connect(facilitator.c_str(), m_FacilitatorAddress.port, "", 12, 500))
+    {
+        ErrorLog("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
+        return -3;
+    }
+    m_UseNAT = true;
+    m_NATTarget = targetGuid;
+    m_ServerPassword = password;
+    m_Punchthrough.Attach(*m_Peer);
+    InfoLog("Running as client. No player ID set yet.");
+    return 0;
+}
+
+bool NetworkManager::ConnectToNATTargetInternally(const char* host, uint16_t port, const std::string& password)
+{
+    if ((!m_Peer->IsActive() && !m_Peer->Startup(1, 0)) || !m_Peer->Ping(host, port))
+        return false;
+    m_ServerPassword = password;
+    m_WaitingForNATTarget = true;
+    m_NATWaitStart = Seconds();
+    return true;
+}
+
+void NetworkManager::ChangeFacilitator(const SystemAddress& address)
+{
+    const bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (!wasConnected)
+        return;
+    const std::string host = address.ToString(false);
+    if (!m_Peer->Connect(host.c_str(), address.port, "", 12, 500))
+        ErrorLog("Internal problem connecting to new facilitator address");
+}
+
+void NetworkManager::HandleNATResult(uint8_t messageID, const SystemAddress& sender)
+{
+    // Punch-through results matter only to a peer that uses NAT; others could be steered to
+    // connect anywhere by them.
+    if (!m_UseNAT)
+    {
+        ErrorLog("Ignored NAT punch-through result %d from %s: NAT is not in use", messageID, sender.ToString().c_str());
+        return;
+    }
+    netpeer::BitStream in(m_Packet->data.data(), m_Packet->data.size());
+    in.IgnoreBits(8);
+    switch (messageID)
+    {
+    case netpeer::ID_NAT_TARGET_NOT_CONNECTED:
+    case netpeer::ID_NAT_CONNECTION_TO_TARGET_LOST:
+    {
+        uint64_t target = 0;
+        if (!in.ReadU64(target))
+        {
+            ErrorLog("Unhandled message %d from %s", messageID, sender.ToString().c_str());
+            return;
+        }
+        if (messageID == netpeer::ID_NAT_TARGET_NOT_CONNECTED)
+            ErrorLog("NAT target %s not connected to NAT facilitator %s", GuidText(target).c_str(), sender.ToString().c_str());
+        else
+            ErrorLog("Connection to target %s lost", GuidText(target).c_str());
+        FailedToConnect(messageID);
+        return;
+    }
+    case netpeer::ID_NAT_PUNCHTHROUGH_FAILED:
+    {
+        bool initiated = false;
+        in.ReadBit(initiated); // a missing flag counts as 0
+        if (initiated)
+        {
+            ErrorLog("Initiating NAT punchthrough attempt to target %s failed", GuidText(m_Packet->guid).c_str());
+            FailedToConnect(messageID);
+        }
+        else
+            ErrorLog("Receiving NAT punchthrough attempt from target %s failed", GuidText(m_Packet->guid).c_str());
+        return;
+    }
+    default:
+        if (m_Packet->data.size() >= 2 && m_Packet->data[1] != 0)
+        {
+            InfoLog("Successfully performed NAT punchthrough to %s", sender.ToString().c_str());
+            m_ServerAddress = sender;
+            const std::string host = sender.ToString(false);
+            if (!m_Peer->Connect(host.c_str(), sender.port, m_ServerPassword, 12, 500))
+                ErrorLog("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                         "connections.");
+        }
+        else
+            InfoLog("Successfully accepted NAT punchthrough connection from %s", sender.ToString().c_str());
+        return;
+    }
+}
+
+int32_t NetworkManager::TestConnection(int32_t kind)
+{
+    if (m_ConnectionTester && m_ConnectionTester->GetRunning() > 0)
+        return m_ConnectionTesterStatus;
+    if (!m_ConnectionTester || !(m_ConnectionTester->GetAddress() == m_ConnectionTesterAddress))
+        m_ConnectionTester = std::make_unique<ConnectionTester>(m_ConnectionTesterAddress, this);
+    m_ConnectionTesterStatus = m_ConnectionTester->Begin(kind);
+    return m_ConnectionTesterStatus;
+}
+
+void NetworkManager::QueuePing(PingTime& ping)
+{
+    ping.Retain();
+    m_PingQueue.push_back(&ping);
+}
+
+void NetworkManager::StopPings()
+{
+    m_PingThread.WaitForExit(true);
+    for (PingTime* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
 }

@@ -3,6 +3,7 @@
 // client/server protocol on top of it, the player list, the per-frame receive loop with
 // the dispatch of every incoming message, the connection hand-shake and disconnection.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "core/handles/Identifiers.h"
+#include "core/threads/Thread.h"
+#include "netpeer/NatPlugins.h"
 #include "netpeer/BitStream.h"
 #include "netpeer/NetPeer.h"
 #include "objects/managers/GameManager.h"
@@ -21,6 +24,9 @@ namespace Tolva
 {
 class Component;
 }
+class ConnectionTester;
+class MasterServerInterface;
+class PingTime;
 
 // The script messages the layer sends ("OnPlayerConnected", "OnFailedToConnect", ...).
 class NetworkScriptMessages
@@ -135,6 +141,7 @@ public:
     static NetworkManager* Get();
 
     void SetScriptMessages(NetworkScriptMessages* messages);
+    NetworkScriptMessages& GetScriptMessages() { return *m_Messages; }
     void SetScriptCalls(NetworkScriptCalls* calls);
     NetworkScriptCalls& GetScriptCalls() { return *m_ScriptCalls; }
 
@@ -158,6 +165,39 @@ public:
     // manager's quit flags both cleared).
     void OnQuit();
     void OnQuit(bool quitStillRequested);
+
+    // NAT punch-through. A server with NAT in use keeps a connection to the facilitator; a
+    // client reaches a server behind NAT by its GUID through the facilitator. 0 when the
+    // connection to the facilitator started, -3 when it could not.
+    int ConnectToNATTarget(uint64_t targetGuid, const std::string& password);
+    void SetUseNAT(bool use);
+    bool GetUseNAT() const { return m_UseNAT; }
+    const netpeer::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetFacilitatorAddress(const netpeer::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // Moves to another facilitator (a master server redirect).
+    void ChangeFacilitator(const netpeer::SystemAddress& address);
+    // Tries a NAT target on the local network: the first pong of it ends the wait and this
+    // peer connects to it; without one within 5 seconds the attempt fails (-5).
+    bool ConnectToNATTargetInternally(const char* host, uint16_t port, const std::string& password);
+    bool IsWaitingForNATTarget() const { return m_WaitingForNATTarget; }
+    void SetPreviousMasterServerAddress(const netpeer::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
+    // The master server manager packets from its address go to (default: the project's).
+    void SetMasterServer(MasterServerInterface* masterServer) { m_MasterServer = masterServer; }
+    MasterServerInterface* GetMasterServer() const;
+
+    // The connection tester: a test of `kind` (1 NAT type, otherwise the server port) starts
+    // when none runs; answers the last status (-1 while undetermined, -2 on error).
+    int32_t TestConnection(int32_t kind);
+    int32_t GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+    const netpeer::SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    void SetConnectionTesterAddress(const netpeer::SystemAddress& address) { m_ConnectionTesterAddress = address; }
+
+    // Queues a ping; the manager holds a reference until the worker takes it. One ping runs at
+    // a time, started by NetworkUpdate.
+    void QueuePing(PingTime& ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    bool IsPingRunning() const { return m_PingThread.IsRunning(); }
 
     // Network views. A view is in the sent list while its synchronisation is not off.
     void RegisterView(NetworkView& view);
@@ -239,6 +279,10 @@ public:
     uint32_t GetSendingGroups() const { return m_SendingEnabled; }
     void SetSendingGroups(uint32_t mask) { m_SendingEnabled = mask; }
     netpeer::NetPeer& GetPeer() { return *m_Peer; }
+    const netpeer::NetPeer& GetPeer() const { return *m_Peer; }
+    // The port of this peer's own address; 0 while it is inactive.
+    uint16_t GetServerPort() const { return m_Peer->IsActive() ? m_Peer->GetInternalID().port : 0; }
+    int32_t GetMaxConnections() const { return m_MaxConnections; }
 
 private:
     void SendScriptMessage(const char* message, const int32_t* argument);
@@ -270,6 +314,10 @@ private:
     void InvokeRPCOnView(const std::string& name, const NetworkViewID& viewID, netpeer::BitStream& arguments,
                          const netpeer::SystemAddress& sender, uint64_t timestampMs);
     void ListViewsOf(GameObject& root, std::vector<NetworkView*>& out);
+    double Seconds() const { return static_cast<double>(m_Peer->GetTime()) / 1000.0; }
+    void HandleNATResult(uint8_t messageID, const netpeer::SystemAddress& sender);
+    void StopPings();
+    void DetachPunchthrough();
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;
@@ -306,4 +354,19 @@ private:
     GameObjectNetworkScriptMessages m_GameObjectMessages;
     NetworkScriptMessages* m_Messages = &m_GameObjectMessages;
     std::function<void(uint8_t)> m_PacketObserver;
+
+    bool m_UseNAT = false;
+    netpeer::NatPunchthroughClient m_Punchthrough;
+    uint64_t m_NATTarget = 0;
+    netpeer::SystemAddress m_FacilitatorAddress{0, 50005};
+    netpeer::SystemAddress m_PreviousFacilitatorAddress;
+    netpeer::SystemAddress m_PreviousMasterServerAddress;
+    bool m_WaitingForNATTarget = false;
+    double m_NATWaitStart = 0.0;
+    MasterServerInterface* m_MasterServer = nullptr;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int32_t m_ConnectionTesterStatus = -1;
+    netpeer::SystemAddress m_ConnectionTesterAddress{0, 10737};
+    Thread m_PingThread;
+    std::deque<PingTime*> m_PingQueue;
 };

@@ -2,7 +2,7 @@
 // The second base of the box and polygon colliders: a copy of the GameObject's sprite tiling
 // record, so that the collider can follow a sprite drawn sliced or tiled, and the switch that
 // turns that on. A changed record from the sprite renderer's message rebuilds the collider.
-#include "physics2d/colliders/SpriteTilingProperty.h"
+#include "graphics/sprites/SpriteTilingProperty.h"
 
 class GameObject;
 

@@ -3,7 +3,7 @@
 // layouts of outlines, and a sprite's own outline. The sprite module installs the table;
 // without one no GameObject has a sprite renderer and nothing is tiled.
 #include "physics2d/colliders/Polygon2D.h"
-#include "physics2d/colliders/SpriteTilingProperty.h"
+#include "graphics/sprites/SpriteTilingProperty.h"
 
 class GameObject;
 

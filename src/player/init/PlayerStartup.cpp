@@ -15,6 +15,7 @@
 #include "files/init/FilesRuntimeInitializers.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "files/modules/ModuleCallbacks.h"
+#include "objects/modules/ModuleInterfaces.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/preload/AsyncOperation.h"
 #include "files/preload/PreloadManager.h"
@@ -306,6 +307,9 @@ bool PlayerCleanup(bool force)
     GlobalCallbacks::Get().playerQuitting.Invoke();
     ReleasePreloadManager();
     GetApplicationServices().WritePreferences();
+    // The cached text meshes go before the objects and modules they use.
+    if (TextRendering::ITextRendering* text = GetITextRendering())
+        text->FlushGeneratorCache();
     ShutdownEngine();
     ReleaseRuntimeSceneManager();
     ReleasePersistentManager();

@@ -1,13 +1,24 @@
 #include "scripting/animation/ScriptingAnimationCalls.h"
 
 #include "animation/module/AnimationScriptCalls.h"
+#include "objects/gameobject/GameObject.h"
+#include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/scripts/MonoScript.h"
+#include "scripting/services/ObjectServices.h"
+#include "serialize/transfer/TransferTypeTreeBuilder.h"
 #include "scripting/tables/ModuleClassTables.h"
 
 namespace
 {
 ScriptingClassPtr ToAnimationClass(AnimationScriptClass klass) { return static_cast<ScriptingClassPtr>(const_cast<void*>(klass)); }
+
+// The runtime's type codes of a value-type and a class field.
+constexpr int kValueTypeCode = 17;
+constexpr int kClassTypeCode = 18;
+
+MonoBehaviour* AsBehaviour(Object& object) { return object.Is<MonoBehaviour>() ? static_cast<MonoBehaviour*>(&object) : nullptr; }
 
 class ScriptingAnimationCalls final : public IAnimationScriptCalls
 {
@@ -66,6 +77,64 @@ public:
     bool ClassHasAttribute(AnimationScriptClass klass, AnimationScriptClass attribute) override
     {
         return klass != nullptr && attribute != nullptr && ScriptingClassHasAttribute(ToAnimationClass(klass), ToAnimationClass(attribute));
+    }
+    Object* FindScriptComponent(GameObject& gameObject, int32_t scriptInstanceID) override
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            MonoBehaviour* behaviour = AsBehaviour(gameObject.GetComponentAtIndex(i));
+            if (behaviour != nullptr && behaviour->GetScriptInstanceID() == scriptInstanceID)
+                return behaviour;
+        }
+        return nullptr;
+    }
+    void* GetComponentManagedObject(Object& component) override
+    {
+        MonoBehaviour* behaviour = AsBehaviour(component);
+        return behaviour != nullptr ? static_cast<void*>(ToRuntimeObject(behaviour->GetInstance())) : nullptr;
+    }
+    AnimationScriptClass GetComponentClass(Object& component) override
+    {
+        MonoBehaviour* behaviour = AsBehaviour(component);
+        return behaviour != nullptr ? behaviour->GetClass() : nullptr;
+    }
+    bool GenerateComponentTypeTree(Object& component, TypeTree& tree) override
+    {
+        MonoBehaviour* behaviour = AsBehaviour(component);
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+        ScriptingClassPtr klass = behaviour != nullptr ? behaviour->GetClass() : nullptr;
+        if (instance == nullptr || klass == nullptr)
+            return false;
+        // Fields inside the managed object get their offsets with bit 31 set.
+        TransferTypeTreeBuilder builder(tree, 0);
+        builder.SetObjectRange(behaviour, component.GetType()->size);
+        builder.SetSecondObjectRange(ToRuntimeObject(instance), ScriptingClassGetInstanceSize(klass));
+        component.VirtualRedirectTransfer(builder);
+        return !tree.m_Nodes.empty();
+    }
+    bool FindField(AnimationScriptClass klass, const char* name, AnimationScriptFieldInfo& out) override
+    {
+        ScriptingFieldPtr field = klass != nullptr ? ScriptingClassGetFieldFromName(ToAnimationClass(klass), name) : nullptr;
+        ScriptingTypePtr type = field != nullptr ? ScriptingFieldGetType(field) : nullptr;
+        if (type == nullptr)
+            return false;
+        const int code = ScriptingTypeGetTypeCode(type);
+        ScriptingClassPtr fieldClass = ScriptingClassFromType(type);
+        const size_t offset = ScriptingFieldGetOffset(field);
+        out.offset = offset == size_t(-1) ? -1 : int32_t(offset);
+        out.isValueType = code == kValueTypeCode || (fieldClass != nullptr && ScriptingClassIsValueType(fieldClass));
+        out.isEnum = fieldClass != nullptr && ScriptingClassIsEnum(fieldClass);
+        out.isClass = code == kClassTypeCode;
+        out.nativeType = out.isClass && fieldClass != nullptr ? FindNativeClassForScriptingClass(fieldClass) : nullptr;
+        return true;
+    }
+    void* GetObjectWrapper(Object* object) override
+    {
+        return object != nullptr ? static_cast<void*>(ToRuntimeObject(GetScriptingWrapper(object))) : nullptr;
+    }
+    int32_t GetWrapperInstanceID(void* wrapper) override
+    {
+        return wrapper != nullptr ? ScriptingObjectGetInstanceID(FromRuntimeObject(wrapper)) : 0;
     }
 };
 

@@ -14,8 +14,8 @@ public:
     float GetFloatValue(const BoundCurve& bind) const override;
     // Enabled when the value is below -0.001 or above 0.001.
     void SetFloatValue(const BoundCurve& bind, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
+    void SetObjectReferenceValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetObjectReferenceValue(const BoundCurve&) const override { return 0; }
     bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outputBinding) const override;
     // The bool type for the bound attribute, else null.
     const RuntimeTypeInfo* BindValue(Object& target, const GenericBinding& inputBinding, BoundCurve& bound) const override;

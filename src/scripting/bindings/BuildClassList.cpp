@@ -21,6 +21,7 @@
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/NamedObject.h"
@@ -36,6 +37,7 @@
 #include "online/analytics/TolvaConnectSettings.h"
 #include "online/cloud/CloudWebServicesManager.h"
 #include "online/netmanager/NetworkManager.h"
+#include "online/netmanager/masterserver/MasterServerInterface.h"
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
@@ -66,11 +68,14 @@
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/textasset/TextAsset.h"
 #include "shaders/material/Material.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
 #include "text/canvas/Canvas.h"
 #include "text/canvas/CanvasGroup.h"
 #include "text/canvas/CanvasRenderer.h"
 #include "text/fonts/Font.h"
+#include "text/legacy/GUIText.h"
+#include "text/legacy/TextMesh.h"
 
 namespace
 {
@@ -88,6 +93,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Material", &Material::RegisterClass},
     // The sprite atlas class (made by code only, not a class of stored data) comes with it.
     {"Sprite", &RegisterSpriteClasses},
+    {"SpriteRenderer", &SpriteRenderer::RegisterClass},
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},
@@ -104,6 +110,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
     {"CharacterController", &CharacterController::RegisterClass},
     {"RuntimeAnimatorController", &RuntimeAnimatorController::RegisterClass},
+    {"TextRenderingPrivate::GUIText", &TextRenderingPrivate::GUIText::RegisterClass},
     {"TextRendering::Font", &TextRendering::Font::RegisterClass},
     {"UI::Canvas", &UI::Canvas::RegisterClass},
     {"UI::CanvasGroup", &UI::CanvasGroup::RegisterClass},
@@ -137,10 +144,12 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"PlayerSettings", &PlayerSettings::RegisterClass},
     {"ResourceManager", &ResourceManager::RegisterClass},
     {"RuntimeInitializeOnLoadManager", &RuntimeInitializeOnLoadManager::RegisterClass},
+    {"ScriptMapper", &ScriptMapper::RegisterClass},
     {"TagManager", &TagManager::RegisterClass},
     {"TimeManager", &TimeManager::RegisterClass},
     {"QualitySettings", &QualitySettings::RegisterClass},
     {"MonoManager", &MonoManager::RegisterClass},
+    {"MasterServerInterface", &MasterServerInterface::RegisterClass},
     {"NetworkManager", &NetworkManager::RegisterClass},
     {"MonoScript", &MonoScript::RegisterClass},
     {"PhysicsManager", &PhysicsManager::RegisterClass},
@@ -154,6 +163,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Motion", &Motion::RegisterClass},
     {"AudioMixerGroup", &AudioMixerGroup::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
+    {"TextRenderingPrivate::TextMesh", &TextRenderingPrivate::TextMesh::RegisterClass},
     {"Effector2D", &Effector2D::RegisterClass},
     {"AreaEffector2D", &AreaEffector2D::RegisterClass},
 };

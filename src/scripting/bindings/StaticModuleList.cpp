@@ -9,6 +9,7 @@
 #include "online/web/WebRequestModule.h"
 #include "physics2d/world/PhysicsManager2D.h"
 #include "player/platform/ShellGameCenter.h"
+#include "text/module/TextRenderingModule.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ constexpr StaticModuleEntry kStaticModules[] = {
     {"Physics", &RegisterModuleWithoutWork},
     {"Physics2D", &RegisterPhysics2DModule},
     {"SpriteMask", &RegisterModuleWithoutWork},
-    {"TextRendering", &RegisterModuleWithoutWork},
+    {"TextRendering", &TextRendering::RegisterTextRenderingModule},
     {"UI", &RegisterModuleWithoutWork},
     {"TolvaConnect", &RegisterTolvaConnectModule},
     {nullptr, &RegisterIMGUIModule},       // immediate-mode GUI

@@ -1,5 +1,7 @@
 #include "scripting/player/ScriptingPlayerCalls.h"
 
+#include "scripting/player/ScriptingCameraEvents.h"
+
 #include "player/resources/BuiltinResourceManager.h"
 #include "scripting/analytics/ScriptingConnectCalls.h"
 #include "scripting/behaviour/MonoBehaviour.h"
@@ -106,6 +108,7 @@ void InstallScriptingPlayerManagedCalls()
     InstallWebRequestRedirectResolver();
     InstallScriptDownloadHandlerCalls();
     InstallScriptingConnectCalls();
+    InstallScriptingCameraEvents();
 }
 
 void RemoveScriptingPlayerManagedCalls()
@@ -113,6 +116,7 @@ void RemoveScriptingPlayerManagedCalls()
     RemoveWebRequestRedirectResolver();
     RemoveScriptDownloadHandlerCalls();
     RemoveScriptingConnectCalls();
+    RemoveScriptingCameraEvents();
     if (&GetPlayerManagedCalls() == &gCalls)
         SetPlayerManagedCalls(nullptr);
     if (&GetPlayerScripting() == &gScripting)

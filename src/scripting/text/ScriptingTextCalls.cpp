@@ -32,6 +32,19 @@ public:
         if (exception != nullptr)
             LogScriptingException(exception, instanceID, nullptr, true);
     }
+
+    void SendWillRenderCanvases() override
+    {
+        const ModuleClassTable* table = GetUIModuleClassTable();
+        ScriptingMethodPtr method = table != nullptr ? table->GetMethod(UIModuleClass::kCanvas_SendWillRenderCanvases) : nullptr;
+        if (method == nullptr)
+            return;
+        ScriptingMethodCall call(method);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+        if (exception != nullptr)
+            LogScriptingException(exception, 0, nullptr, true);
+    }
 };
 ScriptingTextCalls gTextCalls;
 } // namespace

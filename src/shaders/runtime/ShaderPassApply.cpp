@@ -103,9 +103,9 @@ int32_t ShaderPass::ApplyPass(int32_t stateKey, const ShaderPropertySheet* mater
     if (m_Kind == kShaderPassGrab)
     {
         if (grabTextures != nullptr)
-            GetShaderRuntimeServices().BindPreparedGrab(*this, *grabTextures);
+            GetShaderGrabOperations().BindPreparedGrab(*this, context, *grabTextures);
         else
-            GetShaderRuntimeServices().GrabNow(*this);
+            GetShaderGrabOperations().GrabNow(*this, context);
     }
     if (outResolved != nullptr)
         ClearVariants(outResolved);

@@ -27,3 +27,21 @@ ShaderRuntimeServices* SetShaderRuntimeServices(ShaderRuntimeServices* services)
     gServices = services;
     return previous;
 }
+
+namespace
+{
+ShaderGrabOperations gDefaultGrabOperations;
+ShaderGrabOperations* gGrabOperations = nullptr;
+} // namespace
+
+ShaderGrabOperations& GetShaderGrabOperations()
+{
+    return gGrabOperations != nullptr ? *gGrabOperations : gDefaultGrabOperations;
+}
+
+ShaderGrabOperations* SetShaderGrabOperations(ShaderGrabOperations* operations)
+{
+    ShaderGrabOperations* previous = gGrabOperations;
+    gGrabOperations = operations;
+    return previous;
+}

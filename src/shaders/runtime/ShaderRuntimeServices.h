@@ -1,9 +1,10 @@
 #pragma once
 // What the shader run time needs of the shader asset above it: a shader object's name,
 // instance ID, run-time form and binary program data; finding shaders by name or instance
-// ID; the built-in error shader; the lists of shaders to re-validate or replace; and the grab
-// operations of grab passes. The shader asset and the texture side install the services at
-// start-up; until then nothing is found, nothing is grabbed and nothing is queued.
+// ID; the built-in error shader; the lists of shaders to re-validate or replace; and, apart,
+// the grab operations of grab passes. The shader asset installs the services and the texture
+// side the grab operations at start-up; until then nothing is found, nothing is grabbed and
+// nothing is queued.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 class RuntimeShader;
 class ShaderPass;
 struct GrabTextureTable;
+struct ShaderPassContext;
 
 // A shader as the run time sees it (the shader asset implements it).
 class ShaderObject
@@ -50,11 +52,22 @@ public:
     // run-time form is to be replaced by the error shader's.
     virtual void QueueShaderRevalidation(int32_t) {}
     virtual void QueueShaderReplacement(int32_t) {}
-    // Grab passes: bind the render loop's prepared grab texture, or grab the screen now.
-    virtual void BindPreparedGrab(ShaderPass&, const GrabTextureTable&) {}
-    virtual void GrabNow(ShaderPass&) {}
 };
 
 ShaderRuntimeServices& GetShaderRuntimeServices();
 // Null restores the defaults; returns the previous services (null for the defaults).
 ShaderRuntimeServices* SetShaderRuntimeServices(ShaderRuntimeServices* services);
+
+// What a grab pass does when it is applied: bind the render loop's prepared grab texture, or
+// grab the current camera's target now. The defaults bind nothing.
+class ShaderGrabOperations
+{
+public:
+    virtual ~ShaderGrabOperations() = default;
+    virtual void BindPreparedGrab(ShaderPass&, ShaderPassContext&, const GrabTextureTable&) {}
+    virtual void GrabNow(ShaderPass&, ShaderPassContext&) {}
+};
+
+ShaderGrabOperations& GetShaderGrabOperations();
+// Null restores the defaults; returns the previous operations (null for the defaults).
+ShaderGrabOperations* SetShaderGrabOperations(ShaderGrabOperations* operations);

@@ -23,6 +23,7 @@
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderConstruction.h"
 #include "shaders/runtime/ShaderPass.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
 
 namespace
 {
@@ -493,6 +494,11 @@ namespace
 class ShaderObjectRuntimeServices : public ShaderRuntimeServices
 {
 public:
+    ShaderObject* FindShaderByName(const core::string& name) override
+    {
+        ScriptMapper* mapper = GetScriptMapper();
+        return mapper != nullptr ? mapper->FindShader(name.c_str()) : nullptr;
+    }
     ShaderObject* FindShaderByInstanceID(int32_t id) override
     {
         Shader* shader = LookUpShader(id);

@@ -14,6 +14,7 @@
 #include "objects/transform/TransformChangeDispatch.h"
 #include "player/platform/ScreenManager.h"
 #include "text/canvas/CanvasManager.h"
+#include "text/canvas/CanvasRendering.h"
 #include "text/canvas/CanvasRenderer.h"
 
 namespace UI
@@ -51,6 +52,7 @@ void OnCanvasHierarchyChangedMessage(Object* receiver, int, MessageData&)
 
 void CanvasClassInit()
 {
+    InstallCanvasHooks();
     GetMessageHandler().RegisterMessageCallback(TypeOf<Canvas>(), kOnCanvasHierarchyChanged, &OnCanvasHierarchyChangedMessage,
                                                 nullptr);
     CreateCanvasManager();
@@ -66,6 +68,7 @@ void CanvasClassInit()
 
 void CanvasClassCleanup()
 {
+    RemoveCanvasHooks();
     DestroyCanvasManager();
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr())
     {
@@ -334,6 +337,7 @@ MinMaxAABB Canvas::GetCanvasBounds()
 {
     if (!m_BoundsDirty)
         return m_BoundsCache;
+    m_BatchData.Wait();
     MinMaxAABB bounds = m_BatchData.bounds;
     for (Canvas* nested : m_NestedCanvases)
     {
@@ -619,6 +623,7 @@ void Canvas::MainThreadCleanup()
 
 void Canvas::ReleaseBatchData()
 {
+    m_BatchRenderers.ReleaseAll();
     m_BatchData.Release();
     SetDirtyFlags(kCanvasBatchesDirty | kCanvasInstructionsDirty);
 }

@@ -14,7 +14,9 @@
 #include "objects/behaviour/Behaviour.h"
 #include "objects/messages/CanvasMessages.h"
 #include "objects/transfer/ObjectReferenceField.h"
+#include "graphics/scene/CanvasBatchIntermediateRenderer.h"
 #include "text/canvas/CanvasBatching.h"
+#include "text/canvas/CanvasGeometry.h"
 #include "text/canvas/CanvasInstructions.h"
 
 class Camera;
@@ -36,14 +38,6 @@ enum CanvasRenderMode : int32_t
     WorldMode = 2,
 };
 
-enum CanvasShaderChannels : int32_t
-{
-    kCanvasChannelUV1 = 1,
-    kCanvasChannelUV2 = 2,
-    kCanvasChannelUV3 = 4,
-    kCanvasChannelNormal = 8,
-    kCanvasChannelTangent = 16,
-};
 
 class Canvas : public Behaviour
 {
@@ -99,6 +93,7 @@ public:
     void SetPlaneDistance(float distance) { m_PlaneDistance = distance; }
     void SetTargetDisplay(int8_t display) { m_TargetDisplay = display; }
     void SetPixelPerfectValue(bool value) { m_PixelPerfect = value; }
+    void SetAdditionalShaderChannels(int32_t flags) { m_AdditionalShaderChannelsFlag = flags; }
     void SetSortingBucketNormalizedSize(float value);
 
     // ---- Internal operations of the canvas parts
@@ -116,7 +111,13 @@ public:
 
     // ---- Instruction list and batch update
     CanvasInstructionList& GetInstructionList() { return m_Instructions; }
-    const CanvasBatchData& GetBatchData() const { return m_BatchData; }
+    // Waits for the batching jobs first.
+    const CanvasBatchData& GetBatchData();
+    CanvasBatchData& GetBatchDataNoWait() { return m_BatchData; }
+    // The camera batch renderers made from this canvas's batches; they let go of the buffers
+    // and sheets when the canvas goes.
+    AssetUserList& GetBatchRenderers() { return m_BatchRenderers; }
+    void WaitForBatchJobs();
     void CollectInstructions();
     void SortNestedCanvases();
     void AssignAbsoluteDepths();
@@ -165,6 +166,7 @@ private:
     // Runtime.
     CanvasInstructionList m_Instructions;
     CanvasBatchData m_BatchData;
+    AssetUserList m_BatchRenderers;
     Canvas* m_ParentCanvas = nullptr;
     float m_OrderOfAppearance = -1.0f;
     float m_ScaleFactor = 1.0f;

@@ -70,6 +70,9 @@ void UpdateInstructionCanvasBounds(CanvasRenderInstruction& instruction)
 
 void CanvasInstructionList::Clear()
 {
+    // The batching jobs read the instructions until they are done.
+    if (owner != nullptr)
+        owner->WaitForBatchJobs();
     for (CanvasInstructionHandle* handle : handles)
         if (handle != nullptr && handle->list == this)
             handle->Detach();
@@ -221,8 +224,21 @@ void Canvas::AssignAbsoluteDepths()
     GetSortingRoot().NumberDepths(0);
 }
 
+void Canvas::WaitForBatchJobs()
+{
+    m_BatchData.Wait();
+}
+
+const CanvasBatchData& Canvas::GetBatchData()
+{
+    m_BatchData.Wait();
+    return m_BatchData;
+}
+
 void Canvas::UpdateBatches(bool updateRect)
 {
+    // Nothing below may change the instructions while last frame's jobs still read them.
+    m_BatchData.Wait();
     if (updateRect)
         UpdateCanvasRectTransform(false);
 
@@ -288,7 +304,8 @@ void Canvas::UpdateBatches(bool updateRect)
     {
         const CanvasBatchSettings settings = GetBatchSettings();
         const int32_t count = m_CanvasAlpha > 0.0f ? int32_t(m_Instructions.instructions.size()) : 0;
-        RunCanvasBatching(m_Instructions.instructions, count, settings, m_CanvasAlpha, GetActiveColorSpace() == 1, m_BatchData);
+        m_BatchData.Schedule(m_Instructions.instructions.data(), count, m_Instructions.totalVertexCount,
+                             m_Instructions.totalIndexCount, settings, m_CanvasAlpha, GetActiveColorSpace() == 1);
         m_Instructions.flags &= uint16_t(~kCanvasBatchesDirty);
         SetBoundsDirtyUpwards();
     }

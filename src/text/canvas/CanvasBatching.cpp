@@ -247,17 +247,6 @@ CanvasSubBatch::~CanvasSubBatch()
         sheet->Release();
 }
 
-void CanvasBatchData::Release()
-{
-    records.clear();
-    batches.clear();
-    subBatchPool.clear();
-    subBatchCount = 0;
-    drawRecords.clear();
-    bounds = MinMaxAABB();
-    vertexCount = indexCount = 0;
-}
-
 void PrepareSortRecord(const CanvasRenderInstruction& in, int k, bool screenSpace, CanvasSortRecord& out)
 {
     out = CanvasSortRecord();
@@ -475,13 +464,14 @@ ColorRGBAf ComputeCanvasDrawColor(const ColorRGBAf& color, float groupAlpha, flo
     return out;
 }
 
-void BuildBatches(const std::vector<CanvasSortRecord>& records, float canvasAlpha, bool linearSpace, CanvasBatchData& data)
+void BuildBatches(const std::vector<CanvasSortRecord>& records, float canvasAlpha, bool linearSpace, CanvasBatchData& data,
+                  std::vector<CanvasDrawRecord>& draws)
 {
     data.batches.clear();
     data.subBatchCount = 0;
     data.bounds = MinMaxAABB();
-    data.drawRecords.clear();
-    data.drawRecords.resize(records.size());
+    draws.clear();
+    draws.resize(records.size());
     int32_t vertices = 0, indices = 0;
     const size_t n = records.size();
     size_t i = 0;
@@ -525,7 +515,7 @@ void BuildBatches(const std::vector<CanvasSortRecord>& records, float canvasAlph
                 const CanvasSortRecord& r = records[j];
                 if (j != i && !JoinsSubBatch(q, r))
                     break;
-                CanvasDrawRecord& draw = data.drawRecords[j];
+                CanvasDrawRecord& draw = draws[j];
                 draw = CanvasDrawRecord();
                 if (!r.drawable)
                     continue;
@@ -569,13 +559,4 @@ void BuildBatches(const std::vector<CanvasSortRecord>& records, float canvasAlph
     data.indexCount = indices;
 }
 
-void RunCanvasBatching(const std::vector<CanvasRenderInstruction>& instructions, int32_t count, const CanvasBatchSettings& settings,
-                       float canvasAlpha, bool linearSpace, CanvasBatchData& data)
-{
-    PrepareSortRecords(instructions, count, settings.screenSpace, data.records);
-    const int32_t bucket = ComputeBucketSize(data.records, settings.normalizedBucketSize, settings.pixelBucketSize);
-    std::vector<CanvasSortKey> keys;
-    AssignBatchDepths(data.records, bucket, keys);
-    BuildBatches(data.records, canvasAlpha, linearSpace, data);
-}
 } // namespace UI

@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/jobs/JobQueue.h"
 #include "core/math/Color.h"
 #include "core/math/MinMaxAABB.h"
 #include "text/canvas/CanvasInstructions.h"
 
 class ShaderPropertySheet;
+class VertexDeclaration;
+class VertexFormat;
+struct CanvasBatchGeometry;
 
 namespace UI
 {
@@ -109,20 +113,44 @@ struct CanvasDrawRecord
     uint8_t valid = 0;
 };
 
-// What one run of the batching steps leaves on a canvas.
+// What the batching jobs leave on a canvas: batches, sub-batches, bounds, and the vertex and
+// index buffers the geometry job writes. Every main-thread reader waits for the jobs first.
 struct CanvasBatchData
 {
-    std::vector<CanvasSortRecord> records;
+    CanvasBatchData() = default;
+    CanvasBatchData(const CanvasBatchData&) = delete;
+    CanvasBatchData& operator=(const CanvasBatchData&) = delete;
+    ~CanvasBatchData() { Release(); }
+
     std::vector<CanvasBatch> batches;
     // Pooled: every item ever built stays; a rebuild reuses them from the start.
     std::vector<CanvasSubBatch> subBatchPool;
     int32_t subBatchCount = 0;
-    std::vector<CanvasDrawRecord> drawRecords;
     MinMaxAABB bounds;
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
+    // The vertex and index buffers (counted; camera renderers of a frame hold them too) and
+    // their byte sizes; null when none.
+    CanvasBatchGeometry* buffers = nullptr;
+    uint64_t vertexBufferBytes = 0;
+    uint64_t indexBufferBytes = 0;
+    int32_t channels = -1;
+    uint32_t stride = 0;
+    VertexFormat* vertexFormat = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    // The batch-building job's fence and the device's geometry job (0 = none).
+    JobWaitHandle fence;
+    uint32_t geometryJob = 0;
 
+    // Starts the jobs over the first `count` instructions (which must stay unchanged until
+    // Wait). Alpha 0 or nothing to draw leaves empty batches.
+    void Schedule(const CanvasRenderInstruction* instructions, int32_t count, int32_t totalVertices, int32_t totalIndices,
+                  const CanvasBatchSettings& settings, float canvasAlpha, bool linearColorSpace);
+    // Waits for the batch job and ends the geometry job (which unmaps the buffers).
+    void Wait();
+    // Sheets, buffers, batches: everything goes.
     void Release();
+    void EndGeometryJob();
 };
 
 // Builds the sort record of submesh k of an instruction.
@@ -152,9 +180,11 @@ void AssignBatchDepths(std::vector<CanvasSortRecord>& records, int32_t bucketSiz
 ColorRGBAf ComputeCanvasDrawColor(const ColorRGBAf& color, float groupAlpha, float canvasAlpha, bool linearSpace);
 float CanvasGammaToLinear(float v);
 
-void BuildBatches(const std::vector<CanvasSortRecord>& records, float canvasAlpha, bool linearSpace, CanvasBatchData& data);
+// Preparation jobs for an instruction count: 1 without workers, else
+// min(2 x workers + 2, ceil(count / 1024)), at most 16.
+int ComputeCanvasPreparationJobCount(size_t instructions, int workers);
 
-// The three steps over an instruction list: records, depths and sort, batches.
-void RunCanvasBatching(const std::vector<CanvasRenderInstruction>& instructions, int32_t count, const CanvasBatchSettings& settings,
-                       float canvasAlpha, bool linearSpace, CanvasBatchData& data);
+// Batches and sub-batches into `data`, one draw record per sort record into `draws`.
+void BuildBatches(const std::vector<CanvasSortRecord>& records, float canvasAlpha, bool linearSpace, CanvasBatchData& data,
+                  std::vector<CanvasDrawRecord>& draws);
 } // namespace UI

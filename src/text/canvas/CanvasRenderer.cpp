@@ -283,6 +283,8 @@ void CanvasRenderer::ReleaseInstruction(CanvasInstructionHandle& handle)
     CanvasInstructionList* list = handle.list;
     if (list == nullptr)
         return;
+    if (list->owner != nullptr)
+        list->owner->WaitForBatchJobs();
     if (CanvasRenderInstruction* instruction = list->Get(handle))
         instruction->meshData.Reset(nullptr);
     if (handle.slot >= 0 && size_t(handle.slot) < list->handles.size() && list->handles[size_t(handle.slot)] == &handle)
@@ -333,6 +335,8 @@ void CanvasRenderer::UpdateContributions()
 void CanvasRenderer::SyncOne(CanvasInstructionHandle& handle, bool pop, uint16_t dirty)
 {
     CanvasInstructionList* list = handle.list;
+    if (list != nullptr && list->owner != nullptr)
+        list->owner->WaitForBatchJobs();
     CanvasRenderInstruction* instruction = list != nullptr ? list->Get(handle) : nullptr;
     if (instruction == nullptr)
         return;

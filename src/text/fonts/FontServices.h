@@ -47,6 +47,9 @@ public:
     // Calls the managed "InvokeTextureRebuilt_Internal" with the font's wrapper, when it has
     // one. The font may be gone afterwards.
     virtual void InvokeFontTextureRebuilt(Font& font) { (void)font; }
+    // Calls the managed static "SendWillRenderCanvases" of the UI module's Canvas; a managed
+    // exception is logged.
+    virtual void SendWillRenderCanvases() {}
 };
 ITextScriptingCalls& GetTextScriptingCalls();
 void SetTextScriptingCalls(ITextScriptingCalls* calls);

@@ -1,5 +1,5 @@
 #pragma once
-// The engine classes of the text library (TextRendering::Font, UI::Canvas, UI::CanvasGroup,
-// UI::CanvasRenderer). Programs pass this to
-// InitializeObjectModel with the other libraries' lists.
+// The engine classes of the text library (TextRenderingPrivate::GUIText, TextRendering::Font,
+// UI::Canvas, UI::CanvasGroup, UI::CanvasRenderer, TextRenderingPrivate::TextMesh). Programs
+// pass this to InitializeObjectModel with the other libraries' lists.
 void RegisterTextClasses();

@@ -11,6 +11,7 @@
 #include "core/math/Color.h"
 #include "core/math/Rectf.h"
 #include "core/math/Vector2f.h"
+#include "text/fonts/CharacterInfo.h"
 #include "text/layout/RichTextFormat.h"
 #include "text/layout/UIVertex.h"
 

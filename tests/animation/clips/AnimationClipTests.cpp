@@ -22,7 +22,6 @@
 namespace
 {
 using kinetor::animation::ClipMuscleConstant;
-using kinetor::animation::GenericBinding;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct ClipHandle

@@ -383,7 +383,7 @@ TEST(AnimatorController, TheModuleBuildsTheClipSetBindings)
     InitializeAnimationModule();
     AnimationClip* clip = ProduceAnimationObject<AnimationClip>();
     clip->CreateMuscleClip(64);
-    kinetor::animation::GenericBinding binding;
+    GenericBinding binding;
     binding.typeID = 23;
     binding.attribute = 77;
     clip->GetBindingConstant().genericBindings.push_back(binding);

@@ -65,6 +65,8 @@ TEST(AnimationModuleTest, InitializePublishesAndCleanupWithdraws)
     SetAnimatorPoseToSkinMatrices(&CountSkinning);
     EXPECT_EQ(GetSkinningPoseHook(), nullptr); // not before the module starts
 
+    // The binding registry lives with the runtime, not with the module.
+    CreateAnimationBindingRegistry();
     InitializeAnimationModule();
     ASSERT_NE(GetIAnimation(), nullptr);
     EXPECT_NE(dynamic_cast<KinetorAnimation*>(GetIAnimation()), nullptr);
@@ -94,7 +96,8 @@ TEST(AnimationModuleTest, InitializePublishesAndCleanupWithdraws)
     CleanupAnimationModule();
     EXPECT_EQ(GetIAnimation(), nullptr);
     EXPECT_EQ(GetSkinningPoseHook(), nullptr);
-    EXPECT_EQ(GetAnimationBindingRegistry(), nullptr);
+    EXPECT_NE(GetAnimationBindingRegistry(), nullptr);
+    DestroyAnimationBindingRegistry();
     EXPECT_EQ(list.GetNumRegistered(), before);
     CleanupAnimationModule(); // nothing left to remove
     SetAnimatorPoseToSkinMatrices(nullptr);

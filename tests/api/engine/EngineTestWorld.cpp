@@ -26,6 +26,7 @@
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ObjectServices.h"
 #include "shaders/init/RegisterShadersClasses.h"
+#include "text/init/RegisterTextClasses.h"
 
 namespace EngineTests
 {
@@ -169,6 +170,7 @@ void RegisterNatives()
     RegisterGraphicsClasses();
     RegisterCameraClasses();
     RegisterAudioClasses();
+    RegisterTextClasses();
     RegisterPlayerClasses();
 }
 
@@ -184,7 +186,8 @@ public:
         gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
                                        "TolvaEngine.PhysicsModule.dll",
                                        "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll",
-                                       "TolvaEngine.AudioModule.dll", "TolvaEngine.AnimationModule.dll", "TolvaEngine.IMGUIModule.dll"});
+                                       "TolvaEngine.AudioModule.dll", "TolvaEngine.AnimationModule.dll", "TolvaEngine.IMGUIModule.dll",
+                                       "TolvaEngine.TextRenderingModule.dll", "TolvaEngine.UIModule.dll"});
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }

@@ -2,6 +2,7 @@
 // its target, the shared intermediate and the built-in temporaries of a stack.
 #include "camera/camera/CameraRenderTestSupport.h"
 
+#include "camera/camera/CameraTargetFormat.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"

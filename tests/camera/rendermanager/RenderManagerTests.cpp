@@ -23,8 +23,9 @@ protected:
 
 TEST_F(RenderManagerLists, CamerasAreOrderedByDepthThenArrival)
 {
-    // Cameras register themselves only once the manager exists; none does yet.
-    EXPECT_EQ(GetRenderManager(), nullptr);
+    // The graphics settings class made the engine's manager at start-up; this one is the
+    // test's own.
+    ASSERT_NE(GetRenderManager(), nullptr);
     RenderManager manager;
     Camera* first = MakeCamera("First");
     Camera* back = MakeCamera("Back");

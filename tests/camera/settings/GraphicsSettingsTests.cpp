@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/camera/CameraTestSupport.h"
+#include "camera/rendermanager/CameraFrameTestSupport.h"
 #include "camera/init/RegisterCameraClasses.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -30,7 +31,10 @@ public:
             RegisterGraphicsClasses();
             RegisterCameraClasses();
             PlayerSettings::RegisterClass();
+            cameratest::RegisterCameraTestClasses();
         });
+        // The cameras' messages reach the test recorders.
+        InitializeObjectModelGraphics();
     }
     void TearDown() override { CleanupObjectModel(); }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "gfx/shaderprops/FastPropertyName.h"
@@ -310,4 +311,32 @@ TEST(ShaderPropertySheetTest, SharedSheetsLiveUntilTheirLastRelease)
     EXPECT_EQ(sheet->GetRefCount(), 1);
     sheet->SetFloat(GetPropertyID("_Owned"), 1.0f);
     sheet->Release();
+}
+
+TEST(ShaderPropertySheetTest, FloatAndVectorOffsetsPointAtTheirValues)
+{
+    ShaderPropertySheet sheet;
+    EXPECT_EQ(sheet.FindFloatOffset(5), -1) << "a sheet without names";
+    EXPECT_EQ(sheet.FindVectorOffset(5), -1);
+    sheet.SetVector(7, Vector4f(1, 2, 3, 4));
+    sheet.SetFloat(5, 0.5f);
+    sheet.SetFloat(6, 1.5f);
+    struct Case
+    {
+        int32_t name;
+        bool vector;
+        float first;
+    };
+    const Case cases[] = {{5, false, 0.5f}, {6, false, 1.5f}, {7, true, 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t offset = c.vector ? sheet.FindVectorOffset(c.name) : sheet.FindFloatOffset(c.name);
+        ASSERT_GE(offset, 0);
+        float value = 0;
+        std::memcpy(&value, sheet.GetValueBuffer().data() + offset, sizeof(value));
+        EXPECT_EQ(value, c.first);
+        // The other kind's search does not find it.
+        EXPECT_EQ(c.vector ? sheet.FindFloatOffset(c.name) : sheet.FindVectorOffset(c.name), -1);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <stb/stb_image_resize.h>
 
+#include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageBlit.h"
 #include "graphics/image/ImageReference.h"
 #include "graphics/image/ImageResample.h"

@@ -23,7 +23,7 @@ public:
     }
     // The renderer reaches only the registration.
     bool GetSkeletonIndicesOfBones(Object*, const uint32_t*, int32_t, int16_t*) override { return false; }
-    const kinetor::animation::GenericBinding* GetClipGenericBindings(Object*, size_t& count) override
+    const GenericBinding* GetClipGenericBindings(Object*, size_t& count) override
     {
         count = 0;
         return nullptr;
@@ -157,14 +157,14 @@ TEST_F(RendererBindingTest, MaterialSlotsAreSwappedOnlyInsideTheSlots)
     BoundCurve slot;
     ASSERT_TRUE(Bind(21, "m_Materials.Array.data[1]", true, slot));
     EXPECT_EQ(slot.customBindingIndex, 1);
-    EXPECT_EQ(Binding(21).GetPPtrValue(slot), m_Material->GetInstanceID());
-    Binding(21).SetPPtrValue(slot, 77);
+    EXPECT_EQ(Binding(21).GetObjectReferenceValue(slot), m_Material->GetInstanceID());
+    Binding(21).SetObjectReferenceValue(slot, 77);
     EXPECT_EQ(m_Renderer->GetMaterial(1), 77);
 
     BoundCurve outside;
     ASSERT_TRUE(Bind(21, "m_Materials.Array.data[5]", true, outside));
-    Binding(21).SetPPtrValue(outside, 88);
-    EXPECT_EQ(Binding(21).GetPPtrValue(outside), 0);
+    Binding(21).SetObjectReferenceValue(outside, 88);
+    EXPECT_EQ(Binding(21).GetObjectReferenceValue(outside), 0);
     EXPECT_EQ(m_Renderer->GetMaterialCount(), 2) << "slot 5 of two changes nothing";
     EXPECT_EQ(Binding(21).GetFloatValue(slot), 0.0f);
 }

@@ -53,7 +53,7 @@ TEST_F(GenericPropertyBindingTest, ReceiveShadowsBindsAndReadsAndWritesThroughTh
     EXPECT_FALSE(gReceiveShadows[renderer]);
     binding.SetFloatValue(bound, 1.0f);
     EXPECT_TRUE(gReceiveShadows[renderer]);
-    EXPECT_EQ(binding.GetPPtrValue(bound), 0);
+    EXPECT_EQ(binding.GetObjectReferenceValue(bound), 0);
     EXPECT_TRUE(binding.SerializedPropertyPathToCurveAttribute(*renderer, "x").empty());
     EXPECT_TRUE(binding.CurveAttributeToSerializedPath(generic).empty());
 }

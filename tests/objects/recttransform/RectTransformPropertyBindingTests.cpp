@@ -44,7 +44,7 @@ TEST_F(RectBindingTest, BindsOnlyTheLocalZOnFloatCurves)
     EXPECT_STREQ(binding.CurveAttributeToSerializedPath(g).c_str(), "m_LocalPosition.z");
     EXPECT_TRUE(binding.SerializedPropertyPathToCurveAttribute(*ui, "m_LocalPosition.z").empty());
     EXPECT_STREQ(binding.SerializedPropertyPathToCurveAttribute(*ui, "m_Other").c_str(), "m_LocalPosition.z");
-    EXPECT_EQ(binding.GetPPtrValue(bound), 0);
+    EXPECT_EQ(binding.GetObjectReferenceValue(bound), 0);
 }
 
 TEST_F(RectBindingTest, SettingTheCurrentZDoesNothingAndANewOneMovesAndAwakes)

@@ -24,34 +24,17 @@ struct OwedBindings
 
 // Names of the list no family of this build implements, with the subsystem that will.
 const OwedBindings kOwed[] = {
-    {"TolvaEngine.Camera::get_allCamerasCount", "rendering"},
-    {"TolvaEngine.Camera::GetAllCameras", "rendering"},
     {"TolvaEngine.CullingGroup", "rendering"},
-    {"TolvaEngine.Graphics::Internal_DrawTexture", "rendering"},
     {"TolvaEngine.GUIElement", "rendering"},
     {"TolvaEngine.GUILayer", "rendering"},
     {"TolvaEngine.GUITexture", "rendering"},
     {"TolvaEngine.ProceduralMaterial", "rendering"},
-    {"TolvaEngine.Renderer::GetMaterial", "rendering"},
-    {"TolvaEngine.Renderer::SetMaterial", "rendering"},
     {"TolvaEngine.RenderTexture", "rendering"},
     {"TolvaEngine.Shader", "rendering"},
     {"TolvaEngine.Sprite::INTERNAL_CALL_Create", "rendering"},
-    {"TolvaEngine.SpriteRenderer", "rendering"},
     {"TolvaEngine.Texture2D", "rendering"},
 
     {"TolvaEngine.Animator", "animation"},
-
-    {"TolvaEngine.Font", "text"},
-    {"TolvaEngine.GUIText", "text"},
-    {"TolvaEngine.TextGenerator", "text"},
-
-    {"TolvaEngine.Canvas", "UI"},
-    {"TolvaEngine.CanvasGroup", "UI"},
-    {"TolvaEngine.CanvasRenderer", "UI"},
-    {"TolvaEngine.RectTransformUtility", "UI"},
-    {"TolvaEngine.UISystemProfilerApi", "UI"},
-
 };
 
 std::string ClassOf(const std::string& name)

@@ -91,22 +91,23 @@ TEST_F(CanvasBatchingTests, SubBatchesStopAt65535Vertices)
     for (int i = 0; i < 7; ++i)
         records.push_back(Record(1, 10, Vector4f(float(i) * 200, 0, float(i) * 200 + 100, 100), true, 10000));
     CanvasBatchData data;
-    BuildBatches(records, 1.0f, false, data);
+    std::vector<CanvasDrawRecord> draws;
+    BuildBatches(records, 1.0f, false, data, draws);
     ASSERT_EQ(data.batches.size(), 1u);
     ASSERT_EQ(data.subBatchCount, 2);
     EXPECT_EQ(data.subBatchPool[0].range.vertexCount, 60000);
     EXPECT_EQ(data.subBatchPool[1].range.vertexCount, 10000);
     EXPECT_EQ(data.subBatchPool[1].range.firstVertex, 60000);
     EXPECT_EQ(data.subBatchPool[1].range.firstIndexByte, 60000 / 4 * 6 * 2);
-    EXPECT_EQ(data.drawRecords[6].subBatchFirstVertex, 60000);
+    EXPECT_EQ(draws[6].subBatchFirstVertex, 60000);
 
     // A single record too large for any sub-batch is not drawn, with one warning; the
     // builder goes on.
     LogCapture log;
     records.insert(records.begin() + 1, Record(1, 10, kRight, true, 70000));
     for (int run = 0; run < 2; ++run)
-        BuildBatches(records, 1.0f, false, data);
-    EXPECT_EQ(data.drawRecords[1].valid, 0);
+        BuildBatches(records, 1.0f, false, data, draws);
+    EXPECT_EQ(draws[1].valid, 0);
     EXPECT_EQ(data.vertexCount, 70000);
     EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
 }
@@ -120,7 +121,8 @@ TEST_F(CanvasBatchingTests, SubBatchSheetsCarryTheTexturesAndClipping)
     records[2].clipEnabled = true;
     records[2].clipRect = Rectf(1, 2, 30, 40);
     CanvasBatchData data;
-    BuildBatches(records, 1.0f, false, data);
+    std::vector<CanvasDrawRecord> draws;
+    BuildBatches(records, 1.0f, false, data, draws);
     ASSERT_EQ(data.subBatchCount, 2);
     const ShaderPropertySheet& first = *data.subBatchPool[0].sheet;
     const ShaderPropertySheet& second = *data.subBatchPool[1].sheet;
@@ -140,7 +142,7 @@ TEST_F(CanvasBatchingTests, SubBatchSheetsCarryTheTexturesAndClipping)
     ShaderPropertySheet* held = data.subBatchPool[0].sheet;
     held->AddRef();
     ShaderPropertySheet* kept = data.subBatchPool[1].sheet;
-    BuildBatches(records, 1.0f, false, data);
+    BuildBatches(records, 1.0f, false, data, draws);
     EXPECT_NE(data.subBatchPool[0].sheet, held);
     EXPECT_EQ(data.subBatchPool[1].sheet, kept);
     held->Release();
@@ -152,10 +154,11 @@ TEST_F(CanvasBatchingTests, PlaceholdersAndMaterialsMakeTheirOwnBatches)
     records[2].nestedCanvas = true;
     records[2].drawable = true;
     CanvasBatchData data;
-    BuildBatches(records, 1.0f, false, data);
+    std::vector<CanvasDrawRecord> draws;
+    BuildBatches(records, 1.0f, false, data, draws);
     ASSERT_EQ(data.batches.size(), 4u);
     EXPECT_EQ(data.batches[2].nestedCanvas, 1);
-    EXPECT_EQ(data.drawRecords[2].valid, 0);
+    EXPECT_EQ(draws[2].valid, 0);
     EXPECT_EQ(data.batches[1].materialID, 2);
 }
 

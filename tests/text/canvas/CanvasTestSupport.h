@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "../../gfx/GfxTestSupport.h"
 #include "camera/camera/CameraTestSupport.h"
+#include "core/jobs/JobSystem.h"
+#include "gfx/recording/GfxDeviceRecording.h"
 #include "graphics/mesh/Mesh.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -100,4 +103,55 @@ protected:
 
     cameratest::ScopedScreenSize screen{800, 600};
     std::vector<int32_t> m_Made;
+};
+
+// A canvas world with a job system of three workers and a recording device as the main device.
+class CanvasJobsFixture : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
+    }
+    void TearDown() override
+    {
+        CanvasFixture::TearDown();
+        ShutdownJobSystem();
+        CleanupJobSystem();
+    }
+
+    // A quad of 10 x 10 at (x, 0) with the colour and uv (0, 0) .. (1, 1).
+    Mesh* MakeQuad(const char* name, float x, ColorRGBA32 color)
+    {
+        Mesh* mesh = Make<Mesh>();
+        mesh->SetName(name);
+        const Vector3f positions[4] = {{x, 0, 0}, {x, 10, 0}, {x + 10, 10, 0}, {x + 10, 0, 0}};
+        const ColorRGBA32 colors[4] = {color, color, color, color};
+        const float uv[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+        mesh->SetVertices(positions, 4);
+        mesh->SetColors32(colors, 4);
+        mesh->SetUV(0, uv, 2, 4);
+        mesh->SetSubMeshCount(1, false);
+        const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, 0, 0);
+        mesh->SetLocalAABB(AABB(Vector3f(x + 5, 5, 0), Vector3f(5, 5, 0)));
+        return mesh;
+    }
+    UI::CanvasRenderer* MakeQuadElement(const char* name, Transform* parent, Material* material, float x,
+                                        ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255))
+    {
+        UI::CanvasRenderer* renderer = MakeElement(name, parent);
+        renderer->SetMesh(MakeQuad(name, x, color));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material, 0);
+        return renderer;
+    }
+    static const std::vector<uint8_t> Bytes(GfxBuffer* buffer)
+    {
+        const RecordingGfxBuffer* b = static_cast<RecordingGfxBuffer*>(buffer);
+        return std::vector<uint8_t>(b->data.begin(), b->data.end());
+    }
+
+    ScopedMainRecordingDevice gfx;
 };

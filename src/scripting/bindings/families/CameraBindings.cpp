@@ -2,9 +2,10 @@
 // viewport and screen space, the main camera and the picking ray casts. Instance bindings and
 // the "INTERNAL_CALL_" ones (on their first argument) refuse a null or destroyed camera.
 // Vectors, rectangles and rays pass through pointers in their managed layouts, which are
-// the native ones. The camera lists of the render manager ("get_allCamerasCount",
-// "GetAllCameras") are registered with the render manager's rendering.
+// the native ones. "get_allCamerasCount" and "GetAllCameras" list the render manager's
+// cameras: onscreen, then offscreen, each in render order.
 #include "camera/camera/Camera.h"
+#include "camera/rendermanager/RenderManager.h"
 #include "core/math/Ray.h"
 #include "core/math/Rectf.h"
 #include "core/math/Vector3f.h"
@@ -12,6 +13,8 @@
 #include "objects/modules/ModuleInterfaces.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
+#include "scripting/calls/ScriptingExceptions.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 
 namespace
@@ -71,6 +74,28 @@ void CameraViewportPointToRay(ScriptingObjectPtr self, Vector3f* position, Ray* 
 void CameraScreenPointToRay(ScriptingObjectPtr self, Vector3f* position, Ray* result)
 {
     *result = GetNativeCameraOrThrow(self).ScreenPointToRay(position->x, position->y);
+}
+
+int32_t CameraGetAllCamerasCount()
+{
+    const RenderManager* manager = GetRenderManager();
+    return manager != nullptr ? manager->GetCameraCount() : 0;
+}
+
+// Fills from index 0 and nulls the elements past the count, so a script never keeps a stale
+// camera from an earlier call.
+int32_t CameraGetAllCameras(ScriptingArrayPtr cameras)
+{
+    CheckArgumentNotNull(cameras);
+    const RenderManager* manager = GetRenderManager();
+    const std::vector<Camera*> listed = manager != nullptr ? manager->GetAllCameras() : std::vector<Camera*>();
+    const uint32_t length = ScriptingArrayLength(cameras);
+    if (length < listed.size())
+        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                               "Camera.allCamerasCount to get the needed size.");
+    for (uint32_t i = 0; i < length; ++i)
+        ScriptingArraySetObject(cameras, i, i < listed.size() ? CameraWrapperOrNull(listed[i]) : nullptr);
+    return int32_t(listed.size());
 }
 
 ScriptingObjectPtr CameraGetMain()
@@ -146,6 +171,8 @@ void RegisterCameraBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Camera::INTERNAL_CALL_ViewportPointToRay", &CameraViewportPointToRay);
     registrar.Add("TolvaEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &CameraScreenPointToRay);
     registrar.Add("TolvaEngine.Camera::get_main", &CameraGetMain);
+    registrar.Add("TolvaEngine.Camera::get_allCamerasCount", &CameraGetAllCamerasCount);
+    registrar.Add("TolvaEngine.Camera::GetAllCameras", &CameraGetAllCameras);
     registrar.Add("TolvaEngine.Camera::INTERNAL_CALL_RaycastTry", &CameraRaycastTry);
     registrar.Add("TolvaEngine.Camera::INTERNAL_CALL_RaycastTry2D", &CameraRaycastTry2D);
 }

@@ -1,10 +1,12 @@
-// TolvaEngine.Renderer: switching a renderer on and off and its sorting layer and order. The
-// material getter and setter reach renderers through the graphics helpers' renderer interface
-// and are registered with those helpers.
+// TolvaEngine.Renderer: switching a renderer on and off, its sorting layer and order, and the
+// material property (the renderer's own copy of its first material; setting stores the shared
+// material in slot 0).
 #include "graphics/renderer/Renderer.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "shaders/material/Material.h"
 
 namespace
 {
@@ -20,6 +22,18 @@ int32_t RendererGetSortingLayerID(ScriptingObjectPtr self) { return NativeRender
 int32_t RendererGetSortingOrder(ScriptingObjectPtr self) { return NativeRenderer(self).GetSortingOrder(); }
 // The managed int is cut to the stored 16 bits.
 void RendererSetSortingOrder(ScriptingObjectPtr self, int32_t order) { NativeRenderer(self).SetSortingOrder(int16_t(order)); }
+
+ScriptingObjectPtr RendererGetMaterial(ScriptingObjectPtr self)
+{
+    return GetScriptingWrapper(NativeRenderer(self).GetInstantiatedMaterial(0, 0));
+}
+// Null (or a destroyed material's wrapper) stores 0.
+void RendererSetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+{
+    Renderer& renderer = NativeRenderer(self);
+    Object* native = material != nullptr ? static_cast<Object*>(ScriptingObjectGetCachedPtr(material)) : nullptr;
+    renderer.SetSharedMaterialForScript(native != nullptr && native->Is<Material>() ? native->GetInstanceID() : 0);
+}
 } // namespace
 
 void RegisterRendererBindings(BindingRegistrar& registrar)
@@ -29,4 +43,6 @@ void RegisterRendererBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Renderer::get_sortingLayerID", &RendererGetSortingLayerID);
     registrar.Add("TolvaEngine.Renderer::get_sortingOrder", &RendererGetSortingOrder);
     registrar.Add("TolvaEngine.Renderer::set_sortingOrder", &RendererSetSortingOrder);
+    registrar.Add("TolvaEngine.Renderer::GetMaterial", &RendererGetMaterial);
+    registrar.Add("TolvaEngine.Renderer::SetMaterial", &RendererSetMaterial);
 }

@@ -1,0 +1,402 @@
+// One camera's render: its script events around the device set-up and the render loop, the
+// rendering path it uses, its depth textures, and the standalone road by which scripts and
+// other subsystems render a camera outside the frame's loop.
+#include "camera/camera/CameraRender.h"
+
+#include "camera/camera/Camera.h"
+#include "camera/culling/CullResults.h"
+#include "camera/rendermanager/CameraScriptEvents.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "core/logging/Log.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/quality/QualitySettings.h"
+#include "graphics/renderer/PerCameraIntermediateRenderers.h"
+#include "graphics/renderer/RendererUpdateManager.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/scene/RendererScene.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "player/time/TimeManager.h"
+
+namespace
+{
+constexpr char kAlreadyRenderingMessage[] =
+    "Attempting to render from a camera that is currently rendering. Create a copy of the camera (Camera.CopyFrom) if you "
+    "wish to do this.";
+constexpr char kInvalidAfterPreRenderMessage[] = "After executing OnPreRender callback Camera is no longer valid to render.";
+// Hide flag 64: destruction is refused while it is set.
+constexpr uint32_t kHideFlagDontAllowDestruction = 64;
+
+bool Alive(int32_t id, const Camera* camera)
+{
+    return dynamic_instanceID_cast<Camera>(id) == camera;
+}
+
+void WarnWithCamera(const char* text, const Camera& camera)
+{
+    LogMessage(text, 0, "", __LINE__, kLogWarning, camera.GetInstanceID());
+}
+
+// What a standalone render puts back: the device's viewport, scissor, active target and
+// matrices. The render manager's current camera and stack state come back through the
+// scoped single-camera stack state.
+struct CameraRenderOldState
+{
+    RectInt viewport;
+    RectInt scissor;
+    bool scissorEnabled = false;
+    int32_t activeTexture = 0;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    Matrix4x4f world;
+
+    void Save(GfxDevice& device)
+    {
+        viewport = device.GetViewport();
+        scissorEnabled = device.IsScissorEnabled();
+        scissor = device.GetScissorRect();
+        RenderTexture* active = RenderTexture::GetActive();
+        activeTexture = active != nullptr ? active->GetInstanceID() : 0;
+        view = device.GetViewMatrix();
+        projection = device.GetProjectionMatrix();
+        world = device.GetWorldMatrix();
+    }
+    void Restore(GfxDevice& device, ShaderPassContext& context)
+    {
+        if (RenderManager* manager = GetRenderManager())
+            if (Camera* camera = manager->GetCurrentCamera())
+                camera->SetupRenderFromMatrices(context, camera->GetMatrices(), 0);
+        RenderTexture::SetActive(dynamic_instanceID_cast<RenderTexture>(activeTexture));
+        device.SetViewport(viewport);
+        if (scissorEnabled)
+            device.SetScissorRect(scissor);
+        else
+            device.DisableScissor();
+        device.SetWorldMatrix(world);
+        device.SetViewMatrix(view);
+        device.SetProjectionMatrix(projection);
+    }
+};
+} // namespace
+
+void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t, CullResults* results)
+{
+    if (camera == nullptr || results == nullptr)
+        return;
+    // The render loop core hands the culled nodes to the path's loop once it is part of the
+    // engine; until then nothing is drawn here.
+}
+
+DefaultPerformRenderFunction& DefaultPerformRenderFunction::Get()
+{
+    static DefaultPerformRenderFunction instance;
+    return instance;
+}
+
+void PrepareSceneForRender()
+{
+    RendererUpdateManager* manager = GetRendererUpdateManagerIfCreated();
+    if (manager == nullptr)
+        return;
+    RendererScene& scene = GetRendererScene();
+    manager->CallFrameBeginHooks(scene);
+    manager->UpdateAll(scene);
+}
+
+int32_t Camera::CalculateRenderingPath() const
+{
+    int32_t path = m_RenderingPath;
+    if (path == kRenderingPathUseTierSetting)
+    {
+        const GraphicsSettings* settings = GetGraphicsSettings();
+        path = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).renderingPath
+                                   : kRenderingPathForward;
+    }
+    if (path != kRenderingPathDeferredLighting && path != kRenderingPathDeferredShading)
+        return path;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if ((path == kRenderingPathDeferredLighting && !caps.hasLegacyDeferred) ||
+        (path == kRenderingPathDeferredShading && !caps.hasDeferred))
+        return kRenderingPathForward;
+    if (m_Orthographic)
+        return kRenderingPathForward;
+    // An oblique near plane puts terms in row 2, columns 0 and 1.
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    if (projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f)
+        return kRenderingPathForward;
+    return path;
+}
+
+void Camera::UpdateVelocity()
+{
+    const Vector3f position = GetPosition();
+    const TimeManager* time = GetTimeManager();
+    const float inverseDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+    m_Velocity = (position - m_LastPosition) * inverseDelta;
+    m_LastPosition = position;
+}
+
+int32_t Camera::CalculateDepthTextureModes(const CullResults& results, bool* softParticles) const
+{
+    const QualitySettings* quality = GetQualitySettings();
+    const bool soft = !m_Orthographic && quality != nullptr && quality->GetCurrent().softParticles;
+    const int32_t path = results.sceneCullingParameters.renderingPath;
+    const bool deferred = path == kRenderingPathDeferredLighting || path == kRenderingPathDeferredShading;
+    int32_t modes = m_DepthTextureMode;
+    if (!deferred && results.replacementShader == nullptr && results.hasShadowCastingMainLight)
+    {
+        // The screen-space shadow pass reads the depth texture.
+        GraphicsSettings* settings = GetGraphicsSettings();
+        if (settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).useCascadedShadowMaps &&
+            settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Mode != 0)
+            modes |= kDepthTextureDepth;
+    }
+    // The deferred paths make both textures from their own buffers: their depth buffer is
+    // readable on every device of this system, and the G-buffer holds the normals.
+    if (deferred)
+        modes &= ~(kDepthTextureDepth | kDepthTextureDepthNormals);
+    if (softParticles != nullptr)
+        *softParticles = soft && (deferred || (modes & kDepthTextureDepth) != 0);
+    return modes & (kDepthTextureDepth | kDepthTextureDepthNormals);
+}
+
+void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t renderFlags,
+                    CameraPerformRenderFunction* perform, const CameraPostRender* postRender)
+{
+    if (!IsValidToRender() || !results.culled)
+        return;
+    if (m_IsRendering)
+    {
+        WarnWithCamera(kAlreadyRenderingMessage, *this);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    const int32_t id = GetInstanceID();
+    m_IsRendering = true;
+    GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
+    if (!Alive(id, this))
+        return;
+
+    if ((renderFlags & kRenderFlagNoScriptEvents) == 0)
+    {
+        RendererScene& scene = GetRendererScene();
+        scene.SetCallbackDepth(true);
+        const uint32_t hideFlags = GetHideFlags();
+        SetHideFlags(hideFlags | kHideFlagDontAllowDestruction);
+        const int32_t target = m_CurrentTargetTexture;
+        MessageData data;
+        SendMessageAny(kOnPreRender, data);
+        if (m_CurrentTargetTexture != target)
+            SetRenderTargetAndViewport();
+        GetCameraScriptEvents().FireOnPreRender(*this);
+        if ((hideFlags & kHideFlagDontAllowDestruction) == 0)
+            SetHideFlags(GetHideFlags() & ~kHideFlagDontAllowDestruction);
+        scene.SetCallbackDepth(false);
+    }
+    if (!IsValidToRender())
+    {
+        WarnWithCamera(kInvalidAfterPreRenderMessage, *this);
+        m_IsRendering = false;
+        return;
+    }
+
+    PrepareSceneForRender();
+    SetCurrentTargetTexture(GetTargetTexture());
+    results.GetOrCreateRenderNodeQueueData();
+    // The depth and depth-normals passes are not part of the engine yet; the choice of
+    // textures still switches soft particles.
+    bool softParticles = false;
+    CalculateDepthTextureModes(results, &softParticles);
+    const int32_t softKeyword = ShaderKeywordMap::GetOrCreateKeyword("SOFTPARTICLES_ON");
+    if (softParticles && GetGraphicsCaps().hasDepthTexture)
+        context.keywords.Enable(softKeyword);
+    else
+        context.keywords.Disable(softKeyword);
+
+    RenderManager* manager = GetRenderManager();
+    if (CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr)
+        if (RenderTexture* intermediate = state->GetOrCreateIntermediateTarget())
+            SetCurrentTargetTexture(intermediate);
+    SetupRenderFromMatrices(context, GetMatrices(), renderFlags);
+
+    if (IsValidToRender())
+    {
+        if (SetStereoTargetKeywords(device, context, renderFlags))
+            SetupStereoEyeMatrices(device, nullptr, false);
+        // Copying what the stack's final target already holds needs the blits, which are not
+        // part of the engine yet: a later camera of a stack draws over its target as it is.
+        if (perform != nullptr)
+            perform->Perform(this, results.sceneCullingParameters.renderingPath, &results);
+        if (!Alive(id, this))
+            return;
+        if ((renderFlags & kRenderFlagNoScriptEvents) == 0)
+        {
+            MessageData data;
+            SendMessageAny(kOnPostRender, data);
+            if (Alive(id, this))
+                GetCameraScriptEvents().FireOnPostRender(*this);
+            if (!Alive(id, this))
+                return;
+        }
+        ClearStereoTargetKeywords(device, context, renderFlags);
+        device.SetFrontFaceWinding(false);
+    }
+
+    if ((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled())
+    {
+        if (results.replacementShader == nullptr)
+            RenderLensFlares(postRender);
+        if (!Alive(id, this))
+            return;
+    }
+    SetCurrentTargetTexture(GetTargetTexture());
+    m_IsRendering = false;
+    // The GUI layer and the camera's command buffers are not part of the engine yet.
+    results.SyncJobs();
+    CleanupAfterRenderLoop();
+}
+
+void Camera::RenderWithDefaultFunction(CullResults& results, ShaderPassContext& context, uint32_t renderFlags,
+                                       const CameraPostRender* postRender)
+{
+    Render(results, context, renderFlags, &DefaultPerformRenderFunction::Get(), postRender);
+}
+
+void Camera::RenderLensFlares(const CameraPostRender* postRender)
+{
+    // No flare layer class is registered, so there are no flares to draw.
+    const int32_t id = GetInstanceID();
+    if (postRender != nullptr && postRender->function != nullptr)
+        postRender->function(*this, postRender->userData);
+    if (!Alive(id, this))
+        return;
+    if (RenderManager* manager = GetRenderManager())
+        manager->InvokeOnRenderObjectCallbacks();
+}
+
+void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag,
+                              CameraPerformRenderFunction* perform)
+{
+    if (m_IsRenderingStandalone)
+        return;
+    m_IsRenderingStandalone = true;
+    const int32_t id = GetInstanceID();
+    PrepareSceneForRender();
+    GlobalCallbacks::Get().beforeStandaloneCameraRender.Invoke(*this);
+    if (!Alive(id, this))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    const bool keepState = (renderFlags & kRenderFlagKeepState) != 0;
+    CameraRenderOldState old;
+    if (!keepState)
+        old.Save(device);
+    {
+        ScopedCameraStackRenderingState stack(*this);
+        if (m_ImplicitAspect)
+            ResetAspect();
+        bool begunHere = false;
+        if (!device.IsInsideFrame())
+        {
+            device.BeginFrame();
+            begunHere = true;
+            if (!device.IsReadyToRender())
+            {
+                m_IsRenderingStandalone = false;
+                device.EndFrame();
+                return;
+            }
+        }
+        UpdateVelocity();
+        {
+            CullResults results;
+            CustomCull(results, replacementShader, replacementTag);
+            if (!Alive(id, this))
+                return;
+            uint32_t flags = renderFlags | kRenderFlagIgnoreEnabled;
+            if (replacementShader != nullptr)
+                flags |= kRenderFlagNoScriptEvents;
+            Render(results, context, flags, perform, nullptr);
+            if (!Alive(id, this))
+                return;
+            if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+                perCamera->ClearRenderers(id);
+        }
+        if (begunHere)
+            device.EndFrame();
+    }
+    if (!keepState)
+        old.Restore(device, context);
+    m_IsRenderingStandalone = false;
+}
+
+void Camera::StandaloneRenderWithDefaultFunction(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag)
+{
+    StandaloneRender(renderFlags, replacementShader, replacementTag, &DefaultPerformRenderFunction::Get());
+}
+
+void DefaultPerformEyeRenderFunction::Perform(Camera* camera, CullResults* results, uint32_t renderFlags)
+{
+    if (camera == nullptr || results == nullptr)
+        return;
+    camera->Render(*results, GetDefaultPassContext(), renderFlags, &DefaultPerformRenderFunction::Get(), nullptr);
+}
+
+void Camera::RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRenderFunction* function)
+{
+    IVRDevice* device = GetIVRDevice();
+    if (function == nullptr || device == nullptr)
+        return;
+    const int32_t id = GetInstanceID();
+    m_StereoIntoTexture = true;
+    const CameraMatrixState savedMatrices = GetMatrixState();
+    const Rectf savedViewport = m_NormalizedViewPortRect;
+    const int32_t firstEye = (m_TargetEye & 1) != 0 ? kCameraEyeLeft : kCameraEyeRight;
+    const int32_t lastEye = (m_TargetEye & 2) != 0 ? kCameraEyeRight : kCameraEyeLeft;
+    SetAspect(device->GetEyeAspect(savedViewport.width, savedViewport.height, firstEye));
+    // The device has no single-pass road here: each eye is culled and rendered by itself.
+    device->BeginCameraStereo(id);
+    m_InsideRenderStereo = true;
+    {
+        CullResults results[2];
+        m_StereoIntoTexture = false;
+        for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+        {
+            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+            CullWithDefaultOptions(results[EyeIndex(eye)], cullFlags);
+            if (!Alive(id, this))
+                return;
+        }
+        UpdateVelocity();
+        for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+        {
+            device->BeginEye(eye);
+            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+            function->Perform(this, &results[EyeIndex(eye)], renderFlags);
+            if (!Alive(id, this))
+                return;
+            device->EndEye(eye);
+            SetNormalizedViewportRect(savedViewport);
+        }
+        m_StereoIntoTexture = false;
+        if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
+            perCamera->ClearRenderers(id);
+        SetCurrentTargetTexture(GetTargetTexture());
+        SetTargetTextureForStereoOrScreen();
+        m_ShadowMapCache->Clear();
+        SetNormalizedViewportRect(savedViewport);
+        SetMatrixState(savedMatrices);
+        ResetAspect();
+    }
+    m_InsideRenderStereo = false;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// What one camera render is given: render flags, the function that hands the culled camera
+// to its render loop, and the optional function run after the lens flares.
+#include <cstdint>
+
+#include "camera/camera/CameraRenderSetup.h"
+
+class Camera;
+struct CullResults;
+
+// Besides these, render flag 4 (kRenderFlagSetTargetAndViewport) marks the render manager's
+// per-frame renders and the stereo kinds come from CameraStereoRenderFlags.
+enum CameraRenderFlags : uint32_t
+{
+    // Render even when the camera component is disabled (standalone renders).
+    kRenderFlagIgnoreEnabled = 0x1,
+    // A standalone render that does not save and restore the device and camera state.
+    kRenderFlagKeepState = 0x10,
+    // No "OnPreRender", "OnPostRender" or GUI layer (standalone renders with a replacement).
+    kRenderFlagNoScriptEvents = 0x40,
+};
+
+class CameraPerformRenderFunction
+{
+public:
+    virtual ~CameraPerformRenderFunction() = default;
+    virtual void Perform(Camera* camera, int32_t renderingPath, CullResults* results) = 0;
+};
+
+// The render loop of the culled path. The render loop core is not part of the engine yet, so
+// this draws nothing; a camera still runs every event around it.
+class DefaultPerformRenderFunction : public CameraPerformRenderFunction
+{
+public:
+    void Perform(Camera* camera, int32_t renderingPath, CullResults* results) override;
+    // The shared instance, made on first use.
+    static DefaultPerformRenderFunction& Get();
+};
+
+// Renders the camera for one stereo eye with that eye's culling results.
+class CameraEyeRenderFunction
+{
+public:
+    virtual ~CameraEyeRenderFunction() = default;
+    virtual void Perform(Camera* camera, CullResults* results, uint32_t renderFlags) = 0;
+};
+
+// The camera's render with the default perform-render function, its current (eye) matrices
+// and no post-render function.
+class DefaultPerformEyeRenderFunction : public CameraEyeRenderFunction
+{
+public:
+    void Perform(Camera* camera, CullResults* results, uint32_t renderFlags) override;
+};
+
+struct CameraPostRender
+{
+    void (*function)(Camera& camera, void* userData) = nullptr;
+    void* userData = nullptr;
+};
+
+// The scene update each camera render runs first: the renderer kinds' frame hooks and the
+// renderers whose transforms changed.
+void PrepareSceneForRender();

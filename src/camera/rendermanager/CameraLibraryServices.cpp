@@ -1,0 +1,137 @@
+#include "camera/rendermanager/CameraLibraryServices.h"
+
+#include <cstring>
+
+#include "camera/camera/Camera.h"
+#include "camera/lod/LODGroupManager.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "graphics/renderer/PerCameraIntermediateRenderers.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/rendertextures/RenderTextureHooks.h"
+#include "graphics/scene/CameraRenderingParams.h"
+#include "graphics/scene/CameraServices.h"
+#include "graphics/scene/RendererScene.h"
+#include "player/services/RenderManagerServices.h"
+
+namespace
+{
+class CameraLibraryServices final : public NullCameraServices
+{
+public:
+    bool GetCurrentCameraRenderingParams(CameraRenderingParams& params, Matrix4x4f& worldToCamera) override
+    {
+        NullCameraServices::GetCurrentCameraRenderingParams(params, worldToCamera);
+        RenderManager* manager = GetRenderManager();
+        Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr || !camera->ExtractCameraRenderingParams(params))
+            return false;
+        worldToCamera = camera->GetWorldToCameraMatrix();
+        return true;
+    }
+    Vector2f GetCurrentCameraPixelSize() override
+    {
+        RenderManager* manager = GetRenderManager();
+        Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return Vector2f(0.0f, 0.0f);
+        const Rectf rect = camera->GetScreenViewportRect(true);
+        return Vector2f(rect.width, rect.height);
+    }
+    // The graphics settings' sprite material, for sprite renderers made by script.
+    int32_t GetSpritesDefaultMaterial() override
+    {
+        const GraphicsSettings* settings = GetGraphicsSettings();
+        return settings != nullptr ? settings->GetSpritesDefaultMaterial(false) : 0;
+    }
+    float CalculateLODFade(const void* lodData, const SceneNode& node) override
+    {
+        return CalculateNodeLODFade(static_cast<const LODSelectionResult*>(lodData), node);
+    }
+    bool AnyEnabledCameraHasFlags(uint32_t flags) override
+    {
+        // The only camera flag word bit the renderers ask for is the motion-vector request.
+        RenderManager* manager = GetRenderManager();
+        return manager != nullptr && (flags & kDepthTextureMotionVectors) != 0 && manager->AnyCameraUsesMotionVectors();
+    }
+};
+CameraLibraryServices gCameraServices;
+
+class RenderManagerPlayerServices final : public RenderManagerServices
+{
+public:
+    // Depth changes take effect when a camera is re-added; nothing is marked for re-sorting.
+    void ResortCamerasIfNeeded() override {}
+    void RenderCameras() override
+    {
+        if (RenderManager* manager = GetRenderManager())
+            manager->RenderOffscreenCameras();
+    }
+    void RenderDisplayCameras(int32_t display) override
+    {
+        if (RenderManager* manager = GetRenderManager())
+            manager->RenderDisplayCameras(display, nullptr);
+    }
+    void BeginRendererSceneFrame() override
+    {
+        RenderManager* manager = GetRenderManager();
+        if (manager != nullptr && manager->AnyCameraUsesMotionVectors())
+            manager->UpdatePreviousViewProjections();
+    }
+    void EndRendererSceneFrame() override
+    {
+        if (RendererScene* scene = GetRendererSceneIfCreated())
+            scene->UpdateBecameInvisible();
+    }
+    void ClearRenderNodeQueues() override
+    {
+        if (RenderManager* manager = GetRenderManager())
+            manager->ClearAllIntermediateRenderers();
+    }
+};
+RenderManagerPlayerServices gPlayerServices;
+
+// What render textures ask of the cameras: their notices when a target goes away, and the
+// size of the camera being rendered (the temporary pool sizes camera-relative textures by it).
+class CameraRenderTextureHooks final : public RenderTextureCameraHooks
+{
+public:
+    void OnRenderSurfaceReleased(RenderSurfaceBase* surface) override { Camera::OnRenderSurfaceDestroyed(surface, nullptr); }
+    void OnRenderTextureDestroyed(RenderTexture& texture) override
+    {
+        Camera::OnRenderTextureDestroyed(texture);
+        RenderManager* manager = GetRenderManager();
+        if (CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr)
+            if (state->GetIntermediateTargetIfMade() == &texture)
+                state->SetIntermediateTarget(nullptr);
+    }
+    bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height) override
+    {
+        const Vector2f size = GetCameraServices().GetCurrentCameraPixelSize();
+        if (size.x <= 0.0f && size.y <= 0.0f)
+            return false;
+        width = int32_t(size.x);
+        height = int32_t(size.y);
+        return true;
+    }
+};
+CameraRenderTextureHooks gTextureHooks;
+} // namespace
+
+void InstallCameraLibraryServices()
+{
+    SetCameraServices(&gCameraServices);
+    SetRenderManagerServices(&gPlayerServices);
+    SetRenderTextureCameraHooks(&gTextureHooks);
+}
+
+void RemoveCameraLibraryServices()
+{
+    if (&GetCameraServices() == &gCameraServices)
+        SetCameraServices(nullptr);
+    if (&GetRenderManagerServices() == &gPlayerServices)
+        SetRenderManagerServices(nullptr);
+    if (&GetRenderTextureCameraHooks() == &gTextureHooks)
+        SetRenderTextureCameraHooks(nullptr);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A text mesh as an immediate draw: uploads the mesh's changed geometry when a draw asks for
+// its buffers, then draws one submesh's range from them. GUIText and the immediate-mode GUI
+// draw cached text meshes this way, outside any renderer.
+#include <cstdint>
+
+#include "gfx/mesh/MeshBuffers.h"
+#include "graphics/textures/ImmediateDraws.h"
+
+class Mesh;
+
+namespace TextRendering
+{
+class TextMeshDraw final : public ImmediateDrawMesh
+{
+public:
+    explicit TextMeshDraw(Mesh& mesh) : m_Mesh(mesh) {}
+    ~TextMeshDraw() = default;
+
+    int32_t GetSubMeshCount() const override;
+    bool HasIndexData() const override;
+    bool PrepareBuffers(GfxDevice& device, uint32_t channels) override;
+    DrawBuffersRange GetSubMeshRange(int32_t subMesh) const override;
+    void DrawBuffers(GfxDevice& device, const DrawBuffersRange& range) override;
+
+private:
+    Mesh& m_Mesh;
+    MeshDrawBuffers m_Buffers;
+};
+} // namespace TextRendering

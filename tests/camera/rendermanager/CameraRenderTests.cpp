@@ -1,0 +1,296 @@
+// One camera's render: the order of its events and device set-up, refusals while it renders,
+// a camera made invalid by its own handler, the rendering path choice, the depth textures of
+// the deferred paths and the standalone road.
+#include "CameraFrameTestSupport.h"
+#include "core/callbacks/GlobalCallbacks.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "shaders/shader/Shader.h"
+
+using namespace cameratest;
+
+namespace
+{
+class CameraRendering : public CameraFrameWorld
+{
+};
+
+void LogBeforeCameraRender(Camera& camera)
+{
+    CameraEventLog().push_back(std::string("beforeCameraRender:") + camera.GetGameObjectPtr()->GetName());
+}
+
+TEST_F(CameraRendering, OneFrameRunsItsEventsAndDeviceCallsInOrder)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    GlobalCallbacks::Get().beforeCameraRender.Register(&LogBeforeCameraRender);
+    RecordingPerform perform;
+    // The device is set up (viewport and matrices) before the render loop runs.
+    size_t viewportsAtPerform = 0;
+    size_t projectionsAtPerform = 0;
+    perform.hook = [&](Camera&) {
+        viewportsAtPerform = CountCalls("SetViewport");
+        projectionsAtPerform = CountCalls("SetProjectionMatrix");
+    };
+    CameraPostRender post;
+    post.function = [](Camera& c, void*) { CameraEventLog().push_back("PostRender:" + std::string(c.GetGameObjectPtr()->GetName())); };
+    IntrusiveListNode<Behaviour> node;
+    node.owner = camera;
+    Manager().AddRenderObjectBehaviour(node);
+
+    Device().ClearCalls();
+    Manager().SetCurrentCamera(camera);
+    CullResults results;
+    camera->CullWithDefaultOptions(results, 0);
+    camera->UpdateVelocity();
+    camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, &post);
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(&LogBeforeCameraRender);
+    node.RemoveFromList();
+
+    EXPECT_EQ(CameraEventLog(), (std::vector<std::string>{"OnPreCull:Cam", "FireOnPreCull:Cam", "beforeCameraRender:Cam",
+                                                          "OnPreRender:Cam", "FireOnPreRender:Cam", "Perform:Cam:1",
+                                                          "OnPostRender:Cam", "FireOnPostRender:Cam", "PostRender:Cam",
+                                                          "OnRenderObject:Cam"}));
+    EXPECT_GE(viewportsAtPerform, 1u);
+    EXPECT_GE(projectionsAtPerform, 1u);
+    EXPECT_FALSE(camera->IsRendering());
+    EXPECT_TRUE(Device().IsInsideFrame()) << "the render began the device's frame";
+}
+
+TEST_F(CameraRendering, CameraRenderingItselfFromOnPreRenderIsRefusedAndCannotBeDestroyed)
+{
+    ReportLog log;
+    Camera* camera = MakeEventCamera("Cam");
+    bool destructionAllowed = true;
+    bool once = false;
+    CameraEventHook() = [&](const std::string& message, GameObject&) {
+        if (message != "OnPreRender" || once)
+            return;
+        once = true;
+        CullResults inner;
+        inner.culled = true;
+        camera->Render(inner, m_Context, 0, nullptr, nullptr);
+        destructionAllowed = CheckDestructionAllowed(camera);
+    };
+    RenderFrame();
+    EXPECT_EQ(log.Count("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+                        "(Camera.CopyFrom) if you wish to do this."),
+              1u);
+    EXPECT_FALSE(destructionAllowed);
+    EXPECT_EQ(Events("OnPostRender:").size(), 1u) << "the outer render goes on";
+    EXPECT_TRUE(CheckDestructionAllowed(camera)) << "allowed again after the handler";
+}
+
+TEST_F(CameraRendering, EmptyViewportFromOnPreRenderStopsThatRenderOnly)
+{
+    ReportLog log;
+    Camera* camera = MakeEventCamera("Cam");
+    CameraEventHook() = [camera](const std::string& message, GameObject&) {
+        if (message == "OnPreRender")
+            camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.0f, 0.0f));
+    };
+    RenderFrame();
+    EXPECT_EQ(log.Count("After executing OnPreRender callback Camera is no longer valid to render."), 1u);
+    EXPECT_TRUE(Events("OnPostRender:").empty());
+    EXPECT_FALSE(camera->IsRendering());
+
+    CameraEventHook() = nullptr;
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    CameraEventLog().clear();
+    RenderFrame();
+    EXPECT_EQ(Events("OnPostRender:").size(), 1u);
+}
+
+TEST_F(CameraRendering, CameraDestroyedByOnPostRenderEndsItsRender)
+{
+    MakeEventCamera("Cam");
+    Camera* next = MakeEventCamera("Next");
+    next->SetDepth(1.0f);
+    Manager().AddCamera(next);
+    CameraEventHook() = [](const std::string& message, GameObject& go) {
+        if (message == "OnPostRender" && go.GetName() == std::string("Cam"))
+            DestroyObjectChecked(&go);
+    };
+    RenderFrame();
+    EXPECT_EQ(Events("OnPreRender:"), (std::vector<std::string>{"OnPreRender:Cam", "OnPreRender:Next"}));
+    EXPECT_TRUE(Events("FireOnPostRender:Cam").empty());
+    EXPECT_EQ(Manager().GetCameraCount(), 1);
+}
+
+TEST_F(CameraRendering, DeferredPathsFallBackToForward)
+{
+    GetGraphicsCaps().hasDeferred = true;
+    GetGraphicsCaps().hasLegacyDeferred = true;
+    Camera* camera = MakeCamera("Cam");
+    const CameraMatrixState implicitState = camera->GetMatrixState();
+    struct Case
+    {
+        const char* what;
+        int32_t path;
+        bool orthographic;
+        bool oblique;
+        bool capsDeferred;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"deferred shading", 3, false, false, true, 3},
+        {"legacy deferred", 2, false, false, true, 2},
+        {"orthographic", 3, true, false, true, 1},
+        {"oblique near plane", 3, false, true, true, 1},
+        {"device without deferred", 3, false, false, false, 1},
+        {"forward", 1, true, false, true, 1},
+        {"vertex lit", 0, false, false, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GetGraphicsCaps().hasDeferred = c.capsDeferred;
+        GetGraphicsCaps().hasLegacyDeferred = c.capsDeferred;
+        camera->SetRenderingPath(c.path);
+        camera->SetOrthographic(c.orthographic);
+        Matrix4x4f projection = camera->CalculateProjectionMatrix(camera->GetNear(), camera->GetFar(), camera->GetFov(),
+                                                                  camera->GetAspect());
+        if (c.oblique)
+            projection.Get(2, 0) = 0.25f;
+        camera->SetProjectionMatrix(projection);
+        EXPECT_EQ(camera->CalculateRenderingPath(), c.expected);
+        camera->SetMatrixState(implicitState);
+    }
+}
+
+TEST_F(CameraRendering, DeferredCameraMakesNoSeparateDepthNormalsTexture)
+{
+    GetGraphicsCaps().hasDeferred = true;
+    Camera* camera = MakeCamera("Cam");
+    camera->SetDepthTextureMode(kDepthTextureDepth | kDepthTextureDepthNormals);
+    camera->SetRenderingPath(kRenderingPathDeferredShading);
+    {
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        EXPECT_EQ(results.sceneCullingParameters.renderingPath, kRenderingPathDeferredShading);
+        EXPECT_EQ(camera->CalculateDepthTextureModes(results), 0);
+    }
+    camera->SetRenderingPath(kRenderingPathForward);
+    CullResults results;
+    camera->CullWithDefaultOptions(results, 0);
+    EXPECT_EQ(camera->CalculateDepthTextureModes(results), kDepthTextureDepth | kDepthTextureDepthNormals);
+}
+
+TEST_F(CameraRendering, StandaloneRenderWithAReplacementShaderSendsNoRenderEvents)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    camera->SetEnabled(false);
+    Shader* shader =
+        static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemTest, kCreateObjectDefault));
+    RecordingPerform perform;
+    camera->StandaloneRender(0, shader, 0, &perform);
+    EXPECT_EQ(Events("Perform:").size(), 1u) << "a disabled camera renders standalone";
+    EXPECT_EQ(Events("OnPreCull:").size(), 1u);
+    EXPECT_TRUE(Events("OnPreRender:").empty());
+    EXPECT_TRUE(Events("OnPostRender:").empty());
+    EXPECT_FALSE(camera->IsRenderingStandalone());
+
+    CameraEventLog().clear();
+    camera->StandaloneRender(0, nullptr, 0, &perform);
+    EXPECT_EQ(Events("OnPreRender:").size(), 1u);
+    EXPECT_EQ(Events("OnPostRender:").size(), 1u);
+    DestroySingleObject(shader);
+}
+
+TEST_F(CameraRendering, StandaloneRenderPutsTheCurrentCameraBack)
+{
+    Camera* main = MakeCamera("Main");
+    Camera* other = MakeCamera("Other");
+    Manager().SetCurrentCamera(main);
+    RecordingPerform perform;
+    Camera* currentDuring = nullptr;
+    perform.hook = [&](Camera&) { currentDuring = Manager().GetCurrentCamera(); };
+    other->StandaloneRender(0, nullptr, 0, &perform);
+    EXPECT_EQ(currentDuring, other);
+    EXPECT_EQ(Manager().GetCurrentCamera(), main);
+}
+} // namespace
+
+namespace
+{
+// A stereo device that logs the camera's stereo rendering into the event log.
+class TestStereoDevice : public IVRDevice
+{
+public:
+    TestStereoDevice() { SetIVRDevice(this); }
+    ~TestStereoDevice() override { SetIVRDevice(nullptr); }
+    TestStereoDevice(const TestStereoDevice&) = delete;
+    TestStereoDevice& operator=(const TestStereoDevice&) = delete;
+    bool IsReadyToRender() override { return ready; }
+    float GetEyeAspect(float, float, int32_t) override { return 0.5f; }
+    void BeginCameraStereo(int32_t) override { CameraEventLog().push_back("BeginCameraStereo"); }
+    void BeginEye(int32_t eye) override { CameraEventLog().push_back("BeginEye:" + std::to_string(eye)); }
+    void EndEye(int32_t eye) override { CameraEventLog().push_back("EndEye:" + std::to_string(eye)); }
+    bool ready = false;
+};
+
+TEST_F(CameraRendering, StereoCamerasRenderEachEyeThroughAReadyDevice)
+{
+    TestStereoDevice device;
+    Camera* camera = MakeEventCamera("Cam");
+    ASSERT_TRUE(camera->GetStereoEnabled());
+    const float aspect = camera->GetAspect();
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_TRUE(CameraEventLog().empty()) << "a device that is not ready: the camera waits";
+
+    device.ready = true;
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(CameraEventLog(),
+              (std::vector<std::string>{"BeginCameraStereo", "OnPreCull:Cam", "FireOnPreCull:Cam", "OnPreCull:Cam",
+                                        "FireOnPreCull:Cam", "BeginEye:0", "OnPreRender:Cam", "FireOnPreRender:Cam",
+                                        "OnPostRender:Cam", "FireOnPostRender:Cam", "EndEye:0", "BeginEye:1",
+                                        "OnPreRender:Cam", "FireOnPreRender:Cam", "OnPostRender:Cam",
+                                        "FireOnPostRender:Cam", "EndEye:1"}));
+    // Matrices, aspect and viewport come back after the eyes.
+    EXPECT_TRUE(camera->IsImplicitProjection());
+    EXPECT_TRUE(camera->IsImplicitWorldToCamera());
+    EXPECT_FLOAT_EQ(camera->GetAspect(), aspect);
+    EXPECT_FALSE(camera->IsInsideRenderStereo());
+
+    CameraEventLog().clear();
+    camera->SetTargetEye(1);
+    Manager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(Events("BeginEye:"), (std::vector<std::string>{"BeginEye:0"})) << "the left eye only";
+    EXPECT_EQ(Events("OnPreCull:").size(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraRendering, RenderTexturesSeeTheRenderedCameraAndItsTargets)
+{
+    // Other tests' hooks may have replaced the camera library's; the render manager's start-up
+    // installs them.
+    CleanupRenderManager();
+    InitializeRenderManager();
+    Camera* camera = MakeCamera("Cam");
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    int32_t width = 0;
+    int32_t height = 0;
+    RecordingPerform perform;
+    bool during = false;
+    perform.hook = [&](Camera&) { during = GetRenderTextureCameraHooks().GetCurrentCameraPixelSize(width, height); };
+    Manager().SetCurrentCamera(camera);
+    CullResults results;
+    camera->CullWithDefaultOptions(results, 0);
+    camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+    EXPECT_TRUE(during);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 768);
+
+    ReportLog log;
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        Object::Produce(TypeOf<RenderTexture>(), TypeOf<RenderTexture>(), 0, kMemTest, kCreateObjectDefault));
+    texture->SetWidth(32);
+    texture->SetHeight(32);
+    camera->SetTargetTexture(texture);
+    ASSERT_EQ(camera->GetTargetTexture(), texture);
+    DestroySingleObject(texture);
+    EXPECT_EQ(camera->GetTargetTextureInstanceID(), 0) << "the destroyed target is forgotten";
+}
+} // namespace

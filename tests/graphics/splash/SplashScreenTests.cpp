@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "ShaderObjectTestSupport.h"
+#include "gfx/recording/GfxDeviceRecording.h"
+#include "graphics/splash/SplashScreen.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/textures/Texture2D.h"
+#include "objects/managers/GameManager.h"
+#include "player/platform/PlatformClock.h"
+#include "player/resources/BuiltinResourceManager.h"
+#include "player/settings/PlayerSettings.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
+#include "shaders/shader/Shader.h"
+
+namespace
+{
+class SplashScreenTest : public ShaderObjectTest
+{
+protected:
+    SplashScreenTest()
+    {
+        SetPlatformClock(&clock);
+        settings = static_cast<PlayerSettings*>(Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemTest, kCreateObjectDefault));
+        settings->Reset();
+        SetGameManagerByIndex(kPlayerSettingsIndex, settings);
+        splash().m_ShowSplashScreen = true;
+        splash().m_ShowLogo = true;
+        splash().m_Logos.clear();
+        ResetSplashScreen();
+    }
+    ~SplashScreenTest() override
+    {
+        ResetSplashScreen();
+        SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+        DestroySingleObject(settings);
+        SetPlatformClock(nullptr);
+    }
+    SplashScreenSettings& splash() { return settings->GetSplashScreenSettings(); }
+    // The engine logo under its built-in row.
+    Sprite* MakeEngineLogo()
+    {
+        const int32_t id = GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Sprite>(), kEngineSplashLogoPath);
+        Sprite* sprite = static_cast<Sprite*>(Object::Produce(TypeOf<Sprite>(), TypeOf<Sprite>(), id, kMemBaseObject, kCreateObjectDefault));
+        m_Objects.push_back(sprite->GetInstanceID());
+        return sprite;
+    }
+    Sprite* MakeLogo()
+    {
+        Sprite* sprite = static_cast<Sprite*>(Object::Produce(TypeOf<Sprite>(), TypeOf<Sprite>(), 0, kMemBaseObject, kCreateObjectDefault));
+        m_Objects.push_back(sprite->GetInstanceID());
+        return sprite;
+    }
+    void AddLogo(Sprite* sprite, float duration)
+    {
+        SplashScreenLogo logo;
+        logo.logo.m_InstanceID = sprite != nullptr ? sprite->GetInstanceID() : 0;
+        logo.duration = duration;
+        splash().m_Logos.push_back(logo);
+    }
+    // The state after the clock moved to t.
+    SplashScreenState At(double t)
+    {
+        clock.Set(t);
+        IsSplashScreenFinished();
+        return GetSplashScreenState();
+    }
+
+    ManualPlatformClock clock{10.0};
+    PlayerSettings* settings = nullptr;
+};
+} // namespace
+
+TEST_F(SplashScreenTest, AOneSecondLogoShowsTwoSecondsThenTheScreenFades)
+{
+    MakeEngineLogo();
+    AddLogo(MakeLogo(), 1.0f);
+    BeginSplashScreen();
+    EXPECT_EQ(GetSplashScreenLogoIndex(), 0);
+    EXPECT_EQ(At(11.0), kSplashShowingLogos);
+    EXPECT_EQ(At(11.99), kSplashShowingLogos);
+    EXPECT_EQ(At(12.0), kSplashFading);
+    EXPECT_TRUE(IsSplashScreenFading());
+    EXPECT_EQ(At(12.4), kSplashFading);
+    EXPECT_EQ(At(12.5), kSplashFinished);
+    EXPECT_TRUE(IsSplashScreenFinished());
+}
+
+TEST_F(SplashScreenTest, WithoutLogosTheEngineLogoShowsAloneForTwoSeconds)
+{
+    MakeEngineLogo();
+    BeginSplashScreen();
+    EXPECT_EQ(GetSplashScreenLogoIndex(), -1) << "the engine logo alone";
+    EXPECT_EQ(At(11.9), kSplashShowingLogos);
+    EXPECT_EQ(At(12.0), kSplashFading);
+    EXPECT_EQ(At(12.5), kSplashFinished);
+}
+
+TEST_F(SplashScreenTest, LogosFollowEachOtherAndAnEmptyEntryStillTakesItsTime)
+{
+    MakeEngineLogo();
+    AddLogo(MakeLogo(), 3.0f);
+    AddLogo(nullptr, 0.0f);
+    BeginSplashScreen();
+    EXPECT_EQ(At(12.9), kSplashShowingLogos);
+    EXPECT_EQ(GetSplashScreenLogoIndex(), 0);
+    At(13.0);
+    EXPECT_EQ(GetSplashScreenLogoIndex(), 1);
+    EXPECT_EQ(At(14.9), kSplashShowingLogos);
+    EXPECT_EQ(At(15.0), kSplashFading);
+}
+
+TEST_F(SplashScreenTest, ADisabledSplashIsFinishedAtOnceAndDrawsNothing)
+{
+    splash().m_ShowSplashScreen = false;
+    EXPECT_TRUE(IsSplashScreenFinished());
+    Device().ClearCalls();
+    DrawSplashScreen(0);
+    EXPECT_TRUE(Device().GetCallNames().empty());
+    EXPECT_EQ(GetSplashScreenState(), kSplashNotStarted);
+
+    splash().m_ShowSplashScreen = true;
+    EXPECT_FALSE(IsSplashScreenFinished()) << "enabled, not begun";
+}
+
+TEST_F(SplashScreenTest, PausingExtendsTheCurrentLogoByThePause)
+{
+    MakeEngineLogo();
+    AddLogo(MakeLogo(), 2.0f);
+    BeginSplashScreen();
+    clock.Set(11.0);
+    PauseSplashScreen(true);
+    EXPECT_EQ(At(14.0), kSplashShowingLogos) << "paused: time stands still";
+    PauseSplashScreen(false);
+    EXPECT_EQ(At(14.9), kSplashShowingLogos);
+    EXPECT_EQ(At(15.0), kSplashFading);
+}
+
+TEST_F(SplashScreenTest, EndingJumpsToTheFadeAndTheFirstDrawClearsToTheBackground)
+{
+    MakeEngineLogo();
+    AddLogo(MakeLogo(), 5.0f);
+    splash().m_BackgroundColor = ColorRGBAf(0.25f, 0.5f, 0.75f, 1);
+    Device().ClearCalls();
+    DrawSplashScreen(0);
+    EXPECT_EQ(GetSplashScreenState(), kSplashShowingLogos);
+    EXPECT_EQ(Device().CountCalls("Clear"), 1u) << "no GUI texture material: only the background clear";
+    EndSplashScreen();
+    EXPECT_EQ(GetSplashScreenState(), kSplashFading);
+    Device().ClearCalls();
+    DrawSplashScreen(0);
+    EXPECT_EQ(Device().CountCalls("Clear"), 0u) << "no clear while fading";
+    EXPECT_EQ(At(10.5), kSplashFinished);
+}
+
+TEST_F(SplashScreenTest, APortraitScreenWithoutAPortraitTextureUsesTheLandscapeOne)
+{
+    Object* landscape = Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* portrait = Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemBaseObject, kCreateObjectDefault);
+    m_Objects.push_back(landscape->GetInstanceID());
+    m_Objects.push_back(portrait->GetInstanceID());
+    splash().m_BackgroundLandscape.m_InstanceID = landscape->GetInstanceID();
+    splash().m_BackgroundLandscapeUvs = Rectf(0, 0, 1, 0.5f);
+    splash().m_BackgroundLandscapeAspect = 2.0f;
+    splash().m_BackgroundPortraitUvs = Rectf(0.25f, 0, 0.5f, 1);
+    splash().m_BackgroundPortraitAspect = 0.5f;
+    struct Case
+    {
+        float width, height;
+        bool withPortrait;
+        Object* expected;
+        float aspect;
+    };
+    const Case cases[] = {
+        {100, 200, false, landscape, 2.0f},
+        {100, 200, true, portrait, 0.5f},
+        {200, 100, true, landscape, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        splash().m_BackgroundPortrait.m_InstanceID = c.withPortrait ? portrait->GetInstanceID() : 0;
+        Rectf uvs;
+        float aspect = 0;
+        EXPECT_EQ(ChooseSplashBackground(splash(), c.width, c.height, uvs, aspect), c.expected);
+        EXPECT_EQ(aspect, c.aspect);
+        EXPECT_EQ(uvs.width, c.expected == landscape ? 1.0f : 0.5f);
+    }
+}
+
+TEST_F(SplashScreenTest, WithTheGUITextureShaderTheBackgroundAndTheLogoAreDrawn)
+{
+    MakeErrorShader();
+    Shader* gui = MakeShader(kSplashMaterialShaderName, MakeOneSubShaderSource(kSplashMaterialShaderName, {MakeTestPass("P", "gui vs", "gui fs")}));
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(Object::Produce(TypeOf<ScriptMapper>(), TypeOf<ScriptMapper>(), 0, kMemTest, kCreateObjectDefault));
+    mapper->AddShader(gui->GetInstanceID(), kSplashMaterialShaderName);
+    SetGameManagerByIndex(kScriptMapperIndex, mapper);
+    MakeEngineLogo();
+    AddLogo(MakeLogo(), 2.0f);
+    clock.Set(10.0);
+    Device().ClearCalls();
+    DrawSplashScreen(0);
+    EXPECT_EQ(Device().CountCalls("Clear"), 1u);
+    EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 1u) << "the background; the logo is at alpha 0";
+    clock.Set(11.0);
+    Device().ClearCalls();
+    DrawSplashScreen(0);
+    EXPECT_EQ(Device().CountCalls("AddSetPassCallStat"), 3u) << "background, logo and engine logo";
+    ResetSplashScreen();
+    SetGameManagerByIndex(kScriptMapperIndex, nullptr);
+    DestroySingleObject(mapper);
+}

@@ -1,0 +1,67 @@
+// "TolvaEngine.Graphics::Internal_DrawTexture": the managed argument record reaches the GUI
+// texture drawing field by field, with the material converted to the native one.
+#include <vector>
+
+#include "camera/gui/GUITextureDrawing.h"
+#include "scripting/ScriptingTestSupport.h"
+#include "scripting/bindings/BindingTestSupport.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "shaders/material/Material.h"
+
+using namespace BindingTests;
+
+namespace
+{
+class RecordedDrawing : public GUITextureDrawing
+{
+public:
+    RecordedDrawing() { SetGUITextureDrawing(this); }
+    ~RecordedDrawing() override { SetGUITextureDrawing(nullptr); }
+    void DrawGUITexture(const GUITextureDrawArguments& arguments) override { draws.push_back(arguments); }
+    std::vector<GUITextureDrawArguments> draws;
+};
+
+// The record as the script API lays it out.
+struct ManagedDrawTextureArguments
+{
+    float screenRect[4];
+    float sourceRect[4];
+    int32_t borders[4];
+    uint8_t color[4];
+    ScriptingObjectPtr texture;
+    ScriptingObjectPtr material;
+    int32_t pass;
+};
+} // namespace
+
+TEST(GraphicsBindings, DrawTextureHandsTheRecordToTheGUITextureDrawing)
+{
+    RecordedDrawing drawing;
+    Material* material = Material::CreateMaterial(nullptr, 0);
+    ManagedDrawTextureArguments arguments{{1, 2, 30, 40}, {0, 0.5f, 1, 0.5f}, {3, 4, 5, 6}, {10, 20, 30, 255}, nullptr,
+                                          GetScriptingWrapper(material), 2};
+    auto draw = Binding<void(const ManagedDrawTextureArguments*)>(
+        "TolvaEngine.Graphics::Internal_DrawTexture(TolvaEngine.Internal_DrawTextureArguments&)");
+    draw(&arguments);
+    ASSERT_EQ(drawing.draws.size(), 1u);
+    const GUITextureDrawArguments& drawn = drawing.draws[0];
+    EXPECT_EQ(drawn.screenRect.x, 1);
+    EXPECT_EQ(drawn.screenRect.height, 40);
+    EXPECT_EQ(drawn.sourceRect.y, 0.5f);
+    EXPECT_EQ(drawn.leftBorder, 3);
+    EXPECT_EQ(drawn.rightBorder, 4);
+    EXPECT_EQ(drawn.topBorder, 5);
+    EXPECT_EQ(drawn.bottomBorder, 6);
+    EXPECT_EQ(drawn.color.g, 20);
+    EXPECT_EQ(drawn.color.a, 255);
+    EXPECT_EQ(drawn.borderScale, 1.0f);
+    EXPECT_EQ(drawn.texture, nullptr);
+    EXPECT_EQ(drawn.material, material);
+    EXPECT_EQ(drawn.pass, 2);
+
+    // A destroyed material's wrapper hands no material on.
+    DestroySingleObject(material);
+    draw(&arguments);
+    ASSERT_EQ(drawing.draws.size(), 2u);
+    EXPECT_EQ(drawing.draws[1].material, nullptr);
+}
