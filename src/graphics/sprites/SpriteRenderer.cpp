@@ -93,12 +93,12 @@ class SpriteRendererAnimationBinding : public IAnimationBinding
 public:
     float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
     void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bind, int32_t instanceID) const override
+    void SetObjectReferenceValue(const BoundCurve& bind, int32_t instanceID) const override
     {
         if (bind.targetObject != nullptr)
             static_cast<SpriteRenderer*>(bind.targetObject)->SetSprite(instanceID);
     }
-    int32_t GetPPtrValue(const BoundCurve& bind) const override
+    int32_t GetObjectReferenceValue(const BoundCurve& bind) const override
     {
         return bind.targetObject != nullptr ? static_cast<SpriteRenderer*>(bind.targetObject)->GetSprite() : 0;
     }

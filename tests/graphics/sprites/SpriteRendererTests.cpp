@@ -300,8 +300,8 @@ TEST_F(SpriteRendererTest, SerializedFormAnimationBindingAndOwnedRenderData)
         BoundCurve bound;
         bound.targetObject = &renderer;
         EXPECT_EQ(binding.BindValue(renderer, generic, bound), TypeOf<Sprite>());
-        binding.SetPPtrValue(bound, sprite->GetInstanceID());
-        EXPECT_EQ(binding.GetPPtrValue(bound), sprite->GetInstanceID());
+        binding.SetObjectReferenceValue(bound, sprite->GetInstanceID());
+        EXPECT_EQ(binding.GetObjectReferenceValue(bound), sprite->GetInstanceID());
         EXPECT_EQ(renderer.GetCachedSprite(), sprite);
         CleanupSpriteRendererAnimationBinding();
         SetIAnimation(nullptr);
