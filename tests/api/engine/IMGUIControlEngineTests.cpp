@@ -11,6 +11,7 @@
 #include "api/ui/Graphics.h"
 #include "imgui/GUIStyle.h"
 #include "imgui/clip/GUIClip.h"
+#include "imgui/draw/GUIDrawing.h"
 #include "imgui/state/GUIState.h"
 #include "player/input/GUIEventManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -90,7 +91,13 @@ protected:
         GetCurrentGUIState().guiDepth = 0;
         SetGUIRepeatClock(nullptr);
         SetGUIOwnerLayout(nullptr);
+        // The engine objects a test made (skins hold native styles), and the GUI materials.
+        m_MadeObjects.push_back(m_Skin);
+        for (Ref<TolvaEngine::Object>& made : m_MadeObjects)
+            TolvaEngine::Object::DestroyImmediate(made, false);
+        m_MadeObjects.clear();
         m_Skin = nullptr;
+        ForgetGUIMaterials();
         CleanupGUIEventManager();
         DestroyGUIStates();
         EngineTest::TearDown();
@@ -128,9 +135,17 @@ protected:
         return GetGUISharedState().nextControlID - before;
     }
 
+    template<class T>
+    Ref<T> Made(Ref<T> object)
+    {
+        m_MadeObjects.push_back(object);
+        return object;
+    }
+
     RecordingOwnerLayout m_Layout;
     ControlIDList m_IDs;
     Ref<GUISkin> m_Skin;
+    std::vector<Ref<TolvaEngine::Object>> m_MadeObjects;
 };
 
 // ---- Basic controls --------------------------------------------------------------------------
@@ -251,7 +266,7 @@ TEST_F(IMGUIControlTest, ToggleAndButtonGoThroughTheNatives)
 // ---- Texture drawing -------------------------------------------------------------------------
 TEST_F(IMGUIControlTest, DrawTextureDrawsOnlyOnRepaintAndWarnsForANullTexture)
 {
-    Ref<Texture2D> texture = cilnat::NewObject<Texture2D>(int32_t(200), int32_t(100));
+    Ref<TolvaEngine::Texture2D> texture = Made(cilnat::NewObject<TolvaEngine::Texture2D>(int32_t(200), int32_t(100)));
     for (const int32_t type : {kEventLayout, kEventMouseDown})
     {
         Next(type);
@@ -272,7 +287,7 @@ TEST_F(IMGUIControlTest, DrawTextureDrawsOnlyOnRepaintAndWarnsForANullTexture)
 
 TEST_F(IMGUIControlTest, DrawTextureRectsFollowTheScaleModeAndTheTextureAspect)
 {
-    Ref<Texture2D> wide = cilnat::NewObject<Texture2D>(int32_t(200), int32_t(100));
+    Ref<TolvaEngine::Texture2D> wide = Made(cilnat::NewObject<TolvaEngine::Texture2D>(int32_t(200), int32_t(100)));
     Next(kEventRepaint);
     const Rect rect(10, 20, 100, 100);
     GUI::DrawTexture(rect, wide, TextureScaleMode::Fit);
@@ -307,7 +322,7 @@ TEST_F(IMGUIControlTest, DrawTextureRectsFollowTheScaleModeAndTheTextureAspect)
 
 TEST_F(IMGUIControlTest, DrawTexturePicksTheRoundedMaterialForAnyBorderOrCorner)
 {
-    Ref<Texture2D> texture = cilnat::NewObject<Texture2D>(int32_t(8), int32_t(8));
+    Ref<TolvaEngine::Texture2D> texture = Made(cilnat::NewObject<TolvaEngine::Texture2D>(int32_t(8), int32_t(8)));
     System::Object* blend = GUI::get_blendMaterial().Get();
     System::Object* blit = GUI::get_blitMaterial().Get();
     System::Object* rounded = GUI::get_roundedRectMaterial().Get();
@@ -460,7 +475,7 @@ std::vector<int32_t> gWindowCalls;
 
 TEST_F(IMGUIControlTest, CallWindowDelegatePassesFixedSizeOnlyWhenForcedAndRestoresTheSkin)
 {
-    Ref<GUISkin> windowSkin = ScriptableObject::CreateInstance<GUISkin>();
+    Ref<GUISkin> windowSkin = Made(ScriptableObject::CreateInstance<GUISkin>());
     Ref<GUISkin> seen;
     Ref<GUI::WindowFunction> function = GUI::WindowFunction::New([&seen](int32_t id) {
         gWindowCalls.push_back(id);
