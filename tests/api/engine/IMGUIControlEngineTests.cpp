@@ -201,6 +201,28 @@ TEST_F(IMGUIControlTest, ScrollbarArrowsStepOnPressThenRepeatAfter250AndEvery30M
     }
 }
 
+TEST_F(IMGUIControlTest, VerticalScrollbarArrowsSitAtTheTopAndTheBottom)
+{
+    const Rect rect(0, 0, 20, 120);
+    struct Case
+    {
+        float y, expected;
+    };
+    for (const Case c : {Case{5.0f, 40.0f}, Case{115.0f, 60.0f}, Case{60.0f, 50.0f}})
+    {
+        float value = 50.0f;
+        Next(kEventMouseDown, 10.0f, c.y);
+        value = GUI::VerticalScrollbar(rect, value, 10.0f, 0.0f, 100.0f, Vertical());
+        Next(kEventRepaint, 10.0f, c.y);
+        value = GUI::VerticalScrollbar(rect, value, 10.0f, 0.0f, 100.0f, Vertical());
+        Next(kEventMouseUp, 10.0f, c.y);
+        GUI::VerticalScrollbar(rect, value, 10.0f, 0.0f, 100.0f, Vertical());
+        EXPECT_EQ(GetHotControl(), 0);
+        // Up arrow, down arrow, and the thumb (60..70 on the track 10..110), which only drags.
+        EXPECT_EQ(value, c.expected) << c.y;
+    }
+}
+
 TEST_F(IMGUIControlTest, HoldButtonReleasedOutsideItsRectIsNotPressed)
 {
     const Rect rect(10, 10, 50, 20);
