@@ -1,8 +1,10 @@
 // The classes of "TolvaEngine.IMGUIModule.dll": events, contents and clipping, styles and
-// skins, the GUI's global state and the utility the engine opens and closes GUI passes with.
+// skins, the GUI's state, controls, texture drawing and containers, the slider handler, and
+// the utility the engine opens and closes GUI passes with.
 #include "api/imgui/Event.h"
 #include "api/imgui/GUI.h"
 #include "api/imgui/GUIUtility.h"
+#include "api/imgui/SliderHandler.h"
 #include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 
@@ -31,7 +33,14 @@ void RegisterIMGUIModule(cilnat::ImageBuilder& image)
     image.Class<GUISkinSettings>("TolvaEngine", "GUISkinSettings", kSealed | kTypeAttrSerializable);
     image.Class<GUISkin>("TolvaEngine", "GUISkin", kSealed | kTypeAttrSerializable);
     image.Class<GUISkinChangedHandler>("TolvaEngine", "GUISkinChangedHandler", kSealed);
+    EnumWithValues<TextureScaleMode>(image, "TolvaEngine", "TextureScaleMode", {{"Stretch", 0}, {"Crop", 1}, {"Fit", 2}});
     image.Class<GUI>("TolvaEngine", "GUI", kTypeAttrPublic);
+    image.Class<GUI::WindowFunction>("TolvaEngine", "WindowFunction", kTypeAttrNestedPublic | kTypeAttrSealed)
+        .NestedIn<GUI>();
+    image.Class<ScrollAreaState>("TolvaEngine", "ScrollAreaState", kSealed & ~kTypeAttrPublic);
+    image.Class<SliderDragState>("TolvaEngine", "SliderDragState", kSealed & ~kTypeAttrPublic);
+    image.Class<TextEditingState>("TolvaEngine", "TextEditingState", kSealed & ~kTypeAttrPublic);
+    image.ValueType<SliderHandler>("TolvaEngine", "SliderHandler");
     image.Class<GUIExitException>("TolvaEngine", "GUIExitException", kSealed);
     image.Class<GUITargetAttribute>("TolvaEngine", "GUITargetAttribute", kSealed);
     image.Class<GUIUtility>("TolvaEngine", "GUIUtility", kTypeAttrPublic);

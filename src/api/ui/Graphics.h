@@ -33,6 +33,10 @@ struct Internal_DrawTextureArguments
     CIL_FIELD(public, cilnat::Ref<Texture>, texture);
     CIL_FIELD(public, cilnat::Ref<Object>, mat);
     CIL_FIELD(public, int32_t, pass) = 0;
+    // Per edge (left, top, right, bottom) and per corner; any non-zero value draws a rounded
+    // rectangle.
+    CIL_FIELD(public, Vector4, borderWidths);
+    CIL_FIELD(public, Vector4, cornerRadiuses);
 
     // The record holds references, so it never crosses platform invoke: both copies raise.
     struct Record
@@ -44,8 +48,11 @@ struct Internal_DrawTextureArguments
 // The engine reads the record in place by this layout.
 static_assert(offsetof(Internal_DrawTextureArguments, color) == 48 && offsetof(Internal_DrawTextureArguments, texture) == 56 &&
                   offsetof(Internal_DrawTextureArguments, mat) == 64 && offsetof(Internal_DrawTextureArguments, pass) == 72 &&
-                  sizeof(Internal_DrawTextureArguments) == 80,
-              "Internal_DrawTextureArguments: two rects, four borders, a colour, texture, material, pass");
+                  offsetof(Internal_DrawTextureArguments, borderWidths) == 76 &&
+                  offsetof(Internal_DrawTextureArguments, cornerRadiuses) == 92 &&
+                  sizeof(Internal_DrawTextureArguments) == 112,
+              "Internal_DrawTextureArguments: two rects, four borders, a colour, texture, material, pass, border "
+              "widths, corner radii");
 
 class Graphics : public System::Object
 {

@@ -1,6 +1,7 @@
 // The GUI module over its real bindings: events, contents and clipping, styles and skins, and
 // the utility that opens and closes GUI passes, on the native GUI states of the engine.
 #include "EngineTestWorld.h"
+#include "IMGUITestSupport.h"
 
 #include <cmath>
 
@@ -112,43 +113,11 @@ const char* const kGUIBindings[] = {
 };
 static_assert(std::size(kGUIBindings) == 75);
 
-// The module's run-long objects let go, and the collector run until the chains of finalisable
-// objects (skins holding styles holding states) are all finalised, so their native records
-// are freed before the suite ends.
-void ReleaseGUIModuleObjects()
-{
-    Event::s_CurrentEvent = nullptr;
-    Event::s_MasterEvent = nullptr;
-    GUISkin::s_ErrorStyle = nullptr;
-    GUISkin::current = nullptr;
-    TolvaEngine::GUIStyle::s_None = nullptr;
-    GUI::s_CurrentSkin = nullptr;
-    for (int i = 0; i < 4; ++i)
-    {
-        RuntimeApiGcCollect(0);
-        RuntimeApiRunFinalizers();
-    }
-}
-
 template<class Fn>
 Fn* NativeCall(const char* signature)
 {
     return reinterpret_cast<Fn*>(RuntimeResolveInternalCall(signature));
 }
-
-// Records what a GUI pass asks of the automatic layout.
-class RecordingOwnerLayout : public GUIOwnerLayout
-{
-public:
-    std::vector<std::string> calls;
-    void BeginOwnerLayout(int32_t id) override { calls.push_back("Begin " + std::to_string(id)); }
-    void SelectOwnerState(int32_t id, bool isWindow) override
-    {
-        calls.push_back("Select " + std::to_string(id) + (isWindow ? " window" : ""));
-    }
-    void LayoutScreen() override { calls.push_back("Screen"); }
-    void LayoutFullArea() override { calls.push_back("FullArea"); }
-};
 
 // A script whose GUI method draws on displays 0 and 2; its other method carries no attribute.
 class TargetedGUI : public TolvaEngine::MonoBehaviour
@@ -201,8 +170,32 @@ public:
     }
 };
 
+// Opens one window each GUI call; the engine runs the window's function afterwards.
+std::vector<int32_t> gWindowRuns;
+
+class WindowGUI : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(WindowGUI, TolvaEngine::MonoBehaviour)
+public:
+    CIL_FIELD(private, Ref<TolvaEngine::GUIStyle>, m_Style);
+    WindowGUI() {}
+    CIL_METHOD(private, void, OnGUI, ())
+    {
+        if (m_Style == nullptr)
+            m_Style = cilnat::NewObject<TolvaEngine::GUIStyle>();
+        GUI::Window(3, Rect(10.0f, 10.0f, 100.0f, 50.0f), GUI::WindowFunction::New(this, &WindowGUI::DrawWindow),
+                    GUIContent::none, m_Style);
+    }
+    CIL_METHOD(private, void, DrawWindow, (int32_t id))
+    {
+        gWindowRuns.push_back(id);
+        gWindowRuns.push_back(int32_t(Event::get_current()->get_type()));
+    }
+};
+
 const TestScripts gScripts([](cilnat::ImageBuilder& image) {
     image.Class<ButtonGUI>("", "ButtonGUI");
+    image.Class<WindowGUI>("", "WindowGUI");
     image.Class<TargetedGUI>("", "TargetedGUI");
     image.Class<StateA>("", "StateA");
     image.Class<StateB>("", "StateB");
@@ -645,6 +638,19 @@ TEST_F(IMGUIRoundTripTest, AnExitExceptionEndsThePassWithoutALogLine)
     for (const std::string& line : capture.Lines())
         EXPECT_EQ(line.find("Exception"), std::string::npos) << line;
     SetHotControl(0);
+}
+TEST_F(IMGUIRoundTripTest, TheEngineRunsAScriptWindowThroughCallWindowDelegate)
+{
+    gWindowRuns.clear();
+    Ref<TolvaEngine::GameObject> go = NewGameObject("Window");
+    ::GameObject* native = static_cast<::GameObject*>(go->cachedPtr);
+    ASSERT_NE(AddComponentFromScript(*native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<WindowGUI>().Object())),
+              nullptr);
+    LogCapture capture;
+    Dispatch(kEventRepaint, 20.0f, 20.0f);
+    EXPECT_EQ(gWindowRuns, (std::vector<int32_t>{3, kEventLayout, 3, kEventRepaint}));
+    EXPECT_FALSE(capture.Contains("Unable to find method CallWindowDelegate"));
+    EXPECT_TRUE(Record().loggedExceptions.empty());
 }
 } // namespace IMGUIEngine
 } // namespace EngineTests

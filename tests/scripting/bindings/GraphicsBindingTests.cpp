@@ -31,6 +31,8 @@ struct ManagedDrawTextureArguments
     ScriptingObjectPtr texture;
     ScriptingObjectPtr material;
     int32_t pass;
+    float borderWidths[4];
+    float cornerRadii[4];
 };
 } // namespace
 
@@ -39,7 +41,7 @@ TEST(GraphicsBindings, DrawTextureHandsTheRecordToTheGUITextureDrawing)
     RecordedDrawing drawing;
     Material* material = Material::CreateMaterial(nullptr, 0);
     ManagedDrawTextureArguments arguments{{1, 2, 30, 40}, {0, 0.5f, 1, 0.5f}, {3, 4, 5, 6}, {10, 20, 30, 255}, nullptr,
-                                          GetScriptingWrapper(material), 2};
+                                          GetScriptingWrapper(material), 2, {1, 2, 3, 4}, {0, 0, 5, 0}};
     auto draw = Binding<void(const ManagedDrawTextureArguments*)>(
         "TolvaEngine.Graphics::Internal_DrawTexture(TolvaEngine.Internal_DrawTextureArguments&)");
     draw(&arguments);
@@ -58,6 +60,9 @@ TEST(GraphicsBindings, DrawTextureHandsTheRecordToTheGUITextureDrawing)
     EXPECT_EQ(drawn.texture, nullptr);
     EXPECT_EQ(drawn.material, material);
     EXPECT_EQ(drawn.pass, 2);
+    EXPECT_EQ(drawn.borderWidths.y, 2.0f);
+    EXPECT_EQ(drawn.borderWidths.w, 4.0f);
+    EXPECT_EQ(drawn.cornerRadii.z, 5.0f);
 
     // A destroyed material's wrapper hands no material on.
     DestroySingleObject(material);

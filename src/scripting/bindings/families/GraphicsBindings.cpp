@@ -16,7 +16,8 @@ constexpr int32_t kMaxDrawMeshInstanceCount = 1023;
 int32_t GetMaxDrawMeshInstanceCount() { return kMaxDrawMeshInstanceCount; }
 
 // The managed Internal_DrawTextureArguments as the script API lays it out: two rectangles
-// (x, y, width, height), four borders, a 32-bit colour, the texture, the material, the pass.
+// (x, y, width, height), four borders, a 32-bit colour, the texture, the material, the pass,
+// the border widths and the corner radii of a rounded rectangle.
 struct DrawTextureArguments
 {
     float screenRect[4];
@@ -29,10 +30,13 @@ struct DrawTextureArguments
     ScriptingObjectPtr texture;
     ScriptingObjectPtr material;
     int32_t pass;
+    float borderWidths[4];
+    float cornerRadii[4];
 };
 static_assert(offsetof(DrawTextureArguments, color) == 48 && offsetof(DrawTextureArguments, texture) == 56 &&
                   offsetof(DrawTextureArguments, material) == 64 && offsetof(DrawTextureArguments, pass) == 72 &&
-                  sizeof(DrawTextureArguments) == 80,
+                  offsetof(DrawTextureArguments, borderWidths) == 76 && offsetof(DrawTextureArguments, cornerRadii) == 92 &&
+                  sizeof(DrawTextureArguments) == 112,
               "the layout of the managed record");
 
 template<class T>
@@ -58,6 +62,10 @@ void InternalDrawTexture(const DrawTextureArguments* arguments)
     draw.texture = NativeOrNull<Texture>(arguments->texture);
     draw.material = NativeOrNull<Material>(arguments->material);
     draw.pass = arguments->pass;
+    draw.borderWidths = Vector4f(arguments->borderWidths[0], arguments->borderWidths[1], arguments->borderWidths[2],
+                                 arguments->borderWidths[3]);
+    draw.cornerRadii =
+        Vector4f(arguments->cornerRadii[0], arguments->cornerRadii[1], arguments->cornerRadii[2], arguments->cornerRadii[3]);
     DrawGUITexture(draw);
 }
 } // namespace
