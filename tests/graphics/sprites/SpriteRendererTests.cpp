@@ -138,7 +138,7 @@ public:
         registered = binding;
     }
     bool GetSkeletonIndicesOfBones(Object*, const uint32_t*, int32_t, int16_t*) override { return false; }
-    const kinetor::animation::GenericBinding* GetClipGenericBindings(Object*, size_t& count) override
+    const GenericBinding* GetClipGenericBindings(Object*, size_t& count) override
     {
         count = 0;
         return nullptr;
