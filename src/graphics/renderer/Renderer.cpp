@@ -5,6 +5,7 @@
 #include "core/logging/Log.h"
 #include "core/memory/PageAllocator.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/renderer/RendererAnimationBinding.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/scene/RendererScene.h"
 #include "objects/gameobject/GameObject.h"
@@ -426,6 +427,8 @@ Transform* GetInternalIdentityTransform() { return gInternalIdentityTransform; }
 
 void RendererClassPostInitialize()
 {
+    // The player initialises classes before its modules: the animation module exists by now.
+    InitializeRendererAnimationBindings();
     if (gInternalIdentityTransform != nullptr)
         return;
     GameObject* go = static_cast<GameObject*>(

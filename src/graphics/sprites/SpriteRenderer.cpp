@@ -123,6 +123,9 @@ void SpriteRendererClassInitialize()
     RegisterSpriteRenderNodeCallbacks();
 }
 
+// The player initialises classes before its modules: the animation module exists by now.
+void SpriteRendererClassPostInitialize() { InitializeSpriteRendererAnimationBinding(); }
+
 void SpriteRendererClassCleanup()
 {
     UnregisterSpriteRenderNodeCallbacks();
@@ -181,7 +184,7 @@ IAnimationBinding* GetSpriteRendererAnimationBinding() { return gAnimationBindin
 void SpriteRenderer::RegisterClass()
 {
     RegisterObjectClass<SpriteRenderer>(ObjectClassDescription{"SpriteRenderer", "", kSpriteRendererClassID, false, true,
-                                                               &SpriteRendererClassInitialize, nullptr,
+                                                               &SpriteRendererClassInitialize, &SpriteRendererClassPostInitialize,
                                                                &SpriteRendererClassCleanup});
 }
 

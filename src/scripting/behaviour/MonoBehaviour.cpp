@@ -35,6 +35,7 @@ namespace
 {
 ScriptFieldTransfer* gScriptFieldTransfer = nullptr;
 MonoBehaviourPropertyBinding* gPropertyBinding = nullptr;
+bool gMonoBehaviourBindingRegistered = false;
 
 // Element types of the runtime's type codes that CallMessage tells apart.
 enum : int
@@ -167,6 +168,19 @@ int32_t AfterLoadOrder(int32_t instanceID, const RuntimeTypeInfo* type)
     return GetExecutionOrderOfInstanceOfType(instanceID, type);
 }
 
+// Registered once, when the animation module exists: at class initialisation, or at the
+// post-initialisation the player runs after starting its modules.
+void RegisterMonoBehaviourPropertyBinding()
+{
+    if (gPropertyBinding == nullptr || gMonoBehaviourBindingRegistered)
+        return;
+    if (IAnimation* animation = GetIAnimation())
+    {
+        animation->RegisterAnimationBinding(TypeOf<MonoBehaviour>(), kMonoBehaviourBindingNumber, gPropertyBinding);
+        gMonoBehaviourBindingRegistered = true;
+    }
+}
+
 void MonoBehaviourClassInit()
 {
     GetMessageHandler().RegisterAllMessagesCallback(TypeOf<MonoBehaviour>(), &HandleNativeMessageThunk,
@@ -174,8 +188,7 @@ void MonoBehaviourClassInit()
     RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     gPropertyBinding = TOLVA_NEW(MonoBehaviourPropertyBinding, kMemAnimation)();
-    if (IAnimation* animation = GetIAnimation())
-        animation->RegisterAnimationBinding(TypeOf<MonoBehaviour>(), kMonoBehaviourBindingNumber, gPropertyBinding);
+    RegisterMonoBehaviourPropertyBinding();
     gExecutionOrders = TOLVA_NEW(std::vector<ExecutionOrderEntry>, kMemScriptManager)(
         GetRuntimeTypeRegistry().GetRuntimeTypeCount(), ExecutionOrderEntry{18, 0});
     SetAfterLoadExecutionOrderFunction(&AfterLoadOrder);
@@ -188,6 +201,7 @@ void MonoBehaviourClassCleanup()
     SetAfterLoadExecutionOrderFunction(nullptr);
     TOLVA_DELETE(gExecutionOrders, kMemScriptManager);
     TOLVA_DELETE(gPropertyBinding, kMemAnimation);
+    gMonoBehaviourBindingRegistered = false;
 }
 } // namespace
 
@@ -222,7 +236,7 @@ MonoBehaviour::~MonoBehaviour()
 void MonoBehaviour::RegisterClass()
 {
     ObjectClassDescription description{"MonoBehaviour", "", kMonoBehaviourClassID, false, true,
-                                       &MonoBehaviourClassInit, nullptr, &MonoBehaviourClassCleanup};
+                                       &MonoBehaviourClassInit, &RegisterMonoBehaviourPropertyBinding, &MonoBehaviourClassCleanup};
     RegisterObjectClass<MonoBehaviour>(description);
 }
 

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "animation/bindings/AnimationBindingRegistry.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/scenes/RuntimeSceneManager.h"
+#include "graphics/renderer/RendererAnimationBinding.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "objects/application/ApplicationPause.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
@@ -177,6 +180,12 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_EQ(lists.beforeFirstSceneLoad.GetNumRegistered(), list38);
     EXPECT_EQ(list38, 2u); // the recorder and the preloaded shaders' warm-up
     EXPECT_TRUE(AreBuiltinResourcesReady());
+    // The renderers' and scripts' animation bindings reach the registry although their classes
+    // were initialised before the animation module existed.
+    ASSERT_NE(GetAnimationBindingRegistry(), nullptr);
+    for (int32_t slot : {kRendererMaterialSlotBindingKind, kRendererMaterialPropertyBindingKind, kSpriteRendererBindingKind,
+                         24 /* script components */, kRendererGenericPropertyBindingKind})
+        EXPECT_NE(GetAnimationBindingRegistry()->GetCustomBinding(slot), nullptr) << slot;
 
     // The first scene: level0 with its shared assets, single-and-first mode, time reset.
     const FirstSceneRequest& request = GetFirstSceneRequest();
