@@ -236,7 +236,10 @@ TEST_F(DataToolsTest, TheScriptMetadataReportNamesTheFinalFolder)
     WriteFile("description.json", R"({"managers": [{"class": "TimeManager"}]})");
     const ProgramRun run = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, P("description.json"), P("Data")});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.rfind(P("Data") + "/Managed/global-metadata.dat: ", 0), 0u) << run.err;
+    // The report is a line of its own (the scripting runtime started for the built-in skin
+    // may log before it).
+    const std::string report = P("Data") + "/Managed/global-metadata.dat: ";
+    EXPECT_TRUE(run.err.rfind(report, 0) == 0 || run.err.find("\n" + report) != std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(".tmp-"), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(P("Data/Managed/global-metadata.dat")));
 }

@@ -191,3 +191,37 @@ TEST(SampleScripts, RunPlayerShowsTheScriptsAtWork)
     EXPECT_NE(run.err.rfind("Ran 120 frames in "), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Exception"), std::string::npos) << run.err;
 }
+
+// The built-in resources file carries the GUI's skin: the player finds it as the default
+// skin, with every slot named and the textured slots' backgrounds, and logs no missing skin.
+TEST_F(ScriptComponentTest, DefaultSkinLoadsFromTheBuiltinResources)
+{
+    const char* const scene = R"({
+      "objects": [{"name": "Probe", "components": [{"class": "MonoBehaviour", "script": "DefaultSkinProbe"}]}],
+      "assets": [{"name": "DefaultSkinProbe", "class": "MonoScript",
+                  "fields": {"m_ClassName": "DefaultSkinProbe", "m_AssemblyName": "DataTestScripts.dll"}}]
+    })";
+    std::string error;
+    ASSERT_TRUE(Build(Description(scene), error)) << error;
+    const ProgramRun run = RunProgram(TOLVA_TEST_PLAYER, {"-data", P("Data"), "-frames", "2", "-batchmode", "-null-gfx-device"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("DefaultSkin name=GameSkin slots=20 box=box button=button window=window "
+                           "horizontalscrollbar=horizontal scrollbar verticalscrollbar=vertical scrollbar "
+                           "horizontalscrollbarthumb=horizontal scrollbar thumb "
+                           "verticalscrollbarthumb=vertical scrollbar thumb label=null\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Failed to find default skin in editor resources!"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("could not be loaded from the resource file"), std::string::npos) << run.err;
+
+    // The skin component, its script asset and its textures sit at their local identifiers.
+    const ProgramRun builtins = RunProgram(TOLVA_SFINSPECT, {P("Data/tolva default resources")});
+    EXPECT_NE(builtins.out.find("object 11000: MonoBehaviour (class 114)\n"), std::string::npos);
+    EXPECT_NE(builtins.out.find("m_Script PPtr<MonoScript> = (file 0, path 12001)\n  m_Name string = \"GameSkin\""),
+              std::string::npos);
+    EXPECT_NE(builtins.out.find("object 12001: MonoScript (class 115)\n  m_Name string = \"GUISkin\""), std::string::npos);
+    for (const char* texture : {"11001: Texture2D (class 28)\n  m_Name string = \"box\"",
+                                "11006: Texture2D (class 28)\n  m_Name string = \"button\"",
+                                "11023: Texture2D (class 28)\n  m_Name string = \"window\""})
+        EXPECT_NE(builtins.out.find(std::string("object ") + texture), std::string::npos) << texture;
+}

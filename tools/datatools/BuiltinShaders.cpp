@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "datatools/BuiltinSkin.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/formats/TextureFormat.h"
@@ -552,9 +553,17 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     builder.AddObject(spriteMaterial, kSpriteMaterialLocalID);
     for (size_t i = 0; i < uiShaders.size(); ++i)
         builder.AddObject(uiShaders[i], kFirstUIShaderLocalID + int64_t(i));
+    std::vector<std::pair<Object*, int64_t>> skin;
+    const bool skinMade = MakeBuiltinSkin(skin, error);
+    for (const std::pair<Object*, int64_t>& object : skin)
+        builder.AddObject(object.first, object.second);
     SerializedFileDescription description;
     const std::string path = folder + "/" + kBuiltinResourcesFileName;
-    const bool written = builder.Build(description) && WriteSerializedFileToPath(description, path.c_str());
+    const bool written = skinMade && builder.Build(description) && WriteSerializedFileToPath(description, path.c_str());
+    // The skin component goes before its script asset.
+    for (auto object = skin.rbegin(); object != skin.rend(); ++object)
+        DestroySingleObject(object->first);
+    ReleaseBuiltinSkinScriptManager();
     DestroySingleObject(font);
     DestroySingleObject(fontMaterial);
     DestroySingleObject(fontTexture);
@@ -567,7 +576,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
         DestroySingleObject(shader);
     for (Shader* shader : uiShaders)
         DestroySingleObject(shader);
-    if (!written)
+    if (skinMade && !written)
         error = "cannot write " + path;
     return written;
 }

@@ -63,5 +63,6 @@ std::vector<GlslShaderSource> GetUIShaderSources();
 
 // Writes the built-in resources file with the error and clear shaders, the default font
 // ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the sprite shader
-// with its material and the canvas shaders at their local identifiers into the folder.
+// with its material, the canvas shaders and the GUI's built-in skin (datatools/BuiltinSkin.h)
+// at their local identifiers into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

@@ -5,6 +5,7 @@
 
 #include "cilnat/Metadata.h"
 #include "cilnat/Runtime.h"
+#include "imgui/dispatch/IMGUIModule.h"
 #include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "scripting/manager/MonoManager.h"
 
@@ -40,6 +41,9 @@ bool StartDataToolsScripting(std::string& error)
         error = "the scripting runtime did not start";
         return false;
     }
+    // Script fields of the GUI's style class serialize through the GUI module: it must be
+    // there before a script manager fills the field transfer tables.
+    CreateIMGUIModule();
     InstallScriptFieldSerialization();
     gStarted = true;
     return true;

@@ -4,6 +4,7 @@
 // case). The skin in use is `current`; the GUI pass installs the built-in skin at its start.
 #include "api/assets/ScriptableObject.h"
 #include "api/attributes/FormerlySerializedAsAttribute.h"
+#include "api/attributes/SerializeField.h"
 #include "api/imgui/GUIStyle.h"
 #include "cilnat/Event.h"
 #include "cilnat/System/Collections/Generic/Dictionary.h"
@@ -15,11 +16,11 @@ class GUISkinSettings : public System::Object
 {
     CIL_CLASS(GUISkinSettings, System::Object)
 public:
-    CIL_FIELD(private, bool, m_DoubleClickSelectsWord) = true;
-    CIL_FIELD(private, bool, m_TripleClickSelectsLine) = true;
-    CIL_FIELD(private, Color, m_CursorColor);
-    CIL_FIELD(private, float, m_CursorFlashSpeed) = -1.0f;
-    CIL_FIELD(private, Color, m_SelectionColor);
+    CIL_FIELD(private, bool, m_DoubleClickSelectsWord, SerializeField) = true;
+    CIL_FIELD(private, bool, m_TripleClickSelectsLine, SerializeField) = true;
+    CIL_FIELD(private, Color, m_CursorColor, SerializeField);
+    CIL_FIELD(private, float, m_CursorFlashSpeed, SerializeField) = -1.0f;
+    CIL_FIELD(private, Color, m_SelectionColor, SerializeField);
 
 public:
     GUISkinSettings() : m_CursorColor(1.0f, 1.0f, 1.0f, 1.0f), m_SelectionColor(0.5f, 0.5f, 1.0f, 1.0f) {}
@@ -35,30 +36,30 @@ class GUISkin : public ScriptableObject
 {
     CIL_CLASS(GUISkin, ScriptableObject)
 public:
-    CIL_FIELD(private, cilnat::Ref<Font>, m_Font);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Box);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Button);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Toggle);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Label);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_TextField);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_TextArea);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Window);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalSlider);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalSliderThumb);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalSlider);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalSliderThumb);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalScrollbar);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalScrollbarThumb);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalScrollbarLeftButton);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalScrollbarRightButton);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalScrollbar);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalScrollbarThumb);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalScrollbarUpButton);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalScrollbarDownButton);
-    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_ScrollView);
-    CIL_FIELD(internal, cilnat::Ref<cilnat::Array<cilnat::Ref<GUIStyle>>>, m_CustomStyles,
+    CIL_FIELD(private, cilnat::Ref<Font>, m_Font, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Box, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Button, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Toggle, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Label, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_TextField, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_TextArea, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_Window, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalSlider, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalSliderThumb, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalSlider, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalSliderThumb, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalScrollbar, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalScrollbarThumb, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalScrollbarLeftButton, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_HorizontalScrollbarRightButton, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalScrollbar, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalScrollbarThumb, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalScrollbarUpButton, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_VerticalScrollbarDownButton, SerializeField);
+    CIL_FIELD(private, cilnat::Ref<GUIStyle>, m_ScrollView, SerializeField);
+    CIL_FIELD(internal, cilnat::Ref<cilnat::Array<cilnat::Ref<GUIStyle>>>, m_CustomStyles, SerializeField,
               cilnat::Attr<Serialization::FormerlySerializedAsAttribute, cilnat::Literal("customStyles")>);
-    CIL_FIELD(private, cilnat::Ref<GUISkinSettings>, m_Settings);
+    CIL_FIELD(private, cilnat::Ref<GUISkinSettings>, m_Settings, SerializeField);
     // Keys are the names in upper case: lookups ignore letter case.
     CIL_FIELD(private, (cilnat::Ref<System::Collections::Generic::Dictionary<cilnat::Ref<System::String>, cilnat::Ref<GUIStyle>>>),
               m_Styles, System::NonSerializedAttribute);

@@ -61,9 +61,15 @@ Object* GetBuiltinSkin()
     Object* skin = gBuiltinSkin != 0 ? InstanceIDToLoadedObject(gBuiltinSkin) : nullptr;
     if (skin != nullptr)
         return skin;
-    // The skin is a script object: its native class sits in the scripting layer.
+    // The skin is a script object: its native class sits in the scripting layer. Its script
+    // asset is loaded first, so the skin finds its class while it is read (an object cannot
+    // load another during its own load).
+    const RuntimeTypeInfo* scriptType = FindTypeByName("MonoScript");
     const RuntimeTypeInfo* type = FindTypeByName("MonoBehaviour");
-    skin = type != nullptr ? GetBuiltinResourceManager().GetResource(type, kGUIBuiltinSkinPath) : nullptr;
+    if (scriptType == nullptr || type == nullptr ||
+        GetBuiltinResourceManager().GetResource(scriptType, kGUIBuiltinSkinScriptPath) == nullptr)
+        return nullptr;
+    skin = GetBuiltinResourceManager().GetResource(type, kGUIBuiltinSkinPath);
     gBuiltinSkin = skin != nullptr ? skin->GetInstanceID() : 0;
     return skin;
 }

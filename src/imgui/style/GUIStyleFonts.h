@@ -33,3 +33,5 @@ void ResetGUIStyleFonts();
 inline constexpr const char* kGUIDefaultFontMissingMessage = "Couldn't load default font or font material!";
 inline constexpr const char* kGUIBuiltinFontPath = "Arial.ttf";
 inline constexpr const char* kGUIBuiltinSkinPath = "GameSkin/GameSkin.guiskin";
+// The skin's script asset in the built-in resources.
+inline constexpr const char* kGUIBuiltinSkinScriptPath = "GUISkin";

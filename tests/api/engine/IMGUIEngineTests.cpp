@@ -21,6 +21,10 @@
 #include "scripting/services/ScriptComponents.h"
 #include "imgui/state/GUIState.h"
 #include "player/input/GUIEventManager.h"
+#include "scriptdata/style/GUIStyleSerialization.h"
+#include "scriptdata/tables/TransferFunctionTable.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
+#include "serialize/transfer/TransferUtility.h"
 #include "support/LogCapture.h"
 
 namespace EngineTests
@@ -583,6 +587,70 @@ TEST_F(IMGUIEngineTest, WithoutABuiltInSkinTheDefaultSkinIsNullWithAnError)
     EXPECT_EQ(GUIUtility::get_defaultSkin().Get(), nullptr);
     EXPECT_TRUE(capture.Contains("Failed to find default skin in editor resources!"));
 }
+// A skin stored before the custom style list was renamed: only "customStyles".
+struct FormerSkin
+{
+    std::vector<::GUIStyle> customStyles;
+    static const char* GetTypeString() { return "GUISkin"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(customStyles, "customStyles");
+    }
+};
+struct SkinFields
+{
+    Ref<GUISkin> skin;
+    static const char* GetTypeString() { return "GUISkin"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        TransferScriptInstance(transfer, reinterpret_cast<ScriptingObjectPtr>(skin.Object()), cilnat::ClassOf<GUISkin>(), nullptr);
+    }
+};
+// Serializes style fields through the GUI module's style class; nothing else of the module.
+class StyleClassOnlyGUI : public IIMGUI
+{
+public:
+    int32_t GetScriptGUIValue(const void*) override { return 0; }
+    void AddGUIBehaviour(IntrusiveListNode<::Behaviour>&, int32_t) override {}
+    bool RunBehaviourGUI(void*, void*&, const void*, int32_t) override { return false; }
+    void ReleaseGUIState(void*) override {}
+    void* GetGUIStyleClass() override { return cilnat::ClassOf<TolvaEngine::GUIStyle>(); }
+};
+
+TEST_F(IMGUIEngineTest, StoredCustomStylesLoadUnderTheirFormerName)
+{
+    IIMGUI* previous = GetIIMGUI();
+    const bool hadTables = GetTransferFunctionTable(kScriptTransferConvertingRead) != nullptr;
+    StyleClassOnlyGUI styles;
+    SetIIMGUI(&styles);
+    RegisterScriptTransferFunctionTables();
+    FormerSkin stored;
+    stored.customStyles.resize(2);
+    stored.customStyles[0].name = "Heading";
+    stored.customStyles[1].name = "Small";
+    stored.customStyles[1].fontSize = 9;
+    TypeTree tree;
+    GenerateTypeTree(stored, tree);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(stored, bytes));
+    SkinFields fields{ScriptableObject::CreateInstance<GUISkin>()};
+    EXPECT_TRUE(ReadFromBytesConverting(fields, tree, bytes));
+    SetIIMGUI(previous);
+    if (hadTables)
+        RegisterScriptTransferFunctionTables();
+    else
+        ClearTransferFunctionTables();
+
+    Ref<cilnat::Array<Ref<TolvaEngine::GUIStyle>>> custom = fields.skin->get_customStyles();
+    ASSERT_NE(custom.Get(), nullptr);
+    ASSERT_EQ(custom->Length(), 2);
+    EXPECT_EQ((*custom)[0]->get_name()->ToUtf8(), "Heading");
+    EXPECT_EQ((*custom)[1]->get_name()->ToUtf8(), "Small");
+    EXPECT_EQ(fields.skin->FindStyle(System::String::New("small")).Get(), (*custom)[1].Get());
+}
+
 // ---- Engine round trip -----------------------------------------------------------------------
 class IMGUIRoundTripTest : public EngineTest
 {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "api/imgui/GUIUtility.h"
 #include "api/logging/Debug.h"
 #include "cilnat/Registration.h"
 #include "scripts/BuildScriptImages.h"
@@ -42,6 +43,31 @@ void FieldKinds::Awake()
     TolvaEngine::Debug::Log(line);
 }
 
+void DefaultSkinProbe::Awake()
+{
+    Ref<TolvaEngine::GUISkin> skin = TolvaEngine::GUIUtility::get_defaultSkin();
+    if (skin == nullptr)
+    {
+        TolvaEngine::Debug::Log(String::New("DefaultSkin none"));
+        return;
+    }
+    int32_t found = 0;
+    for (const char* name : TolvaEngine::GUISkin::kSlotNames)
+    {
+        Ref<TolvaEngine::GUIStyle> style = skin->FindStyle(String::New(name));
+        found += style != nullptr && style->get_name() != nullptr && style->get_name()->Equals(String::New(name)) ? 1 : 0;
+    }
+    Ref<String> line = String::New("DefaultSkin name=") + NameOf(skin) + " slots=" + found;
+    const Ref<TolvaEngine::GUIStyle> textured[] = {skin->get_box(), skin->get_button(), skin->get_window(),
+                                                   skin->get_horizontalScrollbar(), skin->get_verticalScrollbar(),
+                                                   skin->FindStyle(String::New("horizontalscrollbarthumb")),
+                                                   skin->FindStyle(String::New("verticalscrollbarthumb")),
+                                                   skin->get_label()};
+    for (const Ref<TolvaEngine::GUIStyle>& style : textured)
+        line = line + " " + Text(style->get_name()) + "=" + NameOf(style->get_normal()->get_background());
+    TolvaEngine::Debug::Log(line);
+}
+
 void RegisterTestBuildScriptImages()
 {
     sample::RegisterBuildScriptImages();
@@ -51,6 +77,7 @@ void RegisterTestBuildScriptImages()
         image.Enum<Direction>("", "Direction");
         image.Class<Waypoint>("", "Waypoint", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSerializable);
         image.Class<FieldKinds>("", "FieldKinds");
+        image.Class<DefaultSkinProbe>("", "DefaultSkinProbe");
     });
 }
 } // namespace DataTestScripts

@@ -3,7 +3,8 @@
 // gives (numbers, bools, strings, enums, vectors, colours, rectangles, arrays, lists, lists
 // of nested serializable classes, references to objects, components and assets). Its Awake
 // logs every value it read, one "name=value" pair after another, for the end-to-end check.
-// The test player and the tools tests register it after the build's own images.
+// DefaultSkinProbe reports the GUI's built-in skin. The test player and the tools tests
+// register them after the build's own images.
 #include "api/assets/TextAsset.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/math/Color.h"
@@ -59,6 +60,16 @@ public:
     CIL_FIELD(public, Ref<TolvaEngine::Transform>, otherTransform);
     CIL_FIELD(public, Ref<FieldKinds>, partner);
     CIL_FIELD(public, Ref<TolvaEngine::TextAsset>, notes);
+    CIL_METHOD(private, void, Awake, ());
+};
+
+// Its Awake logs what the GUI's default skin holds: its name, how many of the twenty slot
+// names find a style of that name, and each textured slot's background.
+class DefaultSkinProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(DefaultSkinProbe, TolvaEngine::MonoBehaviour)
+public:
+    DefaultSkinProbe() {}
     CIL_METHOD(private, void, Awake, ());
 };
 

@@ -215,7 +215,8 @@ void StateCleanup(ScriptingObjectPtr self) { FreeNativeRecord<GUIStyleState>(sel
 ScriptingObjectPtr StateGetBackground(ScriptingObjectPtr self)
 {
     const int32_t background = StateOf(self).background;
-    return background != 0 ? WrapperOrNull(InstanceIDToLoadedObject(background)) : nullptr;
+    // A stored background is loaded on first use, as drawing does.
+    return background != 0 ? WrapperOrNull(PPtrToObject(background)) : nullptr;
 }
 void StateSetTextColor(ScriptingObjectPtr self, ColorRGBAf* value) { StateOf(self).textColor = *value; }
 
