@@ -21,6 +21,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/MesaBuiltShader.h"
 #include "gles/GoldenImage.h"
 #include "gles/MesaTestGlue.h"
 #include "graphics/formats/TextureFormat.h"
@@ -150,35 +151,12 @@ protected:
         FakeGLTest::TearDown();
     }
 
-    // The builder's shader with its block for this device decompressed, then awakened.
-    Shader* LoadBuiltShader(const GlslShaderSource& source, int32_t instanceID = 0)
+    // The builder's shader, kept for the tear-down.
+    Shader* LoadKeptShader(const GlslShaderSource& source, int32_t instanceID = 0)
     {
-        Shader* shader = MakeGlslShader(source);
-        if (instanceID != 0)
-        {
-            Shader* built = shader;
-            shader = static_cast<Shader*>(
-                Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), instanceID, kMemBaseObject, kCreateObjectDefault));
-            shader->SetName(built->GetName());
-            shader->GetParsedFormForWriting() = *built->GetParsedForm();
-            shader->GetAssetData().m_BlocksToWrite = built->GetAssetData().m_BlocksToWrite;
-            DestroySingleObject(built);
-        }
-        objects.push_back(shader->GetInstanceID());
-        ShaderAssetData& asset = shader->GetAssetData();
-        const ShaderProgramBlocks& blocks = asset.m_BlocksToWrite;
-        const uint32_t index = FindShaderPlatformIndex(blocks.platforms);
-        std::unique_ptr<IDecompressor, void (*)(IDecompressor*)> decompressor(
-            CreateDecompressor(kShaderBlobCompression, kMemTempAlloc),
-            [](IDecompressor* codec) { DestroyDecompressor(codec, kMemTempAlloc); });
-        if (decompressor == nullptr || index >= blocks.platforms.size())
-            return nullptr;
-        DecompressShaderPlatformData(*decompressor, blocks.compressedBlob, asset.m_ProgramData,
-                                     blocks.decompressedLengths[index], blocks.compressedLengths[index],
-                                     blocks.offsets[index]);
-        asset.m_BlocksToWrite = ShaderProgramBlocks();
-        shader->AwakeAfterRead();
-        shader->AwakeAfterLoad(kDidLoadFromDisk);
+        Shader* shader = LoadBuiltShader(source, instanceID);
+        if (shader != nullptr)
+            objects.push_back(shader->GetInstanceID());
         return shader;
     }
 
@@ -275,10 +253,10 @@ protected:
 TEST_F(MesaCanvasTest, AnOverlayCanvasDrawsItsQuadsBlendedClippedAndNested)
 {
     LogCapture log;
-    ASSERT_NE(LoadBuiltShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath)),
+    ASSERT_NE(LoadKeptShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath)),
               nullptr);
     const std::vector<GlslShaderSource> sources = GetUIShaderSources();
-    Shader* shader = LoadBuiltShader(sources[0]);
+    Shader* shader = LoadKeptShader(sources[0]);
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported()) << log.Text();
     EXPECT_STREQ(shader->GetName(), "UI/Default");
@@ -341,11 +319,11 @@ TEST_F(MesaCanvasTest, AnOverlayCanvasDrawsItsQuadsBlendedClippedAndNested)
 TEST_F(MesaCanvasTest, TheUIShadersCompileWithTheirMaskProperties)
 {
     LogCapture log;
-    ASSERT_NE(LoadBuiltShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath)),
+    ASSERT_NE(LoadKeptShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath)),
               nullptr);
     for (const GlslShaderSource& source : GetUIShaderSources())
     {
-        Shader* shader = LoadBuiltShader(source);
+        Shader* shader = LoadKeptShader(source);
         ASSERT_NE(shader, nullptr) << source.name;
         EXPECT_TRUE(shader->IsSupported()) << source.name << "\n" << log.Text();
         Material* made = Material::CreateMaterial(shader, 0);

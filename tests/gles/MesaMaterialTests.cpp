@@ -17,6 +17,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/MesaBuiltShader.h"
 #include "gles/GoldenImage.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageReference.h"
@@ -149,44 +150,18 @@ protected:
         FakeGLTest::TearDown();
     }
 
-    // The builder's shader of the source with its block for this device's platform
-    // decompressed, as a read of the written file leaves it, then awakened; under the
-    // instance ID when one is given (a built-in resource's row).
-    Shader* LoadBuiltShader(const GlslShaderSource& source, int32_t instanceID = 0)
+    // The builder's shader, kept for the tear-down.
+    Shader* LoadKeptShader(const GlslShaderSource& source, int32_t instanceID = 0)
     {
-        Shader* shader = MakeGlslShader(source);
-        if (instanceID != 0)
-        {
-            Shader* built = shader;
-            shader = static_cast<Shader*>(
-                Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), instanceID, kMemBaseObject, kCreateObjectDefault));
-            shader->SetName(built->GetName());
-            shader->GetParsedFormForWriting() = *built->GetParsedForm();
-            shader->GetAssetData().m_BlocksToWrite = built->GetAssetData().m_BlocksToWrite;
-            DestroySingleObject(built);
-        }
-        objects.push_back(shader->GetInstanceID());
-        ShaderAssetData& asset = shader->GetAssetData();
-        const ShaderProgramBlocks& blocks = asset.m_BlocksToWrite;
-        const uint32_t index = FindShaderPlatformIndex(blocks.platforms);
-        // The codec comes from the engine allocator and goes back through it.
-        std::unique_ptr<IDecompressor, void (*)(IDecompressor*)> decompressor(
-            CreateDecompressor(kShaderBlobCompression, kMemTempAlloc),
-            [](IDecompressor* codec) { DestroyDecompressor(codec, kMemTempAlloc); });
-        if (decompressor == nullptr || index >= blocks.platforms.size())
-            return nullptr;
-        DecompressShaderPlatformData(*decompressor, blocks.compressedBlob, asset.m_ProgramData,
-                                     blocks.decompressedLengths[index], blocks.compressedLengths[index],
-                                     blocks.offsets[index]);
-        asset.m_BlocksToWrite = ShaderProgramBlocks();
-        shader->AwakeAfterRead();
-        shader->AwakeAfterLoad(kDidLoadFromDisk);
+        Shader* shader = LoadBuiltShader(source, instanceID);
+        if (shader != nullptr)
+            objects.push_back(shader->GetInstanceID());
         return shader;
     }
     // The error shader of the built-in resources, as the builder writes it.
     Shader* LoadErrorShader()
     {
-        return LoadBuiltShader(GetErrorShaderSource(),
+        return LoadKeptShader(GetErrorShaderSource(),
                                GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
     }
 
@@ -256,7 +231,7 @@ TEST_F(MesaMaterialTest, AMaterialDrawsItsColourAndARecolouredOneMatchesItsGolde
 {
     LogCapture log;
     ASSERT_NE(LoadErrorShader(), nullptr);
-    Shader* shader = LoadBuiltShader(MakeShadedColourSource());
+    Shader* shader = LoadKeptShader(MakeShadedColourSource());
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported()) << log.Text();
     Material* material = Material::CreateMaterial(shader, 0);
@@ -286,7 +261,7 @@ TEST_F(MesaMaterialTest, TheGUIShadersCompileAndApply)
     ASSERT_NE(LoadErrorShader(), nullptr);
     for (const GlslShaderSource& source : GetGUIShaderSources())
     {
-        Shader* shader = LoadBuiltShader(source);
+        Shader* shader = LoadKeptShader(source);
         ASSERT_NE(shader, nullptr) << source.name;
         EXPECT_TRUE(shader->IsSupported()) << source.name << "\n" << log.Text();
         EXPECT_STREQ(source.name.c_str(), shader->GetName());

@@ -23,6 +23,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/MesaBuiltShader.h"
 #include "gles/GoldenImage.h"
 #include "gles/MesaTestGlue.h"
 #include "graphics/formats/TextureFormat.h"
@@ -168,37 +169,12 @@ protected:
         return object;
     }
 
-    // The builder's shader with its block for this device's platform decompressed, as a read
-    // of the written file leaves it, then awakened.
-    // Under the instance ID when one is given (a built-in resource's row).
-    Shader* LoadBuiltShader(const GlslShaderSource& source, int32_t instanceID = 0)
+    // The builder's shader, kept for the tear-down.
+    Shader* LoadKeptShader(const GlslShaderSource& source, int32_t instanceID = 0)
     {
-        Shader* shader = MakeGlslShader(source);
-        if (instanceID != 0)
-        {
-            Shader* built = shader;
-            shader = static_cast<Shader*>(
-                Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), instanceID, kMemBaseObject, kCreateObjectDefault));
-            shader->SetName(built->GetName());
-            shader->GetParsedFormForWriting() = *built->GetParsedForm();
-            shader->GetAssetData().m_BlocksToWrite = built->GetAssetData().m_BlocksToWrite;
-            DestroySingleObject(built);
-        }
-        Keep(shader);
-        ShaderAssetData& asset = shader->GetAssetData();
-        const ShaderProgramBlocks& blocks = asset.m_BlocksToWrite;
-        const uint32_t index = FindShaderPlatformIndex(blocks.platforms);
-        std::unique_ptr<IDecompressor, void (*)(IDecompressor*)> decompressor(
-            CreateDecompressor(kShaderBlobCompression, kMemTempAlloc),
-            [](IDecompressor* codec) { DestroyDecompressor(codec, kMemTempAlloc); });
-        if (decompressor == nullptr || index >= blocks.platforms.size())
-            return nullptr;
-        DecompressShaderPlatformData(*decompressor, blocks.compressedBlob, asset.m_ProgramData,
-                                     blocks.decompressedLengths[index], blocks.compressedLengths[index],
-                                     blocks.offsets[index]);
-        asset.m_BlocksToWrite = ShaderProgramBlocks();
-        shader->AwakeAfterRead();
-        shader->AwakeAfterLoad(kDidLoadFromDisk);
+        Shader* shader = LoadBuiltShader(source, instanceID);
+        if (shader != nullptr)
+            Keep(shader);
         return shader;
     }
 
@@ -399,9 +375,9 @@ TEST_F(MesaSpriteSceneTest, ASpriteSceneOnTwoLayersMatchesItsGoldenAndAnOrderCha
     LogCapture log;
     ScopedSortingLayers layers({{"Default", 0}, {"Front", 77}});
     Shader* errorShader =
-        LoadBuiltShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
+        LoadKeptShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
     ASSERT_NE(errorShader, nullptr);
-    Shader* shader = LoadBuiltShader(GetSpriteShaderSource());
+    Shader* shader = LoadKeptShader(GetSpriteShaderSource());
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported()) << log.Text();
     // One material per texture, as sprites of one texture share a material.
