@@ -263,9 +263,13 @@ TEST_F(SpriteRendererTest, SerializedFormAnimationBindingAndOwnedRenderData)
         {
             const std::string name = tree.GetString(node.m_NameStrOffset);
             if (name == "m_WasSpriteAssigned")
+            {
                 EXPECT_EQ(node.m_MetaFlag & 0x800001, 0x800001);
+            }
             if (name == "m_Sprite")
+            {
                 EXPECT_STREQ(tree.GetString(node.m_TypeStrOffset), "PPtr<Sprite>");
+            }
         }
     }
     // Through every back end.
