@@ -58,8 +58,12 @@ TEST_F(CameraCulling, CullingFromTheCamerasOwnCallbackIsRefused)
     EXPECT_FALSE(sInnerCulled);
     EXPECT_EQ(log.Count("Recursive culling with the same camera is not possible."), 1u);
     for (const ReportLog::Report& report : log.Get())
+    {
         if (report.text.find("Recursive culling") != std::string::npos)
+        {
             EXPECT_EQ(report.instanceID, camera->GetInstanceID());
+        }
+    }
     EXPECT_FALSE(camera->IsCulling());
 }
 
