@@ -21,7 +21,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
-#include "gles/MesaBuiltShader.h"
+#include "gles/MesaObjectWorldTest.h"
 #include "gles/GoldenImage.h"
 #include "gles/MesaTestGlue.h"
 #include "graphics/formats/TextureFormat.h"
@@ -69,95 +69,18 @@ public:
     int32_t GetHeight() override { return kHeight; }
 };
 
-class MesaCanvasTest : public FakeGLTest
+class MesaCanvasTest : public MesaObjectWorldTest
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { StartObjectWorld(&RegisterCanvasTestClasses); }
+    static void TearDownTestSuite() { StopObjectWorld(); }
+    void BeforeDeviceStarts() override
     {
-        InitializeObjectModel(&RegisterCanvasTestClasses);
-        InitializeObjectModelGraphics();
-        ShaderKeywordMap::Create();
-        InitializeShaderTags();
-        InitializePropertyNameRegistry();
-        MesaTestContext() = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
-    }
-    static void TearDownTestSuite()
-    {
-        EAGLContext::ClearCurrent();
-        delete MesaTestContext();
-        MesaTestContext() = nullptr;
-        CleanupPropertyNameRegistry();
-        CleanupShaderTags();
-        ShaderKeywordMap::Destroy();
-        CleanupObjectModel();
-    }
-    void SetUp() override
-    {
-        FakeGLTest::SetUp();
-        if (MesaTestContext() == nullptr)
-            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
-        EAGLContext::ClearCurrent();
         SetScreenManager(&screen);
-        SetGfxShellHooks(&MesaTestGlue());
-        previousMode = GetRequestedGfxThreadingMode();
-        SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
-        SetGfxDeviceCreateOverride(&CreateMesaTestDevice);
-        device = InitializeGfxDevice();
-        ASSERT_NE(device, nullptr);
-        if (GetPersistentManagerPtr() == nullptr)
-        {
-            CreatePersistentManager();
-            ownsPersistentManager = true;
-        }
-        GetBuiltinResourceManager().RegisterResources();
-        InstallShaderObjectServices();
     }
-    void TearDown() override
+    void BeforeDeviceStops() override
     {
-        if (IsSkipped())
-        {
-            FakeGLTest::TearDown();
-            return;
-        }
-        // Game objects go with their components; the rest one by one.
-        for (size_t i = objects.size(); i-- > 0;)
-        {
-            if (Object* object = InstanceIDToLoadedObject(objects[i]))
-            {
-                if (object->Is<GameObject>())
-                    DestroyObjectChecked(object);
-                else
-                    DestroySingleObject(object);
-            }
-        }
-        Material::CleanupClass();
-        Material::InitializeClass();
-        Shader::CleanupDefaultShaders();
-        Shader::FreePendingLists();
-        UninstallShaderObjectServices();
-        GetBuiltinResourceManager().DestroyAllResources();
-        if (ownsPersistentManager)
-            ReleasePersistentManager();
-        if (device != nullptr)
-        {
-            EXPECT_EQ(static_cast<GfxDeviceGLES*>(device)->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
-            DestroyGfxDevice();
-        }
-        SetGfxDeviceCreateOverride(nullptr);
-        SetRequestedGfxThreadingMode(previousMode);
-        SetGfxShellHooks(nullptr);
         SetScreenManager(nullptr);
-        EAGLContext::ClearCurrent();
-        FakeGLTest::TearDown();
-    }
-
-    // The builder's shader, kept for the tear-down.
-    Shader* LoadKeptShader(const GlslShaderSource& source, int32_t instanceID = 0)
-    {
-        Shader* shader = LoadBuiltShader(source, instanceID);
-        if (shader != nullptr)
-            objects.push_back(shader->GetInstanceID());
-        return shader;
     }
 
     GameObject* MakeObject(const char* name, Transform* parent, std::vector<std::string> classes)
@@ -242,10 +165,6 @@ protected:
     }
 
     CanvasScreen screen;
-    GfxDevice* device = nullptr;
-    GfxThreadingMode previousMode = kGfxThreadingModeDirect;
-    bool ownsPersistentManager = false;
-    std::vector<int32_t> objects;
     Material* material = nullptr;
     Texture2D* whiteTexture = nullptr;
 };

@@ -17,7 +17,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
-#include "gles/MesaBuiltShader.h"
+#include "gles/MesaObjectWorldTest.h"
 #include "gles/GoldenImage.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageReference.h"
@@ -75,89 +75,12 @@ GlslShaderSource MakeShadedColourSource()
     return source;
 }
 
-class MesaMaterialTest : public FakeGLTest
+class MesaMaterialTest : public MesaObjectWorldTest
 {
 protected:
     static constexpr int32_t kSize = 16;
-    static void SetUpTestSuite()
-    {
-        InitializeObjectModel(&RegisterMaterialTestClasses);
-        InitializeObjectModelGraphics();
-        ShaderKeywordMap::Create();
-        InitializeShaderTags();
-        InitializePropertyNameRegistry();
-        MesaTestContext() = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
-    }
-    static void TearDownTestSuite()
-    {
-        EAGLContext::ClearCurrent();
-        delete MesaTestContext();
-        MesaTestContext() = nullptr;
-        CleanupPropertyNameRegistry();
-        CleanupShaderTags();
-        ShaderKeywordMap::Destroy();
-        CleanupObjectModel();
-    }
-    void SetUp() override
-    {
-        FakeGLTest::SetUp();
-        if (MesaTestContext() == nullptr)
-            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
-        EAGLContext::ClearCurrent();
-        SetGfxShellHooks(&MesaTestGlue());
-        previousMode = GetRequestedGfxThreadingMode();
-        SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
-        SetGfxDeviceCreateOverride(&CreateMesaTestDevice);
-        device = InitializeGfxDevice();
-        ASSERT_NE(device, nullptr);
-        if (GetPersistentManagerPtr() == nullptr)
-        {
-            CreatePersistentManager();
-            ownsPersistentManager = true;
-        }
-        GetBuiltinResourceManager().RegisterResources();
-        InstallShaderObjectServices();
-    }
-    void TearDown() override
-    {
-        if (IsSkipped())
-        {
-            FakeGLTest::TearDown();
-            return;
-        }
-        for (size_t i = objects.size(); i-- > 0;)
-        {
-            if (Object* object = InstanceIDToLoadedObject(objects[i]))
-                DestroySingleObject(object);
-        }
-        Material::CleanupClass();
-        Material::InitializeClass();
-        Shader::CleanupDefaultShaders();
-        Shader::FreePendingLists();
-        UninstallShaderObjectServices();
-        GetBuiltinResourceManager().DestroyAllResources();
-        if (ownsPersistentManager)
-            ReleasePersistentManager();
-        if (device != nullptr)
-        {
-            EXPECT_EQ(static_cast<GfxDeviceGLES*>(device)->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
-            DestroyGfxDevice();
-        }
-        SetGfxDeviceCreateOverride(nullptr);
-        SetRequestedGfxThreadingMode(previousMode);
-        SetGfxShellHooks(nullptr);
-        EAGLContext::ClearCurrent();
-        FakeGLTest::TearDown();
-    }
-
-    // The builder's shader, kept for the tear-down.
-    Shader* LoadKeptShader(const GlslShaderSource& source, int32_t instanceID = 0)
-    {
-        Shader* shader = LoadBuiltShader(source, instanceID);
-        if (shader != nullptr)
-            objects.push_back(shader->GetInstanceID());
-        return shader;
-    }
+    static void SetUpTestSuite() { StartObjectWorld(&RegisterMaterialTestClasses); }
+    static void TearDownTestSuite() { StopObjectWorld(); }
     // The error shader of the built-in resources, as the builder writes it.
     Shader* LoadErrorShader()
     {
@@ -221,10 +144,6 @@ protected:
         return &pixels[(size_t(y) * kSize + size_t(x)) * 4];
     }
 
-    GfxDevice* device = nullptr;
-    GfxThreadingMode previousMode = kGfxThreadingModeDirect;
-    bool ownsPersistentManager = false;
-    std::vector<int32_t> objects;
 };
 
 TEST_F(MesaMaterialTest, AMaterialDrawsItsColourAndARecolouredOneMatchesItsGolden)

@@ -23,7 +23,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
-#include "gles/MesaBuiltShader.h"
+#include "gles/MesaObjectWorldTest.h"
 #include "gles/GoldenImage.h"
 #include "gles/MesaTestGlue.h"
 #include "graphics/formats/TextureFormat.h"
@@ -73,109 +73,26 @@ struct Rgba
     uint8_t r, g, b, a;
 };
 
-class MesaSpriteSceneTest : public FakeGLTest
+class MesaSpriteSceneTest : public MesaObjectWorldTest
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { StartObjectWorld(&RegisterSceneTestClasses); }
+    static void TearDownTestSuite() { StopObjectWorld(); }
+    void AfterDeviceStarts() override
     {
-        InitializeObjectModel(&RegisterSceneTestClasses);
-        InitializeObjectModelGraphics();
-        ShaderKeywordMap::Create();
-        InitializeShaderTags();
-        if (!IsPropertyNameRegistryCreated())
-            InitializePropertyNameRegistry();
-        MesaTestContext() = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
-    }
-    static void TearDownTestSuite()
-    {
-        EAGLContext::ClearCurrent();
-        delete MesaTestContext();
-        MesaTestContext() = nullptr;
-        CleanupPropertyNameRegistry();
-        CleanupShaderTags();
-        ShaderKeywordMap::Destroy();
-        CleanupObjectModel();
-    }
-    void SetUp() override
-    {
-        FakeGLTest::SetUp();
-        if (MesaTestContext() == nullptr)
-            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
-        EAGLContext::ClearCurrent();
-        SetGfxShellHooks(&MesaTestGlue());
-        previousMode = GetRequestedGfxThreadingMode();
-        SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
-        SetGfxDeviceCreateOverride(&CreateMesaTestDevice);
-        device = InitializeGfxDevice();
-        ASSERT_NE(device, nullptr);
         SetTextureDevice(device);
-        if (GetPersistentManagerPtr() == nullptr)
-        {
-            CreatePersistentManager();
-            ownsPersistentManager = true;
-        }
         if (GetSpriteAtlasManager() == nullptr)
         {
             CreateSpriteAtlasManager();
             ownsAtlasManager = true;
         }
-        GetBuiltinResourceManager().RegisterResources();
-        InstallShaderObjectServices();
     }
-    void TearDown() override
+    void BeforeDeviceStops() override
     {
-        if (IsSkipped())
-        {
-            FakeGLTest::TearDown();
-            return;
-        }
-        for (size_t i = objects.size(); i-- > 0;)
-        {
-            if (Object* object = InstanceIDToLoadedObject(objects[i]))
-            {
-                if (object->Is<GameObject>())
-                    DestroyObjectChecked(object, true);
-                else
-                    DestroySingleObject(object);
-            }
-        }
-        Material::CleanupClass();
-        Material::InitializeClass();
-        Shader::CleanupDefaultShaders();
-        Shader::FreePendingLists();
-        UninstallShaderObjectServices();
-        GetBuiltinResourceManager().DestroyAllResources();
         if (ownsAtlasManager)
             DestroySpriteAtlasManager();
-        if (ownsPersistentManager)
-            ReleasePersistentManager();
+        ownsAtlasManager = false;
         SetTextureDevice(nullptr);
-        if (device != nullptr)
-        {
-            EXPECT_EQ(static_cast<GfxDeviceGLES*>(device)->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
-            DestroyGfxDevice();
-        }
-        SetGfxDeviceCreateOverride(nullptr);
-        SetRequestedGfxThreadingMode(previousMode);
-        SetGfxShellHooks(nullptr);
-        EAGLContext::ClearCurrent();
-        FakeGLTest::TearDown();
-    }
-
-    template<class T>
-    T* Keep(T* object)
-    {
-        objects.push_back(object->GetInstanceID());
-        return object;
-    }
-
-    // The builder's shader, kept for the tear-down.
-    Shader* LoadKeptShader(const GlslShaderSource& source, int32_t instanceID = 0)
-    {
-        Shader* shader = LoadBuiltShader(source, instanceID);
-        if (shader != nullptr)
-            Keep(shader);
-        return shader;
     }
 
     // A texture whose pixel (x, y) (y up) is colour(x, y).
@@ -362,11 +279,7 @@ protected:
         return true;
     }
 
-    GfxDevice* device = nullptr;
-    GfxThreadingMode previousMode = kGfxThreadingModeDirect;
-    bool ownsPersistentManager = false;
     bool ownsAtlasManager = false;
-    std::vector<int32_t> objects;
     int runsBatched = 0;
 };
 
