@@ -148,6 +148,17 @@ bool WriteSingleObjectSeed(const std::string& path, int32_t classID, const std::
     return WriteSerializedFileToPath(d, path.c_str());
 }
 
+// The object as a file of one object with its own tree; the object is destroyed.
+bool WriteObjectSeed(const std::string& path, int32_t classID, Object* object)
+{
+    TypeTree tree;
+    GenerateObjectTypeTree(*object, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*object, data, 0);
+    DestroySingleObject(object);
+    return written && WriteSingleObjectSeed(path, classID, data, tree);
+}
+
 // One object of class 48 with its own tree.
 bool WriteShaderSeed(const std::string& path, std::vector<uint8_t>& data, const TypeTree& tree)
 {
@@ -493,14 +504,7 @@ bool WriteSpriteSeed(const std::string& path)
     sprite->GetPhysicsShape()[0].push_back(Vector2f(-0.1f, 0.1f));
     sprite->GetPhysicsShape()[0].push_back(Vector2f(0.1f, -0.1f));
     sprite->GetRenderData().GenerateQuadMesh(sprite->GetRect(), sprite->GetOffset(), 100.0f);
-    TypeTree tree;
-    GenerateObjectTypeTree(*sprite, tree, 0);
-    std::vector<uint8_t> data;
-    const bool written = WriteObjectToMemory(*sprite, data, 0);
-    DestroySingleObject(sprite);
-    if (!written)
-        return false;
-    return WriteSingleObjectSeed(path, kSpriteClassID, data, tree);
+    return WriteObjectSeed(path, kSpriteClassID, sprite);
 }
 // A renderer with two material slots, a static-batch range and sorting values, as a file of
 // one object.
@@ -513,14 +517,7 @@ bool WriteRendererSeed(const std::string& path)
     renderer->SetLightmapIndices(3, 0xFFFF);
     renderer->SetSortingOrder(-12);
     renderer->SetCastShadows(2);
-    TypeTree tree;
-    GenerateObjectTypeTree(*renderer, tree, 0);
-    std::vector<uint8_t> data;
-    const bool written = WriteObjectToMemory(*renderer, data, 0);
-    DestroySingleObject(renderer);
-    if (!written)
-        return false;
-    return WriteSingleObjectSeed(path, kFuzzRendererClassID, data, tree);
+    return WriteObjectSeed(path, kFuzzRendererClassID, renderer);
 }
 // The shader name map with two shaders, one listed under a legacy name, and preloading on.
 bool WriteScriptMapperSeed(const std::string& path)
@@ -530,14 +527,7 @@ bool WriteScriptMapperSeed(const std::string& path)
     mapper->AddShader(7, "Sprites/Default");
     mapper->AddShader(9, "Diffuse");
     mapper->SetPreloadShaders(true);
-    TypeTree tree;
-    GenerateObjectTypeTree(*mapper, tree, 0);
-    std::vector<uint8_t> data;
-    const bool written = WriteObjectToMemory(*mapper, data, 0);
-    DestroySingleObject(mapper);
-    if (!written)
-        return false;
-    return WriteSingleObjectSeed(path, kScriptMapperClassID, data, tree);
+    return WriteObjectSeed(path, kScriptMapperClassID, mapper);
 }
 // A sprite renderer naming a sprite, tinted, flipped, masked and sliced, as a file of one
 // object.
@@ -552,14 +542,7 @@ bool WriteSpriteRendererSeed(const std::string& path)
     renderer->SetMaskInteraction(1);
     renderer->SetSize(Vector2f(3.0f, 2.0f));
     renderer->SetDrawMode(1);
-    TypeTree tree;
-    GenerateObjectTypeTree(*renderer, tree, 0);
-    std::vector<uint8_t> data;
-    const bool written = WriteObjectToMemory(*renderer, data, 0);
-    DestroySingleObject(renderer);
-    if (!written)
-        return false;
-    return WriteSingleObjectSeed(path, kSpriteRendererClassID, data, tree);
+    return WriteObjectSeed(path, kSpriteRendererClassID, renderer);
 }
 } // namespace
 
