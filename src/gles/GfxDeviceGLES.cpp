@@ -102,7 +102,16 @@ bool GfxDeviceGLES::Init(int32_t level, GLEntryPointResolver resolve)
 
     GfxBlendState noColor;
     for (GfxRenderTargetBlendState& target : noColor.renderTargets)
-        target.writeMask = 0;
+    {
+        if (!gles.emulateNoColorWrite)
+        {
+            target.writeMask = 0;
+            continue;
+        }
+        // Source times zero plus destination times one leaves every channel as it was.
+        target.srcBlend = target.srcBlendAlpha = 0;
+        target.dstBlend = target.dstBlendAlpha = 1;
+    }
     m_State.noDepthState = CreateDepthStateGLES(m_State, DefaultDepthDescGLES());
     m_State.noColorOutputBlendState = CreateBlendStateGLES(m_State, noColor);
     ApplyDefaultStates(*m_ContextMap, m_Api, m_State);

@@ -96,6 +96,23 @@ TEST_F(GfxDeviceGLESTest, BlendObjectsWritingNoColourShareOneAppliedState)
     EXPECT_EQ(driver->Log(), "");
 }
 
+TEST_F(GfxDeviceGLESTest, EmulatedNoColourWriteBlendsTheDestinationBackUnchanged)
+{
+    // A device started with the capability writes every channel through a zero-one blend.
+    device.reset();
+    GetGraphicsCaps().gles.emulateNoColorWrite = true;
+    device = std::make_unique<GfxDeviceGLES>(kMemGfxDevice);
+    ASSERT_TRUE(device->Init(2, ResolveAllFakeGLEntryPoints));
+    driver->Clear();
+    DeviceStateGLES& state = device->GetDeviceStateGLES();
+    device->SetBlendState(Blend(0, 5, 10));
+    EXPECT_EQ(state.currentBlendState, state.noColorOutputBlendState);
+    const std::string log = driver->Log();
+    EXPECT_EQ(log.find(GLCallText("glColorMask", {0, 0, 0, 0})), std::string::npos) << log;
+    EXPECT_NE(log.find(GLCallText("glBlendFuncSeparate", {GL_ZERO, GL_ONE, GL_ZERO, GL_ONE})), std::string::npos) << log;
+    EXPECT_NE(log.find(GLCallText("glEnable", {GL_BLEND})), std::string::npos) << log;
+}
+
 TEST_F(GfxDeviceGLESTest, AStencilReferenceAloneReappliesTheCurrentStencilState)
 {
     GfxStencilState desc;

@@ -45,6 +45,9 @@ struct GLESCaps
     bool hasAdrenoQuirks = false;
     // Full-surface clears replace loads of framebuffer contents.
     bool isTileBasedGpu = false;
+    // Drivers that mishandle a zero colour write mask get a blend that keeps the destination
+    // instead. Detection never sets it; it is there for a driver that needs it.
+    bool emulateNoColorWrite = false;
 
     bool hasVertexTextures = false;
     bool hasSRGBDecode = false;
