@@ -30,6 +30,7 @@
 #include "shaders/shader/Shader.h"
 #include "shaders/tags/ShaderTags.h"
 #include "gles/MesaTestGlue.h"
+#include "graphics/helpers/GraphicsHelper.h"
 #include "support/LogCapture.h"
 
 namespace mesa_material_tests
@@ -192,6 +193,65 @@ TEST_F(MesaMaterialTest, TheGUIShadersCompileAndApply)
         EXPECT_GE(material->SetPass(0, context, 0), 0) << source.name;
         EXPECT_TRUE(device->IsShaderActive(kShaderVertex)) << source.name;
     }
+    EXPECT_EQ(log.Text(), "");
+}
+// The drawn clear on the built eight-pass clear shader: colour passes write the colour over
+// the whole target whatever world matrix was left set; a depth-only pass leaves the colour.
+TEST_F(MesaMaterialTest, ADrawnClearWritesTheClearColourOverTheWholeTarget)
+{
+    LogCapture log;
+    ASSERT_NE(LoadErrorShader(), nullptr);
+    Shader* clear = LoadKeptShader(GetClearShaderSource(),
+                                   GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kClearShaderPath));
+    ASSERT_NE(clear, nullptr);
+    ASSERT_EQ(Shader::GetClearShader(), clear);
+    ASSERT_TRUE(clear->IsSupported()) << log.Text();
+
+    RenderSurfaceBase* target =
+        device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    device->BeginFrame();
+    device->SetRenderTargets(setup);
+    device->SetViewport(RectInt(0, 0, kSize, kSize));
+    Matrix4x4f away;
+    away.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
+    device->SetWorldMatrix(away);
+
+    // Each case starts from a red target; a pass that writes colour turns all of it green.
+    const struct
+    {
+        uint32_t flags;
+        bool writesColour;
+    } cases[] = {{kGfxClearColor, true}, {kGfxClearDepth, false}, {kGfxClearAll, true}, {kGfxClearStencil, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        ShaderPassContext context;
+        GraphicsHelper::ClearWithQuad(c.flags, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), context);
+        Image image(kSize, kSize, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        for (int32_t y : {0, kSize - 1})
+        {
+            for (int32_t x : {0, kSize - 1})
+            {
+                const uint8_t* pixel = image.GetRowPtr(y) + x * 4;
+                EXPECT_NEAR(pixel[0], c.writesColour ? 0 : 255, 1) << x << "," << y;
+                EXPECT_NEAR(pixel[1], c.writesColour ? 255 : 0, 1) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(std::memcmp(&device->GetWorldMatrix(), &away, sizeof(away)), 0) << "the world matrix is restored";
+    }
+
+    GfxRenderTargetSetup backBuffer;
+    backBuffer.color[0] = device->GetBackBufferColorSurface();
+    backBuffer.colorCount = 1;
+    backBuffer.depth = device->GetBackBufferDepthSurface();
+    device->SetRenderTargets(backBuffer);
+    device->EndFrame();
+    device->DestroyRenderSurface(target);
     EXPECT_EQ(log.Text(), "");
 }
 } // namespace mesa_material_tests

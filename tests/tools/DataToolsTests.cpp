@@ -113,7 +113,8 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
     const char* const expectedLines[] = {
         "object 17: Shader (class 48)\n  m_Name string = \"Hidden/InternalErrorShader\"\n",
         "object 68: Shader (class 48)\n  m_Name string = \"Hidden/Internal-Clear\"\n",
-        "  m_ParsedForm.m_PropInfo.m_Props[0].m_Name string = \"_Color\"\n",
+        // The clear shader's eight passes, one per combination of clear flags.
+        "  m_ParsedForm.m_SubShaders[0].m_Passes[7].m_Type int = 0\n",
         "  platforms[0] unsigned int = 9\n",
         // The GUI's shaders, found by name.
         "object 10750: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITextureBlit\"\n",
@@ -126,6 +127,7 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
     };
     for (const char* line : expectedLines)
         EXPECT_NE(resources.out.find(line), std::string::npos) << line << "\n" << resources.out;
+    EXPECT_EQ(resources.out.find("m_Passes[8]"), std::string::npos);
 }
 
 TEST_F(DataToolsTest, TheCloudServicesManagerAndTheConnectSettingsTakeTheirManagerEntries)

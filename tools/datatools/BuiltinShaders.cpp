@@ -45,6 +45,7 @@ constexpr float kBlendOneMinusSrcAlpha = 10.0f;
 constexpr float kCompareAlways = 8.0f;
 constexpr float kCompareLessEqual = 4.0f;
 constexpr float kStencilKeep = 0.0f;
+constexpr float kStencilReplace = 2.0f;
 constexpr float kColorMaskAll = 15.0f;
 
 // The GUI vertex: position, colour and texture coordinate; the GUI position (before the
@@ -223,31 +224,69 @@ GlslShaderSource GetClearShaderSource()
 {
     GlslShaderSource source;
     source.name = "Hidden/Internal-Clear";
-    SerializedProperty color;
-    color.m_Name = "_Color";
-    color.m_Description = "Color";
-    color.m_Type = 0;
-    color.m_DefValue[0] = color.m_DefValue[1] = color.m_DefValue[2] = 0.0f;
-    color.m_DefValue[3] = 1.0f;
-    source.properties.push_back(color);
-    source.program = std::string(kVertexBlock) +
+    // The quad carries the clear colour as its vertex colour.
+    source.program = "#ifdef VERTEX\n"
+                     "#version 300 es\n"
+                     "uniform highp mat4 tolva_ObjectToWorld;\n"
+                     "uniform highp mat4 tolva_MatrixVP;\n"
+                     "in highp vec4 in_POSITION0;\n"
+                     "in mediump vec4 in_COLOR0;\n"
+                     "out mediump vec4 vs_COLOR0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+                     "    vs_COLOR0 = in_COLOR0;\n"
+                     "}\n"
+                     "#endif\n"
                      "#ifdef FRAGMENT\n"
                      "#version 300 es\n"
-                     "uniform mediump vec4 _Color;\n"
+                     "in mediump vec4 vs_COLOR0;\n"
                      "layout(location = 0) out mediump vec4 SV_Target0;\n"
                      "void main()\n"
                      "{\n"
-                     "    SV_Target0 = _Color;\n"
+                     "    SV_Target0 = vs_COLOR0;\n"
                      "}\n"
                      "#endif\n";
-    source.programES2 = std::string(kVertexBlockES2) +
-                        "#ifdef FRAGMENT\n"
-                        "uniform mediump vec4 _Color;\n"
+    source.programES2 = "#ifdef VERTEX\n"
+                        "uniform highp mat4 tolva_ObjectToWorld;\n"
+                        "uniform highp mat4 tolva_MatrixVP;\n"
+                        "attribute highp vec4 _glesVertex;\n"
+                        "attribute mediump vec4 _glesColor;\n"
+                        "varying mediump vec4 xlv_COLOR0;\n"
                         "void main()\n"
                         "{\n"
-                        "    gl_FragColor = _Color;\n"
+                        "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * _glesVertex);\n"
+                        "    xlv_COLOR0 = _glesColor;\n"
+                        "}\n"
+                        "#endif\n"
+                        "#ifdef FRAGMENT\n"
+                        "varying mediump vec4 xlv_COLOR0;\n"
+                        "void main()\n"
+                        "{\n"
+                        "    gl_FragColor = xlv_COLOR0;\n"
                         "}\n"
                         "#endif\n";
+    // Pass index = clear flags: bit 0 writes colour, bit 1 depth, bit 2 stencil (replaced by
+    // reference 0). Every pass draws whatever is there, without culling.
+    for (int32_t flags = 0; flags < 8; ++flags)
+    {
+        SerializedShaderState state;
+        state.zTest.val = kCompareAlways;
+        state.culling.val = 0.0f;
+        state.zWrite.val = (flags & 2) != 0 ? 1.0f : 0.0f;
+        for (SerializedShaderRTBlendState& target : state.rtBlend)
+            target.colMask.val = (flags & 1) != 0 ? kColorMaskAll : 0.0f;
+        state.stencilRef.val = 0.0f;
+        state.stencilReadMask.val = 255.0f;
+        state.stencilWriteMask.val = (flags & 4) != 0 ? 255.0f : 0.0f;
+        for (SerializedStencilOp* op : {&state.stencilOp, &state.stencilOpFront, &state.stencilOpBack})
+        {
+            op->comp.val = kCompareAlways;
+            op->pass.val = (flags & 4) != 0 ? kStencilReplace : kStencilKeep;
+            op->fail.val = op->zFail.val = kStencilKeep;
+        }
+        source.passStates.push_back(state);
+    }
     return source;
 }
 
@@ -484,7 +523,13 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
         }
     }
     SerializedSubShader subShader;
-    subShader.m_Passes.push_back(pass);
+    if (source.passStates.empty())
+        subShader.m_Passes.push_back(pass);
+    for (const SerializedShaderState& passState : source.passStates)
+    {
+        subShader.m_Passes.push_back(pass);
+        subShader.m_Passes.back().m_State = passState;
+    }
     form.m_SubShaders.push_back(subShader);
 
     dynamic_array<uint8_t> programData(kMemTempAlloc);

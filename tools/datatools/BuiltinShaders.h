@@ -1,7 +1,8 @@
 #pragma once
 // The engine's own shaders as the data builder writes them into the built-in resources file:
-// the error shader (one solid magenta) and the clear shader (the colour of its "_Color"
-// property). Each is one pass whose vertex and fragment programs are GLSL ES 3.00 text of
+// the error shader (one solid magenta) and the clear shader (eight passes, one for each
+// combination of the colour, depth and stencil clear flags, drawing the vertex colour). Each
+// pass whose vertex and fragment programs are GLSL ES 3.00 text of
 // program type 4, stored as sub-program records in a compressed program block for shader
 // compiler platform 9 (the OpenGL ES 3 renderer's); the same records with GLSL ES 1.00 text
 // of program type 5 serve the OpenGL ES 2 renderer (platform 5).
@@ -34,6 +35,9 @@ struct GlslShaderSource
     // Canvas drawing: alpha blended, no depth write or culling, the depth test from the global
     // "tolva_GUIZTestMode", and the stencil and colour mask from the mask materials' properties.
     bool uiState = false;
+    // When not empty, one pass per state, all running the same programs (the flags above then
+    // do not apply).
+    std::vector<SerializedShaderState> passStates;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
