@@ -541,6 +541,24 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
     return shader;
 }
 
+std::vector<BuiltinResourceObject> ListBuiltinResourceObjects()
+{
+    std::vector<BuiltinResourceObject> list = {
+        {kErrorShaderLocalID, GetErrorShaderSource().name, "Shader"},
+        {kClearShaderLocalID, GetClearShaderSource().name, "Shader"},
+        {kFontShaderLocalID, GetFontShaderSource().name, "Shader"},
+        {kSpriteShaderLocalID, GetSpriteShaderSource().name, "Shader"},
+        {kSpriteMaterialLocalID, kBuiltinSpriteMaterialName, "Material"},
+    };
+    const std::vector<GlslShaderSource> gui = GetGUIShaderSources();
+    for (size_t i = 0; i < gui.size(); ++i)
+        list.push_back({kFirstGUIShaderLocalID + int64_t(i), gui[i].name, "Shader"});
+    const std::vector<GlslShaderSource> ui = GetUIShaderSources();
+    for (size_t i = 0; i < ui.size(); ++i)
+        list.push_back({kFirstUIShaderLocalID + int64_t(i), ui[i].name, "Shader"});
+    return list;
+}
+
 bool WriteBuiltinResources(const std::string& folder, std::string& error)
 {
     std::ifstream fontFile(kDefaultFontFile, std::ios::binary);
@@ -558,7 +576,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
         guiShaders.push_back(MakeGlslShader(source));
     Shader* spriteShader = MakeGlslShader(GetSpriteShaderSource());
     Material* spriteMaterial = Material::CreateMaterial(spriteShader, 0);
-    spriteMaterial->SetName("Sprites-Default");
+    spriteMaterial->SetName(kBuiltinSpriteMaterialName);
     std::vector<Shader*> uiShaders;
     for (const GlslShaderSource& source : GetUIShaderSources())
         uiShaders.push_back(MakeGlslShader(source));

@@ -65,6 +65,19 @@ GlslShaderSource GetSpriteShaderSource();
 // 0.001 discarded when "_UseUIAlphaClip" is set ("TOLVA_UI_ALPHACLIP").
 std::vector<GlslShaderSource> GetUIShaderSources();
 
+// The objects of the built-in resources file that the engine's own table of built-in resources
+// does not list, by their object names: every shader and the sprite material. Descriptions
+// refer to them as {"builtin": "<name>"}, and the shader name map lists the shaders.
+struct BuiltinResourceObject
+{
+    int64_t localIdentifier = 0;
+    std::string name;
+    const char* className = "";
+};
+std::vector<BuiltinResourceObject> ListBuiltinResourceObjects();
+// The material sprite renderers start with ("m_SpritesDefaultMaterial" of the graphics settings).
+inline constexpr const char* kBuiltinSpriteMaterialName = "Sprites-Default";
+
 // Writes the built-in resources file with the error and clear shaders, the default font
 // ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the sprite shader
 // with its material, the canvas shaders and the GUI's built-in skin (datatools/BuiltinSkin.h)

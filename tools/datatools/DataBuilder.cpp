@@ -24,6 +24,7 @@
 #include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
 #include "audio/mixer/AudioMixer.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "files/archive/ArchiveFormat.h"
 #include "files/serialized/SerializedFileWriter.h"
@@ -38,6 +39,7 @@
 #include "scripting/lookup/ScriptingLookup.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/scripts/MonoScript.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
 
 namespace
 {
@@ -280,33 +282,48 @@ private:
 
     bool ResolveBuiltin(const std::string& path, const RuntimeTypeInfo* wanted, int32_t& instanceID, std::string& error)
     {
+        // The engine's table of built-in resources by path, else the built-in file's other
+        // objects by name.
         BuiltinResourceManager& resources = GetBuiltinResourceManager();
         if (resources.GetEntries().empty())
             resources.RegisterResources();
-        const BuiltinResourceEntry* entry = nullptr;
+        const RuntimeTypeInfo* type = nullptr;
+        int64_t localIdentifier = 0;
         for (const BuiltinResourceEntry& e : resources.GetEntries())
             if (path == e.path && e.type != nullptr && e.type->IsDerivedFrom(wanted))
-                entry = &e;
-        if (entry == nullptr)
+            {
+                type = e.type;
+                localIdentifier = e.localIdentifier;
+            }
+        for (const BuiltinResourceObject& object : ListBuiltinResourceObjects())
+        {
+            const RuntimeTypeInfo* objectType = FindTypeByName(object.className);
+            if (type == nullptr && path == object.name && objectType != nullptr && objectType->IsDerivedFrom(wanted))
+            {
+                type = objectType;
+                localIdentifier = object.localIdentifier;
+            }
+        }
+        if (type == nullptr)
         {
             error = "no built-in resource " + Quoted(path) + " of class " + Quoted(wanted->className);
             return false;
         }
         for (const BuiltinReference& builtin : m_Context.builtins)
-            if (builtin.localIdentifier == entry->localIdentifier)
+            if (builtin.localIdentifier == localIdentifier)
             {
                 instanceID = builtin.object->GetInstanceID();
                 m_Context.files[m_FileIndex].referencesBuiltins = true;
                 return true;
             }
-        Object* standIn = Object::Produce(entry->type, entry->type, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* standIn = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
         if (standIn == nullptr)
         {
-            error = "the built-in resource " + Quoted(path) + " is a " + entry->type->className + ", which this build cannot make";
+            error = "the built-in resource " + Quoted(path) + " is a " + type->className + ", which this build cannot make";
             return false;
         }
         standIn->Reset();
-        m_Context.builtins.push_back(BuiltinReference{standIn, path, entry->localIdentifier});
+        m_Context.builtins.push_back(BuiltinReference{standIn, path, localIdentifier});
         instanceID = standIn->GetInstanceID();
         m_Context.files[m_FileIndex].referencesBuiltins = true;
         return true;
@@ -505,6 +522,7 @@ struct DataBuilder::State
     }
 
     bool ReadManagers(const rapidjson::Value& list, std::string& error);
+    bool AddShaderNameMap(std::string& error);
     bool ReadAssets(const rapidjson::Value* list, const std::string& jp, const char* fileName, std::string& error);
     bool ReadScene(const rapidjson::Value& scene, int index, std::string& error);
     bool PatchAll(std::string& error);
@@ -880,6 +898,15 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 }
                 haveLinks = true;
             }
+            // Sprite renderers start with the built-in sprite material unless told otherwise.
+            if (made.object->Is<GraphicsSettings>() &&
+                (made.fields == nullptr || !made.fields->IsObject() || !made.fields->HasMember("m_SpritesDefaultMaterial")))
+            {
+                rapidjson::Value builtin(rapidjson::kObjectType);
+                builtin.AddMember("builtin", rapidjson::Value(kBuiltinSpriteMaterialName, a), a);
+                links.AddMember("m_SpritesDefaultMaterial", builtin, a);
+                haveLinks = true;
+            }
             if (!PatchObject(*made.object, made.fields, made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath,
                              haveLinks ? &links : nullptr, context, f, error))
             {
@@ -893,6 +920,60 @@ bool DataBuilder::State::PatchAll(std::string& error)
                                       made.baked, error))
                 return false;
         }
+    }
+    return AddShaderNameMap(error);
+}
+
+// The global managers hold the shader name map (the described one, or one made in its table
+// slot) naming every shader of the built-in resources, unless the description gives its own
+// list.
+bool DataBuilder::State::AddShaderNameMap(std::string& error)
+{
+    if (files.empty() || files.front().fileName != "globalgamemanagers")
+        return true;
+    MadeFile& managers = files.front();
+    ScriptMapper* mapper = nullptr;
+    for (const MadeObject& made : managers.objects)
+        if (made.object->Is<ScriptMapper>())
+        {
+            if (made.fields != nullptr && made.fields->IsObject() && made.fields->HasMember("m_Shaders"))
+                return true;
+            mapper = static_cast<ScriptMapper*>(made.object);
+        }
+    if (mapper == nullptr)
+    {
+        MadeObject made;
+        made.object = MakeObjectOfClass("ScriptMapper");
+        if (made.object == nullptr)
+        {
+            error = "managers: this build has no ScriptMapper class";
+            return false;
+        }
+        made.object->Reset();
+        made.pathID = kScriptMapperIndex + 1;
+        made.name = "ScriptMapper";
+        made.jsonPath = "managers";
+        made.patched = true;
+        fileOfInstance[made.object->GetInstanceID()] = 0;
+        mapper = static_cast<ScriptMapper*>(made.object);
+        managers.objects.push_back(made);
+        std::sort(managers.objects.begin(), managers.objects.end(),
+                  [](const MadeObject& a, const MadeObject& b) { return a.pathID < b.pathID; });
+        managers.names.clear();
+        for (size_t i = 0; i < managers.objects.size(); ++i)
+            managers.names.emplace(managers.objects[i].name, int(i));
+    }
+    NameResolver resolver(context, 0, false);
+    for (const BuiltinResourceObject& object : ListBuiltinResourceObjects())
+    {
+        if (std::strcmp(object.className, "Shader") != 0)
+            continue;
+        rapidjson::Document reference(rapidjson::kObjectType);
+        reference.AddMember("builtin", rapidjson::Value(object.name.c_str(), reference.GetAllocator()), reference.GetAllocator());
+        int32_t instanceID = 0;
+        if (!resolver.Resolve(reference, "PPtr<Shader>", instanceID, error))
+            return false;
+        mapper->AddShader(instanceID, object.name);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/bindings/AnimationBindingRegistry.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "files/modules/ModuleCallbacks.h"
 #include "files/persistent/PersistentManager.h"
@@ -31,6 +32,8 @@
 #include "player/time/TimeManager.h"
 #include "scripting/bindings/BuildClassList.h"
 #include "scripting/bindings/StaticModuleList.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
+#include "shaders/shader/Shader.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -216,6 +219,20 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_EQ(inScene, 6u);
     EXPECT_EQ(GetTimeManager()->GetCurTime(), 0.0);
     SetPlatformClock(nullptr);
+    // The built-in shaders are found by name, and sprite renderers start with the built-in
+    // sprite material.
+    ScriptMapper* names = GetScriptMapper();
+    ASSERT_NE(names, nullptr);
+    for (const char* name : {"Hidden/Internal-GUITextureBlit", "Sprites/Default", "UI/Default", "Hidden/Internal-Clear"})
+    {
+        const Shader* shader = names->FindShader(name);
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_STREQ(shader->GetName(), name);
+    }
+    ASSERT_NE(GetGraphicsSettings(), nullptr);
+    const Object* spriteMaterial = PPtrToObject(GetGraphicsSettings()->GetSpritesDefaultMaterial(false));
+    ASSERT_NE(spriteMaterial, nullptr);
+    EXPECT_STREQ(spriteMaterial->GetName(), "Sprites-Default");
     EXPECT_EQ(gEvents, (std::vector<std::string>{"list 12", "list 14", "list 15", "list 38"}));
     EXPECT_EQ(console.Count("UnloadTime: "), 1u);
     EXPECT_EQ(console.Count("rror"), 0u) << console.Text();
