@@ -175,11 +175,14 @@ TEST_F(MesaMaterialTest, AMaterialDrawsItsColourAndARecolouredOneMatchesItsGolde
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST_F(MesaMaterialTest, TheGUIShadersCompileAndApply)
+TEST_F(MesaMaterialTest, TheGUIAndBlitShadersCompileAndApply)
 {
     LogCapture log;
     ASSERT_NE(LoadErrorShader(), nullptr);
-    for (const GlslShaderSource& source : GetGUIShaderSources())
+    std::vector<GlslShaderSource> sources = GetGUIShaderSources();
+    sources.push_back(GetGUITextureShaderSource());
+    sources.push_back(GetBlitCopyShaderSource());
+    for (const GlslShaderSource& source : sources)
     {
         Shader* shader = LoadKeptShader(source);
         ASSERT_NE(shader, nullptr) << source.name;

@@ -121,6 +121,9 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
         "object 10751: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITextureClip\"\n",
         "object 10752: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITextureClipText\"\n",
         "object 10753: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUIRoundedRect\"\n",
+        // The legacy GUI's texture shader and the blit shader.
+        "object 10740: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITexture\"\n",
+        "object 10741: Shader (class 48)\n  m_Name string = \"Hidden/BlitCopy\"\n",
         // The sprite shader and the material sprite renderers start with.
         "object 10760: Shader (class 48)\n  m_Name string = \"Sprites/Default\"\n",
         "object 10761: Material (class 21)\n  m_Name string = \"Sprites-Default\"\n",

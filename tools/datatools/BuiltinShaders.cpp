@@ -33,6 +33,9 @@ constexpr int64_t kFontTextureLocalID = 10103;
 constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The GUI shaders, found by name.
 constexpr int64_t kFirstGUIShaderLocalID = 10750;
+// The legacy GUI's texture shader and the blit shader, found by name.
+constexpr int64_t kGUITextureShaderLocalID = 10740;
+constexpr int64_t kBlitCopyShaderLocalID = 10741;
 // The sprite shader and the material sprite renderers start with.
 constexpr int64_t kSpriteShaderLocalID = 10760;
 constexpr int64_t kSpriteMaterialLocalID = 10761;
@@ -287,6 +290,67 @@ GlslShaderSource GetClearShaderSource()
         }
         source.passStates.push_back(state);
     }
+    return source;
+}
+
+namespace
+{
+// Position and colour through, the texture coordinate through "_MainTex_ST".
+const char kTexturedVertexBlock[] =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "uniform highp mat4 tolva_ObjectToWorld;\n"
+    "uniform highp mat4 tolva_MatrixVP;\n"
+    "uniform highp vec4 _MainTex_ST;\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in lowp vec4 in_COLOR0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "out lowp vec4 vs_COLOR0;\n"
+    "out highp vec2 vs_TEXCOORD0;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+    "    vs_COLOR0 = in_COLOR0;\n"
+    "    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;\n"
+    "}\n"
+    "#endif\n";
+
+std::string TexturedFragment(const char* colour)
+{
+    return std::string("#ifdef FRAGMENT\n"
+                       "#version 300 es\n"
+                       "uniform lowp sampler2D _MainTex;\n"
+                       "in lowp vec4 vs_COLOR0;\n"
+                       "in highp vec2 vs_TEXCOORD0;\n"
+                       "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                       "void main()\n"
+                       "{\n"
+                       "    SV_Target0 = ") +
+           colour + ";\n}\n#endif\n";
+}
+} // namespace
+
+GlslShaderSource GetGUITextureShaderSource()
+{
+    GlslShaderSource source;
+    source.name = "Hidden/Internal-GUITexture";
+    source.guiBlending = true;
+    source.properties.push_back(MakeProperty("_MainTex", "Texture", 4));
+    source.program = std::string(kTexturedVertexBlock) + TexturedFragment("texture(_MainTex, vs_TEXCOORD0) * vs_COLOR0 * 2.0");
+    return source;
+}
+
+GlslShaderSource GetBlitCopyShaderSource()
+{
+    GlslShaderSource source;
+    source.name = "Hidden/BlitCopy";
+    source.properties.push_back(MakeProperty("_MainTex", "Texture", 4));
+    source.program = std::string(kTexturedVertexBlock) + TexturedFragment("texture(_MainTex, vs_TEXCOORD0)");
+    SerializedShaderState state;
+    state.zTest.val = kCompareAlways;
+    state.zWrite.val = 0.0f;
+    state.culling.val = 0.0f;
+    source.passStates.push_back(state);
     return source;
 }
 
@@ -549,6 +613,8 @@ std::vector<BuiltinResourceObject> ListBuiltinResourceObjects()
         {kFontShaderLocalID, GetFontShaderSource().name, "Shader"},
         {kSpriteShaderLocalID, GetSpriteShaderSource().name, "Shader"},
         {kSpriteMaterialLocalID, kBuiltinSpriteMaterialName, "Material"},
+        {kGUITextureShaderLocalID, GetGUITextureShaderSource().name, "Shader"},
+        {kBlitCopyShaderLocalID, GetBlitCopyShaderSource().name, "Shader"},
     };
     const std::vector<GlslShaderSource> gui = GetGUIShaderSources();
     for (size_t i = 0; i < gui.size(); ++i)
@@ -574,6 +640,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     std::vector<Shader*> guiShaders;
     for (const GlslShaderSource& source : GetGUIShaderSources())
         guiShaders.push_back(MakeGlslShader(source));
+    Shader* guiTextureShader = MakeGlslShader(GetGUITextureShaderSource());
+    Shader* blitCopyShader = MakeGlslShader(GetBlitCopyShaderSource());
     Shader* spriteShader = MakeGlslShader(GetSpriteShaderSource());
     Material* spriteMaterial = Material::CreateMaterial(spriteShader, 0);
     spriteMaterial->SetName(kBuiltinSpriteMaterialName);
@@ -612,6 +680,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     builder.AddObject(fontTexture, kFontTextureLocalID);
     for (size_t i = 0; i < guiShaders.size(); ++i)
         builder.AddObject(guiShaders[i], kFirstGUIShaderLocalID + int64_t(i));
+    builder.AddObject(guiTextureShader, kGUITextureShaderLocalID);
+    builder.AddObject(blitCopyShader, kBlitCopyShaderLocalID);
     builder.AddObject(spriteShader, kSpriteShaderLocalID);
     builder.AddObject(spriteMaterial, kSpriteMaterialLocalID);
     for (size_t i = 0; i < uiShaders.size(); ++i)
@@ -635,6 +705,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     DestroySingleObject(errorShader);
     DestroySingleObject(spriteMaterial);
     DestroySingleObject(spriteShader);
+    DestroySingleObject(guiTextureShader);
+    DestroySingleObject(blitCopyShader);
     for (Shader* shader : guiShaders)
         DestroySingleObject(shader);
     for (Shader* shader : uiShaders)

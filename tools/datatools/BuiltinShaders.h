@@ -54,6 +54,14 @@ GlslShaderSource GetFontShaderSource();
 // "_GUIClipTexture" sampled through "tolva_GUIClipTextureMatrix" at the GUI position.
 std::vector<GlslShaderSource> GetGUIShaderSources();
 
+// "Hidden/Internal-GUITexture": textured screen quads of the legacy GUI, Graphics.DrawTexture
+// and the splash screen: "_MainTex" (with its scale and offset) times twice the vertex colour,
+// so the neutral GUI colour 0.5 draws the texture as it is; alpha blended, no depth test.
+GlslShaderSource GetGUITextureShaderSource();
+// "Hidden/BlitCopy": "_MainTex" (with its scale and offset) copied as it is: no blending, no
+// depth test or write, no culling.
+GlslShaderSource GetBlitCopyShaderSource();
+
 // "Sprites/Default": the texture "_MainTex" times the vertex colour times "_RendererColor";
 // the vertex stage mirrors positions by "_Flip" (x, y). Sprite renderers draw with its
 // material "Sprites-Default".
@@ -79,7 +87,7 @@ std::vector<BuiltinResourceObject> ListBuiltinResourceObjects();
 inline constexpr const char* kBuiltinSpriteMaterialName = "Sprites-Default";
 
 // Writes the built-in resources file with the error and clear shaders, the default font
-// ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the sprite shader
-// with its material, the canvas shaders and the GUI's built-in skin (datatools/BuiltinSkin.h)
+// ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the GUI texture
+// and blit shaders, the sprite shader with its material, the canvas shaders and the GUI's built-in skin (datatools/BuiltinSkin.h)
 // at their local identifiers into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

@@ -223,7 +223,8 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     // sprite material.
     ScriptMapper* names = GetScriptMapper();
     ASSERT_NE(names, nullptr);
-    for (const char* name : {"Hidden/Internal-GUITextureBlit", "Sprites/Default", "UI/Default", "Hidden/Internal-Clear"})
+    for (const char* name : {"Hidden/Internal-GUITextureBlit", "Sprites/Default", "UI/Default", "Hidden/Internal-Clear",
+                             "Hidden/Internal-GUITexture", "Hidden/BlitCopy"})
     {
         const Shader* shader = names->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;
