@@ -7,6 +7,7 @@
 #include "api/imgui/Event.h"
 #include "api/imgui/GUI.h"
 #include "api/imgui/GUIOwnerLayout.h"
+#include "api/imgui/layout/GUILayoutUtility.h"
 #include "cilnat/RuntimeApi.h"
 
 namespace EngineTests
@@ -23,6 +24,10 @@ inline void ReleaseGUIModuleObjects()
     GUISkin::current = nullptr;
     TolvaEngine::GUIStyle::s_None = nullptr;
     GUI::s_CurrentSkin = nullptr;
+    GUILayoutUtility::s_SpacerStyle = nullptr;
+    GUILayoutUtility::ownerStates->Clear();
+    GUILayoutUtility::windowStates->Clear();
+    GUILayoutUtility::current = cilnat::NewObject<GUILayoutOwnerState>();
     for (int i = 0; i < 4; ++i)
     {
         RuntimeApiGcCollect(0);
