@@ -1,6 +1,7 @@
 #include "api/imgui/layout/GUILayoutCell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -13,7 +14,10 @@ namespace TolvaEngine
 {
 using cilnat::Ref;
 
-float LayoutRound(float x) { return float(Mathf::RoundHalfToEven(double(x))); }
+// The processor's round-to-nearest-even in double. For a float argument it gives the integer
+// the floor(x + 0.5) rule with ties to even gives (a float cannot lie close enough below a
+// half for x + 0.5 to round up), without modf and fmod on every placement.
+float LayoutRound(float x) { return float(std::nearbyint(double(x))); }
 
 namespace
 {
@@ -35,7 +39,6 @@ struct LayoutAxis
     int32_t (RectOffset::*trail)();
     void (RectOffset::*setLead)(int32_t);
     void (RectOffset::*setTrail)(int32_t);
-    int32_t (RectOffset::*both)();
     float (GUIStyle::*fixedSize)();
     bool (GUIStyle::*styleStretch)();
     void (GUILayoutCell::*compute)();
@@ -51,7 +54,7 @@ const LayoutAxis kWidthAxis = {
     &GUILayoutCell::minWidth,        &GUILayoutCell::maxWidth,      &GUILayoutCell::stretchWidth,
     &GUILayoutBox::childMinWidth,    &GUILayoutBox::childMaxWidth,  &GUILayoutBox::stretchCountX,
     &GUILayoutBox::heightParamSeen,  &RectOffset::get_left,         &RectOffset::get_right,
-    &RectOffset::set_left,           &RectOffset::set_right,        &RectOffset::get_horizontal,
+    &RectOffset::set_left,           &RectOffset::set_right,
     &GUIStyle::get_fixedWidth,       &GUIStyle::get_stretchWidth,   &GUILayoutCell::ComputeWidths,
     &GUILayoutCell::PlaceHorizontally, false,                       true,
 };
@@ -60,7 +63,7 @@ const LayoutAxis kHeightAxis = {
     &GUILayoutCell::minHeight,       &GUILayoutCell::maxHeight,     &GUILayoutCell::stretchHeight,
     &GUILayoutBox::childMinHeight,   &GUILayoutBox::childMaxHeight, &GUILayoutBox::stretchCountY,
     &GUILayoutBox::widthParamSeen,   &RectOffset::get_top,          &RectOffset::get_bottom,
-    &RectOffset::set_top,            &RectOffset::set_bottom,       &RectOffset::get_vertical,
+    &RectOffset::set_top,            &RectOffset::set_bottom,
     &GUIStyle::get_fixedHeight,      &GUIStyle::get_stretchHeight,  &GUILayoutCell::ComputeHeights,
     &GUILayoutCell::PlaceVertically, true,                          false,
 };
@@ -68,11 +71,20 @@ const LayoutAxis kHeightAxis = {
 int32_t Lead(const LayoutAxis& a, const Ref<RectOffset>& o) { return ((*o).*a.lead)(); }
 int32_t Trail(const LayoutAxis& a, const Ref<RectOffset>& o) { return ((*o).*a.trail)(); }
 
-// Spacing cells count in the size sums but take no part in margin handling.
-bool IsSpacer(const Ref<GUILayoutCell>& cell)
+// The two edges of a spacing along the axis, read once.
+struct Edges
 {
-    GUIStyle* style = cell->get_style().Get();
-    return style != nullptr && style == GUILayoutUtility::s_SpacerStyle.Get().Get();
+    int32_t lead, trail;
+    int32_t Sum() const { return lead + trail; }
+};
+Edges EdgesOf(const LayoutAxis& a, const Ref<RectOffset>& o) { return Edges{Lead(a, o), Trail(a, o)}; }
+
+// Spacing cells count in the size sums but take no part in margin handling. The spacer style
+// is read once per pass.
+GUIStyle* SpacerStyle() { return GUILayoutUtility::s_SpacerStyle.Get().Get(); }
+bool IsSpacer(const Ref<GUILayoutCell>& cell, GUIStyle* spacer)
+{
+    return spacer != nullptr && cell->get_style().Get() == spacer;
 }
 
 // The sizes of a box along one axis, from its children (the box's ComputeWidths and
@@ -85,7 +97,7 @@ void ComputeBoxSizes(GUILayoutBox& box, const LayoutAxis& a)
     const int32_t count = box.cells->Count();
     if (count == 0)
     {
-        ownMin = ownMax = float(((*style->get_padding()).*a.both)());
+        ownMin = ownMax = float(EdgesOf(a, style->get_padding()).Sum());
         return;
     }
     float& childMin = box.*a.childMin;
@@ -98,14 +110,16 @@ void ComputeBoxSizes(GUILayoutBox& box, const LayoutAxis& a)
     int32_t lead = 0, trail = 0;  // across: the smallest edge margins
     int32_t previousTrail = 0;    // stacking: the trailing margin of the last non-spacer cell
     int32_t firstLead = 0;        // stacking: the leading margin of the first cell
+    GUIStyle* spacerStyle = SpacerStyle();
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<GUILayoutCell> cell = (*box.cells)[i];
         ((*cell).*a.compute)();
-        Ref<RectOffset> margin = cell->get_margin();
+        const bool spacer = IsSpacer(cell, spacerStyle);
+        // A spacer's margin matters only as the first cell of a stacking box.
+        const Edges margin = !spacer || (i == 0 && stacking) ? EdgesOf(a, cell->get_margin()) : Edges{0, 0};
         if (i == 0 && stacking)
-            firstLead = Lead(a, margin);
-        const bool spacer = IsSpacer(cell);
+            firstLead = margin.lead;
         if (stacking)
         {
             if (spacer)
@@ -115,27 +129,27 @@ void ComputeBoxSizes(GUILayoutBox& box, const LayoutAxis& a)
             }
             else
             {
-                const float gap = first ? 0.0f : float(std::max(Lead(a, margin), previousTrail));
+                const float gap = first ? 0.0f : float(std::max(margin.lead, previousTrail));
                 first = false;
                 childMin += (*cell).*a.min + box.spacing + gap;
                 childMax += (*cell).*a.max + box.spacing + gap;
-                previousTrail = Trail(a, margin);
+                previousTrail = margin.trail;
             }
         }
         else if (!spacer)
         {
             if (first)
             {
-                lead = Lead(a, margin);
-                trail = Trail(a, margin);
+                lead = margin.lead;
+                trail = margin.trail;
                 first = false;
             }
             else
             {
-                lead = std::min(lead, Lead(a, margin));
-                trail = std::min(trail, Trail(a, margin));
+                lead = std::min(lead, margin.lead);
+                trail = std::min(trail, margin.trail);
             }
-            const float marginSum = a.acrossAddsMargins ? float(((*margin).*a.both)()) : 0.0f;
+            const float marginSum = a.acrossAddsMargins ? float(margin.Sum()) : 0.0f;
             childMin = std::max(childMin, (*cell).*a.min + marginSum);
             childMax = std::max(childMax, (*cell).*a.max + marginSum);
         }
@@ -210,27 +224,27 @@ void PlaceBoxCells(GUILayoutBox& box, const LayoutAxis& a, float origin, float s
         // Every cell spans the box.
         if (!box.IsStyled())
         {
-            Ref<RectOffset> own = box.get_margin();
-            pos -= float(Lead(a, own));
-            const float available = size + float(((*own).*a.both)());
+            const Edges own = EdgesOf(a, box.get_margin());
+            pos -= float(own.lead);
+            const float available = size + float(own.Sum());
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutCell> cell = (*box.cells)[i];
-                Ref<RectOffset> margin = cell->get_margin();
-                const float extent = available - float(((*margin).*a.both)());
-                place(cell, pos + float(Lead(a, margin)),
+                const Edges margin = EdgesOf(a, cell->get_margin());
+                const float extent = available - float(margin.Sum());
+                place(cell, pos + float(margin.lead),
                       (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
             }
         }
         else
         {
-            Ref<RectOffset> padding = style->get_padding();
+            const Edges padding = EdgesOf(a, style->get_padding());
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutCell> cell = (*box.cells)[i];
-                Ref<RectOffset> margin = cell->get_margin();
-                const float l = float(std::max(Lead(a, margin), Lead(a, padding)));
-                const float r = float(std::max(Trail(a, margin), Trail(a, padding)));
+                const Edges margin = EdgesOf(a, cell->get_margin());
+                const float l = float(std::max(margin.lead, padding.lead));
+                const float r = float(std::max(margin.trail, padding.trail));
                 const float extent = size - r - l;
                 place(cell, pos + l,
                       (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
@@ -256,17 +270,18 @@ void PlaceBoxCells(GUILayoutBox& box, const LayoutAxis& a, float origin, float s
     const float extra = size > childMax && stretchCount > 0 ? (size - childMax) / float(stretchCount) : 0.0f;
     bool first = true;
     int32_t previousTrail = 0;
+    GUIStyle* spacerStyle = SpacerStyle();
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<GUILayoutCell> cell = (*box.cells)[i];
         float extent = Mathf::Lerp((*cell).*a.min, (*cell).*a.max, t);
-        if (!IsSpacer(cell))
+        if (!IsSpacer(cell, spacerStyle))
         {
-            Ref<RectOffset> margin = cell->get_margin();
+            const Edges margin = EdgesOf(a, cell->get_margin());
             if (!first)
-                pos += float(std::max(previousTrail, Lead(a, margin)));
+                pos += float(std::max(previousTrail, margin.lead));
             first = false;
-            previousTrail = Trail(a, margin);
+            previousTrail = margin.trail;
         }
         extent += extra * float((*cell).*a.stretch);
         place(cell, LayoutRound(pos), LayoutRound(extent));
