@@ -4,6 +4,7 @@
 // when that event ends it runs the layout passes; during the other events it hands each
 // control the rectangle computed for it. Windows whose contents use automatic layout are
 // sized through the native window list.
+#include "api/imgui/Event.h"
 #include "api/imgui/GUI.h"
 #include "api/imgui/GUIOwnerLayout.h"
 #include "api/imgui/layout/GUILayoutCell.h"
