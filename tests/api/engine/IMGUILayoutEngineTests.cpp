@@ -122,9 +122,9 @@ protected:
         GetCurrentGUIState().pixelsPerPoint = 1.0f;
         TolvaEngine::Object::DestroyImmediate(m_Skin, false);
         m_Skin = nullptr;
-        GUILayoutUtility::ownerStates->Clear();
-        GUILayoutUtility::windowStates->Clear();
-        GUILayoutUtility::current = cilnat::NewObject<GUILayoutOwnerState>();
+        // The windows the tests opened hold handles on their skin and style.
+        GetGUIWindows().DestroyWindowList(GetCurrentGUIState().windowList);
+        GetCurrentGUIState().windowList = nullptr;
         CleanupGUIEventManager();
         DestroyGUIStates();
         EngineTest::TearDown();

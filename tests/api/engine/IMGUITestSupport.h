@@ -18,16 +18,20 @@ namespace EngineTests
 inline void ReleaseGUIModuleObjects()
 {
     using namespace TolvaEngine;
+    // The layout's records and the current view on one (the next pass selects a record,
+    // which fills the view again). First: the layout's statics hold boxes of the empty style.
+    GUILayoutUtility::s_SpacerStyle = nullptr;
+    GUILayoutUtility::ownerStates->Clear();
+    GUILayoutUtility::windowStates->Clear();
+    GUILayoutUtility::current->activeBox = nullptr;
+    GUILayoutUtility::current->boxStack = nullptr;
+    GUILayoutUtility::current->windowsBox = nullptr;
     Event::s_CurrentEvent = nullptr;
     Event::s_MasterEvent = nullptr;
     GUISkin::s_ErrorStyle = nullptr;
     GUISkin::current = nullptr;
     TolvaEngine::GUIStyle::s_None = nullptr;
     GUI::s_CurrentSkin = nullptr;
-    GUILayoutUtility::s_SpacerStyle = nullptr;
-    GUILayoutUtility::ownerStates->Clear();
-    GUILayoutUtility::windowStates->Clear();
-    GUILayoutUtility::current = cilnat::NewObject<GUILayoutOwnerState>();
     for (int i = 0; i < 4; ++i)
     {
         RuntimeApiGcCollect(0);
