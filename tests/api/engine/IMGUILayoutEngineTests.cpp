@@ -5,17 +5,22 @@
 #include "IMGUITestSupport.h"
 
 #include "api/assets/ScriptableObject.h"
+#include "api/components/MonoBehaviour.h"
 #include "api/imgui/GUIUtility.h"
 #include "api/imgui/layout/GUIAutoLayout.h"
 #include "api/imgui/layout/GUILayoutUtility.h"
 #include "cilnat/RuntimeApi.h"
 #include "imgui/GUIStyle.h"
 #include "imgui/clip/GUIClip.h"
+#include "imgui/dispatch/GUIEventDispatcher.h"
+#include "imgui/dispatch/IMGUIModule.h"
 #include "imgui/state/GUIState.h"
 #include "imgui/windows/GUIWindows.h"
 #include "player/input/GUIEventManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/services/ObjectServices.h"
+#include "scripting/services/ScriptComponents.h"
+#include "support/LogCapture.h"
 
 namespace EngineTests
 {
@@ -664,4 +669,128 @@ TEST_F(IMGUILayoutTest, RecordsOfDestroyedBehavioursAndClosedWindowsGoAtTheNextL
     EXPECT_EQ(liveRoot->cells->Count(), 1);
 }
 } // namespace IMGUILayout
+} // namespace EngineTests
+
+namespace EngineTests
+{
+namespace IMGUILayoutRoundTrip
+{
+using namespace TolvaEngine;
+
+// What the script's OnGUI saw, event by event.
+struct LayoutGUIRecord
+{
+    std::vector<int32_t> types;
+    std::vector<Rect> rects;
+    // Asks for one control more on the events after Layout than during it.
+    bool extraRequest = false;
+};
+LayoutGUIRecord gLayoutGUI;
+
+// A column of two 80 x 20 controls with a space of 10 between them.
+class LayoutGUI : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(LayoutGUI, TolvaEngine::MonoBehaviour)
+public:
+    CIL_FIELD(private, Ref<TolvaEngine::GUIStyle>, m_Style);
+    LayoutGUI() {}
+    CIL_METHOD(private, void, OnGUI, ())
+    {
+        if (m_Style == nullptr)
+        {
+            m_Style = cilnat::NewObject<TolvaEngine::GUIStyle>();
+            m_Style->set_stretchWidth(false);
+        }
+        const int32_t type = int32_t(Event::get_current()->get_type());
+        gLayoutGUI.types.push_back(type);
+        GUIAutoLayout::BeginColumn(nullptr);
+        gLayoutGUI.rects.push_back(GUILayoutUtility::RectForSize(80, 20, m_Style, nullptr));
+        GUIAutoLayout::AddSpace(10);
+        gLayoutGUI.rects.push_back(GUILayoutUtility::RectForSize(80, 20, m_Style, nullptr));
+        if (gLayoutGUI.extraRequest && type != kEventLayout)
+            GUILayoutUtility::RectForSize(80, 20, m_Style, nullptr);
+        GUIAutoLayout::EndColumn();
+    }
+};
+
+const TestScripts gScripts([](cilnat::ImageBuilder& image) { image.Class<LayoutGUI>("", "LayoutGUI"); });
+
+class IMGUILayoutRoundTripTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        gLayoutGUI = LayoutGUIRecord{};
+        CreateIMGUIModule();
+        SetGUIOwnerLayout(nullptr);
+        SetGUILayoutOwnerCheck(&IMGUILayout::OwnerExists);
+        Ref<TolvaEngine::GameObject> go = NewGameObject("Layout GUI");
+        ::GameObject* native = static_cast<::GameObject*>(go->cachedPtr);
+        ScriptingObjectPtr added = AddComponentFromScript(
+            *native, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<LayoutGUI>().Object()));
+        ASSERT_NE(added, nullptr);
+        m_Owner = cilnat::Cast<TolvaEngine::Object>(Ref<System::Object>(reinterpret_cast<System::Object*>(added)))
+                      ->GetInstanceID();
+    }
+    void TearDown() override
+    {
+        SetGUILayoutOwnerCheck(nullptr);
+        CleanupIMGUIModule();
+        EngineTest::TearDown();
+        ReleaseGUIModuleObjects();
+    }
+    static void Dispatch(int32_t type)
+    {
+        InputEvent event(0);
+        event.type = type;
+        GetGUIEventDispatcher()->DoGUIEvent(event, true);
+    }
+    int32_t m_Owner = 0;
+};
+
+TEST_F(IMGUILayoutRoundTripTest, AScriptsColumnIsLaidOutAtLayoutAndHandedOutAtRepaint)
+{
+    LogCapture capture;
+    Dispatch(kEventRepaint);
+    EXPECT_FALSE(capture.Contains("Exception")) << capture.Text();
+    ASSERT_EQ(gLayoutGUI.types, (std::vector<int32_t>{kEventLayout, kEventRepaint}));
+    ASSERT_EQ(gLayoutGUI.rects.size(), 4u);
+    IMGUILayout::ExpectRect(gLayoutGUI.rects[0], 0, 0, 1, 1);
+    IMGUILayout::ExpectRect(gLayoutGUI.rects[2], 0, 0, 80, 20);
+    IMGUILayout::ExpectRect(gLayoutGUI.rects[3], 0, 30, 80, 20);
+    EXPECT_TRUE(GUILayoutUtility::ownerStates->ContainsKey(m_Owner));
+}
+
+TEST_F(IMGUILayoutRoundTripTest, AnExtraRequestEndsThePassWithTheArgumentException)
+{
+    gLayoutGUI.extraRequest = true;
+    LogCapture capture;
+    Dispatch(kEventRepaint);
+    // The column holds two controls and the space: the cursor, the count and the event.
+    const char* const expected = "ArgumentException: Getting control 3's position in a group with only 3 controls when doing Repaint";
+    EXPECT_TRUE(capture.Contains(expected)) << capture.Text();
+    // The next frame's passes run again from a fresh Layout, without an error.
+    gLayoutGUI.extraRequest = false;
+    LogCapture next;
+    Dispatch(kEventRepaint);
+    EXPECT_FALSE(next.Contains("Exception")) << next.Text();
+    IMGUILayout::ExpectRect(gLayoutGUI.rects.back(), 0, 30, 80, 20);
+}
+
+TEST_F(IMGUILayoutRoundTripTest, TheRecordOfADestroyedBehaviourGoesAtTheNextLayout)
+{
+    Dispatch(kEventRepaint);
+    ASSERT_TRUE(GUILayoutUtility::ownerStates->ContainsKey(m_Owner));
+    DestroyImmediateChecked(InstanceIDToLoadedObject(m_Owner), false);
+    // Another behaviour's Layout pass drops it.
+    Ref<TolvaEngine::GameObject> go = NewGameObject("Other");
+    ASSERT_NE(AddComponentFromScript(*static_cast<::GameObject*>(go->cachedPtr),
+                                     reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<LayoutGUI>().Object())),
+              nullptr);
+    Dispatch(kEventRepaint);
+    EXPECT_FALSE(GUILayoutUtility::ownerStates->ContainsKey(m_Owner));
+    EXPECT_EQ(GUILayoutUtility::ownerStates->Count(), 1);
+}
+} // namespace IMGUILayoutRoundTrip
 } // namespace EngineTests
