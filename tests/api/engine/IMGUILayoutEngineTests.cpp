@@ -112,9 +112,9 @@ protected:
         // Every slot filled, as when a skin becomes current.
         m_Skin->BuildStyleCache();
         GUI::s_CurrentSkin = m_Skin;
+        // Every test opens its owner's record first, which fills the current view.
         GUILayoutUtility::ownerStates->Clear();
         GUILayoutUtility::windowStates->Clear();
-        GUILayoutUtility::current = cilnat::NewObject<GUILayoutOwnerState>();
         gScreenWidth = 1024;
         gScreenHeight = 768;
         gCalcHeightCalls = gDrawCalls = 0;
