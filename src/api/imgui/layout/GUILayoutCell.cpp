@@ -50,7 +50,7 @@ struct LayoutAxis
     bool acrossAddsMargins;
 };
 
-const LayoutAxis kWidthAxis = {
+constexpr LayoutAxis kWidthAxis = {
     &GUILayoutCell::minWidth,        &GUILayoutCell::maxWidth,      &GUILayoutCell::stretchWidth,
     &GUILayoutBox::childMinWidth,    &GUILayoutBox::childMaxWidth,  &GUILayoutBox::stretchCountX,
     &GUILayoutBox::heightParamSeen,  &RectOffset::get_left,         &RectOffset::get_right,
@@ -59,7 +59,7 @@ const LayoutAxis kWidthAxis = {
     &GUILayoutCell::PlaceHorizontally, false,                       true,
 };
 
-const LayoutAxis kHeightAxis = {
+constexpr LayoutAxis kHeightAxis = {
     &GUILayoutCell::minHeight,       &GUILayoutCell::maxHeight,     &GUILayoutCell::stretchHeight,
     &GUILayoutBox::childMinHeight,   &GUILayoutBox::childMaxHeight, &GUILayoutBox::stretchCountY,
     &GUILayoutBox::widthParamSeen,   &RectOffset::get_top,          &RectOffset::get_bottom,
@@ -89,7 +89,8 @@ bool IsSpacer(const Ref<GUILayoutCell>& cell, GUIStyle* spacer)
 
 // The sizes of a box along one axis, from its children (the box's ComputeWidths and
 // ComputeHeights).
-void ComputeBoxSizes(GUILayoutBox& box, const LayoutAxis& a)
+template<const LayoutAxis& a>
+void ComputeBoxSizes(GUILayoutBox& box)
 {
     Ref<GUIStyle> style = box.get_style();
     float& ownMin = box.*a.min;
@@ -210,14 +211,15 @@ void ComputeBoxSizes(GUILayoutBox& box, const LayoutAxis& a)
 }
 
 // Places a box's cells along one axis, the box's own rect already stored.
-void PlaceBoxCells(GUILayoutBox& box, const LayoutAxis& a, float origin, float size)
+template<const LayoutAxis& a>
+void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
 {
     const int32_t count = box.cells->Count();
     if (count == 0)
         return;
     float pos = box.startAtOrigin ? 0.0f : origin;
     Ref<GUIStyle> style = box.get_style();
-    auto place = [&a](const Ref<GUILayoutCell>& cell, float at, float extent) { ((*cell).*a.place)(at, extent); };
+    auto place = [](const Ref<GUILayoutCell>& cell, float at, float extent) { ((*cell).*a.place)(at, extent); };
 
     if (box.vertical != a.stackingVertical)
     {
@@ -466,21 +468,21 @@ void GUILayoutBox::ApplyParams(Ref<GUILayoutParamArray> params)
     }
 }
 
-void GUILayoutBox::ComputeWidths() { ComputeBoxSizes(*this, kWidthAxis); }
-void GUILayoutBox::ComputeHeights() { ComputeBoxSizes(*this, kHeightAxis); }
+void GUILayoutBox::ComputeWidths() { ComputeBoxSizes<kWidthAxis>(*this); }
+void GUILayoutBox::ComputeHeights() { ComputeBoxSizes<kHeightAxis>(*this); }
 
 void GUILayoutBox::PlaceHorizontally(float x, float width)
 {
     rect.set_x(x);
     rect.set_width(width);
-    PlaceBoxCells(*this, kWidthAxis, x, width);
+    PlaceBoxCells<kWidthAxis>(*this, x, width);
 }
 
 void GUILayoutBox::PlaceVertically(float y, float height)
 {
     rect.set_y(y);
     rect.set_height(height);
-    PlaceBoxCells(*this, kHeightAxis, y, height);
+    PlaceBoxCells<kHeightAxis>(*this, y, height);
 }
 
 Ref<GUILayoutCell> GUILayoutBox::NextCell()
