@@ -1,8 +1,8 @@
 #pragma once
 // What a GUI pass asks of the automatic layout: open the owner's layout record when the pass
 // begins, run the layout passes after a Layout event and select the owner's record again when
-// the pass ends. The layout utility installs itself here; until then the Null form does
-// nothing, so GUI passes run without automatic layout.
+// the pass ends. The layout utility answers unless another layout is set; the Null form does
+// nothing, for passes that run without automatic layout.
 #include <cstdint>
 
 namespace TolvaEngine
@@ -35,6 +35,6 @@ public:
 };
 
 GUIOwnerLayout& GetGUIOwnerLayout();
-// Null restores the Null form. The layout is not owned.
+// Null restores the layout utility. The layout is not owned.
 void SetGUIOwnerLayout(GUIOwnerLayout* layout);
 } // namespace TolvaEngine

@@ -4,6 +4,7 @@
 #include "api/imgui/Event.h"
 #include "api/imgui/GUI.h"
 #include "api/imgui/GUIOwnerLayout.h"
+#include "api/imgui/layout/GUILayoutUtility.h"
 #include "api/math/Matrix4x4.h"
 #include "api/math/Quaternion.h"
 #include "api/ui/GUIStateCache.h"
@@ -15,8 +16,8 @@ using cilnat::Ref;
 
 namespace
 {
-NullGUIOwnerLayout gNullOwnerLayout;
-GUIOwnerLayout* gOwnerLayout = &gNullOwnerLayout;
+// Null: the automatic layout of the layout utility.
+GUIOwnerLayout* gOwnerLayout = nullptr;
 
 enum LayoutKind : int32_t
 {
@@ -26,8 +27,8 @@ enum LayoutKind : int32_t
 };
 } // namespace
 
-GUIOwnerLayout& GetGUIOwnerLayout() { return *gOwnerLayout; }
-void SetGUIOwnerLayout(GUIOwnerLayout* layout) { gOwnerLayout = layout != nullptr ? layout : &gNullOwnerLayout; }
+GUIOwnerLayout& GetGUIOwnerLayout() { return gOwnerLayout != nullptr ? *gOwnerLayout : GetAutomaticGUILayout(); }
+void SetGUIOwnerLayout(GUIOwnerLayout* layout) { gOwnerLayout = layout; }
 
 // ---- GUITargetAttribute ----------------------------------------------------------------------
 int32_t GUITargetAttribute::GetGUITargetAttrValue(Ref<System::Type> klass, Ref<System::String> methodName)

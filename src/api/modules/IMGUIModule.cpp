@@ -1,10 +1,13 @@
 // The classes of "TolvaEngine.IMGUIModule.dll": events, contents and clipping, styles and
 // skins, the GUI's state, controls, texture drawing and containers, the slider handler, and
-// the utility the engine opens and closes GUI passes with.
+// the utility the engine opens and closes GUI passes with, and the automatic layout (cells and
+// boxes, the layout utility, the front end).
 #include "api/imgui/Event.h"
 #include "api/imgui/GUI.h"
 #include "api/imgui/GUIUtility.h"
 #include "api/imgui/SliderHandler.h"
+#include "api/imgui/layout/GUIAutoLayout.h"
+#include "api/imgui/layout/GUILayoutUtility.h"
 #include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 
@@ -44,5 +47,18 @@ void RegisterIMGUIModule(cilnat::ImageBuilder& image)
     image.Class<GUIExitException>("TolvaEngine", "GUIExitException", kSealed);
     image.Class<GUITargetAttribute>("TolvaEngine", "GUITargetAttribute", kSealed);
     image.Class<GUIUtility>("TolvaEngine", "GUIUtility", kTypeAttrPublic);
+    EnumWithValues<GUILayoutParamKind>(image, "TolvaEngine", "GUILayoutParamKind",
+                                       {{"FixedWidth", 0}, {"FixedHeight", 1}, {"MinWidth", 2}, {"MaxWidth", 3},
+                                        {"MinHeight", 4}, {"MaxHeight", 5}, {"StretchWidth", 6}, {"StretchHeight", 7},
+                                        {"Spacing", 13}});
+    image.Class<GUILayoutParam>("TolvaEngine", "GUILayoutParam", kSealed);
+    image.Class<GUILayoutCell>("TolvaEngine", "GUILayoutCell", 0u);
+    image.Class<GUILayoutBox>("TolvaEngine", "GUILayoutBox", 0u);
+    image.Class<GUIScrollBox>("TolvaEngine", "GUIScrollBox", 0u);
+    image.Class<GUIWrappingCell>("TolvaEngine", "GUIWrappingCell", kTypeAttrSealed);
+    image.Class<GUILayoutOwnerState>("TolvaEngine", "GUILayoutOwnerState", kSealed & ~kTypeAttrPublic);
+    image.Class<GUILayoutWindowRecord>("TolvaEngine", "GUILayoutWindowRecord", kSealed & ~kTypeAttrPublic);
+    image.Class<GUILayoutUtility>("TolvaEngine", "GUILayoutUtility", kTypeAttrPublic);
+    image.Class<GUIAutoLayout>("TolvaEngine", "GUIAutoLayout", kTypeAttrPublic);
 }
 } // namespace api

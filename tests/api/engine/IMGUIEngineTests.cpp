@@ -649,6 +649,7 @@ TEST_F(IMGUIEngineTest, StoredCustomStylesLoadUnderTheirFormerName)
     EXPECT_EQ((*custom)[0]->get_name()->ToUtf8(), "Heading");
     EXPECT_EQ((*custom)[1]->get_name()->ToUtf8(), "Small");
     EXPECT_EQ(fields.skin->FindStyle(System::String::New("small")).Get(), (*custom)[1].Get());
+    TolvaEngine::Object::DestroyImmediate(fields.skin, false);
 }
 
 // ---- Engine round trip -----------------------------------------------------------------------

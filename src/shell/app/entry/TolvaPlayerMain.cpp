@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "api/imgui/layout/GUILayoutUtility.h"
 #include "apple/Application.h"
 #include "audio/manager/AudioManager.h"
 #include "core/config/CommandLine.h"
@@ -55,6 +56,9 @@ int gFrameLimit = kDefaultFrames;
 PlayerTestDriver gTestDriver;
 // The first scene's file could not be loaded: the run ends with status 1.
 bool gFirstSceneFailed = false;
+
+// The GUI layout drops the records of behaviours that no longer exist.
+bool GUILayoutOwnerExists(int32_t instanceID) { return InstanceIDToLoadedObject(instanceID) != nullptr; }
 
 std::string DefaultDataFolder()
 {
@@ -181,6 +185,7 @@ int main(int argc, char** argv)
     }
     SetEngineClassList(&RegisterBuildClasses);
     SetGeneratedModuleList(&RegisterStaticModules);
+    TolvaEngine::SetGUILayoutOwnerCheck(&GUILayoutOwnerExists);
     // The script classes must be known before the runtime checks the metadata.
     InstallPlayerScriptImages();
     // Script fields load with their components: the tables register when the MonoManager wakes.
