@@ -10,6 +10,7 @@
 
 #include "ShaderRuntimeTestSupport.h"
 #include "camera/renderloops/RenderLoopContext.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/instancing/RenderNode.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/runtime/SubShader.h"
@@ -41,6 +42,7 @@ inline void DrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
 inline void DrawCustom(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t, void*)
 {
     CustomDrawnNodes().push_back(nodeIndex);
+    DrawnNodes().push_back(nodeIndex);
 }
 
 class RenderLoopTest : public ShaderRuntimeTest
@@ -57,6 +59,8 @@ protected:
         services.errorShader = &errorShader;
         DrawnNodes().clear();
         CustomDrawnNodes().clear();
+        // Grab passes need render textures of any size.
+        GetGraphicsCaps().npotRenderTextureSupport = 2;
         // References AddNode hands out stay valid.
         nodes.reserve(1024);
         slots.reserve(1024);
