@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "camera/camera/Camera.h"
+#include "camera/camera/CameraDrawServices.h"
 #include "camera/lod/LODGroupManager.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
@@ -117,6 +119,19 @@ public:
     }
 };
 CameraRenderTextureHooks gTextureHooks;
+
+// Camera clears through the graphics helpers: the device's clear, or a drawn quad where the
+// viewport covers part of the target. No billboard renderer is part of the engine, so the
+// billboard values stay unwritten.
+class CameraGraphicsDrawServices final : public NullCameraDrawServices
+{
+public:
+    void Clear(uint32_t bits, const ColorRGBAf& color, float depth, uint32_t stencil, ShaderPassContext& context) override
+    {
+        GraphicsHelper::Clear(bits, color, depth, stencil, context);
+    }
+};
+CameraGraphicsDrawServices gDrawServices;
 } // namespace
 
 void InstallCameraLibraryServices()
@@ -124,6 +139,7 @@ void InstallCameraLibraryServices()
     SetCameraServices(&gCameraServices);
     SetRenderManagerServices(&gPlayerServices);
     SetRenderTextureCameraHooks(&gTextureHooks);
+    SetCameraDrawServices(&gDrawServices);
 }
 
 void RemoveCameraLibraryServices()
@@ -132,6 +148,8 @@ void RemoveCameraLibraryServices()
         SetCameraServices(nullptr);
     if (&GetRenderManagerServices() == &gPlayerServices)
         SetRenderManagerServices(nullptr);
+    if (&GetCameraDrawServices() == &gDrawServices)
+        SetCameraDrawServices(nullptr);
     if (&GetRenderTextureCameraHooks() == &gTextureHooks)
         SetRenderTextureCameraHooks(nullptr);
 }
