@@ -4,7 +4,10 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraDrawServices.h"
+#include "camera/lighting/LightingServices.h"
 #include "camera/lod/LODGroupManager.h"
+#include "camera/renderloops/LightProbeContext.h"
+#include "camera/renderloops/PerObjectCaches.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -56,6 +59,24 @@ public:
         // The only camera flag word bit the renderers ask for is the motion-vector request.
         RenderManager* manager = GetRenderManager();
         return manager != nullptr && (flags & kDepthTextureMotionVectors) != 0 && manager->AnyCameraUsesMotionVectors();
+    }
+    // Node probe set-up: the proxy volume and the light probe tetrahedron come from the
+    // lighting library's probes, read through a light probe context. No light probe volume
+    // component is registered, so no volume is ever in use.
+    int16_t GetRendererLightProbeVolumeIndex(const BaseRenderer& renderer) override
+    {
+        return ::GetRendererLightProbeVolumeIndex(0, renderer.GetPackedSettings(), &renderer, nullptr, nullptr);
+    }
+    bool FindTetrahedron(const Vector3f& position, int32_t hint, LightProbeSamplingCoordinates& coordinates) override
+    {
+        LightingServices& lighting = GetLightingServices();
+        SphericalHarmonicsL2 ambient;
+        float realtimeWeight = 1.0f;
+        lighting.GetAmbientProbe(ambient, realtimeWeight);
+        LightProbeContext context;
+        context.Init(lighting.GetLightProbeData(), ambient, realtimeWeight);
+        const float at[3] = {position.x, position.y, position.z};
+        return context.FindTetrahedron(at, hint, coordinates);
     }
 };
 CameraLibraryServices gCameraServices;
