@@ -158,14 +158,17 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
                 send(kShaderMatWorldToObject, worldToObject);
             }
         }
-        if (changed & kGfxViewMatrixChanged)
+        // Uniforms belong to the program: a program just made current holds what it was last
+        // given (nothing, when it is new), whatever changed while another one was current.
+        const bool all = m_State.programChanged;
+        if (all || (changed & kGfxViewMatrixChanged) != 0)
         {
             send(kShaderMatPerDrawView, matrices[kShaderMatView]);
             send(kShaderMatPerDrawInvView, matrices[kShaderMatInvView]);
         }
-        if (changed & kGfxProjectionMatrixChanged)
+        if (all || (changed & kGfxProjectionMatrixChanged) != 0)
             send(kShaderMatPerDrawProj, matrices[kShaderMatProj]);
-        if (changed != 0)
+        if (all || changed != 0)
             send(kShaderMatPerDrawViewProj, matrices[kShaderMatViewProj]);
     }
     ClearMatrixChangedFlags();

@@ -119,6 +119,14 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
         {"Ground", "Untagged", "Ground", true, "World"},
         {"Player", "Player", "Default", true, "World"},
         {"Coin", "Collectible", "Pickups", false, "Player"},
+        // The cameras and sprites `make run` draws.
+        {"Right Camera", "Untagged", "Default", true, nullptr},
+        {"Back Tile", "Untagged", "Default", true, nullptr},
+        {"Flipped Strip", "Untagged", "Default", true, nullptr},
+        {"Tinted Tile", "Untagged", "Default", true, nullptr},
+        {"Front Tile", "Untagged", "Default", true, nullptr},
+        {"Edge Tile", "Untagged", "Default", true, nullptr},
+        {"Hidden Tile", "Untagged", "Water", true, nullptr},
     };
     ASSERT_EQ(byName.size(), std::size(expected));
     const TagManager& tags = *GetTagManager();

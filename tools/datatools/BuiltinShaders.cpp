@@ -9,6 +9,7 @@
 #include "files/serialized/SerializedFileWriter.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/formats/TextureFormat.h"
+#include "core/vertexdata/VertexData.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/Object.h"
 #include "shaders/material/Material.h"
@@ -154,6 +155,16 @@ SerializedSubProgram MakeSubProgram(const std::string& program, int32_t type)
     sub.m_GpuProgramType = type;
     sub.m_ProgramCode.resize_uninitialized(program.size());
     std::memcpy(sub.m_ProgramCode.data(), program.data(), program.size());
+    // The vertex channels the program reads, by its input names: a draw supplies only the
+    // channels its pass's program is bound to (position alone when none is).
+    static const std::pair<const char*, int32_t> kInputs[] = {
+        {"in_POSITION0", kShaderChannelVertex},     {"in_NORMAL0", kShaderChannelNormal},
+        {"in_COLOR0", kShaderChannelColor},         {"in_TEXCOORD0", kShaderChannelTexCoord0},
+        {"in_TEXCOORD1", kShaderChannelTexCoord1},  {"in_TEXCOORD2", kShaderChannelTexCoord2},
+        {"in_TEXCOORD3", kShaderChannelTexCoord3},  {"in_TANGENT0", kShaderChannelTangent}};
+    for (const std::pair<const char*, int32_t>& input : kInputs)
+        if (program.find(input.first) != std::string::npos)
+            sub.m_Channels.Bind(input.second, input.second);
     return sub;
 }
 } // namespace

@@ -23,12 +23,15 @@
 #include "datatools/FieldPatcher.h"
 #include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
+#include "datatools/SpriteDescription.h"
 #include "audio/mixer/AudioMixer.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "audio/mixer/AudioMixerConstantBuilder.h"
 #include "files/archive/ArchiveFormat.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/textures/Texture2D.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
 #include "objects/transfer/ObjectCopy.h"
@@ -460,6 +463,33 @@ int AddObject(MadeFile& file, Object* object, const std::string& name)
         file.names.emplace(name, index);
     return index;
 }
+// An asset's "image" (a Texture2D) or "sprite" (a Sprite) description, when it has one.
+bool ApplyImageOrSprite(Object& object, const rapidjson::Value& entry, const std::string& ep, std::string& error)
+{
+    const rapidjson::Value::ConstMemberIterator image = entry.FindMember("image");
+    if (image != entry.MemberEnd())
+    {
+        if (!object.Is<Texture2D>())
+        {
+            error = ep + ".image: only a Texture2D takes it";
+            return false;
+        }
+        if (!ApplyTextureImage(static_cast<Texture2D&>(object), image->value, ep + ".image", error))
+            return false;
+    }
+    const rapidjson::Value::ConstMemberIterator sprite = entry.FindMember("sprite");
+    if (sprite != entry.MemberEnd())
+    {
+        if (!object.Is<Sprite>())
+        {
+            error = ep + ".sprite: only a Sprite takes it";
+            return false;
+        }
+        if (!ApplySpriteGeometry(static_cast<Sprite&>(object), sprite->value, ep + ".sprite", error))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 // A file copied into the Data folder as it is (a clip's encoded audio).
@@ -611,7 +641,7 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
     {
         const std::string ep = jp + "[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision"}, ep, error))
+        if (!CheckKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision", "image", "sprite"}, ep, error))
             return false;
         const rapidjson::Value* name = Member(entry, "name");
         if (name == nullptr || !name->IsString())
@@ -636,6 +666,11 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
             }
         if (const rapidjson::Value* geometry = Member(entry, "geometry");
             geometry != nullptr && !ApplyMeshGeometry(static_cast<Mesh&>(*object), *geometry, ep + ".geometry", error))
+        {
+            DestroySingleObject(object);
+            return false;
+        }
+        if (!ApplyImageOrSprite(*object, entry, ep, error))
         {
             DestroySingleObject(object);
             return false;

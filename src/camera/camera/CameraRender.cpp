@@ -5,6 +5,7 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
+#include "camera/renderloops/RenderLoopContext.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/rendermanager/RenderManager.h"
@@ -85,12 +86,14 @@ struct CameraRenderOldState
 };
 } // namespace
 
-void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t, CullResults* results)
+void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath, CullResults* results)
 {
     if (camera == nullptr || results == nullptr)
         return;
-    // The render loop core hands the culled nodes to the path's loop once it is part of the
-    // engine; until then nothing is drawn here.
+    RenderLoopContext* holder = nullptr;
+    CreateRenderLoopContext(camera, &results->GetOrCreateRenderNodeQueueData(), &holder);
+    RunRenderLoop(&holder, renderingPath, *results, &camera->GetShadowMapCache(), false);
+    ReleaseRenderLoopContext(&holder);
 }
 
 DefaultPerformRenderFunction& DefaultPerformRenderFunction::Get()

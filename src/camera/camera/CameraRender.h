@@ -27,8 +27,8 @@ public:
     virtual void Perform(Camera* camera, int32_t renderingPath, CullResults* results) = 0;
 };
 
-// The render loop of the culled path. The render loop core is not part of the engine yet, so
-// this draws nothing; a camera still runs every event around it.
+// The render loop of the culled path: the camera's visible nodes become render object lists
+// that the path's loop draws.
 class DefaultPerformRenderFunction : public CameraPerformRenderFunction
 {
 public:

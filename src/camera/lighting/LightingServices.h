@@ -5,12 +5,31 @@
 // nothing.
 #include <cstdint>
 
+#include "core/math/SphericalHarmonicsL2.h"
 #include "core/memory/MemLabel.h"
 
 class Camera;
 class Material;
 struct CullResults;
+struct LightProbeData;
+struct RenderNode;
 struct SceneCullingParameters;
+struct ShaderPassContext;
+
+// What a forward loop knows of the lights of one object: its SH (the ambient probe, or zeros
+// when light probes fill it), probe mode, main light and the counts and fades of its additive
+// pixel lights and vertex lights. The lights themselves follow in the loop's light list.
+struct ForwardLightsBlock
+{
+    SphericalHarmonicsL2 sh;
+    int32_t probeMode = 0;
+    const void* mainLight = nullptr;
+    float mainLightFade = 1.0f;
+    int32_t additiveLightCount = 0;
+    int32_t vertexLightCount = 0;
+    float lastAdditiveFade = 1.0f;
+    float lastVertexFade = 1.0f;
+};
 
 // A camera's cache of the shadow maps its render loops drew, kept between the loops of one
 // frame. The lighting library defines what an entry holds; the camera owns the cache and
@@ -44,6 +63,29 @@ public:
     // After the offscreen cameras: the reflection probes due this frame render and the
     // time-sliced updates advance.
     virtual void UpdateReflectionProbes() {}
+
+    // ---- Forward lighting of the render loops
+    // The scene's ambient probe and the realtime probe weight.
+    virtual void GetAmbientProbe(SphericalHarmonicsL2& out, float& realtimeProbeWeight)
+    {
+        out.Clear();
+        realtimeProbeWeight = 1.0f;
+    }
+    // The scene's light probes; null without any.
+    virtual const LightProbeData* GetLightProbeData() { return nullptr; }
+    // How the node is probe lit (0 none, 1 ambient probe, 2 baked, 4 realtime, 6 both).
+    virtual int32_t GetNodeProbeMode(const RenderNode&, bool lightmapped) { return lightmapped ? 0 : 1; }
+    // The object's light block for the forward loop (flag byte as the loop keeps it: bit 0
+    // lightmapped, bit 1 vertex lit, bits 2-4 probe mode, bit 5 no additive pass, bit 6 only
+    // the main directional light). Without lights: no main, pixel or vertex lights and zero SH.
+    virtual void ComputeForwardObjectLights(const RenderNode&, const CullResults*, uint32_t flags, int32_t /*pixelLightLimit*/,
+                                            ForwardLightsBlock& block)
+    {
+        block = ForwardLightsBlock();
+        block.probeMode = int32_t((flags >> 2) & 7u);
+    }
+    // The ambient, fog and shadow colour shader values of the render settings.
+    virtual void ApplyRenderSettingsShaderValues(ShaderPassContext&) {}
 };
 
 class NullShadowMapCache : public ShadowMapCache

@@ -99,6 +99,8 @@ public:
     static constexpr uint32_t kCustomDrawFlag = 0x10000u;
 
     DynamicPropertySheet& GetPropertySheet() { return m_Sheet; }
+    BuiltinShaderParamValues& GetBuiltinValues() { return *m_BuiltinValues; }
+    GfxDevice& GetDevice() { return *m_Device; }
     int32_t GetPassChannels() const { return m_PassChannels; }
     uint8_t GetPassFlags() const { return m_PassFlags; }
     uint8_t GetFlags() const { return m_Flags; }

@@ -3,10 +3,15 @@
 #include <cstring>
 
 #include "camera/camera/Camera.h"
+#include "camera/camera/CameraDrawServices.h"
+#include "camera/lighting/LightingServices.h"
 #include "camera/lod/LODGroupManager.h"
+#include "camera/renderloops/LightProbeContext.h"
+#include "camera/renderloops/PerObjectCaches.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
@@ -54,6 +59,24 @@ public:
         // The only camera flag word bit the renderers ask for is the motion-vector request.
         RenderManager* manager = GetRenderManager();
         return manager != nullptr && (flags & kDepthTextureMotionVectors) != 0 && manager->AnyCameraUsesMotionVectors();
+    }
+    // Node probe set-up: the proxy volume and the light probe tetrahedron come from the
+    // lighting library's probes, read through a light probe context. No light probe volume
+    // component is registered, so no volume is ever in use.
+    int16_t GetRendererLightProbeVolumeIndex(const BaseRenderer& renderer) override
+    {
+        return ::GetRendererLightProbeVolumeIndex(0, renderer.GetPackedSettings(), &renderer, nullptr, nullptr);
+    }
+    bool FindTetrahedron(const Vector3f& position, int32_t hint, LightProbeSamplingCoordinates& coordinates) override
+    {
+        LightingServices& lighting = GetLightingServices();
+        SphericalHarmonicsL2 ambient;
+        float realtimeWeight = 1.0f;
+        lighting.GetAmbientProbe(ambient, realtimeWeight);
+        LightProbeContext context;
+        context.Init(lighting.GetLightProbeData(), ambient, realtimeWeight);
+        const float at[3] = {position.x, position.y, position.z};
+        return context.FindTetrahedron(at, hint, coordinates);
     }
 };
 CameraLibraryServices gCameraServices;
@@ -117,6 +140,19 @@ public:
     }
 };
 CameraRenderTextureHooks gTextureHooks;
+
+// Camera clears through the graphics helpers: the device's clear, or a drawn quad where the
+// viewport covers part of the target. No billboard renderer is part of the engine, so the
+// billboard values stay unwritten.
+class CameraGraphicsDrawServices final : public NullCameraDrawServices
+{
+public:
+    void Clear(uint32_t bits, const ColorRGBAf& color, float depth, uint32_t stencil, ShaderPassContext& context) override
+    {
+        GraphicsHelper::Clear(bits, color, depth, stencil, context);
+    }
+};
+CameraGraphicsDrawServices gDrawServices;
 } // namespace
 
 void InstallCameraLibraryServices()
@@ -124,6 +160,7 @@ void InstallCameraLibraryServices()
     SetCameraServices(&gCameraServices);
     SetRenderManagerServices(&gPlayerServices);
     SetRenderTextureCameraHooks(&gTextureHooks);
+    SetCameraDrawServices(&gDrawServices);
 }
 
 void RemoveCameraLibraryServices()
@@ -132,6 +169,8 @@ void RemoveCameraLibraryServices()
         SetCameraServices(nullptr);
     if (&GetRenderManagerServices() == &gPlayerServices)
         SetRenderManagerServices(nullptr);
+    if (&GetCameraDrawServices() == &gDrawServices)
+        SetCameraDrawServices(nullptr);
     if (&GetRenderTextureCameraHooks() == &gTextureHooks)
         SetRenderTextureCameraHooks(nullptr);
 }

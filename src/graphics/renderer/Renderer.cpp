@@ -1,9 +1,12 @@
 #include "graphics/renderer/Renderer.h"
 
+#include "core/threads/ThreadId.h"
+
 #include <cmath>
 
 #include "core/logging/Log.h"
 #include "core/memory/PageAllocator.h"
+#include "core/threads/ThreadId.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/renderer/RendererAnimationBinding.h"
 #include "graphics/renderer/RendererUpdateManager.h"
@@ -292,7 +295,9 @@ bool Renderer::FillRenderNodeMaterials(const Renderer& renderer, PageBuffer& scr
             entries[i].renderQueue = -1;
             continue;
         }
-        Object* object = InstanceIDToLoadedObject(id);
+        // Jobs only read what is loaded and hand the renderer back; the main thread loads a
+        // material that is not (one of the built-in resources, loaded on first use).
+        Object* object = CurrentThreadIsMainThread() ? PPtrToObject(id) : InstanceIDToLoadedObject(id);
         Material* material = object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
         SharedMaterialData* shared = material != nullptr ? material->AcquireSharedMaterialData() : nullptr;
         if (shared == nullptr)

@@ -25,6 +25,8 @@ const BuiltinRow kBuiltinRows[] = {
     {68, "Internal-Clear.shader", "Shader"},
     {69, "Internal-Colored.shader", "Shader"},
     {10101, "Font.shader", "Shader"},
+    {10760, "Sprites-Default.shader", "Shader"},
+    {10761, "Sprites-Default.mat", "Material"},
     {10001, "Soft.psd", "Texture2D"},
     {10100, "Arial.ttf", "Material"},
     {10102, "Arial.ttf", "Font"},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CameraFrameTestSupport.h"
+#include "camera/camera/CameraRenderingParams.h"
 #include "camera/culling/CullingCallbacks.h"
 #include "camera/culling/RendererCulling.h"
 #include "core/callbacks/GlobalCallbacks.h"

@@ -1,0 +1,479 @@
+#include "camera/renderloops/ForwardRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include <cstring>
+
+#include "camera/camera/Camera.h"
+#include "camera/culling/CullResults.h"
+#include "camera/renderloops/PerObjectCaches.h"
+#include "camera/renderloops/RenderNodeBatcher.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/instancing/RenderNode.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/quality/QualitySettings.h"
+#include "graphics/scene/SetupObjectMatrix.h"
+#include "player/settings/BuildSettings.h"
+#include "shaders/material/SharedMaterialData.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/ShaderPass.h"
+#include "shaders/runtime/ShaderRuntimeServices.h"
+#include "shaders/runtime/SubShader.h"
+#include "shaders/tags/ShaderTags.h"
+
+namespace
+{
+// Camera events around the forward lists.
+constexpr int32_t kCameraEventBeforeForwardOpaque = 10;
+constexpr int32_t kCameraEventAfterForwardOpaque = 11;
+constexpr int32_t kCameraEventBeforeForwardAlpha = 16;
+constexpr int32_t kCameraEventAfterForwardAlpha = 17;
+// Render paths of a shader's sub-shader table.
+constexpr int32_t kShaderPathVertexLit = 0;
+constexpr int32_t kShaderPathVertexLitLightmapped = 1;
+constexpr int32_t kShaderPathForward = 2;
+// The camera type whose draws are never instanced.
+constexpr int32_t kCameraTypeNoInstancing = 4;
+// No device of this system removes hidden surfaces itself, so opaque objects go front to back.
+constexpr bool kDeviceHasHiddenSurfaceRemoval = false;
+// Lightmap indices below this name a lightmap.
+constexpr uint16_t kNoLightmap = 0xFFFE;
+
+int32_t InstancingKeyword()
+{
+    static const int32_t keyword = ShaderKeywordMap::GetOrCreateKeyword("INSTANCING_ON");
+    return keyword;
+}
+
+// Whether a light block lights the same way as another (same main light and counts, fades
+// within 1e-6).
+bool SameLighting(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+{
+    auto near = [](float x, float y) { return std::fabs(x - y) <= 1e-6f; };
+    return a.mainLight == b.mainLight && a.additiveLightCount == b.additiveLightCount && a.vertexLightCount == b.vertexLightCount &&
+           near(a.mainLightFade, b.mainLightFade) && near(a.lastAdditiveFade, b.lastAdditiveFade) &&
+           near(a.lastVertexFade, b.lastVertexFade);
+}
+
+// A device job's record: its range and its own copy of the pass context.
+class ForwardJobRecord final : public GfxDeviceJobRecord
+{
+public:
+    ForwardShaderRenderLoop::JobRange range;
+    ShaderPassContext passContext;
+    void Complete(void*) override {}
+};
+
+void* RenderForwardObjectsJob(GfxDeviceJobRecord* record, void* userData)
+{
+    ForwardJobRecord& job = static_cast<ForwardJobRecord&>(*record);
+    static_cast<ForwardShaderRenderLoop*>(userData)->RenderJob(job.range, job.passContext);
+    return nullptr;
+}
+} // namespace
+
+bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightMode, bool lightmapped, bool vertexLit,
+                         bool hasAdditiveLights, const SharedMaterialData* material)
+{
+    if ((passFlags & kPassFlagSoftVegetation) != 0 && !softVegetation)
+        return false;
+    if (vertexLit)
+    {
+        if (lightMode == kPassVertex && lightmapped)
+            return false;
+        if (lightMode == kPassVertexLM && !lightmapped)
+            return false;
+        if (lightMode > kPassVertexLM)
+            return false;
+    }
+    else
+    {
+        if (lightMode < 0 || lightMode >= 32 || ((1u << lightMode) & ((1u << kPassAlways) | (1u << kPassForwardBase) | (1u << kPassForwardAdd))) == 0)
+            return false;
+        if (lightMode == kPassForwardAdd && !hasAdditiveLights)
+            return false;
+    }
+    if (material != nullptr && !material->disabledPasses.empty())
+    {
+        const ShaderTagID name = GetShaderPassTypeTagID(ShaderPassType(lightMode));
+        for (int32_t disabled : material->disabledPasses)
+            if (disabled == name)
+                return false;
+    }
+    return true;
+}
+
+int32_t ComputeForwardJobCount(int32_t passCount, int32_t parallelJobs, int32_t minimumPerJob, bool single, int32_t& passesPerJob)
+{
+    const int32_t jobs = single ? 1 : std::max(1, parallelJobs);
+    passesPerJob = single ? std::max(passCount, 1) : std::max(minimumPerJob, passCount / jobs + 1);
+    if (passCount <= 0)
+        return 1;
+    return (passCount + passesPerJob - 1) / passesPerJob;
+}
+
+ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
+                                                 bool opaque)
+    : m_Context(&context), m_Opaque(opaque), m_Objects(kMemTempJobAlloc), m_Blocks(kMemTempJobAlloc),
+      m_ObjectFlags(kMemTempJobAlloc), m_Passes(kMemTempJobAlloc), m_GrabNames(kMemTempJobAlloc)
+{
+    context.AddRef();
+    m_Objects.assign(objects.begin(), objects.end());
+    SphericalHarmonicsL2 ambient;
+    float realtimeWeight = 1.0f;
+    LightingServices& lighting = GetLightingServices();
+    lighting.GetAmbientProbe(ambient, realtimeWeight);
+    m_Probes.Init(lighting.GetLightProbeData(), ambient, realtimeWeight);
+}
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    m_Context->Release();
+}
+
+void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
+{
+    const QualitySettings* quality = GetQualitySettings();
+    int32_t pixelLightLimit = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    m_SoftVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
+    m_VertexLitOnly = results != nullptr && results->sceneCullingParameters.renderingPath == 0;
+    if (m_VertexLitOnly)
+        pixelLightLimit = 0;
+
+    LightingServices& lighting = GetLightingServices();
+    m_Blocks.resize_initialized(m_Objects.size());
+    m_ObjectFlags.resize_initialized(m_Objects.size(), 0);
+    m_Passes.clear();
+    m_Passes.reserve(m_Objects.size());
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+    {
+        RenderObjectData& object = m_Objects[i];
+        const RenderNode& node = m_Context->nodes[object.nodeIndex];
+        const bool lightmapped = node.lightmapIndex < kNoLightmap;
+        uint32_t flags = lightmapped ? kForwardObjectLightmapped : 0u;
+        flags |= uint32_t(lighting.GetNodeProbeMode(node, lightmapped) & 7) << kForwardObjectProbeModeShift;
+
+        const RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr)
+        {
+            object.subShaderIndex = -1;
+            continue;
+        }
+        int32_t subShader = object.subShaderIndex;
+        if (subShader == -1)
+        {
+            subShader = m_VertexLitOnly ? -1 : runtime->GetSubShaderForRenderPath(kShaderPathForward);
+            if (subShader == -1)
+            {
+                subShader = runtime->GetSubShaderForRenderPath(lightmapped ? kShaderPathVertexLitLightmapped : kShaderPathVertexLit);
+                flags |= kForwardObjectVertexLit;
+            }
+        }
+        object.subShaderIndex = int16_t(subShader);
+        if (subShader < 0 || subShader >= runtime->GetSubShaderCount())
+            continue;
+        const SubShader& sub = const_cast<RuntimeShader*>(runtime)->GetSubShader(subShader);
+        const bool vertexLit = (flags & kForwardObjectVertexLit) != 0;
+        if (!vertexLit)
+        {
+            if (sub.IsForwardBaseOnlyDirectional())
+                flags |= kForwardObjectOnlyDirectional;
+            if (!sub.HasForwardAdd())
+                flags |= kForwardObjectNoAdditivePass;
+        }
+        lighting.ComputeForwardObjectLights(node, results, flags, pixelLightLimit, m_Blocks[i]);
+        m_ObjectFlags[i] = uint8_t(flags);
+
+        // Which passes draw; counting stops once more than one does.
+        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+        const bool additive = m_Blocks[i].additiveLightCount > 0;
+        int32_t usable = 0;
+        for (int32_t p = 0; p < sub.GetPassCount() && usable < 2; ++p)
+        {
+            const ShaderPass& pass = sub.GetPass(p);
+            if (IsForwardPassUsable(m_SoftVegetation, pass.GetPassFlags(), pass.GetPassType(), lightmapped, vertexLit, additive, material))
+                ++usable;
+        }
+        bool first = true;
+        for (int32_t p = 0; p < sub.GetPassCount(); ++p)
+        {
+            ShaderPass& pass = const_cast<SubShader&>(sub).GetPass(p);
+            if (!IsForwardPassUsable(m_SoftVegetation, pass.GetPassFlags(), pass.GetPassType(), lightmapped, vertexLit, additive, material))
+                continue;
+            ForwardPassEntry entry;
+            entry.pass = &pass;
+            entry.objectIndex = int32_t(i);
+            entry.flags = uint32_t(p & 0xFF) | (uint32_t(pass.GetPassType() & 0xFF) << kForwardPassLightModeShift);
+            if (first)
+                entry.flags |= kForwardPassFirst;
+            if (usable > 1)
+                entry.flags |= kForwardPassSeveral;
+            if ((flags & (0x3u << 3)) != 0)
+                entry.flags |= kForwardPassLightmappedOrProbes;
+            // Only the first grab pass of a texture copies the target.
+            if (pass.GetKind() == kShaderPassGrab &&
+                std::find(m_GrabNames.begin(), m_GrabNames.end(), pass.GetGrabTextureName()) == m_GrabNames.end())
+            {
+                m_GrabNames.push_back(pass.GetGrabTextureName());
+                entry.flags |= kForwardPassGrabCopy;
+                m_Flags |= kForwardLoopGrabCopy;
+            }
+            m_Passes.push_back(entry);
+            first = false;
+        }
+    }
+}
+
+void ForwardShaderRenderLoop::SortPasses()
+{
+    RenderObjectSortData data;
+    data.objects = m_Objects.data();
+    data.nodes = m_Context->nodes;
+    data.coarseDistanceFirst = m_Opaque && UseCoarseDistanceFirst(m_Context->opaqueSortMode, kDeviceHasHiddenSurfaceRemoval);
+    if (m_Opaque)
+        SortForwardOpaquePasses(data, m_Passes.begin(), m_Passes.end());
+    else
+        SortForwardTransparentPasses(data, m_Passes.begin(), m_Passes.end());
+}
+
+void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool clearFirst)
+{
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    Camera* camera = m_Context->camera;
+    const int32_t cameraID = camera != nullptr ? camera->GetInstanceID() : 0;
+    device.SetViewMatrix(m_Context->worldToCamera);
+    if (camera != nullptr && clearFirst)
+        camera->Clear(passContext, false);
+    GetLightingServices().ApplyRenderSettingsShaderValues(passContext);
+    if (camera != nullptr)
+        camera->InvokeRenderEventCallbacks(m_Opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
+    // A callback may have destroyed the camera.
+    if (camera != nullptr && dynamic_instanceID_cast<Camera>(cameraID) != camera)
+        camera = m_Context->camera = nullptr;
+
+    const BuildSettings* build = GetBuildSettings();
+    const bool dynamicBatching = !disableDynamicBatching && (build == nullptr || build->enableDynamicBatching);
+    m_Flags = uint8_t((m_Flags & ~kForwardLoopDynamicBatching) | (dynamicBatching ? kForwardLoopDynamicBatching : 0));
+    if (m_Context->cameraType != kCameraTypeNoInstancing)
+        m_Flags |= kForwardLoopInstancing;
+    ExecuteJobs();
+    device.SetViewMatrix(m_Context->worldToCamera);
+    if (camera != nullptr)
+        camera->InvokeRenderEventCallbacks(m_Opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+}
+
+void ForwardShaderRenderLoop::ComputeJobStarts(dynamic_array<JobRange>& ranges) const
+{
+    // Walk the sorted passes as the jobs before would, so each job starts at the custom-draw
+    // node and queue the previous one stopped at.
+    int32_t next = 0;
+    int32_t queue = ranges.empty() ? 0 : ranges[0].startQueue;
+    while (next < int32_t(m_Context->customDrawNodes.size()) && m_Context->customDrawNodes[size_t(next)].renderQueue < queue)
+        ++next;
+    size_t job = 0;
+    for (int32_t p = 0; p < int32_t(m_Passes.size()); ++p)
+    {
+        while (job < ranges.size() && ranges[job].firstPass == p)
+        {
+            ranges[job].nextCustomDraw = next;
+            ranges[job].startQueue = queue;
+            ++job;
+        }
+        const int32_t objectQueue = m_Objects[size_t(m_Passes[size_t(p)].objectIndex)].renderQueue;
+        if (objectQueue > queue)
+        {
+            if (!m_Context->customDrawNodesDisabled)
+                while (next < int32_t(m_Context->customDrawNodes.size()) &&
+                       m_Context->customDrawNodes[size_t(next)].renderQueue <= objectQueue)
+                    ++next;
+            queue = objectQueue;
+        }
+    }
+    for (; job < ranges.size(); ++job)
+    {
+        ranges[job].nextCustomDraw = next;
+        ranges[job].startQueue = queue;
+    }
+}
+
+void ForwardShaderRenderLoop::ExecuteJobs()
+{
+    int32_t perJob = 0;
+    const int32_t passCount = int32_t(m_Passes.size());
+    const int32_t jobs = ComputeForwardJobCount(passCount, m_ParallelJobs, kForwardMinimumPassesPerJob,
+                                                (m_Flags & kForwardLoopGrabCopy) != 0, perJob);
+    m_LastJobCount = jobs;
+    dynamic_array<JobRange> ranges(kMemTempJobAlloc);
+    for (int32_t j = 0; j < jobs; ++j)
+    {
+        JobRange range;
+        range.firstPass = std::min(passCount, j * perJob);
+        range.lastPass = std::min(passCount, range.firstPass + perJob);
+        range.startQueue = m_Opaque ? 0 : kFirstTransparentRenderQueue;
+        range.endQueue = m_Opaque ? kFirstTransparentRenderQueue : kCustomDrawRenderQueueEnd;
+        range.lastJob = j == jobs - 1;
+        ranges.push_back(range);
+    }
+    ComputeJobStarts(ranges);
+
+    const ShaderPassContext& source = GetDefaultPassContext();
+    std::vector<ForwardJobRecord> records{size_t(jobs)};
+    std::vector<GfxDeviceJobRecord*> pointers(size_t(jobs), nullptr);
+    for (int32_t j = 0; j < jobs; ++j)
+    {
+        records[size_t(j)].range = ranges[size_t(j)];
+        records[size_t(j)].passContext.CopyFrom(source);
+        pointers[size_t(j)] = &records[size_t(j)];
+    }
+    GetGfxDevice().ExecuteJobs(uint32_t(jobs), &RenderForwardObjectsJob, pointers.data(), this, JobWaitHandle());
+}
+
+void ForwardShaderRenderLoop::RunCustomDrawNodes(int32_t& next, int32_t upToQueue, bool inclusive, ShaderPassContext& passContext) const
+{
+    if (m_Context->customDrawNodesDisabled)
+        return;
+    const dynamic_array<CustomDrawNodeEntry>& custom = m_Context->customDrawNodes;
+    while (next < int32_t(custom.size()))
+    {
+        const CustomDrawNodeEntry& entry = custom[size_t(next)];
+        if (inclusive ? entry.renderQueue > upToQueue : entry.renderQueue >= upToQueue)
+            break;
+        ++next;
+        const RenderNode& node = m_Context->nodes[entry.nodeIndex];
+        passContext.keywords.Disable(InstancingKeyword());
+        SetupObjectMatrix(node.objectToWorld, node.transformType);
+        node.customDrawCallback(m_Context->nodes, uint32_t(entry.nodeIndex), 0, RenderNodeBatcher::kCustomDrawFlag, &passContext);
+    }
+}
+
+void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext& passContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool scissorEnabled = device.IsScissorEnabled();
+    const RectInt scissor = device.GetScissorRect();
+    RenderNodeBatcher batcher(device, &passContext, m_Context->nodes, (m_Flags & kForwardLoopDynamicBatching) != 0,
+                              (m_Flags & kForwardLoopInstancing) != 0);
+    AmbientSHState ambient;
+    ambient.Init(batcher, passContext.keywords);
+    LightmapScaleOffsetState lightmapST;
+    lightmapST.Init(batcher);
+    LODFadeCache lodFade(batcher);
+    RenderNodeBatchKey lastKey;
+    const ForwardLightsBlock* lastBlock = nullptr;
+    bool hasLastKey = false;
+    bool lastWasAdditive = false;
+
+    int32_t next = range.nextCustomDraw;
+    int32_t queue = range.startQueue;
+    const dynamic_array<CustomDrawNodeEntry>& custom = m_Context->customDrawNodes;
+    while (next < int32_t(custom.size()) && custom[size_t(next)].renderQueue < queue)
+        ++next;
+
+    for (int32_t p = range.firstPass; p < range.lastPass; ++p)
+    {
+        const ForwardPassEntry& entry = m_Passes[size_t(p)];
+        const RenderObjectData& object = m_Objects[size_t(entry.objectIndex)];
+        const RenderNode& node = m_Context->nodes[object.nodeIndex];
+        const ForwardLightsBlock& block = m_Blocks[size_t(entry.objectIndex)];
+        if (object.renderQueue > queue)
+        {
+            batcher.Flush();
+            if (!m_Context->customDrawNodesDisabled && next < int32_t(custom.size()) && custom[size_t(next)].renderQueue <= object.renderQueue)
+            {
+                hasLastKey = false;
+                RunCustomDrawNodes(next, object.renderQueue, true, passContext);
+            }
+            queue = object.renderQueue;
+        }
+        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+        if (material == nullptr)
+            continue;
+        const int32_t lightMode = int32_t((entry.flags >> kForwardPassLightModeShift) & 0xFFu);
+
+        RenderNodeBatchKey key;
+        key.material = material;
+        key.shader = object.shader;
+        key.pass = entry.pass;
+        key.keyWord = uint32_t(object.subShaderIndex) & kBatchKeySubShaderMask;
+        if (node.HasOddNegativeScale())
+            key.keyWord |= kBatchKeyOddNegativeScale;
+        if (node.lodFade != 0.0f)
+            key.keyWord |= kBatchKeyLODFade | (node.lodFade < 0.0f ? kBatchKeyLODFadeNegative : 0u);
+        key.lightmapWord = node.GetLightmapWord();
+
+        int32_t differs = hasLastKey ? CompareBatchKeys(key, lastKey) : kBatchBreakOther;
+        if (differs == kBatchBreakNone && (lastBlock == nullptr || !SameLighting(block, *lastBlock)))
+            differs = 7;
+        bool relight = lightMode == kPassForwardAdd || lastWasAdditive || differs != kBatchBreakNone;
+        if (!relight && batcher.CanAddInstanced(node, 0) != kBatchBreakNone)
+            relight = true;
+        if (relight)
+        {
+            batcher.Flush();
+            lastKey = key;
+            hasLastKey = true;
+            lastBlock = &block;
+            SetLODFadeKeywords(passContext.keywords, node.lodFade == 0.0f ? 0 : (node.lodFade < 0.0f ? -1 : 1));
+            RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
+        }
+
+        lightmapST.Apply(node);
+        if (lightMode == kPassVertexLM)
+            SetLightmapMatrix(node, batcher.GetBuiltinValues());
+        lodFade.ApplyValue(node.lodFade);
+        if (lightMode == kPassForwardBase)
+        {
+            const int32_t probeFlag = block.probeMode != 0 ? 1 : 0;
+            if (!SameSphericalHarmonics(ambient.cachedSH, block.sh) || ambient.cachedMode != probeFlag)
+            {
+                ambient.cachedSH = block.sh;
+                ambient.cachedMode = probeFlag;
+                ambient.Apply(block.sh, probeFlag);
+            }
+        }
+        else if (ambient.cachedMode != kProbeModeAmbient || !SameSphericalHarmonics(ambient.cachedSH, m_Probes.ambientProbe))
+        {
+            ambient.cachedSH = m_Probes.ambientProbe;
+            ambient.cachedMode = kProbeModeAmbient;
+            ambient.Apply(m_Probes.ambientProbe, 0);
+        }
+
+        if (lightMode == kPassForwardAdd)
+        {
+            // Each additive light draws the node at once with its own values; the lighting
+            // library sets them up. No light exists without it, so no object has one.
+            lastWasAdditive = true;
+            continue;
+        }
+        lastWasAdditive = false;
+        if (relight)
+        {
+            if (lightMode == kPassVertex || lightMode == kPassVertexLM)
+                device.SetWorldMatrix(Matrix4x4f());
+            batcher.ApplyShaderPass(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask), 0,
+                                    (entry.flags & kForwardPassSeveral) != 0);
+        }
+        batcher.Add(RenderNodeReference{uint32_t(object.nodeIndex), object.subMesh});
+    }
+    batcher.Flush();
+    passContext.keywords.Disable(InstancingKeyword());
+    if (scissorEnabled)
+        device.SetScissorRect(scissor);
+    else
+        device.DisableScissor();
+    if (range.lastJob)
+        RunCustomDrawNodes(next, range.endQueue, false, passContext);
+}
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects, const CullResults* results,
+                               bool opaque, bool disableDynamicBatching, bool clearFirst, uint32_t)
+{
+    ForwardShaderRenderLoop loop(context, objects, opaque);
+    loop.PrepareObjects(results);
+    loop.SortPasses();
+    loop.PerformRendering(disableDynamicBatching, clearFirst);
+}

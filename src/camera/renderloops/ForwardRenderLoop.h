@@ -1,0 +1,113 @@
+#pragma once
+// The forward render loop: draws one list of render objects (the opaque list or the
+// transparent one) for one camera. Each object takes its forward sub-shader (or its vertex-lit
+// one), its usable passes become pass entries, the entries are sorted and drawn in ranges, one
+// range per device job, through a batcher per job; custom-draw nodes are drawn by their own
+// callbacks where their render queue falls among the objects'.
+#include <cstdint>
+
+#include "camera/lighting/LightingServices.h"
+#include "camera/renderloops/LightProbeContext.h"
+#include "camera/renderloops/RenderLoopContext.h"
+#include "camera/renderloops/RenderObjectSorting.h"
+#include "core/containers/dynamic_array.h"
+
+class SharedMaterialData;
+struct CullResults;
+
+// A device job draws at least this many passes.
+inline constexpr int32_t kForwardMinimumPassesPerJob = 128;
+
+// Loop flag bits.
+enum ForwardLoopFlags : uint8_t
+{
+    kForwardLoopShadowReceivers = 1u << 0,
+    kForwardLoopDynamicBatching = 1u << 1,
+    kForwardLoopInstancing = 1u << 2,
+    kForwardLoopSoftShadows = 1u << 3,
+    kForwardLoopGrabCopy = 1u << 4,
+};
+
+// Per-object flag byte.
+enum ForwardObjectFlags : uint32_t
+{
+    kForwardObjectLightmapped = 1u << 0,
+    kForwardObjectVertexLit = 1u << 1,
+    kForwardObjectProbeModeShift = 2,
+    kForwardObjectNoAdditivePass = 1u << 5,
+    kForwardObjectOnlyDirectional = 1u << 6,
+};
+
+// The pass filter of forward rendering: soft-vegetation passes only with soft vegetation on;
+// vertex-lit objects take VERTEX (not lightmapped) or VERTEXLM (lightmapped); others ALWAYS,
+// FORWARDBASE and FORWARDADD, the last only with additive lights; never a light mode the
+// material disables.
+bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightMode, bool lightmapped, bool vertexLit,
+                         bool hasAdditiveLights, const SharedMaterialData* material);
+
+// Jobs for a pass count: one when single, else the device's parallel count, each at least the
+// minimum; an empty list still takes one job (for its custom-draw nodes).
+int32_t ComputeForwardJobCount(int32_t passCount, int32_t parallelJobs, int32_t minimumPerJob, bool single,
+                               int32_t& passesPerJob);
+
+class ForwardShaderRenderLoop
+{
+public:
+    // Holds a context reference and copies the list.
+    ForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects, bool opaque);
+    ~ForwardShaderRenderLoop();
+    ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
+    ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
+
+    // Sub-shaders, light blocks and pass entries of every object.
+    void PrepareObjects(const CullResults* results);
+    void SortPasses();
+    // Clears (or keeps the target), runs the events around the jobs and draws.
+    void PerformRendering(bool disableDynamicBatching, bool clearFirst);
+
+    const dynamic_array<ForwardPassEntry>& GetPassEntries() const { return m_Passes; }
+    const dynamic_array<RenderObjectData>& GetObjects() const { return m_Objects; }
+    const ForwardLightsBlock& GetLightsBlock(int32_t object) const { return m_Blocks[size_t(object)]; }
+    uint8_t GetFlags() const { return m_Flags; }
+    int32_t GetLastJobCount() const { return m_LastJobCount; }
+    // The device's parallel job count (1 on this system's devices).
+    void SetParallelJobCount(int32_t count) { m_ParallelJobs = count; }
+
+    // One device job: passes [first, last), custom-draw nodes from nextCustomDraw on, queues
+    // from startQueue below endQueue.
+    struct JobRange
+    {
+        int32_t firstPass = 0;
+        int32_t lastPass = 0;
+        int32_t nextCustomDraw = 0;
+        int32_t startQueue = 0;
+        int32_t endQueue = 0;
+        bool lastJob = false;
+    };
+    void RenderJob(const JobRange& range, ShaderPassContext& passContext);
+
+private:
+    void ExecuteJobs();
+    void ComputeJobStarts(dynamic_array<JobRange>& ranges) const;
+    void RunCustomDrawNodes(int32_t& next, int32_t upToQueue, bool inclusive, ShaderPassContext& passContext) const;
+
+    RenderLoopContext* m_Context;
+    bool m_Opaque;
+    uint8_t m_Flags = 0;
+    int32_t m_ParallelJobs = 1;
+    int32_t m_LastJobCount = 0;
+    bool m_VertexLitOnly = false;
+    bool m_SoftVegetation = false;
+    LightProbeContext m_Probes;
+    dynamic_array<RenderObjectData> m_Objects;
+    dynamic_array<ForwardLightsBlock> m_Blocks;
+    dynamic_array<uint8_t> m_ObjectFlags;
+    dynamic_array<ForwardPassEntry> m_Passes;
+    dynamic_array<int32_t> m_GrabNames;
+};
+
+// The only entry: the objects of one list of the context. flags are render flags passed on
+// to the camera set-up after shadow maps (none are drawn yet).
+void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
+                               const CullResults* results, bool opaque, bool disableDynamicBatching, bool clearFirst,
+                               uint32_t flags);

@@ -1,0 +1,148 @@
+#include "camera/renderloops/PerObjectCaches.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "camera/renderloops/RenderLoopContext.h"
+#include "camera/renderloops/RenderNodeBatcher.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/device/BuiltinShaderValues.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/instancing/RenderNode.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+
+namespace
+{
+int32_t LODFadeIndex()
+{
+    static const int32_t index = GetBuiltinVectorIndex("tolva_LODFade");
+    return index;
+}
+
+int32_t ProbesOcclusionIndex()
+{
+    static const int32_t index = GetBuiltinVectorIndex("tolva_ProbesOcclusion");
+    return index;
+}
+
+// -1 or +1 from the sign bit, 0 for either zero.
+int FloatSign(float value)
+{
+    if (value == 0.0f)
+        return 0;
+    return std::signbit(value) ? -1 : 1;
+}
+} // namespace
+
+int32_t GetBuiltinVectorIndex(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinVectorParam(name, &index) ? index : -1;
+}
+
+void WriteBuiltinVector(BuiltinShaderParamValues& values, int32_t index, const Vector4f& value)
+{
+    if (index < 0)
+        return;
+    values.vectors[index] = value;
+    values.stateDirty = true;
+}
+
+void ApplyBuiltinVectorToBatch(RenderNodeBatcher& batcher, int32_t index, const Vector4f& value)
+{
+    if (index < 0)
+        return;
+    if (batcher.GetPendingCount() != 0)
+        batcher.Flush();
+    WriteBuiltinVector(batcher.GetBuiltinValues(), index, value);
+    SetVectorPropertyWithColorSpace(batcher.GetPropertySheet(), int32_t(kShaderPropertyBuiltinVector | uint32_t(index)), value,
+                                    kSheetVectorNonColor);
+}
+
+LODFadeCache::LODFadeCache(RenderNodeBatcher& batcher) : m_Batcher(&batcher), m_Values(&batcher.GetBuiltinValues())
+{
+    WriteBuiltinVector(*m_Values, LODFadeIndex(), Vector4f(0, 0, 0, 0));
+}
+
+Vector4f LODFadeCache::MakeFadeVector(float value)
+{
+    const float amount = std::fabs(value);
+    const float step = std::fmin(std::floor(16.0f * amount), 15.0f) / 16.0f;
+    return Vector4f(amount, step, 0.0f, 0.0f);
+}
+
+void LODFadeCache::ApplyValue(float value)
+{
+    if (m_Batcher->GetInstancingState().IsActive())
+    {
+        // Instanced draws carry the fade per instance; the batch is not broken.
+        WriteBuiltinVector(*m_Values, LODFadeIndex(), MakeFadeVector(value));
+        m_Last = value;
+        return;
+    }
+    const int lastSign = FloatSign(m_Last);
+    if (lastSign == FloatSign(value))
+    {
+        if (lastSign == 0)
+            return;
+        if (lastSign < 0 && std::fabs(m_Last - value) <= 1e-6f)
+            return;
+        if (lastSign > 0 && std::floor(16.0f * m_Last) == std::floor(16.0f * value))
+            return;
+    }
+    ApplyBuiltinVectorToBatch(*m_Batcher, LODFadeIndex(), MakeFadeVector(value));
+    m_Last = value;
+}
+
+void SetLODFadeKeywords(ShaderKeywordSet& keywords, int32_t kind)
+{
+    static const int32_t percentage = ShaderKeywordMap::GetOrCreateKeyword("LOD_FADE_PERCENTAGE");
+    static const int32_t crossFade = ShaderKeywordMap::GetOrCreateKeyword("LOD_FADE_CROSSFADE");
+    keywords.Disable(percentage);
+    keywords.Disable(crossFade);
+    if (kind == -1)
+        keywords.Enable(percentage);
+    else if (kind == 1)
+        keywords.Enable(crossFade);
+}
+
+void SetLODFadeImmediate(BuiltinShaderParamValues& values, ShaderKeywordSet& keywords, float value)
+{
+    const int32_t index = LODFadeIndex();
+    if (index >= 0)
+    {
+        const Vector4f fade = LODFadeCache::MakeFadeVector(value);
+        values.vectors[index].x = fade.x;
+        values.vectors[index].y = fade.y;
+        values.vectors[index].z = 0.0f;
+        values.stateDirty = true;
+    }
+    SetLODFadeKeywords(keywords, FloatSign(value));
+}
+
+void ProbesOcclusionCache::Reset(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    m_Last = Vector4f(0, 0, 0, 0);
+    WriteBuiltinVector(batcher.GetBuiltinValues(), ProbesOcclusionIndex(), m_Last);
+}
+
+void ProbesOcclusionCache::Set(const Vector4f& value)
+{
+    const float dx = value.x - m_Last.x, dy = value.y - m_Last.y, dz = value.z - m_Last.z, dw = value.w - m_Last.w;
+    if (dx * dx + dy * dy + dz * dz + dw * dw <= 1e-5f * 1e-5f)
+        return;
+    m_Last = value;
+    if (m_Batcher != nullptr)
+        ApplyBuiltinVectorToBatch(*m_Batcher, ProbesOcclusionIndex(), value);
+}
+
+int16_t GetRendererLightProbeVolumeIndex(int32_t volumesInUse, uint32_t packedSettings, const void* renderer,
+                                         LightProbeVolumeFinder finder, void* userData)
+{
+    const uint32_t usage = (packedSettings & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+    if (volumesInUse <= 0 || usage != kLightProbeUsageProxyVolume || finder == nullptr)
+        return -1;
+    return finder(renderer, userData);
+}

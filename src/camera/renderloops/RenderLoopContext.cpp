@@ -1,0 +1,283 @@
+#include "camera/renderloops/RenderLoopContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "camera/camera/Camera.h"
+#include "camera/culling/CullResults.h"
+#include "camera/renderloops/ForwardRenderLoop.h"
+#include "core/memory/MemoryManager.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/instancing/RenderNode.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "shaders/material/SharedMaterialData.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/SubShader.h"
+#include "shaders/shader/Shader.h"
+
+namespace
+{
+// The queue the custom-draw nodes and objects without a queue of their own take.
+constexpr int32_t kGeometryQueue = 2000;
+
+const ShaderObject* MaterialShader(const SharedMaterialData* material)
+{
+    if (material == nullptr || material->shader == nullptr)
+        return nullptr;
+    return static_cast<const ShaderObject*>(material->shader);
+}
+
+int32_t ShaderQueue(const ShaderObject* shader)
+{
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr ? runtime->GetRenderQueue() : kGeometryQueue;
+}
+
+bool IsCustomDrawNode(const RenderNode& node)
+{
+    return node.customDrawCallback != nullptr && node.drawCallback == nullptr;
+}
+} // namespace
+
+// The replacement sub-shader for an object: sub-shader 0 without a tag; else the first whose
+// tag value equals the object's (the material's own value, else its shader's); -1 for none.
+int32_t FindReplacementSubShader(const ShaderObject* replacement, int32_t tag, const SharedMaterialData* material)
+{
+    const RuntimeShader* runtime = replacement != nullptr ? replacement->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return -1;
+    if (tag <= 0)
+        return 0;
+    ShaderTagID value = material != nullptr ? material->GetTag(tag) : kShaderTagNone;
+    if (value == kShaderTagNone)
+    {
+        const ShaderObject* own = MaterialShader(material);
+        const RuntimeShader* ownRuntime = own != nullptr ? own->GetRuntimeShader() : nullptr;
+        value = ownRuntime != nullptr ? ownRuntime->GetTag(tag, true) : kShaderTagNone;
+    }
+    if (value == kShaderTagNone)
+        return -1;
+    for (int32_t i = 0; i < runtime->GetSubShaderCount(); ++i)
+        if (runtime->GetSubShader(i).GetTag(tag) == value)
+            return i;
+    return -1;
+}
+
+RenderLoopContext::RenderLoopContext() : opaque(kMemTempJobAlloc), transparent(kMemTempJobAlloc), customDrawNodes(kMemTempJobAlloc) {}
+
+RenderLoopContext::~RenderLoopContext()
+{
+    if (queueData != nullptr)
+        ReleaseRenderNodeQueueData(queueData);
+}
+
+void RenderLoopContext::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        RenderLoopContext* self = this;
+        TOLVA_DELETE(self, kMemTempJobAlloc);
+    }
+}
+
+void RenderLoopContext::SetupCamera(Camera& source)
+{
+    camera = &source;
+    worldToCamera = source.GetWorldToCameraMatrix();
+    cameraPosition = source.GetPosition();
+    cameraRect = source.GetCameraRect();
+    cameraType = source.GetCameraType();
+    sortMode = source.GetTransparencySortMode();
+    sortAxis = source.GetTransparencySortAxis();
+    if (sortMode == 0)
+        sortMode = source.GetOrthographic() ? kSortModeOrthographic : kSortModePerspective;
+}
+
+RenderLoopContext* CreateRenderLoopContext(Camera* camera, RenderNodeQueueData* queueData, RenderLoopContext** holder)
+{
+    RenderLoopContext* context = TOLVA_NEW(RenderLoopContext, kMemTempJobAlloc)();
+    context->camera = camera;
+    context->holder = holder;
+    if (queueData != nullptr)
+    {
+        ++queueData->refCount;
+        context->queueData = queueData;
+        context->nodes = queueData->queue.GetNodes();
+        context->nodeCount = queueData->queue.GetNodeCount();
+    }
+    if (holder != nullptr)
+        *holder = context;
+    return context;
+}
+
+void ReleaseRenderLoopContext(RenderLoopContext** holder)
+{
+    if (holder == nullptr || *holder == nullptr)
+        return;
+    RenderLoopContext* context = *holder;
+    *holder = nullptr;
+    context->Release();
+}
+
+void ComputeObjectSortDistance(const RenderLoopContext& context, const Vector3f& position, float& outDistance, float& outViewDepth,
+                               float distanceBias)
+{
+    const Matrix4x4f& m = context.worldToCamera;
+    outViewDepth = m.Get(2, 0) * position.x + m.Get(2, 1) * position.y + m.Get(2, 2) * position.z + m.Get(2, 3);
+    switch (context.sortMode)
+    {
+        case kSortModeOrthographic:
+            outDistance = outViewDepth - distanceBias;
+            break;
+        case kSortModeCustomAxis:
+        {
+            const Vector3f& axis = context.sortAxis;
+            outDistance = -(axis.x * position.x + axis.y * position.y + axis.z * position.z + distanceBias);
+            break;
+        }
+        default:
+        {
+            const Vector3f d = position - context.cameraPosition;
+            const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (distanceBias == 0.0f)
+            {
+                outDistance = -squared;
+            }
+            else
+            {
+                const float s = std::sqrt(squared) + distanceBias;
+                outDistance = -(s * std::fabs(s));
+            }
+            break;
+        }
+    }
+}
+
+void BuildRenderObjectLists(RenderLoopContext& context)
+{
+    context.opaque.clear();
+    context.transparent.clear();
+    context.customDrawNodes.clear();
+    const ShaderObject* replacement = context.replacementShader;
+    context.replacementActive = replacement != nullptr;
+    for (int32_t n = 0; n < context.nodeCount; ++n)
+    {
+        const RenderNode& node = context.nodes[n];
+        if (IsCustomDrawNode(node))
+        {
+            CustomDrawNodeEntry entry;
+            entry.nodeIndex = n;
+            entry.renderQueue = node.materialCount > 0 && node.materials[0].renderQueue >= 0 ? node.materials[0].renderQueue
+                                                                                            : kGeometryQueue;
+            context.customDrawNodes.push_back(entry);
+            continue;
+        }
+        float distance = 0.0f, viewDepth = 0.0f;
+        ComputeObjectSortDistance(context, node.worldBounds.center, distance, viewDepth, 0.0f);
+        for (int32_t m = 0; m < node.materialCount; ++m)
+        {
+            const RenderNodeMaterial& slot = node.materials[m];
+            RenderObjectData object;
+            object.shader = MaterialShader(slot.sharedData);
+            int32_t queue = slot.renderQueue;
+            if (replacement != nullptr)
+            {
+                const int32_t subShader = FindReplacementSubShader(replacement, context.replacementTag, slot.sharedData);
+                if (subShader < 0)
+                    continue;
+                object.shader = replacement;
+                object.subShaderIndex = int16_t(subShader);
+                if (queue < 0)
+                {
+                    const int32_t subQueue = replacement->GetRuntimeShader()->GetSubShader(subShader).GetQueue();
+                    queue = subQueue >= 0 ? subQueue : ShaderQueue(replacement);
+                }
+            }
+            else if (queue < 0)
+            {
+                queue = ShaderQueue(object.shader);
+            }
+            const uint32_t materialKey = slot.sharedData != nullptr ? uint32_t(slot.sharedData->ownerMaterial) & 0xFFFu : 0u;
+            object.batchKeyWord = (materialKey << 20) | (node.GetBatchKeyWord(0) & 0xFFFFFu);
+            object.nodeIndex = n;
+            object.renderQueue = int16_t(queue);
+            uint32_t materialIndex = uint32_t(m);
+            if (node.staticBatchSubMeshCount != 0)
+                materialIndex = std::min<uint32_t>(materialIndex, uint32_t(node.staticBatchSubMeshCount) - 1u);
+            object.subMesh = uint16_t(node.staticBatchFirstSubMesh + materialIndex);
+            object.materialIndex = uint16_t(m);
+            object.sortDistance = distance;
+            object.viewDepth = -viewDepth;
+            object.batchAndSubMesh = (uint32_t(node.staticBatchIndex) << 16) | object.subMesh;
+            object.sortingKey = node.sortingKey;
+            object.sortingGroupWord = node.sortingGroupKey;
+            (queue <= kLastOpaqueRenderQueue ? context.opaque : context.transparent).push_back(object);
+        }
+    }
+    std::stable_sort(context.customDrawNodes.begin(), context.customDrawNodes.end(),
+                     [](const CustomDrawNodeEntry& a, const CustomDrawNodeEntry& b) { return a.renderQueue < b.renderQueue; });
+}
+
+void RenderCameraDepthTextures(RenderLoopContext&, void* depthTexture, void*, const dynamic_array<RenderObjectData>& list)
+{
+    // Only the deferred paths hand textures back; without one there is nothing to draw into.
+    if (depthTexture == nullptr || list.empty())
+        return;
+}
+
+void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
+                   bool customDrawNodesDisabled)
+{
+    if (holder == nullptr || *holder == nullptr)
+        return;
+    RenderLoopContext& context = **holder;
+    context.shadowMapCache = shadowMapCache;
+    context.replacementShader = results.replacementShader;
+    context.replacementTag = results.replacementTag;
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
+    if (context.camera != nullptr)
+        context.SetupCamera(*context.camera);
+    context.customDrawNodesDisabled = customDrawNodesDisabled;
+    BuildRenderObjectLists(context);
+    device.SetSRGBWrite(IsShaderLinearColorSpace());
+
+    // The deferred paths draw forward until their own loops are part of the engine.
+    (void)renderingPath;
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    if (context.camera != nullptr)
+        context.camera->RenderSkybox();
+    DoForwardShaderRenderLoop(context, context.transparent, &results, false, false, false, 0);
+    RenderCameraDepthTextures(context, nullptr, nullptr, context.transparent);
+    device.SetWireframe(wireframe);
+}
+
+void SetVectorPropertyWithColorSpace(ShaderPropertySheet& sheet, int32_t name, const Vector4f& value, uint32_t flags)
+{
+    Vector4f stored = value;
+    if ((flags & 1u) != 0 && IsShaderLinearColorSpace())
+    {
+        stored.x = ShaderGammaToLinear(value.x);
+        stored.y = ShaderGammaToLinear(value.y);
+        stored.z = ShaderGammaToLinear(value.z);
+    }
+    sheet.SetVector(name, stored, 0);
+}
+
+void BitChannelMap::Init(uint32_t value)
+{
+    mask = value;
+    for (int8_t& slot : slots)
+        slot = -1;
+    count = 0;
+    int8_t next = 3;
+    for (int bit = 0; bit < 32; ++bit)
+    {
+        if ((value & (1u << bit)) == 0)
+            continue;
+        if (next >= 0)
+            slots[bit] = next--;
+        ++count;
+    }
+}

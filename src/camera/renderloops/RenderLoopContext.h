@@ -1,0 +1,150 @@
+#pragma once
+// The render loop core: one camera render's visible nodes become the opaque and the
+// transparent lists of render objects (one per node and material), which the camera's
+// rendering path draws. The context holds what every path shares: the camera's matrices and
+// sort settings, the node queue and the two lists. It is reference counted because the loops'
+// device jobs hold it past the call that made it.
+#include <atomic>
+#include <cstdint>
+
+#include "core/containers/dynamic_array.h"
+#include "core/math/Matrix4x4f.h"
+#include "core/math/Rectf.h"
+#include "core/math/Vector3f.h"
+#include "core/math/Vector4f.h"
+
+class Camera;
+class ShaderObject;
+class ShaderPropertySheet;
+class ShadowMapCache;
+class Shader;
+class SharedMaterialData;
+struct CullResults;
+struct RenderNode;
+struct RenderNodeQueueData;
+struct ShaderPassContext;
+
+// Render queues: opaque up to 2500, transparent from 2501, custom-draw nodes up to 5000.
+inline constexpr int32_t kLastOpaqueRenderQueue = 2500;
+inline constexpr int32_t kFirstTransparentRenderQueue = 2501;
+inline constexpr int32_t kCustomDrawRenderQueueEnd = 5000;
+
+// Transparency sort modes as the context resolves them.
+enum RenderLoopSortMode : int32_t
+{
+    kSortModePerspective = 1,
+    kSortModeOrthographic = 2,
+    kSortModeCustomAxis = 3,
+};
+
+struct RenderObjectData
+{
+    const ShaderObject* shader = nullptr;
+    // Material key in bits 20-31, the node's per-renderer batch key in bits 0-19.
+    uint32_t batchKeyWord = 0;
+    int32_t nodeIndex = 0;
+    int16_t renderQueue = 0;
+    uint16_t subMesh = 0;
+    // The replacement sub-shader; -1 lets the loop choose.
+    int16_t subShaderIndex = -1;
+    uint16_t materialIndex = 0;
+    // Larger is nearer.
+    float sortDistance = 0.0f;
+    float viewDepth = 0.0f;
+    // Static-batch index in bits 16-31, sub-mesh in bits 0-15.
+    uint32_t batchAndSubMesh = 0;
+    uint32_t sortingKey = 0;
+    // Group index in bits 12-31; 0xFFFFF there for none.
+    uint32_t sortingGroupWord = 0xFFFFF000u;
+};
+
+// A node drawn by its own callback (a custom-draw node) at its render queue.
+struct CustomDrawNodeEntry
+{
+    int32_t renderQueue = 0;
+    int32_t nodeIndex = 0;
+};
+
+struct RenderLoopContext
+{
+    std::atomic<int32_t> refCount{1};
+    Camera* camera = nullptr;
+    Matrix4x4f worldToCamera;
+    ShadowMapCache* shadowMapCache = nullptr;
+    Rectf cameraRect;
+    Vector3f cameraPosition;
+    int32_t cameraType = 0;
+    int32_t sortMode = kSortModePerspective;
+    Vector3f sortAxis{0.0f, 0.0f, 1.0f};
+    // The camera's opaque sort mode: 0 default, 1 front to back, 2 no distance sort.
+    int32_t opaqueSortMode = 0;
+    bool customDrawNodesDisabled = false;
+    bool replacementActive = false;
+    RenderNodeQueueData* queueData = nullptr;
+    RenderNode* nodes = nullptr;
+    int32_t nodeCount = 0;
+    int32_t stackTargetType = 0;
+    dynamic_array<RenderObjectData> opaque;
+    dynamic_array<RenderObjectData> transparent;
+    // Custom-draw nodes ordered by render queue (stable: scene order among equals).
+    dynamic_array<CustomDrawNodeEntry> customDrawNodes;
+    const ShaderObject* replacementShader = nullptr;
+    int32_t replacementTag = 0;
+    RenderLoopContext** holder = nullptr;
+
+    RenderLoopContext();
+    ~RenderLoopContext();
+    RenderLoopContext(const RenderLoopContext&) = delete;
+    RenderLoopContext& operator=(const RenderLoopContext&) = delete;
+
+    void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last release destroys the context.
+    void Release();
+    // The world-to-camera matrix, position, pixel rectangle, camera type and sort settings of
+    // the camera.
+    void SetupCamera(Camera& camera);
+};
+
+// Allocates the context into the holder, with a reference on the node queue data.
+RenderLoopContext* CreateRenderLoopContext(Camera* camera, RenderNodeQueueData* queueData, RenderLoopContext** holder);
+// Drops the holder's reference and clears the holder.
+void ReleaseRenderLoopContext(RenderLoopContext** holder);
+
+// Larger distances are nearer in every mode; view depth is the third row of the
+// world-to-camera matrix applied to the position.
+void ComputeObjectSortDistance(const RenderLoopContext& context, const Vector3f& position, float& outDistance,
+                               float& outViewDepth, float distanceBias);
+
+// Fills the opaque and transparent lists (and the custom-draw node range) from the context's
+// nodes. With a replacement shader, the sub-shader of the replacement for each object's tag
+// value; an object without one is in neither list.
+void BuildRenderObjectLists(RenderLoopContext& context);
+
+// The replacement sub-shader for an object: sub-shader 0 without a tag (0 or below); else the
+// first whose value of the tag equals the object's (the material's own value, else its
+// shader's); -1 when there is none, or the object has no value.
+int32_t FindReplacementSubShader(const ShaderObject* replacement, int32_t tag, const SharedMaterialData* material);
+
+// The camera's loop: the lists, then the path's loop over the opaque list, the skybox, the
+// transparent list. Paths 2 and 3 draw forward until their own loops exist.
+void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
+                   bool customDrawNodesDisabled);
+
+// The depth textures a path hands back; forward rendering makes none, so there is nothing to
+// draw into.
+void RenderCameraDepthTextures(RenderLoopContext& context, void* depthTexture, void* depthNormalsTexture,
+                               const dynamic_array<RenderObjectData>& list);
+
+// Writes a vector to a sheet: unless flags bit 1 (add) is set an existing vector of the name is
+// overwritten; flags bit 0 marks a colour, converted to linear in linear colour space.
+void SetVectorPropertyWithColorSpace(ShaderPropertySheet& sheet, int32_t name, const Vector4f& value, uint32_t flags);
+
+// Channel slots of a mask: the first four set bits from bit 0 get 3, 2, 1, 0; others -1.
+struct BitChannelMap
+{
+    uint32_t mask = 0;
+    int8_t slots[32];
+    int32_t count = 0;
+
+    void Init(uint32_t value);
+};

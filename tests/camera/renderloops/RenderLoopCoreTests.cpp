@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RenderLoopTestSupport.h"
+#include "camera/renderloops/LightProbeContext.h"
+#include "camera/renderloops/PerObjectCaches.h"
+#include "camera/renderloops/RenderNodeBatcher.h"
+#include "gfx/device/BuiltinShaderValues.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+
+using namespace renderlooptest;
+
+namespace
+{
+class RenderLoopCoreTest : public RenderLoopTest
+{
+};
+
+// A batcher with nodes 0 and 1 pending under an applied pass, so a flush shows as two drawn
+// nodes and an empty batch.
+class PendingBatchTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        shader = &MakeShader({{{""}}});
+        material = MakeMaterial();
+        AddNode(material, -1);
+        AddNode(material, -1);
+        MakeContext();
+        batcher = std::make_unique<RenderNodeBatcher>(Device(), nullptr, nodes.data(), true, false);
+        batcher->ApplyShaderPass(passContext, *material, shader, shader->runtime->GetSubShader(0).GetPass(0), 0, 0, false);
+    }
+    void Pend()
+    {
+        DrawnNodes().clear();
+        batcher->Add(RenderNodeReference{0, 0});
+        batcher->Add(RenderNodeReference{1, 0});
+    }
+    bool Flushed() const { return batcher->GetPendingCount() == 0 && DrawnNodes().size() == 2; }
+    Vector4f Builtin(const char* name) { return Device().GetBuiltinParamValues().vectors[GetBuiltinVectorIndex(name)]; }
+
+    TestShaderObject* shader = nullptr;
+    SharedMaterialData* material = nullptr;
+    ShaderPassContext passContext;
+    std::unique_ptr<RenderNodeBatcher> batcher;
+};
+} // namespace
+
+TEST_F(RenderLoopCoreTest, QueuesUpTo2500AreOpaqueAndCustomDrawNodesKeepTheirOwnRange)
+{
+    SharedMaterialData* plain = MakeMaterial();
+    AddNode(plain, 2500);
+    AddNode(plain, 2501);
+    AddNode(plain, -1);
+    AddCustomDrawNode(3000);
+    AddCustomDrawNode(1000);
+    RenderLoopContext& context = MakeContext();
+    BuildRenderObjectLists(context);
+    ASSERT_EQ(context.opaque.size(), 2u);
+    ASSERT_EQ(context.transparent.size(), 1u);
+    EXPECT_EQ(context.opaque[0].nodeIndex, 0);
+    EXPECT_EQ(context.opaque[1].renderQueue, 2000) << "no queue and no shader: the geometry queue";
+    EXPECT_EQ(context.transparent[0].nodeIndex, 1);
+    EXPECT_EQ(context.transparent[0].renderQueue, 2501);
+    EXPECT_EQ(context.opaque[0].subShaderIndex, -1) << "the loop chooses without a replacement";
+    ASSERT_EQ(context.customDrawNodes.size(), 2u);
+    EXPECT_EQ(context.customDrawNodes[0].nodeIndex, 4);
+    EXPECT_EQ(context.customDrawNodes[1].nodeIndex, 3);
+}
+
+TEST_F(RenderLoopCoreTest, AReplacementShaderWithoutAMatchingSubShaderLeavesTheObjectOut)
+{
+    TestShaderObject& replacement = MakeShader({{{""}, "Opaque"}, {{""}, "Transparent"}}, "Transparent");
+    SharedMaterialData* opaqueMaterial = MakeMaterial();
+    opaqueMaterial->SetTag(GetShaderTagID("RenderType"), GetShaderTagID("Opaque"));
+    SharedMaterialData* transparentMaterial = MakeMaterial();
+    transparentMaterial->SetTag(GetShaderTagID("RenderType"), GetShaderTagID("Transparent"));
+    SharedMaterialData* cutoutMaterial = MakeMaterial();
+    cutoutMaterial->SetTag(GetShaderTagID("RenderType"), GetShaderTagID("Cutout"));
+    SharedMaterialData* untagged = MakeMaterial();
+    AddNode(opaqueMaterial, 2000);
+    AddNode(transparentMaterial, -1);
+    AddNode(cutoutMaterial, 2000);
+    AddNode(untagged, 2000);
+    RenderLoopContext& context = MakeContext();
+    context.replacementShader = &replacement;
+    context.replacementTag = GetShaderTagID("RenderType");
+    BuildRenderObjectLists(context);
+    ASSERT_EQ(context.opaque.size(), 1u);
+    EXPECT_EQ(context.opaque[0].nodeIndex, 0);
+    EXPECT_EQ(context.opaque[0].subShaderIndex, 0);
+    EXPECT_EQ(context.opaque[0].shader, &replacement);
+    ASSERT_EQ(context.transparent.size(), 1u) << "the replacement sub-shader's queue";
+    EXPECT_EQ(context.transparent[0].subShaderIndex, 1);
+    // No tag given: every object takes sub-shader 0.
+    context.replacementTag = 0;
+    BuildRenderObjectLists(context);
+    EXPECT_EQ(context.opaque.size() + context.transparent.size(), 4u);
+}
+
+TEST_F(RenderLoopCoreTest, SortDistanceGrowsTowardTheCameraInEveryMode)
+{
+    RenderLoopContext& context = MakeContext();
+    // A camera at z = -10 looking along +z: view space looks down -z.
+    context.worldToCamera.Get(2, 2) = -1.0f;
+    context.worldToCamera.Get(2, 3) = -10.0f;
+    context.cameraPosition = Vector3f(0, 0, -10);
+    context.sortAxis = Vector3f(0, 0, 1);
+    for (int32_t mode : {1, 2, 3})
+    {
+        context.sortMode = mode;
+        float nearDistance, farDistance, nearDepth, farDepth;
+        ComputeObjectSortDistance(context, Vector3f(0, 0, -5), nearDistance, nearDepth, 0.0f);
+        ComputeObjectSortDistance(context, Vector3f(0, 0, 5), farDistance, farDepth, 0.0f);
+        EXPECT_GT(nearDistance, farDistance) << "mode " << mode;
+        EXPECT_FLOAT_EQ(nearDepth, -5.0f) << "mode " << mode;
+        EXPECT_FLOAT_EQ(farDepth, -15.0f) << "mode " << mode;
+    }
+    float distance, depth;
+    context.sortMode = 1;
+    ComputeObjectSortDistance(context, Vector3f(0, 0, -5), distance, depth, 0.0f);
+    EXPECT_FLOAT_EQ(distance, -25.0f) << "minus the squared distance";
+    ComputeObjectSortDistance(context, Vector3f(0, 0, -5), distance, depth, -7.0f);
+    EXPECT_FLOAT_EQ(distance, 4.0f) << "a bias past the camera keeps its sign: -(s |s|) with s = -2";
+    context.sortMode = 2;
+    ComputeObjectSortDistance(context, Vector3f(0, 0, -5), distance, depth, 1.0f);
+    EXPECT_FLOAT_EQ(distance, -6.0f);
+    context.sortMode = 3;
+    ComputeObjectSortDistance(context, Vector3f(0, 0, -5), distance, depth, 1.0f);
+    EXPECT_FLOAT_EQ(distance, 4.0f);
+}
+
+TEST(BitChannelMapTest, TheFirstFourSetBitsTakeThreeDownToZero)
+{
+    BitChannelMap map;
+    map.Init(0b10110);
+    EXPECT_EQ(map.count, 3);
+    for (int slot = 0; slot < 32; ++slot)
+    {
+        const int expected = slot == 1 ? 3 : slot == 2 ? 2 : slot == 4 ? 1 : -1;
+        EXPECT_EQ(map.slots[slot], expected) << slot;
+    }
+    map.Init(0xFFu);
+    EXPECT_EQ(map.count, 8);
+    EXPECT_EQ(map.slots[3], 0);
+    EXPECT_EQ(map.slots[4], -1) << "only four channels";
+}
+
+TEST_F(PendingBatchTest, LODFadeStepsAndSigns)
+{
+    LODFadeCache cache(*batcher);
+    struct Step
+    {
+        float value;
+        bool flushes;
+    };
+    // Positive fades compare by 1/16 step, negative ones within 1e-6, a sign change always.
+    const Step steps[] = {{0.50f, true}, {0.53f, false}, {0.57f, true}, {0.2f, true},  {-0.2f, true},
+                          {-0.5f, true}, {-0.5000005f, false}, {-0.5001f, true}, {0.0f, true}, {-0.0f, false}};
+    for (const Step& step : steps)
+    {
+        Pend();
+        cache.ApplyValue(step.value);
+        EXPECT_EQ(Flushed(), step.flushes) << step.value;
+        batcher->Flush();
+    }
+    cache.ApplyValue(1.0f);
+    EXPECT_FLOAT_EQ(Builtin("tolva_LODFade").x, 1.0f);
+    EXPECT_FLOAT_EQ(Builtin("tolva_LODFade").y, 0.9375f);
+
+    ShaderKeywordSet keywords;
+    SetLODFadeImmediate(Device().GetBuiltinParamValues(), keywords, -0.25f);
+    EXPECT_FLOAT_EQ(Builtin("tolva_LODFade").y, 0.25f);
+    EXPECT_TRUE(keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("LOD_FADE_PERCENTAGE")));
+    SetLODFadeImmediate(Device().GetBuiltinParamValues(), keywords, -0.0f);
+    EXPECT_FALSE(keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("LOD_FADE_PERCENTAGE")));
+    EXPECT_FALSE(keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("LOD_FADE_CROSSFADE")));
+}
+
+TEST_F(PendingBatchTest, ProbesOcclusionWithinTheToleranceKeepsTheBatch)
+{
+    ProbesOcclusionCache cache;
+    cache.Reset(*batcher);
+    Pend();
+    cache.Set(Vector4f(1, 1, 1, 1));
+    EXPECT_TRUE(Flushed());
+    Pend();
+    cache.Set(Vector4f(1, 1 + 1e-6f, 1, 1));
+    EXPECT_FALSE(Flushed()) << "1e-6 apart is equal";
+    cache.Set(Vector4f(1, 0.5f, 1, 1));
+    EXPECT_TRUE(Flushed());
+    EXPECT_FLOAT_EQ(Builtin("tolva_ProbesOcclusion").y, 0.5f);
+}
+
+TEST_F(PendingBatchTest, AmbientLitObjectsInARowKeepOneBatchAndLightmapScaleOffsetsFollowTheNode)
+{
+    AmbientSHState state;
+    state.Init(*batcher, passContext.keywords);
+    LightProbeContext probes;
+    SphericalHarmonicsL2 ambient;
+    ambient.Get(0, 0) = 0.5f;
+    probes.Init(nullptr, ambient, 1.0f);
+    Pend();
+    SetupRenderNodeSH(state, probes, nodes[0], kProbeModeAmbient);
+    EXPECT_TRUE(Flushed()) << "the first ambient object sets the SH";
+    EXPECT_TRUE(passContext.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("LIGHTPROBE_SH")));
+    Pend();
+    SetupRenderNodeSH(state, probes, nodes[1], kProbeModeAmbient);
+    EXPECT_FALSE(Flushed()) << "the second keeps the batch";
+    // Without light probes a probe-lit object gets zero SH.
+    SetupRenderNodeSH(state, probes, nodes[1], kProbeModeBaked);
+    EXPECT_TRUE(Flushed());
+    EXPECT_TRUE(SameSphericalHarmonics(state.cachedSH, SphericalHarmonicsL2()));
+
+    LightmapScaleOffsetState lightmaps;
+    lightmaps.Init(*batcher);
+    Pend();
+    lightmaps.Apply(nodes[0]);
+    EXPECT_FALSE(Flushed()) << "no lightmap stays identity";
+    nodes[1].lightmapIndex = 0;
+    nodes[1].lightmapScaleOffset = Vector4f(0.5f, 0.5f, 0.25f, 0);
+    lightmaps.Apply(nodes[1]);
+    EXPECT_TRUE(Flushed());
+    EXPECT_FLOAT_EQ(Builtin("tolva_LightmapST").z, 0.25f);
+    nodes[1].staticBatchSubMeshCount = 1;
+    lightmaps.Apply(nodes[1]);
+    EXPECT_TRUE(lightmaps.IsIdentity()) << "a static batch's mesh carries final coordinates";
+}
+
+TEST(LightProbeContextTest, ProbeLookupsWithAndWithoutProbes)
+{
+    LightProbeContext empty;
+    empty.Init(nullptr, SphericalHarmonicsL2(), 1.0f);
+    LightProbeSamplingCoordinates coordinates;
+    coordinates.Init(0);
+    SphericalHarmonicsL2 sh;
+    sh.Get(1, 1) = 9.0f;
+    empty.InterpolateSH(coordinates, kProbeModeBakedAndRealtime, sh);
+    EXPECT_TRUE(SameSphericalHarmonics(sh, SphericalHarmonicsL2()));
+    float occlusion[4] = {0, 0, 0, 0};
+    empty.InterpolateOcclusion(coordinates, occlusion);
+    EXPECT_EQ(occlusion[0] + occlusion[1] + occlusion[2] + occlusion[3], 4.0f);
+    const float position[3] = {0, 0, 0};
+    EXPECT_FALSE(empty.FindTetrahedron(position, 3, coordinates));
+    EXPECT_EQ(coordinates.tetrahedronIndex, -1);
+
+    // Four probes with SH value k + 1 in coefficient 0 of red; an outer cell of probes 0-2
+    // (fourth index negative) and an inner cell of all four.
+    SphericalHarmonicsL2 baked[4];
+    LightProbeOcclusionRecord records[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        baked[k].Get(0, 0) = float(k + 1);
+        records[k].lightIndex[0] = 7;
+        records[k].occlusion[0] = 0.5f;
+        records[k].channel[0] = 1;
+    }
+    LightProbeTetrahedron cells[2];
+    cells[0].probes[0] = 0;
+    cells[0].probes[1] = 1;
+    cells[0].probes[2] = 2;
+    cells[0].probes[3] = -1;
+    for (int k = 0; k < 4; ++k)
+        cells[1].probes[k] = k;
+    LightProbeData data;
+    data.tetrahedra = cells;
+    data.tetrahedronCount = 2;
+    data.baked = baked;
+    data.bakedCount = 4;
+    data.occlusion = records;
+    data.occlusionCount = 4;
+    data.hasPositions = true;
+    LightProbeContext context;
+    context.Init(&data, SphericalHarmonicsL2(), 1.0f);
+    EXPECT_EQ(context.flags, 3);
+    coordinates.tetrahedronIndex = 0;
+    coordinates.weights[0] = coordinates.weights[1] = coordinates.weights[2] = 0.25f;
+    coordinates.weights[3] = 100.0f;
+    context.InterpolateSH(coordinates, kProbeModeBaked, sh);
+    EXPECT_FLOAT_EQ(sh.Get(0, 0), 0.25f * (1 + 2 + 3)) << "an outer cell reads three probes";
+    coordinates.tetrahedronIndex = 1;
+    context.InterpolateSH(coordinates, kProbeModeBaked, sh);
+    EXPECT_FLOAT_EQ(sh.Get(0, 0), 0.25f * 6 + 100.0f * 4);
+    context.InterpolateSH(coordinates, kProbeModeRealtime, sh);
+    EXPECT_FLOAT_EQ(sh.Get(0, 0), 0.0f) << "no realtime coefficients";
+
+    coordinates.tetrahedronIndex = 0;
+    float channels[4] = {1, 1, 1, 1};
+    context.InterpolateOcclusion(coordinates, channels);
+    EXPECT_FLOAT_EQ(channels[1], 0.75f * 0.5f);
+    EXPECT_FLOAT_EQ(channels[0], 1.0f) << "channels no probe names keep the caller's value";
+    EXPECT_FLOAT_EQ(context.GetOcclusionForLight(2, 7), 0.5f);
+    EXPECT_FLOAT_EQ(context.GetOcclusionForLight(2, 8), 1.0f) << "an unknown light";
+    EXPECT_FLOAT_EQ(context.GetOcclusionForLight(2, -1), 1.0f);
+    EXPECT_FLOAT_EQ(context.InterpolateOcclusionForLight(coordinates, 9), 0.75f);
+}
+
+TEST(LightProbeVolumeIndex, OnlyProxyVolumeUsageLooksAVolumeUp)
+{
+    auto finder = [](const void*, void*) -> int16_t { return 3; };
+    for (uint32_t usage = 0; usage < 4; ++usage)
+    {
+        const uint32_t packed = usage << kRendererLightProbeUsageShift;
+        EXPECT_EQ(GetRendererLightProbeVolumeIndex(2, packed, nullptr, finder, nullptr), usage == 2 ? 3 : -1) << usage;
+        EXPECT_EQ(GetRendererLightProbeVolumeIndex(0, packed, nullptr, finder, nullptr), -1) << "no volumes in use";
+    }
+}

@@ -1,0 +1,133 @@
+// The camera sprite scene (tests/camera/data/sprites.json) through the headless player on
+// Mesa: the data builder makes its Data folder, the player runs three frames on the OpenGL ES
+// device and captures them, and the last frame is compared with the kept golden image. The
+// scene: a solid-colour orthographic camera and a depth-only camera over the right half;
+// sprites of one generated texture on three sorting layers, one flipped, one tinted, one
+// partly out of view and one on a layer the main camera does not draw.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+struct Picture
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool ReadPicture(const std::string& path, Picture& out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = int32_t(image.width);
+    out.height = int32_t(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return read;
+}
+
+bool WritePicture(const std::string& path, const Picture& picture)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(picture.width);
+    image.height = uint32_t(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+// Where a failing run leaves its pictures: "golden-candidates" under the working directory
+// (the build folder under ctest).
+std::string CandidatePath(const std::string& name)
+{
+    std::filesystem::create_directories("golden-candidates");
+    return (std::filesystem::current_path() / "golden-candidates" / name).string();
+}
+
+const char kGolden[] = TOLVA_CAMERA_TEST_DIR "/golden/sprites.png";
+// Per channel.
+constexpr int kTolerance = 1;
+
+class CameraSpritesPlayer : public TempFolderFixture
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderFixture::SetUp();
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    }
+};
+} // namespace
+
+TEST_F(CameraSpritesPlayer, TheLastFrameOfTheSpriteSceneMatchesItsGolden)
+{
+    const std::string data = P("sprites/Data");
+    const ProgramRun built =
+        RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, TOLVA_CAMERA_TEST_DIR "/data/sprites.json", data});
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "3", "-capture-frames", P("frames")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("is not supported"), std::string::npos) << "every shader runs on the device\n" << run.err;
+    Picture actual;
+    ASSERT_TRUE(ReadPicture(P("frames/frame-00003.png"), actual)) << run.err;
+
+    if (const char* update = std::getenv("TOLVA_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1")
+    {
+        ASSERT_TRUE(WritePicture(kGolden, actual)) << kGolden;
+        GTEST_SKIP() << "golden written: " << kGolden;
+    }
+    Picture golden;
+    ASSERT_TRUE(ReadPicture(kGolden, golden)) << "no golden " << kGolden;
+    ASSERT_EQ(actual.width, golden.width);
+    ASSERT_EQ(actual.height, golden.height);
+    Picture difference = actual;
+    size_t differing = 0;
+    for (size_t i = 0; i < actual.rgba.size(); i += 4)
+    {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])));
+        differing += worst > kTolerance ? 1 : 0;
+        // Differences in red on black; matching pixels dark.
+        const uint8_t shade = uint8_t(std::min(255, worst * 8));
+        difference.rgba[i] = worst > kTolerance ? 255 : shade;
+        difference.rgba[i + 1] = difference.rgba[i + 2] = 0;
+        difference.rgba[i + 3] = 255;
+    }
+    if (differing != 0)
+    {
+        const std::string actualPath = CandidatePath("sprites-actual.png");
+        const std::string differencePath = CandidatePath("sprites-difference.png");
+        WritePicture(actualPath, actual);
+        WritePicture(differencePath, difference);
+        ADD_FAILURE() << differing << " pixels differ by more than " << kTolerance << " from " << kGolden << "; actual: " << actualPath
+                      << ", difference: " << differencePath;
+    }
+
+    // What the picture shows, whatever the golden: the main camera's clear colour in the top
+    // left corner; the hidden-layer sprite's place stays clear; the right camera draws over
+    // the right half only with its depth-only clear (the main camera's clear shows through).
+    auto at = [&actual](int32_t x, int32_t y) { return &actual.rgba[(size_t(y) * size_t(actual.width) + size_t(x)) * 4]; };
+    const uint8_t* corner = at(2, 2);
+    EXPECT_NEAR(corner[0], int(0.12f * 255), 2);
+    EXPECT_NEAR(corner[2], int(0.24f * 255), 2);
+    const uint8_t* hidden = at(actual.width / 2 - 4 * actual.height / 6, actual.height / 2 + 2 * actual.height / 6);
+    EXPECT_NEAR(hidden[2], corner[2], 2) << "the hidden sprite is not drawn";
+    const uint8_t* rightClear = at(actual.width - 10, 10);
+    EXPECT_NEAR(rightClear[2], corner[2], 2);
+}
