@@ -1,0 +1,596 @@
+// The Animator component: its serialized form, the set-up and teardown of its runtime data
+// over a hierarchy and a controller built here, the outputs that target it, the messages
+// that clear it, visibility culling and the script operations.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "animation/AnimationTestSupport.h"
+#include "animation/ClipConstantBuilder.h"
+#include "animation/animator/Animator.h"
+#include "animation/bindings/AnimationBindingRegistry.h"
+#include "animation/bindings/ClipSetBindings.h"
+#include "animation/clips/AnimationClip.h"
+#include "animation/playables/AnimationClipPlayable.h"
+#include "animation/playables/AnimationMixerPlayable.h"
+#include "animation/playables/AnimationPlayableOutput.h"
+#include "animation/playables/AnimatorControllerPlayable.h"
+#include "animation/playables/ControllerPlayableTestSupport.h"
+#include "animation/playables/PlayableGraphManager.h"
+#include "animation/playables/PlayablesTestSupport.h"
+#include "animation/runtime/AnimationSet.h"
+#include "animation/runtime/ControllerMemory.h"
+#include "animation/runtime/RuntimeRecords.h"
+#include "core/hash/CRC32.h"
+#include "core/jobs/JobSystem.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransfer.h"
+#include "objects/transfer/ObjectTransferTestSupport.h"
+#include "objects/transform/Transform.h"
+#include "serialize/transfer/TransferConformance.h"
+#include "core/logging/Log.h"
+
+namespace animator_test
+{
+using namespace kinetor;
+using namespace kinetor::animation;
+using namespace controller_playable_test;
+
+uint32_t Crc(const char* text) { return ComputeCRC32(text, std::strlen(text)); }
+
+// The reports delivered while it lives: their full texts and context instance IDs.
+class ObservedLog
+{
+public:
+    struct Entry
+    {
+        std::string text;
+        int32_t instanceID;
+    };
+    ObservedLog()
+    {
+        s_Current = this;
+        SetLogObserver(&Record);
+    }
+    ~ObservedLog()
+    {
+        SetLogObserver(nullptr);
+        s_Current = nullptr;
+    }
+    const std::vector<Entry>& Entries() const { return m_Entries; }
+
+private:
+    static void Record(const core::string& text, int, const char*, int, int, int instanceID, int, const void*)
+    {
+        if (s_Current != nullptr)
+            s_Current->m_Entries.push_back({std::string(text.c_str()), instanceID});
+    }
+    static inline ObservedLog* s_Current = nullptr;
+    std::vector<Entry> m_Entries;
+};
+
+// Game objects with transforms, destroyed with the rig.
+class Hierarchy
+{
+public:
+    Transform& Make(const char* name, Transform* parent = nullptr)
+    {
+        GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 0, kMemTest, kCreateObjectDefault));
+        go->SetName(name);
+        Transform* t = static_cast<Transform*>(Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(), 0, kMemTest, kCreateObjectDefault));
+        go->AddComponentAtFront(*t);
+        go->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        if (parent != nullptr)
+            t->SetParent(parent, kLocalPositionStays);
+        else
+            m_Roots.push_back(go->GetInstanceID());
+        go->SetActive(true);
+        return *t;
+    }
+    template<class T>
+    T& Add(Transform& t)
+    {
+        return *static_cast<T*>(AddComponentUnchecked(*t.GetGameObjectPtr(), TypeOf<T>()));
+    }
+    ~Hierarchy()
+    {
+        for (int32_t id : m_Roots)
+            if (Object* go = InstanceIDToLoadedObject(id))
+                DestroyObjectChecked(go, true);
+    }
+
+private:
+    std::vector<int32_t> m_Roots;
+};
+
+// A clip of one second whose single curve animates the "m_Speed" field of the test component
+// on the game object at path.
+struct SpeedClip
+{
+    explicit SpeedClip(const char* path)
+    {
+        clip = ProduceAnimationObject<AnimationClip>();
+        clip->SetName(path);
+        GenericBinding binding;
+        binding.typeID = TypeOf<TestAnimatedComponent>()->persistentTypeID;
+        binding.path = Crc(path);
+        binding.attribute = Crc("m_Speed");
+        clip->GetBindingConstant().genericBindings.push_back(binding);
+        builder.Dense({std::vector<float>(1, 0.75f), std::vector<float>(1, 0.75f)}, 1, 0);
+        ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+        constant->m_Clip.Set(&builder.GetClip());
+        constant->m_StartTime = 0;
+        constant->m_StopTime = 1;
+        constant->m_LoopTime = true;
+    }
+    ~SpeedClip() { DestroySingleObject(clip); }
+    AnimationClip* clip = nullptr;
+    ClipConstantBuilder builder;
+};
+
+// "Hero" with the animator, its child "Body" with an animated component, and a controller of
+// two states ("Idle", "Run") over a clip of the body's speed, with a float "Speed", a bool
+// "Jump" and a trigger "Go".
+struct AnimatorRig
+{
+    AnimatorRig() : bodyClip("Body")
+    {
+        root = &h.Make("Hero");
+        body = &h.Make("Body", root);
+        component = &h.Add<TestAnimatedComponent>(*body);
+        component->speed = 0.25f;
+
+        ControllerDesc desc;
+        desc.parameters = {{Crc("Speed"), kFloatType, 0.5f}, {Crc("Jump"), kBoolType}, {Crc("Go"), kTriggerType}};
+        MachineDesc machine;
+        StateDesc idle;
+        idle.name = Crc("Idle");
+        idle.fullPath = Crc("Base Layer.Idle");
+        idle.motions = {{0}};
+        idle.loop = true;
+        StateDesc run = idle;
+        run.name = Crc("Run");
+        run.fullPath = Crc("Base Layer.Run");
+        machine.states = {idle, run};
+        desc.machines = {machine};
+        desc.layers = {LayerDesc{}};
+        controller = ProduceAnimationObject<TestRuntimeController>();
+        controller->SetName("Hero");
+        controller->constant = BuildControllerConstant(desc, blob);
+        controller->clips.emplace_back().SetInstanceID(bodyClip.clip->GetInstanceID());
+        dynamic_array<AnimationClip*> clips(kMemTest);
+        clips.push_back(bodyClip.clip);
+        set = BuildClipSetBindings(clips, setAllocator);
+        controller->set = set;
+        animator = &h.Add<Animator>(*root);
+        animatorID = animator->GetInstanceID();
+    }
+    ~AnimatorRig()
+    {
+        if (InstanceIDToLoadedObject(animatorID) != nullptr)
+            DestroyObjectChecked(animator, true);
+        GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+        DestroySingleObject(controller);
+        DestroyClipSetBindings(set, setAllocator);
+    }
+    // The animator plays the controller.
+    void UseController() { animator->SetRuntimeAnimatorController(controller->GetInstanceID()); }
+    const AnimatorControllerBindings& Bindings() const { return animator->GetAvatarData().controllerBindings; }
+
+    Hierarchy h;
+    SpeedClip bodyClip;
+    Transform* root = nullptr;
+    Transform* body = nullptr;
+    TestAnimatedComponent* component = nullptr;
+    memory::ChainedAllocator blob{4096, kMemAnimation};
+    memory::KinetorAllocator setAllocator{kMemAnimation};
+    AnimationSet* set = nullptr;
+    TestRuntimeController* controller = nullptr;
+    Animator* animator = nullptr;
+    int32_t animatorID = 0;
+};
+
+class AnimatorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartAnimationObjectModel();
+        DestroyPlayableGraphManager();
+        CreatePlayableGraphManager();
+        CreateAnimationBindingRegistry();
+        InstallAnimatorHooks();
+        SetIsGameWorldRunning(true);
+    }
+    void TearDown() override
+    {
+        DestroyPlayableGraphManager();
+        CreatePlayableGraphManager();
+        DestroyAnimationBindingRegistry();
+        SetAvatarConstantProvider(nullptr);
+    }
+};
+
+TEST_F(AnimatorTest, SerializedForm)
+{
+    AnimationObjectView<Animator> view;
+    Animator& animator = *view.object;
+    TypeTree tree;
+    GenerateObjectTypeTree(animator, tree, 0);
+    EXPECT_EQ(tree.m_Nodes[0].m_Version, 3);
+    EXPECT_EQ(TreeFieldNames(tree),
+              (std::vector<std::string>{"m_GameObject", "m_FileID", "m_PathID", "m_Enabled", "m_Avatar", "m_FileID", "m_PathID", "m_Controller",
+                                        "m_FileID", "m_PathID", "m_CullingMode", "m_UpdateMode", "m_ApplyRootMotion", "m_LinearVelocityBlending",
+                                        "m_HasTransformHierarchy", "m_AllowConstantClipSamplingOptimization"}));
+    auto node = [&](size_t i) { return tree.m_Nodes[i]; };
+    EXPECT_STREQ(tree.GetString(node(5).m_TypeStrOffset), "PPtr<Avatar>");
+    EXPECT_STREQ(tree.GetString(node(8).m_TypeStrOffset), "PPtr<RuntimeAnimatorController>");
+    EXPECT_EQ(node(5).m_MetaFlag, 0u);
+    EXPECT_EQ(node(6).m_MetaFlag, 0x800001u);
+    EXPECT_EQ(node(7).m_MetaFlag, 0x800001u);
+    EXPECT_EQ(node(11).m_MetaFlag, 0u);
+    EXPECT_EQ(node(13).m_MetaFlag, 0x800000u);
+    EXPECT_EQ(node(14).m_MetaFlag, 0x800000u | kMetaAlignAfter);
+    EXPECT_EQ(node(15).m_MetaFlag, 0x800000u);
+    EXPECT_EQ(node(16).m_MetaFlag, 0x800000u | kMetaAlignAfter);
+
+    // Reset keeps the two flags it does not name.
+    animator.SetCullingMode(2);
+    animator.SetUpdateMode(2);
+    animator.SetApplyRootMotion(true);
+    animator.SetHasTransformHierarchy(false);
+    animator.SetLinearVelocityBlending(true);
+    animator.SetAllowConstantClipSamplingOptimization(false);
+    animator.Reset();
+    EXPECT_EQ(animator.GetCullingMode(), 0);
+    EXPECT_EQ(animator.GetUpdateMode(), 0);
+    EXPECT_FALSE(animator.GetApplyRootMotion());
+    EXPECT_TRUE(animator.GetHasTransformHierarchy());
+    EXPECT_TRUE(animator.GetLinearVelocityBlending());
+    EXPECT_FALSE(animator.GetAllowConstantClipSamplingOptimization());
+
+    // Stream round trip and the conformance of every back end.
+    animator.SetAvatar(0);
+    animator.SetCullingMode(1);
+    animator.SetUpdateMode(2);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(animator, bytes, 0));
+    EXPECT_EQ(bytes.size(), 12u + 4u + 12u + 12u + 4u + 4u + 4u + 4u);
+    AnimationObjectView<Animator> copy;
+    ASSERT_TRUE(ReadObjectBytesExactly(*copy.object, bytes));
+    EXPECT_EQ(copy.object->GetCullingMode(), 1);
+    EXPECT_EQ(copy.object->GetUpdateMode(), 2);
+    EXPECT_TRUE(copy.object->GetLinearVelocityBlending());
+    ExpectTransferConformance(view);
+
+    // Version 2 data: "m_AnimatePhysics" decides the update mode.
+    for (bool animatePhysics : {true, false})
+    {
+        SCOPED_TRACE(animatePhysics);
+        TypeTree old;
+        GenerateObjectTypeTree(animator, old, 0);
+        old.m_Nodes[0].m_Version = 2;
+        // The old layout held the flag where the hierarchy flag is now.
+        for (TypeTreeNode& n : old.m_Nodes)
+            if (std::string(old.GetString(n.m_NameStrOffset)) == "m_HasTransformHierarchy")
+                n.m_NameStrOffset = old.AddString("m_AnimatePhysics");
+        std::vector<uint8_t> oldBytes = bytes;
+        oldBytes[oldBytes.size() - 4] = animatePhysics ? 1 : 0;
+        AnimationObjectView<Animator> loaded;
+        loaded.object->SetUpdateMode(2);
+        ASSERT_TRUE(ReadObjectConverting(*loaded.object, old, oldBytes));
+        EXPECT_EQ(loaded.object->GetUpdateMode(), animatePhysics ? 1 : 0);
+    }
+}
+
+TEST_F(AnimatorTest, SetUpWithoutAvatar)
+{
+    struct Case
+    {
+        const char* name;
+        bool hierarchy;
+        bool initialised;
+    };
+    for (const Case& c : {Case{"hierarchy: default avatar constant", true, true}, Case{"no hierarchy: nothing to animate", false, false}})
+    {
+        SCOPED_TRACE(c.name);
+        AnimatorRig rig;
+        rig.animator->SetHasTransformHierarchy(c.hierarchy);
+        rig.UseController();
+        EXPECT_EQ(rig.animator->Prepare(), c.initialised);
+        EXPECT_EQ(rig.animator->IsInitialized(), c.initialised);
+        if (!c.initialised)
+        {
+            EXPECT_EQ(rig.animator->GetAvatarData().avatarConstant, nullptr);
+            continue;
+        }
+        const AnimatorAvatarData& data = rig.animator->GetAvatarData();
+        ASSERT_NE(data.avatarConstant, nullptr);
+        EXPECT_TRUE(data.ownsDefaultAvatarConstant);
+        EXPECT_EQ(data.avatarConstant->m_MotionNodeIndex, -1);
+        EXPECT_TRUE(data.avatarConstant->m_Human.IsNull());
+        // One output, a controller: the controller's own set; the body's speed is bound.
+        EXPECT_EQ(rig.animator->GetBoundOutputs().size(), 1u);
+        EXPECT_EQ(rig.Bindings().animationSet, rig.set);
+        EXPECT_EQ(rig.Bindings().destroyAnimationSet, nullptr);
+        const AnimatorBindingSet& bindings = *rig.Bindings().bindingSet;
+        ASSERT_EQ(bindings.floatCount, 1u);
+        EXPECT_EQ(bindings.floats[0].targetObject, rig.component);
+        EXPECT_EQ(bindings.floats[0].valuePointer, &rig.component->speed);
+        const EvaluationContext& context = rig.animator->GetEvaluationContext();
+        EXPECT_EQ(context.m_Animator, rig.animator);
+        EXPECT_EQ(context.m_Avatar, data.avatarConstant);
+        EXPECT_EQ(context.m_ValueConstant, bindings.valueArrays->trimmedConstant);
+        EXPECT_FALSE(context.m_IsHuman);
+        ASSERT_EQ(rig.animator->GetControllerPlayables().size(), 1u);
+        EXPECT_EQ(rig.animator->GetControllerPlayables()[0], rig.animator->GetOwnControllerPlayable());
+        EXPECT_EQ(rig.animator->GetMaxLayerCount(), 1);
+        EXPECT_TRUE(rig.animator->GetOwnControllerPlayable()->BindingsAllocated());
+
+        // The generic value reaches the body when the result is written back, and the
+        // scene's default comes back.
+        ValueArray& values = *data.avatarResult->m_Values;
+        ASSERT_EQ(values.m_FloatCount, 1u);
+        EXPECT_FLOAT_EQ(values.m_FloatValues.Get()[0], 0.25f) << "the defaults were captured";
+        values.m_FloatValues.Get()[0] = 0.75f;
+        WriteFloatCurves(bindings, values);
+        EXPECT_FLOAT_EQ(rig.component->speed, 0.75f);
+        rig.animator->WriteDefaultValues();
+        EXPECT_FLOAT_EQ(rig.component->speed, 0.25f);
+    }
+}
+
+// The output the animator makes, the outputs a script graph adds, and their bookkeeping.
+TEST_F(AnimatorTest, BoundOutputs)
+{
+    AnimatorRig rig;
+    rig.UseController();
+    ASSERT_TRUE(rig.animator->Prepare());
+    Animator& animator = *rig.animator;
+    AnimationPlayableOutput* own = animator.GetOwnOutput();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetNameHash(), Animator::StringToHash("AnimatorOuput", 13));
+    EXPECT_EQ(own->GetTarget(), &animator);
+    EXPECT_EQ(own->GetSourcePlayable(), animator.GetOwnControllerPlayable());
+    EXPECT_TRUE(animator.GetPlayableGraph()->IsPlaying());
+
+    // The same output again is one entry.
+    animator.AddBoundOutput(own);
+    EXPECT_EQ(animator.GetBoundOutputs().size(), 1u);
+
+    // A script graph plays a clip on the animator: a second output, so the animator builds
+    // its own set from the clips of both sources and links itself to them.
+    SpeedClip other("Body");
+    PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
+    AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
+    clipPlayable->SetClip(other.clip);
+    AnimationPlayableOutput* scriptOutput = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
+    scriptOutput->SetTarget(&animator);
+    scriptOutput->SetSourcePlayable(clipPlayable);
+    EXPECT_EQ(animator.GetBoundOutputs().size(), 2u);
+    EXPECT_FALSE(animator.IsInitialized()) << "a new output clears the bindings";
+    ASSERT_TRUE(animator.Prepare());
+    EXPECT_NE(rig.Bindings().animationSet, rig.set);
+    EXPECT_NE(rig.Bindings().destroyAnimationSet, nullptr);
+    EXPECT_EQ(animator.GetCollectedClips().size(), 2u);
+    EXPECT_EQ(other.clip->GetUsers().size(), 1u) << "linked once";
+    EXPECT_EQ(rig.bodyClip.clip->GetUsers().size(), 1u);
+
+    // Removing the output that plays the own controller playable drops the pointer.
+    own->SetSourcePlayable(nullptr);
+    EXPECT_EQ(animator.GetOwnControllerPlayable(), nullptr);
+    EXPECT_EQ(animator.GetBoundOutputs().size(), 1u);
+    EXPECT_TRUE(animator.GetControllerPlayables().empty());
+
+    // Destroying the animator leaves the script output without a target.
+    DestroyObjectChecked(&animator, true);
+    EXPECT_EQ(scriptOutput->GetTarget(), nullptr);
+    GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+}
+
+TEST_F(AnimatorTest, ChangedConnectionsRebindAtTheNextPreparation)
+{
+    AnimatorRig rig;
+    rig.UseController();
+    SpeedClip other("Body");
+    PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
+    AnimationMixerPlayable* mixer = NewInGraph<AnimationMixerPlayable>(graph);
+    AnimationPlayableOutput* scriptOutput = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
+    scriptOutput->SetTarget(rig.animator);
+    scriptOutput->SetSourcePlayable(mixer);
+    ASSERT_TRUE(rig.animator->Prepare());
+    EXPECT_EQ(rig.animator->GetCollectedClips().size(), 1u);
+    const AnimatorBindingSet* before = rig.Bindings().bindingSet;
+
+    // The scene value moved by the animation comes back before the rebind.
+    rig.component->speed = 0.9f;
+    AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
+    clipPlayable->SetClip(other.clip);
+    mixer->SetInputCount(1);
+    ASSERT_TRUE(ConnectPlayables(clipPlayable, mixer, 0, 0));
+    ASSERT_TRUE(mixer->HasConnectionChanges());
+    scriptOutput->OnSourceChanged();
+    EXPECT_FLOAT_EQ(rig.component->speed, 0.25f) << "defaults written back";
+    EXPECT_TRUE(rig.animator->IsInitialized());
+    EXPECT_NE(rig.Bindings().bindingSet, before);
+    EXPECT_EQ(rig.animator->GetCollectedClips().size(), 2u);
+
+    GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+}
+
+TEST_F(AnimatorTest, DependencyMessagesClearAndPrepareRebuilds)
+{
+    for (const MessageIdentifier* message : {&kDidModifyAnimatorController, &kDidModifyMotion, &kDidModifyAvatar})
+    {
+        SCOPED_TRACE(message->messageName);
+        AnimatorRig rig;
+        rig.UseController();
+        ASSERT_TRUE(rig.animator->Prepare());
+
+        // While values are written back the change waits.
+        rig.animator->SetGuard(kAnimatorGuardWriteBack, true);
+        MessageData data;
+        rig.animator->SendMessageAny(*message, data);
+        EXPECT_TRUE(rig.animator->IsInitialized());
+        rig.animator->SetGuard(kAnimatorGuardWriteBack, false);
+
+        rig.animator->SendMessageAny(*message, data);
+        EXPECT_FALSE(rig.animator->IsInitialized());
+        EXPECT_EQ(rig.animator->GetAvatarData().avatarConstant, nullptr);
+        EXPECT_EQ(rig.animator->GetEvaluationContext().m_Animator, nullptr) << "nothing left to read";
+        if (message == &kDidModifyAnimatorController)
+        {
+            EXPECT_EQ(rig.animator->GetOwnControllerPlayable(), nullptr);
+        }
+        EXPECT_TRUE(rig.animator->Prepare());
+        EXPECT_NE(rig.animator->GetOwnControllerPlayable(), nullptr);
+    }
+}
+
+TEST_F(AnimatorTest, ClearObjectWaitsForThePendingEvaluation)
+{
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 1);
+    {
+        AnimatorRig rig;
+        rig.UseController();
+        ASSERT_TRUE(rig.animator->Prepare());
+        static std::atomic<bool> done;
+        done = false;
+        SubmitJob(rig.animator->GetEvaluationFence(), [](void*) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            done = true;
+        }, nullptr);
+        rig.animator->ClearObject();
+        EXPECT_TRUE(done.load());
+        EXPECT_FALSE(rig.animator->IsInitialized());
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+
+TEST_F(AnimatorTest, VisibilityCulling)
+{
+    AnimatorRig rig;
+    // Mode 0: visible from the start, no callbacks.
+    rig.animator->InitializeVisibilityCulling();
+    EXPECT_TRUE(rig.animator->IsVisible());
+    EXPECT_TRUE(rig.animator->GetCullingRenderers().empty());
+
+    // Mode 2 without a renderer in view: invisible, and its sources are paused.
+    rig.UseController();
+    ASSERT_TRUE(rig.animator->Prepare());
+    rig.animator->SetCullingMode(2);
+    EXPECT_FALSE(rig.animator->IsVisible());
+    Playable* source = rig.animator->GetOwnControllerPlayable();
+    EXPECT_EQ(source->GetPlayState(), kPlayablePaused);
+    rig.animator->SetVisibleRenderers(true);
+    EXPECT_EQ(source->GetPlayState(), kPlayablePlaying);
+    rig.animator->SetVisibleRenderers(false);
+    EXPECT_EQ(source->GetPlayState(), kPlayablePaused);
+    rig.animator->SetCullingMode(1);
+    EXPECT_EQ(source->GetPlayState(), kPlayablePlaying) << "mode 1 keeps the sources playing";
+}
+
+TEST_F(AnimatorTest, ScriptOperations)
+{
+    AnimatorRig rig;
+    Animator& animator = *rig.animator;
+    // Nothing bound yet: the setters answer "no bound playables" and state queries are zero.
+    EXPECT_EQ(animator.SetFloatID(int32_t(Crc("Speed")), 1.0f), kAnimatorParameterNoBoundPlayables);
+    float value = 3.0f;
+    EXPECT_EQ(animator.GetFloatID(int32_t(Crc("Speed")), value), kAnimatorParameterNoBoundPlayables);
+    EXPECT_EQ(value, 0.0f);
+    animator.SetSpeed(0.5f);
+    EXPECT_EQ(animator.GetSpeed(), 0.5f);
+
+    rig.UseController();
+    ASSERT_TRUE(animator.Prepare());
+    AnimatorControllerPlayable& playable = *animator.GetOwnControllerPlayable();
+    EXPECT_EQ(playable.GetMemory().m_EvaluationInput->m_Speed, 0.5f) << "the stored speed reaches the playable at Prepare";
+    animator.SetSpeed(-1.0f);
+    EXPECT_EQ(animator.GetSpeed(), 0.0f);
+    animator.SetSpeed(std::nanf(""));
+    EXPECT_EQ(animator.GetSpeed(), 0.0f);
+    animator.SetSpeed(0.5f);
+    EXPECT_EQ(playable.GetMemory().m_EvaluationInput->m_Speed, 0.5f);
+
+    EXPECT_EQ(animator.SetFloatID(int32_t(Crc("Speed")), 2.0f), kParameterDone);
+    EXPECT_EQ(animator.GetFloatID(int32_t(Crc("Speed")), value), kParameterDone);
+    EXPECT_EQ(value, 2.0f);
+    EXPECT_EQ(animator.GetFloatID(int32_t(Crc("x")), value), kParameterMissing);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(animator.SetBoolID(int32_t(Crc("Speed")), true), kParameterWrongType);
+    EXPECT_EQ(animator.SetTriggerID(int32_t(Crc("Go"))), kParameterDone);
+    EXPECT_EQ(animator.ResetTriggerID(int32_t(Crc("Go"))), kParameterDone);
+    EXPECT_EQ(animator.SetIntegerID(int32_t(Crc("Jump")), 1), kParameterWrongType);
+
+    AnimatorStateInfo info = animator.GetAnimatorStateInfo(0, 0);
+    EXPECT_EQ(info.m_Name, int32_t(Crc("Idle")));
+    EXPECT_EQ(info.m_FullPath, int32_t(Crc("Base Layer.Idle")));
+    EXPECT_EQ(animator.GetAnimatorStateInfo(5, 0).m_Name, 0);
+
+    // Play records a request the next evaluation applies.
+    animator.Play(0, int32_t(Crc("Run")), 0.25f);
+    EXPECT_TRUE(rig.animator->GetOwnControllerPlayable()->GetControllerMemory() != nullptr);
+    GotoStateInfo* request = playable.GetGotoState(0);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->m_StateID, Crc("Run"));
+    EXPECT_EQ(request->m_NormalizedTime, 0.25f);
+    // Negative infinity on the current state keeps it playing where it is.
+    request->m_StateID = 0;
+    animator.Play(-1, int32_t(Crc("Idle")), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(request->m_StateID, 0u);
+    // A state no layer holds plays nothing and warns.
+    {
+        ObservedLog log;
+        animator.Play(-1, int32_t(Crc("Nowhere")), 0.0f);
+        EXPECT_EQ(request->m_StateID, 0u);
+        EXPECT_FALSE(log.Entries().empty());
+    }
+}
+
+TEST_F(AnimatorTest, StringToHashAndStatusTexts)
+{
+    EXPECT_EQ(Animator::StringToHash("abc", 3), 891568578);
+    EXPECT_EQ(Animator::StringToHash(nullptr, 0), 0);
+    EXPECT_EQ(Animator::StringToHash("", 0), 0);
+    EXPECT_EQ(Animator::StringToHash("abc\0def", 7), 891568578);
+
+    AnimationObjectView<Animator> view;
+    struct Case
+    {
+        int32_t status;
+        const char* text;
+    };
+    for (const Case& c : {Case{kParameterWrongType, "Parameter type 'Jumpp' does not match."},
+                          Case{kParameterMissing, "Parameter 'Jumpp' does not exist."},
+                          Case{kParameterDrivenByCurve, "Parameter 'Jumpp' is controlled by a curve."}, Case{0, nullptr},
+                          Case{kParameterInvalidPlayable, nullptr}, Case{kAnimatorParameterNoBoundPlayables, nullptr},
+                          Case{kParameterMissing | kParameterWrongType, nullptr}})
+    {
+        SCOPED_TRACE(c.status);
+        ObservedLog log;
+        view.object->ReportParameterStatus(c.status, "Jumpp");
+        if (c.text == nullptr)
+        {
+            EXPECT_TRUE(log.Entries().empty());
+            continue;
+        }
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_NE(log.Entries()[0].text.find(c.text), std::string::npos) << log.Entries()[0].text;
+        EXPECT_EQ(log.Entries()[0].instanceID, view.object->GetInstanceID());
+    }
+}
+} // namespace animator_test
