@@ -7,7 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
+#include <set>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,6 +31,8 @@
 #include "animation/runtime/AnimationSet.h"
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/RuntimeRecords.h"
+#include "animation/runtime/StateMachine.h"
+#include "animation/controller/StateMachineBehaviourVectorDescription.h"
 #include "core/hash/CRC32.h"
 #include "core/jobs/JobSystem.h"
 #include "objects/gameobject/GameObject.h"
@@ -592,5 +597,222 @@ TEST_F(AnimatorTest, StringToHashAndStatusTexts)
         EXPECT_NE(log.Entries()[0].text.find(c.text), std::string::npos) << log.Entries()[0].text;
         EXPECT_EQ(log.Entries()[0].instanceID, view.object->GetInstanceID());
     }
+}
+// What the recording behaviour calls saw: behaviour, slot, the int argument, the state's full
+// path hash (0 for state machine messages) and whether the playable was passed.
+struct BehaviourCall
+{
+    int32_t behaviour;
+    int32_t slot;
+    int32_t value;
+    int32_t fullPath;
+    bool withPlayable;
+    bool operator==(const BehaviourCall&) const = default;
+};
+
+class RecordingBehaviourCalls final : public IStateMachineBehaviourCalls
+{
+public:
+    RecordingBehaviourCalls() { SetStateMachineBehaviourCalls(this); }
+    ~RecordingBehaviourCalls() { SetStateMachineBehaviourCalls(nullptr); }
+    bool IsReceiving(Object& behaviour) override { return disabled.count(behaviour.GetInstanceID()) == 0; }
+    int32_t GetMethodParameterCount(Object& behaviour, int32_t) override
+    {
+        auto it = parameterCounts.find(behaviour.GetInstanceID());
+        return it != parameterCounts.end() ? it->second : 3;
+    }
+    bool Invoke(Object& behaviour, int32_t slot, Animator&, const AnimatorStateInfo* info, int32_t value,
+                AnimatorControllerPlayable* playable) override
+    {
+        EXPECT_NE(GetExecutionRestrictions() & kDisableImmediateDestruction, 0u) << "calls out run with immediate destruction off";
+        calls.push_back({behaviour.GetInstanceID(), slot, value, info != nullptr ? info->m_FullPath : 0, playable != nullptr});
+        if (onCall)
+            onCall(behaviour.GetInstanceID());
+        return true;
+    }
+    std::set<int32_t> disabled;
+    std::map<int32_t, int32_t> parameterCounts;
+    std::vector<BehaviourCall> calls;
+    std::function<void(int32_t)> onCall;
+};
+
+// The rig with behaviours: two on "Idle" (in list order), one on "Run".
+struct BehaviourRig : AnimatorRig
+{
+    BehaviourRig()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            behaviours.push_back(ProduceAnimationObject<TestBehaviour>());
+            controller->behaviours.emplace_back().SetInstanceID(behaviours.back()->GetInstanceID());
+        }
+        controller->description.m_StateMachineBehaviourRanges = {
+            {StateKey{Crc("Base Layer.Idle"), 0}, StateRange{0, 2}},
+            {StateKey{Crc("Base Layer.Run"), 0}, StateRange{2, 1}},
+        };
+        for (uint32_t i = 0; i < 3; ++i)
+            controller->description.m_StateMachineBehaviourIndices.push_back(i);
+        UseController();
+        EXPECT_TRUE(animator->Prepare());
+    }
+    ~BehaviourRig()
+    {
+        for (TestBehaviour* b : behaviours)
+            DestroySingleObject(b);
+    }
+    int32_t Id(int i) const { return behaviours[size_t(i)]->GetInstanceID(); }
+    AnimatorControllerPlayable& Playable() { return *animator->GetOwnControllerPlayable(); }
+    std::vector<TestBehaviour*> behaviours;
+};
+
+TEST_F(AnimatorTest, BehaviourMessagesReachTheBehavioursOfAState)
+{
+    RecordingBehaviourCalls recording;
+    BehaviourRig rig;
+    ASSERT_TRUE(rig.animator->HasStateMachineBehaviours());
+    AnimatorStateInfo idle = rig.animator->GetAnimatorStateInfo(0, 0);
+    ASSERT_EQ(idle.m_FullPath, int32_t(Crc("Base Layer.Idle")));
+
+    // Four parameters get the controller playable, three do not; list order holds.
+    recording.parameterCounts[rig.Id(0)] = 4;
+    EXPECT_TRUE(rig.animator->SendStateMessage(rig.Playable(), idle, 0, kOnStateEnter));
+    EXPECT_EQ(recording.calls, (std::vector<BehaviourCall>{{rig.Id(0), 22, 0, idle.m_FullPath, true}, {rig.Id(1), 22, 0, idle.m_FullPath, false}}));
+
+    // Disabling the first inside its call does not skip the second.
+    recording.calls.clear();
+    recording.onCall = [&](int32_t id) {
+        if (id == rig.Id(0))
+            recording.disabled.insert(rig.Id(0));
+    };
+    rig.animator->SendStateMessage(rig.Playable(), idle, 0, kOnStateUpdate);
+    ASSERT_EQ(recording.calls.size(), 2u);
+    EXPECT_EQ(recording.calls[1].behaviour, rig.Id(1));
+    recording.onCall = nullptr;
+    recording.disabled.clear();
+
+    // A state machine message: (a, b) is the key, a the argument; three parameters take the playable.
+    recording.calls.clear();
+    recording.parameterCounts[rig.Id(2)] = 3;
+    EXPECT_TRUE(rig.animator->SendStateMachineMessage(rig.Playable(), int32_t(Crc("Base Layer.Run")), 0, ::kOnStateMachineExit));
+    EXPECT_EQ(recording.calls, (std::vector<BehaviourCall>{{rig.Id(2), 28, int32_t(Crc("Base Layer.Run")), 0, true}}));
+
+    // No entry for the key: nothing is called.
+    recording.calls.clear();
+    AnimatorStateInfo nowhere = idle;
+    nowhere.m_FullPath = 12345;
+    EXPECT_FALSE(rig.animator->SendStateMessage(rig.Playable(), nowhere, 0, kOnStateEnter));
+    EXPECT_TRUE(recording.calls.empty());
+
+    // An id that is not one message bit.
+    {
+        ObservedLog log;
+        EXPECT_FALSE(rig.animator->SendStateMessage(rig.Playable(), idle, 0, 3));
+        ASSERT_EQ(log.Entries().size(), 2u) << "once per behaviour";
+        EXPECT_NE(log.Entries()[0].text.find("Unknow Message ID: 3"), std::string::npos) << log.Entries()[0].text;
+        EXPECT_TRUE(recording.calls.empty());
+    }
+}
+
+TEST_F(AnimatorTest, StateEventsGoWithTheirStates)
+{
+    RecordingBehaviourCalls recording;
+    BehaviourRig rig;
+    StateMachineMemory& memory = *rig.Playable().GetControllerMemory()->m_StateMachineMemory.Get()[0];
+    StateMachineOutput& output = *rig.Playable().GetMemory().m_Workspace->m_StateMachineOutputs[0];
+    rig.Playable().GetControllerMemory()->m_FirstEval = 1;
+    // Idle is current; Run is the state the completed transition left.
+    memory.m_CurrentStateIndex = 0;
+    memory.m_ExitStateIndex = 1;
+    struct Case
+    {
+        bool completed;
+        int32_t currentEvent, nextEvent;
+        std::vector<int32_t> expectedPaths; // in call order, one per behaviour call
+        std::vector<int32_t> expectedSlots;
+    };
+    const int32_t idle = int32_t(Crc("Base Layer.Idle")), run = int32_t(Crc("Base Layer.Run"));
+    for (const Case& c : {
+             // Completed: the current event names the exit state, the next event the current.
+             Case{true, 26, 25, {run, idle, idle}, {23, 22, 22}},
+             // Not completed and not in transition: the next state cannot be asked.
+             Case{false, 28, 128, {idle, idle}, {24, 24}},
+         })
+    {
+        SCOPED_TRACE(c.completed);
+        recording.calls.clear();
+        output.m_TransitionCompleted = c.completed;
+        output.m_CurrentStateEvent = c.currentEvent;
+        output.m_NextStateEvent = c.nextEvent;
+        output.m_InterruptedStateEvent = 128;
+        EXPECT_TRUE(rig.animator->SendStateMachineMessages(7));
+        std::vector<int32_t> paths, slots;
+        for (const BehaviourCall& call : recording.calls)
+        {
+            paths.push_back(call.fullPath);
+            slots.push_back(call.slot);
+        }
+        EXPECT_EQ(paths, c.expectedPaths);
+        EXPECT_EQ(slots, c.expectedSlots);
+    }
+    // The move and IK bits go with masks 8 and 16 only.
+    recording.calls.clear();
+    output.m_TransitionCompleted = false;
+    output.m_CurrentStateEvent = 25;
+    EXPECT_TRUE(rig.animator->SendStateMachineMessages(8));
+    ASSERT_EQ(recording.calls.size(), 2u);
+    EXPECT_EQ(recording.calls[0].slot, 25);
+    recording.calls.clear();
+    rig.animator->SendAnimatorIK(0);
+    ASSERT_EQ(recording.calls.size(), 2u);
+    EXPECT_EQ(recording.calls[0].slot, 26);
+}
+
+TEST_F(AnimatorTest, ABehaviourThatDestroysItsAnimatorEndsTheLoop)
+{
+    RecordingBehaviourCalls recording;
+    BehaviourRig rig;
+    rig.Playable().GetControllerMemory()->m_FirstEval = 1;
+    StateMachineOutput& output = *rig.Playable().GetMemory().m_Workspace->m_StateMachineOutputs[0];
+    output.m_CurrentStateEvent = 25;
+    output.m_TransitionCompleted = false;
+    const int32_t goID = rig.root->GetGameObjectPtr()->GetInstanceID();
+    // Scripts cannot destroy at once here (the restriction refuses it); the destruction is
+    // forced past it, as the worst a callback can do.
+    recording.onCall = [&](int32_t) {
+        const uint32_t restrictions = SetExecutionRestrictions(0);
+        if (Object* go = InstanceIDToLoadedObject(goID))
+            DestroyObjectChecked(go, true);
+        SetExecutionRestrictions(restrictions);
+    };
+    rig.animator->SendStateMachineMessages(7);
+    EXPECT_EQ(recording.calls.size(), 1u) << "the second behaviour is not called for a destroyed animator";
+    EXPECT_EQ(InstanceIDToLoadedObject(rig.animatorID), nullptr);
+
+    // Clearing the animator's data inside a callback ends the loop the same way.
+    BehaviourRig second;
+    second.Playable().GetControllerMemory()->m_FirstEval = 1;
+    StateMachineOutput& secondOutput = *second.Playable().GetMemory().m_Workspace->m_StateMachineOutputs[0];
+    // The exit state's message first; the current state's would follow.
+    StateMachineMemory& secondMemory = *second.Playable().GetControllerMemory()->m_StateMachineMemory.Get()[0];
+    secondMemory.m_CurrentStateIndex = 0;
+    secondMemory.m_ExitStateIndex = 1;
+    secondOutput.m_TransitionCompleted = true;
+    secondOutput.m_CurrentStateEvent = 26;
+    secondOutput.m_NextStateEvent = 25;
+    recording.calls.clear();
+    recording.onCall = [&](int32_t) { second.animator->ClearObject(); };
+    second.animator->SendStateMachineMessages(7);
+    EXPECT_EQ(recording.calls.size(), 1u);
+}
+
+TEST_F(AnimatorTest, NoBehavioursCostNoCall)
+{
+    RecordingBehaviourCalls recording;
+    AnimatorRig rig;
+    rig.UseController();
+    ASSERT_TRUE(rig.animator->Prepare());
+    EXPECT_FALSE(rig.animator->HasStateMachineBehaviours());
+    EXPECT_FALSE(rig.animator->SendStateMachineMessages(7));
+    EXPECT_TRUE(recording.calls.empty());
 }
 } // namespace animator_test
