@@ -18,6 +18,8 @@
 #include "animation/playables/EvaluationBuffers.h"
 #include "animation/playables/PlayableHandle.h"
 #include "core/containers/dynamic_array.h"
+#include "core/math/Quaternionf.h"
+#include "core/math/Vector3f.h"
 #include "core/jobs/JobQueue.h"
 #include "objects/backref/BackReferenceList.h"
 #include "objects/behaviour/Behaviour.h"
@@ -259,6 +261,18 @@ private:
     kinetor::memory::KinetorAllocator m_Allocator{kMemAnimation};
     AnimatorAvatarData m_AvatarData;
     JobWaitHandle m_EvaluationFence;
+    // The root motion of the last evaluation and the target-matching request; the evaluation
+    // and target matching fill them.
+    Vector3f m_DeltaPosition{0.0f, 0.0f, 0.0f};
+    Vector3f m_Velocity{0.0f, 0.0f, 0.0f};
+    Vector3f m_AngularVelocity{0.0f, 0.0f, 0.0f};
+    float m_MatchStartTime = -1.0f;
+    int32_t m_MatchState = -1;
+    Vector3f m_MatchPosition{0.0f, 0.0f, 0.0f};
+    Quaternionf m_MatchRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector3f m_MatchPositionWeight{1.0f, 1.0f, 1.0f};
+    float m_MatchWeight = 0.0f;
+    bool m_MatchingActive = false;
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
     float m_Speed = 1.0f;
