@@ -28,6 +28,10 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/services/ScriptComponents.h"
+#include "api/animation/AnimationPlayables.h"
+#include "api/components/MonoBehaviour.h"
+#include "cilnat/System/Exception.h"
 #include "support/LogCapture.h"
 
 // A controller that answers the constant the test gives it.
@@ -60,11 +64,72 @@ void EngineTestController::RegisterClass()
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(EngineTestController)
 
+// State machine behaviours as scripts write them: one with the playable, one without, one
+// that raises, and a method with the wrong parameter classes.
+namespace AnimatorScripts
+{
+struct Heard
+{
+    std::string who;
+    int32_t fullPath;
+    int32_t layer;
+    bool animator;
+    bool playable;
+};
+std::vector<Heard>& Log()
+{
+    static std::vector<Heard> log;
+    return log;
+}
+class WithPlayable : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(WithPlayable, TolvaEngine::MonoBehaviour)
+public:
+    WithPlayable() {}
+    CIL_METHOD(public, void, OnStateEnter,
+               (cilnat::Ref<TolvaEngine::Animator> animator, TolvaEngine::AnimatorStateInfo info, int32_t layer,
+                TolvaEngine::Animations::AnimatorControllerPlayable playable))
+    {
+        Log().push_back({"WithPlayable", info.get_fullPathId(), layer, bool(animator), playable.GetPlayableHandle().m_Handle != nullptr});
+    }
+};
+class WithoutPlayable : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(WithoutPlayable, TolvaEngine::MonoBehaviour)
+public:
+    WithoutPlayable() {}
+    CIL_METHOD(public, void, OnStateEnter, (cilnat::Ref<TolvaEngine::Animator> animator, TolvaEngine::AnimatorStateInfo info, int32_t layer))
+    {
+        Log().push_back({"WithoutPlayable", info.get_fullPathId(), layer, bool(animator), false});
+    }
+    CIL_METHOD(public, void, OnStateExit, (cilnat::Ref<System::Object> animator, float, int32_t layer))
+    {
+        Log().push_back({"wrong classes", 0, layer, bool(animator), false});
+    }
+};
+class Raising : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Raising, TolvaEngine::MonoBehaviour)
+public:
+    Raising() {}
+    CIL_METHOD(public, void, OnStateEnter, (cilnat::Ref<TolvaEngine::Animator>, TolvaEngine::AnimatorStateInfo, int32_t))
+    {
+        Log().push_back({"Raising", 0, 0, true, false});
+        cilnat::RaiseNew<System::InvalidOperationException>("behaviour failed");
+    }
+};
+} // namespace AnimatorScripts
+
 namespace EngineTests
 {
 namespace
 {
 const TestClasses kClasses(&EngineTestController::RegisterClass);
+const TestScripts kScripts([](cilnat::ImageBuilder& image) {
+    image.Class<AnimatorScripts::WithPlayable>("", "WithPlayable");
+    image.Class<AnimatorScripts::WithoutPlayable>("", "WithoutPlayable");
+    image.Class<AnimatorScripts::Raising>("", "Raising");
+});
 
 using namespace controller_playable_test;
 using ManagedAnimator = TolvaEngine::Animator;
@@ -267,6 +332,52 @@ TEST_F(AnimatorEngineTest, ADestroyedAnimatorRaisesNullReference)
         EXPECT_EQ(Catch(calls[i]).className, "System.NullReferenceException");
     }
     EXPECT_EQ(Catch([] { ManagedAnimator::StringToHash(Str("abc")); }).className, "");
+}
+TEST_F(AnimatorEngineTest, BehaviourMessagesCallTheScripts)
+{
+    using namespace AnimatorScripts;
+    // Three behaviours on "Idle", in list order: the raising one first.
+    auto addScript = [&](ScriptingObjectPtr type) {
+        Ref<TolvaEngine::GameObject> go = NewGameObject("behaviour");
+        ScriptingObjectPtr added = AddComponentFromScript(*static_cast<::GameObject*>(go->cachedPtr), type);
+        EXPECT_NE(added, nullptr);
+        return static_cast<::Object*>(reinterpret_cast<TolvaEngine::Object*>(added)->cachedPtr);
+    };
+    ::Object* raising = addScript(reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<Raising>().Object()));
+    ::Object* with = addScript(reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<WithPlayable>().Object()));
+    ::Object* without = addScript(reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<WithoutPlayable>().Object()));
+    for (::Object* b : {raising, with, without})
+        m_Controller->behaviours.emplace_back().SetInstanceID(b->GetInstanceID());
+    m_Controller->description.m_StateMachineBehaviourRanges = {{StateKey{Crc("Base Layer.Idle"), 0}, StateRange{0, 3}}};
+    for (uint32_t i = 0; i < 3; ++i)
+        m_Controller->description.m_StateMachineBehaviourIndices.push_back(i);
+
+    ::Animator& native = NewAnimator(true);
+    ASSERT_TRUE(native.Prepare());
+    ASSERT_TRUE(native.HasStateMachineBehaviours());
+    const AnimatorStateInfo idle = native.GetAnimatorStateInfo(0, 0);
+    Log().clear();
+    {
+        LogCapture log;
+        EXPECT_TRUE(native.SendStateMessage(*native.GetOwnControllerPlayable(), idle, 0, kOnStateEnter));
+        EXPECT_TRUE(log.Contains("behaviour failed")) << "the exception is logged: " << log.Text();
+    }
+    ASSERT_EQ(Log().size(), 3u) << "an exception does not stop the others";
+    EXPECT_EQ(Log()[0].who, "Raising");
+    EXPECT_EQ(Log()[1].who, "WithPlayable");
+    EXPECT_EQ(Log()[1].fullPath, int32_t(Crc("Base Layer.Idle")));
+    EXPECT_EQ(Log()[1].layer, 0);
+    EXPECT_TRUE(Log()[1].animator);
+    EXPECT_TRUE(Log()[1].playable) << "four parameters receive the controller playable";
+    EXPECT_EQ(Log()[2].who, "WithoutPlayable");
+    EXPECT_EQ(Log()[2].fullPath, int32_t(Crc("Base Layer.Idle")));
+
+    // A method whose parameter classes are wrong is not taken.
+    Log().clear();
+    EXPECT_FALSE(native.SendStateMessage(*native.GetOwnControllerPlayable(), idle, 0, kOnStateExit));
+    EXPECT_TRUE(Log().empty());
+    m_Controller->behaviours.clear();
+    m_Controller->description.Clear();
 }
 } // namespace
 } // namespace EngineTests
