@@ -24,7 +24,10 @@
 #include "api/animation/Animator.h"
 #include "core/hash/CRC32.h"
 #include "core/memory/MemoryManager.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/transform/Transform.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "scripting/runtime/ScriptingWrappers.h"
@@ -333,6 +336,51 @@ TEST_F(AnimatorEngineTest, ADestroyedAnimatorRaisesNullReference)
     }
     EXPECT_EQ(Catch([] { ManagedAnimator::StringToHash(Str("abc")); }).className, "");
 }
+TEST_F(AnimatorEngineTest, CullingFollowsTheRenderersBelow)
+{
+    ::Animator& animator = NewAnimator(true);
+    ASSERT_TRUE(animator.Prepare());
+    ::Transform* root = animator.QueryTransform();
+    ::GameObject* child = CreateGameObjectWithComponents("body", true, {"Transform", "SpriteRenderer"});
+    child->QueryComponent<::Transform>()->SetParent(root, kLocalPositionStays);
+    ::Renderer* renderer = child->QueryComponent<::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+
+    // Mode 0: visible, nothing registered.
+    animator.InitializeVisibilityCulling();
+    EXPECT_TRUE(animator.IsVisible());
+    EXPECT_TRUE(animator.GetCullingRenderers().empty());
+
+    // Mode 2: the renderer below is watched; unseen, the animator's sources pause.
+    animator.SetCullingMode(2);
+    ASSERT_EQ(animator.GetCullingRenderers().size(), 1u);
+    EXPECT_EQ(animator.GetCullingRenderers()[0], renderer->GetInstanceID());
+    EXPECT_FALSE(animator.IsVisible());
+    Playable* source = animator.GetOwnControllerPlayable();
+    EXPECT_EQ(source->GetPlayState(), kPlayablePaused);
+    renderer->BecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    EXPECT_EQ(source->GetPlayState(), kPlayablePlaying);
+    renderer->BecameInvisible();
+    EXPECT_FALSE(animator.IsVisible());
+    renderer->BecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+
+    // The last renderer going away leaves the animator unseen and the list empty.
+    DestroyObjectChecked(child, true);
+    EXPECT_TRUE(animator.GetCullingRenderers().empty());
+    EXPECT_FALSE(animator.IsVisible());
+    EXPECT_EQ(source->GetPlayState(), kPlayablePaused);
+
+    // A renderer added later is watched from then on. (This world starts its object model
+    // without the graphics step that resolves the native message handlers.)
+    GetMessageHandler().ResolveCallbacks();
+    ::Tolva::Component* added = AddComponentByClassName(animator.GetGameObject(), "SpriteRenderer", nullptr);
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(animator.GetCullingRenderers().size(), 1u);
+    EXPECT_EQ(animator.GetCullingRenderers()[0], added->GetInstanceID());
+}
+
 TEST_F(AnimatorEngineTest, BehaviourMessagesCallTheScripts)
 {
     using namespace AnimatorScripts;
