@@ -17,6 +17,7 @@
 
 #include "animation/AnimationTestSupport.h"
 #include "animation/ClipConstantBuilder.h"
+#include "animation/HumanAvatarBuilder.h"
 #include "animation/animator/Animator.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/bindings/ClipSetBindings.h"
@@ -353,6 +354,39 @@ TEST_F(AnimatorTest, SetUpWithoutAvatar)
         rig.animator->WriteDefaultValues();
         EXPECT_FLOAT_EQ(rig.component->speed, 0.25f);
     }
+}
+
+// An avatar's constant comes from the provider; a human one takes the human road.
+TEST_F(AnimatorTest, SetUpWithAHumanAvatar)
+{
+    static AvatarConstant* constant = nullptr;
+    avatar_test::HumanAvatarBuilder builder;
+    constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1, math::xform(),
+                                    builder.allocator);
+    ASSERT_NE(constant, nullptr);
+    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? constant : nullptr; });
+    {
+        AnimatorRig rig;
+        rig.animator->SetAvatar(4242);
+        rig.UseController();
+        ASSERT_TRUE(rig.animator->Prepare());
+        const AnimatorAvatarData& data = rig.animator->GetAvatarData();
+        EXPECT_EQ(data.avatarConstant, constant);
+        EXPECT_FALSE(data.ownsDefaultAvatarConstant);
+        ASSERT_NE(data.skeletonBindings, nullptr);
+        EXPECT_EQ(data.skeletonBindings->nodeCount, builder.skeleton->m_NodeCount);
+        const EvaluationContext& context = rig.animator->GetEvaluationContext();
+        EXPECT_TRUE(context.m_IsHuman);
+        EXPECT_FALSE(context.m_HasRootMotion) << "a human moves through its pose, not the generic root";
+        EXPECT_NE(data.avatarResult->m_Motion, nullptr) << "a human needs the motion output";
+
+        // An avatar the provider does not know resolves to nothing: the default constant again.
+        rig.animator->SetAvatar(99);
+        ASSERT_TRUE(rig.animator->Prepare());
+        EXPECT_TRUE(rig.animator->GetAvatarData().ownsDefaultAvatarConstant);
+        EXPECT_FALSE(rig.animator->GetEvaluationContext().m_IsHuman);
+    }
+    DestroyAvatarConstant(constant, builder.allocator);
 }
 
 // The output the animator makes, the outputs a script graph adds, and their bookkeeping.
