@@ -8,7 +8,6 @@
 #include "animation/playables/AnimatorControllerPlayable.h"
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/runtime/ControllerMemory.h"
-#include "animation/runtime/GenericBindingNames.h"
 #include "graphics/renderer/Renderer.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/messages/MessageHandler.h"
@@ -90,7 +89,12 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Animator::~Animator() = default;
+Animator::~Animator()
+{
+    // Destroyed while its values were written back, the clean-up could not free the data.
+    FreeAvatarData();
+    FreeControllerBindings();
+}
 
 void Animator::MainThreadCleanup()
 {
@@ -208,6 +212,13 @@ void Animator::SetRuntimeAnimatorController(int32_t instanceID)
 }
 
 PlayableGraph* Animator::GetPlayableGraph() const { return m_Graph.Resolve(); }
+
+const dynamic_array<int32_t>* Animator::GetStateMachineBehaviours() const
+{
+    if (m_Controller.GetInstanceID() == 0 || m_ControllerPlayable == nullptr)
+        return nullptr;
+    return &m_ControllerPlayable->GetStateMachineBehaviours();
+}
 
 AnimationPlayableOutput* Animator::GetOwnOutput() const
 {

@@ -138,6 +138,8 @@ public:
     void AddToManager() override;
     void RemoveFromManager() override;
     virtual void OnUpdateModeChanged();
+    // The behaviours of the own controller playable; null without a controller or playable.
+    const dynamic_array<int32_t>* GetStateMachineBehaviours() const;
 
     // Serialized settings.
     int32_t GetCullingMode() const { return m_CullingMode; }

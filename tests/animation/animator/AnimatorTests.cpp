@@ -704,6 +704,8 @@ TEST_F(AnimatorTest, BehaviourMessagesReachTheBehavioursOfAState)
     RecordingBehaviourCalls recording;
     BehaviourRig rig;
     ASSERT_TRUE(rig.animator->HasStateMachineBehaviours());
+    ASSERT_NE(rig.animator->GetStateMachineBehaviours(), nullptr);
+    EXPECT_EQ(rig.animator->GetStateMachineBehaviours()->size(), 3u);
     AnimatorStateInfo idle = rig.animator->GetAnimatorStateInfo(0, 0);
     ASSERT_EQ(idle.m_FullPath, int32_t(Crc("Base Layer.Idle")));
 
