@@ -98,6 +98,11 @@ Animator::~Animator()
 
 void Animator::MainThreadCleanup()
 {
+    // Controller playables of other graphs keep sending their state machines' messages to
+    // the animator they were bound to: they forget this one.
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        if (playable->GetDispatcher().m_Animator == this)
+            playable->GetDispatcher().m_Animator = nullptr;
     ClearObject();
     if (m_Graph.IsValid())
     {
