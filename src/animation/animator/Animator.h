@@ -194,8 +194,13 @@ public:
     AnimationPlayableOutput* GetOwnOutput() const;
     AnimatorControllerPlayable* GetOwnControllerPlayable() const { return m_ControllerPlayable; }
 
-    // What the evaluation reads.
+    // What the evaluation reads and leaves.
     const EvaluationContext& GetEvaluationContext() const { return m_EvaluationContext; }
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const Vector3f& GetAngularVelocity() const { return m_AngularVelocity; }
+    bool IsMatchingTarget() const { return m_MatchingActive; }
+    bool GetFireAnimationEvents() const { return m_FireAnimationEvents; }
     const AnimatorAvatarData& GetAvatarData() const { return m_AvatarData; }
     JobWaitHandle& GetEvaluationFence() { return m_EvaluationFence; }
     uint32_t GetGuards() const { return m_Guards; }

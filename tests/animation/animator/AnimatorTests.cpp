@@ -338,6 +338,9 @@ TEST_F(AnimatorTest, SetUpWithoutAvatar)
         EXPECT_EQ(context.m_Avatar, data.avatarConstant);
         EXPECT_EQ(context.m_ValueConstant, bindings.valueArrays->trimmedConstant);
         EXPECT_FALSE(context.m_IsHuman);
+        EXPECT_TRUE(rig.animator->GetFireAnimationEvents());
+        EXPECT_FALSE(rig.animator->IsMatchingTarget());
+        EXPECT_EQ(rig.animator->GetVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
         ASSERT_EQ(rig.animator->GetControllerPlayables().size(), 1u);
         EXPECT_EQ(rig.animator->GetControllerPlayables()[0], rig.animator->GetOwnControllerPlayable());
         EXPECT_EQ(rig.animator->GetMaxLayerCount(), 1);
