@@ -453,7 +453,6 @@ TEST_F(AnimatorTest, ChangedConnectionsRebindAtTheNextPreparation)
     scriptOutput->SetSourcePlayable(mixer);
     ASSERT_TRUE(rig.animator->Prepare());
     EXPECT_EQ(rig.animator->GetCollectedClips().size(), 1u);
-    const AnimatorBindingSet* before = rig.Bindings().bindingSet;
 
     // The scene value moved by the animation comes back before the rebind.
     rig.component->speed = 0.9f;
@@ -465,8 +464,7 @@ TEST_F(AnimatorTest, ChangedConnectionsRebindAtTheNextPreparation)
     scriptOutput->OnSourceChanged();
     EXPECT_FLOAT_EQ(rig.component->speed, 0.25f) << "defaults written back";
     EXPECT_TRUE(rig.animator->IsInitialized());
-    EXPECT_NE(rig.Bindings().bindingSet, before);
-    EXPECT_EQ(rig.animator->GetCollectedClips().size(), 2u);
+    EXPECT_EQ(rig.animator->GetCollectedClips().size(), 2u) << "the new clip is bound";
 
     GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
     GetPlayableGraphManager()->ProcessPlayableGraphCommands();
@@ -499,6 +497,22 @@ TEST_F(AnimatorTest, DependencyMessagesClearAndPrepareRebuilds)
         EXPECT_TRUE(rig.animator->Prepare());
         EXPECT_NE(rig.animator->GetOwnControllerPlayable(), nullptr);
     }
+}
+
+TEST_F(AnimatorTest, AnOverrideClipChangeRebindsInPlace)
+{
+    AnimatorRig rig;
+    rig.UseController();
+    ASSERT_TRUE(rig.animator->Prepare());
+    AnimatorControllerPlayable* playable = rig.animator->GetOwnControllerPlayable();
+    // The result's values start again from the scene's defaults when the set is rebuilt.
+    rig.animator->GetAvatarData().avatarResult->m_Values->m_FloatValues.Get()[0] = 0.9f;
+    MessageData data;
+    rig.animator->SendMessageAny(kDidModifyOverrideClip, data);
+    EXPECT_TRUE(rig.animator->IsInitialized()) << "rebuilt at once, not on the next preparation";
+    EXPECT_FLOAT_EQ(rig.animator->GetAvatarData().avatarResult->m_Values->m_FloatValues.Get()[0], 0.25f);
+    EXPECT_EQ(rig.animator->GetOwnControllerPlayable(), playable) << "the playable stays";
+    EXPECT_TRUE(playable->BindingsAllocated());
 }
 
 TEST_F(AnimatorTest, ClearObjectWaitsForThePendingEvaluation)
