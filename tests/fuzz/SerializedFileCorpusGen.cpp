@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SerializedFileFuzz.h"
+#include "animation/animator/Animator.h"
 #include "animation/controller/AnimatorController.h"
 #include "animation/controller/ControllerTestSupport.h"
 #include "camera/camera/Camera.h"
@@ -544,6 +545,20 @@ bool WriteSpriteRendererSeed(const std::string& path)
     renderer->SetDrawMode(1);
     return WriteObjectSeed(path, kSpriteRendererClassID, renderer);
 }
+// An animator naming an avatar and a controller, culling completely, on unscaled time, with
+// every flag set off its default, as a file of one object.
+bool WriteAnimatorSeed(const std::string& path)
+{
+    Animator* animator = static_cast<Animator*>(Object::Produce(TypeOf<Animator>(), TypeOf<Animator>(), 0, kMemBaseObject, kCreateObjectDefault));
+    animator->SetAvatar(11);
+    animator->SetCullingMode(2);
+    animator->SetUpdateMode(2);
+    animator->SetApplyRootMotion(true);
+    animator->SetLinearVelocityBlending(true);
+    animator->SetHasTransformHierarchy(false);
+    animator->SetAllowConstantClipSamplingOptimization(false);
+    return WriteObjectSeed(path, kAnimatorClassID, animator);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -835,6 +850,7 @@ int main(int argc, char** argv)
         !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
         !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
         !WriteSpriteRendererSeed(std::string(argv[1]) + "/v17_trees_spriterenderer.bin") ||
+        !WriteAnimatorSeed(std::string(argv[1]) + "/v17_trees_animator.bin") ||
         !WriteLegacyTextSeeds(argv[1]) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))

@@ -1,5 +1,6 @@
 #include "animation/init/RegisterAnimationClasses.h"
 
+#include "animation/animator/Animator.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
 
@@ -9,4 +10,5 @@ void RegisterAnimationClasses()
     RuntimeAnimatorController::RegisterClass();
     AnimatorController::RegisterClass();
     AnimationClip::RegisterClass();
+    Animator::RegisterClass();
 }

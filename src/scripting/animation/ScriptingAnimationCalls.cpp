@@ -141,10 +141,15 @@ public:
 ScriptingAnimationCalls gScriptingAnimationCalls;
 } // namespace
 
-void InstallScriptingAnimationCalls() { SetAnimationScriptCalls(&gScriptingAnimationCalls); }
+void InstallScriptingAnimationCalls()
+{
+    SetAnimationScriptCalls(&gScriptingAnimationCalls);
+    InstallStateMachineBehaviourCalls();
+}
 
 void RemoveScriptingAnimationCalls()
 {
+    RemoveStateMachineBehaviourCalls();
     if (&GetAnimationScriptCalls() == &gScriptingAnimationCalls)
         SetAnimationScriptCalls(nullptr);
 }

@@ -3,3 +3,6 @@
 // the scripting runtime: installed at scripting start-up, removed at its shut-down.
 void InstallScriptingAnimationCalls();
 void RemoveScriptingAnimationCalls();
+// The state machine behaviours' message slots and calls (installed with the calls above).
+void InstallStateMachineBehaviourCalls();
+void RemoveStateMachineBehaviourCalls();

@@ -1,5 +1,6 @@
 #include "scripting/bindings/BuildClassList.h"
 
+#include "animation/animator/Animator.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
 #include "audio/clips/AudioClip.h"
@@ -109,6 +110,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"MeshCollider", &MeshCollider::RegisterClass},
     {"CapsuleCollider", &CapsuleCollider::RegisterClass},
     {"CharacterController", &CharacterController::RegisterClass},
+    {"Animator", &Animator::RegisterClass},
     {"RuntimeAnimatorController", &RuntimeAnimatorController::RegisterClass},
     {"TextRenderingPrivate::GUIText", &TextRenderingPrivate::GUIText::RegisterClass},
     {"TextRendering::Font", &TextRendering::Font::RegisterClass},

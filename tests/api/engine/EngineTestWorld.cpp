@@ -8,6 +8,7 @@
 #include "api/modules/ScriptApiModules.h"
 #include "api/runtime/RuntimeServices.h"
 #include "api/transforms/RectTransform.h"
+#include "animation/init/RegisterAnimationClasses.h"
 #include "audio/init/RegisterAudioClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "camera/init/RegisterCameraClasses.h"
@@ -48,6 +49,11 @@ std::vector<void (*)()>& ExtraNatives()
     static std::vector<void (*)()> natives;
     return natives;
 }
+std::vector<void (*)()>& ExtraClasses()
+{
+    static std::vector<void (*)()> classes;
+    return classes;
+}
 std::vector<void (*)(cilnat::ImageBuilder&)>& ExtraScripts()
 {
     static std::vector<void (*)(cilnat::ImageBuilder&)> scripts;
@@ -57,6 +63,7 @@ std::vector<void (*)(cilnat::ImageBuilder&)>& ExtraScripts()
 
 TestNatives::TestNatives(void (*registerNatives)()) { ExtraNatives().push_back(registerNatives); }
 TestScripts::TestScripts(void (*registerScripts)(cilnat::ImageBuilder&)) { ExtraScripts().push_back(registerScripts); }
+TestClasses::TestClasses(void (*registerClasses)()) { ExtraClasses().push_back(registerClasses); }
 
 namespace
 {
@@ -172,6 +179,9 @@ void RegisterNatives()
     RegisterAudioClasses();
     RegisterTextClasses();
     RegisterPlayerClasses();
+    RegisterAnimationClasses();
+    for (void (*registerClasses)() : ExtraClasses())
+        registerClasses();
 }
 
 std::string gDataDir;

@@ -59,7 +59,7 @@ Ref<System::String> Str(const char* text);
 using testsupport::Catch;
 using testsupport::Raised;
 
-// What a test file adds to the world, as a static object of the file: natives registered once
+// What a test file adds to the world, as a static object of the file: engine classes, natives registered once
 // the bridge is up (to wrap or stand in for bindings before any call resolves them), and
 // script classes registered into the test scripts' image "TestScripts.dll".
 struct TestNatives
@@ -69,6 +69,11 @@ struct TestNatives
 struct TestScripts
 {
     explicit TestScripts(void (*registerScripts)(cilnat::ImageBuilder& image));
+};
+// Engine classes of a test file, registered with the world's own classes.
+struct TestClasses
+{
+    explicit TestClasses(void (*registerClasses)());
 };
 
 // A live game object made through the create binding; destroyed by the fixture's TearDown.

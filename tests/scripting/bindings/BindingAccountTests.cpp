@@ -33,8 +33,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.Shader", "rendering"},
     {"TolvaEngine.Sprite::INTERNAL_CALL_Create", "rendering"},
     {"TolvaEngine.Texture2D", "rendering"},
-
-    {"TolvaEngine.Animator", "animation"},
 };
 
 std::string ClassOf(const std::string& name)

@@ -63,7 +63,7 @@ ScriptingObjectPtr Find(ScriptingObjectPtr name)
     return found != nullptr ? GetScriptingWrapper(found->GetGameObjectPtr()) : nullptr;
 }
 
-ScriptingObjectPtr GetTransform(ScriptingObjectPtr self) { return TransformWrapper(GetNativeGameObjectOrThrow(self)); }
+ScriptingObjectPtr GameObjectGetTransform(ScriptingObjectPtr self) { return TransformWrapper(GetNativeGameObjectOrThrow(self)); }
 bool GetActiveSelf(ScriptingObjectPtr self) { return GetNativeGameObjectOrThrow(self).IsSelfActive(); }
 bool GetActiveInHierarchy(ScriptingObjectPtr self) { return GetNativeGameObjectOrThrow(self).IsActive(); }
 void SetActive(ScriptingObjectPtr self, bool active) { GetNativeGameObjectOrThrow(self).SetActive(active); }
@@ -192,7 +192,7 @@ void RegisterGameObjectBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.GameObject::Find", &Find);
     registrar.Add("TolvaEngine.GameObject::FindGameObjectWithTag", &FindFirstWithTag);
     registrar.Add("TolvaEngine.GameObject::FindGameObjectsWithTag", &FindAllWithTag);
-    registrar.Add("TolvaEngine.GameObject::get_transform", &GetTransform);
+    registrar.Add("TolvaEngine.GameObject::get_transform", &GameObjectGetTransform);
     registrar.Add("TolvaEngine.GameObject::GetComponent", &GetComponent);
     registrar.Add("TolvaEngine.GameObject::GetComponentFastPath", &GetComponentFastPathOfGameObject);
     registrar.Add("TolvaEngine.GameObject::GetComponentInChildren", &GetComponentInChildren);

@@ -1,0 +1,358 @@
+#pragma once
+// Animator (class ID 95): the component that moves a game object's hierarchy under an
+// animator controller. It owns a playable graph with one controller playable and one
+// animation output ("AnimatorOuput") that targets it; outputs of graphs built by scripts
+// may target it too, and it keeps every such output as a bound output. Its runtime data
+// (avatar data, the binding set that maps animated values onto the scene, the evaluation
+// context the playables read) is built lazily by Prepare and torn down whenever something
+// it depends on changes: a controller, a clip, the avatar or the connections of a source.
+//
+// Everything here runs on the main thread; the only job-side reader is the animator's
+// evaluation, whose fence ClearObject waits for before it frees anything.
+#include <cstdint>
+
+#include "animation/animator/AnimatorBindings.h"
+#include "animation/bindings/AnimatorOutputBinding.h"
+#include "animation/controller/KinetorMemory.h"
+#include "animation/playables/AnimatorStateInfo.h"
+#include "animation/playables/EvaluationBuffers.h"
+#include "animation/playables/PlayableHandle.h"
+#include "core/containers/dynamic_array.h"
+#include "core/math/Quaternionf.h"
+#include "core/math/Vector3f.h"
+#include "core/jobs/JobQueue.h"
+#include "objects/backref/BackReferenceList.h"
+#include "objects/behaviour/Behaviour.h"
+#include "objects/transfer/ObjectReferenceField.h"
+
+class AnimationClip;
+class AnimationPlayable;
+class AnimationPlayableOutput;
+class AnimatorControllerPlayable;
+class IStateMachineBehaviourSender;
+class Playable;
+class PlayableGraph;
+class PlayableOutput;
+class RuntimeAnimatorController;
+class Transform;
+class MessageIdentifier;
+// No avatar asset class exists in this system; references to one are kept as they are.
+class Avatar;
+
+namespace kinetor
+{
+namespace animation
+{
+struct AnimationSet;
+struct AvatarConstant;
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarResult;
+struct AvatarScratch;
+} // namespace animation
+} // namespace kinetor
+
+template<> inline const char* ObjectReferenceField<Avatar>::GetTypeString() { return "PPtr<Avatar>"; }
+template<> inline const char* ObjectReferenceField<RuntimeAnimatorController>::GetTypeString()
+{
+    return "PPtr<RuntimeAnimatorController>";
+}
+
+inline constexpr int32_t kAnimatorClassID = 95;
+
+// Sent by an avatar to its users when it changes.
+extern MessageIdentifier kDidModifyAvatar;
+
+// The constant of an avatar asset by instance ID. Loaded data has no avatar class, so the
+// default answers null; tests install their own to reach the human road.
+typedef const kinetor::animation::AvatarConstant* (*AvatarConstantProvider)(int32_t avatarInstanceID);
+void SetAvatarConstantProvider(AvatarConstantProvider provider);
+
+// Guard bits of the operations in progress.
+enum AnimatorGuard : uint32_t
+{
+    kAnimatorGuardRootMotion = 0x02,
+    kAnimatorGuardIKCallback = 0x04,
+    kAnimatorGuardAnimationEvents = 0x08,
+    kAnimatorGuardWriteBack = 0x10,
+    kAnimatorGuardGlobalRebind = 0x40,
+};
+
+// Status bits of the parameter operations (the controller playable's, plus the animator's own).
+enum AnimatorParameterStatus : int32_t
+{
+    kAnimatorParameterNoBoundPlayables = 64,
+};
+
+// Messages of state machine behaviours, one bit each.
+enum StateMachineMessage : uint32_t
+{
+    kOnStateEnter = 1,
+    kOnStateExit = 2,
+    kOnStateUpdate = 4,
+    kOnStateMove = 8,
+    kOnStateIK = 16,
+    kOnStateMachineEnter = 32,
+    kOnStateMachineExit = 64,
+};
+
+struct AnimatorControllerBindings
+{
+    AnimatorBindingSet* bindingSet = nullptr;
+    MemLabelId animationSetLabel = kMemAnimation;
+    // Null for a set the animator does not own (the controller's own).
+    void (*destroyAnimationSet)(kinetor::animation::AnimationSet*, kinetor::memory::Allocator&) = nullptr;
+    kinetor::animation::AnimationSet* animationSet = nullptr;
+    kinetor::memory::KinetorAllocator allocator{kMemAnimation};
+};
+
+struct AnimatorAvatarData
+{
+    const kinetor::animation::AvatarConstant* avatarConstant = nullptr;
+    kinetor::animation::AvatarInput* avatarInput = nullptr;
+    kinetor::animation::AvatarResult* avatarResult = nullptr;
+    kinetor::animation::AvatarMemory* avatarMemory = nullptr;
+    kinetor::animation::AvatarScratch* avatarScratch = nullptr;
+    SkeletonBindings* skeletonBindings = nullptr;
+    bool ownsDefaultAvatarConstant = false;
+    bool bound = false;
+    kinetor::memory::KinetorAllocator allocator{kMemAnimation};
+    AnimatorControllerBindings controllerBindings;
+};
+
+class Animator : public Behaviour
+{
+    TOLVA_DECLARE_OBJECT_CLASS(Animator, Behaviour)
+public:
+    Animator(MemLabelId label, ObjectCreationMode mode);
+    ~Animator() override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Object, Component and Behaviour operations.
+    void MainThreadCleanup() override;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+    void Deactivate(int mode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    virtual void OnUpdateModeChanged();
+    // The behaviours of the own controller playable; null without a controller or playable.
+    const dynamic_array<int32_t>* GetStateMachineBehaviours() const;
+
+    // Serialized settings.
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode);
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int32_t mode);
+    int32_t GetAvatar() const { return m_Avatar.GetInstanceID(); }
+    void SetAvatar(int32_t instanceID);
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    int32_t GetControllerInstanceID() const { return m_Controller.GetInstanceID(); }
+    // Tears the runtime data down; the next Prepare builds it for the new controller.
+    void SetRuntimeAnimatorController(int32_t instanceID);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool value) { m_ApplyRootMotion = value; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    void SetLinearVelocityBlending(bool value) { m_LinearVelocityBlending = value; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool value) { m_HasTransformHierarchy = value; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool value) { m_AllowConstantClipSamplingOptimization = value; }
+
+    // Set-up and teardown.
+    bool IsInitialized() const;
+    bool Prepare();
+    void CreateObject();
+    void ClearObject();
+    void ClearBindings();
+    void ClearPlayable();
+    void Rebind(bool writeDefaults);
+    static void RebindAll();
+    void WriteDefaultValues();
+    void OnOverrideClipsChanged();
+    const kinetor::animation::AvatarConstant* GetAvatarConstant();
+    Transform* GetAvatarRoot();
+
+    // Bound outputs (the animation outputs call these).
+    void AddBoundOutput(AnimationPlayableOutput* output);
+    void RemoveBoundOutput(AnimationPlayableOutput* output);
+    void OnSourcePlayableChanged(Playable* playable, int32_t port);
+    void CollectControllerPlayables();
+    const dynamic_array<AnimatorOutputBinding>& GetBoundOutputs() const { return m_BoundOutputs; }
+    bool HasBoundPlayables() const { return !m_BoundOutputs.empty(); }
+    const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
+    int32_t GetMaxLayerCount() const { return m_MaxLayerCount; }
+    bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
+    const dynamic_array<AnimationClip*>& GetCollectedClips() const { return m_CollectedClips; }
+    const dynamic_array<int32_t>& GetBoundRenderers() const { return m_BoundRenderers; }
+
+    // The own graph, output and controller playable.
+    PlayableGraph* GetPlayableGraph() const;
+    const PlayableGraphHandle& GetPlayableGraphHandle() const { return m_Graph; }
+    AnimationPlayableOutput* GetOwnOutput() const;
+    AnimatorControllerPlayable* GetOwnControllerPlayable() const { return m_ControllerPlayable; }
+
+    // What the evaluation reads and leaves.
+    const EvaluationContext& GetEvaluationContext() const { return m_EvaluationContext; }
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const Vector3f& GetAngularVelocity() const { return m_AngularVelocity; }
+    bool IsMatchingTarget() const { return m_MatchingActive; }
+    bool GetFireAnimationEvents() const { return m_FireAnimationEvents; }
+    const AnimatorAvatarData& GetAvatarData() const { return m_AvatarData; }
+    JobWaitHandle& GetEvaluationFence() { return m_EvaluationFence; }
+    uint32_t GetGuards() const { return m_Guards; }
+    void SetGuard(uint32_t bit, bool on) { m_Guards = on ? (m_Guards | bit) : (m_Guards & ~bit); }
+
+    // Visibility culling.
+    bool IsVisible() const { return m_Visible; }
+    void InitializeVisibilityCulling();
+    bool IsAnyRendererVisible() const;
+    void SetVisibleRenderers(bool visible);
+    void UpdateOutputsPlayState();
+    const dynamic_array<int32_t>& GetCullingRenderers() const { return m_CullingRenderers; }
+
+    // Script operations. The parameter ones return AnimatorParameterResult and
+    // AnimatorParameterStatus bits.
+    static int32_t StringToHash(const char* utf8, size_t length);
+    void Play(int32_t layer, int32_t stateHash, float normalizedTime, float transitionDuration = 0, float transitionTime = 0);
+    int32_t SetFloatID(int32_t id, float value);
+    int32_t SetBoolID(int32_t id, bool value);
+    int32_t SetIntegerID(int32_t id, int32_t value);
+    int32_t SetTriggerID(int32_t id);
+    int32_t ResetTriggerID(int32_t id);
+    int32_t GetFloatID(int32_t id, float& value);
+    AnimatorStateInfo GetAnimatorStateInfo(int32_t layer, int32_t which);
+    void SetSpeed(float speed);
+    float GetSpeed() const { return m_Speed; }
+    void StopPlayback();
+    // Logs the text of a single failure bit (2, 4 or 16) with this animator as context.
+    void ReportParameterStatus(int32_t status, const char* name) const;
+
+    // State machine behaviour messages; true when some behaviour received the message.
+    bool SendStateMachineMessages(uint32_t mask);
+    bool SendStateMessage(IStateMachineBehaviourSender& sender, const AnimatorStateInfo& info, int32_t layer, uint32_t bits);
+    bool SendStateMachineMessage(IStateMachineBehaviourSender& sender, int32_t a, int32_t b, uint32_t bits);
+    void SendAnimatorIK(int32_t layer);
+
+private:
+    friend struct AnimatorClassAccess;
+    void SetupAvatarData();
+    void BuildAvatarData(const kinetor::animation::AvatarConstant* constant);
+    void FreeAvatarData();
+    void ReadRootTransform();
+    void CreatePlayableGraph();
+    void CreateControllerPlayable();
+    void SetupControllerBindings();
+    void FreeControllerBindings();
+    void CacheEvaluationContext();
+    void BindPlayables();
+    void CollectClips();
+    void CollectBoundRenderers();
+    void ClearCullingRenderers();
+    static void OnRendererVisibilityEvent(void* userData, Object* renderer, int kind);
+    AnimationPlayable* EffectiveSource(const AnimatorOutputBinding& binding) const;
+    bool DispatchBehaviourMessage(IStateMachineBehaviourSender& sender, int32_t a, int32_t b, bool stateMessage,
+                                  const AnimatorStateInfo* info, int32_t layer, uint32_t bits);
+
+    EvaluationContext m_EvaluationContext;
+    dynamic_array<AnimatorOutputBinding> m_BoundOutputs{kMemDynamicArray};
+    bool m_Visible = false;
+    int32_t m_CullingMode = 0;
+    int32_t m_UpdateMode = 0;
+    uint32_t m_Guards = 0;
+    ObjectReferenceField<Avatar> m_Avatar;
+    ObjectReferenceField<RuntimeAnimatorController> m_Controller;
+    kinetor::memory::KinetorAllocator m_Allocator{kMemAnimation};
+    AnimatorAvatarData m_AvatarData;
+    JobWaitHandle m_EvaluationFence;
+    // The root motion of the last evaluation and the target-matching request; the evaluation
+    // and target matching fill them.
+    Vector3f m_DeltaPosition{0.0f, 0.0f, 0.0f};
+    Vector3f m_Velocity{0.0f, 0.0f, 0.0f};
+    Vector3f m_AngularVelocity{0.0f, 0.0f, 0.0f};
+    float m_MatchStartTime = -1.0f;
+    int32_t m_MatchState = -1;
+    Vector3f m_MatchPosition{0.0f, 0.0f, 0.0f};
+    Quaternionf m_MatchRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector3f m_MatchPositionWeight{1.0f, 1.0f, 1.0f};
+    float m_MatchWeight = 0.0f;
+    bool m_MatchingActive = false;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    float m_Speed = 1.0f;
+    bool m_FireAnimationEvents = true;
+    bool m_HasStateMachineBehaviours = false;
+    dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables{kMemAnimation};
+    int32_t m_MaxLayerCount = 0;
+    dynamic_array<int32_t> m_CullingRenderers{kMemDynamicArray};
+    dynamic_array<int32_t> m_BoundRenderers{kMemDynamicArray};
+    BackReferenceNode m_AvatarLink;
+    BackReferenceList m_ClipUsers;
+    BackReferenceList m_ControllerUsers;
+    BackReferenceList m_Dependants;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_HasTransformHierarchy = true;
+    dynamic_array<AnimationClip*> m_CollectedClips{kMemDynamicArray};
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
+    PlayableGraphHandle m_Graph = kNullPlayableGraphHandle;
+    PlayableOutputHandle m_Output = kNullPlayableOutputHandle;
+};
+
+template<class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kMetaReferenceField);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kMetaReferenceField);
+    transfer.Align();
+    // Data of version 2 and older said whether the animator follows the physics steps.
+    if constexpr (TransferFunction::kIsConverting)
+    {
+        if (transfer.IsVersionSmallerOrEqual(2))
+        {
+            bool animatePhysics = false;
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+            if (transfer.DidReadLastTransfer())
+                m_UpdateMode = animatePhysics ? 1 : 0;
+        }
+    }
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kMetaReferenceField);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization", kMetaReferenceField);
+    transfer.Align();
+}
+
+// The animator's part of the animation outputs and of the state machine evaluation: its
+// hooks into both, installed at class initialisation (tests reinstall them after replacing).
+void InstallAnimatorHooks();
+
+// What the behaviour messages need of the script side; the scripting layer installs it.
+// Without it no behaviour receives anything.
+class IStateMachineBehaviourCalls
+{
+public:
+    // The behaviour's managed object is alive and the behaviour is enabled.
+    virtual bool IsReceiving(Object& behaviour) = 0;
+    // The parameter count of the method the behaviour's class holds for the message slot
+    // (22 to 28); -1 when it holds none.
+    virtual int32_t GetMethodParameterCount(Object& behaviour, int32_t slot) = 0;
+    // Calls that method with the arguments built for it (state messages: animator, state
+    // information, layer; state machine messages: animator, value; then the controller
+    // playable when it is not null). False when the call raised (the exception is logged).
+    virtual bool Invoke(Object& behaviour, int32_t slot, Animator& animator, const AnimatorStateInfo* info, int32_t value,
+                        AnimatorControllerPlayable* playable) = 0;
+
+protected:
+    ~IStateMachineBehaviourCalls() = default;
+};
+void SetStateMachineBehaviourCalls(IStateMachineBehaviourCalls* calls);
+IStateMachineBehaviourCalls* GetStateMachineBehaviourCalls();
+// The message slot of a single message bit, -1 for any other value.
+int32_t StateMachineMessageSlot(uint32_t messageBit);
