@@ -34,6 +34,9 @@ struct GlslShaderSource
     // Canvas drawing: alpha blended, no depth write or culling, the depth test from the global
     // "tolva_GUIZTestMode", and the stencil and colour mask from the mask materials' properties.
     bool uiState = false;
+    // Stencil-only drawing (sprite masks): no colour written, no depth write, no culling; the
+    // stencil state is the one the draw binds.
+    bool stencilOnly = false;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
@@ -54,6 +57,9 @@ std::vector<GlslShaderSource> GetGUIShaderSources();
 // the vertex stage mirrors positions by "_Flip" (x, y). Sprite renderers draw with its
 // material "Sprites-Default".
 GlslShaderSource GetSpriteShaderSource();
+// "Sprites/Mask": discards where the texture "_MainTex" has an alpha of at most "_Cutoff" and
+// writes no colour; sprite masks draw with it into the stencil buffer.
+GlslShaderSource GetSpriteMaskShaderSource();
 
 // The canvas shaders "UI/Default" and "UI/DefaultETC1" (the second takes its alpha from
 // "_AlphaTex"): texture plus "_TextureSampleAdd" times the vertex colour, cut to "_ClipRect"
@@ -63,6 +69,6 @@ std::vector<GlslShaderSource> GetUIShaderSources();
 
 // Writes the built-in resources file with the error and clear shaders, the default font
 // ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the sprite shader
-// with its material, the canvas shaders and the GUI's built-in skin (datatools/BuiltinSkin.h)
+// with its material, the sprite mask shader, the canvas shaders and the GUI's built-in skin (datatools/BuiltinSkin.h)
 // at their local identifiers into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);
