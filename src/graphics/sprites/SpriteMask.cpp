@@ -43,7 +43,9 @@ void SpriteMaskClassInitialize()
                                                     &CreateRendererSingleJobData, &ReleaseRendererJobData);
     RegisterRenderNodeCallbacks(kSpriteMaskType, &PrepareSpriteMaskRenderNodes, &PrepareSpriteMaskRenderNodesJob, nullptr,
                                 nullptr);
-    GlobalCallbacks::Get().initializedEngineGraphics.Register(&SpriteMask::CreateMaskMaterial);
+    CallbackArray& graphicsReady = GlobalCallbacks::Get().initializedEngineGraphics;
+    if (!graphicsReady.IsRegistered(&SpriteMask::CreateMaskMaterial))
+        graphicsReady.Register(&SpriteMask::CreateMaskMaterial);
 }
 
 void SpriteMaskClassCleanup()
@@ -145,7 +147,7 @@ void SpriteMask::Reset()
 
 void SpriteMask::ResetWithDefaults()
 {
-    SetMaterialCount(1);
+    Super::ResetWithDefaults(); // one material slot
     SetMaterialCount(1);
     SetMaterialAt(0, gSpriteMaskMaterial);
     if (m_IsCustomRangeActive)
