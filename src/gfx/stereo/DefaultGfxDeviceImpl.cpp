@@ -62,19 +62,10 @@ const StereoBufferInfo kStereoBuffers[kStereoBufferNameCount] = {
     {"TolvaStereoEyeIndices_LeftRight", 32},
 };
 
+// Looked up at each start-up: the name registry may have been remade since the last one.
 ConstantBufferKey StereoBufferKey(StereoBufferName buffer)
 {
-    // Made once: property IDs never change after they are handed out.
-    static const struct Keys
-    {
-        ConstantBufferKey keys[kStereoBufferNameCount];
-        Keys()
-        {
-            for (int i = 0; i < kStereoBufferNameCount; ++i)
-                keys[i] = MakeConstantBufferKey(kStereoBuffers[i].size, GetPropertyID(kStereoBuffers[i].name));
-        }
-    } table;
-    return table.keys[buffer];
+    return MakeConstantBufferKey(kStereoBuffers[buffer].size, GetPropertyID(kStereoBuffers[buffer].name));
 }
 
 void UploadStereoBuffer(GfxDevice& device, StereoBufferName buffer, const void* data)
