@@ -319,6 +319,10 @@ private:
         void UploadMatrix(int32_t slot, uint32_t offset, const Matrix4x4f& matrix) override;
         void UploadVector(int32_t slot, uint32_t offset, const float* vector4) override { m_Device.UpdateStereoVector(slot, offset, vector4); }
         void UploadConstantBlock(int32_t slot, const void* block) override { m_Device.UpdateStereoGlobals(slot, block); }
+        void CreateConstantBuffer(int32_t index, ConstantBufferKey id, const void* data) override
+        {
+            m_Device.CreateStereoConstantBuffer(index, int32_t(uint32_t(id)), uint32_t(id >> 32), data);
+        }
 
     private:
         GfxDeviceGLES& m_Device;

@@ -58,6 +58,7 @@
 #include "graphics/mesh/MeshScripting.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
+#include "graphics/sprites/SpriteMask.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "text/legacy/GUIText.h"
 #include "text/legacy/TextMesh.h"
@@ -132,11 +133,14 @@ void FillParsedForm(SerializedShader& form)
     form.m_SubShaders.push_back(subShader);
 }
 
-// A version-17 file of one object (path ID 1) of the class, with its own tree.
-bool WriteSingleObjectSeed(const std::string& path, int32_t classID, const std::vector<uint8_t>& data, const TypeTree& tree)
+// A version-17 file of one object (path ID 1) of the class, with its own tree; big-endian files
+// take data already in that byte order.
+bool WriteSingleObjectSeed(const std::string& path, int32_t classID, const std::vector<uint8_t>& data, const TypeTree& tree,
+                           bool bigEndian = false)
 {
     SerializedFileDescription d;
     d.formatVersion = 17;
+    d.bigEndian = bigEndian;
     SerializedFileWriterType type;
     type.classID = classID;
     type.typeTree = &tree;
@@ -158,6 +162,46 @@ bool WriteObjectSeed(const std::string& path, int32_t classID, Object* object)
     const bool written = WriteObjectToMemory(*object, data, 0);
     DestroySingleObject(object);
     return written && WriteSingleObjectSeed(path, classID, data, tree);
+}
+
+// Reverses the byte order of every value of the data as the tree lays it out; the position
+// after the node, or ~0 when the data does not fit.
+uint64_t SwapByTree(const TypeTreeIterator& node, std::vector<uint8_t>& data, uint64_t p)
+{
+    auto swapAt = [&](uint64_t at, size_t size) {
+        if (at + size <= data.size())
+            std::reverse(data.begin() + long(at), data.begin() + long(at + size));
+    };
+    if (p == ~uint64_t(0) || p > data.size())
+        return ~uint64_t(0);
+    const TypeTreeNode& n = node.GetNode();
+    if (n.IsArray())
+    {
+        int32_t count = 0;
+        if (p + 4 <= data.size())
+            std::memcpy(&count, data.data() + p, 4);
+        swapAt(p, 4);
+        p += 4;
+        if (count < 0 || uint64_t(count) > data.size())
+            return ~uint64_t(0);
+        TypeTreeIterator element = node.Children().Next();
+        for (int32_t i = 0; i < count && p != ~uint64_t(0); ++i)
+            p = SwapByTree(element, data, p);
+    }
+    else if (!node.Children().IsNull())
+    {
+        for (TypeTreeIterator c = node.Children(); !c.IsNull() && p != ~uint64_t(0); c = c.Next())
+            p = SwapByTree(c, data, p);
+    }
+    else
+    {
+        if (n.m_ByteSize == 2 || n.m_ByteSize == 4 || n.m_ByteSize == 8)
+            swapAt(p, size_t(n.m_ByteSize));
+        p += uint64_t(n.m_ByteSize);
+    }
+    if (p != ~uint64_t(0) && (n.m_MetaFlag & kMetaAlignAfter))
+        p = (p + 3) & ~uint64_t(3);
+    return p;
 }
 
 // One object of class 48 with its own tree.
@@ -559,6 +603,29 @@ bool WriteAnimatorSeed(const std::string& path)
     animator->SetAllowConstantClipSamplingOptimization(false);
     return WriteObjectSeed(path, kAnimatorClassID, animator);
 }
+// A sprite mask naming a sprite with its own range (every 16-bit field set apart), as a file
+// of one object, and the same in a big-endian file.
+bool WriteSpriteMaskSeeds(const std::string& folder)
+{
+    SpriteMask* mask = static_cast<SpriteMask*>(
+        Object::Produce(TypeOf<SpriteMask>(), TypeOf<SpriteMask>(), 0, kMemBaseObject, kCreateObjectDefault));
+    mask->SetMaterialCount(1);
+    mask->SetSpriteReference(7);
+    mask->SetAlphaCutoff(0.35f);
+    mask->SetCustomRangeActive(true);
+    mask->SetRangeOrder(true, 300);
+    mask->SetRangeOrder(false, -2);
+    TypeTree tree;
+    GenerateObjectTypeTree(*mask, tree, 0);
+    std::vector<uint8_t> data;
+    const bool written = WriteObjectToMemory(*mask, data, 0);
+    DestroySingleObject(mask);
+    if (!written || !WriteSingleObjectSeed(folder + "/v17_trees_spritemask.bin", kSpriteMaskClassID, data, tree))
+        return false;
+    if (SwapByTree(RootOf(tree), data, 0) != data.size())
+        return false;
+    return WriteSingleObjectSeed(folder + "/v17_trees_spritemask_be.bin", kSpriteMaskClassID, data, tree, true);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -851,6 +918,7 @@ int main(int argc, char** argv)
         !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
         !WriteSpriteRendererSeed(std::string(argv[1]) + "/v17_trees_spriterenderer.bin") ||
         !WriteAnimatorSeed(std::string(argv[1]) + "/v17_trees_animator.bin") ||
+        !WriteSpriteMaskSeeds(argv[1]) ||
         !WriteLegacyTextSeeds(argv[1]) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))

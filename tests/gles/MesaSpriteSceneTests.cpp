@@ -1,10 +1,12 @@
-// A sprite scene drawn headless on the OpenGL ES device over Mesa: sprite renderers on two
+// Sprite scenes drawn headless on the OpenGL ES device over Mesa: sprite renderers on two
 // sorting layers (one flipped, one tinted, one tiled, two from an atlas texture bound late by
 // tag) made into render nodes by the renderer scene's preparation and drawn through their
-// node callbacks with the sprite shader the data builder writes. The driver stands in for a
-// camera pass: an orthographic view, nodes ordered by sort entry (ties by scene order), each
-// run's material pass applied, runs through the run callback and lone nodes through their
-// draw callback. The picture is kept as a golden image.
+// node callbacks with the sprite shader the data builder writes; and a sprite mask cutting
+// sprites of the three mask interactions through the stencil buffer with the mask shader. The
+// driver stands in for a camera pass: an orthographic view, the stencil cleared to 0, nodes
+// ordered by sort entry (ties by scene order), each run's material pass applied, runs through
+// the run callback and lone nodes through their draw callback. Each picture is kept as a
+// golden image.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -36,17 +38,20 @@
 #include "graphics/sprites/SlicedSpriteGeometry.h"
 #include "graphics/sprites/SpriteAtlas.h"
 #include "graphics/sprites/SpriteAtlasManager.h"
+#include "graphics/sprites/SpriteMask.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/Texture.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/ScopedSortingLayers.h"
+#include "objects/managers/GameManager.h"
 #include "objects/transform/Transform.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "shaders/material/Material.h"
+#include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/serialized/ShaderAssetData.h"
 #include "shaders/shader/Shader.h"
 #include "shaders/tags/ShaderTags.h"
@@ -147,15 +152,20 @@ protected:
         return renderer;
     }
 
-    // One frame of the scene's sprite renderers into a target cleared to dark blue; the
-    // target's rows, top row first.
-    std::vector<uint8_t> RenderScene()
+    // One frame of the scene's sprite renderers and masks into a target cleared to dark blue
+    // (with a depth-stencil surface whose stencil is cleared to 0 when asked); the target's
+    // rows, top row first.
+    std::vector<uint8_t> RenderScene(int32_t expectedNodes = 5, bool withStencil = false)
     {
         RenderSurfaceBase* target =
             device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+        // Depth format 2 carries 8 stencil bits.
+        RenderSurfaceBase* depth =
+            withStencil ? device->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 1, kTexDim2D, 2, 0) : nullptr;
         GfxRenderTargetSetup setup;
         setup.color[0] = target;
         setup.colorCount = 1;
+        setup.depth = depth;
         device->BeginFrame();
         device->SetRenderTargets(setup);
         device->SetViewport(RectInt(0, 0, kSize, kSize));
@@ -163,12 +173,13 @@ protected:
 
         RendererScene& scene = GetRendererScene();
         GetRendererUpdateManager().UpdateAll(scene);
-        // The visible list: every sprite renderer of the scene, in scene order.
+        // The visible list: every sprite renderer and mask of the scene, in scene order.
         std::vector<int32_t> visible;
         for (int32_t i = 0; i < scene.GetNodeCount(); ++i)
         {
             const BaseRenderer* renderer = scene.GetSceneNodes()[i].renderer;
-            if (renderer != nullptr && renderer->GetRendererType() == kSpriteRendererType)
+            if (renderer != nullptr &&
+                (renderer->GetRendererType() == kSpriteRendererType || renderer->GetRendererType() == kSpriteMaskType))
                 visible.push_back(i);
         }
         RenderNodeSourceLists lists;
@@ -178,7 +189,7 @@ protected:
         RenderNodeQueue queue(kMemTempAlloc);
         queue.FinishPrepare(queue.PrepareCullResults(lists, nullptr, 0));
         const RenderNode* nodes = queue.GetNodes();
-        EXPECT_EQ(queue.GetNodeCount(), 5) << "every sprite renderer makes a node";
+        EXPECT_EQ(queue.GetNodeCount(), expectedNodes) << "every sprite renderer makes a node, every mask two";
         std::vector<RenderNodeReference> order(size_t(queue.GetNodeCount()));
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = RenderNodeReference{uint32_t(i), 0};
@@ -204,7 +215,7 @@ protected:
         {
             const RenderNode& first = nodes[order[i].nodeIndex];
             size_t j = i + 1;
-            while (j < order.size())
+            while (first.batchDrawCallback != nullptr && j < order.size())
             {
                 const RenderNode& next = nodes[order[j].nodeIndex];
                 if (next.drawCallback != first.drawCallback || next.batchDrawCallback != first.batchDrawCallback ||
@@ -261,6 +272,8 @@ protected:
         device->SetRenderTargets(backBuffer);
         device->EndFrame();
         device->DestroyRenderSurface(target);
+        if (depth != nullptr)
+            device->DestroyRenderSurface(depth);
         return pixels;
     }
 
@@ -390,6 +403,91 @@ TEST_F(MesaSpriteSceneTest, ASpriteSceneOnTwoLayersMatchesItsGoldenAndAnOrderCha
         }
     EXPECT_EQ(changedOutside, 0u);
     EXPECT_GT(changedInside, 500u);
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(MesaSpriteSceneTest, ACircleMaskCutsSpritesByTheirInteractionAndMatchesItsGolden)
+{
+    LogCapture log;
+    ScopedSortingLayers layers({{"Default", 0}});
+    Shader* errorShader =
+        LoadKeptShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
+    ASSERT_NE(errorShader, nullptr);
+    Shader* spriteShader = LoadKeptShader(GetSpriteShaderSource());
+    Shader* maskShader = LoadKeptShader(GetSpriteMaskShaderSource());
+    ASSERT_NE(spriteShader, nullptr);
+    ASSERT_NE(maskShader, nullptr);
+    ASSERT_TRUE(maskShader->IsSupported()) << log.Text();
+
+    // Without "Sprites/Mask" in the shader name map masks get the error shader's material.
+    SpriteMask::CreateMaskMaterial();
+    Material* fallback = Keep(dynamic_instanceID_cast<Material>(SpriteMask::GetMaskMaterial()));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->GetShader(), errorShader);
+    EXPECT_EQ(fallback->GetHideFlags(), kSpriteMaskMaterialHideFlags);
+    // With it, the mask shader's.
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(
+        Object::Produce(TypeOf<ScriptMapper>(), TypeOf<ScriptMapper>(), 0, kMemBaseObject, kCreateObjectDefault));
+    Keep(mapper);
+    mapper->AddShader(maskShader->GetInstanceID(), kSpriteMaskShaderName);
+    SetGameManagerByIndex(kScriptMapperIndex, mapper);
+    SpriteMask::CreateMaskMaterial();
+    SetGameManagerByIndex(kScriptMapperIndex, nullptr);
+    Material* maskMaterial = Keep(dynamic_instanceID_cast<Material>(SpriteMask::GetMaskMaterial()));
+    ASSERT_NE(maskMaterial, nullptr);
+    EXPECT_EQ(maskMaterial->GetShader(), maskShader);
+
+    // A disc of radius 15 pixels, clear around it, 4 world units across.
+    Texture2D* disc = MakeTexture(32, 32, [](int32_t x, int32_t y) {
+        const float dx = float(x) + 0.5f - 16.0f, dy = float(y) + 0.5f - 16.0f;
+        return dx * dx + dy * dy <= 15.0f * 15.0f ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+    });
+    Sprite* discSprite = MakeSprite(disc, Rectf(0, 0, 32, 32), 8.0f);
+    GameObject* maskObject = Keep(CreateGameObjectWithComponents("Mask", true, {"Transform", "SpriteMask"}));
+    SpriteMask& mask = *maskObject->QueryComponent<SpriteMask>();
+    mask.SetMaterialCount(1);
+    mask.SetMaterialAt(0, maskMaterial->GetInstanceID());
+    mask.SetSpriteReference(discSprite->GetInstanceID());
+    mask.AwakeAfterLoad(kDefaultAwakeFromLoadInactive);
+    ASSERT_EQ(mask.GetCachedSprite(), discSprite);
+
+    // Three 3 × 3 (the bar 6 × 1.5) solid sprites across the disc's edge.
+    auto solid = [&](Rgba colour) { return MakeTexture(16, 16, [colour](int32_t, int32_t) { return colour; }); };
+    auto materialFor = [&](Texture2D* texture) {
+        Material* material = Keep(Material::CreateMaterial(spriteShader, 0));
+        material->SetTexture(GetPropertyID("_MainTex"), texture);
+        return material->GetInstanceID();
+    };
+    Texture2D* red = solid(Rgba{230, 40, 40, 255});
+    Texture2D* green = solid(Rgba{40, 200, 80, 255});
+    Texture2D* blue = solid(Rgba{40, 70, 230, 255});
+    SpriteRenderer& inside = Place(*MakeSprite(red, Rectf(0, 0, 16, 16), 16.0f / 3.0f), Vector3f(-1.5f, 1.0f, 0.0f),
+                                   materialFor(red), "Default", 1);
+    inside.SetMaskInteraction(kSpriteMaskInteractionVisibleInside);
+    SpriteRenderer& outside = Place(*MakeSprite(green, Rectf(0, 0, 16, 16), 16.0f / 3.0f), Vector3f(1.5f, 1.0f, 0.0f),
+                                    materialFor(green), "Default", 2);
+    outside.SetMaskInteraction(kSpriteMaskInteractionVisibleOutside);
+    Sprite* barSprite = MakeSprite(blue, Rectf(0, 0, 16, 16), 16.0f / 3.0f);
+    SpriteRenderer& everywhere = Place(*barSprite, Vector3f(0.0f, -2.0f, 0.0f), materialFor(blue), "Default", 3);
+    maskObject->QueryTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    everywhere.GetGameObject().QueryTransform()->SetLocalScale(Vector3f(2.0f, 0.5f, 1.0f));
+
+    // Three sprite nodes and the mask's two.
+    const std::vector<uint8_t> picture = RenderScene(5, true);
+    EXPECT_TRUE(MatchesGoldenImage("sprite_mask_scene.png", kSize, kSize, picture.data()));
+    const uint8_t background[4] = {26, 26, 51, 255};
+    auto isBackground = [&](const uint8_t* p) { return Same(p, background); };
+    // Inside only: red within the disc, none of it outside.
+    EXPECT_GT(At(picture, -1.0f, 0.5f)[0], 200);
+    EXPECT_TRUE(isBackground(At(picture, -2.8f, 2.3f))) << "the red sprite outside the disc";
+    // Outside only: green outside the disc, none of it within.
+    EXPECT_GT(At(picture, 2.8f, 2.3f)[1], 180);
+    EXPECT_TRUE(isBackground(At(picture, 0.8f, 0.5f))) << "the green sprite inside the disc";
+    // Everywhere: the bar within and outside the disc.
+    EXPECT_GT(At(picture, 0.0f, -1.5f)[2], 200);
+    EXPECT_GT(At(picture, -2.8f, -2.5f)[2], 200);
+    // The mask writes no colour of its own.
+    EXPECT_TRUE(isBackground(At(picture, -0.5f, -0.5f)));
     EXPECT_EQ(log.Text(), "");
 }
 } // namespace mesa_sprite_scene_tests

@@ -127,6 +127,8 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
         // The sprite shader and the material sprite renderers start with.
         "object 10760: Shader (class 48)\n  m_Name string = \"Sprites/Default\"\n",
         "object 10761: Material (class 21)\n  m_Name string = \"Sprites-Default\"\n",
+        // The shader sprite masks draw with.
+        "object 10762: Shader (class 48)\n  m_Name string = \"Sprites/Mask\"\n",
     };
     for (const char* line : expectedLines)
         EXPECT_NE(resources.out.find(line), std::string::npos) << line << "\n" << resources.out;

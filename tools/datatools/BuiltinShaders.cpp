@@ -40,6 +40,7 @@ constexpr int64_t kBlitCopyShaderLocalID = 10741;
 // The sprite shader and the material sprite renderers start with.
 constexpr int64_t kSpriteShaderLocalID = 10760;
 constexpr int64_t kSpriteMaterialLocalID = 10761;
+constexpr int64_t kSpriteMaskShaderLocalID = 10762;
 // The canvas shaders, found by name.
 constexpr int64_t kFirstUIShaderLocalID = 10770;
 
@@ -408,6 +409,44 @@ GlslShaderSource GetSpriteShaderSource()
     return source;
 }
 
+GlslShaderSource GetSpriteMaskShaderSource()
+{
+    GlslShaderSource source;
+    source.name = "Sprites/Mask";
+    source.stencilOnly = true;
+    source.properties.push_back(MakeProperty("_MainTex", "Sprite Texture", 4));
+    SerializedProperty cutoff = MakeProperty("_Cutoff", "Mask alpha cutoff", 2);
+    cutoff.m_DefValue[0] = 0.2f;
+    source.properties.push_back(cutoff);
+    source.program = "#ifdef VERTEX\n"
+                     "#version 300 es\n"
+                     "uniform highp mat4 tolva_ObjectToWorld;\n"
+                     "uniform highp mat4 tolva_MatrixVP;\n"
+                     "in highp vec4 in_POSITION0;\n"
+                     "in highp vec2 in_TEXCOORD0;\n"
+                     "out highp vec2 vs_TEXCOORD0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+                     "    vs_TEXCOORD0 = in_TEXCOORD0;\n"
+                     "}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\n"
+                     "#version 300 es\n"
+                     "uniform lowp sampler2D _MainTex;\n"
+                     "uniform mediump float _Cutoff;\n"
+                     "in highp vec2 vs_TEXCOORD0;\n"
+                     "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    if (texture(_MainTex, vs_TEXCOORD0).a <= _Cutoff)\n"
+                     "        discard;\n"
+                     "    SV_Target0 = vec4(0.0);\n"
+                     "}\n"
+                     "#endif\n";
+    return source;
+}
+
 std::vector<GlslShaderSource> GetGUIShaderSources()
 {
     const char clip[] = "    lowp float clip = texture(_GUIClipTexture, vs_TEXCOORD1).a;\n";
@@ -582,6 +621,12 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
     }
     if (source.guiBlending)
         state.zTest.val = kCompareAlways;
+    if (source.stencilOnly)
+    {
+        state.rtBlend[0].colMask = SerializedShaderFloatValue{0.0f, -1};
+        state.zWrite.val = 0.0f;
+        state.culling.val = 0.0f;
+    }
     if (source.uiState)
     {
         state.rtBlend[0].colMask = SerializedShaderFloatValue{kColorMaskAll, GetPropertyID("_ColorMask")};
@@ -626,6 +671,7 @@ std::vector<BuiltinResourceObject> ListBuiltinResourceObjects()
         {kSpriteMaterialLocalID, kBuiltinSpriteMaterialName, "Material"},
         {kGUITextureShaderLocalID, GetGUITextureShaderSource().name, "Shader"},
         {kBlitCopyShaderLocalID, GetBlitCopyShaderSource().name, "Shader"},
+        {kSpriteMaskShaderLocalID, GetSpriteMaskShaderSource().name, "Shader"},
     };
     const std::vector<GlslShaderSource> gui = GetGUIShaderSources();
     for (size_t i = 0; i < gui.size(); ++i)
@@ -656,6 +702,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     Shader* spriteShader = MakeGlslShader(GetSpriteShaderSource());
     Material* spriteMaterial = Material::CreateMaterial(spriteShader, 0);
     spriteMaterial->SetName(kBuiltinSpriteMaterialName);
+    Shader* spriteMaskShader = MakeGlslShader(GetSpriteMaskShaderSource());
     std::vector<Shader*> uiShaders;
     for (const GlslShaderSource& source : GetUIShaderSources())
         uiShaders.push_back(MakeGlslShader(source));
@@ -695,6 +742,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     builder.AddObject(blitCopyShader, kBlitCopyShaderLocalID);
     builder.AddObject(spriteShader, kSpriteShaderLocalID);
     builder.AddObject(spriteMaterial, kSpriteMaterialLocalID);
+    builder.AddObject(spriteMaskShader, kSpriteMaskShaderLocalID);
     for (size_t i = 0; i < uiShaders.size(); ++i)
         builder.AddObject(uiShaders[i], kFirstUIShaderLocalID + int64_t(i));
     std::vector<std::pair<Object*, int64_t>> skin;
@@ -718,6 +766,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     DestroySingleObject(spriteShader);
     DestroySingleObject(guiTextureShader);
     DestroySingleObject(blitCopyShader);
+    DestroySingleObject(spriteMaskShader);
     for (Shader* shader : guiShaders)
         DestroySingleObject(shader);
     for (Shader* shader : uiShaders)

@@ -38,6 +38,9 @@ struct GlslShaderSource
     // When not empty, one pass per state, all running the same programs (the flags above then
     // do not apply).
     std::vector<SerializedShaderState> passStates;
+    // Stencil-only drawing (sprite masks): no colour written, no depth write, no culling; the
+    // stencil state is the one the draw binds.
+    bool stencilOnly = false;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
@@ -66,6 +69,9 @@ GlslShaderSource GetBlitCopyShaderSource();
 // the vertex stage mirrors positions by "_Flip" (x, y). Sprite renderers draw with its
 // material "Sprites-Default".
 GlslShaderSource GetSpriteShaderSource();
+// "Sprites/Mask": discards where the texture "_MainTex" has an alpha of at most "_Cutoff" and
+// writes no colour; sprite masks draw with it into the stencil buffer.
+GlslShaderSource GetSpriteMaskShaderSource();
 
 // The canvas shaders "UI/Default" and "UI/DefaultETC1" (the second takes its alpha from
 // "_AlphaTex"): texture plus "_TextureSampleAdd" times the vertex colour, cut to "_ClipRect"
@@ -88,6 +94,7 @@ inline constexpr const char* kBuiltinSpriteMaterialName = "Sprites-Default";
 
 // Writes the built-in resources file with the error and clear shaders, the default font
 // ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the GUI texture
-// and blit shaders, the sprite shader with its material, the canvas shaders and the GUI's built-in skin (datatools/BuiltinSkin.h)
+// and blit shaders, the sprite shader with its material, the sprite mask shader, the canvas
+// shaders and the GUI's built-in skin (datatools/BuiltinSkin.h)
 // at their local identifiers into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

@@ -29,6 +29,9 @@ enum BuiltinVectorParam : int
     kShaderVecLightPosition0 = 8,
     kShaderVecLightPosition7 = 15,
     kShaderVecProjectionParams = 38,
+    kShaderVecBillboardNormal = 106,
+    kShaderVecBillboardTangent = 107,
+    kShaderVecBillboardCameraParams = 108,
 };
 
 // One default-texture entry: six 32-bit values.

@@ -178,12 +178,13 @@ Matrix4x4f GfxDevice::GetStereoMatrix(int32_t eye, int32_t kind) const
 
 void GfxDevice::SetStereoViewport(int32_t eye, const RectInt& rect)
 {
-    m_Stereo.SetStereoViewport(eye, rect);
+    m_Stereo.SetEyeViewport(eye, rect);
 }
 
 void GfxDevice::SetStereoScissorRect(const RectInt& left, const RectInt& right)
 {
-    m_Stereo.SetStereoScissorRect(left, right);
+    const RectInt rects[2] = {left, right};
+    m_Stereo.SetEyeScissorRects(rects, true);
 }
 
 void GfxDevice::SetStereoActiveEye(int32_t eyeMask)
@@ -228,7 +229,7 @@ void GfxDevice::SetSinglePassStereo(int32_t mode)
 {
     if (m_Stereo.GetSinglePassStereo() == mode)
         return;
-    m_Stereo.SetSinglePassStereo(mode);
+    m_Stereo.SetSinglePassMode(mode);
     m_RenderState.singlePassStereo = mode;
 }
 

@@ -268,6 +268,9 @@ public:
 
     // ---- Constant buffers, buffers and drawing
     virtual void UpdateConstantBuffer(ConstantBufferKey, const void*, uint32_t) {}
+    // Stereo rendering reads buffer `target` (`size` bytes) from `left` for the left eye and
+    // from `right` for the right eye; back ends without stereo constant buffers ignore it.
+    virtual void SetStereoConstantBufferMapping(const char*, const char*, const char*, int32_t) {}
     // From now on the buffers of keys are those of resizedKeys, whose per-instance arrays
     // hold instanceArraySize elements (0: the buffers as declared).
     virtual void SetConstantBuffers(int32_t, const ConstantBufferKey*, const ConstantBufferKey*, int32_t) {}

@@ -82,6 +82,13 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requestedChannels
     return declaration;
 }
 
+void VertexFormat::ClearDeclarationCache()
+{
+    Mutex::AutoLock lock(m_CreateMutex);
+    TOLVA_DELETE(m_Cache, kMemGfxDevice);
+    m_Cache = TOLVA_NEW(VertexDeclarationKeyCache, kMemGfxDevice)();
+}
+
 size_t VertexFormat::GetCacheBucketCount() const
 {
     return m_Cache->GetCurrentTable().GetBucketCount();
@@ -185,6 +192,12 @@ VertexFormat* MeshVertexFormatManager::GetVertexFormat(const VertexChannelLayout
     VertexFormat* format = TOLVA_NEW(VertexFormat, kMemGfxDevice)(++m_Counter, layout, false);
     m_Formats.emplace(layout, format);
     return format;
+}
+
+void MeshVertexFormatManager::ClearDeclarationCaches()
+{
+    for (auto& entry : m_Formats)
+        entry.second->ClearDeclarationCache();
 }
 
 MeshVertexFormatManager& GetMeshVertexFormatManager()

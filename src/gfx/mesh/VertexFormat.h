@@ -37,6 +37,8 @@ public:
                                                int32_t variant) const;
     // Buckets of the current cache table (for tests).
     size_t GetCacheBucketCount() const;
+    // Forgets every cached declaration: they belong to the device, which is going away.
+    void ClearDeclarationCache();
 
 private:
     int32_t m_ID;
@@ -63,6 +65,8 @@ public:
 
     VertexFormat* GetVertexFormat(const VertexChannelLayout& layout);
     size_t GetFormatCount() const { return m_Formats.size(); }
+    // Every format's declaration cache emptied (when the device that made them goes away).
+    void ClearDeclarationCaches();
 
 private:
     typedef stl_allocator<std::pair<const VertexChannelLayout, VertexFormat*>, kMemGeometryId, 16> NodeAllocator;

@@ -821,6 +821,13 @@ void GfxDeviceRecording::UpdateConstantBuffer(ConstantBufferKey key, const void*
     GfxThreadableDevice::UpdateConstantBuffer(key, data, size);
 }
 
+void GfxDeviceRecording::SetStereoConstantBufferMapping(const char* left, const char* right, const char* target,
+                                                        int32_t size)
+{
+    Record("SetStereoConstantBufferMapping", left, right, target, size);
+    GfxThreadableDevice::SetStereoConstantBufferMapping(left, right, target, size);
+}
+
 void GfxDeviceRecording::SetConstantBuffers(int32_t count, const ConstantBufferKey* keys,
                                             const ConstantBufferKey* resizedKeys, int32_t instanceArraySize)
 {

@@ -174,6 +174,7 @@ public:
     void SetShadersMainThread(const GpuProgram* const* programs, const GpuProgramParamSet* const* params) override;
     void DestroySubProgram(SubProgramObject* object) override;
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, uint32_t size) override;
+    void SetStereoConstantBufferMapping(const char* left, const char* right, const char* target, int32_t size) override;
     void SetConstantBuffers(int32_t count, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys, int32_t instanceArraySize) override;
     void AllocateConstantBufferUpdateData(void** outBlocks, const uint32_t* sizes, int32_t count) override;
     void UpdateConstantBuffersAfterFence(JobWaitHandle fence, void** blocks, const ConstantBufferKey* keys, const uint32_t* sizes, int32_t count) override;

@@ -6,6 +6,7 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/BuiltinShaderValues.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 
 namespace
 {
@@ -30,6 +31,95 @@ DefaultGfxDeviceImpl::DefaultGfxDeviceImpl(GfxDevice& device) : m_Device(device)
 void DefaultGfxDeviceImpl::SetSinglePassStereoImpl(ISinglePassStereoImpl* impl)
 {
     m_Impl = impl != nullptr ? impl : &gNullSinglePassStereoImpl;
+}
+
+namespace
+{
+// The stereo constant buffers: name and size in bytes.
+enum StereoBufferName
+{
+    kStereoGlobals,
+    kStereoGlobalsLeftRight,
+    kStereoEyeIndex,
+    kEyeIndexLeft,
+    kEyeIndexRight,
+    kStereoEyeIndices,
+    kStereoEyeIndicesLeftRight,
+    kStereoBufferNameCount,
+};
+struct StereoBufferInfo
+{
+    const char* name;
+    int32_t size;
+};
+const StereoBufferInfo kStereoBuffers[kStereoBufferNameCount] = {
+    {"TolvaStereoGlobals", kStereoBlockBytes},
+    {"TolvaStereoGlobals_LeftRight", kStereoBlockBytes},
+    {"TolvaStereoEyeIndex", 16},
+    {"TolvaEyeIndex_Left", 16},
+    {"TolvaEyeIndex_Right", 16},
+    {"TolvaStereoEyeIndices", 32},
+    {"TolvaStereoEyeIndices_LeftRight", 32},
+};
+
+// Looked up at each start-up: the name registry may have been remade since the last one.
+ConstantBufferKey StereoBufferKey(StereoBufferName buffer)
+{
+    return MakeConstantBufferKey(kStereoBuffers[buffer].size, GetPropertyID(kStereoBuffers[buffer].name));
+}
+
+void UploadStereoBuffer(GfxDevice& device, StereoBufferName buffer, const void* data)
+{
+    device.UpdateConstantBuffer(StereoBufferKey(buffer), data, uint32_t(kStereoBuffers[buffer].size));
+}
+
+void MapStereoBuffers(GfxDevice& device, StereoBufferName left, StereoBufferName right, StereoBufferName target)
+{
+    device.SetStereoConstantBufferMapping(kStereoBuffers[left].name, kStereoBuffers[right].name,
+                                          kStereoBuffers[target].name, kStereoBuffers[target].size);
+}
+}
+
+void DefaultGfxDeviceImpl::Initialize(ISinglePassStereoImpl* impl)
+{
+    if (impl != nullptr)
+        m_Impl = impl;
+    for (int32_t block = 0; block < 2; ++block)
+    {
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            // Block 0 covers the whole target for either eye; block 1 puts the eyes side by side.
+            const float scaleOffset[4] = {block == 0 ? 1.0f : 0.5f, 1.0f, block == 0 ? 0.0f : 0.5f * float(eye), 0.0f};
+            std::memcpy(m_Blocks[block] + kStereoBlockEyeScaleOffset + 16 * eye, scaleOffset, sizeof(scaleOffset));
+        }
+        m_Impl->CreateConstantBuffer(block, StereoBufferKey(block == 0 ? kStereoGlobals : kStereoGlobalsLeftRight),
+                                     m_Blocks[block]);
+    }
+    MapStereoBuffers(m_Device, kStereoGlobalsLeftRight, kStereoGlobalsLeftRight, kStereoGlobals);
+
+    if (m_Impl->UsesPairedEyeIndexBuffers())
+    {
+        const float zero[8] = {};
+        UploadStereoBuffer(m_Device, kStereoEyeIndices, zero);
+        UploadStereoBuffer(m_Device, kStereoEyeIndicesLeftRight, zero);
+        const float leftRight[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+        UploadStereoBuffer(m_Device, kStereoEyeIndicesLeftRight, leftRight);
+        MapStereoBuffers(m_Device, kStereoEyeIndicesLeftRight, kStereoEyeIndicesLeftRight, kStereoEyeIndices);
+    }
+    else
+    {
+        const int32_t zero[4] = {};
+        UploadStereoBuffer(m_Device, kStereoEyeIndex, zero);
+        const int32_t left[4] = {0, 0, 0, 0};
+        UploadStereoBuffer(m_Device, kEyeIndexLeft, left);
+        const int32_t right[4] = {1, 0, 0, 0};
+        UploadStereoBuffer(m_Device, kEyeIndexRight, right);
+        MapStereoBuffers(m_Device, kEyeIndexLeft, kEyeIndexRight, kStereoEyeIndex);
+    }
+
+    m_Device.SetSinglePassStereo(kSinglePassStereoNone);
+    m_ActiveEye = kStereoscopicEyeMono;
+    m_Device.SetStereoActiveEye(kStereoActiveEyeBoth);
 }
 
 bool DefaultGfxDeviceImpl::CheckEye(int32_t eye)
@@ -213,9 +303,9 @@ bool DefaultGfxDeviceImpl::InSinglePassPass() const
 
 void DefaultGfxDeviceImpl::BindEyeIndex()
 {
-    m_Impl->BindConstantBufferRange(m_CurrentEye, m_EyeIndexRanges[m_CurrentEye]);
+    m_Impl->BindConstantBufferRange(ActiveEyeIndex(), m_EyeIndexRanges[ActiveEyeIndex()]);
     if (m_EyeIndexNeedsConstants)
-        m_Impl->SetEyeIndexConstants(m_CurrentEye);
+        m_Impl->SetEyeIndexConstants(ActiveEyeIndex());
 }
 
 void DefaultGfxDeviceImpl::BeginSinglePassStereo()
@@ -233,7 +323,7 @@ void DefaultGfxDeviceImpl::BeginSinglePassStereo()
     m_Impl->UploadMatrix(1, kStereoBlockViewProjection + pair, zero);
     if (activeEye == kStereoActiveEyeRight)
         BindEyeIndex();
-    m_Impl->SelectEye(m_CurrentEye, false);
+    m_Impl->SelectEye(ActiveEyeIndex(), false);
 }
 
 void DefaultGfxDeviceImpl::BeginSinglePassStereoKeepingMatrices()
@@ -255,9 +345,9 @@ void DefaultGfxDeviceImpl::BeginSinglePassStereoKeepingMatrices()
 
 void DefaultGfxDeviceImpl::SwitchStereoEye()
 {
-    m_CurrentEye ^= 1;
+    m_ActiveEye = ActiveEyeIndex() ^ 1;
     BindEyeIndex();
-    m_Impl->SelectEye(m_CurrentEye, true);
+    m_Impl->SelectEye(m_ActiveEye, true);
 }
 
 void DefaultGfxDeviceImpl::DrawStereo(const StereoDrawArgs& draw)
@@ -266,9 +356,9 @@ void DefaultGfxDeviceImpl::DrawStereo(const StereoDrawArgs& draw)
     if (m_SinglePassStereo == kSinglePassStereoMultiPass && !(activeEye == kStereoActiveEyeBoth && m_DrawsBothEyesAtOnce))
     {
         const auto eyeBit = [](int32_t eye) { return eye == 0 ? kStereoActiveEyeLeft : kStereoActiveEyeRight; };
-        if ((activeEye & eyeBit(m_CurrentEye)) != 0)
+        if ((activeEye & eyeBit(ActiveEyeIndex())) != 0)
             m_Impl->DrawSinglePass(draw, false);
-        if ((activeEye & eyeBit(m_CurrentEye ^ 1)) != 0)
+        if ((activeEye & eyeBit(ActiveEyeIndex() ^ 1)) != 0)
         {
             SwitchStereoEye();
             m_Impl->DrawSinglePass(draw, false);
@@ -278,11 +368,12 @@ void DefaultGfxDeviceImpl::DrawStereo(const StereoDrawArgs& draw)
     m_Impl->DrawSinglePass(draw, m_SinglePassStereo == kSinglePassStereoSideBySide && m_SinglePassActive);
 }
 
-void DefaultGfxDeviceImpl::SetStereoViewport(int32_t eye, const RectInt& rect)
+void DefaultGfxDeviceImpl::SetEyeViewport(int32_t eye, const RectInt& rect, uint32_t flags)
 {
-    m_Eyes[EyeIndex(eye)].viewport = rect;
-    if (m_SinglePassStereo == kSinglePassStereoMultiPass && EyeIndex(eye) == m_CurrentEye)
-        m_Impl->SetStereoViewport(rect);
+    RectInt& stored = m_Eyes[EyeIndex(eye)].viewport;
+    stored = rect;
+    if ((flags & 1u) == 0 && m_SinglePassStereo == kSinglePassStereoMultiPass && eye == m_ActiveEye)
+        m_Impl->SetStereoViewport(stored);
 }
 
 RectInt DefaultGfxDeviceImpl::GetStereoViewport(int32_t eye) const
@@ -290,10 +381,34 @@ RectInt DefaultGfxDeviceImpl::GetStereoViewport(int32_t eye) const
     return m_Eyes[EyeIndex(eye)].viewport;
 }
 
-void DefaultGfxDeviceImpl::SetStereoScissorRect(const RectInt& left, const RectInt& right)
+void DefaultGfxDeviceImpl::SetEyeScissorRects(const RectInt rects[2], bool enableScissor)
 {
-    m_Eyes[0].scissor = left;
-    m_Eyes[1].scissor = right;
+    m_Impl->EnableStereoScissor(enableScissor);
+    m_Eyes[0].scissor = rects[0];
+    m_Eyes[1].scissor = rects[1];
+    // Outside the single-pass modes no eye is active and no eye's rectangle applies.
+    if (m_ActiveEye == 0 || m_ActiveEye == 1)
+        m_Impl->SetStereoScissorRect(m_Eyes[m_ActiveEye].scissor);
+}
+
+void DefaultGfxDeviceImpl::SetSinglePassMode(int32_t mode)
+{
+    if (mode == kSinglePassStereoMultiPass)
+    {
+        m_Impl->SetStereoViewport(m_Eyes[0].viewport);
+        m_ActiveEye = 0;
+    }
+    else if (mode == kSinglePassStereoNone)
+    {
+        if (m_SinglePassStereo == kSinglePassStereoMultiPass)
+            m_Impl->SetStereoViewport(m_Device.GetViewport());
+        m_ActiveEye = kStereoscopicEyeMono;
+    }
+    else
+    {
+        m_ActiveEye = 0;
+    }
+    m_SinglePassStereo = mode;
 }
 
 RectInt DefaultGfxDeviceImpl::GetStereoScissorRect(int32_t eye) const
@@ -311,7 +426,7 @@ void DefaultGfxDeviceImpl::ApplyStereoState()
 {
     if (m_SinglePassStereo == kSinglePassStereoNone)
         return;
-    const EyeRecord& record = m_Eyes[m_CurrentEye];
+    const EyeRecord& record = m_Eyes[ActiveEyeIndex()];
     m_Impl->SetStereoViewport(record.viewport);
     m_Impl->SetStereoScissorRect(record.scissor);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The device's stereo part: per-eye camera matrices, viewports and scissors and the
-// single-pass stereo mode. Eye 2 (mono) reads and writes the left eye's records. The
+// The device's stereo part: per-eye camera matrices, viewports and scissors, the single-pass
+// stereo mode and the active eye (0 or 1 while one eye's state applies, 2 outside the
+// single-pass modes), whose viewport and scissor go to the single-pass implementation. Eye 2 (mono) reads and writes the left eye's records. The
 // matrices are also kept as the stereo constant blocks that single-pass stereo shaders read:
 // block 0 for eye 2, block 1 for per-eye rendering, block 2 a saved copy of block 1; every
 // change is handed to the single-pass implementation (the shared one drops it).
@@ -45,6 +46,8 @@ enum StereoConstantOffset : uint32_t
     kStereoBlockWorldToCamera = 768,
     kStereoBlockCameraToWorld = 896,
     kStereoBlockCameraPosition = 1024,
+    // Per eye: x scale, y scale, x offset, y offset of the eye's part of the target.
+    kStereoBlockEyeScaleOffset = 1056,
     kStereoBlockBytes = 1088,
 };
 
@@ -66,6 +69,11 @@ public:
 
     // Null restores the shared implementation that does nothing.
     void SetSinglePassStereoImpl(ISinglePassStereoImpl* impl);
+    // A back end's start-up: takes `impl` (null keeps the current one), writes the eye
+    // scale-offsets of blocks 0 and 1 and makes their buffers through the implementation, uploads
+    // the eye-index buffers and the stereo buffer mappings through the device, leaves single-pass
+    // mode (active eye 2) and makes both eyes active.
+    void Initialize(ISinglePassStereoImpl* impl);
     ISinglePassStereoImpl& GetSinglePassStereoImpl() const { return *m_Impl; }
 
     // Unsupported kinds log "Trying to get an unsupported stereo matrix." and give identity;
@@ -111,17 +119,25 @@ public:
     // The eye-index constant range of eye 0 or 1 (by default 16 bytes each, eye 1 after eye 0).
     void SetEyeIndexConstantRange(int32_t eye, const StereoConstantRange& range);
 
-    // Applied at once when multi-pass stereo is on and the eye is the current one.
-    void SetStereoViewport(int32_t eye, const RectInt& rect);
+    // Stores the eye's viewport; unless bit 0 of `flags` is set it is also applied when multi-pass
+    // stereo is on and the eye is the active one.
+    void SetEyeViewport(int32_t eye, const RectInt& rect, uint32_t flags = 0);
     RectInt GetStereoViewport(int32_t eye) const;
-    void SetStereoScissorRect(const RectInt& left, const RectInt& right);
+    // Enables the scissor, stores both eyes' rectangles and applies the active eye's; outside
+    // the single-pass modes (active eye 2) no rectangle is applied.
+    void SetEyeScissorRects(const RectInt rects[2], bool enableScissor);
     RectInt GetStereoScissorRect(int32_t eye) const;
 
+    // The device's mode change (called only when it differs): mode 1 applies eye 0's viewport
+    // and makes eye 0 active; mode 0 from mode 1 puts the device's viewport back, and outside the
+    // single-pass modes the active eye is 2; the single-pass modes start on eye 0.
+    void SetSinglePassMode(int32_t mode);
     int32_t GetSinglePassStereo() const { return m_SinglePassStereo; }
+    // The mode alone, as a back end's own bookkeeping sets it.
     void SetSinglePassStereo(int32_t mode) { m_SinglePassStereo = mode; }
     bool IsEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
-    int32_t GetCurrentEye() const { return m_CurrentEye; }
+    int32_t GetActiveEye() const { return m_ActiveEye; }
 
     // Refreshes both eyes' derived matrices.
     void UpdateStereoState();
@@ -143,6 +159,8 @@ private:
         RectInt scissor;
     };
     static int32_t EyeIndex(int32_t eye) { return eye == kStereoscopicEyeRight ? 1 : 0; }
+    // The active eye's own records; eye 2 has none and reads the left eye's.
+    int32_t ActiveEyeIndex() const { return m_ActiveEye == 1 ? 1 : 0; }
     static bool CheckEye(int32_t eye);
     void StoreMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix);
     void WriteConstants(int32_t eye, int32_t kind);
@@ -155,7 +173,7 @@ private:
     ISinglePassStereoImpl* m_Impl;
     EyeRecord m_Eyes[2];
     int32_t m_SinglePassStereo = kSinglePassStereoNone;
-    int32_t m_CurrentEye = 0;
+    int32_t m_ActiveEye = 0;
     bool m_Enabled = false;
     bool m_SinglePassActive = false;
     bool m_Saved = false;

@@ -41,6 +41,13 @@ public:
     // One 16-byte vector at a byte offset, and a block's whole 1088 bytes.
     virtual void UploadVector(int32_t block, uint32_t offset, const float* vector4) = 0;
     virtual void UploadConstantBlock(int32_t block, const void* data) = 0;
+    // Makes stereo constant buffer `index` (0 the mono globals, 1 the per-eye globals) under
+    // `id` with its first contents; at start-up.
+    virtual void CreateConstantBuffer(int32_t /*index*/, ConstantBufferKey /*id*/, const void* /*data*/) {}
+
+    // Set by back ends whose shaders read both eyes' indices from one paired buffer
+    // ("TolvaStereoEyeIndices") instead of one buffer per eye.
+    bool UsesPairedEyeIndexBuffers() const { return m_PairedEyeIndexBuffers; }
 
     // What the stereo part's pass, eye and draw hooks ask for. A back end that runs its own
     // single-pass draw path and never calls those hooks has nothing to do here.
@@ -53,4 +60,8 @@ public:
 
 protected:
     ~ISinglePassStereoImpl() = default;
+    void SetUsesPairedEyeIndexBuffers(bool paired) { m_PairedEyeIndexBuffers = paired; }
+
+private:
+    bool m_PairedEyeIndexBuffers = false;
 };

@@ -1,5 +1,6 @@
 #include "graphics/init/GraphicsRuntimeInitializers.h"
 
+#include "graphics/geometry/BillboardParams.h"
 #include "graphics/grab/GrabPass.h"
 #include "graphics/renderer/RendererSceneRegistration.h"
 #include "graphics/renderer/RendererUpdateManager.h"
@@ -49,11 +50,17 @@ void CleanupGrabPasses(void*)
     GrabPass::RemoveGrabOperations();
 }
 
+void InitBillboardKeyword(void*)
+{
+    InitializeBillboardKeyword();
+}
+
 const RuntimeInitializeAndCleanupEntry kGraphicsEntries[] = {
     {&InitCanvasBatchRendererPool, &CleanupCanvasBatchRendererPoolEntry, kCanvasBatchRendererPoolOrder},
     {&InitRendererScene, &CleanupRendererScene, kRendererSceneOrder},
     {&InitRendererRegistration, &CleanupRendererRegistration, kRendererRegistrationOrder},
     {&InitGrabPasses, &CleanupGrabPasses, kGrabPassOrder},
+    {&InitBillboardKeyword, nullptr, kBillboardKeywordOrder},
 };
 bool gGraphicsProcessRegistryDone = false;
 }

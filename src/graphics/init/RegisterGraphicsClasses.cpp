@@ -8,6 +8,7 @@
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteMask.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture.h"
@@ -27,4 +28,5 @@ void RegisterGraphicsClasses()
     MeshRenderer::RegisterClass();
     RegisterSpriteClasses();
     SpriteRenderer::RegisterClass();
+    SpriteMask::RegisterClass();
 }

@@ -22,6 +22,7 @@
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteMask.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
@@ -168,6 +169,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TextRenderingPrivate::TextMesh", &TextRenderingPrivate::TextMesh::RegisterClass},
     {"Effector2D", &Effector2D::RegisterClass},
     {"AreaEffector2D", &AreaEffector2D::RegisterClass},
+    {"SpriteMask", &SpriteMask::RegisterClass},
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/threaded/GfxDeviceClient.h"
 #include "gfx/dynamicvbo/DynamicVBO.h"
+#include "gfx/mesh/VertexFormat.h"
 #include "gfx/null/GfxDeviceNull.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gfx/shell/TolvaFrameStats.h"
@@ -347,4 +348,29 @@ TEST_F(GfxDeviceSetupTest, TheNullDevicePassesItsStatisticsToThePresentNotice)
     EXPECT_EQ(record.drawCalls, 12);
     EXPECT_EQ(record.staticBatchedVertices, 345);
     EXPECT_EQ(record.fixedUpdateTime, 77u);
+}
+
+TEST_F(GfxDeviceSetupTest, ANewDeviceMakesItsOwnVertexDeclarationsForTheSharedFormats)
+{
+    ScopedCommandLine commandLine({"p", "-force-gfx-direct"});
+    RecordingGfxServices services;
+    ScopedShellHooks shell(kTolvaRenderingAPIMetal);
+    SetGfxDeviceCreateOverride(&CreateTracedDevice);
+    GetGfxThreadingModeFromArguments();
+    VertexChannelLayout layout = {};
+    MakeVertexLayoutFromChannelMask(0x0D, kDefaultChannelFormats, layout);
+    VertexFormat* format = GetMeshVertexFormatManager().GetVertexFormat(layout);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "first device" : "device after a restart");
+        GfxDevice* device = InitializeGfxDevice();
+        ASSERT_NE(device, nullptr);
+        auto& recording = static_cast<GfxDeviceRecording&>(*device);
+        recording.ClearCalls();
+        // The formats outlive devices; the declarations each device makes are its own.
+        format->GetVertexDeclaration(0x0D, nullptr, 0);
+        format->GetVertexDeclaration(0x0D, nullptr, 0);
+        EXPECT_EQ(recording.CountCalls("GetVertexDeclaration"), 1u);
+        DestroyGfxDevice();
+    }
 }

@@ -79,7 +79,7 @@ protected:
     {
         store.SetSinglePassStereo(mode);
         device.SetStereoActiveEye(activeEye);
-        if (store.GetCurrentEye() != startEye)
+        if (store.GetActiveEye() != startEye)
             store.SwitchStereoEye();
         impl.calls.clear();
     }
@@ -139,7 +139,7 @@ TEST_F(StereoBackEndHooksTest, DrawsAreForwardedByModeAndActiveEyeMask)
         impl.lastDraw = nullptr;
         store.DrawStereo(draw);
         EXPECT_EQ(impl.calls, c.calls);
-        EXPECT_EQ(store.GetCurrentEye(), c.endEye);
+        EXPECT_EQ(store.GetActiveEye(), c.endEye);
         if (impl.lastDraw != nullptr)
         {
             EXPECT_EQ(impl.lastDraw->ranges, ranges);
@@ -218,7 +218,7 @@ TEST_F(StereoBackEndHooksTest, SwitchingEyesTogglesAndBindsTheEyesRange)
     Prepare(2, 3, 0);
     store.SwitchStereoEye();
     EXPECT_EQ(impl.calls, "bind1 select1/1");
-    EXPECT_EQ(store.GetCurrentEye(), 1);
+    EXPECT_EQ(store.GetActiveEye(), 1);
     EXPECT_EQ(impl.lastRange.offset, 16u);
     EXPECT_EQ(impl.lastRange.size, 16u);
 
@@ -227,7 +227,7 @@ TEST_F(StereoBackEndHooksTest, SwitchingEyesTogglesAndBindsTheEyesRange)
     impl.calls.clear();
     store.SwitchStereoEye();
     EXPECT_EQ(impl.calls, "bind0 consts0 select0/1");
-    EXPECT_EQ(store.GetCurrentEye(), 0);
+    EXPECT_EQ(store.GetActiveEye(), 0);
     EXPECT_EQ(impl.lastRange.offset, 64u);
     EXPECT_EQ(impl.lastRange.size, 32u);
 
@@ -302,12 +302,12 @@ TEST(StereoBackEndHooks, TheSharedImplementationDropsEveryForward)
     store.SetSinglePassStereo(kSinglePassStereoMultiPass);
     device.SetStereoActiveEye(kStereoActiveEyeBoth);
     store.DrawStereo(StereoDrawArgs());
-    EXPECT_EQ(store.GetCurrentEye(), 1);
+    EXPECT_EQ(store.GetActiveEye(), 1);
     store.SetSinglePassStereo(kSinglePassStereoSideBySide);
     device.SetStereoActiveEye(kStereoActiveEyeRight);
     store.BeginSinglePassStereo();
     EXPECT_TRUE(store.IsSinglePassActive());
     store.UploadMonoStereoMatrices();
     store.SwitchStereoEye();
-    EXPECT_EQ(store.GetCurrentEye(), 0);
+    EXPECT_EQ(store.GetActiveEye(), 0);
 }
