@@ -10,8 +10,10 @@
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Cubemap.h"
+#include "graphics/textures/CubemapArray.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
+#include "graphics/textures/Texture3D.h"
 
 void RegisterGraphicsClasses()
 {
@@ -20,6 +22,8 @@ void RegisterGraphicsClasses()
     Texture::RegisterClass();
     Texture2D::RegisterClass();
     Cubemap::RegisterClass();
+    Texture3D::RegisterClass();
+    RegisterTextureArrayClasses();
     RenderTexture::RegisterClass();
     LowerResBlitTexture::RegisterClass();
     Mesh::RegisterClass();

@@ -1,6 +1,8 @@
 #include "graphics/textures/Texture.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <map>
 
 #include "core/logging/Log.h"
@@ -69,6 +71,16 @@ TextureDeviceServices gTextureDeviceServices;
 } // namespace
 
 void LogTextureMessage(const char* text, int32_t mode, int32_t instanceID) { LogMessage(text, 0, "", __LINE__, mode, instanceID); }
+
+void LogTextureMessageFormat(int32_t mode, int32_t instanceID, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    LogTextureMessage(text, mode, instanceID);
+}
 
 void SetTextureReloadHooks(const TextureReloadHooks& hooks) { gReloadHooks = hooks; }
 

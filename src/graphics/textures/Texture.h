@@ -131,6 +131,8 @@ protected:
 inline bool IsPowerOfTwoTextureSize(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
 // An engine log entry about one texture.
 void LogTextureMessage(const char* text, int32_t mode, int32_t instanceID);
+// The same with a printf-style text.
+void LogTextureMessageFormat(int32_t mode, int32_t instanceID, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // The device the textures talk to: the engine's device unless one was set.
 GfxDevice& GetTextureDevice();
