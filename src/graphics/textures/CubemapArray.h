@@ -5,6 +5,7 @@
 // mip chain.
 #include <cstdint>
 
+#include "graphics/image/ImageReference.h"
 #include "graphics/textures/PlainTextureData.h"
 #include "graphics/textures/Texture.h"
 

@@ -16,6 +16,7 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormatQueries.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/textures/BuiltinTextures.h"
 #include "graphics/image/PixelAccess.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/settings/PlayerSettings.h"
@@ -63,6 +64,7 @@ class TextureDeviceServices final : public GfxDeviceServices
 {
 public:
     void ReloadAllTextures() override { Texture::ReloadAll(true, true, false); }
+    TextureID GetDefaultTexture(int32_t dimension) override { return GetBuiltinDefaultTextureID(dimension); }
     // The map from device surfaces back to their render textures lives as long as the device.
     void CreateRenderTextureGlobalState() override { CreateRenderSurfaceOwnerMap(); }
     void ReleaseRenderTextureGlobalState() override { ReleaseRenderSurfaceOwnerMap(); }

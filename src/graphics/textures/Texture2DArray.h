@@ -4,6 +4,7 @@
 // mip levels. Engine code creates and fills it; assets load it.
 #include <cstdint>
 
+#include "graphics/image/ImageReference.h"
 #include "graphics/textures/PlainTextureData.h"
 #include "graphics/textures/Texture.h"
 

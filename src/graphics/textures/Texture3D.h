@@ -4,6 +4,7 @@
 // plain block: mip 0 (depth slices) then the smaller levels, plus one spare pixel.
 #include <cstdint>
 
+#include "graphics/image/ImageReference.h"
 #include "graphics/textures/PlainTextureData.h"
 #include "graphics/textures/Texture.h"
 
