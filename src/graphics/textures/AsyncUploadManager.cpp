@@ -168,6 +168,12 @@ AsyncUploadRequest* AsyncUploadManager::AcquireRequest()
     return request;
 }
 
+void AsyncUploadManager::ReleaseRequest(AsyncUploadRequest* request)
+{
+    if (request != nullptr)
+        m_RequestPool->Push(request);
+}
+
 AsyncUploadFence AsyncUploadManager::QueueRequest(AsyncUploadRequest* request)
 {
     AtomicQueueNode* node = TakeNode(m_ReadNodePool);

@@ -79,6 +79,8 @@ public:
 
     // A request from the pool, its generation never 0.
     AsyncUploadRequest* AcquireRequest();
+    // Gives back a request that was never queued.
+    void ReleaseRequest(AsyncUploadRequest* request);
     // Queues a filled request for reading (any thread) and answers its fence.
     AsyncUploadFence QueueRequest(AsyncUploadRequest* request);
     static bool IsDone(const AsyncUploadFence& fence);

@@ -9,8 +9,10 @@
 #include "graphics/formats/TextureImageSize.h"
 #include "graphics/image/ImageReference.h"
 #include "graphics/image/MipMapGeneration.h"
+#include "graphics/textures/Texture2D.h"
 #include "graphics/textures/Texture2DArray.h"
 #include "graphics/textures/TextureDataChecks.h"
+#include "graphics/textures/AsyncUploadManager.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 void CubemapArray::RegisterClass()
@@ -176,6 +178,18 @@ void CubemapArray::RebuildCubemapArrayMips()
     }
     for (int32_t face = 0; face < m_CubemapCount * 6; ++face)
         CreateMipMap(m_Data.Get() + uint64_t(face) * m_FaceSize, m_Width, m_Width, 1, m_Format);
+}
+
+bool CubemapArray::FillAsyncUploadRequest(AsyncUploadRequest& request)
+{
+    const uint64_t face = CalculateMipChainSize(m_Width, m_Width, m_Format, m_MipCount);
+    request.format = m_Format;
+    request.imageSize = face;
+    request.depth = m_CubemapCount;
+    request.dataSize = IsCrunchedTextureFormat(m_Format) ? m_StreamData.size : face * uint64_t(m_CubemapCount) * 6;
+    request.hasMipMaps = m_MipCount > 1;
+    m_Uploaded = true;
+    return true;
 }
 
 void RegisterTextureArrayClasses()

@@ -32,6 +32,7 @@ public:
     int32_t GetImageCount() const override { return m_CubemapCount * 6; }
     int32_t GetDimension() const override { return kTexDimCubeArray; }
     bool IsReadable() const override { return m_IsReadable; }
+    bool FillAsyncUploadRequest(AsyncUploadRequest& request) override;
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void ReloadToGfxDevice() override;
     int32_t GetCubemapCount() const { return m_CubemapCount; }

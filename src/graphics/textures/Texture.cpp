@@ -16,7 +16,10 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormatQueries.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/textures/AsyncUploadManager.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "graphics/quality/QualitySettings.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "graphics/image/PixelAccess.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/settings/PlayerSettings.h"
@@ -65,6 +68,15 @@ class TextureDeviceServices final : public GfxDeviceServices
 public:
     void ReloadAllTextures() override { Texture::ReloadAll(true, true, false); }
     TextureID GetDefaultTexture(int32_t dimension) override { return GetBuiltinDefaultTextureID(dimension); }
+    void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor) override
+    {
+        GetAsyncUploadManager().AsyncResourceUpload(device, timeSliceMs, bufferSizeMB, waitFor);
+    }
+    void WaitOnAsyncUpload(GfxDevice& device, TextureID texture, void* request, uint32_t generation, int32_t bufferSizeMB) override
+    {
+        GetAsyncUploadManager().WaitOnAsyncUpload(device, texture,
+                                                  AsyncUploadFence{static_cast<AsyncUploadRequest*>(request), generation}, bufferSizeMB);
+    }
     // The map from device surfaces back to their render textures lives as long as the device.
     void CreateRenderTextureGlobalState() override { CreateRenderSurfaceOwnerMap(); }
     void ReleaseRenderTextureGlobalState() override { ReleaseRenderSurfaceOwnerMap(); }
@@ -297,15 +309,62 @@ void Texture::SetUsageMode(int32_t usage)
     ApplySettings();
 }
 
+bool Texture::StartAsyncUpload()
+{
+    if (m_StreamData.path.empty())
+        return false;
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadRequest* request = manager.AcquireRequest();
+    request->texture = GetTextureID();
+    request->name = GetName();
+    request->path = PathToAbsolute(m_StreamData.path.c_str());
+    request->fileOffset = m_StreamData.offset;
+    request->dataSize = m_StreamData.size;
+    request->width = GetDataWidth();
+    request->height = GetDataHeight();
+    request->mipCount = GetMipCount();
+    request->dimension = GetDimension();
+    request->usage = m_UsageMode;
+    request->settings = m_TextureSettings;
+    request->colorSpace = GetActiveTextureColorSpace();
+    request->forcedFallbackFormat = m_ForcedFallbackFormat;
+    request->downscaleFallback = m_DownscaleFallback;
+    request->owner = this;
+    if (!FillAsyncUploadRequest(*request))
+    {
+        manager.ReleaseRequest(request);
+        return false;
+    }
+    const AsyncUploadFence fence = manager.QueueRequest(request);
+    m_AsyncUploadRequest = fence.request;
+    m_AsyncUploadGeneration = fence.generation;
+    return true;
+}
+
+bool Texture::HasPendingAsyncUpload() const
+{
+    return m_AsyncUploadRequest != nullptr && !AsyncUploadManager::IsDone(AsyncUploadFence{m_AsyncUploadRequest, m_AsyncUploadGeneration});
+}
+
 bool Texture::FinishAsyncUpload()
 {
     if (m_StreamData.path.empty())
         return false;
     TextureIDMapInsert(GetTextureID(), this);
-    // Streamed data reaches the device only through the asynchronous upload, which holds a
-    // request for the texture; this texture has none.
-    LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0, "", __LINE__,
-               kLogError, GetInstanceID());
+    if (m_AsyncUploadRequest == nullptr)
+    {
+        LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0, "", __LINE__,
+                   kLogError, GetInstanceID());
+        return true;
+    }
+    if (HasPendingAsyncUpload())
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        const int32_t bufferSize = quality != nullptr ? quality->GetCurrent().asyncUploadBufferSize : 4;
+        GetTextureDevice().WaitOnAsyncUpload(GetTextureID(), m_AsyncUploadRequest, m_AsyncUploadGeneration, bufferSize);
+    }
+    m_AsyncUploadRequest = nullptr;
+    m_AsyncUploadGeneration = 0;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "graphics/image/MipMapGeneration.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/TextureDataChecks.h"
+#include "graphics/textures/AsyncUploadManager.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 void Texture2DArray::RegisterClass()
@@ -179,6 +180,19 @@ void Texture2DArray::RebuildMipLevels()
     }
     for (int32_t slice = 0; slice < m_Depth; ++slice)
         CreateMipMap(m_Data.Get() + uint64_t(slice) * m_SliceSize, m_Width, m_Height, 1, m_Format);
+}
+
+bool Texture2DArray::FillAsyncUploadRequest(AsyncUploadRequest& request)
+{
+    const uint64_t slice = CalculateMipChainSize(m_Width, m_Height, m_Format, m_MipCount);
+    request.format = m_Format;
+    request.sliceSize = slice;
+    request.depth = m_Depth;
+    request.dataSize = IsCrunchedTextureFormat(m_Format) ? m_StreamData.size : slice * uint64_t(m_Depth);
+    request.imageSize = request.dataSize;
+    request.hasMipMaps = m_MipCount > 1;
+    m_Uploaded = true;
+    return true;
 }
 
 template<class TransferFunction>

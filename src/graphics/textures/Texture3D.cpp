@@ -10,6 +10,7 @@
 #include "graphics/image/ImageReference.h"
 #include "graphics/image/MipMapGeneration.h"
 #include "graphics/textures/TextureDataChecks.h"
+#include "graphics/textures/AsyncUploadManager.h"
 #include "objects/transfer/ObjectTransfer.h"
 
 uint64_t ComputeTexture3DSize(int32_t mipCount, int32_t width, int32_t height, int32_t depth, int32_t format)
@@ -182,6 +183,17 @@ void Texture3D::RebuildMipLevels()
         return;
     }
     CreateMipMap(m_Data.Get(), m_Width, m_Height, m_Depth, m_Format);
+}
+
+bool Texture3D::FillAsyncUploadRequest(AsyncUploadRequest& request)
+{
+    request.format = m_Format;
+    request.depth = m_Depth;
+    request.dataSize = ComputeTexture3DSize(m_MipCount, m_Width, m_Height, m_Depth, m_Format);
+    request.imageSize = request.dataSize;
+    request.hasMipMaps = m_MipCount > 1;
+    m_Uploaded = true;
+    return true;
 }
 
 template<class TransferFunction>

@@ -34,6 +34,7 @@ public:
     int32_t GetImageCount() const override { return m_Depth; }
     int32_t GetDimension() const override { return kTexDim3D; }
     bool IsReadable() const override { return m_IsReadable; }
+    bool FillAsyncUploadRequest(AsyncUploadRequest& request) override;
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void ReloadToGfxDevice() override;
     // The first depth slice of mip 0 blitted into the destination; false without data.
