@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "graphics/image/ImageReference.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/Cubemap.h"
+#include "graphics/textures/CubemapArray.h"
+#include "graphics/textures/Texture2DArray.h"
+#include "graphics/textures/Texture3D.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/ObjectModel.h"
 #include "support/LogCapture.h"
@@ -47,10 +51,25 @@ public:
         Upload(texture, GL_TEXTURE_CUBE_MAP, upload, upload.faceDataSize, upload.width);
         GfxDeviceRecording::UploadTextureCube(texture, upload);
     }
+    void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& upload) override
+    {
+        Upload(texture, GL_TEXTURE_2D_ARRAY, upload, upload.faceDataSize, upload.height, upload.depth);
+        GfxDeviceRecording::UploadTexture2DArray(texture, upload);
+    }
+    void UploadTexture3D(TextureID texture, const TextureUploadDesc& upload) override
+    {
+        Upload(texture, GL_TEXTURE_3D, upload, 0, upload.height, upload.depth);
+        GfxDeviceRecording::UploadTexture3D(texture, upload);
+    }
+    void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& upload) override
+    {
+        Upload(texture, GL_TEXTURE_CUBE_MAP_ARRAY, upload, upload.faceDataSize, upload.width, 6 * upload.depth);
+        GfxDeviceRecording::UploadTextureCubeArray(texture, upload);
+    }
     std::map<int32_t, TextureRecordGLES> records;
 
 private:
-    void Upload(TextureID texture, uint32_t target, const TextureUploadDesc& upload, uint64_t faceStride, int32_t height)
+    void Upload(TextureID texture, uint32_t target, const TextureUploadDesc& upload, uint64_t faceStride, int32_t height, int32_t depth = 1)
     {
         TextureRecordGLES& record = records[texture.m_ID];
         if (record.glName == 0)
@@ -58,7 +77,8 @@ private:
             record.glName = m_Wrapper.GenTexture();
             record.glTarget = target;
         }
-        UploadTexture(m_Wrapper, m_State, record, uint32_t(upload.format), upload.data, faceStride, upload.width, height, 1, upload.mipCount);
+        UploadTexture(m_Wrapper, m_State, record, uint32_t(upload.format), upload.data, faceStride, upload.width, height, depth,
+                      upload.mipCount);
     }
     GLWrapperGLES& m_Wrapper;
     DeviceStateGLES m_State;
@@ -129,6 +149,24 @@ protected:
         gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         wrapper.DeleteFramebuffer(framebuffer, FramebufferHandleGLES{0, handle});
         return pixels;
+    }
+    // One layer of one level of an array, volume or cube array, read as RGBA8.
+    std::vector<uint8_t> ReadLayer(uint32_t name, int32_t level, int32_t layer, int32_t width, int32_t height)
+    {
+        const GLEntryPointsGLES& gl = wrapper.gl;
+        FramebufferHandleGLES framebuffer = wrapper.GenFramebuffer();
+        wrapper.BindFramebuffer(1, framebuffer);
+        gl.glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, name, level, layer);
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
+        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_READ_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        wrapper.DeleteFramebuffer(framebuffer, FramebufferHandleGLES{0, handle});
+        return pixels;
+    }
+    static void FillBytes(uint8_t* data, uint64_t size, int32_t seed)
+    {
+        for (uint64_t i = 0; i < size; ++i)
+            data[i] = uint8_t((i * 37 + uint64_t(seed) * 91) & 0xFF);
     }
     // A texture the framebuffer cannot hold (compressed): drawn with the back end's blit into an
     // RGBA8 target of its size, which is then read.
@@ -252,6 +290,52 @@ TEST_F(MesaTextureTest, ACubemapReadsBackFaceByFace)
         EXPECT_EQ(CountMismatches(ReadLevel(name, GL_TEXTURE_CUBE_MAP_POSITIVE_X + uint32_t(face), 0, 8, 8),
                                   Bytes(data.GetData() + size_t(face) * data.GetImageSize(), 8 * 8 * 4)),
                   0)
+            << "face " << face;
+}
+
+TEST_F(MesaTextureTest, ArraysVolumesAndCubeArraysReadBackLayerByLayer)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.has2DArrayTextures = caps.has3DTextures = true;
+    caps.maxTextureArraySlices = 64;
+    caps.maxCubeMapSize = 64;
+
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->InitStorage(8, 4, 3, kTexFormatRGBA32, true));
+    FillBytes(array->GetData(), array->GetDataSize(), 5);
+    const std::vector<uint8_t> arrayBytes = Bytes(array->GetData(), size_t(array->GetDataSize()));
+    array->Apply(false);
+    ASSERT_NE(GLName(array->GetTextureID()), 0u);
+    for (int32_t slice = 0; slice < 3; ++slice)
+        for (int32_t level = 0; level < array->GetMipCount(); ++level)
+        {
+            const int32_t w = std::max(8 >> level, 1), h = std::max(4 >> level, 1);
+            const size_t offset = size_t(slice) * size_t(array->GetSliceSize()) + size_t(CalculateMipChainSize(8, 4, kTexFormatRGBA32, level));
+            EXPECT_EQ(CountMismatches(ReadLayer(GLName(array->GetTextureID()), level, slice, w, h),
+                                      std::vector<uint8_t>(arrayBytes.begin() + long(offset), arrayBytes.begin() + long(offset) + w * h * 4)),
+                      0)
+                << "slice " << slice << " level " << level;
+        }
+
+    Texture3D* volume = Make<Texture3D>();
+    ASSERT_TRUE(volume->InitStorage(4, 4, 4, kTexFormatRGBA32, false));
+    FillBytes(volume->GetData(), volume->GetDataSize(), 6);
+    volume->Apply(false);
+    for (int32_t z = 0; z < 4; ++z)
+        EXPECT_EQ(CountMismatches(ReadLayer(GLName(volume->GetTextureID()), 0, z, 4, 4), Bytes(volume->GetData() + z * 64, 64)), 0)
+            << "depth " << z;
+
+    // Cube arrays need OpenGL ES 3.2 or the extension.
+    const char* version = reinterpret_cast<const char*>(wrapper.gl.glGetString(GL_VERSION));
+    if (version == nullptr || std::strstr(version, "OpenGL ES 3.2") == nullptr)
+        GTEST_SKIP() << "no cube map arrays: " << (version != nullptr ? version : "?");
+    caps.hasCubeArrayTextures = true;
+    CubemapArray* cubes = Make<CubemapArray>();
+    ASSERT_TRUE(cubes->InitCubemapArray(4, 4, 2, kTexFormatRGBA32, false));
+    FillBytes(cubes->GetData(), cubes->GetDataSize(), 7);
+    cubes->UploadCubemapArray(false);
+    for (int32_t face = 0; face < 12; ++face)
+        EXPECT_EQ(CountMismatches(ReadLayer(GLName(cubes->GetTextureID()), 0, face, 4, 4), Bytes(cubes->GetData() + face * 64, 64)), 0)
             << "face " << face;
 }
 } // namespace
