@@ -1,14 +1,24 @@
 // Textures uploaded through the GL layer on Mesa, headless: the levels, the NPOT copies, the
-// compressed formats (drawn into an RGBA8 target first) and the cube faces read back as the
-// texture side prepared them, within 1 per channel.
+// compressed formats (drawn into an RGBA8 target first), the cube faces, the layers of arrays,
+// volumes and cube arrays, and streamed textures read back as the texture side prepared them,
+// within 1 per channel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "../graphics/crunch/CrunchWriter.h"
 #include "apple/EAGLContext.h"
+#include "core/memory/MemoryManager.h"
+#include "files/async/AsyncReadManager.h"
+#include "files/vfs/FileSystem.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gles/BlitProgramGLES.h"
 #include "gles/DeviceStateGLES.h"
@@ -22,6 +32,7 @@
 #include "graphics/image/ImageReference.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/Cubemap.h"
+#include "graphics/textures/DecrunchTextureData.h"
 #include "graphics/textures/CubemapArray.h"
 #include "graphics/textures/Texture2DArray.h"
 #include "graphics/textures/Texture3D.h"
@@ -337,5 +348,65 @@ TEST_F(MesaTextureTest, ArraysVolumesAndCubeArraysReadBackLayerByLayer)
     for (int32_t face = 0; face < 12; ++face)
         EXPECT_EQ(CountMismatches(ReadLayer(GLName(cubes->GetTextureID()), 0, face, 4, 4), Bytes(cubes->GetData() + face * 64, 64)), 0)
             << "face " << face;
+}
+
+// Streamed textures: their bytes come from a stream file through the asynchronous upload,
+// which the texture waits for when it is needed; the crunched one is decrunched on the way.
+TEST_F(MesaTextureTest, StreamedTexturesReadBackAsTheirData)
+{
+    CreateFileSystem();
+    CreateAsyncReadManager();
+    const std::string folder = testing::TempDir() + "mesa_streamed_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/textures.resS";
+
+    std::vector<uint8_t> plain(16 * 8 * 4);
+    FillBytes(plain.data(), plain.size(), 8);
+    crn_writer::Blob blob;
+    blob.format = 10; // ETC1 blocks
+    blob.width = blob.height = 8;
+    std::vector<uint8_t> blocks(4 * 8);
+    FillBytes(blocks.data(), blocks.size(), 9);
+    blob.levels.push_back({blocks});
+    const std::vector<uint8_t> crn = crn_writer::Write(blob);
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(plain.data()), std::streamsize(plain.size()));
+        file.write(reinterpret_cast<const char*>(crn.data()), std::streamsize(crn.size()));
+    }
+
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitStorage(16, 8, kTexFormatRGBA32, 0, 1, -1, 0));
+    StreamingInfo info;
+    info.path = path;
+    info.offset = 0;
+    info.size = uint32_t(plain.size());
+    texture->SetStreamData(info);
+    Texture2D* crunched = Make<Texture2D>();
+    ASSERT_TRUE(crunched->InitStorage(8, 8, kTexFormatETC_RGB4Crunched, 0, 1, -1, 0));
+    info.offset = uint32_t(plain.size());
+    info.size = uint32_t(crn.size());
+    crunched->SetStreamData(info);
+
+    ASSERT_TRUE(texture->StartAsyncUpload());
+    ASSERT_TRUE(crunched->StartAsyncUpload());
+    // Needed at once: each waits for its own request.
+    texture->AwakeAfterLoad(kDidLoadFromDisk);
+    crunched->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(texture->HasPendingAsyncUpload());
+    EXPECT_FALSE(crunched->HasPendingAsyncUpload());
+
+    EXPECT_EQ(CountMismatches(ReadLevel(GLName(texture->GetTextureID()), GL_TEXTURE_2D, 0, 16, 8), plain), 0);
+    uint32_t size = uint32_t(crn.size());
+    int32_t format = kTexFormatETC_RGB4Crunched;
+    uint8_t* decoded = DecrunchTextureData(crn.data(), size, format, 1, 8, 8, 1, kMemTempAlloc);
+    ASSERT_NE(decoded, nullptr);
+    std::vector<uint8_t> expected(8 * 8 * 4);
+    ASSERT_TRUE(DecompressTextureImage(format, kTexFormatRGBA32, 8, 8, decoded, size, 8, 8, expected.data()));
+    TOLVA_FREE(kMemTempAlloc, decoded);
+    EXPECT_EQ(CountMismatches(ReadThroughBlit(GLName(crunched->GetTextureID()), 8, 8), expected), 0);
+
+    std::filesystem::remove_all(folder);
+    ReleaseAsyncReadManager();
 }
 } // namespace
