@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "files/persistent/PersistentManager.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -116,12 +117,21 @@ void InstallTextureDeviceServices()
 {
     if (&GetGfxDeviceServices() != &gTextureDeviceServices)
         SetGfxDeviceServices(&gTextureDeviceServices);
+    // The built-in textures exist while graphics run (until the render settings make them).
+    CallbackArray& graphics = GlobalCallbacks::Get().engineGraphicsInitialized;
+    if (!graphics.IsRegistered(&InitializeBuiltinTextures))
+        graphics.Register(&InitializeBuiltinTextures);
+    CallbackArray& shutdown = GlobalCallbacks::Get().afterShutdownObjectsDestroyed;
+    if (!shutdown.IsRegistered(&CleanupBuiltinTextures))
+        shutdown.Register(&CleanupBuiltinTextures);
 }
 
 void RemoveTextureDeviceServices()
 {
     if (&GetGfxDeviceServices() == &gTextureDeviceServices)
         SetGfxDeviceServices(nullptr);
+    GlobalCallbacks::Get().engineGraphicsInitialized.Unregister(&InitializeBuiltinTextures);
+    GlobalCallbacks::Get().afterShutdownObjectsDestroyed.Unregister(&CleanupBuiltinTextures);
 }
 
 void CleanupTextureModule()
