@@ -386,3 +386,71 @@ TEST_F(TextureArrayFixture, AVolumeRecordMustHoldEveryLevel)
     EXPECT_TRUE(log.Contains("Texture3D '' has invalid data")) << log.Text();
     EXPECT_EQ(refused->GetData(), nullptr);
 }
+
+namespace
+{
+// A version-1 volume: whether it has mips instead of their count.
+struct OldVolume
+{
+    std::string name = "old";
+    int32_t width = 4, height = 4, depth = 4, format = kTexFormatAlpha8;
+    bool mipMap = true;
+    uint32_t dataSize = 0;
+    GLTextureSettings settings;
+    bool readable = true;
+    std::vector<uint8_t> data;
+    StreamingInfo stream;
+    static const char* GetTypeString() { return "Texture3D"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(name, "m_Name");
+        int32_t fallback = 4;
+        bool downscale = false;
+        transfer.Transfer(fallback, "m_ForcedFallbackFormat");
+        transfer.Transfer(downscale, "m_DownscaleFallback");
+        transfer.Align();
+        transfer.Transfer(width, "m_Width");
+        transfer.Transfer(height, "m_Height");
+        transfer.Transfer(depth, "m_Depth");
+        transfer.Transfer(format, "m_Format");
+        transfer.Transfer(mipMap, "m_MipMap");
+        transfer.Align();
+        transfer.Transfer(dataSize, "m_DataSize");
+        transfer.Transfer(settings, "m_TextureSettings");
+        transfer.Transfer(readable, "m_IsReadable");
+        transfer.Align();
+        int32_t count = int32_t(data.size());
+        transfer.TransferTypelessSize(count, "image data");
+        transfer.TransferTypelessBytes(count, data.data());
+        transfer.Transfer(stream, "m_StreamData");
+    }
+};
+} // namespace
+
+TEST_F(TextureArrayFixture, AVersionOneVolumeTakesItsMipCountFromTheMipFlag)
+{
+    OldVolume old;
+    old.dataSize = uint32_t(ComputeTexture3DSize(3, 4, 4, 4, kTexFormatAlpha8));
+    old.data.assign(old.dataSize, 0x33);
+    TypeTree tree;
+    GenerateTypeTree(old, tree);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteToBytes(old, bytes, 0));
+    TextureView<Texture3D> volume;
+    ASSERT_TRUE(ReadFromBytesConverting(volume, tree, bytes, 0, kMemDefault, nullptr));
+    EXPECT_EQ(volume.object->GetMipCount(), 3);
+    ASSERT_EQ(volume.object->GetDataSize(), 73u);
+    EXPECT_EQ(volume.object->GetData()[72], 0x33);
+
+    // The flag with the bytes of one level only is refused.
+    old.dataSize = 64;
+    old.data.assign(64, 0x44);
+    ASSERT_TRUE(WriteToBytes(old, bytes, 0));
+    TextureView<Texture3D> refused;
+    LogCapture log;
+    ReadFromBytesConverting(refused, tree, bytes, 0, kMemDefault, nullptr);
+    EXPECT_EQ(refused.object->GetData(), nullptr);
+    EXPECT_TRUE(log.Contains("Texture3D 'old' has invalid data"));
+}
