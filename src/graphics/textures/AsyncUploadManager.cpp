@@ -436,15 +436,18 @@ void AsyncUploadManager::WaitOnAsyncUpload(GfxDevice& device, TextureID texture,
         AsyncResourceUpload(device, 2, bufferSizeMB, texture);
         if (IsDone(fence))
             return;
-        // Nothing moves without the oldest read: wait for it.
+        // Nothing moves without the oldest read (or its decrunch job): wait for it.
         ReadSlot& oldest = m_Slots[m_OldestSlot];
-        if (!oldest.idle && reader != nullptr)
-            reader->WaitForRequest(oldest.read);
-        else if (!oldest.idle || m_QueuedRequests.load() == m_CompletedRequests)
+        if (!oldest.idle)
         {
-            // A decrunch job still runs, or nothing is left to wait for.
-            if (oldest.idle && m_UploadQueue->IsEmpty() && m_ReadQueue->IsEmpty() && m_WaitingRequest == nullptr)
-                return;
+            if (reader != nullptr)
+                reader->WaitForRequest(oldest.read);
+            continue;
         }
+        // Nothing is being read: the next pass can only progress with a reader and a buffer
+        // for what is queued.
+        const bool queued = !m_ReadQueue->IsEmpty() || m_WaitingRequest != nullptr;
+        if (reader == nullptr || (queued && m_Ring.GetData() == nullptr) || (!queued && m_UploadQueue->IsEmpty()))
+            return;
     }
 }
