@@ -361,7 +361,9 @@ bool Texture::FinishAsyncUpload()
     if (m_StreamData.path.empty())
         return false;
     TextureIDMapInsert(GetTextureID(), this);
-    if (m_AsyncUploadRequest == nullptr)
+    // The loading thread does not start uploads yet: a texture without a request starts its
+    // own here and waits for it below.
+    if (m_AsyncUploadRequest == nullptr && !StartAsyncUpload())
     {
         LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0, "", __LINE__,
                    kLogError, GetInstanceID());

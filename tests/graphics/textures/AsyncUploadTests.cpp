@@ -22,6 +22,7 @@
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureImageSize.h"
 #include "graphics/textures/AsyncUploadManager.h"
+#include "graphics/textures/Texture2DArray.h"
 #include "player/platform/PlatformClock.h"
 #include "TextureTestDevice.h"
 
@@ -285,4 +286,35 @@ TEST_F(AsyncUploadTest, LoadersQueueingFromThreadsWhileUploadsRun)
             EXPECT_TRUE(AsyncUploadManager::IsDone(fence));
     manager.AsyncResourceUpload(device, 2, 1, TextureID());
     EXPECT_EQ(manager.GetBufferSize(), 0u);
+}
+
+TEST_F(AsyncUploadTest, AStreamedTextureNeededAtOnceUploadsItsStreamOnAwake)
+{
+    GetGraphicsCaps().has2DArrayTextures = true;
+    GetGraphicsCaps().maxTextureArraySlices = 8;
+    const std::vector<uint8_t> bytes = Pattern(2 * 84, 6);
+    const std::string path = WriteStream("array.resS", bytes);
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->InitStorage(4, 4, 2, kTexFormatRGBA32, true));
+    StreamingInfo info;
+    info.path = path;
+    info.size = uint32_t(bytes.size());
+    array->SetStreamData(info);
+    device.Forget();
+    array->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(device.arrayUploads.size(), 1u);
+    EXPECT_EQ(device.arrayUploads[0].bytes, bytes);
+    EXPECT_EQ(device.arrayUploads[0].desc.faceDataSize, 84u);
+    EXPECT_EQ(device.arrayUploads[0].desc.depth, 2);
+    EXPECT_EQ(Texture::FindTextureByID(array->GetTextureID()), array);
+    EXPECT_FALSE(array->HasPendingAsyncUpload());
+
+    // A texture that would need converting to its GPU size does not stream.
+    GetGraphicsCaps().npotSupport = 0;
+    Texture2D* npot = MakeTexture(6, 6, kTexFormatRGBA32, false);
+    info.size = 6 * 6 * 4;
+    npot->SetStreamData(info);
+    LogCapture log;
+    npot->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_TRUE(log.Contains("No texture data available. Please mark the texture readable or don't instantiate it."));
 }
