@@ -65,6 +65,9 @@
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
+#include "graphics/textures/Texture2DArray.h"
+#include "graphics/textures/Texture3D.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "shaders/material/Material.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
@@ -537,6 +540,32 @@ bool WriteTextureSeeds(const std::string& folder)
         cube.data.push_back(uint8_t(i * 3));
     return WriteTextureSeed<Cubemap>(folder + "/v17_trees_cubemap.bin", 89, cube, true);
 }
+// A two-slice array and a small volume as the engine writes them.
+bool WriteTextureContainerSeeds(const std::string& folder)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.has2DArrayTextures = true;
+    caps.maxTextureArraySlices = 16;
+    Texture2DArray* array = static_cast<Texture2DArray*>(
+        Object::Produce(TypeOf<Texture2DArray>(), TypeOf<Texture2DArray>(), 0, kMemTexture, kCreateObjectDefault));
+    array->Reset();
+    array->SetName("slices");
+    if (!array->InitStorage(4, 4, 2, kTexFormatRGBA32, true))
+        return false;
+    for (uint64_t i = 0; i < array->GetDataSize(); ++i)
+        array->GetData()[i] = uint8_t(i * 11);
+    if (!WriteObjectSeed(folder + "/v17_trees_texture2darray.bin", kTexture2DArrayClassID, array))
+        return false;
+    Texture3D* volume = static_cast<Texture3D*>(Object::Produce(TypeOf<Texture3D>(), TypeOf<Texture3D>(), 0, kMemTexture, kCreateObjectDefault));
+    volume->Reset();
+    volume->SetName("volume");
+    if (!volume->InitStorage(4, 4, 4, kTexFormatRGBA32, true))
+        return false;
+    for (uint64_t i = 0; i < volume->GetDataSize(); ++i)
+        volume->GetData()[i] = uint8_t(i * 5);
+    return WriteObjectSeed(folder + "/v17_trees_texture3d.bin", kTexture3DClassID, volume);
+}
+
 // A sprite with its quad mesh, atlas tag and physics outline, as a file of one object.
 bool WriteSpriteSeed(const std::string& path)
 {
@@ -912,7 +941,7 @@ int main(int argc, char** argv)
     if (!scriptBuilder.Build(scriptFile) ||
         !WriteSerializedFileToPath(scriptFile, (std::string(argv[1]) + "/v17_trees_script.bin").c_str()))
         return 1;
-    if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) ||
+    if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) || !WriteTextureContainerSeeds(argv[1]) ||
         !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
         !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
         !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||

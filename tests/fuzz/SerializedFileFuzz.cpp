@@ -20,6 +20,8 @@
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/Cubemap.h"
+#include "graphics/textures/Texture2DArray.h"
+#include "graphics/textures/Texture3D.h"
 #include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
@@ -172,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 type != TypeOf<PlayerSettings>() && type != TypeOf<BuildSettings>() &&
                 type != TypeOf<ResourceManager>() && type != TypeOf<RuntimeInitializeOnLoadManager>() &&
                 type != TypeOf<GraphicsSettings>() && type != TypeOf<QualitySettings>() && type != TypeOf<DelayedCallManager>() &&
-                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>() && type != TypeOf<Sprite>() &&
+                type != TypeOf<Texture2D>() && type != TypeOf<Cubemap>() && type != TypeOf<Texture2DArray>() &&
+                type != TypeOf<Texture3D>() && type != TypeOf<Sprite>() &&
                 type != TypeOf<RenderTexture>())
                 continue;
             Object* object = Object::Produce(TypeOf<Object>(), type, 2, kMemSerialization, kCreateObjectFromNonMainThread);

@@ -76,9 +76,10 @@ public:
     void SetBackBufferActive() override { events.push_back("SetBackBufferActive"); }
     void ReloadAllTextures() override { events.push_back("ReloadAllTextures"); }
     void RefreshAllRenderTextures() override { events.push_back("RefreshAllRenderTextures"); }
-    void ProcessAsyncUploads(int32_t slice, int32_t size) override
+    void AsyncResourceUpload(GfxDevice&, int32_t slice, int32_t size, TextureID waitFor) override
     {
-        events.push_back("ProcessAsyncUploads " + std::to_string(slice) + " " + std::to_string(size));
+        events.push_back("AsyncResourceUpload " + std::to_string(slice) + " " + std::to_string(size) + " " +
+                         std::to_string(waitFor.m_ID));
     }
     int32_t GetVSyncCount() override { return vSyncCount; }
     uint64_t GetPhysicalMemoryMB() override { return physicalMemoryMB; }

@@ -1,13 +1,24 @@
 // Textures uploaded through the GL layer on Mesa, headless: the levels, the NPOT copies, the
-// compressed formats (drawn into an RGBA8 target first) and the cube faces read back as the
-// texture side prepared them, within 1 per channel.
+// compressed formats (drawn into an RGBA8 target first), the cube faces, the layers of arrays,
+// volumes and cube arrays, and streamed textures read back as the texture side prepared them,
+// within 1 per channel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "../graphics/crunch/CrunchWriter.h"
 #include "apple/EAGLContext.h"
+#include "core/memory/MemoryManager.h"
+#include "files/async/AsyncReadManager.h"
+#include "files/vfs/FileSystem.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gles/BlitProgramGLES.h"
 #include "gles/DeviceStateGLES.h"
@@ -21,6 +32,10 @@
 #include "graphics/image/ImageReference.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/textures/Cubemap.h"
+#include "graphics/textures/DecrunchTextureData.h"
+#include "graphics/textures/CubemapArray.h"
+#include "graphics/textures/Texture2DArray.h"
+#include "graphics/textures/Texture3D.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/ObjectModel.h"
 #include "support/LogCapture.h"
@@ -47,10 +62,25 @@ public:
         Upload(texture, GL_TEXTURE_CUBE_MAP, upload, upload.faceDataSize, upload.width);
         GfxDeviceRecording::UploadTextureCube(texture, upload);
     }
+    void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& upload) override
+    {
+        Upload(texture, GL_TEXTURE_2D_ARRAY, upload, upload.faceDataSize, upload.height, upload.depth);
+        GfxDeviceRecording::UploadTexture2DArray(texture, upload);
+    }
+    void UploadTexture3D(TextureID texture, const TextureUploadDesc& upload) override
+    {
+        Upload(texture, GL_TEXTURE_3D, upload, 0, upload.height, upload.depth);
+        GfxDeviceRecording::UploadTexture3D(texture, upload);
+    }
+    void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& upload) override
+    {
+        Upload(texture, GL_TEXTURE_CUBE_MAP_ARRAY, upload, upload.faceDataSize, upload.width, 6 * upload.depth);
+        GfxDeviceRecording::UploadTextureCubeArray(texture, upload);
+    }
     std::map<int32_t, TextureRecordGLES> records;
 
 private:
-    void Upload(TextureID texture, uint32_t target, const TextureUploadDesc& upload, uint64_t faceStride, int32_t height)
+    void Upload(TextureID texture, uint32_t target, const TextureUploadDesc& upload, uint64_t faceStride, int32_t height, int32_t depth = 1)
     {
         TextureRecordGLES& record = records[texture.m_ID];
         if (record.glName == 0)
@@ -58,7 +88,8 @@ private:
             record.glName = m_Wrapper.GenTexture();
             record.glTarget = target;
         }
-        UploadTexture(m_Wrapper, m_State, record, uint32_t(upload.format), upload.data, faceStride, upload.width, height, 1, upload.mipCount);
+        UploadTexture(m_Wrapper, m_State, record, uint32_t(upload.format), upload.data, faceStride, upload.width, height, depth,
+                      upload.mipCount);
     }
     GLWrapperGLES& m_Wrapper;
     DeviceStateGLES m_State;
@@ -129,6 +160,24 @@ protected:
         gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         wrapper.DeleteFramebuffer(framebuffer, FramebufferHandleGLES{0, handle});
         return pixels;
+    }
+    // One layer of one level of an array, volume or cube array, read as RGBA8.
+    std::vector<uint8_t> ReadLayer(uint32_t name, int32_t level, int32_t layer, int32_t width, int32_t height)
+    {
+        const GLEntryPointsGLES& gl = wrapper.gl;
+        FramebufferHandleGLES framebuffer = wrapper.GenFramebuffer();
+        wrapper.BindFramebuffer(1, framebuffer);
+        gl.glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, name, level, layer);
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
+        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_READ_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        wrapper.DeleteFramebuffer(framebuffer, FramebufferHandleGLES{0, handle});
+        return pixels;
+    }
+    static void FillBytes(uint8_t* data, uint64_t size, int32_t seed)
+    {
+        for (uint64_t i = 0; i < size; ++i)
+            data[i] = uint8_t((i * 37 + uint64_t(seed) * 91) & 0xFF);
     }
     // A texture the framebuffer cannot hold (compressed): drawn with the back end's blit into an
     // RGBA8 target of its size, which is then read.
@@ -253,5 +302,111 @@ TEST_F(MesaTextureTest, ACubemapReadsBackFaceByFace)
                                   Bytes(data.GetData() + size_t(face) * data.GetImageSize(), 8 * 8 * 4)),
                   0)
             << "face " << face;
+}
+
+TEST_F(MesaTextureTest, ArraysVolumesAndCubeArraysReadBackLayerByLayer)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.has2DArrayTextures = caps.has3DTextures = true;
+    caps.maxTextureArraySlices = 64;
+    caps.maxCubeMapSize = 64;
+
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->InitStorage(8, 4, 3, kTexFormatRGBA32, true));
+    FillBytes(array->GetData(), array->GetDataSize(), 5);
+    const std::vector<uint8_t> arrayBytes = Bytes(array->GetData(), size_t(array->GetDataSize()));
+    array->Apply(false);
+    ASSERT_NE(GLName(array->GetTextureID()), 0u);
+    for (int32_t slice = 0; slice < 3; ++slice)
+        for (int32_t level = 0; level < array->GetMipCount(); ++level)
+        {
+            const int32_t w = std::max(8 >> level, 1), h = std::max(4 >> level, 1);
+            const size_t offset = size_t(slice) * size_t(array->GetSliceSize()) + size_t(CalculateMipChainSize(8, 4, kTexFormatRGBA32, level));
+            EXPECT_EQ(CountMismatches(ReadLayer(GLName(array->GetTextureID()), level, slice, w, h),
+                                      std::vector<uint8_t>(arrayBytes.begin() + long(offset), arrayBytes.begin() + long(offset) + w * h * 4)),
+                      0)
+                << "slice " << slice << " level " << level;
+        }
+
+    Texture3D* volume = Make<Texture3D>();
+    ASSERT_TRUE(volume->InitStorage(4, 4, 4, kTexFormatRGBA32, false));
+    FillBytes(volume->GetData(), volume->GetDataSize(), 6);
+    volume->Apply(false);
+    for (int32_t z = 0; z < 4; ++z)
+        EXPECT_EQ(CountMismatches(ReadLayer(GLName(volume->GetTextureID()), 0, z, 4, 4), Bytes(volume->GetData() + z * 64, 64)), 0)
+            << "depth " << z;
+
+    // Cube arrays need OpenGL ES 3.2 or the extension.
+    const char* version = reinterpret_cast<const char*>(wrapper.gl.glGetString(GL_VERSION));
+    if (version == nullptr || std::strstr(version, "OpenGL ES 3.2") == nullptr)
+        GTEST_SKIP() << "no cube map arrays: " << (version != nullptr ? version : "?");
+    caps.hasCubeArrayTextures = true;
+    CubemapArray* cubes = Make<CubemapArray>();
+    ASSERT_TRUE(cubes->InitCubemapArray(4, 4, 2, kTexFormatRGBA32, false));
+    FillBytes(cubes->GetData(), cubes->GetDataSize(), 7);
+    cubes->UploadCubemapArray(false);
+    for (int32_t face = 0; face < 12; ++face)
+        EXPECT_EQ(CountMismatches(ReadLayer(GLName(cubes->GetTextureID()), 0, face, 4, 4), Bytes(cubes->GetData() + face * 64, 64)), 0)
+            << "face " << face;
+}
+
+// Streamed textures: their bytes come from a stream file through the asynchronous upload,
+// which the texture waits for when it is needed; the crunched one is decrunched on the way.
+TEST_F(MesaTextureTest, StreamedTexturesReadBackAsTheirData)
+{
+    CreateFileSystem();
+    CreateAsyncReadManager();
+    const std::string folder = testing::TempDir() + "mesa_streamed_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/textures.resS";
+
+    std::vector<uint8_t> plain(16 * 8 * 4);
+    FillBytes(plain.data(), plain.size(), 8);
+    crn_writer::Blob blob;
+    blob.format = 10; // ETC1 blocks
+    blob.width = blob.height = 8;
+    std::vector<uint8_t> blocks(4 * 8);
+    FillBytes(blocks.data(), blocks.size(), 9);
+    blob.levels.push_back({blocks});
+    const std::vector<uint8_t> crn = crn_writer::Write(blob);
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(plain.data()), std::streamsize(plain.size()));
+        file.write(reinterpret_cast<const char*>(crn.data()), std::streamsize(crn.size()));
+    }
+
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitStorage(16, 8, kTexFormatRGBA32, 0, 1, -1, 0));
+    StreamingInfo info;
+    info.path = path;
+    info.offset = 0;
+    info.size = uint32_t(plain.size());
+    texture->SetStreamData(info);
+    Texture2D* crunched = Make<Texture2D>();
+    ASSERT_TRUE(crunched->InitStorage(8, 8, kTexFormatETC_RGB4Crunched, 0, 1, -1, 0));
+    info.offset = uint32_t(plain.size());
+    info.size = uint32_t(crn.size());
+    crunched->SetStreamData(info);
+
+    ASSERT_TRUE(texture->StartAsyncUpload());
+    ASSERT_TRUE(crunched->StartAsyncUpload());
+    // Needed at once: each waits for its own request.
+    texture->AwakeAfterLoad(kDidLoadFromDisk);
+    crunched->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(texture->HasPendingAsyncUpload());
+    EXPECT_FALSE(crunched->HasPendingAsyncUpload());
+
+    EXPECT_EQ(CountMismatches(ReadLevel(GLName(texture->GetTextureID()), GL_TEXTURE_2D, 0, 16, 8), plain), 0);
+    uint32_t size = uint32_t(crn.size());
+    int32_t format = kTexFormatETC_RGB4Crunched;
+    uint8_t* decoded = DecrunchTextureData(crn.data(), size, format, 1, 8, 8, 1, kMemTempAlloc);
+    ASSERT_NE(decoded, nullptr);
+    std::vector<uint8_t> expected(8 * 8 * 4);
+    ASSERT_TRUE(DecompressTextureImage(format, kTexFormatRGBA32, 8, 8, decoded, size, 8, 8, expected.data()));
+    TOLVA_FREE(kMemTempAlloc, decoded);
+    EXPECT_EQ(CountMismatches(ReadThroughBlit(GLName(crunched->GetTextureID()), 8, 8), expected), 0);
+
+    std::filesystem::remove_all(folder);
+    ReleaseAsyncReadManager();
 }
 } // namespace

@@ -523,3 +523,13 @@ RectInt GfxDevice::FitRectPreservingAspect(int32_t sourceWidth, int32_t sourceHe
     return RectInt(static_cast<int32_t>((tw - width) / 2), static_cast<int32_t>((th - height) / 2),
                    static_cast<int32_t>(width), static_cast<int32_t>(height));
 }
+
+void GfxDevice::AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor)
+{
+    GetGfxDeviceServices().AsyncResourceUpload(*this, timeSliceMs, bufferSizeMB, waitFor);
+}
+
+void GfxDevice::WaitOnAsyncUpload(TextureID texture, void* request, uint32_t generation, int32_t bufferSizeMB)
+{
+    GetGfxDeviceServices().WaitOnAsyncUpload(*this, texture, request, generation, bufferSizeMB);
+}

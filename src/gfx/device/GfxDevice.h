@@ -544,6 +544,12 @@ public:
     // the result to the record.
     virtual void ExecuteJobs(uint32_t count, GfxDeviceJobFunction function, GfxDeviceJobRecord** records,
                              void* userData, JobWaitHandle fence);
+    // The asynchronous texture upload: one pass within a time slice (milliseconds) with a
+    // buffer size (megabytes), stopping after `waitFor` when it is not 0; and the wait until
+    // one texture's request (with its fence generation) is done. The base runs them on the
+    // calling thread through the device services, with this device doing the uploads.
+    virtual void AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor);
+    virtual void WaitOnAsyncUpload(TextureID texture, void* request, uint32_t generation, int32_t bufferSizeMB);
     virtual void* CreateAsyncDataRecord() { return nullptr; }
     virtual void PrepareAsyncData(void** outPointer, void* data) { *outPointer = data; }
     virtual void ReleaseAsyncData(void** pointer) { *pointer = nullptr; }

@@ -8,6 +8,8 @@
 
 #include "gfx/device/GfxDeviceTypes.h"
 
+class GfxDevice;
+
 class GfxDeviceServices
 {
 public:
@@ -32,9 +34,12 @@ public:
     virtual void ReleaseGpuRequestQueue() {}
     virtual void ReloadAllTextures() {}
     virtual void RefreshAllRenderTextures() {}
-    // The asynchronous texture and mesh uploads within a time slice (milliseconds) and a
-    // buffer size (megabytes).
-    virtual void ProcessAsyncUploads(int32_t, int32_t) {}
+    // One pass of the asynchronous texture upload on the device: a time slice (milliseconds),
+    // a buffer size (megabytes) and the texture to stop after (0 for none); and the wait for one
+    // texture's request (the request and its fence generation). Nothing until the texture side
+    // installs its services.
+    virtual void AsyncResourceUpload(GfxDevice&, int32_t, int32_t, TextureID) {}
+    virtual void WaitOnAsyncUpload(GfxDevice&, TextureID, void*, uint32_t, int32_t) {}
     // The built-in texture bound where a draw finds no texture for a dimension (2D, 3D,
     // cubemap, ...; "any" means 2D). None until the texture side installs its built-ins.
     virtual TextureID GetDefaultTexture(int32_t) { return TextureID(); }

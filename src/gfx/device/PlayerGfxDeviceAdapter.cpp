@@ -84,7 +84,7 @@ void PlayerGfxDeviceAdapter::DynamicVBOFrameAdvance(uint32_t frame)
 
 void PlayerGfxDeviceAdapter::ProcessAsyncUploads(int32_t timeSliceMs, int32_t bufferSizeMB)
 {
-    GetGfxDeviceServices().ProcessAsyncUploads(timeSliceMs, bufferSizeMB);
+    GetGfxDevice().AsyncResourceUpload(timeSliceMs, bufferSizeMB, TextureID());
 }
 
 core::string PlayerGfxDeviceAdapter::CheckGPURequirements()

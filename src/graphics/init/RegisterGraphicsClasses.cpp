@@ -11,8 +11,10 @@
 #include "graphics/sprites/SpriteMask.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Cubemap.h"
+#include "graphics/textures/CubemapArray.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
+#include "graphics/textures/Texture3D.h"
 
 void RegisterGraphicsClasses()
 {
@@ -21,6 +23,8 @@ void RegisterGraphicsClasses()
     Texture::RegisterClass();
     Texture2D::RegisterClass();
     Cubemap::RegisterClass();
+    Texture3D::RegisterClass();
+    RegisterTextureArrayClasses();
     RenderTexture::RegisterClass();
     LowerResBlitTexture::RegisterClass();
     Mesh::RegisterClass();

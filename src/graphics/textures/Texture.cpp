@@ -1,8 +1,11 @@
 #include "graphics/textures/Texture.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <map>
 
+#include "core/callbacks/GlobalCallbacks.h"
 #include "core/logging/Log.h"
 #include "files/persistent/PersistentManager.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -14,6 +17,10 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormatQueries.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/textures/AsyncUploadManager.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/quality/QualitySettings.h"
+#include "files/vfs/DirectoryUtility.h"
 #include "graphics/image/PixelAccess.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/settings/PlayerSettings.h"
@@ -61,6 +68,16 @@ class TextureDeviceServices final : public GfxDeviceServices
 {
 public:
     void ReloadAllTextures() override { Texture::ReloadAll(true, true, false); }
+    TextureID GetDefaultTexture(int32_t dimension) override { return GetBuiltinDefaultTextureID(dimension); }
+    void AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor) override
+    {
+        GetAsyncUploadManager().AsyncResourceUpload(device, timeSliceMs, bufferSizeMB, waitFor);
+    }
+    void WaitOnAsyncUpload(GfxDevice& device, TextureID texture, void* request, uint32_t generation, int32_t bufferSizeMB) override
+    {
+        GetAsyncUploadManager().WaitOnAsyncUpload(device, texture,
+                                                  AsyncUploadFence{static_cast<AsyncUploadRequest*>(request), generation}, bufferSizeMB);
+    }
     // The map from device surfaces back to their render textures lives as long as the device.
     void CreateRenderTextureGlobalState() override { CreateRenderSurfaceOwnerMap(); }
     void ReleaseRenderTextureGlobalState() override { ReleaseRenderSurfaceOwnerMap(); }
@@ -69,6 +86,16 @@ TextureDeviceServices gTextureDeviceServices;
 } // namespace
 
 void LogTextureMessage(const char* text, int32_t mode, int32_t instanceID) { LogMessage(text, 0, "", __LINE__, mode, instanceID); }
+
+void LogTextureMessageFormat(int32_t mode, int32_t instanceID, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    LogTextureMessage(text, mode, instanceID);
+}
 
 void SetTextureReloadHooks(const TextureReloadHooks& hooks) { gReloadHooks = hooks; }
 
@@ -90,12 +117,21 @@ void InstallTextureDeviceServices()
 {
     if (&GetGfxDeviceServices() != &gTextureDeviceServices)
         SetGfxDeviceServices(&gTextureDeviceServices);
+    // The built-in textures exist while graphics run (until the render settings make them).
+    CallbackArray& graphics = GlobalCallbacks::Get().engineGraphicsInitialized;
+    if (!graphics.IsRegistered(&InitializeBuiltinTextures))
+        graphics.Register(&InitializeBuiltinTextures);
+    CallbackArray& shutdown = GlobalCallbacks::Get().afterShutdownObjectsDestroyed;
+    if (!shutdown.IsRegistered(&CleanupBuiltinTextures))
+        shutdown.Register(&CleanupBuiltinTextures);
 }
 
 void RemoveTextureDeviceServices()
 {
     if (&GetGfxDeviceServices() == &gTextureDeviceServices)
         SetGfxDeviceServices(nullptr);
+    GlobalCallbacks::Get().engineGraphicsInitialized.Unregister(&InitializeBuiltinTextures);
+    GlobalCallbacks::Get().afterShutdownObjectsDestroyed.Unregister(&CleanupBuiltinTextures);
 }
 
 void CleanupTextureModule()
@@ -283,15 +319,64 @@ void Texture::SetUsageMode(int32_t usage)
     ApplySettings();
 }
 
+bool Texture::StartAsyncUpload()
+{
+    if (m_StreamData.path.empty())
+        return false;
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadRequest* request = manager.AcquireRequest();
+    request->texture = GetTextureID();
+    request->name = GetName();
+    request->path = PathToAbsolute(m_StreamData.path.c_str());
+    request->fileOffset = m_StreamData.offset;
+    request->dataSize = m_StreamData.size;
+    request->width = GetDataWidth();
+    request->height = GetDataHeight();
+    request->mipCount = GetMipCount();
+    request->dimension = GetDimension();
+    request->usage = m_UsageMode;
+    request->settings = m_TextureSettings;
+    request->colorSpace = GetActiveTextureColorSpace();
+    request->forcedFallbackFormat = m_ForcedFallbackFormat;
+    request->downscaleFallback = m_DownscaleFallback;
+    request->owner = this;
+    if (!FillAsyncUploadRequest(*request))
+    {
+        manager.ReleaseRequest(request);
+        return false;
+    }
+    const AsyncUploadFence fence = manager.QueueRequest(request);
+    m_AsyncUploadRequest = fence.request;
+    m_AsyncUploadGeneration = fence.generation;
+    return true;
+}
+
+bool Texture::HasPendingAsyncUpload() const
+{
+    return m_AsyncUploadRequest != nullptr && !AsyncUploadManager::IsDone(AsyncUploadFence{m_AsyncUploadRequest, m_AsyncUploadGeneration});
+}
+
 bool Texture::FinishAsyncUpload()
 {
     if (m_StreamData.path.empty())
         return false;
     TextureIDMapInsert(GetTextureID(), this);
-    // Streamed data reaches the device only through the asynchronous upload, which holds a
-    // request for the texture; this texture has none.
-    LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0, "", __LINE__,
-               kLogError, GetInstanceID());
+    // The loading thread does not start uploads yet: a texture without a request starts its
+    // own here and waits for it below.
+    if (m_AsyncUploadRequest == nullptr && !StartAsyncUpload())
+    {
+        LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0, "", __LINE__,
+                   kLogError, GetInstanceID());
+        return true;
+    }
+    if (HasPendingAsyncUpload())
+    {
+        const QualitySettings* quality = GetQualitySettings();
+        const int32_t bufferSize = quality != nullptr ? quality->GetCurrent().asyncUploadBufferSize : 4;
+        GetTextureDevice().WaitOnAsyncUpload(GetTextureID(), m_AsyncUploadRequest, m_AsyncUploadGeneration, bufferSize);
+    }
+    m_AsyncUploadRequest = nullptr;
+    m_AsyncUploadGeneration = 0;
     return true;
 }
 

@@ -24,6 +24,8 @@ struct TextureReloadHooks
 };
 void SetTextureReloadHooks(const TextureReloadHooks& hooks);
 
+struct AsyncUploadRequest;
+
 class Texture : public NamedObject, public ShaderTextureSource
 {
     TOLVA_DECLARE_OBJECT_CLASS(Texture, NamedObject)
@@ -61,12 +63,21 @@ public:
     virtual int32_t GetImageCount() const = 0;
     virtual int32_t GetDimension() const = 0;
     virtual bool FinishAsyncUpload();
+    // The class's own fields of an asynchronous upload request; false when the texture cannot
+    // stream (the request is then not queued).
+    virtual bool FillAsyncUploadRequest(AsyncUploadRequest&) { return false; }
     virtual bool IsReadable() const = 0;
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     virtual void ReloadToGfxDevice() = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // The asynchronous upload start after a threaded load: a texture whose pixels are in a
+    // resource file queues a request for them and keeps its fence. True when queued.
+    bool StartAsyncUpload();
+    // Whether a queued request is still outstanding.
+    bool HasPendingAsyncUpload() const;
 
     // Sampler settings: each setter applies only when the value changed.
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
@@ -125,12 +136,17 @@ protected:
     float m_TexelSizeY = 1.0f;
     int32_t m_MipCount = 1;
     StreamingInfo m_StreamData;
+    // The queued asynchronous upload and its fence generation; null and 0 when none.
+    AsyncUploadRequest* m_AsyncUploadRequest = nullptr;
+    uint32_t m_AsyncUploadGeneration = 0;
 };
 
 // Whether a size is a power of two (0 is not).
 inline bool IsPowerOfTwoTextureSize(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
 // An engine log entry about one texture.
 void LogTextureMessage(const char* text, int32_t mode, int32_t instanceID);
+// The same with a printf-style text.
+void LogTextureMessageFormat(int32_t mode, int32_t instanceID, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // The device the textures talk to: the engine's device unless one was set.
 GfxDevice& GetTextureDevice();

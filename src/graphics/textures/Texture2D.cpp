@@ -12,6 +12,7 @@
 #include "graphics/formats/TextureImageSize.h"
 #include "graphics/image/ImageBlit.h"
 #include "graphics/image/MipMapGeneration.h"
+#include "graphics/textures/AsyncUploadManager.h"
 #include "graphics/textures/DecrunchTextureData.h"
 #include "graphics/textures/TextureImageExtraction.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -276,6 +277,35 @@ bool Texture2D::FinishAsyncUpload()
         TextureIDMapInsert(m_SecondTexID, this);
     Texture::FinishAsyncUpload();
     SetDataBlock(nullptr);
+    return true;
+}
+
+bool Texture2D::FillAsyncUploadRequest(AsyncUploadRequest& request)
+{
+    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
+    const bool asStored = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || CanUseNPOTSize());
+    if (!asStored || m_Width <= 0 || m_Height <= 0)
+        return false;
+    const uint64_t image = IsCrunchedTextureFormat(m_TextureFormat) ? m_StreamData.size
+                           : HasMipMap()                            ? CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, m_MipCount)
+                                                                    : CalculateImageSize(m_Width, m_Height, m_TextureFormat);
+    request.format = m_TextureFormat;
+    request.imageSize = image;
+    request.dataSize = IsCrunchedTextureFormat(m_TextureFormat) ? image : image * uint64_t(std::max(GetImageCount(), 1));
+    request.hasMipMaps = HasMipMap();
+    if (GetDimension() == kTexDimCUBE)
+    {
+        m_TextureSettings.m_WrapU = m_TextureSettings.m_WrapV = m_TextureSettings.m_WrapW = kTexWrapClamp;
+        request.settings = m_TextureSettings;
+        request.dimension = kTexDimCUBE;
+    }
+    else
+    {
+        request.dimension = kTexDim2D;
+    }
+    m_TexelSizeX = 1.0f / float(m_Width);
+    m_TexelSizeY = 1.0f / float(m_Height);
+    m_Uploaded = true;
     return true;
 }
 

@@ -82,6 +82,8 @@ public:
     int32_t GetImageCount() const override { return 1; }
     int32_t GetDimension() const override { return m_TextureDimension; }
     bool FinishAsyncUpload() override;
+    // Streams as it is stored; data that needs converting to the GPU size is not streamed.
+    bool FillAsyncUploadRequest(AsyncUploadRequest& request) override;
     bool IsReadable() const override { return m_IsReadable; }
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void ReloadToGfxDevice() override;

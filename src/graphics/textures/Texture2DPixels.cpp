@@ -14,17 +14,6 @@
 
 namespace
 {
-void LogPixelAccessMessage(int32_t mode, int32_t instanceID, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void LogPixelAccessMessage(int32_t mode, int32_t instanceID, const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    LogTextureMessage(text, mode, instanceID);
-}
-
 // The block-compressed and crunched formats, whose pixels cannot be addressed one by one.
 bool IsUnaddressableBlockFormat(int32_t format)
 {
@@ -58,7 +47,7 @@ void Texture2D::SetPixel(int32_t frame, int32_t x, int32_t y, const ColorRGBAf& 
         return;
     if (frame < 0 || frame >= m_TexData->GetImageCount())
     {
-        LogPixelAccessMessage(kLogError, GetInstanceID(), "SetPixel called on an undefined image (valid values are 0 - %d",
+        LogTextureMessageFormat(kLogError, GetInstanceID(), "SetPixel called on an undefined image (valid values are 0 - %d",
                             m_TexData->GetImageCount() - 1);
         return;
     }
@@ -80,7 +69,7 @@ ColorRGBAf Texture2D::GetPixelBilinear(int32_t frame, float u, float v)
         return kPixelAccessWhite;
     if (frame < 0 || frame >= m_TexData->GetImageCount())
     {
-        LogPixelAccessMessage(kLogError, GetInstanceID(), "GetPixelBilinear called on an undefined image (valid values are 0 - %d",
+        LogTextureMessageFormat(kLogError, GetInstanceID(), "GetPixelBilinear called on an undefined image (valid values are 0 - %d",
                             m_TexData->GetImageCount() - 1);
         return kPixelAccessWhite;
     }
@@ -105,7 +94,7 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, c
     }
     if (frame < 0 || frame >= m_TexData->GetImageCount())
     {
-        LogPixelAccessMessage(kLogError, GetInstanceID(), "SetPixels called on an undefined image (valid values are 0 - %d",
+        LogTextureMessageFormat(kLogError, GetInstanceID(), "SetPixels called on an undefined image (valid values are 0 - %d",
                             m_TexData->GetImageCount() - 1);
         return;
     }
@@ -132,7 +121,7 @@ bool ReadTexturePixels(Texture2D& texture, SharedTextureData* data, int32_t x, i
     }
     if (frame < 0 || frame >= data->GetImageCount())
     {
-        LogPixelAccessMessage(kLogError, texture.GetInstanceID(), "GetPixels called on an undefined image (valid values are 0 - %d",
+        LogTextureMessageFormat(kLogError, texture.GetInstanceID(), "GetPixels called on an undefined image (valid values are 0 - %d",
                             data->GetImageCount() - 1);
         return false;
     }
@@ -229,7 +218,7 @@ void Texture2D::ReadPixels(int32_t frame, int32_t x, int32_t y, int32_t width, i
     const int32_t imageCount = m_TexData != nullptr ? m_TexData->GetImageCount() : 0;
     if (frame < 0 || frame >= imageCount)
     {
-        LogPixelAccessMessage(kLogError, GetInstanceID(), "ReadPixels called on undefined image %d (valid values are 0 - %d", frame,
+        LogTextureMessageFormat(kLogError, GetInstanceID(), "ReadPixels called on undefined image %d (valid values are 0 - %d", frame,
                             imageCount - 1);
         return;
     }

@@ -25,7 +25,9 @@
 #include "graphics/sprites/SpriteMask.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Cubemap.h"
+#include "graphics/textures/CubemapArray.h"
 #include "graphics/textures/Texture2D.h"
+#include "graphics/textures/Texture3D.h"
 #include "objects/base/NamedObject.h"
 #include "objects/behaviour/Behaviour.h"
 #include "objects/delayedcall/DelayedCallManager.h"
@@ -136,6 +138,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"PhysicsMaterial2D", &PhysicsMaterial2D::RegisterClass},
     {"PreloadData", &PreloadData::RegisterClass},
     {"Cubemap", &Cubemap::RegisterClass},
+    {"Texture3D", &Texture3D::RegisterClass},
+    // The cube-array class (made by code only, not a class of stored data) comes with it.
+    {"Texture2DArray", &RegisterTextureArrayClasses},
     {"MeshRenderer", &MeshRenderer::RegisterClass},
     {"LowerResBlitTexture", &LowerResBlitTexture::RegisterClass},
     {"BuildSettings", &BuildSettings::RegisterClass},

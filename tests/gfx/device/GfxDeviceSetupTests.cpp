@@ -287,7 +287,7 @@ TEST_F(GfxDeviceSetupTest, ThePlayerLoopReachesTheDeviceThroughItsInterface)
     GetGfxDevice().FinishRendering();
     EXPECT_EQ(device.GetPresentCount(), 1);
     EXPECT_EQ(device.CountCalls("BeginFrame"), 1u);
-    EXPECT_EQ(services.events.back(), "ProcessAsyncUploads 2 4");
+    EXPECT_EQ(services.events.back(), "AsyncResourceUpload 2 4 0");
 
     DestroyGfxDevice();
     EXPECT_NE(dynamic_cast<NullGfxDevice*>(&GetPlayerGfxDevice()), nullptr);

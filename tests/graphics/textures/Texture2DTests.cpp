@@ -16,20 +16,6 @@
 
 namespace
 {
-// A texture as a record, so the conformance harness applies.
-template<class T>
-struct TextureView
-{
-    TextureView() : object(static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemTest, kCreateObjectDefault))) {}
-    ~TextureView() { DestroySingleObject(object); }
-    TextureView(const TextureView&) = delete;
-    TextureView& operator=(const TextureView&) = delete;
-    static const char* GetTypeString() { return "Texture2D"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
-    T* object;
-};
-
 void FillPattern(Texture2D& texture)
 {
     SharedTextureData* data = texture.GetTextureData();

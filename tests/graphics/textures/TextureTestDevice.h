@@ -34,6 +34,10 @@ public:
     std::vector<Params> params;
     std::vector<Upload> uploads;
     std::vector<Upload> cubeUploads;
+    // 2D array, volume and cube-array uploads.
+    std::vector<Upload> arrayUploads;
+    std::vector<Upload> volumeUploads;
+    std::vector<Upload> cubeArrayUploads;
     // ReadbackImage fills the rectangle with this byte and reports success.
     uint8_t readbackByte = 0x42;
 
@@ -51,6 +55,21 @@ public:
     {
         cubeUploads.push_back({texture, desc, std::vector<uint8_t>(desc.data, desc.data + desc.dataSize)});
         GfxDeviceRecording::UploadTextureCube(texture, desc);
+    }
+    void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& desc) override
+    {
+        arrayUploads.push_back({texture, desc, std::vector<uint8_t>(desc.data, desc.data + desc.dataSize)});
+        GfxDeviceRecording::UploadTexture2DArray(texture, desc);
+    }
+    void UploadTexture3D(TextureID texture, const TextureUploadDesc& desc) override
+    {
+        volumeUploads.push_back({texture, desc, std::vector<uint8_t>(desc.data, desc.data + desc.dataSize)});
+        GfxDeviceRecording::UploadTexture3D(texture, desc);
+    }
+    void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc) override
+    {
+        cubeArrayUploads.push_back({texture, desc, std::vector<uint8_t>(desc.data, desc.data + desc.dataSize)});
+        GfxDeviceRecording::UploadTextureCubeArray(texture, desc);
     }
     bool ReadbackImage(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override
@@ -80,6 +99,9 @@ public:
         params.clear();
         uploads.clear();
         cubeUploads.clear();
+        arrayUploads.clear();
+        volumeUploads.clear();
+        cubeArrayUploads.clear();
         ClearCalls();
     }
 };
@@ -136,4 +158,18 @@ protected:
 
     TextureTestDevice device;
     std::vector<Object*> m_Objects;
+};
+
+// A texture object seen as a serializable value, so the conformance harness applies.
+template<class T>
+struct TextureView
+{
+    TextureView() : object(static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemTest, kCreateObjectDefault))) {}
+    ~TextureView() { DestroySingleObject(object); }
+    TextureView(const TextureView&) = delete;
+    TextureView& operator=(const TextureView&) = delete;
+    static const char* GetTypeString() { return TypeOf<T>()->className; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { object->Transfer(transfer); }
+    T* object;
 };

@@ -32,7 +32,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.RenderTexture", "rendering"},
     {"TolvaEngine.Shader", "rendering"},
     {"TolvaEngine.Sprite::INTERNAL_CALL_Create", "rendering"},
-    {"TolvaEngine.Texture2D", "rendering"},
 };
 
 std::string ClassOf(const std::string& name)

@@ -7,6 +7,7 @@
 #include "core/math/Color.h"
 #include "core/math/Vector2f.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
 #include "scripting/bindings/BindingArrays.h"
 #include "scripting/bindings/BindingChecks.h"
@@ -44,6 +45,13 @@ void TextureGetTexelSize(ScriptingObjectPtr self, Vector2f* size)
     float x = 1.0f, y = 1.0f;
     NativeTexture(self).GetTexelSize(x, y);
     *size = Vector2f(x, y);
+}
+
+// The built-in white texture; null before rendering has started.
+ScriptingObjectPtr Texture2DGetWhiteTexture()
+{
+    Texture2D* texture = GetWhiteTexture();
+    return texture != nullptr ? GetScriptingWrapper(texture) : nullptr;
 }
 
 void Texture2DCreate(ScriptingObjectPtr managed, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear,
@@ -129,6 +137,7 @@ void RegisterTextureBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Texture::set_mipMapBias", &TextureSetMipMapBias);
     registrar.Add("TolvaEngine.Texture::INTERNAL_get_texelSize", &TextureGetTexelSize);
     registrar.Add("TolvaEngine.Texture2D::Internal_Create", &Texture2DCreate);
+    registrar.Add("TolvaEngine.Texture2D::get_whiteTexture", &Texture2DGetWhiteTexture);
     registrar.Add("TolvaEngine.Texture2D::INTERNAL_CALL_SetPixel", &Texture2DSetPixel);
     registrar.Add("TolvaEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear", &Texture2DGetPixelBilinear);
     registrar.Add("TolvaEngine.Texture2D::SetPixels", &Texture2DSetPixels);
