@@ -1,0 +1,78 @@
+#include "ui/UIImage.h"
+
+#include <mutex>
+
+#include "cilnat/Registration.h"
+#include "ui/core/CanvasRebuildRegistry.h"
+#include "ui/core/IndexedList.h"
+#include "ui/core/ObjectPool.h"
+#include "ui/core/PropertySetter.h"
+#include "ui/core/RectClipperRegistry.h"
+#include "ui/core/Tweens.h"
+#include "ui/core/UIBehaviourBase.h"
+#include "ui/core/VertexHelper.h"
+
+namespace ui
+{
+namespace
+{
+using namespace cilnat;
+using namespace TolvaEngine::UI;
+
+ClassInfo* ColorTweenEventParent() { return TolvaEngine::Events::PersistentEvent1<TolvaEngine::Color>::CilClosedClass(); }
+ClassInfo* FloatTweenEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
+
+// The events derive from closed classes of PersistentEvent`1, resolved when the registry is
+// finalised.
+void ParentClosedOver(ClassInfo* klass, ClassInfo* (*parent)())
+{
+    klass->parent = nullptr;
+    klass->parentResolver = parent;
+}
+} // namespace
+
+void RegisterUIClasses(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t staticClass = kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+
+    image.Class<UIBehaviourBase>(space, "UIBehaviourBase", kTypeAttrPublic | kTypeAttrAbstract);
+    image.Class<PropertySetter>(space, "PropertySetter", staticClass & ~kTypeAttrPublic);
+    image.Class<IndexedListBase>(space, "IndexedList`1", kTypeAttrPublic, {"T"});
+    image.Class<ObjectPoolBase>(space, "ObjectPool`1", kTypeAttrPublic, {"T"});
+
+    ClassInfo* stage = image.Enum<CanvasUpdateStage>(space, "CanvasUpdateStage");
+    AddEnumValue(stage, "BeforeLayout", 0);
+    AddEnumValue(stage, "Layout", 1);
+    AddEnumValue(stage, "AfterLayout", 2);
+    AddEnumValue(stage, "BeforeRender", 3);
+    AddEnumValue(stage, "LateBeforeRender", 4);
+    AddEnumValue(stage, "StageCount", 5);
+    image.Interface<IRebuildElement>(space, "IRebuildElement");
+    image.Class<CanvasRebuildRegistry>(space, "CanvasRebuildRegistry", kTypeAttrPublic);
+    image.Interface<IRectClipper>(space, "IRectClipper");
+    image.Class<RectClipperRegistry>(space, "RectClipperRegistry", kTypeAttrPublic);
+
+    ClassInfo* mode = image.Enum<ColorTweenMode>(space, "ColorTweenMode");
+    AddEnumValue(mode, "All", 0);
+    AddEnumValue(mode, "ColorOnly", 1);
+    AddEnumValue(mode, "AlphaOnly", 2);
+    ParentClosedOver(image.Class<ColorTweenEvent>(space, "ColorTweenEvent", serializable).Class(), &ColorTweenEventParent);
+    ParentClosedOver(image.Class<FloatTweenEvent>(space, "FloatTweenEvent", serializable).Class(), &FloatTweenEventParent);
+    image.ValueType<ColorTween>(space, "ColorTween");
+    image.ValueType<FloatTween>(space, "FloatTween");
+    image.Class<TweenDriverBase>(space, "TweenDriver`1", kTypeAttrPublic, {"T"});
+
+    image.Class<VertexHelper>(space, "VertexHelper", kTypeAttrPublic | kTypeAttrSealed);
+}
+
+void RegisterUIImage()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ImageBuilder image(kUIImageName);
+        RegisterUIClasses(image);
+    });
+}
+} // namespace ui
