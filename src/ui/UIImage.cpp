@@ -11,6 +11,9 @@
 #include "ui/core/Tweens.h"
 #include "ui/core/UIBehaviourBase.h"
 #include "ui/core/VertexHelper.h"
+#include "ui/layout/LayoutInterfaces.h"
+#include "ui/layout/LayoutQuery.h"
+#include "ui/layout/LayoutRebuildTask.h"
 
 namespace ui
 {
@@ -65,6 +68,14 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<TweenDriverBase>(space, "TweenDriver`1", kTypeAttrPublic, {"T"});
 
     image.Class<VertexHelper>(space, "VertexHelper", kTypeAttrPublic | kTypeAttrSealed);
+
+    image.Interface<ILayoutSource>(space, "ILayoutSource");
+    image.Interface<ILayoutDriver>(space, "ILayoutDriver");
+    image.Interface<ILayoutGroupDriver>(space, "ILayoutGroupDriver");
+    image.Interface<ILayoutSelfDriver>(space, "ILayoutSelfDriver");
+    image.Interface<ILayoutIgnorer>(space, "ILayoutIgnorer");
+    image.Class<LayoutRebuildTask>(space, "LayoutRebuildTask", kTypeAttrPublic);
+    image.Class<LayoutQuery>(space, "LayoutQuery", staticClass);
 }
 
 void RegisterUIImage()
