@@ -3,7 +3,12 @@
 #include <mutex>
 
 #include "cilnat/Registration.h"
+#include "api/attributes/RequiredComponentAttribute.h"
+#include "api/components/ComponentAttributes.h"
 #include "ui/core/CanvasRebuildRegistry.h"
+#include "ui/core/Graphic.h"
+#include "ui/core/GraphicRegistry.h"
+#include "ui/core/MeshHooks.h"
 #include "ui/core/IndexedList.h"
 #include "ui/core/ObjectPool.h"
 #include "ui/core/PropertySetter.h"
@@ -68,6 +73,14 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<TweenDriverBase>(space, "TweenDriver`1", kTypeAttrPublic, {"T"});
 
     image.Class<VertexHelper>(space, "VertexHelper", kTypeAttrPublic | kTypeAttrSealed);
+    image.Interface<IMeshModifier>(space, "IMeshModifier");
+    image.Interface<IMaterialFilter>(space, "IMaterialFilter");
+    // One graphic per object, which carries a rect transform and a canvas renderer.
+    image.Class<Graphic>(space, "Graphic", kTypeAttrPublic | kTypeAttrAbstract)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{},
+                        TypeArgument<TolvaEngine::CanvasRenderer>{}>>()
+        .Attribute<TolvaEngine::DisallowMultipleInclusionAttribute>();
+    image.Class<GraphicRegistry>(space, "GraphicRegistry", kTypeAttrPublic);
 
     image.Interface<ILayoutSource>(space, "ILayoutSource");
     image.Interface<ILayoutDriver>(space, "ILayoutDriver");
