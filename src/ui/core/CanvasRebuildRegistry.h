@@ -67,6 +67,7 @@ public:
     // The will-render handler: one whole rebuild pass.
     CIL_METHOD(private, void, RunRebuilds, ());
 
+public:
     // Ancestors of the transform; 0 for a null or destroyed one.
     static int32_t DepthOf(cilnat::Ref<Transform> transform);
     static bool IsValidForRebuild(const cilnat::Ref<IRebuildElement>& element);
