@@ -7,6 +7,7 @@
 #include "api/components/MonoBehaviour.h"
 #include "api/events/PersistentEvent.h"
 #include "api/math/Color.h"
+#include "cilnat/Coroutine.h"
 
 namespace TolvaEngine::UI
 {

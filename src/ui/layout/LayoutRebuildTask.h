@@ -42,6 +42,7 @@ public:
 
     CIL_STATIC_METHOD(private, void, OnDrivenPropertiesReapply, (cilnat::Ref<RectTransform> driven)) { MarkForRebuild(driven); }
 
+public:
     static cilnat::Ref<ObjectPool<LayoutRebuildTask>> TaskPool() { return s_TaskPool.Get(); }
     cilnat::Ref<RectTransform> Target() const { return m_Target; }
 
