@@ -72,6 +72,7 @@ public:
     CIL_OVERRIDE_METHOD(protected, void, RebuildGeometry, ());
     CIL_OVERRIDE_METHOD(protected, void, ApplyMaterial, ());
     void UseHelperPath() { set_legacyMeshGeneration(false); }
+    void Populate(Ref<VertexHelper> vh) { OnPopulateMesh(vh); }
 };
 
 // Records the helper's vertex count it is given.
