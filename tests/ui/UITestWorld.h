@@ -71,6 +71,8 @@ public:
     TestGraphic() {}
     CIL_OVERRIDE_METHOD(protected, void, RebuildGeometry, ());
     CIL_OVERRIDE_METHOD(protected, void, ApplyMaterial, ());
+
+public:
     void UseHelperPath() { set_legacyMeshGeneration(false); }
     void Populate(Ref<VertexHelper> vh) { OnPopulateMesh(vh); }
 };
