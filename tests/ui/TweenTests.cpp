@@ -101,6 +101,19 @@ TEST_F(TweenTest, DriversRunOneTweenAtATimeOnTheirHost)
     // Without a target the coroutine ends in its first step, applying nothing.
     driver->StartTween(Tween(black, white, ColorTweenMode::All, 1.0f, false, nullptr));
     StepFrame();
+
+    // Float tweens run the same way; a duration of 0 applies the end in the first step.
+    Ref<TweenDriver<FloatTween>> floats = TweenDriver<FloatTween>::New();
+    floats->Init(host);
+    auto seen = System::Collections::Generic::List<float>::New();
+    FloatTween fade{};
+    fade.set_startValue(0.0f);
+    fade.set_endValue(1.0f);
+    fade.set_duration(0.0f);
+    fade.AddOnChangedListener(Events::EventCallback1<float>::New([seen](float v) { seen->Add(v); }));
+    floats->StartTween(fade);
+    ASSERT_EQ(seen->Count(), 1);
+    EXPECT_FLOAT_EQ((*seen)[0], 1.0f);
 }
 
 TEST_F(TweenTest, AnInactiveHostAppliesTheEndAtOnceAndNoHostWarnsOnce)
