@@ -96,14 +96,23 @@ float DeltaTime() { return TestTime::Delta(); }
 float UnscaledDeltaTime() { return TestTime::UnscaledDelta(); }
 
 // The engine's white texture is not bound in this build yet: one texture made here stands in.
-int32_t gWhiteTextureCalls = 0;
+Ref<Texture2D> gWhite;
 System::Object* WhiteTexture()
 {
-    ++gWhiteTextureCalls;
-    static Ref<Texture2D> white;
-    if (white == nullptr)
-        white = cilnat::NewObject<Texture2D>(4, 4);
-    return white.Object();
+    if (gWhite == nullptr)
+        gWhite = cilnat::NewObject<Texture2D>(4, 4);
+    return gWhite.Object();
+}
+
+// The engine objects the graphics keep for the program's life, made again on demand: gone
+// after each test, so the object model ends empty.
+void DestroyProgramLongObjects()
+{
+    Ref<TolvaEngine::Object> objects[] = {Graphic::WorkspaceMesh(), Canvas::GetDefaultCanvasMaterial(), gWhite};
+    for (Ref<TolvaEngine::Object>& object : objects)
+        if (object != nullptr)
+            TolvaEngine::Object::DestroyImmediate(object);
+    gWhite = nullptr;
 }
 
 const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
@@ -148,6 +157,7 @@ void UITest::TearDown()
     m_Delayed->ClearAll();
     EngineTest::TearDown();
     RunRebuild();
+    DestroyProgramLongObjects();
     SetDelayedCallTimeSource(nullptr);
     SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);
     DestroySingleObject(m_Delayed);

@@ -27,7 +27,8 @@ void Graphic::ClassConstructor() { s_VertexHelper = cilnat::NewObject<VertexHelp
 
 Ref<Mesh> Graphic::WorkspaceMesh()
 {
-    if (s_WorkspaceMesh.Get() == nullptr)
+    // Made again when something destroyed it.
+    if (TolvaEngine::Object::op_Equality(s_WorkspaceMesh.Get(), nullptr))
     {
         Ref<Mesh> mesh = cilnat::NewObject<Mesh>();
         mesh->set_name(System::String::New(kWorkspaceMeshName));
@@ -120,7 +121,7 @@ void Graphic::MarkMaterialDirty()
 
 Ref<Material> Graphic::get_defaultMaterial()
 {
-    if (s_DefaultUIMaterial.Get() == nullptr)
+    if (TolvaEngine::Object::op_Equality(s_DefaultUIMaterial.Get(), nullptr))
         s_DefaultUIMaterial = Canvas::GetDefaultCanvasMaterial();
     return s_DefaultUIMaterial.Get();
 }
@@ -283,7 +284,7 @@ void Graphic::OnEnable()
     UIBehaviourBase::OnEnable();
     FindCanvas();
     GraphicRegistry::RegisterGraphic(m_Canvas, Ref<Graphic>(this));
-    if (s_WhiteTexture.Get() == nullptr)
+    if (TolvaEngine::Object::op_Equality(s_WhiteTexture.Get(), nullptr))
         s_WhiteTexture = Texture2D::get_whiteTexture();
     MarkAllDirty();
 }
