@@ -81,6 +81,21 @@ TEST_F(GraphicTest, OnlyTheBeforeRenderStageRebuildsGeometryThenMaterial)
     EXPECT_TRUE(graphic->get_mainTexture() != nullptr);
 }
 
+TEST_F(GraphicTest, MaterialFiltersPassTheMaterialOnInComponentOrder)
+{
+    Ref<TestGraphic> graphic = NewGraphic("Filtered", nullptr);
+    Ref<Material> defaultMaterial = graphic->get_material();
+    ASSERT_TRUE(defaultMaterial != nullptr);
+    EXPECT_EQ(graphic->get_renderMaterial().Get(), defaultMaterial.Get());
+    // The first filter hands on nothing; the second gets that and hands on the default again.
+    Add<TestMaterialFilter>(Ref<Component>(graphic));
+    Ref<TestMaterialFilter> second = Add<TestMaterialFilter>(Ref<Component>(graphic));
+    second->replacement = defaultMaterial;
+    Calls().clear();
+    EXPECT_EQ(graphic->get_renderMaterial().Get(), defaultMaterial.Get());
+    EXPECT_EQ(Calls(), (Names{"Filtered:filter " + Text(defaultMaterial->get_name()), "Filtered:filter null"}));
+}
+
 TEST_F(GraphicTest, TheDefaultQuadAndAnEmptyRectangle)
 {
     Ref<TestGraphic> graphic = NewGraphic("Quad", nullptr, 100.0f, 50.0f);

@@ -72,6 +72,12 @@ void CountingModifier::ModifyMesh(Ref<VertexHelper> verts)
     Calls().push_back(Text(get_name()) + ":modify " + std::to_string(verts->get_vertexCount()));
 }
 
+Ref<Material> TestMaterialFilter::FilterMaterial(Ref<Material> baseMaterial)
+{
+    Calls().push_back(Text(get_name()) + ":filter " + (baseMaterial != nullptr ? Text(baseMaterial->get_name()) : "null"));
+    return replacement;
+}
+
 void TestSource::ComputeHorizontalInput() { Calls().push_back(Text(get_name()) + ":input x"); }
 void TestSource::ComputeVerticalInput() { Calls().push_back(Text(get_name()) + ":input y"); }
 void TestGroupDriver::ApplyHorizontal() { Calls().push_back(Text(get_name()) + ":group x"); }
@@ -129,6 +135,7 @@ const EngineTests::TestScripts gScripts([](cilnat::ImageBuilder& image) {
     image.Class<RecordingClipper>("UITests", "RecordingClipper");
     image.Class<TestGraphic>("UITests", "TestGraphic");
     image.Class<CountingModifier>("UITests", "CountingModifier");
+    image.Class<TestMaterialFilter>("UITests", "TestMaterialFilter");
     image.Class<TestSource>("UITests", "TestSource");
     image.Class<TestGroupDriver>("UITests", "TestGroupDriver");
     image.Class<TestSelfDriver>("UITests", "TestSelfDriver");

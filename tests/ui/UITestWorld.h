@@ -87,6 +87,16 @@ public:
     CIL_OVERRIDE_METHOD(public, void, ModifyMesh, (Ref<VertexHelper> verts));
 };
 
+// Records the material it is given and hands on the one in `replacement`.
+class TestMaterialFilter : public MonoBehaviour, public IMaterialFilter
+{
+    CIL_CLASS(TestMaterialFilter, MonoBehaviour, IMaterialFilter)
+public:
+    TestMaterialFilter() {}
+    CIL_FIELD(public, Ref<Material>, replacement);
+    CIL_OVERRIDE_METHOD(public, Ref<Material>, FilterMaterial, (Ref<Material> baseMaterial));
+};
+
 class TestSource : public MonoBehaviour, public ILayoutSource
 {
     CIL_CLASS(TestSource, MonoBehaviour, ILayoutSource)
