@@ -21,6 +21,7 @@ void RegisterUIModule(cilnat::ImageBuilder& image)
     image.Class<Canvas>("TolvaEngine", "Canvas", sealed);
     image.Class<Canvas::WillRenderCanvases>("TolvaEngine", "WillRenderCanvases", kTypeAttrNestedPublic | kTypeAttrSealed)
         .NestedIn<Canvas>();
+    image.Interface<IRaycastFilter>("TolvaEngine", "IRaycastFilter");
     image.Class<CanvasGroup>("TolvaEngine", "CanvasGroup", sealed);
     image.Class<CanvasRenderer>("TolvaEngine", "CanvasRenderer", sealed);
     image.Class<UISystemProfilerApi>("TolvaEngine", "UISystemProfilerApi", staticClass & ~kTypeAttrPublic);

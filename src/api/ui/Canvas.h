@@ -77,9 +77,18 @@ public:
     CIL_PROPERTY(rootCanvas, get_rootCanvas, );
 };
 
-class CanvasGroup : public Behaviour
+// What the UI library asks of every component on a graphic's path to its canvas before a point
+// may hit the graphic.
+class IRaycastFilter : public cilnat::Interface
 {
-    CIL_CLASS(CanvasGroup, Behaviour)
+    CIL_INTERFACE(IRaycastFilter)
+public:
+    CIL_ABSTRACT_METHOD(public, bool, AcceptsRaycast, (Vector2 screenPoint, cilnat::Ref<Camera> eventCamera));
+};
+
+class CanvasGroup : public Behaviour, public IRaycastFilter
+{
+    CIL_CLASS(CanvasGroup, Behaviour, IRaycastFilter)
 public:
     CanvasGroup() {}
     CIL_METHOD(public, float, get_alpha, ());
@@ -94,5 +103,9 @@ public:
     CIL_PROPERTY(ignoreParentGroups, get_ignoreParentGroups, );
     // The UI library's raycast filter: a group blocks or lets through every point alike.
     CIL_METHOD(public, bool, PassesRaycastFilter, (Vector2, cilnat::Ref<Camera>)) { return get_blocksRaycasts(); }
+    CIL_OVERRIDE_METHOD(public, bool, AcceptsRaycast, (Vector2 screenPoint, cilnat::Ref<Camera> eventCamera))
+    {
+        return PassesRaycastFilter(screenPoint, eventCamera);
+    }
 };
 } // namespace TolvaEngine

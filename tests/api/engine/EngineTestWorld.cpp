@@ -59,11 +59,17 @@ std::vector<void (*)(cilnat::ImageBuilder&)>& ExtraScripts()
     static std::vector<void (*)(cilnat::ImageBuilder&)> scripts;
     return scripts;
 }
+std::vector<std::pair<const char*, void (*)()>>& ExtraImages()
+{
+    static std::vector<std::pair<const char*, void (*)()>> images;
+    return images;
+}
 } // namespace
 
 TestNatives::TestNatives(void (*registerNatives)()) { ExtraNatives().push_back(registerNatives); }
 TestScripts::TestScripts(void (*registerScripts)(cilnat::ImageBuilder&)) { ExtraScripts().push_back(registerScripts); }
 TestClasses::TestClasses(void (*registerClasses)()) { ExtraClasses().push_back(registerClasses); }
+TestImage::TestImage(const char* assembly, void (*registerImage)()) { ExtraImages().emplace_back(assembly, registerImage); }
 
 namespace
 {
@@ -158,6 +164,8 @@ void RegisterTestNatives()
 void RegisterImages()
 {
     api::RegisterScriptApiImages();
+    for (const auto& [assembly, registerImage] : ExtraImages())
+        registerImage();
     // The main engine assembly, which the bridge looks engine classes up through.
     {
         cilnat::ImageBuilder image("TolvaEngine.dll");
@@ -193,11 +201,14 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-api-engine-XXXXXX", gDataDir));
-        gManager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
-                                       "TolvaEngine.PhysicsModule.dll",
-                                       "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll",
-                                       "TolvaEngine.AudioModule.dll", "TolvaEngine.AnimationModule.dll", "TolvaEngine.IMGUIModule.dll",
-                                       "TolvaEngine.TextRenderingModule.dll", "TolvaEngine.UIModule.dll"});
+        std::vector<core::string> assemblies = {"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
+                                                "TolvaEngine.PhysicsModule.dll",
+                                                "TolvaEngine.Physics2DModule.dll", "TolvaEngine.TolvaConnectModule.dll",
+                                                "TolvaEngine.AudioModule.dll", "TolvaEngine.AnimationModule.dll", "TolvaEngine.IMGUIModule.dll",
+                                                "TolvaEngine.TextRenderingModule.dll", "TolvaEngine.UIModule.dll"};
+        for (const auto& [assembly, registerImage] : ExtraImages())
+            assemblies.emplace_back(assembly);
+        gManager = NewTestMonoManager(assemblies);
         gManager->AwakeAfterLoad(kDidLoadFromDisk);
         RegisterTestNatives();
     }

@@ -75,6 +75,12 @@ struct TestClasses
 {
     explicit TestClasses(void (*registerClasses)());
 };
+// A library image a test program adds to the world (the UI library's, say): registered after
+// the script API's module images and named in the script manager's assembly list.
+struct TestImage
+{
+    TestImage(const char* assembly, void (*registerImage)());
+};
 
 // A live game object made through the create binding; destroyed by the fixture's TearDown.
 class EngineTest : public testing::Test

@@ -7,12 +7,14 @@
 #include "api/modules/ScriptApiModules.h"
 #include "cilnat/Registration.h"
 #include "cilnat/Runtime.h"
+#include "ui/UIImage.h"
 
 namespace sample
 {
 void RegisterBuildScriptImages()
 {
     api::RegisterScriptApiImages();
+    ui::RegisterUIImage();
     static std::once_flag once;
     std::call_once(once, [] {
         cilnat::ImageBuilder image("SampleScripts.dll");

@@ -1,0 +1,102 @@
+#include "ui/UIImage.h"
+
+#include <mutex>
+
+#include "cilnat/Registration.h"
+#include "api/attributes/RequiredComponentAttribute.h"
+#include "api/components/ComponentAttributes.h"
+#include "ui/core/CanvasRebuildRegistry.h"
+#include "ui/core/Graphic.h"
+#include "ui/core/GraphicRegistry.h"
+#include "ui/core/MeshHooks.h"
+#include "ui/core/IndexedList.h"
+#include "ui/core/ObjectPool.h"
+#include "ui/core/PropertySetter.h"
+#include "ui/core/RectClipperRegistry.h"
+#include "ui/core/Tweens.h"
+#include "ui/core/UIBehaviourBase.h"
+#include "ui/core/VertexHelper.h"
+#include "ui/layout/LayoutInterfaces.h"
+#include "ui/layout/LayoutQuery.h"
+#include "ui/layout/LayoutRebuildTask.h"
+
+namespace ui
+{
+namespace
+{
+using namespace cilnat;
+using namespace TolvaEngine::UI;
+
+ClassInfo* ColorTweenEventParent() { return TolvaEngine::Events::PersistentEvent1<TolvaEngine::Color>::CilClosedClass(); }
+ClassInfo* FloatTweenEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
+
+// The events derive from closed classes of PersistentEvent`1, resolved when the registry is
+// finalised.
+void ParentClosedOver(ClassInfo* klass, ClassInfo* (*parent)())
+{
+    klass->parent = nullptr;
+    klass->parentResolver = parent;
+}
+} // namespace
+
+void RegisterUIClasses(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t staticClass = kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+
+    image.Class<UIBehaviourBase>(space, "UIBehaviourBase", kTypeAttrPublic | kTypeAttrAbstract);
+    image.Class<PropertySetter>(space, "PropertySetter", staticClass & ~kTypeAttrPublic);
+    image.Class<IndexedListBase>(space, "IndexedList`1", kTypeAttrPublic, {"T"});
+    image.Class<ObjectPoolBase>(space, "ObjectPool`1", kTypeAttrPublic, {"T"});
+
+    ClassInfo* stage = image.Enum<CanvasUpdateStage>(space, "CanvasUpdateStage");
+    AddEnumValue(stage, "BeforeLayout", 0);
+    AddEnumValue(stage, "Layout", 1);
+    AddEnumValue(stage, "AfterLayout", 2);
+    AddEnumValue(stage, "BeforeRender", 3);
+    AddEnumValue(stage, "LateBeforeRender", 4);
+    AddEnumValue(stage, "StageCount", 5);
+    image.Interface<IRebuildElement>(space, "IRebuildElement");
+    image.Class<CanvasRebuildRegistry>(space, "CanvasRebuildRegistry", kTypeAttrPublic);
+    image.Interface<IRectClipper>(space, "IRectClipper");
+    image.Class<RectClipperRegistry>(space, "RectClipperRegistry", kTypeAttrPublic);
+
+    ClassInfo* mode = image.Enum<ColorTweenMode>(space, "ColorTweenMode");
+    AddEnumValue(mode, "All", 0);
+    AddEnumValue(mode, "ColorOnly", 1);
+    AddEnumValue(mode, "AlphaOnly", 2);
+    ParentClosedOver(image.Class<ColorTweenEvent>(space, "ColorTweenEvent", serializable).Class(), &ColorTweenEventParent);
+    ParentClosedOver(image.Class<FloatTweenEvent>(space, "FloatTweenEvent", serializable).Class(), &FloatTweenEventParent);
+    image.ValueType<ColorTween>(space, "ColorTween");
+    image.ValueType<FloatTween>(space, "FloatTween");
+    image.Class<TweenDriverBase>(space, "TweenDriver`1", kTypeAttrPublic, {"T"});
+
+    image.Class<VertexHelper>(space, "VertexHelper", kTypeAttrPublic | kTypeAttrSealed);
+    image.Interface<IMeshModifier>(space, "IMeshModifier");
+    image.Interface<IMaterialFilter>(space, "IMaterialFilter");
+    // One graphic per object, which carries a rect transform and a canvas renderer.
+    image.Class<Graphic>(space, "Graphic", kTypeAttrPublic | kTypeAttrAbstract)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{},
+                        TypeArgument<TolvaEngine::CanvasRenderer>{}>>()
+        .Attribute<TolvaEngine::DisallowMultipleInclusionAttribute>();
+    image.Class<GraphicRegistry>(space, "GraphicRegistry", kTypeAttrPublic);
+
+    image.Interface<ILayoutSource>(space, "ILayoutSource");
+    image.Interface<ILayoutDriver>(space, "ILayoutDriver");
+    image.Interface<ILayoutGroupDriver>(space, "ILayoutGroupDriver");
+    image.Interface<ILayoutSelfDriver>(space, "ILayoutSelfDriver");
+    image.Interface<ILayoutIgnorer>(space, "ILayoutIgnorer");
+    image.Class<LayoutRebuildTask>(space, "LayoutRebuildTask", kTypeAttrPublic);
+    image.Class<LayoutQuery>(space, "LayoutQuery", staticClass);
+}
+
+void RegisterUIImage()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ImageBuilder image(kUIImageName);
+        RegisterUIClasses(image);
+    });
+}
+} // namespace ui
