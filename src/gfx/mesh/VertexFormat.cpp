@@ -46,6 +46,13 @@ VertexFormat::~VertexFormat()
     TOLVA_DELETE(m_Cache, kMemGfxDevice);
 }
 
+void VertexFormat::ForgetDeclarations()
+{
+    Mutex::AutoLock lock(m_CreateMutex);
+    TOLVA_DELETE(m_Cache, kMemGfxDevice);
+    m_Cache = TOLVA_NEW(VertexDeclarationKeyCache, kMemGfxDevice)();
+}
+
 uint32_t VertexFormat::GetStreamCount() const
 {
     uint32_t count = 1;
@@ -185,6 +192,18 @@ VertexFormat* MeshVertexFormatManager::GetVertexFormat(const VertexChannelLayout
     VertexFormat* format = TOLVA_NEW(VertexFormat, kMemGfxDevice)(++m_Counter, layout, false);
     m_Formats.emplace(layout, format);
     return format;
+}
+
+void MeshVertexFormatManager::ForgetDeclarations()
+{
+    for (auto& entry : m_Formats)
+        entry.second->ForgetDeclarations();
+}
+
+void ForgetMeshVertexDeclarations()
+{
+    if (!gMeshVertexFormatManager.IsNull())
+        gMeshVertexFormatManager->ForgetDeclarations();
 }
 
 MeshVertexFormatManager& GetMeshVertexFormatManager()

@@ -189,8 +189,8 @@ public:
     // Channels in formats the device cannot read become 32-bit floats.
     void ConvertUnsupportedVertexFormats();
     DrawBuffersRange GetDrawRange(uint32_t subMesh, bool tessellationActive) const;
-    // The buffers of a render snapshot and the range of one submesh (clamped to the last);
-    // false when there is nothing to draw.
+    // The buffers of a render snapshot and the device range of one submesh (clamped to the
+    // last; its first index counted in indices, not bytes); false when there is nothing to draw.
     static bool GetSubMeshDrawRange(GfxDevice& device, const MeshRenderRecord& snapshot, uint32_t wantedChannels,
                                     uint32_t subMesh, MeshDrawBuffers& buffers, DrawBuffersRange& range);
     // Back to one empty submesh and no vertices (keeping the channel layout when asked).

@@ -478,9 +478,11 @@ std::vector<std::string> DrawnRanges(GfxDeviceRecording& device)
     return out;
 }
 
-// Instances 0: the range's own count.
-std::string RangeText(const DrawBuffersRange& range, uint32_t instances = 0)
+// A submesh's range as the device gets it (its first index counted in 16-bit indices, not
+// bytes); instances 0: the range's own count.
+std::string RangeText(DrawBuffersRange range, uint32_t instances = 0)
 {
+    range.firstIndex /= 2;
     if (instances == 0)
         instances = range.instanceCount;
     return "{" + std::to_string(range.topology) + ", " + std::to_string(range.firstIndex) + "+" +
