@@ -1,9 +1,12 @@
 // Mesh renderers drawn headless on the OpenGL ES device over Mesa: the renderer scene's
 // preparation turns them into render nodes, and the nodes draw through their draw callback
-// with the sprite shader the data builder writes (over a white texture, so the vertex colours
-// show). The driver stands in for a camera pass: an orthographic view of 8 × 8 world units, the
-// node's material pass applied, the node's matrix set, then its draw callback.
+// with the shaders the data builder writes (the sprite shader over a white texture, so the
+// vertex colours show; the font shader for a TextMesh). The driver stands in for a camera
+// pass: an orthographic view, the node's material pass applied, the node's matrix set, then
+// its draw callback.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +40,13 @@
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
 #include "support/LogCapture.h"
+#include "camera/init/RegisterCameraClasses.h"
+#include "text/fonts/Font.h"
+#include "text/fonts/FontImpl.h"
+#include "text/fonts/FontSystem.h"
+#include "text/generator/TextMeshGenerator.h"
+#include "text/init/RegisterTextClasses.h"
+#include "text/legacy/TextMesh.h"
 
 namespace mesa_mesh_renderer_tests
 {
@@ -46,9 +56,14 @@ void RegisterMeshTestClasses()
     RegisterPlayerClasses();
     RegisterShadersClasses();
     RegisterGraphicsClasses();
+    RegisterCameraClasses();
+    RegisterTextClasses();
 }
 
-// 256 × 256 pixels over 8 × 8 world units around the origin.
+// What the built-in font lookup answers in the text test.
+TextRendering::Font* gBuiltinFont = nullptr;
+
+// 256 × 256 pixels, by default over 8 × 8 world units around the origin.
 constexpr int32_t kSize = 256;
 constexpr float kPixelsPerWorldUnit = 32.0f;
 // Position, colour and first texture coordinates: what the sprite pass reads.
@@ -61,8 +76,17 @@ class MesaMeshRendererTest : public MesaObjectWorldTest
 protected:
     static void SetUpTestSuite() { StartObjectWorld(&RegisterMeshTestClasses); }
     static void TearDownTestSuite() { StopObjectWorld(); }
-    void AfterDeviceStarts() override { SetTextureDevice(device); }
-    void BeforeDeviceStops() override { SetTextureDevice(nullptr); }
+    void AfterDeviceStarts() override
+    {
+        SetTextureDevice(device);
+        TextRendering::InitializeFontSystem();
+    }
+    void BeforeDeviceStops() override
+    {
+        TextRendering::TextMeshGenerator::Flush();
+        TextRendering::CleanupFontSystem();
+        SetTextureDevice(nullptr);
+    }
 
     // The sprite material over a white texture: what it draws is the vertex colour.
     int32_t MakeVertexColorMaterial()
@@ -115,7 +139,8 @@ protected:
 
     // One frame of the scene's mesh renderers into a target cleared to dark blue; the target's
     // rows, top row first.
-    std::vector<uint8_t> RenderScene()
+    std::vector<uint8_t> RenderScene(const Vector2f& center = Vector2f(0.0f, 0.0f), float half = 4.0f,
+                                     const ColorRGBAf& clear = ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f))
     {
         RenderSurfaceBase* target =
             device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
@@ -125,7 +150,7 @@ protected:
         device->BeginFrame();
         device->SetRenderTargets(setup);
         device->SetViewport(RectInt(0, 0, kSize, kSize));
-        device->Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f), 1.0f, 0);
+        device->Clear(kGfxClearAll, clear, 1.0f, 0);
 
         RendererScene& scene = GetRendererScene();
         GetRendererUpdateManager().UpdateAll(scene);
@@ -145,11 +170,13 @@ protected:
         const RenderNode* nodes = queue.GetNodes();
         EXPECT_EQ(queue.GetNodeCount(), int32_t(visible.size())) << "every mesh renderer makes a node";
 
+        // Orthographic: the square of half size `half` around the centre fills the target.
         Matrix4x4f projection;
-        const float half = float(kSize) / kPixelsPerWorldUnit * 0.5f;
         projection.Get(0, 0) = 1.0f / half;
         projection.Get(1, 1) = 1.0f / half;
         projection.Get(2, 2) = -0.01f;
+        projection.Get(0, 3) = -center.x / half;
+        projection.Get(1, 3) = -center.y / half;
         // The camera's matrices, before the passes and again after each (a program a pass has
         // just made takes them only when they are set while it is current).
         device->SetViewMatrix(Matrix4x4f());
@@ -257,6 +284,109 @@ TEST_F(MesaMeshRendererTest, AStripAndQuadsOfTheSameShapeGiveTheSamePicture)
     EXPECT_NEAR(double(covered), 128.0 * 128.0, 600.0);
     EXPECT_EQ(differing, 0u);
     ExpectColor(At(stripPicture, 0.0f, 0.0f), 128, 0, 128, 8, "the strip's middle");
+    EXPECT_EQ(log.Text(), "");
+}
+// A TextMesh "Hi" at size 32 over a dynamic font (DejaVu Sans): its glyphs' coverage (the
+// alpha the font shader writes, read back) lies inside the renderer's world bounds and only
+// there, and covers part of them, not whole glyph quads.
+TEST_F(MesaMeshRendererTest, ATextMeshDrawsItsGlyphsInsideItsBounds)
+{
+    const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::vector<char> fontBytes;
+    if (FILE* f = std::fopen(fontPath, "rb"))
+    {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            fontBytes.insert(fontBytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    if (fontBytes.empty())
+        GTEST_SKIP() << "no " << fontPath;
+    LogCapture log;
+    ASSERT_NE(LoadKeptShader(GetErrorShaderSource(),
+                             GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath)),
+              nullptr);
+    Shader* shader = LoadKeptShader(GetFontShaderSource());
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->IsSupported());
+
+    TextRendering::Font* font = Keep(static_cast<TextRendering::Font*>(Object::Produce(
+        TypeOf<TextRendering::Font>(), TypeOf<TextRendering::Font>(), 0, kMemBaseObject, kCreateObjectDefault)));
+    font->Reset();
+    font->SetName("Dynamic");
+    font->SetFontSize(16);
+    Texture2D* texture = Keep(static_cast<Texture2D*>(
+        Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemBaseObject, kCreateObjectDefault)));
+    texture->Reset();
+    font->SetTextureReferenceInstanceID(texture->GetInstanceID());
+    TextRendering::FontImpl& impl = font->GetImpl();
+    impl.m_ConvertCase = TextRendering::kDynamicFontConvertCase;
+    impl.m_FontData.assign(fontBytes.data(), fontBytes.data() + fontBytes.size());
+    impl.m_FontNames.push_back(core::string("DejaVu Sans", kMemFont));
+    Material* material = Keep(Material::CreateMaterial(shader, 0));
+    font->SetDefaultMaterialInstanceID(material->GetInstanceID());
+    font->AwakeAfterLoad(kDidLoadFromDisk);
+    // The font is also the built-in one (the data folder's "Arial.ttf" is not loaded here).
+    gBuiltinFont = font;
+    TextRendering::SetDefaultFontSource([] { return gBuiltinFont; });
+
+    GameObject* go = Keep(CreateGameObjectWithComponents("Label", true, {"Transform", "MeshRenderer", "TextMesh"}));
+    TextRenderingPrivate::TextMesh& label = *go->QueryComponent<TextRenderingPrivate::TextMesh>();
+    label.SetFontInstanceID(font->GetInstanceID());
+    label.SetText("Hi");
+    label.m_FontSize = 32;
+    label.m_Anchor = 4; // middle centre
+    label.SetupRenderer();
+    label.ApplyToMesh();
+    TextRendering::SetDefaultFontSource(nullptr);
+    // The glyphs are in the font's texture now.
+    material->SetTexture(GetPropertyID("_MainTex"), texture);
+    MeshRenderer& renderer = *go->QueryComponent<MeshRenderer>();
+    ASSERT_EQ(renderer.GetMaterial(0), material->GetInstanceID());
+    ASSERT_NE(renderer.GetCachedMesh(), nullptr);
+    ASSERT_GT(renderer.GetCachedMesh()->GetVertexCount(), 0u);
+
+    AABB bounds;
+    renderer.UpdateTransformDataNowAndGetBounds(bounds);
+    ASSERT_GT(bounds.extent.x, 0.0f);
+    ASSERT_GT(bounds.extent.y, 0.0f);
+    // The text fills the middle half of the picture.
+    const float half = std::max(bounds.extent.x, bounds.extent.y) * 2.0f;
+    const Vector2f center(bounds.center.x, bounds.center.y);
+    const std::vector<uint8_t> picture = RenderScene(center, half, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+
+    // The bounds in pixels (x right, rows down). The bounds are the layout's box, while glyph
+    // bitmaps sit on whole font pixels: one font pixel of slack.
+    const float pixelsPerUnit = float(kSize) / (2.0f * half);
+    const float slack = std::max(1.0f, font->GetImpl().m_PixelScale * label.m_CharacterSize * pixelsPerUnit);
+    const float left = (bounds.center.x - bounds.extent.x - center.x + half) * pixelsPerUnit - slack;
+    const float right = (bounds.center.x + bounds.extent.x - center.x + half) * pixelsPerUnit + slack;
+    const float top = (half - (bounds.center.y + bounds.extent.y - center.y)) * pixelsPerUnit - slack;
+    const float bottom = (half - (bounds.center.y - bounds.extent.y - center.y)) * pixelsPerUnit + slack;
+    size_t inside = 0, outside = 0;
+    for (int32_t py = 0; py < kSize; ++py)
+        for (int32_t px = 0; px < kSize; ++px)
+        {
+            if (picture[(size_t(py) * kSize + size_t(px)) * 4 + 3] < 128)
+                continue;
+            const bool within = float(px) >= left && float(px) <= right && float(py) >= top && float(py) <= bottom;
+            ++(within ? inside : outside);
+        }
+    const float boxPixels = (right - left) * (bottom - top);
+    EXPECT_EQ(outside, 0u) << "no glyph pixel outside the bounds";
+    EXPECT_GT(double(inside), 0.05 * boxPixels) << "the glyphs show";
+    EXPECT_LT(double(inside), 0.8 * boxPixels) << "coverage, not whole quads";
+    // "H" and "i" are apart: an empty column lies between the first and last covered ones.
+    std::vector<bool> columnCovered(size_t(kSize), false);
+    for (int32_t py = 0; py < kSize; ++py)
+        for (int32_t px = 0; px < kSize; ++px)
+            if (picture[(size_t(py) * kSize + size_t(px)) * 4 + 3] >= 128)
+                columnCovered[size_t(px)] = true;
+    const auto first = std::find(columnCovered.begin(), columnCovered.end(), true);
+    const auto last = std::find(columnCovered.rbegin(), columnCovered.rend(), true).base();
+    ASSERT_TRUE(first < last);
+    EXPECT_NE(std::find(first, last, false), last) << "a gap between the two letters";
     EXPECT_EQ(log.Text(), "");
 }
 } // namespace mesa_mesh_renderer_tests
