@@ -310,3 +310,6 @@ private:
 // A submesh's range: quads draw as triangles over their triangulated copy, and strips too
 // while a tessellation stage is active.
 DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool tessellationActive);
+// The same range as a device draws it: submeshes count their first index in bytes, devices in
+// indices.
+DrawBuffersRange GetDeviceDrawRange(const SharedMeshData& data, uint32_t subMesh, bool tessellationActive);

@@ -310,6 +310,13 @@ DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool tessellationAc
     return range;
 }
 
+DrawBuffersRange GetDeviceDrawRange(const SharedMeshData& data, uint32_t subMesh, bool tessellationActive)
+{
+    DrawBuffersRange range = ::GetSubMeshDrawRange(data.m_SubMeshes[subMesh], tessellationActive);
+    range.firstIndex /= data.GetIndexSize();
+    return range;
+}
+
 DrawBuffersRange Mesh::GetDrawRange(uint32_t subMesh, bool tessellationActive) const
 {
     return ::GetSubMeshDrawRange(m_SharedData->m_SubMeshes[subMesh], tessellationActive);
@@ -326,8 +333,6 @@ bool Mesh::GetSubMeshDrawRange(GfxDevice& device, const MeshRenderRecord& snapsh
     if (subMesh >= subMeshes.size())
         subMesh = uint32_t(subMeshes.size() - 1);
     const bool tessellation = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
-    range = ::GetSubMeshDrawRange(subMeshes[subMesh], tessellation);
-    // Submeshes count their indices in bytes; the device counts them in indices.
-    range.firstIndex /= snapshot.mesh->GetIndexSize();
+    range = GetDeviceDrawRange(*snapshot.mesh, subMesh, tessellation);
     return true;
 }
