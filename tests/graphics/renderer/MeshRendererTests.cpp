@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/jobs/JobSystem.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/instancing/InstancingBatchState.h"
@@ -516,6 +517,7 @@ TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
         go.QueryTransform()->SetPosition(Vector3f(float(i) * 2.0f, 0, 0));
         go.QueryComponent<MeshFilter>()->SetSharedMesh((i == 2 ? other : square).GetInstanceID());
         renderers[i] = go.QueryComponent<MeshRenderer>();
+        renderers[i]->SetMaterialCount(0);
     }
     // The first renderer is statically batched; the second has a property block; the third's
     // mesh has a pending change (the job road hands it to the main thread, which uploads).
@@ -546,6 +548,7 @@ TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
     EXPECT_EQ(other.GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer), 0) << "uploaded first";
     const RenderNode* nodes = queue.GetNodes();
     // The job made the first two; the main thread the third after them.
+    EXPECT_EQ(queue.GetPreparedNodeCount(), 2);
     EXPECT_EQ(nodes[0].renderer, static_cast<BaseRenderer*>(renderers[0]));
     EXPECT_EQ(nodes[1].renderer, static_cast<BaseRenderer*>(renderers[1]));
     EXPECT_EQ(nodes[2].renderer, static_cast<BaseRenderer*>(renderers[2]));
@@ -655,4 +658,59 @@ TEST_F(MeshRendererFixture, AnInstancedRunDrawsOneInstancedDrawPerMesh)
     DestroySingleObject(&other);
     ResetGraphicsCaps();
     InitInstancingCaps();
+}
+
+// Many mesh renderers prepared by node jobs on worker threads: the ones whose mesh is uploaded
+// are filled there, the ones whose mesh has pending changes go to the main thread, which
+// uploads first; every node holds one reference on its mesh's data until the queue is cleared.
+TEST_F(MeshRendererFixture, NodeJobsOnWorkerThreadsPrepareMeshNodes)
+{
+    CreateMainJobQueue("Mesh node test", "Worker Thread", 3);
+    {
+        ScopedMainRecordingDevice device;
+        Mesh& ready = MakeSquare(*this);
+        Mesh& pending = MakeSquare(*this);
+        const Vector3f moved[4] = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}};
+        pending.SetVertices(moved, 4);
+        const int kCount = 400;
+        std::vector<int32_t> visible;
+        for (int i = 0; i < kCount; ++i)
+        {
+            GameObject& go = MakeObject({"MeshFilter", "MeshRenderer"});
+            MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+            // An empty material slot's default material is the main thread's to make.
+            renderer.SetMaterialCount(0);
+            go.QueryComponent<MeshFilter>()->SetSharedMesh((i % 4 == 3 ? pending : ready).GetInstanceID());
+            visible.push_back(renderer.GetSceneHandle());
+        }
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+        RenderNodeSourceLists lists;
+        lists.nodes[0] = GetRendererScene().GetSceneNodes();
+        lists.visible[0] = visible.data();
+        lists.visibleCount[0] = kCount;
+        SharedMeshData* readyData = &ready.GetSharedMeshData();
+        const int32_t held = readyData->GetRefCount();
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        queue.FinishPrepare(queue.PrepareCullResults(lists, nullptr, 0));
+        ASSERT_EQ(queue.GetNodeCount(), kCount);
+        EXPECT_EQ(queue.GetPreparedNodeCount(), kCount - kCount / 4) << "the pending mesh's renderers went to the main thread";
+        EXPECT_EQ(pending.GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer), 0);
+        SharedMeshData* pendingData = &pending.GetSharedMeshData();
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        {
+            const RenderNode& node = queue.GetNode(i);
+            ASSERT_NE(node.customData, nullptr);
+            const SharedMeshData* data = static_cast<const MeshRenderNodeData*>(node.customData)->meshData;
+            EXPECT_EQ(data, i < queue.GetPreparedNodeCount() ? readyData : pendingData) << i;
+            EXPECT_EQ(node.drawCallback, &DrawMeshRenderNode);
+        }
+        EXPECT_EQ(readyData->GetRefCount(), held + kCount - kCount / 4);
+        queue.Clear();
+        EXPECT_EQ(readyData->GetRefCount(), held);
+        GetRendererScene().EndCameraRender();
+        DestroySingleObject(&ready);
+        DestroySingleObject(&pending);
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }
