@@ -273,8 +273,8 @@ void DestroyGfxDevice()
     GfxDevice* device = gMainDevice;
     gMainDevice = nullptr;
     StaticVertexFormat::ReleaseAll();
-    // The formats outlive the device; the declarations it made must not.
-    GetMeshVertexFormatManager().ClearDeclarationCaches();
+    // The formats outlive the device; the declarations it made for them do not.
+    ForgetMeshVertexDeclarations();
     RemovePlayerGfxDeviceAdapter();
     // In direct mode the main device is the real one: no pointer to it may outlive it.
     if (gRealDevice == device)

@@ -46,6 +46,13 @@ VertexFormat::~VertexFormat()
     TOLVA_DELETE(m_Cache, kMemGfxDevice);
 }
 
+void VertexFormat::ForgetDeclarations()
+{
+    Mutex::AutoLock lock(m_CreateMutex);
+    TOLVA_DELETE(m_Cache, kMemGfxDevice);
+    m_Cache = TOLVA_NEW(VertexDeclarationKeyCache, kMemGfxDevice)();
+}
+
 uint32_t VertexFormat::GetStreamCount() const
 {
     uint32_t count = 1;
@@ -80,13 +87,6 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t requestedChannels
     if (declaration != nullptr)
         m_Cache->Set(key, declaration);
     return declaration;
-}
-
-void VertexFormat::ClearDeclarationCache()
-{
-    Mutex::AutoLock lock(m_CreateMutex);
-    TOLVA_DELETE(m_Cache, kMemGfxDevice);
-    m_Cache = TOLVA_NEW(VertexDeclarationKeyCache, kMemGfxDevice)();
 }
 
 size_t VertexFormat::GetCacheBucketCount() const
@@ -194,10 +194,16 @@ VertexFormat* MeshVertexFormatManager::GetVertexFormat(const VertexChannelLayout
     return format;
 }
 
-void MeshVertexFormatManager::ClearDeclarationCaches()
+void MeshVertexFormatManager::ForgetDeclarations()
 {
     for (auto& entry : m_Formats)
-        entry.second->ClearDeclarationCache();
+        entry.second->ForgetDeclarations();
+}
+
+void ForgetMeshVertexDeclarations()
+{
+    if (!gMeshVertexFormatManager.IsNull())
+        gMeshVertexFormatManager->ForgetDeclarations();
 }
 
 MeshVertexFormatManager& GetMeshVertexFormatManager()

@@ -37,8 +37,9 @@ public:
                                                int32_t variant) const;
     // Buckets of the current cache table (for tests).
     size_t GetCacheBucketCount() const;
-    // Forgets every cached declaration: they belong to the device, which is going away.
-    void ClearDeclarationCache();
+    // Drops the cached declarations: they belong to the device, which is going (main thread,
+    // nothing drawing).
+    void ForgetDeclarations();
 
 private:
     int32_t m_ID;
@@ -65,8 +66,8 @@ public:
 
     VertexFormat* GetVertexFormat(const VertexChannelLayout& layout);
     size_t GetFormatCount() const { return m_Formats.size(); }
-    // Every format's declaration cache emptied (when the device that made them goes away).
-    void ClearDeclarationCaches();
+    // Every format forgets its declarations (the device that made them is going).
+    void ForgetDeclarations();
 
 private:
     typedef stl_allocator<std::pair<const VertexChannelLayout, VertexFormat*>, kMemGeometryId, 16> NodeAllocator;
@@ -75,6 +76,8 @@ private:
 };
 
 MeshVertexFormatManager& GetMeshVertexFormatManager();
+// The manager's formats forget their declarations; nothing when no manager was made.
+void ForgetMeshVertexDeclarations();
 
 // A layout declared by a static object and resolved once at engine start.
 class StaticVertexFormat

@@ -189,8 +189,8 @@ public:
     // Channels in formats the device cannot read become 32-bit floats.
     void ConvertUnsupportedVertexFormats();
     DrawBuffersRange GetDrawRange(uint32_t subMesh, bool tessellationActive) const;
-    // The buffers of a render snapshot and the range of one submesh (clamped to the last);
-    // false when there is nothing to draw.
+    // The buffers of a render snapshot and the device range of one submesh (clamped to the
+    // last; its first index counted in indices, not bytes); false when there is nothing to draw.
     static bool GetSubMeshDrawRange(GfxDevice& device, const MeshRenderRecord& snapshot, uint32_t wantedChannels,
                                     uint32_t subMesh, MeshDrawBuffers& buffers, DrawBuffersRange& range);
     // Back to one empty submesh and no vertices (keeping the channel layout when asked).
@@ -310,3 +310,6 @@ private:
 // A submesh's range: quads draw as triangles over their triangulated copy, and strips too
 // while a tessellation stage is active.
 DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool tessellationActive);
+// The same range as a device draws it: submeshes count their first index in bytes, devices in
+// indices.
+DrawBuffersRange GetDeviceDrawRange(const SharedMeshData& data, uint32_t subMesh, bool tessellationActive);

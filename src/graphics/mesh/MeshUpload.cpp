@@ -14,6 +14,19 @@
 
 namespace
 {
+// The buffer target of a vertex stream that compute skinning also reads, and the channels it
+// skins (position, normal, tangent).
+constexpr uint32_t kSkinnedVertexBufferTarget = kGfxBufferTargetVertex | 0x4u;
+constexpr uint32_t kSkinnedChannels = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskTangent;
+constexpr uint32_t kComputeShaderFeature = 0x4000;
+
+// Compute skinning needs compute shaders and buffers they may write.
+bool CanComputeSkin()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return (caps.featureFlags & kComputeShaderFeature) != 0 && caps.hasRandomWriteTargets;
+}
+
 template<typename T>
 void AppendTriangulated(dynamic_array<uint8_t>& bytes, dynamic_array<SubMesh>& subMeshes)
 {
@@ -163,6 +176,7 @@ void Mesh::UploadGPUBuffers()
     {
         const VertexData& vertices = data->GetVertexData();
         const uint32_t count = vertices.GetVertexCount();
+        const bool skinnable = CanComputeSkin() && !data->m_Skin.empty();
         for (int s = 0; s < kMaxVertexStreams; ++s)
         {
             const StreamInfo& stream = vertices.streams[s];
@@ -175,15 +189,25 @@ void Mesh::UploadGPUBuffers()
             desc.size = uint64_t(stream.stride) * count;
             desc.target = kGfxBufferTargetVertex;
             desc.usage = usage;
+            // Streams compute skinning reads (position, normal, tangent) of a skinned mesh get
+            // their own compute buffer ID.
+            if (skinnable && (stream.channelMask & kSkinnedChannels) != 0)
+            {
+                desc.target = kSkinnedVertexBufferTarget;
+                desc.bufferID = device.AllocateComputeBufferID().m_ID;
+            }
             const uint8_t* bytes = vertices.GetDataPtr() + stream.offset;
             VertexStreamSource& slot = m_MeshBuffers->streams[s];
             if (slot.buffer != nullptr)
             {
+                // The compute ID is new each time: it takes no part in the comparison.
                 const GfxBufferDesc& current = slot.buffer->GetDesc();
                 const bool same = current.size == desc.size && current.target == desc.target && current.usage == desc.usage &&
-                                  current.format == desc.format && current.bufferID == desc.bufferID;
+                                  current.format == desc.format;
                 if (same && (current.usage == kGfxBufferUsageDynamic || current.usage == kGfxBufferUsageStream))
                 {
+                    if (desc.bufferID != 0)
+                        device.FreeComputeBufferID(ComputeBufferID(desc.bufferID));
                     device.UpdateBuffer(slot.buffer, bytes);
                     slot.stride = stream.stride;
                     continue;
@@ -286,6 +310,13 @@ DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool tessellationAc
     return range;
 }
 
+DrawBuffersRange GetDeviceDrawRange(const SharedMeshData& data, uint32_t subMesh, bool tessellationActive)
+{
+    DrawBuffersRange range = ::GetSubMeshDrawRange(data.m_SubMeshes[subMesh], tessellationActive);
+    range.firstIndex /= data.GetIndexSize();
+    return range;
+}
+
 DrawBuffersRange Mesh::GetDrawRange(uint32_t subMesh, bool tessellationActive) const
 {
     return ::GetSubMeshDrawRange(m_SharedData->m_SubMeshes[subMesh], tessellationActive);
@@ -302,6 +333,6 @@ bool Mesh::GetSubMeshDrawRange(GfxDevice& device, const MeshRenderRecord& snapsh
     if (subMesh >= subMeshes.size())
         subMesh = uint32_t(subMeshes.size() - 1);
     const bool tessellation = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
-    range = ::GetSubMeshDrawRange(subMeshes[subMesh], tessellation);
+    range = GetDeviceDrawRange(*snapshot.mesh, subMesh, tessellation);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/renderer/MeshRenderNodeData.h"
+#include "graphics/renderer/MeshRenderNodes.h"
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/messages/MessageHandler.h"
@@ -35,10 +36,12 @@ void MeshRendererClassInitialize()
     handler.RegisterMessageCallback(TypeOf<MeshRenderer>(), kDidModifyMesh, &MeshBoundsChanged, nullptr);
     GetRendererUpdateManager().RegisterRendererType(kMeshRendererType, &UpdateMeshRendererTransforms, &CreateRendererBatchJobData,
                                                     &CreateRendererSingleJobData, &ReleaseRendererJobData);
+    RegisterMeshRenderNodeCallbacks();
 }
 
 void MeshRendererClassCleanup()
 {
+    UnregisterMeshRenderNodeCallbacks();
     // The engine may have let the manager go already; making a new one here would outlive it.
     if (RendererUpdateManager* manager = GetRendererUpdateManagerIfCreated())
         manager->UnregisterRendererType(kMeshRendererType);
@@ -183,8 +186,7 @@ int32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeQueueEn
         return -1;
     MeshRenderNodeData* record = new (room) MeshRenderNodeData();
     MeshRenderNodeData::Fill(*record, *m_CachedMesh, m_CachedAdditionalMesh, GetInstanceID());
-    node.customData = record;
-    node.cleanupCallback = &CleanupMeshRenderNode;
+    SetMeshRenderNodeCallbacks(node, record, *m_CachedMesh);
     return index;
 }
 

@@ -273,6 +273,14 @@ ShaderPropertySheet& Renderer::GetUniquePropertySheet()
 
 bool Renderer::FillRenderNodeMaterials(const Renderer& renderer, PageBuffer& scratch, RenderNode& node)
 {
+    return FillRenderNodeMaterials(renderer, scratch, node, kRendererMaterialFillMainThread);
+}
+
+bool Renderer::FillRenderNodeMaterials(const Renderer& renderer, PageBuffer& scratch, RenderNode& node, RendererMaterialFill fill)
+{
+    const auto acquire = [fill](Material& material) {
+        return fill == kRendererMaterialFillJob ? material.AcquireSharedMaterialDataIfReady() : material.AcquireSharedMaterialData();
+    };
     const int32_t count = renderer.GetMaterialCount();
     node.materialCount = 0;
     node.materials = nullptr;
@@ -290,6 +298,9 @@ bool Renderer::FillRenderNodeMaterials(const Renderer& renderer, PageBuffer& scr
         const int32_t id = renderer.GetMaterial(i);
         if (id == 0)
         {
+            // The default material may be made on first use: the main thread's.
+            if (fill == kRendererMaterialFillJob)
+                return false;
             Material* fallback = Material::GetDefaultMaterial();
             entries[i].sharedData = fallback != nullptr ? fallback->AcquireSharedMaterialData() : nullptr;
             entries[i].renderQueue = -1;
@@ -299,7 +310,7 @@ bool Renderer::FillRenderNodeMaterials(const Renderer& renderer, PageBuffer& scr
         // material that is not (one of the built-in resources, loaded on first use).
         Object* object = CurrentThreadIsMainThread() ? PPtrToObject(id) : InstanceIDToLoadedObject(id);
         Material* material = object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
-        SharedMaterialData* shared = material != nullptr ? material->AcquireSharedMaterialData() : nullptr;
+        SharedMaterialData* shared = material != nullptr ? acquire(*material) : nullptr;
         if (shared == nullptr)
             return false;
         entries[i].sharedData = shared;

@@ -26,6 +26,14 @@ inline constexpr int32_t kRendererClassID = 25;
 inline constexpr int32_t kRendererSerializeVersion = 1;
 // The renderer update table's entries of the renderer kinds.
 inline constexpr int32_t kMeshRendererType = 1;
+
+// Where node materials are filled: on the main thread (shared material data is built when
+// needed) or in a node job (only what is already built).
+enum RendererMaterialFill
+{
+    kRendererMaterialFillMainThread,
+    kRendererMaterialFillJob,
+};
 inline constexpr int32_t kSpriteRendererType = 3;
 inline constexpr int32_t kSpriteMaskType = 10;
 
@@ -114,6 +122,11 @@ public:
     // takes the default material and queue -1; a slot whose material is not loaded (or has no
     // shared data) stops the filling with false.
     static bool FillRenderNodeMaterials(const Renderer& renderer, PageBuffer& scratch, RenderNode& node);
+    // The same for a node job: materials whose shared data is not built yet (and a missing
+    // default material) are not built there but answer false, so the renderer goes to the main
+    // thread.
+    static bool FillRenderNodeMaterials(const Renderer& renderer, PageBuffer& scratch, RenderNode& node,
+                                        RendererMaterialFill fill);
 
     // ---- Sorting
     void SetSortingLayerID(int32_t uniqueID);

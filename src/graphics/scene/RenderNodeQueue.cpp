@@ -36,6 +36,20 @@ void UnregisterRenderNodeCallbacks(int32_t rendererType)
         gTypeCallbacks[rendererType] = RenderNodeTypeCallbacks();
 }
 
+void ReleaseRenderNodeReferences(RenderNode& node)
+{
+    if (node.customProperties != nullptr)
+        node.customProperties->Release();
+    node.customProperties = nullptr;
+    for (int32_t m = 0; m < node.materialCount && node.materials != nullptr; ++m)
+    {
+        if (node.materials[m].sharedData != nullptr)
+            node.materials[m].sharedData->Release();
+    }
+    node.materials = nullptr;
+    node.materialCount = 0;
+}
+
 // The state of one preparation, from PrepareCullResults to FinishPrepare (job-temporary memory).
 struct RenderNodePrepareHeader
 {
@@ -166,16 +180,7 @@ void RenderNodeQueue::Clear()
         RenderNode& node = m_Nodes[i];
         if (node.cleanupCallback != nullptr)
             node.cleanupCallback(*this, uint32_t(i));
-        if (node.customProperties != nullptr)
-            node.customProperties->Release();
-        node.customProperties = nullptr;
-        for (int32_t m = 0; m < node.materialCount && node.materials != nullptr; ++m)
-        {
-            if (node.materials[m].sharedData != nullptr)
-                node.materials[m].sharedData->Release();
-        }
-        node.materials = nullptr;
-        node.materialCount = 0;
+        ReleaseRenderNodeReferences(node);
     }
     m_Nodes.clear_dealloc();
     m_MainThreadScratchReady = false;

@@ -64,6 +64,10 @@ struct RenderNodeMainThreadRun
     void* typeData;
 };
 
+// Drops the references a filled node holds (property block, shared material data) and
+// forgets its materials; the node's own cleanup callback is not called.
+void ReleaseRenderNodeReferences(RenderNode& node);
+
 class RenderNodeQueue;
 typedef void* (*RenderNodeCreateJobDataFunc)();
 typedef void (*RenderNodeDestroyJobDataFunc)(void* data);

@@ -8,6 +8,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/mesh/VertexFormat.h"
+#include "graphics/mesh/Mesh.h"
 #include "graphics/textures/Texture2D.h"
 
 namespace
@@ -344,21 +345,6 @@ bool FillSpriteDrawBuffers(const SharedMeshData& data, const MeshBuffers& buffer
         return false;
     out.vertexDeclaration = buffers.vertexFormat->GetVertexDeclaration(shaderChannels, nullptr, declarationVariant);
 
-    const SubMesh& subMesh = data.m_SubMeshes[0];
-    if (subMesh.topology == kPrimitiveQuads)
-    {
-        range.topology = kPrimitiveTriangles;
-        range.firstIndex = subMesh.trianglesFirstByte;
-        range.indexCount = subMesh.trianglesIndexCount;
-    }
-    else
-    {
-        range.topology = GfxPrimitiveType(subMesh.topology);
-        range.firstIndex = subMesh.firstByte;
-        range.indexCount = subMesh.indexCount;
-    }
-    range.baseVertex = subMesh.baseVertex;
-    range.firstVertex = subMesh.firstVertex;
-    range.vertexCount = subMesh.vertexCount;
+    range = GetDeviceDrawRange(data, 0, false);
     return true;
 }

@@ -23,7 +23,7 @@ DrawBuffersRange TextMeshDraw::GetSubMeshRange(int32_t subMesh) const
 {
     if (subMesh < 0 || uint32_t(subMesh) >= m_Mesh.GetSubMeshCount())
         return DrawBuffersRange();
-    return m_Mesh.GetDrawRange(uint32_t(subMesh), false);
+    return GetDeviceDrawRange(m_Mesh.GetSharedMeshData(), uint32_t(subMesh), false);
 }
 
 void TextMeshDraw::DrawBuffers(GfxDevice& device, const DrawBuffersRange& range)

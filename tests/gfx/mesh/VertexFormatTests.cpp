@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/GfxTestSupport.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/device/VertexDeclaration.h"
 #include "gfx/mesh/MeshBuffers.h"
@@ -104,6 +105,25 @@ TEST(VertexFormat, DeclarationsAreCachedPerKey)
         EXPECT_EQ(device.CountCalls("GetVertexDeclaration"), 2u) << "each key asks the device once";
     }
     SetRealGfxDevice(nullptr);
+}
+
+// The formats outlive a device; its declarations do not: a device made after one went makes
+// its own.
+TEST(VertexFormat, DeclarationsGoWithTheDeviceThatMadeThem)
+{
+    VertexFormat* format = GetMeshVertexFormatManager().GetVertexFormat(LayoutOf(0x0D));
+    ASSERT_NE(format, nullptr);
+    {
+        ScopedMainRecordingDevice first;
+        ASSERT_NE(format->GetVertexDeclaration(0x0D, nullptr, 0), nullptr);
+        first.Get().ClearCalls();
+        format->GetVertexDeclaration(0x0D, nullptr, 0);
+        EXPECT_EQ(first.Get().CountCalls("GetVertexDeclaration"), 0u) << "cached";
+    }
+    ScopedMainRecordingDevice second;
+    second.Get().ClearCalls();
+    EXPECT_NE(format->GetVertexDeclaration(0x0D, nullptr, 0), nullptr);
+    EXPECT_EQ(second.Get().CountCalls("GetVertexDeclaration"), 1u) << "asked of the new device";
 }
 
 // Readers keep probing while another thread grows the table; old tables wait for the end of

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gfx/GfxTestSupport.h"
@@ -136,7 +137,7 @@ TEST_F(MeshUploadFixture, QuadsAndStripsGetTriangleCopiesAndDrawFromTheRightRang
     ASSERT_TRUE(Mesh::GetSubMeshDrawRange(m_Device.Get(), snapshot, kShaderChannelMaskVertex, 7, buffers, range));
     EXPECT_EQ(buffers.indexBuffer, mesh.GetMeshBuffers().indexBuffer);
     EXPECT_EQ(buffers.streamCount, 1);
-    EXPECT_EQ(range.firstIndex, mesh.GetSubMesh(2).trianglesFirstByte);
+    EXPECT_EQ(range.firstIndex, mesh.GetSubMesh(2).trianglesFirstByte / 2) << "the device counts indices";
     const_cast<SharedMeshData*>(snapshot.mesh)->Release();
     snapshot.buffers->Release();
 }
@@ -203,3 +204,41 @@ TEST_F(MeshUploadFixture, AnUnchangedDynamicBufferIsUpdatedInPlace)
     held->Release();
 }
 } // namespace
+
+// Vertex streams compute skinning reads: a skinned mesh on a device with compute shaders and
+// random-write buffers gets target 5 and its own compute buffer ID; anything else target 1.
+TEST_F(MeshUploadFixture, SkinnedStreamsAreMadeReadableByComputeSkinning)
+{
+    struct Case
+    {
+        bool compute;
+        bool skinned;
+        uint32_t target;
+    };
+    const Case cases[] = {{true, true, 5u}, {true, false, 1u}, {false, true, 1u}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.compute) + " " + std::to_string(c.skinned));
+        GetGraphicsCaps().featureFlags = c.compute ? 0x4001u : 1u;
+        GetGraphicsCaps().hasRandomWriteTargets = c.compute;
+        Mesh& mesh = Make(3, {{kPrimitiveTriangles, {0, 1, 2}}});
+        if (c.skinned)
+            mesh.GetSharedMeshData().m_Skin.resize_initialized(3, BoneWeights4());
+        mesh.SetDynamic(true);
+        m_Device.Get().ClearCalls();
+        mesh.UploadGPUBuffers();
+        const GfxBuffer* stream = mesh.GetMeshBuffers().streams[0].buffer;
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->GetDesc().target, c.target);
+        EXPECT_EQ(stream->GetDesc().bufferID != 0, c.target == 5u);
+        EXPECT_EQ(mesh.GetMeshBuffers().indexBuffer->GetDesc().target, uint32_t(kGfxBufferTargetIndex));
+        EXPECT_EQ(m_Device.Get().CountCalls("AllocateComputeBufferID"), c.target == 5u ? 1u : 0u);
+        // Uploaded again unchanged: the buffer is updated in place and the new ID handed back.
+        m_Device.Get().ClearCalls();
+        mesh.SetChannelsDirty(kShaderChannelMaskVertex, false);
+        mesh.UploadGPUBuffers();
+        EXPECT_EQ(mesh.GetMeshBuffers().streams[0].buffer, stream);
+        EXPECT_EQ(m_Device.Get().CountCalls("FreeComputeBufferID"), c.target == 5u ? 1u : 0u);
+        EXPECT_EQ(m_Device.Get().CountCalls("CreateBuffer"), 0u);
+    }
+}

@@ -4,14 +4,27 @@
 // the game object goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/jobs/JobSystem.h"
+#include "gfx/GfxTestSupport.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/instancing/InstancingBatchState.h"
+#include "gfx/instancing/InstancingCaps.h"
+#include "gfx/instancing/InstancingLayout.h"
+#include "gfx/programs/GpuProgramParamSet.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/mesh/MeshScripting.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderNodeData.h"
+#include "graphics/renderer/MeshRenderNodes.h"
 #include "graphics/renderer/MeshRenderer.h"
+#include "graphics/renderer/RendererUpdateManager.h"
+#include "graphics/scene/CameraServices.h"
+#include "graphics/scene/SceneNode.h"
 #include "graphics/renderer/RendererBounds.h"
 #include "graphics/scene/RenderNodeQueue.h"
 #include "graphics/scene/RendererScene.h"
@@ -428,4 +441,276 @@ TEST_F(MeshRendererFixture, RendererBoundsInTransformSpace)
     renderer.UpdateLocalBounds();
     EXPECT_TRUE(GetRendererBoundsInTransformSpace(batched, out));
     expectNear(out, Vector3f(8, 0, 0), Vector3f(0.5f, 0.5f, 0.5f), "batched");
+}
+
+// ---- Mesh render nodes on the recording device: preparation (main thread and jobs), the
+// draw and run callbacks, instanced runs per mesh.
+namespace
+{
+// A unit square of four coloured corners: submesh 0 the lower-right triangle, submesh 1 the
+// whole square as one quad.
+Mesh& MakeSquare(MeshRendererFixture& fixture)
+{
+    Mesh* mesh = fixture.Keep(Mesh::CreateMesh());
+    const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 4);
+    const ColorRGBA32 colors[4] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 0, 255, 255),
+                                   ColorRGBA32(255, 255, 255, 255)};
+    mesh->SetColors32(colors, 4);
+    MeshScripting::SetSubMeshCount(*mesh, 2);
+    const int32_t triangle[3] = {0, 1, 2};
+    const int32_t quad[4] = {0, 1, 2, 3};
+    EXPECT_TRUE(MeshScripting::SetIndices(*mesh, 0, kPrimitiveTriangles, triangle, 3, true, 0));
+    EXPECT_TRUE(MeshScripting::SetIndices(*mesh, 1, kPrimitiveQuads, quad, 4, true, 0));
+    mesh->AwakeAfterLoad(kDidLoadFromDisk);
+    return *mesh;
+}
+
+// The DrawBuffers ranges the device saw, as its text gives them.
+std::vector<std::string> DrawnRanges(GfxDeviceRecording& device)
+{
+    std::vector<std::string> out;
+    for (const GfxRecordedCall& call : device.GetCalls())
+        if (call.name == "DrawBuffers")
+        {
+            const size_t open = call.arguments.find('{');
+            out.push_back(call.arguments.substr(open, call.arguments.find('}', open) - open + 1));
+        }
+    return out;
+}
+
+// A submesh's range as the device gets it (its first index counted in 16-bit indices, not
+// bytes); instances 0: the range's own count.
+std::string RangeText(DrawBuffersRange range, uint32_t instances = 0)
+{
+    range.firstIndex /= 2;
+    if (instances == 0)
+        instances = range.instanceCount;
+    return "{" + std::to_string(range.topology) + ", " + std::to_string(range.firstIndex) + "+" +
+           std::to_string(range.indexCount) + ", " + std::to_string(range.firstVertex) + "+" +
+           std::to_string(range.vertexCount) + ", x" + std::to_string(instances) + "}";
+}
+
+// LOD groups as culling would answer them: every renderer fades by 0.75.
+class FadingCameraServices : public NullCameraServices
+{
+public:
+    float CalculateLODFade(const void*, const SceneNode&) override { return 0.75f; }
+};
+
+constexpr int32_t kPositionColor = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor);
+} // namespace
+
+TEST_F(MeshRendererFixture, MeshNodesArePreparedWithTheirKeyAndDrawTheirSubMesh)
+{
+    ScopedMainRecordingDevice device;
+    for (uint32_t& dimensions : GetGraphicsCaps().vertexFormatDimensions)
+        dimensions = 0xF;
+    Mesh& square = MakeSquare(*this);
+    Mesh& other = MakeSquare(*this);
+    ASSERT_NE(square.GetMeshID(), 0u);
+    ASSERT_NE(square.GetMeshID(), other.GetMeshID());
+    MeshRenderer* renderers[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& go = MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+        go.QueryTransform()->SetPosition(Vector3f(float(i) * 2.0f, 0, 0));
+        go.QueryComponent<MeshFilter>()->SetSharedMesh((i == 2 ? other : square).GetInstanceID());
+        renderers[i] = go.QueryComponent<MeshRenderer>();
+        renderers[i]->SetMaterialCount(0);
+    }
+    // The first renderer is statically batched; the second has a property block; the third's
+    // mesh has a pending change (the job road hands it to the main thread, which uploads).
+    renderers[0]->SetStaticBatchInfo(0, 1);
+    renderers[1]->GetUniquePropertySheet().SetFloat(GetPropertyID("_Shade"), 0.5f);
+    const Vector3f moved[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    other.SetVertices(moved, 4);
+    ASSERT_NE(other.GetDirtyFlags() & Mesh::kDirtyVertexStreams, 0);
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+    // Scene nodes as culling hands them over; the second renderer sits in a LOD group.
+    SceneNode sceneNodes[3];
+    for (int i = 0; i < 3; ++i)
+        sceneNodes[i].renderer = renderers[i];
+    sceneNodes[1].lodGroupAndFlags = 4;
+    sceneNodes[1].lodMask = 1;
+    const int32_t visible[3] = {0, 1, 2};
+    RenderNodeSourceLists lists;
+    lists.nodes[0] = sceneNodes;
+    lists.visible[0] = visible;
+    lists.visibleCount[0] = 3;
+    FadingCameraServices fading;
+    SetCameraServices(&fading);
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    queue.FinishPrepare(queue.PrepareCullResults(lists, nullptr, 0));
+    SetCameraServices(nullptr);
+    ASSERT_EQ(queue.GetNodeCount(), 3);
+    EXPECT_EQ(other.GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer), 0) << "uploaded first";
+    const RenderNode* nodes = queue.GetNodes();
+    // The job made the first two; the main thread the third after them.
+    EXPECT_EQ(queue.GetPreparedNodeCount(), 2);
+    EXPECT_EQ(nodes[0].renderer, static_cast<BaseRenderer*>(renderers[0]));
+    EXPECT_EQ(nodes[1].renderer, static_cast<BaseRenderer*>(renderers[1]));
+    EXPECT_EQ(nodes[2].renderer, static_cast<BaseRenderer*>(renderers[2]));
+    EXPECT_EQ(nodes[0].batchKey, MakeMeshNodeBatchKey(kMeshNodeFlagAlways, square.GetMeshID()));
+    EXPECT_EQ(nodes[1].batchKey, MakeMeshNodeBatchKey(kMeshNodeFlagAlways | kMeshNodeFlagNotStaticBatched, square.GetMeshID()));
+    EXPECT_EQ(GetMeshNodeMeshID(nodes[2]), other.GetMeshID());
+    EXPECT_FLOAT_EQ(nodes[0].lodFade, 0.0f);
+    EXPECT_FLOAT_EQ(nodes[1].lodFade, 0.75f);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(nodes[i].drawCallback, &DrawMeshRenderNode);
+        EXPECT_EQ(nodes[i].batchDrawCallback, &DrawMeshRenderNodes);
+        EXPECT_EQ(nodes[i].cleanupCallback, &CleanupMeshRenderNode);
+        ASSERT_NE(nodes[i].customData, nullptr);
+        EXPECT_EQ(static_cast<const MeshRenderNodeData*>(nodes[i].customData)->rendererID, renderers[i]->GetInstanceID());
+    }
+
+    // One node, each submesh: the quad draws as two triangles over its copy; an index past the
+    // last submesh draws the last; the property block goes first.
+    const std::string triangle = RangeText(square.GetDrawRange(0, false));
+    const std::string quad = RangeText(square.GetDrawRange(1, false));
+    EXPECT_EQ(square.GetDrawRange(1, false).topology, kPrimitiveTriangles);
+    EXPECT_EQ(square.GetDrawRange(1, false).indexCount, 6u);
+    GfxDeviceRecording& recording = device.Get();
+    recording.ClearCalls();
+    nodes[1].drawCallback(nodes, 1, kPositionColor, 0);
+    nodes[1].drawCallback(nodes, 1, kPositionColor, 1);
+    nodes[1].drawCallback(nodes, 1, kPositionColor, 7);
+    EXPECT_EQ(DrawnRanges(recording), (std::vector<std::string>{triangle, quad, quad}));
+    const std::vector<std::string> names = recording.GetCallNames();
+    const auto block = std::find(names.begin(), names.end(), "SetShaderPropertiesCopied");
+    EXPECT_LT(block - names.begin(), std::find(names.begin(), names.end(), "DrawBuffers") - names.begin());
+    // The batched renderer's submeshes start at its range's first (here 0).
+    recording.ClearCalls();
+    nodes[0].drawCallback(nodes, 0, kPositionColor, 1);
+    EXPECT_EQ(DrawnRanges(recording), (std::vector<std::string>{quad}));
+
+    // A run without instancing: node by node, each placed by its own matrix.
+    const RenderNodeReference references[3] = {{0, 1}, {1, 1}, {2, 1}};
+    RenderNodeBatch batch;
+    batch.references = references;
+    batch.count = 3;
+    batch.flags.dynamicBatching = true;
+    recording.ClearCalls();
+    DrawMeshRenderNodes(nodes, batch, kPositionColor);
+    EXPECT_EQ(DrawnRanges(recording), (std::vector<std::string>{quad, quad, RangeText(other.GetDrawRange(1, false))}));
+    EXPECT_EQ(recording.CountCalls("SetWorldMatrixAndType"), 3u);
+
+    // Nothing is left drawing once the queue is cleared: the records let their references go.
+    SharedMeshData* data = &square.GetSharedMeshData();
+    const int32_t held = data->GetRefCount();
+    queue.Clear();
+    EXPECT_EQ(data->GetRefCount(), held - 2);
+    GetRendererScene().EndCameraRender();
+    // The meshes' GPU buffers go back to the device before it stops.
+    DestroySingleObject(&square);
+    DestroySingleObject(&other);
+    ResetGraphicsCaps();
+}
+
+TEST_F(MeshRendererFixture, AnInstancedRunDrawsOneInstancedDrawPerMesh)
+{
+    ScopedMainRecordingDevice device;
+    GetGraphicsCaps().hasInstancing = true;
+    GetGraphicsCaps().maxConstantBufferSize = 65536;
+    InitInstancingCaps();
+    Mesh& square = MakeSquare(*this);
+    Mesh& other = MakeSquare(*this);
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    MeshRenderer* renderers[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& go = MakeObject({"MeshFilter", "MeshRenderer", "VisibilityRecorder"});
+        go.QueryComponent<MeshFilter>()->SetSharedMesh((i == 2 ? other : square).GetInstanceID());
+        renderers[i] = go.QueryComponent<MeshRenderer>();
+        const int32_t index = queue.ReserveNextNode();
+        RenderNodeQueueEntry entry{renderers[i], 0.0f, index, &queue.GetMainThreadScratch()};
+        ASSERT_EQ(renderers[i]->AddAsRenderNode(queue.GetNodes(), entry), index);
+        queue.CommitNextNode();
+    }
+    // Outside culling the node keeps the flags the base fill left (none) and takes the mesh's ID.
+    EXPECT_EQ(queue.GetNode(0).batchKey, MakeMeshNodeBatchKey(0, square.GetMeshID()));
+
+    GpuProgramParamSet vertex;
+    const int32_t cb = vertex.AddConstantBuffer("TolvaInstancingProps", 4096, 0, kConstantBufferInstancing);
+    vertex.AddMatrixParam("tolva_ObjectToWorldArray", 0, 8, kShaderParamFloat, 4, 4, cb, -1, 0, nullptr);
+    vertex.SealParameters();
+    InstancingLayout layout;
+    const GpuProgramParamSet* stages[kShaderTypeCount] = {};
+    stages[kShaderVertex] = &vertex;
+    BuildInstancingLayout(layout, stages);
+    ASSERT_GT(layout.maxInstances, 2u);
+    InstancingBatchState state;
+    state.Setup(layout);
+
+    const RenderNodeReference references[3] = {{0, 0}, {1, 0}, {2, 1}};
+    RenderNodeBatch batch;
+    batch.references = references;
+    batch.count = 3;
+    batch.flags.instancing = &state;
+    device.Get().ClearCalls();
+    DrawMeshRenderNodes(queue.GetNodes(), batch, kPositionColor);
+    EXPECT_EQ(DrawnRanges(device.Get()), (std::vector<std::string>{RangeText(square.GetDrawRange(0, false), 2),
+                                                                    RangeText(other.GetDrawRange(1, false), 1)}));
+    queue.Clear();
+    DestroySingleObject(&square);
+    DestroySingleObject(&other);
+    ResetGraphicsCaps();
+    InitInstancingCaps();
+}
+
+// Many mesh renderers prepared by node jobs on worker threads: the ones whose mesh is uploaded
+// are filled there, the ones whose mesh has pending changes go to the main thread, which
+// uploads first; every node holds one reference on its mesh's data until the queue is cleared.
+TEST_F(MeshRendererFixture, NodeJobsOnWorkerThreadsPrepareMeshNodes)
+{
+    CreateMainJobQueue("Mesh node test", "Worker Thread", 3);
+    {
+        ScopedMainRecordingDevice device;
+        Mesh& ready = MakeSquare(*this);
+        Mesh& pending = MakeSquare(*this);
+        const Vector3f moved[4] = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}};
+        pending.SetVertices(moved, 4);
+        const int kCount = 400;
+        std::vector<int32_t> visible;
+        for (int i = 0; i < kCount; ++i)
+        {
+            GameObject& go = MakeObject({"MeshFilter", "MeshRenderer"});
+            MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+            // An empty material slot's default material is the main thread's to make.
+            renderer.SetMaterialCount(0);
+            go.QueryComponent<MeshFilter>()->SetSharedMesh((i % 4 == 3 ? pending : ready).GetInstanceID());
+            visible.push_back(renderer.GetSceneHandle());
+        }
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+        RenderNodeSourceLists lists;
+        lists.nodes[0] = GetRendererScene().GetSceneNodes();
+        lists.visible[0] = visible.data();
+        lists.visibleCount[0] = kCount;
+        SharedMeshData* readyData = &ready.GetSharedMeshData();
+        const int32_t held = readyData->GetRefCount();
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        queue.FinishPrepare(queue.PrepareCullResults(lists, nullptr, 0));
+        ASSERT_EQ(queue.GetNodeCount(), kCount);
+        EXPECT_EQ(queue.GetPreparedNodeCount(), kCount - kCount / 4) << "the pending mesh's renderers went to the main thread";
+        EXPECT_EQ(pending.GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer), 0);
+        SharedMeshData* pendingData = &pending.GetSharedMeshData();
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        {
+            const RenderNode& node = queue.GetNode(i);
+            ASSERT_NE(node.customData, nullptr);
+            const SharedMeshData* data = static_cast<const MeshRenderNodeData*>(node.customData)->meshData;
+            EXPECT_EQ(data, i < queue.GetPreparedNodeCount() ? readyData : pendingData) << i;
+            EXPECT_EQ(node.drawCallback, &DrawMeshRenderNode);
+        }
+        EXPECT_EQ(readyData->GetRefCount(), held + kCount - kCount / 4);
+        queue.Clear();
+        EXPECT_EQ(readyData->GetRefCount(), held);
+        GetRendererScene().EndCameraRender();
+        DestroySingleObject(&ready);
+        DestroySingleObject(&pending);
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }

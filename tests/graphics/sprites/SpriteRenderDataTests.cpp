@@ -200,7 +200,7 @@ TEST_F(SpriteRenderDataTest, DrawBuffersTurnQuadsIntoTheirTriangles)
     ASSERT_TRUE(FillSpriteDrawBuffers(*rd.GetSharedMeshData(), *rd.GetMeshBuffers(),
                                       kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0, buffers, range, 0));
     EXPECT_EQ(range.topology, kPrimitiveTriangles);
-    EXPECT_EQ(range.firstIndex, 12u);
+    EXPECT_EQ(range.firstIndex, 6u) << "the device counts indices, not bytes";
     EXPECT_EQ(range.indexCount, 6u);
     EXPECT_EQ(range.vertexCount, 4u);
     EXPECT_EQ(buffers.streamCount, 1);

@@ -1,0 +1,237 @@
+#include "graphics/renderer/MeshRenderNodes.h"
+
+#include <new>
+
+#include "core/containers/dynamic_array.h"
+#include "core/memory/PageAllocator.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/instancing/InstancedDraw.h"
+#include "gfx/instancing/InstancingBatchState.h"
+#include "gfx/mesh/MeshBuffers.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/mesh/Mesh.h"
+#include "graphics/renderer/MeshRenderNodeData.h"
+#include "graphics/renderer/MeshRenderer.h"
+#include "graphics/scene/CameraServices.h"
+#include "graphics/scene/SceneNode.h"
+#include "graphics/scene/SetupObjectMatrix.h"
+
+namespace
+{
+const MeshRenderNodeData* RecordOf(const RenderNode& node)
+{
+    return static_cast<const MeshRenderNodeData*>(node.customData);
+}
+
+MeshRenderRecord ToRenderRecord(const MeshRenderNodeData& record)
+{
+    MeshRenderRecord out;
+    out.mesh = record.meshData;
+    out.buffers = record.meshBuffers;
+    out.additionalMesh = record.additionalMeshData;
+    out.additionalBuffers = record.additionalMeshBuffers;
+    return out;
+}
+
+// The submesh a node draws for the caller's index (the caller's flags live in the high half):
+// a statically batched renderer's submeshes start at its range's first.
+uint32_t NodeSubMesh(const RenderNode& node, uint32_t subMesh)
+{
+    const uint32_t index = subMesh & 0xFFFFu;
+    return node.staticBatchSubMeshCount != 0 ? node.staticBatchFirstSubMesh + index : index;
+}
+
+bool HasPendingUpload(const Mesh* mesh)
+{
+    return mesh != nullptr && (mesh->GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer)) != 0;
+}
+
+MeshRenderer* MeshRendererOf(const SceneNode& sceneNode)
+{
+    if (sceneNode.renderer == nullptr || sceneNode.IsRemovalPending() ||
+        sceneNode.renderer->GetRendererType() != kMeshRendererType)
+        return nullptr;
+    return static_cast<MeshRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
+}
+
+float LODFadeOf(const SceneNode& sceneNode, const void* lodData)
+{
+    return sceneNode.GetLODGroupIndex() != 0 && sceneNode.lodMask != 0 ? GetCameraServices().CalculateLODFade(lodData, sceneNode)
+                                                                       : 0.0f;
+}
+
+enum FillResult
+{
+    kFillMade,
+    kFillHandBack,
+};
+
+// The shared body of both preparations for one renderer whose meshes are uploaded.
+FillResult FillNode(MeshRenderer& renderer, RenderNode& node, PageBuffer& scratch, float lodFade, RendererMaterialFill fill)
+{
+    RenderNodeQueueEntry entry;
+    entry.renderer = &renderer;
+    entry.lodFade = lodFade;
+    BaseRenderer::FillRenderNode(renderer, entry, node, lodFade);
+    if (fill == kRendererMaterialFillMainThread)
+        BaseRenderer::SetupNodeProbes(renderer, node);
+    node.customData = nullptr;
+    node.drawCallback = nullptr;
+    node.customDrawCallback = nullptr;
+    node.batchDrawCallback = nullptr;
+    node.cleanupCallback = nullptr;
+    if (!Renderer::FillRenderNodeMaterials(renderer, scratch, node, fill))
+    {
+        // The node's references go back; the slot is reused.
+        ReleaseRenderNodeReferences(node);
+        return kFillHandBack;
+    }
+    Mesh& mesh = *renderer.GetCachedMesh();
+    node.batchKey = MakeMeshNodeBatchKey(
+        kMeshNodeFlagAlways | (node.staticBatchSubMeshCount == 0 ? kMeshNodeFlagNotStaticBatched : 0u), 0);
+    MeshRenderNodeData* record = new (scratch.Allocate(sizeof(MeshRenderNodeData))) MeshRenderNodeData();
+    MeshRenderNodeData::Fill(*record, mesh, renderer.GetCachedAdditionalVertexStreams(), renderer.GetInstanceID());
+    SetMeshRenderNodeCallbacks(node, record, mesh);
+    return kFillMade;
+}
+
+// Instanced runs: the first node of each run sets up the mesh's buffers and submesh range.
+bool SetupInstancedMesh(const RenderNode& node, int32_t subMeshIndex, void* passData, InstancedDrawSetup& out)
+{
+    const MeshRenderNodeData* record = RecordOf(node);
+    if (record == nullptr || record->meshData == nullptr || !IsGfxDevice())
+        return false;
+    MeshDrawBuffers buffers;
+    if (!Mesh::GetSubMeshDrawRange(GetGfxDevice(), ToRenderRecord(*record), *static_cast<const uint32_t*>(passData),
+                                   NodeSubMesh(node, uint32_t(subMeshIndex)), buffers, out.range))
+        return false;
+    out.indexBuffer = buffers.indexBuffer;
+    out.streamCount = buffers.streamCount;
+    for (int32_t s = 0; s < buffers.streamCount; ++s)
+        out.streams[s] = buffers.streams[s];
+    out.declaration = buffers.vertexDeclaration;
+    return true;
+}
+
+bool SameGeometry(const MeshRenderNodeData* a, const MeshRenderNodeData* b)
+{
+    return a != nullptr && b != nullptr && a->meshData == b->meshData && a->additionalMeshData == b->additionalMeshData &&
+           a->meshBuffers == b->meshBuffers && a->additionalMeshBuffers == b->additionalMeshBuffers;
+}
+} // namespace
+
+uint64_t MakeMeshNodeBatchKey(uint32_t flags, uint32_t meshID) { return uint64_t(flags) | (uint64_t(meshID) << 32); }
+
+void SetMeshRenderNodeCallbacks(RenderNode& node, MeshRenderNodeData* record, const Mesh& mesh)
+{
+    node.customData = record;
+    node.batchKey = MakeMeshNodeBatchKey(node.GetBatchKeyWord(0), mesh.GetMeshID());
+    node.drawCallback = &DrawMeshRenderNode;
+    node.batchDrawCallback = &DrawMeshRenderNodes;
+    node.cleanupCallback = &CleanupMeshRenderNode;
+}
+
+void RegisterMeshRenderNodeCallbacks()
+{
+    RegisterRenderNodeCallbacks(kMeshRendererType, &PrepareMeshRenderNodes, &PrepareMeshRenderNodesJob, nullptr, nullptr);
+}
+
+void UnregisterMeshRenderNodeCallbacks() { UnregisterRenderNodeCallbacks(kMeshRendererType); }
+
+void PrepareMeshRenderNodes(RenderNodeQueue& queue, const RenderNodeMainThreadRun& run)
+{
+    PageBuffer& scratch = queue.GetMainThreadScratch();
+    for (int32_t i = 0; i < run.count; ++i)
+    {
+        const SceneNode& sceneNode = *run.records[i].sceneNode;
+        MeshRenderer* renderer = MeshRendererOf(sceneNode);
+        if (renderer == nullptr || renderer->GetCachedMesh() == nullptr)
+            continue;
+        for (Mesh* mesh : {renderer->GetCachedMesh(), renderer->GetCachedAdditionalVertexStreams()})
+            if (HasPendingUpload(mesh))
+                mesh->UploadGPUBuffers();
+        const int32_t index = queue.ReserveNextNode();
+        if (FillNode(*renderer, queue.GetNode(index), scratch, LODFadeOf(sceneNode, run.lodData),
+                     kRendererMaterialFillMainThread) == kFillMade)
+            queue.CommitNextNode();
+    }
+}
+
+void PrepareMeshRenderNodesJob(RenderNodeJobContext& job, const SceneNode* sourceNodes, const int32_t* visible,
+                               int32_t count, void*)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SceneNode& sceneNode = sourceNodes[visible[i]];
+        MeshRenderer* renderer = MeshRendererOf(sceneNode);
+        if (renderer == nullptr || renderer->GetCachedMesh() == nullptr)
+            continue;
+        // Uploading is the main thread's.
+        if (HasPendingUpload(renderer->GetCachedMesh()) || HasPendingUpload(renderer->GetCachedAdditionalVertexStreams()))
+        {
+            job.RecordForMainThread(kMeshRendererType, sceneNode);
+            continue;
+        }
+        if (FillNode(*renderer, job.nodes[job.next], job.scratch, LODFadeOf(sceneNode, job.lodData), kRendererMaterialFillJob) ==
+            kFillMade)
+            ++job.next;
+        else
+            job.RecordForMainThread(kMeshRendererType, sceneNode);
+    }
+}
+
+void DrawMeshRenderNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t channels, uint32_t subMesh)
+{
+    const RenderNode& node = nodes[nodeIndex];
+    const MeshRenderNodeData* record = RecordOf(node);
+    if (record == nullptr || record->meshData == nullptr || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    MeshDrawBuffers buffers;
+    DrawBuffersRange range;
+    if (!Mesh::GetSubMeshDrawRange(device, ToRenderRecord(*record), uint32_t(channels), NodeSubMesh(node, subMesh), buffers,
+                                   range))
+        return;
+    if (node.customProperties != nullptr)
+        device.SetShaderPropertiesCopied(*node.customProperties);
+    device.DrawBuffersWithIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
+                                      buffers.vertexDeclaration);
+}
+
+void DrawMeshRenderNodes(const RenderNode* nodes, const RenderNodeBatch& batch, int32_t channels)
+{
+    if (batch.count == 0 || !IsGfxDevice())
+        return;
+    const InstancingBatchState* instancing = batch.flags.instancing;
+    if (instancing != nullptr && instancing->IsActive() && instancing->GetLayout() != nullptr)
+    {
+        uint32_t shaderChannels = uint32_t(channels);
+        dynamic_array<InstancedDrawItem> items(kMemTempAlloc);
+        // One instanced draw road per stretch of nodes drawing the same geometry (meshes made
+        // by code share mesh ID 0, so the key alone does not tell them apart).
+        uint32_t i = 0;
+        while (i < batch.count)
+        {
+            const MeshRenderNodeData* record = RecordOf(nodes[batch.references[i].nodeIndex]);
+            uint32_t j = i + 1;
+            while (j < batch.count && SameGeometry(record, RecordOf(nodes[batch.references[j].nodeIndex])))
+                ++j;
+            items.clear();
+            for (uint32_t k = i; k < j; ++k)
+                items.push_back(InstancedDrawItem{int32_t(batch.references[k].nodeIndex),
+                                                  int32_t(batch.references[k].subMesh & 0xFFFFu)});
+            DrawInstancedRenderers(*instancing->GetLayout(), nodes, items.data(), int32_t(items.size()), &shaderChannels,
+                                   &SetupInstancedMesh);
+            i = j;
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < batch.count; ++i)
+    {
+        const RenderNodeReference& reference = batch.references[i];
+        const RenderNode& node = nodes[reference.nodeIndex];
+        SetupObjectMatrix(node.objectToWorld, node.transformType);
+        DrawMeshRenderNode(nodes, reference.nodeIndex, channels, reference.subMesh);
+    }
+}
