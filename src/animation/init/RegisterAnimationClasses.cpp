@@ -2,6 +2,7 @@
 
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
+#include "animation/legacy/Animation.h"
 
 void RegisterAnimationClasses()
 {
@@ -9,4 +10,5 @@ void RegisterAnimationClasses()
     RuntimeAnimatorController::RegisterClass();
     AnimatorController::RegisterClass();
     AnimationClip::RegisterClass();
+    Animation::RegisterClass();
 }

@@ -2,6 +2,7 @@
 
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
+#include "animation/legacy/Animation.h"
 #include "audio/clips/AudioClip.h"
 #include "audio/listener/AudioBehaviour.h"
 #include "audio/listener/AudioListener.h"
@@ -160,6 +161,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AnimatorController", &AnimatorController::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
     {"AnimationClip", &AnimationClip::RegisterClass},
+    {"Animation", &Animation::RegisterClass},
     {"Motion", &Motion::RegisterClass},
     {"AudioMixerGroup", &AudioMixerGroup::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
