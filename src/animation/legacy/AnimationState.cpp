@@ -111,6 +111,12 @@ void AnimationState::SetWrapMode(int32_t mode)
 {
     m_WrapMode = mode;
     m_WrappedTime = WrapTime(float(m_Time));
+    UpdateStopTime();
+}
+
+void AnimationState::UpdateStopTime()
+{
+    const int32_t mode = m_WrapMode;
     const float inf = std::numeric_limits<float>::infinity();
     if (mode == kWrapDefault || mode == kWrapOnce)
         m_StopTime = m_Speed >= 0.0f ? m_ClipStop : m_ClipStart;

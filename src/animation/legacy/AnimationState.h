@@ -128,10 +128,13 @@ public:
         m_DirtyMask |= kResortStates;
     }
     float GetSpeed() const { return m_Speed; }
+    // A new speed may reverse the direction: the stop time follows it and the event cursor
+    // is looked up again; the time stays.
     void SetSpeed(float speed)
     {
         m_Speed = m_SyncedSpeed = speed;
-        SetWrapMode(m_WrapMode);
+        UpdateStopTime();
+        SetCursor(kCursorReseek);
     }
     float GetSyncedSpeed() const { return m_SyncedSpeed; }
     void SetSyncedSpeed(float speed) { m_SyncedSpeed = speed; }
@@ -153,6 +156,8 @@ public:
 
 private:
     bool AdvanceFade(float dt, bool immediate);
+    // The end of a non-looping state in its playing direction (infinite for the others).
+    void UpdateStopTime();
     // The result of one firing pass.
     enum FireResult
     {
