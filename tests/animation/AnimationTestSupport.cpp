@@ -6,6 +6,7 @@
 #include "animation/init/RegisterAnimationClasses.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "player/time/TimeManager.h"
 
 namespace
 {
@@ -99,6 +100,7 @@ void StartAnimationObjectModel()
         TestAnimatedComponentA::RegisterClass();
         TestAnimatedComponentB::RegisterClass();
         TestEventReceiver::RegisterClass();
+        TimeManager::RegisterClass();
     });
     GetMessageHandler().RegisterMessageCallback(TypeOf<TestControllerUser>(), kDidModifyAnimatorController, &RecordControllerChange,
                                                 kDidModifyAnimatorController.parameterType);

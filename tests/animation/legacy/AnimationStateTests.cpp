@@ -52,6 +52,7 @@ struct StateScene
         world.Add<TestEventReceiver>(root);
         animation = &world.AddAnimation(root, {&clip});
         state = animation->FindStateByName(clipName);
+        t0 = world.Now();
     }
     std::vector<float> FiredTimes() const
     {
@@ -65,6 +66,7 @@ struct StateScene
     AnimationClip& clip;
     Animation* animation = nullptr;
     AnimationState* state = nullptr;
+    double t0 = 0; // the engine time the test starts at
 };
 
 TEST(AnimationStateStep, SpeedZeroMovesNoTimeAndFiresNothingWhileFadesRun)
@@ -74,7 +76,7 @@ TEST(AnimationStateStep, SpeedZeroMovesNoTimeAndFiresNothingWhileFadesRun)
     scene.animation->Play(*scene.state, Animation::kStopSameLayer);
     scene.state->SetSpeed(0.0f);
     scene.state->Fade(false, 0.5f, 1.0f);
-    EXPECT_FALSE(scene.state->UpdateTime(*scene.animation, 0.5));
+    EXPECT_FALSE(scene.state->UpdateTime(*scene.animation, scene.t0 + 0.5));
     EXPECT_EQ(scene.state->GetTime(), 0.0);
     EXPECT_TRUE(scene.world.scripts.calls.empty());
     EXPECT_NEAR(scene.state->GetWeight(), 0.75f, 1e-5f);
@@ -97,10 +99,10 @@ TEST(AnimationStateStep, OnceWithoutFadeOutStopsInTheStepPastItsEndAndRestsOnThe
 {
     StateScene scene(kWrapOnce);
     scene.animation->Play(*scene.state, Animation::kStopSameLayer);
-    scene.animation->UpdateAnimation(0.5);
+    scene.animation->UpdateAnimation(scene.t0 + 0.5);
     EXPECT_NEAR(scene.root.GetLocalPosition().x, 1.0f, 1e-4f);
     EXPECT_TRUE(scene.state->GetEnabled());
-    scene.animation->UpdateAnimation(1.25);
+    scene.animation->UpdateAnimation(scene.t0 + 1.25);
     // Stopped in this step: disabled, weight 0, and yet its last frame was applied.
     EXPECT_FALSE(scene.state->GetEnabled());
     EXPECT_EQ(scene.state->GetWeight(), 0.0f);
@@ -117,7 +119,7 @@ TEST(AnimationStateStep, OnceWithoutFadeOutStopsInTheStepPastItsEndAndRestsOnThe
     EXPECT_EQ(scene.state->GetWrappedTime(), 0.0f);
     // A later update leaves the object where it rests.
     scene.root.SetLocalPosition(Vector3f(5, 0, 0));
-    scene.animation->UpdateAnimation(1.5);
+    scene.animation->UpdateAnimation(scene.t0 + 1.5);
     EXPECT_EQ(scene.root.GetLocalPosition().x, 5.0f);
 }
 
@@ -126,7 +128,7 @@ TEST(AnimationStateEvents, LoopStepLongerThanACycleFiresOnlyTheLeftCycleEndAndTh
     StateScene scene(kWrapLoop, {0.25f, 0.75f});
     scene.animation->Play(*scene.state, Animation::kStopSameLayer);
     scene.state->SetTime(0.5f);
-    scene.state->UpdateTime(*scene.animation, 2.0);
+    scene.state->UpdateTime(*scene.animation, scene.t0 + 2.0);
     EXPECT_EQ(scene.FiredTimes(), (std::vector<float>{0.75f, 0.25f}));
     EXPECT_NEAR(scene.state->GetWrappedTime(), 0.5f, 1e-5f);
     ASSERT_EQ(scene.world.scripts.calls.size(), 2u);
@@ -138,7 +140,7 @@ TEST(AnimationStateEvents, PingPongFiresAnEventOnATurningPointOncePerTurn)
     StateScene scene(kWrapPingPong, {0.0f, 1.0f});
     scene.animation->Play(*scene.state, Animation::kStopSameLayer);
     for (int step = 1; step <= 16; ++step)
-        scene.state->UpdateTime(*scene.animation, step * 0.25);
+        scene.state->UpdateTime(*scene.animation, scene.t0 + step * 0.25);
     EXPECT_EQ(scene.FiredTimes(), (std::vector<float>{0.0f, 1.0f, 0.0f, 1.0f, 0.0f}));
 }
 
@@ -150,7 +152,7 @@ TEST(AnimationStateEvents, AHandlerThatPlaysItsOwnStateEndsTheFiring)
         scene.state->Stop();
         scene.animation->Play(*scene.state, Animation::kStopSameLayer);
     };
-    scene.state->UpdateTime(*scene.animation, 0.7);
+    scene.state->UpdateTime(*scene.animation, scene.t0 + 0.7);
     EXPECT_EQ(scene.FiredTimes(), (std::vector<float>{0.2f}));
     EXPECT_EQ(scene.state->GetTime(), 0.0);
 }
@@ -163,11 +165,11 @@ TEST(AnimationStateEvents, AHandlerThatReversesTheSpeedContinuesFromTheEventsTim
         if (event.time == 0.4f)
             scene.state->SetSpeed(-1.0f);
     };
-    scene.state->UpdateTime(*scene.animation, 0.7);
+    scene.state->UpdateTime(*scene.animation, scene.t0 + 0.7);
     EXPECT_EQ(scene.FiredTimes(), (std::vector<float>{0.2f, 0.4f}));
     EXPECT_NEAR(scene.state->GetTime(), 0.4, 1e-6);
     EXPECT_NEAR(scene.state->GetWrappedTime(), 0.4f, 1e-6f);
-    scene.state->UpdateTime(*scene.animation, 1.0);
+    scene.state->UpdateTime(*scene.animation, scene.t0 + 1.0);
     EXPECT_EQ(scene.FiredTimes(), (std::vector<float>{0.2f, 0.4f, 0.2f}));
     EXPECT_NEAR(scene.state->GetWrappedTime(), 0.1f, 1e-5f);
 }
@@ -179,12 +181,12 @@ TEST(AnimationStateStep, UnknownWrapModesLogOnEveryMovingStep)
         StateScene scene(mode);
         scene.animation->Play(*scene.state, Animation::kStopSameLayer);
         LogCapture log;
-        scene.state->UpdateTime(*scene.animation, 0.5);
-        scene.state->UpdateTime(*scene.animation, 3.0);
+        scene.state->UpdateTime(*scene.animation, scene.t0 + 0.5);
+        scene.state->UpdateTime(*scene.animation, scene.t0 + 3.0);
         EXPECT_EQ(log.Count("Unknown wrapMode"), 2u) << "mode " << mode;
         EXPECT_NEAR(scene.state->GetWrappedTime(), 3.0f, 1e-5f) << "the time stays unwrapped";
         scene.state->SetSpeed(0.0f);
-        scene.state->UpdateTime(*scene.animation, 4.0);
+        scene.state->UpdateTime(*scene.animation, scene.t0 + 4.0);
         EXPECT_EQ(log.Count("Unknown wrapMode"), 2u) << "a step that does not move logs nothing";
     }
 }

@@ -2,6 +2,7 @@
 
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/managers/GameManager.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
@@ -29,7 +30,23 @@ LegacyWorld::LegacyWorld()
         CreateAnimationBindingRegistry();
     SetLegacyAnimationScriptCalls(&scripts);
     SetIsGameWorldRunning(true);
+    SetPlatformClock(&m_Clock);
+    m_Time = static_cast<TimeManager*>(Object::Produce(TypeOf<TimeManager>(), TypeOf<TimeManager>(), 0, kMemTest, kCreateObjectDefault));
+    m_Time->Reset();
+    m_Time->ResetTime(true);
+    SetGameManagerByIndex(kTimeManagerIndex, m_Time);
+    // The first frame after a reset and the one after it do not follow the clock yet.
+    m_Time->Update();
+    m_Time->Update();
 }
+
+void LegacyWorld::AdvanceFrame(double dt)
+{
+    m_Clock.Advance(dt);
+    m_Time->Update();
+}
+
+double LegacyWorld::Now() const { return m_Time->GetCurTime(); }
 
 LegacyWorld::~LegacyWorld()
 {
@@ -39,6 +56,9 @@ LegacyWorld::~LegacyWorld()
         DestroySingleObject(clip);
     SetLegacyAnimationScriptCalls(nullptr);
     SetIsGameWorldRunning(false);
+    SetGameManagerByIndex(kTimeManagerIndex, nullptr);
+    DestroySingleObject(m_Time);
+    SetPlatformClock(nullptr);
     DestroyAnimationBindingRegistry();
 }
 

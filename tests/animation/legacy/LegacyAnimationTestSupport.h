@@ -10,6 +10,8 @@
 #include "animation/legacy/Animation.h"
 #include "animation/legacy/LegacyAnimationScriptCalls.h"
 #include "core/math/Vector3f.h"
+#include "player/platform/PlatformClock.h"
+#include "player/time/TimeManager.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
 
@@ -62,9 +64,16 @@ public:
     // An Animation on the transform's GameObject playing nothing yet, with these clips.
     Animation& AddAnimation(Transform& t, const std::vector<AnimationClip*>& clips, AnimationClip* defaultClip = nullptr);
 
+    // The engine clock: a time manager on a clock the test moves. Each call runs one frame
+    // of dt seconds (at most a third of a second).
+    void AdvanceFrame(double dt);
+    double Now() const;
+
     RecordingLegacyScriptCalls scripts;
 
 private:
+    ManualPlatformClock m_Clock;
+    TimeManager* m_Time = nullptr;
     std::vector<GameObject*> m_Roots;
     std::vector<AnimationClip*> m_Clips;
 };
