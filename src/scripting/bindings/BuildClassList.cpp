@@ -161,11 +161,11 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AnimatorController", &AnimatorController::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
     {"AnimationClip", &AnimationClip::RegisterClass},
-    {"Animation", &Animation::RegisterClass},
     {"Motion", &Motion::RegisterClass},
     {"AudioMixerGroup", &AudioMixerGroup::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
     {"TextRenderingPrivate::TextMesh", &TextRenderingPrivate::TextMesh::RegisterClass},
+    {"Animation", &Animation::RegisterClass},
     {"Effector2D", &Effector2D::RegisterClass},
     {"AreaEffector2D", &AreaEffector2D::RegisterClass},
 };
