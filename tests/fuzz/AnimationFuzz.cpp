@@ -14,6 +14,7 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transfer/ObjectTransferTestSupport.h"
+#include "serialize/transfer/TransferUtility.h"
 
 namespace
 {

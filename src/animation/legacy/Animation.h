@@ -169,6 +169,8 @@ private:
     AnimationClipVector m_OwnedClips;
     std::vector<QueuedAnimation> m_Queue;
     Object* m_LastAwakeTarget = nullptr;
+    // The instance-ID map's change count when the bound targets were last found valid.
+    uint64_t m_ValidatedIDMapChanges = ~uint64_t(0);
 };
 
 // One walk of the manager's update list: the physics list inside a fixed step, else the

@@ -256,6 +256,11 @@ void Animation::SortStates()
 
 void Animation::ValidateBoundCurves()
 {
+    // While the instance-ID map has not changed, every target is still registered under its ID.
+    const uint64_t changes = GetInstanceIDMapChangeCount();
+    if (changes == m_ValidatedIDMapChanges)
+        return;
+    m_ValidatedIDMapChanges = changes;
     for (const LegacyBoundCurve& curve : m_BoundCurves)
     {
         if (curve.bound.kind == kUnboundCurve)
@@ -395,6 +400,7 @@ void Animation::RebuildBoundCurves()
     }
     m_ActiveStateCount = 0;
     m_DirtyMask &= ~uint32_t(AnimationState::kRebuildBindings);
+    m_ValidatedIDMapChanges = GetInstanceIDMapChangeCount();
 }
 
 bool Animation::ComputeActiveStates()
