@@ -3,3 +3,6 @@
 // the scripting runtime: installed at scripting start-up, removed at its shut-down.
 void InstallScriptingAnimationCalls();
 void RemoveScriptingAnimationCalls();
+// The legacy animation's event-method calls (installed and removed with the calls above).
+void InstallScriptingLegacyAnimationCalls();
+void RemoveScriptingLegacyAnimationCalls();

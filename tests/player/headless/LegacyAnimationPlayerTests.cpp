@@ -1,7 +1,8 @@
 // Legacy animation in the player, end to end: a Data folder the data builder makes from
 // tests/animation/data/legacy_slide.json (a looping legacy clip moving the child "Slider"
 // from x 0 to 2 over one second with linear keys, and an Animation on its parent playing it
-// automatically), run headless with a fixed 0.25 s frame and traced.
+// automatically, with animation events for two probe scripts), run headless with a fixed
+// 0.25 s frame and traced.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,5 +66,34 @@ TEST_F(LegacyAnimationPlayer, ALoopingClipMovesTheChildAndWrapsEverySecond)
         }
     }
     EXPECT_EQ(wraps, 3) << "at 1 s, 2 s and 3 s";
+
+    // The clip's events reach both probe scripts of "Rig", each argument converted by the
+    // method's parameter; the method with two parameters is refused for each script and the
+    // later events still arrive.
+    std::vector<std::string> events;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);)
+        if (line.rfind("aev ", 0) == 0)
+            events.push_back(line.substr(4));
+    const std::vector<std::string> cycle = {
+        "Rig OnStep -", "Rig OnFloat 2.500000", "Rig OnInt 7", "Rig OnText hello", "Rig OnObject null",
+        "Rig OnEvent 1.500000 new", "Rig OnEvent 1.500000 new",
+    };
+    ASSERT_GE(events.size(), 2 * cycle.size()) << run.err;
+    for (size_t i = 0; i < cycle.size(); ++i)
+    {
+        EXPECT_EQ(events[2 * i], cycle[i]) << i;
+        EXPECT_EQ(events[2 * i + 1], cycle[i]) << i;
+    }
+    const std::string refused =
+        "Failed to call AnimationEvent OnTwo of class AnimationEventProbe.\nThe function must have either 0 or 1 parameters and the "
+        "parameter can only be: string, float, int, enum, Object and AnimationEvent.";
+    size_t refusals = 0;
+    for (size_t at = run.err.find(refused); at != std::string::npos; at = run.err.find(refused, at + 1))
+        ++refusals;
+    // Once per script per loop: the run (to t = 3.02) covers the event's time in three loops,
+    // and every loop delivers the whole list.
+    EXPECT_EQ(refusals, 6u) << run.err;
+    EXPECT_EQ(events.size(), 3 * 2 * cycle.size());
 }
 } // namespace
