@@ -148,8 +148,23 @@ void ComputeBlendWeights(AnimationState* const* states, int32_t count, Contribut
         weights[k] *= scale;
 }
 
-// Material attribute: "[n]." index prefix, property name, optional component.
-bool ParseMaterialAttribute(const char* attribute, int32_t& index, int32_t& kind, int32_t& component, std::string& property)
+} // namespace
+
+CurveID::CurveID(const char* p, const RuntimeTypeInfo* c, const char* a, const void* s, int32_t& cachedHash)
+    : path(p), type(c), attribute(a), script(s)
+{
+    if (cachedHash == 0)
+        cachedHash = ComputeCurveIDHash(p, c != nullptr ? c->persistentTypeID : -1, a);
+    hash = cachedHash;
+}
+
+int32_t ComputeCurveIDHash(const char* path, int32_t classID, const char* attribute)
+{
+    const uint32_t h = XXH32(path, std::strlen(path), kCurveIDHashSeed) ^ uint32_t(classID) ^ XXH32(attribute, std::strlen(attribute), kCurveIDHashSeed);
+    return int32_t(h) < 2 ? 2 : int32_t(h);
+}
+
+bool ParseLegacyMaterialAttribute(const char* attribute, int32_t& index, int32_t& kind, int32_t& component, std::string& property)
 {
     index = 0;
     const char* p = attribute;
@@ -203,22 +218,6 @@ bool ParseMaterialAttribute(const char* attribute, int32_t& index, int32_t& kind
             return false;
     }
 }
-} // namespace
-
-CurveID::CurveID(const char* p, const RuntimeTypeInfo* c, const char* a, const void* s, int32_t& cachedHash)
-    : path(p), type(c), attribute(a), script(s)
-{
-    if (cachedHash == 0)
-        cachedHash = ComputeCurveIDHash(p, c != nullptr ? c->persistentTypeID : -1, a);
-    hash = cachedHash;
-}
-
-int32_t ComputeCurveIDHash(const char* path, int32_t classID, const char* attribute)
-{
-    const uint32_t h = XXH32(path, std::strlen(path), kCurveIDHashSeed) ^ uint32_t(classID) ^ XXH32(attribute, std::strlen(attribute), kCurveIDHashSeed);
-    return int32_t(h) < 2 ? 2 : int32_t(h);
-}
-
 bool CurveID::operator==(const CurveID& o) const
 {
     return hash == o.hash && type == o.type && std::strcmp(path, o.path) == 0 && std::strcmp(attribute, o.attribute) == 0 && script == o.script;
@@ -329,7 +328,7 @@ void Animation::RebuildBoundCurves()
             int32_t materialIndex = 0, kind = 0, component = 0;
             std::string property;
             Renderer* renderer = target->GetGameObjectPtr() != nullptr ? target->GetGameObjectPtr()->QueryComponent<Renderer>() : nullptr;
-            if (renderer != nullptr && ParseMaterialAttribute(id.attribute, materialIndex, kind, component, property))
+            if (renderer != nullptr && ParseLegacyMaterialAttribute(id.attribute, materialIndex, kind, component, property))
             {
                 const int32_t nameID = GetPropertyID(property.c_str());
                 if (nameID >= 0)

@@ -2,6 +2,7 @@
 // CurveID: the key of one animated property of the legacy sampler: relative Transform path,
 // animated class, attribute and script, with a hash of path, class ID and attribute.
 #include <cstdint>
+#include <string>
 
 struct RuntimeTypeInfo;
 
@@ -22,3 +23,8 @@ struct CurveID
     CurveID(const char* path, const RuntimeTypeInfo* type, const char* attribute, const void* script, int32_t& cachedHash);
     bool operator==(const CurveID& other) const;
 };
+
+// A material curve's attribute: an optional "[n]." material index, the property name, then
+// after a '.' an optional component ("r"/"x" 0, "g"/"y" 1, "b"/"z" 2, "a"/"w" 3: kind 15; "s..."
+// scale x/y 0/1 and "o..." offset x/y 2/3: kind 16); none: kind 14. False when it cannot bind.
+bool ParseLegacyMaterialAttribute(const char* attribute, int32_t& index, int32_t& kind, int32_t& component, std::string& property);

@@ -10,6 +10,7 @@
 #include "animation/legacy/CurveID.h"
 #include "animation/legacy/LegacyAnimationTestSupport.h"
 #include "core/math/Quaternionf.h"
+#include "shaders/material/Material.h"
 
 namespace legacy_blending_test
 {
@@ -232,5 +233,63 @@ TEST(LegacyBlending, ATargetThatGoesAwayRebindsTheCurves)
     ASSERT_EQ(scene.animation->GetBoundCurves().size(), 1u);
     EXPECT_EQ(scene.animation->GetBoundCurves()[0].bound.kind, kUnboundCurve);
     EXPECT_TRUE(scene.animation->GetAnimatedTransforms().empty());
+}
+} // namespace legacy_blending_test
+
+namespace legacy_blending_test
+{
+TEST(LegacyMaterialAttribute, IndexPropertyAndComponent)
+{
+    struct Case
+    {
+        const char* attribute;
+        bool binds;
+        int32_t index, kind, component;
+        const char* property;
+    };
+    const Case cases[] = {
+        {"_Glossiness", true, 0, 14, 0, "_Glossiness"},
+        {"[1]._Color.g", true, 1, 15, 1, "_Color"},
+        {"_Color.r", true, 0, 15, 0, "_Color"},
+        {"_Color.a", true, 0, 15, 3, "_Color"},
+        {"_Vec.z", true, 0, 15, 2, "_Vec"},
+        {"_MainTex_ST.sx", true, 0, 16, 0, "_MainTex_ST"},
+        {"_MainTex_ST.sy", true, 0, 16, 1, "_MainTex_ST"},
+        {"[2]._MainTex_ST.ox", true, 2, 16, 2, "_MainTex_ST"},
+        {"_MainTex_ST.oy", true, 0, 16, 3, "_MainTex_ST"},
+        {"_Color.red", false, 0, 0, 0, ""},   // "r" must be the whole component
+        {"_Color.q", false, 0, 0, 0, ""},
+        {"[x]._Color.g", false, 0, 0, 0, ""},
+        {"[1]_Color", false, 0, 0, 0, ""},
+        {"_Color.", false, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t index = -1, kind = -1, component = -1;
+        std::string property;
+        const bool binds = ParseLegacyMaterialAttribute(c.attribute, index, kind, component, property);
+        EXPECT_EQ(binds, c.binds) << c.attribute;
+        if (!c.binds)
+            continue;
+        EXPECT_EQ(index, c.index) << c.attribute;
+        EXPECT_EQ(kind, c.kind) << c.attribute;
+        EXPECT_EQ(component, c.component) << c.attribute;
+        EXPECT_EQ(property, c.property) << c.attribute;
+    }
+}
+
+TEST(LegacyBlending, MaterialCurvesWithoutARendererStayUnbound)
+{
+    BlendScene scene;
+    AnimationClip& clip = scene.world.Clip("Tint", kWrapLoop);
+    LegacyWorld::AddFloatCurve(clip, "Child", TypeOf<Material>(), "[1]._Color.g", {{0.0f, 0.5f}, {1.0f, 0.5f}});
+    LegacyWorld::AddPositionCurve(clip, "Child", {{0.0f, Vector3f(2, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}});
+    LegacyWorld::Finish(clip);
+    scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+    scene.Drive("Tint", 1.0f);
+    scene.Sample();
+    ASSERT_EQ(scene.animation->GetBoundCurves().size(), 2u);
+    EXPECT_EQ(scene.animation->GetBoundCurves()[1].bound.kind, kUnboundCurve);
+    EXPECT_NEAR(scene.child.GetLocalPosition().x, 2.0f, 1e-5f);
 }
 } // namespace legacy_blending_test
