@@ -208,12 +208,12 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_EQ(scene->GetPath(), "Assets/Scenes/Sample.tolva");
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, false);
-    // The scene's six and the renderers' hidden identity transform, which is in no scene.
-    ASSERT_EQ(gameObjects.size(), 7u);
+    // The scene's eight and the renderers' hidden identity transform, which is in no scene.
+    ASSERT_EQ(gameObjects.size(), 9u);
     size_t inScene = 0;
     for (const Object* go : gameObjects)
         inScene += static_cast<const GameObject*>(go)->GetSceneHandle() == scene->GetHandle() ? 1 : 0;
-    EXPECT_EQ(inScene, 6u);
+    EXPECT_EQ(inScene, 8u);
     EXPECT_EQ(GetTimeManager()->GetCurTime(), 0.0);
     SetPlatformClock(nullptr);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"list 12", "list 14", "list 15", "list 38"}));
