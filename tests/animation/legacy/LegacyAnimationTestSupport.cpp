@@ -50,8 +50,10 @@ double LegacyWorld::Now() const { return m_Time->GetCurTime(); }
 
 LegacyWorld::~LegacyWorld()
 {
-    for (GameObject* go : m_Roots)
-        DestroyObjectChecked(go, true);
+    // Tests may destroy objects themselves: only those still registered go here.
+    for (int32_t id : m_Roots)
+        if (Object* go = InstanceIDToLoadedObject(id))
+            DestroyObjectChecked(go, true);
     for (AnimationClip* clip : m_Clips)
         DestroySingleObject(clip);
     SetLegacyAnimationScriptCalls(nullptr);
@@ -73,7 +75,7 @@ Transform& LegacyWorld::Make(const char* name, Transform* parent)
     if (parent != nullptr)
         t->SetParent(parent, kLocalPositionStays);
     else
-        m_Roots.push_back(go);
+        m_Roots.push_back(go->GetInstanceID());
     return *t;
 }
 

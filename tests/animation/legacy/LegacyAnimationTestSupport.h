@@ -74,6 +74,6 @@ public:
 private:
     ManualPlatformClock m_Clock;
     TimeManager* m_Time = nullptr;
-    std::vector<GameObject*> m_Roots;
+    std::vector<int32_t> m_Roots; // instance IDs
     std::vector<AnimationClip*> m_Clips;
 };
