@@ -6,6 +6,7 @@
 #include "animation/init/RegisterAnimationClasses.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "player/time/TimeManager.h"
 
 namespace
 {
@@ -16,6 +17,7 @@ constexpr int32_t kTestBehaviourClassID = 90713;
 constexpr int32_t kTestAnimatedComponentClassID = 90714;
 constexpr int32_t kTestAnimatedComponentAClassID = 90715;
 constexpr int32_t kTestAnimatedComponentBClassID = 90716;
+constexpr int32_t kTestEventReceiverClassID = 90717;
 
 void RecordControllerChange(Object* receiver, int, MessageData&)
 {
@@ -77,6 +79,13 @@ void TestAnimatedComponentB::RegisterClass()
         ObjectClassDescription{"TestAnimatedComponentB", "", kTestAnimatedComponentBClassID, false, false, nullptr, nullptr, nullptr});
 }
 
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(TestEventReceiver)
+void TestEventReceiver::RegisterClass()
+{
+    RegisterObjectClass<TestEventReceiver>(
+        ObjectClassDescription{"TestEventReceiver", "", kTestEventReceiverClassID, false, false, nullptr, nullptr, nullptr});
+}
+
 void StartAnimationObjectModel()
 {
     if (IsObjectModelInitialized())
@@ -90,6 +99,8 @@ void StartAnimationObjectModel()
         TestAnimatedComponent::RegisterClass();
         TestAnimatedComponentA::RegisterClass();
         TestAnimatedComponentB::RegisterClass();
+        TestEventReceiver::RegisterClass();
+        TimeManager::RegisterClass();
     });
     GetMessageHandler().RegisterMessageCallback(TypeOf<TestControllerUser>(), kDidModifyAnimatorController, &RecordControllerChange,
                                                 kDidModifyAnimatorController.parameterType);

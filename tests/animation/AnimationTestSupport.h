@@ -148,6 +148,16 @@ public:
     float b = 0.0f;
 };
 
+// A component standing in for a script with event methods.
+class TestEventReceiver : public Tolva::Component
+{
+    TOLVA_DECLARE_OBJECT_CLASS(TestEventReceiver, Tolva::Component)
+public:
+    TestEventReceiver(MemLabelId label, ObjectCreationMode mode) : Tolva::Component(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+};
+
 // Starts the object model once for the test program, message handlers resolved.
 void StartAnimationObjectModel();
 

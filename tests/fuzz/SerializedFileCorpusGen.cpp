@@ -10,6 +10,7 @@
 #include "SerializedFileFuzz.h"
 #include "animation/animator/Animator.h"
 #include "animation/controller/AnimatorController.h"
+#include "animation/legacy/Animation.h"
 #include "animation/controller/ControllerTestSupport.h"
 #include "camera/camera/Camera.h"
 #include "objects/transfer/ObjectCopy.h"
@@ -655,6 +656,25 @@ bool WriteSpriteMaskSeeds(const std::string& folder)
         return false;
     return WriteSingleObjectSeed(folder + "/v17_trees_spritemask_be.bin", kSpriteMaskClassID, data, tree, true);
 }
+// A legacy animation component with a default clip, two clips, a wrap mode, physics
+// stepping and renderer culling, as a file of one object.
+bool WriteLegacyAnimationSeed(const std::string& path)
+{
+    Animation* animation =
+        static_cast<Animation*>(Object::Produce(TypeOf<Animation>(), TypeOf<Animation>(), 0, kMemBaseObject, kCreateObjectDefault));
+    AnimationClip* clip =
+        static_cast<AnimationClip*>(Object::Produce(TypeOf<AnimationClip>(), TypeOf<AnimationClip>(), 0, kMemBaseObject, kCreateObjectDefault));
+    clip->SetLegacy(true);
+    animation->AddClip(*clip);
+    animation->AddClip(*clip);
+    animation->SetDefaultClip(clip);
+    animation->SetWrapMode(2);
+    animation->SetAnimatePhysics(true);
+    animation->SetCullingType(1);
+    const bool written = WriteObjectSeed(path, kAnimationClassID, animation);
+    DestroySingleObject(clip);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -948,7 +968,7 @@ int main(int argc, char** argv)
         !WriteSpriteRendererSeed(std::string(argv[1]) + "/v17_trees_spriterenderer.bin") ||
         !WriteAnimatorSeed(std::string(argv[1]) + "/v17_trees_animator.bin") ||
         !WriteSpriteMaskSeeds(argv[1]) ||
-        !WriteLegacyTextSeeds(argv[1]) ||
+        !WriteLegacyTextSeeds(argv[1]) || !WriteLegacyAnimationSeed(std::string(argv[1]) + "/v17_trees_animation.bin") ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))
         return 1;

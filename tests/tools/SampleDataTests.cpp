@@ -119,6 +119,8 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
         {"Ground", "Untagged", "Ground", true, "World"},
         {"Player", "Player", "Default", true, "World"},
         {"Coin", "Collectible", "Pickups", false, "Player"},
+        {"Signpost", "Untagged", "Default", true, "World"},
+        {"Flag", "Untagged", "Default", true, "Signpost"},
         // The cameras and sprites `make run` draws.
         {"Right Camera", "Untagged", "Default", true, nullptr},
         {"Back Tile", "Untagged", "Default", true, nullptr},
@@ -148,7 +150,7 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
         }
     }
     EXPECT_EQ(byName["Main Camera"]->QueryTransform()->GetLocalPosition(), Vector3f(0, 1, -10));
-    EXPECT_EQ(byName["World"]->QueryTransform()->GetChildrenCount(), 4);
+    EXPECT_EQ(byName["World"]->QueryTransform()->GetChildrenCount(), 5);
     // The player's script components, each bound to its sample script.
     std::vector<std::string> scripts;
     for (int i = 0; i < byName["Player"]->GetComponentCount(); ++i)

@@ -3,6 +3,7 @@
 #include "animation/animator/Animator.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
+#include "animation/legacy/Animation.h"
 
 void RegisterAnimationClasses()
 {
@@ -11,4 +12,5 @@ void RegisterAnimationClasses()
     AnimatorController::RegisterClass();
     AnimationClip::RegisterClass();
     Animator::RegisterClass();
+    Animation::RegisterClass();
 }

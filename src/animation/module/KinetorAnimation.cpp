@@ -1,5 +1,7 @@
 #include "animation/module/KinetorAnimation.h"
 
+#include "animation/legacy/AnimatedPropertyEvaluator.h"
+
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/runtime/SkeletonPose.h"
@@ -65,12 +67,15 @@ const GenericBinding* KinetorAnimation::GetClipGenericBindings(Object* clip, siz
     return bindings.data();
 }
 
-// The legacy curve evaluators arrive with the legacy curve binding; until then no description
-// yields one, so only null pointers come back here.
-AnimatedPropertyEvaluator* KinetorAnimation::CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription*, Object*) { return nullptr; }
+AnimatedPropertyEvaluator* KinetorAnimation::CreateAnimatedPropertyEvaluator(const AnimatedPropertyDescription* description, Object* target)
+{
+    if (description == nullptr)
+        return nullptr;
+    return TOLVA_NEW(AnimatedPropertyEvaluator, kMemAnimation)(*description, target);
+}
 
 void KinetorAnimation::DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator)
 {
-    if (evaluator != nullptr)
-        *evaluator = nullptr;
+    if (evaluator != nullptr && *evaluator != nullptr)
+        TOLVA_DELETE(*evaluator, kMemAnimation);
 }

@@ -6,3 +6,6 @@ void RemoveScriptingAnimationCalls();
 // The state machine behaviours' message slots and calls (installed with the calls above).
 void InstallStateMachineBehaviourCalls();
 void RemoveStateMachineBehaviourCalls();
+// The legacy animation's event-method calls (installed and removed with the calls above).
+void InstallScriptingLegacyAnimationCalls();
+void RemoveScriptingLegacyAnimationCalls();

@@ -3,6 +3,7 @@
 #include "animation/animator/Animator.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
+#include "animation/legacy/Animation.h"
 #include "audio/clips/AudioClip.h"
 #include "audio/listener/AudioBehaviour.h"
 #include "audio/listener/AudioListener.h"
@@ -172,6 +173,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AudioMixerGroup", &AudioMixerGroup::RegisterClass},
     {"CircleCollider2D", &CircleCollider2D::RegisterClass},
     {"TextRenderingPrivate::TextMesh", &TextRenderingPrivate::TextMesh::RegisterClass},
+    {"Animation", &Animation::RegisterClass},
     {"Effector2D", &Effector2D::RegisterClass},
     {"AreaEffector2D", &AreaEffector2D::RegisterClass},
     {"SpriteMask", &SpriteMask::RegisterClass},

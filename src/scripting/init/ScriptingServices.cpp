@@ -108,6 +108,7 @@ void InstallScriptingServices()
     CreateManagedAttributeManager();
     InstallScriptingPlayableBridge();
     InstallScriptingAnimationCalls();
+    InstallScriptingLegacyAnimationCalls();
     InstallScriptingPhysicsCalls();
     InstallManagedCollision2DFactory();
     InstallScriptingGraphicsCalls();
@@ -123,6 +124,7 @@ void RemoveScriptingServices()
     RemoveScriptingPhysicsCalls();
     RemoveManagedCollision2DFactory();
     RemoveScriptingAnimationCalls();
+    RemoveScriptingLegacyAnimationCalls();
     RemoveScriptingPlayableBridge();
     DestroyManagedAttributeManager();
     RemoveScriptComponentServices();

@@ -177,6 +177,10 @@ struct RecordingProvider final : IAnimationStateNetworkProvider
 TEST(AnimationModuleTest, DestroyAnimationManagerFreesManagerAndProvider)
 {
     bool destroyed = false;
+    // The Animation class's set-up made a manager and a provider: they are set aside here and
+    // put back at the end.
+    IAnimationStateNetworkProvider* classProvider = GetIAnimationStateNetworkProvider();
+    SetIAnimationStateNetworkProvider(nullptr);
     ASSERT_NE(CreateAnimationManager(), nullptr);
     EXPECT_EQ(CreateAnimationManager(), GetAnimationManager()); // one manager
     SetIAnimationStateNetworkProvider(TOLVA_NEW(RecordingProvider, kMemPhysics)(destroyed));
@@ -185,6 +189,8 @@ TEST(AnimationModuleTest, DestroyAnimationManagerFreesManagerAndProvider)
     EXPECT_EQ(GetIAnimationStateNetworkProvider(), nullptr);
     EXPECT_TRUE(destroyed);
     DestroyAnimationManager(); // nothing left
+    CreateAnimationManager();
+    SetIAnimationStateNetworkProvider(classProvider);
 }
 
 // ---- Bones matched to an avatar skeleton -----------------------------------------------------

@@ -86,8 +86,33 @@ void ControllerProbe::OnControllerColliderHit(Ref<TolvaEngine::ControllerCollide
     TolvaEngine::Debug::Log(System::String::New(line));
 }
 
+void AnimationEventProbe::Report(const char* method, const std::string& value)
+{
+    const std::string line = "aev " + get_name()->ToUtf8() + " " + method + " " + value;
+    TolvaEngine::Debug::Log(System::String::New(line.c_str()));
+}
+
+void AnimationEventProbe::OnStep() { Report("OnStep", "-"); }
+void AnimationEventProbe::OnFloat(float value) { Report("OnFloat", std::to_string(value)); }
+void AnimationEventProbe::OnInt(int32_t value) { Report("OnInt", std::to_string(value)); }
+void AnimationEventProbe::OnText(Ref<System::String> value) { Report("OnText", value != nullptr ? value->ToUtf8() : "null"); }
+void AnimationEventProbe::OnObject(Ref<TolvaEngine::Object> value) { Report("OnObject", value != nullptr ? value->get_name()->ToUtf8() : "null"); }
+void AnimationEventProbe::OnEvent(Ref<TolvaEngine::AnimationEvent> value)
+{
+    if (value == nullptr)
+    {
+        Report("OnEvent", "null");
+        return;
+    }
+    const bool fresh = value != m_LastEvent;
+    m_LastEvent = value;
+    Report("OnEvent", std::to_string(value->m_FloatParameter) + (fresh ? " new" : " same"));
+}
+void AnimationEventProbe::OnTwo(float, int32_t) { Report("OnTwo", "-"); }
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
+    image.Class<AnimationEventProbe>("", "AnimationEventProbe");
     image.Class<ContactProbe>("", "ContactProbe");
     image.Class<ControllerProbe>("", "ControllerProbe");
     image.Class<GroundProbe>("", "GroundProbe");

@@ -2,6 +2,9 @@
 // "TestProbes.dll": script classes for the end-to-end runs of the player's tests, written
 // against the engine script API like any game script. The contact probe logs one line per
 // 2D collision or trigger message its GameObject receives.
+#include <string>
+
+#include "api/animation/Animator.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/physics2d/Collision2D.h"
 #include "api/physics/RaycastHit.h"
@@ -62,6 +65,28 @@ public:
 
 private:
     const char* Leg() const;
+};
+
+// Receives animation events: logs "aev <own name> <method> <value>" for each call, the value
+// being what the method's parameter received ("-" for none, "null" for a null reference; for
+// an AnimationEvent its float parameter and whether it is a new object).
+class AnimationEventProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(AnimationEventProbe, TolvaEngine::MonoBehaviour)
+public:
+    AnimationEventProbe() {}
+    CIL_METHOD(private, void, OnStep, ());
+    CIL_METHOD(private, void, OnFloat, (float value));
+    CIL_METHOD(private, void, OnInt, (int32_t value));
+    CIL_METHOD(private, void, OnText, (Ref<System::String> value));
+    CIL_METHOD(private, void, OnObject, (Ref<TolvaEngine::Object> value));
+    CIL_METHOD(private, void, OnEvent, (Ref<TolvaEngine::AnimationEvent> value));
+    CIL_METHOD(private, void, OnTwo, (float a, int32_t b));
+
+    CIL_FIELD(private, Ref<TolvaEngine::AnimationEvent>, m_LastEvent);
+
+private:
+    void Report(const char* method, const std::string& value);
 };
 
 // The image's classes, into an image named "TestProbes.dll".

@@ -1,0 +1,689 @@
+// Legacy curve binding and blending: every distinct animated property of the component's
+// clips is bound once (the bound curves); each state points at its own curve per bound
+// curve; a sample blends the enabled states per bound curve by layer and weight and writes
+// Transforms, fields, active states and material properties. Curves of classes other than
+// Transform and Material bind through the animation binding registry.
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "animation/bindings/AnimationBindingRegistry.h"
+#include "animation/legacy/Animation.h"
+#include "animation/legacy/CurveID.h"
+#include "core/math/Quaternionf.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "graphics/renderer/Renderer.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/transform/Transform.h"
+#include "objects/transform/TransformChangeDispatch.h"
+#include "shaders/material/Material.h"
+
+namespace
+{
+constexpr float kWeightEpsilon = 1e-4f;
+constexpr float kDegreesToRadians = 0.017453292f;
+
+// Which clip curve list a key came from, so a state's curve pointer is read with its type.
+enum CurveSource : int32_t
+{
+    kRotationSource,
+    kEulerSource,
+    kPositionSource,
+    kScaleSource,
+    kFloatSource,
+};
+
+struct CurveKeyHash
+{
+    size_t operator()(const CurveID& id) const { return size_t(uint32_t(id.hash)); }
+};
+
+struct CurveKeyEntry
+{
+    CurveID id;
+    CurveSource source;
+};
+
+Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees)
+{
+    return EulerToQuaternion(Vector3f(degrees.x * kDegreesToRadians, degrees.y * kDegreesToRadians, degrees.z * kDegreesToRadians), kOrderZXY);
+}
+
+Quaternionf NormalizeSafe(const Quaternionf& q)
+{
+    const float m = Magnitude(q);
+    return m < 1e-5f ? Quaternionf(0, 0, 0, 1) : q * (1.0f / m);
+}
+
+bool IsTransformAttribute(const char* attribute)
+{
+    return std::strncmp(attribute, "m_LocalRotation", 15) == 0 || std::strncmp(attribute, "m_LocalEuler", 12) == 0 ||
+           std::strncmp(attribute, "m_LocalPosition", 15) == 0 || std::strncmp(attribute, "m_LocalScale", 12) == 0;
+}
+
+// The curve list of the clip that a key's source names.
+template<class F>
+void ForEachClipCurve(AnimationClip& clip, F&& f)
+{
+    const RuntimeTypeInfo* transform = TypeOf<Transform>();
+    for (QuaternionCurve& c : clip.GetRotationCurves())
+        f(CurveID(c.path.c_str(), transform, "m_LocalRotation", nullptr, c.m_BindingHash), kRotationSource, static_cast<const void*>(&c.curve),
+          c.curve.GetKeyCount());
+    for (Vector3Curve& c : clip.GetEulerCurves())
+        f(CurveID(c.path.c_str(), transform, "m_LocalEuler", nullptr, c.m_BindingHash), kEulerSource, static_cast<const void*>(&c.curve),
+          c.curve.GetKeyCount());
+    for (Vector3Curve& c : clip.GetPositionCurves())
+        f(CurveID(c.path.c_str(), transform, "m_LocalPosition", nullptr, c.m_BindingHash), kPositionSource, static_cast<const void*>(&c.curve),
+          c.curve.GetKeyCount());
+    for (Vector3Curve& c : clip.GetScaleCurves())
+        f(CurveID(c.path.c_str(), transform, "m_LocalScale", nullptr, c.m_BindingHash), kScaleSource, static_cast<const void*>(&c.curve),
+          c.curve.GetKeyCount());
+    for (FloatCurve& c : clip.GetFloatCurves())
+        f(CurveID(c.path.c_str(), c.classID, c.attribute.c_str(), reinterpret_cast<const void*>(intptr_t(c.script.GetInstanceID())), c.m_BindingHash),
+          kFloatSource, static_cast<const void*>(&c.curve), c.curve.GetKeyCount());
+}
+
+template<class Curve>
+bool HasFiniteRange(const Curve& curve)
+{
+    if (curve.GetKeyCount() == 0)
+        return false;
+    float first = 0, last = 0;
+    curve.GetRange(first, last);
+    return std::isfinite(first) && std::isfinite(last);
+}
+
+// The weights of a set of states sorted by layer: higher layers take weight first, each
+// layer group gets what the groups above left, then the whole is normalised.
+template<class Contributes>
+void ComputeBlendWeights(AnimationState* const* states, int32_t count, Contributes contributes, float* weights)
+{
+    // Stack storage for the usual counts, the heap beyond.
+    float groupSumStack[64];
+    int32_t groupStack[64];
+    std::vector<float> groupSumHeap;
+    std::vector<int32_t> groupHeap;
+    float* groupSum = groupSumStack;
+    int32_t* group = groupStack;
+    if (count > 64)
+    {
+        groupSumHeap.resize(size_t(count));
+        groupHeap.resize(size_t(count));
+        groupSum = groupSumHeap.data();
+        group = groupHeap.data();
+    }
+    int32_t g = 0;
+    groupSum[0] = 0.0f;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        if (k > 0 && states[k]->GetLayer() != states[k - 1]->GetLayer())
+            groupSum[++g] = 0.0f;
+        group[k] = g;
+        weights[k] = contributes(k) ? states[k]->GetWeight() : 0.0f;
+        groupSum[g] += weights[k];
+    }
+    float remaining = 1.0f;
+    for (int32_t i = 0; i <= g; ++i)
+    {
+        const float factor = remaining / std::max(groupSum[i], 1.0f);
+        remaining = remaining - groupSum[i] * remaining;
+        if (!(remaining > 0.0f))
+            remaining = 0.0f;
+        groupSum[i] = factor;
+    }
+    float sum = 0.0f;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        weights[k] *= groupSum[group[k]];
+        sum += weights[k];
+    }
+    const float scale = sum > kWeightEpsilon ? 1.0f / sum : 0.0f;
+    for (int32_t k = 0; k < count; ++k)
+        weights[k] *= scale;
+}
+
+} // namespace
+
+CurveID::CurveID(const char* p, const RuntimeTypeInfo* c, const char* a, const void* s, int32_t& cachedHash)
+    : path(p), type(c), attribute(a), script(s)
+{
+    if (cachedHash == 0)
+        cachedHash = ComputeCurveIDHash(p, c != nullptr ? c->persistentTypeID : -1, a);
+    hash = cachedHash;
+}
+
+int32_t ComputeCurveIDHash(const char* path, int32_t classID, const char* attribute)
+{
+    const uint32_t h = XXH32(path, std::strlen(path), kCurveIDHashSeed) ^ uint32_t(classID) ^ XXH32(attribute, std::strlen(attribute), kCurveIDHashSeed);
+    return int32_t(h) < 2 ? 2 : int32_t(h);
+}
+
+bool ParseLegacyMaterialAttribute(const char* attribute, int32_t& index, int32_t& kind, int32_t& component, std::string& property)
+{
+    index = 0;
+    const char* p = attribute;
+    if (*p == '[')
+    {
+        char* end = nullptr;
+        const long n = std::strtol(p + 1, &end, 10);
+        if (end == nullptr || end[0] != ']' || end[1] != '.' || n < 0 || n > 0xFFFF)
+            return false;
+        index = int32_t(n);
+        p = end + 2;
+    }
+    const char* dot = std::strchr(p, '.');
+    if (dot == nullptr)
+    {
+        property = p;
+        kind = kBoundMaterialFloat;
+        component = 0;
+        return !property.empty();
+    }
+    property.assign(p, dot);
+    const char* comp = dot + 1;
+    const size_t length = std::strlen(comp);
+    if (property.empty() || length == 0)
+        return false;
+    kind = kBoundMaterialVectorComponent;
+    const char last = comp[length - 1];
+    switch (comp[0])
+    {
+        case 'r':
+            if (length != 1)
+                return false;
+            component = 0;
+            return true;
+        case 'x': component = 0; return true;
+        case 'g':
+        case 'y': component = 1; return true;
+        case 'b':
+        case 'z': component = 2; return true;
+        case 'a':
+        case 'w': component = 3; return true;
+        case 's':
+            kind = kBoundMaterialScaleOffsetComponent;
+            component = last == 'x' ? 0 : 1;
+            return true;
+        case 'o':
+            kind = kBoundMaterialScaleOffsetComponent;
+            component = last == 'x' ? 2 : 3;
+            return true;
+        default:
+            return false;
+    }
+}
+bool CurveID::operator==(const CurveID& o) const
+{
+    return hash == o.hash && type == o.type && std::strcmp(path, o.path) == 0 && std::strcmp(attribute, o.attribute) == 0 && script == o.script;
+}
+
+void Animation::Sample()
+{
+    ValidateBoundCurves();
+    if ((m_DirtyMask & AnimationState::kRebuildBindings) != 0)
+        RebuildBoundCurves();
+    if ((m_DirtyMask & AnimationState::kResortStates) != 0)
+    {
+        SortStates();
+        m_DirtyMask &= ~uint32_t(AnimationState::kResortStates);
+        m_ActiveStateCount = 0;
+    }
+    if (m_BoundCurves.empty())
+        return;
+    if (!ComputeActiveStates())
+        BlendAllStates();
+    else if (m_ActiveStateCount > 0)
+        BlendActiveStates();
+    BlendAdditiveStates();
+    QueueTransformChanges();
+}
+
+void Animation::SortStates()
+{
+    std::stable_sort(m_AnimationStates.begin(), m_AnimationStates.end(), [](const AnimationState* a, const AnimationState* b) {
+        if (a->GetLayer() != b->GetLayer())
+            return a->GetLayer() > b->GetLayer();
+        return std::strcmp(a->GetName().c_str(), b->GetName().c_str()) > 0;
+    });
+}
+
+void Animation::ValidateBoundCurves()
+{
+    // While the instance-ID map has not changed, every target is still registered under its ID.
+    const uint64_t changes = GetInstanceIDMapChangeCount();
+    if (changes == m_ValidatedIDMapChanges)
+        return;
+    m_ValidatedIDMapChanges = changes;
+    for (const LegacyBoundCurve& curve : m_BoundCurves)
+    {
+        if (curve.bound.kind == kUnboundCurve)
+            continue;
+        if (InstanceIDToLoadedObject(curve.targetInstanceID) != curve.bound.targetObject)
+        {
+            ClearBoundCurves();
+            m_DirtyMask |= AnimationState::kRebuildBindings;
+            return;
+        }
+    }
+}
+
+void Animation::RebuildBoundCurves()
+{
+    std::unordered_map<CurveID, int32_t, CurveKeyHash> index(2048);
+    std::vector<CurveKeyEntry> keys;
+    Transform* root = QueryTransform();
+    if (root != nullptr)
+    {
+        for (AnimationState* state : m_AnimationStates)
+        {
+            if (state->GetClip() == nullptr)
+                continue;
+            ForEachClipCurve(*state->GetClip(), [&](const CurveID& id, CurveSource source, const void*, int) {
+                if (index.emplace(id, int32_t(keys.size())).second)
+                    keys.push_back(CurveKeyEntry{id, source});
+            });
+        }
+    }
+    m_BoundCurves.clear();
+    m_BoundCurves.resize_initialized(keys.size(), LegacyBoundCurve());
+    m_AnimatedTransforms.clear();
+    // The animated mark of the transforms below the component, rebuilt with the bindings.
+    std::unordered_set<const Transform*> animated;
+
+    AnimationBindingRegistry* registry = GetAnimationBindingRegistry();
+    for (size_t k = 0; k < keys.size(); ++k)
+    {
+        const CurveID& id = keys[k].id;
+        LegacyBoundCurve& out = m_BoundCurves[k];
+        Transform* target = id.path[0] == '\0' ? root : root->Find(id.path);
+        if (target == nullptr || id.type == nullptr)
+            continue;
+        BoundCurve bound;
+        const RuntimeTypeInfo* transformType = TypeOf<Transform>();
+        if (id.type == TypeOf<GameObject>())
+        {
+            if (std::strcmp(id.attribute, "m_IsActive") == 0 && target->GetGameObjectPtr() != nullptr)
+                bound = BoundCurve{nullptr, kBoundGameObjectActive, 0, nullptr, target->GetGameObjectPtr()};
+        }
+        else if (id.type->IsDerivedFrom(transformType) && IsTransformAttribute(id.attribute) &&
+                 (std::strcmp(id.attribute, "m_LocalPosition") == 0 || std::strcmp(id.attribute, "m_LocalScale") == 0 ||
+                  std::strcmp(id.attribute, "m_LocalRotation") == 0 || std::strcmp(id.attribute, "m_LocalEuler") == 0))
+        {
+            const int32_t kind = std::strcmp(id.attribute, "m_LocalPosition") == 0   ? kBoundTransformPosition
+                                 : std::strcmp(id.attribute, "m_LocalScale") == 0    ? kBoundTransformScale
+                                 : std::strcmp(id.attribute, "m_LocalRotation") == 0 ? kBoundTransformRotation
+                                                                                    : kBoundTransformEuler;
+            // The curve list must agree with the attribute (a float curve may not drive a vector).
+            if (keys[k].source != kFloatSource)
+                bound = BoundCurve{target, kind, 0, nullptr, target};
+        }
+        else if (id.type == TypeOf<Material>())
+        {
+            int32_t materialIndex = 0, kind = 0, component = 0;
+            std::string property;
+            Renderer* renderer = target->GetGameObjectPtr() != nullptr ? target->GetGameObjectPtr()->QueryComponent<Renderer>() : nullptr;
+            if (renderer != nullptr && ParseLegacyMaterialAttribute(id.attribute, materialIndex, kind, component, property))
+            {
+                const int32_t nameID = GetPropertyID(property.c_str());
+                if (nameID >= 0)
+                {
+                    const uint32_t word = uint32_t(kind) | (uint32_t(nameID & 0xFFFFFF) << 5) | (uint32_t(component) << 29);
+                    bound = BoundCurve{reinterpret_cast<void*>(intptr_t(materialIndex)), int32_t(word), 0, nullptr, renderer};
+                }
+            }
+        }
+        else if (registry != nullptr && keys[k].source == kFloatSource)
+        {
+            GenericBinding generic;
+            const int32_t scriptID = int32_t(reinterpret_cast<intptr_t>(id.script));
+            registry->CreateGenericBinding(id.path, id.type, scriptID, id.attribute, false, generic);
+            if (registry->BindFloatCurve(generic, *target, bound) == nullptr)
+                bound = BoundCurve();
+        }
+        if (bound.kind == kUnboundCurve)
+            continue;
+        if (id.type->IsDerivedFrom(transformType) && IsTransformAttribute(id.attribute))
+            animated.insert(target);
+        out.bound = bound;
+        out.targetInstanceID = bound.targetObject != nullptr ? bound.targetObject->GetInstanceID() : 0;
+    }
+
+    if (root != nullptr)
+    {
+        std::vector<Transform*> stack{root};
+        while (!stack.empty())
+        {
+            Transform* t = stack.back();
+            stack.pop_back();
+            if (animated.count(t) != 0)
+            {
+                m_AnimatedTransforms.push_back(t);
+                continue;
+            }
+            for (int c = t->GetChildrenCount() - 1; c >= 0; --c)
+                stack.push_back(&t->GetChild(c));
+        }
+    }
+
+    const int32_t boundCount = int32_t(keys.size());
+    for (AnimationState* state : m_AnimationStates)
+    {
+        state->AllocateCurves(boundCount);
+        if (state->GetClip() == nullptr)
+            continue;
+        ForEachClipCurve(*state->GetClip(), [&](const CurveID& id, CurveSource source, const void* curve, int keyCount) {
+            auto found = index.find(id);
+            if (found == index.end() || keyCount == 0 || keys[size_t(found->second)].source != source)
+                return;
+            bool finite = false;
+            if (source == kRotationSource)
+                finite = HasFiniteRange(*static_cast<const AnimationCurveQuaternion*>(curve));
+            else if (source == kFloatSource)
+                finite = HasFiniteRange(*static_cast<const AnimationCurve*>(curve));
+            else
+                finite = HasFiniteRange(*static_cast<const AnimationCurveVector3*>(curve));
+            if (!finite)
+                return;
+            const LegacyBoundCurve& b = m_BoundCurves[size_t(found->second)];
+            if (b.bound.kind >= kBoundTransformPosition && b.bound.kind <= kBoundTransformEuler &&
+                !state->ShouldMixTransform(*static_cast<Transform*>(b.bound.targetObject)))
+                return;
+            state->SetCurve(found->second, curve);
+        });
+    }
+    m_ActiveStateCount = 0;
+    m_DirtyMask &= ~uint32_t(AnimationState::kRebuildBindings);
+    m_ValidatedIDMapChanges = GetInstanceIDMapChangeCount();
+}
+
+bool Animation::ComputeActiveStates()
+{
+    int32_t count = 0;
+    bool changed = false;
+    for (size_t i = 0; i < m_AnimationStates.size(); ++i)
+    {
+        AnimationState* s = m_AnimationStates[i];
+        if (s->GetClip() == nullptr || !s->GetEnabled() || !(s->GetWeight() > kWeightEpsilon) || s->GetBlendMode() != 0)
+            continue;
+        if (count == kMaxActiveStates)
+            return false;
+        if (m_ActiveStates[count] != s)
+        {
+            m_ActiveStates[count] = s;
+            changed = true;
+        }
+        ++count;
+    }
+    if (changed || count != m_ActiveStateCount)
+    {
+        m_ActiveStateCount = count;
+        for (LegacyBoundCurve& curve : m_BoundCurves)
+        {
+            curve.affectedMask = 0;
+            const size_t index = size_t(&curve - m_BoundCurves.begin());
+            for (int32_t k = 0; k < count; ++k)
+                if (m_ActiveStates[k]->GetCurves() != nullptr && m_ActiveStates[k]->GetCurves()[index] != nullptr)
+                    curve.affectedMask |= 1u << k;
+        }
+    }
+    return true;
+}
+
+// Blends one bound curve over `count` states with their weights; states whose weight is not
+// above the threshold are left out.
+void Animation::BlendBoundCurve(size_t index, AnimationState* const* states, const float* weights, int32_t count, uint32_t)
+{
+    LegacyBoundCurve& curve = m_BoundCurves[index];
+    const int32_t kind = curve.bound.kind;
+    const uint64_t mask = TransformChangeMask();
+    bool any = false;
+    switch (kind)
+    {
+        case kBoundTransformPosition:
+        case kBoundTransformScale:
+        {
+            Vector3f sum(0, 0, 0);
+            for (int32_t k = 0; k < count; ++k)
+                if (weights[k] > kWeightEpsilon && states[k]->GetCurves()[index] != nullptr)
+                {
+                    const Vector3f v = static_cast<const AnimationCurveVector3*>(states[k]->GetCurves()[index])->Evaluate(states[k]->GetWrappedTime());
+                    sum = sum + v * weights[k];
+                    any = true;
+                }
+            if (!any)
+                return;
+            Transform& t = *static_cast<Transform*>(curve.bound.targetObject);
+            if (kind == kBoundTransformPosition)
+                t.SetLocalPositionAndMarkChanged(sum, mask);
+            else
+                t.SetLocalScaleAndMarkChanged(sum, mask);
+            return;
+        }
+        case kBoundTransformRotation:
+        case kBoundTransformEuler:
+        {
+            Quaternionf sum(0, 0, 0, 0);
+            for (int32_t k = 0; k < count; ++k)
+                if (weights[k] > kWeightEpsilon && states[k]->GetCurves()[index] != nullptr)
+                {
+                    const void* c = states[k]->GetCurves()[index];
+                    const float t = states[k]->GetWrappedTime();
+                    Quaternionf q = kind == kBoundTransformRotation ? static_cast<const AnimationCurveQuaternion*>(c)->Evaluate(t)
+                                                                    : EulerDegreesToQuaternion(static_cast<const AnimationCurveVector3*>(c)->Evaluate(t));
+                    if (Dot(q, sum) < 0.0f)
+                        q = q * -1.0f;
+                    sum = Quaternionf(sum.x + q.x * weights[k], sum.y + q.y * weights[k], sum.z + q.z * weights[k], sum.w + q.w * weights[k]);
+                    any = true;
+                }
+            if (!any)
+                return;
+            static_cast<Transform*>(curve.bound.targetObject)->SetLocalRotationAndMarkChanged(NormalizeSafe(sum), mask);
+            return;
+        }
+        case kUnboundCurve:
+            return;
+        default:
+        {
+            float value = 0.0f;
+            float heaviest = kWeightEpsilon;
+            for (int32_t k = 0; k < count; ++k)
+                if (weights[k] > kWeightEpsilon && states[k]->GetCurves()[index] != nullptr)
+                {
+                    const float v = static_cast<const AnimationCurve*>(states[k]->GetCurves()[index])->EvaluateClamp(states[k]->GetWrappedTime());
+                    if (kind == kBoundEnum)
+                    {
+                        if (weights[k] > heaviest)
+                        {
+                            heaviest = weights[k];
+                            value = v;
+                            any = true;
+                        }
+                    }
+                    else
+                    {
+                        value += v * weights[k];
+                        any = true;
+                    }
+                }
+            if (!any)
+                return;
+            ApplyFloat(curve, value);
+            // Components refresh once per run of curves that write their fields.
+            if (kind == kBoundFloat || kind == kBoundBool || kind == kBoundInt || kind == kBoundEnum)
+            {
+                if (m_LastAwakeTarget != nullptr && m_LastAwakeTarget != curve.bound.targetObject)
+                    m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
+                m_LastAwakeTarget = curve.bound.targetObject;
+            }
+            return;
+        }
+    }
+}
+
+void Animation::BlendActiveStates()
+{
+    float weights[kMaxActiveStates];
+    AnimationState* states[kMaxActiveStates];
+    uint32_t lastMask = 0;
+    int32_t count = 0;
+    m_LastAwakeTarget = nullptr;
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        const uint32_t mask = m_BoundCurves[i].affectedMask;
+        if (mask == 0)
+            continue;
+        if (mask != lastMask || count == 0)
+        {
+            ComputeBlendWeights(m_ActiveStates, m_ActiveStateCount, [mask](int32_t k) { return (mask & (1u << k)) != 0; }, weights);
+            count = 0;
+            // Keep the states in their order with their weights; the curve test skips the rest.
+            for (int32_t k = 0; k < m_ActiveStateCount; ++k)
+            {
+                states[count] = m_ActiveStates[k];
+                weights[count] = (mask & (1u << k)) != 0 ? weights[k] : 0.0f;
+                ++count;
+            }
+            lastMask = mask;
+        }
+        BlendBoundCurve(i, states, weights, count, mask);
+    }
+    if (m_LastAwakeTarget != nullptr)
+        m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
+    m_LastAwakeTarget = nullptr;
+}
+
+void Animation::BlendAllStates()
+{
+    const int32_t n = int32_t(m_AnimationStates.size());
+    std::vector<float> weights(static_cast<size_t>(n));
+    m_LastAwakeTarget = nullptr;
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        ComputeBlendWeights(
+            m_AnimationStates.data(), n,
+            [&](int32_t k) {
+                const AnimationState* s = m_AnimationStates[size_t(k)];
+                return s->GetClip() != nullptr && s->GetEnabled() && s->GetWeight() > kWeightEpsilon && s->GetBlendMode() == 0 &&
+                       s->GetCurves() != nullptr && s->GetCurves()[i] != nullptr;
+            },
+            weights.data());
+        BlendBoundCurve(i, m_AnimationStates.data(), weights.data(), n, 0);
+    }
+    if (m_LastAwakeTarget != nullptr)
+        m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
+    m_LastAwakeTarget = nullptr;
+}
+
+void Animation::BlendAdditiveStates()
+{
+    std::vector<AnimationState*> contributors;
+    for (AnimationState* s : m_AnimationStates)
+        if (s->GetBlendMode() == 1 && s->GetClip() != nullptr && s->GetEnabled() && s->GetWeight() > kWeightEpsilon)
+            contributors.push_back(s);
+    if (contributors.empty())
+        return;
+    const uint64_t mask = TransformChangeMask();
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        const LegacyBoundCurve& curve = m_BoundCurves[i];
+        const int32_t kind = curve.bound.kind;
+        if (kind < kBoundTransformPosition || kind > kBoundTransformEuler)
+            continue;
+        Transform& t = *static_cast<Transform*>(curve.bound.targetObject);
+        bool any = false;
+        if (kind == kBoundTransformPosition || kind == kBoundTransformScale)
+        {
+            Vector3f value = kind == kBoundTransformPosition ? t.GetLocalPosition() : t.GetLocalScale();
+            for (AnimationState* s : contributors)
+            {
+                const AnimationCurveVector3* c = static_cast<const AnimationCurveVector3*>(s->GetCurves() != nullptr ? s->GetCurves()[i] : nullptr);
+                if (c == nullptr)
+                    continue;
+                const float w = std::min(std::max(s->GetWeight(), 0.0f), 1.0f);
+                value = value + (c->Evaluate(s->GetWrappedTime()) - c->GetKey(0).value) * w;
+                any = true;
+            }
+            if (!any)
+                continue;
+            if (kind == kBoundTransformPosition)
+                t.SetLocalPositionAndMarkChanged(value, mask);
+            else
+                t.SetLocalScaleAndMarkChanged(value, mask);
+            continue;
+        }
+        Quaternionf rotation = t.GetLocalRotation();
+        for (AnimationState* s : contributors)
+        {
+            const void* c = s->GetCurves() != nullptr ? s->GetCurves()[i] : nullptr;
+            if (c == nullptr)
+                continue;
+            const float time = s->GetWrappedTime();
+            Quaternionf first, sample;
+            if (kind == kBoundTransformRotation)
+            {
+                const AnimationCurveQuaternion* q = static_cast<const AnimationCurveQuaternion*>(c);
+                first = q->GetKey(0).value;
+                sample = q->Evaluate(time);
+            }
+            else
+            {
+                const AnimationCurveVector3* e = static_cast<const AnimationCurveVector3*>(c);
+                first = EulerDegreesToQuaternion(e->GetKey(0).value);
+                sample = EulerDegreesToQuaternion(e->Evaluate(time));
+            }
+            Quaternionf delta = Conjugate(first) * sample;
+            if (delta.w < 0.0f)
+                delta = delta * -1.0f;
+            const float w = std::min(std::max(s->GetWeight(), 0.0f), 1.0f);
+            delta = NormalizeSafe(Quaternionf(w * delta.x, w * delta.y, w * delta.z, w * (delta.w - 1.0f) + 1.0f));
+            rotation = rotation * delta;
+            any = true;
+        }
+        if (any)
+            t.SetLocalRotationAndMarkChanged(NormalizeSafe(rotation), mask);
+    }
+}
+
+void Animation::ApplyFloat(const LegacyBoundCurve& curve, float value)
+{
+    const int32_t kind = curve.bound.kind & 0x1F;
+    // Material words keep their kind in the low five bits; the registry's kinds never end in 14 to 16.
+    const bool material = curve.bound.customBinding == nullptr &&
+                          (kind == kBoundMaterialFloat || kind == kBoundMaterialVectorComponent || kind == kBoundMaterialScaleOffsetComponent);
+    if (!material)
+    {
+        // Object-reference fields (kinds 12 and 13) carry no float writer.
+        if (curve.bound.kind == 12 || curve.bound.kind == 13)
+            return;
+        SetBoundCurveFloatValue(curve.bound, value);
+        return;
+    }
+    Renderer* renderer = static_cast<Renderer*>(curve.bound.targetObject);
+    const int32_t materialIndex = int32_t(reinterpret_cast<intptr_t>(curve.bound.valuePointer));
+    if (renderer->GetMaterialCount() <= materialIndex)
+        return;
+    Material* m = renderer->GetInstantiatedMaterial(materialIndex, 0);
+    if (m == nullptr)
+        return;
+    const uint32_t word = uint32_t(curve.bound.kind);
+    const int32_t nameID = int32_t((word >> 5) & 0xFFFFFF);
+    const int32_t component = int32_t(word >> 29);
+    if (kind == kBoundMaterialFloat)
+        m->SetFloat(nameID, value);
+    else if (kind == kBoundMaterialVectorComponent)
+        m->SetColorComponent(nameID, component, value);
+    else
+        m->SetTextureScaleAndOffsetComponent(nameID, component, value);
+}
+
+void Animation::QueueTransformChanges()
+{
+    for (Transform* t : m_AnimatedTransforms)
+        QueueTransformHierarchyChanges(t);
+}

@@ -1,0 +1,295 @@
+// Legacy curve binding and blending: one bound curve per animated property, weights by layer
+// and by the states that drive each property, the path with more than 32 contributors,
+// additive states, rotation sums and the refresh of components whose fields were written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "animation/legacy/CurveID.h"
+#include "animation/legacy/LegacyAnimationTestSupport.h"
+#include "core/math/Quaternionf.h"
+#include "shaders/material/Material.h"
+
+namespace legacy_blending_test
+{
+// A clip that holds the child at a constant x.
+AnimationClip& HoldX(LegacyWorld& world, const std::string& name, const char* path, float x)
+{
+    AnimationClip& clip = world.Clip(name.c_str(), kWrapLoop);
+    LegacyWorld::AddPositionCurve(clip, path, {{0.0f, Vector3f(x, 0, 0)}, {1.0f, Vector3f(x, 0, 0)}});
+    LegacyWorld::Finish(clip);
+    return clip;
+}
+
+struct BlendScene
+{
+    BlendScene() : root(world.Make("Root")), child(world.Make("Child", &root)), other(world.Make("Other", &root)) {}
+    // Enables the state with the weight and layer (no fades).
+    void Drive(const char* name, float weight, int32_t layer = 0)
+    {
+        AnimationState* state = animation->FindStateByName(name);
+        ASSERT_NE(state, nullptr) << name;
+        state->SetEnabled(true);
+        state->SetWeightImmediate(false, weight);
+        state->SetLayer(layer);
+    }
+    void Sample() { animation->UpdateAnimation(world.Now()); }
+    LegacyWorld world;
+    Transform& root;
+    Transform& child;
+    Transform& other;
+    Animation* animation = nullptr;
+};
+
+TEST(LegacyCurveID, HashesPathClassAndAttributeWithTheSeed)
+{
+    // XXH32 of the empty string with the seed, twice, cancels out: only the class ID stays,
+    // and results below 2 become 2.
+    EXPECT_EQ(ComputeCurveIDHash("", 4, ""), 4);
+    EXPECT_EQ(ComputeCurveIDHash("", 1, ""), 2);
+    EXPECT_EQ(ComputeCurveIDHash("", 0, ""), 2);
+    EXPECT_NE(ComputeCurveIDHash("Child", 4, "m_LocalPosition"), ComputeCurveIDHash("Child", 4, "m_LocalScale"));
+    int32_t cached = 0;
+    CurveID a("Child", TypeOf<Transform>(), "m_LocalPosition", nullptr, cached);
+    EXPECT_EQ(cached, a.hash);
+    int32_t other = 0;
+    CurveID b("Child", TypeOf<Transform>(), "m_LocalPosition", nullptr, other);
+    EXPECT_TRUE(a == b);
+}
+
+TEST(LegacyBlending, APropertyIsDrivenOnlyByTheStatesThatHaveACurveForIt)
+{
+    BlendScene scene;
+    AnimationClip& a = HoldX(scene.world, "A", "Child", 4.0f);
+    AnimationClip& b = HoldX(scene.world, "B", "Other", 8.0f);
+    scene.animation = &scene.world.AddAnimation(scene.root, {&a, &b});
+    scene.Drive("A", 0.3f);
+    scene.Drive("B", 0.7f);
+    scene.Sample();
+    EXPECT_EQ(scene.animation->GetBoundCurves().size(), 2u) << "one bound curve per property";
+    EXPECT_NEAR(scene.child.GetLocalPosition().x, 4.0f, 1e-5f);
+    EXPECT_NEAR(scene.other.GetLocalPosition().x, 8.0f, 1e-5f);
+}
+
+TEST(LegacyBlending, HigherLayersTakeWeightFirst)
+{
+    struct Case
+    {
+        std::vector<float> weights;
+        std::vector<int32_t> layers;
+        std::vector<float> values;
+        float expected;
+    };
+    const Case cases[] = {
+        // layer 1 takes 0.6, layer 0 the remaining 0.4
+        {{0.6f, 1.0f}, {1, 0}, {10, 0}, 6.0f},
+        // a layer summing above 1 takes everything, normalised within itself
+        {{0.8f, 0.7f, 1.0f}, {1, 1, 0}, {10, 20, 100}, (0.8f * 10 + 0.7f * 20) / 1.5f},
+        // one layer below 1 is normalised to its own sum
+        {{0.25f, 0.25f}, {0, 0}, {2, 6}, 4.0f},
+    };
+    for (const Case& c : cases)
+    {
+        BlendScene scene;
+        std::vector<AnimationClip*> clips;
+        for (size_t i = 0; i < c.values.size(); ++i)
+            clips.push_back(&HoldX(scene.world, "S" + std::to_string(i), "Child", c.values[i]));
+        scene.animation = &scene.world.AddAnimation(scene.root, clips);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            scene.Drive(("S" + std::to_string(i)).c_str(), c.weights[i], c.layers[i]);
+        scene.Sample();
+        EXPECT_NEAR(scene.child.GetLocalPosition().x, c.expected, 1e-4f);
+    }
+}
+
+TEST(LegacyBlending, AMissingPathLeavesOnlyThatCurveUnbound)
+{
+    BlendScene scene;
+    AnimationClip& clip = scene.world.Clip("Walk", kWrapLoop);
+    LegacyWorld::AddPositionCurve(clip, "Nowhere", {{0.0f, Vector3f(1, 0, 0)}, {1.0f, Vector3f(1, 0, 0)}});
+    LegacyWorld::AddPositionCurve(clip, "Child", {{0.0f, Vector3f(3, 0, 0)}, {1.0f, Vector3f(3, 0, 0)}});
+    LegacyWorld::Finish(clip);
+    scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+    scene.Drive("Walk", 1.0f);
+    scene.Sample();
+    ASSERT_EQ(scene.animation->GetBoundCurves().size(), 2u);
+    EXPECT_EQ(scene.animation->GetBoundCurves()[0].bound.kind, kUnboundCurve);
+    EXPECT_EQ(scene.animation->GetBoundCurves()[1].bound.kind, kBoundTransformPosition);
+    EXPECT_NEAR(scene.child.GetLocalPosition().x, 3.0f, 1e-5f);
+    ASSERT_EQ(scene.animation->GetAnimatedTransforms().size(), 1u);
+    EXPECT_EQ(scene.animation->GetAnimatedTransforms()[0], &scene.child);
+}
+
+TEST(LegacyBlending, MoreThan32ContributorsGiveTheSameWeightsPerBoundCurve)
+{
+    for (int count : {32, 33, 40})
+    {
+        BlendScene scene;
+        std::vector<AnimationClip*> clips;
+        float sum = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            AnimationClip& clip = scene.world.Clip(("S" + std::to_string(100 + i)).c_str(), kWrapLoop);
+            LegacyWorld::AddPositionCurve(clip, "Child", {{0.0f, Vector3f(float(i), 0, 0)}, {1.0f, Vector3f(float(i), 0, 0)}});
+            // Only the first state drives the other child.
+            if (i == 0)
+                LegacyWorld::AddPositionCurve(clip, "Other", {{0.0f, Vector3f(7, 0, 0)}, {1.0f, Vector3f(7, 0, 0)}});
+            LegacyWorld::Finish(clip);
+            clips.push_back(&clip);
+            sum += float(i);
+        }
+        scene.animation = &scene.world.AddAnimation(scene.root, clips);
+        for (int i = 0; i < count; ++i)
+            scene.Drive(("S" + std::to_string(100 + i)).c_str(), 0.5f);
+        scene.Sample();
+        EXPECT_NEAR(scene.child.GetLocalPosition().x, sum / float(count), 1e-3f) << count;
+        EXPECT_NEAR(scene.other.GetLocalPosition().x, 7.0f, 1e-4f) << count;
+    }
+}
+
+TEST(LegacyBlending, AdditiveStatesAddTheirChangeFromTheFirstKeyWithWeightAtMostOne)
+{
+    for (float weight : {2.0f, 1.0f, 0.5f})
+    {
+        BlendScene scene;
+        AnimationClip& base = HoldX(scene.world, "Base", "Child", 1.0f);
+        AnimationClip& add = scene.world.Clip("Add", kWrapClampForever);
+        LegacyWorld::AddPositionCurve(add, "Child", {{0.0f, Vector3f(10, 0, 0)}, {1.0f, Vector3f(13, 0, 0)}});
+        LegacyWorld::Finish(add);
+        scene.animation = &scene.world.AddAnimation(scene.root, {&base, &add});
+        scene.Drive("Base", 1.0f);
+        scene.Drive("Add", weight);
+        AnimationState* additive = scene.animation->FindStateByName("Add");
+        additive->SetBlendMode(1);
+        additive->SetTime(1.0f);
+        scene.Sample();
+        EXPECT_NEAR(scene.child.GetLocalPosition().x, 1.0f + std::min(weight, 1.0f) * 3.0f, 1e-4f) << weight;
+    }
+}
+
+TEST(LegacyBlending, RotationSumsAlignToTheAccumulatorsHemisphere)
+{
+    BlendScene scene;
+    const Quaternionf q = Normalize(Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f));
+    const Quaternionf negated = q * -1.0f;
+    std::vector<AnimationClip*> clips;
+    for (const auto& [name, value] : {std::make_pair("P", q), std::make_pair("N", negated)})
+    {
+        AnimationClip& clip = scene.world.Clip(name, kWrapLoop);
+        QuaternionCurve curve;
+        curve.path = "Child";
+        curve.curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, value));
+        curve.curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, value));
+        clip.GetRotationCurves().push_back(curve);
+        LegacyWorld::Finish(clip);
+        clips.push_back(&clip);
+    }
+    scene.animation = &scene.world.AddAnimation(scene.root, clips);
+    scene.Drive("P", 0.5f);
+    scene.Drive("N", 0.5f);
+    scene.Sample();
+    const Quaternionf r = scene.child.GetLocalRotation();
+    EXPECT_NEAR(std::fabs(Dot(r, q)), 1.0f, 1e-4f) << "opposite signs of one rotation must not cancel";
+}
+
+TEST(LegacyBlending, FieldCurvesBindThroughTheRegistryAndRefreshEachTargetOncePerRun)
+{
+    BlendScene scene;
+    TestAnimatedComponent& near = scene.world.Add<TestAnimatedComponent>(scene.child);
+    TestAnimatedComponent& far = scene.world.Add<TestAnimatedComponent>(scene.other);
+    AnimationClip& clip = scene.world.Clip("Fields", kWrapLoop);
+    const RuntimeTypeInfo* type = TypeOf<TestAnimatedComponent>();
+    LegacyWorld::AddFloatCurve(clip, "Child", type, "m_Speed", {{0.0f, 2.5f}, {1.0f, 2.5f}});
+    LegacyWorld::AddFloatCurve(clip, "Child", type, "m_Flag", {{0.0f, 1.0f}, {1.0f, 1.0f}});
+    LegacyWorld::AddFloatCurve(clip, "Child", type, "m_Count", {{0.0f, 3.4f}, {1.0f, 3.4f}});
+    LegacyWorld::AddFloatCurve(clip, "Other", type, "m_Speed", {{0.0f, -1.0f}, {1.0f, -1.0f}});
+    LegacyWorld::AddFloatCurve(clip, "Child", type, "m_Locked", {{0.0f, 9.0f}, {1.0f, 9.0f}});
+    LegacyWorld::Finish(clip);
+    scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+    scene.Drive("Fields", 1.0f);
+    const int nearBefore = near.animationRefreshes, farBefore = far.animationRefreshes;
+    scene.Sample();
+    EXPECT_FLOAT_EQ(near.speed, 2.5f);
+    EXPECT_TRUE(near.flag);
+    EXPECT_EQ(near.count, 3);
+    EXPECT_FLOAT_EQ(far.speed, -1.0f);
+    EXPECT_EQ(near.locked, 0.0f) << "a field marked not animatable does not bind";
+    EXPECT_EQ(near.animationRefreshes - nearBefore, 1);
+    EXPECT_EQ(far.animationRefreshes - farBefore, 1);
+}
+
+TEST(LegacyBlending, ATargetThatGoesAwayRebindsTheCurves)
+{
+    BlendScene scene;
+    AnimationClip& clip = HoldX(scene.world, "Hold", "Child", 5.0f);
+    scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+    scene.Drive("Hold", 1.0f);
+    scene.Sample();
+    ASSERT_EQ(scene.animation->GetBoundCurves()[0].bound.kind, kBoundTransformPosition);
+    DestroyObjectChecked(scene.child.GetGameObjectPtr(), true);
+    scene.Sample();
+    ASSERT_EQ(scene.animation->GetBoundCurves().size(), 1u);
+    EXPECT_EQ(scene.animation->GetBoundCurves()[0].bound.kind, kUnboundCurve);
+    EXPECT_TRUE(scene.animation->GetAnimatedTransforms().empty());
+}
+} // namespace legacy_blending_test
+
+namespace legacy_blending_test
+{
+TEST(LegacyMaterialAttribute, IndexPropertyAndComponent)
+{
+    struct Case
+    {
+        const char* attribute;
+        bool binds;
+        int32_t index, kind, component;
+        const char* property;
+    };
+    const Case cases[] = {
+        {"_Glossiness", true, 0, 14, 0, "_Glossiness"},
+        {"[1]._Color.g", true, 1, 15, 1, "_Color"},
+        {"_Color.r", true, 0, 15, 0, "_Color"},
+        {"_Color.a", true, 0, 15, 3, "_Color"},
+        {"_Vec.z", true, 0, 15, 2, "_Vec"},
+        {"_MainTex_ST.sx", true, 0, 16, 0, "_MainTex_ST"},
+        {"_MainTex_ST.sy", true, 0, 16, 1, "_MainTex_ST"},
+        {"[2]._MainTex_ST.ox", true, 2, 16, 2, "_MainTex_ST"},
+        {"_MainTex_ST.oy", true, 0, 16, 3, "_MainTex_ST"},
+        {"_Color.red", false, 0, 0, 0, ""},   // "r" must be the whole component
+        {"_Color.q", false, 0, 0, 0, ""},
+        {"[x]._Color.g", false, 0, 0, 0, ""},
+        {"[1]_Color", false, 0, 0, 0, ""},
+        {"_Color.", false, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t index = -1, kind = -1, component = -1;
+        std::string property;
+        const bool binds = ParseLegacyMaterialAttribute(c.attribute, index, kind, component, property);
+        EXPECT_EQ(binds, c.binds) << c.attribute;
+        if (!c.binds)
+            continue;
+        EXPECT_EQ(index, c.index) << c.attribute;
+        EXPECT_EQ(kind, c.kind) << c.attribute;
+        EXPECT_EQ(component, c.component) << c.attribute;
+        EXPECT_EQ(property, c.property) << c.attribute;
+    }
+}
+
+TEST(LegacyBlending, MaterialCurvesWithoutARendererStayUnbound)
+{
+    BlendScene scene;
+    AnimationClip& clip = scene.world.Clip("Tint", kWrapLoop);
+    LegacyWorld::AddFloatCurve(clip, "Child", TypeOf<Material>(), "[1]._Color.g", {{0.0f, 0.5f}, {1.0f, 0.5f}});
+    LegacyWorld::AddPositionCurve(clip, "Child", {{0.0f, Vector3f(2, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}});
+    LegacyWorld::Finish(clip);
+    scene.animation = &scene.world.AddAnimation(scene.root, {&clip});
+    scene.Drive("Tint", 1.0f);
+    scene.Sample();
+    ASSERT_EQ(scene.animation->GetBoundCurves().size(), 2u);
+    EXPECT_EQ(scene.animation->GetBoundCurves()[1].bound.kind, kUnboundCurve);
+    EXPECT_NEAR(scene.child.GetLocalPosition().x, 2.0f, 1e-5f);
+}
+} // namespace legacy_blending_test
