@@ -11,6 +11,8 @@
 #include "animation/runtime/StateMachine.h"
 #include "core/hash/CRC32.h"
 #include "core/logging/Log.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 using namespace kinetor::animation;
 
@@ -270,12 +272,22 @@ bool Animator::SendStateMachineMessages(uint32_t mask)
 
 void Animator::SendAnimatorIK(int32_t layer)
 {
-    (void)layer;
+    const int32_t selfID = GetInstanceID();
     const uint32_t previous = m_Guards;
     m_Guards |= kAnimatorGuardIKCallback;
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->WillHandleMessage(kOnAnimatorIK))
+    {
+        MessageData data;
+        data.SetInt(TypeOf<int>(), layer);
+        SendMessageAny(kOnAnimatorIK, data);
+    }
+    if (!IsObjectAlive(selfID, this))
+        return;
     {
         ExecutionRestrictionScope restriction(kDisableImmediateDestruction);
         SendStateMachineMessages(kOnStateIK);
     }
-    m_Guards = previous;
+    if (IsObjectAlive(selfID, this))
+        m_Guards = previous;
 }

@@ -121,6 +121,13 @@ public:
         cilnat::RaiseNew<System::InvalidOperationException>("behaviour failed");
     }
 };
+class IKListener : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(IKListener, TolvaEngine::MonoBehaviour)
+public:
+    IKListener() {}
+    CIL_METHOD(public, void, OnAnimatorIK, (int32_t layer)) { Log().push_back({"OnAnimatorIK", 0, layer, true, false}); }
+};
 } // namespace AnimatorScripts
 
 namespace EngineTests
@@ -132,6 +139,7 @@ const TestScripts kScripts([](cilnat::ImageBuilder& image) {
     image.Class<AnimatorScripts::WithPlayable>("", "WithPlayable");
     image.Class<AnimatorScripts::WithoutPlayable>("", "WithoutPlayable");
     image.Class<AnimatorScripts::Raising>("", "Raising");
+    image.Class<AnimatorScripts::IKListener>("", "IKListener");
 });
 
 using namespace controller_playable_test;
@@ -336,6 +344,23 @@ TEST_F(AnimatorEngineTest, ADestroyedAnimatorRaisesNullReference)
     }
     EXPECT_EQ(Catch([] { ManagedAnimator::StringToHash(Str("abc")); }).className, "");
 }
+TEST_F(AnimatorEngineTest, TheIKCallbackReachesTheScriptsOfTheGameObject)
+{
+    using namespace AnimatorScripts;
+    ::Animator& animator = NewAnimator(true);
+    ASSERT_TRUE(animator.Prepare());
+    GetMessageHandler().ResolveCallbacks();
+    ScriptingObjectPtr added = AddComponentFromScript(animator.GetGameObject(),
+                                                      reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<IKListener>().Object()));
+    ASSERT_NE(added, nullptr);
+    Log().clear();
+    animator.SendAnimatorIK(1);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].who, "OnAnimatorIK");
+    EXPECT_EQ(Log()[0].layer, 1);
+    EXPECT_EQ(animator.GetGuards() & kAnimatorGuardIKCallback, 0u) << "the guard is held only during the call";
+}
+
 TEST_F(AnimatorEngineTest, CullingFollowsTheRenderersBelow)
 {
     ::Animator& animator = NewAnimator(true);
