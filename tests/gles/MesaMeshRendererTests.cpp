@@ -10,7 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#include "camera/init/RegisterCameraClasses.h"
 #include "datatools/BuiltinShaders.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
 #include "gles/MesaObjectWorldTest.h"
@@ -28,9 +32,6 @@
 #include "graphics/scene/SetupObjectMatrix.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
-#include "files/init/RegisterFilesClasses.h"
-#include "gfx/shaderprops/FastPropertyName.h"
-#include "gfx/shaderprops/ShaderPassContext.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/transform/Transform.h"
@@ -40,7 +41,6 @@
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
 #include "support/LogCapture.h"
-#include "camera/init/RegisterCameraClasses.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/FontImpl.h"
 #include "text/fonts/FontSystem.h"

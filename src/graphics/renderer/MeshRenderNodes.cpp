@@ -74,8 +74,8 @@ FillResult FillNode(MeshRenderer& renderer, RenderNode& node, PageBuffer& scratc
     entry.renderer = &renderer;
     entry.lodFade = lodFade;
     BaseRenderer::FillRenderNode(renderer, entry, node, lodFade);
-    if (fill == kRendererMaterialFillMainThread)
-        BaseRenderer::SetupNodeProbes(renderer, node);
+    // The probe queries are safe in node jobs (the lighting state holds still during the pass).
+    BaseRenderer::SetupNodeProbes(renderer, node);
     node.customData = nullptr;
     node.drawCallback = nullptr;
     node.customDrawCallback = nullptr;
@@ -90,7 +90,13 @@ FillResult FillNode(MeshRenderer& renderer, RenderNode& node, PageBuffer& scratc
     Mesh& mesh = *renderer.GetCachedMesh();
     node.batchKey = MakeMeshNodeBatchKey(
         kMeshNodeFlagAlways | (node.staticBatchSubMeshCount == 0 ? kMeshNodeFlagNotStaticBatched : 0u), 0);
-    MeshRenderNodeData* record = new (scratch.Allocate(sizeof(MeshRenderNodeData))) MeshRenderNodeData();
+    void* room = scratch.Allocate(sizeof(MeshRenderNodeData));
+    if (room == nullptr)
+    {
+        ReleaseRenderNodeReferences(node);
+        return kFillHandBack;
+    }
+    MeshRenderNodeData* record = new (room) MeshRenderNodeData();
     MeshRenderNodeData::Fill(*record, mesh, renderer.GetCachedAdditionalVertexStreams(), renderer.GetInstanceID());
     SetMeshRenderNodeCallbacks(node, record, mesh);
     return kFillMade;
