@@ -491,26 +491,34 @@ void Animation::BlendBoundCurve(size_t index, AnimationState* const* states, con
         default:
         {
             float value = 0.0f;
-            float heaviest = kWeightEpsilon;
-            for (int32_t k = 0; k < count; ++k)
-                if (weights[k] > kWeightEpsilon && states[k]->GetCurves()[index] != nullptr)
+            if (kind == kBoundEnum)
+            {
+                // Not blended: the heaviest state's value.
+                float heaviest = kWeightEpsilon;
+                for (int32_t k = 0; k < count; ++k)
                 {
-                    const float v = static_cast<const AnimationCurve*>(states[k]->GetCurves()[index])->EvaluateClamp(states[k]->GetWrappedTime());
-                    if (kind == kBoundEnum)
+                    const AnimationCurve* c = static_cast<const AnimationCurve*>(states[k]->GetCurves()[index]);
+                    if (weights[k] > heaviest && c != nullptr)
                     {
-                        if (weights[k] > heaviest)
-                        {
-                            heaviest = weights[k];
-                            value = v;
-                            any = true;
-                        }
-                    }
-                    else
-                    {
-                        value += v * weights[k];
+                        heaviest = weights[k];
+                        value = c->EvaluateClamp(states[k]->GetWrappedTime());
                         any = true;
                     }
                 }
+            }
+            else
+            {
+                for (int32_t k = 0; k < count; ++k)
+                {
+                    const AnimationCurve* c = static_cast<const AnimationCurve*>(states[k]->GetCurves()[index]);
+                    const float w = weights[k];
+                    if (w > kWeightEpsilon && c != nullptr)
+                    {
+                        value += c->EvaluateClamp(states[k]->GetWrappedTime()) * w;
+                        any = true;
+                    }
+                }
+            }
             if (!any)
                 return;
             ApplyFloat(curve, value);

@@ -109,6 +109,7 @@ void AnimationEventProbe::OnEvent(Ref<TolvaEngine::AnimationEvent> value)
     Report("OnEvent", std::to_string(value->m_FloatParameter) + (fresh ? " new" : " same"));
 }
 void AnimationEventProbe::OnTwo(float, int32_t) { Report("OnTwo", "-"); }
+void AnimationEventProbe::OnWrap(TolvaEngine::WrapMode value) { Report("OnWrap", std::to_string(int32_t(value))); }
 
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/animation/Animator.h"
+#include "api/curves/AnimationCurve.h"
 #include "api/components/MonoBehaviour.h"
 #include "api/physics2d/Collision2D.h"
 #include "api/physics/RaycastHit.h"
@@ -81,6 +82,7 @@ public:
     CIL_METHOD(private, void, OnText, (Ref<System::String> value));
     CIL_METHOD(private, void, OnObject, (Ref<TolvaEngine::Object> value));
     CIL_METHOD(private, void, OnEvent, (Ref<TolvaEngine::AnimationEvent> value));
+    CIL_METHOD(private, void, OnWrap, (TolvaEngine::WrapMode value));
     CIL_METHOD(private, void, OnTwo, (float a, int32_t b));
 
     CIL_FIELD(private, Ref<TolvaEngine::AnimationEvent>, m_LastEvent);
