@@ -230,7 +230,9 @@ void AsyncUploadManager::CollectFinishedReads()
         AsyncUploadRequest& request = *slot.request;
         if (status == kAsyncReadComplete)
         {
-            if (IsCrunchedTextureFormat(request.format) && request.jobState == 0)
+            // The job owns the request's data fields until its fence is done: look at the
+            // format only before one was started.
+            if (request.jobState == 0 && IsCrunchedTextureFormat(request.format))
             {
                 request.jobState = 2;
                 if (GetJobQueue() != nullptr)
