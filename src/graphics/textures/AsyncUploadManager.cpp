@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/init/RuntimeStatic.h"
 #include "core/jobs/JobSystem.h"
@@ -105,15 +106,20 @@ AsyncUploadManager::~AsyncUploadManager()
             TOLVA_FREE(kMemTempJobAlloc, request->decrunched);
         TOLVA_DELETE(request, kMemManager);
     }
-    for (AtomicQueueNode* node : m_AllNodes)
-        TOLVA_DELETE(node, kMemManager);
-    // The queues' dummies are nodes of their own.
-    while (m_ReadQueue->Dequeue() != nullptr)
-    {
-    }
-    while (m_UploadQueue->Dequeue() != nullptr)
-    {
-    }
+    // A dequeue hands back the queue's former dummy and keeps a node of ours as the new one:
+    // every node seen anywhere is freed once, except the queues' current dummies, which the
+    // queues free themselves.
+    std::unordered_set<AtomicNode*> nodes(m_AllNodes.begin(), m_AllNodes.end());
+    for (AtomicQueue* queue : {m_ReadQueue, m_UploadQueue})
+        while (AtomicQueueNode* node = queue->Dequeue())
+            nodes.insert(node);
+    for (AtomicStack* pool : {m_ReadNodePool, m_UploadNodePool})
+        for (AtomicNode* node = pool->PopAll(); node != nullptr; node = node->Next())
+            nodes.insert(node);
+    nodes.erase(m_ReadQueue->GetDummy());
+    nodes.erase(m_UploadQueue->GetDummy());
+    for (AtomicNode* node : nodes)
+        TOLVA_FREE(kMemManager, node);
     AtomicQueue::Destroy(m_ReadQueue, kMemManager);
     AtomicQueue::Destroy(m_UploadQueue, kMemManager);
     AtomicStack::Destroy(m_RequestPool);
@@ -224,7 +230,9 @@ void AsyncUploadManager::CollectFinishedReads()
         AsyncUploadRequest& request = *slot.request;
         if (status == kAsyncReadComplete)
         {
-            if (IsCrunchedTextureFormat(request.format) && request.jobState == 0)
+            // The job owns the request's data fields until its fence is done: look at the
+            // format only before one was started.
+            if (request.jobState == 0 && IsCrunchedTextureFormat(request.format))
             {
                 request.jobState = 2;
                 if (GetJobQueue() != nullptr)
