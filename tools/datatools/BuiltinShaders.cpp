@@ -18,6 +18,7 @@
 #include "shaders/programs/ShaderSubProgramBlob.h"
 #include "shaders/serialized/ShaderAssetData.h"
 #include "shaders/shader/Shader.h"
+#include "shaders/tags/ShaderTags.h"
 
 namespace
 {
@@ -649,6 +650,13 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
     {
         subShader.m_Passes.push_back(pass);
         subShader.m_Passes.back().m_State = passState;
+    }
+    // Sprites blend over what is behind them: the render loops draw them with the transparent
+    // objects, back to front.
+    if (source.spriteBlending)
+    {
+        subShader.m_Tags.tags[kShaderTagQueue] = GetShaderTagID("Transparent");
+        subShader.m_Tags.tags[GetShaderTagID("RenderType")] = GetShaderTagID("Transparent");
     }
     form.m_SubShaders.push_back(subShader);
 

@@ -30,7 +30,8 @@ struct GlslShaderSource
     std::string programES2;
     // Alpha blended over what is drawn, no depth test or write, no culling (GUI drawing).
     bool guiBlending = false;
-    // Alpha blended over what is drawn, depth tested but not written, no culling (sprites).
+    // Alpha blended over what is drawn, depth tested but not written, no culling (sprites); the
+    // sub-shader is in the "Transparent" queue.
     bool spriteBlending = false;
     // Canvas drawing: alpha blended, no depth write or culling, the depth test from the global
     // "tolva_GUIZTestMode", and the stencil and colour mask from the mask materials' properties.

@@ -321,8 +321,8 @@ void ForwardShaderRenderLoop::ExecuteJobs()
     ComputeJobStarts(ranges);
 
     const ShaderPassContext& source = GetDefaultPassContext();
-    std::vector<ForwardJobRecord> records{size_t(jobs)};
-    std::vector<GfxDeviceJobRecord*> pointers(size_t(jobs), nullptr);
+    std::vector<ForwardJobRecord> records(static_cast<size_t>(jobs));
+    std::vector<GfxDeviceJobRecord*> pointers(static_cast<size_t>(jobs), nullptr);
     for (int32_t j = 0; j < jobs; ++j)
     {
         records[size_t(j)].range = ranges[size_t(j)];

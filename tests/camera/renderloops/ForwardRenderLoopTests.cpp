@@ -3,6 +3,7 @@
 #include "RenderLoopTestSupport.h"
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraRenderTestSupport.h"
+#include "camera/culling/CullResults.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
@@ -179,4 +180,28 @@ TEST_F(ForwardRenderLoopTest, TransparentObjectsDrawBackToFront)
     UseShader(context, &unlit);
     DoForwardShaderRenderLoop(context, context.transparent, nullptr, false, false, false, 0);
     EXPECT_EQ(DrawnNodes(), std::vector<uint32_t>({1, 2, 0}));
+}
+
+TEST_F(ForwardRenderLoopTest, TheForwardPathDrawsBothListsAndMakesNoDepthTexture)
+{
+    TestShaderObject& unlit = MakeShader({{{""}}});
+    SharedMaterialData* shared = MakeMaterial();
+    AddNode(shared, 2000);
+    AddNode(shared, 3000);
+    RenderLoopContext& context = MakeContext();
+    CullResults results;
+    Device().ClearCalls();
+    RunRenderLoop(&holder, 1, results, nullptr, false);
+    // Without a shader asset the objects have no sub-shader and draw nothing, but both lists
+    // ran their one job each and no depth texture target was ever made or set.
+    EXPECT_EQ(context.opaque.size(), 1u);
+    EXPECT_EQ(context.transparent.size(), 1u);
+    EXPECT_EQ(Device().CountCalls("ExecuteJobs"), 2u);
+    EXPECT_EQ(Device().CountCalls("SetRenderTargets"), 0u);
+    EXPECT_EQ(Device().CountCalls("CreateRenderColorSurface"), 0u);
+    // With the test shader in place of the materials' own, both lists draw.
+    UseShader(context, &unlit);
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, false, 0);
+    DoForwardShaderRenderLoop(context, context.transparent, &results, false, false, false, 0);
+    EXPECT_EQ(DrawnNodes(), std::vector<uint32_t>({0, 1}));
 }
