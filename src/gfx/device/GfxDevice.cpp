@@ -36,8 +36,14 @@ BuiltinShaderParamValues::BuiltinShaderParamValues()
         m.SetZero();
 }
 
+namespace
+{
+std::atomic<uint64_t> gDeviceCreationCount{0};
+}
+
 GfxDevice::GfxDevice(MemLabelId label)
     : m_MemoryLabel(label)
+    , m_CreationSerial(++gDeviceCreationCount)
     , m_Stereo(*this)
     , m_SubPassActions(label)
     , m_GeometryJobSlots(label)

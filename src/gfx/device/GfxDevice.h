@@ -590,6 +590,9 @@ public:
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const GfxDeviceRenderState& GetRenderState() const { return m_RenderState; }
+    // Distinct for every device the process makes (a later device may reuse an earlier one's
+    // address): what caches of a device's objects check.
+    uint64_t GetCreationSerial() const { return m_CreationSerial; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     const GfxDeviceStats& GetSavedFrameStats() const { return m_SavedStats; }
@@ -660,6 +663,7 @@ protected:
     void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
 
     MemLabelId m_MemoryLabel;
+    uint64_t m_CreationSerial;
     DefaultGfxDeviceImpl m_Stereo;
     BuiltinShaderParamValues m_BuiltinParamValues;
     Matrix4x4f m_WorldMatrix;

@@ -343,12 +343,12 @@ const DeviceStencilState* SpriteMask::GetStencilState(bool increment)
     if (!IsGfxDevice())
         return nullptr;
     // One pair per device (tests and device restarts make new devices).
-    static GfxDevice* device = nullptr;
+    static uint64_t device = 0;
     static const DeviceStencilState* states[2] = {nullptr, nullptr};
     GfxDevice& current = GetGfxDevice();
-    if (device != &current)
+    if (device != current.GetCreationSerial())
     {
-        device = &current;
+        device = current.GetCreationSerial();
         for (int i = 0; i < 2; ++i)
         {
             GfxStencilState state;

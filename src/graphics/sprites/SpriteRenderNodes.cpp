@@ -447,12 +447,12 @@ const DeviceStencilState* GetSpriteMaskStencilState(int32_t interaction)
     if (interaction < 0 || interaction > 2 || !IsGfxDevice())
         return nullptr;
     // One set per device (tests and device restarts make new devices).
-    static GfxDevice* device = nullptr;
+    static uint64_t device = 0;
     static const DeviceStencilState* states[3] = {nullptr, nullptr, nullptr};
     GfxDevice& current = GetGfxDevice();
-    if (device != &current)
+    if (device != current.GetCreationSerial())
     {
-        device = &current;
+        device = current.GetCreationSerial();
         for (int i = 0; i < 3; ++i)
         {
             GfxStencilState state;
