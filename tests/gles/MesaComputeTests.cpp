@@ -118,3 +118,30 @@ TEST_F(MesaComputeTest, AKernelThatDoesNotCompileGivesNoProgram)
     EXPECT_EQ(device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(broken), sizeof(broken) - 1), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MesaComputeTest, AnAppendCounterSetCountedByAKernelAndCopiedReadsBack)
+{
+    const char kCount[] = "#version 310 es\n"
+                          "layout(local_size_x = 64) in;\n"
+                          "layout(binding = 0, offset = 4) uniform atomic_uint counter;\n"
+                          "void main() { atomicCounterIncrement(counter); }\n";
+    LogCapture log;
+    GfxComputeProgram* program = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kCount), sizeof(kCount) - 1);
+    ASSERT_NE(program, nullptr) << log.Text();
+    GfxBuffer* append = ComputeBuffer(2, 64, 0x4 | kGfxBufferTargetAppend);
+    GfxBuffer* destination = ComputeBuffer(3, 16);
+    device->SetComputeBufferCounterValue(ComputeBufferID(2), 5);
+    // The counter's slot in the shared counter buffer is the program's offset / 4.
+    device->BindComputeBuffer(ComputeBufferID(2), 0x7FFFFFFF, 0, 4, true, true);
+    device->DispatchComputeProgram(program, 4, 1, 1);
+    device->CopyComputeBufferCount(ComputeBufferID(2), ComputeBufferID(3), 8);
+    uint32_t out[4] = {};
+    device->GetComputeBufferData(ComputeBufferID(3), out, sizeof(out), 0);
+    EXPECT_EQ(out[2], 5u + 256u);
+    device->DeleteBuffer(append);
+    device->DeleteBuffer(destination);
+    device->DestroyComputeProgram(program);
+}
+} // namespace
