@@ -147,7 +147,9 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, int32
     if (buffer == nullptr || buffer->computeState == nullptr)
         return;
     ComputeBufferStateGLES& state = *buffer->computeState;
-    buffer->EnsureBuffer(buffer->dataBuffer, buffer->GetDesc().size, buffer->usage);
+    // Storage is made on first use only: swapping it would lose what shaders wrote.
+    if (buffer->dataBuffer == nullptr)
+        buffer->EnsureBuffer(buffer->dataBuffer, buffer->GetDesc().size, buffer->usage);
     if (binding != kSkipBinding)
     {
         // Texture-buffer views need texture IDs the device cannot make yet: such bindings stay
@@ -228,7 +230,9 @@ void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, s
     }
     ComputeBufferStateGLES& state = *buffer->computeState;
     BarrierIfNewer(state.gpuWriteStamp, kBufferUpdateBarrier);
-    buffer->EnsureBuffer(buffer->dataBuffer, whole, buffer->usage);
+    // Fresh storage only for a whole-buffer upload (or none yet): a partial one keeps the rest.
+    if (buffer->dataBuffer == nullptr || size == whole)
+        buffer->EnsureBuffer(buffer->dataBuffer, whole, buffer->usage);
     buffer->dataBuffer->Upload(offset, size, data);
     state.gpuWriteStamp = m_CommandCount;
     if (m_BarrierStamps[kBufferUpdateBarrier] < state.gpuWriteStamp)
@@ -280,7 +284,8 @@ void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID sourceID, ComputeBuff
     BarrierIfNewer(source->computeState->gpuWriteStamp, kBufferUpdateBarrier);
     BarrierIfNewer(source->computeState->gpuWriteStamp, kAtomicCounterBarrier);
     BarrierIfNewer(destination->computeState->gpuWriteStamp, kBufferUpdateBarrier);
-    destination->EnsureBuffer(destination->dataBuffer, destination->GetDesc().size, destination->usage);
+    if (destination->dataBuffer == nullptr)
+        destination->EnsureBuffer(destination->dataBuffer, destination->GetDesc().size, destination->usage);
     const int32_t slot = source->computeState->counterSlot;
     if (slot >= 0 && m_CounterSlots[slot] == source)
         destination->dataBuffer->CopyFrom(*m_CounterBuffer, source->computeState->counterOffset, offset, 4);

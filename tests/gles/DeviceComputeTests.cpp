@@ -272,3 +272,25 @@ TEST_F(DeviceComputeTest, ReadingABufferAShaderWroteWaitsForTheBufferUpdateBarri
     EXPECT_EQ(driver->Log(), "");
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, StorageAShaderMayHaveWrittenIsNeverSwappedByBindsOrPartialUploads)
+{
+    const ComputeBufferID id = Buffer(70, 16);
+    const float values[4] = {1, 2, 3, 4};
+    device->SetComputeBufferData(id, values, 0, 0);
+    BufferGLES* buffer = device->FindComputeBuffer(id);
+    DataBufferGLES* storage = buffer->dataBuffer;
+    ASSERT_NE(storage, nullptr);
+    storage->RecordUse();
+    ASSERT_TRUE(storage->IsInFlight());
+    device->BindComputeBuffer(id, 0, -1, -1, true, true);
+    EXPECT_EQ(buffer->dataBuffer, storage);
+    device->SetComputeBufferData(id, values, 8, 4);
+    EXPECT_EQ(buffer->dataBuffer, storage);
+    // A whole-buffer upload may orphan storage the GPU still reads.
+    device->SetComputeBufferData(id, values, 0, 0);
+    EXPECT_NE(buffer->dataBuffer, storage);
+}
+} // namespace
