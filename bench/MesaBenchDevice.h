@@ -14,9 +14,11 @@
 class MesaBenchDevice
 {
 public:
-    // Skips the benchmark with the reason when no context or device can be made.
-    explicit MesaBenchDevice(benchmark::State& state)
+    // Skips the benchmark with the reason when no context or device can be made. The shell's
+    // API answer picks the context level (an answer outside 2 to 5 gives level 4).
+    explicit MesaBenchDevice(benchmark::State& state, int32_t shellAPI = kTolvaRenderingAPIOpenGLES3)
     {
+        ShellAPI() = shellAPI;
         m_Context = EAGLContext::Create(EAGLContext::kOpenGLES3);
         if (m_Context == nullptr)
         {
@@ -52,8 +54,13 @@ private:
         static EAGLContext* current = nullptr;
         return current;
     }
+    static int32_t& ShellAPI()
+    {
+        static int32_t api = kTolvaRenderingAPIOpenGLES3;
+        return api;
+    }
     static inline const GfxShellHooks kHooks = {
-        [] { return int32_t(kTolvaRenderingAPIOpenGLES3); },
+        [] { return ShellAPI(); },
         nullptr,
         nullptr,
         [](int32_t) { return Current()->MakeCurrent(); },

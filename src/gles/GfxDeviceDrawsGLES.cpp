@@ -310,7 +310,11 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStre
                                         uint32_t argumentsOffset)
 {
     const uint32_t argumentBuffer = ComputeBufferName(arguments);
-    if (argumentBuffer == 0 || declaration == nullptr)
+    if (argumentBuffer == 0)
+        return;
+    // The arguments may come from a shader write: the command barrier is allowed too.
+    m_EnabledBarriers = kBarriersIndirectDraw;
+    if (declaration == nullptr)
         return;
     const VertexDeclarationGLES& layout = *static_cast<const VertexDeclarationGLES*>(declaration);
     VertexStreamGLES glStreams[kMaxDrawStreams];
@@ -347,6 +351,7 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeB
     const uint32_t argumentBuffer = ComputeBufferName(arguments);
     if (argumentBuffer == 0)
         return;
+    m_EnabledBarriers = kBarriersIndirectDraw;
     BeforeDrawCall();
     m_Api.DrawArraysIndirect(topology, argumentBuffer, argumentsOffset);
 }

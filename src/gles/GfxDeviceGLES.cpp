@@ -10,6 +10,7 @@
 #include "gfx/dynamicvbo/GenericDynamicVBO.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/BufferManagerGLES.h"
+#include "gles/DataBufferGLES.h"
 #include "gles/GLEnumsGLES.h"
 #include "gles/GlslGpuProgramGLES.h"
 #include "gles/RenderStateGLES.h"
@@ -159,6 +160,11 @@ GfxDeviceGLES::~GfxDeviceGLES()
     ReleaseDeviceDynamicVBO();
     m_Stereo.SetSinglePassStereoImpl(nullptr);
     m_ConstantBuffers.reset();
+    if (m_CounterBuffer != nullptr)
+    {
+        m_CounterBuffer->Release();
+        m_CounterBuffer = nullptr;
+    }
     if (m_Started)
     {
         BufferManagerGLES::Destroy();

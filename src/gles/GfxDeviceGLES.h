@@ -25,7 +25,14 @@
 #include "gles/VertexDeclarationGLES.h"
 
 class BufferGLES;
+class DataBufferGLES;
 class GlslGpuProgramGLES;
+
+// A linked compute program.
+struct GfxComputeProgram
+{
+    uint32_t glProgram = 0;
+};
 
 // What a surface over GL objects made elsewhere is told of them.
 struct ExternalSurfaceDescGLES
@@ -240,6 +247,52 @@ public:
     uint32_t GetPendingBarriers() const { return m_PendingBarriers; }
     uint64_t GetCommandCount() const { return m_CommandCount; }
     uint64_t GetBarrierStamp(int32_t index) const { return m_BarrierStamps[index]; }
+    uint32_t GetEnabledBarriers() const { return m_EnabledBarriers; }
+    // One glMemoryBarrier for the pending bits the current operation allows.
+    void ApplyPendingBarriers();
+
+    // ---- Compute and random-write targets (GfxDeviceComputeGLES.cpp)
+    static constexpr int32_t kMaxRandomWriteTargets = 8;
+    static constexpr uint32_t kRandomWriteFeatureFlag = 0x8000;
+    static constexpr uint32_t kBarriersAfterApply = 15407;
+    static constexpr uint32_t kBarriersIndirectDraw = 15471;
+    static constexpr uint32_t kBarriersDispatch = 14380;
+    // An index above 7 is refused with a warning; a texture and a buffer share each index.
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override { return m_RandomWriteMaxIndex != -1; }
+    int32_t GetRandomWriteMaxIndex() const { return m_RandomWriteMaxIndex; }
+    TextureID GetRandomWriteTexture(int32_t index) const { return m_RandomWriteTextures[index]; }
+    ComputeBufferID GetRandomWriteBuffer(int32_t index) const { return m_RandomWriteBuffers[index]; }
+    // Null without compute or when the text does not compile or link.
+    GfxComputeProgram* CreateComputeProgram(const uint8_t* source, size_t size) override;
+    void DestroyComputeProgram(GfxComputeProgram*& program) override;
+    void SetComputeProgram(GfxComputeProgram* program) override;
+    // A vector record (one row of several columns, as reflection gives it) takes the vector
+    // setter of its column count; a non-array counts as one element.
+    void SetComputeUniform(GfxComputeProgram* program, const ComputeShaderParam& uniform, uint32_t byteSize, const void* data) override;
+    // Size 0 is the whole buffer. Buffers the device does not know as compute buffers are
+    // ignored.
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    // Only from a buffer whose counter a program has bound.
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    // Textures without a record are skipped.
+    void UpdateComputeResources(const GfxComputeResources& resources) override;
+    void DispatchComputeProgram(GfxComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(GfxComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
+    // Binds a texture as an image; sRGB textures go through a linear view (not bound without
+    // texture views).
+    void BindImageTarget(TextureID texture, int32_t unit);
+    // Binds a compute buffer as a storage buffer, texture buffer or image (binding bits 31 and
+    // 30), with its counter in the shared counter buffer when counterBinding >= 0. Counter
+    // offsets past the shared buffer are refused.
+    void BindComputeBuffer(ComputeBufferID buffer, int32_t binding, int32_t counterBinding, int32_t counterOffset, bool recordUse,
+                           bool marksWritten);
+    // The compute buffer of an ID; null when the device does not know it.
+    BufferGLES* FindComputeBuffer(ComputeBufferID buffer) const;
 
     // Refuses every chunk until the generic dynamic vertex buffer exists: nothing is drawn
     // through it.
@@ -301,7 +354,7 @@ private:
         void AddComputeBuffer(uint32_t bufferID, BufferGLES* buffer) override;
         void RemoveComputeBuffer(uint32_t bufferID) override;
         void FreeBufferID(uint32_t bufferID) override;
-        void ReleaseCounterSlot(int32_t, const BufferGLES*) override {}
+        void ReleaseCounterSlot(int32_t slot, const BufferGLES* buffer) override;
         void DeleteTexture(uint32_t textureID) override;
         BufferGLES* GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t& stride) override;
 
@@ -367,6 +420,14 @@ private:
     uint64_t m_CommandCount = 1;
     uint64_t m_BarrierStamps[13] = {};
     uint32_t m_PendingBarriers = 0;
+    uint32_t m_EnabledBarriers = kBarriersAfterApply;
+    TextureID m_RandomWriteTextures[kMaxRandomWriteTargets] = {};
+    ComputeBufferID m_RandomWriteBuffers[kMaxRandomWriteTargets] = {};
+    int32_t m_RandomWriteMaxIndex = -1;
+    static constexpr int32_t kCounterSlotCount = 256;
+    // The shared buffer of append and counter values, 4 bytes per slot; made on first use.
+    DataBufferGLES* m_CounterBuffer = nullptr;
+    BufferGLES* m_CounterSlots[kCounterSlotCount] = {};
     bool m_FinishAfterUploadArmed = true;
     int32_t m_RenderTargetChanges = 0;
     bool m_Started = false;

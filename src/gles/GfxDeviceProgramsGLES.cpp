@@ -1,6 +1,7 @@
 // The OpenGL ES device's GPU programs, their values and constant buffers, and what happens
 // right before each draw.
 #include "core/math/Matrix4x4f.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/programs/GpuProgram.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "gles/BufferGLES.h"
@@ -129,6 +130,18 @@ void GfxDeviceGLES::BeforeDrawCall()
     UploadBuiltinMatrices();
     // Mono draws: every buffer's own copy.
     m_ConstantBuffers->Commit(ConstantBufferListGLES::kEyeBoth, false);
+    if (GetGraphicsCaps().featureFlags & kRandomWriteFeatureFlag)
+    {
+        const int32_t bufferBindings = m_CurrentProgramParams != nullptr ? int32_t(m_CurrentProgramParams->bufferParams.size()) : 0;
+        for (int32_t i = 0; i <= m_RandomWriteMaxIndex; ++i)
+        {
+            if (m_RandomWriteTextures[i].m_ID != 0)
+                BindImageTarget(m_RandomWriteTextures[i], i);
+            else if (i < bufferBindings)
+                BindComputeBuffer(m_RandomWriteBuffers[i], i, -1, -1, true, true);
+        }
+        ApplyPendingBarriers();
+    }
 }
 
 void GfxDeviceGLES::UploadBuiltinMatrices()

@@ -288,6 +288,39 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glCopyTexSubImage2D, (GLenum target, GLint level, GLint dx, GLint dy, GLint x, GLint y, GLsizei w, GLsizei h), target, level, dx, dy, x,
          y, w, h);
     FAKE(glMemoryBarrier, (GLbitfield bits), bits);
+    FAKE(glBindImageTexture, (GLuint unit, GLuint texture, GLint level, GLboolean layered, GLint layer, GLenum access, GLenum format), unit,
+         texture, level, layered, layer, access, format);
+    FAKE(glTextureView, (GLuint view, GLenum target, GLuint original, GLenum format, GLuint minLevel, GLuint levels, GLuint minLayer,
+                         GLuint layers),
+         view, target, original, format, minLevel, levels, minLayer, layers);
+    FAKE(glDispatchCompute, (GLuint x, GLuint y, GLuint z), x, y, z);
+    FAKE(glDispatchComputeIndirect, (GLintptr offset), offset);
+#define FAKE_PROGRAM_UNIFORM(name, type) FAKE(name, (GLuint program, GLint location, GLsizei count, const type* v), program, location, count, v[0])
+    FAKE_PROGRAM_UNIFORM(glProgramUniform1fv, GLfloat);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform2fv, GLfloat);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform3fv, GLfloat);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform4fv, GLfloat);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform1iv, GLint);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform2iv, GLint);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform3iv, GLint);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform4iv, GLint);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform1uiv, GLuint);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform2uiv, GLuint);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform3uiv, GLuint);
+    FAKE_PROGRAM_UNIFORM(glProgramUniform4uiv, GLuint);
+#undef FAKE_PROGRAM_UNIFORM
+#define FAKE_PROGRAM_MATRIX(name) \
+    FAKE(name, (GLuint program, GLint location, GLsizei count, GLboolean transpose, const GLfloat* v), program, location, count, transpose, v[0])
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix2fv);
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix3fv);
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix4fv);
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix2x3fv);
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix3x2fv);
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix2x4fv);
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix4x2fv);
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix3x4fv);
+    FAKE_PROGRAM_MATRIX(glProgramUniformMatrix4x3fv);
+#undef FAKE_PROGRAM_MATRIX
     FAKE(glCopyImageSubData, (GLuint src, GLenum srcTarget, GLint srcLevel, GLint srcX, GLint srcY, GLint srcZ, GLuint dst, GLenum dstTarget,
                               GLint dstLevel, GLint dstX, GLint dstY, GLint dstZ, GLsizei w, GLsizei h, GLsizei d),
          src, srcTarget, srcLevel, srcX, srcY, srcZ, dst, dstTarget, dstLevel, dstX, dstY, dstZ, w, h, d);

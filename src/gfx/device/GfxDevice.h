@@ -46,6 +46,44 @@ class VertexDeclaration;
 struct DynamicVBOChunkHandle;
 struct GfxComputeConstantBuffer;
 struct GfxComputeProgram;
+
+// What a compute kernel binds for a dispatch, as parallel arrays per kind. Random-write flags
+// with bit 31 set name a texture, otherwise a buffer; a random-write slot with bit 31 set is
+// an image unit (the low bits), otherwise a storage-buffer binding.
+struct GfxComputeResources
+{
+    int32_t textureCount = 0;
+    const int32_t* textureIDs = nullptr;
+    const int32_t* textureMips = nullptr;
+    const int32_t* textureBindPoints = nullptr;
+    int32_t samplerCount = 0;
+    const int32_t* samplerSlots = nullptr;
+    int32_t bufferCount = 0;
+    const int32_t* bufferValues = nullptr;
+    const int32_t* bufferBindings = nullptr;
+    // Counter binding and byte offset of each buffer (-1: no counter).
+    const int32_t* bufferCounters = nullptr;
+    const int32_t* bufferCounterOffsets = nullptr;
+    int32_t randomWriteCount = 0;
+    const int32_t* randomWriteBufferValues = nullptr;
+    const int32_t* randomWriteTextureIDs = nullptr;
+    const int32_t* randomWriteMips = nullptr;
+    const uint32_t* randomWriteFlags = nullptr;
+    const int32_t* randomWriteSlots = nullptr;
+};
+
+// A value of a compute kernel: a constant-buffer member or a loose uniform. Data type 0 is
+// float, 1 int, others unsigned; the offset is the byte offset in the buffer or, for a loose
+// uniform, the GL location; an array size of 0 or less means no array.
+struct ComputeShaderParam
+{
+    int32_t nameID = 0;
+    int32_t kind = 0;
+    int32_t offset = 0;
+    int32_t arraySize = 0;
+    int32_t rows = 1;
+    int32_t columns = 1;
+};
 struct GfxTextureParams;
 class GpuProgramParamSet;
 struct GpuProgramCreationParams;
@@ -513,6 +551,10 @@ public:
                                               const uint32_t*, const int32_t*, const uint8_t*, size_t)
     {
     }
+    // Binds a kernel's textures, buffers and random-write resources for the next dispatch.
+    virtual void UpdateComputeResources(const GfxComputeResources&) {}
+    // Sets a loose uniform of the program from byteSize bytes of data.
+    virtual void SetComputeUniform(GfxComputeProgram*, const ComputeShaderParam&, uint32_t, const void*) {}
     virtual void DispatchComputeProgram(GfxComputeProgram*, uint32_t, uint32_t, uint32_t) {}
     virtual void DispatchComputeProgramIndirect(GfxComputeProgram*, ComputeBufferID, uint32_t) {}
     virtual void ComputeHook() {}

@@ -1,0 +1,452 @@
+// Compute programs, random-write targets, append/counter values and the memory-barrier
+// bookkeeping that makes shader writes visible to later reads.
+//
+// Most uses only mark a barrier bit pending; each draw or dispatch issues one glMemoryBarrier
+// for the pending bits its kind of operation needs. Write stamps (the command count at the
+// write) keep resources not written since the last barrier from asking for another.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gles/BufferGLES.h"
+#include "gles/BufferManagerGLES.h"
+#include "gles/DataBufferGLES.h"
+#include "gles/GfxDeviceGLES.h"
+
+namespace
+{
+constexpr uint32_t kComputeFeature = 0x4000;
+constexpr int32_t kTextureFetchBarrier = 3;
+constexpr int32_t kImageAccessBarrier = 4;
+constexpr int32_t kCommandBarrier = 5;
+constexpr int32_t kBufferUpdateBarrier = 8;
+constexpr int32_t kAtomicCounterBarrier = 11;
+constexpr int32_t kStorageBarrier = 12;
+constexpr uint32_t kCounterBufferSize = 1024;
+constexpr int32_t kSkipBinding = 0x7FFFFFFF;
+constexpr uint32_t kTextureBufferBindingBits = 0xC0000000u;
+constexpr uint32_t kGLSRGB8 = 0x8C41;
+constexpr uint32_t kGLSRGB8Alpha8 = 0x8C43;
+constexpr uint32_t kGLRGB8 = 0x8051;
+constexpr uint32_t kGLRGBA8 = 0x8058;
+constexpr uint32_t kGLReadWrite = 0x88BA;
+constexpr int32_t kComputeStage = 5;
+
+bool HasCompute()
+{
+    return (GetGraphicsCaps().featureFlags & kComputeFeature) != 0;
+}
+} // namespace
+
+// ---- Barriers
+
+void GfxDeviceGLES::ApplyPendingBarriers()
+{
+    if (m_PendingBarriers == 0)
+        return;
+    const uint32_t bits = m_PendingBarriers & m_EnabledBarriers;
+    if (bits != 0)
+    {
+        if (m_Api.gl.glMemoryBarrier != nullptr)
+            m_Api.gl.glMemoryBarrier(bits);
+        for (int32_t i = 0; i < 13; ++i)
+            if (bits & BarrierBit(i))
+                m_BarrierStamps[i] = m_CommandCount;
+        m_PendingBarriers &= ~bits;
+    }
+    ++m_CommandCount;
+    m_EnabledBarriers = kBarriersAfterApply;
+}
+
+// ---- Random-write targets
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    if (index < 0 || index >= kMaxRandomWriteTargets)
+    {
+        LogMessage("Random write target index out of bounds", 0, "", 0, kLogWarning, 0);
+        return;
+    }
+    m_RandomWriteMaxIndex = std::max(m_RandomWriteMaxIndex, index);
+    m_RandomWriteTextures[index] = texture;
+    m_RandomWriteBuffers[index] = ComputeBufferID();
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
+{
+    if (index < 0 || index >= kMaxRandomWriteTargets)
+    {
+        LogMessage("Random write target index out of bounds", 0, "", 0, kLogWarning, 0);
+        return;
+    }
+    m_RandomWriteMaxIndex = std::max(m_RandomWriteMaxIndex, index);
+    m_RandomWriteBuffers[index] = buffer;
+    m_RandomWriteTextures[index] = TextureID();
+}
+
+void GfxDeviceGLES::ClearRandomWriteTargets()
+{
+    for (int32_t i = 0; i <= m_RandomWriteMaxIndex; ++i)
+    {
+        m_RandomWriteTextures[i] = TextureID();
+        m_RandomWriteBuffers[i] = ComputeBufferID();
+    }
+    m_RandomWriteMaxIndex = -1;
+}
+
+void GfxDeviceGLES::BindImageTarget(TextureID texture, int32_t unit)
+{
+    if (texture.m_ID == 0)
+        return;
+    TextureRecordGLES* record = FindTextureRecordGLES(texture);
+    if (record == nullptr)
+        return;
+    uint32_t format = record->internalFormat;
+    uint32_t name = record->glName;
+    if (format == kGLSRGB8 || format == kGLSRGB8Alpha8)
+    {
+        // Images cannot be sRGB: the shader writes through a linear view of the storage.
+        const uint32_t linear = format == kGLSRGB8 ? kGLRGB8 : kGLRGBA8;
+        if (record->linearViewName == 0)
+        {
+            if (!GetGraphicsCaps().gles.hasTextureViews || m_Api.gl.glTextureView == nullptr)
+                return;
+            record->linearViewName = m_Api.GenTexture();
+            m_Api.gl.glTextureView(record->linearViewName, record->glTarget, record->glName, linear, 0, uint32_t(record->mipCount), 0,
+                                   uint32_t(record->depth));
+        }
+        format = linear;
+        name = record->linearViewName;
+    }
+    if (record->writeStamp > m_BarrierStamps[kImageAccessBarrier])
+        m_PendingBarriers |= BarrierBit(kImageAccessBarrier);
+    record->writeStamp = m_CommandCount + 1;
+    if (m_Api.gl.glBindImageTexture != nullptr)
+        m_Api.gl.glBindImageTexture(uint32_t(unit), name, 0, GL_TRUE, 0, kGLReadWrite, format);
+}
+
+BufferGLES* GfxDeviceGLES::FindComputeBuffer(ComputeBufferID buffer) const
+{
+    const auto found = m_ComputeBuffers.find(buffer.m_ID);
+    return found != m_ComputeBuffers.end() ? found->second : nullptr;
+}
+
+void GfxDeviceGLES::BufferServices::ReleaseCounterSlot(int32_t slot, const BufferGLES* buffer)
+{
+    if (slot >= 0 && slot < kCounterSlotCount && m_Device.m_CounterSlots[slot] == buffer)
+        m_Device.m_CounterSlots[slot] = nullptr;
+}
+
+void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, int32_t counterBinding, int32_t counterOffset, bool recordUse,
+                                      bool marksWritten)
+{
+    BufferGLES* buffer = id.m_ID != 0 ? FindComputeBuffer(id) : nullptr;
+    if (buffer == nullptr || buffer->computeState == nullptr)
+        return;
+    ComputeBufferStateGLES& state = *buffer->computeState;
+    // Storage is made on first use only: swapping it would lose what shaders wrote.
+    if (buffer->dataBuffer == nullptr)
+        buffer->EnsureBuffer(buffer->dataBuffer, buffer->GetDesc().size, buffer->usage);
+    if (binding != kSkipBinding)
+    {
+        // Texture-buffer views need texture IDs the device cannot make yet: such bindings stay
+        // unbound, as on drivers without texture buffers.
+        if ((uint32_t(binding) & kTextureBufferBindingBits) == 0)
+            m_Api.BindStorageBuffer(binding, buffer->dataBuffer->buffer);
+    }
+    if (recordUse)
+        buffer->dataBuffer->RecordUse();
+    if (state.gpuWriteStamp > m_BarrierStamps[kStorageBarrier])
+        m_PendingBarriers |= BarrierBit(kStorageBarrier);
+    if ((buffer->GetDesc().target & 0x40) != 0 && state.gpuWriteStamp > m_BarrierStamps[kCommandBarrier])
+        m_PendingBarriers |= BarrierBit(kCommandBarrier);
+    if (marksWritten)
+        state.gpuWriteStamp = m_CommandCount + 1;
+
+    if (counterBinding < 0 || counterOffset < 0)
+        return;
+    // The offset comes from the program: one past the shared buffer would write outside it.
+    if (uint32_t(counterOffset) >= kCounterBufferSize)
+    {
+        LogMessageFormat(kLogError, __LINE__, "Counter offset (%i) is outside the counter buffer", counterOffset);
+        return;
+    }
+    state.counterBinding = counterBinding;
+    state.counterOffset = uint32_t(counterOffset);
+    if (m_CounterBuffer == nullptr)
+        m_CounterBuffer = BufferManagerGLES::Get().AcquireBuffer(kCounterBufferSize, kDataBufferCounterStaging, true);
+    const int32_t slot = counterOffset / 4;
+    BufferGLES* owner = m_CounterSlots[slot];
+    if (owner != nullptr && owner != buffer)
+    {
+        // The slot's value goes home to its previous owner before the slot changes hands.
+        if (owner->computeState != nullptr)
+        {
+            BarrierIfNewer(owner->computeState->counterStamp, kAtomicCounterBarrier);
+            if (owner->counterBuffer != nullptr)
+                owner->counterBuffer->CopyFrom(*m_CounterBuffer, uint64_t(slot) * 4, 0, 4);
+            owner->computeState->counterSlot = -1;
+        }
+        m_CounterSlots[slot] = nullptr;
+    }
+    if (m_CounterSlots[slot] != buffer)
+    {
+        BarrierIfNewer(state.counterStamp, kAtomicCounterBarrier);
+        const int32_t previous = state.counterSlot;
+        if (previous >= 0 && m_CounterSlots[previous] == buffer)
+            m_CounterBuffer->CopyFrom(*m_CounterBuffer, uint64_t(previous) * 4, uint64_t(slot) * 4, 4);
+        else if (buffer->counterBuffer != nullptr)
+            m_CounterBuffer->CopyFrom(*buffer->counterBuffer, 0, uint64_t(slot) * 4, 4);
+    }
+    else if (state.counterStamp > m_BarrierStamps[kAtomicCounterBarrier])
+    {
+        m_PendingBarriers |= BarrierBit(kAtomicCounterBarrier);
+    }
+    state.counterStamp = m_CommandCount;
+    if (state.counterSlot >= 0 && state.counterSlot != slot && m_CounterSlots[state.counterSlot] == buffer)
+        m_CounterSlots[state.counterSlot] = nullptr;
+    state.counterSlot = slot;
+    m_CounterSlots[slot] = buffer;
+    m_Api.BindAtomicCounterBuffer(counterBinding, m_CounterBuffer->buffer);
+}
+
+// ---- Compute buffer data and counters
+
+void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size, size_t offset)
+{
+    BufferGLES* buffer = FindComputeBuffer(id);
+    if (buffer == nullptr || buffer->computeState == nullptr || data == nullptr)
+        return;
+    const uint64_t whole = buffer->GetDesc().size;
+    if (size == 0)
+        size = whole;
+    if (offset > whole || size > whole - offset)
+    {
+        LogMessageFormat(kLogError, __LINE__, "Compute buffer data of %zu bytes at %zu does not fit the buffer", size, offset);
+        return;
+    }
+    ComputeBufferStateGLES& state = *buffer->computeState;
+    BarrierIfNewer(state.gpuWriteStamp, kBufferUpdateBarrier);
+    // Fresh storage only for a whole-buffer upload (or none yet): a partial one keeps the rest.
+    if (buffer->dataBuffer == nullptr || size == whole)
+        buffer->EnsureBuffer(buffer->dataBuffer, whole, buffer->usage);
+    buffer->dataBuffer->Upload(offset, size, data);
+    state.gpuWriteStamp = m_CommandCount;
+    if (m_BarrierStamps[kBufferUpdateBarrier] < state.gpuWriteStamp)
+        m_PendingBarriers |= BarrierBit(kBufferUpdateBarrier);
+}
+
+void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size, size_t offset)
+{
+    BufferGLES* buffer = FindComputeBuffer(id);
+    if (buffer == nullptr || buffer->computeState == nullptr || destination == nullptr || buffer->dataBuffer == nullptr)
+        return;
+    const uint64_t whole = buffer->GetDesc().size;
+    if (offset > whole || size > whole - offset)
+    {
+        LogMessageFormat(kLogError, __LINE__, "Compute buffer read of %zu bytes at %zu does not fit the buffer", size, offset);
+        return;
+    }
+    BarrierIfNewer(buffer->computeState->gpuWriteStamp, kBufferUpdateBarrier);
+    const void* mapped = buffer->dataBuffer->Map(offset, size, GL_MAP_READ_BIT);
+    if (mapped == nullptr)
+        return;
+    std::memcpy(destination, mapped, size);
+    buffer->dataBuffer->Unmap();
+}
+
+void GfxDeviceGLES::SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value)
+{
+    BufferGLES* buffer = FindComputeBuffer(id);
+    if (buffer == nullptr || buffer->computeState == nullptr || buffer->counterBuffer == nullptr)
+        return;
+    buffer->counterBuffer->Upload(0, 4, &value);
+    const int32_t slot = buffer->computeState->counterSlot;
+    if (slot >= 0 && m_CounterSlots[slot] == buffer && m_CounterBuffer != nullptr)
+        m_CounterBuffer->Upload(uint64_t(slot) * 4, 4, &value);
+}
+
+void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID sourceID, ComputeBufferID destinationID, uint32_t offset)
+{
+    BufferGLES* source = FindComputeBuffer(sourceID);
+    BufferGLES* destination = FindComputeBuffer(destinationID);
+    if (source == nullptr || destination == nullptr || source->computeState == nullptr || destination->computeState == nullptr ||
+        source->computeState->counterBinding < 0 || m_CounterBuffer == nullptr)
+        return;
+    if (uint64_t(offset) + 4 > destination->GetDesc().size)
+    {
+        LogMessageFormat(kLogError, __LINE__, "Counter copy at %u does not fit the destination buffer", offset);
+        return;
+    }
+    BarrierIfNewer(source->computeState->gpuWriteStamp, kBufferUpdateBarrier);
+    BarrierIfNewer(source->computeState->gpuWriteStamp, kAtomicCounterBarrier);
+    BarrierIfNewer(destination->computeState->gpuWriteStamp, kBufferUpdateBarrier);
+    if (destination->dataBuffer == nullptr)
+        destination->EnsureBuffer(destination->dataBuffer, destination->GetDesc().size, destination->usage);
+    const int32_t slot = source->computeState->counterSlot;
+    if (slot >= 0 && m_CounterSlots[slot] == source)
+        destination->dataBuffer->CopyFrom(*m_CounterBuffer, source->computeState->counterOffset, offset, 4);
+    else if (source->counterBuffer != nullptr)
+        destination->dataBuffer->CopyFrom(*source->counterBuffer, 0, offset, 4);
+}
+
+// ---- Compute programs
+
+GfxComputeProgram* GfxDeviceGLES::CreateComputeProgram(const uint8_t* source, size_t size)
+{
+    if (!HasCompute() || source == nullptr)
+        return nullptr;
+    const std::string text(reinterpret_cast<const char*>(source), size);
+    uint32_t shader = m_Api.CompileShader(kComputeStage, text.c_str());
+    if (!m_Api.CheckShader(shader))
+        return nullptr;
+    uint32_t program = m_Api.CreateComputeProgram(shader);
+    if (!m_Api.CheckProgram(program))
+    {
+        LogMessage("ERROR: Unable to link compute shader!", 0, "", 0, kLogError, 0);
+        m_Api.DeleteProgram(program);
+        return nullptr;
+    }
+    GfxComputeProgram* result = TOLVA_NEW(GfxComputeProgram, kMemGfxDevice)();
+    result->glProgram = program;
+    return result;
+}
+
+void GfxDeviceGLES::DestroyComputeProgram(GfxComputeProgram*& program)
+{
+    if (program == nullptr)
+        return;
+    m_Api.DeleteProgram(program->glProgram);
+    TOLVA_DELETE(program, kMemGfxDevice);
+    program = nullptr;
+}
+
+void GfxDeviceGLES::SetComputeProgram(GfxComputeProgram* program)
+{
+    if (program != nullptr)
+        SetProgram(m_Api, m_State, program->glProgram, false, 0, 0);
+}
+
+void GfxDeviceGLES::SetComputeUniform(GfxComputeProgram* program, const ComputeShaderParam& uniform, uint32_t byteSize, const void* data)
+{
+    if (program == nullptr || data == nullptr)
+        return;
+    const int32_t count = std::max(uniform.arraySize, 1);
+    const int32_t expected = uniform.rows * uniform.columns * count;
+    const int32_t given = int32_t(byteSize / 4);
+    if (given > expected)
+        LogMessageFormat(kLogWarning, __LINE__,
+                         "ComputeShader: Trying to set uniform with %i elements whereas only %i were expected. The excess data is being "
+                         "discarded.",
+                         given, expected);
+    else if (given < expected)
+    {
+        LogMessageFormat(kLogError, __LINE__,
+                         "ComputeShader: Trying to set uniform with %i elements whereas %i were expected. Could not set uniform.", given,
+                         expected);
+        return;
+    }
+    const GLEntryPointsGLES& gl = m_Api.gl;
+    const GLuint name = program->glProgram;
+    const GLint location = uniform.offset;
+    // Vectors come as one column of several rows or one row of several columns.
+    const bool vector = uniform.rows == 1 || uniform.columns == 1;
+    const int32_t width = vector ? std::max(uniform.rows, uniform.columns) : 0;
+    if (uniform.kind == 0)
+    {
+        const GLfloat* v = static_cast<const GLfloat*>(data);
+        using VectorSetter = PFNGLPROGRAMUNIFORM1FVPROC;
+        using MatrixSetter = PFNGLPROGRAMUNIFORMMATRIX2FVPROC;
+        if (vector)
+        {
+            const VectorSetter setters[4] = {gl.glProgramUniform1fv, gl.glProgramUniform2fv, gl.glProgramUniform3fv, gl.glProgramUniform4fv};
+            if (width >= 1 && width <= 4 && setters[width - 1] != nullptr)
+                setters[width - 1](name, location, count, v);
+            return;
+        }
+        // [columns - 2][rows - 2]
+        const MatrixSetter matrices[3][3] = {
+            {gl.glProgramUniformMatrix2fv, gl.glProgramUniformMatrix2x3fv, gl.glProgramUniformMatrix2x4fv},
+            {gl.glProgramUniformMatrix3x2fv, gl.glProgramUniformMatrix3fv, gl.glProgramUniformMatrix3x4fv},
+            {gl.glProgramUniformMatrix4x2fv, gl.glProgramUniformMatrix4x3fv, gl.glProgramUniformMatrix4fv}};
+        if (uniform.columns >= 2 && uniform.columns <= 4 && uniform.rows >= 2 && uniform.rows <= 4)
+        {
+            const MatrixSetter setter = matrices[uniform.columns - 2][uniform.rows - 2];
+            if (setter != nullptr)
+                setter(name, location, count, GL_FALSE, v);
+        }
+        return;
+    }
+    const int32_t rows = vector ? width : uniform.rows;
+    if (rows < 1 || rows > 4)
+        return;
+    if (uniform.kind == 1)
+    {
+        const PFNGLPROGRAMUNIFORM1IVPROC setters[4] = {gl.glProgramUniform1iv, gl.glProgramUniform2iv, gl.glProgramUniform3iv,
+                                                       gl.glProgramUniform4iv};
+        if (setters[rows - 1] != nullptr)
+            setters[rows - 1](name, location, count, static_cast<const GLint*>(data));
+        return;
+    }
+    const PFNGLPROGRAMUNIFORM1UIVPROC setters[4] = {gl.glProgramUniform1uiv, gl.glProgramUniform2uiv, gl.glProgramUniform3uiv,
+                                                    gl.glProgramUniform4uiv};
+    if (setters[rows - 1] != nullptr)
+        setters[rows - 1](name, location, count, static_cast<const GLuint*>(data));
+}
+
+void GfxDeviceGLES::UpdateComputeResources(const GfxComputeResources& resources)
+{
+    for (int32_t i = 0; i < resources.textureCount; ++i)
+    {
+        const TextureID texture(resources.textureIDs[i]);
+        const TextureRecordGLES* record = texture.m_ID != 0 ? FindTextureRecordGLES(texture) : nullptr;
+        if (record == nullptr)
+            continue;
+        if (record->writeStamp > m_BarrierStamps[kTextureFetchBarrier])
+            m_PendingBarriers |= BarrierBit(kTextureFetchBarrier);
+        const int32_t unit = resources.textureBindPoints[i] & 0xFFFF;
+        const int32_t sampler = i < resources.samplerCount && resources.samplerSlots != nullptr ? resources.samplerSlots[i] : 0;
+        SetTexture(m_Api, m_State, record->glName, record->glTarget, uint32_t(unit), uint32_t(std::max(sampler, 0)));
+    }
+    for (int32_t i = 0; i < resources.bufferCount; ++i)
+    {
+        const int32_t counter = resources.bufferCounters != nullptr ? resources.bufferCounters[i] : -1;
+        const int32_t counterOffset = resources.bufferCounterOffsets != nullptr ? resources.bufferCounterOffsets[i] : -1;
+        BindComputeBuffer(ComputeBufferID(uint32_t(resources.bufferValues[i])), resources.bufferBindings[i], counter, counterOffset, true,
+                          false);
+    }
+    for (int32_t i = 0; i < resources.randomWriteCount; ++i)
+    {
+        if (resources.randomWriteFlags[i] & 0x80000000u)
+            BindImageTarget(TextureID(resources.randomWriteTextureIDs[i]), resources.randomWriteSlots[i] & 0x7FFFFFFF);
+        else
+            BindComputeBuffer(ComputeBufferID(uint32_t(resources.randomWriteBufferValues[i])), resources.randomWriteSlots[i], -1, -1, false,
+                              true);
+    }
+}
+
+void GfxDeviceGLES::DispatchComputeProgram(GfxComputeProgram* program, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (program == nullptr)
+        return;
+    SetProgram(m_Api, m_State, program->glProgram, false, 0, 0);
+    m_EnabledBarriers = kBarriersDispatch;
+    ApplyPendingBarriers();
+    m_Api.DispatchCompute(x, y, z);
+}
+
+void GfxDeviceGLES::DispatchComputeProgramIndirect(GfxComputeProgram* program, ComputeBufferID arguments, uint32_t offset)
+{
+    if (program == nullptr || arguments.m_ID == 0)
+        return;
+    const uint32_t argumentBuffer = ComputeBufferName(arguments);
+    if (argumentBuffer == 0)
+        return;
+    SetProgram(m_Api, m_State, program->glProgram, false, 0, 0);
+    m_EnabledBarriers = kBarriersDispatch;
+    ApplyPendingBarriers();
+    m_Api.DispatchComputeIndirect(argumentBuffer, offset);
+}

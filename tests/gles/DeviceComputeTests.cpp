@@ -1,0 +1,296 @@
+// The OpenGL ES device's random-write targets, memory barriers, compute programs, loose
+// uniforms and dispatches over the recording GL fakes.
+#include <cstring>
+#include <string>
+
+#include "gfx/device/GfxBuffer.h"
+#include "gles/BufferGLES.h"
+#include "gles/DataBufferGLES.h"
+#include "gles/FakeDeviceTest.h"
+#include "gles/GfxDeviceGLES.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+constexpr uint32_t kComputeAndRandomWrite = 0x4000 | 0x8000;
+
+class DeviceComputeTest : public FakeDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeDeviceTest::SetUp();
+        GetGraphicsCaps().featureFlags |= kComputeAndRandomWrite;
+        InstallFakeGL(device->GetApi().gl);
+        driver->Clear();
+    }
+    void TearDown() override
+    {
+        for (GfxBuffer* buffer : buffers)
+            device->DeleteBuffer(buffer);
+        FakeDeviceTest::TearDown();
+    }
+    ComputeBufferID Buffer(uint32_t id, uint64_t size = 64, uint32_t target = 0x4)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.target = target;
+        desc.bufferID = id;
+        buffers.push_back(device->CreateBuffer(desc, nullptr));
+        return ComputeBufferID(id);
+    }
+    TextureRecordGLES* Texture(int32_t id, uint32_t internalFormat = 0x8058)
+    {
+        TextureRecordGLES* record = FindOrCreateTextureRecordGLES(TextureID(id));
+        record->glName = uint32_t(900 + id);
+        record->internalFormat = internalFormat;
+        return record;
+    }
+    std::string Barrier(uint32_t bits) const { return GLCallText("glMemoryBarrier", {bits}); }
+
+    std::vector<GfxBuffer*> buffers;
+    GfxComputeProgram program{77};
+};
+
+TEST_F(DeviceComputeTest, RandomWriteSlotsHoldATextureOrABufferPerIndex)
+{
+    LogCapture log;
+    device->SetRandomWriteTargetTexture(3, TextureID(5));
+    EXPECT_EQ(device->GetRandomWriteMaxIndex(), 3);
+    device->SetRandomWriteTargetTexture(8, TextureID(6));
+    device->SetRandomWriteTargetBuffer(-1, ComputeBufferID(6));
+    EXPECT_EQ(log.Count("Random write target index out of bounds"), 2u) << log.Text();
+    EXPECT_EQ(device->GetRandomWriteMaxIndex(), 3);
+
+    device->SetRandomWriteTargetTexture(2, TextureID(7));
+    device->SetRandomWriteTargetBuffer(2, ComputeBufferID(9));
+    EXPECT_EQ(device->GetRandomWriteTexture(2).m_ID, 0);
+    EXPECT_EQ(device->GetRandomWriteBuffer(2).m_ID, 9u);
+    EXPECT_EQ(device->GetRandomWriteMaxIndex(), 3);
+    EXPECT_TRUE(device->HasActiveRandomWriteTarget());
+
+    device->ClearRandomWriteTargets();
+    EXPECT_FALSE(device->HasActiveRandomWriteTarget());
+    EXPECT_EQ(device->GetRandomWriteTexture(3).m_ID, 0);
+    EXPECT_EQ(device->GetRandomWriteBuffer(2).m_ID, 0u);
+}
+
+TEST_F(DeviceComputeTest, DrawsBindTextureTargetsAsImagesAndSRGBOnlyThroughViews)
+{
+    const struct
+    {
+        uint32_t internalFormat;
+        bool views;
+        bool bound;
+        uint32_t boundFormat;
+    } cases[] = {{0x8058, false, true, 0x8058}, {0x8C43, false, false, 0}, {0x8C43, true, true, 0x8058}, {0x8C41, true, true, 0x8051}};
+    int32_t id = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.internalFormat);
+        GetGraphicsCaps().gles.hasTextureViews = c.views;
+        TextureRecordGLES* record = Texture(++id, c.internalFormat);
+        device->ClearRandomWriteTargets();
+        device->SetRandomWriteTargetTexture(1, TextureID(id));
+        driver->Clear();
+        const uint64_t count = device->GetCommandCount();
+        device->BeforeDrawCall();
+        EXPECT_EQ(CountGLCalls(*driver, "glBindImageTexture("), c.bound ? 1u : 0u) << driver->Log();
+        if (!c.bound)
+            continue;
+        const uint32_t name = record->linearViewName != 0 ? record->linearViewName : record->glName;
+        EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBindImageTexture", {1, name, 0, 1, 0, 0x88BA, c.boundFormat})), 1u) << driver->Log();
+        EXPECT_EQ(CountGLCalls(*driver, "glTextureView("), c.boundFormat != c.internalFormat ? 1u : 0u);
+        // The image write is stamped past the draw's barrier.
+        EXPECT_EQ(record->writeStamp, count + 1);
+    }
+}
+
+TEST_F(DeviceComputeTest, DispatchesAndDrawsIssueOneBarrierForThePendingBitsTheyAllow)
+{
+    Texture(30);
+    device->SetRandomWriteTargetTexture(0, TextureID(30));
+    // The draw's image write stamps the texture; the next draw needs the image barrier.
+    device->BeforeDrawCall();
+    driver->Clear();
+    device->BeforeDrawCall();
+    EXPECT_EQ(CountGLCalls(*driver, "glMemoryBarrier("), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, Barrier(0x20)), 1u) << driver->Log();
+    EXPECT_EQ(device->GetEnabledBarriers(), GfxDeviceGLES::kBarriersAfterApply);
+    EXPECT_EQ(device->GetEnabledBarriers(), 15407u);
+    device->ClearRandomWriteTargets();
+
+    // A dispatch issues the pending image barrier; a second one with nothing written between
+    // issues none.
+    device->BindImageTarget(TextureID(30), 0);
+    driver->Clear();
+    device->DispatchComputeProgram(&program, 4, 1, 1);
+    device->DispatchComputeProgram(&program, 4, 1, 1);
+    EXPECT_EQ(CountGLCalls(*driver, "glMemoryBarrier("), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, Barrier(0x20)), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDispatchCompute", {4, 1, 1})), 2u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glUseProgram", {77})), 1u) << driver->Log();
+    // Nothing was pending for the second: the dispatch mask stays.
+    EXPECT_EQ(device->GetEnabledBarriers(), GfxDeviceGLES::kBarriersDispatch);
+    EXPECT_EQ(device->GetEnabledBarriers(), 14380u);
+}
+
+TEST_F(DeviceComputeTest, IndirectDrawsAllowTheCommandBarrierForArgumentsAShaderWrote)
+{
+    const ComputeBufferID arguments = Buffer(40, 64, 0x40 | 0x4);
+    ASSERT_NE(device->FindComputeBuffer(arguments), nullptr);
+    // A dispatch writes the arguments as a random-write buffer.
+    device->BindComputeBuffer(arguments, 0, -1, -1, false, true);
+    device->DispatchComputeProgram(&program, 1, 1, 1);
+    GetGraphicsCaps().featureFlags &= ~0x8000u;
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, arguments, 0);
+    EXPECT_EQ(device->GetEnabledBarriers(), GfxDeviceGLES::kBarriersIndirectDraw);
+    EXPECT_EQ(device->GetEnabledBarriers(), 15471u);
+    GetGraphicsCaps().featureFlags |= 0x8000u;
+    // Binding it for the draw marks the storage and command bits pending; the indirect draw
+    // allows both in one barrier.
+    device->BindComputeBuffer(arguments, 0, -1, -1, true, false);
+    driver->Clear();
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, arguments, 0);
+    EXPECT_EQ(CountGLCalls(*driver, Barrier(0x2000 | 0x40)), 1u) << driver->Log();
+    EXPECT_EQ(device->GetEnabledBarriers(), 15407u);
+    EXPECT_EQ(device->GetPendingBarriers(), 0u);
+}
+
+TEST_F(DeviceComputeTest, CounterOffsetsPastTheSharedCounterBufferAreRefused)
+{
+    const ComputeBufferID counter = Buffer(50, 64, 0x4 | kGfxBufferTargetCounter);
+    BufferGLES* buffer = device->FindComputeBuffer(counter);
+    ASSERT_NE(buffer, nullptr);
+    LogCapture log;
+    device->BindComputeBuffer(counter, 1, 0, 1024, true, false);
+    EXPECT_TRUE(log.Contains("Counter offset (1024) is outside the counter buffer")) << log.Text();
+    EXPECT_EQ(buffer->computeState->counterSlot, -1);
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase(37568,"), 0u) << driver->Log();
+
+    device->BindComputeBuffer(counter, 1, 2, 1020, true, false);
+    EXPECT_EQ(buffer->computeState->counterSlot, 255);
+    EXPECT_EQ(buffer->computeState->counterBinding, 2);
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase(37568,2,"), 1u) << driver->Log();
+}
+
+TEST_F(DeviceComputeTest, LooseUniformsTakeTheSetterOfTheirShape)
+{
+    const float data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const struct
+    {
+        int32_t kind, arraySize, rows, columns;
+        uint32_t bytes;
+        const char* call;
+    } cases[] = {
+        {0, 1, 4, 1, 20, "glProgramUniform4fv(77,3,1,1)"},   // one column of 4 rows, excess cut
+        {0, 0, 1, 3, 12, "glProgramUniform3fv(77,3,1,1)"},   // reflection's vector: one row of 3 columns
+        {0, 2, 1, 2, 16, "glProgramUniform2fv(77,3,2,1)"},   // an array of two float2
+        {0, 0, 4, 4, 64, "glProgramUniformMatrix4fv(77,3,1,0,1)"},
+        {0, 0, 3, 2, 24, "glProgramUniformMatrix2x3fv(77,3,1,0,1)"},
+        {1, 0, 1, 1, 4, "glProgramUniform1iv(77,3,1,"},
+        {2, 0, 1, 4, 16, "glProgramUniform4uiv(77,3,1,"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        driver->Clear();
+        ComputeShaderParam uniform{0, c.kind, 3, c.arraySize, c.rows, c.columns};
+        device->SetComputeUniform(&program, uniform, c.bytes, data);
+        EXPECT_EQ(driver->calls.size(), 1u) << driver->Log();
+        EXPECT_EQ(CountGLCalls(*driver, c.call), 1u) << driver->Log();
+    }
+}
+
+TEST_F(DeviceComputeTest, LooseUniformsWarnOfExcessAndRefuseShortData)
+{
+    const float data[5] = {1, 2, 3, 4, 5};
+    const ComputeShaderParam uniform{0, 0, 3, 1, 4, 1};
+    LogCapture log;
+    device->SetComputeUniform(&program, uniform, 20, data);
+    EXPECT_TRUE(log.Contains("ComputeShader: Trying to set uniform with 5 elements whereas only 4 were expected. The excess data is being "
+                             "discarded."))
+        << log.Text();
+    EXPECT_EQ(CountGLCalls(*driver, "glProgramUniform4fv(77,3,1,"), 1u) << driver->Log();
+
+    driver->Clear();
+    device->SetComputeUniform(&program, uniform, 12, data);
+    EXPECT_TRUE(log.Contains("ComputeShader: Trying to set uniform with 3 elements whereas 4 were expected. Could not set uniform."))
+        << log.Text();
+    EXPECT_EQ(driver->Log(), "");
+}
+
+TEST_F(DeviceComputeTest, ComputeProgramsNeedComputeAndALink)
+{
+    const std::string text = "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() {}\n";
+    const uint8_t* source = reinterpret_cast<const uint8_t*>(text.data());
+    GfxComputeProgram* made = device->CreateComputeProgram(source, text.size());
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->glProgram, 0u);
+    device->DestroyComputeProgram(made);
+    EXPECT_EQ(made, nullptr);
+
+    LogCapture log;
+    driver->linkStatus = GL_FALSE;
+    EXPECT_EQ(device->CreateComputeProgram(source, text.size()), nullptr);
+    EXPECT_TRUE(log.Contains("ERROR: Unable to link compute shader!")) << log.Text();
+
+    driver->linkStatus = GL_TRUE;
+    GetGraphicsCaps().featureFlags &= ~0x4000u;
+    driver->Clear();
+    EXPECT_EQ(device->CreateComputeProgram(source, text.size()), nullptr);
+    EXPECT_EQ(driver->Log(), "");
+}
+} // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, ReadingABufferAShaderWroteWaitsForTheBufferUpdateBarrier)
+{
+    const ComputeBufferID id = Buffer(60, 16);
+    const float values[4] = {1, 2, 3, 4};
+    device->SetComputeBufferData(id, values, 0, 0);
+    device->BindComputeBuffer(id, 0, -1, -1, false, true);
+    device->DispatchComputeProgram(&program, 1, 1, 1);
+    driver->Clear();
+    uint8_t out[8] = {};
+    device->GetComputeBufferData(id, out, 8, 4);
+    EXPECT_EQ(CountGLCalls(*driver, Barrier(0x200)), 1u) << driver->Log();
+    // The barrier comes before the mapping; the fake mapping hands out 0xCD bytes.
+    const std::string calls = driver->Log();
+    EXPECT_LT(calls.find(Barrier(0x200)), calls.find("glMapBufferRange("));
+    EXPECT_EQ(CountGLCalls(*driver, "glMapBufferRange("), 1u) << calls;
+    EXPECT_NE(calls.find(",4,8,1)"), std::string::npos) << calls;
+    for (uint8_t byte : out)
+        EXPECT_EQ(byte, 0xCD);
+
+    // Reads past the end are refused before any GL call.
+    LogCapture log;
+    driver->Clear();
+    device->GetComputeBufferData(id, out, 8, 12);
+    EXPECT_TRUE(log.Contains("does not fit the buffer")) << log.Text();
+    EXPECT_EQ(driver->Log(), "");
+}
+} // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, StorageAShaderMayHaveWrittenIsNeverSwappedByBindsOrPartialUploads)
+{
+    const ComputeBufferID id = Buffer(70, 16);
+    const float values[4] = {1, 2, 3, 4};
+    device->SetComputeBufferData(id, values, 0, 0);
+    BufferGLES* buffer = device->FindComputeBuffer(id);
+    DataBufferGLES* storage = buffer->dataBuffer;
+    ASSERT_NE(storage, nullptr);
+    storage->RecordUse();
+    ASSERT_TRUE(storage->IsInFlight());
+    device->BindComputeBuffer(id, 0, -1, -1, true, true);
+    EXPECT_EQ(buffer->dataBuffer, storage);
+    device->SetComputeBufferData(id, values, 8, 4);
+    EXPECT_EQ(buffer->dataBuffer, storage);
+    // A whole-buffer upload may orphan storage the GPU still reads.
+    device->SetComputeBufferData(id, values, 0, 0);
+    EXPECT_NE(buffer->dataBuffer, storage);
+}
+} // namespace

@@ -1,0 +1,236 @@
+// Compute shader variants, parameter values, kernel checks and dispatch against a device that
+// records what the shader asks of it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/MinimalGfxDevice.h"
+#include "shaders/compute/ComputeShaderKernels.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+class RecordingComputeDevice final : public MinimalGfxDevice
+{
+public:
+    explicit RecordingComputeDevice(GfxDeviceRenderer renderer) { SetRenderer(renderer); }
+    void SetComputeUniform(GfxComputeProgram* program, const ComputeShaderParam& uniform, uint32_t size, const void*) override
+    {
+        calls.push_back("uniform " + std::to_string(reinterpret_cast<uintptr_t>(program)) + " " + std::to_string(uniform.offset) + " " +
+                        std::to_string(size));
+    }
+    void SetComputeProgram(GfxComputeProgram*) override { calls.push_back("program"); }
+    void UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer**, uint32_t dirty, const uint32_t*, const uint32_t*,
+                                      const int32_t*, const uint8_t*, size_t) override
+    {
+        calls.push_back("constants " + std::to_string(count) + " " + std::to_string(dirty));
+    }
+    void UpdateComputeResources(const GfxComputeResources& resources) override
+    {
+        calls.push_back("resources " + std::to_string(resources.bufferCount) + " " +
+                        std::to_string(resources.bufferCount > 0 ? resources.bufferValues[0] : 0));
+    }
+    void DispatchComputeProgram(GfxComputeProgram*, uint32_t x, uint32_t y, uint32_t z) override
+    {
+        calls.push_back("dispatch " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+    }
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override
+    {
+        calls.push_back("counter " + std::to_string(buffer.m_ID) + " " + std::to_string(value));
+    }
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override
+    {
+        calls.push_back("copy " + std::to_string(source.m_ID) + " " + std::to_string(destination.m_ID) + " " + std::to_string(offset));
+    }
+
+    std::vector<std::string> calls;
+};
+
+GfxComputeProgram* FakeProgram(uintptr_t n)
+{
+    return reinterpret_cast<GfxComputeProgram*>(n);
+}
+
+class ComputeShaderKernelsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGraphicsCaps();
+        GetGraphicsCaps().featureFlags |= 0x4000;
+        GetGraphicsCaps().gles.level = 4;
+    }
+    void TearDown() override { ResetGraphicsCaps(); }
+    // A variant at the level with one constant buffer of a float4x4, a float and three vectors,
+    // and two kernels that both read the loose uniform 900.
+    ComputeShaderVariant& AddVariant(ComputeShaderKernels& shader, int32_t level)
+    {
+        ComputeShaderVariant variant;
+        variant.renderer = kGfxRendererOpenGLES3x;
+        variant.apiLevel = level;
+        ComputeShaderCB cb;
+        cb.nameID = 1;
+        cb.byteSize = 128;
+        cb.params = {{10, 0, 0, 0, 4, 4}, {11, 0, 64, 0, 1, 1}, {12, 0, 80, 3, 1, 4}};
+        variant.constantBuffers.push_back(cb);
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            ComputeShaderKernel kernel;
+            kernel.nameID = 100 + k;
+            kernel.buffers.push_back(ComputeKernelParam{{20, -1, 0, -1, -1}});
+            variant.kernels.push_back(kernel);
+        }
+        shader.Variants().push_back(variant);
+        return shader.Variants().back();
+    }
+    void Bind(ComputeShaderKernels& shader)
+    {
+        ASSERT_TRUE(shader.PrepareBindings());
+        for (int32_t k = 0; k < shader.GetKernelCount(); ++k)
+        {
+            ComputeKernelBindings& bindings = *shader.GetKernelBindings(k);
+            bindings.program = FakeProgram(uintptr_t(0x100 + k));
+            bindings.uniforms.push_back({900, 0, 7 + k, 0, 1, 4});
+            std::fill(std::begin(bindings.constantBufferBindPoints), std::end(bindings.constantBufferBindPoints), -1);
+            bindings.constantBufferBindPoints[0] = 0;
+        }
+    }
+
+    RecordingComputeDevice device{kGfxRendererOpenGLES3x};
+};
+
+TEST_F(ComputeShaderKernelsTest, TheRunningDeviceTakesTheBestLevelBelowItsOwn)
+{
+    ComputeShaderKernels shader(5, &device);
+    AddVariant(shader, 2);
+    AddVariant(shader, 4);
+    GetGraphicsCaps().gles.level = 3;
+    ComputeShaderVariant* chosen = shader.GetCompatibleVariant(ComputeShaderKernels::kRunningRenderer, 0);
+    EXPECT_EQ(chosen->apiLevel, 2);
+    GetGraphicsCaps().gles.level = 4;
+    EXPECT_EQ(shader.GetCompatibleVariant(ComputeShaderKernels::kRunningRenderer, 0)->apiLevel, 4);
+    // An explicit renderer takes exact matches only: level 3 gets a new empty variant.
+    ComputeShaderVariant* exact = shader.GetCompatibleVariant(kGfxRendererOpenGLES3x, 3);
+    EXPECT_EQ(exact->apiLevel, 3);
+    EXPECT_TRUE(exact->kernels.empty());
+    EXPECT_EQ(shader.Variants().size(), 3u);
+}
+
+TEST_F(ComputeShaderKernelsTest, NoVariantForTheDeviceGivesAnEmptyOneWhoseKernelsAreOutOfRange)
+{
+    ComputeShaderKernels shader(5, &device);
+    GetGraphicsCaps().gles.level = 4;
+    ASSERT_TRUE(shader.PrepareBindings());
+    EXPECT_EQ(shader.GetKernelCount(), 0);
+    LogCapture log;
+    EXPECT_FALSE(shader.DispatchComputeShader(0, 1, 1, 1));
+    EXPECT_FALSE(shader.SetBufferParam(0, 20, 3));
+    EXPECT_FALSE(shader.SetTextureParam(0, 20, TextureID(3), 0));
+    EXPECT_EQ(log.Count("Kernel index (0) out of range"), 2u) << log.Text();
+    EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(ComputeShaderKernelsTest, ValuesFillTheBlockByParameterSizeAndLooseUniformsReachEveryKernel)
+{
+    ComputeShaderKernels shader(5, &device);
+    AddVariant(shader, 4);
+    Bind(shader);
+    uint8_t source[80];
+    for (int i = 0; i < 80; ++i)
+        source[i] = uint8_t(i + 1);
+    const struct
+    {
+        int32_t name;
+        uint32_t offset, size;
+    } cases[] = {{10, 0, 64}, {11, 64, 4}, {12, 80, 48}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each value is given more bytes than it takes; the rest of the block stays zero.
+        ComputeShaderKernels fresh(5, &device);
+        AddVariant(fresh, 4);
+        Bind(fresh);
+        fresh.SetValueParam(c.name, 80, source);
+        const dynamic_array<uint8_t>& block = fresh.GetBlock();
+        ASSERT_EQ(block.size(), 128u);
+        EXPECT_EQ(std::memcmp(block.data() + c.offset, source, c.size), 0);
+        for (uint32_t i = 0; i < 128; ++i)
+        {
+            if (i < c.offset || i >= c.offset + c.size)
+            {
+                ASSERT_EQ(block[i], 0) << i;
+            }
+        }
+        EXPECT_EQ(fresh.GetDirtyMask(), 1u);
+    }
+    device.calls.clear();
+    const float vector[4] = {1, 2, 3, 4};
+    shader.SetValueParam(900, 16, vector);
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"uniform 256 7 16", "uniform 257 8 16"}));
+}
+
+TEST_F(ComputeShaderKernelsTest, ValuesOutsideTheBlockAndOversizedBindingListsAreRefused)
+{
+    ComputeShaderKernels shader(5, &device);
+    ComputeShaderVariant& variant = AddVariant(shader, 4);
+    variant.constantBuffers[0].params.push_back({13, 0, 120, 0, 1, 4});
+    Bind(shader);
+    LogCapture log;
+    const float value[4] = {1, 2, 3, 4};
+    shader.SetValueParam(13, 16, value);
+    EXPECT_TRUE(log.Contains("lies outside its constant buffer")) << log.Text();
+    EXPECT_EQ(shader.GetDirtyMask(), 0u);
+
+    for (int i = 0; i < 17; ++i)
+        variant.kernels[0].buffers.push_back(ComputeKernelParam{{30 + i, -1, i, -1, -1}});
+    EXPECT_FALSE(shader.PrepareBindings());
+    EXPECT_TRUE(log.Contains("at most 16 are supported")) << log.Text();
+}
+
+TEST_F(ComputeShaderKernelsTest, KernelChecksAndDispatch)
+{
+    ComputeShaderKernels shader(5, &device);
+    AddVariant(shader, 4);
+    Bind(shader);
+    LogCapture log;
+    shader.GetKernelBindings(1)->program = nullptr;
+    EXPECT_FALSE(shader.DispatchComputeShader(1, 1, 1, 1));
+    EXPECT_TRUE(log.Contains("Kernel at index (1) is invalid")) << log.Text();
+
+    const float value = 2;
+    shader.SetValueParam(11, 4, &value);
+    EXPECT_TRUE(shader.SetBufferParam(0, 20, 42));
+    device.calls.clear();
+    EXPECT_TRUE(shader.DispatchComputeShader(0, 8, 2, 1));
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"program", "constants 1 1", "resources 1 42", "dispatch 8,2,1"}));
+    // The kernel binds buffer 0: its dirty bit is cleared by the dispatch.
+    EXPECT_EQ(shader.GetDirtyMask(), 0u);
+
+    GetGraphicsCaps().featureFlags &= ~0x4000u;
+    device.calls.clear();
+    EXPECT_FALSE(shader.DispatchComputeShader(0, 1, 1, 1));
+    EXPECT_TRUE(log.Contains("Platform does not support compute shaders")) << log.Text();
+    EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(ComputeShaderKernelsTest, CounterOperationsNeedStorageAndACounterType)
+{
+    GfxBufferDesc desc;
+    desc.bufferID = 7;
+    GfxBuffer counter(desc);
+    desc.bufferID = 8;
+    GfxBuffer destination(desc);
+    desc.bufferID = 0;
+    GfxBuffer noStorage(desc);
+    ComputeBufferCounters::SetCounterValue(device, &counter, ComputeBufferCounters::kAppend, 5);
+    ComputeBufferCounters::SetCounterValue(device, &counter, 0, 6);
+    ComputeBufferCounters::SetCounterValue(device, &noStorage, ComputeBufferCounters::kCounter, 7);
+    LogCapture log;
+    ComputeBufferCounters::CopyCount(device, &counter, ComputeBufferCounters::kCounter, &destination, 6);
+    EXPECT_TRUE(log.Contains("dstOffsetBytes must be a multiple of 4")) << log.Text();
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"counter 7 5", "copy 7 8 6"}));
+}
+} // namespace
