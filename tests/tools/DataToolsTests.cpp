@@ -2,12 +2,18 @@
 // inspector, bad descriptions and bad files are refused with an error naming the fault.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "animation/controller/AnimatorController.h"
+#include "animation/controller/ControllerConstant.h"
+#include "animation/controller/ValueArrayConstant.h"
+#include "animation/runtime/ValueArray.h"
+#include "core/hash/CRC32.h"
 #include "files/persistent/PersistentManager.h"
 #include "graphics/mesh/Mesh.h"
 #include "objects/base/ObjectModel.h"
@@ -402,6 +408,120 @@ TEST_F(DataToolsTest, TheTwoLayerControllerDescriptionBuildsWithHashedNames)
         EXPECT_NE(shown.out.find(hash), std::string::npos) << hash;
     for (const char* name : {"\"Idle\"", "\"Run\"", "\"Speed\"", "\"Upper Body\""})
         EXPECT_NE(shown.out.find(name), std::string::npos) << name;
+}
+
+// The built controller loaded as the player loads it: its constant passes the load-time range
+// checks and keeps the layers, states, transitions and parameters of the description, with
+// every name as the CRC-32 of its text and the table of strings giving the texts back.
+TEST_F(DataToolsTest, TheBuiltTwoLayerControllerLoadsWithItsConstantAndNames)
+{
+    using namespace kinetor::animation;
+    const ProgramRun built = RunProgram(TOLVA_DATABUILD, {TOLVA_ANIMATION_CONTROLLER_DESCRIPTION, P("Data")});
+    ASSERT_EQ(built.status, 0) << built.err;
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/globalgamemanagers.assets").c_str()));
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(TypeOf<AnimatorController>(), found, false);
+    ASSERT_EQ(found.size(), 1u);
+    const AnimatorController& controller = *static_cast<AnimatorController*>(found[0]);
+    const auto crc = [](const char* text) { return ComputeCRC32(text, std::strlen(text)); };
+    EXPECT_EQ(crc("Idle"), 2081823275u);
+
+    EXPECT_EQ(controller.GetName(), std::string("Hero"));
+    EXPECT_EQ(controller.GetControllerSize(), 4096u);
+    EXPECT_TRUE(controller.GetMultiThreadedStateMachine());
+    const ControllerConstant* constant = controller.GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    // The reserved size is one block, and the constant was laid out in it.
+    const auto* block = controller.GetBlobAllocator().GetHead();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->capacity, 4096u);
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(constant);
+    EXPECT_TRUE(at >= block->data && at < block->data + block->capacity);
+
+    ASSERT_EQ(constant->m_LayerCount, 2u);
+    const LayerConstant& base = *constant->m_LayerArray.Get()[0];
+    const LayerConstant& upper = *constant->m_LayerArray.Get()[1];
+    EXPECT_EQ(base.m_Binding, crc("Base Layer"));
+    EXPECT_EQ(base.m_StateMachineMotionSetIndex, 0u);
+    EXPECT_EQ(base.m_DefaultWeight, 1.0f);
+    EXPECT_EQ(upper.m_Binding, crc("Upper Body"));
+    EXPECT_EQ(upper.m_StateMachineIndex, 0u);
+    EXPECT_EQ(upper.m_StateMachineMotionSetIndex, 1u);
+    EXPECT_EQ(upper.m_DefaultWeight, 0.5f);
+
+    ASSERT_EQ(constant->m_StateMachineCount, 1u);
+    const StateMachineConstant& machine = *constant->m_StateMachineArray.Get()[0];
+    EXPECT_EQ(machine.m_DefaultState, 0u);
+    EXPECT_EQ(machine.m_MotionSetCount, 2u);
+    EXPECT_EQ(machine.m_AnyStateTransitionConstantCount, 0u);
+    ASSERT_EQ(machine.m_StateConstantCount, 2u);
+    // Per state: its names, the clips of its two motion sets and its one transition (the
+    // condition mode, Greater 3 or Less 4, on "Speed" at 0.1).
+    struct ExpectedState
+    {
+        const char* name;
+        const char* path;
+        uint32_t speedParam;
+        uint32_t clips[2];
+        uint32_t destination;
+        const char* destinationPath;
+        uint32_t conditionMode;
+    };
+    const ExpectedState states[] = {
+        {"Idle", "Base Layer.Idle", 0u, {0u, 2u}, 1u, "Base Layer.Run", 3u},
+        {"Run", "Base Layer.Run", crc("Speed"), {1u, 3u}, 0u, "Base Layer.Idle", 4u},
+    };
+    for (uint32_t s = 0; s < 2; ++s)
+    {
+        SCOPED_TRACE(states[s].name);
+        const StateConstant& state = *machine.m_StateConstantArray.Get()[s];
+        EXPECT_EQ(state.m_NameID, crc(states[s].name));
+        EXPECT_EQ(state.m_PathID, crc(states[s].path));
+        EXPECT_EQ(state.m_FullPathID, crc(states[s].path));
+        EXPECT_EQ(state.m_SpeedParamID, states[s].speedParam);
+        EXPECT_TRUE(state.m_Loop);
+        ASSERT_EQ(state.m_BlendTreeConstantIndexCount, 2u);
+        ASSERT_EQ(state.m_BlendTreeConstantCount, 2u);
+        for (uint32_t set = 0; set < 2; ++set)
+        {
+            EXPECT_EQ(state.m_BlendTreeConstantIndexArray.Get()[set], int32_t(set));
+            const BlendTreeConstant& tree = *state.m_BlendTreeConstantArray.Get()[set];
+            ASSERT_EQ(tree.m_NodeCount, 1u);
+            EXPECT_EQ(tree.m_NodeArray.Get()[0]->m_ClipID, states[s].clips[set]);
+            EXPECT_EQ(tree.m_NodeArray.Get()[0]->m_Duration, 1.0f);
+        }
+        ASSERT_EQ(state.m_TransitionConstantCount, 1u);
+        const TransitionConstant& transition = *state.m_TransitionConstantArray.Get()[0];
+        EXPECT_EQ(transition.m_DestinationState, states[s].destination);
+        EXPECT_EQ(transition.m_FullPathID, crc(states[s].destinationPath));
+        EXPECT_EQ(transition.m_TransitionDuration, 0.25f);
+        EXPECT_FALSE(transition.m_HasExitTime);
+        ASSERT_EQ(transition.m_ConditionConstantCount, 1u);
+        const ConditionConstant& condition = *transition.m_ConditionConstantArray.Get()[0];
+        EXPECT_EQ(condition.m_ConditionMode, states[s].conditionMode);
+        EXPECT_EQ(condition.m_EventID, crc("Speed"));
+        EXPECT_EQ(condition.m_EventThreshold, 0.1f);
+    }
+
+    // The parameters: a float "Speed" and a trigger "Jump", with their defaults.
+    ASSERT_FALSE(constant->m_Values.IsNull());
+    EXPECT_EQ(constant->m_Values->m_Count, 2u);
+    EXPECT_EQ(kinetor::FindValueIndex(constant->m_Values.Get(), crc("Speed")), 0);
+    EXPECT_EQ(kinetor::FindValueIndex(constant->m_Values.Get(), crc("Jump")), 1);
+    EXPECT_EQ(kinetor::FindValueIndex(constant->m_Values.Get(), crc("Walk")), -1);
+    EXPECT_EQ(constant->m_Values->m_ValueArray.Get()[0].m_Type, uint32_t(kinetor::kFloatType));
+    EXPECT_EQ(constant->m_Values->m_ValueArray.Get()[1].m_Type, uint32_t(kinetor::kTriggerType));
+    ASSERT_FALSE(constant->m_DefaultValues.IsNull());
+    ASSERT_EQ(constant->m_DefaultValues->m_FloatCount, 1u);
+    EXPECT_EQ(constant->m_DefaultValues->m_FloatValues.Get()[0], 0.0f);
+    ASSERT_EQ(constant->m_DefaultValues->m_BoolCount, 1u);
+    EXPECT_FALSE(constant->m_DefaultValues->m_BoolValues.Get()[0]);
+
+    // Every hash the constant uses reads back as its text; an unknown one as "".
+    EXPECT_EQ(controller.GetTableOfStrings().size(), 8u);
+    for (const char* text : {"Base Layer", "Upper Body", "Idle", "Run", "Base Layer.Idle", "Base Layer.Run", "Speed", "Jump"})
+        EXPECT_EQ(std::string(controller.StringFromID(crc(text)).c_str()), text);
+    EXPECT_EQ(std::string(controller.StringFromID(crc("Walk")).c_str()), "");
 }
 
 // A scene camera with its projection, viewport, clear colour and culling mask as named.
