@@ -101,7 +101,8 @@ namespace
 float DeltaTime() { return TestTime::Delta(); }
 float UnscaledDeltaTime() { return TestTime::UnscaledDelta(); }
 
-// The engine's white texture is not bound in this build yet: one texture made here stands in.
+// The engine's white texture is one of the built-in textures, made when engine graphics start,
+// which this world never does: one texture made here stands in.
 Ref<Texture2D> gWhite;
 System::Object* WhiteTexture()
 {
@@ -126,8 +127,7 @@ const EngineTests::TestImage gUIImage(ui::kUIImageName, &ui::RegisterUIImage);
 const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_deltaTime", reinterpret_cast<void*>(&DeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_unscaledDeltaTime", reinterpret_cast<void*>(&UnscaledDeltaTime));
-    if (RuntimeResolveInternalCall("TolvaEngine.Texture2D::get_whiteTexture") == nullptr)
-        ScriptingRegisterInternalCall("TolvaEngine.Texture2D::get_whiteTexture", reinterpret_cast<void*>(&WhiteTexture));
+    ScriptingRegisterInternalCall("TolvaEngine.Texture2D::get_whiteTexture", reinterpret_cast<void*>(&WhiteTexture));
 });
 
 const EngineTests::TestScripts gScripts([](cilnat::ImageBuilder& image) {

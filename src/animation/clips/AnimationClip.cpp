@@ -86,6 +86,7 @@ void ClipStateUserNode::Unlink()
 }
 
 void SetAnimationEventDispatchFunction(AnimationEventDispatchFunction function) { gDispatchAnimationEvent = function; }
+AnimationEventDispatchFunction GetAnimationEventDispatchFunction() { return gDispatchAnimationEvent; }
 
 void AnimationClip::SetUsersChangedCallback(UsersChangedCallback callback) { gUsersChangedCallback = callback; }
 

@@ -50,6 +50,7 @@ struct AnimatorEventStep
 typedef void (*AnimationEventDispatchFunction)(AnimationEvent& event, Object* target, AnimationState* stateSender,
                                                const AnimatorStateInfo* stateInfo, const AnimatorClipInfo* clipInfo);
 void SetAnimationEventDispatchFunction(AnimationEventDispatchFunction function);
+AnimationEventDispatchFunction GetAnimationEventDispatchFunction();
 
 class AnimationClip : public Motion
 {

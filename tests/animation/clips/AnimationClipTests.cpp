@@ -694,7 +694,7 @@ void RecordEvent(AnimationEvent& event, Object*, AnimationState*, const Animator
 
 TEST(AnimationClip, FireClipEventsTable)
 {
-    SetAnimationEventDispatchFunction(&RecordEvent);
+    AnimationEventDispatchFunction engineDispatch = nullptr;
     struct Case
     {
         const char* what;
@@ -719,6 +719,11 @@ TEST(AnimationClip, FireClipEventsTable)
     {
         SCOPED_TRACE(c.what);
         ClipHandle clip;
+        // After the object world exists: starting its classes installs the engine's dispatch,
+        // which is put back at the end.
+        if (GetAnimationEventDispatchFunction() != &RecordEvent)
+            engineDispatch = GetAnimationEventDispatchFunction();
+        SetAnimationEventDispatchFunction(&RecordEvent);
         ClipMuscleConstant* constant = AddConstant(*clip.clip, 0, c.length);
         constant->m_LoopTime = c.loop;
         for (float t : c.events)
@@ -780,7 +785,7 @@ TEST(AnimationClip, FireClipEventsTable)
     clip->FireClipEvents(step, nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_FALSE(gFired.empty());
-    SetAnimationEventDispatchFunction(nullptr);
+    SetAnimationEventDispatchFunction(engineDispatch);
 
     AnimationEvent fresh;
     EXPECT_EQ(fresh.time, 0);
