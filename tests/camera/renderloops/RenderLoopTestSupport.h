@@ -74,19 +74,19 @@ protected:
 
     // A shader whose sub-shaders have the passes of the given light modes ("" for a pass
     // without one, "grab" for a grab pass) and, per sub-shader, an optional "RenderType".
-    struct SubShaderSpec
+    struct SubShaderLayout
     {
         std::vector<std::string> passes;
         const char* renderType = nullptr;
     };
-    TestShaderObject& MakeShader(const std::vector<SubShaderSpec>& subShaders, const char* queue = nullptr)
+    TestShaderObject& MakeShader(const std::vector<SubShaderLayout>& subShaders, const char* queue = nullptr)
     {
         SerializedShader source;
         source.m_Name = "Loop" + std::to_string(shaders.size());
-        for (const SubShaderSpec& spec : subShaders)
+        for (const SubShaderLayout& layout : subShaders)
         {
             SerializedSubShader subShader;
-            for (const std::string& mode : spec.passes)
+            for (const std::string& mode : layout.passes)
             {
                 if (mode == "grab")
                 {
@@ -97,8 +97,8 @@ protected:
                 }
                 subShader.m_Passes.push_back(MakeTestPass("", "vs", "fs", mode.empty() ? nullptr : mode.c_str()));
             }
-            if (spec.renderType != nullptr)
-                subShader.m_Tags.tags[GetShaderTagID("RenderType")] = GetShaderTagID(spec.renderType);
+            if (layout.renderType != nullptr)
+                subShader.m_Tags.tags[GetShaderTagID("RenderType")] = GetShaderTagID(layout.renderType);
             if (queue != nullptr)
                 subShader.m_Tags.tags[kShaderTagQueue] = GetShaderTagID(queue);
             source.m_SubShaders.push_back(subShader);
