@@ -3,11 +3,13 @@
 // messages in AnimatorScriptOperations.cpp.
 #include "animation/animator/Animator.h"
 
+
 #include "animation/controller/RuntimeAnimatorController.h"
 #include "animation/playables/AnimationPlayableOutput.h"
 #include "animation/playables/AnimatorControllerPlayable.h"
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/runtime/ControllerMemory.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "graphics/renderer/Renderer.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/messages/MessageHandler.h"
@@ -69,13 +71,17 @@ struct AnimatorClassAccess
         RegisterFieldNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
         RegisterFieldNameConversion("StateConstant", "m_ID", "m_PathID");
         InstallAnimatorHooks();
+        // Scripts reloading drop every binding into script fields: every animator binds again.
+        GlobalCallbacks::Get().scriptingDomainUnloading.Register(&Animator::RebindAll);
     }
+
+    static void CleanupClass() { GlobalCallbacks::Get().scriptingDomainUnloading.Unregister(&Animator::RebindAll); }
 };
 
 void Animator::RegisterClass()
 {
     ObjectClassDescription description{"Animator", "", kAnimatorClassID, false, false, &AnimatorClassAccess::InitializeClass,
-                                       nullptr, nullptr};
+                                       nullptr, &AnimatorClassAccess::CleanupClass};
     RegisterObjectClass<Animator>(description);
 }
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(Animator)

@@ -19,6 +19,7 @@
 #include "animation/ClipConstantBuilder.h"
 #include "animation/HumanAvatarBuilder.h"
 #include "animation/animator/Animator.h"
+#include "core/callbacks/GlobalCallbacks.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/bindings/ClipSetBindings.h"
 #include "animation/clips/AnimationClip.h"
@@ -513,6 +514,18 @@ TEST_F(AnimatorTest, AnOverrideClipChangeRebindsInPlace)
     EXPECT_FLOAT_EQ(rig.animator->GetAvatarData().avatarResult->m_Values->m_FloatValues.Get()[0], 0.25f);
     EXPECT_EQ(rig.animator->GetOwnControllerPlayable(), playable) << "the playable stays";
     EXPECT_TRUE(playable->BindingsAllocated());
+}
+
+TEST_F(AnimatorTest, ScriptsUnloadingBindsEveryAnimatorAgain)
+{
+    AnimatorRig rig;
+    rig.UseController();
+    ASSERT_TRUE(rig.animator->Prepare());
+    rig.animator->ClearObject();
+    ASSERT_FALSE(rig.animator->IsInitialized());
+    GlobalCallbacks::Get().scriptingDomainUnloading.Invoke();
+    EXPECT_TRUE(rig.animator->IsInitialized());
+    EXPECT_EQ(rig.animator->GetGuards() & kAnimatorGuardGlobalRebind, 0u);
 }
 
 TEST_F(AnimatorTest, ClearObjectWaitsForThePendingEvaluation)
