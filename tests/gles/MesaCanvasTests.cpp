@@ -21,6 +21,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/MesaColorTarget.h"
 #include "gles/MesaObjectWorldTest.h"
 #include "gles/GoldenImage.h"
 #include "gles/MesaTestGlue.h"
@@ -126,28 +127,10 @@ protected:
     {
         UI::UpdateCanvasRectTransforms();
         UI::PlaceCanvasesAndUpdateBatches();
-        RenderSurfaceBase* target =
-            device->CreateRenderColorSurface(device->AllocateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D, 0, 0);
-        GfxRenderTargetSetup setup;
-        setup.color[0] = target;
-        setup.colorCount = 1;
-        device->BeginFrame();
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt(0, 0, kWidth, kHeight));
-        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        RenderSurfaceBase* target = BeginColorTarget(*device, kWidth, kHeight);
         UI::DrawOverlayCanvases(0);
-        Image image(kWidth, kHeight, kTexFormatRGBA32);
-        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
-        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-        for (int32_t y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels[size_t(kHeight - 1 - y) * kWidth * 4], image.GetRowPtr(y), size_t(kWidth) * 4);
-        GfxRenderTargetSetup backBuffer;
-        backBuffer.color[0] = device->GetBackBufferColorSurface();
-        backBuffer.colorCount = 1;
-        backBuffer.depth = device->GetBackBufferDepthSurface();
-        device->SetRenderTargets(backBuffer);
-        device->EndFrame();
-        device->DestroyRenderSurface(target);
+        std::vector<uint8_t> pixels = ReadColorTargetTopDown(*device, kWidth, kHeight);
+        EndColorTarget(*device, target);
         return pixels;
     }
     // The pixel at (x, y) counted from the bottom left.

@@ -17,6 +17,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/MesaColorTarget.h"
 #include "gles/MesaObjectWorldTest.h"
 #include "gles/GoldenImage.h"
 #include "graphics/formats/TextureFormat.h"
@@ -93,15 +94,7 @@ protected:
     // a target cleared to opaque black; answers the target's rows, top row first.
     std::vector<uint8_t> DrawQuad(Material& material)
     {
-        RenderSurfaceBase* target =
-            device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
-        GfxRenderTargetSetup setup;
-        setup.color[0] = target;
-        setup.colorCount = 1;
-        device->BeginFrame();
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt(0, 0, kSize, kSize));
-        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        RenderSurfaceBase* target = BeginColorTarget(*device, kSize, kSize);
 
         ShaderPassContext context;
         material.SetPass(0, context, 0);
@@ -122,21 +115,9 @@ protected:
         range.vertexCount = 6;
         device->DrawBuffers(nullptr, kGfxIndexFormatNone, &stream, 1, &range, 1, device->GetVertexDeclaration(layout));
 
-        Image image(kSize, kSize, kTexFormatRGBA32);
-        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-        // Read-back rows run bottom up.
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        for (int32_t y = 0; y < kSize; ++y)
-            std::memcpy(&pixels[size_t(kSize - 1 - y) * kSize * 4], image.GetRowPtr(y), size_t(kSize) * 4);
-
+        const std::vector<uint8_t> pixels = ReadColorTargetTopDown(*device, kSize, kSize);
         device->DeleteBuffer(buffer);
-        GfxRenderTargetSetup backBuffer;
-        backBuffer.color[0] = device->GetBackBufferColorSurface();
-        backBuffer.colorCount = 1;
-        backBuffer.depth = device->GetBackBufferDepthSurface();
-        device->SetRenderTargets(backBuffer);
-        device->EndFrame();
-        device->DestroyRenderSurface(target);
+        EndColorTarget(*device, target);
         return pixels;
     }
 
@@ -210,14 +191,7 @@ TEST_F(MesaMaterialTest, ADrawnClearWritesTheClearColourOverTheWholeTarget)
     ASSERT_EQ(Shader::GetClearShader(), clear);
     ASSERT_TRUE(clear->IsSupported()) << log.Text();
 
-    RenderSurfaceBase* target =
-        device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
-    GfxRenderTargetSetup setup;
-    setup.color[0] = target;
-    setup.colorCount = 1;
-    device->BeginFrame();
-    device->SetRenderTargets(setup);
-    device->SetViewport(RectInt(0, 0, kSize, kSize));
+    RenderSurfaceBase* target = BeginColorTarget(*device, kSize, kSize);
     Matrix4x4f away;
     away.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
     device->SetWorldMatrix(away);
@@ -234,13 +208,12 @@ TEST_F(MesaMaterialTest, ADrawnClearWritesTheClearColourOverTheWholeTarget)
         device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         ShaderPassContext context;
         GraphicsHelper::ClearWithQuad(c.flags, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), context);
-        Image image(kSize, kSize, kTexFormatRGBA32);
-        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        const std::vector<uint8_t> pixels = ReadColorTargetTopDown(*device, kSize, kSize);
         for (int32_t y : {0, kSize - 1})
         {
             for (int32_t x : {0, kSize - 1})
             {
-                const uint8_t* pixel = image.GetRowPtr(y) + x * 4;
+                const uint8_t* pixel = Pixel(pixels, x, y);
                 EXPECT_NEAR(pixel[0], c.writesColour ? 0 : 255, 1) << x << "," << y;
                 EXPECT_NEAR(pixel[1], c.writesColour ? 255 : 0, 1) << x << "," << y;
             }
@@ -248,13 +221,7 @@ TEST_F(MesaMaterialTest, ADrawnClearWritesTheClearColourOverTheWholeTarget)
         EXPECT_EQ(std::memcmp(&device->GetWorldMatrix(), &away, sizeof(away)), 0) << "the world matrix is restored";
     }
 
-    GfxRenderTargetSetup backBuffer;
-    backBuffer.color[0] = device->GetBackBufferColorSurface();
-    backBuffer.colorCount = 1;
-    backBuffer.depth = device->GetBackBufferDepthSurface();
-    device->SetRenderTargets(backBuffer);
-    device->EndFrame();
-    device->DestroyRenderSurface(target);
+    EndColorTarget(*device, target);
     EXPECT_EQ(log.Text(), "");
 }
 } // namespace mesa_material_tests

@@ -17,6 +17,7 @@
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/MesaColorTarget.h"
 #include "gles/MesaObjectWorldTest.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageReference.h"
@@ -142,15 +143,7 @@ protected:
     std::vector<uint8_t> RenderScene(const Vector2f& center = Vector2f(0.0f, 0.0f), float half = 4.0f,
                                      const ColorRGBAf& clear = ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f))
     {
-        RenderSurfaceBase* target =
-            device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
-        GfxRenderTargetSetup setup;
-        setup.color[0] = target;
-        setup.colorCount = 1;
-        device->BeginFrame();
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt(0, 0, kSize, kSize));
-        device->Clear(kGfxClearAll, clear, 1.0f, 0);
+        RenderSurfaceBase* target = BeginColorTarget(*device, kSize, kSize, clear);
 
         RendererScene& scene = GetRendererScene();
         GetRendererUpdateManager().UpdateAll(scene);
@@ -199,20 +192,9 @@ protected:
             node.drawCallback(nodes, uint32_t(i), kPassChannels, 0);
         }
 
-        Image image(kSize, kSize, kTexFormatRGBA32);
-        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        for (int32_t y = 0; y < kSize; ++y)
-            std::memcpy(&pixels[size_t(kSize - 1 - y) * kSize * 4], image.GetRowPtr(y), size_t(kSize) * 4);
+        std::vector<uint8_t> pixels = ReadColorTargetTopDown(*device, kSize, kSize);
         queue.Clear();
-
-        GfxRenderTargetSetup backBuffer;
-        backBuffer.color[0] = device->GetBackBufferColorSurface();
-        backBuffer.colorCount = 1;
-        backBuffer.depth = device->GetBackBufferDepthSurface();
-        device->SetRenderTargets(backBuffer);
-        device->EndFrame();
-        device->DestroyRenderSurface(target);
+        EndColorTarget(*device, target);
         return pixels;
     }
 

@@ -15,6 +15,7 @@
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
 #include "gles/GlslGpuProgramGLES.h"
+#include "gles/MesaColorTarget.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageReference.h"
 #include "shaders/programs/ProgramVariant.h"
@@ -139,27 +140,9 @@ protected:
     // A kSize square colour target, current and cleared to opaque black.
     RenderSurfaceBase* BeginTarget()
     {
-        RenderSurfaceBase* target =
-            device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
-        GfxRenderTargetSetup setup;
-        setup.color[0] = target;
-        setup.colorCount = 1;
-        device->BeginFrame();
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt(0, 0, kSize, kSize));
-        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        return target;
+        return BeginColorTarget(*device, kSize, kSize);
     }
-    void EndTarget(RenderSurfaceBase* target)
-    {
-        GfxRenderTargetSetup backBuffer;
-        backBuffer.color[0] = device->GetBackBufferColorSurface();
-        backBuffer.colorCount = 1;
-        backBuffer.depth = device->GetBackBufferDepthSurface();
-        device->SetRenderTargets(backBuffer);
-        device->EndFrame();
-        device->DestroyRenderSurface(target);
-    }
+    void EndTarget(RenderSurfaceBase* target) { EndColorTarget(*device, target); }
     // Every pixel of the target is the colour, within one step per channel.
     void ExpectTargetColour(const int (&expected)[4])
     {

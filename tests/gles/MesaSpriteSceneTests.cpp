@@ -25,6 +25,7 @@
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/MesaColorTarget.h"
 #include "gles/MesaObjectWorldTest.h"
 #include "gles/GoldenImage.h"
 #include "gles/MesaTestGlue.h"
@@ -157,19 +158,10 @@ protected:
     // rows, top row first.
     std::vector<uint8_t> RenderScene(int32_t expectedNodes = 5, bool withStencil = false)
     {
-        RenderSurfaceBase* target =
-            device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
         // Depth format 2 carries 8 stencil bits.
         RenderSurfaceBase* depth =
             withStencil ? device->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 1, kTexDim2D, 2, 0) : nullptr;
-        GfxRenderTargetSetup setup;
-        setup.color[0] = target;
-        setup.colorCount = 1;
-        setup.depth = depth;
-        device->BeginFrame();
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt(0, 0, kSize, kSize));
-        device->Clear(kGfxClearAll, ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f), 1.0f, 0);
+        RenderSurfaceBase* target = BeginColorTarget(*device, kSize, kSize, ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f), depth);
 
         RendererScene& scene = GetRendererScene();
         GetRendererUpdateManager().UpdateAll(scene);
@@ -258,22 +250,9 @@ protected:
             i = j;
         }
 
-        Image image(kSize, kSize, kTexFormatRGBA32);
-        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        for (int32_t y = 0; y < kSize; ++y)
-            std::memcpy(&pixels[size_t(kSize - 1 - y) * kSize * 4], image.GetRowPtr(y), size_t(kSize) * 4);
+        std::vector<uint8_t> pixels = ReadColorTargetTopDown(*device, kSize, kSize);
         queue.Clear();
-
-        GfxRenderTargetSetup backBuffer;
-        backBuffer.color[0] = device->GetBackBufferColorSurface();
-        backBuffer.colorCount = 1;
-        backBuffer.depth = device->GetBackBufferDepthSurface();
-        device->SetRenderTargets(backBuffer);
-        device->EndFrame();
-        device->DestroyRenderSurface(target);
-        if (depth != nullptr)
-            device->DestroyRenderSurface(depth);
+        EndColorTarget(*device, target, depth);
         return pixels;
     }
 
