@@ -106,6 +106,8 @@ struct GraphicsCaps
     bool isOpenGLES = false;
     bool has3DTextures = false;
     bool hasSRGB = false;
+    // The back buffer can hold the wide (P3) gamut; no OpenGL ES surface here offers one.
+    bool hasWideColorBackbuffer = false;
     bool clearThroughDeviceAlways = true;
     // Every clear is drawn as a quad (devices whose clear ignores the viewport badly).
     bool forceDrawnClears = false;

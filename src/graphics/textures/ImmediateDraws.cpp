@@ -97,15 +97,20 @@ void SetColorGamutQueries(const ColorGamutQueries& queries)
     gCachedGamutFrame = -1;
 }
 
+bool IsColorGamutSupported(int32_t gamut)
+{
+    if (gamut == kColorGamutSRGB)
+        return true;
+    return gamut == kColorGamutDisplayP3 && gGamutQueries.displayHasWideGamut != nullptr && gGamutQueries.displayHasWideGamut() &&
+           gGamutQueries.deviceSupportsWideGamut != nullptr && gGamutQueries.deviceSupportsWideGamut();
+}
+
 int32_t ChooseColorGamut(const int32_t* gamuts, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
     {
-        if (gamuts[i] == kColorGamutSRGB)
-            return kColorGamutSRGB;
-        if (gamuts[i] == kColorGamutDisplayP3 && gGamutQueries.displayHasWideGamut != nullptr && gGamutQueries.displayHasWideGamut() &&
-            gGamutQueries.deviceSupportsWideGamut != nullptr && gGamutQueries.deviceSupportsWideGamut())
-            return kColorGamutDisplayP3;
+        if (IsColorGamutSupported(gamuts[i]))
+            return gamuts[i];
     }
     return kColorGamutSRGB;
 }

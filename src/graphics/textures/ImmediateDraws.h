@@ -56,6 +56,8 @@ struct ColorGamutQueries
     bool (*deviceSupportsWideGamut)() = nullptr;
 };
 void SetColorGamutQueries(const ColorGamutQueries& queries);
+// sRGB always; the wide gamut only when the display reports it and the device can show it.
+bool IsColorGamutSupported(int32_t gamut);
 // The first gamut of the list the display and device can use; 0 when none can.
 int32_t ChooseColorGamut(const int32_t* gamuts, size_t count);
 // The first of the player settings' gamuts the display and device can use (0 without

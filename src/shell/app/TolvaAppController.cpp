@@ -21,6 +21,7 @@
 #include "gfx/device/GfxDeviceStats.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GfxDeviceGLES.h"
+#include "graphics/textures/ImmediateDraws.h"
 #include "player/platform/PlayerShell.h"
 #include "shell/app/ContextGlueGLES.h"
 #include "shell/app/ShellAssert.h"
@@ -29,6 +30,7 @@
 #include "shell/engine/NotificationRecords.h"
 #include "shell/engine/PlatformGlue.h"
 #include "shell/engine/PlayerEntryPoints.h"
+#include "shell/engine/RenderingSurfaceBridge.h"
 #include "shell/display/DisplayManager.h"
 #include "shell/display/DisplaySurfaceGLES.h"
 #include "shell/sensors/MotionSensors.h"
@@ -100,6 +102,7 @@ TolvaAppController::TolvaAppController()
     gController = this;
     SetGfxShellHooks(&kShellGfxHooks);
     SetPlayerShell(&gPlayerShell);
+    InstallShellColorGamutQueries();
     // The OpenGL ES device serves both OpenGL ES renderers and desktop GL; Metal has no
     // device on this system, so renderer 16 makes none.
     for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
@@ -115,6 +118,7 @@ TolvaAppController::~TolvaAppController()
         SetGfxShellHooks(nullptr);
         ResetContextGlueGLES();
         SetPlayerShell(nullptr);
+        SetColorGamutQueries(ColorGamutQueries());
     }
 }
 

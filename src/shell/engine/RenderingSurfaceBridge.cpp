@@ -12,7 +12,9 @@
 #include "gles/GfxDeviceGLES.h"
 #include "gles/TextureRecordGLES.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/textures/ImmediateDraws.h"
 #include "player/settings/PlayerSettings.h"
+#include "shell/device/DeviceInformation.h"
 #include "shell/display/ShellGLES.h"
 #include "shell/engine/ScreenManagerIPhone.h"
 #include "shell/engine/ShellNeighbours.h"
@@ -255,7 +257,23 @@ bool GetFramebufferOnlySetting()
 
 bool IsWideColorActive()
 {
-    return false;
+    return IsActiveColorGamutDisplayP3();
+}
+
+namespace
+{
+bool DeviceHasWideColorBackbuffer()
+{
+    return GetGraphicsCaps().hasWideColorBackbuffer;
+}
+} // namespace
+
+void InstallShellColorGamutQueries()
+{
+    ColorGamutQueries queries;
+    queries.displayHasWideGamut = &TolvaDisplayWideGamut;
+    queries.deviceSupportsWideGamut = &DeviceHasWideColorBackbuffer;
+    SetColorGamutQueries(queries);
 }
 
 bool HasGLESExtension(const char* name)

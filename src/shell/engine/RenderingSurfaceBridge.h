@@ -50,8 +50,10 @@ bool GetNoDepthStencilSetting();
 int32_t GetMsaaSampleSetting(int32_t defaultSamples);
 bool IsLinearColorSpace();
 bool GetFramebufferOnlySetting();
-// Wide colour is never active here: the screens report no wide gamut.
+// The active colour gamut is the wide one (never while the screens report no wide gamut).
 bool IsWideColorActive();
+// The gamut choice asks the main screen and the graphics capabilities; installed at launch.
+void InstallShellColorGamutQueries();
 
 // OpenGL ES support. False when "-no-extensions" is given or no OpenGL ES device runs.
 bool HasGLESExtension(const char* name);

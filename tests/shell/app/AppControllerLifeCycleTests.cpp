@@ -5,6 +5,10 @@
 
 #include "apple/DisplayLink.h"
 #include "apple/NotificationCenter.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "graphics/textures/ImmediateDraws.h"
+#include "shell/device/DeviceInformation.h"
+#include "shell/engine/RenderingSurfaceBridge.h"
 #include "support/LogCapture.h"
 
 using Events = std::vector<std::string>;
@@ -180,4 +184,20 @@ TEST_F(AppControllerTest, AfterTheEngineEndedCallbacksOnlyPrintTheirLines)
               "applicationDidReceiveMemoryWarning()\n-> applicationWillTerminate()\n",
               printed);
     EXPECT_EQ(Events{}, RecordedEvents()) << "no engine entry point after the shutdown";
+}
+
+TEST_F(AppControllerTest, TheWideGamutNeedsAWideScreenAsWellAsAWideBackBuffer)
+{
+    // The controller installs the gamut queries: the back buffer capability alone does not
+    // make the wide gamut usable while the main screen reports none.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.hasWideColorBackbuffer;
+    caps.hasWideColorBackbuffer = true;
+    ASSERT_FALSE(TolvaDisplayWideGamut());
+    EXPECT_TRUE(IsColorGamutSupported(kColorGamutSRGB));
+    EXPECT_FALSE(IsColorGamutSupported(kColorGamutDisplayP3));
+    const int32_t wideFirst[] = {kColorGamutDisplayP3, kColorGamutSRGB};
+    EXPECT_EQ(kColorGamutSRGB, ChooseColorGamut(wideFirst, 2));
+    EXPECT_FALSE(IsWideColorActive());
+    caps.hasWideColorBackbuffer = saved;
 }
