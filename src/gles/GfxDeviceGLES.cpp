@@ -8,6 +8,7 @@
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/dynamicvbo/GenericDynamicVBO.h"
+#include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/BufferManagerGLES.h"
 #include "gles/DataBufferGLES.h"
@@ -15,6 +16,7 @@
 #include "gles/GlslGpuProgramGLES.h"
 #include "gles/RenderStateGLES.h"
 #include "gles/TextureUploadGLES.h"
+#include "player/plugins/NativePlugins.h"
 
 DeviceStateGLES* gDeviceStateGLES = nullptr;
 
@@ -124,6 +126,7 @@ bool GfxDeviceGLES::Init(int32_t level, GLEntryPointResolver resolve)
     m_RenderState.slopeDepthBias = 0.0f;
     MarkRenderStateDirty();
     CreateDefaultVertexBuffers();
+    NotifyPluginsOfDeviceEvent(GetRenderer(), kGfxDeviceEventInitialize);
     return true;
 }
 
@@ -146,6 +149,8 @@ void GfxDeviceGLES::InstallGlslPrograms()
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    if (m_Started)
+        NotifyPluginsOfDeviceEvent(GetRenderer(), kGfxDeviceEventShutdown);
     if (m_Started && GetGpuProgramCreationHooks().createGlsl == CreateGlslGpuProgramGLES)
     {
         GpuProgramCreationHooks hooks = GetGpuProgramCreationHooks();

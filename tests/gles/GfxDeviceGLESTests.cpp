@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/plugins/PluginInterfaceRegistry.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "player/plugins/NativePlugins.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -216,6 +219,40 @@ TEST_F(GfxDeviceGLESTest, PluginHooksCheckErrorsAndForgetState)
     driver->errors.push_back(GL_INVALID_VALUE);
     device->BeginPluginEvent();
     EXPECT_TRUE(log.Contains("OPENGL NATIVE PLUG-IN ERROR: ")) << log.Text();
+}
+
+namespace
+{
+std::vector<int32_t> gPluginDeviceEvents;
+void RecordPluginDeviceEvent(void*, int32_t renderer, int32_t eventType)
+{
+    gPluginDeviceEvents.push_back(renderer);
+    gPluginDeviceEvents.push_back(eventType);
+}
+} // namespace
+
+TEST_F(GfxDeviceGLESTest, PluginsHearOfTheDeviceStartingAndGoing)
+{
+    gPluginDeviceEvents.clear();
+    NativePlugin plugin;
+    plugin.deviceEvent = &RecordPluginDeviceEvent;
+    RegisterNativePlugin(plugin);
+    SetPluginRenderer(4);
+    auto second = std::make_unique<GfxDeviceGLES>(kMemGfxDevice);
+    ASSERT_TRUE(second->Init(1, ResolveAllFakeGLEntryPoints));
+    EXPECT_EQ(gPluginDeviceEvents, (std::vector<int32_t>{kGfxRendererOpenGLES20, kGfxDeviceEventInitialize}));
+    EXPECT_EQ(GetPluginRenderer(), kGfxRendererOpenGLES20);
+    EXPECT_EQ(GetCurrentPluginRenderer(), kGfxRendererOpenGLES20);
+    second.reset();
+    EXPECT_EQ(gPluginDeviceEvents, (std::vector<int32_t>{kGfxRendererOpenGLES20, kGfxDeviceEventInitialize, kGfxRendererOpenGLES20,
+                                                         kGfxDeviceEventShutdown}));
+    ClearNativePlugins();
+    // A device that never started tells nobody it goes.
+    gPluginDeviceEvents.clear();
+    RegisterNativePlugin(plugin);
+    std::make_unique<GfxDeviceGLES>(kMemGfxDevice).reset();
+    EXPECT_TRUE(gPluginDeviceEvents.empty());
+    ClearNativePlugins();
 }
 
 TEST_F(GfxDeviceGLESTest, BlendBarrierOnlyWhereBlendingIsNotCoherent)

@@ -92,6 +92,16 @@ core::string PlayerGfxDeviceAdapter::CheckGPURequirements()
     return ::CheckGPURequirements(GetGraphicsCaps());
 }
 
+void PlayerGfxDeviceAdapter::BeginPluginEvent()
+{
+    GetGfxDevice().BeginPluginEvent();
+}
+
+void PlayerGfxDeviceAdapter::EndPluginEvent()
+{
+    GetGfxDevice().EndPluginEvent();
+}
+
 void InstallPlayerGfxDeviceAdapter()
 {
     SetPlayerGfxDevice(&gAdapter);

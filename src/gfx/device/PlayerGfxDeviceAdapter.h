@@ -30,6 +30,8 @@ public:
     void ProcessAsyncUploads(int32_t timeSliceMs, int32_t bufferSizeMB) override;
     // The capability record's requirement check.
     core::string CheckGPURequirements() override;
+    void BeginPluginEvent() override;
+    void EndPluginEvent() override;
 };
 
 void InstallPlayerGfxDeviceAdapter();

@@ -6,6 +6,7 @@
 
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/memory/MemoryManager.h"
+#include "player/plugins/NativePlugins.h"
 
 namespace
 {
@@ -85,6 +86,13 @@ void AddDeviceEventCallback(TolvaGfxDeviceEventCallback callback)
 void RemoveDeviceEventCallback(TolvaGfxDeviceEventCallback callback)
 {
     GlobalCallbacks::Get().gfxDeviceEvent.Unregister(callback);
+}
+
+void NotifyPluginsOfDeviceEvent(int32_t renderer, int32_t eventType, void* device)
+{
+    if (eventType == kGfxDeviceEventInitialize)
+        SetPluginRenderer(renderer);
+    NotifyPluginsOfGraphicsDeviceEvent(device, renderer, eventType);
 }
 
 int32_t AllocateEventIds(int32_t count)

@@ -52,6 +52,10 @@ void RemoveDeviceEventCallback(TolvaGfxDeviceEventCallback callback);
 // Adds count to the event-ID counter and returns its new value.
 int32_t AllocateEventIds(int32_t count);
 
+// Called by a graphics back end once it has started (event 0) and as it goes (event 1): the
+// interface's renderer is stored on the first, then the player's native plug-in dispatch runs.
+void NotifyPluginsOfDeviceEvent(int32_t renderer, int32_t eventType, void* device = nullptr);
+
 // Runtime initialisation: the registry (order -1; the renderer starts at 4 and the event-ID
 // counter at 9) and the graphics interface registered in it (order 0). The clean-up frees
 // every entry and the registry.

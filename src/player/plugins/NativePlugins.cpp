@@ -33,9 +33,15 @@ void SendRenderEventToPlugins(int32_t eventID)
 {
     if (!IsPlayerGfxDeviceInstalled())
         return;
+    PlayerGfxDevice& device = GetPlayerGfxDevice();
     for (const NativePlugin& plugin : gPlugins)
-        if (plugin.renderEvent != nullptr)
-            plugin.renderEvent(eventID);
+    {
+        if (plugin.renderEvent == nullptr)
+            continue;
+        device.BeginPluginEvent();
+        plugin.renderEvent(eventID);
+        device.EndPluginEvent();
+    }
 }
 
 int32_t GetNativePluginCount() { return int32_t(gPlugins.size()); }

@@ -48,6 +48,9 @@ public:
     virtual void ProcessAsyncUploads(int32_t timeSliceMs, int32_t bufferSizeMB) = 0;
     // Empty when the GPU can run the player, else the reason start-up stops for.
     virtual core::string CheckGPURequirements() = 0;
+    // Around native plug-in code: the device's state is flushed before and taken as unknown after.
+    virtual void BeginPluginEvent() = 0;
+    virtual void EndPluginEvent() = 0;
 };
 
 class NullGfxDevice : public PlayerGfxDevice
@@ -67,6 +70,8 @@ public:
         int finishPendingFrameWork = 0;
         int dynamicVBOFrameAdvance = 0;
         int processAsyncUploads = 0;
+        int beginPluginEvent = 0;
+        int endPluginEvent = 0;
     };
 
     bool IsReadyToRender() override { return true; }
@@ -102,6 +107,8 @@ public:
     void DynamicVBOFrameAdvance(uint32_t) override { ++m_Calls.dynamicVBOFrameAdvance; }
     void ProcessAsyncUploads(int32_t, int32_t) override { ++m_Calls.processAsyncUploads; }
     core::string CheckGPURequirements() override { return core::string(); }
+    void BeginPluginEvent() override { ++m_Calls.beginPluginEvent; }
+    void EndPluginEvent() override { ++m_Calls.endPluginEvent; }
 
     const Calls& GetCalls() const { return m_Calls; }
 

@@ -76,6 +76,10 @@ TEST_F(NativePluginsTest, RegisteredPluginsGetEventsInListOrder)
     SetPlayerGfxDevice(&device);
     SendRenderEventToPlugins(77);
     EXPECT_EQ(gPluginCalls, (std::vector<int32_t>{8, 0, 77}));
+    // The device is flushed before the plug-in's code and forgets its state after it, once per
+    // plug-in that takes render events.
+    EXPECT_EQ(device.GetCalls().beginPluginEvent, 1);
+    EXPECT_EQ(device.GetCalls().endPluginEvent, 1);
 
     void* definitions = &definitions;
     EXPECT_EQ(GetNativePluginAudioEffects(0, &definitions), 3);
