@@ -189,6 +189,7 @@ public:
     // The surface's texture ID also names the other ID's GL texture; the copies share storage.
     void UpdateSurfaceTexture(RenderSurfaceBase* surface, TextureID other) override;
     void SetTextureName(TextureID texture, const char* name) override;
+    void UpdateTextureFromPlugin(GfxTextureUpdateCallback callback, void* data) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     // Answers (tile width, tile height); (1, 1) when the driver refuses the texture.
     std::pair<int32_t, int32_t> CreateSparseTexture(TextureID texture, int32_t width, int32_t height, uint32_t format, int32_t mipCount);

@@ -12,6 +12,7 @@
 #include "gles/GfxDeviceGLES.h"
 #include "gles/TextureUploadGLES.h"
 #include "graphics/formats/GraphicsFormat.h"
+#include "graphics/formats/TextureFormatQueries.h"
 
 namespace
 {
@@ -260,6 +261,27 @@ void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
         return;
     if (const TextureRecordGLES* record = FindTextureRecordGLES(texture))
         m_Api.SetObjectLabel(kGLLabelTexture, record->glName, name);
+}
+
+void GfxDeviceGLES::UpdateTextureFromPlugin(GfxTextureUpdateCallback callback, void* data)
+{
+    auto* params = static_cast<GfxTextureUpdateParams*>(data);
+    const TextureRecordGLES* record = params != nullptr ? FindTextureRecordGLES(TextureID(params->textureID)) : nullptr;
+    if (callback == nullptr || record == nullptr)
+        return;
+    params->format = uint32_t(GetTextureFormat(record->format));
+    params->width = uint32_t(record->width);
+    params->height = uint32_t(record->height);
+    params->bpp = uint32_t(GetRowBytesFromWidthAndFormat(1, int32_t(params->format)));
+    params->texData = nullptr;
+    callback(kGfxPluginTextureUpdateStart, params);
+    if (params->texData != nullptr)
+    {
+        const uint64_t size = ComputeGraphicsImageSize(record->width, record->height, record->format);
+        m_Api.UploadTextureImage(record->glName, record->glTarget, 0, record->format, 0, record->width, record->height, 1, uint32_t(size),
+                                 params->texData);
+    }
+    callback(kGfxPluginTextureUpdateEnd, params);
 }
 
 void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)

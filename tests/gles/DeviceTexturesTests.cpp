@@ -391,3 +391,50 @@ TEST_F(DeviceTexturesTest, FinishOnceAfterTheFirstUploadOfAFrame)
     }
     caps.gles.finishOnceAfterUpload = false;
 }
+
+namespace
+{
+std::vector<int32_t> gUpdateEvents;
+std::vector<uint8_t> gPluginPixels;
+GfxTextureUpdateParams gSeenParams;
+void SupplyPixels(int32_t eventID, void* data)
+{
+    auto* params = static_cast<GfxTextureUpdateParams*>(data);
+    gUpdateEvents.push_back(eventID);
+    gSeenParams = *params;
+    if (eventID == kGfxPluginTextureUpdateStart && params->userData == 1)
+        params->texData = gPluginPixels.data();
+}
+} // namespace
+
+// A plug-in's texture update: the device describes the texture, uploads level 0 only when the
+// plug-in supplied pixels, and does nothing for an ID without a texture.
+TEST_F(DeviceTexturesTest, APluginUpdatesLevelZeroOfAKnownTexture)
+{
+    Upload2D(10, 4);
+    gPluginPixels.assign(4 * 4 * 4, 0x22);
+    const struct
+    {
+        uint32_t texture, userData;
+        std::vector<int32_t> events;
+        bool uploads;
+    } cases[] = {{10, 1, {7, 8}, true}, {10, 0, {7, 8}, false}, {11, 1, {}, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.texture * 10 + c.userData);
+        gUpdateEvents.clear();
+        driver->Clear();
+        GfxTextureUpdateParams params;
+        params.textureID = c.texture;
+        params.userData = c.userData;
+        device->UpdateTextureFromPlugin(&SupplyPixels, &params);
+        EXPECT_EQ(gUpdateEvents, c.events);
+        EXPECT_EQ(Logged(*driver, "glTexSubImage2D(3553,0,0,0,4,4,"), c.uploads) << driver->Log();
+        if (c.events.empty())
+            continue;
+        EXPECT_EQ(gSeenParams.width, 4u);
+        EXPECT_EQ(gSeenParams.height, 4u);
+        EXPECT_EQ(gSeenParams.format, uint32_t(kTexFormatRGBA32));
+        EXPECT_EQ(gSeenParams.bpp, 4u);
+    }
+}

@@ -194,6 +194,22 @@ protected:
 typedef void (*GfxPluginCallback)(int32_t eventID, void* data);
 typedef void (*GfxPluginRenderCallback)(void* userData);
 typedef void (*GfxTextureUpdateCallback)(int32_t eventID, void* data);
+// What a plug-in's texture update works on: the device fills the texture's format (the
+// texture format code), size and bytes per pixel and calls the plug-in with event 7; the
+// plug-in may point texData at new level-0 pixels, which the device uploads before calling it
+// with event 8.
+struct GfxTextureUpdateParams
+{
+    void* texData = nullptr;
+    uint32_t userData = 0;
+    uint32_t textureID = 0;
+    uint32_t format = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bpp = 0;
+};
+inline constexpr int32_t kGfxPluginTextureUpdateStart = 7;
+inline constexpr int32_t kGfxPluginTextureUpdateEnd = 8;
 typedef void (*GeometryJobsScheduledCallback)(const JobWaitHandle& fence, void* userData);
 
 class GfxDevice
@@ -520,6 +536,7 @@ public:
     {
         InvokePluginCallback(callback, 6, data);
     }
+    // The data is a GfxTextureUpdateParams.
     virtual void UpdateTextureFromPlugin(GfxTextureUpdateCallback, void*) {}
     // BeginPluginEvent, the callback, EndPluginEvent.
     virtual void RunPluginRenderCallback(GfxPluginRenderCallback callback, void* userData);
