@@ -11,6 +11,8 @@
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/geometry/BillboardParams.h"
 #include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/renderer/PerCameraIntermediateRenderers.h"
 #include "graphics/rendertextures/RenderTexture.h"
@@ -142,14 +144,18 @@ public:
 CameraRenderTextureHooks gTextureHooks;
 
 // Camera clears through the graphics helpers: the device's clear, or a drawn quad where the
-// viewport covers part of the target. No billboard renderer is part of the engine, so the
-// billboard values stay unwritten.
-class CameraGraphicsDrawServices final : public NullCameraDrawServices
+// viewport covers part of the target; the billboard vectors and keyword follow the camera's view.
+class CameraGraphicsDrawServices final : public CameraDrawServices
 {
 public:
     void Clear(uint32_t bits, const ColorRGBAf& color, float depth, uint32_t stencil, ShaderPassContext& context) override
     {
         GraphicsHelper::Clear(bits, color, depth, stencil, context);
+    }
+    void SetBillboardCameraValues(ShaderPassContext& context, BuiltinShaderParamValues& values, bool faceCameraPosition,
+                                  const CameraMatrices& matrices) override
+    {
+        SetBillboardParams(context.keywords, values, faceCameraPosition, matrices.worldToCamera, matrices.position);
     }
 };
 CameraGraphicsDrawServices gDrawServices;

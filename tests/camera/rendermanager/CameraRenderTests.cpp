@@ -2,6 +2,9 @@
 // a camera made invalid by its own handler, the rendering path choice, the depth textures of
 // the deferred paths and the standalone road.
 #include "CameraFrameTestSupport.h"
+#include <cmath>
+#include "camera/rendermanager/CameraLibraryServices.h"
+#include "gfx/device/BuiltinShaderValues.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -294,3 +297,25 @@ TEST_F(CameraRendering, RenderTexturesSeeTheRenderedCameraAndItsTargets)
     EXPECT_EQ(camera->GetTargetTextureInstanceID(), 0) << "the destroyed target is forgotten";
 }
 } // namespace
+
+TEST_F(CameraRendering, TheCameraWritesTheBillboardVectorsOfItsView)
+{
+    Camera* camera = MakeEventCamera("Cam");
+    camera->QueryTransform()->SetPosition(Vector3f(1, 2, 3));
+    // The engine's own draw services in place of the recording ones.
+    InstallCameraLibraryServices();
+    camera->SetupRender(m_Context, 0);
+    SetCameraDrawServices(&m_Draw);
+    EXPECT_TRUE(m_Draw.billboardPositions.empty());
+
+    // An unrotated camera looks down +z: the quads' tangent is +x and their normal faces back at it.
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const Vector4f& tangent = values.vectors[kShaderVecBillboardTangent];
+    const Vector4f& normal = values.vectors[kShaderVecBillboardNormal];
+    const Vector4f& params = values.vectors[kShaderVecBillboardCameraParams];
+    EXPECT_NEAR(tangent.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(tangent.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(normal.z), 1.0f, 1e-5f);
+    EXPECT_NEAR(normal.x, 0.0f, 1e-5f);
+    EXPECT_EQ(Vector3f(params.x, params.y, params.z), Vector3f(1, 2, 3));
+}
