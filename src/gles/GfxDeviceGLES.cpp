@@ -125,6 +125,7 @@ bool GfxDeviceGLES::Init(int32_t level, GLEntryPointResolver resolve)
     m_RenderState.depthBias = 0.0f;
     m_RenderState.slopeDepthBias = 0.0f;
     MarkRenderStateDirty();
+    m_Stereo.Initialize(&m_StereoImpl);
     CreateDefaultVertexBuffers();
     NotifyPluginsOfDeviceEvent(GetRenderer(), kGfxDeviceEventInitialize);
     return true;

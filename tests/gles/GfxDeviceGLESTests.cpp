@@ -8,6 +8,8 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/plugins/PluginInterfaceRegistry.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gles/ConstantBufferGLES.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
@@ -70,6 +72,18 @@ TEST_F(GfxDeviceGLESTest, StartsOnTheThreadsContext)
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
     EXPECT_EQ(device->GetActiveRenderTargetCount(), 1);
     EXPECT_NE(device->GetBackBufferColorSurface()->backBuffer, 0);
+}
+
+TEST_F(GfxDeviceGLESTest, StartUpMakesTheTwoStereoGlobalBlocks)
+{
+    // The device's stereo part starts with it: both blocks of stereo globals exist in the
+    // device's constant-buffer list (1088 bytes each).
+    const ConstantBufferListGLES& buffers = device->GetConstantBufferList();
+    for (const char* name : {"TolvaStereoGlobals", "TolvaStereoGlobals_LeftRight"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_GE(buffers.FindIndex(ConstantBufferListGLES::MakeKey(1088, uint32_t(GetPropertyID(name)))), 0);
+    }
 }
 
 TEST_F(GfxDeviceGLESTest, SameBlendObjectTwiceMakesNoGLCall)
@@ -236,6 +250,8 @@ TEST_F(GfxDeviceGLESTest, PluginsHearOfTheDeviceStartingAndGoing)
     gPluginDeviceEvents.clear();
     NativePlugin plugin;
     plugin.deviceEvent = &RecordPluginDeviceEvent;
+    // One OpenGL ES device at a time: the fixture's goes first.
+    device.reset();
     RegisterNativePlugin(plugin);
     SetPluginRenderer(4);
     auto second = std::make_unique<GfxDeviceGLES>(kMemGfxDevice);
