@@ -6,7 +6,7 @@
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
 #include "physics2d/colliders/ColliderTilingExtension.h"
-#include "physics2d/colliders/Polygon2D.h"
+#include "graphics/geometry/Polygon2D.h"
 #include "physics2d/colliders/SpriteServices2D.h"
 
 namespace
@@ -82,39 +82,6 @@ bool GenerateTiledPolygonOutline2D(const SpriteTilingProperty& tiling, const Pol
     PolygonOutlineJob job{&tiling, &source, &out, detail};
     RunAndWait(&RunPolygonOutlineJob, &job);
     return true;
-}
-
-// ---------------------------------------------------------------------------------------
-bool Polygon2D::SetPath(size_t index, const Vector2f* points, size_t count)
-{
-    if (index == 0 && paths.empty())
-        paths.emplace_back();
-    if (index >= paths.size())
-    {
-        ErrorString("Failed setting path. Index is out of bounds.");
-        return false;
-    }
-    paths[index].assign(points, points + count);
-    return true;
-}
-
-void Polygon2D::ReplaceNonFinitePoints()
-{
-    for (Path& path : paths)
-        for (Vector2f& p : path)
-            if (!std::isfinite(p.x) || !std::isfinite(p.y))
-                p = Vector2f(0.0f, 0.0f);
-}
-
-void Polygon2D::SetRegular(int sides, const Vector2f& scale, const Vector2f& centre)
-{
-    paths.assign(1, Path());
-    const double step = 2.0 * 3.14159265358979323846 / double(sides);
-    for (int k = 0; k < sides; ++k)
-    {
-        const double theta = double(k) * step;
-        paths[0].emplace_back(float(centre.x - scale.x * std::sin(theta)), float(centre.y + scale.y * std::cos(theta)));
-    }
 }
 
 // ---------------------------------------------------------------------------------------

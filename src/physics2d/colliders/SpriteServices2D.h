@@ -2,7 +2,7 @@
 // What colliders need of the sprite module: a sprite renderer's tiling record, the tiled
 // layouts of outlines, and a sprite's own outline. The sprite module installs the table;
 // without one no GameObject has a sprite renderer and nothing is tiled.
-#include "physics2d/colliders/Polygon2D.h"
+#include "graphics/geometry/Polygon2D.h"
 #include "graphics/sprites/SpriteTilingProperty.h"
 
 class GameObject;
