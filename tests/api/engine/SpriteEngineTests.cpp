@@ -6,7 +6,12 @@
 #include "api/rendering/Texture.h"
 #include "gfx/mesh/SharedMeshData.h"
 #include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SlicedSpriteGeometry.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "graphics/textures/Texture2D.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "physics2d/colliders/SpriteServices2D.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 
 namespace EngineTests
@@ -80,6 +85,53 @@ TEST_F(EngineTest, AScriptSpriteFromATextureRectangle)
     EXPECT_EQ(nativeQuad->GetRenderData().GetSharedMeshData()->GetVertexData().GetVertexCount(), 4u);
     EXPECT_FLOAT_EQ(quad->get_textureRect().get_width(), 31.0f);
     EXPECT_FLOAT_EQ(quad->get_rect().get_height(), 64.0f);
+}
+TEST_F(EngineTest, CollidersReadTheSpriteRenderersShapeAndTiling)
+{
+    Ref<TolvaEngine::Texture2D> texture = cilnat::NewObject<TolvaEngine::Texture2D>(int32_t(64), int32_t(64));
+    ::Texture2D* nativeTexture = NativeOf<::Texture2D>(texture.Get());
+    ASSERT_NE(nativeTexture, nullptr);
+    m_Made.push_back(nativeTexture->GetInstanceID());
+    Ref<cilnat::Array<Color>> pixels = texture->GetPixels();
+    for (int32_t i = 0; i < pixels->Length(); ++i)
+        (*pixels)[i] = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    texture->SetPixels(pixels);
+    texture->Apply();
+    Ref<TolvaEngine::Sprite> managed = TolvaEngine::Sprite::Create(texture, Rect(0, 0, 64, 64), Vector2(0.5f, 0.5f), 32.0f);
+    ::Sprite* sprite = NativeOf<::Sprite>(managed.Get());
+    ASSERT_NE(sprite, nullptr);
+    m_Made.push_back(sprite->GetInstanceID());
+
+    ::GameObject* go = CreateGameObjectWithComponents("tiles", true, {"Transform", "SpriteRenderer"});
+    m_Made.push_back(go->GetInstanceID());
+    ::SpriteRenderer* renderer = go->QueryComponent<::SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetSprite(sprite->GetInstanceID());
+
+    // A polygon collider's outline is the sprite's physics shape: the traced square, 2 units wide.
+    const SpriteServices2D* services = GetSpriteServices2D();
+    ASSERT_NE(services, nullptr);
+    Polygon2D outline;
+    ASSERT_TRUE(services->getSpriteOutline(*go, outline));
+    ASSERT_EQ(outline.GetPathCount(), 1u);
+    float maxX = -1e30f;
+    for (const Vector2f& p : outline.paths[0])
+        maxX = std::max(maxX, p.x);
+    EXPECT_NEAR(maxX, 1.0f, 1.5f / 32.0f);
+
+    // Drawn sliced at twice the size: the record and the box follow the draw size.
+    renderer->SetDrawMode(kSpriteDrawModeSliced);
+    renderer->SetSize(Vector2f(4.0f, 4.0f));
+    SpriteTilingProperty tiling;
+    ASSERT_TRUE(services->getTilingProperty(*go, tiling));
+    EXPECT_EQ(tiling.drawMode, kSpriteDrawModeSliced);
+    EXPECT_FLOAT_EQ(tiling.oldSize.x, 2.0f);
+    Polygon2D box;
+    services->generateTiledColliderOutline(tiling, Vector2f(-1, -1), Vector2f(1, 1), box, 0.0f);
+    ASSERT_EQ(box.GetPathCount(), 1u);
+    ASSERT_EQ(box.paths[0].size(), 4u);
+    EXPECT_FLOAT_EQ(box.paths[0][0].x, -2.0f);
+    EXPECT_FLOAT_EQ(box.paths[0][2].y, 2.0f);
 }
 } // namespace
 } // namespace EngineTests
