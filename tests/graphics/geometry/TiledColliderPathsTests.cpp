@@ -10,6 +10,14 @@
 
 namespace
 {
+// The section jobs run on a job queue of two workers, as in the player.
+class TiledColliderPaths : public testing::Test
+{
+protected:
+    void SetUp() override { CreateMainJobQueue("Tiling Test Jobs", "Worker Thread", 2); }
+    void TearDown() override { CleanupJobSystem(); }
+};
+
 SpriteTilingProperty Tiling(Vector2f oldSize, Vector4f border, Vector2f newSize, int32_t drawMode, bool adaptive = false,
                             float threshold = 0.5f)
 {
@@ -66,7 +74,7 @@ float Area(const Polygon2D::Path& path)
 }
 } // namespace
 
-TEST(TiledColliderPaths, OutlineEdgeCases)
+TEST_F(TiledColliderPaths, OutlineEdgeCases)
 {
     const Vector4f borders(1, 1, 1, 1);
     struct Case
@@ -121,7 +129,7 @@ TEST(TiledColliderPaths, OutlineEdgeCases)
     }
 }
 
-TEST(TiledColliderPaths, PointsMergeAndShortPathsGo)
+TEST_F(TiledColliderPaths, PointsMergeAndShortPathsGo)
 {
     // One section, no stretch: the outline comes back as it went in, less the near points.
     const SpriteTilingProperty plain = Tiling({4, 4}, Vector4f(0, 0, 0, 0), {4, 4}, 1);
@@ -165,7 +173,7 @@ TEST(TiledColliderPaths, PointsMergeAndShortPathsGo)
     EXPECT_GE(regions[4].paths[0].size(), 2u);
 }
 
-TEST(TiledColliderPaths, ThresholdsCompareWithinATolerance)
+TEST_F(TiledColliderPaths, ThresholdsCompareWithinATolerance)
 {
     SpriteTilingProperty a = Tiling({4, 4}, Vector4f(1, 1, 1, 1), {8, 8}, 2, true, 0.5f);
     SpriteTilingProperty b = a;
@@ -175,7 +183,7 @@ TEST(TiledColliderPaths, ThresholdsCompareWithinATolerance)
     EXPECT_TRUE(a != b);
 }
 
-TEST(TiledColliderPaths, BoxEdgeCases)
+TEST_F(TiledColliderPaths, BoxEdgeCases)
 {
     const Vector4f borders(1, 1, 1, 1);
     struct Case
