@@ -41,8 +41,9 @@ int32_t LayOutAxis(float border1, float border2, float spriteSize, float drawSiz
     return count;
 }
 
-// Tiles of one axis of a section and their size.
-void AxisTiles(float destinationSize, float sourceSize, int32_t drawMode, bool adaptive, float threshold, float& tiles,
+} // namespace
+
+void ComputeSliceAxisTiles(float destinationSize, float sourceSize, int32_t drawMode, bool adaptive, float threshold, float& tiles,
                float& tileSize)
 {
     if (drawMode != kSpriteDrawModeTiled)
@@ -63,12 +64,15 @@ void AxisTiles(float destinationSize, float sourceSize, int32_t drawMode, bool a
     tileSize = destinationSize / tiles;
 }
 
+namespace
+{
+
 // The quads a section needs: whole tiles, with a cut last one counted whole.
 uint64_t SectionQuads(const SliceSection& section, int32_t drawMode, bool adaptive, float threshold)
 {
     float tx = 0, ty = 0, tw = 0, th = 0;
-    AxisTiles(section.destinationSize.x, section.sourceSize.x, drawMode, adaptive, threshold, tx, tw);
-    AxisTiles(section.destinationSize.y, section.sourceSize.y, drawMode, adaptive, threshold, ty, th);
+    ComputeSliceAxisTiles(section.destinationSize.x, section.sourceSize.x, drawMode, adaptive, threshold, tx, tw);
+    ComputeSliceAxisTiles(section.destinationSize.y, section.sourceSize.y, drawMode, adaptive, threshold, ty, th);
     const double cx = std::ceil(double(tx)), cy = std::ceil(double(ty));
     const double quads = cx * cy;
     return quads > 1e15 ? uint64_t(1e15) : uint64_t(quads);
@@ -154,8 +158,8 @@ void FillSlicedGeometry(const SlicedGeometryJobData& job)
     {
         const SliceSection& section = job.sections[s];
         float tx = 0, ty = 0, tw = 0, th = 0;
-        AxisTiles(section.destinationSize.x, section.sourceSize.x, job.drawMode, job.adaptive, threshold, tx, tw);
-        AxisTiles(section.destinationSize.y, section.sourceSize.y, job.drawMode, job.adaptive, threshold, ty, th);
+        ComputeSliceAxisTiles(section.destinationSize.x, section.sourceSize.x, job.drawMode, job.adaptive, threshold, tx, tw);
+        ComputeSliceAxisTiles(section.destinationSize.y, section.sourceSize.y, job.drawMode, job.adaptive, threshold, ty, th);
         const uint64_t quads = SectionQuads(section, job.drawMode, job.adaptive, threshold);
         if (m + 4 * quads > vertexCapacity || written + 6 * quads > indexCapacity)
         {

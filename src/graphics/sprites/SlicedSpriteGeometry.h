@@ -55,6 +55,12 @@ struct alignas(16) SlicedGeometryJobData
 void ComputeSliceSections(const Vector4f& border, const Vector2f& rectSize, const Vector2f& origin, const Vector2f& size,
                           SliceSection* sections, int32_t& sectionCount);
 
+// Tiles of one axis of a section and their size: one tile of the destination size when
+// sliced; in tiled mode the fractional count of source-size tiles (continuous) or a whole
+// count of stretched tiles (adaptive, a remainder above sourceSize × threshold adds one).
+void ComputeSliceAxisTiles(float destinationSize, float sourceSize, int32_t drawMode, bool adaptive, float threshold, float& tiles,
+                           float& tileSize);
+
 // What the fill will write.
 void CountSlicedGeometry(float threshold, int32_t drawMode, bool adaptive, const SliceSection* sections,
                          int32_t sectionCount, uint64_t& indexCount, uint64_t& vertexCount);

@@ -70,14 +70,21 @@ public:
     const dynamic_array<core::string>& GetAtlasTags() const { return m_AtlasTags; }
     dynamic_array<core::string>& GetAtlasTags() { return m_AtlasTags; }
     std::vector<dynamic_array<Vector2f>>& GetPhysicsShape() { return m_PhysicsShape; }
+    const std::vector<dynamic_array<Vector2f>>& GetPhysicsShape() const { return m_PhysicsShape; }
 
     // The placement fields sprite creation and tests set; the offset follows the pivot.
     void SetRect(const Rectf& rect);
     void SetPivot(const Vector2f& pivot);
+    void SetOffset(const Vector2f& offset) { m_Offset = offset; }
     void SetBorder(const Vector4f& border) { m_Border = border; }
     void SetPixelsToUnits(float pixelsToUnits) { m_PixelsToUnits = pixelsToUnits; }
     void SetExtrude(uint32_t extrude) { m_Extrude = extrude; }
     void SetIsPolygon(bool polygon) { m_IsPolygon = polygon; }
+
+    // Physics outline paths in local units: a polygon sprite's mesh boundary, otherwise traced
+    // from the texture's pixels (nothing when they cannot be read).
+    void GeneratePhysicsShape(uint32_t alphaThreshold, bool holes, std::vector<dynamic_array<Vector2f>>& out, uint32_t extrude,
+                              float detail) const;
 
     // Local bounds around centre; the depth extent is 0.1.
     AABB GetBounds(const Vector2f& centre, bool flipX, bool flipY) const;

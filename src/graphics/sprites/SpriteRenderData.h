@@ -16,6 +16,7 @@
 #include "objects/transfer/ObjectReferenceField.h"
 
 class Texture2D;
+struct SpriteMeshGenerationParams;
 
 class SpriteRenderData
 {
@@ -57,6 +58,10 @@ public:
     // ---- Generation
     // A quad over rect (texture pixels) with the pivot offset from the rectangle's centre.
     void GenerateQuadMesh(const Rectf& rect, const Vector2f& pivotOffset, float pixelsPerUnit);
+    // The tight mesh traced from the texture's pixels, or the quad when that gives no
+    // triangles. True when the traced tight rectangle (crop pixels) was written.
+    bool GenerateMesh(const Rectf& rect, const Vector2f& pivotOffset, const SpriteMeshGenerationParams& params, float pixelsPerUnit,
+                      Rectf* tightRect);
     // Regenerates texture coordinates from the positions (when dirty or forced).
     void UpdateUVs(bool force, const Vector2f& pivot, const Rectf& rect);
 

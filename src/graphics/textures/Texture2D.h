@@ -132,6 +132,10 @@ public:
                    int32_t frame);
     bool GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBAf* colors, int32_t frame);
     bool GetPixels32(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBA32* colors, int32_t frame);
+    // The whole of mip level `mip` of frame 0 as RGBA32 into a buffer of pixelCount pixels
+    // (rows of the mip's width; block formats at least one block each way). False without
+    // CPU pixel data, for a degenerate image, a short buffer or an unreadable format.
+    bool GetPixels32(int32_t mip, ColorRGBA32* colors, int32_t pixelCount);
     bool SetPixels32(int32_t mip, const ColorRGBA32* colors, int32_t count);
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool Resize(int32_t width, int32_t height, int32_t format, bool mipmaps);

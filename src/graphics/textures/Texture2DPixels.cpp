@@ -153,6 +153,39 @@ bool Texture2D::GetPixels32(int32_t x, int32_t y, int32_t width, int32_t height,
     return ReadTexturePixels(*this, m_TexData, x, y, width, height, mip, frame, colors, &GetImagePixels32);
 }
 
+bool Texture2D::GetPixels32(int32_t mip, ColorRGBA32* colors, int32_t pixelCount)
+{
+    if (m_TexData == nullptr || m_TexData->GetDataSize() == 0)
+        return false;
+    const int32_t width = m_TexData->GetWidth(), height = m_TexData->GetHeight();
+    if (width == 0 || height == 0)
+    {
+        LogTextureMessageFormat(kLogError, GetInstanceID(), "GetPixels32 called on a degenerate image (dimensions %dx%d)", width,
+                                height);
+        return false;
+    }
+    const int32_t format = m_TexData->GetFormat();
+    if (mip < 0 || mip >= std::max(m_TexData->GetMipCount(), 1))
+        return false;
+    int32_t w = std::max(width >> mip, 1), h = std::max(height >> mip, 1);
+    if (IsCompressedTextureFormat(format))
+    {
+        // Block formats hold at least one whole block however small the mip.
+        const int32_t block = std::max(GetCompressedBlockEdge(format), 1);
+        w = std::max(width >> mip, block);
+        h = std::max(height >> mip, block);
+    }
+    if (int64_t(pixelCount) < int64_t(w) * h)
+    {
+        LogTextureMessageFormat(kLogError, GetInstanceID(), "GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d",
+                                pixelCount, w, h);
+        return false;
+    }
+    const uint8_t* level = m_TexData->GetData() + CalculateMipChainSize(width, height, format, mip);
+    return GetImagePixels32(level, std::max(width >> mip, 1), std::max(height >> mip, 1), format, 0, 0, std::max(width >> mip, 1),
+                            std::max(height >> mip, 1), colors);
+}
+
 bool Texture2D::SetPixels32(int32_t mip, const ColorRGBA32* colors, int32_t count)
 {
     ImageReference image;

@@ -15,7 +15,7 @@
 #include "objects/behaviour/Behaviour.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "physics2d/colliders/ColliderPaths2D.h"
-#include "physics2d/colliders/Polygon2D.h"
+#include "graphics/geometry/Polygon2D.h"
 #include "physics2d/settings/PhysicsMaterial2D.h"
 
 class b2Body;

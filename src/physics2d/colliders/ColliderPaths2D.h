@@ -6,7 +6,7 @@
 
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Vector2f.h"
-#include "physics2d/colliders/Polygon2D.h"
+#include "graphics/geometry/Polygon2D.h"
 
 struct FixedPoint2D
 {

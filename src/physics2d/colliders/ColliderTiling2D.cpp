@@ -4,14 +4,63 @@
 
 #include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
+#include "graphics/geometry/Polygon2D.h"
+#include "graphics/geometry/TiledColliderPaths.h"
+#include "graphics/sprites/Sprite.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "objects/gameobject/GameObject.h"
 #include "physics2d/colliders/ColliderTilingExtension.h"
-#include "physics2d/colliders/Polygon2D.h"
 #include "physics2d/colliders/SpriteServices2D.h"
 
 namespace
 {
-const SpriteServices2D* gSpriteServices = nullptr;
+// Tiled collider points closer than this are merged.
+constexpr float kTiledPointTolerance = 0.0025f;
+// Polygon outlines keep paths of at least a triangle.
+constexpr int32_t kTiledMinimumPathSize = 3;
+
+const SpriteRenderer* FindSpriteRenderer(const GameObject& go) { return go.QueryComponent<SpriteRenderer>(); }
+
+bool EngineTilingProperty(const GameObject& go, SpriteTilingProperty& out)
+{
+    const SpriteRenderer* renderer = FindSpriteRenderer(go);
+    if (renderer == nullptr)
+        return false;
+    out = renderer->MakeTilingProperty();
+    return true;
+}
+
+void EngineTiledBox(const SpriteTilingProperty& tiling, const Vector2f& corner0, const Vector2f& corner2, Polygon2D& out, float)
+{
+    const float box[4] = {corner0.x, corner0.y, corner2.x, corner2.y};
+    JobWaitHandle fence;
+    ScheduleTiledBoxPath(fence, tiling, box, out, kTiledPointTolerance);
+    WaitForJobCompletion(fence);
+}
+
+void EngineTiledPolygon(const SpriteTilingProperty& tiling, int, const Polygon2D& source, Polygon2D& out, float)
+{
+    JobWaitHandle fence;
+    ScheduleTiledPolygonPaths(fence, tiling, kTiledMinimumPathSize, source, out, kTiledPointTolerance);
+    WaitForJobCompletion(fence);
+}
+
+// The sprite's stored physics shape, or one traced from its texture as a polygon collider's
+// reset asks for it.
+bool EngineSpriteOutline(const GameObject& go, Polygon2D& out)
+{
+    const SpriteRenderer* renderer = FindSpriteRenderer(go);
+    const int32_t spriteID = renderer != nullptr ? renderer->GetSprite() : 0;
+    const Sprite* sprite = spriteID != 0 ? dynamic_instanceID_cast<Sprite>(spriteID) : nullptr;
+    if (sprite == nullptr)
+        return false;
+    out.GenerateFromSprite(*sprite, Vector2f(0.0f, 0.0f), 200, 1, 0.25f);
+    return true;
+}
+
+const SpriteServices2D kEngineSpriteServices = {&EngineTilingProperty, &EngineTiledBox, &EngineTiledPolygon, &EngineSpriteOutline};
+
+const SpriteServices2D* gSpriteServices = &kEngineSpriteServices;
 
 // The sprite module's polygon layout that follows the whole tiled or sliced area.
 constexpr int kTiledPolygonLayoutMode = 3;
@@ -61,6 +110,7 @@ void RunAndWait(JobFunc function, void* data)
 } // namespace
 
 void SetSpriteServices2D(const SpriteServices2D* services) { gSpriteServices = services; }
+const SpriteServices2D* GetEngineSpriteServices2D() { return &kEngineSpriteServices; }
 const SpriteServices2D* GetSpriteServices2D() { return gSpriteServices; }
 
 bool GenerateTiledColliderOutline2D(const SpriteTilingProperty& tiling, const Vector2f& corner0, const Vector2f& corner2,
@@ -82,39 +132,6 @@ bool GenerateTiledPolygonOutline2D(const SpriteTilingProperty& tiling, const Pol
     PolygonOutlineJob job{&tiling, &source, &out, detail};
     RunAndWait(&RunPolygonOutlineJob, &job);
     return true;
-}
-
-// ---------------------------------------------------------------------------------------
-bool Polygon2D::SetPath(size_t index, const Vector2f* points, size_t count)
-{
-    if (index == 0 && paths.empty())
-        paths.emplace_back();
-    if (index >= paths.size())
-    {
-        ErrorString("Failed setting path. Index is out of bounds.");
-        return false;
-    }
-    paths[index].assign(points, points + count);
-    return true;
-}
-
-void Polygon2D::ReplaceNonFinitePoints()
-{
-    for (Path& path : paths)
-        for (Vector2f& p : path)
-            if (!std::isfinite(p.x) || !std::isfinite(p.y))
-                p = Vector2f(0.0f, 0.0f);
-}
-
-void Polygon2D::SetRegular(int sides, const Vector2f& scale, const Vector2f& centre)
-{
-    paths.assign(1, Path());
-    const double step = 2.0 * 3.14159265358979323846 / double(sides);
-    for (int k = 0; k < sides; ++k)
-    {
-        const double theta = double(k) * step;
-        paths[0].emplace_back(float(centre.x - scale.x * std::sin(theta)), float(centre.y + scale.y * std::cos(theta)));
-    }
 }
 
 // ---------------------------------------------------------------------------------------

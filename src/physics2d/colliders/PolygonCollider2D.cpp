@@ -48,7 +48,7 @@ void PolygonCollider2D::Reset()
 void PolygonCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Points.ReplaceNonFinitePoints();
+    m_Points.RemoveNonFinitePoints();
 }
 
 template<class TransferFunction>
@@ -127,7 +127,7 @@ bool PolygonCollider2D::GetCompositePaths(FixedPointPaths2D& paths, const Matrix
 
 void PolygonCollider2D::RefreshPaths()
 {
-    m_Points.ReplaceNonFinitePoints();
+    m_Points.RemoveNonFinitePoints();
     RecreateCollider(nullptr);
 }
 
@@ -162,6 +162,6 @@ void PolygonCollider2D::FitToRendererBounds()
         if (!(size > 0.0f))
             size = 1.0f;
     }
-    m_Points.SetRegular(5, Vector2f(size, size), centre);
+    m_Points.CreateRegularPolygon(5, Vector2f(size, size), centre);
     RefreshTilingFromRenderer(go);
 }

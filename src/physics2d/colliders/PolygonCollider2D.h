@@ -6,7 +6,7 @@
 #include "physics2d/colliders/Collider2D.h"
 #include "physics2d/colliders/ColliderPaths2D.h"
 #include "physics2d/colliders/ColliderTilingExtension.h"
-#include "physics2d/colliders/Polygon2D.h"
+#include "graphics/geometry/Polygon2D.h"
 
 inline constexpr int32_t kPolygonCollider2DClassID = 60;
 

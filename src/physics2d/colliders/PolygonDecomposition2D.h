@@ -8,7 +8,7 @@
 #include "core/containers/dynamic_array.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Vector2f.h"
-#include "physics2d/colliders/Polygon2D.h"
+#include "graphics/geometry/Polygon2D.h"
 
 class b2Shape;
 struct b2Vec2;

@@ -1,8 +1,10 @@
 #pragma once
 // What colliders need of the sprite module: a sprite renderer's tiling record, the tiled
-// layouts of outlines, and a sprite's own outline. The sprite module installs the table;
-// without one no GameObject has a sprite renderer and nothing is tiled.
-#include "physics2d/colliders/Polygon2D.h"
+// layouts of outlines, and a sprite's own outline. The engine's table (over the sprite
+// renderer, the collider tiling and the sprite's physics shape) is installed from the start;
+// tests may put their own in its place. Without a table no GameObject has a sprite renderer
+// and nothing is tiled.
+#include "graphics/geometry/Polygon2D.h"
 #include "graphics/sprites/SpriteTilingProperty.h"
 
 class GameObject;
@@ -23,6 +25,7 @@ struct SpriteServices2D
 };
 
 // Installs the table (null removes it); the table must outlive its use.
+const SpriteServices2D* GetEngineSpriteServices2D();
 void SetSpriteServices2D(const SpriteServices2D* services);
 const SpriteServices2D* GetSpriteServices2D();
 

@@ -35,7 +35,7 @@ class PolygonCollider2DTest : public Physics2DScene
 protected:
     void TearDown() override
     {
-        SetSpriteServices2D(nullptr);
+        SetSpriteServices2D(GetEngineSpriteServices2D());
         Physics2DScene::TearDown();
     }
     PolygonCollider2D* MakePolygon(const std::vector<Path>& paths, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f))

@@ -31,7 +31,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.ProceduralMaterial", "rendering"},
     {"TolvaEngine.RenderTexture", "rendering"},
     {"TolvaEngine.Shader", "rendering"},
-    {"TolvaEngine.Sprite::INTERNAL_CALL_Create", "rendering"},
 };
 
 std::string ClassOf(const std::string& name)

@@ -39,7 +39,7 @@ void PolygonSetPath(ScriptingObjectPtr self, int32_t index, ScriptingArrayPtr ma
     for (uint32_t i = 0; i < count; ++i)
         points[i] = *static_cast<const Vector2f*>(ScriptingArrayElementPtr(managedPoints, i, int32_t(sizeof(Vector2f))));
     PolygonCollider2D& polygon = NativePolygon(self);
-    polygon.GetPoints().SetPath(size_t(index), points.data(), points.size());
+    polygon.GetPoints().SetPath(index, points.data(), points.size());
     polygon.RefreshPaths();
 }
 } // namespace

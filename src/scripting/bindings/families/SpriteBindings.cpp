@@ -1,5 +1,5 @@
 // TolvaEngine.Sprite, TolvaEngine.Sprites.DataUtility and TolvaEngine.U2D.SpriteAtlasManager:
-// a sprite's rectangle, border, scale, bounds, textures and packing; the texture coordinates,
+// sprites created from a texture rectangle, a sprite's rectangle, border, scale, bounds, textures and packing; the texture coordinates,
 // padding and minimum size scripts use for 9-slice drawing; and the registration of an atlas
 // a script loaded. The sprite argument of the DataUtility calls gets the self check.
 #include "core/math/AABB.h"
@@ -8,6 +8,7 @@
 #include "core/math/Vector4f.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/sprites/SpriteAtlasManager.h"
+#include "graphics/sprites/SpriteGeneration.h"
 #include "graphics/textures/Texture2D.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
@@ -25,6 +26,30 @@ ScriptingObjectPtr TextureWrapper(int32_t instanceID)
 {
     Texture2D* texture = instanceID != 0 ? dynamic_instanceID_cast<Texture2D>(instanceID) : nullptr;
     return texture != nullptr ? GetScriptingWrapper(texture) : nullptr;
+}
+
+// A sprite over a rectangle of a texture. Null for a missing texture; the rectangle must lie
+// within the texture's pixels and the scale must be positive.
+ScriptingObjectPtr SpriteCreate(ScriptingObjectPtr managedTexture, const Rectf* rect, const Vector2f* pivot, float pixelsPerUnit,
+                                uint32_t extrude, int32_t meshType, const Vector4f* border)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(NativeObjectOrNull(managedTexture));
+    if (texture == nullptr)
+        return nullptr;
+    const Rectf r = *rect;
+    const int32_t width = texture->GetDataWidth(), height = texture->GetDataHeight();
+    // Written so that a NaN rectangle is refused too.
+    if (!(r.x + r.width <= float(width)) || !(r.y + r.height <= float(height)))
+        RaiseArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", double(r.x), double(r.y),
+                               double(r.width), double(r.height), width, height);
+    if (!(pixelsPerUnit > 0.0f))
+        RaiseArgumentException("PixelToUnits must be set to a positive non-zero value.");
+    Sprite* sprite = Sprite::CreateSprite();
+    sprite->Reset();
+    sprite->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    SpriteScripting::Create(*sprite, *texture, r, *pivot, extrude, meshType, *border, pixelsPerUnit);
+    sprite->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return GetScriptingWrapper(sprite);
 }
 
 void SpriteGetBounds(ScriptingObjectPtr self, AABB* bounds) { *bounds = NativeSprite(self).GetBounds(Vector2f(0, 0), false, false); }
@@ -65,6 +90,7 @@ void SpriteAtlasManagerRegister(ScriptingObjectPtr atlas)
 
 void RegisterSpriteBindings(BindingRegistrar& registrar)
 {
+    registrar.Add("TolvaEngine.Sprite::INTERNAL_CALL_Create", &SpriteCreate);
     registrar.Add("TolvaEngine.Sprite::INTERNAL_get_bounds", &SpriteGetBounds);
     registrar.Add("TolvaEngine.Sprite::INTERNAL_get_rect", &SpriteGetRect);
     registrar.Add("TolvaEngine.Sprite::INTERNAL_get_border", &SpriteGetBorder);
