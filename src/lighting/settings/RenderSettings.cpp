@@ -182,8 +182,9 @@ int32_t ClosestReflectionResolution(int32_t value)
 void RenderSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_FogDensity = std::clamp(m_FogDensity, 0.0f, 1.0f);
-    m_HaloStrength = std::clamp(m_HaloStrength, 0.0f, 1.0f);
+    // Stored data may hold NaN, which a plain clamp would keep.
+    m_FogDensity = m_FogDensity >= 0.0f ? std::min(m_FogDensity, 1.0f) : 0.0f;
+    m_HaloStrength = m_HaloStrength >= 0.0f ? std::min(m_HaloStrength, 1.0f) : 0.0f;
     m_DefaultReflectionResolution = ClosestReflectionResolution(m_DefaultReflectionResolution);
     if (m_LinearFogEnd < m_LinearFogStart + 0.01f)
         m_LinearFogEnd = m_LinearFogStart + 0.01f;
