@@ -10,6 +10,7 @@
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/recording/GfxDeviceRecording.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture.h"
 #include "lighting/init/RegisterLightingClasses.h"
 #include "lighting/settings/LightmapSettings.h"
@@ -35,6 +36,8 @@ void BM_LightmapSetupOverDirectWrites(benchmark::State& state)
     SetGfxDeviceCreateOverride(&CreateRecordingDevice);
     SetRequestedGfxThreadingMode(kGfxThreadingModeDirect);
     InitializeGfxDevice();
+    // The tables hold the black texture for missing textures, as after a start-up.
+    InitializeBuiltinTextures();
     LightmapSettings* settings = static_cast<LightmapSettings*>(
         Object::Produce(TypeOf<LightmapSettings>(), TypeOf<LightmapSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
     settings->SetLightmaps(dynamic_array<LightmapData>(kLightmaps, kMemDefault));
@@ -92,6 +95,7 @@ void BM_LightmapSetupOverDirectWrites(benchmark::State& state)
 
     data->Release();
     DestroySingleObject(settings);
+    CleanupBuiltinTextures();
     DestroyGfxDevice();
     SetGfxDeviceCreateOverride(nullptr);
 }

@@ -34,11 +34,3 @@ Vector4f GetBuiltinVector(int32_t index)
 }
 
 int32_t GetKeywordIndex(const char* name) { return ShaderKeywordMap::GetOrCreateKeyword(name); }
-
-void SetKeyword(ShaderPassContext& context, int32_t keyword, bool on)
-{
-    if (on)
-        context.keywords.Enable(keyword);
-    else
-        context.keywords.Disable(keyword);
-}

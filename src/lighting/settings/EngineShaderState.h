@@ -4,8 +4,7 @@
 #include <cstdint>
 
 #include "core/math/Vector4f.h"
-
-struct ShaderPassContext;
+#include "gfx/shaderprops/ShaderPassContext.h"
 
 // Index of a built-in vector or texture slot by its shader name; -1 when there is none.
 int32_t FindBuiltinVectorIndex(const char* name);
@@ -16,4 +15,10 @@ Vector4f GetBuiltinVector(int32_t index);
 
 // Keyword index by name (registered on first use).
 int32_t GetKeywordIndex(const char* name);
-void SetKeyword(ShaderPassContext& context, int32_t keyword, bool on);
+inline void SetKeyword(ShaderPassContext& context, int32_t keyword, bool on)
+{
+    if (on)
+        context.keywords.Enable(keyword);
+    else
+        context.keywords.Disable(keyword);
+}

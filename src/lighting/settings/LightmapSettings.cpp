@@ -17,8 +17,6 @@
 
 namespace
 {
-const LightmapTextureEntry kNoTextures;
-
 GISettings* ProvideWritableGISettings()
 {
     LightmapSettings* settings = GetLightmapSettings();
@@ -59,15 +57,7 @@ void LightmapSettingsSharedData::Release()
     }
 }
 
-const LightmapTextureEntry& LightmapSettingsSharedData::GetBakedEntry(uint32_t index) const
-{
-    return index < m_Baked.size() ? m_Baked[index] : kNoTextures;
-}
-
-const LightmapTextureEntry& LightmapSettingsSharedData::GetRealtimeEntry(uint32_t index) const
-{
-    return index < m_Realtime.size() ? m_Realtime[index] : kNoTextures;
-}
+const LightmapTextureEntry LightmapSettingsSharedData::kNoTextures;
 
 // ---- The manager -------------------------------------------------------------------------------
 

@@ -93,8 +93,12 @@ public:
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
     // Out-of-range indices read an all-zero entry.
-    const LightmapTextureEntry& GetBakedEntry(uint32_t index) const;
-    const LightmapTextureEntry& GetRealtimeEntry(uint32_t index) const;
+    const LightmapTextureEntry& GetBakedEntry(uint32_t index) const { return index < m_Baked.size() ? m_Baked[index] : kNoTextures; }
+    const LightmapTextureEntry& GetRealtimeEntry(uint32_t index) const
+    {
+        return index < m_Realtime.size() ? m_Realtime[index] : kNoTextures;
+    }
+    static const LightmapTextureEntry kNoTextures;
 
     MemLabelId m_Label;
     int32_t m_LightmapsMode = kDirectionalLightmapsMode;

@@ -1,7 +1,6 @@
 #include "lighting/setup/LightmapSetup.h"
 
 #include "core/logging/Log.h"
-#include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/FastPropertyName.h"
@@ -14,9 +13,9 @@
 namespace
 {
 constexpr int32_t kDimension2D = 2;
-constexpr int32_t kAnyDimension = 1;
 
-// Slot, keyword and vector indices, looked up once.
+// Slot, keyword and vector indices, looked up once. The render loops call these steps for
+// every object drawn, so they stay free of name lookups.
 struct SetupNames
 {
     int32_t lightmap = FindBuiltinTexEnvIndex("tolva_Lightmap");
@@ -34,18 +33,58 @@ struct SetupNames
     int32_t dynamicLightmapHDR = GetPropertyID("tolva_DynamicLightmap_HDR");
 };
 
-const SetupNames& Names()
+const SetupNames* gNames = nullptr;
+
+// The slot and vector names are entries of the device's fixed tables, so the indices are
+// always in range.
+inline const SetupNames& Names()
 {
-    static const SetupNames names;
-    return names;
+    if (gNames == nullptr) [[unlikely]]
+    {
+        static const SetupNames names;
+        gNames = &names;
+    }
+    return *gNames;
 }
 
-void Bind2D(BuiltinShaderParamValues& values, int32_t slot, int32_t textureID, const char* name)
+inline void Bind2D(BuiltinShaderParamValues& values, int32_t slot, int32_t textureID, const char* name)
 {
-    if (slot < 0 || slot >= kBuiltinTexEnvParamCount)
-        return;
     TexEnv(values.texEnvs[slot]).SetTextureInfo(textureID, kDimension2D, 0, 0, name);
-    values.stateDirty = true;
+}
+
+inline void SetVector(BuiltinShaderParamValues& values, int32_t index, const Vector4f& value) { values.vectors[index] = value; }
+
+inline void SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValues& values, bool usesShadowMixing, const ShadowMaskLight& light,
+                         ShaderPassContext& context)
+{
+    if (light.occlusionMaskChannel >= 0 && light.occlusionMaskChannel <= 3)
+    {
+        Vector4f selector(0.0f, 0.0f, 0.0f, 0.0f);
+        (&selector.x)[light.occlusionMaskChannel] = 1.0f;
+        SetVector(values, n.occlusionMaskSelector, selector);
+    }
+    if (light.IsShadowMaskLight())
+    {
+        SetKeyword(context, n.shadowsShadowMask, true);
+        SetKeyword(context, n.shadowMixing, usesShadowMixing);
+        return;
+    }
+    SetVector(values, n.occlusionMaskSelector, Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
+    SetKeyword(context, n.shadowsShadowMask, false);
+    SetKeyword(context, n.shadowMixing, light.lightBakeMode != 0);
+}
+
+inline void BindShadowMask(const SetupNames& n, BuiltinShaderParamValues& values, bool shadowMaskLight, const LightmapSettingsSharedData& data,
+                    uint16_t bakedIndex, ShaderPassContext& context)
+{
+    SetKeyword(context, n.shadowsShadowMask, shadowMaskLight);
+    int32_t texture = shadowMaskLight ? data.GetBakedEntry(bakedIndex).textures[2] : 0;
+    if (texture == 0)
+    {
+        const Texture2D* white = GetWhiteTexture();
+        texture = white != nullptr ? int32_t(white->GetTextureID().m_ID) : 0;
+    }
+    Bind2D(values, n.shadowMask, texture, "tolva_ShadowMask");
 }
 } // namespace
 
@@ -55,20 +94,11 @@ const char* GetTextureDimensionName(int32_t dimension)
     return dimension >= 0 && dimension < 7 ? kNames[dimension] : "unknown";
 }
 
-void TexEnv::SetTextureInfo(int32_t textureID, int32_t dimension, int32_t furtherWord, int32_t flagArgument, const char* propertyName)
+void TexEnv::ReportDimensionMismatch(int32_t dimension, int32_t declared, const char* propertyName)
 {
-    m_Slot.values[0] = textureID;
-    m_Slot.values[1] = dimension;
-    const int32_t declared = m_Slot.values[2];
-    if ((textureID != 0 || dimension != 0) && declared != kAnyDimension && declared != dimension)
-        ErrorStringMsg("Error assigning %s texture to %s texture property '%s': Dimensions must match", GetTextureDimensionName(dimension),
-                       GetTextureDimensionName(declared), propertyName != nullptr ? propertyName : "");
-    m_Slot.values[3] = furtherWord;
-    m_Slot.values[4] = flagArgument == 1 ? 1 : 0;
+    ErrorStringMsg("Error assigning %s texture to %s texture property '%s': Dimensions must match", GetTextureDimensionName(dimension),
+                   GetTextureDimensionName(declared), propertyName != nullptr ? propertyName : "");
 }
-
-int32_t TexEnv::GetTextureID() const { return m_Slot.values[0]; }
-int32_t TexEnv::GetDimension() const { return m_Slot.values[1]; }
 
 void SetupLightmaps(const LightmapSettingsSharedData& data, uint16_t bakedIndex, uint16_t realtimeIndex, ShaderPassContext& context)
 {
@@ -81,6 +111,7 @@ void SetupLightmaps(const LightmapSettingsSharedData& data, uint16_t bakedIndex,
     if (!baked && !realtime)
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
     if (baked)
     {
         const LightmapTextureEntry& entry = data.GetBakedEntry(bakedIndex);
@@ -104,40 +135,24 @@ void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, Sh
 
 void SetupOcclusionMaskSelector(bool usesShadowMixing, const ShadowMaskLight& light, ShaderPassContext& context)
 {
-    const SetupNames& n = Names();
-    if (light.occlusionMaskChannel >= 0 && light.occlusionMaskChannel <= 3)
-    {
-        Vector4f selector(0.0f, 0.0f, 0.0f, 0.0f);
-        (&selector.x)[light.occlusionMaskChannel] = 1.0f;
-        SetBuiltinVector(n.occlusionMaskSelector, selector);
-    }
-    if (light.IsShadowMaskLight())
-    {
-        SetKeyword(context, n.shadowsShadowMask, true);
-        SetKeyword(context, n.shadowMixing, usesShadowMixing);
-        return;
-    }
-    SetBuiltinVector(n.occlusionMaskSelector, Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
-    SetKeyword(context, n.shadowsShadowMask, false);
-    SetKeyword(context, n.shadowMixing, light.lightBakeMode != 0);
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    SelectOcclusionMask(Names(), values, usesShadowMixing, light, context);
 }
 
 void BindShadowMaskTexture(bool shadowMaskLight, const LightmapSettingsSharedData& data, uint16_t bakedIndex, ShaderPassContext& context)
 {
-    const SetupNames& n = Names();
-    SetKeyword(context, n.shadowsShadowMask, shadowMaskLight);
-    int32_t texture = shadowMaskLight ? data.GetBakedEntry(bakedIndex).textures[2] : 0;
-    if (texture == 0)
-    {
-        const Texture2D* white = GetWhiteTexture();
-        texture = white != nullptr ? int32_t(white->GetTextureID().m_ID) : 0;
-    }
-    Bind2D(GetGfxDevice().GetBuiltinParamValues(), n.shadowMask, texture, "tolva_ShadowMask");
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    BindShadowMask(Names(), values, shadowMaskLight, data, bakedIndex, context);
 }
 
 void SetupShadowMaskForLight(bool usesShadowMixing, const ShadowMaskLight& light, const LightmapSettingsSharedData& data,
                              uint16_t bakedIndex, ShaderPassContext& context)
 {
-    SetupOcclusionMaskSelector(usesShadowMixing, light, context);
-    BindShadowMaskTexture(light.IsShadowMaskLight(), data, bakedIndex, context);
+    const SetupNames& n = Names();
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    SelectOcclusionMask(n, values, usesShadowMixing, light, context);
+    BindShadowMask(n, values, light.IsShadowMaskLight(), data, bakedIndex, context);
 }

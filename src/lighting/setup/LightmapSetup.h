@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "core/math/Vector4f.h"
+#include "gfx/device/BuiltinShaderValues.h"
 
 class LightmapSettingsSharedData;
-struct BuiltinTexEnvValue;
 struct ShaderPassContext;
 
 // Texture dimension codes and the names messages print for them.
@@ -22,12 +22,24 @@ public:
     explicit TexEnv(BuiltinTexEnvValue& slot) : m_Slot(slot) {}
 
     // Stores the texture even when its dimension does not match the slot's (which is logged).
-    void SetTextureInfo(int32_t textureID, int32_t dimension, int32_t furtherWord, int32_t flagArgument, const char* propertyName);
+    void SetTextureInfo(int32_t textureID, int32_t dimension, int32_t furtherWord, int32_t flagArgument, const char* propertyName)
+    {
+        m_Slot.values[0] = textureID;
+        m_Slot.values[1] = dimension;
+        const int32_t declared = m_Slot.values[2];
+        if ((textureID != 0 || dimension != 0) && declared != kAnyDimension && declared != dimension)
+            ReportDimensionMismatch(dimension, declared, propertyName);
+        m_Slot.values[3] = furtherWord;
+        m_Slot.values[4] = flagArgument == 1 ? 1 : 0;
+    }
 
-    int32_t GetTextureID() const;
-    int32_t GetDimension() const;
+    int32_t GetTextureID() const { return m_Slot.values[0]; }
+    int32_t GetDimension() const { return m_Slot.values[1]; }
+
+    static constexpr int32_t kAnyDimension = 1;
 
 private:
+    static void ReportDimensionMismatch(int32_t dimension, int32_t declared, const char* propertyName);
     BuiltinTexEnvValue& m_Slot;
 };
 
