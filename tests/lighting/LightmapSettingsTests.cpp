@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "files/persistent/PersistentManager.h"
+#include "files/scenes/RuntimeSceneManager.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "graphics/renderer/MeshRenderer.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/LightingTestSupport.h"
@@ -255,6 +257,31 @@ TEST_F(LightmapSettingsTest, TheNewActiveManagerResolvesTheSameIndices)
             EXPECT_EQ(next.GetSharedData().GetBakedEntry(i).textures[t], old.GetSharedData().GetBakedEntry(i).textures[t]) << i;
     EXPECT_EQ(next.GetSharedData().GetRealtimeEntry(1).textures[0], 77);
     EXPECT_EQ(next.GetLightmapsMode(), kNonDirectionalLightmapsMode);
+}
+
+TEST_F(LightmapSettingsTest, AnActiveSceneChangeMovesTheStateAndAppliesTheNewRenderSettings)
+{
+    CreateRuntimeSceneManager();
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    // Each scene gets its own default level managers.
+    RuntimeScene* first = scenes.CreateScene();
+    RuntimeScene* second = scenes.CreateScene();
+    ASSERT_TRUE(scenes.SetActiveScene(first));
+    LightmapSettings* old = GetLightmapSettings();
+    ASSERT_NE(old, nullptr);
+    old->SetLightmaps(Lightmaps(2, true));
+    RenderSettings* render = dynamic_instanceID_cast<RenderSettings>(second->GetLevelManager(kRenderSettingsIndex - kOcclusionCullingSettingsIndex));
+    ASSERT_NE(render, nullptr);
+    render->SetFog(true, kFogExp2, 0.0f, 1.0f, 0.3f);
+
+    ASSERT_TRUE(scenes.SetActiveScene(second));
+    LightmapSettings* next = GetLightmapSettings();
+    ASSERT_NE(next, old);
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(next->GetSharedData().GetBakedEntry(i).textures[0], old->GetSharedData().GetBakedEntry(i).textures[0]);
+    EXPECT_NE(next->GetSharedData().GetBakedEntry(1).textures[0], 0);
+    EXPECT_TRUE(GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("FOG_EXP2")));
+    ReleaseRuntimeSceneManager();
 }
 
 TEST_F(LightmapSettingsTest, AReaderHoldingTheBlockKeepsItsTablesDuringAnAppend)
