@@ -36,13 +36,12 @@ ColorRGBAf ShaderColor(const ColorRGBAf& c)
 
 Vector4f ToVector(const ColorRGBAf& c) { return Vector4f(c.r, c.g, c.b, c.a); }
 
-// None (silently) when the built-in resources have no such texture.
+// None, silently, when the built-in resources have no such texture or it cannot be loaded:
+// a missing cookie is no error of the scene's.
 Texture2D* FindBuiltinSpotCookie()
 {
-    const BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    if (resources.GetResourceInstanceID(TypeOf<Texture2D>(), kSpotCookieResource) == 0)
-        return nullptr;
-    Object* found = resources.GetResource(TypeOf<Texture2D>(), kSpotCookieResource);
+    const int32_t id = GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Texture2D>(), kSpotCookieResource);
+    Object* found = id != 0 ? PPtrToObject(id) : nullptr;
     return found != nullptr && found->Is<Texture2D>() ? static_cast<Texture2D*>(found) : nullptr;
 }
 
