@@ -60,6 +60,8 @@
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
 #include "graphics/sprites/SpriteMask.h"
+#include "lighting/settings/LightmapSettings.h"
+#include "lighting/settings/RenderSettings.h"
 #include "graphics/sprites/SpriteRenderer.h"
 #include "text/legacy/GUIText.h"
 #include "text/legacy/TextMesh.h"
@@ -675,6 +677,32 @@ bool WriteLegacyAnimationSeed(const std::string& path)
     DestroySingleObject(clip);
     return written;
 }
+// A scene's render settings with linear fog and trilight ambient, and its lightmap settings
+// with two lightmaps and a GI scene mapping of one system, each as a file of one object.
+bool WriteLightingSeeds(const std::string& folder)
+{
+    RenderSettings* render =
+        static_cast<RenderSettings*>(Object::Produce(TypeOf<RenderSettings>(), TypeOf<RenderSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    render->SetFog(true, kFogLinear, 5.0f, 40.0f, 0.02f);
+    render->SetAmbientMode(kAmbientTrilight);
+    if (!WriteObjectSeed(folder + "/v17_trees_rendersettings.bin", kRenderSettingsClassID, render))
+        return false;
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(
+        Object::Produce(TypeOf<LightmapSettings>(), TypeOf<LightmapSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    lightmaps->SetLightmaps(dynamic_array<LightmapData>(2, kMemDefault));
+    EnlightenSceneMapping& mapping = lightmaps->GetEnlightenSceneMapping();
+    EnlightenSystemInformation system;
+    system.rendererSize = 2;
+    mapping.m_Systems.push_back(system);
+    mapping.m_SystemAtlases.push_back(EnlightenSystemAtlasInformation());
+    for (int32_t r = 0; r < 2; ++r)
+    {
+        EnlightenRendererInformation renderer;
+        renderer.systemId = 0;
+        mapping.m_Renderers.push_back(renderer);
+    }
+    return WriteObjectSeed(folder + "/v17_trees_lightmapsettings.bin", kLightmapSettingsClassID, lightmaps);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -967,7 +995,7 @@ int main(int argc, char** argv)
         !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
         !WriteSpriteRendererSeed(std::string(argv[1]) + "/v17_trees_spriterenderer.bin") ||
         !WriteAnimatorSeed(std::string(argv[1]) + "/v17_trees_animator.bin") ||
-        !WriteSpriteMaskSeeds(argv[1]) ||
+        !WriteSpriteMaskSeeds(argv[1]) || !WriteLightingSeeds(argv[1]) ||
         !WriteLegacyTextSeeds(argv[1]) || !WriteLegacyAnimationSeed(std::string(argv[1]) + "/v17_trees_animation.bin") ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture.bin", 0) ||
         !WriteRenderTextureSeed(std::string(argv[1]) + "/v17_trees_rendertexture_format40.bin", 40))

@@ -10,6 +10,7 @@
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/renderer/Renderer.h"
+#include "lighting/init/RegisterLightingClasses.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -78,6 +79,8 @@ inline void RegisterFuzzClasses()
     RegisterGraphicsClasses();
     FuzzRenderer::RegisterClass();
     RegisterCameraClasses();
+    // Scenes carry their render and lightmap settings.
+    RegisterLightingClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterTextClasses();

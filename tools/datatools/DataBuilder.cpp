@@ -687,7 +687,7 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
 bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std::string& error)
 {
     const std::string sp = "scenes[" + std::to_string(index) + "]";
-    if (!CheckKeys(scene, {"objects", "assets"}, sp, error))
+    if (!CheckKeys(scene, {"objects", "managers", "assets"}, sp, error))
         return false;
     files.push_back(MakeFile("level" + std::to_string(index), true));
     const size_t fileIndex = files.size() - 1;
@@ -809,6 +809,36 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
                 error = file.objects[i].jsonPath + ".parent: the parents form a loop";
                 return false;
             }
+    }
+    // The scene's own managers (its render and lightmap settings), one of each class.
+    const rapidjson::Value* managers = Member(scene, "managers");
+    if (managers != nullptr && !managers->IsArray())
+    {
+        error = sp + ".managers: expected an array";
+        return false;
+    }
+    const RuntimeTypeInfo* levelManagerType = FindTypeByName("LevelGameManager");
+    for (rapidjson::SizeType i = 0; managers != nullptr && i < managers->Size(); ++i)
+    {
+        const std::string mp = sp + ".managers[" + std::to_string(i) + "]";
+        const rapidjson::Value& entry = (*managers)[i];
+        if (!CheckKeys(entry, {"class", "fields"}, mp, error))
+            return false;
+        Object* manager = MakeObject(Member(entry, "class"), mp + ".class", levelManagerType, error);
+        if (manager == nullptr)
+            return false;
+        MadeFile& file = files[fileIndex];
+        for (const MadeObject& made : file.objects)
+            if (made.object->GetType() == manager->GetType())
+            {
+                error = mp + ".class: " + Quoted(manager->GetType()->className) + " is described twice";
+                DestroySingleObject(manager);
+                return false;
+            }
+        const int mi = AddObject(file, manager, std::string());
+        file.objects[size_t(mi)].jsonPath = mp;
+        file.objects[size_t(mi)].fields = Member(entry, "fields");
+        file.objects[size_t(mi)].fieldsPath = mp + ".fields";
     }
     return ReadAssets(Member(scene, "assets"), sp + ".assets", ("sharedassets" + std::to_string(index) + ".assets").c_str(), error);
 }

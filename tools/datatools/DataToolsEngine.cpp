@@ -12,6 +12,7 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/vfs/FileSystem.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "lighting/init/RegisterLightingClasses.h"
 #include "objects/base/ObjectModel.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "physics/init/RegisterPhysicsClasses.h"
@@ -38,6 +39,7 @@ void StartDataToolsEngine()
             RegisterShadersClasses();
             RegisterGraphicsClasses();
             RegisterCameraClasses();
+            RegisterLightingClasses();
             RegisterAudioClasses();
             RegisterPhysics2DClasses();
             RegisterPhysicsClasses();

@@ -15,6 +15,7 @@ AsyncOperationScriptingServices* gScriptingServices = nullptr;
 PreloadNeighbourServices gNullNeighbourServices;
 PreloadNeighbourServices* gNeighbourServices = &gNullNeighbourServices;
 UnloadUnusedAssetsFunction gUnloadFunction = nullptr;
+SceneLightmapsHook gSceneLightmapsHook = nullptr;
 } // namespace
 
 uint64_t GetMachTicks()
@@ -40,6 +41,12 @@ PreloadNeighbourServices& GetPreloadNeighbourServices() { return *gNeighbourServ
 void SetPreloadNeighbourServices(PreloadNeighbourServices* services)
 {
     gNeighbourServices = services != nullptr ? services : &gNullNeighbourServices;
+}
+void SetSceneLightmapsHook(SceneLightmapsHook hook) { gSceneLightmapsHook = hook; }
+void PreloadNeighbourServices::LightmapsTakeScene(int32_t sceneHandle, LoadedObjectQueues& loaded, int32_t mode)
+{
+    if (gSceneLightmapsHook != nullptr)
+        gSceneLightmapsHook(sceneHandle, loaded, mode);
 }
 void SetUnloadUnusedAssetsFunction(UnloadUnusedAssetsFunction function) { gUnloadFunction = function; }
 

@@ -129,11 +129,16 @@ public:
     virtual void GIPrepareSceneLoad() {}
     virtual void GIFinishLoadingThread() {}
     virtual bool GILoadSceneDataTimeSliced(int32_t, int32_t, Object*, int32_t) { return true; }
-    virtual void LightmapsTakeScene(int32_t, class LoadedObjectQueues&, int32_t) {}
+    // The integrated scene's lightmaps join the active lightmap settings: runs the hook the
+    // lighting library installs (nothing without one).
+    virtual void LightmapsTakeScene(int32_t sceneHandle, class LoadedObjectQueues& loaded, int32_t mode);
     // Audio: the level-load hook before a single-mode load.
     virtual void AudioLevelLoad() {}
 };
 PreloadNeighbourServices& GetPreloadNeighbourServices();
+// The lighting library's scene-loaded hook: (scene handle, loaded objects, load mode).
+typedef void (*SceneLightmapsHook)(int32_t sceneHandle, const class LoadedObjectQueues& loaded, int32_t mode);
+void SetSceneLightmapsHook(SceneLightmapsHook hook);
 // Null restores the null services.
 void SetPreloadNeighbourServices(PreloadNeighbourServices* services);
 

@@ -117,21 +117,13 @@ void InstallTextureDeviceServices()
 {
     if (&GetGfxDeviceServices() != &gTextureDeviceServices)
         SetGfxDeviceServices(&gTextureDeviceServices);
-    // The built-in textures exist while graphics run (until the render settings make them).
-    CallbackArray& graphics = GlobalCallbacks::Get().engineGraphicsInitialized;
-    if (!graphics.IsRegistered(&InitializeBuiltinTextures))
-        graphics.Register(&InitializeBuiltinTextures);
-    CallbackArray& shutdown = GlobalCallbacks::Get().afterShutdownObjectsDestroyed;
-    if (!shutdown.IsRegistered(&CleanupBuiltinTextures))
-        shutdown.Register(&CleanupBuiltinTextures);
+    // The built-in textures are made and cleared by the render settings' class callbacks.
 }
 
 void RemoveTextureDeviceServices()
 {
     if (&GetGfxDeviceServices() == &gTextureDeviceServices)
         SetGfxDeviceServices(nullptr);
-    GlobalCallbacks::Get().engineGraphicsInitialized.Unregister(&InitializeBuiltinTextures);
-    GlobalCallbacks::Get().afterShutdownObjectsDestroyed.Unregister(&CleanupBuiltinTextures);
 }
 
 void CleanupTextureModule()

@@ -29,6 +29,8 @@
 #include "graphics/textures/CubemapArray.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/Texture3D.h"
+#include "lighting/settings/LightmapSettings.h"
+#include "lighting/settings/RenderSettings.h"
 #include "objects/base/NamedObject.h"
 #include "objects/behaviour/Behaviour.h"
 #include "objects/delayedcall/DelayedCallManager.h"
@@ -167,7 +169,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AudioManager", &AudioManager::RegisterClass},
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"AnimatorController", &AnimatorController::RegisterClass},
+    {"RenderSettings", &RenderSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
+    {"LightmapSettings", &LightmapSettings::RegisterClass},
     {"AnimationClip", &AnimationClip::RegisterClass},
     {"Motion", &Motion::RegisterClass},
     {"AudioMixerGroup", &AudioMixerGroup::RegisterClass},

@@ -1,0 +1,158 @@
+#include "lighting/setup/LightmapSetup.h"
+
+#include "core/logging/Log.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture2D.h"
+#include "lighting/settings/EngineShaderState.h"
+#include "lighting/settings/LightmapSettings.h"
+
+namespace
+{
+constexpr int32_t kDimension2D = 2;
+
+// Slot, keyword and vector indices, looked up once. The render loops call these steps for
+// every object drawn, so they stay free of name lookups.
+struct SetupNames
+{
+    int32_t lightmap = FindBuiltinTexEnvIndex("tolva_Lightmap");
+    int32_t lightmapInd = FindBuiltinTexEnvIndex("tolva_LightmapInd");
+    int32_t shadowMask = FindBuiltinTexEnvIndex("tolva_ShadowMask");
+    int32_t dynamicLightmap = FindBuiltinTexEnvIndex("tolva_DynamicLightmap");
+    int32_t dynamicDirectionality = FindBuiltinTexEnvIndex("tolva_DynamicDirectionality");
+    int32_t occlusionMaskSelector = FindBuiltinVectorIndex("tolva_OcclusionMaskSelector");
+    int32_t lightmapOn = GetKeywordIndex("LIGHTMAP_ON");
+    int32_t dirLightmapCombined = GetKeywordIndex("DIRLIGHTMAP_COMBINED");
+    int32_t dynamicLightmapOn = GetKeywordIndex("DYNAMICLIGHTMAP_ON");
+    int32_t shadowMixing = GetKeywordIndex("LIGHTMAP_SHADOW_MIXING");
+    int32_t shadowsShadowMask = GetKeywordIndex("SHADOWS_SHADOWMASK");
+    int32_t lightmapHDR = GetPropertyID("tolva_Lightmap_HDR");
+    int32_t dynamicLightmapHDR = GetPropertyID("tolva_DynamicLightmap_HDR");
+};
+
+const SetupNames* gNames = nullptr;
+
+// The slot and vector names are entries of the device's fixed tables, so the indices are
+// always in range.
+inline const SetupNames& Names()
+{
+    if (gNames == nullptr) [[unlikely]]
+    {
+        static const SetupNames names;
+        gNames = &names;
+    }
+    return *gNames;
+}
+
+inline void Bind2D(BuiltinShaderParamValues& values, int32_t slot, int32_t textureID, const char* name)
+{
+    TexEnv(values.texEnvs[slot]).SetTextureInfo(textureID, kDimension2D, 0, 0, name);
+}
+
+inline void SetVector(BuiltinShaderParamValues& values, int32_t index, const Vector4f& value) { values.vectors[index] = value; }
+
+inline void SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValues& values, bool usesShadowMixing, const ShadowMaskLight& light,
+                         ShaderPassContext& context)
+{
+    if (light.occlusionMaskChannel >= 0 && light.occlusionMaskChannel <= 3)
+    {
+        Vector4f selector(0.0f, 0.0f, 0.0f, 0.0f);
+        (&selector.x)[light.occlusionMaskChannel] = 1.0f;
+        SetVector(values, n.occlusionMaskSelector, selector);
+    }
+    if (light.IsShadowMaskLight())
+    {
+        SetKeyword(context, n.shadowsShadowMask, true);
+        SetKeyword(context, n.shadowMixing, usesShadowMixing);
+        return;
+    }
+    SetVector(values, n.occlusionMaskSelector, Vector4f(1.0f, 0.0f, 0.0f, 0.0f));
+    SetKeyword(context, n.shadowsShadowMask, false);
+    SetKeyword(context, n.shadowMixing, light.lightBakeMode != 0);
+}
+
+inline void BindShadowMask(const SetupNames& n, BuiltinShaderParamValues& values, bool shadowMaskLight, const LightmapSettingsSharedData& data,
+                    uint16_t bakedIndex, ShaderPassContext& context)
+{
+    SetKeyword(context, n.shadowsShadowMask, shadowMaskLight);
+    int32_t texture = shadowMaskLight ? data.GetBakedEntry(bakedIndex).textures[2] : 0;
+    if (texture == 0)
+    {
+        const Texture2D* white = GetWhiteTexture();
+        texture = white != nullptr ? int32_t(white->GetTextureID().m_ID) : 0;
+    }
+    Bind2D(values, n.shadowMask, texture, "tolva_ShadowMask");
+}
+} // namespace
+
+const char* GetTextureDimensionName(int32_t dimension)
+{
+    static const char* const kNames[] = {"NONE", "any", "2D", "3D", "cubemap", "texarray", "cubearray"};
+    return dimension >= 0 && dimension < 7 ? kNames[dimension] : "unknown";
+}
+
+void TexEnv::ReportDimensionMismatch(int32_t dimension, int32_t declared, const char* propertyName)
+{
+    ErrorStringMsg("Error assigning %s texture to %s texture property '%s': Dimensions must match", GetTextureDimensionName(dimension),
+                   GetTextureDimensionName(declared), propertyName != nullptr ? propertyName : "");
+}
+
+void SetupLightmaps(const LightmapSettingsSharedData& data, uint16_t bakedIndex, uint16_t realtimeIndex, ShaderPassContext& context)
+{
+    const SetupNames& n = Names();
+    const bool baked = IsLightmapIndex(bakedIndex);
+    const bool realtime = IsLightmapIndex(realtimeIndex);
+    SetKeyword(context, n.dirLightmapCombined, (baked || realtime) && data.m_LightmapsMode == kDirectionalLightmapsMode);
+    SetKeyword(context, n.lightmapOn, baked);
+    SetKeyword(context, n.dynamicLightmapOn, realtime);
+    if (!baked && !realtime)
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    if (baked)
+    {
+        const LightmapTextureEntry& entry = data.GetBakedEntry(bakedIndex);
+        Bind2D(values, n.lightmap, entry.textures[0], "tolva_Lightmap");
+        Bind2D(values, n.lightmapInd, entry.textures[1], "tolva_LightmapInd");
+    }
+    if (realtime)
+    {
+        const LightmapTextureEntry& entry = data.GetRealtimeEntry(realtimeIndex);
+        Bind2D(values, n.dynamicLightmap, entry.textures[0], "tolva_DynamicLightmap");
+        if (data.m_LightmapsMode != kNonDirectionalLightmapsMode)
+            Bind2D(values, n.dynamicDirectionality, entry.textures[1], "tolva_DynamicDirectionality");
+    }
+}
+
+void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, ShaderPassContext& context)
+{
+    context.properties.SetVector(Names().lightmapHDR, baked);
+    context.properties.SetVector(Names().dynamicLightmapHDR, realtime);
+}
+
+void SetupOcclusionMaskSelector(bool usesShadowMixing, const ShadowMaskLight& light, ShaderPassContext& context)
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    SelectOcclusionMask(Names(), values, usesShadowMixing, light, context);
+}
+
+void BindShadowMaskTexture(bool shadowMaskLight, const LightmapSettingsSharedData& data, uint16_t bakedIndex, ShaderPassContext& context)
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    BindShadowMask(Names(), values, shadowMaskLight, data, bakedIndex, context);
+}
+
+void SetupShadowMaskForLight(bool usesShadowMixing, const ShadowMaskLight& light, const LightmapSettingsSharedData& data,
+                             uint16_t bakedIndex, ShaderPassContext& context)
+{
+    const SetupNames& n = Names();
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.stateDirty = true;
+    SelectOcclusionMask(n, values, usesShadowMixing, light, context);
+    BindShadowMask(n, values, light.IsShadowMaskLight(), data, bakedIndex, context);
+}
