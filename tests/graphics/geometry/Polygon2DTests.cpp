@@ -32,7 +32,9 @@ TEST(Polygon2D, SetPathIndexRules)
         EXPECT_EQ(polygon.GetPathCount(), c.paths) << c.index;
         EXPECT_EQ(log.Contains(kPolygonPathIndexMessage), !c.ok) << c.index;
         if (c.ok)
+        {
             EXPECT_EQ(polygon.paths[0], kTriangle);
+        }
     }
     // An empty point list leaves a path of no points; the path's own array is a no-op.
     Polygon2D polygon;

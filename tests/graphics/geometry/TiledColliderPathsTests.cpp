@@ -153,7 +153,9 @@ TEST_F(TiledColliderPaths, PointsMergeAndShortPathsGo)
         const Polygon2D result = Tile(plain, source, c.minimumPathSize);
         ASSERT_EQ(result.GetPathCount(), c.paths);
         if (c.paths != 0)
+        {
             EXPECT_EQ(result.paths[0].size(), c.pointsOut);
+        }
     }
 
     // Regions split on their lines: a point on a border line belongs above or to the right.
