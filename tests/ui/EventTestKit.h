@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CameraTestSettings.h"
+#include "EngineObjectSettings.h"
 #include "UITestWorld.h"
 #include "player/platform/ScreenManager.h"
 #include "ui/events/EventDispatch.h"
@@ -191,6 +191,8 @@ public:
 
 using EngineTests::SetCameraCullingMask;
 using EngineTests::SetCameraDepth;
+using EngineTests::SetCanvasRenderMode;
+using EngineTests::SetCanvasTargetDisplay;
 
 // The natives the event tests steer.
 struct EventClock
@@ -212,6 +214,13 @@ protected:
     // An event system with a standalone module fed by a scripted source.
     Ref<EventSystem> NewSystem(const char* name = "EventSystem");
     Ref<OpenStandaloneModule> ModuleOf(Ref<EventSystem> system);
+    // A canvas drawn as a screen overlay.
+    Ref<Canvas> NewOverlayCanvas(const char* name)
+    {
+        Ref<Canvas> canvas = NewCanvas(name);
+        SetCanvasRenderMode(canvas, 0);
+        return canvas;
+    }
     // A camera on a new object (the engine's defaults: depth 0, clip range 0.3 to 1000).
     Ref<TolvaEngine::Camera> NewCamera(const char* name);
     // One frame: the system's update.

@@ -287,7 +287,9 @@ TEST_F(ModuleTest, TheDefaultSourceIsAPlainSourceAddedWhenMissing)
     Ref<InputSource> source = plain->get_inputSource();
     EXPECT_EQ(source->GetClass(), cilnat::ClassSlot<InputSource>()) << "a derived source is not the default";
     EXPECT_TRUE(plain->get_inputSource() == source);
-    EXPECT_TRUE(go->GetComponent<InputSource>() != nullptr);
+    auto sources = System::Collections::Generic::List<Ref<InputSource>>::New();
+    go->GetComponents<InputSource>(sources);
+    EXPECT_EQ(sources->Count(), 2) << "the scripted source and the added plain one";
 }
 
 TEST_F(ModuleTest, TheTouchModuleTreatsTheLeftButtonAsATouchWithoutTouchSupport)

@@ -5,6 +5,8 @@
 
 #include <gc.h>
 
+#include <cmath>
+
 #include "objects/gameobject/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "text/canvas/CanvasRendering.h"
@@ -107,32 +109,56 @@ private:
 TEST_F(RaycasterTest, WithoutPhysicsNativesTheQueriesStayUnboundAndNothingIsHit)
 {
     Ref<PhysicsQueryCache> fresh = cilnat::NewObject<PhysicsQueryCache>();
-    EXPECT_EQ(fresh->allHits3D(), nullptr);
-    EXPECT_EQ(fresh->allHits2D(), nullptr);
+    fresh->BindQueries([](const char*) -> void* { return nullptr; });
     EXPECT_EQ(fresh->singleRay3D(), nullptr);
+    EXPECT_EQ(fresh->allHits3D(), nullptr);
+    EXPECT_EQ(fresh->singleRay2D(), nullptr);
+    EXPECT_EQ(fresh->allHits2D(), nullptr);
+    EXPECT_EQ(fresh->allHitsInto2D(), nullptr);
     EXPECT_EQ(fresh->allHitsInto3D(), nullptr);
+
+    // The shared cache as a build without physics has it.
+    Ref<PhysicsQueryCache> shared = PhysicsQueryCache::get_shared();
+    void* saved[4] = {shared->m_SingleRay3D, shared->m_AllHits3D, shared->m_SingleRay2D, shared->m_AllHits2D};
+    shared->m_SingleRay3D = shared->m_AllHits3D = shared->m_SingleRay2D = shared->m_AllHits2D = nullptr;
     Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
     Ref<PhysicsRaycaster> raycaster3D = Add<PhysicsRaycaster>(camera->get_transform());
     Ref<Physics2DRaycaster> raycaster2D = Add<Physics2DRaycaster>(camera->get_transform());
+    raycaster3D->set_maxHits(4);
     record->position = Vector2(100.0f, 100.0f);
+    raycaster3D->Raycast(record, results);
+    raycaster3D->set_maxHits(0);
     raycaster3D->Raycast(record, results);
     raycaster2D->Raycast(record, results);
     EXPECT_EQ(results->Count(), 0);
     EXPECT_TRUE(Record().loggedExceptions.empty());
+    shared->m_SingleRay3D = saved[0];
+    shared->m_AllHits3D = saved[1];
+    shared->m_SingleRay2D = saved[2];
+    shared->m_AllHits2D = saved[3];
 }
 
 TEST_F(RaycasterTest, CameraDepthAndMaskWithAndWithoutACamera)
 {
-    Ref<PhysicsRaycaster> lonely = Add<PhysicsRaycaster>(NewPlain("NoCamera")->get_transform());
-    EXPECT_EQ(lonely->get_cameraDepth(), 16777215);
-    EXPECT_EQ(lonely->get_effectiveMask(), -1);
     Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
     SetCameraDepth(camera, -1.5f);
     SetCameraCullingMask(camera, 0x0Fu);
     Ref<PhysicsRaycaster> raycaster = Add<PhysicsRaycaster>(camera->get_transform());
     raycaster->set_layerMask(0x3C);
-    EXPECT_EQ(raycaster->get_cameraDepth(), -1);
+    EXPECT_TRUE(raycaster->get_raycastCamera() == camera);
+    EXPECT_EQ(raycaster->get_cameraDepth(), -1) << "truncated toward zero";
     EXPECT_EQ(raycaster->get_effectiveMask(), 0x0C);
+
+    // Once its camera is gone, and with no main camera, there is none.
+    Ref<TolvaEngine::Object> doomed = camera;
+    TolvaEngine::Object::DestroyImmediate(doomed);
+    ASSERT_TRUE(camera == nullptr);
+    EXPECT_TRUE(raycaster->get_raycastCamera() == nullptr);
+    EXPECT_EQ(raycaster->get_cameraDepth(), 16777215);
+    EXPECT_EQ(raycaster->get_effectiveMask(), -1);
+    record->position = Vector2(10.0f, 10.0f);
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0);
 }
 
 TEST_F(RaycasterTest, OutsideThePixelRectOnlyThe2DRaycasterQueries)
@@ -152,19 +178,21 @@ TEST_F(RaycasterTest, OutsideThePixelRectOnlyThe2DRaycasterQueries)
     EXPECT_NEAR(FakeQueries::LastDistance(), 1000.0f - 0.3f, 1e-2f) << "straight ahead: the clip range";
 }
 
-TEST_F(RaycasterTest, ARayAlongTheImagePlaneIsInfinitelyLong)
+TEST_F(RaycasterTest, RaysReachTheFarPlaneAlongTheViewAxis)
 {
+    EXPECT_TRUE(std::isinf(PhysicsRaycaster::RayLength(0.3f, 1000.0f, 0.0f))) << "parallel to the image plane";
+    EXPECT_FLOAT_EQ(PhysicsRaycaster::RayLength(0.3f, 1000.0f, -0.5f), 1999.4f);
+
+    // Through a camera turned 60 degrees: the centre ray's view-axis part is cos 60.
     UseFakeQueries();
     Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
-    Ref<TolvaEngine::GameObject> go = camera->get_gameObject();
-    // Turned a quarter about y, the centre ray runs along world x: no z component.
-    go->get_transform()->set_rotation(Quaternion::Euler(0.0f, 90.0f, 0.0f));
-    Ref<PhysicsRaycaster> raycaster = Add<PhysicsRaycaster>(go->get_transform());
+    camera->get_transform()->set_rotation(Quaternion::Euler(0.0f, 60.0f, 0.0f));
+    Ref<PhysicsRaycaster> raycaster = Add<PhysicsRaycaster>(camera->get_transform());
     const Rect pixels = camera->get_pixelRect();
     record->position = Vector2(pixels.get_width() / 2.0f, pixels.get_height() / 2.0f);
     raycaster->Raycast(record, results);
     ASSERT_EQ(FakeQueries::Calls3D(), 1);
-    EXPECT_TRUE(std::isinf(FakeQueries::LastDistance()));
+    EXPECT_NEAR(FakeQueries::LastDistance(), 1999.4f, 0.5f);
 }
 
 TEST_F(RaycasterTest, ThreeDHitsAreAppendedNearestFirst)
@@ -194,7 +222,7 @@ TEST_F(RaycasterTest, ThreeDHitsAreAppendedNearestFirst)
 
 TEST_F(RaycasterTest, OverlayHitsHaveNoDistanceAndFollowDrawingDepth)
 {
-    Ref<Canvas> canvas = NewCanvas("Canvas");
+    Ref<Canvas> canvas = NewOverlayCanvas("Canvas");
     canvas->set_sortingOrder(4);
     Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
     std::vector<Ref<TestGraphic>> graphics;
@@ -225,7 +253,7 @@ TEST_F(RaycasterTest, OverlayHitsHaveNoDistanceAndFollowDrawingDepth)
 
 TEST_F(RaycasterTest, UntargetedReversedAndOffscreenGraphicsAreNotHit)
 {
-    Ref<Canvas> canvas = NewCanvas("Canvas");
+    Ref<Canvas> canvas = NewOverlayCanvas("Canvas");
     Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
     Ref<TestGraphic> only = NewGraphic("Only", canvas->get_transform());
     DrawCanvases();
@@ -258,7 +286,7 @@ TEST_F(RaycasterTest, UntargetedReversedAndOffscreenGraphicsAreNotHit)
 
 TEST_F(RaycasterTest, APointerOnAnotherDisplayIsIgnored)
 {
-    Ref<Canvas> canvas = NewCanvas("Canvas");
+    Ref<Canvas> canvas = NewOverlayCanvas("Canvas");
     Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
     NewGraphic("Only", canvas->get_transform());
     DrawCanvases();
@@ -273,6 +301,7 @@ TEST_F(RaycasterTest, APointerOnAnotherDisplayIsIgnored)
     raycaster->Raycast(record, results);
     EXPECT_EQ(results->Count(), 1);
     // No multi-display support: every canvas takes the pointer.
+    SetCanvasTargetDisplay(canvas, 1);
     report[0] = report[1] = report[2] = 0;
     raycaster->Raycast(record, results);
     EXPECT_EQ(results->Count(), 2);
@@ -280,7 +309,7 @@ TEST_F(RaycasterTest, APointerOnAnotherDisplayIsIgnored)
 
 TEST_F(RaycasterTest, AHundredFramesOfTouchesOverASteadyCanvasAllocateNothing)
 {
-    Ref<Canvas> canvas = NewCanvas("Canvas");
+    Ref<Canvas> canvas = NewOverlayCanvas("Canvas");
     Add<GraphicRaycaster>(canvas->get_transform());
     Ref<TestGraphic> panel = NewGraphic("Panel", canvas->get_transform(), 300.0f, 300.0f);
     for (int i = 0; i < 10; ++i)

@@ -105,11 +105,7 @@ void GraphicRaycaster::Raycast(Ref<PointerEventInfo> record, Ref<ResultList> res
     {
         float maxDistance = 100.0f;
         if (cam != nullptr)
-        {
-            const float dz = ray.get_direction().z;
-            maxDistance = Mathf::Approximately(0.0f, dz) ? std::numeric_limits<float>::infinity()
-                                                         : std::fabs((cam->get_farClipPlane() - cam->get_nearClipPlane()) / dz);
-        }
+            maxDistance = PhysicsRaycaster::RayLength(cam->get_nearClipPlane(), cam->get_farClipPlane(), ray.get_direction().z);
         Ref<PhysicsQueryCache> queries = PhysicsQueryCache::get_shared();
         if ((m_BlockingObjects == BlockingObjects::ThreeD || m_BlockingObjects == BlockingObjects::All) && queries->singleRay3D() != nullptr &&
             queries->allHits3D() != nullptr)

@@ -30,17 +30,15 @@ Ref<PhysicsQueryCache::Hits2D> AllHits2DQuery(Ray ray, float distance, int32_t l
 {
     return Physics2D::GetRayIntersectionAll(ray, distance, layerMask);
 }
-
-// The script API's query exists in this build; it is bound only when the engine registered the
-// native it reaches, so that without a physics module nothing raises at every pointer.
-void* BindWhenRegistered(const char* native, void* query)
-{
-    return RuntimeResolveInternalCall(native) != nullptr ? query : nullptr;
-}
 } // namespace
 
-PhysicsQueryCache::PhysicsQueryCache()
+// The script API's queries exist in this build; each is bound only when the engine registered
+// the native it reaches, so that without a physics module nothing raises at every pointer.
+PhysicsQueryCache::PhysicsQueryCache() { BindQueries(&RuntimeResolveInternalCall); }
+
+void PhysicsQueryCache::BindQueries(void* (*resolveNative)(const char* name))
 {
+    auto BindWhenRegistered = [resolveNative](const char* native, void* query) { return resolveNative(native) != nullptr ? query : nullptr; };
     m_SingleRay3D = BindWhenRegistered("TolvaEngine.Physics::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<void*>(&SingleRay3DQuery));
     m_AllHits3D = BindWhenRegistered("TolvaEngine.Physics::INTERNAL_CALL_RaycastAll", reinterpret_cast<void*>(&AllHits3DQuery));
     m_SingleRay2D = BindWhenRegistered("TolvaEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<void*>(&SingleRay2DQuery));
@@ -80,10 +78,13 @@ Ray PhysicsRaycaster::ScreenRay(const Ref<PointerEventInfo>& record, float& dist
 {
     Ref<Camera> cam = get_raycastCamera();
     Ray ray = cam->ScreenPointToRay(Vector3(record->position.x, record->position.y, 0.0f));
-    const float dz = ray.get_direction().z;
-    distance = Mathf::Approximately(0.0f, dz) ? std::numeric_limits<float>::infinity()
-                                              : std::fabs((cam->get_farClipPlane() - cam->get_nearClipPlane()) / dz);
+    distance = RayLength(cam->get_nearClipPlane(), cam->get_farClipPlane(), ray.get_direction().z);
     return ray;
+}
+
+float PhysicsRaycaster::RayLength(float nearClip, float farClip, float directionZ)
+{
+    return Mathf::Approximately(0.0f, directionZ) ? std::numeric_limits<float>::infinity() : std::fabs((farClip - nearClip) / directionZ);
 }
 
 void PhysicsRaycaster::Raycast(Ref<PointerEventInfo> record, Ref<ResultList> results)

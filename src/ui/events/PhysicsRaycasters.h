@@ -35,7 +35,9 @@ public:
     CIL_STATIC_FIELD(private, cilnat::Ref<PhysicsQueryCache>, s_Shared);
 
 public:
+    // Binds each query whose native the resolver finds.
     PhysicsQueryCache();
+    void BindQueries(void* (*resolveNative)(const char* name));
     CIL_STATIC_METHOD(public, cilnat::Ref<PhysicsQueryCache>, get_shared, ());
     CIL_PROPERTY(shared, get_shared, );
 
@@ -76,9 +78,11 @@ public:
     CIL_PROPERTY(maxHits, get_maxHits, set_maxHits);
     CIL_OVERRIDE_METHOD(public, void, Raycast, (cilnat::Ref<PointerEventInfo> record, cilnat::Ref<ResultList> results));
 
-    // The camera's ray through the record's position, and its length to the far clip plane
-    // along the view axis (+infinity for a ray parallel to the image plane).
+    // The camera's ray through the record's position, and its length to the far clip plane.
     Ray ScreenRay(const cilnat::Ref<PointerEventInfo>& record, float& distance);
+    // The length of a ray with that view-axis component from the near to the far clip plane:
+    // +infinity for a ray parallel to the image plane.
+    static float RayLength(float nearClip, float farClip, float directionZ);
 };
 
 class Physics2DRaycaster : public PhysicsRaycaster
