@@ -280,16 +280,25 @@ TEST_F(ModuleTest, AUsedUpdateSuppressesNavigation)
 
 TEST_F(ModuleTest, TheDefaultSourceIsAPlainSourceAddedWhenMissing)
 {
+    // Only a derived source: a plain one is asked for (this world's add binding records the
+    // request and adds nothing).
     Ref<TolvaEngine::GameObject> go = NewPlain("Other");
     Add<EventSystem>(go->get_transform());
     Add<ScriptedSource>(go->get_transform());
     Ref<StandaloneInputModule> plain = Add<StandaloneInputModule>(go->get_transform());
-    Ref<InputSource> source = plain->get_inputSource();
-    EXPECT_EQ(source->GetClass(), cilnat::ClassSlot<InputSource>()) << "a derived source is not the default";
-    EXPECT_TRUE(plain->get_inputSource() == source);
-    auto sources = System::Collections::Generic::List<Ref<InputSource>>::New();
-    go->GetComponents<InputSource>(sources);
-    EXPECT_EQ(sources->Count(), 2) << "the scripted source and the added plain one";
+    Record().addedTypes.clear();
+    plain->get_inputSource();
+    EXPECT_EQ(Record().addedTypes, Names{"TolvaEngine.UI.InputSource"});
+
+    // A plain source on the object is found and kept; the override wins over it.
+    Ref<InputSource> existing = Add<InputSource>(go->get_transform());
+    Record().addedTypes.clear();
+    EXPECT_TRUE(plain->get_inputSource() == existing);
+    EXPECT_TRUE(plain->get_inputSource() == existing);
+    EXPECT_TRUE(Record().addedTypes.empty());
+    Ref<ScriptedSource> scripted = go->GetComponent<ScriptedSource>();
+    plain->set_inputOverride(scripted);
+    EXPECT_TRUE(plain->get_inputSource() == scripted);
 }
 
 TEST_F(ModuleTest, TheTouchModuleTreatsTheLeftButtonAsATouchWithoutTouchSupport)
