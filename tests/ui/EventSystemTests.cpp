@@ -97,6 +97,26 @@ TEST_F(SystemFixture, SelectionChangesSendDeselectThenSelectOnce)
     EXPECT_FALSE(system->get_isSelecting());
 }
 
+TEST_F(SystemFixture, FocusIsKeptFromTheFocusMessage)
+{
+    Ref<EventSystem> system = CountingSystem("S", false);
+    EXPECT_TRUE(system->get_appFocused());
+    system->OnApplicationFocus(false);
+    EXPECT_FALSE(system->get_appFocused());
+    // This platform's family is 0: focus never pauses the standalone module.
+    Ref<EventSystem> standalone = NewSystem("Standalone");
+    standalone->OnApplicationFocus(false);
+    Ref<TolvaEngine::GameObject> button = NewPlain("B");
+    Add<PressRecorder>(button->get_transform());
+    Add<ScriptedRaycaster>(NewPlain("Ray")->get_transform());
+    ScriptedHits()["Ray"] = {{button, 1.0f, 0}};
+    EventSystem::set_current(standalone);
+    ScriptedInput::Get().touches = {MakeTouch(1, Vector2(1.0f, 1.0f), TouchPhase::Began)};
+    standalone->Update();
+    standalone->Update();
+    EXPECT_EQ(Calls(), Names{"B:down"});
+}
+
 TEST_F(SystemFixture, HitsAreOrderedByCameraDepthThenDistanceThenAppendOrder)
 {
     Ref<EventSystem> system = CountingSystem("S", false);
