@@ -16,7 +16,7 @@ using cilnat::Ref;
 using ComponentList = System::Collections::Generic::List<Ref<Component>>;
 
 template<class I, class R, void (I::*Handle)(Ref<R>)>
-void InvokeReceiver(const Ref<System::Object>& receiver, const Ref<BaseEventInfo>& record)
+void InvokeReceiverOf(const Ref<System::Object>& receiver, const Ref<BaseEventInfo>& record)
 {
     Ref<R> typed;
     if constexpr (std::is_same_v<R, BaseEventInfo>)
@@ -27,48 +27,48 @@ void InvokeReceiver(const Ref<System::Object>& receiver, const Ref<BaseEventInfo
 }
 
 template<class I, class R, void (I::*Handle)(Ref<R>)>
-constexpr ReceiverCall Kind()
+constexpr ReceiverCall ReceiverKind()
 {
-    return ReceiverCall{&cilnat::ManagedClassOf<I>, &InvokeReceiver<I, R, Handle>};
+    return ReceiverCall{&cilnat::ManagedClassOf<I>, &InvokeReceiverOf<I, R, Handle>};
 }
 
-std::string ClassName(const System::Object* object)
+std::string DispatchClassName(const System::Object* object)
 {
     return object != nullptr ? object->GetClass()->fullName : std::string("null");
 }
 
-void LogRaised(const cilnat::CilnatExceptionWrapper& raised)
+void LogReceiverError(const cilnat::CilnatExceptionWrapper& raised)
 {
     Debug::LogException(Ref<System::Exception>(raised.GetException()));
 }
 } // namespace
 
-const ReceiverCall EventDispatch::pointerEnterCall = Kind<IPointerEnterReceiver, PointerEventInfo, &IPointerEnterReceiver::HandlePointerEnter>();
-const ReceiverCall EventDispatch::pointerExitCall = Kind<IPointerExitReceiver, PointerEventInfo, &IPointerExitReceiver::HandlePointerExit>();
-const ReceiverCall EventDispatch::pointerDownCall = Kind<IPointerDownReceiver, PointerEventInfo, &IPointerDownReceiver::HandlePointerDown>();
-const ReceiverCall EventDispatch::pointerUpCall = Kind<IPointerUpReceiver, PointerEventInfo, &IPointerUpReceiver::HandlePointerUp>();
-const ReceiverCall EventDispatch::pointerClickCall = Kind<IPointerClickReceiver, PointerEventInfo, &IPointerClickReceiver::HandlePointerClick>();
+const ReceiverCall EventDispatch::pointerEnterCall = ReceiverKind<IPointerEnterReceiver, PointerEventInfo, &IPointerEnterReceiver::HandlePointerEnter>();
+const ReceiverCall EventDispatch::pointerExitCall = ReceiverKind<IPointerExitReceiver, PointerEventInfo, &IPointerExitReceiver::HandlePointerExit>();
+const ReceiverCall EventDispatch::pointerDownCall = ReceiverKind<IPointerDownReceiver, PointerEventInfo, &IPointerDownReceiver::HandlePointerDown>();
+const ReceiverCall EventDispatch::pointerUpCall = ReceiverKind<IPointerUpReceiver, PointerEventInfo, &IPointerUpReceiver::HandlePointerUp>();
+const ReceiverCall EventDispatch::pointerClickCall = ReceiverKind<IPointerClickReceiver, PointerEventInfo, &IPointerClickReceiver::HandlePointerClick>();
 const ReceiverCall EventDispatch::initializeDragCall =
-    Kind<IInitializeDragReceiver, PointerEventInfo, &IInitializeDragReceiver::HandleInitializeDrag>();
-const ReceiverCall EventDispatch::beginDragCall = Kind<IBeginDragReceiver, PointerEventInfo, &IBeginDragReceiver::HandleBeginDrag>();
-const ReceiverCall EventDispatch::dragCall = Kind<IDragReceiver, PointerEventInfo, &IDragReceiver::HandleDrag>();
-const ReceiverCall EventDispatch::endDragCall = Kind<IEndDragReceiver, PointerEventInfo, &IEndDragReceiver::HandleEndDrag>();
-const ReceiverCall EventDispatch::dropCall = Kind<IDropReceiver, PointerEventInfo, &IDropReceiver::HandleDrop>();
-const ReceiverCall EventDispatch::scrollCall = Kind<IScrollReceiver, PointerEventInfo, &IScrollReceiver::HandleScroll>();
+    ReceiverKind<IInitializeDragReceiver, PointerEventInfo, &IInitializeDragReceiver::HandleInitializeDrag>();
+const ReceiverCall EventDispatch::beginDragCall = ReceiverKind<IBeginDragReceiver, PointerEventInfo, &IBeginDragReceiver::HandleBeginDrag>();
+const ReceiverCall EventDispatch::dragCall = ReceiverKind<IDragReceiver, PointerEventInfo, &IDragReceiver::HandleDrag>();
+const ReceiverCall EventDispatch::endDragCall = ReceiverKind<IEndDragReceiver, PointerEventInfo, &IEndDragReceiver::HandleEndDrag>();
+const ReceiverCall EventDispatch::dropCall = ReceiverKind<IDropReceiver, PointerEventInfo, &IDropReceiver::HandleDrop>();
+const ReceiverCall EventDispatch::scrollCall = ReceiverKind<IScrollReceiver, PointerEventInfo, &IScrollReceiver::HandleScroll>();
 const ReceiverCall EventDispatch::updateSelectedCall =
-    Kind<IUpdateSelectedReceiver, BaseEventInfo, &IUpdateSelectedReceiver::HandleUpdateSelected>();
-const ReceiverCall EventDispatch::selectCall = Kind<ISelectReceiver, BaseEventInfo, &ISelectReceiver::HandleSelect>();
-const ReceiverCall EventDispatch::deselectCall = Kind<IDeselectReceiver, BaseEventInfo, &IDeselectReceiver::HandleDeselect>();
-const ReceiverCall EventDispatch::moveCall = Kind<IMoveReceiver, AxisEventInfo, &IMoveReceiver::HandleMove>();
-const ReceiverCall EventDispatch::submitCall = Kind<ISubmitReceiver, BaseEventInfo, &ISubmitReceiver::HandleSubmit>();
-const ReceiverCall EventDispatch::cancelCall = Kind<ICancelReceiver, BaseEventInfo, &ICancelReceiver::HandleCancel>();
+    ReceiverKind<IUpdateSelectedReceiver, BaseEventInfo, &IUpdateSelectedReceiver::HandleUpdateSelected>();
+const ReceiverCall EventDispatch::selectCall = ReceiverKind<ISelectReceiver, BaseEventInfo, &ISelectReceiver::HandleSelect>();
+const ReceiverCall EventDispatch::deselectCall = ReceiverKind<IDeselectReceiver, BaseEventInfo, &IDeselectReceiver::HandleDeselect>();
+const ReceiverCall EventDispatch::moveCall = ReceiverKind<IMoveReceiver, AxisEventInfo, &IMoveReceiver::HandleMove>();
+const ReceiverCall EventDispatch::submitCall = ReceiverKind<ISubmitReceiver, BaseEventInfo, &ISubmitReceiver::HandleSubmit>();
+const ReceiverCall EventDispatch::cancelCall = ReceiverKind<ICancelReceiver, BaseEventInfo, &ICancelReceiver::HandleCancel>();
 
 void EventDispatch::RaiseWrongRecord(const Ref<BaseEventInfo>& record, cilnat::ClassInfo* expected)
 {
     if (record.Object() == nullptr)
         cilnat::RaiseNew<System::NullReferenceException>();
     cilnat::RaiseFormat<System::ArgumentException>("The event record is a %s; this event kind takes a %s.",
-                                                  ClassName(record.Object()).c_str(), expected->fullName.c_str());
+                                                  DispatchClassName(record.Object()).c_str(), expected->fullName.c_str());
 }
 
 bool EventDispatch::IsEligibleReceiver(const Ref<Component>& component, cilnat::ClassInfo* receiverInterface)
@@ -108,7 +108,7 @@ bool EventDispatch::Send(const Ref<GameObject>& target, const Ref<BaseEventInfo>
         Ref<System::Object> receiver = Ref<System::Object>::FromObject((*receivers)[i].Object());
         if (receiver.Object() == nullptr || !cilnat::ClassIsAssignableFrom(receiverInterface, receiver->GetClass()))
         {
-            std::string message = "A receiver of " + receiverInterface->fullName + " was expected; got " + ClassName(receiver.Object()) + ".";
+            std::string message = "A receiver of " + receiverInterface->fullName + " was expected; got " + DispatchClassName(receiver.Object()) + ".";
             Debug::LogException(Ref<System::Exception>(
                 cilnat::NewException(cilnat::ClassSlot<System::Exception>(), message.c_str())));
             continue;
@@ -122,7 +122,7 @@ bool EventDispatch::Send(const Ref<GameObject>& target, const Ref<BaseEventInfo>
         }
         catch (const cilnat::CilnatExceptionWrapper& raised)
         {
-            LogRaised(raised);
+            LogReceiverError(raised);
         }
     }
     const int32_t count = receivers->Count();

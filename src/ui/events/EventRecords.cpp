@@ -12,7 +12,7 @@ using cilnat::Ref;
 
 namespace
 {
-std::string TextOf(const Ref<TolvaEngine::Object>& object)
+std::string RecordText(const Ref<TolvaEngine::Object>& object)
 {
     if (object == nullptr)
         return "null";
@@ -20,14 +20,14 @@ std::string TextOf(const Ref<TolvaEngine::Object>& object)
     return name.Get() != nullptr ? name->ToUtf8() : std::string();
 }
 
-std::string TextOf(Vector2 v)
+std::string RecordText(Vector2 v)
 {
     std::ostringstream out;
     out << "(" << v.x << ", " << v.y << ")";
     return out.str();
 }
 
-std::string TextOf(Vector3 v)
+std::string RecordText(Vector3 v)
 {
     std::ostringstream out;
     out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
@@ -48,14 +48,14 @@ Ref<System::String> RaycastResult::ToString() const
     if (!get_isValid())
         return System::String::New("");
     std::ostringstream out;
-    out << "gameObject: " << TextOf(m_GameObject) << "\n"
-        << "raycaster: " << TextOf(raycaster) << "\n"
+    out << "gameObject: " << RecordText(m_GameObject) << "\n"
+        << "raycaster: " << RecordText(raycaster) << "\n"
         << "distance: " << distance << "\n"
         << "index: " << index << "\n"
         << "depth: " << depth << "\n"
-        << "worldNormal: " << TextOf(worldNormal) << "\n"
-        << "worldPosition: " << TextOf(worldPosition) << "\n"
-        << "screenPosition: " << TextOf(screenPosition) << "\n"
+        << "worldNormal: " << RecordText(worldNormal) << "\n"
+        << "worldPosition: " << RecordText(worldPosition) << "\n"
+        << "screenPosition: " << RecordText(screenPosition) << "\n"
         << "sortOrderPriority: " << raycaster->get_sortOrderPriority() << "\n"
         << "renderOrderPriority: " << raycaster->get_renderOrderPriority() << "\n"
         << "sortingLayer: " << sortingLayer << "\n"
@@ -66,6 +66,8 @@ Ref<System::String> RaycastResult::ToString() const
 Ref<InputModuleBase> BaseEventInfo::get_activeModule() { return m_OwnerSystem->get_activeModule(); }
 Ref<GameObject> BaseEventInfo::get_selectedObject() { return m_OwnerSystem->get_currentSelectedGameObject(); }
 void BaseEventInfo::set_selectedObject(Ref<GameObject> value) { m_OwnerSystem->SetSelectedGameObject(value, Ref<BaseEventInfo>(this)); }
+
+PointerEventInfo::PointerEventInfo() { m_HoveredObjects = ObjectList::New(); }
 
 PointerEventInfo::PointerEventInfo(Ref<EventSystem> eventSystem) : BaseEventInfo(eventSystem)
 {
@@ -82,25 +84,25 @@ void PointerEventInfo::set_pressedObject(Ref<GameObject> value)
 
 namespace
 {
-Ref<Camera> CameraOfHit(const RaycastResult& hit)
+Ref<Camera> CameraOfRecordHit(const RaycastResult& hit)
 {
     return hit.raycaster == nullptr ? Ref<Camera>() : hit.raycaster->get_raycastCamera();
 }
 } // namespace
 
-Ref<Camera> PointerEventInfo::get_enterCamera() { return CameraOfHit(pointerCurrentRaycast); }
-Ref<Camera> PointerEventInfo::get_pressCamera() { return CameraOfHit(pointerPressRaycast); }
+Ref<Camera> PointerEventInfo::get_enterCamera() { return CameraOfRecordHit(pointerCurrentRaycast); }
+Ref<Camera> PointerEventInfo::get_pressCamera() { return CameraOfRecordHit(pointerPressRaycast); }
 
 Ref<System::String> PointerEventInfo::ToString()
 {
     std::ostringstream out;
-    out << "position: " << TextOf(position) << "\n"
-        << "moveDelta: " << TextOf(moveDelta) << "\n"
+    out << "position: " << RecordText(position) << "\n"
+        << "moveDelta: " << RecordText(moveDelta) << "\n"
         << "canClick: " << (canClick ? "true" : "false") << "\n"
-        << "enteredObject: " << TextOf(enteredObject) << "\n"
-        << "pressedObject: " << TextOf(m_PressedObject) << "\n"
-        << "previousPressedObject: " << TextOf(m_PreviousPressedObject) << "\n"
-        << "dragObject: " << TextOf(dragObject) << "\n"
+        << "enteredObject: " << RecordText(enteredObject) << "\n"
+        << "pressedObject: " << RecordText(m_PressedObject) << "\n"
+        << "previousPressedObject: " << RecordText(m_PreviousPressedObject) << "\n"
+        << "dragObject: " << RecordText(dragObject) << "\n"
         << "applyDragThreshold: " << (applyDragThreshold ? "true" : "false") << "\n"
         << "current hit:\n"
         << pointerCurrentRaycast.ToString()->ToUtf8() << "\n"

@@ -135,7 +135,7 @@ public:
     CIL_FIELD(public, PointerButton, pointerButton) = PointerButton::Left;
 
 public:
-    PointerEventInfo() {}
+    PointerEventInfo();
     CIL_CONSTRUCTOR(public, explicit PointerEventInfo, (cilnat::Ref<EventSystem> eventSystem));
     static cilnat::Ref<PointerEventInfo> New(cilnat::Ref<EventSystem> eventSystem) { return cilnat::NewObject<PointerEventInfo>(eventSystem); }
 

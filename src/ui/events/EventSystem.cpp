@@ -77,13 +77,13 @@ namespace
 {
 // Greater first: -1 when a goes first.
 template<class T>
-int32_t GreaterFirst(T a, T b)
+int32_t GreaterGoesFirst(T a, T b)
 {
     return a > b ? -1 : (a < b ? 1 : 0);
 }
 
 // The total order of floats in which NaN comes before every number, smaller first.
-int32_t SmallerFirst(float a, float b)
+int32_t SmallerGoesFirst(float a, float b)
 {
     const bool an = std::isnan(a), bn = std::isnan(b);
     if (an || bn)
@@ -102,26 +102,26 @@ int32_t EventSystem::CompareRaycastResults(RaycastResult a, RaycastResult b)
         {
             const float da = ca->get_depth(), db = cb->get_depth();
             if (da != db)
-                return GreaterFirst(da, db);
+                return GreaterGoesFirst(da, db);
         }
-        if (const int32_t order = GreaterFirst(a.raycaster->get_sortOrderPriority(), b.raycaster->get_sortOrderPriority()); order != 0)
+        if (const int32_t order = GreaterGoesFirst(a.raycaster->get_sortOrderPriority(), b.raycaster->get_sortOrderPriority()); order != 0)
             return order;
-        if (const int32_t order = GreaterFirst(a.raycaster->get_renderOrderPriority(), b.raycaster->get_renderOrderPriority()); order != 0)
+        if (const int32_t order = GreaterGoesFirst(a.raycaster->get_renderOrderPriority(), b.raycaster->get_renderOrderPriority()); order != 0)
             return order;
     }
     if (a.sortingLayer != b.sortingLayer)
     {
-        const int32_t order = GreaterFirst(SortingLayer::GetLayerValueFromID(a.sortingLayer), SortingLayer::GetLayerValueFromID(b.sortingLayer));
+        const int32_t order = GreaterGoesFirst(SortingLayer::GetLayerValueFromID(a.sortingLayer), SortingLayer::GetLayerValueFromID(b.sortingLayer));
         if (order != 0)
             return order;
     }
     if (a.sortingOrder != b.sortingOrder)
-        return GreaterFirst(a.sortingOrder, b.sortingOrder);
+        return GreaterGoesFirst(a.sortingOrder, b.sortingOrder);
     if (a.depth != b.depth)
-        return GreaterFirst(a.depth, b.depth);
-    if (const int32_t order = SmallerFirst(a.distance, b.distance); order != 0)
+        return GreaterGoesFirst(a.depth, b.depth);
+    if (const int32_t order = SmallerGoesFirst(a.distance, b.distance); order != 0)
         return order;
-    return SmallerFirst(a.index, b.index);
+    return SmallerGoesFirst(a.index, b.index);
 }
 
 void EventSystem::CollectRaycasts(Ref<PointerEventInfo> record, Ref<ResultList> results)

@@ -17,9 +17,9 @@ using cilnat::Ref;
 
 namespace
 {
-bool IsOverlay(const Ref<Canvas>& canvas) { return canvas->get_renderMode() == RenderMode::ScreenSpaceOverlay; }
+bool IsOverlayCanvas(const Ref<Canvas>& canvas) { return canvas->get_renderMode() == RenderMode::ScreenSpaceOverlay; }
 
-float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float GraphicDot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 } // namespace
 
 GraphicRaycaster::GraphicRaycaster() { m_RaycastResults = GraphicList::New(); }
@@ -36,7 +36,7 @@ Ref<Canvas> GraphicRaycaster::get_canvas()
 Ref<Camera> GraphicRaycaster::get_raycastCamera()
 {
     Ref<Canvas> c = get_canvas();
-    if (c == nullptr || IsOverlay(c))
+    if (c == nullptr || IsOverlayCanvas(c))
         return nullptr;
     if (c->get_renderMode() == RenderMode::ScreenSpaceCamera && c->get_worldCamera() == nullptr)
         return nullptr;
@@ -47,13 +47,13 @@ Ref<Camera> GraphicRaycaster::get_raycastCamera()
 int32_t GraphicRaycaster::get_sortOrderPriority()
 {
     Ref<Canvas> c = get_canvas();
-    return c != nullptr && IsOverlay(c) ? c->get_sortingOrder() : kNoPriority;
+    return c != nullptr && IsOverlayCanvas(c) ? c->get_sortingOrder() : kNoPriority;
 }
 
 int32_t GraphicRaycaster::get_renderOrderPriority()
 {
     Ref<Canvas> c = get_canvas();
-    return c != nullptr && IsOverlay(c) ? c->get_rootCanvas()->get_renderOrder() : kNoPriority;
+    return c != nullptr && IsOverlayCanvas(c) ? c->get_rootCanvas()->get_renderOrder() : kNoPriority;
 }
 
 void GraphicRaycaster::Raycast(Ref<PointerEventInfo> record, Ref<ResultList> results)
@@ -65,7 +65,7 @@ void GraphicRaycaster::Raycast(Ref<PointerEventInfo> record, Ref<ResultList> res
     if (graphics->Count() == 0)
         return;
     Ref<Camera> cam = get_raycastCamera();
-    const bool overlay = IsOverlay(c);
+    const bool overlay = IsOverlayCanvas(c);
 
     // The display the canvas shows on; a pointer on another display is not ours.
     const int32_t display = overlay || cam == nullptr ? c->get_targetDisplay() : cam->get_targetDisplay();
@@ -134,7 +134,7 @@ void GraphicRaycaster::Raycast(Ref<PointerEventInfo> record, Ref<ResultList> res
             const Vector3 dir = t->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
             const Vector3 reference =
                 cam == nullptr ? Vector3(0.0f, 0.0f, 1.0f) : cam->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
-            if (!(Dot(reference, dir) > 0.0f))
+            if (!(GraphicDot(reference, dir) > 0.0f))
                 continue;
         }
         float distance = 0.0f;
@@ -142,7 +142,7 @@ void GraphicRaycaster::Raycast(Ref<PointerEventInfo> record, Ref<ResultList> res
         {
             const Vector3 forward = t->get_forward();
             const Vector3 toGraphic = t->get_position() - cam->get_transform()->get_position();
-            distance = Dot(forward, toGraphic) / Dot(forward, ray.get_direction());
+            distance = GraphicDot(forward, toGraphic) / GraphicDot(forward, ray.get_direction());
             if (distance < 0.0f)
                 continue;
         }

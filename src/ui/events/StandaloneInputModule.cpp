@@ -11,8 +11,8 @@ using cilnat::Ref;
 
 namespace
 {
-float SignOrZero(float v) { return v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f); }
-float Dot2(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
+float AxisSign(float v) { return v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f); }
+float MoveDot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
 } // namespace
 
 StandaloneInputModule::StandaloneInputModule()
@@ -107,9 +107,9 @@ Vector2 StandaloneInputModule::RawMove()
     Ref<InputSource> source = get_inputSource();
     Vector2 move(source->GetAxisRaw(m_HorizontalAxisName), source->GetAxisRaw(m_VerticalAxisName));
     if (source->GetButtonDown(m_HorizontalAxisName))
-        move.x = SignOrZero(move.x);
+        move.x = AxisSign(move.x);
     if (source->GetButtonDown(m_VerticalAxisName))
-        move.y = SignOrZero(move.y);
+        move.y = AxisSign(move.y);
     return move;
 }
 
@@ -125,7 +125,7 @@ bool StandaloneInputModule::SendMoveToSelection()
     Ref<InputSource> source = get_inputSource();
     // A fresh press moves at once.
     bool allow = source->GetButtonDown(m_HorizontalAxisName) || source->GetButtonDown(m_VerticalAxisName);
-    const bool similar = Dot2(move, m_LastMove) > 0.0f;
+    const bool similar = MoveDot(move, m_LastMove) > 0.0f;
     if (!allow)
     {
         if (similar && m_MoveRepeatCount == 1)
