@@ -193,6 +193,7 @@ using EngineTests::SetCameraCullingMask;
 using EngineTests::SetCameraDepth;
 using EngineTests::SetCanvasRenderMode;
 using EngineTests::SetCanvasTargetDisplay;
+using EngineTests::SetCanvasWorldCamera;
 
 // The natives the event tests steer.
 struct EventClock

@@ -67,6 +67,8 @@ protected:
         Ref<PhysicsQueryCache> cache = PhysicsQueryCache::get_shared();
         m_Saved3D = cache->m_AllHits3D;
         m_Saved2D = cache->m_AllHits2D;
+        m_SavedSingle3D = cache->m_SingleRay3D;
+        m_SavedSingle2D = cache->m_SingleRay2D;
         FakeQueries::Calls3D() = 0;
         FakeQueries::Calls2D() = 0;
         FakeQueries::Hits().clear();
@@ -79,6 +81,8 @@ protected:
         Ref<PhysicsQueryCache> cache = PhysicsQueryCache::get_shared();
         cache->m_AllHits3D = m_Saved3D;
         cache->m_AllHits2D = m_Saved2D;
+        cache->m_SingleRay3D = m_SavedSingle3D;
+        cache->m_SingleRay2D = m_SavedSingle2D;
         FakeQueries::Hits().clear();
         EventTest::TearDown();
     }
@@ -86,6 +90,9 @@ protected:
     {
         PhysicsQueryCache::get_shared()->m_AllHits3D = reinterpret_cast<void*>(&FakeQueries::All3D);
         PhysicsQueryCache::get_shared()->m_AllHits2D = reinterpret_cast<void*>(&FakeQueries::All2D);
+        // The single-ray queries are only tested for, never called: any function marks them bound.
+        PhysicsQueryCache::get_shared()->m_SingleRay3D = reinterpret_cast<void*>(&FakeQueries::All3D);
+        PhysicsQueryCache::get_shared()->m_SingleRay2D = reinterpret_cast<void*>(&FakeQueries::All2D);
     }
     // Graphics drawn by the overlay canvas get their depths in the canvas's batch update.
     static void DrawCanvases() { ::UI::UpdateAllCanvasBatches(); }
@@ -104,6 +111,8 @@ protected:
 private:
     void* m_Saved3D = nullptr;
     void* m_Saved2D = nullptr;
+    void* m_SavedSingle3D = nullptr;
+    void* m_SavedSingle2D = nullptr;
 };
 
 TEST_F(RaycasterTest, WithoutPhysicsNativesTheQueriesStayUnboundAndNothingIsHit)
@@ -218,6 +227,42 @@ TEST_F(RaycasterTest, ThreeDHitsAreAppendedNearestFirst)
     EXPECT_EQ((*results)[1].index, 1.0f);
     EXPECT_EQ((*results)[2].index, 2.0f);
     EXPECT_EQ((*results)[2].distance, 5.0f);
+}
+
+TEST_F(RaycasterTest, PhysicsObjectsInFrontOfACameraCanvasBlockItsGraphics)
+{
+    UseFakeQueries();
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    Ref<Canvas> canvas = NewCanvas("Canvas");
+    SetCanvasRenderMode(canvas, 1);
+    SetCanvasWorldCamera(canvas, camera, 10.0f);
+    Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
+    NewGraphic("G", canvas->get_transform());
+    ::UI::UpdateCanvasRectTransforms();
+    ::UI::PlaceCanvasesInFrontOfCameras();
+    DrawCanvases();
+    ASSERT_TRUE(raycaster->get_raycastCamera() == camera);
+    EXPECT_EQ(raycaster->get_sortOrderPriority(), INT32_MIN);
+    const Rect pixels = camera->get_pixelRect();
+    record->position = Vector2(pixels.get_width() / 2.0f + 10.0f, pixels.get_height() / 2.0f + 10.0f);
+    raycaster->Raycast(record, results);
+    ASSERT_EQ(results->Count(), 1);
+    EXPECT_NEAR((*results)[0].distance, 10.0f, 0.05f);
+    EXPECT_EQ(FakeQueries::Calls3D(), 0) << "no blocking asked for";
+
+    raycaster->set_blockingObjects(BlockingObjects::ThreeD);
+    RaycastHit blocker;
+    blocker.m_Distance = 5.0f;
+    FakeQueries::Hits() = {blocker};
+    results->Clear();
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0) << "a collider 5 units along the ray hides the canvas 10 units along it";
+    EXPECT_EQ(FakeQueries::Calls3D(), 1);
+    FakeQueries::Hits()[0].m_Distance = 12.0f;
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 1);
+    // The 2D query is not asked for 3D blocking.
+    EXPECT_EQ(FakeQueries::Calls2D(), 0);
 }
 
 TEST_F(RaycasterTest, OverlayHitsHaveNoDistanceAndFollowDrawingDepth)

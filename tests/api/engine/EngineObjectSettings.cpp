@@ -23,4 +23,11 @@ void SetCanvasTargetDisplay(cilnat::Ref<TolvaEngine::Canvas> canvas, int32_t dis
 {
     static_cast<::UI::Canvas*>(canvas->cachedPtr)->SetTargetDisplay(int8_t(display));
 }
+
+void SetCanvasWorldCamera(cilnat::Ref<TolvaEngine::Canvas> canvas, cilnat::Ref<TolvaEngine::Camera> camera, float planeDistance)
+{
+    auto* native = static_cast<::UI::Canvas*>(canvas->cachedPtr);
+    native->SetWorldCameraInstanceID(camera->GetInstanceID());
+    native->SetPlaneDistance(planeDistance);
+}
 } // namespace EngineTests

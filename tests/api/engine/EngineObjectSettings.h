@@ -20,4 +20,6 @@ void SetCameraCullingMask(cilnat::Ref<TolvaEngine::Camera> camera, uint32_t mask
 // 0 overlay, 1 camera, 2 world.
 void SetCanvasRenderMode(cilnat::Ref<TolvaEngine::Canvas> canvas, int32_t mode);
 void SetCanvasTargetDisplay(cilnat::Ref<TolvaEngine::Canvas> canvas, int32_t display);
+// A screen-space camera canvas drawn by the camera at that distance in front of it.
+void SetCanvasWorldCamera(cilnat::Ref<TolvaEngine::Canvas> canvas, cilnat::Ref<TolvaEngine::Camera> camera, float planeDistance);
 } // namespace EngineTests
