@@ -70,6 +70,25 @@ TEST_F(ModuleTest, HoverMovesExitAndEnterOnlyBelowTheCommonAncestor)
     EXPECT_TRUE(record->enteredObject == nullptr);
 }
 
+TEST_F(ModuleTest, AnExitReceiverThatDestroysItsObjectDoesNotStopTheWalk)
+{
+    Ref<TolvaEngine::GameObject> p = NewPlain("P");
+    Ref<TolvaEngine::GameObject> a = NewPlain("A", p->get_transform());
+    Ref<TolvaEngine::GameObject> x = NewPlain("X");
+    for (const auto& go : {p, a, x})
+        Add<HoverRecorder>(go->get_transform());
+    Ref<PointerEventInfo> record = module->NewRecord();
+    module->UpdateHover(record, a);
+    ReceiverHooks()[{a->GetComponent<HoverRecorder>().Get(), "exit"}] = [a] {
+        Ref<TolvaEngine::Object> doomed = a;
+        TolvaEngine::Object::DestroyImmediate(doomed);
+    };
+    Calls().clear();
+    module->UpdateHover(record, x);
+    EXPECT_EQ(Calls(), (Names{"A:exit", "P:exit", "X:enter"}));
+    EXPECT_TRUE(Record().loggedExceptions.empty());
+}
+
 TEST_F(ModuleTest, ATapOnAButtonInAPanelSendsTheWholeSequence)
 {
     Ref<TolvaEngine::GameObject> old = NewPlain("Old");

@@ -105,12 +105,19 @@ void InputModuleBase::UpdateHover(Ref<PointerEventInfo> record, Ref<GameObject> 
     if (record->enteredObject == target && target != nullptr)
         return;
     Ref<GameObject> root = CommonAncestor(record->enteredObject, target);
+    Ref<Transform> rootTransform = root != nullptr ? root->get_transform() : Ref<Transform>();
+    // The chains are taken before any receiver runs: a receiver may destroy objects of them.
+    Ref<EventDispatch::TransformList> chain = ListPool<Ref<Transform>>::Get();
     if (record->enteredObject != nullptr)
     {
-        for (Ref<Transform> t = record->enteredObject->get_transform(); t != nullptr; t = t->get_parent())
+        EventDispatch::AncestorChain(record->enteredObject, chain);
+        for (int32_t i = 0; i < chain->Count(); ++i)
         {
-            if (root != nullptr && t == root->get_transform())
+            Ref<Transform> t = (*chain)[i];
+            if (rootTransform.Object() != nullptr && t.Object() == rootTransform.Object())
                 break;
+            if (t == nullptr)
+                continue;
             Ref<GameObject> go = t->get_gameObject();
             EventDispatch::Send(go, record, EventDispatch::pointerExitCall);
             hovered->Remove(go);
@@ -119,15 +126,20 @@ void InputModuleBase::UpdateHover(Ref<PointerEventInfo> record, Ref<GameObject> 
     record->enteredObject = target;
     if (target != nullptr)
     {
-        for (Ref<Transform> t = target->get_transform(); t != nullptr; t = t->get_parent())
+        EventDispatch::AncestorChain(target, chain);
+        for (int32_t i = 0; i < chain->Count(); ++i)
         {
-            Ref<GameObject> go = t->get_gameObject();
-            if (go == root)
+            Ref<Transform> t = (*chain)[i];
+            if (rootTransform.Object() != nullptr && t.Object() == rootTransform.Object())
                 break;
+            if (t == nullptr)
+                continue;
+            Ref<GameObject> go = t->get_gameObject();
             EventDispatch::Send(go, record, EventDispatch::pointerEnterCall);
             hovered->Add(go);
         }
     }
+    ListPool<Ref<Transform>>::Release(chain);
 }
 
 void InputModuleBase::OnEnable()
