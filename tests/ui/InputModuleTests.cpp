@@ -89,6 +89,41 @@ TEST_F(ModuleTest, AnExitReceiverThatDestroysItsObjectDoesNotStopTheWalk)
     EXPECT_TRUE(Record().loggedExceptions.empty());
 }
 
+TEST_F(ModuleTest, AClickThatDestroysTheEventSystemEndsTheFrameQuietly)
+{
+    Ref<TolvaEngine::GameObject> button = NewPlain("B");
+    Ref<PressRecorder> press = Add<PressRecorder>(button->get_transform());
+    Over({button});
+    Ref<TolvaEngine::GameObject> systemObject = system->get_gameObject();
+    ReceiverHooks()[{press.Get(), "click"}] = [&systemObject] {
+        Ref<TolvaEngine::Object> doomed = systemObject;
+        TolvaEngine::Object::DestroyImmediate(doomed);
+    };
+    for (bool touch : {true, false})
+    {
+        if (touch)
+            Touches({MakeTouch(1, Vector2(5.0f, 5.0f), TouchPhase::Ended)});
+        else
+        {
+            Touches({});
+            ScriptedInput::Get().down[0] = ScriptedInput::Get().up[0] = true;
+        }
+        Ref<EventSystem> target = system;
+        if (!touch)
+        {
+            target = NewSystem("Second");
+            systemObject = target->get_gameObject();
+            EventSystem::set_current(target);
+            Frame(target);
+        }
+        Calls().clear();
+        Frame(target);
+        EXPECT_EQ(Calls(), (Names{"B:down", "B:up", "B:click"})) << (touch ? "touch" : "mouse");
+        EXPECT_TRUE(target == nullptr);
+    }
+    EXPECT_TRUE(Record().loggedExceptions.empty());
+}
+
 TEST_F(ModuleTest, ATapOnAButtonInAPanelSendsTheWholeSequence)
 {
     Ref<TolvaEngine::GameObject> old = NewPlain("Old");
