@@ -16,6 +16,19 @@
 #include "ui/core/Tweens.h"
 #include "ui/core/UIBehaviourBase.h"
 #include "ui/core/VertexHelper.h"
+#include "ui/events/EventDispatch.h"
+#include "ui/events/EventReceivers.h"
+#include "ui/events/EventRecords.h"
+#include "ui/events/EventSystem.h"
+#include "ui/events/EventTrigger.h"
+#include "ui/events/GraphicRaycaster.h"
+#include "ui/events/InputModuleBase.h"
+#include "ui/events/InputSource.h"
+#include "ui/events/PhysicsRaycasters.h"
+#include "ui/events/PointerInputModuleBase.h"
+#include "ui/events/RaycasterBase.h"
+#include "ui/events/StandaloneInputModule.h"
+#include "ui/events/TouchInputModule.h"
 #include "ui/layout/LayoutInterfaces.h"
 #include "ui/layout/LayoutQuery.h"
 #include "ui/layout/LayoutRebuildTask.h"
@@ -29,6 +42,10 @@ using namespace TolvaEngine::UI;
 
 ClassInfo* ColorTweenEventParent() { return TolvaEngine::Events::PersistentEvent1<TolvaEngine::Color>::CilClosedClass(); }
 ClassInfo* FloatTweenEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
+ClassInfo* TriggerResponseParent()
+{
+    return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::Object>>::CilClosedClassOf(ClassSlot<BaseEventInfo>());
+}
 
 // The events derive from closed classes of PersistentEvent`1, resolved when the registry is
 // finalised.
@@ -36,6 +53,88 @@ void ParentClosedOver(ClassInfo* klass, ClassInfo* (*parent)())
 {
     klass->parent = nullptr;
     klass->parentResolver = parent;
+}
+// The event system, its input modules and raycasters, the records and receivers of the
+// events, event dispatch and the event trigger.
+void RegisterEventClasses(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t staticClass = kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed | kTypeAttrBeforeFieldInit;
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+
+    ClassInfo* direction = image.Enum<NavigationDirection>(space, "NavigationDirection");
+    AddEnumValue(direction, "Left", 0);
+    AddEnumValue(direction, "Up", 1);
+    AddEnumValue(direction, "Right", 2);
+    AddEnumValue(direction, "Down", 3);
+    AddEnumValue(direction, "None", 4);
+    ClassInfo* button = image.Enum<PointerButton>(space, "PointerButton");
+    AddEnumValue(button, "Left", 0);
+    AddEnumValue(button, "Right", 1);
+    AddEnumValue(button, "Middle", 2);
+    image.ValueType<RaycastResult>(space, "RaycastResult");
+    image.Class<BaseEventInfo>(space, "BaseEventInfo", kTypeAttrPublic);
+    image.Class<AxisEventInfo>(space, "AxisEventInfo", kTypeAttrPublic);
+    image.Class<PointerEventInfo>(space, "PointerEventInfo", kTypeAttrPublic);
+
+    image.Interface<IEventReceiver>(space, "IEventReceiver");
+    image.Interface<IPointerEnterReceiver>(space, "IPointerEnterReceiver");
+    image.Interface<IPointerExitReceiver>(space, "IPointerExitReceiver");
+    image.Interface<IPointerDownReceiver>(space, "IPointerDownReceiver");
+    image.Interface<IPointerUpReceiver>(space, "IPointerUpReceiver");
+    image.Interface<IPointerClickReceiver>(space, "IPointerClickReceiver");
+    image.Interface<IInitializeDragReceiver>(space, "IInitializeDragReceiver");
+    image.Interface<IBeginDragReceiver>(space, "IBeginDragReceiver");
+    image.Interface<IDragReceiver>(space, "IDragReceiver");
+    image.Interface<IEndDragReceiver>(space, "IEndDragReceiver");
+    image.Interface<IDropReceiver>(space, "IDropReceiver");
+    image.Interface<IScrollReceiver>(space, "IScrollReceiver");
+    image.Interface<IUpdateSelectedReceiver>(space, "IUpdateSelectedReceiver");
+    image.Interface<ISelectReceiver>(space, "ISelectReceiver");
+    image.Interface<IDeselectReceiver>(space, "IDeselectReceiver");
+    image.Interface<IMoveReceiver>(space, "IMoveReceiver");
+    image.Interface<ISubmitReceiver>(space, "ISubmitReceiver");
+    image.Interface<ICancelReceiver>(space, "ICancelReceiver");
+    image.Class<EventDispatch>(space, "EventDispatch", staticClass);
+
+    image.Class<EventSystem>(space, "EventSystem", kTypeAttrPublic);
+    image.Class<InputSource>(space, "InputSource", kTypeAttrPublic);
+    image.Class<InputModuleBase>(space, "InputModuleBase", kTypeAttrPublic | kTypeAttrAbstract);
+    ClassInfo* transition = image.Enum<PressTransition>(space, "PressTransition");
+    AddEnumValue(transition, "Pressed", 0);
+    AddEnumValue(transition, "Released", 1);
+    AddEnumValue(transition, "PressedAndReleased", 2);
+    AddEnumValue(transition, "Unchanged", 3);
+    image.Class<MouseButtonFrame>(space, "MouseButtonFrame", kTypeAttrPublic);
+    image.Class<MouseButtonRecord>(space, "MouseButtonRecord", kTypeAttrPublic);
+    image.Class<MouseButtonSet>(space, "MouseButtonSet", kTypeAttrPublic);
+    image.Class<PointerInputModuleBase>(space, "PointerInputModuleBase", kTypeAttrPublic | kTypeAttrAbstract);
+    image.Class<StandaloneInputModule>(space, "StandaloneInputModule", kTypeAttrPublic);
+    image.Class<TouchInputModule>(space, "TouchInputModule", kTypeAttrPublic);
+
+    image.Class<RaycasterBase>(space, "RaycasterBase", kTypeAttrPublic | kTypeAttrAbstract);
+    image.Class<RaycasterRegistry>(space, "RaycasterRegistry", staticClass);
+    image.Class<PhysicsQueryCache>(space, "PhysicsQueryCache", kTypeAttrPublic);
+    image.Class<PhysicsRaycaster>(space, "PhysicsRaycaster", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::Camera>{}>>();
+    image.Class<Physics2DRaycaster>(space, "Physics2DRaycaster", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::Camera>{}>>();
+    ClassInfo* blocking = image.Enum<BlockingObjects>(space, "BlockingObjects");
+    AddEnumValue(blocking, "None", 0);
+    AddEnumValue(blocking, "TwoD", 1);
+    AddEnumValue(blocking, "ThreeD", 2);
+    AddEnumValue(blocking, "All", 3);
+    image.Class<GraphicRaycaster>(space, "GraphicRaycaster", kTypeAttrPublic);
+
+    ClassInfo* kind = image.Enum<TriggerKind>(space, "TriggerKind");
+    const char* const kinds[] = {"PointerEnter", "PointerExit", "PointerDown", "PointerUp", "PointerClick", "InitializeDrag",
+                                 "BeginDrag", "Drag", "EndDrag", "Drop", "Scroll", "UpdateSelected", "Select", "Deselect",
+                                 "Move", "Submit", "Cancel"};
+    for (int32_t i = 0; i < 17; ++i)
+        AddEnumValue(kind, kinds[i], i);
+    ParentClosedOver(image.Class<TriggerResponse>(space, "TriggerResponse", serializable).Class(), &TriggerResponseParent);
+    image.Class<TriggerEntry>(space, "TriggerEntry", serializable);
+    image.Class<EventTrigger>(space, "EventTrigger", kTypeAttrPublic);
 }
 } // namespace
 
@@ -89,6 +188,8 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Interface<ILayoutIgnorer>(space, "ILayoutIgnorer");
     image.Class<LayoutRebuildTask>(space, "LayoutRebuildTask", kTypeAttrPublic);
     image.Class<LayoutQuery>(space, "LayoutQuery", staticClass);
+
+    RegisterEventClasses(image);
 }
 
 void RegisterUIImage()

@@ -15,8 +15,8 @@ void ApplicationServices::AudioPauseAll(bool paused)
         audio->SetPausedByPlayer(paused);
 }
 
-MessageIdentifier kOnApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts);
-MessageIdentifier kOnApplicationFocus("OnApplicationFocus", MessageIdentifier::kSendToScripts);
+MessageIdentifier kOnApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts, TypeOf<bool>());
+MessageIdentifier kOnApplicationFocus("OnApplicationFocus", MessageIdentifier::kSendToScripts, TypeOf<bool>());
 MessageIdentifier kOnApplicationQuit("OnApplicationQuit", MessageIdentifier::kSendToScripts);
 
 namespace

@@ -140,6 +140,16 @@ TEST_F(ApplicationPauseTest, TolvaPauseOffTheMainThreadOnlyWarns)
     EXPECT_TRUE(gPauseEvents.empty());
 }
 
+extern MessageIdentifier kOnApplicationPause;
+extern MessageIdentifier kOnApplicationFocus;
+
+TEST_F(ApplicationPauseTest, PauseAndFocusMessagesCarryTheirBool)
+{
+    // Scripts receive the flag: a handler taking a bool is accepted.
+    EXPECT_EQ(kOnApplicationPause.parameterType, TypeOf<bool>());
+    EXPECT_EQ(kOnApplicationFocus.parameterType, TypeOf<bool>());
+}
+
 TEST_F(ApplicationPauseTest, FocusIsStoredAndSent)
 {
     SendApplicationFocus(true);

@@ -1,0 +1,153 @@
+// The event system: which system is current, module choice and activation, the selection and
+// its events, and the order of hits from several raycasters.
+#include "EventTestKit.h"
+
+
+namespace UITests
+{
+namespace
+{
+using Names = std::vector<std::string>;
+
+class SystemFixture : public EventTest
+{
+protected:
+    // A system whose one module is a counting module.
+    Ref<EventSystem> CountingSystem(const char* name, bool wants)
+    {
+        Ref<TolvaEngine::GameObject> go = NewPlain(name);
+        Ref<EventSystem> system = Add<EventSystem>(go->get_transform());
+        Ref<CountingModule> module = Add<CountingModule>(go->get_transform());
+        module->wants = wants;
+        return system;
+    }
+    Ref<TolvaEngine::Camera> CameraAtDepth(const char* name, float depth)
+    {
+        Ref<TolvaEngine::Camera> camera = NewCamera(name);
+        SetCameraDepth(camera, depth);
+        return camera;
+    }
+};
+
+TEST_F(SystemFixture, OnlyTheCurrentSystemProcessesAndCurrentFollowsTheList)
+{
+    EXPECT_TRUE(EventSystem::get_current() == nullptr);
+    Ref<EventSystem> a = CountingSystem("A", true);
+    Ref<EventSystem> b = CountingSystem("B", true);
+    EXPECT_TRUE(EventSystem::get_current() == a);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        a->Update();
+        b->Update();
+    }
+    // The activating frame processes nothing.
+    EXPECT_EQ(Calls(), (Names{"A:activate", "A:process"}));
+
+    Calls().clear();
+    EventSystem::set_current(b);
+    a->Update();
+    b->Update();
+    b->Update();
+    EXPECT_EQ(Calls(), (Names{"B:activate", "B:process"}));
+
+    // Setting a system that is not enabled changes nothing; disabling the front one promotes
+    // the next.
+    EventSystem::set_current(nullptr);
+    EXPECT_TRUE(EventSystem::get_current() == b);
+    EventSystem::set_current(a);
+    Calls().clear();
+    a->set_enabled(false);
+    EXPECT_TRUE(EventSystem::get_current() == b);
+    EXPECT_EQ(Calls(), Names{"A:deactivate"});
+}
+
+TEST_F(SystemFixture, ASupportedModuleIsActivatedEvenWhenItDoesNotAskToBe)
+{
+    Ref<EventSystem> system = CountingSystem("S", false);
+    EXPECT_TRUE(system->get_activeModule() == nullptr);
+    system->Update();
+    EXPECT_FALSE(system->get_activeModule() == nullptr);
+    system->Update();
+    EXPECT_EQ(Calls(), (Names{"S:activate", "S:process"}));
+    EXPECT_FALSE(system->IsPointerOverObject());
+}
+
+TEST_F(SystemFixture, SelectionChangesSendDeselectThenSelectOnce)
+{
+    Ref<EventSystem> system = CountingSystem("S", false);
+    Ref<TolvaEngine::GameObject> a = NewPlain("A");
+    Ref<TolvaEngine::GameObject> b = NewPlain("B");
+    Add<SelectRecorder>(a->get_transform());
+    Add<SelectRecorder>(b->get_transform());
+
+    system->SetSelectedGameObject(a);
+    system->SetSelectedGameObject(a);
+    system->SetSelectedGameObject(b);
+    system->SetSelectedGameObject(nullptr);
+    EXPECT_EQ(Calls(), (Names{"A:select", "A:deselect", "B:select", "B:deselect"}));
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == nullptr);
+
+    // A select receiver that selects again is refused; the selection stays.
+    Calls().clear();
+    ReceiverHooks()[{a->GetComponent<SelectRecorder>().Get(), "select"}] = [&] { system->SetSelectedGameObject(b); };
+    system->SetSelectedGameObject(a);
+    EXPECT_TRUE(system->get_currentSelectedGameObject() == a);
+    EXPECT_EQ(Calls(), Names{"A:select"});
+    EXPECT_EQ(ErrorLogs(), Names{"Cannot select B while the selection is being changed."});
+    EXPECT_FALSE(system->get_isSelecting());
+}
+
+TEST_F(SystemFixture, FocusIsKeptFromTheFocusMessage)
+{
+    Ref<EventSystem> system = CountingSystem("S", false);
+    EXPECT_TRUE(system->get_appFocused());
+    system->OnApplicationFocus(false);
+    EXPECT_FALSE(system->get_appFocused());
+    // This platform's family is 0: focus never pauses the standalone module.
+    Ref<EventSystem> standalone = NewSystem("Standalone");
+    standalone->OnApplicationFocus(false);
+    Ref<TolvaEngine::GameObject> button = NewPlain("B");
+    Add<PressRecorder>(button->get_transform());
+    Add<ScriptedRaycaster>(NewPlain("Ray")->get_transform());
+    ScriptedHits()["Ray"] = {{button, 1.0f, 0}};
+    EventSystem::set_current(standalone);
+    ScriptedInput::Get().touches = {MakeTouch(1, Vector2(1.0f, 1.0f), TouchPhase::Began)};
+    standalone->Update();
+    standalone->Update();
+    EXPECT_EQ(Calls(), Names{"B:down"});
+}
+
+TEST_F(SystemFixture, HitsAreOrderedByCameraDepthThenDistanceThenAppendOrder)
+{
+    Ref<EventSystem> system = CountingSystem("S", false);
+    Ref<TolvaEngine::GameObject> near = NewPlain("Near");
+    Ref<TolvaEngine::GameObject> far = NewPlain("Far");
+    Ref<TolvaEngine::GameObject> tie = NewPlain("Tie");
+    Ref<ScriptedRaycaster> low = Add<ScriptedRaycaster>(NewPlain("Low")->get_transform());
+    Ref<ScriptedRaycaster> high = Add<ScriptedRaycaster>(NewPlain("High")->get_transform());
+    low->cameraToReport = CameraAtDepth("Cam0", 0.0f);
+    high->cameraToReport = CameraAtDepth("Cam1", 1.0f);
+    ScriptedHits()["Low"] = {{near, 1.0f, 0}, {tie, 1.0f, 0}};
+    ScriptedHits()["High"] = {{far, 100.0f, 0}};
+
+    Ref<PointerEventInfo> record = PointerEventInfo::New(system);
+    Ref<EventSystem::ResultList> results = EventSystem::ResultList::New();
+    system->CollectRaycasts(record, results);
+    ASSERT_EQ(results->Count(), 3);
+    EXPECT_TRUE((*results)[0].get_gameObject() == far) << "the depth-1 camera's hit first, whatever its distance";
+    EXPECT_TRUE((*results)[1].get_gameObject() == near) << "equal distance: the one appended first";
+    EXPECT_TRUE((*results)[2].get_gameObject() == tie);
+
+    // One raycaster, equal layer, order and depth: the nearer first.
+    ScriptedHits()["Low"] = {{far, 9.0f, 0}, {near, 2.0f, 0}};
+    high->set_enabled(false);
+    system->CollectRaycasts(record, results);
+    ASSERT_EQ(results->Count(), 2);
+    EXPECT_TRUE((*results)[0].get_gameObject() == near);
+    // A greater drawing depth wins over distance.
+    ScriptedHits()["Low"] = {{far, 9.0f, 4}, {near, 2.0f, 0}};
+    system->CollectRaycasts(record, results);
+    EXPECT_TRUE((*results)[0].get_gameObject() == far);
+}
+} // namespace
+} // namespace UITests

@@ -1,0 +1,99 @@
+// The event trigger: entries made on first use, entries of one kind in order, entries added or
+// removed by a response.
+#include "EventTestKit.h"
+
+#include "ui/events/EventTrigger.h"
+
+namespace UITests
+{
+namespace
+{
+using Names = std::vector<std::string>;
+
+// The responses' work, by index: delegate captures stay trivially destructible.
+std::vector<std::function<void()>>& TriggerWork()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+class TriggerTest : public EventTest
+{
+protected:
+    void TearDown() override
+    {
+        TriggerWork().clear();
+        EventTest::TearDown();
+    }
+    Ref<TriggerEntry> Entry(TriggerKind kind, std::function<void()> response)
+    {
+        Ref<TriggerEntry> entry = cilnat::NewObject<TriggerEntry>();
+        entry->kind = kind;
+        const size_t index = TriggerWork().size();
+        TriggerWork().push_back(std::move(response));
+        entry->response->AddListener(TriggerResponse::Callback::New([index](Ref<BaseEventInfo>) { TriggerWork()[index](); }));
+        return entry;
+    }
+};
+
+TEST_F(TriggerTest, EntriesOfTheDeliveredKindRunInOrder)
+{
+    Ref<TolvaEngine::GameObject> go = NewPlain("T");
+    Ref<EventTrigger> trigger = Add<EventTrigger>(go->get_transform());
+    Ref<PointerEventInfo> record = PointerEventInfo::New(NewSystem());
+    EXPECT_EQ(cilnat::NewObject<TriggerEntry>()->kind, TriggerKind::PointerClick);
+
+    // No entries yet: the event is ignored and the list made.
+    EXPECT_TRUE(EventDispatch::Send(go, record, EventDispatch::pointerClickCall));
+    ASSERT_FALSE(trigger->get_triggers() == nullptr);
+    EXPECT_EQ(trigger->get_triggers()->Count(), 0);
+
+    std::vector<std::string> ran;
+    trigger->get_triggers()->Add(Entry(TriggerKind::PointerClick, [&] { ran.push_back("first"); }));
+    trigger->get_triggers()->Add(Entry(TriggerKind::PointerDown, [&] { ran.push_back("down"); }));
+    trigger->get_triggers()->Add(Entry(TriggerKind::PointerClick, [&] { ran.push_back("second"); }));
+    EventDispatch::Send(go, record, EventDispatch::pointerClickCall);
+    EXPECT_EQ(ran, (Names{"first", "second"}));
+
+    // A disabled trigger receives nothing.
+    ran.clear();
+    trigger->set_enabled(false);
+    EXPECT_FALSE(EventDispatch::Send(go, record, EventDispatch::pointerClickCall));
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(TriggerTest, ResponsesThatAddOrRemoveEntries)
+{
+    Ref<TolvaEngine::GameObject> go = NewPlain("T");
+    Ref<EventTrigger> trigger = Add<EventTrigger>(go->get_transform());
+    Ref<BaseEventInfo> record = BaseEventInfo::New(NewSystem());
+    Ref<EventTrigger::EntryList> entries = trigger->get_triggers();
+    std::vector<std::string> ran;
+
+    // An entry added during the run waits for the next delivery.
+    entries->Add(Entry(TriggerKind::Submit, [&] {
+        ran.push_back("adder");
+        if (entries->Count() == 1)
+            entries->Add(Entry(TriggerKind::Submit, [&] { ran.push_back("added"); }));
+    }));
+    EventDispatch::Send(go, record, EventDispatch::submitCall);
+    EXPECT_EQ(ran, Names{"adder"});
+    ran.clear();
+    EventDispatch::Send(go, record, EventDispatch::submitCall);
+    EXPECT_EQ(ran, (Names{"adder", "added"}));
+
+    // A response that clears the list ends the run there, without an error.
+    entries->Clear();
+    ran.clear();
+    entries->Add(Entry(TriggerKind::Cancel, [&] {
+        ran.push_back("clearer");
+        entries->Clear();
+    }));
+    entries->Add(Entry(TriggerKind::Cancel, [&] { ran.push_back("removed"); }));
+    entries->Add(Entry(TriggerKind::Cancel, [&] { ran.push_back("removed too"); }));
+    EventDispatch::Send(go, record, EventDispatch::cancelCall);
+    EXPECT_EQ(ran, Names{"clearer"});
+    EXPECT_TRUE(Record().loggedExceptions.empty());
+}
+} // namespace
+} // namespace UITests

@@ -1,0 +1,383 @@
+// Raycasters: the physics raycasters' camera, mask, ray length and hit order, their silence
+// without physics, and the graphic raycaster over real canvases: overlay hits, depth order,
+// the raycast flag, reversed graphics, the viewport and display tests.
+#include "EventTestKit.h"
+
+#include <gc.h>
+
+#include <cmath>
+
+#include "objects/gameobject/GameObject.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "text/canvas/CanvasRendering.h"
+#include "ui/events/GraphicRaycaster.h"
+#include "ui/events/PhysicsRaycasters.h"
+
+namespace UITests
+{
+namespace
+{
+using Names = std::vector<std::string>;
+
+// Stand-ins for the 3D and 2D all-hits queries, bound into the shared cache by a test.
+struct FakeQueries
+{
+    static int32_t& Calls3D()
+    {
+        static int32_t calls = 0;
+        return calls;
+    }
+    static int32_t& Calls2D()
+    {
+        static int32_t calls = 0;
+        return calls;
+    }
+    static float& LastDistance()
+    {
+        static float distance = 0.0f;
+        return distance;
+    }
+    static std::vector<RaycastHit>& Hits()
+    {
+        static std::vector<RaycastHit> hits;
+        return hits;
+    }
+    static Ref<PhysicsQueryCache::Hits3D> All3D(TolvaEngine::Ray, float maxDistance, int32_t)
+    {
+        ++Calls3D();
+        LastDistance() = maxDistance;
+        Ref<PhysicsQueryCache::Hits3D> hits = PhysicsQueryCache::Hits3D::New(int32_t(Hits().size()));
+        for (size_t i = 0; i < Hits().size(); ++i)
+            (*hits)[int32_t(i)] = Hits()[i];
+        return hits;
+    }
+    static Ref<PhysicsQueryCache::Hits2D> All2D(TolvaEngine::Ray, float, int32_t)
+    {
+        ++Calls2D();
+        return PhysicsQueryCache::Hits2D::New(0);
+    }
+};
+
+class RaycasterTest : public EventTest
+{
+protected:
+    void SetUp() override
+    {
+        EventTest::SetUp();
+        Ref<PhysicsQueryCache> cache = PhysicsQueryCache::get_shared();
+        m_Saved3D = cache->m_AllHits3D;
+        m_Saved2D = cache->m_AllHits2D;
+        m_SavedSingle3D = cache->m_SingleRay3D;
+        m_SavedSingle2D = cache->m_SingleRay2D;
+        FakeQueries::Calls3D() = 0;
+        FakeQueries::Calls2D() = 0;
+        FakeQueries::Hits().clear();
+        system = NewSystem();
+        record = PointerEventInfo::New(system);
+        results = EventSystem::ResultList::New();
+    }
+    void TearDown() override
+    {
+        Ref<PhysicsQueryCache> cache = PhysicsQueryCache::get_shared();
+        cache->m_AllHits3D = m_Saved3D;
+        cache->m_AllHits2D = m_Saved2D;
+        cache->m_SingleRay3D = m_SavedSingle3D;
+        cache->m_SingleRay2D = m_SavedSingle2D;
+        FakeQueries::Hits().clear();
+        EventTest::TearDown();
+    }
+    void UseFakeQueries()
+    {
+        PhysicsQueryCache::get_shared()->m_AllHits3D = reinterpret_cast<void*>(&FakeQueries::All3D);
+        PhysicsQueryCache::get_shared()->m_AllHits2D = reinterpret_cast<void*>(&FakeQueries::All2D);
+        // The single-ray queries are only tested for, never called: any function marks them bound.
+        PhysicsQueryCache::get_shared()->m_SingleRay3D = reinterpret_cast<void*>(&FakeQueries::All3D);
+        PhysicsQueryCache::get_shared()->m_SingleRay2D = reinterpret_cast<void*>(&FakeQueries::All2D);
+    }
+    // Graphics drawn by the overlay canvas get their depths in the canvas's batch update.
+    static void DrawCanvases() { ::UI::UpdateAllCanvasBatches(); }
+    std::vector<std::string> HitNames()
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < results->Count(); ++i)
+            names.push_back(Text((*results)[i].get_gameObject()->get_name()));
+        return names;
+    }
+
+    Ref<EventSystem> system;
+    Ref<PointerEventInfo> record;
+    Ref<EventSystem::ResultList> results;
+
+private:
+    void* m_Saved3D = nullptr;
+    void* m_Saved2D = nullptr;
+    void* m_SavedSingle3D = nullptr;
+    void* m_SavedSingle2D = nullptr;
+};
+
+TEST_F(RaycasterTest, WithoutPhysicsNativesTheQueriesStayUnboundAndNothingIsHit)
+{
+    Ref<PhysicsQueryCache> fresh = cilnat::NewObject<PhysicsQueryCache>();
+    fresh->BindQueries([](const char*) -> void* { return nullptr; });
+    EXPECT_EQ(fresh->singleRay3D(), nullptr);
+    EXPECT_EQ(fresh->allHits3D(), nullptr);
+    EXPECT_EQ(fresh->singleRay2D(), nullptr);
+    EXPECT_EQ(fresh->allHits2D(), nullptr);
+    EXPECT_EQ(fresh->allHitsInto2D(), nullptr);
+    EXPECT_EQ(fresh->allHitsInto3D(), nullptr);
+
+    // The shared cache as a build without physics has it.
+    Ref<PhysicsQueryCache> shared = PhysicsQueryCache::get_shared();
+    void* saved[4] = {shared->m_SingleRay3D, shared->m_AllHits3D, shared->m_SingleRay2D, shared->m_AllHits2D};
+    shared->m_SingleRay3D = shared->m_AllHits3D = shared->m_SingleRay2D = shared->m_AllHits2D = nullptr;
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    Ref<PhysicsRaycaster> raycaster3D = Add<PhysicsRaycaster>(camera->get_transform());
+    Ref<Physics2DRaycaster> raycaster2D = Add<Physics2DRaycaster>(camera->get_transform());
+    raycaster3D->set_maxHits(4);
+    record->position = Vector2(100.0f, 100.0f);
+    raycaster3D->Raycast(record, results);
+    raycaster3D->set_maxHits(0);
+    raycaster3D->Raycast(record, results);
+    raycaster2D->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0);
+    EXPECT_TRUE(Record().loggedExceptions.empty());
+    shared->m_SingleRay3D = saved[0];
+    shared->m_AllHits3D = saved[1];
+    shared->m_SingleRay2D = saved[2];
+    shared->m_AllHits2D = saved[3];
+}
+
+TEST_F(RaycasterTest, CameraDepthAndMaskWithAndWithoutACamera)
+{
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    SetCameraDepth(camera, -1.5f);
+    SetCameraCullingMask(camera, 0x0Fu);
+    Ref<PhysicsRaycaster> raycaster = Add<PhysicsRaycaster>(camera->get_transform());
+    raycaster->set_layerMask(0x3C);
+    EXPECT_TRUE(raycaster->get_raycastCamera() == camera);
+    EXPECT_EQ(raycaster->get_cameraDepth(), -1) << "truncated toward zero";
+    EXPECT_EQ(raycaster->get_effectiveMask(), 0x0C);
+
+    // Once its camera is gone, and with no main camera, there is none.
+    Ref<TolvaEngine::Object> doomed = camera;
+    TolvaEngine::Object::DestroyImmediate(doomed);
+    ASSERT_TRUE(camera == nullptr);
+    EXPECT_TRUE(raycaster->get_raycastCamera() == nullptr);
+    EXPECT_EQ(raycaster->get_cameraDepth(), 16777215);
+    EXPECT_EQ(raycaster->get_effectiveMask(), -1);
+    record->position = Vector2(10.0f, 10.0f);
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0);
+}
+
+TEST_F(RaycasterTest, OutsideThePixelRectOnlyThe2DRaycasterQueries)
+{
+    UseFakeQueries();
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    Ref<PhysicsRaycaster> raycaster3D = Add<PhysicsRaycaster>(camera->get_transform());
+    Ref<Physics2DRaycaster> raycaster2D = Add<Physics2DRaycaster>(camera->get_transform());
+    record->position = Vector2(-20.0f, 10.0f);
+    raycaster3D->Raycast(record, results);
+    raycaster2D->Raycast(record, results);
+    EXPECT_EQ(FakeQueries::Calls3D(), 0);
+    EXPECT_EQ(FakeQueries::Calls2D(), 1);
+    record->position = Vector2(400.0f, 300.0f);
+    raycaster3D->Raycast(record, results);
+    EXPECT_EQ(FakeQueries::Calls3D(), 1);
+    EXPECT_NEAR(FakeQueries::LastDistance(), 1000.0f - 0.3f, 1e-2f) << "straight ahead: the clip range";
+}
+
+TEST_F(RaycasterTest, RaysReachTheFarPlaneAlongTheViewAxis)
+{
+    EXPECT_TRUE(std::isinf(PhysicsRaycaster::RayLength(0.3f, 1000.0f, 0.0f))) << "parallel to the image plane";
+    EXPECT_FLOAT_EQ(PhysicsRaycaster::RayLength(0.3f, 1000.0f, -0.5f), 1999.4f);
+
+    // Through a camera turned 60 degrees: the centre ray's view-axis part is cos 60.
+    UseFakeQueries();
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    camera->get_transform()->set_rotation(Quaternion::Euler(0.0f, 60.0f, 0.0f));
+    Ref<PhysicsRaycaster> raycaster = Add<PhysicsRaycaster>(camera->get_transform());
+    const Rect pixels = camera->get_pixelRect();
+    record->position = Vector2(pixels.get_width() / 2.0f, pixels.get_height() / 2.0f);
+    raycaster->Raycast(record, results);
+    ASSERT_EQ(FakeQueries::Calls3D(), 1);
+    EXPECT_NEAR(FakeQueries::LastDistance(), 1999.4f, 0.5f);
+}
+
+TEST_F(RaycasterTest, ThreeDHitsAreAppendedNearestFirst)
+{
+    UseFakeQueries();
+    for (const char* name : {"Far", "Near"})
+    {
+        ::GameObject* go = NewObject(name, {"Transform", "BoxCollider"});
+        RaycastHit hit;
+        hit.m_Distance = name[0] == 'F' ? 5.0f : 2.0f;
+        hit.m_Collider = Ref<TolvaEngine::GameObject>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(go)))
+                             ->GetComponent<TolvaEngine::Collider>();
+        FakeQueries::Hits().push_back(hit);
+    }
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    Ref<PhysicsRaycaster> raycaster = Add<PhysicsRaycaster>(camera->get_transform());
+    results->Add(RaycastResult());
+    record->position = Vector2(400.0f, 300.0f);
+    raycaster->Raycast(record, results);
+    ASSERT_EQ(results->Count(), 3);
+    EXPECT_EQ(Text((*results)[1].get_gameObject()->get_name()), "Near");
+    EXPECT_EQ(Text((*results)[2].get_gameObject()->get_name()), "Far");
+    EXPECT_EQ((*results)[1].index, 1.0f);
+    EXPECT_EQ((*results)[2].index, 2.0f);
+    EXPECT_EQ((*results)[2].distance, 5.0f);
+}
+
+TEST_F(RaycasterTest, PhysicsObjectsInFrontOfACameraCanvasBlockItsGraphics)
+{
+    UseFakeQueries();
+    Ref<TolvaEngine::Camera> camera = NewCamera("Cam");
+    Ref<Canvas> canvas = NewCanvas("Canvas");
+    SetCanvasRenderMode(canvas, 1);
+    SetCanvasWorldCamera(canvas, camera, 10.0f);
+    Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
+    NewGraphic("G", canvas->get_transform());
+    ::UI::UpdateCanvasRectTransforms();
+    ::UI::PlaceCanvasesInFrontOfCameras();
+    DrawCanvases();
+    ASSERT_TRUE(raycaster->get_raycastCamera() == camera);
+    EXPECT_EQ(raycaster->get_sortOrderPriority(), INT32_MIN);
+    const Rect pixels = camera->get_pixelRect();
+    record->position = Vector2(pixels.get_width() / 2.0f + 10.0f, pixels.get_height() / 2.0f + 10.0f);
+    raycaster->Raycast(record, results);
+    ASSERT_EQ(results->Count(), 1);
+    EXPECT_NEAR((*results)[0].distance, 10.0f, 0.05f);
+    EXPECT_EQ(FakeQueries::Calls3D(), 0) << "no blocking asked for";
+
+    raycaster->set_blockingObjects(BlockingObjects::ThreeD);
+    RaycastHit blocker;
+    blocker.m_Distance = 5.0f;
+    FakeQueries::Hits() = {blocker};
+    results->Clear();
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0) << "a collider 5 units along the ray hides the canvas 10 units along it";
+    EXPECT_EQ(FakeQueries::Calls3D(), 1);
+    FakeQueries::Hits()[0].m_Distance = 12.0f;
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 1);
+    // The 2D query is not asked for 3D blocking.
+    EXPECT_EQ(FakeQueries::Calls2D(), 0);
+}
+
+TEST_F(RaycasterTest, OverlayHitsHaveNoDistanceAndFollowDrawingDepth)
+{
+    Ref<Canvas> canvas = NewOverlayCanvas("Canvas");
+    canvas->set_sortingOrder(4);
+    Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
+    std::vector<Ref<TestGraphic>> graphics;
+    for (int i = 0; i < 8; ++i)
+        graphics.push_back(NewGraphic(("G" + std::to_string(i)).c_str(), canvas->get_transform()));
+    for (int i : {0, 1, 2, 4, 5, 6})
+        graphics[size_t(i)]->set_raycastTarget(false);
+    DrawCanvases();
+    EXPECT_TRUE(raycaster->get_raycastCamera() == nullptr);
+    EXPECT_EQ(raycaster->get_sortOrderPriority(), 4);
+
+    // Hits continue the list they are appended to.
+    RaycastResult earlier;
+    results->Add(earlier);
+    results->Add(earlier);
+    record->position = Vector2(10.0f, 10.0f);
+    raycaster->Raycast(record, results);
+    ASSERT_EQ(results->Count(), 4);
+    EXPECT_EQ(Text((*results)[2].get_gameObject()->get_name()), "G7");
+    EXPECT_EQ(Text((*results)[3].get_gameObject()->get_name()), "G3");
+    EXPECT_GT((*results)[2].depth, (*results)[3].depth);
+    EXPECT_EQ((*results)[2].index, 2.0f);
+    EXPECT_EQ((*results)[3].index, 3.0f);
+    EXPECT_EQ((*results)[2].distance, 0.0f);
+    EXPECT_EQ((*results)[2].sortingOrder, 4);
+    EXPECT_TRUE((*results)[2].raycaster == raycaster);
+}
+
+TEST_F(RaycasterTest, UntargetedReversedAndOffscreenGraphicsAreNotHit)
+{
+    Ref<Canvas> canvas = NewOverlayCanvas("Canvas");
+    Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
+    Ref<TestGraphic> only = NewGraphic("Only", canvas->get_transform());
+    DrawCanvases();
+    record->position = Vector2(10.0f, 10.0f);
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(HitNames(), Names{"Only"});
+
+    only->set_raycastTarget(false);
+    results->Clear();
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0);
+
+    only->set_raycastTarget(true);
+    only->get_transform()->set_localRotation(Quaternion::Euler(0.0f, 180.0f, 0.0f));
+    results->Clear();
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0) << "facing away";
+    raycaster->set_ignoreReversedGraphics(false);
+    only->get_transform()->set_localRotation(Quaternion::Euler(0.0f, 0.0f, 0.0f));
+    results->Clear();
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 1);
+
+    // 1.2 screen widths to the right.
+    record->position = Vector2(960.0f, 10.0f);
+    results->Clear();
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0);
+}
+
+TEST_F(RaycasterTest, APointerOnAnotherDisplayIsIgnored)
+{
+    Ref<Canvas> canvas = NewOverlayCanvas("Canvas");
+    Ref<GraphicRaycaster> raycaster = Add<GraphicRaycaster>(canvas->get_transform());
+    NewGraphic("Only", canvas->get_transform());
+    DrawCanvases();
+    record->position = Vector2(10.0f, 10.0f);
+    int32_t* report = EventClock::DisplayReport();
+    report[0] = 10;
+    report[1] = 10;
+    report[2] = 1;
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 0);
+    report[2] = 0;
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 1);
+    // No multi-display support: every canvas takes the pointer.
+    SetCanvasTargetDisplay(canvas, 1);
+    report[0] = report[1] = report[2] = 0;
+    raycaster->Raycast(record, results);
+    EXPECT_EQ(results->Count(), 2);
+}
+
+TEST_F(RaycasterTest, AHundredFramesOfTouchesOverASteadyCanvasAllocateNothing)
+{
+    Ref<Canvas> canvas = NewOverlayCanvas("Canvas");
+    Add<GraphicRaycaster>(canvas->get_transform());
+    Ref<TestGraphic> panel = NewGraphic("Panel", canvas->get_transform(), 300.0f, 300.0f);
+    for (int i = 0; i < 10; ++i)
+    {
+        Ref<TestGraphic> button = NewGraphic("Button", panel->get_transform());
+        Add<PressRecorder>(button->get_transform());
+        Add<HoverRecorder>(button->get_transform());
+    }
+    DrawCanvases();
+    ScriptedInput::Get().touches = {MakeTouch(2, Vector2(10.0f, 10.0f), TouchPhase::Began)};
+    Frame(system);
+    Frame(system);
+    ASSERT_FALSE(Calls().empty());
+    ScriptedInput::Get().touches = {MakeTouch(2, Vector2(10.0f, 10.0f), TouchPhase::Stationary)};
+    Frame(system);
+    const size_t before = GC_get_total_bytes();
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        ScriptedInput::Get().touches[0].m_Position = Vector2(10.0f + float(frame % 2), 10.0f);
+        ScriptedInput::Get().touches[0].m_Phase = TouchPhase::Moved;
+        Frame(system);
+    }
+    EXPECT_EQ(GC_get_total_bytes(), before);
+}
+} // namespace
+} // namespace UITests
