@@ -51,9 +51,12 @@ TileGrid RescaleCentre(int64_t columns, int64_t rows, bool border)
         th -= 2.0;
     }
     TileGrid grid{AtLeastOne(th), AtLeastOne(tw)};
+    // The cap keeps the mesh writable: a mesh of the UI holds at most one vertex fewer than the
+    // budget.
     const int64_t extra = border ? 2 : 0;
-    auto maxFor = [&](int64_t other) { return std::max<int64_t>(1, int64_t(kMaxTiles) / (other + extra) - extra); };
-    if (double(grid.columns + extra) * double(grid.rows + extra) * 4.0 > double(Image::kTilingVertexBudget))
+    const int64_t capTiles = (Image::kTilingVertexBudget - 1) / 4;
+    auto maxFor = [&](int64_t other) { return std::max<int64_t>(1, capTiles / (other + extra) - extra); };
+    if ((grid.columns + extra) * (grid.rows + extra) > capTiles)
     {
         if (grid.columns >= grid.rows)
             grid.columns = maxFor(grid.rows);
@@ -67,7 +70,7 @@ TileGrid RescaleStrips(int64_t columns, int64_t rows)
 {
     // Strips along both edges of each axis plus the four corners: 2 × (columns + rows) + 4 tiles.
     constexpr double kStripTiles = kMaxTiles - 4.0;
-    const int64_t perAxisPair = int64_t(kStripTiles) / 2;
+    const int64_t perAxisPair = ((Image::kTilingVertexBudget - 1) / 4 - 4) / 2;
     const double ratio = double(columns) / double(std::max<int64_t>(rows, 1));
     const double tw = kStripTiles / (2.0 * (1.0 + ratio));
     const double th = tw * ratio;

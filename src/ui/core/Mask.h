@@ -47,6 +47,7 @@ public:
     CIL_OVERRIDE_METHOD(protected, void, OnEnable, ());
     CIL_OVERRIDE_METHOD(protected, void, OnDisable, ());
 
+public:
     cilnat::Ref<Material> PushMaterial() const { return m_PushMaterial; }
     cilnat::Ref<Material> PopMaterial() const { return m_PopMaterial; }
 };

@@ -60,6 +60,7 @@ public:
     CIL_OVERRIDE_METHOD(protected, void, OnTransformParentChanged, ());
     CIL_OVERRIDE_METHOD(protected, void, OnCanvasHierarchyChanged, ());
 
+public:
     int32_t StencilDepth() const { return m_StencilDepth; }
     cilnat::Ref<Material> StencilMaterial() const { return m_StencilMaterial; }
     cilnat::Ref<RectMask2D> ClipParent() const { return m_ClipParent; }

@@ -29,7 +29,7 @@ void RawImage::set_uvRect(Rect value)
     MarkVerticesDirty();
 }
 
-Ref<Texture> RawImage::get_mainTexture()
+Ref<Texture> RawImage::DrawnTexture()
 {
     if (m_Texture != nullptr)
         return m_Texture;
@@ -37,12 +37,18 @@ Ref<Texture> RawImage::get_mainTexture()
     if (material != nullptr)
         if (Ref<Texture> texture = material->get_mainTexture(); texture != nullptr)
             return texture;
-    return s_WhiteTexture.Get();
+    return nullptr;
+}
+
+Ref<Texture> RawImage::get_mainTexture()
+{
+    Ref<Texture> texture = DrawnTexture();
+    return texture != nullptr ? texture : Ref<Texture>(s_WhiteTexture.Get());
 }
 
 void RawImage::SnapToNativeSize()
 {
-    Ref<Texture> texture = get_mainTexture();
+    Ref<Texture> texture = DrawnTexture();
     if (texture == nullptr)
         return;
     const float w = float(std::nearbyint(float(texture->get_width()) * m_UVRect.get_width()));
@@ -54,7 +60,7 @@ void RawImage::SnapToNativeSize()
 
 void RawImage::OnPopulateMesh(Ref<VertexHelper> vh)
 {
-    Ref<Texture> texture = get_mainTexture();
+    Ref<Texture> texture = DrawnTexture();
     vh->Clear();
     if (texture == nullptr)
         return;

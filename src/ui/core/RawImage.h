@@ -28,5 +28,10 @@ public:
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<Texture>, get_mainTexture, ());
     CIL_OVERRIDE_METHOD(public, void, SnapToNativeSize, ());
     CIL_OVERRIDE_METHOD(protected, void, OnPopulateMesh, (cilnat::Ref<VertexHelper> vh));
+
+private:
+    // The texture drawn: its own, else its material's main texture. Unlike mainTexture this
+    // has no white fallback, so a raw image without a texture draws nothing.
+    cilnat::Ref<Texture> DrawnTexture();
 };
 } // namespace TolvaEngine::UI

@@ -47,6 +47,7 @@ public:
     CIL_OVERRIDE_METHOD(protected, void, OnTransformParentChanged, ());
     CIL_OVERRIDE_METHOD(protected, void, OnCanvasHierarchyChanged, ());
 
+public:
     cilnat::Ref<TargetSet> ClipTargets() { return m_ClipTargets; }
     cilnat::Ref<ClipMath::ClipperList> Clippers() { return m_Clippers; }
     Rect LastClipRect() const { return m_LastClipRect; }
