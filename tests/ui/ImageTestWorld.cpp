@@ -12,6 +12,12 @@ const EngineTests::TestScripts gImageScripts([](cilnat::ImageBuilder& image) {
 });
 } // namespace
 
+void ImageTest::SetUp()
+{
+    UITest::SetUp();
+    UINative::EnsurePropertyNames();
+}
+
 void ImageTest::TearDown()
 {
     StencilMaterialCache::ReleaseAll();

@@ -44,6 +44,7 @@ struct Vert
 class ImageTest : public UITest
 {
 protected:
+    void SetUp() override;
     void TearDown() override;
 
     // A UI object (rect transform and canvas renderer) under the parent with a component of T,

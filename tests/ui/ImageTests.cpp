@@ -194,7 +194,7 @@ TEST_F(ImageTests, TheMaterialFollowsTheSpritesAlphaSplitTexture)
     UINative::SetSpriteAlphaTexture(sprite.Object(), alpha.Object());
     EXPECT_EQ(image->get_material().Get(), Canvas::GetETC1SupportedCanvasMaterial().Get());
     image->Apply();
-    EXPECT_EQ(Renderer(image).alphaTexture, alpha->GetInstanceID());
+    EXPECT_EQ(Renderer(image).alphaTexture, UINative::TextureIDOf(alpha.Object()));
     // A material of its own wins.
     Ref<Material> own = NewMaterial("Own", false);
     image->set_material(own);

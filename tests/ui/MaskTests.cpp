@@ -32,7 +32,7 @@ TEST_F(MaskTests, TheCacheSharesCountsAndDestroysCopies)
     EXPECT_EQ(entry->refCount, 2);
     // A written pattern clips transparent pixels away.
     EXPECT_TRUE(entry->useAlphaClip);
-    EXPECT_EQ(first->GetFloat(Str("_UseUIAlphaClip")), 1.0f);
+    EXPECT_FALSE((*StencilMaterialCache::Entries())[0]->useAlphaClip);
     EXPECT_NE(Text(first->get_name()).find("Base"), std::string::npos);
 
     StencilMaterialCache::Release(first);

@@ -1,6 +1,8 @@
 #include "NativeCanvasReads.h"
 
 #include "gfx/mesh/SharedMeshData.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "graphics/textures/Texture.h"
 #include "graphics/sprites/Sprite.h"
 #include "objects/base/ObjectModel.h"
 #include "scripting/runtime/ScriptingRuntime.h"
@@ -45,6 +47,18 @@ int32_t InstanceIDOf(System::Object* managedObject)
 {
     Object* object = Native<Object>(managedObject);
     return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+int32_t TextureIDOf(System::Object* managedTexture)
+{
+    Texture* texture = Native<Texture>(managedTexture);
+    return texture != nullptr ? texture->GetTextureID().m_ID : 0;
+}
+
+void EnsurePropertyNames()
+{
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
 }
 
 void SetSpriteAlphaTexture(System::Object* managedSprite, System::Object* managedTexture)

@@ -26,6 +26,10 @@ struct RendererState
 
 RendererState ReadRenderer(System::Object* managedRenderer);
 int32_t InstanceIDOf(System::Object* managedObject);
+// The ID a canvas renderer knows a texture by.
+int32_t TextureIDOf(System::Object* managedTexture);
+// The process-wide table of shader property names, made when this world has none yet.
+void EnsurePropertyNames();
 void SetSpriteAlphaTexture(System::Object* managedSprite, System::Object* managedTexture);
 // A shader without passes, as the managed wrapper; the caller destroys it.
 System::Object* NewBareShader(const char* name);
