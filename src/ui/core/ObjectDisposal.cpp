@@ -13,7 +13,7 @@ void ObjectDisposal::Dispose(cilnat::Ref<TolvaEngine::Object> obj)
     if (Application::get_isPlaying())
     {
         if (cilnat::Ref<GameObject> go = cilnat::As<GameObject>(obj); go.Get() != nullptr)
-            go->get_transform()->set_parent(nullptr);
+            go->get_transform()->SetParent(nullptr);
         TolvaEngine::Object::Destroy(obj);
     }
     else
