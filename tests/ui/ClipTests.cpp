@@ -97,6 +97,26 @@ TEST_F(ClipTest, AGraphicOutsideIsCulledOnceAndUnculledWhenBack)
     EXPECT_EQ(culled.back(), false);
 }
 
+TEST_F(ClipTest, ACullListenerThatDestroysGraphicsLeavesThePassWorking)
+{
+    Ref<TestImage> first = NewImageAt("First", outer->get_transform(), 200.0f, 200.0f);
+    Ref<TestImage> second = NewImageAt("Second", outer->get_transform(), 300.0f, 300.0f);
+    // Whichever is culled first destroys both.
+    auto destroyBoth = [first, second](bool) {
+        for (Ref<TestImage> image : {first, second})
+            if (image != nullptr)
+                TolvaEngine::Object::DestroyImmediate(image->get_gameObject());
+    };
+    first->get_cullChanged()->AddListener(Events::EventCallback1<bool>::New(destroyBoth));
+    second->get_cullChanged()->AddListener(Events::EventCallback1<bool>::New(destroyBoth));
+    RunRebuild();
+    EXPECT_TRUE(first == nullptr);
+    EXPECT_TRUE(second == nullptr);
+    EXPECT_EQ(outer->ClipTargets()->Count(), 0);
+    EXPECT_TRUE(Record().loggedExceptions.empty());
+    RunRebuild();
+}
+
 TEST_F(ClipTest, EveryPassSendsTheRectangleOnceATargetWasAdded)
 {
     Ref<TestImage> image = NewImageAt("Image", outer->get_transform(), -10.0f, -10.0f);

@@ -87,7 +87,9 @@ void MaskableGraphic::SetCulled(bool culled)
         return;
     UISystemProfilerApi::AddMarker(System::String::New("Culling changed"), Ref<TolvaEngine::Object>(this));
     m_CullChanged->Invoke(culled);
-    MarkVerticesDirty();
+    // A listener may have destroyed the graphic.
+    if (!IsDestroyed())
+        MarkVerticesDirty();
 }
 
 Rect MaskableGraphic::RectInRootCanvas()

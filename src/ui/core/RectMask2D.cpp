@@ -68,8 +68,16 @@ void RectMask2D::RunClipping()
         m_LastClipRect = clipRect;
         m_LastClipValid = validRect;
     }
+    // Culling tells listeners, which may disable or destroy targets (or this mask): the pass
+    // walks a copy and skips what has left the set meanwhile.
+    Ref<System::Collections::Generic::List<Ref<IClipTarget>>> targets = ListPool<Ref<IClipTarget>>::Get();
     for (const Ref<IClipTarget>& target : *m_ClipTargets)
+        targets->Add(target);
+    for (int32_t i = 0; i < targets->Count(); ++i)
     {
+        Ref<IClipTarget> target = (*targets)[i];
+        if (!m_ClipTargets->Contains(target))
+            continue;
         // A graphic that did not move keeps its culling while the rectangle stays.
         Ref<MaskableGraphic> graphic = cilnat::As<MaskableGraphic>(target);
         if (graphic.Get() != nullptr && !changed)
@@ -80,6 +88,7 @@ void RectMask2D::RunClipping()
         }
         target->CullTo(m_LastClipRect, m_LastClipValid);
     }
+    ListPool<Ref<IClipTarget>>::Release(targets);
 }
 
 bool RectMask2D::AcceptsRaycast(Vector2 sp, Ref<Camera> eventCamera)
