@@ -111,7 +111,8 @@ float Image::get_pixelsPerUnit()
 
 Ref<Material> Image::get_defaultETC1GraphicMaterial()
 {
-    if (s_ETC1DefaultUI.Get() == nullptr || TolvaEngine::Object::op_Equality(s_ETC1DefaultUI.Get(), nullptr))
+    // Fetched again when something destroyed the one held.
+    if (TolvaEngine::Object::op_Equality(s_ETC1DefaultUI.Get(), nullptr))
         s_ETC1DefaultUI = Canvas::GetETC1SupportedCanvasMaterial();
     return s_ETC1DefaultUI.Get();
 }

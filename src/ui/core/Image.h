@@ -104,7 +104,6 @@ public:
     // ---- graphic ----
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<Texture>, get_mainTexture, ());
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<Material>, get_material, ());
-    CIL_OVERRIDE_METHOD(public, void, set_material, (cilnat::Ref<Material> value)) { Graphic::set_material(value); }
     CIL_OVERRIDE_METHOD(public, void, SnapToNativeSize, ());
     CIL_OVERRIDE_METHOD(protected, void, ApplyMaterial, ());
     CIL_OVERRIDE_METHOD(protected, void, OnPopulateMesh, (cilnat::Ref<VertexHelper> toFill));
