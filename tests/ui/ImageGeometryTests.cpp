@@ -2,6 +2,7 @@
 // origin that cannot work reaching the rebuild registry.
 #include "ImageTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 

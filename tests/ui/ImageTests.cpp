@@ -2,6 +2,7 @@
 // layout sizes, native size, the material choice and the alpha hit test.
 #include "ImageTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cilnat/System/Reflection.h"

@@ -1,6 +1,7 @@
 #include "ui/core/Image.h"
 
 #include <cmath>
+#include <string>
 
 #include "api/logging/Debug.h"
 #include "api/math/Mathf.h"
@@ -8,6 +9,7 @@
 #include "api/ui/CanvasRenderer.h"
 #include "api/ui/RectTransformUtility.h"
 #include "cilnat/Runtime.h"
+#include "cilnat/System/Exception.h"
 #include "ui/core/PropertySetter.h"
 
 namespace TolvaEngine::UI
