@@ -9,7 +9,18 @@
 #include "ui/core/Graphic.h"
 #include "ui/core/GraphicRegistry.h"
 #include "ui/core/MeshHooks.h"
+#include "ui/core/ClipMath.h"
+#include "ui/core/Image.h"
 #include "ui/core/IndexedList.h"
+#include "ui/core/Mask.h"
+#include "ui/core/MaskSearch.h"
+#include "ui/core/MaskTargets.h"
+#include "ui/core/MaskableGraphic.h"
+#include "ui/core/MeshEffects.h"
+#include "ui/core/ObjectDisposal.h"
+#include "ui/core/RawImage.h"
+#include "ui/core/RectMask2D.h"
+#include "ui/core/StencilMaterialCache.h"
 #include "ui/core/ObjectPool.h"
 #include "ui/core/PropertySetter.h"
 #include "ui/core/RectClipperRegistry.h"
@@ -46,6 +57,7 @@ ClassInfo* TriggerResponseParent()
 {
     return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::Object>>::CilClosedClassOf(ClassSlot<BaseEventInfo>());
 }
+ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
 // The events derive from closed classes of PersistentEvent`1, resolved when the registry is
 // finalised.
@@ -180,6 +192,46 @@ void RegisterUIClasses(ImageBuilder& image)
                         TypeArgument<TolvaEngine::CanvasRenderer>{}>>()
         .Attribute<TolvaEngine::DisallowMultipleInclusionAttribute>();
     image.Class<GraphicRegistry>(space, "GraphicRegistry", kTypeAttrPublic);
+
+    // Masking and clipping.
+    image.Interface<IMaskTarget>(space, "IMaskTarget");
+    image.Interface<IClipTarget>(space, "IClipTarget");
+    image.Class<ObjectDisposal>(space, "ObjectDisposal", staticClass & ~kTypeAttrPublic);
+    image.Class<StencilMaterialEntry>(space, "StencilMaterialEntry", kTypeAttrNotPublic);
+    image.Class<StencilMaterialCache>(space, "StencilMaterialCache", staticClass);
+    image.Class<MaskSearch>(space, "MaskSearch", staticClass & ~kTypeAttrPublic);
+    image.Class<ClipMath>(space, "ClipMath", staticClass & ~kTypeAttrPublic);
+    image.Class<CanvasRectCalculator>(space, "CanvasRectCalculator", kTypeAttrNotPublic);
+    ParentClosedOver(image.Class<CullChangedEvent>(space, "CullChangedEvent", serializable).Class(), &CullChangedEventParent);
+    image.Class<MaskableGraphic>(space, "MaskableGraphic", kTypeAttrPublic | kTypeAttrAbstract);
+    // A mask or rect mask works on the rectangle of its own object.
+    image.Class<Mask>(space, "Mask", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>()
+        .Attribute<TolvaEngine::DisallowMultipleInclusionAttribute>();
+    image.Class<RectMask2D>(space, "RectMask2D", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>()
+        .Attribute<TolvaEngine::DisallowMultipleInclusionAttribute>();
+
+    // Images.
+    ClassInfo* imageType = image.Enum<ImageType>(space, "ImageType");
+    AddEnumValue(imageType, "Simple", 0);
+    AddEnumValue(imageType, "Sliced", 1);
+    AddEnumValue(imageType, "Tiled", 2);
+    AddEnumValue(imageType, "Filled", 3);
+    ClassInfo* fillMethod = image.Enum<FillMethod>(space, "FillMethod");
+    AddEnumValue(fillMethod, "Horizontal", 0);
+    AddEnumValue(fillMethod, "Vertical", 1);
+    AddEnumValue(fillMethod, "Radial90", 2);
+    AddEnumValue(fillMethod, "Radial180", 3);
+    AddEnumValue(fillMethod, "Radial360", 4);
+    image.Class<Image>(space, "Image", kTypeAttrPublic);
+    image.Class<RawImage>(space, "RawImage", kTypeAttrPublic);
+
+    // Mesh effects.
+    image.Class<BaseMeshEffect>(space, "BaseMeshEffect", kTypeAttrPublic | kTypeAttrAbstract);
+    image.Class<Shadow>(space, "Shadow", kTypeAttrPublic);
+    image.Class<Outline>(space, "Outline", kTypeAttrPublic);
+    image.Class<PositionAsUV1>(space, "PositionAsUV1", kTypeAttrPublic);
 
     image.Interface<ILayoutSource>(space, "ILayoutSource");
     image.Interface<ILayoutDriver>(space, "ILayoutDriver");

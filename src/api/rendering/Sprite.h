@@ -24,6 +24,13 @@ public:
     // A tight-mesh sprite without extrusion or border.
     CIL_STATIC_METHOD(public, cilnat::Ref<Sprite>, Create,
                       (cilnat::Ref<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit));
+    // With a nine-slice border (left, bottom, right, top in pixels).
+    CIL_STATIC_METHOD(public, cilnat::Ref<Sprite>, Create,
+                      (cilnat::Ref<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, uint32_t extrude,
+                       SpriteMeshType meshType, Vector4 border))
+    {
+        return INTERNAL_CALL_Create(texture, &rect, &pivot, pixelsPerUnit, extrude, meshType, &border);
+    }
     CIL_STATIC_METHOD(private, cilnat::Ref<Sprite>, INTERNAL_CALL_Create,
                       (cilnat::Ref<Texture2D> texture, Rect* rect, Vector2* pivot, float pixelsPerUnit, uint32_t extrude,
                        SpriteMeshType meshType, Vector4* border));
