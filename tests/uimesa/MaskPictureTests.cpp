@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MesaCanvasFrame.h"
+#include "support/LogCapture.h"
 
 namespace UITests
 {
@@ -130,6 +131,7 @@ private:
 
 TEST_F(MaskPictureTest, AMaskedImageShowsOnlyInsideTheMaskGraphicsOpaquePixels)
 {
+    LogCapture log;
     // The canvas's centre is the screen's (80, 60). The mask image covers 48 .. 112 x 28 .. 92;
     // its sprite is opaque only in an L of texels, the middle 32 x 32 without its upper right
     // quarter: on the screen 64 .. 96 x 44 .. 76 without 80 .. 96 x 60 .. 76.
@@ -169,10 +171,12 @@ TEST_F(MaskPictureTest, AMaskedImageShowsOnlyInsideTheMaskGraphicsOpaquePixels)
     EXPECT_EQ(whole.missing, 0);
     EXPECT_EQ(whole.leaked, 0);
     EXPECT_EQ(ErrorLogs(), std::vector<std::string>{});
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST_F(MaskPictureTest, ARectangleMaskCutsAChildImageAtItsEdges)
 {
+    LogCapture log;
     // The panel covers 50 .. 110 x 40 .. 80; its green child 30 .. 130 x 20 .. 100.
     Ref<TolvaEngine::RectTransform> panel = NewRect("Panel", canvas->get_transform());
     SetRectSize(panel, 60.0f, 40.0f);
@@ -203,6 +207,7 @@ TEST_F(MaskPictureTest, ARectangleMaskCutsAChildImageAtItsEdges)
     EXPECT_EQ(whole.missing, 0);
     EXPECT_EQ(whole.leaked, 0);
     EXPECT_EQ(ErrorLogs(), std::vector<std::string>{});
+    EXPECT_EQ(log.Text(), "");
 }
 } // namespace
 } // namespace UITests
