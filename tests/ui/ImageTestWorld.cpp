@@ -1,6 +1,8 @@
 #include "ImageTestWorld.h"
 
 #include "api/objects/GameObject.h"
+#include "objects/gameobject/GameObject.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 
 namespace UITests
 {
