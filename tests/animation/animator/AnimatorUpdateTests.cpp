@@ -199,6 +199,7 @@ struct Rig
 // One frame of the given outputs: each distinct graph prepares its frame, then the two hooks.
 void RunFrame(const std::vector<PlayableOutput*>& outputs, float delta)
 {
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
     std::vector<PlayableGraph*> prepared;
     for (PlayableOutput* output : outputs)
     {
@@ -206,6 +207,7 @@ void RunFrame(const std::vector<PlayableOutput*>& outputs, float delta)
         if (std::find(prepared.begin(), prepared.end(), graph) != prepared.end())
             continue;
         prepared.push_back(graph);
+        graph->AdvanceFrameCounter();
         graph->RunPass(kEvaluationPrepare, 0, 0, false, delta);
     }
     Animator::UpdateFirstPhase(outputs.data(), outputs.size(), 3);
@@ -278,8 +280,11 @@ protected:
         MessageHandler& handler = GetMessageHandler();
         handler.RegisterMessageCallback(TypeOf<TestEventReceiver>(), kOnAnimatorIK, &OnIK, kOnAnimatorIK.parameterType);
         handler.RegisterMessageCallback(TypeOf<TestEventReceiver>(), kOnAnimatorMove, &OnMove, nullptr);
-        handler.RegisterMessageCallback(TypeOf<TestEventReceiver>(), kOnAnimatorMoveBuiltin, &OnMoveBuiltin,
+        // The built-in root motion's receiver stands apart: a receiver of "OnAnimatorMove" takes
+        // the root motion itself.
+        handler.RegisterMessageCallback(TypeOf<TestAnimatedComponentB>(), kOnAnimatorMoveBuiltin, &OnMoveBuiltin,
                                         kOnAnimatorMoveBuiltin.parameterType);
+        handler.ResolveCallbacks();
         gReceived = &received;
         gHumanSteps = HumanStepCounts();
         static const HumanAvatarSteps steps = [] {
@@ -391,14 +396,15 @@ TEST_F(AnimatorUpdateTest, CullingModesOfAnInvisibleAnimator)
     for (const Case& c : {Case{0, 0.5f, 1.5f, 1.0f, 2.0f},
                           // State, root motion and events run; nothing is written back.
                           Case{1, 0.5f, 5.0f, 1.0f, 5.0f},
-                          // Only the pending first evaluation runs.
-                          Case{2, 0.5f, 5.0f, 0.5f, 5.0f}})
+                          // Only the pending first evaluation runs, with the clip paused at 0.
+                          Case{2, 0.0f, 5.0f, 0.0f, 5.0f}})
     {
         SCOPED_TRACE(c.cullingMode);
         Scene scene;
         MoveClip move;
         Controller controller({move.clip});
         Rig rig(scene, controller);
+        rig.root->SetLocalPosition(Vector3f(9, 0, 0));
         rig.animator->SetCullingMode(c.cullingMode);
         ASSERT_TRUE(rig.animator->Prepare());
         EXPECT_EQ(rig.animator->IsVisible(), c.cullingMode == 0);
@@ -499,7 +505,7 @@ TEST_F(AnimatorUpdateTest, RootMotionSettings)
         MoveClip move;
         Controller controller({move.clip});
         Rig rig(scene, controller);
-        scene.Add<TestEventReceiver>(*rig.root);
+        scene.Add<TestAnimatedComponentB>(*rig.root);
         rig.root->SetLocalPosition(Vector3f(7, 0, 0));
         rig.animator->SetApplyRootMotion(apply);
         received.handleBuiltin = true;
