@@ -106,7 +106,8 @@ TEST(AnimationModuleTest, InitializePublishesAndCleanupWithdraws)
 TEST(AnimationModuleTest, RegistrationAddsThreeCallbacksAndClassesNameTheModule)
 {
     StartAnimationObjectModel();
-    RuntimeTypeInfo* types[] = {TypeOf<Motion>(), TypeOf<RuntimeAnimatorController>(), TypeOf<AnimatorController>(), TypeOf<AnimationClip>()};
+    RuntimeTypeInfo* types[] = {TypeOf<Motion>(), TypeOf<RuntimeAnimatorController>(), TypeOf<AnimatorController>(), TypeOf<AnimationClip>(),
+                                TypeOf<Animator>()};
     for (const RuntimeTypeInfo* type : types)
         EXPECT_STREQ(type->module, "Core") << type->className; // as the classes register
     ModuleCallbacks callbacks;
