@@ -28,6 +28,7 @@
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/RuntimeRecords.h"
 #include "core/hash/CRC32.h"
+#include "core/jobs/JobSystem.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/messages/MessageHandler.h"
@@ -589,5 +590,43 @@ TEST_F(AnimatorUpdateTest, AClipEventFiresOnce)
         RunFrame({rig.animator}, 0.2f);
     SetAnimationEventDispatchFunction(previous);
     EXPECT_EQ(gFired, std::vector<std::string>{"OnHalf animator info"});
+}
+
+// Many animators on the job system's workers: 200 animators in 4 hierarchies (each hierarchy
+// a chain of nested rigs), 60 frames. Every animator's body ends where the clip puts it.
+TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
+{
+    InitializeJobSystem();
+    ASSERT_NE(GetJobQueue(), nullptr);
+    {
+        Scene scene;
+        MoveClip move;
+        Controller controller({move.clip});
+        std::vector<std::unique_ptr<Rig>> rigs;
+        for (int h = 0; h < 4; ++h)
+        {
+            Transform* parent = nullptr;
+            for (int i = 0; i < 50; ++i)
+            {
+                rigs.push_back(std::make_unique<Rig>(scene, controller, "Rig", parent));
+                parent = rigs.back()->body;
+            }
+        }
+        std::vector<PlayableOutput*> outputs;
+        for (const auto& rig : rigs)
+            outputs.push_back(rig->animator->GetOwnOutput());
+        for (int frame = 0; frame < 60; ++frame)
+            RunFrame(outputs, 0.01f);
+        // 0.6 s into the looping clip.
+        for (const auto& rig : rigs)
+        {
+            EXPECT_NEAR(rig->X(), 1.2f, 1e-4f);
+            EXPECT_NEAR(rig->BodyX(), 2.2f, 1e-4f);
+            EXPECT_NEAR(rig->component->speed, 0.6f, 1e-4f);
+            EXPECT_EQ(rig->animator->GetWriteBackCount(), 60u);
+        }
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }
 } // namespace animator_update_test

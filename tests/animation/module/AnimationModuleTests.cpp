@@ -7,6 +7,7 @@
 #include "animation/AnimationTestSupport.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/clips/AnimationClip.h"
+#include "animation/animator/Animator.h"
 #include "animation/controller/AnimatorController.h"
 #include "animation/module/AnimationModule.h"
 #include "animation/module/AnimationScriptCalls.h"
