@@ -96,9 +96,9 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
 void RootMotionJob(void* data, unsigned index)
 {
     AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
-    Animator& animator = *job.animator;
-    if (!animator.IsInitialized())
+    if (job.animator == nullptr || !job.animator->IsInitialized())
         return;
+    Animator& animator = *job.animator;
     Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
     animator.EvaluateRootMotion(job);
     animator.CollectEventClipInfos(job);
@@ -107,9 +107,9 @@ void RootMotionJob(void* data, unsigned index)
 void AnimationJob(void* data, unsigned index)
 {
     AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
-    Animator& animator = *job.animator;
-    if (!animator.IsInitialized())
+    if (job.animator == nullptr || !job.animator->IsInitialized())
         return;
+    Animator& animator = *job.animator;
     Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
     animator.EvaluatePose(job);
 }
@@ -117,16 +117,16 @@ void AnimationJob(void* data, unsigned index)
 void RetargetJob(void* data, unsigned index)
 {
     AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
-    if (job.animator->IsInitialized())
+    if (job.animator != nullptr && job.animator->IsInitialized())
         job.animator->RetargetHumanPose();
 }
 
 void IKJob(void* data, unsigned index)
 {
     AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
-    Animator& animator = *job.animator;
-    if (!animator.IsInitialized())
+    if (job.animator == nullptr || !job.animator->IsInitialized())
         return;
+    Animator& animator = *job.animator;
     Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
     animator.SolveIK();
 }
@@ -135,8 +135,24 @@ void WriteBackGroupJob(void* data, unsigned index)
 {
     AnimatorJobGroup& group = static_cast<AnimatorJobGroup*>(data)[index];
     for (AnimatorJob* job : group)
-        if (job->animator->IsInitialized())
+        if (job->animator != nullptr && job->animator->IsInitialized())
             job->animator->WriteBackPose(job->extraChangeSystems);
+}
+
+// The instance IDs of the jobs' animators, to find them again after scripts ran.
+void CollectAnimatorIDs(const AnimatorJobList& jobs, dynamic_array<int32_t>& ids)
+{
+    ids.clear();
+    for (const AnimatorJob& job : jobs)
+        ids.push_back(job.animator != nullptr ? job.animator->GetInstanceID() : 0);
+}
+
+// Jobs of animators that scripts destroyed run no further step.
+void ForgetDestroyedAnimators(AnimatorJobList& jobs, const dynamic_array<int32_t>& ids)
+{
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i].animator != nullptr && !IsObjectAlive(ids[i], jobs[i].animator))
+            jobs[i].animator = nullptr;
 }
 
 void RunWriteBackGroups(AnimatorJobGroups& groups) { RunAnimatorJobs(&WriteBackGroupJob, groups.data(), groups.size()); }
@@ -327,9 +343,11 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
     }
     RunWriteBackGroups(humanGroups);
 
+    // OnAnimatorIK may destroy animators: both lists forget them before their next batch.
+    dynamic_array<int32_t> ids(kMemTempAlloc);
     dynamic_array<int32_t> humanIDs(kMemTempAlloc);
-    for (AnimatorJob& job : humans)
-        humanIDs.push_back(job.animator->GetInstanceID());
+    CollectAnimatorIDs(jobs, ids);
+    CollectAnimatorIDs(humans, humanIDs);
     for (int32_t layer = 0; layer < layers; ++layer)
     {
         if (!humans.empty())
@@ -337,7 +355,7 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
             for (size_t i = 0; i < humans.size(); ++i)
             {
                 Animator* animator = humans[i].animator;
-                if (!IsObjectAlive(humanIDs[i], animator))
+                if (animator == nullptr || !IsObjectAlive(humanIDs[i], animator))
                     continue;
                 bool ikPass = false;
                 for (size_t p = 0; p < animator->m_ControllerPlayables.size() && animator->IsInitialized(); ++p)
@@ -355,18 +373,17 @@ void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, floa
                 scratch.m_RunIKPass = ikPass;
                 scratch.m_WriteBackPending = ikPass;
             }
+            ForgetDestroyedAnimators(humans, humanIDs);
+            ForgetDestroyedAnimators(jobs, ids);
             RunAnimatorJobs(&IKJob, humans.data(), humans.size());
         }
         RunWriteBackGroups(humanGroups);
     }
     RunWriteBackGroups(groups);
 
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    for (AnimatorJob& job : jobs)
-        ids.push_back(job.animator->GetInstanceID());
     UpdateRestrictionScope restriction;
     for (size_t i = 0; i < jobs.size(); ++i)
-        if (IsObjectAlive(ids[i], jobs[i].animator) && jobs[i].animator->IsInitialized())
+        if (jobs[i].animator != nullptr && IsObjectAlive(ids[i], jobs[i].animator) && jobs[i].animator->IsInitialized())
             jobs[i].animator->ApplyBoundValues(graphDelta, unscaledDelta);
 }
 

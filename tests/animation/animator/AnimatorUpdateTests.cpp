@@ -232,13 +232,17 @@ struct Received
     RootMotionData builtin{};
     bool handleBuiltin = false;
     std::function<void()> onMove;
+    std::function<void()> onIK;
 };
 Received* gReceived = nullptr;
 
 void OnIK(Object*, int, MessageData& data)
 {
-    if (gReceived != nullptr)
-        gReceived->ikLayers.push_back(data.intData);
+    if (gReceived == nullptr)
+        return;
+    gReceived->ikLayers.push_back(data.intData);
+    if (gReceived->onIK)
+        gReceived->onIK();
 }
 void OnMove(Object*, int, MessageData&)
 {
@@ -451,6 +455,14 @@ TEST_F(AnimatorUpdateTest, AHumanAnimatorGetsTheIKCallbackOfItsIKLayerOnly)
         EXPECT_EQ(human.animator->GetWriteBackCount(), 2u) << "after the first IK job and after round 1, not in the final one";
         EXPECT_EQ(generic.animator->GetWriteBackCount(), 1u);
         EXPECT_FALSE(human.animator->GetAvatarData().avatarScratch->m_WriteBackPending);
+
+        // An IK callback that destroys its animator: the rounds and write-backs after it
+        // leave that animator out, the others finish their frame.
+        received.onIK = [&] { DestroyObjectChecked(human.animator, true); };
+        RunFrame({human.animator, generic.animator}, 0.25f);
+        EXPECT_EQ(InstanceIDToLoadedObject(human.animatorID), nullptr);
+        EXPECT_EQ(generic.animator->GetWriteBackCount(), 2u);
+        EXPECT_NEAR(generic.BodyX(), 2.0f, 1e-5f);
     }
     DestroyAvatarConstant(constant, builder.allocator);
 }
