@@ -265,6 +265,8 @@ public:
 
 private:
     void ApplyBuiltinRootMotion();
+    // The optimized form's write-back: the exposed transforms from the avatar skeleton's pose.
+    void WriteExposedTransforms(uint64_t changeSystems);
     static void RunFirstPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
     static void RunSecondPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
     // The common walk of both passes over the job's inputs.

@@ -18,6 +18,8 @@
 #include "animation/runtime/Float4Math.h"
 #include "animation/runtime/HumanPoseOperations.h"
 #include "animation/runtime/RuntimeRecords.h"
+#include "animation/runtime/SkeletonPose.h"
+#include "animation/runtime/ClipBindingRecord.h"
 #include "animation/runtime/ValueArrayKernels.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/modules/ModuleInterfaces.h"
@@ -397,7 +399,75 @@ void Animator::WriteBackPose(uint64_t changeSystems)
         if (set != nullptr && result.m_Values != nullptr)
             WriteTransformCurves(*set, *result.m_Values, QueryTransform(), changeSystems);
     }
+    else
+    {
+        WriteExposedTransforms(changeSystems);
+    }
     data.avatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+void Animator::WriteExposedTransforms(uint64_t changeSystems)
+{
+    AnimatorAvatarData& data = m_AvatarData;
+    const AvatarConstant& avatar = *data.avatarConstant;
+    const skeleton::Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    const AnimatorBindingSet* set = data.controllerBindings.bindingSet;
+    AvatarResult& result = *data.avatarResult;
+    if (skeleton == nullptr || skeleton->m_NodeCount == 0 || avatar.m_AvatarSkeletonPose.IsNull() || result.m_AvatarSkeletonPose == nullptr ||
+        result.m_AvatarMatrixPose == nullptr || set == nullptr || set->valueArrays == nullptr || result.m_Values == nullptr ||
+        data.skeletonBindings == nullptr)
+        return;
+    skeleton::SkeletonPose& pose = *result.m_AvatarSkeletonPose;
+    SkeletonPoseFromValues(*skeleton, *avatar.m_AvatarSkeletonPose, *result.m_Values, set->valueArrays->skeletonValueIndexMap, pose, nullptr, 0);
+    xform* nodes = pose.m_X.Get();
+    if (!HasHuman(avatar))
+        nodes[0] = data.avatarMemory->m_AvatarX;
+    skeleton::PoseToMatrices(pose, *result.m_AvatarMatrixPose);
+    skeleton::LocalMatricesToGlobal(*skeleton, *result.m_AvatarMatrixPose, *result.m_AvatarMatrixPose);
+
+    // Global rotations, parents before children.
+    const uint32_t count = std::min(skeleton->m_NodeCount, pose.m_Count);
+    memory::KinetorAllocator scratch(kMemTempJobAlloc);
+    float4* rotations = static_cast<float4*>(scratch.Allocate(sizeof(float4) * count, alignof(float4)));
+    if (rotations == nullptr)
+        return;
+    const skeleton::SkeletonNode* links = skeleton->m_Node.Get();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t parent = links[i].m_ParentId;
+        rotations[i] = parent >= 0 && uint32_t(parent) < i ? math::QuatMul(rotations[parent], nodes[i].q) : nodes[i].q;
+    }
+
+    // Every exposed transform relative to node 0.
+    const float4 t0 = nodes[0].t;
+    const float4 q0 = nodes[0].q;
+    const float4 inverseScale = math::SafeReciprocal(nodes[0].s);
+    const float4 inverseRotation = math::QuatConj(q0);
+    const skeleton::AffineX* matrices = result.m_AvatarMatrixPose->m_X.Get();
+    const SkeletonBindings& bindings = *data.skeletonBindings;
+    for (uint64_t e = 0; e < bindings.exposedCount; ++e)
+    {
+        const ExposedTransform& exposed = bindings.exposed[e];
+        if (exposed.transform == nullptr || exposed.poseNode < 0 || uint32_t(exposed.poseNode) >= count)
+            continue;
+        const skeleton::AffineX& m = matrices[exposed.poseNode];
+        const float4 position = math::QuatRotate(inverseRotation, m.t - t0) * inverseScale;
+        const float4 rotation = math::QuatMul(inverseRotation, rotations[exposed.poseNode]);
+        Transform& transform = *exposed.transform;
+        transform.SetLocalPositionAndMarkChanged(Vector3f(position.x, position.y, position.z), changeSystems);
+        transform.SetLocalRotationAndMarkChanged(Quaternionf(rotation.x, rotation.y, rotation.z, rotation.w), changeSystems);
+        if (set->scaledNodeFlags != nullptr && set->scaledNodeFlags[e] != 0)
+        {
+            // The node's axes in root space, seen from its own local rotation: the diagonal is
+            // the scale along each axis.
+            const float4 back = math::QuatConj(rotation);
+            const float4 x = math::QuatRotate(back, math::QuatRotate(inverseRotation, m.x) * inverseScale);
+            const float4 y = math::QuatRotate(back, math::QuatRotate(inverseRotation, m.y) * inverseScale);
+            const float4 z = math::QuatRotate(back, math::QuatRotate(inverseRotation, m.z) * inverseScale);
+            transform.SetLocalScaleAndMarkChanged(Vector3f(x.x, y.y, z.z), changeSystems);
+        }
+    }
+    scratch.Deallocate(rotations);
 }
 
 namespace

@@ -27,6 +27,7 @@
 #include "animation/runtime/AvatarEvaluation.h"
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/RuntimeRecords.h"
+#include "animation/runtime/SkeletonPose.h"
 #include "core/hash/CRC32.h"
 #include "core/jobs/JobSystem.h"
 #include "objects/gameobject/GameObject.h"
@@ -90,6 +91,26 @@ struct MoveClip
         constant->m_LoopTime = true;
     }
     ~MoveClip() { DestroySingleObject(clip); }
+    AnimationClip* clip = nullptr;
+    ClipConstantBuilder builder;
+};
+
+// A looping one-second clip moving the transform at path along x from x0 to x1.
+struct SlideClip
+{
+    SlideClip(const char* path, float x0, float x1)
+    {
+        clip = ProduceAnimationObject<AnimationClip>();
+        clip->SetName("Slide");
+        clip->GetBindingConstant().genericBindings.push_back(PositionOf(path));
+        builder.Dense({{x0, 0, 0}, {x1, 0, 0}}, 1, 0);
+        ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+        constant->m_Clip.Set(&builder.GetClip());
+        constant->m_StartTime = 0;
+        constant->m_StopTime = 1;
+        constant->m_LoopTime = true;
+    }
+    ~SlideClip() { DestroySingleObject(clip); }
     AnimationClip* clip = nullptr;
     ClipConstantBuilder builder;
 };
@@ -640,5 +661,51 @@ TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
     }
     ShutdownJobSystem();
     CleanupJobSystem();
+}
+
+// Without a transform hierarchy only the transforms directly under the animator that stand for
+// avatar skeleton nodes exist; the write-back places them from the avatar's pose, relative to
+// its root node (the animator's own placement for an avatar without a human).
+TEST_F(AnimatorUpdateTest, TheOptimizedFormWritesTheExposedTransforms)
+{
+    static AvatarConstant* constant = nullptr;
+    memory::KinetorAllocator allocator(kMemTest);
+    std::vector<skeleton::SkeletonNode> nodes = {{-1, -1}, {0, -1}};
+    std::vector<uint32_t> ids = {0, Crc("Hips")};
+    skeleton::Skeleton skeleton;
+    skeleton.m_NodeCount = 2;
+    skeleton.m_Node.Set(nodes.data());
+    skeleton.m_ID.Set(ids.data());
+    skeleton::SkeletonPose* pose = skeleton::CreatePose(skeleton, allocator);
+    constant = CreateAvatarConstant(&skeleton, pose, pose, nullptr, nullptr, -1, math::xform(), allocator);
+    ASSERT_NE(constant, nullptr);
+    uint32_t names[] = {0, Crc("Hips")};
+    constant->m_NodeNameHashes.Set(names);
+    constant->m_NodeNameHashCount = 2;
+    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4243 ? constant : nullptr; });
+    {
+        Scene scene;
+        SlideClip slide("Hips", 1, 3);
+        Controller controller({slide.clip});
+        Transform& root = scene.Make("Hero");
+        root.SetLocalPosition(Vector3f(10, 0, 0));
+        Transform& hips = scene.Make("Hips", &root);
+        Animator& animator = scene.Add<Animator>(root);
+        animator.SetHasTransformHierarchy(false);
+        animator.SetAvatar(4243);
+        animator.SetRuntimeAnimatorController(controller.controller->GetInstanceID());
+        ASSERT_TRUE(animator.Prepare());
+        ASSERT_NE(animator.GetAvatarData().skeletonBindings, nullptr);
+        ASSERT_EQ(animator.GetAvatarData().skeletonBindings->exposedCount, 1u);
+        RunFrame({&animator}, 0.25f);
+        EXPECT_NEAR(hips.GetLocalPosition().x, 1.5f, 1e-5f);
+        EXPECT_NEAR(root.GetLocalPosition().x, 10.0f, 1e-5f) << "the root keeps its place";
+        RunFrame({&animator}, 0.5f);
+        EXPECT_NEAR(hips.GetLocalPosition().x, 2.5f, 1e-5f);
+        EXPECT_NEAR(hips.GetPosition().x, 12.5f, 1e-5f);
+        EXPECT_TRUE(animator.GetAvatarData().avatarMemory->m_SkeletonPoseOutputReady);
+    }
+    DestroyAvatarConstant(constant, allocator);
+    skeleton::DestroyPose(pose, allocator);
 }
 } // namespace animator_update_test
