@@ -7,12 +7,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/ProgramRun.h"
+#include "support/SampleDescription.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -53,7 +53,7 @@ protected:
     // Data folder, run for 120 frames with space pressed on frame 30.
     ProgramRun Run(const std::string& state, std::vector<Frame>& frames)
     {
-        std::string description = ReadFileAt(TOLVA_SAMPLE_DESCRIPTION);
+        std::string description = ReadSampleDescription();
         const std::string animator = R"({"class": "Animator", "fields": {"m_Controller": "PlayerController", "m_CullingMode": 0}},)";
         const std::string script = R"({"name": "AxisMover", "class": "MonoScript",)";
         EXPECT_NE(description.find(animator), std::string::npos);
@@ -64,9 +64,6 @@ protected:
                             R"({"name": "AnimatorStateProbe", "class": "MonoScript", "fields": {"m_ClassName": "AnimatorStateProbe", )"
                             R"("m_AssemblyName": "TestProbes.dll"}},)");
         WriteFile("sample.json", description);
-        // The description names the sample's sound by its file next to it.
-        WriteFile("theme.wav", ReadFileAt(std::string(TOLVA_SAMPLE_DESCRIPTION).substr(0, std::string(TOLVA_SAMPLE_DESCRIPTION).rfind('/')) +
-                                                   "/theme.wav"));
         const ProgramRun built = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, P("sample.json"), P("Data")});
         EXPECT_EQ(built.status, 0) << built.err;
         WriteFile("keys.json", R"({"events": [{"frame": 30, "key": {"name": "space", "down": true}},
@@ -82,14 +79,6 @@ protected:
                               Text(line, "sprite", player), int32_t(Number(line, "state", player))});
         }
         return run;
-    }
-
-    static std::string ReadFileAt(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
     }
 
     static void ExpectNoWarningOrError(const ProgramRun& run)
