@@ -35,13 +35,13 @@ using kinetor::math::xform;
 
 namespace
 {
-const HumanPoseMask& FullMask()
+const HumanPoseMask& AnimatorFullHumanMask()
 {
     static const HumanPoseMask mask = human::FullHumanPoseMask();
     return mask;
 }
 
-xform SlotToXform(const LocalTRS& trs)
+xform HierarchySlotToXform(const LocalTRS& trs)
 {
     xform x;
     x.t = float4{trs.t.x, trs.t.y, trs.t.z, 0};
@@ -50,7 +50,7 @@ xform SlotToXform(const LocalTRS& trs)
     return x;
 }
 
-EvaluationBuffers AnimatorBuffers(const AvatarResult& result, bool oneHumanPose)
+EvaluationBuffers AnimatorOwnBuffers(const AvatarResult& result, bool oneHumanPose)
 {
     EvaluationBuffers buffers;
     buffers.m_Values = result.m_Values;
@@ -63,7 +63,7 @@ EvaluationBuffers AnimatorBuffers(const AvatarResult& result, bool oneHumanPose)
 
 // Entries the evaluation left unset take the defaults; then the buffers' mask becomes the
 // call's, so that only this pass's entries count as written.
-void FillUnsetFromDefaults(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers)
+void FillUnsetValuesFromDefaults(const EvaluationContext& context, const EvaluationParams& params, EvaluationBuffers& buffers)
 {
     if (buffers.m_Values == nullptr || buffers.m_ValueMask == nullptr || params.m_ValueMask == nullptr)
         return;
@@ -77,7 +77,7 @@ void FillUnsetFromDefaults(const EvaluationContext& context, const EvaluationPar
 }
 
 // Summed rotations back to unit length once every input was added.
-void NormalizeWrittenRotations(const EvaluationBuffers& buffers)
+void NormalizeWrittenValueRotations(const EvaluationBuffers& buffers)
 {
     if (buffers.m_Values == nullptr || buffers.m_ValueMask == nullptr)
         return;
@@ -91,7 +91,7 @@ void NormalizeWrittenRotations(const EvaluationBuffers& buffers)
 
 // The weighted add of one input's values into the animator's; rotations are normalised after
 // each add (the sums are aligned to the first).
-void AddValuesWeighted(const EvaluationContext& context, const EvaluationBuffers& input, EvaluationBuffers& target, float weight)
+void AddInputValuesWeighted(const EvaluationContext& context, const EvaluationBuffers& input, EvaluationBuffers& target, float weight)
 {
     memory::KinetorAllocator scratch(kMemTempJobAlloc);
     ValueArrayWeight* weights = CreateValueArrayWeight(context.m_ValueConstant, scratch);
@@ -101,20 +101,20 @@ void AddValuesWeighted(const EvaluationContext& context, const EvaluationBuffers
     DestroyValueArrayWeight(weights, scratch);
 }
 
-void RootBeforeStep(Animator&, const EvaluationContext& context, EvaluationParams& params, EvaluationBuffers& buffers, float)
+void RootPassBeforeStep(Animator&, const EvaluationContext& context, EvaluationParams& params, EvaluationBuffers& buffers, float)
 {
     ClearEvaluationMotion(buffers);
     if ((context.m_HasRootValues || params.m_EvaluateValues) && buffers.m_ValueMask != nullptr)
         ClearValueArrayMask(*buffers.m_ValueMask);
 }
 
-void RootAfterStep(Animator&, const EvaluationContext& context, EvaluationParams& params, EvaluationBuffers& buffers, float)
+void RootPassAfterStep(Animator&, const EvaluationContext& context, EvaluationParams& params, EvaluationBuffers& buffers, float)
 {
     if (context.m_HasRootValues || params.m_EvaluateValues)
-        FillUnsetFromDefaults(context, params, buffers);
+        FillUnsetValuesFromDefaults(context, params, buffers);
 }
 
-void PoseBeforeStep(Animator&, const EvaluationContext& context, EvaluationParams&, EvaluationBuffers& buffers, float)
+void PosePassBeforeStep(Animator&, const EvaluationContext& context, EvaluationParams&, EvaluationBuffers& buffers, float)
 {
     if (buffers.m_ValueMask != nullptr)
         ClearValueArrayMask(*buffers.m_ValueMask);
@@ -122,9 +122,9 @@ void PoseBeforeStep(Animator&, const EvaluationContext& context, EvaluationParam
         ClearEvaluationHuman(buffers);
 }
 
-void PoseAfterStep(Animator&, const EvaluationContext& context, EvaluationParams& params, EvaluationBuffers& buffers, float)
+void PosePassAfterStep(Animator&, const EvaluationContext& context, EvaluationParams& params, EvaluationBuffers& buffers, float)
 {
-    FillUnsetFromDefaults(context, params, buffers);
+    FillUnsetValuesFromDefaults(context, params, buffers);
 }
 } // namespace
 
@@ -134,7 +134,7 @@ struct AnimatorEvaluationAccess
     static EvaluationBuffers Own(Animator& animator)
     {
         const AvatarInput* input = animator.m_AvatarData.avatarInput;
-        return AnimatorBuffers(*animator.m_AvatarData.avatarResult, input != nullptr && input->m_OneHumanPose);
+        return AnimatorOwnBuffers(*animator.m_AvatarData.avatarResult, input != nullptr && input->m_OneHumanPose);
     }
 
     static void RootAccumulate(Animator& animator, const EvaluationContext& context, EvaluationParams& params,
@@ -143,11 +143,11 @@ struct AnimatorEvaluationAccess
         EvaluationBuffers own = Own(animator);
         if (own.m_Motion != nullptr && buffers.m_Motion != nullptr)
         {
-            AddMotionOutputWeighted(*own.m_Motion, *buffers.m_Motion, context.m_HasRootMotion, context.m_IsHuman, FullMask(), weight);
+            AddMotionOutputWeighted(*own.m_Motion, *buffers.m_Motion, context.m_HasRootMotion, context.m_IsHuman, AnimatorFullHumanMask(), weight);
             animator.m_MotionWeight += weight;
         }
         if ((context.m_HasRootValues || params.m_EvaluateValues) && own.m_Values != nullptr && buffers.m_Values != nullptr)
-            AddValuesWeighted(context, buffers, own, weight);
+            AddInputValuesWeighted(context, buffers, own, weight);
     }
 
     static void PoseAccumulate(Animator& animator, const EvaluationContext& context, EvaluationParams&, EvaluationBuffers& buffers,
@@ -160,7 +160,7 @@ struct AnimatorEvaluationAccess
             animator.m_MotionWeight += weight;
         }
         if (own.m_Values != nullptr && buffers.m_Values != nullptr)
-            AddValuesWeighted(context, buffers, own, weight);
+            AddInputValuesWeighted(context, buffers, own, weight);
     }
 };
 
@@ -171,9 +171,9 @@ void Animator::ReadRootTransform(const TransformAccess& access, xform& out)
     if (h == nullptr)
         return;
     int32_t index = int32_t(access.index);
-    out = SlotToXform(h->localTRS[index]);
+    out = HierarchySlotToXform(h->localTRS[index]);
     for (index = h->parentIndices[index]; index >= 0; index = h->parentIndices[index])
-        out = math::XformMul(SlotToXform(h->localTRS[index]), out);
+        out = math::XformMul(HierarchySlotToXform(h->localTRS[index]), out);
 }
 
 void Animator::EvaluateInputs(AnimatorJob& job, EvaluationParams& params, EvaluationOutput& output, const PassSteps& steps, int pass)
@@ -239,9 +239,9 @@ void Animator::EvaluateRootMotion(AnimatorJob& job)
     params.m_ValueMask = mask;
     params.m_AvatarInput = &input;
     params.m_Additive = false;
-    params.m_HumanMask = &FullMask();
+    params.m_HumanMask = &AnimatorFullHumanMask();
 
-    EvaluationBuffers own = AnimatorBuffers(*data.avatarResult, input.m_OneHumanPose);
+    EvaluationBuffers own = AnimatorOwnBuffers(*data.avatarResult, input.m_OneHumanPose);
     ClearEvaluationMotion(own);
     if (own.m_ValueMask != nullptr)
         ClearValueArrayMask(*own.m_ValueMask);
@@ -250,12 +250,12 @@ void Animator::EvaluateRootMotion(AnimatorJob& job)
     if (!single && own.m_Motion != nullptr)
         ClearMotionOutputForBlend(*own.m_Motion);
     EvaluationOutput output{&own, false};
-    const PassSteps steps{true, &RootBeforeStep, &RootAfterStep, &AnimatorEvaluationAccess::RootAccumulate};
+    const PassSteps steps{true, &RootPassBeforeStep, &RootPassAfterStep, &AnimatorEvaluationAccess::RootAccumulate};
     EvaluateInputs(job, params, output, steps, 0);
     if (!single && own.m_Motion != nullptr)
-        NormalizeMotionOutput(*own.m_Motion, context.m_HasRootMotion, context.m_IsHuman, FullMask(), m_MotionWeight);
+        NormalizeMotionOutput(*own.m_Motion, context.m_HasRootMotion, context.m_IsHuman, AnimatorFullHumanMask(), m_MotionWeight);
     if (!single)
-        NormalizeWrittenRotations(own);
+        NormalizeWrittenValueRotations(own);
     DestroyValueArrayMask(mask, scratch);
     if (!context.HasMotionOrHuman() || own.m_Motion == nullptr)
         return;
@@ -306,7 +306,7 @@ void Animator::EvaluatePose(AnimatorJob& job)
     }
     params.m_ValueMask = mask;
     params.m_AvatarInput = &input;
-    params.m_HumanMask = &FullMask();
+    params.m_HumanMask = &AnimatorFullHumanMask();
 
     bool ready = true;
     for (const AnimatorOutputBinding& binding : m_BoundOutputs)
@@ -318,7 +318,7 @@ void Animator::EvaluatePose(AnimatorJob& job)
     }
     context.m_OutputsReady = ready;
 
-    EvaluationBuffers own = AnimatorBuffers(*data.avatarResult, input.m_OneHumanPose);
+    EvaluationBuffers own = AnimatorOwnBuffers(*data.avatarResult, input.m_OneHumanPose);
     const bool single = job.inputs.size() == 1 && job.inputs[0].weight == 1.0f;
     if (!single)
     {
@@ -329,11 +329,11 @@ void Animator::EvaluatePose(AnimatorJob& job)
     }
     m_MotionWeight = 0;
     EvaluationOutput output{&own, false};
-    const PassSteps steps{false, &PoseBeforeStep, &PoseAfterStep, &AnimatorEvaluationAccess::PoseAccumulate};
+    const PassSteps steps{false, &PosePassBeforeStep, &PosePassAfterStep, &AnimatorEvaluationAccess::PoseAccumulate};
     EvaluateInputs(job, params, output, steps, 1);
     if (!single)
     {
-        NormalizeWrittenRotations(own);
+        NormalizeWrittenValueRotations(own);
         if (context.m_IsHuman && own.m_HumanPose != nullptr)
             human::FinishHumanPoseAccumulation(*own.m_HumanPose, m_MotionWeight);
     }
@@ -474,7 +474,7 @@ namespace
 {
 // The root values of the value array onto the animator's own transform; with root motion
 // applied only the scale.
-void WriteRootValues(Transform& transform, const EvaluationContext& context, const ValueArray& values, bool scaleOnly, uint64_t systems)
+void WriteAnimatorRootValues(Transform& transform, const EvaluationContext& context, const ValueArray& values, bool scaleOnly, uint64_t systems)
 {
     const int32_t p = context.m_RootPositionIndex, r = context.m_RootRotationIndex, s = context.m_RootScaleIndex;
     if (!scaleOnly && p != -1 && uint32_t(p) < values.m_PositionCount)
@@ -495,13 +495,6 @@ void WriteRootValues(Transform& transform, const EvaluationContext& context, con
     QueueTransformHierarchyChanges(&transform);
 }
 
-uint64_t PhysicsInterestedSystems(int32_t updateMode)
-{
-    if (updateMode != 1)
-        return 0;
-    TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
-    return dispatch != nullptr ? dispatch->GetInterestMask(kInterestAnimationMark) : 0;
-}
 } // namespace
 
 void Animator::ApplyRootMotion(AnimatorJob&)
@@ -539,7 +532,7 @@ void Animator::ApplyRootMotion(AnimatorJob&)
     AvatarResult& result = *m_AvatarData.avatarResult;
     const AnimatorBindingSet* set = m_AvatarData.controllerBindings.bindingSet;
     const ClipBindingRecord* clips = set->valueArrays != nullptr ? set->valueArrays->clipBindings : nullptr;
-    const uint64_t systems = PhysicsInterestedSystems(m_UpdateMode);
+    const uint64_t systems = AnimationMarkChangeSystems(m_UpdateMode);
     if (transform != nullptr && context.m_OutputsReady &&
         ((result.m_Motion != nullptr && clips != nullptr && clips->m_HasRootMotion) || context.m_IsHuman) && result.m_Motion != nullptr)
     {
@@ -548,7 +541,7 @@ void Animator::ApplyRootMotion(AnimatorJob&)
         transform->SetLocalPositionAndMarkChanged(Vector3f(motion.t.x, motion.t.y, motion.t.z), systems);
         transform->SetLocalRotationAndMarkChanged(Quaternionf(q.x, q.y, q.z, q.w), systems);
         if (result.m_Values != nullptr)
-            WriteRootValues(*transform, context, *result.m_Values, true, systems);
+            WriteAnimatorRootValues(*transform, context, *result.m_Values, true, systems);
         restore();
         return;
     }
@@ -563,7 +556,7 @@ void Animator::ApplyRootMotion(AnimatorJob&)
     }
     transform = QueryTransform();
     if (transform != nullptr && result.m_Values != nullptr)
-        WriteRootValues(*transform, context, *result.m_Values, m_ApplyRootMotion, systems);
+        WriteAnimatorRootValues(*transform, context, *result.m_Values, m_ApplyRootMotion, systems);
     restore();
 }
 

@@ -34,6 +34,10 @@ typedef dynamic_array<AnimatorJob> AnimatorJobList;
 typedef dynamic_array<AnimatorJob*> AnimatorJobGroup;
 typedef dynamic_array<AnimatorJobGroup> AnimatorJobGroups;
 
+// The systems interested in animation marks when the update mode is 1 (animate physics), else
+// none: they get the change bits of every transform the animator writes.
+uint64_t AnimationMarkChangeSystems(int32_t updateMode);
+
 // Orders the jobs by hierarchy pointer (stable: list order within a hierarchy) and cuts where
 // the pointer changes.
 void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups);

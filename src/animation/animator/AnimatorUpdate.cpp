@@ -58,13 +58,6 @@ bool IsHumanAnimator(Animator& animator)
     return avatar != nullptr && HasHuman(*avatar);
 }
 
-uint64_t AnimationMarkSystems(const Animator& animator)
-{
-    if (animator.GetUpdateMode() != 1)
-        return 0;
-    TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
-    return dispatch != nullptr ? dispatch->GetInterestMask(kInterestAnimationMark) : 0;
-}
 
 // Adds {weight, source} to the animator's job of the list, or appends a new job.
 void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playable& source)
@@ -87,7 +80,7 @@ void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playa
     Transform* transform = animator.QueryTransform();
     if (transform != nullptr)
         job.root = transform->GetTransformAccess();
-    job.extraChangeSystems = AnimationMarkSystems(animator);
+    job.extraChangeSystems = AnimationMarkChangeSystems(animator.GetUpdateMode());
     job.animator = &animator;
     job.inputs.push_back(input);
 }
@@ -170,16 +163,21 @@ float GraphDelta(PlayableOutput* const* outputs, size_t count)
     return float(outputs[0]->GetGraph()->GetLastDeltaTime());
 }
 
-struct BatchTimes
+// An animator's delta: the unscaled one for update mode 2 while the game world runs, else the
+// graph's.
+float AnimatorDelta(const Animator& animator, float graphDelta, float unscaledDelta)
 {
-    float graph = 0;
-    float unscaled = 0;
-    float For(const Animator& animator) const
-    {
-        return animator.GetUpdateMode() == 2 && IsGameWorldRunning() ? unscaled : graph;
-    }
-};
+    return animator.GetUpdateMode() == 2 && IsGameWorldRunning() ? unscaledDelta : graphDelta;
+}
 } // namespace
+
+uint64_t AnimationMarkChangeSystems(int32_t updateMode)
+{
+    if (updateMode != 1)
+        return 0;
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+    return dispatch != nullptr ? dispatch->GetInterestMask(kInterestAnimationMark) : 0;
+}
 
 void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups)
 {
@@ -247,13 +245,12 @@ void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, Animat
 
 void Animator::BatchUpdate(PlayableOutput* const* outputs, size_t count, bool firstPhase, bool secondPhase, bool single)
 {
-    BatchTimes times;
-    times.graph = GraphDelta(outputs, count);
-    times.unscaled = UnscaledFrameDelta();
+    const float graphDelta = GraphDelta(outputs, count);
+    const float unscaledDelta = UnscaledFrameDelta();
     if (firstPhase)
-        RunFirstPhase(outputs, count, times.graph, times.unscaled, single);
+        RunFirstPhase(outputs, count, graphDelta, unscaledDelta, single);
     if (secondPhase)
-        RunSecondPhase(outputs, count, times.graph, times.unscaled, single);
+        RunSecondPhase(outputs, count, graphDelta, unscaledDelta, single);
 }
 
 void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single)
@@ -266,14 +263,11 @@ void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float
     }
     AnimatorJobList jobs(kMemTempAlloc);
     BuildJobList(outputs, count, jobs, nullptr, true, single);
-    BatchTimes times;
-    times.graph = graphDelta;
-    times.unscaled = unscaledDelta;
     for (AnimatorJob& job : jobs)
     {
         Animator& animator = *job.animator;
         AvatarInput& input = *animator.m_AvatarData.avatarInput;
-        input.m_DeltaTime = times.For(animator);
+        input.m_DeltaTime = AnimatorDelta(animator, graphDelta, unscaledDelta);
         input.m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
         if (animator.m_EvaluationFence.IsValid())
             WaitForJobCompletion(animator.m_EvaluationFence);
