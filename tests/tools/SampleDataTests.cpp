@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 
+#include "animation/animator/Animator.h"
+#include "animation/controller/RuntimeAnimatorController.h"
 #include "audio/manager/AudioManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "datatools/DataToolsEngine.h"
@@ -14,6 +16,7 @@
 #include "files/persistent/PersistentManager.h"
 #include "files/vfs/FileSystem.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/sprites/SpriteRenderer.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
 #include "objects/managers/TagManager.h"
@@ -151,10 +154,28 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     }
     EXPECT_EQ(byName["Main Camera"]->QueryTransform()->GetLocalPosition(), Vector3f(0, 1, -10));
     EXPECT_EQ(byName["World"]->QueryTransform()->GetChildrenCount(), 5);
-    // The player's script components, each bound to its sample script.
-    std::vector<std::string> scripts;
-    for (int i = 0; i < byName["Player"]->GetComponentCount(); ++i)
-        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&byName["Player"]->GetComponentAtIndex(i)))
-            scripts.push_back(behaviour->GetScriptClassName().c_str());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"AxisMover", "DelayedActivator", "PositionLogger"}));
+    // The script components, each bound to its sample script: the mover moves the world, the
+    // player's own position belongs to its animator.
+    auto scriptsOf = [](GameObject& go) {
+        std::vector<std::string> scripts;
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&go.GetComponentAtIndex(i)))
+                scripts.push_back(behaviour->GetScriptClassName().c_str());
+        return scripts;
+    };
+    EXPECT_EQ(scriptsOf(*byName["Player"]), (std::vector<std::string>{"DelayedActivator", "PositionLogger"}));
+    EXPECT_EQ(scriptsOf(*byName["World"]), (std::vector<std::string>{"AxisMover"}));
+    // The player animates its sprite under its controller.
+    Animator* animator = byName["Player"]->QueryComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->GetCullingMode(), 0);
+    RuntimeAnimatorController* controller = animator->GetRuntimeAnimatorController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_STREQ(controller->GetName(), "PlayerController");
+    EXPECT_EQ(controller->GetAnimationClips().size(), 2u);
+    SpriteRenderer* renderer = byName["Player"]->QueryComponent<SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    Object* sprite = PPtrToObject(renderer->GetSprite());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_STREQ(sprite->GetName(), "idle_0");
 }

@@ -172,7 +172,7 @@ TEST_F(ScriptComponentTest, BuiltInResourcesAreReferencedInTheirOwnFile)
 
 // What `make run` shows: scripts/run-player starts the player on the bundled sample, whose
 // scripts log the player's position once a second and turn the coin on after two seconds;
-// the player falls onto the ground as a 2D body.
+// the player idles in place under its animator.
 TEST(SampleScripts, RunPlayerShowsTheScriptsAtWork)
 {
     const ProgramRun run = RunProgram(TOLVA_RUN_PLAYER, {TOLVA_BUILD_DIR});
@@ -180,9 +180,13 @@ TEST(SampleScripts, RunPlayerShowsTheScriptsAtWork)
     size_t positions = 0;
     for (size_t at = run.err.find("Player position (-4.0, "); at != std::string::npos; at = run.err.find("Player position (-4.0, ", at + 1))
         ++positions;
-    // The player is a 2D body: it starts at 0 and lands on the ground box.
-    EXPECT_NE(run.err.find("Player position (-4.0, 0.0, 0.0)\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Player position (-4.0, -1.0, 0.0)\n"), std::string::npos) << run.err;
+    // The player's animator holds it where its controller's idle state puts it (its 2D body is
+    // kinematic): every line gives the same place.
+    size_t idle = 0;
+    for (size_t at = run.err.find("Player position (-4.0, 0.0, 0.0)\n"); at != std::string::npos;
+         at = run.err.find("Player position (-4.0, 0.0, 0.0)\n", at + 1))
+        ++idle;
+    EXPECT_EQ(idle, positions) << run.err;
     // 120 frames at 30 a second: the first frame's line, then one a second.
     EXPECT_GE(positions, 3u) << run.err;
     EXPECT_LE(positions, 5u) << run.err;

@@ -353,13 +353,15 @@ void Animator::SetVisibleRenderers(bool visible)
     m_Visible = visible;
     if (IsGameWorldRunning() && IsAddedToManager() && becameVisible)
     {
-        // The update that catches a culled animator up runs with the batched update, which
-        // is not part of this component yet; what it needs is made ready here.
+        // A culled animator catches up at once: its own output alone, both phases.
         PlayableGraph* graph = GetPlayableGraph();
         if (graph != nullptr && graph->GetLastDeltaTime() != 0.0 && Prepare())
         {
             if (kinetor::animation::AvatarMemory* memory = m_AvatarData.avatarMemory)
                 memory->m_FirstEval = true;
+            PlayableOutput* own = GetOwnOutput();
+            if (own != nullptr)
+                BatchUpdate(&own, 1, true, true, true);
         }
     }
     UpdateOutputsPlayState();

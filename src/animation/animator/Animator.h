@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "animation/animator/AnimatorBindings.h"
+#include "animation/animator/AnimatorJob.h"
 #include "animation/bindings/AnimatorOutputBinding.h"
 #include "animation/controller/KinetorMemory.h"
 #include "animation/playables/AnimatorStateInfo.h"
@@ -237,8 +238,51 @@ public:
     bool SendStateMachineMessage(IStateMachineBehaviourSender& sender, int32_t a, int32_t b, uint32_t bits);
     void SendAnimatorIK(int32_t layer);
 
+    // The batched update of all animators: the two hooks of the animation outputs. single is
+    // the immediate update of one animator that became visible (its own output alone).
+    static void UpdateFirstPhase(PlayableOutput* const* outputs, size_t count, uint32_t phase);
+    static void UpdateSecondPhase(PlayableOutput* const* outputs, size_t count, uint32_t phase);
+    static void BatchUpdate(PlayableOutput* const* outputs, size_t count, bool firstPhase, bool secondPhase, bool single);
+    // One job per animator that takes part (the own controller playable its first input);
+    // in the second phase humans also get a job in their own list.
+    static void BuildJobList(PlayableOutput* const* outputs, size_t count, AnimatorJobList& list, AnimatorJobList* humans,
+                             bool firstPhase, bool single);
+
+    // One animator's steps of the batched update. On jobs: the root-motion and pose passes,
+    // the event ranges, retargeting, IK and the write-back of transforms; on the main thread:
+    // events, root motion and the property values.
+    static void ReadRootTransform(const TransformAccess& access, kinetor::math::xform& out);
+    void EvaluateRootMotion(AnimatorJob& job);
+    void EvaluatePose(AnimatorJob& job);
+    void CollectEventClipInfos(AnimatorJob& job);
+    void RetargetHumanPose();
+    void SolveIK();
+    void WriteBackPose(uint64_t changeSystems);
+    void FireAnimationEvents(AnimatorJob& job);
+    void ApplyRootMotion(AnimatorJob& job);
+    void ApplyBoundValues(float graphDelta, float unscaledDelta);
+    uint32_t GetWriteBackCount() const { return m_WriteBackCount; }
+
 private:
+    void ApplyBuiltinRootMotion();
+    // The optimized form's write-back: the exposed transforms from the avatar skeleton's pose.
+    void WriteExposedTransforms(uint64_t changeSystems);
+    static void RunFirstPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
+    static void RunSecondPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single);
+    // The common walk of both passes over the job's inputs.
+    typedef void (*EvaluationStep)(Animator& animator, const EvaluationContext& context, EvaluationParams& params,
+                                   EvaluationBuffers& buffers, float weight);
+    struct PassSteps
+    {
+        bool capturePoses;
+        EvaluationStep before;
+        EvaluationStep after;
+        EvaluationStep accumulate;
+    };
+    void EvaluateInputs(AnimatorJob& job, EvaluationParams& params, EvaluationOutput& output, const PassSteps& steps, int pass);
+
     friend struct AnimatorClassAccess;
+    friend struct AnimatorEvaluationAccess;
     void SetupAvatarData();
     void BuildAvatarData(const kinetor::animation::AvatarConstant* constant);
     void FreeAvatarData();
@@ -280,6 +324,10 @@ private:
     Vector3f m_MatchPositionWeight{1.0f, 1.0f, 1.0f};
     float m_MatchWeight = 0.0f;
     bool m_MatchingActive = false;
+    // The weights the passes added of several or partly weighted inputs (a job's own data).
+    float m_MotionWeight = 0;
+    // Pose write-backs since creation (tests and tools read it).
+    uint32_t m_WriteBackCount = 0;
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
     float m_Speed = 1.0f;

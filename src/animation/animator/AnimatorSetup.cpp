@@ -594,6 +594,8 @@ const AnimatorOutputHooks kAnimatorHooks = [] {
     hooks.removeBoundOutput = &RemoveBoundOutputHook;
     hooks.sourcePlayableChanged = &SourceChangedHook;
     hooks.getUpdateMode = &UpdateModeHook;
+    hooks.updateFirstPhase = &Animator::UpdateFirstPhase;
+    hooks.updateSecondPhase = &Animator::UpdateSecondPhase;
     return hooks;
 }();
 } // namespace

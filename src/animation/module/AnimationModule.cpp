@@ -1,5 +1,6 @@
 #include "animation/module/AnimationModule.h"
 
+#include "animation/animator/Animator.h"
 #include "animation/bindings/ClipSetBindings.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/AnimatorController.h"
@@ -74,7 +75,8 @@ void RegisterAnimationModule(ModuleCallbacks& callbacks)
 {
     // The classes registered under "Core" belong to this module from now on: their managed
     // classes live in its assembly.
-    for (RuntimeTypeInfo* type : {TypeOf<Motion>(), TypeOf<RuntimeAnimatorController>(), TypeOf<AnimatorController>(), TypeOf<AnimationClip>()})
+    for (RuntimeTypeInfo* type : {TypeOf<Motion>(), TypeOf<RuntimeAnimatorController>(), TypeOf<AnimatorController>(), TypeOf<AnimationClip>(),
+                               TypeOf<Animator>()})
         type->module = kAnimationModuleName;
     RegisterModuleCallbacks(callbacks, &NoModuleWork, &InitializeAnimationModule, &CleanupAnimationModule);
 }

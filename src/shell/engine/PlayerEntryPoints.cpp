@@ -8,6 +8,7 @@
 #include "core/config/BootConfig.h"
 #include "core/config/CommandLine.h"
 #include "core/init/RuntimeStaticInitialize.h"
+#include "core/jobs/JobSystem.h"
 #include "core/logging/Log.h"
 #include "core/paths/PathNameUtility.h"
 #include "core/threads/ThreadId.h"
@@ -52,6 +53,7 @@ std::string gDefaultDataPath;
 AssetCatalogFileSystemHandler* gAssetCatalog = nullptr;
 AsyncOperation* gFirstSceneOperation = nullptr;
 bool gShutDown = false;
+bool gOwnsJobSystem = false;
 // The touches of the splash's time have been dropped.
 bool gTouchesResetAfterSplash = false;
 
@@ -162,6 +164,12 @@ void PlayerLaunchInit(const char* bundlePath)
     if (FileSystem* files = GetFileSystem())
         files->MountHandler(gAssetCatalog);
 
+    // The workers of the frame's batched work (animators, culling, transform dispatch).
+    if (GetJobQueue() == nullptr)
+    {
+        InitializeJobSystem();
+        gOwnsJobSystem = true;
+    }
     if (!PlayerInitEngineNoGraphics(dataPath.c_str(), bundlePath))
         ExitWithStartupFailure(kEngineInitFailedMessage);
     SetUpScreenOrientation();
@@ -276,6 +284,13 @@ void PlayerShutdown()
         gAssetCatalog = nullptr;
     }
     PlayerCleanup(true);
+    // Every object is gone: nothing submits work any more.
+    if (gOwnsJobSystem)
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        gOwnsJobSystem = false;
+    }
     ShutdownTouchInput();
     // The displays' engine surfaces belong to the device: they go first.
     TolvaDestroyDisplaysEngineSurfaces();

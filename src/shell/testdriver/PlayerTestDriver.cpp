@@ -7,11 +7,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "animation/animator/Animator.h"
+#include "animation/playables/AnimatorControllerPlayable.h"
 #include "apple/RunLoop.h"
 #include "audio/manager/AudioManager.h"
 #include "sound/System.h"
 #include "core/logging/Log.h"
 #include "gfx/shell/GfxShellHooks.h"
+#include "graphics/sprites/SpriteRenderer.h"
+#include "objects/gameobject/GameObject.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageEncoding.h"
 #include "graphics/image/ImageReference.h"
@@ -49,6 +53,29 @@ void WriteTouches(GameObject*, JSONWrite& out, const char* name)
         }
     });
 }
+// Object field "sprite": the name of the sprite its SpriteRenderer shows ("" for none).
+void WriteSprite(GameObject* object, JSONWrite& out, const char* name)
+{
+    SpriteRenderer* renderer = object != nullptr ? object->QueryComponent<SpriteRenderer>() : nullptr;
+    if (renderer == nullptr)
+        return;
+    Object* sprite = PPtrToObject(renderer->GetSprite());
+    core::string text(sprite != nullptr ? sprite->GetName() : "");
+    out.Transfer(text, name);
+}
+
+// Object field "state": the name hash of its animator's current state in layer 0.
+void WriteAnimatorState(GameObject* object, JSONWrite& out, const char* name)
+{
+    Animator* animator = object != nullptr ? object->QueryComponent<Animator>() : nullptr;
+    AnimatorControllerPlayable* playable = animator != nullptr ? animator->GetOwnControllerPlayable() : nullptr;
+    AnimatorStateInfo info;
+    if (playable == nullptr || !playable->GetStateInfo(0, 0, info))
+        return;
+    int32_t hash = info.m_Name;
+    out.Transfer(hash, name);
+}
+
 // The read-back of the back end that presents, asked at each capture: the back end installs
 // it only once graphics are up.
 bool ReadBackPresentedFrame(CapturedFramePixels& out)
@@ -116,6 +143,8 @@ bool PlayerTestDriver::Start(const PlayerTestOptions& options, std::string& prob
         }
         trace->SetObjectNames(options.traceObjects);
         RegisterTraceField("touches", kTraceFrameField, &WriteTouches);
+        RegisterTraceField("sprite", kTraceObjectField, &WriteSprite);
+        RegisterTraceField("state", kTraceObjectField, &WriteAnimatorState);
     }
     if (!options.captureFrames.empty())
     {
@@ -219,6 +248,8 @@ void PlayerTestDriver::Finish()
         if (!m_Trace->Close())
             PrintConsoleError("-trace: the trace file could not be written completely\n");
         UnregisterTraceField("touches");
+        UnregisterTraceField("sprite");
+        UnregisterTraceField("state");
     }
     if (m_Frames != nullptr)
     {

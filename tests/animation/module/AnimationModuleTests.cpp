@@ -7,6 +7,7 @@
 #include "animation/AnimationTestSupport.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/clips/AnimationClip.h"
+#include "animation/animator/Animator.h"
 #include "animation/controller/AnimatorController.h"
 #include "animation/module/AnimationModule.h"
 #include "animation/module/AnimationScriptCalls.h"
@@ -106,7 +107,8 @@ TEST(AnimationModuleTest, InitializePublishesAndCleanupWithdraws)
 TEST(AnimationModuleTest, RegistrationAddsThreeCallbacksAndClassesNameTheModule)
 {
     StartAnimationObjectModel();
-    RuntimeTypeInfo* types[] = {TypeOf<Motion>(), TypeOf<RuntimeAnimatorController>(), TypeOf<AnimatorController>(), TypeOf<AnimationClip>()};
+    RuntimeTypeInfo* types[] = {TypeOf<Motion>(), TypeOf<RuntimeAnimatorController>(), TypeOf<AnimatorController>(), TypeOf<AnimationClip>(),
+                                TypeOf<Animator>()};
     for (const RuntimeTypeInfo* type : types)
         EXPECT_STREQ(type->module, "Core") << type->className; // as the classes register
     ModuleCallbacks callbacks;

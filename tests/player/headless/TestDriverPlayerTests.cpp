@@ -108,17 +108,17 @@ TEST_F(TestDriverPlayer, FixedFrameTimeRunsGiveIdenticalTracesAndTheTimeManagers
         EXPECT_NEAR(NumberAfter(lines[i], "time"), 0.02 * double(i), 1e-9);
     }
     EXPECT_EQ(NumberAfter(lines[0], "time"), 0.0);
-    // Every named object with its fields, in the order named; the coin starts inactive. The
-    // sample's player is a 2D body: the first frame's fixed step has moved it (and the coin
-    // under it) down by one step of gravity.
+    // Every named object with its fields, in the order named, then the object fields of the
+    // test driver (the player's sprite and its animator's state); the coin starts inactive.
+    // The sample's player is a kinematic 2D body whose animator holds it in place.
     const std::string player = lines[0].substr(lines[0].find("\"Player\":"));
-    EXPECT_EQ(player.rfind("\"Player\":{\"active\":true,\"position\":{\"x\":-4.0,\"y\":", 0), 0u) << lines[0];
-    EXPECT_NEAR(NumberAfter(player, "y"), -9.81 * 0.02 * 0.02, 1e-6);
-    EXPECT_NE(player.find("\"rotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},\"scale\":{\"x\":1.0,\"y\":1.0,\"z\":1.0}},"
-                          "\"Coin\":{\"active\":false,\"position\":{\"x\":-2.5,\"y\":"),
-              std::string::npos)
+    EXPECT_EQ(player.rfind("\"Player\":{\"active\":true,\"position\":{\"x\":-4.0,\"y\":0.0,\"z\":0.0},"
+                           "\"rotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},\"scale\":{\"x\":1.0,\"y\":1.0,\"z\":1.0},"
+                           "\"sprite\":\"idle_0\",\"state\":2081823275},"
+                           "\"Coin\":{\"active\":false,\"position\":{\"x\":-2.5,\"y\":0.5,\"z\":0.0},",
+                           0),
+              0u)
         << lines[0];
-    EXPECT_NEAR(NumberAfter(player.substr(player.find("\"Coin\":")), "y"), 0.5 - 9.81 * 0.02 * 0.02, 1e-6);
     EXPECT_NE(lines[0].find(",\"World\":{\"active\":true,"), std::string::npos) << lines[0];
 }
 

@@ -111,8 +111,18 @@ void AnimationEventProbe::OnEvent(Ref<TolvaEngine::AnimationEvent> value)
 void AnimationEventProbe::OnTwo(float, int32_t) { Report("OnTwo", "-"); }
 void AnimationEventProbe::OnWrap(TolvaEngine::WrapMode value) { Report("OnWrap", std::to_string(int32_t(value))); }
 
+void AnimatorStateProbe::Update()
+{
+    if (!TolvaEngine::Input::GetKeyDown(TolvaEngine::KeyCode::Space))
+        return;
+    Ref<TolvaEngine::Animator> animator = GetComponent<TolvaEngine::Animator>();
+    if (animator != nullptr)
+        animator->Play(TolvaEngine::Animator::StringToHash(state));
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
+    image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
     image.Class<AnimationEventProbe>("", "AnimationEventProbe");
     image.Class<ContactProbe>("", "ContactProbe");
     image.Class<ControllerProbe>("", "ControllerProbe");

@@ -7,6 +7,7 @@
 #include "api/animation/Animator.h"
 #include "api/curves/AnimationCurve.h"
 #include "api/components/MonoBehaviour.h"
+#include "api/input/Input.h"
 #include "api/physics2d/Collision2D.h"
 #include "api/physics/RaycastHit.h"
 #include "api/physics2d/Physics2DComponents.h"
@@ -89,6 +90,18 @@ public:
 
 private:
     void Report(const char* method, const std::string& value);
+};
+
+// When the space key goes down, plays the state its "state" field names on its game object's
+// animator, by hashed name, the way a game script does.
+class AnimatorStateProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(AnimatorStateProbe, TolvaEngine::MonoBehaviour)
+public:
+    AnimatorStateProbe() {}
+    CIL_METHOD(private, void, Update, ());
+
+    CIL_FIELD(public, Ref<System::String>, state);
 };
 
 // The image's classes, into an image named "TestProbes.dll".

@@ -1,0 +1,434 @@
+// The batched update of every animator: the two hooks the animation outputs register. The
+// first runs the root-motion pass of each animator as one worker job per animator, then
+// fires animation events, sends the behaviours' messages and applies root motion on the main
+// thread. The second runs the pose pass of the visible animators on jobs, the human
+// retargeting and IK passes, the IK callbacks layer by layer, the write-back of transforms in
+// one job per transform hierarchy, and the property values on the main thread.
+//
+// The main thread submits each batch and waits for it before the next step; a job touches
+// only its animator's records and, in write-back, the hierarchy group it was given.
+#include <algorithm>
+
+#include "animation/animator/Animator.h"
+#include "animation/animator/AnimatorJob.h"
+#include "animation/clips/AnimationClip.h"
+#include "animation/playables/AnimationPlayableOutput.h"
+#include "animation/playables/AnimatorControllerPlayable.h"
+#include "animation/runtime/AvatarConstant.h"
+#include "animation/runtime/ControllerMemory.h"
+#include "animation/runtime/RuntimeRecords.h"
+#include "core/jobs/JobSystem.h"
+#include "objects/base/Object.h"
+#include "objects/transform/Transform.h"
+#include "objects/transform/TransformChangeDispatch.h"
+#include "player/time/TimeManager.h"
+
+using namespace kinetor::animation;
+
+namespace
+{
+// Runs function(userData, i) for i below count on the workers and waits; without a job queue
+// (tools, some tests) the calls run here in order.
+void RunAnimatorJobs(JobForEachFunc function, void* userData, size_t count)
+{
+    if (count == 0)
+        return;
+    if (GetJobQueue() == nullptr)
+    {
+        for (size_t i = 0; i < count; ++i)
+            function(userData, unsigned(i));
+        return;
+    }
+    JobWaitHandle fence;
+    SubmitParallelJobs(fence, function, userData, int(count), nullptr);
+    WaitForJobCompletion(fence);
+}
+
+// Restores the previous restrictions however the scope is left.
+struct UpdateRestrictionScope
+{
+    uint32_t previous;
+    UpdateRestrictionScope() : previous(SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction)) {}
+    ~UpdateRestrictionScope() { SetExecutionRestrictions(previous); }
+};
+
+bool IsHumanAnimator(Animator& animator)
+{
+    const AvatarConstant* avatar = animator.GetAvatarData().avatarConstant;
+    return avatar != nullptr && HasHuman(*avatar);
+}
+
+
+// Adds {weight, source} to the animator's job of the list, or appends a new job.
+void AddToJobList(AnimatorJobList& list, Animator& animator, float weight, Playable& source)
+{
+    const AnimatorJobInput input{weight, source.Handle()};
+    if (animator.GetBoundOutputs().size() >= 2)
+    {
+        for (AnimatorJob& job : list)
+        {
+            if (job.animator != &animator)
+                continue;
+            if (&source == static_cast<Playable*>(animator.GetOwnControllerPlayable()))
+                job.inputs.insert(job.inputs.begin(), input);
+            else
+                job.inputs.push_back(input);
+            return;
+        }
+    }
+    AnimatorJob& job = list.emplace_back();
+    Transform* transform = animator.QueryTransform();
+    if (transform != nullptr)
+        job.root = transform->GetTransformAccess();
+    job.extraChangeSystems = AnimationMarkChangeSystems(animator.GetUpdateMode());
+    job.animator = &animator;
+    job.inputs.push_back(input);
+}
+
+// Each job of these takes the list of jobs as its data.
+void RootMotionJob(void* data, unsigned index)
+{
+    AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
+    if (job.animator == nullptr || !job.animator->IsInitialized())
+        return;
+    Animator& animator = *job.animator;
+    Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
+    animator.EvaluateRootMotion(job);
+    animator.CollectEventClipInfos(job);
+}
+
+void AnimationJob(void* data, unsigned index)
+{
+    AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
+    if (job.animator == nullptr || !job.animator->IsInitialized())
+        return;
+    Animator& animator = *job.animator;
+    Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
+    animator.EvaluatePose(job);
+}
+
+void RetargetJob(void* data, unsigned index)
+{
+    AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
+    if (job.animator != nullptr && job.animator->IsInitialized())
+        job.animator->RetargetHumanPose();
+}
+
+void IKJob(void* data, unsigned index)
+{
+    AnimatorJob& job = static_cast<AnimatorJob*>(data)[index];
+    if (job.animator == nullptr || !job.animator->IsInitialized())
+        return;
+    Animator& animator = *job.animator;
+    Animator::ReadRootTransform(job.root, animator.GetAvatarData().avatarMemory->m_AvatarX);
+    animator.SolveIK();
+}
+
+void WriteBackGroupJob(void* data, unsigned index)
+{
+    AnimatorJobGroup& group = static_cast<AnimatorJobGroup*>(data)[index];
+    for (AnimatorJob* job : group)
+        if (job->animator != nullptr && job->animator->IsInitialized())
+            job->animator->WriteBackPose(job->extraChangeSystems);
+}
+
+// The instance IDs of the jobs' animators, to find them again after scripts ran.
+void CollectAnimatorIDs(const AnimatorJobList& jobs, dynamic_array<int32_t>& ids)
+{
+    ids.clear();
+    for (const AnimatorJob& job : jobs)
+        ids.push_back(job.animator != nullptr ? job.animator->GetInstanceID() : 0);
+}
+
+// Jobs of animators that scripts destroyed run no further step.
+void ForgetDestroyedAnimators(AnimatorJobList& jobs, const dynamic_array<int32_t>& ids)
+{
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i].animator != nullptr && !IsObjectAlive(ids[i], jobs[i].animator))
+            jobs[i].animator = nullptr;
+}
+
+void RunWriteBackGroups(AnimatorJobGroups& groups) { RunAnimatorJobs(&WriteBackGroupJob, groups.data(), groups.size()); }
+
+float UnscaledFrameDelta()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f;
+}
+
+float GraphDelta(PlayableOutput* const* outputs, size_t count)
+{
+    if (count == 0 || outputs[0] == nullptr || outputs[0]->GetGraph() == nullptr)
+        return 0.0f;
+    return float(outputs[0]->GetGraph()->GetLastDeltaTime());
+}
+
+// An animator's delta: the unscaled one for update mode 2 while the game world runs, else the
+// graph's.
+float AnimatorDelta(const Animator& animator, float graphDelta, float unscaledDelta)
+{
+    return animator.GetUpdateMode() == 2 && IsGameWorldRunning() ? unscaledDelta : graphDelta;
+}
+} // namespace
+
+uint64_t AnimationMarkChangeSystems(int32_t updateMode)
+{
+    if (updateMode != 1)
+        return 0;
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatchPtr();
+    return dispatch != nullptr ? dispatch->GetInterestMask(kInterestAnimationMark) : 0;
+}
+
+void GroupAnimatorJobsByHierarchy(AnimatorJobList& jobs, AnimatorJobGroups& groups)
+{
+    groups.clear();
+    dynamic_array<AnimatorJob*> order(kMemTempAlloc);
+    order.reserve(jobs.size());
+    for (AnimatorJob& job : jobs)
+        order.push_back(&job);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const AnimatorJob* a, const AnimatorJob* b) { return a->root.hierarchy < b->root.hierarchy; });
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        if (i == 0 || order[i]->root.hierarchy != order[i - 1]->root.hierarchy)
+            groups.emplace_back(kMemTempAlloc);
+        groups.back().push_back(order[i]);
+    }
+}
+
+void Animator::UpdateFirstPhase(PlayableOutput* const* outputs, size_t count, uint32_t)
+{
+    BatchUpdate(outputs, count, true, false, false);
+}
+
+void Animator::UpdateSecondPhase(PlayableOutput* const* outputs, size_t count, uint32_t)
+{
+    BatchUpdate(outputs, count, false, true, false);
+}
+
+void Animator::BuildJobList(PlayableOutput* const* outputs, size_t count, AnimatorJobList& list, AnimatorJobList* humans,
+                            bool firstPhase, bool single)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(outputs[i]);
+        Animator* animator = output != nullptr ? output->GetTarget() : nullptr;
+        if (animator == nullptr || output->GetSourcePlayable() == nullptr)
+            continue;
+        if (!(animator->GetEnabled() || single))
+            continue;
+        if (!animator->Prepare())
+            continue;
+        const AvatarMemory* memory = animator->m_AvatarData.avatarMemory;
+        if (firstPhase)
+        {
+            const bool firstEvaluation = memory != nullptr && memory->m_FirstEval;
+            if (!firstEvaluation && !animator->m_Visible && animator->m_CullingMode == 2)
+                continue;
+        }
+        else if (!animator->m_Visible)
+        {
+            continue;
+        }
+        Playable* source = ResolveBoundAnimationPlayable(MakeOutputBinding(*output));
+        if (source == nullptr)
+            continue;
+        AddToJobList(list, *animator, output->GetWeight(), *source);
+        if (humans != nullptr && IsHumanAnimator(*animator))
+        {
+            AddToJobList(*humans, *animator, output->GetWeight(), *source);
+            animator->m_AvatarData.avatarScratch->m_RefreshGoalHints = true;
+            animator->m_AvatarData.avatarScratch->m_RunIKPass = true;
+        }
+    }
+}
+
+void Animator::BatchUpdate(PlayableOutput* const* outputs, size_t count, bool firstPhase, bool secondPhase, bool single)
+{
+    const float graphDelta = GraphDelta(outputs, count);
+    const float unscaledDelta = UnscaledFrameDelta();
+    if (firstPhase)
+        RunFirstPhase(outputs, count, graphDelta, unscaledDelta, single);
+    if (secondPhase)
+        RunSecondPhase(outputs, count, graphDelta, unscaledDelta, single);
+}
+
+void Animator::RunFirstPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(outputs[i]);
+        if (output != nullptr && output->GetTarget() != nullptr && output->GetSourcePlayable() == nullptr)
+            output->GetTarget()->Prepare();
+    }
+    AnimatorJobList jobs(kMemTempAlloc);
+    BuildJobList(outputs, count, jobs, nullptr, true, single);
+    for (AnimatorJob& job : jobs)
+    {
+        Animator& animator = *job.animator;
+        AvatarInput& input = *animator.m_AvatarData.avatarInput;
+        input.m_DeltaTime = AnimatorDelta(animator, graphDelta, unscaledDelta);
+        input.m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
+        if (animator.m_EvaluationFence.IsValid())
+            WaitForJobCompletion(animator.m_EvaluationFence);
+        animator.m_AvatarData.avatarMemory->m_SkeletonPoseOutputReady = false;
+    }
+    RunAnimatorJobs(&RootMotionJob, jobs.data(), jobs.size());
+
+    // Scripts may destroy animators from here on: each one is found again by instance ID.
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.reserve(jobs.size());
+    for (AnimatorJob& job : jobs)
+        ids.push_back(job.animator->GetInstanceID());
+    auto alive = [&](size_t i) -> Animator* {
+        Animator* animator = jobs[i].animator;
+        return IsObjectAlive(ids[i], animator) ? animator : nullptr;
+    };
+    {
+        UpdateRestrictionScope restriction;
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            Animator* animator = alive(i);
+            if (animator == nullptr || !animator->IsInitialized())
+                continue;
+            animator->FireAnimationEvents(jobs[i]);
+            animator = alive(i);
+            if (animator != nullptr && animator->IsInitialized())
+                animator->SendStateMachineMessages(kOnStateEnter | kOnStateExit | kOnStateUpdate);
+        }
+    }
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        Animator* animator = alive(i);
+        if (animator == nullptr)
+            continue;
+        for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+            playable->MarkFirstUpdateDone();
+        if (!animator->IsInitialized())
+            continue;
+        animator->ApplyRootMotion(jobs[i]);
+        animator = alive(i);
+        if (animator != nullptr && animator->IsInitialized() && !animator->m_Visible && graphDelta != 0)
+            animator->m_AvatarData.avatarMemory->m_FirstEval = false;
+    }
+}
+
+void Animator::RunSecondPhase(PlayableOutput* const* outputs, size_t count, float graphDelta, float unscaledDelta, bool single)
+{
+    AnimatorJobList jobs(kMemTempAlloc);
+    AnimatorJobList humans(kMemTempAlloc);
+    BuildJobList(outputs, count, jobs, &humans, false, single);
+    int32_t layers = 0;
+    for (AnimatorJob& job : jobs)
+    {
+        job.animator->m_AvatarData.avatarScratch->m_WriteBackPending = true;
+        layers = std::max(layers, job.animator->m_MaxLayerCount);
+    }
+    AnimatorJobGroups groups(kMemTempAlloc);
+    AnimatorJobGroups humanGroups(kMemTempAlloc);
+    GroupAnimatorJobsByHierarchy(jobs, groups);
+    GroupAnimatorJobsByHierarchy(humans, humanGroups);
+
+    RunAnimatorJobs(&AnimationJob, jobs.data(), jobs.size());
+    if (!humans.empty())
+    {
+        RunAnimatorJobs(&RetargetJob, humans.data(), humans.size());
+        RunAnimatorJobs(&IKJob, humans.data(), humans.size());
+    }
+    RunWriteBackGroups(humanGroups);
+
+    // OnAnimatorIK may destroy animators: both lists forget them before their next batch.
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    dynamic_array<int32_t> humanIDs(kMemTempAlloc);
+    CollectAnimatorIDs(jobs, ids);
+    CollectAnimatorIDs(humans, humanIDs);
+    for (int32_t layer = 0; layer < layers; ++layer)
+    {
+        if (!humans.empty())
+        {
+            for (size_t i = 0; i < humans.size(); ++i)
+            {
+                Animator* animator = humans[i].animator;
+                if (animator == nullptr || !IsObjectAlive(humanIDs[i], animator))
+                    continue;
+                bool ikPass = false;
+                for (size_t p = 0; p < animator->m_ControllerPlayables.size() && animator->IsInitialized(); ++p)
+                {
+                    AnimatorControllerPlayable* playable = animator->m_ControllerPlayables[p];
+                    if (playable->IsValid() && playable->GetLayerCount() > layer)
+                        ikPass = ikPass || GetLayer(*playable->GetMemory().m_Constant, uint32_t(layer))->m_IKPass;
+                }
+                if (ikPass)
+                    animator->SendAnimatorIK(layer);
+                if (!IsObjectAlive(humanIDs[i], animator) || !animator->IsInitialized())
+                    continue;
+                AvatarScratch& scratch = *animator->m_AvatarData.avatarScratch;
+                scratch.m_RefreshGoalHints = false;
+                scratch.m_RunIKPass = ikPass;
+                scratch.m_WriteBackPending = ikPass;
+            }
+            ForgetDestroyedAnimators(humans, humanIDs);
+            ForgetDestroyedAnimators(jobs, ids);
+            RunAnimatorJobs(&IKJob, humans.data(), humans.size());
+        }
+        RunWriteBackGroups(humanGroups);
+    }
+    RunWriteBackGroups(groups);
+
+    UpdateRestrictionScope restriction;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i].animator != nullptr && IsObjectAlive(ids[i], jobs[i].animator) && jobs[i].animator->IsInitialized())
+            jobs[i].animator->ApplyBoundValues(graphDelta, unscaledDelta);
+}
+
+void Animator::CollectEventClipInfos(AnimatorJob& job)
+{
+    if ((m_Guards & kAnimatorGuardAnimationEvents) != 0)
+        return;
+    for (const AnimatorJobInput& input : job.inputs)
+        if (Playable* source = input.source.Resolve())
+            if (AnimationPlayable* playable = AsAnimationPlayable(source))
+                playable->CollectClipEventInfos(job.eventClipInfos, input.weight);
+}
+
+namespace
+{
+// The native layout of the clip information an animation event hands to scripts.
+struct EventClipInfo
+{
+    int32_t clipInstanceID;
+    float weight;
+};
+} // namespace
+
+void Animator::FireAnimationEvents(AnimatorJob& job)
+{
+    if ((m_Guards & kAnimatorGuardAnimationEvents) != 0)
+        return;
+    const int32_t selfID = GetInstanceID();
+    m_Guards |= kAnimatorGuardAnimationEvents;
+    if (m_FireAnimationEvents)
+    {
+        for (size_t i = 0; i < job.eventClipInfos.size(); ++i)
+        {
+            if (!IsObjectAlive(selfID, this) || !IsInitialized())
+                break;
+            const ClipEventInfo info = job.eventClipInfos[i];
+            Object* clipObject = PPtrToObject(info.m_ClipInstanceID);
+            if (clipObject == nullptr || !clipObject->Is<AnimationClip>())
+                continue;
+            const EventClipInfo clipInfo{info.m_ClipInstanceID, info.m_Weight};
+            AnimatorEventStep step;
+            step.clip = static_cast<AnimationClip*>(clipObject);
+            step.time = info.m_Time;
+            step.previousTime = info.m_PreviousTime;
+            step.stateInfo = &info.m_StateInfo;
+            step.clipInfo = reinterpret_cast<const AnimatorClipInfo*>(&clipInfo);
+            step.speed = info.m_Speed;
+            step.clip->FireClipEvents(step, this);
+        }
+    }
+    if (IsObjectAlive(selfID, this))
+        m_Guards &= ~uint32_t(kAnimatorGuardAnimationEvents);
+    job.eventClipInfos.clear_dealloc();
+}

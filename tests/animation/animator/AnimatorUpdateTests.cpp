@@ -1,0 +1,711 @@
+// The batched update of animators and each animator's evaluation: frames driven the way the
+// playables core drives them (the graph's frame preparation, then the two hooks with the
+// outputs), over hierarchies and controllers built here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "animation/AnimationTestSupport.h"
+#include "animation/ClipConstantBuilder.h"
+#include "animation/ControllerConstantBuilder.h"
+#include "animation/HumanAvatarBuilder.h"
+#include "animation/animator/Animator.h"
+#include "animation/animator/AnimatorJob.h"
+#include "animation/bindings/AnimationBindingRegistry.h"
+#include "animation/bindings/ClipSetBindings.h"
+#include "animation/clips/AnimationClip.h"
+#include "animation/playables/AnimationClipPlayable.h"
+#include "animation/playables/AnimationPlayableOutput.h"
+#include "animation/playables/AnimatorControllerPlayable.h"
+#include "animation/playables/PlayableGraphManager.h"
+#include "animation/playables/PlayablesTestSupport.h"
+#include "animation/runtime/AnimationSet.h"
+#include "animation/runtime/AvatarEvaluation.h"
+#include "animation/runtime/ControllerMemory.h"
+#include "animation/runtime/RuntimeRecords.h"
+#include "animation/runtime/SkeletonPose.h"
+#include "core/hash/CRC32.h"
+#include "core/jobs/JobSystem.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/messages/MessageHandler.h"
+#include "objects/modules/ModuleInterfaces.h"
+#include "objects/modules/RootMotionData.h"
+#include "objects/transform/Transform.h"
+
+namespace animator_update_test
+{
+using namespace kinetor;
+using namespace kinetor::animation;
+using namespace controller_playable_test;
+
+constexpr int32_t kTransformClassID = 4;
+
+uint32_t Crc(const char* text) { return ComputeCRC32(text, std::strlen(text)); }
+
+GenericBinding PositionOf(const char* path)
+{
+    GenericBinding b;
+    b.typeID = kTransformClassID;
+    b.path = path[0] == 0 ? 0 : Crc(path);
+    b.attribute = kBindTransformPosition;
+    return b;
+}
+
+GenericBinding ScaleOf(const char* path)
+{
+    GenericBinding b = PositionOf(path);
+    b.attribute = kBindTransformScale;
+    return b;
+}
+
+GenericBinding SpeedOf(const char* path)
+{
+    GenericBinding b;
+    b.typeID = TypeOf<TestAnimatedComponent>()->persistentTypeID;
+    b.path = Crc(path);
+    b.attribute = Crc("m_Speed");
+    return b;
+}
+
+// A looping clip of one second sampled linearly between two frames: the animator's own
+// position (x from rootX0 to rootX0 + 2), its scale (2 throughout), the child "Body"'s
+// position (x from 1 to 3) and the body's speed (from speed0 to speed0 + 1).
+struct MoveClip
+{
+    explicit MoveClip(float rootX0 = 0, float speed0 = 0)
+    {
+        clip = ProduceAnimationObject<AnimationClip>();
+        clip->SetName("Move");
+        for (const GenericBinding& b : {PositionOf(""), ScaleOf(""), PositionOf("Body"), SpeedOf("Body")})
+            clip->GetBindingConstant().genericBindings.push_back(b);
+        builder.Dense({{rootX0, 0, 0, 2, 2, 2, 1, 0, 0, speed0}, {rootX0 + 2, 0, 0, 2, 2, 2, 3, 0, 0, speed0 + 1}}, 1, 0);
+        ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+        constant->m_Clip.Set(&builder.GetClip());
+        constant->m_StartTime = 0;
+        constant->m_StopTime = 1;
+        constant->m_LoopTime = true;
+    }
+    ~MoveClip() { DestroySingleObject(clip); }
+    AnimationClip* clip = nullptr;
+    ClipConstantBuilder builder;
+};
+
+// A looping one-second clip moving the transform at path along x from x0 to x1.
+struct SlideClip
+{
+    SlideClip(const char* path, float x0, float x1)
+    {
+        clip = ProduceAnimationObject<AnimationClip>();
+        clip->SetName("Slide");
+        clip->GetBindingConstant().genericBindings.push_back(PositionOf(path));
+        builder.Dense({{x0, 0, 0}, {x1, 0, 0}}, 1, 0);
+        ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+        constant->m_Clip.Set(&builder.GetClip());
+        constant->m_StartTime = 0;
+        constant->m_StopTime = 1;
+        constant->m_LoopTime = true;
+    }
+    ~SlideClip() { DestroySingleObject(clip); }
+    AnimationClip* clip = nullptr;
+    ClipConstantBuilder builder;
+};
+
+// Game objects with transforms, destroyed with the scene.
+class Scene
+{
+public:
+    Transform& Make(const char* name, Transform* parent = nullptr)
+    {
+        GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 0, kMemTest, kCreateObjectDefault));
+        go->SetName(name);
+        Transform* t = static_cast<Transform*>(Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(), 0, kMemTest, kCreateObjectDefault));
+        go->AddComponentAtFront(*t);
+        go->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        if (parent != nullptr)
+            t->SetParent(parent, kLocalPositionStays);
+        else
+            m_Roots.push_back(go->GetInstanceID());
+        go->SetActive(true);
+        return *t;
+    }
+    template<class T>
+    T& Add(Transform& t)
+    {
+        return *static_cast<T*>(AddComponentUnchecked(*t.GetGameObjectPtr(), TypeOf<T>()));
+    }
+    ~Scene()
+    {
+        for (int32_t id : m_Roots)
+            if (Object* go = InstanceIDToLoadedObject(id))
+                DestroyObjectChecked(go, true);
+    }
+
+private:
+    std::vector<int32_t> m_Roots;
+};
+
+// A controller over the given clips: one state machine with one state per clip (state i plays
+// clip i, the first is the default), `layers` layers over it.
+struct Controller
+{
+    Controller(const std::vector<AnimationClip*>& clipList, int layers = 1)
+    {
+        ControllerDesc desc;
+        MachineDesc machine;
+        for (size_t i = 0; i < clipList.size(); ++i)
+        {
+            StateDesc state;
+            state.name = Crc(i == 0 ? "Idle" : "Other");
+            state.fullPath = state.name;
+            state.motions = {{uint32_t(i)}};
+            state.loop = true;
+            machine.states.push_back(state);
+        }
+        desc.machines = {machine};
+        desc.layers.assign(size_t(layers), LayerDesc{});
+        controller = ProduceAnimationObject<TestRuntimeController>();
+        controller->SetName("Controller");
+        controller->constant = BuildControllerConstant(desc, blob);
+        dynamic_array<AnimationClip*> clips(kMemTest);
+        for (AnimationClip* clip : clipList)
+        {
+            controller->clips.emplace_back().SetInstanceID(clip->GetInstanceID());
+            clips.push_back(clip);
+        }
+        set = BuildClipSetBindings(clips, setAllocator);
+        controller->set = set;
+    }
+    ~Controller()
+    {
+        DestroySingleObject(controller);
+        DestroyClipSetBindings(set, setAllocator);
+    }
+    void SetIKPass(uint32_t layer, bool on)
+    {
+        const_cast<LayerConstant*>(GetLayer(*controller->constant, layer))->m_IKPass = on;
+    }
+    memory::ChainedAllocator blob{4096, kMemAnimation};
+    memory::KinetorAllocator setAllocator{kMemAnimation};
+    AnimationSet* set = nullptr;
+    TestRuntimeController* controller = nullptr;
+};
+
+// "Hero" (the animator) over "Body" (with the animated component), playing a controller.
+struct Rig
+{
+    explicit Rig(Scene& scene, const Controller& c, const char* name = "Hero", Transform* parent = nullptr)
+    {
+        root = &scene.Make(name, parent);
+        body = &scene.Make("Body", root);
+        body->SetLocalPosition(Vector3f(5, 0, 0));
+        component = &scene.Add<TestAnimatedComponent>(*body);
+        component->speed = 0.25f;
+        animator = &scene.Add<Animator>(*root);
+        animatorID = animator->GetInstanceID();
+        animator->SetRuntimeAnimatorController(c.controller->GetInstanceID());
+    }
+    float X() const { return root->GetLocalPosition().x; }
+    float BodyX() const { return body->GetLocalPosition().x; }
+    Transform* root = nullptr;
+    Transform* body = nullptr;
+    TestAnimatedComponent* component = nullptr;
+    Animator* animator = nullptr;
+    int32_t animatorID = 0;
+};
+
+// One frame of the given outputs: each distinct graph prepares its frame, then the two hooks.
+void RunFrame(const std::vector<PlayableOutput*>& outputs, float delta)
+{
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+    std::vector<PlayableGraph*> prepared;
+    for (PlayableOutput* output : outputs)
+    {
+        PlayableGraph* graph = output->GetGraph();
+        if (std::find(prepared.begin(), prepared.end(), graph) != prepared.end())
+            continue;
+        prepared.push_back(graph);
+        graph->AdvanceFrameCounter();
+        graph->RunPass(kEvaluationPrepare, 0, 0, false, delta);
+    }
+    Animator::UpdateFirstPhase(outputs.data(), outputs.size(), 3);
+    Animator::UpdateSecondPhase(outputs.data(), outputs.size(), 4);
+}
+
+void RunFrame(std::initializer_list<Animator*> animators, float delta)
+{
+    std::vector<PlayableOutput*> outputs;
+    for (Animator* animator : animators)
+        outputs.push_back(animator->GetOwnOutput());
+    RunFrame(outputs, delta);
+}
+
+// What the native handlers of the test receiver saw.
+struct Received
+{
+    std::vector<int32_t> ikLayers;
+    int moves = 0;
+    int builtinMoves = 0;
+    RootMotionData builtin{};
+    bool handleBuiltin = false;
+    std::function<void()> onMove;
+    std::function<void()> onIK;
+};
+Received* gReceived = nullptr;
+
+void OnIK(Object*, int, MessageData& data)
+{
+    if (gReceived == nullptr)
+        return;
+    gReceived->ikLayers.push_back(data.intData);
+    if (gReceived->onIK)
+        gReceived->onIK();
+}
+void OnMove(Object*, int, MessageData&)
+{
+    if (gReceived == nullptr)
+        return;
+    ++gReceived->moves;
+    if (gReceived->onMove)
+        gReceived->onMove();
+}
+void OnMoveBuiltin(Object*, int, MessageData& data)
+{
+    if (gReceived == nullptr)
+        return;
+    ++gReceived->builtinMoves;
+    RootMotionData& motion = *reinterpret_cast<RootMotionData*>(data.objectData);
+    gReceived->builtin = motion;
+    motion.handled = gReceived->handleBuiltin;
+}
+
+// Counts the human steps the update asks for.
+struct HumanStepCounts
+{
+    int retargets = 0;
+    int ikPasses = 0;
+    int stores = 0;
+};
+HumanStepCounts gHumanSteps;
+
+class AnimatorUpdateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartAnimationObjectModel();
+        DestroyPlayableGraphManager();
+        CreatePlayableGraphManager();
+        CreateAnimationBindingRegistry();
+        InstallAnimatorHooks();
+        SetIsGameWorldRunning(true);
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(TypeOf<TestEventReceiver>(), kOnAnimatorIK, &OnIK, kOnAnimatorIK.parameterType);
+        handler.RegisterMessageCallback(TypeOf<TestEventReceiver>(), kOnAnimatorMove, &OnMove, nullptr);
+        // The built-in root motion's receiver stands apart: a receiver of "OnAnimatorMove" takes
+        // the root motion itself.
+        handler.RegisterMessageCallback(TypeOf<TestAnimatedComponentB>(), kOnAnimatorMoveBuiltin, &OnMoveBuiltin,
+                                        kOnAnimatorMoveBuiltin.parameterType);
+        handler.ResolveCallbacks();
+        gReceived = &received;
+        gHumanSteps = HumanStepCounts();
+        static const HumanAvatarSteps steps = [] {
+            HumanAvatarSteps s;
+            s.buildHumanSkeletonPose = [](const AvatarConstant&, AvatarInput&, AvatarResult&, AvatarMemory&, AvatarScratch&, bool) {
+                ++gHumanSteps.retargets;
+            };
+            s.runHumanIKPass = [](const AvatarConstant&, AvatarInput&, AvatarResult&, AvatarMemory&, AvatarScratch&, bool) {
+                ++gHumanSteps.ikPasses;
+            };
+            s.storeHumanSkeletonInAvatarPose = [](const AvatarConstant&, AvatarInput&, AvatarResult&, AvatarMemory&, AvatarScratch&) {
+                ++gHumanSteps.stores;
+            };
+            return s;
+        }();
+        SetHumanAvatarSteps(&steps);
+    }
+    void TearDown() override
+    {
+        gReceived = nullptr;
+        SetHumanAvatarSteps(nullptr);
+        DestroyPlayableGraphManager();
+        CreatePlayableGraphManager();
+        DestroyAnimationBindingRegistry();
+        SetAvatarConstantProvider(nullptr);
+    }
+    Received received;
+};
+
+TEST_F(AnimatorUpdateTest, AFrameMovesTheRootAndTheHierarchyAndWritesProperties)
+{
+    Scene scene;
+    MoveClip move;
+    Controller controller({move.clip});
+    Rig rig(scene, controller);
+    RunFrame({rig.animator}, 0.25f);
+    EXPECT_NEAR(rig.X(), 0.5f, 1e-5f) << "the animated root position";
+    EXPECT_NEAR(rig.root->GetLocalScale().x, 2.0f, 1e-5f);
+    EXPECT_NEAR(rig.BodyX(), 1.5f, 1e-5f) << "written back by the hierarchy's job";
+    EXPECT_NEAR(rig.component->speed, 0.25f, 1e-5f) << "the property value";
+    RunFrame({rig.animator}, 0.5f);
+    EXPECT_NEAR(rig.X(), 1.5f, 1e-5f);
+    EXPECT_NEAR(rig.BodyX(), 2.5f, 1e-5f);
+    EXPECT_NEAR(rig.component->speed, 0.75f, 1e-5f);
+    EXPECT_EQ(rig.animator->GetWriteBackCount(), 2u) << "once per frame";
+    EXPECT_TRUE(rig.animator->GetAvatarData().avatarMemory->m_SkeletonPoseOutputReady);
+    EXPECT_FALSE(rig.animator->GetAvatarData().avatarMemory->m_FirstEval);
+    EXPECT_EQ(gHumanSteps.retargets + gHumanSteps.ikPasses + gHumanSteps.stores, 0) << "no human: no retarget or IK batch";
+}
+
+TEST_F(AnimatorUpdateTest, TwoOutputsGiveOneJobWithTheOwnControllerFirst)
+{
+    Scene scene;
+    MoveClip move, other(10, 2);
+    Controller controller({move.clip});
+    Rig rig(scene, controller);
+    ASSERT_TRUE(rig.animator->Prepare());
+    PlayableGraph* graph = GetPlayableGraphManager()->CreatePlayableGraph();
+    AnimationClipPlayable* clipPlayable = NewInGraph<AnimationClipPlayable>(graph);
+    clipPlayable->SetClip(other.clip);
+    AnimationPlayableOutput* scriptOutput = NewInGraph<AnimationPlayableOutput>(graph, 0, graph);
+    scriptOutput->SetTarget(rig.animator);
+    scriptOutput->SetSourcePlayable(clipPlayable);
+    AnimationPlayableOutput* own = rig.animator->GetOwnOutput();
+
+    // The script output comes first in the hook's list; the job still starts with the own
+    // controller playable.
+    for (bool second : {false, true})
+    {
+        PlayableOutput* outputs[] = {scriptOutput, own};
+        AnimatorJobList jobs(kMemTempAlloc);
+        AnimatorJobList humans(kMemTempAlloc);
+        Animator::BuildJobList(outputs, 2, jobs, second ? &humans : nullptr, !second, false);
+        ASSERT_EQ(jobs.size(), 1u);
+        ASSERT_EQ(jobs[0].inputs.size(), 2u);
+        EXPECT_EQ(jobs[0].inputs[0].source.Resolve(), static_cast<Playable*>(rig.animator->GetOwnControllerPlayable()));
+        EXPECT_EQ(jobs[0].inputs[1].source.Resolve(), static_cast<Playable*>(clipPlayable));
+        EXPECT_TRUE(humans.empty());
+        EXPECT_EQ(jobs[0].root, rig.root->GetTransformAccess());
+    }
+
+    // Weights 0.25 and 0.75: the weighted sum of both results.
+    own->SetWeight(0.25f);
+    scriptOutput->SetWeight(0.75f);
+    RunFrame({own, scriptOutput}, 0.5f);
+    EXPECT_NEAR(rig.X(), 0.25f * 1.0f + 0.75f * 11.0f, 1e-4f);
+    EXPECT_NEAR(rig.BodyX(), 2.0f, 1e-4f) << "both move the body alike";
+    EXPECT_NEAR(rig.component->speed, 0.25f * 0.5f + 0.75f * 2.5f, 1e-4f);
+
+    // One output left at weight 0.5: evaluated through temporary buffers and scaled.
+    scriptOutput->SetSourcePlayable(nullptr);
+    own->SetWeight(0.5f);
+    RunFrame({own}, 0.25f);
+    EXPECT_NEAR(rig.X(), 0.5f * 1.5f, 1e-4f);
+    EXPECT_NEAR(rig.component->speed, 0.5f * 0.75f, 1e-4f);
+    GetPlayableGraphManager()->QueueDestroyPlayableGraph(graph->Handle());
+    GetPlayableGraphManager()->ProcessPlayableGraphCommands();
+}
+
+TEST_F(AnimatorUpdateTest, CullingModesOfAnInvisibleAnimator)
+{
+    // No renderer under the animator: culling modes 1 and 2 find it invisible.
+    struct Case
+    {
+        int32_t cullingMode;
+        float firstX, firstBodyX;   // after the first frame
+        float secondX, secondBodyX; // after the second
+    };
+    for (const Case& c : {Case{0, 0.5f, 1.5f, 1.0f, 2.0f},
+                          // State, root motion and events run; nothing is written back.
+                          Case{1, 0.5f, 5.0f, 1.0f, 5.0f},
+                          // Only the pending first evaluation runs, with the clip paused at 0.
+                          Case{2, 0.0f, 5.0f, 0.0f, 5.0f}})
+    {
+        SCOPED_TRACE(c.cullingMode);
+        Scene scene;
+        MoveClip move;
+        Controller controller({move.clip});
+        Rig rig(scene, controller);
+        rig.root->SetLocalPosition(Vector3f(9, 0, 0));
+        rig.animator->SetCullingMode(c.cullingMode);
+        ASSERT_TRUE(rig.animator->Prepare());
+        EXPECT_EQ(rig.animator->IsVisible(), c.cullingMode == 0);
+        RunFrame({rig.animator}, 0.25f);
+        EXPECT_NEAR(rig.X(), c.firstX, 1e-5f);
+        EXPECT_NEAR(rig.BodyX(), c.firstBodyX, 1e-5f);
+        EXPECT_FALSE(rig.animator->GetAvatarData().avatarMemory->m_FirstEval);
+        RunFrame({rig.animator}, 0.25f);
+        EXPECT_NEAR(rig.X(), c.secondX, 1e-5f);
+        EXPECT_NEAR(rig.BodyX(), c.secondBodyX, 1e-5f);
+        EXPECT_EQ(rig.animator->GetWriteBackCount(), c.cullingMode == 0 ? 2u : 0u);
+    }
+}
+
+// A human animator with three layers of which only layer 1 asks for the IK pass.
+TEST_F(AnimatorUpdateTest, AHumanAnimatorGetsTheIKCallbackOfItsIKLayerOnly)
+{
+    static AvatarConstant* constant = nullptr;
+    avatar_test::HumanAvatarBuilder builder;
+    constant = CreateAvatarConstant(builder.skeleton, builder.referencePose, builder.referencePose, builder.human, nullptr, -1,
+                                    math::xform(), builder.allocator);
+    ASSERT_NE(constant, nullptr);
+    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4242 ? constant : nullptr; });
+    {
+        Scene scene;
+        MoveClip move;
+        Controller controller({move.clip}, 3);
+        for (uint32_t layer = 0; layer < 3; ++layer)
+            controller.SetIKPass(layer, layer == 1);
+        Rig human(scene, controller);
+        scene.Add<TestEventReceiver>(*human.root);
+        human.animator->SetAvatar(4242);
+        Rig generic(scene, controller, "Generic");
+        ASSERT_TRUE(human.animator->Prepare());
+        ASSERT_TRUE(human.animator->GetEvaluationContext().m_IsHuman);
+        EXPECT_EQ(human.animator->GetMaxLayerCount(), 3);
+
+        RunFrame({human.animator, generic.animator}, 0.25f);
+        EXPECT_EQ(received.ikLayers, std::vector<int32_t>{1});
+        EXPECT_EQ(gHumanSteps.retargets, 1);
+        EXPECT_EQ(gHumanSteps.ikPasses, 2) << "after the retarget, then in round 1";
+        EXPECT_EQ(gHumanSteps.stores, 2);
+        EXPECT_EQ(human.animator->GetWriteBackCount(), 2u) << "after the first IK job and after round 1, not in the final one";
+        EXPECT_EQ(generic.animator->GetWriteBackCount(), 1u);
+        EXPECT_FALSE(human.animator->GetAvatarData().avatarScratch->m_WriteBackPending);
+
+        // An IK callback that destroys its animator: the rounds and write-backs after it
+        // leave that animator out, the others finish their frame.
+        received.onIK = [&] { DestroyObjectChecked(human.animator, true); };
+        RunFrame({human.animator, generic.animator}, 0.25f);
+        EXPECT_EQ(InstanceIDToLoadedObject(human.animatorID), nullptr);
+        EXPECT_EQ(generic.animator->GetWriteBackCount(), 2u);
+        EXPECT_NEAR(generic.BodyX(), 2.0f, 1e-5f);
+    }
+    DestroyAvatarConstant(constant, builder.allocator);
+}
+
+TEST_F(AnimatorUpdateTest, JobsOfOneHierarchyShareAGroupInListOrder)
+{
+    Scene scene;
+    MoveClip move;
+    Controller controller({move.clip});
+    Rig a(scene, controller, "A");
+    Rig b(scene, controller, "B");
+    Rig nested(scene, controller, "Nested", a.body);
+    ASSERT_EQ(nested.root->GetHierarchy(), a.root->GetHierarchy());
+    AnimatorJobList jobs(kMemTempAlloc);
+    for (Rig* rig : {&nested, &b, &a})
+    {
+        AnimatorJob& job = jobs.emplace_back();
+        job.animator = rig->animator;
+        job.root = rig->root->GetTransformAccess();
+    }
+    AnimatorJobGroups groups(kMemTempAlloc);
+    GroupAnimatorJobsByHierarchy(jobs, groups);
+    ASSERT_EQ(groups.size(), 2u);
+    for (const AnimatorJobGroup& group : groups)
+    {
+        if (group.size() == 2)
+        {
+            EXPECT_EQ(group[0]->animator, nested.animator) << "list order within the group";
+            EXPECT_EQ(group[1]->animator, a.animator);
+        }
+        else
+        {
+            ASSERT_EQ(group.size(), 1u);
+            EXPECT_EQ(group[0]->animator, b.animator);
+        }
+    }
+
+    // All three in one frame: the nested animator moves its own root under A's body.
+    RunFrame({nested.animator, b.animator, a.animator}, 0.25f);
+    EXPECT_NEAR(a.BodyX(), 1.5f, 1e-5f);
+    EXPECT_NEAR(nested.X(), 0.5f, 1e-5f);
+    EXPECT_NEAR(nested.BodyX(), 1.5f, 1e-5f);
+    EXPECT_NEAR(b.BodyX(), 1.5f, 1e-5f);
+}
+
+TEST_F(AnimatorUpdateTest, RootMotionSettings)
+{
+    // Off: the animated root values reach the transform; on: only the scale does.
+    for (bool apply : {false, true})
+    {
+        SCOPED_TRACE(apply);
+        Scene scene;
+        MoveClip move;
+        Controller controller({move.clip});
+        Rig rig(scene, controller);
+        scene.Add<TestAnimatedComponentB>(*rig.root);
+        rig.root->SetLocalPosition(Vector3f(7, 0, 0));
+        rig.animator->SetApplyRootMotion(apply);
+        received.handleBuiltin = true;
+        RunFrame({rig.animator}, 0.25f);
+        EXPECT_NEAR(rig.X(), apply ? 7.0f : 0.5f, 1e-5f);
+        EXPECT_NEAR(rig.root->GetLocalScale().y, 2.0f, 1e-5f);
+        // Without a root motion node the root results stay zero.
+        EXPECT_EQ(rig.animator->GetVelocity(), Vector3f(0, 0, 0));
+        EXPECT_EQ(rig.animator->GetDeltaPosition(), Vector3f(0, 0, 0));
+        EXPECT_EQ(rig.animator->GetAngularVelocity(), Vector3f(0, 0, 0));
+        // The built-in step offers the motion to native receivers first; one that handles it
+        // keeps the transform where it is.
+        EXPECT_EQ(received.builtinMoves, apply ? 1 : 0);
+        if (apply)
+        {
+            EXPECT_EQ(received.builtin.deltaPosition, Vector3f(0, 0, 0));
+            EXPECT_FLOAT_EQ(received.builtin.rotation.w, 1.0f);
+        }
+        received.builtinMoves = 0;
+    }
+}
+
+TEST_F(AnimatorUpdateTest, ZeroDeltaWithoutVelocityBlendingGivesZeroVelocities)
+{
+    Scene scene;
+    MoveClip move;
+    Controller controller({move.clip});
+    Rig rig(scene, controller);
+    rig.animator->SetApplyRootMotion(true);
+    rig.animator->SetLinearVelocityBlending(false);
+    ASSERT_TRUE(rig.animator->Prepare());
+    ASSERT_TRUE(rig.animator->GetEvaluationContext().m_HasRootMotion);
+    RunFrame({rig.animator}, 0.0f);
+    const MotionOutput& motion = *rig.animator->GetAvatarData().avatarResult->m_Motion;
+    EXPECT_EQ(motion.m_DeltaTime, 0.0f);
+    EXPECT_EQ(rig.animator->GetVelocity(), Vector3f(0, 0, 0));
+    EXPECT_EQ(rig.animator->GetAngularVelocity(), Vector3f(0, 0, 0));
+    EXPECT_EQ(rig.animator->GetDeltaPosition(), Vector3f(0, 0, 0));
+    EXPECT_TRUE(std::isfinite(motion.m_Velocity.x));
+    EXPECT_TRUE(rig.animator->GetAvatarData().avatarMemory->m_FirstEval) << "still pending after a zero delta";
+}
+
+TEST_F(AnimatorUpdateTest, AnOnAnimatorMoveThatDestroysTheAnimatorEndsTheFrame)
+{
+    Scene scene;
+    MoveClip move;
+    Controller controller({move.clip});
+    Rig rig(scene, controller);
+    Rig other(scene, controller, "Other");
+    scene.Add<TestEventReceiver>(*rig.root);
+    received.onMove = [&] { DestroyObjectChecked(rig.animator, true); };
+    RunFrame({rig.animator, other.animator}, 0.25f);
+    EXPECT_EQ(received.moves, 1);
+    EXPECT_EQ(InstanceIDToLoadedObject(rig.animatorID), nullptr);
+    EXPECT_NEAR(other.BodyX(), 1.5f, 1e-5f) << "the other animator finishes its frame";
+    EXPECT_NEAR(rig.X(), 0.0f, 1e-5f) << "the destroyed animator wrote nothing";
+}
+
+// Records the animation events the clips fire.
+std::vector<std::string> gFired;
+void RecordEvent(AnimationEvent& event, Object* target, AnimationState*, const AnimatorStateInfo*, const AnimatorClipInfo* clipInfo)
+{
+    gFired.push_back(std::string(event.functionName.c_str()) + (target != nullptr && target->Is<Animator>() ? " animator" : " ?") +
+                     (clipInfo != nullptr ? " info" : ""));
+}
+
+TEST_F(AnimatorUpdateTest, AClipEventFiresOnce)
+{
+    Scene scene;
+    MoveClip move;
+    AnimationEvent half;
+    half.time = 0.5f;
+    half.functionName = "OnHalf";
+    move.clip->GetEvents().push_back(half);
+    Controller controller({move.clip});
+    Rig rig(scene, controller);
+    const AnimationEventDispatchFunction previous = GetAnimationEventDispatchFunction();
+    SetAnimationEventDispatchFunction(&RecordEvent);
+    gFired.clear();
+    for (int frame = 0; frame < 4; ++frame)
+        RunFrame({rig.animator}, 0.2f);
+    SetAnimationEventDispatchFunction(previous);
+    EXPECT_EQ(gFired, std::vector<std::string>{"OnHalf animator info"});
+}
+
+// Many animators on the job system's workers: 200 animators in 4 hierarchies (each hierarchy
+// a chain of nested rigs), 60 frames. Every animator's body ends where the clip puts it.
+TEST_F(AnimatorUpdateTest, TwoHundredAnimatorsInFourHierarchiesOnWorkers)
+{
+    InitializeJobSystem();
+    ASSERT_NE(GetJobQueue(), nullptr);
+    {
+        Scene scene;
+        MoveClip move;
+        Controller controller({move.clip});
+        std::vector<std::unique_ptr<Rig>> rigs;
+        for (int h = 0; h < 4; ++h)
+        {
+            Transform* parent = nullptr;
+            for (int i = 0; i < 50; ++i)
+            {
+                rigs.push_back(std::make_unique<Rig>(scene, controller, "Rig", parent));
+                parent = rigs.back()->body;
+            }
+        }
+        std::vector<PlayableOutput*> outputs;
+        for (const auto& rig : rigs)
+            outputs.push_back(rig->animator->GetOwnOutput());
+        for (int frame = 0; frame < 60; ++frame)
+            RunFrame(outputs, 0.01f);
+        // 0.6 s into the looping clip.
+        for (const auto& rig : rigs)
+        {
+            EXPECT_NEAR(rig->X(), 1.2f, 1e-4f);
+            EXPECT_NEAR(rig->BodyX(), 2.2f, 1e-4f);
+            EXPECT_NEAR(rig->component->speed, 0.6f, 1e-4f);
+            EXPECT_EQ(rig->animator->GetWriteBackCount(), 60u);
+        }
+    }
+    ShutdownJobSystem();
+    CleanupJobSystem();
+}
+
+// Without a transform hierarchy only the transforms directly under the animator that stand for
+// avatar skeleton nodes exist; the write-back places them from the avatar's pose, relative to
+// its root node (the animator's own placement for an avatar without a human).
+TEST_F(AnimatorUpdateTest, TheOptimizedFormWritesTheExposedTransforms)
+{
+    static AvatarConstant* constant = nullptr;
+    memory::KinetorAllocator allocator(kMemTest);
+    std::vector<skeleton::SkeletonNode> nodes = {{-1, -1}, {0, -1}};
+    std::vector<uint32_t> ids = {0, Crc("Hips")};
+    skeleton::Skeleton skeleton;
+    skeleton.m_NodeCount = 2;
+    skeleton.m_Node.Set(nodes.data());
+    skeleton.m_ID.Set(ids.data());
+    skeleton::SkeletonPose* pose = skeleton::CreatePose(skeleton, allocator);
+    constant = CreateAvatarConstant(&skeleton, pose, pose, nullptr, nullptr, -1, math::xform(), allocator);
+    ASSERT_NE(constant, nullptr);
+    uint32_t names[] = {0, Crc("Hips")};
+    constant->m_NodeNameHashes.Set(names);
+    constant->m_NodeNameHashCount = 2;
+    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4243 ? constant : nullptr; });
+    {
+        Scene scene;
+        SlideClip slide("Hips", 1, 3);
+        Controller controller({slide.clip});
+        Transform& root = scene.Make("Hero");
+        root.SetLocalPosition(Vector3f(10, 0, 0));
+        Transform& hips = scene.Make("Hips", &root);
+        Animator& animator = scene.Add<Animator>(root);
+        animator.SetHasTransformHierarchy(false);
+        animator.SetAvatar(4243);
+        animator.SetRuntimeAnimatorController(controller.controller->GetInstanceID());
+        ASSERT_TRUE(animator.Prepare());
+        ASSERT_NE(animator.GetAvatarData().skeletonBindings, nullptr);
+        ASSERT_EQ(animator.GetAvatarData().skeletonBindings->exposedCount, 1u);
+        RunFrame({&animator}, 0.25f);
+        EXPECT_NEAR(hips.GetLocalPosition().x, 1.5f, 1e-5f);
+        EXPECT_NEAR(root.GetLocalPosition().x, 10.0f, 1e-5f) << "the root keeps its place";
+        RunFrame({&animator}, 0.5f);
+        EXPECT_NEAR(hips.GetLocalPosition().x, 2.5f, 1e-5f);
+        EXPECT_NEAR(hips.GetPosition().x, 12.5f, 1e-5f);
+        EXPECT_TRUE(animator.GetAvatarData().avatarMemory->m_SkeletonPoseOutputReady);
+    }
+    DestroyAvatarConstant(constant, allocator);
+    skeleton::DestroyPose(pose, allocator);
+}
+} // namespace animator_update_test
