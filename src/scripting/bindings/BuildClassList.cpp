@@ -20,6 +20,7 @@
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
 #include "graphics/renderer/Renderer.h"
+#include "graphics/rendertextures/CustomRenderTexture.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
@@ -104,7 +105,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},
-    {"RenderTexture", &RenderTexture::RegisterClass},
+    // The custom render texture class (made by code only, not a class of stored data) comes with it.
+    {"RenderTexture", &RegisterRenderTextureClasses},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
     {"MeshFilter", &MeshFilter::RegisterClass},
