@@ -78,6 +78,7 @@
 #include "shaders/material/Material.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
+#include "shaders/variants/ShaderVariantCollection.h"
 #include "text/canvas/Canvas.h"
 #include "text/canvas/CanvasGroup.h"
 #include "text/canvas/CanvasRenderer.h"
@@ -96,7 +97,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"GameObject", &GameObject::RegisterClass},
     {"Renderer", &Renderer::RegisterClass},
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
-    {"Shader", &Shader::RegisterClass},
+    // Shader variant collections (a class of this engine's own) come with shaders.
+    {"Shader", &RegisterShaderClassWithCollections},
     {"NamedObject", &NamedObject::RegisterClass},
     {"Material", &Material::RegisterClass},
     // The sprite atlas class (made by code only, not a class of stored data) comes with it.
