@@ -2,6 +2,7 @@
 // grab copied from a red quad, and the splash's first frame shows its background colour: only
 // the clear without the GUI texture shader, and through the GUI texture quad (over the built-in
 // white texture) with it.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "graphics/splash/SplashScreen.h"
 #include "graphics/sprites/Sprite.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture.h"
 #include "objects/managers/GameManager.h"
 #include "player/init/RegisterPlayerClasses.h"
 #include "player/platform/PlatformClock.h"
@@ -250,7 +252,14 @@ TEST_F(MesaGrabSplashTest, WithTheEngineLogoTheSplashsFirstFrameDrawsTheOverlaid
     mapper->Reset();
     mapper->AddShader(gui->GetInstanceID(), kSplashMaterialShaderName);
     SetGameManagerByIndex(kScriptMapperIndex, mapper);
+    // The built-in textures are the test's to destroy (the world does not destroy every object).
+    std::vector<Object*> before, after;
+    Object::FindObjectsOfType(TypeOf<Texture>(), before, false);
     InitializeBuiltinTextures();
+    Object::FindObjectsOfType(TypeOf<Texture>(), after, false);
+    for (Object* texture : after)
+        if (std::find(before.begin(), before.end(), texture) == before.end())
+            Keep(texture);
     ASSERT_NE(GetWhiteTexture(), nullptr);
     MakeEngineLogo();
     MakeSplashSettings(ColorRGBAf(0.8f, 0.4f, 0.2f, 1.0f), 1, 1.0f);
