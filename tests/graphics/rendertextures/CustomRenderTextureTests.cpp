@@ -11,6 +11,7 @@
 #include "graphics/rendertextures/CustomRenderTexture.h"
 #include "graphics/rendertextures/CustomRenderTextureManager.h"
 #include "graphics/rendertextures/RenderTargetTestSupport.h"
+#include "player/services/TextureServices.h"
 #include "shaders/material/Material.h"
 #include "shaders/shader/Shader.h"
 
@@ -384,4 +385,14 @@ TEST_F(CustomRenderTextureTest, RealtimeTexturesUpdateAtTheirPeriodAndVolumesDra
     EXPECT_EQ(texture->GetUpdateCount(), 1u);
     EXPECT_EQ(Draws().size(), 4u) << "slices 4 to 7";
     EXPECT_FLOAT_EQ(texture->GetAccumulatedTime(), 0.0f);
+}
+
+TEST_F(CustomRenderTextureTest, ThePlayersTextureServicesRunTheFrameStepWhileTheDeviceCanDraw)
+{
+    CustomRenderTexture* texture = MakeTexture("Player");
+    ASSERT_EQ(manager->GetLastFrame(), -1);
+    GetTextureServices().UpdateEveryFrameRenderTextures();
+    EXPECT_EQ(manager->GetLastFrame(), 0) << "no time manager: frame 0";
+    EXPECT_EQ(texture->GetInitializeCount(), 1u);
+    EXPECT_TRUE(texture->IsCreated());
 }
