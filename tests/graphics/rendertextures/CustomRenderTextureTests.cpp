@@ -396,3 +396,30 @@ TEST_F(CustomRenderTextureTest, ThePlayersTextureServicesRunTheFrameStepWhileThe
     EXPECT_EQ(texture->GetInitializeCount(), 1u);
     EXPECT_TRUE(texture->IsCreated());
 }
+
+TEST_F(CustomRenderTextureTest, AFrameUpdatesEachTextureAfterTheOnesItNeeds)
+{
+    // Made in the opposite order; each of its own size, so its update's viewport names it.
+    CustomRenderTexture* c = MakeTexture("C", 32, 32);
+    CustomRenderTexture* b = MakeTexture("B", 16, 16);
+    CustomRenderTexture* a = MakeTexture("A", 8, 8);
+    b->SetInitializationTexture(a);
+    Material* needsB = MakeUpdateMaterial();
+    needsB->SetTexture(GetPropertyID("_Source"), b);
+    c->SetMaterial(needsB);
+    b->SetMaterial(MakeUpdateMaterial());
+    a->SetMaterial(MakeUpdateMaterial());
+    Device().ClearCalls();
+    manager->Update(1, 0.0f, false);
+    // The viewport of each update's draws, in draw order.
+    std::vector<std::string> updates;
+    std::string viewport;
+    for (const GfxRecordedCall& call : Device().GetCalls())
+    {
+        if (call.name == "SetViewport")
+            viewport = call.arguments;
+        else if (call.name == "DrawNullGeometry" && (updates.empty() || updates.back() != viewport))
+            updates.push_back(viewport);
+    }
+    EXPECT_EQ(updates, (std::vector<std::string>{"(0,0,8,8)", "(0,0,16,16)", "(0,0,32,32)"}));
+}
