@@ -50,20 +50,20 @@ void BuildCustomRenderTextureZones(const std::vector<CustomRenderTextureUpdateZo
         return;
     }
     // Zone space units per texture width and height (a wrapped copy is shifted by one of them).
-    const float unitX = pixelSpace ? float(width) : 1.0f;
-    const float unitY = pixelSpace ? float(height) : 1.0f;
+    const float spanX = pixelSpace ? float(width) : 1.0f;
+    const float spanY = pixelSpace ? float(height) : 1.0f;
     for (size_t i = 0; i < zones.size(); ++i)
     {
         const CustomRenderTextureUpdateZone& zone = zones[i];
         const Vector4f center(zone.center.x, zone.center.y, zone.center.z, 0);
         const Vector4f size(zone.size.x, zone.size.y, zone.size.z, zone.rotation);
         AppendZone(out, center, size, int32_t(i), zone.passIndex, zone.needSwap, defaultPass);
-        if (!wrap || unitX <= 0.0f || unitY <= 0.0f)
+        if (!wrap || spanX <= 0.0f || spanY <= 0.0f)
             continue;
-        const float x = zone.center.x / unitX;
-        const float y = zone.center.y / unitY;
-        const float sx = zone.size.x / unitX;
-        const float sy = zone.size.y / unitY;
+        const float x = zone.center.x / spanX;
+        const float y = zone.center.y / spanY;
+        const float sx = zone.size.x / spanX;
+        const float sy = zone.size.y / spanY;
         const float r = 0.5f * std::sqrt(sx * sx + sy * sy);
         const float shiftX = x + r > 1.0f ? -1.0f : x - r < 0.0f ? 1.0f : 0.0f;
         const float shiftY = y + r > 1.0f ? -1.0f : y - r < 0.0f ? 1.0f : 0.0f;
@@ -73,7 +73,7 @@ void BuildCustomRenderTextureZones(const std::vector<CustomRenderTextureUpdateZo
             // The diagonal copy only when both edges are crossed.
             if ((shift[0] == 0.0f && shift[1] == 0.0f) || (&shift == &shifts[2] && (shiftX == 0.0f || shiftY == 0.0f)))
                 continue;
-            const Vector4f copy(center.x + shift[0] * unitX, center.y + shift[1] * unitY, center.z, 0);
+            const Vector4f copy(center.x + shift[0] * spanX, center.y + shift[1] * spanY, center.z, 0);
             // Copies share the zone's index and never swap again.
             AppendZone(out, copy, size, int32_t(i), zone.passIndex, false, defaultPass);
         }
