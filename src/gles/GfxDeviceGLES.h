@@ -123,8 +123,8 @@ public:
     void UpdateConstantBuffer(ConstantBufferKey key, const void* data, uint32_t size) override;
     // Bindings move from the buffers of keys to those of resizedKeys; the instancing array
     // size of the draws that follow becomes instanceArraySize.
-    void SetConstantBuffers(int32_t instanceArraySize, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys,
-                            int32_t count) override;
+    void SetConstantBuffers(int32_t count, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys,
+                            int32_t instanceArraySize) override;
     // The stereo variants of a buffer: left and right are used for each eye's draws.
     void SetStereoConstantBuffers(uint32_t targetName, uint32_t leftName, uint32_t rightName, uint32_t size);
     // Binds a compute buffer the device knows as a program's storage buffer; others are ignored.

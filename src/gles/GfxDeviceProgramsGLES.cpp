@@ -94,10 +94,10 @@ void GfxDeviceGLES::UpdateConstantBuffer(ConstantBufferKey key, const void* data
     m_ConstantBuffers->FindOrCreate(key, data, size);
 }
 
-void GfxDeviceGLES::SetConstantBuffers(int32_t instanceArraySize, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys,
-                                       int32_t count)
+void GfxDeviceGLES::SetConstantBuffers(int32_t count, const ConstantBufferKey* keys, const ConstantBufferKey* resizedKeys,
+                                       int32_t instanceArraySize)
 {
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count && keys != nullptr && resizedKeys != nullptr; ++i)
     {
         if (keys[i] != resizedKeys[i])
             m_ConstantBuffers->MoveBinding(m_ConstantBuffers->FindIndex(keys[i]), m_ConstantBuffers->FindOrCreate(resizedKeys[i], nullptr, 0));

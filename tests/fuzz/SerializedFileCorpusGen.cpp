@@ -73,6 +73,7 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "shaders/material/Material.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
+#include "shaders/variants/ShaderVariantCollection.h"
 #include "shaders/shader/Shader.h"
 
 namespace
@@ -606,6 +607,18 @@ bool WriteScriptMapperSeed(const std::string& path)
     mapper->SetPreloadShaders(true);
     return WriteObjectSeed(path, kScriptMapperClassID, mapper);
 }
+// A shader variant collection with two variants (keyword sets and pass types) of one shader
+// entry, as a file of one object.
+bool WriteShaderVariantCollectionSeed(const std::string& path)
+{
+    ShaderVariantCollection* collection = static_cast<ShaderVariantCollection*>(Object::Produce(
+        TypeOf<ShaderVariantCollection>(), TypeOf<ShaderVariantCollection>(), 0, kMemBaseObject, kCreateObjectDefault));
+    collection->Reset();
+    collection->SetName("Warm");
+    collection->AddVariant(nullptr, "INSTANCING_ON", 0);
+    collection->AddVariant(nullptr, "FOG_LINEAR SHADOWS_SCREEN", 4);
+    return WriteObjectSeed(path, kShaderVariantCollectionClassID, collection);
+}
 // A sprite renderer naming a sprite, tinted, flipped, masked and sliced, as a file of one
 // object.
 bool WriteSpriteRendererSeed(const std::string& path)
@@ -993,6 +1006,7 @@ int main(int argc, char** argv)
         !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
         !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
         !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
+        !WriteShaderVariantCollectionSeed(std::string(argv[1]) + "/v17_trees_shadervariants.bin") ||
         !WriteSpriteRendererSeed(std::string(argv[1]) + "/v17_trees_spriterenderer.bin") ||
         !WriteAnimatorSeed(std::string(argv[1]) + "/v17_trees_animator.bin") ||
         !WriteSpriteMaskSeeds(argv[1]) || !WriteLightingSeeds(argv[1]) ||

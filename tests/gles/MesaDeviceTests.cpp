@@ -878,7 +878,7 @@ TEST_F(MesaValuesTest, PlainUniformsAreSentOncePerVariantAndAgainToAFreshVariant
         EXPECT_LT(entry.stamp, stamp);
 
     // Draws of four instances use a fresh variant: it gets every uniform although none changed.
-    gles->SetConstantBuffers(4, nullptr, nullptr, 0);
+    gles->SetConstantBuffers(0, nullptr, nullptr, 4);
     EXPECT_EQ(DrawCentre(), (std::vector<uint8_t>{0, 255, 0, 255}));
     EXPECT_EQ(program->GetCurrentVariant()->instancingArraySize, 4);
     EXPECT_EQ(program->GetVariants().size(), 2u);

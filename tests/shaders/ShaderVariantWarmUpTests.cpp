@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ShaderObjectTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/recording/GfxDeviceRecording.h"
+#include "shaders/programs/ProgramVariant.h"
+#include "shaders/programs/ShaderProgram.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderPass.h"
 #include "shaders/runtime/SubShader.h"
@@ -113,6 +116,49 @@ TEST_F(WarmUpTest, AnInstancedVariantWithoutAnInstancingBufferIsAppliedButNotDra
     set.WarmUp();
     EXPECT_EQ(Applied(), 1u);
     EXPECT_EQ(Draws(), 0u);
+    GetGraphicsCaps().hasInstancing = hadInstancing;
+}
+
+TEST_F(WarmUpTest, AnInstancedVariantDrawsBatchesOfThirtyTwoMoreUpToTheBatchSize)
+{
+    Shader* shader = MakeWarmUpShader();
+    ShaderPass& pass = shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
+    pass.SetHasInstancingVariant(true);
+    const bool hadInstancing = GetGraphicsCaps().hasInstancing;
+    GetGraphicsCaps().hasInstancing = true;
+    // The first warm-up makes the programs; their vertex program then gets an instancing
+    // buffer whose array holds 100 instances.
+    ShaderVariantSet first;
+    first.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
+    first.WarmUp();
+    ShaderProgram* program = pass.GetState().GetProgram(kShaderVertex);
+    ASSERT_NE(program, nullptr);
+    ASSERT_GT(program->GetVariantCount(), 0);
+    GpuProgramParamSet params;
+    const int32_t cb = params.AddConstantBuffer("TolvaInstancing_PerDraw0", 6400, 0, kConstantBufferInstancing);
+    params.AddVectorParam("_Tint", 0, 100, kShaderParamFloat, 4, cb, -1, nullptr);
+    params.SealParameters();
+    program->GetVariantAt(0)->GetParams() = params;
+
+    ShaderVariantSet set;
+    set.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
+    Device().ClearCalls();
+    set.WarmUp();
+    EXPECT_EQ(Draws(), 4u);
+    std::vector<std::string> counts;
+    for (const GfxRecordedCall& call : Device().GetCalls())
+        if (call.name == "SetConstantBuffers")
+            counts.push_back(call.arguments.substr(call.arguments.rfind(' ') + 1));
+    EXPECT_EQ(counts, (std::vector<std::string>{"32", "64", "96", "100", "0"})) << "the count goes back to 0";
+
+    // Without instancing support the variant draws once, with no count.
+    GetGraphicsCaps().hasInstancing = false;
+    ShaderVariantSet plain;
+    plain.AddVariant(shader->GetInstanceID(), MakeKeywordSet({"INSTANCING_ON"}), kPassAlways);
+    Device().ClearCalls();
+    plain.WarmUp();
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(Device().CountCalls("SetConstantBuffers"), 0u);
     GetGraphicsCaps().hasInstancing = hadInstancing;
 }
 

@@ -625,3 +625,25 @@ TEST_F(DataToolsTest, AMixerDescriptionBuildsItsConstantWithHashedNames)
         EXPECT_NE(refused.err.find(c.error), std::string::npos) << refused.err;
     }
 }
+
+// A shader variant collection described as an asset, preloaded by the graphics settings.
+TEST_F(DataToolsTest, AShaderVariantCollectionIsDescribedAndPreloadedByTheGraphicsSettings)
+{
+    const ProgramRun built = Build(R"({
+      "managers": [{"class": "GraphicsSettings", "fields": {"m_PreloadedShaders": ["Warm"]}}],
+      "assets": [{"name": "Warm", "class": "ShaderVariantCollection", "fields": {"m_Shaders": [
+        {"first": {"builtin": "Sprites/Default"}, "second": {"variants": [
+          {"keywords": "", "passType": 0}, {"keywords": "INSTANCING_ON ETC1_EXTERNAL_ALPHA", "passType": 4}]}}]}}]
+    })");
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun assets = Inspect("Data/globalgamemanagers.assets");
+    ASSERT_EQ(assets.status, 0) << assets.err;
+    for (const char* line : {"ShaderVariantCollection (class 1192)\n  m_Name string = \"Warm\"\n",
+                             "  m_Shaders[0].second.variants[1].keywords string = \"INSTANCING_ON ETC1_EXTERNAL_ALPHA\"\n",
+                             "  m_Shaders[0].second.variants[1].passType int = 4\n"})
+        EXPECT_NE(assets.out.find(line), std::string::npos) << line << "\n" << assets.out;
+    const ProgramRun managers = Inspect("Data/globalgamemanagers");
+    ASSERT_EQ(managers.status, 0) << managers.err;
+    EXPECT_NE(managers.out.find("m_PreloadedShaders[0] PPtr<ShaderVariantCollection> = (file 1,"), std::string::npos)
+        << managers.out;
+}

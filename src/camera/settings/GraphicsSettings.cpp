@@ -2,6 +2,7 @@
 
 #include "camera/lighting/LightingServices.h"
 #include "camera/rendermanager/RenderManager.h"
+#include "shaders/variants/ShaderVariantCollection.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "graphics/renderer/RenderPipelineMaterials.h"
@@ -12,11 +13,33 @@
 #include "objects/transfer/ObjectTransfer.h"
 #include "serialize/transfer/SerializedValueTypes.h"
 
+namespace
+{
+void WalkPreloadedShaderCollections(ShaderCollectionVisit visit, void* userData)
+{
+    if (const GraphicsSettings* settings = GetGraphicsSettings())
+        settings->WarmUpPreloadedShaders(visit, userData);
+}
+
+// The render manager and the shader library's view of the preloaded collections live from this
+// class's start-up to its shutdown.
+void InitializeGraphicsSettingsClass()
+{
+    InitializeRenderManager();
+    SetPreloadedShaderCollectionsWalk(&WalkPreloadedShaderCollections);
+}
+
+void CleanupGraphicsSettingsClass()
+{
+    SetPreloadedShaderCollectionsWalk(nullptr);
+    CleanupRenderManager();
+}
+} // namespace
+
 void GraphicsSettings::RegisterClass()
 {
-    // The render manager lives from this class's start-up to its shutdown.
-    ObjectClassDescription description{"GraphicsSettings", "", kGraphicsSettingsClassID, false, false, &InitializeRenderManager,
-                                       nullptr, &CleanupRenderManager};
+    ObjectClassDescription description{"GraphicsSettings", "", kGraphicsSettingsClassID, false, false,
+                                       &InitializeGraphicsSettingsClass, nullptr, &CleanupGraphicsSettingsClass};
     description.module = "Core";
     RegisterObjectClass<GraphicsSettings>(description);
 }

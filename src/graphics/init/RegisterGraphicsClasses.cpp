@@ -5,6 +5,7 @@
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
 #include "graphics/renderer/Renderer.h"
+#include "graphics/rendertextures/CustomRenderTexture.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
@@ -25,7 +26,7 @@ void RegisterGraphicsClasses()
     Cubemap::RegisterClass();
     Texture3D::RegisterClass();
     RegisterTextureArrayClasses();
-    RenderTexture::RegisterClass();
+    RegisterRenderTextureClasses();
     LowerResBlitTexture::RegisterClass();
     Mesh::RegisterClass();
     MeshFilter::RegisterClass();

@@ -1,10 +1,14 @@
 // The hooks render textures call up through, and the services they install below them: the
-// player's "back buffer as active target", the splash screen's drawing and the render-texture
-// state the device makes.
+// player's "back buffer as active target", the custom render textures' frame step, the splash
+// screen's drawing and the render-texture state the device makes.
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "graphics/rendertextures/CustomRenderTextureManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
 #include "graphics/splash/SplashScreen.h"
 #include "player/services/TextureServices.h"
+#include "player/time/TimeManager.h"
 
 namespace
 {
@@ -18,6 +22,15 @@ class RenderTextureTextureServices final : public NullTextureServices
 public:
     void SetBackBufferActive() override { RenderTexture::SetActive(nullptr, 0, -1, 0, 0); }
     void DrawSplashScreen(int32_t display) override { ::DrawSplashScreen(display); }
+    // Custom render textures initialise and update once a frame while the device can draw.
+    void UpdateEveryFrameRenderTextures() override
+    {
+        CustomRenderTextureManager* manager = GetCustomRenderTextureManager();
+        if (manager == nullptr || !IsGfxDevice() || !GetGfxDevice().IsValidState())
+            return;
+        const TimeManager* time = GetTimeManager();
+        manager->Update(time != nullptr ? time->GetFrameCount() : 0, time != nullptr ? time->GetDeltaTime() : 0.0f, false);
+    }
 };
 RenderTextureTextureServices gRenderTextureTextureServices;
 bool gRenderTextureServicesInstalled = false;

@@ -10,6 +10,7 @@
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/sprites/Sprite.h"
+#include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/Object.h"
 #include "player/platform/PlatformClock.h"
@@ -240,7 +241,7 @@ void DrawContents(GfxDevice& device, Material& material, const SplashScreenSetti
         DrawQuad(device, material, background, Rectf(0, 0, W, H), uvs, color);
     }
     else
-        DrawQuad(device, material, nullptr, Rectf(0, 0, W, H), Rectf(0, 0, 1, 1), color);
+        DrawQuad(device, material, GetWhiteTexture(), Rectf(0, 0, W, H), Rectf(0, 0, 1, 1), color);
 
     // Logos.
     if (gSplash.state != kSplashShowingLogos || !gSplash.hasLogo)

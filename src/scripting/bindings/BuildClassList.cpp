@@ -20,6 +20,7 @@
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
 #include "graphics/renderer/Renderer.h"
+#include "graphics/rendertextures/CustomRenderTexture.h"
 #include "graphics/rendertextures/LowerResBlitTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/sprites/Sprite.h"
@@ -77,6 +78,7 @@
 #include "shaders/material/Material.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
+#include "shaders/variants/ShaderVariantCollection.h"
 #include "text/canvas/Canvas.h"
 #include "text/canvas/CanvasGroup.h"
 #include "text/canvas/CanvasRenderer.h"
@@ -95,7 +97,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"GameObject", &GameObject::RegisterClass},
     {"Renderer", &Renderer::RegisterClass},
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
-    {"Shader", &Shader::RegisterClass},
+    // Shader variant collections (a class of this engine's own) come with shaders.
+    {"Shader", &RegisterShaderClassWithCollections},
     {"NamedObject", &NamedObject::RegisterClass},
     {"Material", &Material::RegisterClass},
     // The sprite atlas class (made by code only, not a class of stored data) comes with it.
@@ -104,7 +107,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},
-    {"RenderTexture", &RenderTexture::RegisterClass},
+    // The custom render texture class (made by code only, not a class of stored data) comes with it.
+    {"RenderTexture", &RegisterRenderTextureClasses},
     {"Transform", &Transform::RegisterClass},
     {"UI::RectTransform", &RectTransform::RegisterClass},
     {"MeshFilter", &MeshFilter::RegisterClass},

@@ -3,10 +3,11 @@
 #include "shaders/material/Material.h"
 #include "shaders/scriptmapper/ScriptMapper.h"
 #include "shaders/shader/Shader.h"
+#include "shaders/variants/ShaderVariantCollection.h"
 
 void RegisterShadersClasses()
 {
-    Shader::RegisterClass();
+    RegisterShaderClassWithCollections();
     Material::RegisterClass();
     ScriptMapper::RegisterClass();
 }

@@ -18,6 +18,7 @@
 #include "serialize/transfer/TransferTypeTreeBuilder.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "player/services/ShaderServices.h"
+#include "shaders/variants/ShaderVariantCollection.h"
 #include "shaders/material/Material.h"
 #include "shaders/programs/GpuProgramLoading.h"
 #include "shaders/runtime/RuntimeShader.h"
@@ -513,6 +514,7 @@ class ShaderObjectPlayerServices : public NullShaderServices
 {
 public:
     void ProcessQueuedShaderReloads() override { Shader::FlushPendingRuntimeChanges(); }
+    void WarmUpPreloadedShaders() override { WarmUpPreloadedShaderCollections(); }
 };
 
 ShaderObjectRuntimeServices gRuntimeServices;

@@ -135,11 +135,13 @@ void ShaderVariantSet::WarmUp()
                         InstancingLayout layout;
                         if (!SetUpInstancing(resolved, layout))
                             continue;
+                        // The device sizes the instancing buffers for each count (no buffers change).
                         for (uint32_t count : GetWarmUpInstanceCounts(layout.maxInstances))
                         {
-                            (void)count;
+                            device.SetConstantBuffers(0, nullptr, nullptr, int32_t(count));
                             vbo->DrawChunk(chunk, uint32_t(channels), kWarmUpChannelMask, declaration, nullptr, 0);
                         }
+                        device.SetConstantBuffers(0, nullptr, nullptr, 0);
                     }
                 }
             }
