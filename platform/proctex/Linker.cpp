@@ -322,7 +322,8 @@ int substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle* handle, int32_t mo
     const bool known = std::any_of(handle->sources.begin(), handle->sources.end(), [&](const LinkedSource& s) { return s.uid == uid; });
     if (!known)
         return kSubstanceErrorUnknownIdentifier;
-    handle->selected.insert(uid);
+    if (!handle->selected.insert(uid).second)
+        return kSubstanceErrorAlreadySelected;
     return kSubstanceOK;
 }
 

@@ -109,6 +109,7 @@ enum SubstanceResult : int32_t
     kSubstanceErrorIndexOutOfRange = 7,
     kSubstanceErrorTypeMismatch = 8,
     kSubstanceErrorNoOutput = 9,
+    kSubstanceErrorAlreadySelected = 10,
 };
 
 // Flags of the input and output pushes.
@@ -158,7 +159,7 @@ int substanceLinkerHandleCreateOutputEx(SubstanceLinkerHandle* handle, uint32_t*
 // Fixes an input's value at link time; it is then no input of the linked handle.
 int substanceLinkerHandleSetConstantInput(SubstanceLinkerHandle* handle, uint32_t identifier, const int32_t values[4]);
 // mode 2: select nothing; mode 1: select the pushed output uid (the outputs made from it are
-// linked).
+// linked). A UID selected twice is refused.
 int substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle* handle, int32_t mode, uint32_t uid);
 // The linked bytes, valid until the next link or the handle's release.
 int substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** bytes, size_t* size);

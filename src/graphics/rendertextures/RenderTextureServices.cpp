@@ -1,6 +1,7 @@
 // The hooks render textures call up through, and the services they install below them: the
 // player's "back buffer as active target", the splash screen's drawing and the render-texture
 // state the device makes.
+#include "graphics/procedural/SubstanceSystem.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
 #include "graphics/splash/SplashScreen.h"
@@ -18,6 +19,12 @@ class RenderTextureTextureServices final : public NullTextureServices
 public:
     void SetBackBufferActive() override { RenderTexture::SetActive(nullptr, 0, -1, 0, 0); }
     void DrawSplashScreen(int32_t display) override { ::DrawSplashScreen(display); }
+    // The procedural material system's per-frame step, once its class made it.
+    void UpdateProceduralMaterials() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Update(false);
+    }
 };
 RenderTextureTextureServices gRenderTextureTextureServices;
 bool gRenderTextureServicesInstalled = false;
