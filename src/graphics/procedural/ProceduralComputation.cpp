@@ -8,6 +8,7 @@
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageReference.h"
 #include "graphics/procedural/ProceduralMaterial.h"
+#include "graphics/procedural/ProceduralOutputCache.h"
 #include "graphics/procedural/SubstanceLinker.h"
 #include "graphics/procedural/SubstanceSystem.h"
 
@@ -164,6 +165,13 @@ bool ProceduralMaterial::RunComputation(ProceduralMaterialData& data)
         return true;
     SubstanceSystem& system = *GetSubstanceSystem();
     std::set<uint32_t> restored;
+    if (ReadCachedOutputs(data, restored))
+    {
+        for (SubstanceInput& input : data.inputs)
+            input.flags &= ~uint32_t(kSubstanceInputPush);
+        data.flags &= ~uint32_t(kSubstanceFullRegeneration);
+        return true;
+    }
     SubstanceHandle* handle = data.GetKitHandle();
     if (handle == nullptr)
         return false;
@@ -184,6 +192,7 @@ bool ProceduralMaterial::RunComputation(ProceduralMaterialData& data)
         if (code != 0)
             system.PushError(data.materialID, "Failed to start substance computation", code);
         substanceHandleStop(handle);
+        WriteCachedOutputs(data, system.GetCurrentOutputs(), restored);
         return true;
     }
     substanceHandleStop(handle);

@@ -397,14 +397,15 @@ void SubstanceSystem::GenerationStep(ProceduralMaterialData* data)
 {
     m_CurrentData = data;
     m_CurrentOutputs.clear();
-    const bool produced = ProceduralMaterial::RunComputation(*data);
+    ProceduralMaterial::RunComputation(*data);
     LockMainQueue();
     SubstanceMessage integrate;
     integrate.kind = kSubstanceMessageIntegrate;
     integrate.materialID = data->materialID;
     integrate.data = data;
     PushMainMessage(integrate, true);
-    if (produced && !m_CurrentOutputs.empty())
+    // Outputs produced or restored go to the main thread; without any the count falls.
+    if (!m_CurrentOutputs.empty())
     {
         for (const auto& entry : m_CurrentOutputs)
         {
@@ -418,9 +419,6 @@ void SubstanceSystem::GenerationStep(ProceduralMaterialData* data)
     }
     else
     {
-        // Outputs computed without a table entry never reach a texture: free them here.
-        for (const auto& entry : m_CurrentOutputs)
-            Free(entry.second.buffer);
         SubstanceMessage nothing;
         nothing.kind = kSubstanceMessageNothingGenerated;
         nothing.materialID = data->materialID;
