@@ -126,7 +126,10 @@ struct SubstanceInputRecord
 void RegisterProceduralMaterialClasses()
 {
     ProceduralTexture::RegisterClass();
-    ProceduralMaterial::RegisterClass();
+    // A world without materials (texture-only test worlds register no shader classes) has no
+    // procedural materials either.
+    if (TypeOf<Material>()->persistentTypeID == kMaterialClassID)
+        ProceduralMaterial::RegisterClass();
 }
 
 void ProceduralMaterial::RegisterClass()

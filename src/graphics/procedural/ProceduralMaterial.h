@@ -19,7 +19,8 @@ inline constexpr int32_t kProceduralMaterialClassID = 185;
 
 template<> inline const char* ObjectReferenceField<SubstanceArchive>::GetTypeString() { return "PPtr<SubstanceArchive>"; }
 
-// Registers ProceduralTexture, then ProceduralMaterial: the material's textures come with it.
+// Registers ProceduralTexture, then ProceduralMaterial (when Material is registered): the
+// material's textures come with it.
 void RegisterProceduralMaterialClasses();
 
 class ProceduralMaterial : public Material

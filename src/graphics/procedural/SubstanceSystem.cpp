@@ -322,6 +322,7 @@ void SubstanceSystem::HandleMessage(const SubstanceMessage& m)
         break;
     case kSubstanceMessageQueueLink:
         m_LinkList.push_back(m.data);
+        m_LinkListSize.store(int32_t(m_LinkList.size()));
         break;
     case kSubstanceMessageLinked:
     {
@@ -391,6 +392,7 @@ void SubstanceSystem::LinkStep()
         PushMainMessage(release, false);
     }
     m_LinkList.clear();
+    m_LinkListSize.store(0);
 }
 
 void SubstanceSystem::GenerationStep(ProceduralMaterialData* data)
@@ -432,7 +434,7 @@ void SubstanceSystem::GenerationStep(ProceduralMaterialData* data)
 void SubstanceSystem::WaitForProcessing(SubstanceWaitProgress* progress)
 {
     m_Waiting = true;
-    int32_t count = int32_t(m_LinkList.size());
+    int32_t count = m_LinkListSize.load();
     if (progress != nullptr)
         progress->total += count;
     const bool mainThread = CurrentThreadIsMainThread();
@@ -442,7 +444,7 @@ void SubstanceSystem::WaitForProcessing(SubstanceWaitProgress* progress)
             Update(false);
         if (progress != nullptr)
         {
-            const int32_t n = int32_t(m_LinkList.size());
+            const int32_t n = m_LinkListSize.load();
             progress->done = std::min(progress->done + count - n, progress->total);
             if (progress->target != nullptr)
                 *progress->target = progress->total == 0 ? 1.0f : float(progress->done) * progress->scale / float(progress->total);

@@ -149,6 +149,8 @@ private:
     std::atomic<int32_t> m_WorkerWaiting{0};
     std::atomic<int32_t> m_LinkRequests{0};
     std::vector<ProceduralMaterialData*> m_LinkList;
+    // The link list's size as the main thread's progress reads it (the list is the worker's).
+    std::atomic<int32_t> m_LinkListSize{0};
     ProceduralMaterialData* m_CurrentData = nullptr;
     std::map<int32_t, SubstanceTextureData> m_CurrentOutputs;
     std::map<int32_t, std::vector<std::pair<int32_t, SubstanceTextureData> > > m_PendingOutputs;

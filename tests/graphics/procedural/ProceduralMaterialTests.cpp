@@ -387,3 +387,52 @@ TEST_F(ProceduralFixture, UnsupportedFormatsAndForeignPackagesFailTheirMaterials
     // Behaviour 2 keeps showing what it had: the placeholder here.
     EXPECT_EQ(kProceduralUploadPlaceholder, TextureOf(*foreign)->GetDesc().uploadState);
 }
+
+// Requests, rebuilds, clones and destroys interleaved with the worker: run under the thread
+// sanitizer, the system's hand-offs must hold; every kit handle is released at the end.
+TEST_F(ProceduralFixture, AWorkerSoakOfRequestsRebuildsAndDestroysEndsClean)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    std::vector<ProceduralMaterial*> live;
+    uint32_t seed = 110;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 60; ++round)
+    {
+        const uint32_t r = next();
+        if (live.size() < 6 || r % 5 == 0)
+        {
+            const uint32_t flags = (r & 0x100) != 0 ? uint32_t(kSubstanceLinkTimeInputs) : 0u;
+            live.push_back(MakeMaterial({kColorOutput, kCheckerOutput}, kProceduralLoadingGenerate, flags));
+        }
+        ProceduralMaterial* material = live[next() % live.size()];
+        SubstanceValue color;
+        color.scalar[0] = float(next() % 256) / 255.0f;
+        color.scalar[3] = 1;
+        material->SetInputValue("color", color);
+        if (next() % 4 == 0)
+            material->SetProceduralFloat("$outputsize", float(next() % 3));
+        material->RebuildTextures();
+        if (next() % 6 == 0)
+        {
+            ProceduralMaterial* clone = material->Clone();
+            clone->RebuildTextures();
+            live.push_back(clone);
+        }
+        if (next() % 3 == 0)
+        {
+            const size_t victim = next() % live.size();
+            Forget(live[victim]);
+            DestroySingleObject(live[victim]);
+            live.erase(live.begin() + std::ptrdiff_t(victim));
+        }
+        for (uint32_t updates = next() % 3; updates > 0; --updates)
+            system.Update(false);
+    }
+    Wait();
+    EXPECT_FALSE(system.IsProcessing());
+    for (ProceduralMaterial* material : live)
+    {
+        EXPECT_EQ(0, material->GetPendingGenerations());
+        EXPECT_FALSE(material->GetData().IsFailed());
+    }
+}
