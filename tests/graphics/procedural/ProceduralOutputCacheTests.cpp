@@ -70,6 +70,7 @@ protected:
         CreateFileSystem();
         m_PreviousCurrent = GetFileSystem()->SetCurrentDirectory(m_Root.c_str());
         AssetBundleCache* cache = GetCachingManager().GetCurrentCache();
+        cache->WaitForIndexRead(); // the index thread reads the path
         m_PreviousPath = cache->GetPath();
         cache->SetPath(m_Root.c_str());
         cache->StartIndexRead(true);
@@ -79,6 +80,7 @@ protected:
     {
         ProceduralFixture::TearDown();
         AssetBundleCache* cache = GetCachingManager().GetCurrentCache();
+        cache->WaitForIndexRead();
         cache->SetPath(m_PreviousPath);
         cache->StartIndexRead(true);
         cache->WaitForIndexRead();
