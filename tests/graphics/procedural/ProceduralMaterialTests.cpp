@@ -378,14 +378,23 @@ TEST_F(ProceduralFixture, UnsupportedFormatsAndForeignPackagesFailTheirMaterials
     foreign->Reset();
     foreign->SetPackageID(kTestArchiveID + 1);
     foreign->GetDataForWriting().loadingBehavior = kProceduralLoadingBakeAndKeep;
-    foreign->SetTextures({MakeProceduralTexture(kColorOutput)});
+    // Its texture holds baked pixels: a 2 x 2 RGBA32 level of 0x5A.
+    ProceduralTexture* baked = Make<ProceduralTexture>();
+    baked->Reset();
+    baked->SetBakedPixels(TextureParameters{2, 2, 1, kTexFormatRGBA32}, std::vector<uint8_t>(16, 0x5A));
+    baked->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(kProceduralUploadBaked, baked->GetDesc().uploadState);
+    foreign->SetTextures({baked});
     foreign->AwakeAfterLoad(kDidLoadFromDisk);
+    device.Forget();
     foreign->RebuildTextures();
     Wait();
     EXPECT_TRUE(log.Contains("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)"));
     EXPECT_TRUE(foreign->GetData().IsFailed());
-    // Behaviour 2 keeps showing what it had: the placeholder here.
-    EXPECT_EQ(kProceduralUploadPlaceholder, TextureOf(*foreign)->GetDesc().uploadState);
+    // Behaviour 2 keeps showing its baked pixels: nothing reached the device since.
+    EXPECT_EQ(kProceduralUploadBaked, baked->GetDesc().uploadState);
+    EXPECT_EQ(nullptr, device.LastUploadFor(baked->GetTextureID()));
+    EXPECT_EQ(2, baked->GetDataWidth());
 }
 
 // Requests, rebuilds, clones and destroys interleaved with the worker: run under the thread
