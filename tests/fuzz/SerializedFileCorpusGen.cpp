@@ -22,6 +22,7 @@
 #include "files/serialized/SerializedFileWriter.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "shaders/tags/ShaderTags.h"
+#include "graphics/procedural/ProceduralMaterial.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/TagManager.h"
 #include "objects/recttransform/RectTransform.h"
@@ -570,6 +571,47 @@ bool WriteTextureContainerSeeds(const std::string& folder)
     return WriteObjectSeed(folder + "/v17_trees_texture3d.bin", kTexture3DClassID, volume);
 }
 
+// A procedural material of every input kind (enumeration items, affected outputs, a string
+// and an image input), a hash and a loading behaviour.
+bool WriteProceduralMaterialSeed(const std::string& path)
+{
+    ProceduralMaterial* material = static_cast<ProceduralMaterial*>(
+        Object::Produce(TypeOf<ProceduralMaterial>(), TypeOf<ProceduralMaterial>(), 0, kMemBaseObject, kCreateObjectDefault));
+    material->Reset();
+    material->SetName("Bricks");
+    material->SetPackageID(-4);
+    ProceduralMaterialData& data = material->GetDataForWriting();
+    data.prototypeName = "Bricks";
+    data.flags = kSubstanceLinkTimeInputs | kSubstanceReadable | 0x1;
+    data.loadingBehavior = kProceduralLoadingCache;
+    data.hash.u64[0] = 0x01FF00;
+    data.hash.u64[1] = 42;
+    const char* names[] = {"color", "$outputsize", "mode", "label", "image"};
+    const int32_t kitTypes[] = {3, 8, 4, 6, 5};
+    const int32_t types[] = {0, 0, 7, 9, 8};
+    for (int i = 0; i < 5; ++i)
+    {
+        SubstanceInput input;
+        input.name = names[i];
+        input.label = std::string("L") + names[i];
+        input.group = "G";
+        input.type = types[i];
+        input.internalType = kitTypes[i];
+        input.internalIndex = uint32_t(i);
+        input.internalIdentifier = uint32_t(10 + i);
+        input.value.scalar[0] = 0.5f * float(i);
+        input.value.stringValue = i == 3 ? "text" : "";
+        input.componentLabels = {"R", "G"};
+        input.maximum = 4;
+        input.flags = kSubstanceInputClamp;
+        input.alteredTexturesUID = {100, 101};
+        if (i == 2)
+            input.enumValues = {{1, "one"}, {2, "two"}};
+        data.inputs.push_back(input);
+    }
+    return WriteObjectSeed(path, kProceduralMaterialClassID, material);
+}
+
 // A sprite with its quad mesh, atlas tag and physics outline, as a file of one object.
 bool WriteSpriteSeed(const std::string& path)
 {
@@ -1004,6 +1046,7 @@ int main(int argc, char** argv)
         return 1;
     if (!WriteShaderSeeds(argv[1]) || !WriteTextureSeeds(argv[1]) || !WriteTextureContainerSeeds(argv[1]) ||
         !WriteSpriteSeed(std::string(argv[1]) + "/v17_trees_sprite.bin") ||
+        !WriteProceduralMaterialSeed(std::string(argv[1]) + "/v17_trees_proceduralmaterial.bin") ||
         !WriteRendererSeed(std::string(argv[1]) + "/v17_trees_renderer.bin") || !WriteCanvasSeeds(argv[1]) ||
         !WriteScriptMapperSeed(std::string(argv[1]) + "/v17_trees_scriptmapper.bin") ||
         !WriteShaderVariantCollectionSeed(std::string(argv[1]) + "/v17_trees_shadervariants.bin") ||

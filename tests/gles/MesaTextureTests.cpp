@@ -31,6 +31,7 @@
 #include "graphics/image/ImageBlit.h"
 #include "graphics/image/ImageReference.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/procedural/ProceduralTexture.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/DecrunchTextureData.h"
 #include "graphics/textures/CubemapArray.h"
@@ -38,6 +39,8 @@
 #include "graphics/textures/Texture3D.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/ObjectModel.h"
+#include "proctex/PackageBuilder.h"
+#include "proctex/Substance.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -76,6 +79,17 @@ public:
     {
         Upload(texture, GL_TEXTURE_CUBE_MAP_ARRAY, upload, upload.faceDataSize, upload.width, 6 * upload.depth);
         GfxDeviceRecording::UploadTextureCubeArray(texture, upload);
+    }
+    // As the device does: the GL texture goes, a later upload makes a new one.
+    void DeleteTexture(TextureID texture) override
+    {
+        const auto found = records.find(texture.m_ID);
+        if (found != records.end())
+        {
+            m_Wrapper.DeleteTexture(found->second.glName);
+            records.erase(found);
+        }
+        GfxDeviceRecording::DeleteTexture(texture);
     }
     std::map<int32_t, TextureRecordGLES> records;
 
@@ -410,3 +424,57 @@ TEST_F(MesaTextureTest, StreamedTexturesReadBackAsTheirData)
     ReleaseAsyncReadManager();
 }
 } // namespace
+
+// A procedural texture's output as the kit generates it: a constant colour, every level.
+TEST_F(MesaTextureTest, AConstantColourProceduralOutputReadsBackAsItsColour)
+{
+    proctex::Prototype flat;
+    flat.name = "Flat";
+    flat.inputs = {proctex::MakeInput(1, 3, "color", {0.2f, 0.6f, 1.0f, 0.8f}), proctex::MakeInput(2, 8, "$outputsize", {3, 2})};
+    flat.outputs = {proctex::MakeConstantOutput(10, 1)};
+    const std::vector<uint8_t> package = proctex::WritePackage(proctex::Package{{flat}});
+    SubstanceContext* kit = nullptr;
+    SubstanceLinkerContext* linkerContext = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+    SubstanceHandle* handle = nullptr;
+    ASSERT_EQ(0, substanceContextInit(&kit, kSubstanceEngineVersion, nullptr));
+    ASSERT_EQ(0, substanceLinkerContextInit(&linkerContext, kSubstanceLinkerVersion, kSubstanceLinkerTarget));
+    ASSERT_EQ(0, substanceLinkerHandleInit(&linker, linkerContext));
+    ASSERT_EQ(0, substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()));
+    SubstanceShuffle shuffle{};
+    for (uint32_t c = 0; c < 4; ++c)
+        shuffle.channels[c] = SubstanceShuffleChannel{10, c, 0, 1};
+    uint32_t uid = 0;
+    ASSERT_EQ(0, substanceLinkerHandleCreateOutputEx(linker, &uid, 0, 0, 2, &shuffle));
+    ASSERT_EQ(0, substanceLinkerHandleSelectOutputs(linker, 1, 10));
+    const void* linked = nullptr;
+    size_t linkedSize = 0;
+    ASSERT_EQ(0, substanceLinkerHandleLink(linker, &linked, &linkedSize));
+    ASSERT_EQ(0, substanceHandleInit(&handle, kit, linked, linkedSize));
+    ASSERT_EQ(0, substanceHandlePushOutputs(handle, 2, &uid, 1));
+    ASSERT_EQ(0, substanceHandleCompute(handle));
+    SubstanceTextureData output{};
+    ASSERT_EQ(0, substanceHandleGetOutputTexture(handle, 0, &output));
+
+    ProceduralTexture* texture = Make<ProceduralTexture>();
+    texture->Reset();
+    texture->AwakeAfterLoad(kDidLoadFromDisk);
+    texture->ApplyOutput(output);
+    std::free(output.buffer);
+    substanceHandleRelease(handle);
+    substanceLinkerHandleRelease(linker);
+    substanceLinkerContextRelease(linkerContext);
+    substanceContextRelease(kit);
+
+    const uint32_t name = GLName(texture->GetTextureID());
+    ASSERT_NE(name, 0u);
+    ASSERT_EQ(texture->GetMipCount(), 4); // 8 x 4, 4 x 2, 2 x 1, 1 x 1
+    for (int32_t level = 0; level < texture->GetMipCount(); ++level)
+    {
+        const int32_t w = std::max(8 >> level, 1), h = std::max(4 >> level, 1);
+        std::vector<uint8_t> expected;
+        for (int32_t i = 0; i < w * h; ++i)
+            expected.insert(expected.end(), {51, 153, 255, 204});
+        EXPECT_EQ(CountMismatches(ReadLevel(name, GL_TEXTURE_2D, level, w, h), expected), 0) << "level " << level;
+    }
+}

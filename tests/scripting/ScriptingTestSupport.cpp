@@ -14,6 +14,7 @@
 #include "audio/init/RegisterAudioClasses.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/procedural/ProceduralMaterial.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/Renderer.h"
 #include "shaders/material/Material.h"
@@ -226,8 +227,9 @@ void RegisterNativeTestClasses()
     Mesh::RegisterClass();
     MeshFilter::RegisterClass();
     Renderer::RegisterClass();
-    // The renderer material natives make and store materials.
+    // The renderer material natives make and store materials; procedural materials for theirs.
     Material::RegisterClass();
+    ProceduralMaterial::RegisterClass();
     // Cameras, for the render manager's camera listing.
     Camera::RegisterClass();
     RegisterSpriteClasses();

@@ -1,6 +1,7 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 
 #include "graphics/mesh/Mesh.h"
+#include "graphics/procedural/ProceduralMaterial.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
@@ -27,6 +28,7 @@ void RegisterGraphicsClasses()
     Texture3D::RegisterClass();
     RegisterTextureArrayClasses();
     RegisterRenderTextureClasses();
+    RegisterProceduralMaterialClasses();
     LowerResBlitTexture::RegisterClass();
     Mesh::RegisterClass();
     MeshFilter::RegisterClass();

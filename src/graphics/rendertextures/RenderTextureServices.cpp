@@ -1,8 +1,10 @@
 // The hooks render textures call up through, and the services they install below them: the
-// player's "back buffer as active target", the custom render textures' frame step, the splash
-// screen's drawing and the render-texture state the device makes.
+// player's "back buffer as active target", the custom render textures' frame step, the
+// procedural material system's frame step, the splash screen's drawing and the render-texture
+// state the device makes.
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "graphics/procedural/SubstanceSystem.h"
 #include "graphics/rendertextures/CustomRenderTextureManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
@@ -30,6 +32,12 @@ public:
             return;
         const TimeManager* time = GetTimeManager();
         manager->Update(time != nullptr ? time->GetFrameCount() : 0, time != nullptr ? time->GetDeltaTime() : 0.0f, false);
+    }
+    // The procedural material system's per-frame step, once its class made it.
+    void UpdateProceduralMaterials() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Update(false);
     }
 };
 RenderTextureTextureServices gRenderTextureTextureServices;

@@ -16,6 +16,7 @@
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/formats/TextureFormatQueries.h"
+#include "graphics/procedural/ProceduralTexture.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/AsyncUploadManager.h"
 #include "graphics/textures/BuiltinTextures.h"
@@ -42,14 +43,16 @@ std::map<int32_t, Texture*>& TextureIDMap()
     return map;
 }
 
-void ForEachLoadedTexture(void (*visit)(Texture&, void*), void* userData)
+// Reload walks leave procedural textures out: their material regenerates or re-uploads them.
+void ForEachLoadedTexture(void (*visit)(Texture&, void*), void* userData, bool skipProcedural = false)
 {
     std::vector<Object*> textures;
     Object::FindObjectsOfType(TypeOf<Texture>(), textures, true);
     std::vector<int32_t> ids;
     ids.reserve(textures.size());
     for (Object* object : textures)
-        ids.push_back(object->GetInstanceID());
+        if (!skipProcedural || !object->Is<ProceduralTexture>())
+            ids.push_back(object->GetInstanceID());
     // A reload may re-read objects: look each one up again by its ID.
     for (int32_t id : ids)
         if (Texture* texture = static_cast<Texture*>(InstanceIDToLoadedObject(id)))
@@ -98,6 +101,8 @@ void LogTextureMessageFormat(int32_t mode, int32_t instanceID, const char* forma
 }
 
 void SetTextureReloadHooks(const TextureReloadHooks& hooks) { gReloadHooks = hooks; }
+
+const TextureReloadHooks& GetTextureReloadHooks() { return gReloadHooks; }
 
 static GfxDevice* gTextureDevice = nullptr;
 
@@ -425,7 +430,7 @@ void Texture::SetMasterTextureLimit(int32_t limit, bool reloadTextures)
                     texture.ReloadToGfxDevice();
                 }
             },
-            nullptr);
+            nullptr, true);
     }
     RunReloadHooks(true, true);
 }
@@ -478,7 +483,7 @@ void Texture::ReloadAll(bool unload, bool upload, bool forceUnloadAll)
             if (o.upload)
                 texture.ReloadToGfxDevice();
         },
-        &options);
+        &options, true);
     RunReloadHooks(unload, upload);
 }
 

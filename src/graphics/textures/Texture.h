@@ -23,6 +23,7 @@ struct TextureReloadHooks
     void (*invalidateSpriteRenderData)() = nullptr;
 };
 void SetTextureReloadHooks(const TextureReloadHooks& hooks);
+const TextureReloadHooks& GetTextureReloadHooks();
 
 struct AsyncUploadRequest;
 

@@ -332,6 +332,29 @@ void AssetBundleCache::UpdateEntryTimestamp(const core::string& path, uint64_t t
     }
 }
 
+void AssetBundleCache::UpdateEntrySize(const core::string& path, int64_t size, uint64_t time)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    for (EntryIndex::iterator it = m_Index.begin(); it != m_Index.end(); ++it)
+    {
+        if (it->path == path)
+        {
+            EntryIndex::node_type node = m_Index.extract(it);
+            m_UsedBytes = AddSaturating(m_UsedBytes, size - node.value().size);
+            node.value().size = size;
+            node.value().time = time;
+            m_Index.insert(std::move(node));
+            return;
+        }
+    }
+    Entry entry;
+    entry.path = path;
+    entry.size = size;
+    entry.time = time;
+    m_UsedBytes = AddSaturating(m_UsedBytes, size);
+    m_Index.insert(std::move(entry));
+}
+
 core::string AssetBundleCache::GetEntryPath(const core::string& name, bool create) const
 {
     if (m_Path.empty() || name.empty() || !IsCacheRelativeName(name))
@@ -368,6 +391,13 @@ bool AssetBundleCache::DeleteEntryFolder(const core::string& folder, int64_t* fr
             ++it;
     }
     return true;
+}
+
+bool AssetBundleCache::DeleteEntry(const core::string& folder)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    int64_t freed = 0;
+    return DeleteEntryFolder(folder, &freed);
 }
 
 bool AssetBundleCache::FreeSpace(int64_t bytes)

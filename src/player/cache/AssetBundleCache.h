@@ -69,6 +69,12 @@ public:
 
     // Moves the entry of that folder to its new place in the index.
     void UpdateEntryTimestamp(const core::string& path, uint64_t time);
+    // Records a folder's size and last access written by a user of the cache: the entry is
+    // added when missing, and the used bytes follow its size.
+    void UpdateEntrySize(const core::string& path, int64_t size, uint64_t time);
+    // Deletes an entry folder with everything in it and drops it (and entries below it) from
+    // the index.
+    bool DeleteEntry(const core::string& folder);
     // The cache folder joined with the name; with create the folder is made when missing and
     // the result is empty when that fails. A cache without a folder, and names that are empty
     // or leave the cache folder ("..", "."), give an empty result.

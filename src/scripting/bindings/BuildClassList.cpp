@@ -16,6 +16,7 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/procedural/ProceduralMaterial.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/renderer/MeshFilter.h"
 #include "graphics/renderer/MeshRenderer.h"
@@ -104,6 +105,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     // The sprite atlas class (made by code only, not a class of stored data) comes with it.
     {"Sprite", &RegisterSpriteClasses},
     {"SpriteRenderer", &SpriteRenderer::RegisterClass},
+    {"ProceduralMaterial", &RegisterProceduralMaterialClasses},
     {"TextAsset", &TextAsset::RegisterClass},
     {"Texture", &Texture::RegisterClass},
     {"Texture2D", &Texture2D::RegisterClass},

@@ -213,6 +213,7 @@ TEST_F(TextureFixture, OldSettingsFillEveryWrapAxisAndTheCurrentFormConforms)
 TEST_F(TextureFixture, TheDevicesReloadAndANewMasterLimitUploadEveryTextureAgain)
 {
     static int proceduralReloads = 0, spriteInvalidations = 0;
+    const TextureReloadHooks installed = GetTextureReloadHooks();
     TextureReloadHooks hooks;
     hooks.reloadProceduralMaterials = [](bool, bool) { ++proceduralReloads; };
     hooks.invalidateSpriteRenderData = [] { ++spriteInvalidations; };
@@ -236,5 +237,5 @@ TEST_F(TextureFixture, TheDevicesReloadAndANewMasterLimitUploadEveryTextureAgain
     ASSERT_EQ(device.uploads.size(), 1u);
     EXPECT_EQ(device.uploads[0].desc.width, 32);
     EXPECT_EQ(proceduralReloads, 2);
-    SetTextureReloadHooks(TextureReloadHooks());
+    SetTextureReloadHooks(installed);
 }

@@ -28,7 +28,6 @@ const OwedBindings kOwed[] = {
     {"TolvaEngine.GUIElement", "rendering"},
     {"TolvaEngine.GUILayer", "rendering"},
     {"TolvaEngine.GUITexture", "rendering"},
-    {"TolvaEngine.ProceduralMaterial", "rendering"},
     {"TolvaEngine.RenderTexture", "rendering"},
     {"TolvaEngine.Shader", "rendering"},
 };

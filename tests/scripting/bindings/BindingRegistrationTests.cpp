@@ -43,8 +43,9 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
     // notification, Game Center, playable handle, web request, 3D physics, 2D body, 2D lookup, 2D collider, 2D query,
     // collision, polygon collider, joint, character controller, mesh collider, texture, camera, material, shader, audio and
-    // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI and text families of this build.
-    EXPECT_EQ(built.Functions().size(), 653u);
+    // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, text and procedural material families of
+    // this build.
+    EXPECT_EQ(built.Functions().size(), 656u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);
@@ -53,13 +54,13 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
         EXPECT_EQ(RuntimeResolveInternalCall((bare + "(System.String,System.Int32&)").c_str()), function) << bare;
     }
     // A listed name no family implements stays out of the table.
-    EXPECT_EQ(built.Find("TolvaEngine.ProceduralMaterial::GetProceduralFloat"), nullptr);
-    EXPECT_EQ(RuntimeResolveInternalCall("TolvaEngine.ProceduralMaterial::GetProceduralFloat()"), nullptr);
+    EXPECT_EQ(built.Find("TolvaEngine.GUILayer::INTERNAL_CALL_HitTest"), nullptr);
+    EXPECT_EQ(RuntimeResolveInternalCall("TolvaEngine.GUILayer::INTERNAL_CALL_HitTest()"), nullptr);
 }
 
 TEST(BindingList, AnUnregisteredNameRaisesMissingMethodWithItsSignatureOnEveryCall)
 {
-    const char* signature = "TolvaEngine.ProceduralMaterial::GetProceduralFloat()";
+    const char* signature = "TolvaEngine.GUILayer::INTERNAL_CALL_HitTest()";
     void* slot = nullptr;
     for (int call = 0; call < 2; ++call)
     {

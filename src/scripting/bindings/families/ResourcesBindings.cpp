@@ -8,6 +8,7 @@
 
 #include "core/paths/PathNameUtility.h"
 #include "files/preload/AsyncOperation.h"
+#include "graphics/procedural/SubstanceSystem.h"
 #include "objects/gameobject/GameObject.h"
 #include "player/resources/ResourceManager.h"
 #include "scripting/bindings/AsyncOperationWrapper.h"
@@ -61,8 +62,12 @@ Object* MatchResource(int32_t instanceID, ScriptingObjectPtr type, ScriptingClas
     return component;
 }
 
-// Procedural materials would be waited for here; this program has no procedural-material
-// system, so there is never anything to wait for.
+// Procedural materials the load woke finish their work before the objects are handed out.
+void WaitForProceduralMaterials()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->WaitForProcessing();
+}
 
 ScriptingObjectPtr Load(ScriptingObjectPtr path, ScriptingObjectPtr type)
 {
@@ -73,7 +78,13 @@ ScriptingObjectPtr Load(ScriptingObjectPtr path, ScriptingObjectPtr type)
         return nullptr;
     for (int32_t id : InstanceIDs(resources->FindResources(resourcePath.c_str())))
         if (Object* match = MatchResource(id, type, klass))
-            return GetScriptingWrapper(match);
+        {
+            // Waiting runs the system's integration: the object is looked up again after it.
+            const int32_t matchID = match->GetInstanceID();
+            WaitForProceduralMaterials();
+            Object* loaded = PPtrToObject(matchID);
+            return loaded != nullptr ? GetScriptingWrapper(loaded) : nullptr;
+        }
     return nullptr;
 }
 
@@ -96,6 +107,7 @@ ScriptingArrayPtr LoadAll(ScriptingObjectPtr path, ScriptingObjectPtr type)
     for (int32_t id : inFolder)
         if (Object* match = MatchResource(id, type, klass))
             found.push_back(match->GetInstanceID());
+    WaitForProceduralMaterials();
 
     const ModuleClassTable* core = GetCoreModuleClassTable();
     ScriptingClassPtr objectClass = core != nullptr ? core->GetClass(CoreModuleClass::kObject) : nullptr;
