@@ -8,6 +8,7 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/RenderSurface.h"
 #include "gfx/recording/GfxDeviceRecording.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/rendertextures/CustomRenderTexture.h"
 #include "graphics/rendertextures/CustomRenderTextureManager.h"
 #include "graphics/rendertextures/RenderTargetTestSupport.h"
