@@ -32,6 +32,9 @@ class GfxDevice;
 class Material;
 class RenderTexture;
 class ShadowMapCache;
+class CameraImageFilterHolder;
+class ImageFilters;
+struct ImageFilter;
 struct ShaderPassContext;
 struct CameraIdentity;
 struct CameraRenderingParams;
@@ -378,6 +381,17 @@ public:
     // stereo.
     void CleanupAfterRenderLoop();
     ShadowMapCache& GetShadowMapCache() const { return *m_ShadowMapCache; }
+
+    // ---- Image filters (behaviours with "OnRenderImage" on the camera's game object)
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    ImageFilters& GetImageFilters() const;
+    // Runs the opaque filters in place on the stack's source; returns the stack's intermediate
+    // target.
+    RenderTexture* RenderImageFiltersBeforeTransparent(ImageFilters& filters);
+    // Runs the final filters from the stack's source to its destination; returns the texture
+    // the camera now targets.
+    RenderTexture* RenderImageFiltersAfterTransparent(ImageFilters& filters);
     typedef void (*RenderEventCallback)(Camera& camera, void* userData);
     void AddRenderEventCallback(RenderEventCallback callback, void* userData, int32_t event);
     void RemoveRenderEventCallback(RenderEventCallback callback, void* userData, int32_t event);
@@ -478,6 +492,7 @@ private:
     bool m_UseSavedNonJitteredProjection = false;
     bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
     ShadowMapCache* m_ShadowMapCache = nullptr;
+    CameraImageFilterHolder* m_ImageFilters = nullptr;
     // Held by instance ID: the texture may be released while the camera refers to it.
     int32_t m_CurrentTargetTexture = 0;
     dynamic_array<RenderEventEntry> m_RenderEventCallbacks;

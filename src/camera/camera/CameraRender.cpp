@@ -259,6 +259,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
             RenderLensFlares(postRender);
         if (!Alive(id, this))
             return;
+        RenderImageEffectsWithEvents(*this, false);
+        if (!Alive(id, this))
+            return;
     }
     SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
