@@ -5,6 +5,7 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
+#include "camera/gui/GUILayer.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/CameraStack.h"
@@ -22,6 +23,7 @@
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/scene/RendererScene.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "player/time/TimeManager.h"
 
@@ -265,7 +267,15 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     }
     SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
-    // The GUI layer and the camera's command buffers are not part of the engine yet.
+    if (((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled()) && (renderFlags & kRenderFlagNoScriptEvents) == 0)
+    {
+        GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<GUILayer>() : nullptr;
+        if (layer != nullptr && layer->GetEnabled())
+            GUILayer::RenderGUILayer(GetCullingMask(), context, GetScreenViewportRect());
+        if (!Alive(id, this))
+            return;
+    }
+    // No command buffer is attached to the camera's events here.
     results.SyncJobs();
     CleanupAfterRenderLoop();
 }

@@ -88,7 +88,7 @@ BlitTexCoords ComputeBlitTexCoords(const Texture* source)
 void SetBlitTextureProperties(const SharedMaterialData& material, ShaderPropertySheet& sheet, bool bindMainTexture,
                               const Vector2f& scale, const Vector2f& offset)
 {
-    static ShaderTexturePropertyName mainTex(GetPropertyID("_MainTex"));
+    ShaderTexturePropertyName mainTex(GetPropertyID("_MainTex"));
     const Vector2f unitScale(1.0f, 1.0f), zero(0.0f, 0.0f);
     if (bindMainTexture)
         sheet.SetTextureScaleOffset(mainTex, scale, offset);
@@ -101,7 +101,7 @@ void SetBlitTextureProperties(const SharedMaterialData& material, ShaderProperty
         if (properties.GetTextureSlot(i).scaleOffsetIndex >= 0)
             sheet.SetTextureScaleOffset(name, unitScale, zero);
     }
-    static const int32_t depthScaleOffsets[4] = {
+    const int32_t depthScaleOffsets[4] = {
         GetPropertyID("_CameraDepthTexture_ST"), GetPropertyID("_CameraDepthNormalsTexture_ST"),
         GetPropertyID("_LastCameraDepthTexture_ST"), GetPropertyID("_LastCameraDepthNormalsTexture_ST")};
     for (int32_t name : depthScaleOffsets)
@@ -185,7 +185,7 @@ void ImageEffects_BlitMaterial(ShaderPassContext& context, Texture* source, Rend
         shader = Shader::GetErrorShader();
     if (shared == nullptr || shader == nullptr)
         return;
-    static const int32_t mainTex = GetPropertyID("_MainTex");
+    const int32_t mainTex = GetPropertyID("_MainTex");
     if ((flags & kBlitBindMainTexture) == 0 && material.HasProperty(mainTex))
         flags |= kBlitBindMainTexture;
     DrawBlitQuads(context, source, destination, depthSlice, *shared, material.GetName(), shader, pass, flags, cubeFace,
@@ -222,7 +222,7 @@ void DrawBlitQuads(ShaderPassContext& context, Texture* source, RenderTexture* d
     const bool bindMainTexture = (flags & kBlitBindMainTexture) != 0;
     if (bindMainTexture)
     {
-        static ShaderTexturePropertyName mainTex(GetPropertyID("_MainTex"));
+        ShaderTexturePropertyName mainTex(GetPropertyID("_MainTex"));
         sheet.SetTexture(mainTex, source);
     }
     // The quad's v runs from vMin at the bottom to vMax at the top (an upside-down source has

@@ -13,6 +13,9 @@
 #include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sources/AudioSource.h"
 #include "camera/camera/Camera.h"
+#include "camera/gui/GUIElement.h"
+#include "camera/gui/GUILayer.h"
+#include "camera/gui/GUITexture.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/mesh/Mesh.h"
@@ -94,6 +97,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Camera", &Camera::RegisterClass},
     {"GameObject", &GameObject::RegisterClass},
     {"Renderer", &Renderer::RegisterClass},
+    {"GUIElement", &GUIElement::RegisterClass},
+    {"GUITexture", &GUITexture::RegisterClass},
+    {"GUILayer", &GUILayer::RegisterClass},
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
     {"Shader", &Shader::RegisterClass},
     {"NamedObject", &NamedObject::RegisterClass},

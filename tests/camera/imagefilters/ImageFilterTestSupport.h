@@ -13,6 +13,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/recording/GfxDeviceRecording.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTargetTestSupport.h"
@@ -29,6 +30,12 @@ class ImageFilterWorld : public ShaderObjectTest
 protected:
     ImageFilterWorld()
     {
+        // Property names tell the blit's and the GUI's properties apart.
+        if (!IsPropertyNameRegistryCreated())
+        {
+            InitializePropertyNameRegistry();
+            ownsPropertyNames = true;
+        }
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.npotSupport = 2;
         caps.npotRenderTextureSupport = 2;
@@ -65,6 +72,8 @@ protected:
         SetGameManagerByIndex(kScriptMapperIndex, nullptr);
         DestroySingleObject(mapper);
         ReleaseRenderSurfaceOwnerMap();
+        if (ownsPropertyNames)
+            CleanupPropertyNameRegistry();
     }
 
     // A shader of one sub-shader with the number of passes, registered under its name.
@@ -103,6 +112,7 @@ protected:
     // Material names of the passes set since the last clear, one per set pass.
     size_t Draws() { return Device().CountCalls("DynamicVBO::DrawChunk"); }
 
+    bool ownsPropertyNames = false;
     ScriptMapper* mapper = nullptr;
     ShaderPassContext context;
     std::vector<int32_t> made;
