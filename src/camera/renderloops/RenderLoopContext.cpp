@@ -5,6 +5,7 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
+#include "camera/halos/HaloManager.h"
 #include "camera/imagefilters/ImageFilters.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
@@ -253,6 +254,7 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     if (context.camera != nullptr)
     {
         context.camera->RenderSkybox();
+        RenderHalosForCamera(&results, GetDefaultPassContext(), context.camera->GetWorldToCameraMatrix());
         RenderImageEffectsWithEvents(*context.camera, true);
     }
     DoForwardShaderRenderLoop(context, context.transparent, &results, false, false, false, 0);
