@@ -13,6 +13,7 @@
 #include "animation/legacy/Animation.h"
 #include "animation/controller/ControllerTestSupport.h"
 #include "camera/camera/Camera.h"
+#include "camera/flares/FlareLayer.h"
 #include "camera/gui/GUILayer.h"
 #include "camera/gui/GUITexture.h"
 #include "objects/transfer/ObjectCopy.h"
@@ -756,8 +757,9 @@ int main(int argc, char** argv)
     camera->SetClearFlags(kClearSolidColor);
     camera->SetRenderingPath(kRenderingPathForward);
     camera->SetDepth(-1.0f);
-    // The camera draws the GUI layer: a bordered GUI texture over half the view.
+    // The camera draws the GUI layer and the lens flares; a bordered GUI texture.
     root->AddComponentNoNotify(*static_cast<GUILayer*>(produce(TypeOf<GUILayer>())));
+    root->AddComponentNoNotify(*static_cast<FlareLayer*>(produce(TypeOf<FlareLayer>())));
     GUITexture* fade = static_cast<GUITexture*>(produce(TypeOf<GUITexture>()));
     panel->AddComponentNoNotify(*fade);
     fade->SetColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 0.25f));

@@ -372,8 +372,8 @@ public:
     // eye's view and projection; the camera's matrices, aspect and viewport are put back
     // afterwards. Nothing without a stereo device or an eye function.
     void RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRenderFunction* function);
-    // After "OnPostRender": the flare layer (none is registered), the post-render function and
-    // the behaviours' "OnRenderObject".
+    // After "OnPostRender": the lens flares of an enabled flare layer, the post-render function
+    // and the behaviours' "OnRenderObject".
     void RenderLensFlares(const CameraPostRender* postRender);
 
     // ---- Render loop bookkeeping

@@ -5,6 +5,8 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
+#include "camera/flares/FlareLayer.h"
+#include "camera/flares/FlareManager.h"
 #include "camera/gui/GUILayer.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
@@ -288,8 +290,11 @@ void Camera::RenderWithDefaultFunction(CullResults& results, ShaderPassContext& 
 
 void Camera::RenderLensFlares(const CameraPostRender* postRender)
 {
-    // No flare layer class is registered, so there are no flares to draw.
     const int32_t id = GetInstanceID();
+    GameObject* go = GetGameObjectPtr();
+    FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (layer != nullptr && layer->GetEnabled())
+        FlareManager::Get().RenderFlares(GetWorldToCameraMatrix());
     if (postRender != nullptr && postRender->function != nullptr)
         postRender->function(*this, postRender->userData);
     if (!Alive(id, this))

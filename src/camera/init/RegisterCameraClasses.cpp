@@ -1,6 +1,7 @@
 #include "camera/init/RegisterCameraClasses.h"
 
 #include "camera/camera/Camera.h"
+#include "camera/flares/FlareLayer.h"
 #include "camera/gui/GUIElement.h"
 #include "camera/gui/GUILayer.h"
 #include "camera/gui/GUITexture.h"
@@ -13,4 +14,5 @@ void RegisterCameraClasses()
     GUIElement::RegisterClass();
     GUILayer::RegisterClass();
     GUITexture::RegisterClass();
+    FlareLayer::RegisterClass();
 }

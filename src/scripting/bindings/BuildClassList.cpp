@@ -13,6 +13,7 @@
 #include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sources/AudioSource.h"
 #include "camera/camera/Camera.h"
+#include "camera/flares/FlareLayer.h"
 #include "camera/gui/GUIElement.h"
 #include "camera/gui/GUILayer.h"
 #include "camera/gui/GUITexture.h"
@@ -175,6 +176,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AudioManager", &AudioManager::RegisterClass},
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"AnimatorController", &AnimatorController::RegisterClass},
+    {"FlareLayer", &FlareLayer::RegisterClass},
     {"RenderSettings", &RenderSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
     {"LightmapSettings", &LightmapSettings::RegisterClass},

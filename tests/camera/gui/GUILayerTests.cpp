@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../imagefilters/ImageFilterTestSupport.h"
+#include "camera/flares/FlareLayer.h"
 #include "camera/gui/GUILayer.h"
 #include "camera/gui/GUITexture.h"
 #include "camera/gui/GUITextureDrawing.h"
@@ -251,5 +252,7 @@ TEST(GUITextureTransfer, TheFieldsFollowTheBehavioursInOrderAndConform)
 
     ObjectView<GUILayer> layer;
     ExpectTransferConformance(layer);
+    ObjectView<FlareLayer> flares;
+    ExpectTransferConformance(flares);
 }
 } // namespace
