@@ -271,6 +271,7 @@ void Camera::CleanupAfterRenderLoop()
 {
     if (!GetStereoEnabled())
         m_ShadowMapCache->Clear();
+    ReleaseDepthTextures();
 }
 
 // ---- Settings ---------------------------------------------------------------------------------

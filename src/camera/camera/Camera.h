@@ -356,6 +356,15 @@ public:
     // Which depth textures (DepthTextureMode bits) the render makes for the results, and
     // whether soft particles read the depth texture.
     int32_t CalculateDepthTextureModes(const CullResults& results, bool* softParticles = nullptr) const;
+    // Sets the soft-particle keyword and renders the depth textures the results ask for: the
+    // depth texture with the objects' shadow-caster passes, the depth-normals texture with the
+    // graphics settings' depth-normals shader ("RenderType" replacement). They are pooled
+    // temporaries, visible to shaders as "_CameraDepthTexture" and "_CameraDepthNormalsTexture"
+    // until CleanupAfterRenderLoop returns them.
+    void RenderDepthTextures(CullResults& results, ShaderPassContext& context);
+    RenderTexture* GetDepthTexture() const;
+    RenderTexture* GetDepthNormalsTexture() const;
+    void ReleaseDepthTextures();
     // Renders the culled camera: its script events, the device set-up and the perform-render
     // function with the culled path; nothing when the results are not culled or the camera
     // cannot render. postRender (may be null) runs once after the lens flares.
@@ -493,6 +502,9 @@ private:
     bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
     ShadowMapCache* m_ShadowMapCache = nullptr;
     CameraImageFilterHolder* m_ImageFilters = nullptr;
+    // The depth textures of the current render, by instance ID (0 for none).
+    int32_t m_DepthTexture = 0;
+    int32_t m_DepthNormalsTexture = 0;
     // Held by instance ID: the texture may be released while the camera refers to it.
     int32_t m_CurrentTargetTexture = 0;
     dynamic_array<RenderEventEntry> m_RenderEventCallbacks;

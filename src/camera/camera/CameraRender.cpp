@@ -218,15 +218,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     PrepareSceneForRender();
     SetCurrentTargetTexture(GetTargetTexture());
     results.GetOrCreateRenderNodeQueueData();
-    // The depth and depth-normals passes are not part of the engine yet; the choice of
-    // textures still switches soft particles.
-    bool softParticles = false;
-    CalculateDepthTextureModes(results, &softParticles);
-    const int32_t softKeyword = ShaderKeywordMap::GetOrCreateKeyword("SOFTPARTICLES_ON");
-    if (softParticles && GetGraphicsCaps().hasDepthTexture)
-        context.keywords.Enable(softKeyword);
-    else
-        context.keywords.Disable(softKeyword);
+    RenderDepthTextures(results, context);
 
     RenderManager* manager = GetRenderManager();
     if (CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr)
