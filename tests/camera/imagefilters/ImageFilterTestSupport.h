@@ -4,6 +4,7 @@
 // shaders by name, engine render textures, and game objects with cameras.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ protected:
         device.DeallocRenderSurface(depth);
         RenderTexture::SetActive(nullptr);
         MakeErrorShader();
+        std::vector<Object*> materials;
+        Object::FindObjectsOfType(TypeOf<Material>(), materials, false);
+        for (Object* material : materials)
+            materialsBefore.push_back(material->GetInstanceID());
         mapper = static_cast<ScriptMapper*>(
             Object::Produce(TypeOf<ScriptMapper>(), TypeOf<ScriptMapper>(), 0, kMemTest, kCreateObjectDefault));
         SetGameManagerByIndex(kScriptMapperIndex, mapper);
@@ -64,6 +69,13 @@ protected:
     ~ImageFilterWorld() override
     {
         ReleaseBlitMaterials();
+        // The hidden materials the blits, the GUI, halos and flares made are kept for the run
+        // by the engine; the test world destroys them with itself.
+        std::vector<Object*> materials;
+        Object::FindObjectsOfType(TypeOf<Material>(), materials, false);
+        for (Object* material : materials)
+            if (std::find(materialsBefore.begin(), materialsBefore.end(), material->GetInstanceID()) == materialsBefore.end())
+                DestroySingleObject(material);
         RenderTexture::SetActive(nullptr);
         for (int32_t id : made)
             if (Object* o = InstanceIDToLoadedObject(id))
@@ -113,6 +125,7 @@ protected:
     size_t Draws() { return Device().CountCalls("DynamicVBO::DrawChunk"); }
 
     bool ownsPropertyNames = false;
+    std::vector<int32_t> materialsBefore;
     ScriptMapper* mapper = nullptr;
     ShaderPassContext context;
     std::vector<int32_t> made;
