@@ -362,6 +362,9 @@ public:
     // temporaries, visible to shaders as "_CameraDepthTexture" and "_CameraDepthNormalsTexture"
     // until CleanupAfterRenderLoop returns them.
     void RenderDepthTextures(CullResults& results, ShaderPassContext& context);
+    // A stack's first camera that does not clear its colour starts from what the stack's final
+    // target already holds: that region is copied into the camera's intermediate target.
+    void CopyTargetIntoIntermediate(ShaderPassContext& context);
     RenderTexture* GetDepthTexture() const;
     RenderTexture* GetDepthNormalsTexture() const;
     void ReleaseDepthTextures();

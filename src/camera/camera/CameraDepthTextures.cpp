@@ -1,7 +1,12 @@
-// The camera's depth textures: the depth texture drawn with the objects' shadow-caster passes
-// and the depth-normals texture drawn with the graphics settings' depth-normals shader.
+// The camera's extra targets: the depth texture drawn with the objects' shadow-caster passes,
+// the depth-normals texture drawn with the graphics settings' depth-normals shader, and the copy
+// of the stack's final target into the intermediate one.
+#include <algorithm>
+
 #include "camera/camera/Camera.h"
+#include "camera/camera/ViewportRects.h"
 #include "camera/culling/CullResults.h"
+#include "camera/imagefilters/Blit.h"
 #include "camera/renderloops/DepthPasses.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -122,4 +127,42 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
     }
     // Back to the camera's own target.
     RenderTexture::SetActive(dynamic_cast<RenderTexture*>(GetCurrentTargetTexture()));
+}
+
+void Camera::CopyTargetIntoIntermediate(ShaderPassContext& context)
+{
+    RenderTexture* target = dynamic_cast<RenderTexture*>(GetTargetTexture());
+    RenderTexture* intermediate = dynamic_cast<RenderTexture*>(GetCurrentTargetTexture());
+    if (intermediate == nullptr || intermediate == target)
+        return;
+    RectInt region = RoundRectfToRectInt(GetScreenViewportRect());
+    if (target != nullptr && !GetGraphicsCaps().usesBottomLeftOrigin)
+        region.y = target->GetScaledHeight() - region.y - region.height;
+    RenderTexture* destination = intermediate;
+    RenderTexture* temporary = nullptr;
+    if (target == nullptr || target->GetAntiAliasing() != intermediate->GetAntiAliasing())
+    {
+        temporary = GetRenderBufferManager().GetTempBufferFromParams(region.width, region.height, 0, intermediate->GetColorFormat(), 0, 0,
+                                                                      0, 0, target != nullptr ? target->GetAntiAliasing() : 1, 0);
+        if (temporary == nullptr)
+            return;
+        temporary->Create();
+        destination = temporary;
+    }
+    RenderTexture* active = RenderTexture::GetActive();
+    RenderTexture::SetActive(target);
+    RenderTexture::GrabPixels(destination, region.x, region.y, std::min(region.width, destination->GetWidth()),
+                              std::min(region.height, destination->GetHeight()));
+    if (temporary != nullptr)
+    {
+        RenderTexture::CorrectVerticalTexelSize(temporary, true);
+        ImageEffects_Blit(context, temporary, intermediate);
+        GetRenderBufferManager().ReleaseTempBuffer(temporary);
+    }
+    if (GetClearFlags() == kClearNothing)
+    {
+        RenderTexture::SetActive(intermediate);
+        GraphicsHelper::Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, context);
+    }
+    RenderTexture::SetActive(active);
 }

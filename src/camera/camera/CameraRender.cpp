@@ -230,8 +230,11 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     {
         if (SetStereoTargetKeywords(device, context, renderFlags))
             SetupStereoEyeMatrices(device, nullptr, false);
-        // Copying what the stack's final target already holds needs the blits, which are not
-        // part of the engine yet: a later camera of a stack draws over its target as it is.
+        CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
+        if (stack != nullptr && stack->GetTargetType() != kCameraStackTargetTexture &&
+            stack->GetTargetType() != kCameraStackTargetBackBuffer && stack->GetFirstCamera() == this &&
+            (GetClearFlags() == kClearDepthOnly || GetClearFlags() == kClearNothing))
+            CopyTargetIntoIntermediate(context);
         if (perform != nullptr)
             perform->Perform(this, results.sceneCullingParameters.renderingPath, &results);
         if (!Alive(id, this))
