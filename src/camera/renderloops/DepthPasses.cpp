@@ -1,8 +1,10 @@
 #include "camera/renderloops/DepthPasses.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/renderloops/RenderObjectSorting.h"
 #include "gfx/device/GfxDevice.h"
@@ -223,8 +225,10 @@ void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context
 {
     GfxDevice& device = GetGfxDevice();
     RenderNodeBatcher batcher(device, &context, m_Nodes, m_DynamicBatching, true);
+    LODFadeCache lodFade(batcher);
     device.SetViewMatrix(m_WorldToCamera);
-    // Drawn as for a directional light with hard shadows.
+    // Drawn as for a directional light with hard shadows, without a shadow bias.
+    WriteBuiltinVector(batcher.GetBuiltinValues(), GetBuiltinVectorIndex("tolva_LightShadowBias"), Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
     context.keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
     const int32_t splitSpheres = ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SPLIT_SPHERES");
     if (m_ShadowProjection == 1)
@@ -233,6 +237,7 @@ void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context
         context.keywords.Disable(splitSpheres);
     uint64_t lastKey = ~uint64_t(0);
     const SharedMaterialData* lastMaterial = nullptr;
+    int lastFadeKind = 2;
     for (int32_t i = range.first; i < range.first + range.count; ++i)
     {
         const DepthPassRecord& record = m_Records[size_t(i)];
@@ -242,11 +247,16 @@ void DepthPass::RenderJob(const DepthJobRange& range, ShaderPassContext& context
             continue;
         SubShader& subShader = record.shader->GetRuntimeShader()->GetSubShader(record.subShader);
         const int32_t passIndex = subShader.GetShadowCasterPass();
-        if (record.key != lastKey || material != lastMaterial)
+        lodFade.ApplyValue(node.lodFade);
+        // The fade's presence and sign choose the keywords, so they split batches too.
+        const int fadeKind = node.lodFade == 0.0f ? 0 : (std::signbit(node.lodFade) ? -1 : 1);
+        if (record.key != lastKey || material != lastMaterial || fadeKind != lastFadeKind)
         {
             batcher.Flush();
             lastKey = record.key;
             lastMaterial = material;
+            lastFadeKind = fadeKind;
+            SetLODFadeKeywords(context.keywords, fadeKind);
             RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
             batcher.ApplyShaderPass(context, *material, record.shader, subShader.GetPass(passIndex), passIndex, 0, false);
         }
@@ -333,6 +343,7 @@ void ReplacementPass::RenderJob(const DepthJobRange& range, ShaderPassContext& c
         const SharedMaterialData* material = node.materials[record.materialIndex].sharedData;
         if (material == nullptr)
             continue;
+        SetLODFadeImmediate(batcher.GetBuiltinValues(), context.keywords, record.lodFade);
         RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
         SubShader& subShader = record.shader->GetRuntimeShader()->GetSubShader(record.subShader);
         const uint32_t subMesh = NodeSubMesh(node, record.materialIndex);

@@ -2,6 +2,9 @@
 
 #include "RenderLoopTestSupport.h"
 #include "camera/renderloops/DepthPasses.h"
+#include "camera/renderloops/PerObjectCaches.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 
 namespace renderlooptest
@@ -135,6 +138,32 @@ TEST_F(DepthPassTest, TheReplacementSubShaderFollowsTheObjectsTagValue)
     ASSERT_EQ(untagged.GetRecords().size(), 3u);
     for (const ReplacementPassRecord& record : untagged.GetRecords())
         EXPECT_EQ(record.subShader, 0);
+}
+
+TEST_F(DepthPassTest, ThePassesSetTheNodesLODFadeAndTheDepthPassHasNoShadowBias)
+{
+    TestShaderObject& caster = MakeShader({{{"", "SHADOWCASTER"}, "Opaque"}});
+    SharedMaterialData* material = MakeMaterial();
+    AddNode(material, 2000).lodFade = -0.25f;
+    RenderLoopContext& context = MakeContext();
+    AddObject(0, &caster);
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const int32_t fade = GetBuiltinVectorIndex("tolva_LODFade");
+    const int32_t bias = GetBuiltinVectorIndex("tolva_LightShadowBias");
+    ASSERT_GE(fade, 0);
+    ASSERT_GE(bias, 0);
+    values.vectors[bias] = Vector4f(1.0f, 2.0f, 3.0f, 4.0f);
+
+    RenderObjectsDepth(objects, context.nodes, view, ReplacementData(), true, passContext);
+    ASSERT_EQ(DrawnNodes().size(), 1u);
+    EXPECT_EQ(values.vectors[fade].x, 0.25f);
+    EXPECT_EQ(values.vectors[bias].x, 0.0f);
+    EXPECT_EQ(values.vectors[bias].w, 0.0f);
+
+    nodes[0].lodFade = 0.5f;
+    RenderObjectsWithReplacementShader(objects, context.nodes, view, ReplacementData{&caster, GetShaderTagID("RenderType")},
+                                       passContext);
+    EXPECT_EQ(values.vectors[fade].x, 0.5f);
 }
 
 TEST_F(DepthPassTest, TheNodeFormsWalkEveryMaterialSlot)
