@@ -19,7 +19,8 @@ int32_t FindBuiltinTexEnvIndex(const char* name)
 
 void SetBuiltinVector(int32_t index, const Vector4f& value)
 {
-    if (index < 0 || index >= kBuiltinVectorParamCount)
+    // Scenes load before the graphics device exists (and without one in headless start-up).
+    if (index < 0 || index >= kBuiltinVectorParamCount || !IsGfxDevice())
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.vectors[index] = value;
@@ -28,7 +29,7 @@ void SetBuiltinVector(int32_t index, const Vector4f& value)
 
 Vector4f GetBuiltinVector(int32_t index)
 {
-    if (index < 0 || index >= kBuiltinVectorParamCount)
+    if (index < 0 || index >= kBuiltinVectorParamCount || !IsGfxDevice())
         return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     return GetGfxDevice().GetBuiltinParamValues().vectors[index];
 }
