@@ -47,30 +47,6 @@ StaticVertexFormat gFlareVertexFormat(kFlareVertexChannels);
 constexpr size_t kRaycastHit2DSize = 40;
 constexpr float kDirectionalRayLength = 10000.0f;
 
-float GammaEncode(float v)
-{
-    if (v <= 0.0f)
-        return 0.0f;
-    if (v <= 0.0031308f)
-        return v * 12.92f;
-    if (v < 1.0f)
-        return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 1.0f / 2.2f);
-}
-
-float GammaToLinear(float v)
-{
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
-}
-
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
 ColorRGBAf Scale(const ColorRGBAf& a, float k) { return ColorRGBAf(a.r * k, a.g * k, a.b * k, a.a * k); }
 
@@ -262,7 +238,7 @@ void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, co
     float b = brightness;
     if (asset.useFog)
         b *= std::exp(-(fogDensity * d) * (fogDensity * d));
-    const float c = GammaEncode(b);
+    const float c = ShaderLinearToGamma(b);
     for (const FlareElement& element : asset.elements)
     {
         const Vector2f centre(f.x * (1.0f - element.position), f.y * (1.0f - element.position));
@@ -288,8 +264,8 @@ void BuildFlareGeometry(const FlareEntry& flare, const FlareAssetData& asset, co
             colour = Scale(colour, c);
         ColorRGBA32 bytes = ColorRGBA32::FromColorRGBAf(colour);
         if (linearColorSpace)
-            bytes = ColorRGBA32::FromColorRGBAf(ColorRGBAf(GammaToLinear(bytes.r / 255.0f), GammaToLinear(bytes.g / 255.0f),
-                                                           GammaToLinear(bytes.b / 255.0f), bytes.a / 255.0f));
+            bytes = ColorRGBA32::FromColorRGBAf(ColorRGBAf(ShaderGammaToLinear(bytes.r / 255.0f), ShaderGammaToLinear(bytes.g / 255.0f),
+                                                           ShaderGammaToLinear(bytes.b / 255.0f), bytes.a / 255.0f));
         float rect[4];
         GetFlareTextureRect(asset.textureLayout, element.imageIndex, halfTexel, rect);
         const Vector2f uvs[4] = {Vector2f(rect[0], rect[1]), Vector2f(rect[0] + rect[2], rect[1]),

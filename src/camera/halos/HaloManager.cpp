@@ -13,6 +13,7 @@
 #include "gfx/dynamicvbo/DynamicVBO.h"
 #include "gfx/mesh/VertexFormat.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "objects/transform/Transform.h"
 #include "player/settings/PlayerSettings.h"
 #include "shaders/material/Material.h"
@@ -25,21 +26,10 @@ constexpr uint32_t kHaloVertexChannels = 0x1 | 0x4 | 0x8;
 StaticVertexFormat gHaloVertexFormat(kHaloVertexChannels);
 BuiltinShaderMaterialSlot gHaloMaterial;
 
-float SRGBToLinear(float v)
-{
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
-}
-
 ColorRGBA32 ToLinear(ColorRGBA32 c)
 {
     const ColorRGBAf f(float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, float(c.a) / 255.0f);
-    return ColorRGBA32::FromColorRGBAf(ColorRGBAf(SRGBToLinear(f.r), SRGBToLinear(f.g), SRGBToLinear(f.b), f.a));
+    return ColorRGBA32::FromColorRGBAf(ColorRGBAf(ShaderGammaToLinear(f.r), ShaderGammaToLinear(f.g), ShaderGammaToLinear(f.b), f.a));
 }
 
 void HaloFillJob(void* userData, unsigned index)
