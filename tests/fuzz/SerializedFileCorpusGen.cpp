@@ -13,6 +13,9 @@
 #include "animation/legacy/Animation.h"
 #include "animation/controller/ControllerTestSupport.h"
 #include "camera/camera/Camera.h"
+#include "camera/flares/FlareLayer.h"
+#include "camera/gui/GUILayer.h"
+#include "camera/gui/GUITexture.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferUtility.h"
 #include "text/canvas/Canvas.h"
@@ -809,6 +812,14 @@ int main(int argc, char** argv)
     camera->SetClearFlags(kClearSolidColor);
     camera->SetRenderingPath(kRenderingPathForward);
     camera->SetDepth(-1.0f);
+    // The camera draws the GUI layer and the lens flares; a bordered GUI texture.
+    root->AddComponentNoNotify(*static_cast<GUILayer*>(produce(TypeOf<GUILayer>())));
+    root->AddComponentNoNotify(*static_cast<FlareLayer*>(produce(TypeOf<FlareLayer>())));
+    GUITexture* fade = static_cast<GUITexture*>(produce(TypeOf<GUITexture>()));
+    panel->AddComponentNoNotify(*fade);
+    fade->SetColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 0.25f));
+    fade->SetPixelInset(Rectf(-32.0f, -32.0f, 64.0f, 64.0f));
+    fade->SetBorders(1, 2, 3, 4);
     // The project's clocks and input axes, with values away from the defaults.
     TimeManager* time = static_cast<TimeManager*>(produce(TypeOf<TimeManager>()));
     time->SetFixedDeltaTime(0.025f);

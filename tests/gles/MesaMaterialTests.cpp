@@ -163,6 +163,8 @@ TEST_F(MesaMaterialTest, TheGUIAndBlitShadersCompileAndApply)
     std::vector<GlslShaderSource> sources = GetGUIShaderSources();
     sources.push_back(GetGUITextureShaderSource());
     sources.push_back(GetBlitCopyShaderSource());
+    for (const GlslShaderSource& blit : GetBlitShaderSources())
+        sources.push_back(blit);
     for (const GlslShaderSource& source : sources)
     {
         Shader* shader = LoadKeptShader(source);

@@ -130,6 +130,10 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
         // The legacy GUI's texture shader and the blit shader.
         "object 10740: Shader (class 48)\n  m_Name string = \"Hidden/Internal-GUITexture\"\n",
         "object 10741: Shader (class 48)\n  m_Name string = \"Hidden/BlitCopy\"\n",
+        // The other blit kinds.
+        "object 10742: Shader (class 48)\n  m_Name string = \"Hidden/BlitCopyDepth\"\n",
+        "object 10743: Shader (class 48)\n  m_Name string = \"Hidden/ConvertTexture\"\n",
+        "object 10744: Shader (class 48)\n  m_Name string = \"Hidden/BlitToDepth\"\n",
         // The sprite shader and the material sprite renderers start with.
         "object 10760: Shader (class 48)\n  m_Name string = \"Sprites/Default\"\n",
         "object 10761: Material (class 21)\n  m_Name string = \"Sprites-Default\"\n",

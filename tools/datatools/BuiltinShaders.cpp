@@ -38,6 +38,8 @@ constexpr int64_t kFirstGUIShaderLocalID = 10750;
 // The legacy GUI's texture shader and the blit shader, found by name.
 constexpr int64_t kGUITextureShaderLocalID = 10740;
 constexpr int64_t kBlitCopyShaderLocalID = 10741;
+// The other blit kinds' shaders, found by name.
+constexpr int64_t kFirstBlitShaderLocalID = 10742;
 // The sprite shader and the material sprite renderers start with.
 constexpr int64_t kSpriteShaderLocalID = 10760;
 constexpr int64_t kSpriteMaterialLocalID = 10761;
@@ -367,6 +369,45 @@ GlslShaderSource GetBlitCopyShaderSource()
     return source;
 }
 
+namespace
+{
+// A blit shader over "_MainTex" drawn without culling and with the depth test off.
+GlslShaderSource MakeBlitShader(const char* name, const char* colour, bool writeDepth, bool writeColour)
+{
+    GlslShaderSource source;
+    source.name = name;
+    source.properties.push_back(MakeProperty("_MainTex", "Texture", 4));
+    std::string fragment = "#ifdef FRAGMENT\n"
+                           "#version 300 es\n"
+                           "uniform highp sampler2D _MainTex;\n"
+                           "in highp vec2 vs_TEXCOORD0;\n"
+                           "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                           "void main()\n"
+                           "{\n";
+    if (writeDepth)
+        fragment += "    gl_FragDepth = texture(_MainTex, vs_TEXCOORD0).r;\n";
+    fragment += std::string("    SV_Target0 = ") + colour + ";\n}\n#endif\n";
+    source.program = std::string(kTexturedVertexBlock) + fragment;
+    SerializedShaderState state;
+    state.zTest.val = kCompareAlways;
+    state.zWrite.val = writeDepth ? 1.0f : 0.0f;
+    state.culling.val = 0.0f;
+    if (!writeColour)
+        state.rtBlend[0].colMask = SerializedShaderFloatValue{0.0f, -1};
+    source.passStates.push_back(state);
+    return source;
+}
+} // namespace
+
+std::vector<GlslShaderSource> GetBlitShaderSources()
+{
+    return {
+        MakeBlitShader("Hidden/BlitCopyDepth", "vec4(texture(_MainTex, vs_TEXCOORD0).r)", true, true),
+        MakeBlitShader("Hidden/ConvertTexture", "texture(_MainTex, vs_TEXCOORD0)", false, true),
+        MakeBlitShader("Hidden/BlitToDepth", "vec4(0.0)", true, false),
+    };
+}
+
 GlslShaderSource GetSpriteShaderSource()
 {
     GlslShaderSource source;
@@ -687,6 +728,9 @@ std::vector<BuiltinResourceObject> ListBuiltinResourceObjects()
     const std::vector<GlslShaderSource> ui = GetUIShaderSources();
     for (size_t i = 0; i < ui.size(); ++i)
         list.push_back({kFirstUIShaderLocalID + int64_t(i), ui[i].name, "Shader"});
+    const std::vector<GlslShaderSource> blits = GetBlitShaderSources();
+    for (size_t i = 0; i < blits.size(); ++i)
+        list.push_back({kFirstBlitShaderLocalID + int64_t(i), blits[i].name, "Shader"});
     return list;
 }
 
@@ -714,6 +758,9 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     std::vector<Shader*> uiShaders;
     for (const GlslShaderSource& source : GetUIShaderSources())
         uiShaders.push_back(MakeGlslShader(source));
+    std::vector<Shader*> blitShaders;
+    for (const GlslShaderSource& source : GetBlitShaderSources())
+        blitShaders.push_back(MakeGlslShader(source));
 
     // The default font: dynamic, "Arial" at 16 pixels over DejaVu Sans, with its Alpha8 glyph
     // texture and the material that draws it.
@@ -753,6 +800,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     builder.AddObject(spriteMaskShader, kSpriteMaskShaderLocalID);
     for (size_t i = 0; i < uiShaders.size(); ++i)
         builder.AddObject(uiShaders[i], kFirstUIShaderLocalID + int64_t(i));
+    for (size_t i = 0; i < blitShaders.size(); ++i)
+        builder.AddObject(blitShaders[i], kFirstBlitShaderLocalID + int64_t(i));
     std::vector<std::pair<Object*, int64_t>> skin;
     const bool skinMade = MakeBuiltinSkin(skin, error);
     for (const std::pair<Object*, int64_t>& object : skin)
@@ -778,6 +827,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     for (Shader* shader : guiShaders)
         DestroySingleObject(shader);
     for (Shader* shader : uiShaders)
+        DestroySingleObject(shader);
+    for (Shader* shader : blitShaders)
         DestroySingleObject(shader);
     if (skinMade && !written)
         error = "cannot write " + path;

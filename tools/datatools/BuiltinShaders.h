@@ -65,6 +65,10 @@ GlslShaderSource GetGUITextureShaderSource();
 // "Hidden/BlitCopy": "_MainTex" (with its scale and offset) copied as it is: no blending, no
 // depth test or write, no culling.
 GlslShaderSource GetBlitCopyShaderSource();
+// The other blit kinds: "Hidden/BlitCopyDepth" (the red channel of "_MainTex" into the depth
+// buffer and the colour), "Hidden/ConvertTexture" (a plain copy into another format) and
+// "Hidden/BlitToDepth" (depth only, no colour written); no culling, depth test off.
+std::vector<GlslShaderSource> GetBlitShaderSources();
 
 // "Sprites/Default": the texture "_MainTex" times the vertex colour times "_RendererColor";
 // the vertex stage mirrors positions by "_Flip" (x, y). Sprite renderers draw with its

@@ -7,6 +7,7 @@
 
 #include "camera/camera/CameraRenderTextures.h"
 #include "camera/camera/CameraShaderProperties.h"
+#include "camera/imagefilters/ImageFilters.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/lod/LODGroupManager.h"
 #include "camera/rendermanager/RenderManager.h"
@@ -155,6 +156,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 {
     ResetSettings();
     m_ShadowMapCache = GetLightingServices().CreateShadowMapCache(label);
+    m_ImageFilters = CreateCameraImageFilterHolder();
     AddToAllCameras(this);
 }
 
@@ -163,6 +165,7 @@ Camera::~Camera()
     // An object destroyed without its main-thread clean-up must not stay listed.
     RemoveFromAllCameras(this);
     TOLVA_DELETE(m_ShadowMapCache, GetMemoryLabel());
+    DestroyCameraImageFilterHolder(m_ImageFilters);
 }
 
 void Camera::ResetSettings()
@@ -268,6 +271,7 @@ void Camera::CleanupAfterRenderLoop()
 {
     if (!GetStereoEnabled())
         m_ShadowMapCache->Clear();
+    ReleaseDepthTextures();
 }
 
 // ---- Settings ---------------------------------------------------------------------------------

@@ -32,6 +32,9 @@ class GfxDevice;
 class Material;
 class RenderTexture;
 class ShadowMapCache;
+class CameraImageFilterHolder;
+class ImageFilters;
+struct ImageFilter;
 struct ShaderPassContext;
 struct CameraIdentity;
 struct CameraRenderingParams;
@@ -353,6 +356,18 @@ public:
     // Which depth textures (DepthTextureMode bits) the render makes for the results, and
     // whether soft particles read the depth texture.
     int32_t CalculateDepthTextureModes(const CullResults& results, bool* softParticles = nullptr) const;
+    // Sets the soft-particle keyword and renders the depth textures the results ask for: the
+    // depth texture with the objects' shadow-caster passes, the depth-normals texture with the
+    // graphics settings' depth-normals shader ("RenderType" replacement). They are pooled
+    // temporaries, visible to shaders as "_CameraDepthTexture" and "_CameraDepthNormalsTexture"
+    // until CleanupAfterRenderLoop returns them.
+    void RenderDepthTextures(CullResults& results, ShaderPassContext& context);
+    // A stack's first camera that does not clear its colour starts from what the stack's final
+    // target already holds: that region is copied into the camera's intermediate target.
+    void CopyTargetIntoIntermediate(ShaderPassContext& context);
+    RenderTexture* GetDepthTexture() const;
+    RenderTexture* GetDepthNormalsTexture() const;
+    void ReleaseDepthTextures();
     // Renders the culled camera: its script events, the device set-up and the perform-render
     // function with the culled path; nothing when the results are not culled or the camera
     // cannot render. postRender (may be null) runs once after the lens flares.
@@ -369,8 +384,8 @@ public:
     // eye's view and projection; the camera's matrices, aspect and viewport are put back
     // afterwards. Nothing without a stereo device or an eye function.
     void RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRenderFunction* function);
-    // After "OnPostRender": the flare layer (none is registered), the post-render function and
-    // the behaviours' "OnRenderObject".
+    // After "OnPostRender": the lens flares of an enabled flare layer, the post-render function
+    // and the behaviours' "OnRenderObject".
     void RenderLensFlares(const CameraPostRender* postRender);
 
     // ---- Render loop bookkeeping
@@ -378,6 +393,17 @@ public:
     // stereo.
     void CleanupAfterRenderLoop();
     ShadowMapCache& GetShadowMapCache() const { return *m_ShadowMapCache; }
+
+    // ---- Image filters (behaviours with "OnRenderImage" on the camera's game object)
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    ImageFilters& GetImageFilters() const;
+    // Runs the opaque filters in place on the stack's source; returns the stack's intermediate
+    // target.
+    RenderTexture* RenderImageFiltersBeforeTransparent(ImageFilters& filters);
+    // Runs the final filters from the stack's source to its destination; returns the texture
+    // the camera now targets.
+    RenderTexture* RenderImageFiltersAfterTransparent(ImageFilters& filters);
     typedef void (*RenderEventCallback)(Camera& camera, void* userData);
     void AddRenderEventCallback(RenderEventCallback callback, void* userData, int32_t event);
     void RemoveRenderEventCallback(RenderEventCallback callback, void* userData, int32_t event);
@@ -478,6 +504,10 @@ private:
     bool m_UseSavedNonJitteredProjection = false;
     bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
     ShadowMapCache* m_ShadowMapCache = nullptr;
+    CameraImageFilterHolder* m_ImageFilters = nullptr;
+    // The depth textures of the current render, by instance ID (0 for none).
+    int32_t m_DepthTexture = 0;
+    int32_t m_DepthNormalsTexture = 0;
     // Held by instance ID: the texture may be released while the camera refers to it.
     int32_t m_CurrentTargetTexture = 0;
     dynamic_array<RenderEventEntry> m_RenderEventCallbacks;

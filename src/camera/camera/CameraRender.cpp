@@ -5,6 +5,9 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
+#include "camera/flares/FlareLayer.h"
+#include "camera/flares/FlareManager.h"
+#include "camera/gui/GUILayer.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/CameraStack.h"
@@ -22,6 +25,7 @@
 #include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/scene/RendererScene.h"
+#include "objects/gameobject/GameObject.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "player/time/TimeManager.h"
 
@@ -214,15 +218,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     PrepareSceneForRender();
     SetCurrentTargetTexture(GetTargetTexture());
     results.GetOrCreateRenderNodeQueueData();
-    // The depth and depth-normals passes are not part of the engine yet; the choice of
-    // textures still switches soft particles.
-    bool softParticles = false;
-    CalculateDepthTextureModes(results, &softParticles);
-    const int32_t softKeyword = ShaderKeywordMap::GetOrCreateKeyword("SOFTPARTICLES_ON");
-    if (softParticles && GetGraphicsCaps().hasDepthTexture)
-        context.keywords.Enable(softKeyword);
-    else
-        context.keywords.Disable(softKeyword);
+    RenderDepthTextures(results, context);
 
     RenderManager* manager = GetRenderManager();
     if (CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr)
@@ -234,8 +230,11 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
     {
         if (SetStereoTargetKeywords(device, context, renderFlags))
             SetupStereoEyeMatrices(device, nullptr, false);
-        // Copying what the stack's final target already holds needs the blits, which are not
-        // part of the engine yet: a later camera of a stack draws over its target as it is.
+        CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
+        if (stack != nullptr && stack->GetTargetType() != kCameraStackTargetTexture &&
+            stack->GetTargetType() != kCameraStackTargetBackBuffer && stack->GetFirstCamera() == this &&
+            (GetClearFlags() == kClearDepthOnly || GetClearFlags() == kClearNothing))
+            CopyTargetIntoIntermediate(context);
         if (perform != nullptr)
             perform->Perform(this, results.sceneCullingParameters.renderingPath, &results);
         if (!Alive(id, this))
@@ -259,10 +258,21 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
             RenderLensFlares(postRender);
         if (!Alive(id, this))
             return;
+        RenderImageEffectsWithEvents(*this, false);
+        if (!Alive(id, this))
+            return;
     }
     SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
-    // The GUI layer and the camera's command buffers are not part of the engine yet.
+    if (((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled()) && (renderFlags & kRenderFlagNoScriptEvents) == 0)
+    {
+        GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<GUILayer>() : nullptr;
+        if (layer != nullptr && layer->GetEnabled())
+            GUILayer::RenderGUILayer(GetCullingMask(), context, GetScreenViewportRect());
+        if (!Alive(id, this))
+            return;
+    }
+    // No command buffer is attached to the camera's events here.
     results.SyncJobs();
     CleanupAfterRenderLoop();
 }
@@ -275,8 +285,11 @@ void Camera::RenderWithDefaultFunction(CullResults& results, ShaderPassContext& 
 
 void Camera::RenderLensFlares(const CameraPostRender* postRender)
 {
-    // No flare layer class is registered, so there are no flares to draw.
     const int32_t id = GetInstanceID();
+    GameObject* go = GetGameObjectPtr();
+    FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (layer != nullptr && layer->GetEnabled())
+        FlareManager::Get().RenderFlares(GetWorldToCameraMatrix());
     if (postRender != nullptr && postRender->function != nullptr)
         postRender->function(*this, postRender->userData);
     if (!Alive(id, this))

@@ -86,6 +86,9 @@ public:
     }
     // The ambient, fog and shadow colour shader values of the render settings.
     virtual void ApplyRenderSettingsShaderValues(ShaderPassContext&) {}
+    // The fog density lens flares fade with: the render settings' density while fog is on,
+    // else 0.
+    virtual float GetFlareFogDensity() { return 0.0f; }
 };
 
 class NullShadowMapCache : public ShadowMapCache

@@ -5,11 +5,16 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
+#include "camera/halos/HaloManager.h"
+#include "camera/imagefilters/ImageFilters.h"
+#include "camera/rendermanager/RenderManager.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/rendertextures/RenderTexture.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/runtime/RuntimeShader.h"
@@ -247,10 +252,27 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     (void)renderingPath;
     DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
     if (context.camera != nullptr)
+    {
         context.camera->RenderSkybox();
+        RenderHalosForCamera(&results, GetDefaultPassContext(), context.camera->GetWorldToCameraMatrix());
+        RenderImageEffectsWithEvents(*context.camera, true);
+    }
     DoForwardShaderRenderLoop(context, context.transparent, &results, false, false, false, 0);
     RenderCameraDepthTextures(context, nullptr, nullptr, context.transparent);
     device.SetWireframe(wireframe);
+}
+
+void RenderImageEffectsWithEvents(Camera& camera, bool opaque)
+{
+    // Outside a camera stack's render there is no source or destination to run between.
+    RenderManager* manager = GetRenderManager();
+    if (manager == nullptr || manager->GetCurrentCameraStackState() == nullptr)
+        return;
+    ImageFilters& filters = camera.GetImageFilters();
+    RenderTexture* target = opaque ? camera.RenderImageFiltersBeforeTransparent(filters)
+                                   : camera.RenderImageFiltersAfterTransparent(filters);
+    camera.SetCurrentTargetTexture(target);
+    camera.SetupRender(GetDefaultPassContext(), 4);
 }
 
 void SetVectorPropertyWithColorSpace(ShaderPropertySheet& sheet, int32_t name, const Vector4f& value, uint32_t flags)

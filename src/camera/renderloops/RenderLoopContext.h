@@ -130,6 +130,12 @@ int32_t FindReplacementSubShader(const ShaderObject* replacement, int32_t tag, c
 void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
                    bool customDrawNodesDisabled);
 
+// The camera's image filters of one kind (opaque: the opaque list after the opaque objects;
+// else the final list after the whole image); their result becomes the camera's current
+// target and the camera is set up on the device again. No command buffer is ever attached to
+// the image-effect events here.
+void RenderImageEffectsWithEvents(Camera& camera, bool opaque);
+
 // The depth textures a path hands back; forward rendering makes none, so there is nothing to
 // draw into.
 void RenderCameraDepthTextures(RenderLoopContext& context, void* depthTexture, void* depthNormalsTexture,

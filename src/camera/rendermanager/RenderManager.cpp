@@ -3,6 +3,7 @@
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraRender.h"
 #include "camera/culling/CullResults.h"
+#include "camera/halos/HaloManager.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/rendermanager/CameraLibraryServices.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
@@ -46,13 +47,14 @@ void InitializeRenderManager()
     gRenderManager = TOLVA_NEW(RenderManager, kMemRenderer)();
     GlobalCallbacks::Get().cullingFinished.Register(&UpdateSceneBecameVisible);
     InstallCameraLibraryServices();
-    // The halo manager comes with the halos.
+    InitializeHaloManager();
 }
 
 void CleanupRenderManager()
 {
     if (gRenderManager == nullptr)
         return;
+    CleanupHaloManager();
     RemoveCameraLibraryServices();
     GlobalCallbacks::Get().cullingFinished.Unregister(&UpdateSceneBecameVisible);
     TOLVA_DELETE(gRenderManager, kMemRenderer);

@@ -26,6 +26,12 @@ public:
         if (const RenderSettings* settings = GetRenderSettings())
             settings->SetupAmbient();
     }
+
+    float GetFlareFogDensity() override
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        return settings != nullptr && settings->GetUseFog() ? settings->GetFogDensity() : 0.0f;
+    }
 };
 
 LightingLibraryServices gServices;

@@ -13,6 +13,10 @@
 #include "audio/mixer/AudioMixerSnapshot.h"
 #include "audio/sources/AudioSource.h"
 #include "camera/camera/Camera.h"
+#include "camera/flares/FlareLayer.h"
+#include "camera/gui/GUIElement.h"
+#include "camera/gui/GUILayer.h"
+#include "camera/gui/GUITexture.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "files/preload/PreloadData.h"
 #include "graphics/mesh/Mesh.h"
@@ -97,6 +101,9 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Camera", &Camera::RegisterClass},
     {"GameObject", &GameObject::RegisterClass},
     {"Renderer", &Renderer::RegisterClass},
+    {"GUIElement", &GUIElement::RegisterClass},
+    {"GUITexture", &GUITexture::RegisterClass},
+    {"GUILayer", &GUILayer::RegisterClass},
     {"MonoBehaviour", &MonoBehaviour::RegisterClass},
     // Shader variant collections (a class of this engine's own) come with shaders.
     {"Shader", &RegisterShaderClassWithCollections},
@@ -175,6 +182,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"AudioManager", &AudioManager::RegisterClass},
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"AnimatorController", &AnimatorController::RegisterClass},
+    {"FlareLayer", &FlareLayer::RegisterClass},
     {"RenderSettings", &RenderSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
     {"LightmapSettings", &LightmapSettings::RegisterClass},

@@ -1,8 +1,11 @@
 #include "scripting/player/ScriptingCameraEvents.h"
 
 #include "camera/camera/Camera.h"
+#include "camera/imagefilters/ImageFilters.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/RenderManager.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "objects/gameobject/GameObject.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/behaviour/ScriptRenderServices.h"
 #include "scripting/calls/ScriptingMethodCall.h"
@@ -38,15 +41,45 @@ public:
 };
 ScriptingCameraEvents gEvents;
 
-// Behaviours with "OnRenderObject" join the render manager's list; image filters are
-// the camera image filters' (not part of the engine yet), so none is taken.
-class RenderManagerScriptServices final : public NullScriptRenderServices
+// Runs a behaviour's "OnRenderImage" as a camera image filter.
+void RunScriptImageFilter(Behaviour* behaviour, Texture* source, RenderTexture* destination)
+{
+    if (behaviour != nullptr && behaviour->Is<MonoBehaviour>())
+        MonoBehaviour::RenderImageFilter(static_cast<MonoBehaviour&>(*behaviour), source, destination);
+}
+
+ImageFilter ToImageFilter(MonoBehaviour& behaviour, bool transformsToLDR, int32_t kind)
+{
+    ImageFilter filter;
+    filter.userData = &behaviour;
+    filter.render = &RunScriptImageFilter;
+    filter.transformsToLDR = transformsToLDR;
+    filter.kind = kind;
+    return filter;
+}
+
+// Behaviours with "OnRenderObject" join the render manager's list; behaviours with
+// "OnRenderImage" become image filters of the camera on their game object.
+class RenderManagerScriptServices final : public ScriptRenderServices
 {
 public:
     void AddRenderObjectBehaviour(IntrusiveListNode<Behaviour>& node) override
     {
         if (RenderManager* manager = GetRenderManager())
             manager->AddRenderObjectBehaviour(node);
+    }
+    bool AddImageFilter(GameObject& gameObject, const ScriptImageFilter& filter) override
+    {
+        Camera* camera = gameObject.QueryComponent<Camera>();
+        if (camera == nullptr || filter.behaviour == nullptr)
+            return false;
+        camera->AddImageFilter(ToImageFilter(*filter.behaviour, filter.transformsToLDR, filter.type));
+        return true;
+    }
+    void RemoveImageFilter(GameObject& gameObject, MonoBehaviour& behaviour) override
+    {
+        if (Camera* camera = gameObject.QueryComponent<Camera>())
+            camera->RemoveImageFilter(ToImageFilter(behaviour, false, kImageFilterFinal));
     }
 };
 RenderManagerScriptServices gRenderServices;

@@ -41,7 +41,7 @@ void GUIText::RegisterClass()
         ObjectClassDescription{"GUIText", "TextRenderingPrivate", kGUITextClassID, false, false, nullptr, nullptr, nullptr});
 }
 
-GUIText::GUIText(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_Text(label) {}
+GUIText::GUIText(MemLabelId label, ObjectCreationMode mode) : GUIElement(label, mode), m_Text(label) {}
 
 GUIText::~GUIText() = default;
 

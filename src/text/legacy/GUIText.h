@@ -3,9 +3,8 @@
 // position is a point in viewport coordinates; the text is a cached text mesh drawn with an
 // orthographic projection, in screen pixels when pixel correct. The legacy GUI layer of a
 // camera draws its elements and hit-tests them through the two element operations here:
-// drawing in a camera's pixel rectangle and the rectangle the text covers on screen. That
-// layer is not part of this build yet, so the element's entry to it does nothing and the
-// class derives from Behaviour (the element base adds no serialized fields). Main thread.
+// drawing in a camera's pixel rectangle and the rectangle the text covers on screen. Main
+// thread.
 #include <cstdint>
 
 #include "core/math/Color.h"
@@ -13,12 +12,12 @@
 #include "core/math/Rectf.h"
 #include "core/math/Vector2f.h"
 #include "core/strings/String.h"
-#include "objects/behaviour/Behaviour.h"
+#include "camera/gui/GUIElement.h"
 #include "objects/transfer/ObjectReferenceField.h"
 #include "shaders/material/Material.h"
 #include "text/fonts/Font.h"
 
-class ShaderPassContext;
+struct ShaderPassContext;
 
 inline constexpr int32_t kGUITextClassID = 132;
 
@@ -29,25 +28,23 @@ class TextMeshGenerator;
 
 namespace TextRenderingPrivate
 {
-class GUIText : public Behaviour
+class GUIText : public GUIElement
 {
-    TOLVA_DECLARE_OBJECT_CLASS(GUIText, Behaviour)
+    TOLVA_DECLARE_OBJECT_CLASS(GUIText, GUIElement)
 public:
     GUIText(MemLabelId label, ObjectCreationMode mode);
     ~GUIText() override;
 
     void Reset() override;
-    // The GUI layer's list is entered through these; without the layer they do nothing.
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
     // Draws the text for a camera whose pixel rectangle is given.
-    void RenderGUIElement(const Rectf& cameraRect, ShaderPassContext& context);
+    void RenderGUIElement(const Rectf& cameraRect, ShaderPassContext& context) override;
     // The rectangle the text covers in screen pixels (hit tests); empty without text or font.
     Rectf GetScreenRect();
+    // The text places itself on the whole screen, whatever the camera's rectangle.
+    Rectf GetScreenRect(const Rectf&) override { return GetScreenRect(); }
 
     // The font and material the text draws with (the built-in font and its material fill in
     // what is missing); false when nothing can be drawn.

@@ -9,6 +9,12 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "shaders/shader/Shader.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/formats/TextureFormat.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "graphics/renderer/RenderBufferManager.h"
+#include "graphics/rendertextures/RenderTargetTestSupport.h"
 
 using namespace cameratest;
 
@@ -177,6 +183,72 @@ TEST_F(CameraRendering, DeferredCameraMakesNoSeparateDepthNormalsTexture)
     CullResults results;
     camera->CullWithDefaultOptions(results, 0);
     EXPECT_EQ(camera->CalculateDepthTextureModes(results), kDepthTextureDepth | kDepthTextureDepthNormals);
+}
+
+TEST_F(CameraRendering, ADepthTextureIsAPooledTemporaryForTheRenderOnly)
+{
+    Camera* camera = MakeCamera("Cam");
+    camera->SetDepthTextureMode(kDepthTextureDepth);
+    int32_t seenDuringRender = 0;
+    int32_t globalDuringRender = 0;
+    RecordingPerform perform;
+    perform.hook = [&](Camera& c) {
+        RenderTexture* depth = c.GetDepthTexture();
+        seenDuringRender = depth != nullptr ? depth->GetInstanceID() : 0;
+        const ShaderPropertySheet& globals = m_Context.properties;
+        const ShaderTextureSlot* slot = globals.FindTextureSlot(GetPropertyID("_CameraDepthTexture"));
+        globalDuringRender = slot != nullptr && depth != nullptr && slot->textureID == depth->GetTextureID().m_ID ? 1 : 0;
+    };
+    Manager().SetCurrentCamera(camera);
+    CullResults results;
+    camera->CullWithDefaultOptions(results, 0);
+    const int32_t takenBefore = GetRenderBufferManager().GetTakenCount();
+    camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+    ASSERT_NE(seenDuringRender, 0);
+    RenderTexture* depth = dynamic_instanceID_cast<RenderTexture>(seenDuringRender);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_STREQ(depth->GetName(), "Camera DepthTexture");
+    EXPECT_EQ(depth->GetColorFormat(), kRTFormatDepth);
+    EXPECT_EQ(depth->GetWidth(), 1024);
+    EXPECT_EQ(globalDuringRender, 1) << "shaders see it as _CameraDepthTexture";
+    EXPECT_EQ(camera->GetDepthTexture(), nullptr) << "returned after the render loop";
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), takenBefore);
+}
+
+TEST_F(CameraRendering, AStackStartingWithoutAColourClearCopiesTheFinalTargetIntoItsIntermediate)
+{
+    FixedCameraPixelSize size(1024, 768);
+    Camera* camera = MakeCamera("Cam");
+    camera->SetForceIntoRenderTexture(true);
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 0.5f));
+    RecordingPerform perform;
+    struct Case
+    {
+        int32_t clearFlags;
+        size_t grabs;
+    };
+    for (const Case& c : {Case{kClearDepthOnly, 1}, Case{kClearNothing, 1}, Case{kClearSolidColor, 0}})
+    {
+        SCOPED_TRACE(c.clearFlags);
+        camera->SetClearFlags(c.clearFlags);
+        ScopedCameraStackRenderingState stack(*camera);
+        ASSERT_EQ(stack.GetState().GetTargetType(), kCameraStackTargetIntermediate);
+        Manager().SetCurrentCamera(camera, &stack.GetState());
+        CullResults results;
+        camera->CullWithDefaultOptions(results, 0);
+        Device().ClearCalls();
+        camera->Render(results, m_Context, kRenderFlagSetTargetAndViewport, &perform, nullptr);
+        std::vector<std::string> grabs;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+            if (call.name == "GrabIntoRenderTexture")
+                grabs.push_back(call.arguments);
+        ASSERT_EQ(grabs.size(), c.grabs);
+        if (!grabs.empty())
+        {
+            EXPECT_NE(grabs[0].find("512, 0, 512, 384"), std::string::npos) << "the camera's region of the back buffer; " << grabs[0];
+        }
+        Manager().SetCurrentCamera(nullptr);
+    }
 }
 
 TEST_F(CameraRendering, StandaloneRenderWithAReplacementShaderSendsNoRenderEvents)

@@ -72,36 +72,40 @@ protected:
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     }
 };
-} // namespace
 
-TEST_F(CameraSpritesPlayer, TheLastFrameOfTheSpriteSceneMatchesItsGolden)
+// Builds the scene's Data folder, runs the player for three frames and reads the last one.
+void RunScene(const std::string& folder, const char* description, Picture& frame, std::string& log)
 {
-    const std::string data = P("sprites/Data");
-    const ProgramRun built =
-        RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, TOLVA_CAMERA_TEST_DIR "/data/sprites.json", data});
+    const std::string data = folder + "/Data";
+    const ProgramRun built = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, description, data});
     ASSERT_EQ(built.status, 0) << built.err;
-    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "3", "-capture-frames", P("frames")});
+    const ProgramRun run = RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "3", "-capture-frames", folder + "/frames"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("is not supported"), std::string::npos) << "every shader runs on the device\n" << run.err;
-    Picture actual;
-    ASSERT_TRUE(ReadPicture(P("frames/frame-00003.png"), actual)) << run.err;
+    log = run.err;
+    ASSERT_TRUE(ReadPicture(folder + "/frames/frame-00003.png", frame)) << run.err;
+}
 
+// Compares the frame with the kept golden (TOLVA_UPDATE_GOLDEN=1 writes it instead); a
+// failing run leaves the frame and a difference picture among the candidates.
+void ExpectMatchesGolden(const Picture& actual, const std::string& golden, const std::string& name)
+{
     if (const char* update = std::getenv("TOLVA_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1")
     {
-        ASSERT_TRUE(WritePicture(kGolden, actual)) << kGolden;
-        GTEST_SKIP() << "golden written: " << kGolden;
+        ASSERT_TRUE(WritePicture(golden, actual)) << golden;
+        GTEST_SKIP() << "golden written: " << golden;
     }
-    Picture golden;
-    ASSERT_TRUE(ReadPicture(kGolden, golden)) << "no golden " << kGolden;
-    ASSERT_EQ(actual.width, golden.width);
-    ASSERT_EQ(actual.height, golden.height);
+    Picture expected;
+    ASSERT_TRUE(ReadPicture(golden, expected)) << "no golden " << golden;
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
     Picture difference = actual;
     size_t differing = 0;
     for (size_t i = 0; i < actual.rgba.size(); i += 4)
     {
         int worst = 0;
         for (size_t c = 0; c < 4; ++c)
-            worst = std::max(worst, std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])));
+            worst = std::max(worst, std::abs(int(actual.rgba[i + c]) - int(expected.rgba[i + c])));
         differing += worst > kTolerance ? 1 : 0;
         // Differences in red on black; matching pixels dark.
         const uint8_t shade = uint8_t(std::min(255, worst * 8));
@@ -111,18 +115,32 @@ TEST_F(CameraSpritesPlayer, TheLastFrameOfTheSpriteSceneMatchesItsGolden)
     }
     if (differing != 0)
     {
-        const std::string actualPath = CandidatePath("sprites-actual.png");
-        const std::string differencePath = CandidatePath("sprites-difference.png");
+        const std::string actualPath = CandidatePath(name + "-actual.png");
+        const std::string differencePath = CandidatePath(name + "-difference.png");
         WritePicture(actualPath, actual);
         WritePicture(differencePath, difference);
-        ADD_FAILURE() << differing << " pixels differ by more than " << kTolerance << " from " << kGolden << "; actual: " << actualPath
+        ADD_FAILURE() << differing << " pixels differ by more than " << kTolerance << " from " << golden << "; actual: " << actualPath
                       << ", difference: " << differencePath;
     }
+}
+
+const uint8_t* PixelAt(const Picture& picture, int32_t x, int32_t y)
+{
+    return &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+}
+} // namespace
+
+TEST_F(CameraSpritesPlayer, TheLastFrameOfTheSpriteSceneMatchesItsGolden)
+{
+    Picture actual;
+    std::string log;
+    ASSERT_NO_FATAL_FAILURE(RunScene(P("sprites"), TOLVA_CAMERA_TEST_DIR "/data/sprites.json", actual, log));
+    ExpectMatchesGolden(actual, kGolden, "sprites");
 
     // What the picture shows, whatever the golden: the main camera's clear colour in the top
     // left corner; the hidden-layer sprite's place stays clear; the right camera draws over
     // the right half only with its depth-only clear (the main camera's clear shows through).
-    auto at = [&actual](int32_t x, int32_t y) { return &actual.rgba[(size_t(y) * size_t(actual.width) + size_t(x)) * 4]; };
+    auto at = [&actual](int32_t x, int32_t y) { return PixelAt(actual, x, y); };
     const uint8_t* corner = at(2, 2);
     EXPECT_NEAR(corner[0], int(0.12f * 255), 2);
     EXPECT_NEAR(corner[2], int(0.24f * 255), 2);
@@ -130,4 +148,31 @@ TEST_F(CameraSpritesPlayer, TheLastFrameOfTheSpriteSceneMatchesItsGolden)
     EXPECT_NEAR(hidden[2], corner[2], 2) << "the hidden sprite is not drawn";
     const uint8_t* rightClear = at(actual.width - 10, 10);
     EXPECT_NEAR(rightClear[2], corner[2], 2);
+}
+
+// The sprite scene with a GUI layer on the main camera: a GUI texture at (0.5, 0.5) with scale
+// (1, 1) covering the camera with a half-transparent black fade (colour alpha 0.25, doubled by
+// the GUI texture shader), and over it, at local z 1, a 64 x 64 pixel square centred on the
+// camera (scale (0, 0), inset (-32, -32, 64, 64)) in the neutral colour.
+TEST_F(CameraSpritesPlayer, TheGUILayerFadesTheSpriteSceneAndDrawsACentredSquare)
+{
+    Picture actual;
+    std::string log;
+    ASSERT_NO_FATAL_FAILURE(RunScene(P("gui"), TOLVA_CAMERA_TEST_DIR "/data/gui.json", actual, log));
+    ExpectMatchesGolden(actual, TOLVA_CAMERA_TEST_DIR "/golden/gui.png", "gui");
+
+    // The clear colour at half its value; the square's two checker colours at full value.
+    const uint8_t* corner = PixelAt(actual, 2, 2);
+    EXPECT_NEAR(corner[0], int(0.12f * 255 * 0.5f), 2) << log;
+    EXPECT_NEAR(corner[2], int(0.24f * 255 * 0.5f), 2);
+    const int32_t cx = actual.width / 2, cy = actual.height / 2;
+    auto isMarker = [](const uint8_t* p) {
+        auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+        return (near(p[0], 255) && near(p[1], 80) && near(p[2], 40)) || (near(p[0], 40) && near(p[1], 200) && near(p[2], 90));
+    };
+    const uint8_t* inside = PixelAt(actual, cx - 31, cy - 31);
+    EXPECT_TRUE(isMarker(inside)) << int(inside[0]) << "," << int(inside[1]) << "," << int(inside[2]);
+    EXPECT_TRUE(isMarker(PixelAt(actual, cx + 31, cy + 31)));
+    EXPECT_FALSE(isMarker(PixelAt(actual, cx - 33, cy - 33))) << "the square is 64 pixels wide";
+    EXPECT_FALSE(isMarker(PixelAt(actual, cx + 33, cy + 33)));
 }

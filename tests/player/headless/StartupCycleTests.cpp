@@ -224,7 +224,7 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     ScriptMapper* names = GetScriptMapper();
     ASSERT_NE(names, nullptr);
     for (const char* name : {"Hidden/Internal-GUITextureBlit", "Sprites/Default", "UI/Default", "Hidden/Internal-Clear",
-                             "Hidden/Internal-GUITexture", "Hidden/BlitCopy"})
+                             "Hidden/Internal-GUITexture", "Hidden/BlitCopy", "Hidden/BlitCopyDepth"})
     {
         const Shader* shader = names->FindShader(name);
         ASSERT_NE(shader, nullptr) << name;

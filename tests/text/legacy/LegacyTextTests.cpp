@@ -170,6 +170,22 @@ TEST_F(LegacyTextFixture, TheScreenRectangleForHitTests)
     SetScreenManager(nullptr);
 }
 
+TEST_F(LegacyTextFixture, GUITextIsAGUIElementTheHitTestFindsOnTheScreen)
+{
+    FixedScreen screen;
+    SetScreenManager(&screen);
+    GUIText* guiText = MakeGUIText("abcd");
+    guiText->SetFontInstanceID(font->GetInstanceID());
+    GUIElement* element = guiText;
+    const float h = guiText->GetTextMeshGenerator(*font)->GetTextHeight();
+    // The camera rectangle does not move the text: it places itself on the screen.
+    EXPECT_TRUE(element->HitTest(Vector2f(512.0f, 384.0f - h), Rectf(0.0f, 0.0f, 100.0f, 100.0f)));
+    EXPECT_TRUE(element->HitTest(Vector2f(551.0f, 383.0f), Rectf(0.0f, 0.0f, 1024.0f, 768.0f)));
+    EXPECT_FALSE(element->HitTest(Vector2f(552.0f, 383.0f), Rectf(0.0f, 0.0f, 1024.0f, 768.0f))) << "right edge excluded";
+    EXPECT_FALSE(element->HitTest(Vector2f(511.0f, 383.0f), Rectf(0.0f, 0.0f, 1024.0f, 768.0f)));
+    SetScreenManager(nullptr);
+}
+
 TEST_F(LegacyTextFixture, TextMeshWithoutFontUsesTheBuiltinFontAndScalesIntoWorldUnits)
 {
     TestBuiltinFont() = font;

@@ -1,0 +1,168 @@
+// The camera's extra targets: the depth texture drawn with the objects' shadow-caster passes,
+// the depth-normals texture drawn with the graphics settings' depth-normals shader, and the copy
+// of the stack's final target into the intermediate one.
+#include <algorithm>
+
+#include "camera/camera/Camera.h"
+#include "camera/camera/ViewportRects.h"
+#include "camera/culling/CullResults.h"
+#include "camera/imagefilters/Blit.h"
+#include "camera/renderloops/DepthPasses.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/helpers/GraphicsHelper.h"
+#include "graphics/renderer/RenderBufferManager.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "shaders/shader/Shader.h"
+
+namespace
+{
+constexpr char kDepthTextureName[] = "Camera DepthTexture";
+constexpr char kDepthNormalsTextureName[] = "Camera DepthNormalsTexture";
+constexpr int32_t kFullDepthBuffer = 2;
+constexpr int32_t kColorFormatARGB32 = 0;
+constexpr int32_t kFilterPoint = 0;
+
+RenderTexture* TextureOf(int32_t id) { return id != 0 ? dynamic_instanceID_cast<RenderTexture>(id) : nullptr; }
+
+// A pooled temporary of the camera's pixel size, named, point-filtered and made the target.
+RenderTexture* TakeDepthTarget(const Camera& camera, int32_t colorFormat, const char* name)
+{
+    const Rectf rect = camera.GetScreenViewportRect();
+    const int32_t width = int32_t(rect.width + 0.5f), height = int32_t(rect.height + 0.5f);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    RenderTexture* texture =
+        GetRenderBufferManager().GetTempBufferFromParams(width, height, kFullDepthBuffer, colorFormat, 0, 0, 0, 0, 1, 0);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kFilterPoint);
+    RenderTexture::SetActive(texture);
+    return texture;
+}
+
+void SetGlobalTexture(ShaderPassContext& context, const char* name, RenderTexture* texture)
+{
+    ShaderTexturePropertyName property(GetPropertyID(name));
+    context.properties.SetTexture(property, texture);
+}
+} // namespace
+
+RenderTexture* Camera::GetDepthTexture() const { return TextureOf(m_DepthTexture); }
+
+RenderTexture* Camera::GetDepthNormalsTexture() const { return TextureOf(m_DepthNormalsTexture); }
+
+void Camera::ReleaseDepthTextures()
+{
+    for (int32_t* id : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        if (RenderTexture* texture = TextureOf(*id))
+            GetRenderBufferManager().ReleaseTempBuffer(texture);
+        *id = 0;
+    }
+}
+
+void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& context)
+{
+    bool softParticles = false;
+    const int32_t modes = CalculateDepthTextureModes(results, &softParticles);
+    const int32_t softKeyword = ShaderKeywordMap::GetOrCreateKeyword("SOFTPARTICLES_ON");
+    const bool depthTextures = GetGraphicsCaps().hasDepthTexture;
+    if (softParticles && depthTextures)
+        context.keywords.Enable(softKeyword);
+    else
+        context.keywords.Disable(softKeyword);
+    if (modes == 0 || !depthTextures || !IsValidToRender())
+        return;
+    RenderNodeQueueData& data = results.GetOrCreateRenderNodeQueueData();
+    const RenderNode* nodes = data.queue.GetNodes();
+    const int32_t nodeCount = int32_t(data.queue.GetNodeCount());
+    GfxDevice& device = GetGfxDevice();
+
+    if ((modes & kDepthTextureDepth) != 0)
+    {
+        ReleaseDepthTextures();
+        if (RenderTexture* texture = TakeDepthTarget(*this, kRTFormatDepth, kDepthTextureName))
+        {
+            m_DepthTexture = texture->GetInstanceID();
+            GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0, context);
+            SetupRenderFromMatrices(context, GetMatrices(), 0);
+            RenderNodesDepth(nodes, nodeCount, GetWorldToCameraMatrix(), ReplacementData{results.replacementShader, results.replacementTag},
+                             false, context);
+            device.SetFrontFaceWinding(false);
+            SetGlobalTexture(context, "_CameraDepthTexture", texture);
+            SetGlobalTexture(context, "_LastCameraDepthTexture", texture);
+        }
+    }
+    if ((modes & kDepthTextureDepthNormals) != 0)
+    {
+        GraphicsSettings* settings = GetGraphicsSettings();
+        const BuiltinShaderSettings* setting = settings != nullptr ? &settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals) : nullptr;
+        Shader* shader = setting != nullptr && setting->m_Mode != 0 ? dynamic_instanceID_cast<Shader>(setting->m_Shader.GetInstanceID())
+                                                                   : nullptr;
+        if (shader != nullptr)
+        {
+            if (RenderTexture* previous = TextureOf(m_DepthNormalsTexture))
+                GetRenderBufferManager().ReleaseTempBuffer(previous);
+            m_DepthNormalsTexture = 0;
+            if (RenderTexture* texture = TakeDepthTarget(*this, kColorFormatARGB32, kDepthNormalsTextureName))
+            {
+                m_DepthNormalsTexture = texture->GetInstanceID();
+                GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, context);
+                SetupRenderFromMatrices(context, GetMatrices(), 0);
+                RenderNodesWithReplacementShader(nodes, nodeCount, GetWorldToCameraMatrix(), shader, "RenderType", context);
+                device.SetFrontFaceWinding(false);
+                SetGlobalTexture(context, "_CameraDepthNormalsTexture", texture);
+                SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", texture);
+            }
+        }
+    }
+    // Back to the camera's own target.
+    RenderTexture::SetActive(dynamic_cast<RenderTexture*>(GetCurrentTargetTexture()));
+}
+
+void Camera::CopyTargetIntoIntermediate(ShaderPassContext& context)
+{
+    RenderTexture* target = dynamic_cast<RenderTexture*>(GetTargetTexture());
+    RenderTexture* intermediate = dynamic_cast<RenderTexture*>(GetCurrentTargetTexture());
+    if (intermediate == nullptr || intermediate == target)
+        return;
+    RectInt region = RoundRectfToRectInt(GetScreenViewportRect());
+    if (target != nullptr && !GetGraphicsCaps().usesBottomLeftOrigin)
+        region.y = target->GetScaledHeight() - region.y - region.height;
+    RenderTexture* destination = intermediate;
+    RenderTexture* temporary = nullptr;
+    if (target == nullptr || target->GetAntiAliasing() != intermediate->GetAntiAliasing())
+    {
+        temporary = GetRenderBufferManager().GetTempBufferFromParams(region.width, region.height, 0, intermediate->GetColorFormat(), 0, 0,
+                                                                      0, 0, target != nullptr ? target->GetAntiAliasing() : 1, 0);
+        if (temporary == nullptr)
+            return;
+        temporary->Create();
+        destination = temporary;
+    }
+    RenderTexture* active = RenderTexture::GetActive();
+    RenderTexture::SetActive(target);
+    RenderTexture::GrabPixels(destination, region.x, region.y, std::min(region.width, destination->GetWidth()),
+                              std::min(region.height, destination->GetHeight()));
+    if (temporary != nullptr)
+    {
+        RenderTexture::CorrectVerticalTexelSize(temporary, true);
+        ImageEffects_Blit(context, temporary, intermediate);
+        GetRenderBufferManager().ReleaseTempBuffer(temporary);
+    }
+    if (GetClearFlags() == kClearNothing)
+    {
+        RenderTexture::SetActive(intermediate);
+        GraphicsHelper::Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, context);
+    }
+    RenderTexture::SetActive(active);
+}

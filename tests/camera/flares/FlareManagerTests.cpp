@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "../imagefilters/ImageFilterTestSupport.h"
+#include "camera/flares/FlareLayer.h"
+#include "camera/flares/FlareManager.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/textures/Texture2D.h"
+
+namespace imagefiltertest
+{
+namespace
+{
+// Flare assets by made-up instance IDs.
+class TestFlareAssets : public FlareAssetLookup
+{
+public:
+    TestFlareAssets() { SetFlareAssetLookup(this); }
+    ~TestFlareAssets() override { SetFlareAssetLookup(nullptr); }
+    TestFlareAssets(const TestFlareAssets&) = delete;
+    TestFlareAssets& operator=(const TestFlareAssets&) = delete;
+    const FlareAssetData* FindFlare(int32_t id) override
+    {
+        auto it = assets.find(id);
+        return it != assets.end() ? &it->second : nullptr;
+    }
+    std::map<int32_t, FlareAssetData> assets;
+};
+
+class FlareTest : public ImageFilterWorld
+{
+protected:
+    FlareTest()
+    {
+        Shader* flareShader = AddNamedShader("Hidden/Internal-Flare", 1);
+        settings = static_cast<GraphicsSettings*>(
+            Object::Produce(TypeOf<GraphicsSettings>(), TypeOf<GraphicsSettings>(), 0, kMemTest, kCreateObjectDefault));
+        made.push_back(settings->GetInstanceID());
+        settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader.SetInstanceID(flareShader->GetInstanceID());
+        SetGameManagerByIndex(kGraphicsSettingsIndex, settings);
+        // An orthographic camera at the origin looking along +z over x -2..2 and y -1..1.
+        GameObject* go = MakeObject("Flare Camera", {"Transform", "Camera", "FlareLayer"});
+        camera = go->QueryComponent<Camera>();
+        layer = go->QueryComponent<FlareLayer>();
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetAspect(2.0f);
+        GetRenderManager()->SetCurrentCamera(camera);
+        for (Texture2D*& texture : textures)
+        {
+            texture = static_cast<Texture2D*>(Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemTest, kCreateObjectDefault));
+            made.push_back(texture->GetInstanceID());
+            texture->InitStorage(8, 8, kTexFormatRGBA32, 0, 1, -1, 0);
+        }
+        FlareElement element;
+        element.size = 10.0f;
+        assets.assets[1] = FlareAssetData{{element}, textures[0], 0, false};
+        assets.assets[2] = FlareAssetData{{element, element}, textures[1], 0, false};
+    }
+    ~FlareTest() override
+    {
+        GetRenderManager()->SetCurrentCamera(nullptr);
+        SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
+        FlareManager& manager = FlareManager::Get();
+        for (size_t i = 0; i < manager.GetFlareCount(); ++i)
+            manager.GetFlare(int32_t(i)).used = false;
+    }
+    // A visible point flare of the asset in front of the camera.
+    int32_t AddFlare(int32_t asset, Vector3f position = Vector3f(0.5f, 0.25f, 5.0f))
+    {
+        const int32_t handle = FlareManager::Get().AddFlare();
+        FlareEntry& flare = FlareManager::Get().GetFlare(handle);
+        flare = FlareEntry();
+        flare.flare = asset;
+        flare.position = position;
+        flare.brightness = 1.0f;
+        flare.fadeSpeed = 2.0f;
+        flare.ignoreLayers = 6;
+        return handle;
+    }
+    float Brightness(int32_t handle) { return FlareManager::Get().GetBrightness(*camera, handle); }
+
+    GraphicsSettings* settings = nullptr;
+    Camera* camera = nullptr;
+    FlareLayer* layer = nullptr;
+    Texture2D* textures[2] = {};
+    TestFlareAssets assets;
+};
+} // namespace
+
+TEST_F(FlareTest, AFlareFadesInInOneOverSpeedTimesDeltaFramesAndOutInTwiceAsMany)
+{
+    ASSERT_TRUE(FlareManager::Get().HasCamera(*camera)) << "the enabled flare layer lists its camera";
+    const int32_t handle = AddFlare(1);
+    EXPECT_EQ(Brightness(handle), 0.0f);
+    // Speed 2 and delta 0.125: a quarter per frame in, an eighth out.
+    int frames = 0;
+    while (Brightness(handle) < 1.0f && frames < 100)
+    {
+        FlareManager::Get().Update(0.125f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4);
+    FlareManager::Get().GetFlare(handle).position = Vector3f(5.0f, 0.25f, 5.0f);
+    frames = 0;
+    while (Brightness(handle) > 0.0f && frames < 100)
+    {
+        FlareManager::Get().Update(0.125f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 8) << "out of view the flare fades out at half the speed";
+}
+
+TEST_F(FlareTest, AFlareOnTheViewportEdgeOrPastTheFarPlaneIsHidden)
+{
+    FlareManager& manager = FlareManager::Get();
+    struct Case
+    {
+        Vector3f position;
+        float target;
+    };
+    const Case cases[] = {
+        {Vector3f(0.0f, 0.0f, 5.0f), 1.0f},     {Vector3f(-2.0f, 0.0f, 5.0f), 0.0f}, {Vector3f(2.0f, 0.0f, 5.0f), 0.0f},
+        {Vector3f(1.99f, 0.99f, 5.0f), 1.0f},   {Vector3f(0.0f, -1.0f, 5.0f), 0.0f}, {Vector3f(0.0f, 0.0f, 2000.0f), 0.0f},
+        {Vector3f(0.0f, 0.0f, 999.0f), 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position.x + c.position.y * 10 + c.position.z * 100);
+        FlareEntry flare;
+        flare.position = c.position;
+        EXPECT_EQ(manager.ComputeVisibilityTarget(*camera, flare), c.target);
+    }
+    // A directional flare is never past the far plane.
+    FlareEntry sun;
+    sun.directional = true;
+    sun.position = Vector3f(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(manager.ComputeVisibilityTarget(*camera, sun), 1.0f);
+}
+
+TEST_F(FlareTest, ReenablingTheFlareLayerStartsItsCameraAtZero)
+{
+    const int32_t handle = AddFlare(1);
+    FlareManager::Get().Update(1.0f);
+    EXPECT_EQ(Brightness(handle), 1.0f);
+    layer->SetEnabled(false);
+    EXPECT_FALSE(FlareManager::Get().HasCamera(*camera));
+    EXPECT_EQ(Brightness(handle), -1.0f);
+    layer->SetEnabled(true);
+    EXPECT_EQ(Brightness(handle), 0.0f);
+
+    // A slot given up is the next one taken, at brightness 0 for every camera.
+    FlareManager::Get().Update(1.0f);
+    FlareManager::Get().GetFlare(handle).used = false;
+    EXPECT_EQ(FlareManager::Get().AddFlare(), handle);
+    EXPECT_EQ(Brightness(handle), 0.0f);
+}
+
+TEST_F(FlareTest, FlaresOfOneTextureShareADrawWhenTheyFollowEachOther)
+{
+    AddFlare(1);
+    AddFlare(2);
+    AddFlare(1);
+    FlareManager::Get().Update(1.0f);
+    Device().ClearCalls();
+    FlareManager::Get().RenderFlares(camera->GetWorldToCameraMatrix());
+    EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 3u) << "textures A, B, A";
+    EXPECT_EQ(Device().GetLastReleasedChunkVertices().size(), 4u * 4u * sizeof(FlareVertex)) << "four elements";
+
+    FlareManager::Get().GetFlare(1).flare = 1;
+    Device().ClearCalls();
+    FlareManager::Get().RenderFlares(camera->GetWorldToCameraMatrix());
+    EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 1u) << "textures A, A, A";
+
+    // An asset that does not resolve is skipped.
+    FlareManager::Get().GetFlare(0).flare = 77;
+    FlareManager::Get().GetFlare(1).flare = 77;
+    FlareManager::Get().GetFlare(2).flare = 77;
+    Device().ClearCalls();
+    FlareManager::Get().RenderFlares(camera->GetWorldToCameraMatrix());
+    EXPECT_EQ(Device().CountCalls("DynamicVBO::DrawChunk"), 0u);
+}
+
+TEST_F(FlareTest, TheTextureLayoutsPlaceTheImages)
+{
+    struct Case
+    {
+        int32_t layout, index;
+        float rect[4];
+    };
+    const Case cases[] = {
+        {0, 0, {0.0f, 0.5f, 1.0f, 0.5f}},   {0, 1, {0.0f, 0.25f, 0.5f, 0.25f}}, {0, 2, {0.5f, 0.25f, 0.5f, 0.25f}},
+        {0, 3, {0.0f, 0.0f, 0.5f, 0.25f}},  {1, 1, {0.0f, 0.25f, 0.5f, 0.25f}}, {1, 2, {0.0f, 0.0f, 0.5f, 0.25f}},
+        {1, 3, {0.5f, 0.375f, 0.25f, 0.125f}}, {1, 6, {0.75f, 0.25f, 0.25f, 0.125f}}, {3, 3, {0.5f, 0.0f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.layout * 100 + c.index);
+        float rect[4];
+        GetFlareTextureRect(c.layout, c.index, Vector2f(0.0f, 0.0f), rect);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(rect[k], c.rect[k]) << k;
+    }
+    float inset[4];
+    GetFlareTextureRect(1, 0, Vector2f(0.125f, 0.125f), inset);
+    EXPECT_FLOAT_EQ(inset[0], 0.0f) << "the first three images keep their left and top edges";
+    EXPECT_FLOAT_EQ(inset[2], 0.875f);
+    GetFlareTextureRect(2, 0, Vector2f(0.125f, 0.125f), inset);
+    EXPECT_FLOAT_EQ(inset[0], 0.125f);
+    EXPECT_FLOAT_EQ(inset[2], 0.75f);
+}
+} // namespace imagefiltertest

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ImageFilterTestSupport.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/scopes/DeviceMatrixScopes.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/helpers/GraphicsHelper.h"
+#include "support/LogCapture.h"
+
+namespace imagefiltertest
+{
+namespace
+{
+class BlitTest : public ImageFilterWorld
+{
+protected:
+    std::vector<BlitQuadVertex> LastQuad()
+    {
+        const std::vector<uint8_t>& bytes = Device().GetLastReleasedChunkVertices();
+        std::vector<BlitQuadVertex> quad(bytes.size() / sizeof(BlitQuadVertex));
+        std::memcpy(quad.data(), bytes.data(), quad.size() * sizeof(BlitQuadVertex));
+        return quad;
+    }
+    std::vector<std::string> CallArguments(const char* name)
+    {
+        std::vector<std::string> out;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+            if (call.name == name)
+                out.push_back(call.arguments);
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(BlitTest, ASourceEqualToTheDestinationDrawsNothing)
+{
+    AddBlitShaders();
+    RenderTexture* texture = MakeRenderTexture(64, 64);
+    ImageEffects_Blit(context, texture, texture);
+    ImageEffects_Blit(context, nullptr, nullptr);
+    EXPECT_EQ(Draws(), 0u);
+    EXPECT_EQ(Device().CountCalls("GrabIntoRenderTexture"), 0u);
+}
+
+TEST_F(BlitTest, WithoutASourceTheScreenIsGrabbedOverTheCurrentCameraRect)
+{
+    AddBlitShaders();
+    RenderTexture* destination = MakeRenderTexture(512, 256);
+    ImageEffects_Blit(context, nullptr, destination);
+    ASSERT_EQ(CallArguments("GrabIntoRenderTexture").size(), 1u);
+    EXPECT_NE(CallArguments("GrabIntoRenderTexture")[0].find("0, 0, 512, 256"), std::string::npos)
+        << "no camera: the destination's size; " << CallArguments("GrabIntoRenderTexture")[0];
+
+    Camera* camera = MakeObject("Camera", {"Transform", "Camera"})->QueryComponent<Camera>();
+    camera->SetNormalizedViewportRect(Rectf(0.25f, 0.5f, 0.25f, 0.25f));
+    GetRenderManager()->SetCurrentCamera(camera);
+    Device().ClearCalls();
+    ImageEffects_Blit(context, nullptr, destination);
+    GetRenderManager()->SetCurrentCamera(nullptr);
+    ASSERT_EQ(CallArguments("GrabIntoRenderTexture").size(), 1u);
+    EXPECT_NE(CallArguments("GrabIntoRenderTexture")[0].find("256, 384, 256, 192"), std::string::npos)
+        << "the camera's pixel rect; " << CallArguments("GrabIntoRenderTexture")[0];
+    EXPECT_EQ(Draws(), 0u);
+}
+
+TEST_F(BlitTest, ADepthRenderTextureIsCopiedWithTheDepthBlitShader)
+{
+    AddBlitShaders();
+    RenderTexture* depth = MakeRenderTexture(64, 64, kRTFormatDepth);
+    RenderTexture* color = MakeRenderTexture(64, 64);
+    RenderTexture* destination = MakeRenderTexture(64, 64);
+    ImageEffects_Blit(context, depth, destination);
+    ImageEffects_Blit(context, color, destination);
+    EXPECT_EQ(Draws(), 2u);
+    Material* copyDepth = GetBlitMaterial(kBlitMaterialCopyDepth);
+    Material* copy = GetBlitMaterial(kBlitMaterialCopy);
+    ASSERT_NE(copyDepth, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copyDepth->GetShader()->GetName(), "Hidden/BlitCopyDepth");
+    EXPECT_STREQ(copy->GetShader()->GetName(), "Hidden/BlitCopy");
+    EXPECT_EQ(copyDepth->GetHideFlags(), kBuiltinMaterialHideFlags);
+}
+
+TEST_F(BlitTest, PassMinusOneDrawsEveryPassAndAnInvalidPassIsRefused)
+{
+    Shader* shader = AddNamedShader("Custom/ThreePasses", 3);
+    Material* material = Material::CreateMaterial(shader, 0);
+    made.push_back(material->GetInstanceID());
+    material->SetName("Three");
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    const Vector2f one(1, 1), zero(0, 0);
+    ImageEffects_BlitMaterial(context, source, destination, 0, *material, -1, kBlitActivateDestination, -1, one, zero);
+    EXPECT_EQ(Draws(), 3u);
+
+    LogCapture log;
+    Device().ClearCalls();
+    ImageEffects_BlitMaterial(context, source, destination, 0, *material, 3, kBlitActivateDestination, -1, one, zero);
+    EXPECT_EQ(Draws(), 0u);
+    EXPECT_TRUE(log.Contains("Invalid pass number (3) for Graphics.Blit (Material \"Three\" with 3 passes)")) << log.Text();
+    EXPECT_EQ(Device().CountCalls("SetRenderTargets"), 0u) << "the device state is untouched";
+
+    Device().ClearCalls();
+    ImageEffects_BlitMaterial(context, source, destination, 0, *material, 1, kBlitActivateDestination, -1, one, zero);
+    EXPECT_EQ(Draws(), 1u);
+}
+
+TEST_F(BlitTest, AMissingBlitShaderIsReportedAndLookedUpAgainAtTheNextBlit)
+{
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    LogCapture log;
+    ImageEffects_Blit(context, source, destination);
+    EXPECT_EQ(log.Count("Unable to blit. Shader is not yet initialized!"), 1u) << log.Text();
+    EXPECT_EQ(Draws(), 0u);
+    ImageEffects_Blit(context, source, destination);
+    EXPECT_EQ(log.Count("Unable to blit. Shader is not yet initialized!"), 2u) << "nothing was cached";
+
+    AddBlitShaders();
+    ImageEffects_Blit(context, source, destination);
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(log.Count("Unable to blit. Shader is not yet initialized!"), 2u);
+}
+
+TEST_F(BlitTest, TheQuadCoversTheTargetAndAnUpsideDownSourceSwapsV)
+{
+    AddBlitShaders();
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    ImageEffects_Blit(context, source, destination);
+    std::vector<BlitQuadVertex> quad = LastQuad();
+    ASSERT_EQ(quad.size(), 4u);
+    const float expected[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {1, 1, 1, 1}, {1, 0, 1, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(quad[size_t(i)].x, expected[i][0]);
+        EXPECT_EQ(quad[size_t(i)].y, expected[i][1]);
+        EXPECT_FLOAT_EQ(quad[size_t(i)].z, 0.1f);
+        EXPECT_EQ(quad[size_t(i)].u, expected[i][2]);
+        EXPECT_EQ(quad[size_t(i)].v, expected[i][3]);
+    }
+
+    RenderTexture::CorrectVerticalTexelSize(source, false);
+    ImageEffects_Blit(context, source, destination);
+    quad = LastQuad();
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_EQ(quad[0].v, 1.0f);
+    EXPECT_EQ(quad[1].v, 0.0f);
+    EXPECT_EQ(quad[2].v, 0.0f);
+    EXPECT_EQ(quad[3].v, 1.0f);
+}
+
+TEST_F(BlitTest, TheDeviceMatricesWireframeAndKeywordsAreAsBefore)
+{
+    AddBlitShaders();
+    RenderTexture* source = MakeRenderTexture(32, 32);
+    RenderTexture* destination = MakeRenderTexture(32, 32);
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f world, view, projection;
+    world.SetTranslate(Vector3f(1, 2, 3));
+    view.SetTranslate(Vector3f(-4, 5, 6));
+    projection.SetPerspective(60.0f, 1.5f, 0.3f, 100.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    device.SetWireframe(true);
+    const ShaderKeywordSet keywords = context.keywords;
+
+    ImageEffects_Blit(context, source, destination);
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_TRUE(cameratest::SameMatrix(device.GetWorldMatrix(), world));
+    EXPECT_TRUE(cameratest::SameMatrix(device.GetViewMatrix(), view));
+    EXPECT_TRUE(cameratest::SameMatrix(device.GetProjectionMatrix(), projection));
+    EXPECT_TRUE(device.GetWireframe());
+    EXPECT_TRUE(context.keywords == keywords);
+    EXPECT_EQ(RenderTexture::GetActive(), destination) << "the destination stays active";
+}
+} // namespace imagefiltertest

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "RenderLoopTestSupport.h"
+#include "camera/renderloops/DepthPasses.h"
+#include "camera/renderloops/PerObjectCaches.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+
+namespace renderlooptest
+{
+namespace
+{
+class DepthPassTest : public RenderLoopTest
+{
+protected:
+    // A render object of the node's first material slot drawn with the shader.
+    void AddObject(int32_t nodeIndex, const ShaderObject* shader, float viewDepth = -5.0f)
+    {
+        RenderObjectData object;
+        object.nodeIndex = nodeIndex;
+        object.shader = shader;
+        object.viewDepth = viewDepth;
+        objects.push_back(object);
+    }
+    dynamic_array<RenderObjectData> objects{kMemTest};
+    ShaderPassContext passContext;
+    Matrix4x4f view;
+};
+} // namespace
+
+TEST_F(DepthPassTest, TransparentQueuesAndShadersWithoutACasterPassStayOutOfTheDepthTexture)
+{
+    TestShaderObject& caster = MakeShader({{{"", "SHADOWCASTER"}}});
+    TestShaderObject& plain = MakeShader({{{""}}});
+    SharedMaterialData* material = MakeMaterial();
+    AddNode(material, 2000);
+    AddNode(material, 2501);
+    AddNode(material, 2000);
+    AddNode(material, 2500);
+    RenderLoopContext& context = MakeContext();
+    AddObject(0, &caster);
+    AddObject(1, &caster);
+    AddObject(2, &plain);
+    AddObject(3, &caster);
+
+    DepthPass pass(context.nodes, view, false);
+    pass.PrepareFromObjects(objects, ReplacementData());
+    ASSERT_EQ(pass.GetRecords().size(), 2u);
+    EXPECT_EQ(pass.GetRecords()[0].nodeIndex, 0);
+    EXPECT_EQ(pass.GetRecords()[1].nodeIndex, 3);
+
+    RenderObjectsDepth(objects, context.nodes, view, ReplacementData(), true, passContext);
+    std::vector<uint32_t> drawn = DrawnNodes();
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{0, 3}));
+}
+
+TEST_F(DepthPassTest, RecordsSplitIntoJobsOfAtLeast256)
+{
+    struct Case
+    {
+        int32_t records, parallel;
+        std::vector<int32_t> counts;
+    };
+    const Case cases[] = {
+        {1000, 8, {250, 250, 250, 250}}, {1001, 8, {250, 250, 250, 251}}, {1000, 1, {1000}},
+        {255, 8, {255}},                 {0, 8, {0}},                      {5000, 8, {625, 625, 625, 625, 625, 625, 625, 625}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.records * 100 + c.parallel);
+        const std::vector<DepthJobRange> ranges = SplitDepthPassJobs(c.records, c.parallel);
+        std::vector<int32_t> counts;
+        int32_t next = 0;
+        for (const DepthJobRange& r : ranges)
+        {
+            EXPECT_EQ(r.first, next);
+            next += r.count;
+            counts.push_back(r.count);
+        }
+        EXPECT_EQ(counts, c.counts);
+    }
+}
+
+TEST_F(DepthPassTest, TheDrawKeyGroupsBySubShaderThenStaticBatchThenDepth)
+{
+    RenderNode node;
+    const uint64_t near = MakeDepthDrawKey(0, node, 3, -1.0f);
+    const uint64_t far = MakeDepthDrawKey(0, node, 3, -100.0f);
+    EXPECT_EQ(near >> 56, 0u);
+    EXPECT_EQ((near >> 42) & 0x3FFFu, 0x3FFFu) << "not statically batched";
+    EXPECT_EQ((near >> 24) & 0xFFu, 3u);
+    EXPECT_NE(near, far);
+    EXPECT_LT(MakeDepthDrawKey(0, node, 3, -100.0f), MakeDepthDrawKey(1, node, 0, -1.0f));
+    node.staticBatchSubMeshCount = 2;
+    node.staticBatchIndex = 0x12345;
+    node.staticBatchFirstSubMesh = 7;
+    const uint64_t batched = MakeDepthDrawKey(2, node, 0, -1.0f);
+    EXPECT_EQ(batched >> 56, 2u);
+    EXPECT_EQ((batched >> 42) & 0x3FFFu, 0x2345u);
+    EXPECT_EQ((batched >> 16) & 0xFFu, 7u);
+    EXPECT_EQ(batched & 0xFFFFu, 0x2345u);
+}
+
+TEST_F(DepthPassTest, TheReplacementSubShaderFollowsTheObjectsTagValue)
+{
+    TestShaderObject& replacement = MakeShader({{{""}, "Transparent"}, {{"", "", ""}, "Opaque"}, {{""}, "Opaque"}});
+    TestShaderObject& opaqueShader = MakeShader({{{""}, "Opaque"}});
+    TestShaderObject& untaggedShader = MakeShader({{{""}}});
+    SharedMaterialData* plain = MakeMaterial();
+    SharedMaterialData* overridden = MakeMaterial();
+    overridden->SetTag(GetShaderTagID("RenderType"), GetShaderTagID("Transparent"));
+    AddNode(plain, 2000);
+    AddNode(overridden, 2000);
+    AddNode(plain, 2000);
+    RenderLoopContext& context = MakeContext();
+    AddObject(0, &opaqueShader);
+    AddObject(1, &opaqueShader);
+    AddObject(2, &untaggedShader);
+    const ReplacementData byType{&replacement, GetShaderTagID("RenderType")};
+
+    ReplacementPass pass(context.nodes, view);
+    pass.PrepareFromObjects(objects, byType);
+    ASSERT_EQ(pass.GetRecords().size(), 2u) << "the object without a RenderType value is not drawn";
+    EXPECT_EQ(pass.GetRecords()[0].subShader, 1) << "the first sub-shader tagged Opaque";
+    EXPECT_EQ(pass.GetRecords()[1].subShader, 0) << "the material's own value wins";
+
+    RenderObjectsWithReplacementShader(objects, context.nodes, view, byType, passContext);
+    std::vector<uint32_t> drawn = DrawnNodes();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0u), 3) << "three passes, three draws";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 1u), 1);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 2u), 0);
+
+    // Without a tag every object takes sub-shader 0.
+    ReplacementPass untagged(context.nodes, view);
+    untagged.PrepareFromObjects(objects, ReplacementData{&replacement, 0});
+    ASSERT_EQ(untagged.GetRecords().size(), 3u);
+    for (const ReplacementPassRecord& record : untagged.GetRecords())
+        EXPECT_EQ(record.subShader, 0);
+}
+
+TEST_F(DepthPassTest, ThePassesSetTheNodesLODFadeAndTheDepthPassHasNoShadowBias)
+{
+    TestShaderObject& caster = MakeShader({{{"", "SHADOWCASTER"}, "Opaque"}});
+    SharedMaterialData* material = MakeMaterial();
+    AddNode(material, 2000).lodFade = -0.25f;
+    RenderLoopContext& context = MakeContext();
+    AddObject(0, &caster);
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const int32_t fade = GetBuiltinVectorIndex("tolva_LODFade");
+    const int32_t bias = GetBuiltinVectorIndex("tolva_LightShadowBias");
+    ASSERT_GE(fade, 0);
+    ASSERT_GE(bias, 0);
+    values.vectors[bias] = Vector4f(1.0f, 2.0f, 3.0f, 4.0f);
+
+    RenderObjectsDepth(objects, context.nodes, view, ReplacementData(), true, passContext);
+    ASSERT_EQ(DrawnNodes().size(), 1u);
+    EXPECT_EQ(values.vectors[fade].x, 0.25f);
+    EXPECT_EQ(values.vectors[bias].x, 0.0f);
+    EXPECT_EQ(values.vectors[bias].w, 0.0f);
+
+    nodes[0].lodFade = 0.5f;
+    RenderObjectsWithReplacementShader(objects, context.nodes, view, ReplacementData{&caster, GetShaderTagID("RenderType")},
+                                       passContext);
+    EXPECT_EQ(values.vectors[fade].x, 0.5f);
+}
+
+TEST_F(DepthPassTest, TheNodeFormsWalkEveryMaterialSlot)
+{
+    TestShaderObject& replacement = MakeShader({{{"", ""}}});
+    SharedMaterialData* material = MakeMaterial();
+    AddNode(material, 2000);
+    AddNode(material, 2000);
+    RenderLoopContext& context = MakeContext();
+    RenderNodesWithReplacementShader(context.nodes, context.nodeCount, view, &replacement, nullptr, passContext);
+    EXPECT_EQ(DrawnNodes().size(), 4u) << "two nodes, two passes each";
+}
+} // namespace renderlooptest
