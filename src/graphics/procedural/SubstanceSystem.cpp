@@ -72,6 +72,15 @@ SubstanceSystem::SubstanceSystem()
         substanceContextSetCallback(m_Context, kSubstanceCallbackOutOfMemory, reinterpret_cast<void*>(&OnOutOfMemory));
         substanceContextSetCallback(m_Context, kSubstanceCallbackOutputCompleted, reinterpret_cast<void*>(&OnOutputCompleted));
     }
+}
+
+// The worker starts with the first batch handed to it: a world with no procedural material
+// never has the thread, and a world torn down without the class clean-up leaves none behind.
+void SubstanceSystem::StartWorkerOnce()
+{
+    if (m_WorkerStarted)
+        return;
+    m_WorkerStarted = true;
     m_Thread.SetName("TolvaSubstanceThread");
     m_Thread.Run(&WorkerMain, this, 0, -1);
     m_Thread.SetPriority(kLowPriority);
@@ -79,9 +88,12 @@ SubstanceSystem::SubstanceSystem()
 
 SubstanceSystem::~SubstanceSystem()
 {
-    m_Thread.SignalQuit();
-    m_WakeSemaphore.Signal();
-    m_Thread.WaitForExit(false);
+    if (m_WorkerStarted)
+    {
+        m_Thread.SignalQuit();
+        m_WakeSemaphore.Signal();
+        m_Thread.WaitForExit(false);
+    }
     // Work never handled goes with the system.
     for (std::vector<SubstanceMessage>* queue : {&m_WorkerQueue, &m_WorkerBatch, &m_MainQueue})
     {
@@ -220,6 +232,7 @@ void SubstanceSystem::Update(bool fromLoading)
     if (!m_WorkerQueue.empty() && m_WorkerBusy.compare_exchange_strong(idle, 1))
     {
         m_WorkerQueue.swap(m_WorkerBatch);
+        StartWorkerOnce();
         m_WakeSemaphore.Signal();
     }
     // 4. A waiting image input.

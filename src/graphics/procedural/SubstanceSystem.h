@@ -129,6 +129,7 @@ public:
 
 private:
     static void* WorkerMain(void* self);
+    void StartWorkerOnce();
     void HandleMessage(const SubstanceMessage& message);
     void HandleQueue(std::vector<SubstanceMessage>& queue);
     void LinkStep();
@@ -166,6 +167,7 @@ private:
     std::vector<int32_t> m_Animated;
     std::atomic<SubstanceLinkedHandle*> m_CurrentBudgetHandle{nullptr};
     Thread m_Thread;
+    bool m_WorkerStarted = false;
     int32_t m_ProcessorUsage = 1;
     bool m_Waiting = false;
     std::mutex m_HandleUsersMutex;

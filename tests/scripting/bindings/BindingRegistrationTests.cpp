@@ -54,13 +54,13 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
         EXPECT_EQ(RuntimeResolveInternalCall((bare + "(System.String,System.Int32&)").c_str()), function) << bare;
     }
     // A listed name no family implements stays out of the table.
-    EXPECT_EQ(built.Find("TolvaEngine.GUILayer::INTERNAL_CALL_HitTest"), nullptr);
-    EXPECT_EQ(RuntimeResolveInternalCall("TolvaEngine.GUILayer::INTERNAL_CALL_HitTest()"), nullptr);
+    EXPECT_EQ(built.Find("TolvaEngine.Shader::Find"), nullptr);
+    EXPECT_EQ(RuntimeResolveInternalCall("TolvaEngine.Shader::Find()"), nullptr);
 }
 
 TEST(BindingList, AnUnregisteredNameRaisesMissingMethodWithItsSignatureOnEveryCall)
 {
-    const char* signature = "TolvaEngine.GUILayer::INTERNAL_CALL_HitTest()";
+    const char* signature = "TolvaEngine.Shader::Find()";
     void* slot = nullptr;
     for (int call = 0; call < 2; ++call)
     {
