@@ -60,6 +60,9 @@ public:
     // Fills the results' active lights and starts the light and shadow-caster culling job
     // (its fence: the results' light culling fence). Only called when there are lights.
     virtual void ScheduleLightCulling(const SceneCullingParameters&, CullResults&) {}
+    // Culls the active culling groups for the camera and sends the events of those that
+    // target it (scripts hear them: the camera may be gone afterwards).
+    virtual void CullCullingGroups(const SceneCullingParameters&, int32_t /*cameraInstanceID*/) {}
     // After the offscreen cameras: the reflection probes due this frame render and the
     // time-sliced updates advance.
     virtual void UpdateReflectionProbes() {}

@@ -1,6 +1,8 @@
 #include "lighting/services/LightingLibraryServices.h"
 
+#include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
+#include "lighting/culling/CullingGroup.h"
 #include "lighting/settings/RenderSettings.h"
 
 namespace
@@ -19,6 +21,12 @@ public:
             out = settings->GetEffectiveAmbientProbe();
         else
             out.Clear();
+    }
+
+    // No occlusion system exists: groups test their spheres against the culling planes.
+    void CullCullingGroups(const SceneCullingParameters& parameters, int32_t cameraInstanceID) override
+    {
+        ::CullCullingGroups(parameters, cameraInstanceID, nullptr);
     }
 
     void ApplyRenderSettingsShaderValues(ShaderPassContext&) override

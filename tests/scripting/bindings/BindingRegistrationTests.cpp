@@ -43,8 +43,8 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
     // notification, Game Center, playable handle, web request, 3D physics, 2D body, 2D lookup, 2D collider, 2D query,
     // collision, polygon collider, joint, character controller, mesh collider, texture, camera, material, audio and
-    // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI and text families of this build.
-    EXPECT_EQ(built.Functions().size(), 652u);
+    // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, text and culling group families of this build.
+    EXPECT_EQ(built.Functions().size(), 654u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);
