@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/lighting/LightingServices.h"
 #include "core/jobs/JobSystem.h"
 #include "core/memory/MemoryManager.h"
 #include "graphics/scene/CameraRenderingParams.h"
@@ -69,6 +70,7 @@ RenderNodeQueueData& CullResults::GetOrCreateRenderNodeQueueData()
     }
     RenderNodeQueue& queue = renderNodeQueueData->queue;
     queue.FinishPrepare(queue.PrepareCullResults(lists, lodData.empty() ? nullptr : lodData.data(), 3));
+    GetLightingServices().AddProjectorNodes(queue, *this);
     // The active lights are read once their culling is done.
     WaitForJobCompletion(lightCullingFence);
     return *renderNodeQueueData;

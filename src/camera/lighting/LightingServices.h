@@ -13,6 +13,7 @@ class Material;
 struct CullResults;
 struct LightProbeData;
 struct RenderNode;
+class RenderNodeQueue;
 struct SceneCullingParameters;
 struct ShaderPassContext;
 
@@ -63,6 +64,9 @@ public:
     // Culls the active culling groups for the camera and sends the events of those that
     // target it (scripts hear them: the camera may be gone afterwards).
     virtual void CullCullingGroups(const SceneCullingParameters&, int32_t /*cameraInstanceID*/) {}
+    // The projectors' custom nodes join the camera pass's render-node queue (after the
+    // culled renderers' nodes).
+    virtual void AddProjectorNodes(RenderNodeQueue&, const CullResults&) {}
     // After the offscreen cameras: the reflection probes due this frame render and the
     // time-sliced updates advance.
     virtual void UpdateReflectionProbes() {}

@@ -3,10 +3,17 @@
 #include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
 #include "lighting/culling/CullingGroup.h"
+#include "lighting/projectors/Projector.h"
+#include "graphics/scene/RenderNodeQueue.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/ShaderRuntimeServices.h"
 #include "lighting/settings/RenderSettings.h"
 
 namespace
 {
+// The geometry queue, for a projector whose shader has no run-time form.
+constexpr int32_t kDefaultProjectorQueue = 2000;
+
 class LightingLibraryServices : public NullLightingServices
 {
 public:
@@ -27,6 +34,26 @@ public:
     void CullCullingGroups(const SceneCullingParameters& parameters, int32_t cameraInstanceID) override
     {
         ::CullCullingGroups(parameters, cameraInstanceID, nullptr);
+    }
+
+    // Each projector sorts with its shader's render queue.
+    void AddProjectorNodes(RenderNodeQueue& queue, const CullResults& results) override
+    {
+        const std::vector<const Projector*>& projectors = GetProjectorList();
+        if (projectors.empty())
+            return;
+        ProjectorCamera camera;
+        camera.cullingMask = results.sceneCullingParameters.cullingMask;
+        camera.sceneMask = results.sceneCullingParameters.sceneMask;
+        camera.replacementShader = results.replacementShader != nullptr;
+        for (const Projector* projector : projectors)
+        {
+            const RuntimeShader* runtime = projector->shader != nullptr ? projector->shader->GetRuntimeShader() : nullptr;
+            const int32_t sortValue = runtime != nullptr ? runtime->GetRenderQueue() : kDefaultProjectorQueue;
+            const int32_t slot = queue.ReserveNextNode();
+            if (AddProjectorToQueue(*projector, camera, sortValue, slot, queue, queue.GetMainThreadScratch()))
+                queue.CommitNextNode();
+        }
     }
 
     void ApplyRenderSettingsShaderValues(ShaderPassContext&) override
