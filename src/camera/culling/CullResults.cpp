@@ -21,6 +21,7 @@ CullResults::~CullResults()
     WaitForJobCompletion(callbackFence);
     if (shadowCullData != nullptr)
         TOLVA_DELETE(shadowCullData, kMemTempJobAlloc);
+    GetLightingServices().ReleaseLightRecords(*this);
     ReleaseRenderNodeQueueData(renderNodeQueueData);
     renderNodeQueueData = nullptr;
 }
@@ -73,6 +74,7 @@ RenderNodeQueueData& CullResults::GetOrCreateRenderNodeQueueData()
     GetLightingServices().AddProjectorNodes(queue, *this);
     // The active lights are read once their culling is done.
     WaitForJobCompletion(lightCullingFence);
+    GetLightingServices().PrepareObjectLightLists(queue, *this);
     return *renderNodeQueueData;
 }
 
