@@ -242,3 +242,46 @@ TEST(LightScissor, RectanglesBecomeViewportPixels)
     EXPECT_EQ(LightRectToPixels(Rectf(0.25f, 0.5f, 0.5f, 0.25f), Rectf(10, 20, 200, 100), true), Rectf(60, 70, 100, 25));
 }
 } // namespace
+
+namespace
+{
+class LightScissorDevice : public LightingWorld
+{
+};
+
+TEST_F(LightScissorDevice, MonoUsesTheActiveEyeAndStereoMergesTheEyes)
+{
+    GfxDevice& device = Device();
+    const Rectf rects[2] = {Rectf(0.25f, 0.5f, 0.5f, 0.25f), Rectf(0.5f, 0.25f, 0.25f, 0.5f)};
+    const Rectf viewport(0, 0, 200, 100);
+    SetLightScissor(rects, false, viewport, false, 0, device);
+    EXPECT_TRUE(device.IsScissorEnabled());
+    EXPECT_EQ(device.GetScissorRect().x, 50);
+    EXPECT_EQ(device.GetScissorRect().width, 100);
+    device.SetStereoActiveEye(kStereoActiveEyeRight);
+    SetLightScissor(rects, true, viewport, false, 0, device);
+    EXPECT_EQ(device.GetScissorRect().x, 100);
+    EXPECT_EQ(device.GetScissorRect().height, 50);
+    device.SetStereoActiveEye(kStereoActiveEyeBoth);
+
+    // Single-pass stereo: the bounding rectangle of the eyes, moved by half the width in mode 1;
+    // an eye without a pixel of area is left out.
+    device.SetSinglePassStereo(1);
+    SetLightScissor(rects, false, viewport, false, 400, device);
+    RectInt merged = device.GetStereoImpl().GetStereoScissorRect(0);
+    EXPECT_EQ(merged.x, 250);
+    EXPECT_EQ(merged.y, 25);
+    EXPECT_EQ(merged.width, 100);
+    EXPECT_EQ(merged.height, 50);
+    const Rectf thin[2] = {Rectf(0.0f, 0.0f, 0.001f, 1.0f), Rectf(0.5f, 0.25f, 0.25f, 0.5f)};
+    device.SetSinglePassStereo(2);
+    SetLightScissor(thin, false, viewport, false, 400, device);
+    merged = device.GetStereoImpl().GetStereoScissorRect(1);
+    EXPECT_EQ(merged.x, 100);
+    EXPECT_EQ(merged.width, 50);
+    device.SetSinglePassStereo(0);
+
+    SetOrDisableScissor(false, RectInt(), device);
+    EXPECT_FALSE(device.IsScissorEnabled());
+}
+} // namespace

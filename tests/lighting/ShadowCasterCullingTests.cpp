@@ -11,6 +11,7 @@
 #include "lighting/LightingTestSupport.h"
 #include "lighting/culling/OcclusionQueries.h"
 #include "lighting/culling/ShadowCasterCulling.h"
+#include "lighting/LightTestSupport.h"
 #include "lighting/lights/SharedLightData.h"
 
 using namespace lightingtest;
@@ -332,6 +333,56 @@ TEST_F(ShadowCasterJobs, OcclusionRunsAsOneJobWithFewWorkersAndFailuresSpoilTheR
         EXPECT_EQ(jobs, 1);
         ShutdownJobSystem();
         CleanupJobSystem();
+    }
+}
+TEST_F(ShadowCasterJobs, LightsSetUpTheirCullingFromTheCamera)
+{
+    TestLights lights;
+    CasterCamera view;
+    ShadowCasterCamera camera;
+    for (int i = 0; i < 6; ++i)
+        camera.planes[i] = view.planes[i];
+    camera.cullingMatrix = view.matrix;
+    camera.cullingMask = ~(1u << 2);
+    camera.shadowDistance = 50.0f;
+    camera.farClip = 100.0f;
+
+    SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 2, 10), Vector3f(0, -1, 0), 20.0f);
+    spot.spotAngle = 40.0f;
+    spot.cullingMask = ~(1u << 3);
+    spot.PrecalcDerived();
+    ShadowCasterCullingLight light;
+    SetupShadowCasterCullingLight(spot, Sphere(spot.GetPosition(), 20.0f), camera, light);
+    EXPECT_EQ(light.lightType, kLightSpot);
+    EXPECT_EQ(light.context.layerMask, ~((1u << 2) | (1u << 3)));
+    EXPECT_FALSE(light.context.skipLightmapped);
+    // The spot's frustum holds what lies below it and not what lies beside it.
+    EXPECT_TRUE(Inside(light.context.spotPlanes, 6, Vector3f(0, 0, 10)));
+    EXPECT_FALSE(Inside(light.context.spotPlanes, 6, Vector3f(10, 0, 10)));
+    EXPECT_FALSE(Inside(light.context.spotPlanes, 6, Vector3f(0, 20, 10)));
+    // The light is inside the view: every camera plane faces it.
+    EXPECT_EQ(light.planeCount, 6);
+
+    struct Case
+    {
+        bool shadowMask;
+        int32_t channel;
+        bool valid;
+        int32_t bakeType;
+        int32_t mixedMode;
+        bool skip;
+    } cases[] = {
+        {true, 0, false, 4, 0, true}, {false, 0, false, 4, 0, false}, {true, -1, false, 4, 0, false},
+        {false, -1, true, 1, 1, true}, {false, -1, true, 1, 2, false}, {false, -1, true, 2, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        spot.bakingOutput.occlusionMaskChannel = c.channel;
+        spot.bakingOutput.isBakedValid = c.valid;
+        spot.bakingOutput.lightmapBakeType = c.bakeType;
+        spot.bakingOutput.mixedLightingMode = c.mixedMode;
+        EXPECT_EQ(ShadowCastersSkipLightmapped(spot, c.shadowMask), c.skip)
+            << c.shadowMask << " " << c.channel << " " << c.bakeType << " " << c.mixedMode;
     }
 }
 } // namespace

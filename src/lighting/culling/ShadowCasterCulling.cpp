@@ -5,6 +5,7 @@
 
 #include "camera/culling/CullResults.h"
 #include "camera/culling/RendererCulling.h"
+#include "camera/scopes/ProjectionPlanes.h"
 #include "core/jobs/JobBatch.h"
 #include "core/jobs/JobSystem.h"
 #include "core/math/FrustumGeometry.h"
@@ -371,6 +372,42 @@ int32_t CalculateShadowCasterCullingPlanes(bool orthographic, const Plane camera
         }
     }
     return count;
+}
+
+bool ShadowCastersSkipLightmapped(const SharedLightData& light, bool shadowMaskInUse)
+{
+    if (shadowMaskInUse && light.bakingOutput.occlusionMaskChannel >= 0)
+        return true;
+    return GetLightBakeMode(light) != 0;
+}
+
+void SetupShadowCasterCullingLight(const SharedLightData& light, const Sphere& boundingSphere, const ShadowCasterCamera& camera,
+                                   ShadowCasterCullingLight& out)
+{
+    out.lightType = light.type;
+    const bool directional = light.type == kLightDirectional;
+    const float farFraction = camera.farClip > 0.0f ? camera.shadowDistance / camera.farClip : 1.0f;
+    out.planeCount = CalculateShadowCasterCullingPlanes(camera.orthographic, camera.planes, camera.cullingMatrix, camera.position,
+                                                        light.type, directional ? light.GetForward() : light.GetPosition(), out.planes,
+                                                        0, 1.0f, farFraction);
+    ShadowCasterCullContext& context = out.context;
+    std::copy(camera.layerShadowCullDistances, camera.layerShadowCullDistances + 32, context.layerShadowCullDistances);
+    context.sphericalDistances = camera.sphericalDistances;
+    context.cameraPosition = camera.position;
+    context.cullingPlane = camera.planes[kFar];
+    context.nearPlaneOffset = camera.nearPlaneOffset;
+    context.skipLightmapped = ShadowCastersSkipLightmapped(light, camera.shadowMaskInUse);
+    context.layerMask = camera.cullingMask & light.cullingMask;
+    context.lightSphere = boundingSphere;
+    if (light.type == kLightSpot)
+    {
+        Matrix4x4f projection, mirror, view, matrix;
+        projection.SetPerspective(light.spotAngle, 1.0f, 0.0001f, light.range);
+        mirror.SetScale(Vector3f(1, 1, -1));
+        MultiplyMatrices4x4(mirror, light.worldToLocal, view);
+        MultiplyMatrices4x4(projection, view, matrix);
+        ExtractProjectionPlanes(matrix, context.spotPlanes);
+    }
 }
 
 void ScheduleShadowCasterCulling(const SceneCullingParameters& parameters, ShadowCasterCullingLight& light)

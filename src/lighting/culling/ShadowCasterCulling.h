@@ -95,6 +95,38 @@ struct ShadowCasterCullingLight
     int32_t jobCount = 0;
 };
 
+// What the caster culling of every light reads of the camera.
+struct ShadowCasterCamera
+{
+    bool orthographic = false;
+    // Left, right, bottom, top, near, far.
+    Plane planes[6];
+    Matrix4x4f cullingMatrix;
+    Vector3f position;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    float shadowDistance = 0.0f;
+    float farClip = 1000.0f;
+    // Shadow-mask lighting is in use for the pass.
+    bool shadowMaskInUse = false;
+    float layerShadowCullDistances[32] = {};
+    bool sphericalDistances = false;
+    // Added to a layer's distance in the planar mode, which measures along the far plane's
+    // normal: the camera's offset along it.
+    float nearPlaneOffset = 0.0f;
+};
+
+struct SharedLightData;
+
+// Whether a light's casters leave out lightmapped renderers: with shadow-mask lighting in use
+// and an occlusion-mask channel, yes; otherwise exactly when the light is baked in some way.
+bool ShadowCastersSkipLightmapped(const SharedLightData& light, bool shadowMaskInUse);
+
+// The light's culling record for the camera: its caster planes (far corners pulled in to the
+// shadow distance), the layer mask of both, the skip-lightmapped rule, and the bounding
+// sphere (point) or frustum (spot) its casters are tested against.
+void SetupShadowCasterCullingLight(const SharedLightData& light, const Sphere& boundingSphere, const ShadowCasterCamera& camera,
+                                   ShadowCasterCullingLight& out);
+
 // Schedules the light's range jobs over the parameters' five source lists (filters, the
 // light's planes, then the caster test of its type) and a final merge of the bounds. Nothing
 // is scheduled when every list is empty: the light keeps empty bounds and gets no shadow map.

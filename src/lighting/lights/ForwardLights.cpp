@@ -6,6 +6,7 @@
 
 #include "core/math/AABB.h"
 #include "core/math/Matrix4x4f.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
@@ -530,4 +531,54 @@ Rectf LightRectToPixels(const Rectf& rect, const Rectf& viewport, bool offset)
         y += viewport.y;
     }
     return Rectf(std::round(x), std::round(y), std::round(rect.width * viewport.width), std::round(rect.height * viewport.height));
+}
+
+namespace
+{
+RectInt ToRectInt(const Rectf& r)
+{
+    RectInt out;
+    out.x = int32_t(r.x);
+    out.y = int32_t(r.y);
+    out.width = int32_t(r.width);
+    out.height = int32_t(r.height);
+    return out;
+}
+} // namespace
+
+void SetLightScissor(const Rectf rects[2], bool useActiveEye, const Rectf& viewport, bool offset, int32_t width, GfxDevice& device)
+{
+    const int32_t stereoMode = device.GetRenderState().singlePassStereo;
+    if (stereoMode != 0)
+    {
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool any = false;
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            const Rectf r = LightRectToPixels(rects[eye], viewport, offset);
+            if (r.width < 1.0f || r.height < 1.0f)
+                continue;
+            minX = any ? std::min(minX, r.x) : r.x;
+            minY = any ? std::min(minY, r.y) : r.y;
+            maxX = any ? std::max(maxX, r.GetXMax()) : r.GetXMax();
+            maxY = any ? std::max(maxY, r.GetYMax()) : r.GetYMax();
+            any = true;
+        }
+        Rectf merged(minX, minY, maxX - minX, maxY - minY);
+        if (stereoMode == 1)
+            merged.x += float(std::max(width, 1) / 2);
+        const RectInt rect = ToRectInt(merged);
+        device.SetStereoScissorRect(rect, rect);
+        return;
+    }
+    const int eye = useActiveEye && device.GetStereoActiveEye() == kStereoActiveEyeRight ? 1 : 0;
+    device.SetScissorRect(ToRectInt(LightRectToPixels(rects[eye], viewport, offset)));
+}
+
+void SetOrDisableScissor(bool enable, const RectInt& rect, GfxDevice& device)
+{
+    if (enable)
+        device.SetScissorRect(rect);
+    else
+        device.DisableScissor();
 }

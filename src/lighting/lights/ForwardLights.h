@@ -11,11 +11,13 @@
 #include "core/math/SphericalHarmonicsL2.h"
 
 class CulledLightList;
+class GfxDevice;
 struct ShaderKeywordSet;
 class ShaderTextureSource;
 struct AABB;
 struct CulledLight;
 struct Matrix4x4f;
+struct RectInt;
 struct ObjectLightEntry;
 struct RenderNode;
 struct ShaderPassContext;
@@ -91,3 +93,10 @@ void SetupVertexLitLights(const ForwardLightsBuffer& buffer, int32_t block, cons
 // A light rectangle (viewport units) in pixels of the viewport, moved by its origin with
 // offset set, rounded.
 Rectf LightRectToPixels(const Rectf& rect, const Rectf& viewport, bool offset);
+// The scissor of a light pass from the light's eye rectangles. With single-pass stereo on the
+// device the eyes' pixel rectangles are merged (an eye narrower or lower than a pixel is left
+// out; mode 1 moves the merge right by max(width, 1) / 2) for the device's stereo scissor;
+// otherwise the rectangle of the device's active eye (with useActiveEye) or of the first eye
+// becomes the scissor rectangle.
+void SetLightScissor(const Rectf rects[2], bool useActiveEye, const Rectf& viewport, bool offset, int32_t width, GfxDevice& device);
+void SetOrDisableScissor(bool enable, const RectInt& rect, GfxDevice& device);
