@@ -5,6 +5,9 @@
 #include "lighting/LightingTestSupport.h"
 #include "lighting/culling/CullingGroup.h"
 #include "lighting/culling/OcclusionQueries.h"
+#include "camera/culling/CullResults.h"
+#include "camera/lighting/LightingServices.h"
+#include "lighting/services/LightingLibraryServices.h"
 
 using namespace lightingtest;
 
@@ -233,5 +236,18 @@ TEST_F(CullingGroups, ASenderMayDestroyTheGroupItHears)
     group->SetActive(true);
     CullCullingGroups(parameters, kCamera, nullptr);
     EXPECT_EQ(gSent.size(), 1u);
+}
+TEST_F(CullingGroups, CameraCullsReachTheGroupsThroughTheLightingServices)
+{
+    std::vector<Vector4f> spheres = {{1, 0, 0, 0}};
+    CullingGroup& group = MakeGroup(spheres, kCamera);
+    SceneCullingParameters scene;
+    scene.cullingPlanes[0] = parameters.cullingPlanes[0];
+    scene.cullingPlaneCount = 1;
+    GetLightingLibraryServices().CullCullingGroups(scene, kCamera);
+    ASSERT_EQ(gSent.size(), 2u);
+    EXPECT_EQ(gSent[0].group, &group);
+    ASSERT_EQ(gSent[0].events.size(), 1u);
+    EXPECT_EQ(gSent[0].events[0].currentState, kCullingGroupVisibleBit);
 }
 } // namespace

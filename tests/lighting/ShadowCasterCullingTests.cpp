@@ -155,6 +155,28 @@ TEST(ShadowCasterTests, PointAndSpotCastersMustReachTheLight)
     EXPECT_EQ(CullShadowCastersDirectional(context, nodes, bounds, directionalList, 3), 3);
 }
 
+TEST(ShadowCasterTests, FiltersAndDistancesKeepShadowsOnlyCastersAndDistanceZero)
+{
+    CasterTestRenderer renderer;
+    const SceneNode nodes[] = {CasterNode(&renderer, 0, 1), CasterNode(&renderer, 0, 3), CasterNode(&renderer, 1, 1),
+                               CasterNode(nullptr, 0, 1)};
+    const AABB far(Vector3f(0, 0, 5000), Vector3f(1, 1, 1));
+    const AABB bounds[] = {far, far, far, far};
+    SceneCullingParameters parameters;
+    parameters.cullingMask = ~0u;
+    parameters.sceneMask = kDefaultSceneNodeMask;
+    parameters.layerCullMode = kLayerCullSpherical;
+    // Layer 0 has distance 0 (never culled); layer 1 culls beyond 100.
+    parameters.layerCullDistances[1] = 100.0f;
+    int32_t casters[] = {0, 1, 2, 3};
+    ASSERT_EQ(CullNodesByFiltersAndDistance(parameters, nodes, bounds, casters, 4, false), 2);
+    EXPECT_EQ(casters[0], 0);
+    EXPECT_EQ(casters[1], 1);
+    int32_t drawn[] = {0, 1, 2, 3};
+    ASSERT_EQ(CullNodesByFiltersAndDistance(parameters, nodes, bounds, drawn, 4, true), 1);
+    EXPECT_EQ(drawn[0], 0);
+}
+
 TEST(ShadowCasterPlanes, DirectionalLightDownTheViewAxisKeepsTheFarPlaneAndAddsSilhouettes)
 {
     CasterCamera camera;

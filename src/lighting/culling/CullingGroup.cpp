@@ -15,7 +15,7 @@ namespace
 {
 constexpr int32_t kCullingGroupMinimumSpheresPerJob = 256;
 
-dynamic_array<CullingGroup*>& ActiveGroups()
+dynamic_array<CullingGroup*>& ActiveCullingGroupList()
 {
     static dynamic_array<CullingGroup*> groups(kMemDynamicArray);
     return groups;
@@ -163,7 +163,7 @@ CullingGroup::~CullingGroup()
 
 void CullingGroup::SetActive(bool active)
 {
-    dynamic_array<CullingGroup*>& groups = ActiveGroups();
+    dynamic_array<CullingGroup*>& groups = ActiveCullingGroupList();
     if (active == IsActive())
         return;
     if (active)
@@ -208,7 +208,7 @@ Vector3f CullingGroup::GetReferencePoint() const
 
 const dynamic_array<CullingGroup*>& GetActiveCullingGroups()
 {
-    return ActiveGroups();
+    return ActiveCullingGroupList();
 }
 
 void SetCullingGroupEventSender(CullingGroupEventSender sender)
@@ -219,7 +219,7 @@ void SetCullingGroupEventSender(CullingGroupEventSender sender)
 int32_t CullCullingGroups(const CullingParameters& parameters, int32_t cameraInstanceID, OcclusionQueries* occlusion,
                           JobWaitHandle dependency)
 {
-    const dynamic_array<CullingGroup*>& active = ActiveGroups();
+    const dynamic_array<CullingGroup*>& active = ActiveCullingGroupList();
     if (active.empty())
         return 0;
     CullingGroupJobBlock* block = TOLVA_NEW(CullingGroupJobBlock, kMemTempJobAlloc)();

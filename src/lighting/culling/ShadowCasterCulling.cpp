@@ -34,7 +34,7 @@ bool CasterPassesLayerDistance(const ShadowCasterCullContext& context, const Sce
 }
 
 // The plane in the local space of the matrix: n·(M p) + d = (Mᵀ n)·p + (n·t + d).
-Plane PlaneToLocal(const Plane& plane, const Matrix4x4f& m)
+Plane CasterPlaneToLocal(const Plane& plane, const Matrix4x4f& m)
 {
     const Vector3f n = plane.normal;
     const Vector3f local(Dot(n, m.GetAxisX()), Dot(n, m.GetAxisY()), Dot(n, m.GetAxisZ()));
@@ -53,16 +53,16 @@ struct PlaneEdge
 
 enum : int32_t
 {
-    kLeft = 0,
-    kRight = 1,
-    kBottom = 2,
-    kTop = 3,
-    kNear = 4,
-    kFar = 5,
+    kCasterPlaneLeft = 0,
+    kCasterPlaneRight = 1,
+    kCasterPlaneBottom = 2,
+    kCasterPlaneTop = 3,
+    kCasterPlaneNear = 4,
+    kCasterPlaneFar = 5,
 };
 
 // Side planes in ring order.
-constexpr int32_t kSideRing[4] = {kLeft, kBottom, kRight, kTop};
+constexpr int32_t kSideRing[4] = {kCasterPlaneLeft, kCasterPlaneBottom, kCasterPlaneRight, kCasterPlaneTop};
 
 // The corners two planes share (near/far plane corners first).
 void SharedCorners(int32_t a, int32_t b, int32_t& c0, int32_t& c1)
@@ -75,11 +75,11 @@ void SharedCorners(int32_t a, int32_t b, int32_t& c0, int32_t& c1)
         const bool yPositive = k == 2 || k == 3;
         switch (plane)
         {
-            case kLeft: return !xPositive;
-            case kRight: return xPositive;
-            case kBottom: return !yPositive;
-            case kTop: return yPositive;
-            case kNear: return !far;
+            case kCasterPlaneLeft: return !xPositive;
+            case kCasterPlaneRight: return xPositive;
+            case kCasterPlaneBottom: return !yPositive;
+            case kCasterPlaneTop: return yPositive;
+            case kCasterPlaneNear: return !far;
             default: return far;
         }
     };
@@ -257,7 +257,7 @@ int32_t CullShadowCastersSpot(const ShadowCasterCullContext& context, const Scen
             const RendererTransformInfo& info = node.renderer->GetTransformInfo();
             Plane local[6];
             for (int p = 0; p < 6; ++p)
-                local[p] = PlaneToLocal(context.spotPlanes[p], info.worldMatrix);
+                local[p] = CasterPlaneToLocal(context.spotPlanes[p], info.worldMatrix);
             if (!IntersectAABBPlaneBounds(info.localBounds, local, 6))
                 continue;
         }
@@ -358,7 +358,7 @@ int32_t CalculateShadowCasterCullingPlanes(bool orthographic, const Plane camera
             append(plane);
     }
     // 3. Edges between the near and far planes and the side planes.
-    for (int32_t cap : {kNear, kFar})
+    for (int32_t cap : {kCasterPlaneNear, kCasterPlaneFar})
     {
         if ((planeMask & (1u << cap)) != 0)
             continue;
@@ -394,7 +394,7 @@ void SetupShadowCasterCullingLight(const SharedLightData& light, const Sphere& b
     std::copy(camera.layerShadowCullDistances, camera.layerShadowCullDistances + 32, context.layerShadowCullDistances);
     context.sphericalDistances = camera.sphericalDistances;
     context.cameraPosition = camera.position;
-    context.cullingPlane = camera.planes[kFar];
+    context.cullingPlane = camera.planes[kCasterPlaneFar];
     context.nearPlaneOffset = camera.nearPlaneOffset;
     context.skipLightmapped = ShadowCastersSkipLightmapped(light, camera.shadowMaskInUse);
     context.layerMask = camera.cullingMask & light.cullingMask;

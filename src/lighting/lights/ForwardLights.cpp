@@ -59,25 +59,25 @@ struct ForwardShaderNames
     }
 };
 
-const ForwardShaderNames& Names()
+const ForwardShaderNames& ForwardShaderNameTable()
 {
     static const ForwardShaderNames names;
     return names;
 }
 
-Vector4f ColorToVector(const ColorRGBAf& c, float scale)
+Vector4f LightColorToVector(const ColorRGBAf& c, float scale)
 {
     return Vector4f(c.r * scale, c.g * scale, c.b * scale, c.a * scale);
 }
 
-float FadeBetween(float above, float score, float below)
+float ForwardLightFade(float above, float score, float below)
 {
     return std::clamp((score - below) / (above - below + 0.001f), 0.0f, 1.0f);
 }
 
 void ClearLightKeywords(ShaderKeywordSet& keywords)
 {
-    const ForwardShaderNames& n = Names();
+    const ForwardShaderNames& n = ForwardShaderNameTable();
     keywords.Disable(n.keywordSpot);
     keywords.Disable(n.keywordDirectional);
     keywords.Disable(n.keywordDirectionalCookie);
@@ -86,7 +86,7 @@ void ClearLightKeywords(ShaderKeywordSet& keywords)
 }
 
 // The block while it is built: the lights in entry order with their entry positions.
-struct BlockBuilder
+struct ForwardBlockBuilder
 {
     const CulledLight* additional[64];
     int32_t additionalCount = 0;
@@ -182,7 +182,7 @@ int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEn
     ForwardLightsBlock header;
     header.probeMode = int32_t((flags & kForwardProbeFlagsMask) >> kForwardProbeFlagsShift);
     header.mainLight = nullptr;
-    BlockBuilder built;
+    ForwardBlockBuilder built;
 
     // 3. Vertex-lit path.
     if (vertexLit)
@@ -253,7 +253,7 @@ int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEn
             const float above = entries[transition - 1].importance;
             if (above - below < kFadeScoreGap)
             {
-                const float fade = FadeBetween(above, entries[transition].importance, below);
+                const float fade = ForwardLightFade(above, entries[transition].importance, below);
                 header.lastAdditiveFade = fade;
                 if (!dropOthers)
                 {
@@ -280,7 +280,7 @@ int32_t BuildForwardLightsBlock(ForwardLightsBuffer& buffer, const ObjectLightEn
         {
             const int32_t j = built.additionalCount + built.vertexCount - 1 - (vertexFellOff ? 1 : 0);
             if (j > 0 && j < count - 1 && entries[j - 1].importance - entries[j + 1].importance < kFadeScoreGap)
-                header.lastVertexFade = FadeBetween(entries[j - 1].importance, entries[j].importance, entries[j + 1].importance);
+                header.lastVertexFade = ForwardLightFade(entries[j - 1].importance, entries[j].importance, entries[j + 1].importance);
         }
     }
 
@@ -338,12 +338,12 @@ void SetLightMatrix(const CulledLight& culled)
     }
     Matrix4x4f worldToLight;
     MultiplyMatrices4x4(m, light.worldToLocal, worldToLight);
-    SetBuiltinMatrix(Names().worldToLight, worldToLight);
+    SetBuiltinMatrix(ForwardShaderNameTable().worldToLight, worldToLight);
 }
 
 void SetLightKeywords(const CulledLight& light, ShaderKeywordSet& keywords)
 {
-    const ForwardShaderNames& n = Names();
+    const ForwardShaderNames& n = ForwardShaderNameTable();
     ClearLightKeywords(keywords);
     switch (light.type)
     {
@@ -364,8 +364,8 @@ void SetLightKeywords(const CulledLight& light, ShaderKeywordSet& keywords)
 void SetLightColorAndTexture(const CulledLight& light, ShaderPassContext& context, const ShaderTextureSource* cookie,
                              const ShaderTextureSource* defaultSpot, const ShaderTextureSource* defaultPoint, float scale)
 {
-    const ForwardShaderNames& n = Names();
-    SetBuiltinVector(n.lightColor0, ColorToVector(light.light->gpuData.color, scale));
+    const ForwardShaderNames& n = ForwardShaderNameTable();
+    SetBuiltinVector(n.lightColor0, LightColorToVector(light.light->gpuData.color, scale));
     const ShaderTextureSource* texture = nullptr;
     switch (light.type)
     {
@@ -394,12 +394,12 @@ void SetupLightPass(const CulledLight& light, ShaderPassContext& context, const 
     if (light.type == kLightDirectional)
     {
         const Vector3f f = data.GetForward();
-        SetBuiltinVector(Names().worldSpaceLightPos0, Vector4f(-f.x, -f.y, -f.z, 0.0f));
+        SetBuiltinVector(ForwardShaderNameTable().worldSpaceLightPos0, Vector4f(-f.x, -f.y, -f.z, 0.0f));
     }
     else
     {
         const Vector3f p = data.GetPosition();
-        SetBuiltinVector(Names().worldSpaceLightPos0, Vector4f(p.x, p.y, p.z, 1.0f));
+        SetBuiltinVector(ForwardShaderNameTable().worldSpaceLightPos0, Vector4f(p.x, p.y, p.z, 1.0f));
     }
     SetLightMatrix(light);
     SetLightKeywords(light, context.keywords);
@@ -409,7 +409,7 @@ void SetupLightPass(const CulledLight& light, ShaderPassContext& context, const 
 void SetupForwardBaseLights(const ForwardLightsBuffer& buffer, int32_t offset, ShaderPassContext& context,
                             const ShaderTextureSource* defaultSpot, const ShaderTextureSource* defaultPoint)
 {
-    const ForwardShaderNames& n = Names();
+    const ForwardShaderNames& n = ForwardShaderNameTable();
     const ForwardLightsBlock& block = buffer.GetBlock(offset);
     const CulledLight* const* listed = buffer.GetLights(offset);
     const float* occlusion = buffer.GetOcclusion(offset);
@@ -436,7 +436,7 @@ void SetupForwardBaseLights(const ForwardLightsBuffer& buffer, int32_t offset, S
                     fade = 1.0f - block.lastAdditiveFade;
                 else if (i == vertexCount - 1)
                     fade = block.lastVertexFade;
-                color = ColorToVector(light.gpuData.color, occlusion[slot] * fade);
+                color = LightColorToVector(light.gpuData.color, occlusion[slot] * fade);
             }
             SetBuiltinVector(n.lightColor[i], color);
         }
@@ -469,7 +469,7 @@ void SetupForwardBaseLights(const ForwardLightsBuffer& buffer, int32_t offset, S
 
 void SetupVertexLitLights(const ForwardLightsBuffer& buffer, int32_t offset, const Matrix4x4f& view, ShaderKeywordSet& keywords)
 {
-    const ForwardShaderNames& n = Names();
+    const ForwardShaderNames& n = ForwardShaderNameTable();
     const ForwardLightsBlock& block = buffer.GetBlock(offset);
     const CulledLight* const* listed = buffer.GetLights(offset);
     const float* occlusion = buffer.GetOcclusion(offset);
@@ -535,7 +535,7 @@ Rectf LightRectToPixels(const Rectf& rect, const Rectf& viewport, bool offset)
 
 namespace
 {
-RectInt ToRectInt(const Rectf& r)
+RectInt ScissorRectToInt(const Rectf& r)
 {
     RectInt out;
     out.x = int32_t(r.x);
@@ -567,12 +567,12 @@ void SetLightScissor(const Rectf rects[2], bool useActiveEye, const Rectf& viewp
         Rectf merged(minX, minY, maxX - minX, maxY - minY);
         if (stereoMode == 1)
             merged.x += float(std::max(width, 1) / 2);
-        const RectInt rect = ToRectInt(merged);
+        const RectInt rect = ScissorRectToInt(merged);
         device.SetStereoScissorRect(rect, rect);
         return;
     }
     const int eye = useActiveEye && device.GetStereoActiveEye() == kStereoActiveEyeRight ? 1 : 0;
-    device.SetScissorRect(ToRectInt(LightRectToPixels(rects[eye], viewport, offset)));
+    device.SetScissorRect(ScissorRectToInt(LightRectToPixels(rects[eye], viewport, offset)));
 }
 
 void SetOrDisableScissor(bool enable, const RectInt& rect, GfxDevice& device)

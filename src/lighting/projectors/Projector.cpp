@@ -42,13 +42,13 @@ struct ProjectorMatrixNames
     int32_t clip = FindBuiltinMatrixIndex("tolva_ProjectorClip");
 };
 
-const ProjectorMatrixNames& MatrixNames()
+const ProjectorMatrixNames& ProjectorMatrixNameTable()
 {
     static const ProjectorMatrixNames names;
     return names;
 }
 
-Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
+Matrix4x4f MultiplyProjectorMatrices(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     Matrix4x4f out;
     MultiplyMatrices4x4(a, b, out);
@@ -56,7 +56,7 @@ Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
 }
 
 // The identity with its first row (0, 0, 1, 0): x becomes the distance along the axis.
-Matrix4x4f AxisDistance()
+Matrix4x4f ProjectorAxisDistance()
 {
     Matrix4x4f d;
     d.Get(0, 0) = 0.0f;
@@ -101,16 +101,16 @@ void ComputeProjectorMatrices(const Projector& projector, ProjectorMatrices& out
     mirror.SetScale(Vector3f(1, 1, -1));
     half.SetScale(Vector3f(0.5f, 0.5f, 1));
     toUV.SetTranslate(Vector3f(0.5f, 0.5f, 0));
-    out.projector = Multiply(toUV, Multiply(projection, Multiply(mirror, Multiply(half, worldToLocal))));
+    out.projector = MultiplyProjectorMatrices(toUV, MultiplyProjectorMatrices(projection, MultiplyProjectorMatrices(mirror, MultiplyProjectorMatrices(half, worldToLocal))));
     Matrix4x4f scaleFar, scaleRange, moveNear;
     scaleFar.SetScale(Vector3f(1.0f / farPlane, 1.0f / farPlane, 1.0f / farPlane));
     const float range = 1.0f / (farPlane - nearPlane);
     scaleRange.SetScale(Vector3f(range, range, range));
     moveNear.SetTranslate(Vector3f(-nearPlane, -nearPlane, -nearPlane));
-    const Matrix4x4f d = AxisDistance();
-    out.distance = Multiply(d, Multiply(scaleFar, worldToLocal));
-    out.clip = Multiply(d, Multiply(scaleRange, Multiply(moveNear, worldToLocal)));
-    out.frustum = Multiply(projection, Multiply(mirror, worldToLocal));
+    const Matrix4x4f d = ProjectorAxisDistance();
+    out.distance = MultiplyProjectorMatrices(d, MultiplyProjectorMatrices(scaleFar, worldToLocal));
+    out.clip = MultiplyProjectorMatrices(d, MultiplyProjectorMatrices(scaleRange, MultiplyProjectorMatrices(moveNear, worldToLocal)));
+    out.frustum = MultiplyProjectorMatrices(projection, MultiplyProjectorMatrices(mirror, worldToLocal));
 }
 
 bool AddProjectorToQueue(const Projector& projector, const ProjectorCamera& camera, int32_t sortValue, int32_t nodeSlot,
@@ -186,14 +186,14 @@ void DrawProjectorNode(const RenderNode* nodes, uint32_t nodeIndex, int32_t, uin
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     const Matrix4x4f savedView = device.GetViewMatrix();
-    const ProjectorMatrixNames& names = MatrixNames();
+    const ProjectorMatrixNames& names = ProjectorMatrixNameTable();
     SubShader& subShader = runtime->GetSubShader(record.subShaderIndex);
     for (int32_t i = 0; i < record.nodeCount; ++i)
     {
         const RenderNode& node = nodes[record.nodes[i]];
-        SetBuiltinMatrix(names.projector, Multiply(record.matrices.projector, node.objectToWorld));
-        SetBuiltinMatrix(names.distance, Multiply(record.matrices.distance, node.objectToWorld));
-        SetBuiltinMatrix(names.clip, Multiply(record.matrices.clip, node.objectToWorld));
+        SetBuiltinMatrix(names.projector, MultiplyProjectorMatrices(record.matrices.projector, node.objectToWorld));
+        SetBuiltinMatrix(names.distance, MultiplyProjectorMatrices(record.matrices.distance, node.objectToWorld));
+        SetBuiltinMatrix(names.clip, MultiplyProjectorMatrices(record.matrices.clip, node.objectToWorld));
         SetupObjectMatrix(node.objectToWorld, node.transformType);
         for (int32_t p = 0; p < record.passCount && p < subShader.GetPassCount(); ++p)
         {
