@@ -222,6 +222,43 @@ TEST_F(LightCulling, LocalRecordsCarryBoundsCrossingsRectanglesAndShadows)
     EXPECT_FALSE(culled[1].mayCastVisibleShadows);
 }
 
+TEST_F(LightCulling, StereoEyesGetTheirOwnRectanglesAndTheReceiverSphereLimitsShadows)
+{
+    // The second eye looks from 2 units to the right: the light sits further left in it.
+    Matrix4x4f projection, view;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    view.SetScale(Vector3f(1, 1, -1));
+    view.Translate(Vector3f(-2, 0, 0));
+    MultiplyMatrices4x4(projection, view, camera.input.viewProjection[1]);
+    camera.input.stereo = true;
+    SharedLightData& light = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 1.0f);
+    light.shadowType = kLightShadowsHard;
+    lights.Register(light);
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetCount(), 1);
+    EXPECT_TRUE(culled[0].stereo);
+    EXPECT_GT(culled[0].screenRects[0].x, culled[0].screenRects[1].x);
+    // Seen from the side in the second eye, the cube shows more of itself.
+    EXPECT_GT(culled[0].screenRects[1].width, culled[0].screenRects[0].width);
+    EXPECT_TRUE(culled[0].mayCastVisibleShadows);
+
+    // A receiver sphere the light's sphere misses takes its shadows away; one it reaches keeps them.
+    camera.input.hasReceiverSphere = true;
+    camera.input.receiverSphere = Sphere(Vector3f(0, 0, 30), 5.0f);
+    camera.input.receiverRadiusSquared = 25.0f;
+    CullLights(camera.input, culled);
+    EXPECT_FALSE(culled[0].mayCastVisibleShadows);
+    camera.input.receiverSphere = Sphere(Vector3f(0, 0, 15), 5.0f);
+    CullLights(camera.input, culled);
+    EXPECT_TRUE(culled[0].mayCastVisibleShadows);
+
+    // Without a sphere the light's box must not lie behind the camera plane.
+    LightCullingInput plain;
+    const Plane cameraPlane(Vector3f(0, 0, 1), 0.0f);
+    EXPECT_TRUE(LightShadowCasterTest(plain, cameraPlane, AABB(Vector3f(0, 0, -0.5f), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(LightShadowCasterTest(plain, cameraPlane, AABB(Vector3f(0, 0, -3), Vector3f(1, 1, 1))));
+}
+
 TEST_F(LightCulling, ManyLightsOnJobsKeepTheirOrder)
 {
     CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
