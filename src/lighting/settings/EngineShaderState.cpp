@@ -17,9 +17,11 @@ int32_t FindBuiltinTexEnvIndex(const char* name)
     return FindBuiltinTexEnvParam(name, &index) ? index : -1;
 }
 
+// The built-in values live in the device: a scene whose settings apply before the device
+// exists (a headless start without graphics) has nowhere to write them.
 void SetBuiltinVector(int32_t index, const Vector4f& value)
 {
-    if (index < 0 || index >= kBuiltinVectorParamCount)
+    if (index < 0 || index >= kBuiltinVectorParamCount || !IsGfxDevice())
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.vectors[index] = value;
@@ -28,7 +30,7 @@ void SetBuiltinVector(int32_t index, const Vector4f& value)
 
 Vector4f GetBuiltinVector(int32_t index)
 {
-    if (index < 0 || index >= kBuiltinVectorParamCount)
+    if (index < 0 || index >= kBuiltinVectorParamCount || !IsGfxDevice())
         return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     return GetGfxDevice().GetBuiltinParamValues().vectors[index];
 }
