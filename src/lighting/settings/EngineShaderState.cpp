@@ -43,7 +43,7 @@ int32_t FindBuiltinMatrixIndex(const char* name)
 
 void SetBuiltinMatrix(int32_t index, const Matrix4x4f& value)
 {
-    if (index < 0 || index >= kBuiltinMatrixParamCount)
+    if (index < 0 || index >= kBuiltinMatrixParamCount || !IsGfxDevice())
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     values.matrices[index] = value;
@@ -52,7 +52,7 @@ void SetBuiltinMatrix(int32_t index, const Matrix4x4f& value)
 
 Matrix4x4f GetBuiltinMatrix(int32_t index)
 {
-    if (index < 0 || index >= kBuiltinMatrixParamCount)
+    if (index < 0 || index >= kBuiltinMatrixParamCount || !IsGfxDevice())
         return Matrix4x4f();
     return GetGfxDevice().GetBuiltinParamValues().matrices[index];
 }
