@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/jobs/JobSystem.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "lighting/LightTestSupport.h"
 #include "lighting/LightingTestSupport.h"
 
@@ -364,6 +365,26 @@ TEST_F(LightCulling, ShadingRecordByType)
     EXPECT_FLOAT_EQ(light.gpuData.range, 7.0f);
     EXPECT_GT(light.gpuData.color.r, 0.0f);
     EXPECT_EQ(light.gpuData.position, Vector4f());
+}
+
+TEST(LightColorTest, FinalColorFollowsTheIntensityModeAndTheTemperature)
+{
+    const ColorRGBAf color(0.5f, 0.25f, 1.0f, 1.0f);
+    // Gamma intensity: the intensity scales the colour before it goes linear.
+    const ColorRGBAf gamma = ComputeLightFinalColor(color, 2.0f, true, 2000.0f, false);
+    EXPECT_FLOAT_EQ(gamma.r, 1.0f);
+    EXPECT_FLOAT_EQ(gamma.g, ShaderGammaToLinear(0.5f));
+    EXPECT_FLOAT_EQ(gamma.b, std::pow(2.0f, 2.2f));
+    EXPECT_FLOAT_EQ(gamma.a, 2.0f);
+    // Linear intensity: linear colour times intensity, tinted by the temperature when used.
+    const ColorRGBAf linear = ComputeLightFinalColor(color, 2.0f, false, 2000.0f, true);
+    EXPECT_FLOAT_EQ(linear.r, ShaderGammaToLinear(0.5f) * 2.0f);
+    EXPECT_FLOAT_EQ(linear.b, 2.0f);
+    const ColorRGBAf warm = ComputeLightFinalColor(color, 2.0f, true, 2000.0f, true);
+    const ColorRGBAf tint = CorrelatedColorTemperatureToRGB(2000.0f);
+    EXPECT_FLOAT_EQ(warm.r, tint.r * linear.r);
+    EXPECT_FLOAT_EQ(warm.b, tint.b * linear.b);
+    EXPECT_FLOAT_EQ(warm.a, tint.a * 2.0f);
 }
 
 TEST_F(LightCulling, SharedDataIsCopiedBeforeAChange)

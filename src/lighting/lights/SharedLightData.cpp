@@ -116,17 +116,8 @@ void SharedLightData::UpdateMatrices(const Vector3f& position, const Quaternionf
 float SharedLightData::PrecalcDerived()
 {
     const GraphicsSettings* graphics = GetGraphicsSettings();
-    if (graphics != nullptr && graphics->GetLightsUseLinearIntensity())
-    {
-        const ColorRGBAf tint = useColorTemperature ? CorrelatedColorTemperatureToRGB(colorTemperature) : ColorRGBAf(1, 1, 1, 1);
-        finalColor = ColorRGBAf(tint.r * ShaderGammaToLinear(color.r) * intensity, tint.g * ShaderGammaToLinear(color.g) * intensity,
-                                tint.b * ShaderGammaToLinear(color.b) * intensity, tint.a * color.a * intensity);
-    }
-    else
-    {
-        finalColor = ColorRGBAf(ShaderGammaToLinear(intensity * color.r), ShaderGammaToLinear(intensity * color.g),
-                                ShaderGammaToLinear(intensity * color.b), intensity * color.a);
-    }
+    finalColor = ComputeLightFinalColor(color, intensity, useColorTemperature, colorTemperature,
+                                        graphics != nullptr && graphics->GetLightsUseLinearIntensity());
     const float half = spotAngle * 0.5f / 360.0f * 2.0f * float(M_PI);
     spotCotangent = std::cos(half) / std::sin(half);
     spotBoundsFactor = 1.0f / std::cos(half);
@@ -134,6 +125,17 @@ float SharedLightData::PrecalcDerived()
     // A dim area light (intensity below 0.005) reaches nowhere rather than a NaN distance.
     areaRange = std::sqrt(std::max(intensity / 0.005f - 1.0f, 0.0f)) * std::max(areaSize.x, areaSize.y) * 0.5f;
     return areaRange;
+}
+
+ColorRGBAf ComputeLightFinalColor(const ColorRGBAf& color, float intensity, bool useColorTemperature, float colorTemperature,
+                                  bool linearIntensity)
+{
+    if (!linearIntensity)
+        return ColorRGBAf(ShaderGammaToLinear(intensity * color.r), ShaderGammaToLinear(intensity * color.g),
+                          ShaderGammaToLinear(intensity * color.b), intensity * color.a);
+    const ColorRGBAf tint = useColorTemperature ? CorrelatedColorTemperatureToRGB(colorTemperature) : ColorRGBAf(1, 1, 1, 1);
+    return ColorRGBAf(tint.r * ShaderGammaToLinear(color.r) * intensity, tint.g * ShaderGammaToLinear(color.g) * intensity,
+                      tint.b * ShaderGammaToLinear(color.b) * intensity, tint.a * color.a * intensity);
 }
 
 LightFalloffTable::LightFalloffTable(const float* values, int32_t count) : m_Count(std::max(count, 0))

@@ -189,6 +189,13 @@ int32_t FindBrightestLight(const SharedLightData* const* lights, int32_t count);
 // writes colour, range and type.
 void ComputeLightGpuData(const SharedLightData& light, LightGpuData& out);
 
+// The light's final linear colour. With linear intensity: the colour in linear space times the
+// intensity, tinted by the colour temperature when the light uses one (alpha times intensity,
+// tinted too). Without: the colour times the intensity taken to linear space (alpha times
+// intensity); the temperature is not used.
+ColorRGBAf ComputeLightFinalColor(const ColorRGBAf& color, float intensity, bool useColorTemperature, float colorTemperature,
+                                  bool linearIntensity);
+
 // x = squared distance / squared range: 1 / (1 + 25x), fading linearly to 0 from x = 0.64 to 1.
 float LightFalloff(float x);
 // Four lights at once, without the fade.
