@@ -4,6 +4,7 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
+#include "camera/lighting/LightingServices.h"
 #include "camera/culling/CullingCallbacks.h"
 #include "camera/culling/RendererCulling.h"
 #include "camera/lod/LODGroupManager.h"
@@ -96,9 +97,13 @@ void Camera::Cull(const CullingOptions& options, CullResults& results, bool send
     PrepareCullingParameters(options, CalculateRenderingPath(), results);
     CameraRenderingParams params;
     ExtractCameraRenderingParams(params);
-    // No occlusion system, scene-culling extension or culling group exists on this platform.
+    // No occlusion system or scene-culling extension exists on this platform.
     UpdateChangedRenderers();
     CullScene(params, results);
+    // Culling-group events reach scripts, which may destroy the camera.
+    GetLightingServices().CullCullingGroups(results.sceneCullingParameters, id);
+    if (!CameraStillExists(id, this))
+        return;
 
     if (options.replacementShader != nullptr)
     {

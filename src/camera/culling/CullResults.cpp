@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/lighting/LightingServices.h"
 #include "core/jobs/JobSystem.h"
 #include "core/memory/MemoryManager.h"
 #include "graphics/scene/CameraRenderingParams.h"
@@ -20,6 +21,7 @@ CullResults::~CullResults()
     WaitForJobCompletion(callbackFence);
     if (shadowCullData != nullptr)
         TOLVA_DELETE(shadowCullData, kMemTempJobAlloc);
+    GetLightingServices().ReleaseLightRecords(*this);
     ReleaseRenderNodeQueueData(renderNodeQueueData);
     renderNodeQueueData = nullptr;
 }
@@ -69,8 +71,10 @@ RenderNodeQueueData& CullResults::GetOrCreateRenderNodeQueueData()
     }
     RenderNodeQueue& queue = renderNodeQueueData->queue;
     queue.FinishPrepare(queue.PrepareCullResults(lists, lodData.empty() ? nullptr : lodData.data(), 3));
+    GetLightingServices().AddProjectorNodes(queue, *this);
     // The active lights are read once their culling is done.
     WaitForJobCompletion(lightCullingFence);
+    GetLightingServices().PrepareObjectLightLists(queue, *this);
     return *renderNodeQueueData;
 }
 

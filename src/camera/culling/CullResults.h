@@ -14,6 +14,8 @@
 #include "graphics/scene/SceneNode.h"
 
 class BaseRenderer;
+class CulledLightList;
+struct ObjectLightLists;
 class Camera;
 class Shader;
 struct RenderNodePrepareHeader;
@@ -149,9 +151,12 @@ struct CullResults
     dynamic_array<const SceneNode*> willRenderObject{kMemTempJobAlloc};
     dynamic_array<const SceneNode*> rendererTypeCulled[12];
 
-    // Light culling (the lighting library's records; no light exists without it).
+    // Light culling (the lighting library's records; no light exists without it). The culled
+    // lights and the per-object light lists are made and freed by the lighting library.
     bool hasLights = false;
     bool hasShadowCastingMainLight = false;
+    CulledLightList* activeLights = nullptr;
+    ObjectLightLists* objectLightLists = nullptr;
     JobWaitHandle shadowCasterFence;
 
     SceneCullingParameters sceneCullingParameters;

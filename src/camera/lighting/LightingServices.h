@@ -13,6 +13,7 @@ class Material;
 struct CullResults;
 struct LightProbeData;
 struct RenderNode;
+class RenderNodeQueue;
 struct SceneCullingParameters;
 struct ShaderPassContext;
 
@@ -60,6 +61,16 @@ public:
     // Fills the results' active lights and starts the light and shadow-caster culling job
     // (its fence: the results' light culling fence). Only called when there are lights.
     virtual void ScheduleLightCulling(const SceneCullingParameters&, CullResults&) {}
+    // Once the pass's render-node queue is made: the per-object light lists of its nodes.
+    virtual void PrepareObjectLightLists(RenderNodeQueue&, CullResults&) {}
+    // Frees the results' active lights and light lists (the results are going away).
+    virtual void ReleaseLightRecords(CullResults&) {}
+    // Culls the active culling groups for the camera and sends the events of those that
+    // target it (scripts hear them: the camera may be gone afterwards).
+    virtual void CullCullingGroups(const SceneCullingParameters&, int32_t /*cameraInstanceID*/) {}
+    // The projectors' custom nodes join the camera pass's render-node queue (after the
+    // culled renderers' nodes).
+    virtual void AddProjectorNodes(RenderNodeQueue&, const CullResults&) {}
     // After the offscreen cameras: the reflection probes due this frame render and the
     // time-sliced updates advance.
     virtual void UpdateReflectionProbes() {}

@@ -1,10 +1,74 @@
 #include "lighting/services/LightingLibraryServices.h"
 
+#include <cmath>
+
+#include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
+#include "core/jobs/JobSystem.h"
+#include "core/memory/MemoryManager.h"
+#include "gfx/instancing/RenderNode.h"
+#include "graphics/scene/RenderNodeQueue.h"
+#include "lighting/culling/CullingGroup.h"
+#include "lighting/lights/CulledLights.h"
+#include "lighting/lights/ForwardLights.h"
+#include "lighting/lights/LightRegistry.h"
+#include "lighting/lights/ObjectLightLists.h"
+#include "lighting/projectors/Projector.h"
 #include "lighting/settings/RenderSettings.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/ShaderRuntimeServices.h"
 
 namespace
 {
+// The geometry queue, for a projector whose shader has no run-time form.
+constexpr int32_t kDefaultProjectorQueue = 2000;
+// The forward loop's object flag bit 0 says lightmapped; the light block's bit 0 drops the
+// lights that are not per-pixel, which the loop never asks for.
+constexpr uint32_t kForwardLoopLightmappedFlag = 1u;
+
+// The camera's view from its culling planes: the near plane's normal is the view direction,
+// and the near and far distances are the camera's distances to those planes.
+void MakeLightCullingInput(const SceneCullingParameters& parameters, const ShadowCullData* shadows, LightCullingInput& input)
+{
+    input.cullingPlanes = parameters.cullingPlanes;
+    input.cullingPlaneCount = parameters.cullingPlaneCount;
+    input.lightMask = parameters.cullingMask;
+    input.sceneMask = ~0ull;
+    input.cameraPosition = parameters.position;
+    input.viewProjection[0] = input.viewProjection[1] = parameters.cullingMatrix;
+    input.stereo = parameters.stereo;
+    if (parameters.cullingPlaneCount >= 6)
+    {
+        const Plane& nearPlane = parameters.cullingPlanes[4];
+        input.viewDirection = nearPlane.normal;
+        input.nearDistance = -nearPlane.GetDistanceToPoint(parameters.position);
+        input.farDistance = parameters.cullingPlanes[5].GetDistanceToPoint(parameters.position);
+    }
+    input.shadowDistance = 0.0f;
+    if (shadows != nullptr)
+    {
+        input.viewDirection = shadows->viewDirection;
+        input.shadowDistance = shadows->shadowDistance;
+        input.hasReceiverSphere = shadows->useFadeSphere;
+        input.receiverSphere = Sphere(shadows->fadeCenter, shadows->fadeRadius);
+        input.receiverRadiusSquared = shadows->fadeRadiusSquared;
+    }
+}
+
+// The node's index in the pass's queue when it has a light list, else -1.
+int32_t FindListedNode(const RenderNode& node, const CullResults* results)
+{
+    if (results == nullptr || results->activeLights == nullptr || results->objectLightLists == nullptr ||
+        results->renderNodeQueueData == nullptr)
+        return -1;
+    const RenderNodeQueue& queue = results->renderNodeQueueData->queue;
+    const RenderNode* first = queue.GetNodes();
+    if (&node < first || &node >= first + queue.GetNodeCount())
+        return -1;
+    const int32_t index = int32_t(&node - first);
+    return index + 1 < int32_t(results->objectLightLists->offsets.size()) ? index : -1;
+}
+
 class LightingLibraryServices : public NullLightingServices
 {
 public:
@@ -19,6 +83,90 @@ public:
             out = settings->GetEffectiveAmbientProbe();
         else
             out.Clear();
+    }
+
+    // No occlusion system exists: groups test their spheres against the culling planes.
+    void CullCullingGroups(const SceneCullingParameters& parameters, int32_t cameraInstanceID) override
+    {
+        ::CullCullingGroups(parameters, cameraInstanceID, nullptr);
+    }
+
+    // Each projector sorts with its shader's render queue.
+    void AddProjectorNodes(RenderNodeQueue& queue, const CullResults& results) override
+    {
+        const std::vector<const Projector*>& projectors = GetProjectorList();
+        if (projectors.empty())
+            return;
+        ProjectorCamera camera;
+        camera.cullingMask = results.sceneCullingParameters.cullingMask;
+        camera.sceneMask = results.sceneCullingParameters.sceneMask;
+        camera.replacementShader = results.replacementShader != nullptr;
+        for (const Projector* projector : projectors)
+        {
+            const RuntimeShader* runtime = projector->shader != nullptr ? projector->shader->GetRuntimeShader() : nullptr;
+            const int32_t sortValue = runtime != nullptr ? runtime->GetRenderQueue() : kDefaultProjectorQueue;
+            const int32_t slot = queue.ReserveNextNode();
+            if (AddProjectorToQueue(*projector, camera, sortValue, slot, queue, queue.GetMainThreadScratch()))
+                queue.CommitNextNode();
+        }
+    }
+
+    int32_t GetLightCount() override { return LightRegistry::Get().GetCount(); }
+
+    void ScheduleLightCulling(const SceneCullingParameters& parameters, CullResults& results) override
+    {
+        if (results.activeLights == nullptr)
+            results.activeLights = TOLVA_NEW(CulledLightList, kMemTempJobAlloc)();
+        LightCullingInput input;
+        MakeLightCullingInput(parameters, results.shadowCullData, input);
+        CulledLightList& lights = *results.activeLights;
+        CullLights(input, lights);
+        results.hasLights = lights.GetCount() > 0;
+        results.hasShadowCastingMainLight =
+            lights.hasMainLight && lights[0].light->shadowType != kLightShadowsNone && lights[0].mayCastVisibleShadows;
+    }
+
+    void PrepareObjectLightLists(RenderNodeQueue& queue, CullResults& results) override
+    {
+        if (results.activeLights == nullptr || results.activeLights->GetCount() == 0 || queue.GetNodeCount() == 0)
+            return;
+        if (results.objectLightLists == nullptr)
+            results.objectLightLists = TOLVA_NEW(ObjectLightLists, kMemTempJobAlloc)();
+        ObjectLightListSettings settings;
+        settings.renderingPath = results.sceneCullingParameters.renderingPath;
+        JobWaitHandle fence;
+        ::PrepareObjectLightLists(settings, queue.GetNodes(), queue.GetNodeCount(), *results.activeLights,
+                                  *results.objectLightLists, fence);
+        WaitForJobCompletion(fence);
+    }
+
+    void ComputeForwardObjectLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
+                                    ForwardLightsBlock& block) override
+    {
+        const int32_t index = FindListedNode(node, results);
+        if (index < 0)
+        {
+            NullLightingServices::ComputeForwardObjectLights(node, results, flags, pixelLightLimit, block);
+            return;
+        }
+        const ObjectLightLists& lists = *results->objectLightLists;
+        ForwardLightSettings settings;
+        settings.flags = uint8_t(flags & ~kForwardLoopLightmappedFlag);
+        settings.pixelLightLimit = pixelLightLimit;
+        float realtimeWeight = 1.0f;
+        GetAmbientProbe(settings.ambientSH, realtimeWeight);
+        ForwardLightsBuffer buffer;
+        const int32_t offset = BuildForwardLightsBlock(buffer, lists.entries.data() + lists.GetFirst(index), lists.GetCount(index),
+                                                       *results->activeLights, node, false, settings, 0.0f);
+        block = buffer.GetBlock(offset);
+    }
+
+    void ReleaseLightRecords(CullResults& results) override
+    {
+        if (results.objectLightLists != nullptr)
+            TOLVA_DELETE(results.objectLightLists, kMemTempJobAlloc);
+        if (results.activeLights != nullptr)
+            TOLVA_DELETE(results.activeLights, kMemTempJobAlloc);
     }
 
     void ApplyRenderSettingsShaderValues(ShaderPassContext&) override

@@ -35,4 +35,26 @@ Vector4f GetBuiltinVector(int32_t index)
     return GetGfxDevice().GetBuiltinParamValues().vectors[index];
 }
 
+int32_t FindBuiltinMatrixIndex(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinMatrixParam(name, &index) ? index : -1;
+}
+
+void SetBuiltinMatrix(int32_t index, const Matrix4x4f& value)
+{
+    if (index < 0 || index >= kBuiltinMatrixParamCount || !IsGfxDevice())
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.matrices[index] = value;
+    values.stateDirty = true;
+}
+
+Matrix4x4f GetBuiltinMatrix(int32_t index)
+{
+    if (index < 0 || index >= kBuiltinMatrixParamCount || !IsGfxDevice())
+        return Matrix4x4f();
+    return GetGfxDevice().GetBuiltinParamValues().matrices[index];
+}
+
 int32_t GetKeywordIndex(const char* name) { return ShaderKeywordMap::GetOrCreateKeyword(name); }

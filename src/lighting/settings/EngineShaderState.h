@@ -3,6 +3,7 @@
 // and texture slots (each write marks the built-in state dirty) and keywords of a pass context.
 #include <cstdint>
 
+#include "core/math/Matrix4x4f.h"
 #include "core/math/Vector4f.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 
@@ -12,6 +13,11 @@ int32_t FindBuiltinTexEnvIndex(const char* name);
 
 void SetBuiltinVector(int32_t index, const Vector4f& value);
 Vector4f GetBuiltinVector(int32_t index);
+
+// The same for the built-in matrices.
+int32_t FindBuiltinMatrixIndex(const char* name);
+void SetBuiltinMatrix(int32_t index, const Matrix4x4f& value);
+Matrix4x4f GetBuiltinMatrix(int32_t index);
 
 // Keyword index by name (registered on first use).
 int32_t GetKeywordIndex(const char* name);

@@ -5,6 +5,7 @@
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "lighting/culling/CullingGroup.h"
 #include "objects/gameobject/GameObject.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/behaviour/ScriptRenderServices.h"
@@ -23,6 +24,23 @@ void FireCameraEvent(int slot, Camera& camera)
         return;
     ScriptingMethodCall call(method);
     call.arguments.AddObject(GetScriptingWrapper(&camera));
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
+// A culling group's events to the core module's event method of culling groups, with the
+// group's managed object (also for no events; nothing when the object is gone).
+void SendCullingGroupEvents(CullingGroup& group, const CullingGroupEventRecord* events, int32_t count)
+{
+    const ModuleClassTable* core = GetCoreModuleClassTable();
+    ScriptingMethodPtr method = core != nullptr ? core->GetMethod(CoreModuleClass::kCullingGroup_SendEvents) : nullptr;
+    ScriptingObjectPtr managed = group.managedObject.Resolve();
+    if (method == nullptr || managed == nullptr)
+        return;
+    ScriptingMethodCall call(method);
+    call.arguments.AddObject(managed);
+    call.arguments.AddIntPtr(const_cast<CullingGroupEventRecord*>(events));
+    call.arguments.AddInt(count);
     ScriptingExceptionPtr exception = nullptr;
     call.Invoke(&exception);
 }
@@ -89,6 +107,7 @@ void InstallScriptingCameraEvents()
 {
     SetCameraScriptEvents(&gEvents);
     SetScriptRenderServices(&gRenderServices);
+    SetCullingGroupEventSender(&SendCullingGroupEvents);
 }
 
 void RemoveScriptingCameraEvents()
@@ -97,4 +116,5 @@ void RemoveScriptingCameraEvents()
         SetCameraScriptEvents(nullptr);
     if (&GetScriptRenderServices() == &gRenderServices)
         SetScriptRenderServices(nullptr);
+    SetCullingGroupEventSender(nullptr);
 }

@@ -43,9 +43,9 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
     // notification, Game Center, playable handle, web request, 3D physics, 2D body, 2D lookup, 2D collider, 2D query,
     // collision, polygon collider, joint, character controller, mesh collider, texture, camera, material, shader, audio and
-    // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, GUI element, text and procedural material
-    // families of this build.
-    EXPECT_EQ(built.Functions().size(), 663u);
+    // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, GUI element, text, procedural material and
+    // culling group families of this build.
+    EXPECT_EQ(built.Functions().size(), 665u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

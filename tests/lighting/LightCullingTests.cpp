@@ -1,0 +1,416 @@
+#include <cmath>
+
+#include "core/jobs/JobSystem.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "lighting/LightTestSupport.h"
+#include "lighting/LightingTestSupport.h"
+
+using namespace lightingtest;
+
+namespace
+{
+class LightCulling : public LightingWorld
+{
+protected:
+    TestCullingCamera camera;
+    TestLights lights;
+    CulledLightList culled;
+    LogCapture log;
+};
+
+TEST_F(LightCulling, NoLightsAndNoHooksGiveAnEmptyListWithItsFlagsCleared)
+{
+    // A list left from an earlier camera is cleared, flags included.
+    culled.hasMainLight = culled.directionalHasShadows = culled.localShadowMask = true;
+    CullLights(camera.input, culled);
+    EXPECT_EQ(culled.GetCount(), 0);
+    EXPECT_FALSE(culled.hasMainLight);
+    EXPECT_FALSE(culled.directionalHasShadows);
+    EXPECT_FALSE(culled.directionalShadowMask);
+    EXPECT_FALSE(culled.localShadowMask);
+    for (int32_t g = 0; g < kCulledLightGroupCount; ++g)
+        EXPECT_EQ(culled.GetGroupCount(CulledLightGroup(g)), 0);
+}
+
+TEST_F(LightCulling, AreaLightNeverReachesTheListNorLogs)
+{
+    lights.Add(kLightArea, Vector3f(0, 0, 10));
+    CullLights(camera.input, culled);
+    EXPECT_EQ(culled.GetCount(), 0);
+    EXPECT_FALSE(log.Contains("Unsupported light type"));
+}
+
+TEST_F(LightCulling, VisibilityRules)
+{
+    SharedLightData& light = lights.Make(kLightSpot, Vector3f(0, 0, 5));
+    struct Case
+    {
+        int32_t type;
+        float spotAngle;
+        float range;
+        float intensity;
+        uint32_t cullingMask;
+        bool valid;
+        bool baked;
+        bool visible;
+    } cases[] = {
+        {kLightSpot, 0.0005f, 10, 1, ~0u, true, false, false},
+        {kLightSpot, 0.001f, 10, 1, ~0u, true, false, true},
+        {kLightSpot, 30, 0.0009f, 1, ~0u, true, false, false},
+        {kLightPoint, 30, 1e-9f, 1, ~0u, true, false, false},
+        {kLightPoint, 30, 1e-8f, 1, ~0u, true, false, true},
+        {kLightPoint, 30, 10, 0.0009f, ~0u, true, false, false},
+        {kLightPoint, 30, 10, 1, 0x2u, true, false, false},
+        // Baked lights (bake type 2 with a valid output) are left to the lightmaps.
+        {kLightPoint, 30, 10, 1, ~0u, true, true, false},
+        // An output that is not valid counts as bake type 4.
+        {kLightPoint, 30, 10, 1, ~0u, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        light.type = c.type;
+        light.spotAngle = c.spotAngle;
+        light.range = c.range;
+        light.intensity = c.intensity;
+        light.cullingMask = c.cullingMask;
+        light.bakingOutput.isBakedValid = c.valid;
+        light.bakingOutput.lightmapBakeType = c.baked ? 2 : 4;
+        EXPECT_EQ(IsLightVisible(light, 0x1u), c.visible) << "type " << c.type << " angle " << c.spotAngle << " range " << c.range;
+    }
+
+    lights.Add(kLightSpot, Vector3f(0, 0, 5)).spotAngle = 0.0005f;
+    lights.Add(kLightSpot, Vector3f(0, 0, 5)).spotAngle = 0.001f;
+    lights.Make(kLightSpot, Vector3f(0, 0, 5));
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetCount(), 1);
+    EXPECT_FLOAT_EQ(culled[0].light->spotAngle, 0.001f);
+}
+
+TEST_F(LightCulling, BakeModes)
+{
+    SharedLightData& light = lights.Make(kLightPoint, Vector3f(0, 0, 5));
+    struct Case
+    {
+        int32_t type;
+        bool valid;
+        int32_t bakeType;
+        int32_t mixedMode;
+        int32_t mode;
+    } cases[] = {
+        {kLightArea, false, 4, 0, 2}, {kLightPoint, true, 2, 0, 2}, {kLightPoint, true, 1, 1, 1},
+        {kLightPoint, true, 1, 2, 0}, {kLightPoint, false, 1, 1, 0}, {kLightPoint, true, 4, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        light.type = c.type;
+        light.bakingOutput.isBakedValid = c.valid;
+        light.bakingOutput.lightmapBakeType = c.bakeType;
+        light.bakingOutput.mixedLightingMode = c.mixedMode;
+        EXPECT_EQ(GetLightBakeMode(light), c.mode) << c.type << " " << c.valid << " " << c.bakeType << " " << c.mixedMode;
+    }
+}
+
+TEST_F(LightCulling, MainDirectionalLightIsTheBrightestFirstOfEqualsAndShadowsWeighSixteen)
+{
+    SharedLightData& first = lights.Add(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    SharedLightData& second = lights.Add(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetGroupCount(kCulledDirectional), 2);
+    EXPECT_TRUE(culled.hasMainLight);
+    EXPECT_EQ(culled[0].light, &first);
+    EXPECT_EQ(culled[1].light, &second);
+
+    // Weight 1 with shadows (16) beats weight 15 without; render mode 2 never becomes main.
+    first.intensity = 15.0f;
+    second.shadowType = kLightShadowsHard;
+    SharedLightData& ignored = lights.Add(kLightDirectional, Vector3f(), Vector3f(0, -1, 0), 10.0f, 100.0f);
+    ignored.renderMode = kLightRenderNotImportant;
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetGroupCount(kCulledDirectional), 3);
+    EXPECT_EQ(culled[0].light, &second);
+    EXPECT_EQ(culled[1].light, &first);
+    EXPECT_EQ(culled[2].light, &ignored);
+    EXPECT_TRUE(culled.directionalHasShadows);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(culled[i].onScreen);
+        EXPECT_EQ(culled[i].screenRects[0], Rectf(0, 0, 1, 1));
+        EXPECT_TRUE(std::isinf(culled[i].bounds.extent.x));
+    }
+
+    const SharedLightData* only[] = {&ignored};
+    EXPECT_EQ(FindBrightestLight(only, 1), -1);
+}
+
+TEST_F(LightCulling, LightsOutsideAPlaneFadeOutOverOneRadius)
+{
+    // One plane: everything with x >= 0 is inside.
+    Plane plane(Vector3f(1, 0, 0), 0.0f);
+    camera.input.cullingPlanes = &plane;
+    camera.input.cullingPlaneCount = 1;
+    SharedLightData& offScreen = lights.Add(kLightPoint, Vector3f(-3, 0, 10), Vector3f(0, 0, 1), 2.0f);
+    SharedLightData& visible = lights.Add(kLightPoint, Vector3f(-1, 0, 10), Vector3f(0, 0, 1), 2.0f);
+    lights.Add(kLightPoint, Vector3f(-4.5f, 0, 10), Vector3f(0, 0, 1), 2.0f);
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetCount(), 2);
+    ASSERT_EQ(culled.GetGroupCount(kCulledOnScreenPoint), 1);
+    ASSERT_EQ(culled.GetGroupCount(kCulledOffScreenPoint), 1);
+    EXPECT_EQ(culled[0].light, &visible);
+    EXPECT_TRUE(culled[0].onScreen);
+    EXPECT_FLOAT_EQ(culled[0].fade, 1.0f);
+    EXPECT_GT(culled[0].screenRects[0].width, 0.0f);
+    EXPECT_EQ(culled[1].light, &offScreen);
+    EXPECT_TRUE(culled[1].offScreen);
+    EXPECT_FALSE(culled[1].onScreen);
+    EXPECT_FLOAT_EQ(culled[1].fade, 0.5f);
+    EXPECT_EQ(culled[1].screenRects[0], Rectf());
+    EXPECT_TRUE(culled.IsOffScreenIndex(1));
+    EXPECT_FALSE(culled.IsOffScreenIndex(0));
+}
+
+TEST_F(LightCulling, PointLightWhollyBehindTheNearPlaneIsOffScreenWithFullFade)
+{
+    Plane plane(Vector3f(1, 0, 0), 100.0f);
+    camera.input.cullingPlanes = &plane;
+    camera.input.cullingPlaneCount = 1;
+    SharedLightData& behind = lights.Add(kLightPoint, Vector3f(0, 0, -5), Vector3f(0, 0, 1), 2.0f);
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetCount(), 1);
+    EXPECT_EQ(culled.GetGroupCount(kCulledOffScreenPoint), 1);
+    EXPECT_EQ(culled[0].light, &behind);
+    EXPECT_FLOAT_EQ(culled[0].fade, 1.0f);
+    EXPECT_EQ(culled[0].screenRects[0], Rectf());
+    EXPECT_FALSE(culled[0].mayCastVisibleShadows);
+}
+
+TEST_F(LightCulling, LocalRecordsCarryBoundsCrossingsRectanglesAndShadows)
+{
+    SharedLightData& point = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 2.0f, 2.0f);
+    point.color = ColorRGBAf(1, 0.5f, 0, 1);
+    point.shadowType = kLightShadowsSoft;
+    lights.Register(point);
+    SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 0, 0.2f), Vector3f(0, 0, 1), 200.0f);
+    spot.spotAngle = 60.0f;
+    lights.Register(spot);
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetCount(), 2);
+    // Spots come before points.
+    const CulledLight& s = culled[0];
+    const CulledLight& p = culled[1];
+    EXPECT_EQ(s.light, &spot);
+    EXPECT_EQ(culled.GetGroupCount(kCulledOnScreenSpot), 1);
+    EXPECT_TRUE(s.nearPlaneCrossing);
+    EXPECT_TRUE(s.farPlaneCrossing);
+    EXPECT_FALSE(s.mayCastVisibleShadows);
+
+    EXPECT_EQ(p.light, &point);
+    EXPECT_EQ(p.index, -1);
+    EXPECT_NEAR(p.luminance, 2.0f * (0.3f + 0.59f * 0.5f), 1e-5f);
+    EXPECT_TRUE(CompareApproximately(p.bounds.center, Vector3f(0, 0, 10)));
+    EXPECT_TRUE(CompareApproximately(p.bounds.extent, Vector3f(2, 2, 2)));
+    EXPECT_FALSE(p.nearPlaneCrossing);
+    EXPECT_FALSE(p.farPlaneCrossing);
+    EXPECT_TRUE(p.mayCastVisibleShadows);
+    // The cube spans x in [-2, 2] at depths 8 to 12: centred, about 2 / (8 tan 30°) of the
+    // half-width at its near face.
+    const Rectf& rect = p.screenRects[0];
+    EXPECT_NEAR(rect.x + rect.width * 0.5f, 0.5f, 1e-4f);
+    EXPECT_NEAR(rect.width, 2.0f / (8.0f * std::tan(float(M_PI) / 6.0f)) * 0.5f * 2.0f, 1e-3f);
+
+    // Beyond the shadow distance a light casts no visible shadows.
+    camera.input.shadowDistance = 5.0f;
+    CullLights(camera.input, culled);
+    EXPECT_FALSE(culled[1].mayCastVisibleShadows);
+}
+
+TEST_F(LightCulling, StereoEyesGetTheirOwnRectanglesAndTheReceiverSphereLimitsShadows)
+{
+    // The second eye looks from 2 units to the right: the light sits further left in it.
+    Matrix4x4f projection, view;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    view.SetScale(Vector3f(1, 1, -1));
+    view.Translate(Vector3f(-2, 0, 0));
+    MultiplyMatrices4x4(projection, view, camera.input.viewProjection[1]);
+    camera.input.stereo = true;
+    SharedLightData& light = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 1.0f);
+    light.shadowType = kLightShadowsHard;
+    lights.Register(light);
+    CullLights(camera.input, culled);
+    ASSERT_EQ(culled.GetCount(), 1);
+    EXPECT_TRUE(culled[0].stereo);
+    EXPECT_GT(culled[0].screenRects[0].x, culled[0].screenRects[1].x);
+    // Seen from the side in the second eye, the cube shows more of itself.
+    EXPECT_GT(culled[0].screenRects[1].width, culled[0].screenRects[0].width);
+    EXPECT_TRUE(culled[0].mayCastVisibleShadows);
+
+    // A receiver sphere the light's sphere misses takes its shadows away; one it reaches keeps them.
+    camera.input.hasReceiverSphere = true;
+    camera.input.receiverSphere = Sphere(Vector3f(0, 0, 30), 5.0f);
+    camera.input.receiverRadiusSquared = 25.0f;
+    CullLights(camera.input, culled);
+    EXPECT_FALSE(culled[0].mayCastVisibleShadows);
+    camera.input.receiverSphere = Sphere(Vector3f(0, 0, 15), 5.0f);
+    CullLights(camera.input, culled);
+    EXPECT_TRUE(culled[0].mayCastVisibleShadows);
+
+    // Without a sphere the light's box must not lie behind the camera plane.
+    LightCullingInput plain;
+    const Plane cameraPlane(Vector3f(0, 0, 1), 0.0f);
+    EXPECT_TRUE(LightShadowCasterTest(plain, cameraPlane, AABB(Vector3f(0, 0, -0.5f), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(LightShadowCasterTest(plain, cameraPlane, AABB(Vector3f(0, 0, -3), Vector3f(1, 1, 1))));
+}
+
+TEST_F(LightCulling, ManyLightsOnJobsKeepTheirOrder)
+{
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
+    std::vector<SharedLightData*> made;
+    for (int32_t i = 0; i < 40; ++i)
+        made.push_back(&lights.Add(i % 2 ? kLightPoint : kLightSpot, Vector3f(float(i % 5) - 2.0f, 0, 10.0f + float(i)),
+                                   Vector3f(0, 0, 1), 1.0f));
+    CullLights(camera.input, culled);
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    ASSERT_EQ(culled.GetCount(), 40);
+    EXPECT_EQ(culled.GetGroupCount(kCulledOnScreenSpot), 20);
+    EXPECT_EQ(culled.GetGroupCount(kCulledOnScreenPoint), 20);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(culled[i].light, made[size_t(i * 2)]);
+        EXPECT_EQ(culled[20 + i].light, made[size_t(i * 2 + 1)]);
+    }
+    // Every record holds a reference; clearing drops them.
+    EXPECT_EQ(made[0]->GetRefCount(), 3);
+    culled.Clear();
+    EXPECT_EQ(made[0]->GetRefCount(), 2);
+}
+
+SharedLightData* gHookLight = nullptr;
+
+int32_t AddOneHookPoint(const LightCullingJobData& jobData, const LightCullingInput&, dynamic_array<CulledLight>& out, int32_t type)
+{
+    if (type != kLightPoint)
+        return 0;
+    EXPECT_NEAR(jobData.cameraPlane.normal.z, 1.0f, 1e-6f);
+    EXPECT_TRUE(jobData.shadowsPossible);
+    CulledLight record;
+    record.light = gHookLight;
+    record.type = kLightPoint;
+    out.push_back(record);
+    return 1;
+}
+
+TEST_F(LightCulling, HookRecordsFollowTheCulledLightsOfTheirType)
+{
+    lights.Add(kLightPoint, Vector3f(0, 0, 10));
+    gHookLight = &lights.Make(kLightPoint, Vector3f(0, 0, 20));
+    RegisterLightCullingHook(&AddOneHookPoint);
+    CullLights(camera.input, culled);
+    UnregisterLightCullingHook(&AddOneHookPoint);
+    ASSERT_EQ(culled.GetGroupCount(kCulledOnScreenPoint), 2);
+    EXPECT_EQ(culled[1].light->GetRefCount(), 2);
+    EXPECT_EQ(culled[1].type, kLightPoint);
+}
+
+TEST(LightFalloffTest, FadesToZeroFromPointSixFourToOne)
+{
+    struct Case
+    {
+        float x;
+        float expected;
+    } cases[] = {{0.0f, 1.0f}, {0.04f, 0.5f}, {0.64f, 1.0f / 17.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(LightFalloff(c.x), c.expected, 1e-5f) << c.x;
+    // Halfway through the fade: half of the plain falloff.
+    EXPECT_NEAR(LightFalloff(0.82f), 0.5f / (1.0f + 25.0f * 0.82f), 1e-5f);
+    const float d[4] = {0, 1, 4, 9}, r[4] = {1, 1, 4, 9};
+    float out[4];
+    LightFalloff4(d, r, out);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    EXPECT_FLOAT_EQ(out[1], 1.0f / 26.0f);
+    EXPECT_FLOAT_EQ(out[2], 1.0f / 26.0f);
+    EXPECT_FLOAT_EQ(LightRenderModeBias(kLightRenderImportant), 1000.0f);
+    EXPECT_FLOAT_EQ(LightRenderModeBias(kLightRenderNotImportant), -1000.0f);
+    EXPECT_FLOAT_EQ(LightRenderModeBias(3), 0.0f);
+}
+
+TEST_F(LightCulling, ShadingRecordByType)
+{
+    SharedLightData& light = lights.Make(kLightSpot, Vector3f(1, 2, 3), Vector3f(0, 0, 1), 5.0f);
+    light.spotAngle = 40.0f;
+    light.PrecalcDerived();
+    EXPECT_EQ(light.gpuData.position, Vector4f(1, 2, 3, 1));
+    EXPECT_TRUE(CompareApproximately(Vector3f(light.gpuData.direction.x, light.gpuData.direction.y, light.gpuData.direction.z),
+                                     Vector3f(0, 0, 1)));
+    EXPECT_FLOAT_EQ(light.gpuData.attenuation, 1.0f);
+    EXPECT_FLOAT_EQ(light.gpuData.spot, 40.0f);
+    EXPECT_NEAR(light.spotCotangent, 1.0f / std::tan(20.0f * float(M_PI) / 180.0f), 1e-4f);
+    EXPECT_NEAR(light.spotBoundsFactor, 1.0f / std::cos(20.0f * float(M_PI) / 180.0f), 1e-5f);
+
+    light.type = kLightDirectional;
+    light.PrecalcDerived();
+    EXPECT_NEAR(light.gpuData.position.z, 1.0f, 1e-6f);
+    EXPECT_EQ(light.gpuData.position.w, 0.0f);
+    EXPECT_EQ(light.gpuData.direction, Vector4f(1, 0, 0, 0));
+    EXPECT_EQ(light.gpuData.spot, -1.0f);
+    EXPECT_EQ(light.gpuData.attenuation, 0.0f);
+
+    // An unknown type is reported and still gets colour, range and type.
+    light.type = 4;
+    light.range = 7.0f;
+    light.color = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+    light.gpuData = LightGpuData();
+    light.PrecalcDerived();
+    EXPECT_TRUE(log.Contains("Unsupported light type"));
+    EXPECT_EQ(light.gpuData.type, 4);
+    EXPECT_FLOAT_EQ(light.gpuData.range, 7.0f);
+    EXPECT_GT(light.gpuData.color.r, 0.0f);
+    EXPECT_EQ(light.gpuData.position, Vector4f());
+}
+
+TEST(LightColorTest, FinalColorFollowsTheIntensityModeAndTheTemperature)
+{
+    const ColorRGBAf color(0.5f, 0.25f, 1.0f, 1.0f);
+    // Gamma intensity: the intensity scales the colour before it goes linear.
+    const ColorRGBAf gamma = ComputeLightFinalColor(color, 2.0f, true, 2000.0f, false);
+    EXPECT_FLOAT_EQ(gamma.r, 1.0f);
+    EXPECT_FLOAT_EQ(gamma.g, ShaderGammaToLinear(0.5f));
+    EXPECT_FLOAT_EQ(gamma.b, std::pow(2.0f, 2.2f));
+    EXPECT_FLOAT_EQ(gamma.a, 2.0f);
+    // Linear intensity: linear colour times intensity, tinted by the temperature when used.
+    const ColorRGBAf linear = ComputeLightFinalColor(color, 2.0f, false, 2000.0f, true);
+    EXPECT_FLOAT_EQ(linear.r, ShaderGammaToLinear(0.5f) * 2.0f);
+    EXPECT_FLOAT_EQ(linear.b, 2.0f);
+    const ColorRGBAf warm = ComputeLightFinalColor(color, 2.0f, true, 2000.0f, true);
+    const ColorRGBAf tint = CorrelatedColorTemperatureToRGB(2000.0f);
+    EXPECT_FLOAT_EQ(warm.r, tint.r * linear.r);
+    EXPECT_FLOAT_EQ(warm.b, tint.b * linear.b);
+    EXPECT_FLOAT_EQ(warm.a, tint.a * 2.0f);
+}
+
+TEST_F(LightCulling, SharedDataIsCopiedBeforeAChange)
+{
+    SharedLightData* light = &lights.Make(kLightPoint, Vector3f(0, 0, 10));
+    light->AddRef();
+    SharedLightData* reader = light;
+    SharedLightData& writable = UnshareLightData(light);
+    EXPECT_NE(&writable, reader);
+    writable.range = 3.0f;
+    EXPECT_FLOAT_EQ(reader->range, 10.0f);
+    EXPECT_EQ(reader->GetRefCount(), 1);
+    // A record only the caller holds is changed in place.
+    EXPECT_EQ(&UnshareLightData(light), &writable);
+    light->Release();
+
+    float values[3] = {1, 0.5f, 0};
+    LightFalloffTable table(values, 3);
+    table.AddRef();
+    SharedLightData* holder = SharedLightData::Create(kMemTest);
+    holder->falloff = &table;
+    table.AddRef();
+    EXPECT_EQ(GetFalloffValues(*holder)[1], 0.5f);
+    holder->Release();
+    EXPECT_EQ(table.GetRefCount(), 1);
+    table.Release();
+    EXPECT_EQ(table.GetValues(), nullptr);
+}
+} // namespace

@@ -1,0 +1,99 @@
+// The light slices of the lighting library's services: a camera pass's culled lights, the
+// light lists of its queue's nodes and the forward light blocks the render loop asks for.
+#include "camera/culling/CullResults.h"
+#include "camera/lighting/LightingServices.h"
+#include "gfx/instancing/RenderNode.h"
+#include "lighting/LightTestSupport.h"
+#include "lighting/LightingTestSupport.h"
+#include "lighting/lights/ObjectLightLists.h"
+#include "lighting/services/LightingLibraryServices.h"
+
+using namespace lightingtest;
+
+namespace
+{
+class LightingServicesLights : public LightingWorld
+{
+protected:
+    void SetUp() override
+    {
+        LightingWorld::SetUp();
+        SceneCullingParameters& p = results.sceneCullingParameters;
+        TestCullingCamera camera;
+        for (int i = 0; i < 6; ++i)
+            p.cullingPlanes[i] = camera.planes[i];
+        p.cullingPlaneCount = 6;
+        p.cullingMask = ~0u;
+        p.cullingMatrix = camera.input.viewProjection[0];
+        p.position = Vector3f(0, 0, 0);
+        p.renderingPath = 1;
+    }
+    void TearDown() override
+    {
+        services.ReleaseLightRecords(results);
+        if (results.renderNodeQueueData != nullptr)
+        {
+            ReleaseRenderNodeQueueData(results.renderNodeQueueData);
+            results.renderNodeQueueData = nullptr;
+        }
+        LightingWorld::TearDown();
+    }
+    RenderNode& AddNode(const Vector3f& position)
+    {
+        if (results.renderNodeQueueData == nullptr)
+            results.renderNodeQueueData = TOLVA_NEW(RenderNodeQueueData, kMemTempJobAlloc)(kMemTempJobAlloc);
+        RenderNodeQueue& queue = results.renderNodeQueueData->queue;
+        RenderNode& node = queue.GetNode(queue.ReserveNextNode());
+        queue.CommitNextNode();
+        node.worldBounds = AABB(position, Vector3f(0.5f, 0.5f, 0.5f));
+        node.localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        node.objectToWorld.SetTranslate(position);
+        return node;
+    }
+
+    LightingServices& services = GetLightingLibraryServices();
+    TestLights lights;
+    CullResults results;
+};
+
+TEST_F(LightingServicesLights, APassCullsTheRegistryAndListsLightsPerNode)
+{
+    EXPECT_EQ(services.GetLightCount(), 0);
+    lights.Add(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 5.0f);
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    sun.shadowType = kLightShadowsSoft;
+    lights.Register(sun);
+    EXPECT_EQ(services.GetLightCount(), 2);
+    services.ScheduleLightCulling(results.sceneCullingParameters, results);
+    ASSERT_NE(results.activeLights, nullptr);
+    EXPECT_EQ(results.activeLights->GetCount(), 2);
+    EXPECT_TRUE(results.hasLights);
+    EXPECT_TRUE(results.hasShadowCastingMainLight);
+
+    AddNode(Vector3f(0, 0, 10));
+    AddNode(Vector3f(0, 0, 40));
+    services.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);
+    ASSERT_NE(results.objectLightLists, nullptr);
+    EXPECT_EQ(results.objectLightLists->GetCount(0), 2);
+    EXPECT_EQ(results.objectLightLists->GetCount(1), 1);
+
+    // The node near the point light gets it as a pixel light and the sun as its main light.
+    ForwardLightsBlock block;
+    const RenderNode* nodes = results.renderNodeQueueData->queue.GetNodes();
+    services.ComputeForwardObjectLights(nodes[0], &results, 1u, 4, block);
+    EXPECT_EQ(block.mainLight, &(*results.activeLights)[0]);
+    EXPECT_EQ(block.additiveLightCount, 1);
+    services.ComputeForwardObjectLights(nodes[1], &results, 0u, 4, block);
+    EXPECT_EQ(block.additiveLightCount, 0);
+    EXPECT_NE(block.mainLight, nullptr);
+    // A node of no pass gets the lightless block.
+    RenderNode stray;
+    services.ComputeForwardObjectLights(stray, &results, 2u << 2, 4, block);
+    EXPECT_EQ(block.mainLight, nullptr);
+    EXPECT_EQ(block.probeMode, 2);
+
+    services.ReleaseLightRecords(results);
+    EXPECT_EQ(results.activeLights, nullptr);
+    EXPECT_EQ(results.objectLightLists, nullptr);
+}
+} // namespace
