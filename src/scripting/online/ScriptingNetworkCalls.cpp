@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/logging/Log.h"
 #include "objects/base/Object.h"
 #include "online/netmanager/NetworkManager.h"
 #include "online/netmanager/NetworkScriptCalls.h"
@@ -147,6 +148,13 @@ ScriptingArrayPtr NewNetArgumentArray(ScriptingTypePtr type, RPCArgument& argume
     ScriptingArrayPtr array = ScriptingArrayNew(element, size, static_cast<uintptr_t>(argument.count));
     if (array == nullptr)
         return nullptr;
+    // The copy below relies on the managed elements having the size the call carries.
+    if (argument.count > 0 && ScriptingArrayClassElementSize(ScriptingObjectGetClass(array)) != size)
+    {
+        ErrorStringMsg("An RPC array parameter has elements of %d bytes; the call carries %d", ScriptingArrayClassElementSize(ScriptingObjectGetClass(array)),
+                       size);
+        return nullptr;
+    }
     // A managed bool is 0 or 1, whatever byte the peer sent.
     if (argument.kind == RPCParameterKind::kBoolArray)
         for (uint8_t& b : argument.elements)
@@ -305,6 +313,11 @@ bool WriteScriptRPCArguments(ScriptingArrayPtr arguments, netpeer::BitStream& ou
         {
             const uint32_t length = ScriptingArrayLength(argument);
             const size_t size = NetArrayElementSize(kind);
+            if (static_cast<size_t>(ScriptingArrayClassElementSize(ScriptingObjectGetClass(argument))) != size)
+            {
+                error = "argument " + std::to_string(i) + " is an array whose elements an RPC cannot carry";
+                return false;
+            }
             out.WriteI32(static_cast<int32_t>(length));
             if (length != 0)
                 out.WriteRaw(ScriptingArrayElementPtr(argument, 0, static_cast<int32_t>(size)), size * length);
