@@ -11,6 +11,7 @@
 #include "api/components/MonoBehaviour.h"
 #include "api/network/BitStream.h"
 #include "api/network/Network.h"
+#include "cilnat/Coroutine.h"
 #include "cilnat/System/Exception.h"
 #include "objects/managers/GameManager.h"
 #include "online/init/RegisterOnlineClasses.h"
@@ -86,8 +87,29 @@ public:
         Heard().push_back({"Raise", {std::to_string(code)}, {}});
         cilnat::RaiseNew<System::InvalidOperationException>("remote call failed");
     }
+    // Runs as a coroutine of the component: its body starts only when the engine starts it.
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, Later, (int32_t step), TolvaEngine::RPC);
     // Not declared an RPC: no peer may call it.
     CIL_METHOD(public, void, Secret, (int32_t code)) { Heard().push_back({"Secret", {std::to_string(code)}, {}}); }
+};
+
+cilnat::Ref<System::Collections::IEnumerator> Receiver::Later(int32_t step)
+{
+    Heard().push_back({"Later", {std::to_string(step)}, {}});
+    for (;;)
+        co_yield nullptr;
+}
+
+// A prefab's script told that a peer's instantiation made it.
+class Spawned : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Spawned, TolvaEngine::MonoBehaviour)
+public:
+    Spawned() {}
+    CIL_METHOD(public, void, OnNetworkInstantiate, (NetworkMessageInfo info))
+    {
+        Heard().push_back({"OnNetworkInstantiate", {std::to_string(get_gameObject()->GetInstanceID())}, info});
+    }
 };
 
 // The state a synchronised script sends, and what the other side read.
@@ -127,6 +149,12 @@ const EngineTests::TestScripts kNetScripts([](cilnat::ImageBuilder& image) {
     image.Class<NetScripts::Mover>("", "Mover");
 });
 const EngineTests::TestClasses kNetClasses(&RegisterOnlineClasses);
+// An assembly the script manager lists, so the prefab's script has a script asset that the
+// clone binds again.
+const EngineTests::TestImage kNetImage("NetworkTestScripts.dll", [] {
+    cilnat::ImageBuilder image("NetworkTestScripts.dll");
+    image.Class<NetScripts::Spawned>("", "Spawned");
+});
 
 const NetworkViewID kTargetView{0, 7, NetworkViewID::kScene};
 
@@ -329,4 +357,53 @@ TEST_F(NetworkScriptTest, AnObservedScriptWritesItsStateOnTheOwnerAndReadsItOnTh
     int32_t value = 0;
     EXPECT_EQ(EngineTests::Catch([&] { NetScripts::gKeptStream->Serialize(value); }).className, "System.InvalidOperationException");
     EXPECT_EQ(EngineTests::Catch([&] { NetScripts::gKeptStream->get_isReading(); }).className, "System.InvalidOperationException");
+}
+
+TEST_F(NetworkScriptTest, AnEnumeratorRPCStartsAsACoroutineAndAClonedPrefabsScriptsHearTheirInstantiation)
+{
+    LogCapture log;
+    ScriptPeer server, client;
+    const uint16_t port = nettest::StartServer(server);
+    ASSERT_TRUE(nettest::Join(server, client, port));
+    ScriptedObject<NetScripts::Receiver> onServer(server, "target", kTargetView, false);
+    ScriptedObject<NetScripts::Receiver> onClient(client, "target", kTargetView, false);
+    SetGameManagerByIndex(kNetworkManagerIndex, &client.manager);
+
+    // Enumerators start lazily: the body runs only because the engine started a coroutine.
+    ScriptRPC("Later", TolvaEngine::RPCMode::Server, {cilnat::Box(int32_t(3))});
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("Later") == 1; })) << log.Text();
+    EXPECT_EQ(NetScripts::Heard().back().values, std::vector<std::string>{"3"});
+
+    // A prefab with a script: the server's clone of it hears "OnNetworkInstantiate" with the
+    // caller as sender and no view.
+    nettest::TestObject prefab("Spawner");
+    ASSERT_NE(AddComponentFromScript(*prefab.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Spawned>().Object())),
+              nullptr);
+    for (int i = 0; i < prefab.go->GetComponentCount(); ++i)
+    {
+        if (prefab.go->GetComponentAtIndex(i).Is<::MonoBehaviour>())
+        {
+            ASSERT_NE(static_cast<::MonoBehaviour&>(prefab.go->GetComponentAtIndex(i)).GetScriptInstanceID(), 0);
+        }
+    }
+    const GUID asset(9, 8, 7, 6);
+    server.manager.SetAssetToPrefab(asset, prefab.id);
+    netpeer::BitStream call;
+    call.WriteI32(0);
+    for (uint32_t word : asset.data)
+        call.WriteU32(word);
+    call.WriteU8(255);
+    for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        call.WriteF32(v);
+    call.WriteI32(0);
+    ASSERT_TRUE(client.manager.GetPeer().RPC("__RPCNetworkInstantiate", &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                                             server.manager.GetOwnAddress(), false, nullptr));
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("OnNetworkInstantiate") == 1; })) << log.Text();
+    const NetScripts::HeardCall& heard = NetScripts::Heard().back();
+    EXPECT_EQ(heard.info.m_Sender.index, client.manager.GetPlayerID());
+    EXPECT_EQ(heard.info.m_ViewID.b, 0);
+    EXPECT_EQ(heard.info.m_ViewID.c, 0);
+    EXPECT_NE(heard.values.front(), std::to_string(prefab.id)) << "the clone's script, not the prefab's";
+    if (::GameObject* clone = dynamic_instanceID_cast<::GameObject>(std::stoi(heard.values.front())))
+        DestroyObjectChecked(clone, true);
 }
