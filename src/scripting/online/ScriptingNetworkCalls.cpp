@@ -1,5 +1,6 @@
 #include "scripting/online/ScriptingNetworkCalls.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -28,7 +29,6 @@ namespace
 enum : int
 {
     kNetParamBoolean = 0x02,
-    kNetParamU1 = 0x05,
     kNetParamI4 = 0x08,
     kNetParamR4 = 0x0c,
     kNetParamString = 0x0e,
