@@ -889,7 +889,7 @@ std::string NetPeer::HandleRPCPacket(const uint8_t* data, size_t size, const Sys
     if (bits > in.GetNumberOfUnreadBits())
         return "RPC message is truncated";
     auto it = m_RPCs.find(name);
-    if (it == m_RPCs.end())
+    if (it == m_RPCs.end() && !m_FallbackRPC)
         return "Unknown RPC function '" + name + "'";
     BitStream arguments;
     in.ReadBitsInto(arguments, bits);
@@ -899,7 +899,7 @@ std::string NetPeer::HandleRPCPacket(const uint8_t* data, size_t size, const Sys
     call.senderGuid = senderGuid;
     call.functionName = name.c_str();
     // The handler may change the table: call a copy.
-    RPCHandler handler = it->second;
+    RPCHandler handler = it != m_RPCs.end() ? it->second : m_FallbackRPC;
     handler(call);
     return std::string();
 }

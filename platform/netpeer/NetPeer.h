@@ -114,6 +114,8 @@ public:
     // The name table of remote procedure calls.
     void RegisterAsRemoteProcedureCall(const std::string& name, RPCHandler handler);
     void UnregisterAsRemoteProcedureCall(const std::string& name);
+    // Called for a name the table does not hold; without one such a call is dropped as unknown.
+    void SetFallbackRPCHandler(RPCHandler handler) { m_FallbackRPC = std::move(handler); }
     // Writes an RPC message (after whatever `out` holds); false when the name is empty or
     // longer than 255 bytes.
     static bool WriteRPC(BitStream& out, const std::string& name, const BitStream* arguments, const uint64_t* timestamp);
@@ -221,5 +223,6 @@ private:
     Clock m_Clock;
     DatagramFilter m_Filter;
     std::map<std::string, RPCHandler> m_RPCs;
+    RPCHandler m_FallbackRPC;
 };
 } // namespace netpeer

@@ -201,6 +201,7 @@ void RegisterCoreModule(ImageBuilder& image)
     RegisterEngineObjects(image);
     RegisterCoreModuleScripts(image);
     RegisterInputAndDisplays(image);
+    RegisterCoreNetworking(image);
 
     // Internals and utility classes.
     image.Class<FloatLimits>("TolvaEngineInternal", "FloatLimits", kStaticClass);

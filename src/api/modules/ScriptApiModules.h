@@ -14,6 +14,8 @@ void RegisterCoreModule(cilnat::ImageBuilder& image);
 void RegisterCoreModuleScripts(cilnat::ImageBuilder& image);
 // Its scene, asset, preference, playable, screen, notification and layout classes.
 void RegisterCoreScenesAndAssets(cilnat::ImageBuilder& image);
+// Its multiplayer classes (RegisterCoreModule calls it).
+void RegisterCoreNetworking(cilnat::ImageBuilder& image);
 // "TolvaEngine.TolvaConnectModule.dll"
 void RegisterConnectModule(cilnat::ImageBuilder& image);
 // "TolvaEngine.SharedInternalsModule.dll"

@@ -14,7 +14,7 @@ using HitArray = cilnat::Array<RaycastHit2D>;
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kInfinity2D = std::numeric_limits<float>::infinity();
 constexpr float kMaxFloat = std::numeric_limits<float>::max();
 
 bool IsFinite(float value)
@@ -114,19 +114,19 @@ bool Physics2D::get_queriesHitTriggers()
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction)
 {
-    return Raycast(origin, direction, kInfinity, kDefaultRaycastLayers, -kInfinity, kInfinity);
+    return Raycast(origin, direction, kInfinity2D, kDefaultRaycastLayers, -kInfinity2D, kInfinity2D);
 }
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance)
 {
-    return Raycast(origin, direction, distance, kDefaultRaycastLayers, -kInfinity, kInfinity);
+    return Raycast(origin, direction, distance, kDefaultRaycastLayers, -kInfinity2D, kInfinity2D);
 }
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask)
 {
-    return Raycast(origin, direction, distance, layerMask, -kInfinity, kInfinity);
+    return Raycast(origin, direction, distance, layerMask, -kInfinity2D, kInfinity2D);
 }
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth)
 {
-    return Raycast(origin, direction, distance, layerMask, minDepth, kInfinity);
+    return Raycast(origin, direction, distance, layerMask, minDepth, kInfinity2D);
 }
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth, float maxDepth)
 {
@@ -134,7 +134,7 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
 }
 int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter, Ref<HitArray> results)
 {
-    return Raycast(origin, direction, contactFilter, results, kInfinity);
+    return Raycast(origin, direction, contactFilter, results, kInfinity2D);
 }
 int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter, Ref<HitArray> results, float distance)
 {
@@ -143,7 +143,7 @@ int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D co
 
 Ref<HitArray> Physics2D::GetRayIntersectionAll(Ray ray)
 {
-    return GetRayIntersectionAll(ray, kInfinity, kDefaultRaycastLayers);
+    return GetRayIntersectionAll(ray, kInfinity2D, kDefaultRaycastLayers);
 }
 Ref<HitArray> Physics2D::GetRayIntersectionAll(Ray ray, float distance)
 {
@@ -158,7 +158,7 @@ Ref<HitArray> Physics2D::GetRayIntersectionAll(Ray ray, float distance, int32_t 
 
 Ref<ColliderArray> Physics2D::OverlapPointAll(Vector2 point)
 {
-    return OverlapPointAll(point, kDefaultRaycastLayers, -kInfinity, kInfinity);
+    return OverlapPointAll(point, kDefaultRaycastLayers, -kInfinity2D, kInfinity2D);
 }
 Ref<ColliderArray> Physics2D::OverlapPointAll(Vector2 point, int32_t layerMask, float minDepth, float maxDepth)
 {

@@ -12,7 +12,7 @@ namespace
 using BoolGetter = api::InternalCall<bool(System::Object*)>;
 using BoolSetter = api::InternalCall<void(System::Object*, bool)>;
 using FloatSetter = api::InternalCall<void(System::Object*, float)>;
-using VectorCall = api::InternalCall<void(System::Object*, Vector2*)>;
+using Vector2Call = api::InternalCall<void(System::Object*, Vector2*)>;
 } // namespace
 
 bool Collider2D::get_isTrigger()
@@ -37,12 +37,12 @@ void Collider2D::set_usedByEffector(bool value)
 }
 Vector2 Collider2D::get_offset()
 {
-    static constinit VectorCall get("TolvaEngine.Collider2D::get_offset_Injected(TolvaEngine.Vector2&)");
+    static constinit Vector2Call get("TolvaEngine.Collider2D::get_offset_Injected(TolvaEngine.Vector2&)");
     return api::ResultThroughLocal<Vector2>(get, this);
 }
 void Collider2D::set_offset(Vector2 value)
 {
-    static constinit VectorCall set("TolvaEngine.Collider2D::set_offset_Injected(TolvaEngine.Vector2&)");
+    static constinit Vector2Call set("TolvaEngine.Collider2D::set_offset_Injected(TolvaEngine.Vector2&)");
     set(this, &value);
 }
 Ref<Rigidbody2D> Collider2D::get_attachedRigidbody()
@@ -53,12 +53,12 @@ Ref<Rigidbody2D> Collider2D::get_attachedRigidbody()
 
 Vector2 BoxCollider2D::get_size()
 {
-    static constinit VectorCall get("TolvaEngine.BoxCollider2D::get_size_Injected(TolvaEngine.Vector2&)");
+    static constinit Vector2Call get("TolvaEngine.BoxCollider2D::get_size_Injected(TolvaEngine.Vector2&)");
     return api::ResultThroughLocal<Vector2>(get, this);
 }
 void BoxCollider2D::set_size(Vector2 value)
 {
-    static constinit VectorCall set("TolvaEngine.BoxCollider2D::set_size_Injected(TolvaEngine.Vector2&)");
+    static constinit Vector2Call set("TolvaEngine.BoxCollider2D::set_size_Injected(TolvaEngine.Vector2&)");
     set(this, &value);
 }
 
@@ -82,12 +82,12 @@ int32_t PolygonCollider2D::get_pathCount()
 
 Vector2 Rigidbody2D::get_velocity()
 {
-    static constinit VectorCall get("TolvaEngine.Rigidbody2D::get_velocity_Injected(TolvaEngine.Vector2&)");
+    static constinit Vector2Call get("TolvaEngine.Rigidbody2D::get_velocity_Injected(TolvaEngine.Vector2&)");
     return api::ResultThroughLocal<Vector2>(get, this);
 }
 void Rigidbody2D::set_velocity(Vector2 value)
 {
-    static constinit VectorCall set("TolvaEngine.Rigidbody2D::set_velocity_Injected(TolvaEngine.Vector2&)");
+    static constinit Vector2Call set("TolvaEngine.Rigidbody2D::set_velocity_Injected(TolvaEngine.Vector2&)");
     set(this, &value);
 }
 void Rigidbody2D::set_mass(float value)

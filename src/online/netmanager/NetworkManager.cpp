@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "core/logging/Log.h"
@@ -77,6 +78,8 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_Peer->RegisterAsRemoteProcedureCall(kRPCRequestViewIDBatch,
                                           [this](const netpeer::RPCParameters& c) { ReceiveViewIDBatchRequest(c); });
     m_Peer->RegisterAsRemoteProcedureCall(kRPCNetworkDestroy, [this](const netpeer::RPCParameters& c) { ReceiveDestroy(c); });
+    // Any other name is a script RPC: the receiving script decides whether it takes it.
+    m_Peer->SetFallbackRPCHandler([this](const netpeer::RPCParameters& c) { ReceiveScriptRPC(c); });
     Disconnect(0, true);
 }
 
@@ -180,7 +183,7 @@ NetworkManager* NetworkManager::Get()
 
 void NetworkManager::SetScriptCalls(NetworkScriptCalls* calls)
 {
-    m_ScriptCalls = calls != nullptr ? calls : &m_NullScriptCalls;
+    m_ScriptCalls = calls;
 }
 
 void NetworkManager::SetScriptMessages(NetworkScriptMessages* messages)
@@ -1130,6 +1133,11 @@ bool NetworkManager::CallRPC(const std::string& name, NetworkView& view, int32_t
 
 void NetworkManager::ReceiveScriptRPC(const netpeer::RPCParameters& call)
 {
+    if (std::string_view(call.functionName).starts_with("__RPC"))
+    {
+        ErrorLog("Unknown RPC function '%s'", call.functionName);
+        return;
+    }
     PlayerEntry* player = CheckRPCSender(call);
     if (player == nullptr)
         return;
@@ -1177,7 +1185,7 @@ void NetworkManager::InvokeRPCOnView(const std::string& name, const NetworkViewI
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
         Tolva::Component& component = go->GetComponentAtIndex(i);
-        if (m_ScriptCalls->IsScript(component) && m_ScriptCalls->HasMethod(component, name.c_str()))
+        if (GetScriptCalls().IsScript(component) && GetScriptCalls().HasMethod(component, name.c_str()))
             scripts.push_back(component.GetInstanceID());
     }
     if (scripts.empty())
@@ -1319,7 +1327,7 @@ bool NetworkManager::InvokeRPCOnScript(Tolva::Component& component, const char* 
                                        const SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestampMs)
 {
     std::vector<RPCParameterKind> kinds;
-    bool ok = m_ScriptCalls->GetParameterKinds(component, method, kinds);
+    bool ok = GetScriptCalls().GetParameterKinds(component, method, kinds);
     std::vector<RPCArgument> values(kinds.size());
     StatePacker packer(arguments, true);
     for (size_t i = 0; ok && i < kinds.size(); ++i)
@@ -1377,10 +1385,10 @@ bool NetworkManager::InvokeRPCOnScript(Tolva::Component& component, const char* 
     if (!ok)
     {
         ErrorLog("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
-                 method, m_ScriptCalls->GetScriptClassName(component).c_str());
+                 method, GetScriptCalls().GetScriptClassName(component).c_str());
         return false;
     }
-    return m_ScriptCalls->Invoke(component, method, values);
+    return GetScriptCalls().Invoke(component, method, values);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1400,7 +1408,7 @@ GUID NetworkManager::GetAssetOfPrefab(int32_t prefabInstanceID) const
 
 void NetworkManager::ListViewsOf(GameObject& root, std::vector<NetworkView*>& out)
 {
-    m_ScriptCalls->GetNetworkViews(root, out);
+    GetScriptCalls().GetNetworkViews(root, out);
     Transform* transform = root.QueryTransform();
     if (transform == nullptr)
         return;
@@ -1534,7 +1542,7 @@ Object* NetworkManager::Instantiate(netpeer::BitStream& arguments, const SystemA
             continue;
         std::vector<int32_t> components;
         for (int i = 0; i < go->GetComponentCount(); ++i)
-            if (m_ScriptCalls->IsScript(go->GetComponentAtIndex(i)))
+            if (GetScriptCalls().IsScript(go->GetComponentAtIndex(i)))
                 components.push_back(go->GetComponentAtIndex(i).GetInstanceID());
         for (int32_t componentID : components)
         {
@@ -1542,9 +1550,9 @@ Object* NetworkManager::Instantiate(netpeer::BitStream& arguments, const SystemA
             go = dynamic_instanceID_cast<GameObject>(goID);
             if (component == nullptr || go == nullptr)
                 continue;
-            if (!m_ScriptCalls->HasScriptInstance(*component))
+            if (!GetScriptCalls().HasScriptInstance(*component))
                 ErrorLog("Network instantiated object, %s, has a missing script component attached", go->GetName());
-            else if (m_ScriptCalls->HasMethod(*component, "OnNetworkInstantiate"))
+            else if (GetScriptCalls().HasMethod(*component, "OnNetworkInstantiate"))
             {
                 netpeer::BitStream empty;
                 InvokeRPCOnScript(*component, "OnNetworkInstantiate", empty, sender, NetworkViewID{}, timestampMs);

@@ -142,8 +142,9 @@ public:
 
     void SetScriptMessages(NetworkScriptMessages* messages);
     NetworkScriptMessages& GetScriptMessages() { return *m_Messages; }
+    // Calls of this manager only (tests); null goes back to the installed ones.
     void SetScriptCalls(NetworkScriptCalls* calls);
-    NetworkScriptCalls& GetScriptCalls() { return *m_ScriptCalls; }
+    NetworkScriptCalls& GetScriptCalls() { return m_ScriptCalls != nullptr ? *m_ScriptCalls : GetInstalledNetworkScriptCalls(); }
 
     // Starts serving on `port` (0: any) for up to `connections` clients, bound to bindHost.
     // The script-facing entry that starts a server calls this. False (logged) on failure.
@@ -349,8 +350,7 @@ private:
     std::map<GUID, int32_t, GUIDWordOrder> m_AssetToPrefab;
     std::map<int32_t, GUID> m_PrefabToAsset;
     uint16_t m_RelayPort = 0;
-    NullNetworkScriptCalls m_NullScriptCalls;
-    NetworkScriptCalls* m_ScriptCalls = &m_NullScriptCalls;
+    NetworkScriptCalls* m_ScriptCalls = nullptr;
     GameObjectNetworkScriptMessages m_GameObjectMessages;
     NetworkScriptMessages* m_Messages = &m_GameObjectMessages;
     std::function<void(uint8_t)> m_PacketObserver;

@@ -2,8 +2,8 @@
 // What the multiplayer layer asks of script components: which components run a script, the
 // parameter kinds of an RPC method, the call itself with arguments read from the wire, the
 // state serialiser "OnSerializeNetworkView", and the network views a game object carries.
-// The scripting layer installs the implementation; the null one knows no scripts and no
-// views, so RPCs reach no method and script state is never packed.
+// The scripting layer installs the implementation for every manager; the null one knows no
+// scripts and no views, so RPCs reach no method and script state is never packed.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,3 +88,8 @@ public:
     void SerializeNetworkView(Tolva::Component&, StatePacker&, const NetworkMessageInfo&) override {}
     void GetNetworkViews(GameObject&, std::vector<NetworkView*>&) override {}
 };
+
+// The calls the scripting layer installed, or the null ones.
+NetworkScriptCalls& GetInstalledNetworkScriptCalls();
+// Null restores the null calls.
+void SetInstalledNetworkScriptCalls(NetworkScriptCalls* calls);

@@ -81,6 +81,15 @@ constexpr const char* kBindingNames[] = {
     "TolvaEngine.Behaviour::get_enabled",
     "TolvaEngine.Behaviour::get_isActiveAndEnabled",
     "TolvaEngine.Behaviour::set_enabled",
+    "TolvaEngine.BitStream::get_isReading",
+    "TolvaEngine.BitStream::get_isWriting",
+    "TolvaEngine.BitStream::Serializeb",
+    "TolvaEngine.BitStream::Serializec",
+    "TolvaEngine.BitStream::Serializei",
+    "TolvaEngine.BitStream::Serializef",
+    "TolvaEngine.BitStream::Serializev",
+    "TolvaEngine.BitStream::Serializeq",
+    "TolvaEngine.BitStream::Serializen",
     "TolvaEngine.BoxCollider::INTERNAL_get_center",
     "TolvaEngine.BoxCollider::INTERNAL_get_size",
     "TolvaEngine.BoxCollider::INTERNAL_set_center",
@@ -398,6 +407,7 @@ constexpr const char* kBindingNames[] = {
     "TolvaEngine.MonoBehaviour::StopCoroutine_Auto",
     "TolvaEngine.MonoBehaviour::StartCoroutine",
     "TolvaEngine.MonoBehaviour::StartCoroutine_Auto_Internal",
+    "TolvaEngine.Network::Internal_RPC",
     "TolvaEngine.Networking.DownloadHandler::InternalGetByteArray",
     "TolvaEngine.Networking.DownloadHandler::GetContentType",
     "TolvaEngine.Networking.DownloadHandler::Release",
@@ -675,7 +685,7 @@ constexpr const char* kBindingNames[] = {
     "TolvaEngine.TolvaLogWriter::WriteStringToTolvaLog",
     "TolvaEngine.Vector3::INTERNAL_CALL_Slerp",
 };
-static_assert(sizeof(kBindingNames) / sizeof(kBindingNames[0]) == kBuildBindingCount, "the build binds 668 names");
+static_assert(sizeof(kBindingNames) / sizeof(kBindingNames[0]) == kBuildBindingCount, "the build binds 678 names");
 } // namespace
 
 std::span<const char* const> GetBuildBindingNames() { return kBindingNames; }

@@ -8,6 +8,7 @@
 #include "scripting/calls/ScriptingMethodCall.h"
 #include "scripting/imgui/ScriptingGUICalls.h"
 #include "scripting/manager/MonoManager.h"
+#include "scripting/online/ScriptingNetworkCalls.h"
 #include "scripting/physics2d/ManagedCollision2D.h"
 #include "scripting/player/ScriptingPlayerCalls.h"
 #include "scripting/playables/ScriptingPlayableBridge.h"
@@ -114,10 +115,12 @@ void InstallScriptingServices()
     InstallScriptingGraphicsCalls();
     InstallScriptingGUICalls();
     InstallScriptingTextCalls();
+    InstallScriptingNetworkCalls();
 }
 
 void RemoveScriptingServices()
 {
+    RemoveScriptingNetworkCalls();
     RemoveScriptingGraphicsCalls();
     RemoveScriptingGUICalls();
     RemoveScriptingTextCalls();

@@ -352,4 +352,12 @@ TEST(NetPeer, RemoteProcedureCallsReadBackAndRefuseWhatTheyCannotRead)
     EXPECT_FALSE(NetPeer::WriteRPC(unknown, "", nullptr, nullptr));
     EXPECT_FALSE(NetPeer::WriteRPC(unknown, std::string(256, 'x'), nullptr, nullptr));
     EXPECT_EQ(calls.size(), 2u);
+
+    // A fallback takes the names the table does not hold; registered names keep their handler.
+    std::vector<std::string> fallen;
+    peer.SetFallbackRPCHandler([&](const RPCParameters& c) { fallen.emplace_back(c.functionName); });
+    EXPECT_EQ(peer.HandleRPCPacket(unknown.GetData(), unknown.GetNumberOfBytesUsed(), from), "");
+    EXPECT_EQ(fallen, std::vector<std::string>{"Jump"});
+    EXPECT_EQ(peer.HandleRPCPacket(cut.data(), cut.size(), from), "RPC message is truncated");
+    EXPECT_EQ(fallen.size(), 1u);
 }

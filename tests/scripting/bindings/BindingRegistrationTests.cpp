@@ -23,12 +23,12 @@ int32_t ReturnsOne() { return 1; }
 int32_t ReturnsTwo() { return 2; }
 } // namespace
 
-TEST(BindingList, Holds668DistinctNamesAndEveryFamilyNameIsListed)
+TEST(BindingList, Holds678DistinctNamesAndEveryFamilyNameIsListed)
 {
     const auto names = GetBuildBindingNames();
-    ASSERT_EQ(names.size(), 668u);
+    ASSERT_EQ(names.size(), 678u);
     const std::set<std::string> distinct(names.begin(), names.end());
-    EXPECT_EQ(distinct.size(), 668u);
+    EXPECT_EQ(distinct.size(), 678u);
     for (const std::string& name : distinct)
         EXPECT_EQ(name.find('('), std::string::npos) << name;
     EXPECT_EQ(std::string(names.front()), "TolvaEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal");
@@ -43,9 +43,9 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // The object-model, application, input, keyboard, joystick, math, asset, touch, display, screen, preferences,
     // notification, Game Center, playable handle, web request, 3D physics, 2D body, 2D lookup, 2D collider, 2D query,
     // collision, polygon collider, joint, character controller, mesh collider, texture, camera, material, shader, audio and
-    // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, GUI element, text, procedural material and
-    // culling group families of this build.
-    EXPECT_EQ(built.Functions().size(), 665u);
+    // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, GUI element, text, procedural material,
+    // culling group and network families of this build.
+    EXPECT_EQ(built.Functions().size(), 675u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

@@ -1,0 +1,409 @@
+// Scripts on two loopback peers: RPC methods declared with [RPC] called through Network.RPC
+// with managed arguments, the refusals of undeclared methods and unsupported parameters, and
+// "OnSerializeNetworkView" writing a script's state on the owner and reading it on the other
+// side through the managed BitStream.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineTestWorld.h"
+#include "api/components/MonoBehaviour.h"
+#include "api/network/BitStream.h"
+#include "api/network/Network.h"
+#include "cilnat/Coroutine.h"
+#include "cilnat/System/Exception.h"
+#include "objects/managers/GameManager.h"
+#include "online/init/RegisterOnlineClasses.h"
+#include "online/netmanager/NetTestSupport.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/services/ScriptComponents.h"
+#include "support/LogCapture.h"
+
+namespace NetScripts
+{
+using cilnat::Ref;
+using TolvaEngine::NetworkMessageInfo;
+using TolvaEngine::NetworkViewID;
+using TolvaEngine::Vector3;
+
+struct HeardCall
+{
+    std::string method;
+    std::vector<std::string> values;
+    NetworkMessageInfo info;
+};
+std::vector<HeardCall>& Heard()
+{
+    static std::vector<HeardCall> heard;
+    return heard;
+}
+
+std::string Num(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+std::string VectorText(const Vector3& v)
+{
+    return Num(v.x) + "," + Num(v.y) + "," + Num(v.z);
+}
+
+class Receiver : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Receiver, TolvaEngine::MonoBehaviour)
+public:
+    Receiver() {}
+    CIL_METHOD(public, void, Hit,
+               (int32_t damage, float scale, Ref<System::String> who, bool critical, Vector3 at, TolvaEngine::Quaternion turn,
+                TolvaEngine::NetworkPlayer by, NetworkViewID target, NetworkMessageInfo info),
+               TolvaEngine::RPC)
+    {
+        Heard().push_back({"Hit",
+                           {std::to_string(damage), Num(scale), EngineTests::Text(who), critical ? "true" : "false", VectorText(at),
+                            Num(turn.w), std::to_string(by.index), std::to_string(target.b)},
+                           info});
+    }
+    CIL_METHOD(public, void, Points,
+               (Ref<cilnat::Array<int32_t>> values, Ref<cilnat::Array<Vector3>> at, Ref<cilnat::Array<bool>> flags), TolvaEngine::RPC)
+    {
+        HeardCall call{"Points", {}, {}};
+        for (int32_t i = 0; i < values->Length(); ++i)
+            call.values.push_back(std::to_string((*values)[i]));
+        for (int32_t i = 0; i < at->Length(); ++i)
+            call.values.push_back(VectorText((*at)[i]));
+        for (int32_t i = 0; i < flags->Length(); ++i)
+            call.values.push_back((*flags)[i] ? "true" : "false");
+        Heard().push_back(call);
+    }
+    CIL_METHOD(public, void, Names, (Ref<cilnat::Array<Ref<System::String>>> names), TolvaEngine::RPC)
+    {
+        Heard().push_back({"Names", {std::to_string(names->Length())}, {}});
+    }
+    CIL_METHOD(public, void, OnlyInfo, (NetworkMessageInfo info), TolvaEngine::RPC) { Heard().push_back({"OnlyInfo", {}, info}); }
+    CIL_METHOD(public, void, Raise, (int32_t code), TolvaEngine::RPC)
+    {
+        Heard().push_back({"Raise", {std::to_string(code)}, {}});
+        cilnat::RaiseNew<System::InvalidOperationException>("remote call failed");
+    }
+    // Runs as a coroutine of the component: its body starts only when the engine starts it.
+    CIL_METHOD(public, cilnat::Ref<System::Collections::IEnumerator>, Later, (int32_t step), TolvaEngine::RPC);
+    // Not declared an RPC: no peer may call it.
+    CIL_METHOD(public, void, Secret, (int32_t code)) { Heard().push_back({"Secret", {std::to_string(code)}, {}}); }
+};
+
+cilnat::Ref<System::Collections::IEnumerator> Receiver::Later(int32_t step)
+{
+    Heard().push_back({"Later", {std::to_string(step)}, {}});
+    for (;;)
+        co_yield nullptr;
+}
+
+// A prefab's script told that a peer's instantiation made it.
+class Spawned : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Spawned, TolvaEngine::MonoBehaviour)
+public:
+    Spawned() {}
+    CIL_METHOD(public, void, OnNetworkInstantiate, (NetworkMessageInfo info))
+    {
+        Heard().push_back({"OnNetworkInstantiate", {std::to_string(get_gameObject()->GetInstanceID())}, info});
+    }
+};
+
+// The state a synchronised script sends, and what the other side read.
+struct MoverState
+{
+    int32_t score = 0;
+    Vector3 position{};
+    bool flag = false;
+};
+MoverState gSend;
+std::vector<std::pair<bool, MoverState>> gSerialized; // writing?, values after the call
+std::vector<NetworkMessageInfo> gInfos;
+Ref<TolvaEngine::BitStream> gKeptStream;
+
+class Mover : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Mover, TolvaEngine::MonoBehaviour)
+public:
+    Mover() {}
+    CIL_METHOD(public, void, OnSerializeNetworkView, (Ref<TolvaEngine::BitStream> stream, NetworkMessageInfo info))
+    {
+        MoverState state = stream->get_isWriting() ? gSend : MoverState{};
+        stream->Serialize(state.score);
+        stream->Serialize(state.position);
+        stream->Serialize(state.flag);
+        gSerialized.emplace_back(stream->get_isWriting(), state);
+        gInfos.push_back(info);
+        gKeptStream = stream;
+    }
+};
+} // namespace NetScripts
+
+namespace
+{
+const EngineTests::TestScripts kNetScripts([](cilnat::ImageBuilder& image) {
+    image.Class<NetScripts::Receiver>("", "Receiver");
+    image.Class<NetScripts::Mover>("", "Mover");
+});
+const EngineTests::TestClasses kNetClasses(&RegisterOnlineClasses);
+// An assembly the script manager lists, so the prefab's script has a script asset that the
+// clone binds again.
+const EngineTests::TestImage kNetImage("NetworkTestScripts.dll", [] {
+    cilnat::ImageBuilder image("NetworkTestScripts.dll");
+    image.Class<NetScripts::Spawned>("", "Spawned");
+});
+
+const NetworkViewID kTargetView{0, 7, NetworkViewID::kScene};
+
+// A peer whose manager calls the scripts through the installed scripting calls.
+struct ScriptPeer : nettest::NetSide
+{
+    ScriptPeer() { manager.SetScriptCalls(nullptr); }
+};
+
+// A game object with a Transform and a script of class T, observed by a view under `id`.
+template<class T>
+struct ScriptedObject
+{
+    nettest::TestObject object;
+    int32_t script = 0;
+    std::unique_ptr<NetworkView> view;
+    ScriptedObject(nettest::NetSide& side, const char* name, const NetworkViewID& id, bool observeScript)
+        : object(name)
+    {
+        ScriptingObjectPtr added =
+            AddComponentFromScript(*object.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<T>().Object()));
+        EXPECT_NE(added, nullptr);
+        for (int i = 0; i < object.go->GetComponentCount(); ++i)
+            if (object.go->GetComponentAtIndex(i).Is<::MonoBehaviour>())
+                script = object.go->GetComponentAtIndex(i).GetInstanceID();
+        view = std::make_unique<NetworkView>(object.id, observeScript ? script : object.transformID());
+        side.manager.RegisterView(*view);
+        view->SetViewID(id);
+    }
+};
+
+class NetworkScriptTest : public EngineTests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTests::EngineTest::SetUp();
+        NetScripts::Heard().clear();
+        NetScripts::gSerialized.clear();
+        NetScripts::gInfos.clear();
+        NetScripts::gKeptStream = nullptr;
+    }
+    void TearDown() override
+    {
+        NetScripts::gKeptStream = nullptr;
+        SetGameManagerByIndex(kNetworkManagerIndex, nullptr);
+        EngineTests::EngineTest::TearDown();
+    }
+    // Calls Network.RPC as a script does.
+    static void ScriptRPC(const char* name, TolvaEngine::RPCMode mode, std::vector<cilnat::Ref<System::Object>> arguments)
+    {
+        auto array = cilnat::Array<cilnat::Ref<System::Object>>::New(static_cast<int32_t>(arguments.size()));
+        for (size_t i = 0; i < arguments.size(); ++i)
+            (*array)[static_cast<int32_t>(i)] = arguments[i];
+        TolvaEngine::NetworkViewID id;
+        id.a = static_cast<int32_t>(kTargetView.levelPrefix);
+        id.b = static_cast<int32_t>(kTargetView.id);
+        id.c = static_cast<int32_t>(kTargetView.kind);
+        TolvaEngine::Network::RPC(EngineTests::Str(name), id, mode, array);
+    }
+    static size_t HeardCount(const std::string& method)
+    {
+        size_t n = 0;
+        for (const auto& call : NetScripts::Heard())
+            n += call.method == method;
+        return n;
+    }
+};
+} // namespace
+
+TEST_F(NetworkScriptTest, DeclaredRPCMethodsReceiveManagedArgumentsAndEverythingElseIsRefused)
+{
+    using TolvaEngine::RPCMode;
+    ScriptPeer server, client;
+    const uint16_t port = nettest::StartServer(server);
+    ASSERT_TRUE(nettest::Join(server, client, port));
+    ScriptedObject<NetScripts::Receiver> onServer(server, "target", kTargetView, false);
+    ScriptedObject<NetScripts::Receiver> onClient(client, "target", kTargetView, false);
+    // Scripts on the client call through the project's manager.
+    SetGameManagerByIndex(kNetworkManagerIndex, &client.manager);
+
+    LogCapture log;
+    TolvaEngine::Quaternion turn(0.0f, 0.0f, 0.0f, 1.0f);
+    TolvaEngine::NetworkPlayer by;
+    by.index = 4;
+    TolvaEngine::NetworkViewID target;
+    target.b = 99;
+    target.c = 1;
+    ScriptRPC("Hit", RPCMode::Server,
+              {cilnat::Box(int32_t(7)), cilnat::Box(2.5f), EngineTests::Str("bob"), cilnat::Box(true), cilnat::Box(TolvaEngine::Vector3(1.0f, -2.0f, 3.5f)),
+               cilnat::Box(turn), cilnat::Box(by), cilnat::Box(target)});
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("Hit") == 1; })) << log.Text();
+    const NetScripts::HeardCall& hit = NetScripts::Heard().back();
+    EXPECT_EQ(hit.values, (std::vector<std::string>{"7", "2.5", "bob", "true", "1,-2,3.5", "1", "4", "99"}));
+    EXPECT_EQ(hit.info.m_Sender.index, client.manager.GetPlayerID());
+    EXPECT_EQ(hit.info.m_ViewID.b, 7);
+    EXPECT_EQ(hit.info.m_ViewID.c, 1);
+    EXPECT_GT(hit.info.m_TimeStamp, 0.0);
+
+    // Arrays arrive element for element; a method taking only the message info gets it.
+    auto values = cilnat::Array<int32_t>::New(3);
+    (*values)[0] = 1, (*values)[1] = -2, (*values)[2] = 300000;
+    auto at = cilnat::Array<TolvaEngine::Vector3>::New(2);
+    (*at)[0] = TolvaEngine::Vector3(0.5f, 0.0f, 0.0f), (*at)[1] = TolvaEngine::Vector3(0.0f, 0.0f, -1.0f);
+    auto flags = cilnat::Array<bool>::New(2);
+    (*flags)[1] = true;
+    ScriptRPC("Points", RPCMode::Server, {values, at, flags});
+    ScriptRPC("OnlyInfo", RPCMode::Server, {});
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("OnlyInfo") == 1; })) << log.Text();
+    ASSERT_EQ(HeardCount("Points"), 1u);
+    EXPECT_EQ(NetScripts::Heard()[1].values, (std::vector<std::string>{"1", "-2", "300000", "0.5,0,0", "0,0,-1", "false", "true"}));
+    EXPECT_EQ(NetScripts::Heard()[2].info.m_Sender.index, client.manager.GetPlayerID());
+
+    // Mode All runs the call on the caller too.
+    ScriptRPC("OnlyInfo", RPCMode::All, {});
+    EXPECT_EQ(HeardCount("OnlyInfo"), 2u) << "the caller's own script runs at once";
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("OnlyInfo") == 3; }));
+
+    // Refused: a method not declared an RPC, a string[] parameter, an argument no RPC can
+    // carry (on the sender), and a method that raises is logged and the peer goes on.
+    log.Clear();
+    ScriptRPC("Secret", RPCMode::Server, {cilnat::Box(int32_t(1))});
+    netpeer::BitStream ints;
+    ints.WriteI32(1);
+    ints.WriteI32(5);
+    ASSERT_TRUE(client.manager.CallRPC("Names", *onClient.view, NetworkManager::kRPCServer, ints));
+    ScriptRPC("Hit", RPCMode::Server, {EngineTests::Str("not a number"), cilnat::Box(static_cast<int64_t>(3))});
+    ScriptRPC("Raise", RPCMode::Server, {cilnat::Box(int32_t(9))});
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("Raise") == 1; })) << log.Text();
+    nettest::StepFor({&server, &client}, 30);
+    EXPECT_EQ(HeardCount("Secret"), 0u);
+    EXPECT_EQ(HeardCount("Names"), 0u);
+    EXPECT_EQ(HeardCount("Hit"), 1u);
+    EXPECT_TRUE(log.Contains("RPC call failed because the function 'Secret' does not exist in any script attached to'target'"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+                             "'Names' of 'Receiver'."))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("Couldn't send RPC function 'Hit': argument 1 is null or of a type an RPC cannot carry")) << log.Text();
+    EXPECT_TRUE(log.Contains("remote call failed")) << log.Text();
+
+    // Reserved names are never taken for script calls.
+    netpeer::BitStream none;
+    server.manager.SetDebugLevel(0);
+    log.Clear();
+    ASSERT_TRUE(client.manager.GetPeer().RPC("__RPCSecret", &none, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                                             server.manager.GetPeer().GetInternalID(), false, nullptr));
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return log.Contains("Unknown RPC function '__RPCSecret'"); })) << log.Text();
+}
+
+TEST_F(NetworkScriptTest, AnObservedScriptWritesItsStateOnTheOwnerAndReadsItOnTheOtherSide)
+{
+    ScriptPeer server, client;
+    server.manager.SetSendRate(1000.0f);
+    const uint16_t port = nettest::StartServer(server);
+    ASSERT_TRUE(nettest::Join(server, client, port));
+    ScriptedObject<NetScripts::Mover> onServer(server, "mover", kTargetView, true);
+    ScriptedObject<NetScripts::Mover> onClient(client, "mover", kTargetView, true);
+
+    NetScripts::gSend = {42, TolvaEngine::Vector3(1.0f, 2.0f, 3.0f), true};
+    auto read = [] {
+        for (const auto& [writing, state] : NetScripts::gSerialized)
+            if (!writing)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, read));
+    const auto& first = NetScripts::gSerialized.front();
+    EXPECT_TRUE(first.first) << "the owner writes first";
+    NetScripts::MoverState got;
+    size_t readIndex = 0;
+    for (size_t i = 0; i < NetScripts::gSerialized.size(); ++i)
+        if (!NetScripts::gSerialized[i].first)
+        {
+            got = NetScripts::gSerialized[i].second;
+            readIndex = i;
+            break;
+        }
+    EXPECT_EQ(got.score, 42);
+    EXPECT_EQ(NetScripts::VectorText(got.position), "1,2,3");
+    EXPECT_TRUE(got.flag);
+    // The owner's call has no sender; the reader's names the server and carries its time.
+    EXPECT_EQ(NetScripts::gInfos.front().m_Sender.index, -1);
+    EXPECT_EQ(NetScripts::gInfos[readIndex].m_Sender.index, server.manager.GetPlayerID());
+    EXPECT_GT(NetScripts::gInfos[readIndex].m_TimeStamp, 0.0);
+    EXPECT_EQ(NetScripts::gInfos[readIndex].m_ViewID.b, 7);
+
+    // A change reaches the other side as a delta.
+    NetScripts::gSend.score = 43;
+    auto readScore = [](int32_t score) {
+        for (const auto& [writing, state] : NetScripts::gSerialized)
+            if (!writing && state.score == score)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return readScore(43); }));
+
+    // A stream kept past its call is no longer backed by a packer.
+    ASSERT_NE(NetScripts::gKeptStream, nullptr);
+    int32_t value = 0;
+    EXPECT_EQ(EngineTests::Catch([&] { NetScripts::gKeptStream->Serialize(value); }).className, "System.InvalidOperationException");
+    EXPECT_EQ(EngineTests::Catch([&] { NetScripts::gKeptStream->get_isReading(); }).className, "System.InvalidOperationException");
+}
+
+TEST_F(NetworkScriptTest, AnEnumeratorRPCStartsAsACoroutineAndAClonedPrefabsScriptsHearTheirInstantiation)
+{
+    LogCapture log;
+    ScriptPeer server, client;
+    const uint16_t port = nettest::StartServer(server);
+    ASSERT_TRUE(nettest::Join(server, client, port));
+    ScriptedObject<NetScripts::Receiver> onServer(server, "target", kTargetView, false);
+    ScriptedObject<NetScripts::Receiver> onClient(client, "target", kTargetView, false);
+    SetGameManagerByIndex(kNetworkManagerIndex, &client.manager);
+
+    // Enumerators start lazily: the body runs only because the engine started a coroutine.
+    ScriptRPC("Later", TolvaEngine::RPCMode::Server, {cilnat::Box(int32_t(3))});
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("Later") == 1; })) << log.Text();
+    EXPECT_EQ(NetScripts::Heard().back().values, std::vector<std::string>{"3"});
+
+    // A prefab with a script: the server's clone of it hears "OnNetworkInstantiate" with the
+    // caller as sender and no view.
+    nettest::TestObject prefab("Spawner");
+    ASSERT_NE(AddComponentFromScript(*prefab.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Spawned>().Object())),
+              nullptr);
+    for (int i = 0; i < prefab.go->GetComponentCount(); ++i)
+    {
+        if (prefab.go->GetComponentAtIndex(i).Is<::MonoBehaviour>())
+        {
+            ASSERT_NE(static_cast<::MonoBehaviour&>(prefab.go->GetComponentAtIndex(i)).GetScriptInstanceID(), 0);
+        }
+    }
+    const GUID asset(9, 8, 7, 6);
+    server.manager.SetAssetToPrefab(asset, prefab.id);
+    netpeer::BitStream call;
+    call.WriteI32(0);
+    for (uint32_t word : asset.data)
+        call.WriteU32(word);
+    call.WriteU8(255);
+    for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        call.WriteF32(v);
+    call.WriteI32(0);
+    ASSERT_TRUE(client.manager.GetPeer().RPC("__RPCNetworkInstantiate", &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0,
+                                             server.manager.GetOwnAddress(), false, nullptr));
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("OnNetworkInstantiate") == 1; })) << log.Text();
+    const NetScripts::HeardCall& heard = NetScripts::Heard().back();
+    EXPECT_EQ(heard.info.m_Sender.index, client.manager.GetPlayerID());
+    EXPECT_EQ(heard.info.m_ViewID.b, 0);
+    EXPECT_EQ(heard.info.m_ViewID.c, 0);
+    EXPECT_NE(heard.values.front(), std::to_string(prefab.id)) << "the clone's script, not the prefab's";
+    if (::GameObject* clone = dynamic_instanceID_cast<::GameObject>(std::stoi(heard.values.front())))
+        DestroyObjectChecked(clone, true);
+}
