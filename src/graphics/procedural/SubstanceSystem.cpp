@@ -124,9 +124,10 @@ SubstanceSystem::~SubstanceSystem()
         DeleteSubstanceData(data);
     m_LinkList.clear();
     for (auto& entry : m_PendingOutputs)
-        for (auto& output : entry.second)
+        for (auto& output : entry.second.outputs)
             Free(output.second.buffer);
     m_PendingOutputs.clear();
+    m_GenerationsOpening.clear();
     {
         std::lock_guard<std::mutex> lock(m_HandleUsersMutex);
         m_HandleUsers.clear();
@@ -267,7 +268,8 @@ void SubstanceSystem::IntegrateOutputs()
     {
         auto entry = m_PendingOutputs.begin();
         const int32_t materialID = entry->first;
-        std::vector<std::pair<int32_t, SubstanceTextureData> > outputs = std::move(entry->second);
+        std::vector<std::pair<int32_t, SubstanceTextureData> > outputs = std::move(entry->second.outputs);
+        const int32_t generations = entry->second.generations;
         m_PendingOutputs.erase(entry);
         ProceduralMaterial* material = dynamic_instanceID_cast<ProceduralMaterial>(materialID);
         if (material != nullptr)
@@ -281,7 +283,7 @@ void SubstanceSystem::IntegrateOutputs()
                 m_OutputsAwaiting.fetch_sub(1);
             }
             if ((material = dynamic_instanceID_cast<ProceduralMaterial>(materialID)) != nullptr)
-                material->AddPendingGenerations(-1);
+                material->AddPendingGenerations(-generations);
             ++integrated;
         }
         else
@@ -351,19 +353,26 @@ void SubstanceSystem::HandleMessage(const SubstanceMessage& m)
         substanceHandleRelease(m.handle);
         break;
     case kSubstanceMessageIntegrate:
+        m_GenerationsOpening.insert(m.data->materialID);
         if (ProceduralMaterial* material = dynamic_instanceID_cast<ProceduralMaterial>(m.data->materialID))
             ProceduralMaterial::Integrate(*material, *m.data);
         DeleteSubstanceData(m.data);
         break;
     case kSubstanceMessageOutput:
-        m_PendingOutputs[m.materialID].push_back({m.output.textureID, m.output.texture});
+    {
+        PendingOutputs& pending = m_PendingOutputs[m.materialID];
+        pending.outputs.push_back({m.output.textureID, m.output.texture});
+        if (m_GenerationsOpening.erase(m.materialID) != 0)
+            pending.generations += 1;
         m_OutputsAwaiting.fetch_add(1);
         break;
+    }
     case kSubstanceMessageFence:
         GetTextureDevice().WaitOnCPUFence(uint32_t(m.fence));
         m_PendingFences.fetch_sub(1);
         break;
     case kSubstanceMessageNothingGenerated:
+        m_GenerationsOpening.erase(m.materialID);
         if (ProceduralMaterial* material = dynamic_instanceID_cast<ProceduralMaterial>(m.materialID))
             material->AddPendingGenerations(-1);
         break;

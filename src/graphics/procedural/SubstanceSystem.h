@@ -154,7 +154,16 @@ private:
     std::atomic<int32_t> m_LinkListSize{0};
     ProceduralMaterialData* m_CurrentData = nullptr;
     std::map<int32_t, SubstanceTextureData> m_CurrentOutputs;
-    std::map<int32_t, std::vector<std::pair<int32_t, SubstanceTextureData> > > m_PendingOutputs;
+    // Outputs waiting for the main thread, per material. Several generations of one material can
+    // finish before the main thread integrates: each one counted takes one pending generation.
+    struct PendingOutputs
+    {
+        std::vector<std::pair<int32_t, SubstanceTextureData> > outputs;
+        int32_t generations = 0;
+    };
+    std::map<int32_t, PendingOutputs> m_PendingOutputs;
+    // Materials whose generation was integrated and whose first output has not arrived yet.
+    std::set<int32_t> m_GenerationsOpening;
     std::atomic<int32_t> m_OutputsAwaiting{0};
     std::atomic<int32_t> m_PendingFences{0};
     struct ImageRequest
