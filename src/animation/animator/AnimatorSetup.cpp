@@ -8,6 +8,7 @@
 #include "animation/bindings/ClipSetBindings.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/RuntimeAnimatorController.h"
+#include "animation/module/AnimationModule.h"
 #include "animation/playables/AnimationPlayableOutput.h"
 #include "animation/playables/AnimatorControllerPlayable.h"
 #include "animation/playables/PlayableGraphManager.h"
@@ -604,4 +605,5 @@ void InstallAnimatorHooks()
 {
     SetAnimatorOutputHooks(&kAnimatorHooks);
     SetStateMachineMessageFunction(&StateMachineMessageHook);
+    SetAnimatorPoseToSkinMatrices(&Animator::ComputeSkinMatrices);
 }
