@@ -2,8 +2,10 @@
 // The limb kernels of the human IK pass, working in place on a skeleton's local and global
 // poses and refreshing only the chains they change: the hint point of a goal, stretching a
 // limb toward an out-of-reach goal, the two-bone solve and the pull of the middle joint
-// toward its hint.
+// toward its hint; the goal rotations, the look-at of spine, neck, head and eyes, and the
+// twist shared along the limbs.
 #include "animation/runtime/AvatarConstant.h"
+#include "animation/runtime/HumanPose.h"
 #include "animation/runtime/SkeletonPose.h"
 
 namespace kinetor
@@ -32,5 +34,31 @@ void TwoBoneIK(float weight, const skeleton::Skeleton& skeleton, int32_t top, in
 // a middle joint within epsilon of the limb's length from that axis ignores the hint.
 void PullTowardHint(const skeleton::Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const math::float4& hint,
                     skeleton::SkeletonPose& local, skeleton::SkeletonPose& global, float weight, float epsilon);
+
+// The goal bone's local rotation from a target global rotation; its twist then moves into
+// the limb's middle bone.
+void SetGoalBoneRotation(const Human& human, const math::float4& rotation, int32_t goal, skeleton::SkeletonPose& local,
+                         skeleton::SkeletonPose& global, skeleton::SkeletonPose& scratch);
+// The aiming rotation of one look-at bone: turns the point the gaze meets at the target's
+// distance (along the negative gaze axis) onto the target, weakened by the weight.
+math::float4 AimBone(const math::float4& pivot, const math::float4& gazeOrigin, const math::float4& gazeRotation, const math::float4& gazeAxis,
+                     const math::float4& target, float weight);
+// Look-at (spine, neck, head, eyes), then the limbs' position and hint goals, then their
+// rotation goals, all from the work pose; weights above 1 count as 1, at 0 or below skip.
+void SolveHumanIK(const Human& human, const HumanPose& work, skeleton::SkeletonPose& local, skeleton::SkeletonPose& global,
+                  skeleton::SkeletonPose& scratch);
+
+// Twist.
+// A node with axes keeps its new twist but points its bone where the old rotation did.
+void RestoreBoneAxis(const skeleton::Skeleton& skeleton, const math::float4& oldRotation, math::float4& newRotation, int32_t node);
+// Moves the end bone's twist (about its bone axis) into the middle bone while the end bone
+// keeps its orientation; stops below threshold degrees.
+void HandOverTwist(const Human& human, skeleton::SkeletonPose& local, skeleton::SkeletonPose& scratch, int32_t middleBone, int32_t endBone,
+                   int32_t passes, float thresholdDegrees);
+// Bone a keeps share of its twist; its child bone b, unchanged in orientation, takes the rest.
+void ScaleJointTwist(const Human& human, skeleton::SkeletonPose& local, skeleton::SkeletonPose& scratch, int32_t boneA, int32_t boneB,
+                     float share);
+// The twist shares of the forearms, upper arms, lower and upper legs, in that order per limb.
+void DistributeLimbTwist(const Human& human, skeleton::SkeletonPose& local, skeleton::SkeletonPose& scratch);
 } // namespace human
 } // namespace kinetor

@@ -1,12 +1,15 @@
-// The limb kernels of the human IK pass on a small leg: root, hip one unit up, knee and foot
-// half a unit below each other.
+// The human IK and twist passes: the limb kernels on a small leg (root, hip one unit up, knee
+// and foot half a unit below each other), then the whole pass on a 25-bone human.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "animation/HumanAvatarBuilder.h"
 #include "animation/runtime/Float4Math.h"
 #include "animation/runtime/HumanIK.h"
+#include "animation/runtime/HumanPoseOperations.h"
+#include "animation/runtime/MuscleSpace.h"
 #include "animation/runtime/SkeletonPose.h"
 #include "core/memory/MemoryManager.h"
 
@@ -136,6 +139,214 @@ TEST(HumanIKTest, AKneeNearTheAxisIgnoresItsHint)
             EXPECT_NEAR(math::Dot3(offAxis(leg.G(2).t), offAxis(hint)), 1.0f, 1e-4f) << "the knee swung into the hint's plane";
             EXPECT_LT(Distance(leg.G(3).t, foot), 1e-5f) << "about the hip-to-ankle axis: the foot stays";
         }
+    }
+}
+
+// The builder's human with its poses: local starts at the reference pose, knees and elbows
+// bent a little so every limb has a bend plane.
+class HumanRig
+{
+public:
+    explicit HumanRig(int32_t axesType = 0) : builder(Options(axesType))
+    {
+        local = builder.NewPose();
+        global = builder.NewPose();
+        scratch = builder.NewPose();
+        skeleton::CopyPose(*builder.referencePose, *local);
+        for (int32_t bone : {human::kLeftLowerLeg, human::kRightLowerLeg})
+            L(bone).q = math::QuatAxisAngle(1, 0, 0, 0.3f);
+        for (int32_t bone : {human::kLeftLowerArm, human::kRightLowerArm})
+            L(bone).q = math::QuatAxisAngle(0, 1, 0, 0.3f);
+        Refresh();
+        human::InitHumanPose(work);
+    }
+    static avatar_test::HumanAvatarOptions Options(int32_t axesType)
+    {
+        avatar_test::HumanAvatarOptions options;
+        options.axesType = axesType;
+        return options;
+    }
+    const human::Human& Human() const { return *builder.human; }
+    const skeleton::Skeleton& Skeleton() const { return *builder.skeleton; }
+    int32_t Node(int32_t bone) const { return builder.Node(bone); }
+    math::xform& L(int32_t bone) { return local->m_X.Get()[Node(bone)]; }
+    math::xform& G(int32_t bone) { return global->m_X.Get()[Node(bone)]; }
+    void Refresh() { skeleton::LocalPoseToGlobal(Skeleton(), *local, *global); }
+    void Solve()
+    {
+        Refresh();
+        human::SolveHumanIK(Human(), work, *local, *global, *scratch);
+        Refresh();
+    }
+    float TwistMuscle(int32_t bone) const
+    {
+        float muscles[3];
+        human::JointMusclesFromRotation(Skeleton(), *local, Node(bone), muscles);
+        return muscles[0];
+    }
+    void SetMuscles(int32_t bone, float x, float y, float z)
+    {
+        const float muscles[3] = {x, y, z};
+        human::JointRotationFromMuscles(Skeleton(), *local, muscles, Node(bone));
+    }
+
+    avatar_test::HumanAvatarBuilder builder;
+    skeleton::SkeletonPose* local = nullptr;
+    skeleton::SkeletonPose* global = nullptr;
+    skeleton::SkeletonPose* scratch = nullptr;
+    human::HumanPose work;
+};
+
+float AngleBetween(const float4& a, const float4& b)
+{
+    return std::acos(std::clamp(math::Dot3(math::Normalize3(a), math::Normalize3(b)), -1.0f, 1.0f)) * 57.29578f;
+}
+
+TEST(HumanIKTest, GoalsOfTheWholePass)
+{
+    struct Case
+    {
+        const char* name;
+        float weightT;
+        bool reaches;
+    };
+    const Case cases[] = {{"weight 1", 1.0f, true}, {"weight above 1 counts as 1", 3.0f, true}, {"weight 0 skips", 0.0f, false},
+                          {"negative weight skips", -1.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HumanRig rig;
+        const float4 start = rig.G(human::kLeftFoot).t;
+        const float4 goal = start + float4{0.05f, 0.2f, 0.15f, 0};
+        rig.work.m_GoalArray[human::kLeftFootGoal].m_X.t = goal;
+        rig.work.m_GoalArray[human::kLeftFootGoal].m_WeightT = c.weightT;
+        rig.Solve();
+        if (c.reaches)
+            EXPECT_LT(Distance(rig.G(human::kLeftFoot).t, goal), 1e-4f);
+        else
+            EXPECT_LT(Distance(rig.G(human::kLeftFoot).t, start), 1e-6f);
+        for (int32_t bone = 0; bone < human::kBoneCount; ++bone)
+        {
+            if (rig.Node(bone) >= 0)
+            {
+                EXPECT_TRUE(Finite(rig.G(bone).q) && Finite(rig.G(bone).t)) << human::HumanBoneName(bone);
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("rotation goal of a hand");
+        HumanRig rig;
+        const float4 goal = math::QuatAxisAngle(0, 0, 1, 0.4f);
+        rig.work.m_GoalArray[human::kRightHandGoal].m_X.q = goal;
+        rig.work.m_GoalArray[human::kRightHandGoal].m_WeightR = 1.0f;
+        const float4 elbow = rig.G(human::kRightLowerArm).t;
+        rig.Solve();
+        EXPECT_NEAR(std::fabs(math::Dot4(rig.G(human::kRightHand).q, goal)), 1.0f, 1e-5f);
+        EXPECT_LT(Distance(rig.G(human::kRightLowerArm).t, elbow), 1e-6f) << "only rotations change";
+    }
+}
+
+TEST(HumanIKTest, HintPoints)
+{
+    HumanRig rig;
+    for (int32_t goal : {human::kLeftHandGoal, human::kRightHandGoal})
+    {
+        const int32_t elbow = goal == human::kLeftHandGoal ? human::kLeftLowerArm : human::kRightLowerArm;
+        const float4 hint = human::GoalHintPosition(rig.Human(), *rig.global, goal);
+        EXPECT_EQ(Distance(hint, rig.G(elbow).t), 0.0f);
+    }
+    // Feet: a quarter of the body scale from the knee against the foot's y axis (identity
+    // frames: straight down, so the point lies above the knee).
+    const float4 knee = rig.G(human::kLeftLowerLeg).t;
+    const float4 footY = math::QuatRotate(rig.G(human::kLeftFoot).q, float4{0, 1, 0, 0});
+    const float4 hint = human::GoalHintPosition(rig.Human(), *rig.global, human::kLeftFootGoal);
+    EXPECT_LT(Distance(hint, knee - footY * 0.25f), 1e-6f);
+}
+
+TEST(HumanIKTest, LookAtClampReachesTargetsNearTheGaze)
+{
+    // The head looks along the negative y axis of its joint frame (identity frames: down).
+    struct Case
+    {
+        float clamp;
+        float offGazeDegrees;
+        bool reaches;
+    };
+    const Case cases[] = {{0.01f, 170.0f, true}, {0.9f, 170.0f, false}, {0.01f, 5.0f, true}, {0.3f, 5.0f, true},
+                          {0.6f, 5.0f, true}, {0.9f, 5.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.clamp << " " << c.offGazeDegrees);
+        HumanRig rig;
+        const float radians = c.offGazeDegrees / 57.29578f;
+        const float4 head = rig.G(human::kHead).t;
+        const float4 target = head + float4{std::sin(radians), -std::cos(radians), 0, 0} * 50.0f;
+        rig.work.m_LookAtPosition = math::SlotCast<math::float3>(target);
+        rig.work.m_LookAtWeight = float4{c.clamp, 0, 1, 0};
+        rig.Solve();
+        const float4 gaze = -math::QuatRotate(rig.G(human::kHead).q, float4{0, 1, 0, 0});
+        const float off = AngleBetween(gaze, target - rig.G(human::kHead).t);
+        if (c.reaches)
+            EXPECT_LT(off, 0.5f);
+        else
+            EXPECT_GT(off, 5.0f);
+        EXPECT_TRUE(Finite(rig.G(human::kHead).q));
+    }
+}
+
+TEST(HumanIKTest, TwistShares)
+{
+    struct Case
+    {
+        float share;
+        float expectedTwist; // of the forearm's twist muscle 0.4
+    };
+    for (const Case& c : {Case{1.0f, 0.4f}, Case{0.0f, 0.0f}, Case{0.5f, 0.2f}})
+    {
+        SCOPED_TRACE(c.share);
+        HumanRig rig(1);
+        rig.SetMuscles(human::kLeftLowerArm, 0.4f, 0.0f, 0.3f);
+        rig.SetMuscles(human::kLeftHand, 0.1f, 0.2f, 0.0f);
+        rig.Refresh();
+        const float4 forearm = rig.L(human::kLeftLowerArm).q;
+        const float4 hand = rig.G(human::kLeftHand).q;
+        human::ScaleJointTwist(rig.Human(), *rig.local, *rig.scratch, human::kLeftLowerArm, human::kLeftHand, c.share);
+        rig.Refresh();
+        EXPECT_NEAR(rig.TwistMuscle(human::kLeftLowerArm), c.expectedTwist, 1e-4f);
+        EXPECT_NEAR(std::fabs(math::Dot4(rig.G(human::kLeftHand).q, hand)), 1.0f, 1e-6f) << "the hand keeps its orientation";
+        if (c.share == 1.0f)
+        {
+            EXPECT_NEAR(std::fabs(math::Dot4(rig.L(human::kLeftLowerArm).q, forearm)), 1.0f, 1e-6f);
+        }
+    }
+}
+
+TEST(HumanIKTest, HandOverTwistMovesTheHandTwistIntoTheForearm)
+{
+    struct Case
+    {
+        float handTwist;
+        float forearmAfter;
+        float handAfter;
+    };
+    for (const Case& c : {Case{0.5f, 0.5f, 0.0f}, Case{0.0005f, 0.0f, 0.0005f}})
+    {
+        SCOPED_TRACE(c.handTwist);
+        HumanRig rig;
+        for (int32_t bone : {human::kLeftLowerArm, human::kLeftHand})
+        {
+            rig.builder.Axes(bone).m_LimitMin.x = -1.0f;
+            rig.builder.Axes(bone).m_LimitMax.x = 1.0f;
+        }
+        rig.SetMuscles(human::kLeftLowerArm, 0.0f, 0.0f, 0.0f);
+        rig.SetMuscles(human::kLeftHand, c.handTwist, 0.0f, 0.0f);
+        rig.Refresh();
+        const float4 hand = rig.G(human::kLeftHand).q;
+        human::HandOverTwist(rig.Human(), *rig.local, *rig.scratch, human::kLeftLowerArm, human::kLeftHand, 1, 0.05f);
+        rig.Refresh();
+        EXPECT_NEAR(rig.TwistMuscle(human::kLeftLowerArm), c.forearmAfter, 1e-4f);
+        EXPECT_NEAR(rig.TwistMuscle(human::kLeftHand), c.handAfter, 1e-5f);
+        EXPECT_NEAR(std::fabs(math::Dot4(rig.G(human::kLeftHand).q, hand)), 1.0f, 1e-6f);
     }
 }
 } // namespace human_ik_test
