@@ -14,6 +14,7 @@
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/runtime/AnimationSet.h"
 #include "animation/runtime/AvatarConstant.h"
+#include "animation/runtime/AvatarEvaluation.h"
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/RuntimeRecords.h"
 #include "animation/runtime/ValueArrayKernels.h"
@@ -606,4 +607,5 @@ void InstallAnimatorHooks()
     SetAnimatorOutputHooks(&kAnimatorHooks);
     SetStateMachineMessageFunction(&StateMachineMessageHook);
     SetAnimatorPoseToSkinMatrices(&Animator::ComputeSkinMatrices);
+    SetHumanAvatarSteps(&HumanAvatarEvaluationSteps());
 }
