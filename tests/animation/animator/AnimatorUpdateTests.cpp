@@ -28,6 +28,8 @@
 #include "animation/runtime/AnimationSet.h"
 #include "animation/runtime/AvatarEvaluation.h"
 #include "animation/runtime/ControllerMemory.h"
+#include "animation/runtime/Float4Math.h"
+#include "animation/runtime/HumanSkeleton.h"
 #include "animation/runtime/RuntimeRecords.h"
 #include "animation/runtime/SkeletonPose.h"
 #include "core/hash/CRC32.h"
@@ -164,7 +166,7 @@ private:
 // clip i, the first is the default), `layers` layers over it.
 struct Controller
 {
-    Controller(const std::vector<AnimationClip*>& clipList, int layers = 1)
+    Controller(const std::vector<AnimationClip*>& clipList, int layers = 1, bool ikOnFeet = false)
     {
         ControllerDesc desc;
         MachineDesc machine;
@@ -175,6 +177,7 @@ struct Controller
             state.fullPath = state.name;
             state.motions = {{uint32_t(i)}};
             state.loop = true;
+            state.ikOnFeet = ikOnFeet;
             machine.states.push_back(state);
         }
         desc.machines = {machine};
@@ -906,5 +909,123 @@ TEST_F(AnimatorTargetMatchingTest, AFreshRequestStaysAndTheEvaluationClearsTheCo
         EXPECT_FALSE(animator->GetTargetMatchRequest().completed) << "frame " << frame;
         EXPECT_EQ(animator->GetTargetMatchRequest().startTime, -1.0f);
     }
+}
+
+// A one-second human walk (its state asks for foot IK): a root curve one unit along z, both knees bending from muscle
+// 0.3 to 0.5, and the foot goals stay where the pose at muscle 0.4 puts the feet (a foot's
+// length ahead of the ankles).
+struct HumanWalkClip
+{
+    explicit HumanWalkClip(avatar_test::HumanAvatarBuilder& body)
+    {
+        const human::Human& h = *body.human;
+        const int32_t knees[2] = {42 + human::BoneMuscle(human::kLeftLowerLeg, 2), 42 + human::BoneMuscle(human::kRightLowerLeg, 2)};
+        human::HumanPose pose;
+        human::InitHumanPose(pose);
+        for (int32_t knee : knees)
+            pose.m_DoFArray[knee - 42] = 0.4f;
+        human::HumanPose work;
+        skeleton::SkeletonPose* local = body.NewPose();
+        skeleton::SkeletonPose* global = body.NewPose();
+        human::HumanPoseToSkeleton(h, pose, nullptr, math::xform(), work, *local, *global);
+        skeleton::LocalPoseToGlobal(*body.skeleton, *local, *global);
+        std::vector<float> frame0, frame1;
+        std::vector<int32_t> generics;
+        auto add = [&](int32_t generic, float a, float b) {
+            generics.push_back(generic);
+            frame0.push_back(a);
+            frame1.push_back(b);
+        };
+        const float root[7] = {0, 0, 0, 0, 0, 0, 1};
+        for (int32_t i = 0; i < 7; ++i)
+            add(kRootGenericBase + i, root[i], i == 2 ? 1.0f : root[i]);
+        for (int32_t goal : {human::kLeftFootGoal, human::kRightFootGoal})
+        {
+            const int32_t bone = human::GoalBone(goal);
+            const math::xform& foot = global->m_X.Get()[body.Node(bone)];
+            const math::float4 t = foot.t + math::QuatRotate(foot.q, math::float4{body.Axes(bone).m_Length, 0, 0, 0});
+            const float values[7] = {t.x, t.y, t.z, foot.q.x, foot.q.y, foot.q.z, foot.q.w};
+            for (int32_t i = 0; i < 7; ++i)
+                add(kLeftFootGoalGenericBase + 7 * goal + i, values[i], values[i]);
+        }
+        for (int32_t knee : knees)
+            add(knee, 0.3f, 0.5f);
+        clip = ProduceAnimationObject<AnimationClip>();
+        clip->SetName("Walk");
+        for (size_t i = 0; i < generics.size(); ++i)
+        {
+            GenericBinding binding;
+            binding.typeID = kAnimatorClassID;
+            binding.customType = 8;
+            binding.attribute = uint32_t(generics[i]);
+            clip->GetBindingConstant().genericBindings.push_back(binding);
+            builder.Index(generics[i], int32_t(i));
+        }
+        builder.Dense({frame0, frame1}, 1, 0);
+        ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+        constant->m_Clip.Set(&builder.GetClip());
+        const ClipMuscleConstant& source = builder.GetConstant();
+        std::copy(std::begin(source.m_IndexArray), std::end(source.m_IndexArray), std::begin(constant->m_IndexArray));
+        constant->m_StartTime = 0;
+        constant->m_StopTime = 1;
+        constant->m_LoopTime = true;
+        skeleton::DestroyPose(local, body.allocator);
+        skeleton::DestroyPose(global, body.allocator);
+    }
+    ~HumanWalkClip() { DestroySingleObject(clip); }
+    AnimationClip* clip = nullptr;
+    ClipConstantBuilder builder;
+};
+
+TEST_F(AnimatorUpdateTest, AHumanWalksWithItsFeetOnTheirGoals)
+{
+    InitializeJobSystem();
+    SetHumanAvatarSteps(&HumanAvatarEvaluationSteps());
+    static AvatarConstant* constant = nullptr;
+    avatar_test::HumanAvatarBuilder body;
+    // The legs' joint frames point x along the bone (down), as the twist steps expect.
+    for (int32_t bone : {human::kLeftUpperLeg, human::kRightUpperLeg, human::kLeftLowerLeg, human::kRightLowerLeg})
+    {
+        body.Axes(bone).m_PreQ = math::QuatAxisAngle(0, 0, 1, -1.5707964f);
+        body.Axes(bone).m_PostQ = body.Axes(bone).m_PreQ;
+    }
+    constant = CreateAvatarConstant(body.skeleton, body.referencePose, body.referencePose, body.human, nullptr, -1, math::xform(),
+                                    body.allocator);
+    ASSERT_NE(constant, nullptr);
+    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4246 ? constant : nullptr; });
+    skeleton::SkeletonPose* global = body.NewPose();
+    {
+        Scene scene;
+        HumanWalkClip walk(body);
+        Controller controller({walk.clip}, 1, true);
+        Rig rig(scene, controller);
+        rig.animator->SetAvatar(4246);
+        ASSERT_TRUE(rig.animator->Prepare());
+        ASSERT_TRUE(rig.animator->GetEvaluationContext().m_IsHuman);
+        const AnimatorAvatarData& data = rig.animator->GetAvatarData();
+        const int32_t feet[2] = {body.Node(human::kLeftFoot), body.Node(human::kRightFoot)};
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            RunFrame({rig.animator}, 1.0f / 60.0f);
+            ASSERT_TRUE(data.avatarInput->m_FeetIK) << "the walk's state asks for foot IK";
+            skeleton::LocalPoseToGlobal(*body.skeleton, *data.avatarResult->m_AvatarSkeletonPose, *global);
+            bool finite = true;
+            for (uint32_t node = 0; node < global->m_Count; ++node)
+            {
+                const math::xform& x = global->m_X.Get()[node];
+                for (float v : {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w})
+                    finite = finite && std::isfinite(v);
+            }
+            EXPECT_TRUE(finite);
+            EXPECT_LT(math::Length3(global->m_X.Get()[feet[0]].t - data.avatarMemory->m_LeftFootX.t), 1e-3f);
+            EXPECT_LT(math::Length3(global->m_X.Get()[feet[1]].t - data.avatarMemory->m_RightFootX.t), 1e-3f);
+        }
+        EXPECT_GT(math::Length3(data.avatarMemory->m_LeftFootX.t - data.avatarMemory->m_RightFootX.t), 0.1f);
+    }
+    skeleton::DestroyPose(global, body.allocator);
+    DestroyAvatarConstant(constant, body.allocator);
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }
 } // namespace animator_update_test
