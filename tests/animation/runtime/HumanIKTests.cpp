@@ -77,6 +77,15 @@ TEST(HumanIKTest, TwoBoneSolveReachesBlendsAndKeepsAStraightLimb)
         const float4 expected = human::QuatNlerp(start, full.L(2).q, 0.5f);
         EXPECT_NEAR(std::fabs(math::Dot4(half.L(2).q, expected)), 1.0f, 1e-6f);
         EXPECT_GT(Distance(half.G(3).t, Leg(0.3f).G(3).t), 0.01f) << "the foot moved";
+        // The top bone: its full turn toward the goal from the half-bent limb, blended back by
+        // (1 - 0.5)^4, so it moves 0.9375 of the way.
+        Leg turned(0.3f);
+        const float4 startTop = turned.L(1).q;
+        turned.L(2).q = half.L(2).q;
+        turned.Refresh();
+        const float4 fullTurn = math::QuatMul(human::ArcRotation(turned.G(3).t - turned.G(1).t, goal - turned.G(1).t), turned.G(1).q);
+        const float4 blended = human::QuatNlerp(math::QuatNormalize(fullTurn), startTop, 0.0625f);
+        EXPECT_NEAR(std::fabs(math::Dot4(half.L(1).q, blended)), 1.0f, 1e-6f);
     }
     {
         SCOPED_TRACE("a straight limb stays finite and unchanged");
