@@ -303,6 +303,42 @@ TEST(HumanIKTest, LookAtClampReachesTargetsNearTheGaze)
     }
 }
 
+TEST(HumanIKTest, LookAtBodyAndEyes)
+{
+    const float radians = 40.0f / 57.29578f;
+    struct Case
+    {
+        const char* name;
+        float body, head, eyes;
+    };
+    for (const Case& c : {Case{"body alone turns the gaze part of the way", 1, 0, 0}, Case{"eyes alone", 0, 0, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        HumanRig rig;
+        const float4 target = rig.G(human::kHead).t + float4{std::sin(radians), -std::cos(radians), 0, 0} * 50.0f;
+        const float4 spine = rig.L(human::kSpine).q;
+        rig.work.m_LookAtPosition = math::SlotCast<math::float3>(target);
+        rig.work.m_LookAtWeight = float4{0.01f, c.body, c.head, c.eyes};
+        rig.Solve();
+        const float4 headGaze = -math::QuatRotate(rig.G(human::kHead).q, float4{0, 1, 0, 0});
+        const float headOff = AngleBetween(headGaze, target - rig.G(human::kHead).t);
+        if (c.body > 0)
+        {
+            EXPECT_LT(headOff, 39.0f) << "spine, chest and upper chest share the turn";
+            EXPECT_LT(std::fabs(math::Dot4(rig.L(human::kSpine).q, spine)), 1 - 1e-5f) << "the spine took a share";
+        }
+        if (c.eyes > 0)
+        {
+            EXPECT_NEAR(headOff, 40.0f, 0.01f) << "the head stays";
+            for (int32_t eye : {human::kLeftEye, human::kRightEye})
+            {
+                const float4 gaze = -math::QuatRotate(rig.G(eye).q, float4{0, 1, 0, 0});
+                EXPECT_LT(AngleBetween(gaze, target - rig.G(eye).t), 0.1f) << human::HumanBoneName(eye);
+            }
+        }
+    }
+}
+
 TEST(HumanIKTest, TwistShares)
 {
     struct Case
