@@ -118,7 +118,7 @@ ControllerConstant* BuildControllerConstant(const ControllerDesc& desc, memory::
             state->m_WriteDefaultValues = sd.writeDefaults;
             state->m_SpeedParamID = sd.speedParameter;
             state->m_Loop = sd.loop;
-            state->m_IKOnFeet = false;
+            state->m_IKOnFeet = sd.ikOnFeet;
             int32_t* index = Array(a, state->m_BlendTreeConstantIndexArray, state->m_BlendTreeConstantIndexCount, md.motionSets);
             uint32_t trees = 0;
             for (uint32_t set = 0; set < md.motionSets; ++set)

@@ -61,6 +61,7 @@ struct StateDesc
     uint32_t fullPath = 0;
     uint32_t tag = 0;
     bool loop = false;
+    bool ikOnFeet = false;
 };
 
 struct MachineDesc

@@ -39,6 +39,7 @@ class Transform;
 class MessageIdentifier;
 // No avatar asset class exists in this system; references to one are kept as they are.
 class Avatar;
+struct AnimatorSkinningJob;
 
 namespace kinetor
 {
@@ -51,6 +52,10 @@ struct AvatarMemory;
 struct AvatarResult;
 struct AvatarScratch;
 } // namespace animation
+namespace skeleton
+{
+struct MatrixPose;
+}
 } // namespace kinetor
 
 template<> inline const char* ObjectReferenceField<Avatar>::GetTypeString() { return "PPtr<Avatar>"; }
@@ -201,6 +206,33 @@ public:
     const Vector3f& GetVelocity() const { return m_Velocity; }
     const Vector3f& GetAngularVelocity() const { return m_AngularVelocity; }
     bool IsMatchingTarget() const { return m_MatchingActive; }
+    // The target-matching request: a negative start time means none. Nothing starts one yet,
+    // so a request keeps these construction values for the animator's whole life.
+    struct TargetMatchRequest
+    {
+        float startTime;
+        int32_t state;
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f positionWeight;
+        float rotationWeight;
+        bool completed;
+    };
+    TargetMatchRequest GetTargetMatchRequest() const
+    {
+        return {m_MatchStartTime, m_MatchState, m_MatchPosition, m_MatchRotation, m_MatchPositionWeight, m_MatchWeight, m_MatchingActive};
+    }
+    // The per-frame step of the root-motion pass; the pass clears the completion byte after it.
+    void UpdateTargetMatching();
+
+    // Skinned renderers' hook: job.boneCount skin matrices from this frame's pose (or, before
+    // the first write-back, the default pose under the job's root transform).
+    static void ComputeSkinMatrices(AnimatorSkinningJob& job);
+    // The global matrices the hook reads, or null without a matrix pose. A pose built for the
+    // call is returned in temporary as well, for the caller to free with the allocator.
+    const kinetor::skeleton::MatrixPose* GetSkinningPose(kinetor::skeleton::MatrixPose*& temporary, int32_t rootNode,
+                                                         kinetor::math::float4& rootRotation, const TransformAccess& rootTransform,
+                                                         kinetor::memory::Allocator& allocator) const;
     bool GetFireAnimationEvents() const { return m_FireAnimationEvents; }
     const AnimatorAvatarData& GetAvatarData() const { return m_AvatarData; }
     JobWaitHandle& GetEvaluationFence() { return m_EvaluationFence; }
@@ -283,6 +315,7 @@ private:
 
     friend struct AnimatorClassAccess;
     friend struct AnimatorEvaluationAccess;
+    friend struct AnimatorTestAccess;
     void SetupAvatarData();
     void BuildAvatarData(const kinetor::animation::AvatarConstant* constant);
     void FreeAvatarData();

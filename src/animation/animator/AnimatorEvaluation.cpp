@@ -273,7 +273,7 @@ void Animator::EvaluateRootMotion(AnimatorJob& job)
     ComputeNextAvatarRoot(avatar, input, memory, *data.avatarScratch, *data.avatarResult);
     const float s = HasHuman(avatar) ? avatar.m_Human->m_Scale : 1.0f;
     motion.m_ExtraX.t = motion.m_ExtraX.t * s;
-    // Target matching has nothing to aim at until a request sets it.
+    UpdateTargetMatching();
     m_MatchingActive = false;
     const xform& x = memory.m_AvatarX;
     const float4 translation = math::QuatRotate(x.q, VelocityToTranslation(motion) * s * x.s);
@@ -283,6 +283,15 @@ void Animator::EvaluateRootMotion(AnimatorJob& job)
     m_Velocity = Vector3f(velocity.x, velocity.y, velocity.z);
     m_AngularVelocity = Vector3f(angular.x, angular.y, angular.z);
     AdvanceAvatarRoot(avatar, input, *data.avatarResult, memory, *data.avatarScratch);
+}
+
+void Animator::UpdateTargetMatching()
+{
+    // An interrupted request would complete here; without one (start time -1) nothing is set.
+    if (!IsInitialized() || m_AvatarData.controllerBindings.bindingSet == nullptr)
+        return;
+    if (m_MatchStartTime < 0)
+        return;
 }
 
 void Animator::EvaluatePose(AnimatorJob& job)

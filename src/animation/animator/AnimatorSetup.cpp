@@ -8,11 +8,13 @@
 #include "animation/bindings/ClipSetBindings.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/controller/RuntimeAnimatorController.h"
+#include "animation/module/AnimationModule.h"
 #include "animation/playables/AnimationPlayableOutput.h"
 #include "animation/playables/AnimatorControllerPlayable.h"
 #include "animation/playables/PlayableGraphManager.h"
 #include "animation/runtime/AnimationSet.h"
 #include "animation/runtime/AvatarConstant.h"
+#include "animation/runtime/AvatarEvaluation.h"
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/RuntimeRecords.h"
 #include "animation/runtime/ValueArrayKernels.h"
@@ -604,4 +606,6 @@ void InstallAnimatorHooks()
 {
     SetAnimatorOutputHooks(&kAnimatorHooks);
     SetStateMachineMessageFunction(&StateMachineMessageHook);
+    SetAnimatorPoseToSkinMatrices(&Animator::ComputeSkinMatrices);
+    SetHumanAvatarSteps(&HumanAvatarEvaluationSteps());
 }

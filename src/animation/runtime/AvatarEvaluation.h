@@ -2,8 +2,8 @@
 // The avatar-level steps around an animator's evaluation: predicting the next root from the
 // frame's motion (keeping a human planted on the pivot between its feet), committing the
 // root, and the human steps that turn the evaluated human pose into the skeleton pose. The
-// human steps come from the human avatar runtime, which installs them; until it does, human
-// animators keep their evaluated values and skeleton pose as they are.
+// animator reaches the human steps through SetHumanAvatarSteps (its hooks install them); with
+// none installed, human animators keep their evaluated values and skeleton pose as they are.
 #include "animation/runtime/AvatarConstant.h"
 #include "animation/runtime/ControllerMemory.h"
 #include "animation/runtime/RuntimeRecords.h"
@@ -30,6 +30,24 @@ struct HumanAvatarSteps
     void (*runHumanIKPass)(const AvatarConstant&, AvatarInput&, AvatarResult&, AvatarMemory&, AvatarScratch&, bool refreshHints) = nullptr;
     void (*storeHumanSkeletonInAvatarPose)(const AvatarConstant&, AvatarInput&, AvatarResult&, AvatarMemory&, AvatarScratch&) = nullptr;
 };
+// Human avatars only. The evaluated human pose (A, with the goals of B or of A) becomes the
+// human skeleton pose in scratch poses 0 and 1 and work pose B; with feet IK the foot goals
+// get full weight and stand apart by the foot separation.
+void BuildHumanSkeletonPose(const AvatarConstant& avatar, AvatarInput& input, AvatarResult& result, AvatarMemory& memory,
+                            AvatarScratch& scratch, bool goalsFromPoseB);
+// side 1 the left foot (moved along -z of its goal rotation), 0 the right (+z).
+void PlaceFootGoal(int32_t side, const AvatarConstant& avatar, const AvatarInput& input, const AvatarMemory& memory, AvatarScratch& scratch,
+                   AvatarResult& result);
+// Refreshes the goal hints when asked, solves the IK goals set after the conversion, and
+// remembers where the feet were placed.
+void RunHumanIKPass(const AvatarConstant& avatar, AvatarInput& input, AvatarResult& result, AvatarMemory& memory, AvatarScratch& scratch,
+                    bool refreshHints);
+// The human skeleton pose, its twist shared along the limbs, into the avatar's pose.
+void StoreHumanSkeletonInAvatarPose(const AvatarConstant& avatar, AvatarInput& input, AvatarResult& result, AvatarMemory& memory,
+                                    AvatarScratch& scratch);
+// The steps above, for SetHumanAvatarSteps.
+const HumanAvatarSteps& HumanAvatarEvaluationSteps();
+
 // Null restores steps that do nothing.
 void SetHumanAvatarSteps(const HumanAvatarSteps* steps);
 const HumanAvatarSteps& GetHumanAvatarSteps();

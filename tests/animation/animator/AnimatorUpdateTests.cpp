@@ -15,8 +15,10 @@
 #include "animation/HumanAvatarBuilder.h"
 #include "animation/animator/Animator.h"
 #include "animation/animator/AnimatorJob.h"
+#include "animation/animator/AnimatorSkinning.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/bindings/ClipSetBindings.h"
+#include "animation/module/AnimationModule.h"
 #include "animation/clips/AnimationClip.h"
 #include "animation/playables/AnimationClipPlayable.h"
 #include "animation/playables/AnimationPlayableOutput.h"
@@ -26,16 +28,27 @@
 #include "animation/runtime/AnimationSet.h"
 #include "animation/runtime/AvatarEvaluation.h"
 #include "animation/runtime/ControllerMemory.h"
+#include "animation/runtime/Float4Math.h"
+#include "animation/runtime/HumanSkeleton.h"
 #include "animation/runtime/RuntimeRecords.h"
 #include "animation/runtime/SkeletonPose.h"
 #include "core/hash/CRC32.h"
 #include "core/jobs/JobSystem.h"
+#include "core/math/Matrix4x4f.h"
+#include "core/memory/MemoryManager.h"
+#include "gfx/mesh/SharedMeshData.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/modules/RootMotionData.h"
 #include "objects/transform/Transform.h"
+#include "support/LogCapture.h"
+
+struct AnimatorTestAccess
+{
+    static void SetTargetMatchCompleted(Animator& animator) { animator.m_MatchingActive = true; }
+};
 
 namespace animator_update_test
 {
@@ -153,7 +166,7 @@ private:
 // clip i, the first is the default), `layers` layers over it.
 struct Controller
 {
-    Controller(const std::vector<AnimationClip*>& clipList, int layers = 1)
+    Controller(const std::vector<AnimationClip*>& clipList, int layers = 1, bool ikOnFeet = false)
     {
         ControllerDesc desc;
         MachineDesc machine;
@@ -164,6 +177,7 @@ struct Controller
             state.fullPath = state.name;
             state.motions = {{uint32_t(i)}};
             state.loop = true;
+            state.ikOnFeet = ikOnFeet;
             machine.states.push_back(state);
         }
         desc.machines = {machine};
@@ -707,5 +721,311 @@ TEST_F(AnimatorUpdateTest, TheOptimizedFormWritesTheExposedTransforms)
     }
     DestroyAvatarConstant(constant, allocator);
     skeleton::DestroyPose(pose, allocator);
+}
+
+// An optimized animator over a two-node skeleton (root, "Hips" one unit up) under a root
+// transform at (10, 0, 0) turned a quarter about z.
+class AnimatorSkinningTest : public AnimatorUpdateTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorUpdateTest::SetUp();
+        nodes = {{-1, -1}, {0, -1}};
+        ids = {0, Crc("Hips")};
+        skeleton.m_NodeCount = 2;
+        skeleton.m_Node.Set(nodes.data());
+        skeleton.m_ID.Set(ids.data());
+        pose = skeleton::CreatePose(skeleton, allocator);
+        pose->m_X.Get()[1].t = math::float4{0, 1, 0, 0};
+        gSkinConstant = CreateAvatarConstant(&skeleton, pose, pose, nullptr, MotionNode() < 0 ? nullptr : &skeleton, MotionNode(),
+                                             math::xform(), allocator);
+        ASSERT_NE(gSkinConstant, nullptr);
+        names[0] = 0;
+        names[1] = Crc("Hips");
+        gSkinConstant->m_NodeNameHashes.Set(names);
+        gSkinConstant->m_NodeNameHashCount = 2;
+        SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4244 ? gSkinConstant : nullptr; });
+        root = &scene->Make("Hero");
+        root->SetLocalPosition(Vector3f(10, 0, 0));
+        root->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707964f));
+        scene->Make("Hips", root);
+        animator = &scene->Add<Animator>(*root);
+        animator->SetHasTransformHierarchy(false);
+        animator->SetAvatar(4244);
+        ASSERT_TRUE(animator->Prepare());
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        DestroyAvatarConstant(gSkinConstant, allocator);
+        skeleton::DestroyPose(pose, allocator);
+        AnimatorUpdateTest::TearDown();
+    }
+    AnimatorSkinningJob Job(Matrix4x4f* output, bool global)
+    {
+        AnimatorSkinningJob job;
+        job.animator = animator;
+        job.boneNodes = bones;
+        job.rootNode = 0;
+        job.boneCount = 2;
+        job.globalMode = global;
+        job.rootTransform = root->GetTransformAccess();
+        job.output = output;
+        return job;
+    }
+    virtual int32_t MotionNode() const { return -1; }
+    static Vector3f Translation(const Matrix4x4f& m) { return Vector3f(m[12], m[13], m[14]); }
+
+    static inline AvatarConstant* gSkinConstant = nullptr;
+    memory::KinetorAllocator allocator{kMemTest};
+    std::vector<skeleton::SkeletonNode> nodes;
+    std::vector<uint32_t> ids;
+    skeleton::Skeleton skeleton;
+    skeleton::SkeletonPose* pose = nullptr;
+    uint32_t names[2] = {};
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    Transform* root = nullptr;
+    Animator* animator = nullptr;
+    const uint16_t bones[2] = {0, 1};
+};
+
+TEST_F(AnimatorSkinningTest, BeforeTheFirstWriteBackTheDefaultPoseStandsUnderTheRootTransform)
+{
+    SkinningPoseFunction hook = GetSkinningPoseHook();
+    if (hook == nullptr)
+        hook = &Animator::ComputeSkinMatrices;
+    EXPECT_EQ(hook, &Animator::ComputeSkinMatrices);
+    ASSERT_FALSE(animator->GetAvatarData().avatarMemory->m_SkeletonPoseOutputReady);
+    alignas(16) Matrix4x4f global[2];
+    AnimatorSkinningJob globalJob = Job(global, true);
+    hook(globalJob);
+    EXPECT_NEAR(Translation(global[0]).x, 10.0f, 1e-5f);
+    EXPECT_NEAR(Translation(global[1]).x, 9.0f, 1e-5f) << "the hips one unit up the turned root";
+    EXPECT_NEAR(Translation(global[1]).y, 0.0f, 1e-5f);
+    EXPECT_NEAR(global[1][1], 1.0f, 1e-5f) << "the root's quarter turn: x axis along +y";
+    alignas(16) Matrix4x4f local[2];
+    AnimatorSkinningJob localJob = Job(local, false);
+    hook(localJob);
+    EXPECT_NEAR(Translation(local[1]).x, 0.0f, 1e-5f) << "the root's inverse undone";
+    EXPECT_NEAR(Translation(local[1]).y, 1.0f, 1e-5f);
+    EXPECT_NEAR(local[1][0], 1.0f, 1e-5f);
+    for (const Matrix4x4f& m : local)
+        EXPECT_EQ(m[3] + m[7] + m[11], 0.0f) << "affine";
+    EXPECT_EQ(local[1][15], 1.0f);
+}
+
+TEST_F(AnimatorSkinningTest, BindPosesApplyOutsideGlobalModeAndAfterTheWriteBackThePoseIsTheFrames)
+{
+    SlideClip slide("Hips", 1, 3);
+    Controller controller({slide.clip});
+    animator->SetRuntimeAnimatorController(controller.controller->GetInstanceID());
+    ASSERT_TRUE(animator->Prepare());
+    RunFrame({animator}, 0.25f);
+    ASSERT_TRUE(animator->GetAvatarData().avatarMemory->m_SkeletonPoseOutputReady);
+    SharedMeshData* mesh = SharedMeshData::Create(kMemTest);
+    mesh->m_BindPoses.resize_initialized(2);
+    mesh->m_BindPoses[1].SetTranslate(Vector3f(-1.5f, 0, 0));
+    alignas(16) Matrix4x4f skin[2];
+    AnimatorSkinningJob job = Job(skin, false);
+    job.skinData = mesh;
+    Animator::ComputeSkinMatrices(job);
+    EXPECT_NEAR(Translation(skin[1]).x, 0.0f, 1e-5f) << "hips at 1.5 along the root, less its bind pose";
+    alignas(16) Matrix4x4f global[2];
+    AnimatorSkinningJob globalJob = Job(global, true);
+    globalJob.skinData = mesh;
+    Animator::ComputeSkinMatrices(globalJob);
+    EXPECT_NEAR(Translation(global[1]).x, 10.0f, 1e-5f) << "the frame's global matrix, no root inverse or bind pose";
+    EXPECT_NEAR(Translation(global[1]).y, 1.5f, 1e-5f);
+    EXPECT_EQ(mesh->GetRefCount(), 1) << "kept without the release flag";
+    mesh->Release();
+}
+
+TEST_F(AnimatorSkinningTest, WithoutASkeletonTheMatricesAreIdentityAndTheErrorIsLogged)
+{
+    Transform& other = scene->Make("Plain");
+    Animator& plain = scene->Add<Animator>(other);
+    plain.SetHasTransformHierarchy(false);
+    alignas(16) Matrix4x4f skin[2];
+    skin[0].SetTranslate(Vector3f(4, 5, 6));
+    skin[1].SetZero();
+    AnimatorSkinningJob job = Job(skin, false);
+    job.animator = &plain;
+    LogCapture log;
+    Animator::ComputeSkinMatrices(job);
+    EXPECT_TRUE(log.Contains("no animated pose. thread failure."));
+    for (const Matrix4x4f& m : skin)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f);
+}
+
+TEST_F(AnimatorSkinningTest, AnUnalignedBufferIsWrittenAfterTheErrorAndReleaseDropsTheSkinData)
+{
+    std::vector<unsigned char> bytes(2 * sizeof(Matrix4x4f) + 16 + 4);
+    unsigned char* base = bytes.data() + (16 - reinterpret_cast<uintptr_t>(bytes.data()) % 16) % 16 + 4;
+    SharedMeshData* mesh = SharedMeshData::Create(kMemTest);
+    mesh->AddRef();
+    void* block = TOLVA_MALLOC(kMemTempJobAlloc, sizeof(AnimatorSkinningJob));
+    AnimatorSkinningJob* job = new (block) AnimatorSkinningJob(Job(reinterpret_cast<Matrix4x4f*>(base), true));
+    job->skinData = mesh;
+    job->release = true;
+    LogCapture log;
+    Animator::ComputeSkinMatrices(*job);
+    EXPECT_TRUE(log.Contains("Skin matrices must be 16-byte aligned"));
+    float written[16];
+    std::memcpy(written, base + sizeof(Matrix4x4f), sizeof(written));
+    EXPECT_NEAR(written[12], 9.0f, 1e-5f) << "the second matrix went in";
+    EXPECT_EQ(written[15], 1.0f);
+    EXPECT_EQ(mesh->GetRefCount(), 1) << "one reference dropped";
+    mesh->Release();
+}
+// The same animator with the root as its root motion node: its root-motion pass runs the
+// target-matching step.
+class AnimatorTargetMatchingTest : public AnimatorSkinningTest
+{
+protected:
+    int32_t MotionNode() const override { return 0; }
+};
+
+TEST_F(AnimatorTargetMatchingTest, AFreshRequestStaysAndTheEvaluationClearsTheCompletionByte)
+{
+    const Animator::TargetMatchRequest fresh = animator->GetTargetMatchRequest();
+    EXPECT_EQ(fresh.startTime, -1.0f);
+    EXPECT_EQ(fresh.state, -1);
+    EXPECT_EQ(fresh.position, Vector3f(0, 0, 0));
+    EXPECT_EQ(fresh.rotation.w, 1.0f);
+    EXPECT_EQ(fresh.positionWeight, Vector3f(1, 1, 1));
+    EXPECT_EQ(fresh.rotationWeight, 0.0f);
+    EXPECT_FALSE(fresh.completed);
+    SlideClip slide("Hips", 1, 3);
+    Controller controller({slide.clip});
+    animator->SetRuntimeAnimatorController(controller.controller->GetInstanceID());
+    ASSERT_TRUE(animator->Prepare());
+    ASSERT_TRUE(animator->GetEvaluationContext().m_HasRootMotion);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        AnimatorTestAccess::SetTargetMatchCompleted(*animator);
+        RunFrame({animator}, 0.1f);
+        EXPECT_FALSE(animator->GetTargetMatchRequest().completed) << "frame " << frame;
+        EXPECT_EQ(animator->GetTargetMatchRequest().startTime, -1.0f);
+    }
+}
+
+// A one-second human walk (its state asks for foot IK): a root curve one unit along z, both knees bending from muscle
+// 0.3 to 0.5, and the foot goals stay where the pose at muscle 0.4 puts the feet (a foot's
+// length ahead of the ankles).
+struct HumanWalkClip
+{
+    explicit HumanWalkClip(avatar_test::HumanAvatarBuilder& body)
+    {
+        const human::Human& h = *body.human;
+        const int32_t knees[2] = {42 + human::BoneMuscle(human::kLeftLowerLeg, 2), 42 + human::BoneMuscle(human::kRightLowerLeg, 2)};
+        human::HumanPose pose;
+        human::InitHumanPose(pose);
+        for (int32_t knee : knees)
+            pose.m_DoFArray[knee - 42] = 0.4f;
+        human::HumanPose work;
+        skeleton::SkeletonPose* local = body.NewPose();
+        skeleton::SkeletonPose* global = body.NewPose();
+        human::HumanPoseToSkeleton(h, pose, nullptr, math::xform(), work, *local, *global);
+        skeleton::LocalPoseToGlobal(*body.skeleton, *local, *global);
+        std::vector<float> frame0, frame1;
+        std::vector<int32_t> generics;
+        auto add = [&](int32_t generic, float a, float b) {
+            generics.push_back(generic);
+            frame0.push_back(a);
+            frame1.push_back(b);
+        };
+        const float root[7] = {0, 0, 0, 0, 0, 0, 1};
+        for (int32_t i = 0; i < 7; ++i)
+            add(kRootGenericBase + i, root[i], i == 2 ? 1.0f : root[i]);
+        for (int32_t goal : {human::kLeftFootGoal, human::kRightFootGoal})
+        {
+            const int32_t bone = human::GoalBone(goal);
+            const math::xform& foot = global->m_X.Get()[body.Node(bone)];
+            const math::float4 t = foot.t + math::QuatRotate(foot.q, math::float4{body.Axes(bone).m_Length, 0, 0, 0});
+            const float values[7] = {t.x, t.y, t.z, foot.q.x, foot.q.y, foot.q.z, foot.q.w};
+            for (int32_t i = 0; i < 7; ++i)
+                add(kLeftFootGoalGenericBase + 7 * goal + i, values[i], values[i]);
+        }
+        for (int32_t knee : knees)
+            add(knee, 0.3f, 0.5f);
+        clip = ProduceAnimationObject<AnimationClip>();
+        clip->SetName("Walk");
+        for (size_t i = 0; i < generics.size(); ++i)
+        {
+            GenericBinding binding;
+            binding.typeID = kAnimatorClassID;
+            binding.customType = 8;
+            binding.attribute = uint32_t(generics[i]);
+            clip->GetBindingConstant().genericBindings.push_back(binding);
+            builder.Index(generics[i], int32_t(i));
+        }
+        builder.Dense({frame0, frame1}, 1, 0);
+        ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+        constant->m_Clip.Set(&builder.GetClip());
+        const ClipMuscleConstant& source = builder.GetConstant();
+        std::copy(std::begin(source.m_IndexArray), std::end(source.m_IndexArray), std::begin(constant->m_IndexArray));
+        constant->m_StartTime = 0;
+        constant->m_StopTime = 1;
+        constant->m_LoopTime = true;
+        skeleton::DestroyPose(local, body.allocator);
+        skeleton::DestroyPose(global, body.allocator);
+    }
+    ~HumanWalkClip() { DestroySingleObject(clip); }
+    AnimationClip* clip = nullptr;
+    ClipConstantBuilder builder;
+};
+
+TEST_F(AnimatorUpdateTest, AHumanWalksWithItsFeetOnTheirGoals)
+{
+    InitializeJobSystem();
+    SetHumanAvatarSteps(&HumanAvatarEvaluationSteps());
+    static AvatarConstant* constant = nullptr;
+    avatar_test::HumanAvatarBuilder body;
+    // The legs' joint frames point x along the bone (down), as the twist steps expect.
+    for (int32_t bone : {human::kLeftUpperLeg, human::kRightUpperLeg, human::kLeftLowerLeg, human::kRightLowerLeg})
+    {
+        body.Axes(bone).m_PreQ = math::QuatAxisAngle(0, 0, 1, -1.5707964f);
+        body.Axes(bone).m_PostQ = body.Axes(bone).m_PreQ;
+    }
+    constant = CreateAvatarConstant(body.skeleton, body.referencePose, body.referencePose, body.human, nullptr, -1, math::xform(),
+                                    body.allocator);
+    ASSERT_NE(constant, nullptr);
+    SetAvatarConstantProvider([](int32_t id) -> const AvatarConstant* { return id == 4246 ? constant : nullptr; });
+    skeleton::SkeletonPose* global = body.NewPose();
+    {
+        Scene scene;
+        HumanWalkClip walk(body);
+        Controller controller({walk.clip}, 1, true);
+        Rig rig(scene, controller);
+        rig.animator->SetAvatar(4246);
+        ASSERT_TRUE(rig.animator->Prepare());
+        ASSERT_TRUE(rig.animator->GetEvaluationContext().m_IsHuman);
+        const AnimatorAvatarData& data = rig.animator->GetAvatarData();
+        const int32_t feet[2] = {body.Node(human::kLeftFoot), body.Node(human::kRightFoot)};
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            RunFrame({rig.animator}, 1.0f / 60.0f);
+            ASSERT_TRUE(data.avatarInput->m_FeetIK) << "the walk's state asks for foot IK";
+            skeleton::LocalPoseToGlobal(*body.skeleton, *data.avatarResult->m_AvatarSkeletonPose, *global);
+            bool finite = true;
+            for (uint32_t node = 0; node < global->m_Count; ++node)
+            {
+                const math::xform& x = global->m_X.Get()[node];
+                for (float v : {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w})
+                    finite = finite && std::isfinite(v);
+            }
+            EXPECT_TRUE(finite);
+            EXPECT_LT(math::Length3(global->m_X.Get()[feet[0]].t - data.avatarMemory->m_LeftFootX.t), 1e-3f);
+            EXPECT_LT(math::Length3(global->m_X.Get()[feet[1]].t - data.avatarMemory->m_RightFootX.t), 1e-3f);
+        }
+        EXPECT_GT(math::Length3(data.avatarMemory->m_LeftFootX.t - data.avatarMemory->m_RightFootX.t), 0.1f);
+    }
+    skeleton::DestroyPose(global, body.allocator);
+    DestroyAvatarConstant(constant, body.allocator);
+    ShutdownJobSystem();
+    CleanupJobSystem();
 }
 } // namespace animator_update_test
