@@ -5,6 +5,7 @@
 #include "cilnat/Registration.h"
 #include "api/attributes/RequiredComponentAttribute.h"
 #include "api/components/ComponentAttributes.h"
+#include "ui/controls/ColorBlock.h"
 #include "ui/core/CanvasRebuildRegistry.h"
 #include "ui/core/Graphic.h"
 #include "ui/core/GraphicRegistry.h"
@@ -232,6 +233,10 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<Shadow>(space, "Shadow", kTypeAttrPublic);
     image.Class<Outline>(space, "Outline", kTypeAttrPublic);
     image.Class<PositionAsUV1>(space, "PositionAsUV1", kTypeAttrPublic);
+
+    // Interactive controls.
+    image.ValueType<ColorBlock>(space, "ColorBlock", kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable);
+    image.Class<TransitionTriggers>(space, "TransitionTriggers", serializable);
 
     image.Interface<ILayoutSource>(space, "ILayoutSource");
     image.Interface<ILayoutDriver>(space, "ILayoutDriver");
