@@ -7,6 +7,7 @@
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/ColorBlock.h"
 #include "ui/core/CanvasRebuildRegistry.h"
+#include "ui/core/CanvasScaler.h"
 #include "ui/core/Graphic.h"
 #include "ui/core/GraphicRegistry.h"
 #include "ui/core/MeshHooks.h"
@@ -237,6 +238,23 @@ void RegisterUIClasses(ImageBuilder& image)
     // Interactive controls.
     image.ValueType<ColorBlock>(space, "ColorBlock", kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable);
     image.Class<TransitionTriggers>(space, "TransitionTriggers", serializable);
+
+    // Canvas scaling.
+    ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");
+    AddEnumValue(scaleMode, "FixedPixelSize", 0);
+    AddEnumValue(scaleMode, "ScaleWithScreen", 1);
+    AddEnumValue(scaleMode, "FixedPhysicalSize", 2);
+    ClassInfo* matchMode = image.Enum<ScreenMatchMode>(space, "ScreenMatchMode");
+    AddEnumValue(matchMode, "BlendWidthHeight", 0);
+    AddEnumValue(matchMode, "FitInside", 1);
+    AddEnumValue(matchMode, "FillScreen", 2);
+    ClassInfo* unit = image.Enum<PhysicalUnit>(space, "PhysicalUnit");
+    AddEnumValue(unit, "Centimeters", 0);
+    AddEnumValue(unit, "Millimeters", 1);
+    AddEnumValue(unit, "Inches", 2);
+    AddEnumValue(unit, "Points", 3);
+    AddEnumValue(unit, "Picas", 4);
+    image.Class<CanvasScaler>(space, "CanvasScaler", kTypeAttrPublic);
 
     image.Interface<ILayoutSource>(space, "ILayoutSource");
     image.Interface<ILayoutDriver>(space, "ILayoutDriver");
