@@ -5,7 +5,9 @@
 #include "cilnat/Registration.h"
 #include "api/attributes/RequiredComponentAttribute.h"
 #include "api/components/ComponentAttributes.h"
+#include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
+#include "ui/controls/Selectable.h"
 #include "ui/core/CanvasRebuildRegistry.h"
 #include "ui/core/CanvasScaler.h"
 #include "ui/core/Graphic.h"
@@ -238,6 +240,28 @@ void RegisterUIClasses(ImageBuilder& image)
     // Interactive controls.
     image.ValueType<ColorBlock>(space, "ColorBlock", kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable);
     image.Class<TransitionTriggers>(space, "TransitionTriggers", serializable);
+    const uint32_t record = kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable;
+    ClassInfo* state = image.Enum<InteractionState>(space, "InteractionState");
+    AddEnumValue(state, "Normal", 0);
+    AddEnumValue(state, "Highlighted", 1);
+    AddEnumValue(state, "Pressed", 2);
+    AddEnumValue(state, "Disabled", 3);
+    ClassInfo* transitionKind = image.Enum<TransitionKind>(space, "TransitionKind");
+    AddEnumValue(transitionKind, "None", 0);
+    AddEnumValue(transitionKind, "ColorTint", 1);
+    AddEnumValue(transitionKind, "SpriteSwap", 2);
+    AddEnumValue(transitionKind, "Animation", 3);
+    ClassInfo* navigationMode = image.Enum<NavigationMode>(space, "NavigationMode");
+    AddEnumValue(navigationMode, "None", 0);
+    AddEnumValue(navigationMode, "Horizontal", 1);
+    AddEnumValue(navigationMode, "Vertical", 2);
+    AddEnumValue(navigationMode, "Automatic", 3);
+    AddEnumValue(navigationMode, "Explicit", 4);
+    image.ValueType<Navigation>(space, "Navigation", record);
+    image.ValueType<SpriteState>(space, "SpriteState", record);
+    image.Class<Selectable>(space, "Selectable", kTypeAttrPublic);
+    image.Class<ClickEvent>(space, "ClickEvent", serializable);
+    image.Class<Button>(space, "Button", kTypeAttrPublic);
 
     // Canvas scaling.
     ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");
