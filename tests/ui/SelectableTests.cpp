@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "EventTestKit.h"
+#include "ImageTestWorld.h"
 #include "api/objects/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Selectable.h"
+#include "ui/core/Image.h"
 
 namespace UITests
 {
@@ -306,6 +308,38 @@ TEST_F(SelectableTest, AllSelectablesHoldsEachEnabledControlOnce)
     control->set_enabled(true);
     EXPECT_EQ(all->Count(), before + 1);
     EXPECT_EQ((*all)[all->Count() - 1].Get(), control.Get());
+}
+
+class SelectableImageTest : public ImageTest
+{
+};
+
+TEST_F(SelectableImageTest, SpriteSwapShowsTheStateSpriteAndNormalClearsTheOverride)
+{
+    Ref<Texture2D> texture = NewTexture(8, 8);
+    Ref<Sprite> own = NewSprite(texture);
+    Ref<Sprite> hover = NewSprite(texture);
+    Ref<Image> image = NewUI<Image>("Image", nullptr);
+    image->set_sprite(own);
+    Ref<Selectable> control = Add<Selectable>(Ref<Component>(image));
+    ASSERT_EQ(control->get_image().Get(), image.Get());
+    control->set_transition(TransitionKind::SpriteSwap);
+    SpriteState sprites{};
+    sprites.set_highlightedSprite(hover);
+    control->set_spriteState(sprites);
+
+    Ref<PointerEventInfo> record = cilnat::NewObject<PointerEventInfo>();
+    control->HandlePointerEnter(record);
+    EXPECT_EQ(image->get_overrideSprite().Get(), hover.Get());
+    control->HandlePointerExit(record);
+    EXPECT_EQ(control->get_currentState(), InteractionState::Normal);
+    EXPECT_EQ(image->get_overrideSprite().Get(), own.Get());
+
+    // A control whose target is not an image swaps nothing, silently.
+    control->set_image(nullptr);
+    control->HandlePointerEnter(record);
+    EXPECT_EQ(image->get_overrideSprite().Get(), own.Get());
+    EXPECT_TRUE(ErrorLogs().empty());
 }
 
 class ButtonTest : public SelectableTest
