@@ -23,6 +23,7 @@
 #include "ui/core/MeshEffects.h"
 #include "ui/core/ObjectDisposal.h"
 #include "ui/core/RawImage.h"
+#include "ui/core/Text.h"
 #include "ui/core/RectMask2D.h"
 #include "ui/core/StencilMaterialCache.h"
 #include "ui/core/ObjectPool.h"
@@ -230,6 +231,17 @@ void RegisterUIClasses(ImageBuilder& image)
     AddEnumValue(fillMethod, "Radial360", 4);
     image.Class<Image>(space, "Image", kTypeAttrPublic);
     image.Class<RawImage>(space, "RawImage", kTypeAttrPublic);
+
+    // Texts.
+    ClassInfo* horizontalMode = image.Enum<TextHorizontalMode>(space, "TextHorizontalMode");
+    AddEnumValue(horizontalMode, "Wrap", 0);
+    AddEnumValue(horizontalMode, "Overflow", 1);
+    ClassInfo* verticalMode = image.Enum<TextVerticalMode>(space, "TextVerticalMode");
+    AddEnumValue(verticalMode, "Truncate", 0);
+    AddEnumValue(verticalMode, "Overflow", 1);
+    image.Class<FontSettings>(space, "FontSettings", serializable);
+    image.Class<FontRebuildTracker>(space, "FontRebuildTracker", staticClass);
+    image.Class<Text>(space, "Text", kTypeAttrPublic);
 
     // Mesh effects.
     image.Class<BaseMeshEffect>(space, "BaseMeshEffect", kTypeAttrPublic | kTypeAttrAbstract);
