@@ -310,6 +310,32 @@ TEST_F(SelectableTest, AllSelectablesHoldsEachEnabledControlOnce)
     EXPECT_EQ((*all)[all->Count() - 1].Get(), control.Get());
 }
 
+TEST_F(SelectableTest, NavigationAndSpriteStatesNeverCrossToNativeCode)
+{
+    const auto messageOf = [](auto raise) -> std::string {
+        try
+        {
+            raise();
+        }
+        catch (const cilnat::CilnatExceptionWrapper& wrapper)
+        {
+            System::Exception* e = wrapper.GetException();
+            EXPECT_EQ(std::string(e->GetClass()->fullName), "System.Runtime.InteropServices.MarshalDirectiveException");
+            return e->_message->ToUtf8();
+        }
+        return "<nothing raised>";
+    };
+    Navigation navigation = Navigation::get_defaults();
+    Navigation::Record navigationRecord{};
+    EXPECT_EQ(messageOf([&] { Navigation::Marshal::ToNative(navigation, navigationRecord); }),
+              "Cannot marshal field 'm_SelectOnUp' of type 'Navigation': Reference type field marshaling is not supported.");
+    SpriteState sprites{};
+    SpriteState::Record spriteRecord{};
+    EXPECT_EQ(messageOf([&] { SpriteState::Marshal::FromNative(spriteRecord, sprites); }),
+              "Cannot marshal field 'm_HighlightedSprite' of type 'SpriteState': Reference type field marshaling is not "
+              "supported.");
+}
+
 class SelectableImageTest : public ImageTest
 {
 };

@@ -6,6 +6,7 @@
 #include "api/attributes/FormerlySerializedAsAttribute.h"
 #include "api/attributes/SerializeField.h"
 #include "api/attributes/TooltipAttribute.h"
+#include "api/bindings/Marshalling.h"
 #include "api/animation/Animator.h"
 #include "api/rendering/Sprite.h"
 #include "api/ui/Canvas.h"
@@ -83,6 +84,14 @@ public:
     // Equal modes and neighbours equal under engine-object equality (a destroyed one equals null).
     CIL_METHOD(public, bool, Equals, (Navigation other) const);
     friend bool operator==(const Navigation& a, const Navigation& b) { return a.Equals(b); }
+
+    // The record holds object references, so it never crosses to native code.
+    struct Record
+    {
+        int32_t m_Mode;
+        void* m_SelectOnUp;
+    };
+    using Marshal = api::FieldMarshalling<&Navigation::m_SelectOnUp, &Record::m_SelectOnUp>;
 };
 
 struct SpriteState
@@ -109,6 +118,13 @@ public:
 
     CIL_METHOD(public, bool, Equals, (SpriteState other) const);
     friend bool operator==(const SpriteState& a, const SpriteState& b) { return a.Equals(b); }
+
+    // Sprite references never cross to native code.
+    struct Record
+    {
+        void* m_HighlightedSprite;
+    };
+    using Marshal = api::FieldMarshalling<&SpriteState::m_HighlightedSprite, &Record::m_HighlightedSprite>;
 };
 
 class Selectable : public UIBehaviourBase,
