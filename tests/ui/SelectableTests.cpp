@@ -153,6 +153,16 @@ TEST_F(SelectableTest, PressesFollowTheNavigationMode)
     EXPECT_EQ(navigable->get_currentState(), InteractionState::Highlighted);
     m_System->SetSelectedGameObject(nullptr);
     EXPECT_EQ(navigable->get_currentState(), InteractionState::Normal);
+
+    // A deselect receiver that destroys the pressed control: the press stops there.
+    Ref<OpenSelectable> doomed = NewControl("Doomed", 400.0f);
+    Ref<TolvaEngine::GameObject> doomedObject = doomed->get_gameObject();
+    m_System->SetSelectedGameObject(other);
+    Ref<SelectRecorder> watcher = Add<SelectRecorder>(other->get_transform());
+    ReceiverHooks()[{watcher.Get(), "deselect"}] = [doomedObject] { TolvaEngine::Object::DestroyImmediate(doomedObject); };
+    doomed->HandlePointerDown(Pointer(PointerButton::Left, doomedObject));
+    EXPECT_FALSE(TolvaEngine::Object::op_Implicit(doomed));
+    EXPECT_TRUE(ErrorLogs().empty());
 }
 
 TEST_F(SelectableTest, EnablingShowsTheStateAtOnceAndInactiveObjectsKeepTheirLook)
@@ -413,6 +423,16 @@ TEST_F(ButtonTest, SubmitShowsPressedForOneFadeOfUnscaledTime)
         StepFrame();
     ExpectColor(Look(button), ColorBlock::get_defaults().get_normalColor());
     EXPECT_EQ(clicks, 1);
+
+    // A listener that destroys the button's object: the submit stops there.
+    Ref<Button> doomed = NewControl<Button>("Doomed", 400.0f);
+    Ref<TolvaEngine::GameObject> doomedObject = doomed->get_gameObject();
+    doomed->get_onClick()->AddListener(
+        TolvaEngine::Events::EventCallback::New([doomedObject] { TolvaEngine::Object::DestroyImmediate(doomedObject); }));
+    doomed->HandleSubmit(PointerEventInfo::New(m_System));
+    StepFrame();
+    EXPECT_FALSE(TolvaEngine::Object::op_Implicit(doomed));
+    EXPECT_TRUE(ErrorLogs().empty());
 
     // A listener that disables the button: no pressed look.
     Ref<Button> other = NewControl<Button>("Other", 200.0f);

@@ -91,7 +91,12 @@ void Selectable::set_interactable(bool value)
     {
         Ref<EventSystem> system = EventSystem::get_current();
         if (SelectableAlive(system) && SameObject(system->get_currentSelectedGameObject(), get_gameObject()))
+        {
             system->SetSelectedGameObject(nullptr);
+            // The deselect receivers may have destroyed this control.
+            if (!SelectableAlive(Ref<Object>(this)))
+                return;
+        }
     }
     else
         UpdateState(nullptr);
@@ -258,7 +263,12 @@ void Selectable::HandlePointerDown(Ref<PointerEventInfo> eventInfo)
         return;
     Ref<EventSystem> system = EventSystem::get_current();
     if (AllowsInteraction() && m_Navigation.get_mode() != NavigationMode::None && SelectableAlive(system))
+    {
         system->SetSelectedGameObject(get_gameObject(), eventInfo);
+        // The deselect and select receivers may have destroyed this control.
+        if (!SelectableAlive(Ref<Object>(this)))
+            return;
+    }
     m_PointerDown = true;
     EvaluateAndTransition(eventInfo);
 }
