@@ -1,12 +1,14 @@
 // A tap on a button through the player's touch input: the real standalone module reads the
 // touch from the script API's Input, the real graphic raycaster finds the button, and the
-// button's click event runs its listener once; a touch that ends elsewhere runs nothing.
+// button's click event runs its listener and its saved call once; a touch that ends elsewhere runs nothing.
 #include <gtest/gtest.h>
 
 #include "EventTestKit.h"
 #include "ScriptedTouches.h"
 #include "text/canvas/CanvasRendering.h"
+#include "api/events/SavedCalls.h"
 #include "ui/controls/Button.h"
+#include "ui/core/Text.h"
 #include "ui/events/GraphicRaycaster.h"
 
 namespace UITests
@@ -30,6 +32,22 @@ protected:
         Ref<TestGraphic> face = NewGraphic("Button", m_Canvas->get_transform(), 100.0f, 50.0f);
         m_Button = Add<Button>(Ref<Component>(face));
         m_Button->get_onClick()->AddListener(TolvaEngine::Events::EventCallback::New([this] { ++m_Clicks; }));
+        // The saved call a scene would hold: the label's text setter with "Clicked".
+        Ref<TolvaEngine::RectTransform> labelRect = NewRect("Label", m_Canvas->get_transform());
+        labelRect->set_localPosition(Vector3(200.0f, 200.0f, 0.0f));
+        m_Label = Add<TolvaEngine::UI::Text>(Ref<Component>(labelRect));
+        m_Label->set_raycastTarget(false);
+        m_Label->set_text(Str("Play"));
+        using namespace TolvaEngine::Events;
+        Ref<SerializedCall> call = cilnat::NewObject<SerializedCall>();
+        call->SetTarget(m_Label);
+        call->SetMethodName(Str("set_text"));
+        call->SetMode(CallArgumentMode::String);
+        call->SetCallState(CallState::Always);
+        Ref<SerializedArguments> arguments = cilnat::NewObject<SerializedArguments>();
+        arguments->SetStringArgument(Str("Clicked"));
+        call->SetArguments(arguments);
+        m_Button->get_onClick()->SavedCalls()->Calls()->Add(call);
         ::UI::UpdateAllCanvasBatches();
     }
     void TearDown() override
@@ -52,6 +70,7 @@ protected:
     Ref<EventSystem> m_System;
     Ref<Canvas> m_Canvas;
     Ref<Button> m_Button;
+    Ref<TolvaEngine::UI::Text> m_Label;
     int m_Clicks = 0;
 };
 
@@ -59,6 +78,7 @@ TEST_F(ButtonTapTest, ATouchThatBeginsAndEndsOverTheButtonClicksItOnce)
 {
     Tap(10.0f, 10.0f, 12.0f, 11.0f);
     EXPECT_EQ(m_Clicks, 1);
+    EXPECT_EQ(Text(m_Label->get_text()), "Clicked");
     EXPECT_TRUE(ErrorLogs().empty());
 }
 
@@ -69,6 +89,7 @@ TEST_F(ButtonTapTest, ATouchThatEndsOutsideClicksNothing)
     // Nor does one that begins outside and ends over it.
     Tap(300.0f, 300.0f, 10.0f, 10.0f);
     EXPECT_EQ(m_Clicks, 0);
+    EXPECT_EQ(Text(m_Label->get_text()), "Play");
     EXPECT_TRUE(ErrorLogs().empty());
 }
 } // namespace
