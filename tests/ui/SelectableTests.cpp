@@ -305,6 +305,24 @@ TEST_F(SelectableTest, CanvasGroupsAboveDisableUnlessAnIgnoringGroupStandsBetwee
     EXPECT_FALSE(control->AllowsInteraction());
 }
 
+TEST_F(SelectableTest, SelectAsksTheEventSystemUnlessItIsSelecting)
+{
+    Ref<OpenSelectable> first = NewControl("First");
+    Ref<OpenSelectable> second = NewControl("Second", 200.0f);
+    first->Select();
+    EXPECT_TRUE(TolvaEngine::Object::op_Equality(m_System->get_currentSelectedGameObject(), first->get_gameObject()));
+    EXPECT_EQ(first->get_currentState(), InteractionState::Highlighted);
+
+    // A select receiver asking for another selection while the system is changing it: ignored.
+    Ref<SelectRecorder> watcher = Add<SelectRecorder>(second->get_transform());
+    ReceiverHooks()[{watcher.Get(), "select"}] = [first] { first->Select(); };
+    second->Select();
+    EXPECT_TRUE(TolvaEngine::Object::op_Equality(m_System->get_currentSelectedGameObject(), second->get_gameObject()));
+    EXPECT_FALSE(first->get_hasSelection());
+    EXPECT_EQ(first->get_currentState(), InteractionState::Normal);
+    EXPECT_TRUE(ErrorLogs().empty());
+}
+
 TEST_F(SelectableTest, AllSelectablesHoldsEachEnabledControlOnce)
 {
     Ref<Selectable::SelectableList> all = Selectable::get_allSelectables();
