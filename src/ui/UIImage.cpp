@@ -5,7 +5,11 @@
 #include "cilnat/Registration.h"
 #include "api/attributes/RequiredComponentAttribute.h"
 #include "api/components/ComponentAttributes.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/ColorBlock.h"
+#include "ui/controls/Selectable.h"
 #include "ui/core/CanvasRebuildRegistry.h"
+#include "ui/core/CanvasScaler.h"
 #include "ui/core/Graphic.h"
 #include "ui/core/GraphicRegistry.h"
 #include "ui/core/MeshHooks.h"
@@ -19,6 +23,7 @@
 #include "ui/core/MeshEffects.h"
 #include "ui/core/ObjectDisposal.h"
 #include "ui/core/RawImage.h"
+#include "ui/core/Text.h"
 #include "ui/core/RectMask2D.h"
 #include "ui/core/StencilMaterialCache.h"
 #include "ui/core/ObjectPool.h"
@@ -227,11 +232,65 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<Image>(space, "Image", kTypeAttrPublic);
     image.Class<RawImage>(space, "RawImage", kTypeAttrPublic);
 
+    // Texts.
+    ClassInfo* horizontalMode = image.Enum<TextHorizontalMode>(space, "TextHorizontalMode");
+    AddEnumValue(horizontalMode, "Wrap", 0);
+    AddEnumValue(horizontalMode, "Overflow", 1);
+    ClassInfo* verticalMode = image.Enum<TextVerticalMode>(space, "TextVerticalMode");
+    AddEnumValue(verticalMode, "Truncate", 0);
+    AddEnumValue(verticalMode, "Overflow", 1);
+    image.Class<FontSettings>(space, "FontSettings", serializable);
+    image.Class<FontRebuildTracker>(space, "FontRebuildTracker", staticClass);
+    image.Class<Text>(space, "Text", kTypeAttrPublic);
+
     // Mesh effects.
     image.Class<BaseMeshEffect>(space, "BaseMeshEffect", kTypeAttrPublic | kTypeAttrAbstract);
     image.Class<Shadow>(space, "Shadow", kTypeAttrPublic);
     image.Class<Outline>(space, "Outline", kTypeAttrPublic);
     image.Class<PositionAsUV1>(space, "PositionAsUV1", kTypeAttrPublic);
+
+    // Interactive controls.
+    image.ValueType<ColorBlock>(space, "ColorBlock", kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable);
+    image.Class<TransitionTriggers>(space, "TransitionTriggers", serializable);
+    const uint32_t record = kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSequentialLayout | kTypeAttrSerializable;
+    ClassInfo* state = image.Enum<InteractionState>(space, "InteractionState");
+    AddEnumValue(state, "Normal", 0);
+    AddEnumValue(state, "Highlighted", 1);
+    AddEnumValue(state, "Pressed", 2);
+    AddEnumValue(state, "Disabled", 3);
+    ClassInfo* transitionKind = image.Enum<TransitionKind>(space, "TransitionKind");
+    AddEnumValue(transitionKind, "None", 0);
+    AddEnumValue(transitionKind, "ColorTint", 1);
+    AddEnumValue(transitionKind, "SpriteSwap", 2);
+    AddEnumValue(transitionKind, "Animation", 3);
+    ClassInfo* navigationMode = image.Enum<NavigationMode>(space, "NavigationMode");
+    AddEnumValue(navigationMode, "None", 0);
+    AddEnumValue(navigationMode, "Horizontal", 1);
+    AddEnumValue(navigationMode, "Vertical", 2);
+    AddEnumValue(navigationMode, "Automatic", 3);
+    AddEnumValue(navigationMode, "Explicit", 4);
+    image.ValueType<Navigation>(space, "Navigation", record);
+    image.ValueType<SpriteState>(space, "SpriteState", record);
+    image.Class<Selectable>(space, "Selectable", kTypeAttrPublic);
+    image.Class<ClickEvent>(space, "ClickEvent", serializable);
+    image.Class<Button>(space, "Button", kTypeAttrPublic);
+
+    // Canvas scaling.
+    ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");
+    AddEnumValue(scaleMode, "FixedPixelSize", 0);
+    AddEnumValue(scaleMode, "ScaleWithScreen", 1);
+    AddEnumValue(scaleMode, "FixedPhysicalSize", 2);
+    ClassInfo* matchMode = image.Enum<ScreenMatchMode>(space, "ScreenMatchMode");
+    AddEnumValue(matchMode, "BlendWidthHeight", 0);
+    AddEnumValue(matchMode, "FitInside", 1);
+    AddEnumValue(matchMode, "FillScreen", 2);
+    ClassInfo* unit = image.Enum<PhysicalUnit>(space, "PhysicalUnit");
+    AddEnumValue(unit, "Centimeters", 0);
+    AddEnumValue(unit, "Millimeters", 1);
+    AddEnumValue(unit, "Inches", 2);
+    AddEnumValue(unit, "Points", 3);
+    AddEnumValue(unit, "Picas", 4);
+    image.Class<CanvasScaler>(space, "CanvasScaler", kTypeAttrPublic);
 
     image.Interface<ILayoutSource>(space, "ILayoutSource");
     image.Interface<ILayoutDriver>(space, "ILayoutDriver");

@@ -151,10 +151,10 @@ class ScriptedRaycaster : public RaycasterBase
     CIL_CLASS(ScriptedRaycaster, RaycasterBase)
 public:
     ScriptedRaycaster() {}
-    CIL_FIELD(public, Ref<Camera>, cameraToReport);
+    CIL_FIELD(public, Ref<TolvaEngine::Camera>, cameraToReport);
     CIL_FIELD(public, int32_t, sortPriority) = INT32_MIN;
     CIL_OVERRIDE_METHOD(public, void, Raycast, (Ref<PointerEventInfo> record, Ref<ResultList> results));
-    CIL_OVERRIDE_METHOD(public, Ref<Camera>, get_raycastCamera, ()) { return cameraToReport; }
+    CIL_OVERRIDE_METHOD(public, Ref<TolvaEngine::Camera>, get_raycastCamera, ()) { return cameraToReport; }
     CIL_OVERRIDE_METHOD(public, int32_t, get_sortOrderPriority, ()) { return sortPriority; }
 };
 

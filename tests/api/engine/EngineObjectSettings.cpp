@@ -4,6 +4,7 @@
 #include "api/ui/Canvas.h"
 #include "camera/camera/Camera.h"
 #include "text/canvas/Canvas.h"
+#include "text/canvas/CanvasGroup.h"
 
 namespace EngineTests
 {
@@ -29,5 +30,10 @@ void SetCanvasWorldCamera(cilnat::Ref<TolvaEngine::Canvas> canvas, cilnat::Ref<T
     auto* native = static_cast<::UI::Canvas*>(canvas->cachedPtr);
     native->SetWorldCameraInstanceID(camera->GetInstanceID());
     native->SetPlaneDistance(planeDistance);
+}
+
+void SetCanvasGroupIgnoreParents(cilnat::Ref<TolvaEngine::CanvasGroup> group, bool ignore)
+{
+    static_cast<::UI::CanvasGroup*>(group->cachedPtr)->SetIgnoreParentGroups(ignore);
 }
 } // namespace EngineTests

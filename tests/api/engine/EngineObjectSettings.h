@@ -11,6 +11,7 @@ namespace TolvaEngine
 {
 class Camera;
 class Canvas;
+class CanvasGroup;
 } // namespace TolvaEngine
 
 namespace EngineTests
@@ -22,4 +23,5 @@ void SetCanvasRenderMode(cilnat::Ref<TolvaEngine::Canvas> canvas, int32_t mode);
 void SetCanvasTargetDisplay(cilnat::Ref<TolvaEngine::Canvas> canvas, int32_t display);
 // A screen-space camera canvas drawn by the camera at that distance in front of it.
 void SetCanvasWorldCamera(cilnat::Ref<TolvaEngine::Canvas> canvas, cilnat::Ref<TolvaEngine::Camera> camera, float planeDistance);
+void SetCanvasGroupIgnoreParents(cilnat::Ref<TolvaEngine::CanvasGroup> group, bool ignore);
 } // namespace EngineTests
