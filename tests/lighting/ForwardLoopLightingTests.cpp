@@ -150,6 +150,8 @@ protected:
         RenderNodeQueue& queue = results.renderNodeQueueData->queue;
         RenderNode& node = queue.GetNode(queue.ReserveNextNode());
         queue.CommitNextNode();
+        // The queue holds a reference on each node's materials and drops it when released.
+        material->AddRef();
         slots.emplace_back();
         slots.back().sharedData = material;
         slots.back().renderQueue = 2000;
