@@ -95,6 +95,16 @@ public:
         block = ForwardLightsBlock();
         block.probeMode = int32_t((flags >> 2) & 7u);
     }
+    // The per-object set-up of a forward base or vertex-lit pass, before the pass is applied
+    // (keywords of the pass context, built-in values of the device). The node's baked and
+    // real-time lightmaps and the shadow mask of the block's main light.
+    virtual void SetupObjectLightmaps(const RenderNode&, const ForwardLightsBlock&, ShaderPassContext&) {}
+    // The base pass's main light and vertex lights of the node (flags and limit as for
+    // ComputeForwardObjectLights).
+    virtual void SetupForwardBaseLights(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
+                                        ShaderPassContext&)
+    {
+    }
     // The ambient, fog and shadow colour shader values of the render settings.
     virtual void ApplyRenderSettingsShaderValues(ShaderPassContext&) {}
     // The fog density lens flares fade with: the render settings' density while fog is on,

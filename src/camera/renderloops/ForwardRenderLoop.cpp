@@ -142,6 +142,8 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
     m_VertexLitOnly = results != nullptr && results->sceneCullingParameters.renderingPath == 0;
     if (m_VertexLitOnly)
         pixelLightLimit = 0;
+    m_PixelLightLimit = pixelLightLimit;
+    m_Results = results;
 
     LightingServices& lighting = GetLightingServices();
     m_Blocks.resize_initialized(m_Objects.size());
@@ -357,6 +359,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
     const RectInt scissor = device.GetScissorRect();
     RenderNodeBatcher batcher(device, &passContext, m_Context->nodes, (m_Flags & kForwardLoopDynamicBatching) != 0,
                               (m_Flags & kForwardLoopInstancing) != 0);
+    LightingServices& lighting = GetLightingServices();
     AmbientSHState ambient;
     ambient.Init(batcher, passContext.keywords);
     LightmapScaleOffsetState lightmapST;
@@ -452,6 +455,11 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
         lastWasAdditive = false;
         if (relight)
         {
+            // A batch shares its lightmaps and lights (both are in its key), so its first node
+            // sets them up for all.
+            lighting.SetupObjectLightmaps(node, block, passContext);
+            if (lightMode == kPassForwardBase)
+                lighting.SetupForwardBaseLights(node, m_Results, m_ObjectFlags[size_t(entry.objectIndex)], m_PixelLightLimit, passContext);
             if (lightMode == kPassVertex || lightMode == kPassVertexLM)
                 device.SetWorldMatrix(Matrix4x4f());
             batcher.ApplyShaderPass(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask), 0,

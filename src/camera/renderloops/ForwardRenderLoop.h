@@ -98,6 +98,8 @@ private:
     int32_t m_LastJobCount = 0;
     bool m_VertexLitOnly = false;
     bool m_SoftVegetation = false;
+    int32_t m_PixelLightLimit = 0;
+    const CullResults* m_Results = nullptr;
     LightProbeContext m_Probes;
     dynamic_array<RenderObjectData> m_Objects;
     dynamic_array<ForwardLightsBlock> m_Blocks;

@@ -14,7 +14,9 @@
 #include "lighting/lights/LightRegistry.h"
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/projectors/Projector.h"
+#include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
+#include "lighting/setup/LightmapSetup.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderRuntimeServices.h"
 
@@ -67,6 +69,26 @@ int32_t FindListedNode(const RenderNode& node, const CullResults* results)
         return -1;
     const int32_t index = int32_t(&node - first);
     return index + 1 < int32_t(results->objectLightLists->offsets.size()) ? index : -1;
+}
+
+// The scene's lightmap data, or an empty table without lightmap settings (every index then
+// binds texture 0, and unlit nodes still clear the previous node's keywords).
+const LightmapSettingsSharedData& CurrentLightmapData()
+{
+    if (LightmapSettings* settings = GetLightmapSettings())
+        return settings->GetSharedData();
+    static const LightmapSettingsSharedData* const empty = TOLVA_NEW(LightmapSettingsSharedData, kMemDefault)(kMemDefault);
+    return *empty;
+}
+
+// What the shadow-mask steps need of a culled light, from its baking output.
+ShadowMaskLight MakeShadowMaskLight(const SharedLightData& light)
+{
+    ShadowMaskLight out;
+    GetLightBakingOutput(light, out.bakeType, out.mixedLightingMode);
+    out.occlusionMaskChannel = light.bakingOutput.isBakedValid ? light.bakingOutput.occlusionMaskChannel : -1;
+    out.lightBakeMode = GetLightBakeMode(light);
+    return out;
 }
 
 class LightingLibraryServices : public NullLightingServices
@@ -143,22 +165,45 @@ public:
     void ComputeForwardObjectLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
                                     ForwardLightsBlock& block) override
     {
-        const int32_t index = FindListedNode(node, results);
-        if (index < 0)
+        ForwardLightsBuffer buffer;
+        const int32_t offset = BuildNodeBlock(buffer, node, results, flags, pixelLightLimit);
+        if (offset < 0)
         {
             NullLightingServices::ComputeForwardObjectLights(node, results, flags, pixelLightLimit, block);
             return;
         }
-        const ObjectLightLists& lists = *results->objectLightLists;
-        ForwardLightSettings settings;
-        settings.flags = uint8_t(flags & ~kForwardLoopLightmappedFlag);
-        settings.pixelLightLimit = pixelLightLimit;
-        float realtimeWeight = 1.0f;
-        GetAmbientProbe(settings.ambientSH, realtimeWeight);
-        ForwardLightsBuffer buffer;
-        const int32_t offset = BuildForwardLightsBlock(buffer, lists.entries.data() + lists.GetFirst(index), lists.GetCount(index),
-                                                       *results->activeLights, node, false, settings, 0.0f);
         block = buffer.GetBlock(offset);
+    }
+
+    void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock& block, ShaderPassContext& context) override
+    {
+        const LightmapSettingsSharedData& data = CurrentLightmapData();
+        SetupLightmaps(data, node.lightmapIndex, node.realtimeLightmapIndex, context);
+        const CulledLight* main = static_cast<const CulledLight*>(block.mainLight);
+        if (main != nullptr && main->light != nullptr)
+            SetupShadowMaskForLight(IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*main->light), data, node.lightmapIndex,
+                                    context);
+        else
+            BindShadowMaskTexture(false, data, node.lightmapIndex, context);
+    }
+
+    // The light pointers of a block live in the buffer it was built in, so the block is built
+    // again here; a node without a light list gets the lightless block, which clears the
+    // previous node's main and vertex lights.
+    void SetupForwardBaseLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
+                                ShaderPassContext& context) override
+    {
+        ForwardLightsBuffer buffer;
+        int32_t offset = BuildNodeBlock(buffer, node, results, flags, pixelLightLimit);
+        if (offset < 0)
+        {
+            const CulledLight* noLight = nullptr;
+            const float noOcclusion = 1.0f;
+            offset = buffer.Append(ForwardLightsBlock(), &noLight, &noOcclusion);
+        }
+        const RenderSettings* settings = GetRenderSettings();
+        const ShaderTextureSource* spot = settings != nullptr ? settings->GetSpotCookie() : nullptr;
+        ::SetupForwardBaseLights(buffer, offset, context, spot, nullptr);
     }
 
     void ReleaseLightRecords(CullResults& results) override
@@ -179,6 +224,25 @@ public:
     {
         const RenderSettings* settings = GetRenderSettings();
         return settings != nullptr && settings->GetUseFog() ? settings->GetFogDensity() : 0.0f;
+    }
+
+private:
+    // Appends the node's block from its light list and returns its offset; -1 when the node
+    // has no list in the results.
+    int32_t BuildNodeBlock(ForwardLightsBuffer& buffer, const RenderNode& node, const CullResults* results, uint32_t flags,
+                           int32_t pixelLightLimit)
+    {
+        const int32_t index = FindListedNode(node, results);
+        if (index < 0)
+            return -1;
+        const ObjectLightLists& lists = *results->objectLightLists;
+        ForwardLightSettings settings;
+        settings.flags = uint8_t(flags & ~kForwardLoopLightmappedFlag);
+        settings.pixelLightLimit = pixelLightLimit;
+        float realtimeWeight = 1.0f;
+        GetAmbientProbe(settings.ambientSH, realtimeWeight);
+        return BuildForwardLightsBlock(buffer, lists.entries.data() + lists.GetFirst(index), lists.GetCount(index), *results->activeLights,
+                                       node, false, settings, 0.0f);
     }
 };
 

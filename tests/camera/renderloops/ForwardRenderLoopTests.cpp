@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "RenderLoopTestSupport.h"
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraRenderTestSupport.h"
@@ -204,4 +208,63 @@ TEST_F(ForwardRenderLoopTest, TheForwardPathDrawsBothListsAndMakesNoDepthTexture
     DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, false, 0);
     DoForwardShaderRenderLoop(context, context.transparent, &results, false, false, false, 0);
     EXPECT_EQ(DrawnNodes(), std::vector<uint32_t>({0, 1}));
+}
+
+namespace
+{
+// Which node each per-object lighting set-up was for, and the flags the base-light set-up got.
+class SetupRecordingLighting : public NullLightingServices
+{
+public:
+    explicit SetupRecordingLighting(const RenderNode* nodes_) : nodes(nodes_) { SetLightingServices(this); }
+    ~SetupRecordingLighting() override { SetLightingServices(nullptr); }
+    void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock&, ShaderPassContext&) override
+    {
+        lightmapNodes.push_back(int32_t(&node - nodes));
+    }
+    void SetupForwardBaseLights(const RenderNode& node, const CullResults* results_, uint32_t flags, int32_t, ShaderPassContext&) override
+    {
+        baseLightNodes.push_back({int32_t(&node - nodes), flags});
+        results = results_;
+    }
+
+    const RenderNode* nodes;
+    std::vector<int32_t> lightmapNodes;
+    std::vector<std::pair<int32_t, uint32_t>> baseLightNodes;
+    const CullResults* results = nullptr;
+};
+} // namespace
+
+TEST_F(ForwardRenderLoopTest, EachBatchSetsUpItsLightmapsAndOnlyBasePassesTheirLights)
+{
+    TestShaderObject& forward = MakeShader({{{"FORWARDBASE"}}});
+    TestShaderObject& vertexLit = MakeShader({{{"VERTEX", "VERTEXLM"}}});
+    SharedMaterialData* shared = MakeMaterial();
+    // Node 0 is lightmapped and forward lit; node 1 vertex lit; nodes 2 and 3 share a batch.
+    AddNode(shared, 2000, 1.0f).lightmapIndex = 0;
+    AddNode(MakeMaterial(), 2000, 2.0f);
+    AddNode(MakeMaterial(), 2000, 3.0f);
+    AddNode(nullptr, 2000, 4.0f);
+    slots.back().sharedData = materials.back();
+    RenderLoopContext& context = MakeContext();
+    BuildRenderObjectLists(context);
+    const ShaderObject* byNode[4] = {&forward, &vertexLit, &forward, &forward};
+    for (RenderObjectData& object : context.opaque)
+        object.shader = byNode[object.nodeIndex];
+    CullResults results;
+    results.sceneCullingParameters.renderingPath = 1;
+    SetupRecordingLighting lighting(context.nodes);
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, false, 0);
+
+    std::vector<int32_t> lightmaps = lighting.lightmapNodes;
+    std::sort(lightmaps.begin(), lightmaps.end());
+    EXPECT_EQ(lightmaps, std::vector<int32_t>({0, 1, 2})) << "one set-up per batch, vertex-lit passes included";
+    ASSERT_EQ(lighting.baseLightNodes.size(), 2u) << "the vertex-lit node gets no base lights";
+    std::sort(lighting.baseLightNodes.begin(), lighting.baseLightNodes.end());
+    EXPECT_EQ(lighting.baseLightNodes[0].first, 0);
+    EXPECT_NE(lighting.baseLightNodes[0].second & kForwardObjectLightmapped, 0u);
+    EXPECT_EQ(lighting.baseLightNodes[1].first, 2);
+    EXPECT_EQ(lighting.baseLightNodes[1].second & kForwardObjectLightmapped, 0u);
+    EXPECT_EQ(lighting.results, &results);
+    EXPECT_EQ(DrawnNodes().size(), 4u);
 }

@@ -1,0 +1,263 @@
+// The forward render loop over the lighting library's services: each object drawn gets its
+// lightmaps, its shadow mask and its base-pass lights set up before its pass is applied.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "camera/culling/CullResults.h"
+#include "camera/lighting/LightingServices.h"
+#include "camera/renderloops/ForwardRenderLoop.h"
+#include "camera/renderloops/RenderLoopTestSupport.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "graphics/scene/RenderNodeQueue.h"
+#include "lighting/LightTestSupport.h"
+#include "lighting/lights/ObjectLightLists.h"
+#include "lighting/services/LightingLibraryServices.h"
+#include "lighting/settings/EngineShaderState.h"
+#include "lighting/settings/LightmapSettings.h"
+#include "objects/managers/GameManager.h"
+
+using namespace lightingtest;
+using namespace renderlooptest;
+
+namespace
+{
+// What the device and the pass context held when a node was drawn.
+struct DrawState
+{
+    uint32_t node = 0;
+    int32_t lightmapTexture = -1;
+    int32_t shadowMaskTexture = -1;
+    Vector4f mainLightPosition;
+    Vector4f mainLightColor;
+    bool lightmapOn = false;
+    bool directional = false;
+};
+
+std::vector<DrawState>& DrawStates()
+{
+    static std::vector<DrawState> states;
+    return states;
+}
+
+// The keywords of the pass context the loop's last set-up call wrote.
+ShaderKeywordSet& LastSetupKeywords()
+{
+    static ShaderKeywordSet keywords;
+    return keywords;
+}
+
+bool KeywordOn(const ShaderKeywordSet& keywords, const char* name)
+{
+    return keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(name));
+}
+
+void RecordDraw(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
+{
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    DrawState state;
+    state.node = nodeIndex;
+    state.lightmapTexture = values.texEnvs[FindBuiltinTexEnvIndex("tolva_Lightmap")].values[0];
+    state.shadowMaskTexture = values.texEnvs[FindBuiltinTexEnvIndex("tolva_ShadowMask")].values[0];
+    state.mainLightPosition = GetBuiltinVector(FindBuiltinVectorIndex("_WorldSpaceLightPos0"));
+    state.mainLightColor = GetBuiltinVector(FindBuiltinVectorIndex("_LightColor0"));
+    state.lightmapOn = KeywordOn(LastSetupKeywords(), "LIGHTMAP_ON");
+    state.directional = KeywordOn(LastSetupKeywords(), "DIRECTIONAL");
+    DrawStates().push_back(state);
+}
+
+void RecordBatch(const RenderNode* nodes, const RenderNodeBatch& batch, int32_t pass)
+{
+    for (uint32_t i = 0; i < batch.count; ++i)
+        RecordDraw(nodes, batch.references[i].nodeIndex, pass, 0);
+}
+
+// The library's services, keeping a copy of the keywords each per-object set-up leaves.
+class KeywordWatchingServices : public LightingServices
+{
+public:
+    explicit KeywordWatchingServices(LightingServices& inner) : m_Inner(inner) {}
+    ShadowMapCache* CreateShadowMapCache(MemLabelId label) override { return m_Inner.CreateShadowMapCache(label); }
+    Material* GetSkyboxMaterial(const Camera& camera) override { return m_Inner.GetSkyboxMaterial(camera); }
+    void DrawSkybox(Material& material, Camera& camera) override { m_Inner.DrawSkybox(material, camera); }
+    void RefreshAllLights() override { m_Inner.RefreshAllLights(); }
+    void GetAmbientProbe(SphericalHarmonicsL2& out, float& weight) override { m_Inner.GetAmbientProbe(out, weight); }
+    int32_t GetNodeProbeMode(const RenderNode& node, bool lightmapped) override { return m_Inner.GetNodeProbeMode(node, lightmapped); }
+    void ComputeForwardObjectLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit,
+                                    ForwardLightsBlock& block) override
+    {
+        m_Inner.ComputeForwardObjectLights(node, results, flags, limit, block);
+    }
+    void SetupObjectLightmaps(const RenderNode& node, const ForwardLightsBlock& block, ShaderPassContext& context) override
+    {
+        m_Inner.SetupObjectLightmaps(node, block, context);
+        LastSetupKeywords() = context.keywords;
+    }
+    void SetupForwardBaseLights(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit,
+                                ShaderPassContext& context) override
+    {
+        m_Inner.SetupForwardBaseLights(node, results, flags, limit, context);
+        LastSetupKeywords() = context.keywords;
+    }
+
+private:
+    LightingServices& m_Inner;
+};
+
+class ForwardLoopLighting : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        SetLightingServices(&watching);
+        DrawStates().clear();
+        LastSetupKeywords() = ShaderKeywordSet();
+        settings = static_cast<LightmapSettings*>(
+            Object::Produce(TypeOf<LightmapSettings>(), TypeOf<LightmapSettings>(), 0, kMemTest, kCreateObjectDefault));
+        LightmapTextureEntry baked;
+        baked.textures[0] = 41;
+        baked.textures[1] = 42;
+        baked.textures[2] = 43;
+        settings->GetSharedData().m_Baked.push_back(baked);
+        SetGameManagerByIndex(kLightmapSettingsIndex, settings);
+
+        SceneCullingParameters& p = results.sceneCullingParameters;
+        TestCullingCamera camera;
+        for (int i = 0; i < 6; ++i)
+            p.cullingPlanes[i] = camera.planes[i];
+        p.cullingPlaneCount = 6;
+        p.cullingMask = ~0u;
+        p.cullingMatrix = camera.input.viewProjection[0];
+        p.position = Vector3f(0, 0, 0);
+        p.renderingPath = 1;
+        results.renderNodeQueueData = TOLVA_NEW(RenderNodeQueueData, kMemTempJobAlloc)(kMemTempJobAlloc);
+    }
+    void TearDown() override
+    {
+        ReleaseRenderLoopContext(&holder);
+        GetLightingLibraryServices().ReleaseLightRecords(results);
+        ReleaseRenderNodeQueueData(results.renderNodeQueueData);
+        results.renderNodeQueueData = nullptr;
+        SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
+        DestroySingleObject(settings);
+        SetLightingServices(nullptr);
+    }
+
+    // A queue node in front of the camera drawn with the material, recording the state.
+    RenderNode& AddQueueNode(SharedMaterialData* material, float z)
+    {
+        RenderNodeQueue& queue = results.renderNodeQueueData->queue;
+        RenderNode& node = queue.GetNode(queue.ReserveNextNode());
+        queue.CommitNextNode();
+        // The queue holds a reference on each node's materials and drops it when released.
+        material->AddRef();
+        slots.emplace_back();
+        slots.back().sharedData = material;
+        slots.back().renderQueue = 2000;
+        node.materialCount = 1;
+        node.drawCallback = &RecordDraw;
+        node.batchDrawCallback = &RecordBatch;
+        node.batchKey = 1;
+        node.worldBounds = AABB(Vector3f(0, 0, z), Vector3f(0.5f, 0.5f, 0.5f));
+        node.localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        node.objectToWorld.SetTranslate(Vector3f(0, 0, z));
+        return node;
+    }
+
+    // Culls the lights, lists them per node and draws the opaque list with the shader.
+    void DrawOpaque(const ShaderObject& shader)
+    {
+        LightingServices& library = GetLightingLibraryServices();
+        library.ScheduleLightCulling(results.sceneCullingParameters, results);
+        library.PrepareObjectLightLists(results.renderNodeQueueData->queue, results);
+        RenderNodeQueue& queue = results.renderNodeQueueData->queue;
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+            queue.GetNode(i).materials = &slots[size_t(i)];
+        RenderLoopContext& context = *CreateRenderLoopContext(nullptr, results.renderNodeQueueData, &holder);
+        BuildRenderObjectLists(context);
+        for (RenderObjectData& object : context.opaque)
+            object.shader = &shader;
+        DoForwardShaderRenderLoop(context, context.opaque, &results, true, true, false, 0);
+    }
+
+    const DrawState* Drawn(uint32_t node) const
+    {
+        for (const DrawState& state : DrawStates())
+            if (state.node == node)
+                return &state;
+        return nullptr;
+    }
+
+    KeywordWatchingServices watching{GetLightingLibraryServices()};
+    LightmapSettings* settings = nullptr;
+    CullResults results;
+    TestLights lights;
+};
+
+TEST_F(ForwardLoopLighting, EachObjectGetsItsLightmapShadowMaskAndMainLight)
+{
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    sun.color = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
+    lights.Register(sun);
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE"}}});
+    // Node 0 is lightmapped (baked lightmap 0), node 1 is not; node 1 is nearer, so it draws
+    // first and its state must not leak into node 0's.
+    AddQueueNode(MakeMaterial(), 12.0f).lightmapIndex = 0;
+    AddQueueNode(MakeMaterial(), 8.0f);
+    DrawOpaque(shader);
+
+    ASSERT_EQ(DrawStates().size(), 2u);
+    const DrawState* lightmapped = Drawn(0);
+    const DrawState* plain = Drawn(1);
+    ASSERT_NE(lightmapped, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(lightmapped->lightmapOn);
+    EXPECT_EQ(lightmapped->lightmapTexture, 41);
+    EXPECT_FALSE(plain->lightmapOn);
+    // The sun is not a shadow-mask light: both get the white shadow mask, not the lightmap's.
+    EXPECT_NE(lightmapped->shadowMaskTexture, 43);
+
+    // Both are lit by the sun as their main light: its direction towards the light, w 0.
+    for (const DrawState* state : {lightmapped, plain})
+    {
+        EXPECT_TRUE(state->directional) << "node " << state->node;
+        EXPECT_NEAR(state->mainLightPosition.y, 1.0f, 1e-4f) << "node " << state->node;
+        EXPECT_EQ(state->mainLightPosition.w, 0.0f) << "node " << state->node;
+        EXPECT_GT(state->mainLightColor.x, state->mainLightColor.z) << "node " << state->node;
+    }
+}
+
+TEST_F(ForwardLoopLighting, AShadowMaskLightBindsTheLightmapsShadowMask)
+{
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    sun.bakingOutput.isBakedValid = true;
+    sun.bakingOutput.lightmapBakeType = 1;
+    sun.bakingOutput.mixedLightingMode = 2;
+    sun.bakingOutput.occlusionMaskChannel = 1;
+    lights.Register(sun);
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE"}}});
+    AddQueueNode(MakeMaterial(), 10.0f).lightmapIndex = 0;
+    DrawOpaque(shader);
+
+    const DrawState* drawn = Drawn(0);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->shadowMaskTexture, 43);
+    EXPECT_TRUE(KeywordOn(LastSetupKeywords(), "SHADOWS_SHADOWMASK"));
+    EXPECT_TRUE(KeywordOn(LastSetupKeywords(), "LIGHTMAP_SHADOW_MIXING"));
+    EXPECT_EQ(GetBuiltinVector(FindBuiltinVectorIndex("tolva_OcclusionMaskSelector")), Vector4f(0, 1, 0, 0));
+}
+
+TEST_F(ForwardLoopLighting, WithoutLightsTheMainLightIsCleared)
+{
+    // A previous object's main light left in the device.
+    SetBuiltinVector(FindBuiltinVectorIndex("_LightColor0"), Vector4f(1, 1, 1, 1));
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE"}}});
+    AddQueueNode(MakeMaterial(), 10.0f);
+    DrawOpaque(shader);
+    const DrawState* drawn = Drawn(0);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->mainLightColor, Vector4f());
+    EXPECT_FALSE(drawn->lightmapOn);
+}
+} // namespace
