@@ -1,7 +1,7 @@
 // Masks as they come out on the screen: UI objects of the UI library drawn through the canvas
 // on Mesa's OpenGL ES and read back. A stencil mask lets its child show only inside the mask
-// graphic's opaque pixels; a rectangle mask cuts its child at its edges. Colours are checked
-// to ±1 per channel.
+// graphic's opaque pixels; a rectangle mask cuts its child at its edges; a raw image without a
+// texture of its own shows its material's main texture. Colours are checked to ±1 per channel.
 #include "ImageTestWorld.h"
 
 #include <cstdlib>
@@ -206,6 +206,46 @@ TEST_F(MaskPictureTest, ARectangleMaskCutsAChildImageAtItsEdges)
     const Stray whole = CountStray(unclipped, 20, 10, 140, 110, Inside(30, 20, 130, 100), 0, 255, 0);
     EXPECT_EQ(whole.missing, 0);
     EXPECT_EQ(whole.leaked, 0);
+    EXPECT_EQ(ErrorLogs(), std::vector<std::string>{});
+    EXPECT_EQ(log.Text(), "");
+}
+using RawImagePictureTest = MaskPictureTest;
+
+TEST_F(RawImagePictureTest, ARawImageWithoutATextureShowsItsMaterialsMainTexture)
+{
+    LogCapture log;
+    // A plain texture of (51, 153, 204) on a copy of the UI material.
+    Ref<Texture2D> texture = NewTexture(4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            texture->SetPixel(x, y, Color(0.2f, 0.6f, 0.8f, 1.0f));
+    texture->Apply();
+    Ref<Material> textured = cilnat::NewObject<Material>(material);
+    Keep(textured);
+    textured->set_mainTexture(texture);
+    // The raw image covers 60 .. 100 x 40 .. 80 and has no texture of its own.
+    Ref<TestRawImage> raw = NewUI<TestRawImage>("Raw", canvas->get_transform(), 40.0f, 40.0f);
+    cilnat::Cast<TolvaEngine::RectTransform>(raw->get_transform())->set_anchoredPosition(Vector2(-20.0f, -20.0f));
+    raw->set_material(textured);
+    ASSERT_EQ(raw->get_texture().Get(), nullptr);
+
+    const std::vector<uint8_t> pixels = Draw();
+    ExpectProbes(pixels, {
+                             {"the middle", 80, 60, 51, 153, 204},
+                             {"the first pixel", 60, 40, 51, 153, 204},
+                             {"the last pixel", 99, 79, 51, 153, 204},
+                             {"left of the image", 59, 60, 0, 0, 0},
+                             {"above the image", 80, 80, 0, 0, 0},
+                         });
+    const Stray stray = CountStray(pixels, 50, 30, 110, 90, Inside(60, 40, 100, 80), 51, 153, 204);
+    EXPECT_EQ(stray.missing, 0);
+    EXPECT_EQ(stray.leaked, 0);
+    // With neither its own texture nor a material texture it draws nothing, not the white
+    // texture the renderer falls back to.
+    raw->set_material(material);
+    const std::vector<uint8_t> empty = Draw();
+    const Stray nothing = CountStray(empty, 0, 0, kPictureWidth, kPictureHeight, Inside(0, 0, 0, 0), 0, 0, 0);
+    EXPECT_EQ(nothing.leaked, 0);
     EXPECT_EQ(ErrorLogs(), std::vector<std::string>{});
     EXPECT_EQ(log.Text(), "");
 }

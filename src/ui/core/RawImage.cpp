@@ -29,6 +29,16 @@ void RawImage::set_uvRect(Rect value)
     MarkVerticesDirty();
 }
 
+// Without a texture of its own the quad follows the material's main texture (whether there is
+// one, and its size), so a new material can mean new vertices as well.
+void RawImage::set_material(Ref<Material> value)
+{
+    const Ref<Texture> before = DrawnTexture();
+    MaskableGraphic::set_material(value);
+    if (DrawnTexture().Get() != before.Get())
+        MarkVerticesDirty();
+}
+
 Ref<Texture> RawImage::DrawnTexture()
 {
     if (m_Texture != nullptr)

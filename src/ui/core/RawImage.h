@@ -26,6 +26,7 @@ public:
     CIL_PROPERTY(uvRect, get_uvRect, set_uvRect);
 
     CIL_OVERRIDE_METHOD(public, cilnat::Ref<Texture>, get_mainTexture, ());
+    CIL_OVERRIDE_METHOD(public, void, set_material, (cilnat::Ref<Material> value));
     CIL_OVERRIDE_METHOD(public, void, SnapToNativeSize, ());
     CIL_OVERRIDE_METHOD(protected, void, OnPopulateMesh, (cilnat::Ref<VertexHelper> vh));
 
