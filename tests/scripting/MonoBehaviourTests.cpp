@@ -16,8 +16,6 @@
 #include "TransferSample.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TypeTreeListing.h"
-#include "camera/camera/Camera.h"
-#include "camera/imagefilters/ImageFilters.h"
 #include "imgui/dispatch/GUIEventDispatcher.h"
 #include "imgui/dispatch/GUIScriptCalls.h"
 #include "imgui/dispatch/IMGUIModule.h"
@@ -30,7 +28,6 @@
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/behaviour/MonoBehaviourPropertyBinding.h"
 #include "scripting/lookup/ScriptingLookup.h"
-#include "scripting/player/ScriptingCameraEvents.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/scripts/MonoScript.h"
 #include "scripting/scripts/MonoScriptCache.h"
@@ -431,39 +428,6 @@ TEST_F(ScriptComponentTest, OnGUIWithoutTheModulePrintsEachTimeItJoins)
     behaviour->SetEnabled(true);
     EXPECT_EQ(console.text, std::string(kOnGUIStrippedMessage) + kOnGUIStrippedMessage);
     EXPECT_FALSE(behaviour->CallOnGUI(nullptr));
-}
-
-TEST_F(ScriptComponentTest, OnRenderImageBehavioursBecomeTheCamerasImageFiltersByTheirAttributes)
-{
-    InstallScriptingCameraEvents();
-    GameObject* go = CreateGameObjectWithComponents("Filtered Camera", true, {"Transform", "Camera"});
-    m_Objects.push_back(go->GetInstanceID());
-    Camera& camera = *go->QueryComponent<Camera>();
-    MonoBehaviour* plain = AddScript(*go, "PlainFilter");
-    MonoBehaviour* opaque = AddScript(*go, "OpaqueScaledFilter");
-    MonoBehaviour* scaled = AddScript(*go, "ScaledLDRFilter");
-    const ImageFilters& filters = camera.GetImageFilters();
-    ASSERT_EQ(filters.GetOpaqueFilters().size(), 1u) << "ImageEffectOpaque wins over ImageEffectAfterScale";
-    EXPECT_EQ(filters.GetOpaqueFilters()[0].userData, opaque);
-    EXPECT_EQ(filters.GetOpaqueFilters()[0].kind, kImageFilterOpaque);
-    ASSERT_EQ(filters.GetFinalFilters().size(), 2u);
-    EXPECT_EQ(filters.GetFinalFilters()[0].userData, plain);
-    EXPECT_EQ(filters.GetFinalFilters()[0].kind, kImageFilterFinal);
-    EXPECT_FALSE(filters.GetFinalFilters()[0].transformsToLDR);
-    EXPECT_EQ(filters.GetFinalFilters()[1].userData, scaled);
-    EXPECT_EQ(filters.GetFinalFilters()[1].kind, kImageFilterAfterScale);
-    EXPECT_TRUE(filters.GetFinalFilters()[1].transformsToLDR);
-
-    // The render function calls the behaviour's OnRenderImage.
-    ManagedLog().clear();
-    filters.GetFinalFilters()[0].render(filters.GetFinalFilters()[0].userData, nullptr, nullptr);
-    EXPECT_EQ(ManagedLog(), std::vector<std::string>{"PlainFilter"});
-
-    plain->SetEnabled(false);
-    EXPECT_EQ(filters.GetFinalFilters().size(), 1u) << "a disabled behaviour leaves the list";
-    plain->SetEnabled(true);
-    EXPECT_EQ(filters.GetFinalFilters().size(), 2u);
-    RemoveScriptingCameraEvents();
 }
 
 TEST_F(ScriptComponentTest, OnGUIRunsThroughTheModuleWithTheScriptingCalls)

@@ -116,9 +116,6 @@ Ref<IEnumerator> CoroutineStart::Start()
 Ref<IEnumerator> CoroutineUpdate::Update() { co_yield nullptr; }
 void OneParamImage::OnRenderImage(Ref<TolvaEngine::RenderTexture>) {}
 void TextureImage::OnRenderImage(Ref<TolvaEngine::Texture>, Ref<TolvaEngine::RenderTexture>) {}
-void PlainFilter::OnRenderImage(Ref<TolvaEngine::RenderTexture>, Ref<TolvaEngine::RenderTexture>) { ManagedLog().push_back("PlainFilter"); }
-void OpaqueScaledFilter::OnRenderImage(Ref<TolvaEngine::RenderTexture>, Ref<TolvaEngine::RenderTexture>) {}
-void ScaledLDRFilter::OnRenderImage(Ref<TolvaEngine::RenderTexture>, Ref<TolvaEngine::RenderTexture>) {}
 void ObjectMessage::OnTestWidgetMessage(Ref<System::Object> anything)
 {
     ManagedLog().push_back(std::string("ObjectMessage.OnTestWidgetMessage ") + (anything != nullptr ? anything->GetClass()->name : "null"));
@@ -227,9 +224,6 @@ void RegisterScriptTestClasses()
         image.Class<TolvaEngine::ScriptableObject>("TolvaEngine", "ScriptableObject");
         image.Class<TolvaEngine::RenderTexture>("TolvaEngine", "RenderTexture");
         image.Class<TolvaEngine::Texture>("TolvaEngine", "Texture");
-        image.Class<TolvaEngine::ImageEffectOpaque>("TolvaEngine", "ImageEffectOpaque");
-        image.Class<TolvaEngine::ImageEffectAfterScale>("TolvaEngine", "ImageEffectAfterScale");
-        image.Class<TolvaEngine::ImageEffectTransformsToLDR>("TolvaEngine", "ImageEffectTransformsToLDR");
         image.Class<TolvaEngine::AttributeHelperEngine>("TolvaEngine", "AttributeHelperEngine");
         image.Class<TolvaEngine::SetupCoroutine>("TolvaEngine", "SetupCoroutine");
     }
@@ -252,9 +246,6 @@ void RegisterScriptTestClasses()
     image.Class<CoroutineUpdate>("", "CoroutineUpdate");
     image.Class<OneParamImage>("", "OneParamImage");
     image.Class<TextureImage>("", "TextureImage");
-    image.Class<PlainFilter>("", "PlainFilter");
-    image.Class<OpaqueScaledFilter>("", "OpaqueScaledFilter");
-    image.Class<ScaledLDRFilter>("", "ScaledLDRFilter");
     image.Class<ObjectMessage>("", "ObjectMessage");
     image.Class<BaseAwake>("", "BaseAwake");
     image.Class<DerivedAwake>("", "DerivedAwake");

@@ -30,26 +30,6 @@ class Texture : public Object
 public:
     Texture() {}
 };
-// The image filter attributes of OnRenderImage methods.
-class ImageEffectOpaque : public System::Attribute
-{
-    CIL_CLASS(ImageEffectOpaque, System::Attribute)
-public:
-    ImageEffectOpaque() {}
-};
-class ImageEffectAfterScale : public System::Attribute
-{
-    CIL_CLASS(ImageEffectAfterScale, System::Attribute)
-public:
-    ImageEffectAfterScale() {}
-};
-class ImageEffectTransformsToLDR : public System::Attribute
-{
-    CIL_CLASS(ImageEffectTransformsToLDR, System::Attribute)
-public:
-    ImageEffectTransformsToLDR() {}
-};
-
 // Execution orders by class name: "EarlyScript" -5, "LateScript" 7, others 0. The required
 // components and the one-per-game-object class come from TestClassAttributes().
 class AttributeHelperEngine : public System::Object
@@ -201,31 +181,6 @@ public:
 };
 
 // (Texture, RenderTexture): RenderTexture does not derive from Texture in this world.
-// Image filters: no attribute; opaque and after-scale together; after-scale turning HDR to LDR.
-class PlainFilter : public MonoBehaviour
-{
-    CIL_CLASS(PlainFilter, MonoBehaviour)
-public:
-    PlainFilter() {}
-    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::RenderTexture> source, Ref<TolvaEngine::RenderTexture> destination));
-};
-class OpaqueScaledFilter : public MonoBehaviour
-{
-    CIL_CLASS(OpaqueScaledFilter, MonoBehaviour)
-public:
-    OpaqueScaledFilter() {}
-    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::RenderTexture> source, Ref<TolvaEngine::RenderTexture> destination),
-               TolvaEngine::ImageEffectAfterScale, TolvaEngine::ImageEffectOpaque);
-};
-class ScaledLDRFilter : public MonoBehaviour
-{
-    CIL_CLASS(ScaledLDRFilter, MonoBehaviour)
-public:
-    ScaledLDRFilter() {}
-    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::RenderTexture> source, Ref<TolvaEngine::RenderTexture> destination),
-               TolvaEngine::ImageEffectAfterScale, TolvaEngine::ImageEffectTransformsToLDR);
-};
-
 class TextureImage : public MonoBehaviour
 {
     CIL_CLASS(TextureImage, MonoBehaviour)

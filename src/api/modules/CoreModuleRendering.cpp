@@ -1,5 +1,6 @@
 // The rendering classes of "TolvaEngine.CoreModule.dll": materials, meshes, renderers and
-// sprites, textures, the render pipeline hook, culling groups and sprite atlas requests.
+// sprites, textures, the render pipeline hook, culling groups, sprite atlas requests and the
+// image filter attributes.
 #include "api/transforms/DrivenPropertiesTracker.h"
 #include "api/attributes/DefaultValueTextAttribute.h"
 #include "api/attributes/HelpURLAttribute.h"
@@ -7,6 +8,7 @@
 #include "api/modules/ImageHelpers.h"
 #include "api/modules/ScriptApiModules.h"
 #include "api/rendering/CullingGroup.h"
+#include "api/rendering/ImageEffectAttributes.h"
 #include "api/rendering/Mesh.h"
 #include "api/rendering/RenderPipeline.h"
 #include "api/rendering/RenderPlayables.h"
@@ -75,6 +77,11 @@ void RegisterCoreRendering(ImageBuilder& image)
     image.Class<HelpURLAttribute>("TolvaEngine", "HelpURLAttribute", kSealed);
     image.Class<HideInInspector>("TolvaEngine", "HideInInspector", kSealed);
     image.Class<DefaultValueTextAttribute>("TolvaEngine", "DefaultValueTextAttribute", kTypeAttrPublic);
+
+    // Where an OnRenderImage method sits among its camera's image filters.
+    image.Class<ImageEffectOpaque>("TolvaEngine", "ImageEffectOpaque", kSealed);
+    image.Class<ImageEffectAfterScale>("TolvaEngine", "ImageEffectAfterScale", kSealed);
+    image.Class<ImageEffectTransformsToLDR>("TolvaEngine", "ImageEffectTransformsToLDR", kSealed);
 
     // Culling groups and sprite atlas requests.
     image.ValueType<CullingGroupEvent>("TolvaEngine", "CullingGroupEvent");

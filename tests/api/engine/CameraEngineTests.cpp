@@ -1,15 +1,22 @@
 // The camera's script members over real cameras: settings and viewport through their
-// bindings, the conversions, the main camera, and the picking ray casts with their refusals.
+// bindings, the conversions, the main camera, the picking ray casts with their refusals, and
+// scripts with OnRenderImage placed among the camera's image filters by their attributes.
 #include "EngineTestWorld.h"
 
 #include "api/components/Camera.h"
+#include "api/components/MonoBehaviour.h"
+#include "api/rendering/ImageEffectAttributes.h"
 #include "camera/camera/Camera.h"
+#include "camera/imagefilters/ImageFilters.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/Transform.h"
 #include "player/platform/ScreenManager.h"
+#include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/player/ScriptingCameraEvents.h"
 #include "scripting/runtime/ScriptingWrappers.h"
+#include "scripting/services/ScriptComponents.h"
 
 namespace EngineTests
 {
@@ -71,6 +78,57 @@ public:
     ::GameObject* hit = nullptr;
 };
 
+// Image filter scripts: no attribute; opaque beside after-scale; after-scale turning the
+// chain to LDR. Each OnRenderImage records its class and whether it was given textures.
+std::vector<std::string>& FilterCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+void RecordFilterCall(const char* name, Ref<TolvaEngine::RenderTexture> source, Ref<TolvaEngine::RenderTexture> destination)
+{
+    FilterCalls().push_back(std::string(name) + (source.Get() == nullptr && destination.Get() == nullptr ? " (null, null)" : " (textures)"));
+}
+
+class PlainCameraFilter : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(PlainCameraFilter, TolvaEngine::MonoBehaviour)
+public:
+    PlainCameraFilter() {}
+    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::RenderTexture> source, Ref<TolvaEngine::RenderTexture> destination))
+    {
+        RecordFilterCall("PlainCameraFilter", source, destination);
+    }
+};
+class OpaqueScaledCameraFilter : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(OpaqueScaledCameraFilter, TolvaEngine::MonoBehaviour)
+public:
+    OpaqueScaledCameraFilter() {}
+    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::RenderTexture> source, Ref<TolvaEngine::RenderTexture> destination),
+               TolvaEngine::ImageEffectAfterScale, TolvaEngine::ImageEffectOpaque)
+    {
+        RecordFilterCall("OpaqueScaledCameraFilter", source, destination);
+    }
+};
+class ScaledLDRCameraFilter : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(ScaledLDRCameraFilter, TolvaEngine::MonoBehaviour)
+public:
+    ScaledLDRCameraFilter() {}
+    CIL_METHOD(public, void, OnRenderImage, (Ref<TolvaEngine::RenderTexture> source, Ref<TolvaEngine::RenderTexture> destination),
+               TolvaEngine::ImageEffectAfterScale, TolvaEngine::ImageEffectTransformsToLDR)
+    {
+        RecordFilterCall("ScaledLDRCameraFilter", source, destination);
+    }
+};
+
+const TestScripts gCameraFilterScripts([](cilnat::ImageBuilder& image) {
+    image.Class<PlainCameraFilter>("", "PlainCameraFilter");
+    image.Class<OpaqueScaledCameraFilter>("", "OpaqueScaledCameraFilter");
+    image.Class<ScaledLDRCameraFilter>("", "ScaledLDRCameraFilter");
+});
+
 class CameraEngineTest : public EngineTest
 {
 protected:
@@ -93,6 +151,14 @@ protected:
         ::GameObject* go = CreateGameObjectWithComponents(name, true, {"Transform", "Camera"});
         m_Made.push_back(go->GetInstanceID());
         return go->QueryComponent<::Camera>();
+    }
+    // A script component of class T on the camera's game object, as the script API adds it.
+    template<class T>
+    static Ref<T> AddFilterScript(::Camera& camera)
+    {
+        ScriptingObjectPtr added =
+            AddComponentFromScript(camera.GetGameObject(), reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<T>().Object()));
+        return Ref<T>::FromObject(reinterpret_cast<System::Object*>(added));
     }
     template<class T>
     static Ref<T> Wrapper(::Object* object)
@@ -219,6 +285,43 @@ TEST_F(CameraEngineTest, PickingRayCastsRefuseShortRaysAndUseTheCamerasMasks)
     EXPECT_EQ(picks2D.masks, std::vector<int32_t>{0x38});
     picks.hit = nullptr;
     EXPECT_EQ(managed->RaycastTry(forward, 10.0f, 1).Get(), nullptr);
+}
+
+TEST_F(CameraEngineTest, OnRenderImageScriptsBecomeImageFiltersByTheirAttributes)
+{
+    InstallScriptingCameraEvents();
+    ::Camera* camera = MakeCamera("Filtered Camera");
+    Ref<PlainCameraFilter> plain = AddFilterScript<PlainCameraFilter>(*camera);
+    Ref<OpaqueScaledCameraFilter> opaque = AddFilterScript<OpaqueScaledCameraFilter>(*camera);
+    Ref<ScaledLDRCameraFilter> scaled = AddFilterScript<ScaledLDRCameraFilter>(*camera);
+    ASSERT_TRUE(plain.Get() != nullptr && opaque.Get() != nullptr && scaled.Get() != nullptr);
+    const ImageFilters& filters = camera->GetImageFilters();
+
+    ASSERT_EQ(filters.GetOpaqueFilters().size(), 1u) << "ImageEffectOpaque wins over ImageEffectAfterScale";
+    EXPECT_EQ(filters.GetOpaqueFilters()[0].userData, opaque->cachedPtr);
+    EXPECT_EQ(filters.GetOpaqueFilters()[0].kind, kImageFilterOpaque);
+    EXPECT_FALSE(filters.GetOpaqueFilters()[0].transformsToLDR);
+    ASSERT_EQ(filters.GetFinalFilters().size(), 2u);
+    EXPECT_EQ(filters.GetFinalFilters()[0].userData, plain->cachedPtr);
+    EXPECT_EQ(filters.GetFinalFilters()[0].kind, kImageFilterFinal);
+    EXPECT_FALSE(filters.GetFinalFilters()[0].transformsToLDR);
+    EXPECT_EQ(filters.GetFinalFilters()[1].userData, scaled->cachedPtr) << "after-scale filters run after the others";
+    EXPECT_EQ(filters.GetFinalFilters()[1].kind, kImageFilterAfterScale);
+    EXPECT_TRUE(filters.GetFinalFilters()[1].transformsToLDR);
+
+    // The render function calls the script's OnRenderImage with the textures' wrappers.
+    FilterCalls().clear();
+    filters.GetFinalFilters()[1].render(filters.GetFinalFilters()[1].userData, nullptr, nullptr);
+    filters.GetOpaqueFilters()[0].render(filters.GetOpaqueFilters()[0].userData, nullptr, nullptr);
+    EXPECT_EQ(FilterCalls(), (std::vector<std::string>{"ScaledLDRCameraFilter (null, null)", "OpaqueScaledCameraFilter (null, null)"}));
+
+    // Disabling a script through its enabled property takes it out of the list, enabling puts it back.
+    plain->set_enabled(false);
+    ASSERT_EQ(filters.GetFinalFilters().size(), 1u);
+    EXPECT_EQ(filters.GetFinalFilters()[0].userData, scaled->cachedPtr);
+    plain->set_enabled(true);
+    EXPECT_EQ(filters.GetFinalFilters().size(), 2u);
+    RemoveScriptingCameraEvents();
 }
 } // namespace
 } // namespace EngineTests
