@@ -94,6 +94,9 @@ public:
     size_t GetPendingMaterialCount() const { return m_PendingOutputs.size(); }
     // Whether the worker has handled every batch handed to it.
     bool IsWorkerIdle() const { return m_WorkerBusy.load() == 0; }
+    // Load operations count themselves here as they start (on the loading thread).
+    void IncrementLoadingCount() { m_LoadingCount.fetch_add(1); }
+    int32_t GetLoadingCount() const { return m_LoadingCount.load(); }
 
     // ---- Either thread
     // Releases a kit handle at once, or through the worker when it is busy (main thread).
@@ -149,6 +152,7 @@ private:
     std::atomic<int32_t> m_MainQueueLock{0};
     std::atomic<int32_t> m_WorkerWaiting{0};
     std::atomic<int32_t> m_LinkRequests{0};
+    std::atomic<int32_t> m_LoadingCount{0};
     std::vector<ProceduralMaterialData*> m_LinkList;
     // The link list's size as the main thread's progress reads it (the list is the worker's).
     std::atomic<int32_t> m_LinkListSize{0};

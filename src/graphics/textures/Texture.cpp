@@ -20,6 +20,7 @@
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/AsyncUploadManager.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/GraphicsPreloadServices.h"
 #include "graphics/quality/QualitySettings.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "graphics/image/PixelAccess.h"
@@ -122,6 +123,7 @@ void InstallTextureDeviceServices()
 {
     if (&GetGfxDeviceServices() != &gTextureDeviceServices)
         SetGfxDeviceServices(&gTextureDeviceServices);
+    InstallGraphicsPreloadServices();
     // The built-in textures are made and cleared by the render settings' class callbacks.
 }
 
@@ -133,6 +135,7 @@ void RemoveTextureDeviceServices()
 
 void CleanupTextureModule()
 {
+    RemoveGraphicsPreloadServices();
     RemoveTextureDeviceServices();
     TextureIDMap().clear();
 }
@@ -353,13 +356,15 @@ bool Texture::HasPendingAsyncUpload() const
     return m_AsyncUploadRequest != nullptr && !AsyncUploadManager::IsDone(AsyncUploadFence{m_AsyncUploadRequest, m_AsyncUploadGeneration});
 }
 
+AsyncUploadFence Texture::GetAsyncUploadFence() const { return AsyncUploadFence{m_AsyncUploadRequest, m_AsyncUploadGeneration}; }
+
 bool Texture::FinishAsyncUpload()
 {
     if (m_StreamData.path.empty())
         return false;
     TextureIDMapInsert(GetTextureID(), this);
-    // The loading thread does not start uploads yet: a texture without a request starts its
-    // own here and waits for it below.
+    // A threaded load started the upload already; a texture made or read any other way starts
+    // its own here and waits for it below.
     if (m_AsyncUploadRequest == nullptr && !StartAsyncUpload())
     {
         LogMessage("No texture data available. Please mark the texture readable or don't instantiate it.", 0, "", __LINE__,

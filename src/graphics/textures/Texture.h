@@ -26,6 +26,7 @@ void SetTextureReloadHooks(const TextureReloadHooks& hooks);
 const TextureReloadHooks& GetTextureReloadHooks();
 
 struct AsyncUploadRequest;
+struct AsyncUploadFence;
 
 class Texture : public NamedObject, public ShaderTextureSource
 {
@@ -79,6 +80,8 @@ public:
     bool StartAsyncUpload();
     // Whether a queued request is still outstanding.
     bool HasPendingAsyncUpload() const;
+    // The fence of the request last queued (no request when none was).
+    AsyncUploadFence GetAsyncUploadFence() const;
 
     // Sampler settings: each setter applies only when the value changed.
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
@@ -154,7 +157,8 @@ GfxDevice& GetTextureDevice();
 // Null goes back to the engine's device.
 void SetTextureDevice(GfxDevice* device);
 
-// The device's "reload every texture" request goes to the textures from here on.
+// The device's "reload every texture" request goes to the textures from here on, and the
+// loading code's questions about uploads and procedural materials to the graphics library.
 void InstallTextureDeviceServices();
 void RemoveTextureDeviceServices();
 // Shutdown of the texture module: the services go and the texture-ID map is emptied.

@@ -18,6 +18,8 @@
 #include "core/jobs/JobSystem.h"
 #include "core/threads/Thread.h"
 #include "files/async/AsyncReadManager.h"
+#include "files/preload/AsyncOperation.h"
+#include "files/preload/PreloadManager.h"
 #include "files/vfs/FileSystem.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/formats/TextureImageSize.h"
@@ -317,4 +319,54 @@ TEST_F(AsyncUploadTest, AStreamedTextureNeededAtOnceUploadsItsStreamOnAwake)
     LogCapture log;
     npot->AwakeAfterLoad(kDidLoadFromDisk);
     EXPECT_TRUE(log.Contains("No texture data available. Please mark the texture readable or don't instantiate it."));
+}
+
+TEST_F(AsyncUploadTest, AThreadedLoadStartsAStreamedTexturesUploadAndThePreloadStepRunsIt)
+{
+    PreloadNeighbourServices& services = GetPreloadNeighbourServices();
+    const std::vector<uint8_t> bytes = Pattern(64, 4);
+    const std::string path = WriteStream("loaded.resS", bytes);
+    Texture2D* streamed = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    StreamingInfo info;
+    info.path = path;
+    info.size = uint32_t(bytes.size());
+    streamed->SetStreamData(info);
+    Texture2D* embedded = MakeTexture(4, 4, kTexFormatRGBA32, false);
+
+    // Only a texture with a stream queues an upload; the load keeps the request's fence in its
+    // upload queue, ahead of the object's integration.
+    uint64_t descriptor[2] = {};
+    EXPECT_FALSE(services.GetUploadDescriptor(embedded, descriptor));
+    LoadOperation* load = TOLVA_NEW(LoadOperation, kMemTest)(kMemTest);
+    LoadOperation::OnObjectLoaded(load, streamed);
+    UploadRecord record{};
+    ASSERT_TRUE(load->GetQueueB().Front(record));
+    EXPECT_EQ(record.instanceID, streamed->GetInstanceID());
+    descriptor[0] = record.descriptor[0];
+    descriptor[1] = record.descriptor[1];
+    load->Release();
+    EXPECT_NE(0u, descriptor[0]);
+    EXPECT_TRUE(streamed->HasPendingAsyncUpload());
+    EXPECT_FALSE(services.IsUploadFinished(descriptor));
+
+    // The preload step alone reads and uploads it.
+    device.Forget();
+    PreloadManager& preload = GetPreloadManager();
+    for (int i = 0; i < 2000 && !services.IsUploadFinished(descriptor); ++i)
+    {
+        preload.UpdatePreloading(0, 16);
+        Thread::Sleep(0.0005);
+    }
+    ASSERT_TRUE(services.IsUploadFinished(descriptor));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].texture, streamed->GetTextureID());
+    EXPECT_EQ(device.uploads[0].bytes, bytes);
+
+    // Awaking after the integration neither waits nor uploads again.
+    streamed->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(device.uploads.size(), 1u);
+    EXPECT_FALSE(streamed->HasPendingAsyncUpload());
+    preload.UpdatePreloading(0, 16);
+    EXPECT_EQ(GetAsyncUploadManager().GetBufferSize(), 0u);
+    ReleasePreloadManager();
 }
