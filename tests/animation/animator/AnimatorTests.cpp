@@ -19,6 +19,7 @@
 #include "animation/ClipConstantBuilder.h"
 #include "animation/HumanAvatarBuilder.h"
 #include "animation/animator/Animator.h"
+#include "animation/animator/AnimatorTestHierarchy.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
 #include "animation/bindings/ClipSetBindings.h"
@@ -86,39 +87,7 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-// Game objects with transforms, destroyed with the rig.
-class Hierarchy
-{
-public:
-    Transform& Make(const char* name, Transform* parent = nullptr)
-    {
-        GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 0, kMemTest, kCreateObjectDefault));
-        go->SetName(name);
-        Transform* t = static_cast<Transform*>(Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(), 0, kMemTest, kCreateObjectDefault));
-        go->AddComponentAtFront(*t);
-        go->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        if (parent != nullptr)
-            t->SetParent(parent, kLocalPositionStays);
-        else
-            m_Roots.push_back(go->GetInstanceID());
-        go->SetActive(true);
-        return *t;
-    }
-    template<class T>
-    T& Add(Transform& t)
-    {
-        return *static_cast<T*>(AddComponentUnchecked(*t.GetGameObjectPtr(), TypeOf<T>()));
-    }
-    ~Hierarchy()
-    {
-        for (int32_t id : m_Roots)
-            if (Object* go = InstanceIDToLoadedObject(id))
-                DestroyObjectChecked(go, true);
-    }
-
-private:
-    std::vector<int32_t> m_Roots;
-};
+using Hierarchy = AnimatorTestHierarchy;
 
 // A clip of one second whose single curve animates the "m_Speed" field of the test component
 // on the game object at path.

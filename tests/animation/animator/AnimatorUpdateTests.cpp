@@ -14,6 +14,7 @@
 #include "animation/ControllerConstantBuilder.h"
 #include "animation/HumanAvatarBuilder.h"
 #include "animation/animator/Animator.h"
+#include "animation/animator/AnimatorTestHierarchy.h"
 #include "animation/animator/AnimatorJob.h"
 #include "animation/animator/AnimatorSkinning.h"
 #include "animation/bindings/AnimationBindingRegistry.h"
@@ -128,39 +129,7 @@ struct SlideClip
     ClipConstantBuilder builder;
 };
 
-// Game objects with transforms, destroyed with the scene.
-class Scene
-{
-public:
-    Transform& Make(const char* name, Transform* parent = nullptr)
-    {
-        GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 0, kMemTest, kCreateObjectDefault));
-        go->SetName(name);
-        Transform* t = static_cast<Transform*>(Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(), 0, kMemTest, kCreateObjectDefault));
-        go->AddComponentAtFront(*t);
-        go->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        if (parent != nullptr)
-            t->SetParent(parent, kLocalPositionStays);
-        else
-            m_Roots.push_back(go->GetInstanceID());
-        go->SetActive(true);
-        return *t;
-    }
-    template<class T>
-    T& Add(Transform& t)
-    {
-        return *static_cast<T*>(AddComponentUnchecked(*t.GetGameObjectPtr(), TypeOf<T>()));
-    }
-    ~Scene()
-    {
-        for (int32_t id : m_Roots)
-            if (Object* go = InstanceIDToLoadedObject(id))
-                DestroyObjectChecked(go, true);
-    }
-
-private:
-    std::vector<int32_t> m_Roots;
-};
+using Scene = AnimatorTestHierarchy;
 
 // A controller over the given clips: one state machine with one state per clip (state i plays
 // clip i, the first is the default), `layers` layers over it.
