@@ -281,6 +281,13 @@ TEST_F(LightmapSettingsTest, AnActiveSceneChangeMovesTheStateAndAppliesTheNewRen
         EXPECT_EQ(next->GetSharedData().GetBakedEntry(i).textures[0], old->GetSharedData().GetBakedEntry(i).textures[0]);
     EXPECT_NE(next->GetSharedData().GetBakedEntry(1).textures[0], 0);
     EXPECT_TRUE(GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("FOG_EXP2")));
+    SetGameManagerByIndex(kRenderSettingsIndex, nullptr);
+    SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
+    // The scenes' level managers go with the test.
+    for (RuntimeScene* scene : {first, second})
+        for (int i = 0; i < kLevelManagerCount; ++i)
+            if (Object* manager = InstanceIDToLoadedObject(scene->GetLevelManager(i)))
+                DestroySingleObject(manager);
     ReleaseRuntimeSceneManager();
 }
 
