@@ -195,6 +195,13 @@ bool AsyncUploadManager::IsDone(const AsyncUploadFence& fence)
     return fence.request == nullptr || fence.request->generation.load() != fence.generation;
 }
 
+void AsyncUploadManager::CancelRequest(const AsyncUploadFence& fence)
+{
+    // Keyed by generation: a request completed and reused since carries a later one.
+    if (fence.request != nullptr && fence.generation != 0)
+        fence.request->cancelledGeneration.store(fence.generation);
+}
+
 void AsyncUploadManager::CompleteRequest(AsyncUploadRequest& request)
 {
     if (request.decrunched != nullptr)
@@ -423,10 +430,13 @@ void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int32_t timeSlic
         AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(node->Data(0));
         m_UploadNodePool->Push(node);
         WaitForJobCompletion(request.job);
-        if (!UploadRequest(device, request))
-            ErrorString("AsyncResourceUpload failed.");
-        if (!request.name.empty())
-            device.SetTextureName(request.texture, request.name.c_str());
+        if (request.cancelledGeneration.load() != request.generation.load())
+        {
+            if (!UploadRequest(device, request))
+                ErrorString("AsyncResourceUpload failed.");
+            if (!request.name.empty())
+                device.SetTextureName(request.texture, request.name.c_str());
+        }
         const TextureID uploaded = request.texture;
         CompleteRequest(request);
         if (waitFor.IsValid() && uploaded == waitFor)

@@ -53,6 +53,8 @@ struct AsyncUploadRequest : AtomicNode
 
     // The manager's own bookkeeping.
     std::atomic<uint32_t> generation{1};
+    // The generation its texture gave up (CancelRequest): that use reads but never uploads.
+    std::atomic<uint32_t> cancelledGeneration{0};
     uint8_t* readData = nullptr;
     uint8_t* decrunched = nullptr;
     uint64_t ringBytes = 0;
@@ -84,6 +86,10 @@ public:
     // Queues a filled request for reading (any thread) and answers its fence.
     AsyncUploadFence QueueRequest(AsyncUploadRequest* request);
     static bool IsDone(const AsyncUploadFence& fence);
+    // The texture behind the fence is going: its request still finishes its read, but uploads
+    // nothing under a texture ID that may already be given to another texture. A fence that
+    // is done already (its request possibly reused) is left alone.
+    static void CancelRequest(const AsyncUploadFence& fence);
 
     // One scheduling pass: collects finished reads, uploads for up to the time slice, sizes the
     // ring buffer and starts reads. Stops after uploading `waitFor` when it is not 0.

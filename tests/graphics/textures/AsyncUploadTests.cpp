@@ -370,3 +370,46 @@ TEST_F(AsyncUploadTest, AThreadedLoadStartsAStreamedTexturesUploadAndThePreloadS
     EXPECT_EQ(GetAsyncUploadManager().GetBufferSize(), 0u);
     ReleasePreloadManager();
 }
+
+// A texture destroyed while its upload is on its way gives its texture ID back at once; the
+// upload must not land under that ID (another texture may already hold it). Its read still
+// finishes, the fence completes and a texture queued after it uploads as usual.
+TEST_F(AsyncUploadTest, ATextureDestroyedBeforeItsUploadGetsNoUploadUnderItsFreedID)
+{
+    const std::vector<uint8_t> bytes = Pattern(2 * 64, 5);
+    const std::string path = WriteStream("destroyed.resS", bytes);
+    StreamingInfo info;
+    info.path = path;
+    info.size = 64;
+    Texture2D* destroyed = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    destroyed->SetName("destroyed");
+    destroyed->SetStreamData(info);
+    info.offset = 64;
+    Texture2D* kept = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    kept->SetName("kept");
+    kept->SetStreamData(info);
+    ASSERT_TRUE(destroyed->StartAsyncUpload());
+    ASSERT_TRUE(kept->StartAsyncUpload());
+    const AsyncUploadFence gone = destroyed->GetAsyncUploadFence();
+    const AsyncUploadFence fence = kept->GetAsyncUploadFence();
+
+    Forget(destroyed);
+    DestroySingleObject(destroyed);
+    device.Forget();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    manager.WaitOnAsyncUpload(device, kept->GetTextureID(), fence, 1);
+    ASSERT_TRUE(AsyncUploadManager::IsDone(fence));
+    EXPECT_TRUE(AsyncUploadManager::IsDone(gone));
+    ASSERT_EQ(device.uploads.size(), 1u) << "only the kept texture uploads";
+    EXPECT_EQ(device.uploads[0].texture, kept->GetTextureID());
+    EXPECT_EQ(device.uploads[0].bytes, std::vector<uint8_t>(bytes.begin() + 64, bytes.end()));
+    // An upload deletes what its texture ID held first and names it after: once each.
+    EXPECT_EQ(device.CountCalls("DeleteTexture"), 1u);
+    EXPECT_EQ(device.CountCalls("SetTextureName"), 1u);
+
+    // A cancel through a fence that is done already leaves the reused request alone.
+    AsyncUploadManager::CancelRequest(gone);
+    LetReadsFinish(manager);
+    manager.AsyncResourceUpload(device, 2, 1, TextureID());
+    EXPECT_EQ(manager.GetBufferSize(), 0u);
+}
