@@ -21,6 +21,7 @@
 class AtomicQueue;
 class AtomicStack;
 class GfxDevice;
+class SharedTextureData;
 class Texture;
 
 // One texture's upload. Filled by the texture (FillAsyncUploadRequest), owned by the manager.
@@ -47,6 +48,13 @@ struct AsyncUploadRequest : AtomicNode
     bool downscaleFallback = false;
     int32_t forcedFallbackFormat = 4;
     Texture* owner = nullptr;
+    // 2D data the device cannot take as stored: a job brings it to its GPU size after the
+    // read (ConvertTexture2DToGPUSize). The scaled image goes to `texture` and the padded copy
+    // to `secondTexture` (none for the raw padded usage, whose padded copy is the upload).
+    bool needsConversion = false;
+    TextureID secondTexture;
+    SharedTextureData* converted = nullptr;
+    SharedTextureData* convertedPadded = nullptr;
     PathString path;
     uint64_t fileOffset = 0;
     core::string name;
@@ -59,7 +67,7 @@ struct AsyncUploadRequest : AtomicNode
     uint8_t* decrunched = nullptr;
     uint64_t ringBytes = 0;
     JobWaitHandle job;
-    int32_t jobState = 0; // 0 none, 2 decrunch job
+    int32_t jobState = 0; // 0 none, 1 conversion job, 2 decrunch job
 };
 
 // A request and the generation it was queued with: done once the generation moved on.
@@ -115,6 +123,7 @@ private:
 
     void CollectFinishedReads();
     bool UploadRequest(GfxDevice& device, AsyncUploadRequest& request);
+    bool UploadConverted(GfxDevice& device, AsyncUploadRequest& request, const GLTextureSettings& settings);
     void CompleteRequest(AsyncUploadRequest& request);
     void FailRead(AsyncUploadRequest& request);
     void UpdateBuffer(int32_t bufferSizeMB);

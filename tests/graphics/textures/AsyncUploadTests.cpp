@@ -310,15 +310,47 @@ TEST_F(AsyncUploadTest, AStreamedTextureNeededAtOnceUploadsItsStreamOnAwake)
     EXPECT_EQ(device.arrayUploads[0].desc.depth, 2);
     EXPECT_EQ(Texture::FindTextureByID(array->GetTextureID()), array);
     EXPECT_FALSE(array->HasPendingAsyncUpload());
+}
 
-    // A texture that would need converting to its GPU size does not stream.
+// A streamed texture the device cannot take as stored (6 x 6 where only powers of two are
+// allowed) is brought to its GPU size on a job after the read, as a texture with data is
+// before its upload: the image scaled to 8 x 8 under its ID, and the stored pixels padded to
+// 8 x 8 under its second ID; both IDs find the texture.
+TEST_F(AsyncUploadTest, AStreamedTextureNeedingItsGPUSizeIsConvertedAfterTheRead)
+{
     GetGraphicsCaps().npotSupport = 0;
+    const std::vector<uint8_t> bytes = Pattern(6 * 6 * 4, 8);
+    const std::string path = WriteStream("npot.resS", bytes);
     Texture2D* npot = MakeTexture(6, 6, kTexFormatRGBA32, false);
-    info.size = 6 * 6 * 4;
+    StreamingInfo info;
+    info.path = path;
+    info.size = uint32_t(bytes.size());
     npot->SetStreamData(info);
+    device.Forget();
     LogCapture log;
     npot->AwakeAfterLoad(kDidLoadFromDisk);
-    EXPECT_TRUE(log.Contains("No texture data available. Please mark the texture readable or don't instantiate it."));
+    EXPECT_EQ(log.Text(), "");
+    ASSERT_EQ(device.uploads.size(), 2u);
+    const auto& scaled = device.uploads[0];
+    const auto& padded = device.uploads[1];
+    EXPECT_EQ(scaled.texture, npot->Texture::GetTextureID());
+    EXPECT_EQ(padded.texture, npot->GetSecondTextureID());
+    for (const auto* upload : {&scaled, &padded})
+    {
+        EXPECT_EQ(upload->desc.width, 8);
+        EXPECT_EQ(upload->desc.height, 8);
+        EXPECT_EQ(upload->bytes.size(), 8u * 8u * 4u);
+    }
+    for (int32_t y = 0; y < 6; ++y)
+        EXPECT_EQ(std::vector<uint8_t>(padded.bytes.begin() + y * 32, padded.bytes.begin() + y * 32 + 24),
+                  std::vector<uint8_t>(bytes.begin() + y * 24, bytes.begin() + y * 24 + 24))
+            << "row " << y;
+    // Scaling keeps the corners.
+    EXPECT_EQ(std::vector<uint8_t>(scaled.bytes.begin(), scaled.bytes.begin() + 4), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4));
+    EXPECT_EQ(Texture::FindTextureByID(npot->Texture::GetTextureID()), npot);
+    EXPECT_EQ(Texture::FindTextureByID(npot->GetSecondTextureID()), npot);
+    EXPECT_EQ(npot->GetTextureID(), npot->GetSecondTextureID()) << "shaders sample the padded copy";
+    EXPECT_FALSE(npot->HasPendingAsyncUpload());
 }
 
 TEST_F(AsyncUploadTest, AThreadedLoadStartsAStreamedTexturesUploadAndThePreloadStepRunsIt)
