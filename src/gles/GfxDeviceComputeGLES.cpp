@@ -11,10 +11,12 @@
 #include "core/logging/Log.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/ComputeKernelRecords.h"
 #include "gles/BufferGLES.h"
 #include "gles/BufferManagerGLES.h"
 #include "gles/DataBufferGLES.h"
 #include "gles/GfxDeviceGLES.h"
+#include "gles/GlslReflectionGLES.h"
 
 namespace
 {
@@ -38,6 +40,39 @@ constexpr int32_t kComputeStage = 5;
 bool HasCompute()
 {
     return (GetGraphicsCaps().featureFlags & kComputeFeature) != 0;
+}
+
+// A reflected value as a kernel's value record: the location (loose uniforms) or the byte
+// offset (constant-buffer members) in the offset field.
+ComputeShaderParam ComputeParamOf(const ValueParam& value)
+{
+    ComputeShaderParam param;
+    param.nameID = value.name;
+    param.kind = value.type;
+    param.offset = value.index;
+    param.arraySize = value.arraySize;
+    param.rows = value.rowCount;
+    param.columns = value.columnCount;
+    return param;
+}
+
+ComputeKernelParam KernelParam(int32_t a, int32_t b, int32_t c, int32_t d = -1, int32_t e = -1)
+{
+    ComputeKernelParam param;
+    param.fields[0] = a;
+    param.fields[1] = b;
+    param.fields[2] = c;
+    param.fields[3] = d;
+    param.fields[4] = e;
+    return param;
+}
+
+ComputeKernelParam* FindKernelParam(dynamic_array<ComputeKernelParam>& list, int32_t nameID)
+{
+    for (ComputeKernelParam& param : list)
+        if (param.fields[0] == nameID)
+            return &param;
+    return nullptr;
 }
 } // namespace
 
@@ -425,6 +460,107 @@ void GfxDeviceGLES::UpdateComputeResources(const GfxComputeResources& resources)
         else
             BindComputeBuffer(ComputeBufferID(uint32_t(resources.randomWriteBufferValues[i])), resources.randomWriteSlots[i], -1, -1, false,
                               true);
+    }
+}
+
+void GfxDeviceGLES::ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,
+                                                   std::vector<ComputeShaderCB>& constantBuffers,
+                                                   std::vector<ComputeShaderParam>& uniforms, bool update)
+{
+    if (program == nullptr)
+        return;
+    if (!update)
+    {
+        kernel.textures.clear();
+        kernel.samplers.clear();
+        kernel.buffers.clear();
+        kernel.randomWrites.clear();
+    }
+    kernel.constantBuffers.clear();
+    SetProgram(m_Api, m_State, program->glProgram, false, 0, 0);
+    GpuProgramParamSet params;
+    ReflectGlslProgramParameters(program->glProgram, params, nullptr);
+    GLint groupSize[3] = {1, 1, 1};
+    m_Api.gl.glGetProgramiv(program->glProgram, GL_COMPUTE_WORK_GROUP_SIZE, groupSize);
+    for (int i = 0; i < 3; ++i)
+        kernel.threadGroupSize[i] = groupSize[i];
+
+    for (const ValueParam& value : params.valueParams)
+        uniforms.push_back(ComputeParamOf(value));
+
+    // A constant buffer another kernel listed already keeps its members.
+    for (const ConstantBufferParam& buffer : params.constantBuffers)
+    {
+        auto listed = std::find_if(constantBuffers.begin(), constantBuffers.end(),
+                                   [&](const ComputeShaderCB& cb) { return cb.nameID == buffer.name; });
+        if (listed == constantBuffers.end())
+        {
+            ComputeShaderCB cb;
+            cb.nameID = buffer.name;
+            cb.byteSize = buffer.size;
+            constantBuffers.push_back(cb);
+            listed = constantBuffers.end() - 1;
+        }
+        if (listed->params.empty())
+            for (const ValueParam& member : buffer.valueParams)
+                listed->params.push_back(ComputeParamOf(member));
+        kernel.constantBuffers.push_back(KernelParam(buffer.name, -1, buffer.bindIndex));
+    }
+
+    for (const BufferParam& buffer : params.bufferParams)
+    {
+        if (!update)
+        {
+            kernel.buffers.push_back(KernelParam(buffer.name, -1, buffer.index, buffer.backendValue, buffer.counterOffset));
+            continue;
+        }
+        ComputeKernelParam* entry = FindKernelParam(kernel.buffers, buffer.name);
+        if (entry == nullptr)
+            entry = FindKernelParam(kernel.randomWrites, buffer.name);
+        if (entry == nullptr)
+            continue;
+        const bool counter = buffer.backendValue >= 0;
+        entry->fields[2] = buffer.index;
+        entry->fields[3] = counter ? buffer.backendValue : -1;
+        entry->fields[4] = counter ? buffer.counterOffset : -1;
+    }
+
+    // Textures are matched by their name ID (the first field of every entry).
+    if (update)
+    {
+        for (size_t i = kernel.textures.size(); i-- > 0;)
+        {
+            const int32_t nameID = kernel.textures[i].fields[0];
+            const auto texture = std::find_if(params.textureParams.begin(), params.textureParams.end(),
+                                              [&](const TextureParam& t) { return t.name == nameID; });
+            if (texture == params.textureParams.end())
+            {
+                kernel.textures.erase(kernel.textures.begin() + std::ptrdiff_t(i));
+                if (i < kernel.samplers.size())
+                    kernel.samplers.erase(kernel.samplers.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            int32_t& unit = kernel.textures[i].fields[2];
+            unit = int32_t((uint32_t(unit) & 0xFFFF0000u) | (uint32_t(texture->index) & 0xFFFFu));
+            if (i < kernel.samplers.size())
+                kernel.samplers[i].second = texture->index;
+        }
+    }
+    else
+    {
+        for (const TextureParam& texture : params.textureParams)
+        {
+            kernel.textures.push_back(KernelParam(texture.name, -1, texture.index));
+            kernel.samplers.push_back(std::make_pair(-1, 0));
+        }
+    }
+
+    for (const UAVParam& target : params.uavParams)
+    {
+        if (!update)
+            kernel.randomWrites.push_back(KernelParam(target.name, -1, target.index));
+        else if (ComputeKernelParam* entry = FindKernelParam(kernel.randomWrites, target.name))
+            entry->fields[2] = target.index;
     }
 }
 

@@ -282,6 +282,9 @@ public:
     void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
     // Textures without a record are skipped.
     void UpdateComputeResources(const GfxComputeResources& resources) override;
+    void ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& constantBuffers, std::vector<ComputeShaderParam>& uniforms,
+                                        bool update) override;
     void DispatchComputeProgram(GfxComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
     void DispatchComputeProgramIndirect(GfxComputeProgram* program, ComputeBufferID arguments, uint32_t offset) override;
     // Binds a texture as an image; sRGB textures go through a linear view (not bound without

@@ -1,5 +1,6 @@
 // Compute on Mesa's headless OpenGL ES at context level 4: kernels the project writes in GLSL
 // ES 3.10 run through the device and their writes reach later reads.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -9,7 +10,9 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/caches/TextureIdMap.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/ComputeKernelRecords.h"
 #include "gfx/device/GfxBuffer.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
@@ -43,9 +46,14 @@ const char kDoubleKernel[] = "#version 310 es\n"
 class MesaComputeTest : public FakeGLTest
 {
 protected:
-    static void SetUpTestSuite() { gComputeContext = EAGLContext::Create(EAGLContext::kOpenGLES3).release(); }
+    static void SetUpTestSuite()
+    {
+        InitializePropertyNameRegistry();
+        gComputeContext = EAGLContext::Create(EAGLContext::kOpenGLES3).release();
+    }
     static void TearDownTestSuite()
     {
+        CleanupPropertyNameRegistry();
         EAGLContext::ClearCurrent();
         delete gComputeContext;
         gComputeContext = nullptr;
@@ -142,6 +150,107 @@ TEST_F(MesaComputeTest, AnAppendCounterSetCountedByAKernelAndCopiedReadsBack)
     EXPECT_EQ(out[2], 5u + 256u);
     device->DeleteBuffer(append);
     device->DeleteBuffer(destination);
+    device->DestroyComputeProgram(program);
+}
+} // namespace
+
+namespace
+{
+// A kernel with a constant buffer, a loose uniform, a texture, a buffer texture, an image and
+// storage blocks at bindings 0 and 2: the reflection fills a kernel's lists from it.
+const char kResolveKernel[] = "#version 320 es\n"
+                              "layout(local_size_x = 8, local_size_y = 2) in;\n"
+                              "layout(std140) uniform Params { vec4 tint; float scale; };\n"
+                              "uniform float looseValue;\n"
+                              "uniform highp sampler2D inputTexture;\n"
+                              "uniform highp samplerBuffer lookup;\n"
+                              "layout(rgba8, binding = 3) uniform writeonly highp image2D outputImage;\n"
+                              "layout(std430, binding = 0) buffer Source { float source[]; };\n"
+                              "layout(std430, binding = 2) buffer Destination { float destination[]; };\n"
+                              "void main() {\n"
+                              "  uint i = gl_GlobalInvocationID.x;\n"
+                              "  destination[i] = source[i] * scale + looseValue + texelFetch(lookup, int(i)).x +\n"
+                              "                   texture(inputTexture, vec2(0.5)).x;\n"
+                              "  imageStore(outputImage, ivec2(gl_GlobalInvocationID.xy), tint);\n"
+                              "}\n";
+
+const ComputeKernelParam* Named(const dynamic_array<ComputeKernelParam>& list, const char* name)
+{
+    for (const ComputeKernelParam& param : list)
+        if (param.fields[0] == GetPropertyID(name))
+            return &param;
+    return nullptr;
+}
+
+TEST_F(MesaComputeTest, ResolvingAKernelFillsItsListsFromTheProgramAndAnUpdateOnlyItsBindPoints)
+{
+    LogCapture log;
+    GfxComputeProgram* program =
+        device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kResolveKernel), sizeof(kResolveKernel) - 1);
+    ASSERT_NE(program, nullptr) << log.Text();
+    ComputeShaderKernel kernel;
+    std::vector<ComputeShaderCB> constantBuffers;
+    std::vector<ComputeShaderParam> uniforms;
+    device->ResolveComputeProgramResources(program, kernel, constantBuffers, uniforms, false);
+
+    EXPECT_EQ(kernel.threadGroupSize[0], 8);
+    EXPECT_EQ(kernel.threadGroupSize[1], 2);
+    EXPECT_EQ(kernel.threadGroupSize[2], 1);
+    ASSERT_EQ(uniforms.size(), 1u);
+    EXPECT_EQ(uniforms[0].nameID, GetPropertyID("looseValue"));
+    EXPECT_EQ(uniforms[0].columns * uniforms[0].rows, 1);
+    ASSERT_EQ(constantBuffers.size(), 1u);
+    EXPECT_EQ(constantBuffers[0].nameID, GetPropertyID("Params"));
+    EXPECT_EQ(constantBuffers[0].byteSize, 32);
+    ASSERT_EQ(constantBuffers[0].params.size(), 2u);
+    ASSERT_EQ(kernel.constantBuffers.size(), 1u);
+    EXPECT_EQ(kernel.constantBuffers[0].fields[0], GetPropertyID("Params"));
+
+    // Storage blocks are listed by binding up to the highest: blocks at 0 and 2 give three
+    // entries (binding 1 an unnamed one); the buffer texture is a fourth.
+    ASSERT_EQ(kernel.buffers.size(), 4u);
+    ASSERT_NE(Named(kernel.buffers, "Source"), nullptr);
+    ASSERT_NE(Named(kernel.buffers, "Destination"), nullptr);
+    ASSERT_NE(Named(kernel.buffers, "lookup"), nullptr);
+    EXPECT_EQ(std::count_if(kernel.buffers.begin(), kernel.buffers.end(), [](const ComputeKernelParam& b) { return b.fields[0] == -1; }),
+              1)
+        << "the unused binding";
+    EXPECT_EQ(Named(kernel.buffers, "Source")->fields[2], 0);
+    EXPECT_EQ(Named(kernel.buffers, "Destination")->fields[2], 2);
+    EXPECT_NE(uint32_t(Named(kernel.buffers, "lookup")->fields[2]) & 0x80000000u, 0u) << "a texture buffer";
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    ASSERT_EQ(kernel.samplers.size(), 1u);
+    EXPECT_EQ(kernel.textures[0].fields[0], GetPropertyID("inputTexture"));
+    EXPECT_EQ(kernel.samplers[0], std::make_pair(-1, 0));
+    const int32_t textureUnit = kernel.textures[0].fields[2];
+    ASSERT_EQ(kernel.randomWrites.size(), 1u);
+    EXPECT_EQ(kernel.randomWrites[0].fields[0], GetPropertyID("outputImage"));
+    EXPECT_EQ(kernel.randomWrites[0].fields[2] & 0xFFFF, 3);
+
+    // An update keeps the lists and their other fields, puts the bind points back and drops a
+    // texture the program does not have, with its sampler.
+    ComputeKernelParam stale;
+    stale.fields[0] = GetPropertyID("noSuchTexture");
+    kernel.textures.push_back(stale);
+    kernel.samplers.push_back(std::make_pair(7, 7));
+    kernel.textures[0].fields[1] = 42;
+    kernel.textures[0].fields[2] = int32_t(0x00050000u | 0xFFFFu);
+    for (ComputeKernelParam& buffer : kernel.buffers)
+        buffer.fields[2] = 99;
+    kernel.randomWrites[0].fields[2] = 99;
+    device->ResolveComputeProgramResources(program, kernel, constantBuffers, uniforms, true);
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    ASSERT_EQ(kernel.samplers.size(), 1u);
+    EXPECT_EQ(kernel.textures[0].fields[1], 42);
+    EXPECT_EQ(kernel.textures[0].fields[2], int32_t(0x00050000u | uint32_t(textureUnit)));
+    EXPECT_EQ(kernel.samplers[0].second, textureUnit);
+    EXPECT_EQ(Named(kernel.buffers, "Source")->fields[2], 0);
+    EXPECT_EQ(Named(kernel.buffers, "Destination")->fields[2], 2);
+    EXPECT_EQ(kernel.randomWrites[0].fields[2] & 0xFFFF, 3);
+    EXPECT_EQ(constantBuffers.size(), 1u) << "a listed constant buffer is not added again";
+    EXPECT_EQ(constantBuffers[0].params.size(), 2u);
+    EXPECT_EQ(kernel.constantBuffers.size(), 1u) << "the bindings are made anew";
+    EXPECT_EQ(log.Text(), "");
     device->DestroyComputeProgram(program);
 }
 } // namespace

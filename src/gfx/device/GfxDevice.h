@@ -12,6 +12,7 @@
 // it, except for the ID counters, which are atomic.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/containers/dynamic_array.h"
 #include "core/handles/GenerationalIndexAllocator.h"
@@ -85,6 +86,8 @@ struct ComputeShaderParam
     int32_t columns = 1;
 };
 struct GfxTextureParams;
+struct ComputeShaderCB;
+struct ComputeShaderKernel;
 class GpuProgramParamSet;
 struct GpuProgramCreationParams;
 struct ImageReference;
@@ -556,9 +559,14 @@ public:
     virtual void DestroyComputeProgram(GfxComputeProgram*&) {}
     // Binds the program for the dispatches that follow.
     virtual void SetComputeProgram(GfxComputeProgram*) {}
-    // Works out which resources a kernel of the program binds (the kernel's index and
-    // description in, the resolved bindings out); all resources when includeAll is set.
-    virtual void ResolveComputeProgramResources(GfxComputeProgram*, uint64_t, void*, void*, bool) {}
+    // Fills a kernel's binding lists from the program's reflection: the constant-buffer
+    // bindings always anew; the texture, sampler, buffer and random-write parameters anew, or
+    // with update only their bind points; constant buffers the list lacks and the loose
+    // uniforms are appended to the two lists.
+    virtual void ResolveComputeProgramResources(GfxComputeProgram*, ComputeShaderKernel&, std::vector<ComputeShaderCB>&,
+                                                std::vector<ComputeShaderParam>&, bool)
+    {
+    }
     // One constant buffer per size into outBuffers (null where none could be made).
     virtual void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** outBuffers);
     virtual void DestroyComputeConstantBuffers(uint32_t, GfxComputeConstantBuffer**) {}

@@ -1399,10 +1399,12 @@ void GfxDeviceRecording::SetComputeProgram(GfxComputeProgram* program)
     Record("SetComputeProgram", program);
 }
 
-void GfxDeviceRecording::ResolveComputeProgramResources(GfxComputeProgram* program, uint64_t kernelIndex,
-                                                        void* kernelDesc, void* outResolved, bool includeAll)
+void GfxDeviceRecording::ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,
+                                                        std::vector<ComputeShaderCB>& constantBuffers,
+                                                        std::vector<ComputeShaderParam>& uniforms, bool update)
 {
-    Record("ResolveComputeProgramResources", program, kernelIndex, kernelDesc, outResolved, includeAll);
+    Record("ResolveComputeProgramResources", program, static_cast<void*>(&kernel), static_cast<void*>(&constantBuffers),
+           static_cast<void*>(&uniforms), update);
 }
 
 void GfxDeviceRecording::CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes,

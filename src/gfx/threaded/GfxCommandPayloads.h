@@ -230,15 +230,15 @@ struct GfxCmdDrawBuffersIndirect
     uint32_t argumentsOffset;
 };
 
-// ResolveComputeProgramResources: program handle, kernel index, kernel description,
-// resolved bindings out, and the all-resources flag.
+// ResolveComputeProgramResources: program handle, the kernel, the constant-buffer and
+// uniform lists it completes, and the update flag.
 struct GfxCmdResolveCompute
 {
     void* program;
-    uint64_t kernelIndex;
-    void* kernelDesc;
-    void* outResolved;
-    bool includeAll;
+    ComputeShaderKernel* kernel;
+    std::vector<ComputeShaderCB>* constantBuffers;
+    std::vector<ComputeShaderParam>* uniforms;
+    bool update;
 };
 
 // UpdateComputeConstantBuffers: the buffer count and the bind mask, then one entry per buffer.

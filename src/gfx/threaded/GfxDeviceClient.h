@@ -303,8 +303,9 @@ public:
     GfxComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(GfxComputeProgram*& program) override;
     void SetComputeProgram(GfxComputeProgram* program) override;
-    void ResolveComputeProgramResources(GfxComputeProgram* program, uint64_t kernelIndex, void* kernelDesc,
-                                        void* outResolved, bool includeAll) override;
+    void ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& constantBuffers, std::vector<ComputeShaderParam>& uniforms,
+                                        bool update) override;
     void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** outBuffers) override;
     void DestroyComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers) override;
     void UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers, uint32_t bindMask,

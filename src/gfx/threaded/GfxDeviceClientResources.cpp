@@ -692,18 +692,16 @@ void GfxDeviceClient::SetComputeProgram(GfxComputeProgram* program)
     RecordCommand(kGfxCmdSetComputeProgram, static_cast<const void*>(program));
 }
 
-void GfxDeviceClient::ResolveComputeProgramResources(GfxComputeProgram* program, uint64_t kernelIndex,
-                                                     void* kernelDesc, void* outResolved, bool includeAll)
+void GfxDeviceClient::ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,
+                                                     std::vector<ComputeShaderCB>& constantBuffers,
+                                                     std::vector<ComputeShaderParam>& uniforms, bool update)
 {
     if (program == nullptr)
         return;
     if (!IsGateOpen(kGfxCmdResolveComputeProgramResources))
-    {
-        return m_RealDevice->ResolveComputeProgramResources(RealProgram(program), kernelIndex, kernelDesc, outResolved,
-                                                            includeAll);
-    }
+        return m_RealDevice->ResolveComputeProgramResources(RealProgram(program), kernel, constantBuffers, uniforms, update);
     RecordCommand(kGfxCmdResolveComputeProgramResources,
-                  GfxCmdResolveCompute{program, kernelIndex, kernelDesc, outResolved, includeAll});
+                  GfxCmdResolveCompute{program, &kernel, &constantBuffers, &uniforms, update});
 }
 
 void GfxDeviceClient::DispatchComputeProgram(GfxComputeProgram* program, uint32_t x, uint32_t y, uint32_t z)

@@ -1146,8 +1146,8 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         {
             const GfxCmdResolveCompute resolve = reader.Read<GfxCmdResolveCompute>();
             const ClientComputeProgram* cell = static_cast<const ClientComputeProgram*>(resolve.program);
-            real.ResolveComputeProgramResources(cell != nullptr ? cell->realProgram : nullptr, resolve.kernelIndex,
-                                                resolve.kernelDesc, resolve.outResolved, resolve.includeAll);
+            real.ResolveComputeProgramResources(cell != nullptr ? cell->realProgram : nullptr, *resolve.kernel,
+                                                *resolve.constantBuffers, *resolve.uniforms, resolve.update);
             SignalReply();
             break;
         }
