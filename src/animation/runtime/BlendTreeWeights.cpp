@@ -270,7 +270,7 @@ void ComputePolarGradientWeights(const Blend2dDataConstant& data, float* weights
         ShareEvenly(weights, n);
 }
 
-void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* weights, Vector2f* scratch, float x, float y)
+void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* weights, Vector2f* /*pairScratch*/, float x, float y)
 {
     const uint32_t n = CountOf(data.m_ChildPositionArray, data.m_ChildCount);
     if (n == 0)
@@ -280,8 +280,6 @@ void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* wei
     const Vector2f* p = data.m_ChildPositionArray.Get();
     const Vector2f* pairs = data.m_ChildPairVectorArray.Get();
     const float* factors = data.m_ChildPairAvgMagInvArray.Get();
-    for (uint32_t i = 0; i < n; ++i)
-        scratch[i] = Vector2f(x - p[i].x, y - p[i].y);
     float sum = 0.0f;
     const MotionNeighborList* lists = data.m_ChildNeighborListArray.Get();
     for (uint32_t i = 0; i < n; ++i)
@@ -289,7 +287,8 @@ void ComputeCartesianGradientWeights(const Blend2dDataConstant& data, float* wei
         float weight = 1.0f;
         const uint32_t* neighbours = lists[i].m_NeighborArray.Get();
         const uint32_t neighbourCount = neighbours != nullptr ? lists[i].m_Count : 0;
-        const Vector2f d = scratch[i];
+        // The input relative to this child, used only here: kept in registers.
+        const Vector2f d(x - p[i].x, y - p[i].y);
         for (uint32_t k = 0; k < neighbourCount; ++k)
         {
             const uint32_t j = neighbours[k];

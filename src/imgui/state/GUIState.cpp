@@ -5,6 +5,9 @@
 #include "imgui/dispatch/GUIScriptCalls.h"
 #include "objects/application/ApplicationStartup.h"
 
+// Kept current by every change of the current-display stack or of the states.
+GUIState* gCurrentGUIState = nullptr;
+
 namespace
 {
 GUIState* gStates[kGUIDisplayCount] = {};
@@ -15,14 +18,11 @@ GUISharedState* gSharedState = nullptr;
 int32_t gDisplayStack[kCurrentDisplayStackSize] = {};
 int32_t gDisplayTop = -1;
 int32_t gRefusedPushes = 0;
-// The state of the display on top of the stack (display 0 when it is empty), kept current by
-// every change of the stack or the states: control-ID calls ask for it once per control.
-GUIState* gCurrentState = nullptr;
 
 void UpdateCurrentState()
 {
     const int32_t display = gDisplayTop >= 0 ? gDisplayStack[gDisplayTop] : 0;
-    gCurrentState = gStates[display >= 0 && display < kGUIDisplayCount ? display : 0];
+    gCurrentGUIState = gStates[display >= 0 && display < kGUIDisplayCount ? display : 0];
 }
 
 const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
@@ -166,7 +166,7 @@ void DestroyGUIStates()
     gSharedState = nullptr;
     gDisplayTop = -1;
     gRefusedPushes = 0;
-    gCurrentState = nullptr;
+    gCurrentGUIState = nullptr;
 }
 
 bool AreGUIStatesCreated() { return gStates[0] != nullptr; }
@@ -180,11 +180,11 @@ GUIState* GetGUIState(int32_t displayIndex)
 
 GUIState& GetCurrentGUIState()
 {
-    if (gCurrentState != nullptr)
-        return *gCurrentState;
+    if (gCurrentGUIState != nullptr)
+        return *gCurrentGUIState;
     // Used before the module's start: the states come into being then.
     CreateGUIStates();
-    return *gCurrentState;
+    return *gCurrentGUIState;
 }
 
 GUISharedState& GetGUISharedState()
@@ -256,25 +256,7 @@ void EndOnGUI(GUIState& state)
     --state.guiDepth;
 }
 
-int32_t GetControlID(int32_t hint, int32_t focus)
-{
-    // The common case, answered without the general walk: a GUI call repeating its last one
-    // finds this hint at the list's position (outside KeyDown, which keeps tab stops, and
-    // Used, which answers -1).
-    if (GUIState* state = gCurrentState; state != nullptr && state->currentIDList != nullptr && state->currentEvent != nullptr)
-    {
-        ControlIDList& list = *state->currentIDList;
-        const int32_t type = state->currentEvent->type;
-        const int32_t position = list.position;
-        if (type != kEventKeyDown && type != kEventUsed && position >= 0 && size_t(position) < list.entries.size() &&
-            list.entries[size_t(position)].hint == hint)
-        {
-            list.position = position + 1;
-            return list.entries[size_t(position)].id;
-        }
-    }
-    return NextControlID(hint, focus, nullptr);
-}
+int32_t GetControlIDGeneral(int32_t hint, int32_t focus) { return NextControlID(hint, focus, nullptr); }
 
 int32_t GetNextControlID2(int32_t hint, int32_t focus, const Rectf& rect) { return NextControlID(hint, focus, &rect); }
 

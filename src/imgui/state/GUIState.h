@@ -14,8 +14,7 @@
 #include "core/math/Color.h"
 #include "core/math/Rectf.h"
 #include "imgui/clip/GUIClip.h"
-
-struct InputEvent;
+#include "objects/application/ApplicationStartup.h"
 struct GUIWindowList;
 
 // The event types GUI code sees (the numbering of InputEvent::type).
@@ -150,7 +149,42 @@ void BeginOnGUI(GUIState& state, ControlIDList& list);
 void EndOnGUI(GUIState& state);
 
 // ---- Control IDs -----------------------------------------------------------------------------
-int32_t GetControlID(int32_t hint, int32_t focus);
+// The state of the display on top of the current-display stack (display 0 when it is empty),
+// null before the module's start. Only GUIState.cpp writes it; it is visible here for the
+// inline control-ID path below.
+extern GUIState* gCurrentGUIState;
+
+// GetControlID for every case: finds the hint from the list's position on, or adds it, and keeps
+// the tab bookkeeping.
+int32_t GetControlIDGeneral(int32_t hint, int32_t focus);
+
+// GUI code asks once per control per pass, so the common case is inline: a GUI call repeating
+// its last one finds this hint at the list's position (outside KeyDown, which keeps tab stops,
+// and Used, which answers -1). Everything else takes the general road.
+inline int32_t GetControlID(int32_t hint, int32_t focus)
+{
+    if (const GUIState* state = gCurrentGUIState) [[likely]]
+    {
+        ControlIDList* const list = state->currentIDList;
+        const InputEvent* const event = state->currentEvent;
+        if (list != nullptr && event != nullptr) [[likely]]
+        {
+            // One unsigned compare also refuses a negative position.
+            const uint32_t position = uint32_t(list->position);
+            static_assert((kEventKeyDown | 8) == kEventUsed, "KeyDown and Used differ in one bit");
+            if (position < list->entries.size() && (event->type | 8) != kEventUsed) [[likely]]
+            {
+                const ControlIDEntry& entry = list->entries.data()[position];
+                if (entry.hint == hint) [[likely]]
+                {
+                    list->position = int32_t(position + 1);
+                    return entry.id;
+                }
+            }
+        }
+    }
+    return GetControlIDGeneral(hint, focus);
+}
 // As GetControlID; the rect is kept with a focusable control outside Layout and Used events.
 int32_t GetNextControlID2(int32_t hint, int32_t focus, const Rectf& rect);
 

@@ -59,9 +59,12 @@ inline void SelectOcclusionMask(const SetupNames& n, BuiltinShaderParamValues& v
 {
     if (light.occlusionMaskChannel >= 0 && light.occlusionMaskChannel <= 3)
     {
-        Vector4f selector(0.0f, 0.0f, 0.0f, 0.0f);
-        (&selector.x)[light.occlusionMaskChannel] = 1.0f;
-        SetVector(values, n.occlusionMaskSelector, selector);
+        // Read whole from a table: a vector built by writing one lane of a zeroed one and then
+        // copied out makes the copy wait until both writes are done (the copy cannot be
+        // forwarded from them), a stall longer than the rest of the per-object set-up.
+        static const Vector4f kSelectors[4] = {Vector4f(1.0f, 0.0f, 0.0f, 0.0f), Vector4f(0.0f, 1.0f, 0.0f, 0.0f),
+                                               Vector4f(0.0f, 0.0f, 1.0f, 0.0f), Vector4f(0.0f, 0.0f, 0.0f, 1.0f)};
+        SetVector(values, n.occlusionMaskSelector, kSelectors[light.occlusionMaskChannel]);
     }
     if (light.IsShadowMaskLight())
     {

@@ -14,11 +14,6 @@ namespace TolvaEngine
 {
 using cilnat::Ref;
 
-// The processor's round-to-nearest-even in double. For a float argument it gives the integer
-// the floor(x + 0.5) rule with ties to even gives (a float cannot lie close enough below a
-// half for x + 0.5 to round up), without modf and fmod on every placement.
-float LayoutRound(float x) { return float(std::nearbyint(double(x))); }
-
 namespace
 {
 // One axis of the layout passes: the width passes read the width members and the left and
@@ -68,8 +63,18 @@ constexpr LayoutAxis kHeightAxis = {
     &GUILayoutCell::PlaceVertically, true,                          false,
 };
 
-int32_t Lead(const LayoutAxis& a, const Ref<RectOffset>& o) { return ((*o).*a.lead)(); }
-int32_t Trail(const LayoutAxis& a, const Ref<RectOffset>& o) { return ((*o).*a.trail)(); }
+// Templates on the axis, so that the edge getter is a direct call rather than a call through a
+// member pointer: the passes read two edges of every cell.
+template<const LayoutAxis& a>
+int32_t Lead(const Ref<RectOffset>& o)
+{
+    return ((*o).*a.lead)();
+}
+template<const LayoutAxis& a>
+int32_t Trail(const Ref<RectOffset>& o)
+{
+    return ((*o).*a.trail)();
+}
 
 // The two edges of a spacing along the axis, read once.
 struct Edges
@@ -77,7 +82,11 @@ struct Edges
     int32_t lead, trail;
     int32_t Sum() const { return lead + trail; }
 };
-Edges EdgesOf(const LayoutAxis& a, const Ref<RectOffset>& o) { return Edges{Lead(a, o), Trail(a, o)}; }
+template<const LayoutAxis& a>
+Edges EdgesOf(const Ref<RectOffset>& o)
+{
+    return Edges{Lead<a>(o), Trail<a>(o)};
+}
 
 // Spacing cells count in the size sums but take no part in margin handling. The spacer style
 // is read once per pass.
@@ -98,7 +107,7 @@ void ComputeBoxSizes(GUILayoutBox& box)
     const int32_t count = box.cells->Count();
     if (count == 0)
     {
-        ownMin = ownMax = float(EdgesOf(a, style->get_padding()).Sum());
+        ownMin = ownMax = float(EdgesOf<a>(style->get_padding()).Sum());
         return;
     }
     float& childMin = box.*a.childMin;
@@ -118,7 +127,7 @@ void ComputeBoxSizes(GUILayoutBox& box)
         ((*cell).*a.compute)();
         const bool spacer = IsSpacer(cell, spacerStyle);
         // A spacer's margin matters only as the first cell of a stacking box.
-        const Edges margin = !spacer || (i == 0 && stacking) ? EdgesOf(a, cell->get_margin()) : Edges{0, 0};
+        const Edges margin = !spacer || (i == 0 && stacking) ? EdgesOf<a>(cell->get_margin()) : Edges{0, 0};
         if (i == 0 && stacking)
             firstLead = margin.lead;
         if (stacking)
@@ -181,8 +190,8 @@ void ComputeBoxSizes(GUILayoutBox& box)
     if (box.IsStyled() || box.*a.insetFlag)
     {
         Ref<RectOffset> padding = style->get_padding();
-        leadInset = float(std::max(Lead(a, padding), leadEdge));
-        trailInset = float(std::max(Trail(a, padding), trailEdge));
+        leadInset = float(std::max(Lead<a>(padding), leadEdge));
+        trailInset = float(std::max(Trail<a>(padding), trailEdge));
     }
     else
     {
@@ -226,13 +235,13 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
         // Every cell spans the box.
         if (!box.IsStyled())
         {
-            const Edges own = EdgesOf(a, box.get_margin());
+            const Edges own = EdgesOf<a>(box.get_margin());
             pos -= float(own.lead);
             const float available = size + float(own.Sum());
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutCell> cell = (*box.cells)[i];
-                const Edges margin = EdgesOf(a, cell->get_margin());
+                const Edges margin = EdgesOf<a>(cell->get_margin());
                 const float extent = available - float(margin.Sum());
                 place(cell, pos + float(margin.lead),
                       (*cell).*a.stretch != 0 ? extent : Mathf::Clamp(extent, (*cell).*a.min, (*cell).*a.max));
@@ -240,11 +249,11 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
         }
         else
         {
-            const Edges padding = EdgesOf(a, style->get_padding());
+            const Edges padding = EdgesOf<a>(style->get_padding());
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutCell> cell = (*box.cells)[i];
-                const Edges margin = EdgesOf(a, cell->get_margin());
+                const Edges margin = EdgesOf<a>(cell->get_margin());
                 const float l = float(std::max(margin.lead, padding.lead));
                 const float r = float(std::max(margin.trail, padding.trail));
                 const float extent = size - r - l;
@@ -259,8 +268,8 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
     if (box.IsStyled())
     {
         Ref<RectOffset> padding = style->get_padding();
-        const float l = float(std::max(Lead(a, padding), Lead(a, (*box.cells)[0]->get_margin())));
-        const float r = float(std::max(Trail(a, padding), Trail(a, (*box.cells)[count - 1]->get_margin())));
+        const float l = float(std::max(Lead<a>(padding), Lead<a>((*box.cells)[0]->get_margin())));
+        const float r = float(std::max(Trail<a>(padding), Trail<a>((*box.cells)[count - 1]->get_margin())));
         size -= l + r;
         pos += l;
     }
@@ -279,7 +288,7 @@ void PlaceBoxCells(GUILayoutBox& box, float origin, float size)
         float extent = Mathf::Lerp((*cell).*a.min, (*cell).*a.max, t);
         if (!IsSpacer(cell, spacerStyle))
         {
-            const Edges margin = EdgesOf(a, cell->get_margin());
+            const Edges margin = EdgesOf<a>(cell->get_margin());
             if (!first)
                 pos += float(std::max(previousTrail, margin.lead));
             first = false;

@@ -5,6 +5,8 @@
 // top-down, heights bottom-up, vertical placement top-down), and the later events of the
 // frame hand each control the rectangle of its cell. A scroll box may hold more than it
 // shows; a wrapping cell's height follows the width it is given.
+#include <cmath>
+
 #include "api/imgui/GUIStyle.h"
 #include "api/transforms/RectOffset.h"
 #include "cilnat/System/Collections/Generic/List.h"
@@ -43,8 +45,19 @@ public:
 using GUILayoutParamArray = cilnat::Array<cilnat::Ref<GUILayoutParam>>;
 
 // The rounding every stacking placement hands its children: halves go to the even neighbour,
-// computed in double precision.
-float LayoutRound(float x);
+// computed in double precision. Inline and without a library call: the placements round two
+// numbers per cell. Adding and taking away 2^52 leaves a double below 2^52 rounded to an
+// integer by the processor's round-to-nearest-even; larger values are integers already. The
+// sign is put back so that negative numbers rounding to zero give -0, as nearbyint does.
+inline float LayoutRound(float x)
+{
+    constexpr double kIntegerStep = 4503599627370496.0; // 2^52
+    const double d = double(x);
+    if (!(std::fabs(d) < kIntegerStep))
+        return x; // integral already, infinite or NaN
+    const double rounded = d >= 0.0 ? (d + kIntegerStep) - kIntegerStep : (d - kIntegerStep) + kIntegerStep;
+    return float(std::copysign(rounded, d));
+}
 
 class GUILayoutCell : public System::Object
 {
