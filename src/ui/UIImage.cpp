@@ -8,6 +8,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
 #include "ui/controls/Selectable.h"
+#include "ui/controls/Toggle.h"
 #include "ui/core/CanvasRebuildRegistry.h"
 #include "ui/core/CanvasScaler.h"
 #include "ui/core/Graphic.h"
@@ -62,6 +63,7 @@ ClassInfo* TriggerResponseParent()
 {
     return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::Object>>::CilClosedClassOf(ClassSlot<BaseEventInfo>());
 }
+ClassInfo* ToggleChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
 // The events derive from closed classes of PersistentEvent`1, resolved when the registry is
@@ -152,6 +154,18 @@ void RegisterEventClasses(ImageBuilder& image)
     ParentClosedOver(image.Class<TriggerResponse>(space, "TriggerResponse", serializable).Class(), &TriggerResponseParent);
     image.Class<TriggerEntry>(space, "TriggerEntry", serializable);
     image.Class<EventTrigger>(space, "EventTrigger", kTypeAttrPublic);
+}
+// Toggles, sliders and scrollbars: the selectables that carry a value.
+void RegisterValueControls(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+    ClassInfo* check = image.Enum<CheckTransition>(space, "CheckTransition");
+    AddEnumValue(check, "None", 0);
+    AddEnumValue(check, "Fade", 1);
+    ParentClosedOver(image.Class<ToggleChangedEvent>(space, "ToggleChangedEvent", serializable).Class(), &ToggleChangedEventParent);
+    image.Class<Toggle>(space, "Toggle", kTypeAttrPublic);
+    image.Class<ToggleGroup>(space, "ToggleGroup", kTypeAttrPublic);
 }
 } // namespace
 
@@ -274,6 +288,7 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<Selectable>(space, "Selectable", kTypeAttrPublic);
     image.Class<ClickEvent>(space, "ClickEvent", serializable);
     image.Class<Button>(space, "Button", kTypeAttrPublic);
+    RegisterValueControls(image);
 
     // Canvas scaling.
     ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");
