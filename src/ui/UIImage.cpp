@@ -8,6 +8,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
 #include "ui/controls/Selectable.h"
+#include "ui/controls/Slider.h"
 #include "ui/controls/Toggle.h"
 #include "ui/core/CanvasRebuildRegistry.h"
 #include "ui/core/CanvasScaler.h"
@@ -63,6 +64,7 @@ ClassInfo* TriggerResponseParent()
 {
     return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::Object>>::CilClosedClassOf(ClassSlot<BaseEventInfo>());
 }
+ClassInfo* SliderChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ToggleChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
@@ -166,6 +168,14 @@ void RegisterValueControls(ImageBuilder& image)
     ParentClosedOver(image.Class<ToggleChangedEvent>(space, "ToggleChangedEvent", serializable).Class(), &ToggleChangedEventParent);
     image.Class<Toggle>(space, "Toggle", kTypeAttrPublic);
     image.Class<ToggleGroup>(space, "ToggleGroup", kTypeAttrPublic);
+    ClassInfo* sliderDirection = image.Enum<SliderDirection>(space, "SliderDirection");
+    AddEnumValue(sliderDirection, "LeftToRight", 0);
+    AddEnumValue(sliderDirection, "RightToLeft", 1);
+    AddEnumValue(sliderDirection, "BottomToTop", 2);
+    AddEnumValue(sliderDirection, "TopToBottom", 3);
+    ParentClosedOver(image.Class<SliderChangedEvent>(space, "SliderChangedEvent", serializable).Class(), &SliderChangedEventParent);
+    image.Class<Slider>(space, "Slider", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
 }
 } // namespace
 
