@@ -7,6 +7,7 @@
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
+#include "ui/controls/Scrollbar.h"
 #include "ui/controls/Selectable.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/Toggle.h"
@@ -65,6 +66,7 @@ ClassInfo* TriggerResponseParent()
     return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::Object>>::CilClosedClassOf(ClassSlot<BaseEventInfo>());
 }
 ClassInfo* SliderChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
+ClassInfo* ScrollbarChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ToggleChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
@@ -175,6 +177,15 @@ void RegisterValueControls(ImageBuilder& image)
     AddEnumValue(sliderDirection, "TopToBottom", 3);
     ParentClosedOver(image.Class<SliderChangedEvent>(space, "SliderChangedEvent", serializable).Class(), &SliderChangedEventParent);
     image.Class<Slider>(space, "Slider", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+    ClassInfo* scrollbarDirection = image.Enum<ScrollbarDirection>(space, "ScrollbarDirection");
+    AddEnumValue(scrollbarDirection, "LeftToRight", 0);
+    AddEnumValue(scrollbarDirection, "RightToLeft", 1);
+    AddEnumValue(scrollbarDirection, "BottomToTop", 2);
+    AddEnumValue(scrollbarDirection, "TopToBottom", 3);
+    ParentClosedOver(image.Class<ScrollbarChangedEvent>(space, "ScrollbarChangedEvent", serializable).Class(),
+                     &ScrollbarChangedEventParent);
+    image.Class<Scrollbar>(space, "Scrollbar", kTypeAttrPublic)
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
 }
 } // namespace

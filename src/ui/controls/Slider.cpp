@@ -220,22 +220,8 @@ void Slider::HandleMove(Ref<AxisEventInfo> eventInfo)
         Selectable::HandleMove(eventInfo);
         return;
     }
-    const NavigationDirection move = eventInfo->moveDirection;
-    const int32_t step = SliderAxis::MoveStep(move, int32_t(m_Direction));
+    const int32_t step = SliderAxis::ValueStep(*this, eventInfo->moveDirection, int32_t(m_Direction));
     if (step == 0)
-    {
-        Selectable::HandleMove(eventInfo);
-        return;
-    }
-    Ref<Selectable> neighbour;
-    switch (move)
-    {
-    case NavigationDirection::Left: neighbour = FindLeftNeighbour(); break;
-    case NavigationDirection::Right: neighbour = FindRightNeighbour(); break;
-    case NavigationDirection::Up: neighbour = FindUpNeighbour(); break;
-    default: neighbour = FindDownNeighbour(); break;
-    }
-    if (neighbour.Get() != nullptr)
     {
         Selectable::HandleMove(eventInfo);
         return;

@@ -5,6 +5,11 @@
 #include "api/transforms/RectTransform.h"
 #include "ui/events/EventRecords.h"
 
+namespace TolvaEngine::UI
+{
+class Selectable;
+}
+
 namespace TolvaEngine::UI::SliderAxis
 {
 // The four directions of both controls: 0 left to right, 1 right to left, 2 bottom to top,
@@ -14,6 +19,8 @@ inline bool Reversed(int32_t direction) { return direction == 1 || direction == 
 
 // +1 or -1 when a move in that direction steps the value (it runs along the axis), else 0.
 int32_t MoveStep(NavigationDirection move, int32_t direction);
+// MoveStep, but 0 also when the control has a neighbour that way: the move then goes there.
+int32_t ValueStep(Selectable& control, NavigationDirection move, int32_t direction);
 
 // After a direction change: swap the layout axes when the axis changed, then mirror along the
 // new axis when the counting direction changed; both keep positioning and recurse.
