@@ -48,7 +48,13 @@
 #include "ui/events/RaycasterBase.h"
 #include "ui/events/StandaloneInputModule.h"
 #include "ui/events/TouchInputModule.h"
+#include "ui/layout/AspectRatioFitter.h"
+#include "ui/layout/ContentSizeFitter.h"
+#include "ui/layout/GridLayoutGroup.h"
+#include "ui/layout/LayoutElement.h"
+#include "ui/layout/LayoutGroup.h"
 #include "ui/layout/LayoutInterfaces.h"
+#include "ui/layout/LinearLayoutGroup.h"
 #include "ui/layout/LayoutQuery.h"
 #include "ui/layout/LayoutRebuildTask.h"
 
@@ -187,6 +193,42 @@ void RegisterValueControls(ImageBuilder& image)
                      &ScrollbarChangedEventParent);
     image.Class<Scrollbar>(space, "Scrollbar", kTypeAttrPublic)
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+}
+// The layout element, the layout groups and the fitters; each works on its own rectangle.
+void RegisterLayoutComponents(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    using NeedsRect = Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>;
+    image.Class<LayoutElement>(space, "LayoutElement", kTypeAttrPublic).Attribute<NeedsRect>();
+    image.Class<LayoutGroup>(space, "LayoutGroup", kTypeAttrPublic | kTypeAttrAbstract).Attribute<NeedsRect>();
+    image.Class<LinearLayoutGroup>(space, "LinearLayoutGroup", kTypeAttrPublic | kTypeAttrAbstract);
+    image.Class<HorizontalLayoutGroup>(space, "HorizontalLayoutGroup", kTypeAttrPublic);
+    image.Class<VerticalLayoutGroup>(space, "VerticalLayoutGroup", kTypeAttrPublic);
+    ClassInfo* corner = image.Enum<GridCorner>(space, "GridCorner");
+    AddEnumValue(corner, "UpperLeft", 0);
+    AddEnumValue(corner, "UpperRight", 1);
+    AddEnumValue(corner, "LowerLeft", 2);
+    AddEnumValue(corner, "LowerRight", 3);
+    ClassInfo* axis = image.Enum<GridAxis>(space, "GridAxis");
+    AddEnumValue(axis, "Horizontal", 0);
+    AddEnumValue(axis, "Vertical", 1);
+    ClassInfo* constraint = image.Enum<GridConstraint>(space, "GridConstraint");
+    AddEnumValue(constraint, "Flexible", 0);
+    AddEnumValue(constraint, "FixedColumnCount", 1);
+    AddEnumValue(constraint, "FixedRowCount", 2);
+    image.Class<GridLayoutGroup>(space, "GridLayoutGroup", kTypeAttrPublic);
+    ClassInfo* fit = image.Enum<FitMode>(space, "FitMode");
+    AddEnumValue(fit, "Unconstrained", 0);
+    AddEnumValue(fit, "FitToMin", 1);
+    AddEnumValue(fit, "FitToPreferred", 2);
+    image.Class<ContentSizeFitter>(space, "ContentSizeFitter", kTypeAttrPublic).Attribute<NeedsRect>();
+    ClassInfo* aspect = image.Enum<AspectMode>(space, "AspectMode");
+    AddEnumValue(aspect, "NoAspect", 0);
+    AddEnumValue(aspect, "WidthDrivesHeight", 1);
+    AddEnumValue(aspect, "HeightDrivesWidth", 2);
+    AddEnumValue(aspect, "FitInsideParent", 3);
+    AddEnumValue(aspect, "CoverParent", 4);
+    image.Class<AspectRatioFitter>(space, "AspectRatioFitter", kTypeAttrPublic).Attribute<NeedsRect>();
 }
 } // namespace
 
@@ -335,6 +377,7 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Interface<ILayoutIgnorer>(space, "ILayoutIgnorer");
     image.Class<LayoutRebuildTask>(space, "LayoutRebuildTask", kTypeAttrPublic);
     image.Class<LayoutQuery>(space, "LayoutQuery", staticClass);
+    RegisterLayoutComponents(image);
 
     RegisterEventClasses(image);
 }
