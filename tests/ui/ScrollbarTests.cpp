@@ -229,5 +229,17 @@ TEST_F(ScrollbarTest, NavigationStepsAlongTheAxisAndLeavesAcrossIt)
     bar->HandleMove(Move(NavigationDirection::Up));
     EXPECT_FLOAT_EQ(bar->get_value(), 0.25f);
 }
+TEST_F(ScrollbarTest, SetDirectionCarriesTheLayout)
+{
+    Ref<Scrollbar> bar = NewScrollbar();
+    bar->set_value(0.5f);
+    Ref<RectTransform> root = cilnat::As<RectTransform>(bar->get_transform());
+    bar->SetDirection(ScrollbarDirection::BottomToTop, true);
+    EXPECT_EQ(root->get_sizeDelta(), Vector2(20.0f, 200.0f));
+    EXPECT_EQ(m_Track->get_sizeDelta(), Vector2(20.0f, 200.0f));
+    EXPECT_EQ(bar->get_direction(), ScrollbarDirection::BottomToTop);
+    bar->SetDirection(ScrollbarDirection::TopToBottom, true);
+    EXPECT_EQ(root->get_pivot(), Vector2(0.0f, 1.0f));
+}
 } // namespace
 } // namespace UITests

@@ -13,6 +13,19 @@ namespace UITests
 {
 namespace
 {
+// The animation step reachable from the tests.
+class AnimatedSlider : public Slider
+{
+    CIL_CLASS(AnimatedSlider, Slider)
+public:
+    AnimatedSlider() {}
+    CIL_METHOD(public, void, AnimationApplied, ()) { OnDidApplyAnimationProperties(); }
+};
+
+const EngineTests::TestScripts gSliderScripts([](cilnat::ImageBuilder& image) {
+    image.Class<AnimatedSlider>("UITests", "AnimatedSlider");
+});
+
 class SliderTest : public EventTest
 {
 protected:
@@ -26,7 +39,8 @@ protected:
 
     // A 200 x 20 slider: a fill area and a handle area of its size, the fill stretched inside its
     // area and a handle 20 wide inside its own.
-    Ref<Slider> NewSlider(SliderDirection direction = SliderDirection::LeftToRight)
+    template<class S = Slider>
+    Ref<S> NewSlider(SliderDirection direction = SliderDirection::LeftToRight)
     {
         Ref<RectTransform> root = NewRect("Slider", m_Canvas->get_transform());
         SetRectSize(root, 200.0f, 20.0f);
@@ -38,7 +52,7 @@ protected:
         SetRectSize(m_HandleArea, 200.0f, 20.0f);
         m_Handle = NewRect("Handle", m_HandleArea);
         m_Handle->set_sizeDelta(Vector2(20.0f, 0.0f));
-        Ref<Slider> slider = Add<Slider>(Ref<Component>(root));
+        Ref<S> slider = Add<S>(Ref<Component>(root));
         slider->set_direction(direction);
         slider->set_fillRect(m_Fill);
         slider->set_handleRect(m_Handle);
@@ -263,6 +277,20 @@ TEST_F(SliderTest, SetDirectionWithLayoutsSwapsAndMirrors)
     slider->SetDirection(SliderDirection::TopToBottom, true);
     EXPECT_EQ(root->get_pivot(), Vector2(0.0f, 1.0f));
     EXPECT_EQ(root->get_sizeDelta(), Vector2(20.0f, 200.0f));
+}
+TEST_F(SliderTest, AnimationCheckRestoresTheLayoutAndTellsTheListeners)
+{
+    Ref<AnimatedSlider> slider = NewSlider<AnimatedSlider>();
+    slider->set_value(0.5f);
+    m_Values.clear();
+    // An animation moved the fill: the value's layout comes back and the listeners hear the value.
+    m_Fill->set_anchorMax(Vector2(0.8f, 1.0f));
+    slider->AnimationApplied();
+    EXPECT_FLOAT_EQ(m_Fill->get_anchorMax().x, 0.5f);
+    EXPECT_EQ(m_Values, std::vector<float>{0.5f});
+    // Nothing moved: nothing raised.
+    slider->AnimationApplied();
+    EXPECT_EQ(m_Values.size(), 1u);
 }
 } // namespace
 } // namespace UITests
