@@ -267,5 +267,23 @@ TEST_F(ToggleTest, AnimationCheckKeepsTheValueAndRaisesTheEvent)
     toggle->AnimationApplied();
     EXPECT_TRUE(m_Events.empty());
 }
+TEST_F(ToggleTest, ListenersThatDestroyMembersDuringTheSwitch)
+{
+    Ref<ToggleGroup> group = NewGroup(true);
+    Ref<OpenToggle> a = NewToggle("A", true, group);
+    Ref<OpenToggle> b = NewToggle("B", false, group);
+    Ref<OpenToggle> c = NewToggle("C", true, group);
+    Ref<TolvaEngine::GameObject> doomed = c->get_gameObject();
+    a->get_onValueChanged()->AddListener(
+        Events::EventCallback1<bool>::New([doomed](bool) { TolvaEngine::Object::DestroyImmediate(doomed); }));
+    b->set_isOn(true);
+    EXPECT_FALSE(TolvaEngine::Object::op_Implicit(c));
+    EXPECT_EQ(m_Events, (Names{"A:false", "B:true"}));
+    EXPECT_EQ(group->get_members()->Count(), 2);
+    group->SwitchAllOff();
+    EXPECT_FALSE(group->AnyOn());
+    EXPECT_TRUE(ErrorLogs().empty());
+    EXPECT_TRUE(Record().loggedExceptions.empty());
+}
 } // namespace
 } // namespace UITests

@@ -134,8 +134,9 @@ void ToggleGroup::OnMemberSwitchedOn(Ref<Toggle> toggle)
     EnsureMember(toggle);
     for (int32_t i = 0; i < m_Members->Count(); ++i)
     {
+        // Listeners of earlier members may have destroyed this one.
         Ref<Toggle> member = (*m_Members)[i];
-        if (SameToggleObject(member, toggle))
+        if (!ToggleAlive(member) || SameToggleObject(member, toggle))
             continue;
         member->SetValue(false, true);
     }
@@ -167,7 +168,10 @@ void ToggleGroup::SwitchAllOff()
     const bool allowed = m_AllowSwitchOff;
     m_AllowSwitchOff = true;
     for (int32_t i = 0; i < m_Members->Count(); ++i)
-        (*m_Members)[i]->SetValue(false, true);
+    {
+        if (ToggleAlive((*m_Members)[i]))
+            (*m_Members)[i]->SetValue(false, true);
+    }
     m_AllowSwitchOff = allowed;
 }
 } // namespace TolvaEngine::UI
