@@ -7,7 +7,10 @@
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
+#include "ui/controls/Scrollbar.h"
 #include "ui/controls/Selectable.h"
+#include "ui/controls/Slider.h"
+#include "ui/controls/Toggle.h"
 #include "ui/core/CanvasRebuildRegistry.h"
 #include "ui/core/CanvasScaler.h"
 #include "ui/core/Graphic.h"
@@ -45,7 +48,13 @@
 #include "ui/events/RaycasterBase.h"
 #include "ui/events/StandaloneInputModule.h"
 #include "ui/events/TouchInputModule.h"
+#include "ui/layout/AspectRatioFitter.h"
+#include "ui/layout/ContentSizeFitter.h"
+#include "ui/layout/GridLayoutGroup.h"
+#include "ui/layout/LayoutElement.h"
+#include "ui/layout/LayoutGroup.h"
 #include "ui/layout/LayoutInterfaces.h"
+#include "ui/layout/LinearLayoutGroup.h"
 #include "ui/layout/LayoutQuery.h"
 #include "ui/layout/LayoutRebuildTask.h"
 
@@ -62,6 +71,9 @@ ClassInfo* TriggerResponseParent()
 {
     return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::Object>>::CilClosedClassOf(ClassSlot<BaseEventInfo>());
 }
+ClassInfo* SliderChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
+ClassInfo* ScrollbarChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
+ClassInfo* ToggleChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
 // The events derive from closed classes of PersistentEvent`1, resolved when the registry is
@@ -152,6 +164,71 @@ void RegisterEventClasses(ImageBuilder& image)
     ParentClosedOver(image.Class<TriggerResponse>(space, "TriggerResponse", serializable).Class(), &TriggerResponseParent);
     image.Class<TriggerEntry>(space, "TriggerEntry", serializable);
     image.Class<EventTrigger>(space, "EventTrigger", kTypeAttrPublic);
+}
+// Toggles, sliders and scrollbars: the selectables that carry a value.
+void RegisterValueControls(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+    ClassInfo* check = image.Enum<CheckTransition>(space, "CheckTransition");
+    AddEnumValue(check, "None", 0);
+    AddEnumValue(check, "Fade", 1);
+    ParentClosedOver(image.Class<ToggleChangedEvent>(space, "ToggleChangedEvent", serializable).Class(), &ToggleChangedEventParent);
+    image.Class<Toggle>(space, "Toggle", kTypeAttrPublic);
+    image.Class<ToggleGroup>(space, "ToggleGroup", kTypeAttrPublic);
+    ClassInfo* sliderDirection = image.Enum<SliderDirection>(space, "SliderDirection");
+    AddEnumValue(sliderDirection, "LeftToRight", 0);
+    AddEnumValue(sliderDirection, "RightToLeft", 1);
+    AddEnumValue(sliderDirection, "BottomToTop", 2);
+    AddEnumValue(sliderDirection, "TopToBottom", 3);
+    ParentClosedOver(image.Class<SliderChangedEvent>(space, "SliderChangedEvent", serializable).Class(), &SliderChangedEventParent);
+    image.Class<Slider>(space, "Slider", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+    ClassInfo* scrollbarDirection = image.Enum<ScrollbarDirection>(space, "ScrollbarDirection");
+    AddEnumValue(scrollbarDirection, "LeftToRight", 0);
+    AddEnumValue(scrollbarDirection, "RightToLeft", 1);
+    AddEnumValue(scrollbarDirection, "BottomToTop", 2);
+    AddEnumValue(scrollbarDirection, "TopToBottom", 3);
+    ParentClosedOver(image.Class<ScrollbarChangedEvent>(space, "ScrollbarChangedEvent", serializable).Class(),
+                     &ScrollbarChangedEventParent);
+    image.Class<Scrollbar>(space, "Scrollbar", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+}
+// The layout element, the layout groups and the fitters; each works on its own rectangle.
+void RegisterLayoutComponents(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    using NeedsRect = Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>;
+    image.Class<LayoutElement>(space, "LayoutElement", kTypeAttrPublic).Attribute<NeedsRect>();
+    image.Class<LayoutGroup>(space, "LayoutGroup", kTypeAttrPublic | kTypeAttrAbstract).Attribute<NeedsRect>();
+    image.Class<LinearLayoutGroup>(space, "LinearLayoutGroup", kTypeAttrPublic | kTypeAttrAbstract);
+    image.Class<HorizontalLayoutGroup>(space, "HorizontalLayoutGroup", kTypeAttrPublic);
+    image.Class<VerticalLayoutGroup>(space, "VerticalLayoutGroup", kTypeAttrPublic);
+    ClassInfo* corner = image.Enum<GridCorner>(space, "GridCorner");
+    AddEnumValue(corner, "UpperLeft", 0);
+    AddEnumValue(corner, "UpperRight", 1);
+    AddEnumValue(corner, "LowerLeft", 2);
+    AddEnumValue(corner, "LowerRight", 3);
+    ClassInfo* axis = image.Enum<GridAxis>(space, "GridAxis");
+    AddEnumValue(axis, "Horizontal", 0);
+    AddEnumValue(axis, "Vertical", 1);
+    ClassInfo* constraint = image.Enum<GridConstraint>(space, "GridConstraint");
+    AddEnumValue(constraint, "Flexible", 0);
+    AddEnumValue(constraint, "FixedColumnCount", 1);
+    AddEnumValue(constraint, "FixedRowCount", 2);
+    image.Class<GridLayoutGroup>(space, "GridLayoutGroup", kTypeAttrPublic);
+    ClassInfo* fit = image.Enum<FitMode>(space, "FitMode");
+    AddEnumValue(fit, "Unconstrained", 0);
+    AddEnumValue(fit, "FitToMin", 1);
+    AddEnumValue(fit, "FitToPreferred", 2);
+    image.Class<ContentSizeFitter>(space, "ContentSizeFitter", kTypeAttrPublic).Attribute<NeedsRect>();
+    ClassInfo* aspect = image.Enum<AspectMode>(space, "AspectMode");
+    AddEnumValue(aspect, "NoAspect", 0);
+    AddEnumValue(aspect, "WidthDrivesHeight", 1);
+    AddEnumValue(aspect, "HeightDrivesWidth", 2);
+    AddEnumValue(aspect, "FitInsideParent", 3);
+    AddEnumValue(aspect, "CoverParent", 4);
+    image.Class<AspectRatioFitter>(space, "AspectRatioFitter", kTypeAttrPublic).Attribute<NeedsRect>();
 }
 } // namespace
 
@@ -274,6 +351,7 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<Selectable>(space, "Selectable", kTypeAttrPublic);
     image.Class<ClickEvent>(space, "ClickEvent", serializable);
     image.Class<Button>(space, "Button", kTypeAttrPublic);
+    RegisterValueControls(image);
 
     // Canvas scaling.
     ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");
@@ -299,6 +377,7 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Interface<ILayoutIgnorer>(space, "ILayoutIgnorer");
     image.Class<LayoutRebuildTask>(space, "LayoutRebuildTask", kTypeAttrPublic);
     image.Class<LayoutQuery>(space, "LayoutQuery", staticClass);
+    RegisterLayoutComponents(image);
 
     RegisterEventClasses(image);
 }
