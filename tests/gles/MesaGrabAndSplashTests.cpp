@@ -237,9 +237,9 @@ TEST_F(MesaGrabSplashTest, WithoutTheGUITextureShaderTheSplashsFirstFrameIsTheBa
     EndColorTarget(*device, target);
 }
 
-// With the engine logo the first frame draws the background quad: the built-in white texture
-// tinted by the background colour with the light-logo overlay (opacity 1: o = 1 - 0.5 / 0.8,
-// the colour times 1 - o), over the clear. The logo itself starts invisible.
+// With the engine logo the first frame draws the background quad over the whole target: the
+// built-in white texture tinted by the background colour with the light-logo overlay (opacity
+// 1: o = 1 - 0.5 / 0.8, the colour times 1 - o), over the clear. The logo starts invisible.
 TEST_F(MesaGrabSplashTest, WithTheEngineLogoTheSplashsFirstFrameDrawsTheOverlaidBackground)
 {
     LogCapture log;
@@ -265,8 +265,18 @@ TEST_F(MesaGrabSplashTest, WithTheEngineLogoTheSplashsFirstFrameDrawsTheOverlaid
     MakeSplashSettings(ColorRGBAf(0.8f, 0.4f, 0.2f, 1.0f), 1, 1.0f);
 
     RenderSurfaceBase* target = BeginColorTarget(*device, kSize, kSize, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    // The last camera drew into the right half: the splash still covers the whole target and
+    // gives the camera's viewport and scissor back.
+    const RectInt rightHalf(kSize / 2, 0, kSize / 2, kSize);
+    device->SetViewport(rightHalf);
+    device->SetScissorRect(rightHalf);
     DrawSplashScreen(0);
     EXPECT_EQ(GetSplashScreenLogoIndex(), -1) << "the engine logo alone";
+    EXPECT_EQ(device->GetViewport(), rightHalf);
+    EXPECT_TRUE(device->IsScissorEnabled());
+    EXPECT_EQ(device->GetScissorRect(), rightHalf);
+    device->SetViewport(RectInt(0, 0, kSize, kSize));
+    device->DisableScissor();
     const std::vector<uint8_t> pixels = ReadColorTargetTopDown(*device, kSize, kSize);
     for (int32_t y : {0, kSize / 2, kSize - 1})
         for (int32_t x : {0, kSize / 2, kSize - 1})

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "datatools/BuiltinSkin.h"
+#include "datatools/BuiltinSplash.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/formats/TextureFormat.h"
@@ -806,6 +807,10 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     const bool skinMade = MakeBuiltinSkin(skin, error);
     for (const std::pair<Object*, int64_t>& object : skin)
         builder.AddObject(object.first, object.second);
+    std::vector<std::pair<Object*, int64_t>> splashLogo;
+    MakeBuiltinSplashLogo(splashLogo);
+    for (const std::pair<Object*, int64_t>& object : splashLogo)
+        builder.AddObject(object.first, object.second);
     SerializedFileDescription description;
     const std::string path = folder + "/" + kBuiltinResourcesFileName;
     const bool written = skinMade && builder.Build(description) && WriteSerializedFileToPath(description, path.c_str());
@@ -813,6 +818,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     for (auto object = skin.rbegin(); object != skin.rend(); ++object)
         DestroySingleObject(object->first);
     ReleaseBuiltinSkinScriptManager();
+    for (auto object = splashLogo.rbegin(); object != splashLogo.rend(); ++object)
+        DestroySingleObject(object->first);
     DestroySingleObject(font);
     DestroySingleObject(fontMaterial);
     DestroySingleObject(fontTexture);

@@ -160,6 +160,25 @@ struct GfxCmdScreenshot
     bool* result;
 };
 
+// AsyncResourceUpload: the time slice (ms), the buffer size (MB) and the texture ID to stop
+// after (0 for none).
+struct GfxCmdAsyncUpload
+{
+    int32_t timeSliceMs;
+    int32_t bufferSizeMB;
+    int32_t waitFor;
+};
+
+// WaitOnAsyncUpload: the request and its generation (the fence), the texture and the buffer
+// size (MB).
+struct GfxCmdWaitOnAsyncUpload
+{
+    void* request;
+    uint32_t generation;
+    int32_t texture;
+    int32_t bufferSizeMB;
+};
+
 // ReadbackImage: the image, the rectangle and destination position, and the result byte.
 struct GfxCmdReadback
 {

@@ -387,7 +387,9 @@ constexpr GfxCommandItem WhenZero(GfxCommandItem item, GfxItemField condition)
     X(10195, RefreshBackBuffer, S, kGfxAfterSubmit, Ptr, Ptr)                                                          \
     X(10198, ComputeHook, S, kGfxAfterNothing)                                                                         \
     X(10199, AsyncHookA, S, kGfxAfterSubmit)                                                                           \
-    X(10200, AsyncHookB, S, kGfxAfterNothing)
+    X(10200, AsyncHookB, S, kGfxAfterNothing)                                                                         \
+    X(10201, AsyncResourceUpload, Q, kGfxAfterSubmit, Of<GfxCmdAsyncUpload>())                                        \
+    X(10202, WaitOnAsyncUpload, Q, kGfxAfterWait, Of<GfxCmdWaitOnAsyncUpload>())
 
 // The uploaded bytes: the description's data size, in pointer form when the caller keeps the
 // data alive (upload flag bit 0) and the operation allows it.
@@ -405,7 +407,7 @@ enum GfxCommandId : uint32_t
 };
 
 inline constexpr uint32_t kGfxFirstCommandId = 10001;
-inline constexpr uint32_t kGfxLastCommandId = 10200;
+inline constexpr uint32_t kGfxLastCommandId = 10202;
 
 namespace GfxCommandItems
 {

@@ -333,6 +333,9 @@ public:
     // ---- State snapshots, threads and jobs
     void CopyStateFrom(const GfxDevice& other) override;
     void AsyncHookA() override;
+    // The streamed-texture uploads run on the device's thread: the worker's in threaded modes.
+    void AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor) override;
+    void WaitOnAsyncUpload(TextureID texture, void* request, uint32_t generation, int32_t bufferSizeMB) override;
     void AsyncHookB() override;
 
     // ---- Render targets
@@ -527,7 +530,9 @@ constexpr bool InvalidatesRecording(GfxCommandId id)
         case kGfxCmdSetRenderSurfaceName:
         case kGfxCmdSetBufferName:
         case kGfxCmdSetGpuProgramName:
-        case kGfxCmdDebugMarkerHook: return true;
+        case kGfxCmdDebugMarkerHook:
+        case kGfxCmdAsyncResourceUpload:
+        case kGfxCmdWaitOnAsyncUpload: return true;
         default: return false;
     }
 }

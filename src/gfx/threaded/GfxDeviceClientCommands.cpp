@@ -805,6 +805,20 @@ void GfxDeviceClient::ComputeHook()
     RecordCommand(kGfxCmdComputeHook);
 }
 
+void GfxDeviceClient::AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB, TextureID waitFor)
+{
+    if (!IsGateOpen(kGfxCmdAsyncResourceUpload))
+        return m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSizeMB, waitFor);
+    RecordCommand(kGfxCmdAsyncResourceUpload, GfxCmdAsyncUpload{timeSliceMs, bufferSizeMB, waitFor.m_ID});
+}
+
+void GfxDeviceClient::WaitOnAsyncUpload(TextureID texture, void* request, uint32_t generation, int32_t bufferSizeMB)
+{
+    if (!IsGateOpen(kGfxCmdWaitOnAsyncUpload))
+        return m_RealDevice->WaitOnAsyncUpload(texture, request, generation, bufferSizeMB);
+    RecordCommand(kGfxCmdWaitOnAsyncUpload, GfxCmdWaitOnAsyncUpload{request, generation, texture.m_ID, bufferSizeMB});
+}
+
 void GfxDeviceClient::AsyncHookA()
 {
     if (!IsGateOpen(kGfxCmdAsyncHookA))

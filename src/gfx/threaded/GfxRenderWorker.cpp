@@ -1061,6 +1061,19 @@ bool GfxRenderWorker::RunCommandWithId(uint32_t id, GfxCommandReader& reader)
         }
         case kGfxCmdDebugMarkerHook: real.DebugMarkerHook(); break;
         case kGfxCmdComputeHook: real.ComputeHook(); break;
+        case kGfxCmdAsyncResourceUpload:
+        {
+            const GfxCmdAsyncUpload upload = reader.Read<GfxCmdAsyncUpload>();
+            real.AsyncResourceUpload(upload.timeSliceMs, upload.bufferSizeMB, TextureID(upload.waitFor));
+            break;
+        }
+        case kGfxCmdWaitOnAsyncUpload:
+        {
+            const GfxCmdWaitOnAsyncUpload wait = reader.Read<GfxCmdWaitOnAsyncUpload>();
+            real.WaitOnAsyncUpload(TextureID(wait.texture), wait.request, wait.generation, wait.bufferSizeMB);
+            SignalReply();
+            break;
+        }
         case kGfxCmdAsyncHookA: real.AsyncHookA(); reader.Release(); break;
         case kGfxCmdAsyncHookB: real.AsyncHookB(); reader.Release(); break;
 

@@ -385,6 +385,14 @@ void DrawSplashScreen(int32_t)
     const bool beganFrame = !device.IsInsideFrame();
     if (beganFrame)
         device.BeginFrame();
+    // The splash covers the whole target, whatever viewport and scissor the last camera left.
+    const float W = float(device.GetCurrentTargetWidth());
+    const float H = float(device.GetCurrentTargetHeight());
+    const RectInt viewport = device.GetViewport();
+    const bool scissored = device.IsScissorEnabled();
+    const RectInt scissor = device.GetScissorRect();
+    device.SetViewport(RectInt(0, 0, int32_t(W), int32_t(H)));
+    device.DisableScissor();
     if (gSplash.state < kSplashFading)
         GraphicsHelper::Clear(kGfxClearAll, settings->m_BackgroundColor, 1.0f, 0, GetDefaultPassContext());
     // Without the GUI texture material only the background clear is drawn.
@@ -393,8 +401,6 @@ void DrawSplashScreen(int32_t)
         const Matrix4x4f world = device.GetWorldMatrix();
         const Matrix4x4f view = device.GetViewMatrix();
         const Matrix4x4f projection = device.GetProjectionMatrix();
-        const float W = float(device.GetCurrentTargetWidth());
-        const float H = float(device.GetCurrentTargetHeight());
         Matrix4x4f pixels;
         pixels.SetOrtho(0.0f, W, 0.0f, H, -1.0f, 100.0f);
         device.SetProjectionMatrix(pixels);
@@ -404,6 +410,9 @@ void DrawSplashScreen(int32_t)
         device.SetViewMatrix(view);
         device.SetWorldMatrix(world);
     }
+    device.SetViewport(viewport);
+    if (scissored)
+        device.SetScissorRect(scissor);
     if (beganFrame)
         device.EndFrame();
 }

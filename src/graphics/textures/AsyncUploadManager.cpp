@@ -16,6 +16,7 @@
 #include "graphics/formats/TextureFormatQueries.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/DecrunchTextureData.h"
+#include "graphics/textures/SharedTextureData.h"
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/TextureDataChecks.h"
@@ -53,6 +54,31 @@ void DoDeCruncherJob(void* userData)
     request.format = format;
     if (request.dimension == kTexDimCUBE)
         request.imageSize = size / 6;
+}
+
+// The bytes read, as stored, brought to the GPU size (crunched data is decoded on the way).
+void DoConversionJob(void* userData)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
+    const int32_t mipCount = std::max(request.mipCount, 1);
+    SharedTextureData stored(kMemTempJobAlloc, request.width, request.height, request.format, request.dataSize, 1, mipCount,
+                             false, true);
+    if (stored.GetDataSize() < request.dataSize)
+        return;
+    std::memcpy(stored.GetData(), request.readData, size_t(request.dataSize));
+    SharedTextureData* upload = nullptr;
+    SharedTextureData* padded = nullptr;
+    ConvertTexture2DToGPUSize(stored, request.usage, request.hasMipMaps, upload, padded);
+    if (request.usage == kTextureUsageRawPadded)
+    {
+        request.converted = padded;
+        request.convertedPadded = nullptr;
+    }
+    else
+    {
+        request.converted = upload;
+        request.convertedPadded = padded;
+    }
 }
 
 RuntimeStatic<AsyncUploadManager> gAsyncUploadManager(kMemManager, "AsyncUploadManager", "Texture", kRuntimeStaticCreateOnInitialize);
@@ -162,6 +188,9 @@ AsyncUploadRequest* AsyncUploadManager::AcquireRequest()
     request->hasMipMaps = request->downscaleFallback = false;
     request->forcedFallbackFormat = 4;
     request->owner = nullptr;
+    request->needsConversion = false;
+    request->secondTexture = TextureID();
+    request->converted = request->convertedPadded = nullptr;
     request->path.clear();
     request->fileOffset = 0;
     request->name.clear();
@@ -195,11 +224,24 @@ bool AsyncUploadManager::IsDone(const AsyncUploadFence& fence)
     return fence.request == nullptr || fence.request->generation.load() != fence.generation;
 }
 
+void AsyncUploadManager::CancelRequest(const AsyncUploadFence& fence)
+{
+    // Keyed by generation: a request completed and reused since carries a later one.
+    if (fence.request != nullptr && fence.generation != 0)
+        fence.request->cancelledGeneration.store(fence.generation);
+}
+
 void AsyncUploadManager::CompleteRequest(AsyncUploadRequest& request)
 {
     if (request.decrunched != nullptr)
         TOLVA_FREE(kMemTempJobAlloc, request.decrunched);
     request.decrunched = nullptr;
+    for (SharedTextureData** block : {&request.converted, &request.convertedPadded})
+    {
+        if (*block != nullptr)
+            (*block)->Release();
+        *block = nullptr;
+    }
     m_Ring.Release(request.ringBytes);
     request.ringBytes = 0;
     request.readData = nullptr;
@@ -232,13 +274,14 @@ void AsyncUploadManager::CollectFinishedReads()
         {
             // The job owns the request's data fields until its fence is done: look at the
             // format only before one was started.
-            if (request.jobState == 0 && IsCrunchedTextureFormat(request.format))
+            if (request.jobState == 0 && (request.needsConversion || IsCrunchedTextureFormat(request.format)))
             {
-                request.jobState = 2;
+                request.jobState = request.needsConversion ? 1 : 2;
+                const JobFunc job = request.needsConversion ? &DoConversionJob : &DoDeCruncherJob;
                 if (GetJobQueue() != nullptr)
-                    SubmitJob(request.job, &DoDeCruncherJob, &request);
+                    SubmitJob(request.job, job, &request);
                 else
-                    DoDeCruncherJob(&request);
+                    job(&request);
             }
             // Later slots wait for this one: uploads keep the order of the requests.
             if (request.job.IsValid() && !IsJobGroupDone(request.job))
@@ -264,6 +307,40 @@ void AsyncUploadManager::CollectFinishedReads()
     }
 }
 
+bool AsyncUploadManager::UploadConverted(GfxDevice& device, AsyncUploadRequest& request, const GLTextureSettings& settings)
+{
+    if (request.converted == nullptr)
+        return false;
+    const auto uploadBlock = [&](const SharedTextureData& block, TextureID texture, uint32_t flags, bool paddedMark) {
+        device.DeleteTexture(texture);
+        Texture2DUploadData upload;
+        upload.texture = texture;
+        upload.data = block.GetData();
+        upload.dataSize = std::min<uint64_t>(block.GetImageSize(), block.GetDataSize());
+        upload.width = block.GetWidth();
+        upload.height = block.GetHeight();
+        upload.mipCount = std::max(block.GetMipCount(), 1);
+        upload.format = block.GetFormat();
+        upload.uploadFlags = flags;
+        upload.usage = request.usage;
+        upload.colorSpace = request.colorSpace;
+        upload.masterTextureLimit = Texture::GetMasterTextureLimit();
+        upload.paddedData = paddedMark;
+        const bool uploaded = UploadTexture2DData(upload, device);
+        if (uploaded)
+            ApplyTextureSamplerSettings(settings, device, texture, kTexDim2D, block.GetMipCount() > 1, request.colorSpace, 2,
+                                        !IsPowerOfTwoTextureSize(block.GetWidth()) || !IsPowerOfTwoTextureSize(block.GetHeight()));
+        return uploaded;
+    };
+    // The raw padded usage uploads its padded copy, marked when it is larger than the data.
+    const bool paddedMark = request.usage == kTextureUsageRawPadded &&
+                            (request.width < request.converted->GetWidth() || request.height < request.converted->GetHeight());
+    bool uploaded = uploadBlock(*request.converted, request.texture, request.uploadFlags, paddedMark);
+    if (request.convertedPadded != nullptr && request.secondTexture.IsValid())
+        uploaded = uploadBlock(*request.convertedPadded, request.secondTexture, 1u, false) && uploaded;
+    return uploaded;
+}
+
 bool AsyncUploadManager::UploadRequest(GfxDevice& device, AsyncUploadRequest& request)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -286,6 +363,8 @@ bool AsyncUploadManager::UploadRequest(GfxDevice& device, AsyncUploadRequest& re
     {
         case kTexDim2D:
         {
+            if (request.needsConversion)
+                return UploadConverted(device, request, settings);
             device.DeleteTexture(request.texture);
             Texture2DUploadData upload;
             upload.texture = request.texture;
@@ -423,10 +502,13 @@ void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int32_t timeSlic
         AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(node->Data(0));
         m_UploadNodePool->Push(node);
         WaitForJobCompletion(request.job);
-        if (!UploadRequest(device, request))
-            ErrorString("AsyncResourceUpload failed.");
-        if (!request.name.empty())
-            device.SetTextureName(request.texture, request.name.c_str());
+        if (request.cancelledGeneration.load() != request.generation.load())
+        {
+            if (!UploadRequest(device, request))
+                ErrorString("AsyncResourceUpload failed.");
+            if (!request.name.empty())
+                device.SetTextureName(request.texture, request.name.c_str());
+        }
         const TextureID uploaded = request.texture;
         CompleteRequest(request);
         if (waitFor.IsValid() && uploaded == waitFor)

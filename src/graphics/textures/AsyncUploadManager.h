@@ -21,6 +21,7 @@
 class AtomicQueue;
 class AtomicStack;
 class GfxDevice;
+class SharedTextureData;
 class Texture;
 
 // One texture's upload. Filled by the texture (FillAsyncUploadRequest), owned by the manager.
@@ -47,17 +48,26 @@ struct AsyncUploadRequest : AtomicNode
     bool downscaleFallback = false;
     int32_t forcedFallbackFormat = 4;
     Texture* owner = nullptr;
+    // 2D data the device cannot take as stored: a job brings it to its GPU size after the
+    // read (ConvertTexture2DToGPUSize). The scaled image goes to `texture` and the padded copy
+    // to `secondTexture` (none for the raw padded usage, whose padded copy is the upload).
+    bool needsConversion = false;
+    TextureID secondTexture;
+    SharedTextureData* converted = nullptr;
+    SharedTextureData* convertedPadded = nullptr;
     PathString path;
     uint64_t fileOffset = 0;
     core::string name;
 
     // The manager's own bookkeeping.
     std::atomic<uint32_t> generation{1};
+    // The generation its texture gave up (CancelRequest): that use reads but never uploads.
+    std::atomic<uint32_t> cancelledGeneration{0};
     uint8_t* readData = nullptr;
     uint8_t* decrunched = nullptr;
     uint64_t ringBytes = 0;
     JobWaitHandle job;
-    int32_t jobState = 0; // 0 none, 2 decrunch job
+    int32_t jobState = 0; // 0 none, 1 conversion job, 2 decrunch job
 };
 
 // A request and the generation it was queued with: done once the generation moved on.
@@ -84,6 +94,10 @@ public:
     // Queues a filled request for reading (any thread) and answers its fence.
     AsyncUploadFence QueueRequest(AsyncUploadRequest* request);
     static bool IsDone(const AsyncUploadFence& fence);
+    // The texture behind the fence is going: its request still finishes its read, but uploads
+    // nothing under a texture ID that may already be given to another texture. A fence that
+    // is done already (its request possibly reused) is left alone.
+    static void CancelRequest(const AsyncUploadFence& fence);
 
     // One scheduling pass: collects finished reads, uploads for up to the time slice, sizes the
     // ring buffer and starts reads. Stops after uploading `waitFor` when it is not 0.
@@ -109,6 +123,7 @@ private:
 
     void CollectFinishedReads();
     bool UploadRequest(GfxDevice& device, AsyncUploadRequest& request);
+    bool UploadConverted(GfxDevice& device, AsyncUploadRequest& request, const GLTextureSettings& settings);
     void CompleteRequest(AsyncUploadRequest& request);
     void FailRead(AsyncUploadRequest& request);
     void UpdateBuffer(int32_t bufferSizeMB);

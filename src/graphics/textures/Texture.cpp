@@ -232,6 +232,10 @@ Texture::~Texture()
 
 void Texture::MainThreadCleanup()
 {
+    // An upload still on its way would land under the texture ID freed below.
+    if (HasPendingAsyncUpload())
+        AsyncUploadManager::CancelRequest(GetAsyncUploadFence());
+    m_AsyncUploadRequest = nullptr;
     if (m_TexID.IsValid())
     {
         TextureIDMapRemove(m_TexID);

@@ -274,7 +274,10 @@ bool Texture2D::FinishAsyncUpload()
     if (m_StreamData.path.empty())
         return false;
     if ((m_GPUWidth != m_Width || m_GPUHeight != m_Height) && m_UsageMode != kTextureUsageRawPadded)
+    {
+        TextureIDMapInsert(m_TexID, this);
         TextureIDMapInsert(m_SecondTexID, this);
+    }
     Texture::FinishAsyncUpload();
     SetDataBlock(nullptr);
     return true;
@@ -282,9 +285,12 @@ bool Texture2D::FinishAsyncUpload()
 
 bool Texture2D::FillAsyncUploadRequest(AsyncUploadRequest& request)
 {
+    if (m_Width <= 0 || m_Height <= 0)
+        return false;
     const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
     const bool asStored = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || CanUseNPOTSize());
-    if (!asStored || m_Width <= 0 || m_Height <= 0)
+    // A cube face the device cannot take as stored has no conversion here: it loads with data.
+    if (!asStored && GetDimension() == kTexDimCUBE)
         return false;
     const uint64_t image = IsCrunchedTextureFormat(m_TextureFormat) ? m_StreamData.size
                            : HasMipMap()                            ? CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, m_MipCount)
@@ -303,8 +309,32 @@ bool Texture2D::FillAsyncUploadRequest(AsyncUploadRequest& request)
     {
         request.dimension = kTexDim2D;
     }
-    m_TexelSizeX = 1.0f / float(m_Width);
-    m_TexelSizeY = 1.0f / float(m_Height);
+    // The scaled or stored image always goes to the first ID, whatever an earlier upload left.
+    request.texture = m_TexID;
+    if (asStored)
+    {
+        m_PaddedUploaded = false;
+        m_TexelSizeX = 1.0f / float(m_Width);
+        m_TexelSizeY = 1.0f / float(m_Height);
+    }
+    else
+    {
+        // Scaled to the GPU size after the read, with the padded copy under the second ID
+        // (the raw padded usage uploads the padded copy itself).
+        request.needsConversion = true;
+        m_GPUWidth = GetGPUSize(m_Width, HasMipMap(), m_TextureFormat);
+        m_GPUHeight = GetGPUSize(m_Height, HasMipMap(), m_TextureFormat);
+        if (m_UsageMode == kTextureUsageRawPadded)
+        {
+            m_TexelSizeX = 1.0f / float(m_GPUWidth);
+            m_TexelSizeY = 1.0f / float(m_GPUHeight);
+        }
+        else
+        {
+            request.secondTexture = m_SecondTexID;
+            m_PaddedUploaded = m_GPUWidth != m_Width || m_GPUHeight != m_Height;
+        }
+    }
     m_Uploaded = true;
     return true;
 }
@@ -444,25 +474,11 @@ bool Texture2D::InitStorage(int32_t width, int32_t height, int32_t format, int32
     return true;
 }
 
-void Texture2D::PrepareUploadData(SharedTextureData*& upload, SharedTextureData*& padded)
+void ConvertTexture2DToGPUSize(const SharedTextureData& data, int32_t usage, bool hasMips, SharedTextureData*& upload,
+                               SharedTextureData*& padded)
 {
-    if (m_TextureDimension == kTexDimAny)
-        m_TextureDimension = kTexDim2D;
-    SharedTextureData& data = *m_TexData;
     const int32_t format = data.GetFormat();
     const int32_t width = data.GetWidth(), height = data.GetHeight();
-    const int32_t block = GetTextureFormatBlockSize(format);
-    if (width % block == 0 && height % block == 0 && (m_PowerOfTwo || CanUseNPOTSize()))
-    {
-        data.AddRef();
-        data.AddRef();
-        upload = padded = &data;
-        m_TexelSizeX = 1.0f / float(width);
-        m_TexelSizeY = 1.0f / float(height);
-        return;
-    }
-
-    const bool hasMips = HasMipMap();
     const int32_t gpuWidth = GetGPUSize(width, hasMips, format);
     const int32_t gpuHeight = GetGPUSize(height, hasMips, format);
     const int32_t mipCount = std::max(data.GetMipCount(), 1);
@@ -474,7 +490,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& upload, SharedTextureData*
         return TOLVA_NEW(SharedTextureData, kMemTexture)(kMemTexture, gpuWidth, gpuHeight, blockFormat, size, imageCount, mipCount,
                                                          true, true);
     };
-    upload = m_UsageMode != kTextureUsageRawPadded ? makeBlock(compressed ? kTexFormatRGBA32 : format) : nullptr;
+    upload = usage != kTextureUsageRawPadded ? makeBlock(compressed ? kTexFormatRGBA32 : format) : nullptr;
     // Crunched data has no padded form of its own: its padded copy holds the decoded pixels.
     padded = makeBlock(crunched ? kTexFormatRGBA32 : format);
     const TextureImageSource whole(data);
@@ -497,6 +513,27 @@ void Texture2D::PrepareUploadData(SharedTextureData*& upload, SharedTextureData*
             }
         }
     }
+}
+
+void Texture2D::PrepareUploadData(SharedTextureData*& upload, SharedTextureData*& padded)
+{
+    if (m_TextureDimension == kTexDimAny)
+        m_TextureDimension = kTexDim2D;
+    SharedTextureData& data = *m_TexData;
+    const int32_t format = data.GetFormat();
+    const int32_t width = data.GetWidth(), height = data.GetHeight();
+    const int32_t block = GetTextureFormatBlockSize(format);
+    if (width % block == 0 && height % block == 0 && (m_PowerOfTwo || CanUseNPOTSize()))
+    {
+        data.AddRef();
+        data.AddRef();
+        upload = padded = &data;
+        m_TexelSizeX = 1.0f / float(width);
+        m_TexelSizeY = 1.0f / float(height);
+        return;
+    }
+
+    ConvertTexture2DToGPUSize(data, m_UsageMode, HasMipMap(), upload, padded);
     if (m_UsageMode == kTextureUsageRawPadded)
     {
         upload = padded;

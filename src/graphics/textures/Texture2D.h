@@ -30,6 +30,15 @@ inline constexpr int32_t kTextureUsageRawPadded = 6;
 int32_t GetGPUSize(int32_t size, bool hasMips, int32_t format);
 bool IsCrunchedTextureFormat(int32_t format);
 
+class SharedTextureData;
+// Stored 2D data the device cannot take as it is (not a whole number of blocks, or not a
+// power of two where the device needs one), brought to its GPU size: `upload` is the image
+// scaled to that size (decompressed to RGBA32 when compressed; none for the raw padded usage)
+// and `padded` the stored pixels in a block of that size (crunched data decoded). Each comes
+// with one reference for the caller.
+void ConvertTexture2DToGPUSize(const SharedTextureData& data, int32_t usage, bool hasMips, SharedTextureData*& upload,
+                               SharedTextureData*& padded);
+
 // Skips top mip levels for the master texture limit and the device's maximum size; see the
 // upload. Moves data, width and height to the first level kept; true when they fit.
 bool ComputeMipSkip(int32_t limit, int32_t format, int32_t mipCount, const uint8_t*& data, int32_t& width, int32_t& height,

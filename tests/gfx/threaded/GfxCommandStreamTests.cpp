@@ -41,7 +41,7 @@ TEST(GfxCommandTableTest, EveryRowIsFoundByItsIdAndUnusedIdsHaveNone)
         }
     }
     EXPECT_GT(rows, 140u);
-    for (uint32_t id : {10000u, 10047u, 10122u, 10130u, 10137u, 10143u, 10151u, 10178u, 10188u, 10201u})
+    for (uint32_t id : {10000u, 10047u, 10122u, 10130u, 10137u, 10143u, 10151u, 10178u, 10188u, 10203u})
         EXPECT_EQ(GetGfxCommandInfo(id), nullptr) << id;
     EXPECT_EQ(GetGfxCommandGate(kGfxCmdDrawBuffers), GfxCommandGate::kQueue);
     EXPECT_EQ(GetGfxCommandGate(kGfxCmdUploadTexture2D), GfxCommandGate::kQueueOrSerializing);

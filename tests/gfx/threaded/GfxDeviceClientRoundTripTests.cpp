@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "RenderWorkerTestSupport.h"
 #include "ShaderBindTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDeviceServices.h"
 #include "gfx/programs/GpuProgram.h"
 #include "gfx/programs/ParameterValueStream.h"
 #include "gfx/shaderprops/FastPropertyName.h"
@@ -496,4 +499,74 @@ TEST(GfxDeviceClientRoundTripTest, ProgramsAreMadeByTheWorkerOrDirectlyByTheDevi
             programs.push_back(text);
     }
     EXPECT_EQ(programs, (std::vector<std::string>{"CreateGpuProgram(24, 8)", "CreateGpuProgram(23, 8)"}));
+}
+
+namespace
+{
+// Where the streamed-texture upload runs: the device and thread the services are called on.
+class UploadServicesProbe final : public GfxDeviceServices
+{
+public:
+    struct Call
+    {
+        GfxDevice* device;
+        std::thread::id thread;
+        std::string text;
+    };
+    UploadServicesProbe() : m_Previous(SetGfxDeviceServices(this)) {}
+    ~UploadServicesProbe() override { SetGfxDeviceServices(m_Previous); }
+    void AsyncResourceUpload(GfxDevice& device, int32_t slice, int32_t size, TextureID waitFor) override
+    {
+        Add(device, "AsyncResourceUpload(" + std::to_string(slice) + ", " + std::to_string(size) + ", " +
+                        std::to_string(waitFor.m_ID) + ")");
+    }
+    void WaitOnAsyncUpload(GfxDevice& device, TextureID texture, void* request, uint32_t generation, int32_t size) override
+    {
+        Add(device, "WaitOnAsyncUpload(" + std::to_string(texture.m_ID) + ", " + (request == &kRequest ? "request" : "?") +
+                        ", " + std::to_string(generation) + ", " + std::to_string(size) + ")");
+    }
+    std::vector<Call> Calls()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Calls;
+    }
+    static int kRequest;
+
+private:
+    void Add(GfxDevice& device, std::string text)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Calls.push_back({&device, std::this_thread::get_id(), std::move(text)});
+    }
+    GfxDeviceServices* m_Previous;
+    std::mutex m_Mutex;
+    std::vector<Call> m_Calls;
+};
+int UploadServicesProbe::kRequest = 0;
+} // namespace
+
+// The upload manager runs on the device's thread: with the worker on its own thread both
+// operations travel to it and reach the real device there, the wait returning only once the
+// worker has run it; without a worker the real device runs them at once on the caller's thread.
+TEST(GfxDeviceClientRoundTripTest, StreamedTextureUploadsRunOnTheDevicesThread)
+{
+    for (const bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "worker thread" : "no worker");
+        ClientOverRenderWorker device(threaded);
+        ASSERT_TRUE(device.started);
+        UploadServicesProbe probe;
+        device.client->AsyncResourceUpload(3, 8, TextureID(9));
+        device.client->WaitOnAsyncUpload(TextureID(9), &UploadServicesProbe::kRequest, 4, 16);
+        const std::vector<UploadServicesProbe::Call> calls = probe.Calls();
+        ASSERT_EQ(calls.size(), 2u) << "the wait returns after the worker ran both";
+        EXPECT_EQ(calls[0].text, "AsyncResourceUpload(3, 8, 9)");
+        EXPECT_EQ(calls[1].text, "WaitOnAsyncUpload(9, request, 4, 16)");
+        for (const UploadServicesProbe::Call& call : calls)
+        {
+            EXPECT_EQ(call.device, device.real) << call.text;
+            EXPECT_EQ(call.thread != std::this_thread::get_id(), threaded) << call.text;
+        }
+        device.Sync();
+    }
 }

@@ -310,15 +310,47 @@ TEST_F(AsyncUploadTest, AStreamedTextureNeededAtOnceUploadsItsStreamOnAwake)
     EXPECT_EQ(device.arrayUploads[0].desc.depth, 2);
     EXPECT_EQ(Texture::FindTextureByID(array->GetTextureID()), array);
     EXPECT_FALSE(array->HasPendingAsyncUpload());
+}
 
-    // A texture that would need converting to its GPU size does not stream.
+// A streamed texture the device cannot take as stored (6 x 6 where only powers of two are
+// allowed) is brought to its GPU size on a job after the read, as a texture with data is
+// before its upload: the image scaled to 8 x 8 under its ID, and the stored pixels padded to
+// 8 x 8 under its second ID; both IDs find the texture.
+TEST_F(AsyncUploadTest, AStreamedTextureNeedingItsGPUSizeIsConvertedAfterTheRead)
+{
     GetGraphicsCaps().npotSupport = 0;
+    const std::vector<uint8_t> bytes = Pattern(6 * 6 * 4, 8);
+    const std::string path = WriteStream("npot.resS", bytes);
     Texture2D* npot = MakeTexture(6, 6, kTexFormatRGBA32, false);
-    info.size = 6 * 6 * 4;
+    StreamingInfo info;
+    info.path = path;
+    info.size = uint32_t(bytes.size());
     npot->SetStreamData(info);
+    device.Forget();
     LogCapture log;
     npot->AwakeAfterLoad(kDidLoadFromDisk);
-    EXPECT_TRUE(log.Contains("No texture data available. Please mark the texture readable or don't instantiate it."));
+    EXPECT_EQ(log.Text(), "");
+    ASSERT_EQ(device.uploads.size(), 2u);
+    const auto& scaled = device.uploads[0];
+    const auto& padded = device.uploads[1];
+    EXPECT_EQ(scaled.texture, npot->Texture::GetTextureID());
+    EXPECT_EQ(padded.texture, npot->GetSecondTextureID());
+    for (const auto* upload : {&scaled, &padded})
+    {
+        EXPECT_EQ(upload->desc.width, 8);
+        EXPECT_EQ(upload->desc.height, 8);
+        EXPECT_EQ(upload->bytes.size(), 8u * 8u * 4u);
+    }
+    for (int32_t y = 0; y < 6; ++y)
+        EXPECT_EQ(std::vector<uint8_t>(padded.bytes.begin() + y * 32, padded.bytes.begin() + y * 32 + 24),
+                  std::vector<uint8_t>(bytes.begin() + y * 24, bytes.begin() + y * 24 + 24))
+            << "row " << y;
+    // Scaling keeps the corners.
+    EXPECT_EQ(std::vector<uint8_t>(scaled.bytes.begin(), scaled.bytes.begin() + 4), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4));
+    EXPECT_EQ(Texture::FindTextureByID(npot->Texture::GetTextureID()), npot);
+    EXPECT_EQ(Texture::FindTextureByID(npot->GetSecondTextureID()), npot);
+    EXPECT_EQ(npot->GetTextureID(), npot->GetSecondTextureID()) << "shaders sample the padded copy";
+    EXPECT_FALSE(npot->HasPendingAsyncUpload());
 }
 
 TEST_F(AsyncUploadTest, AThreadedLoadStartsAStreamedTexturesUploadAndThePreloadStepRunsIt)
@@ -369,4 +401,47 @@ TEST_F(AsyncUploadTest, AThreadedLoadStartsAStreamedTexturesUploadAndThePreloadS
     preload.UpdatePreloading(0, 16);
     EXPECT_EQ(GetAsyncUploadManager().GetBufferSize(), 0u);
     ReleasePreloadManager();
+}
+
+// A texture destroyed while its upload is on its way gives its texture ID back at once; the
+// upload must not land under that ID (another texture may already hold it). Its read still
+// finishes, the fence completes and a texture queued after it uploads as usual.
+TEST_F(AsyncUploadTest, ATextureDestroyedBeforeItsUploadGetsNoUploadUnderItsFreedID)
+{
+    const std::vector<uint8_t> bytes = Pattern(2 * 64, 5);
+    const std::string path = WriteStream("destroyed.resS", bytes);
+    StreamingInfo info;
+    info.path = path;
+    info.size = 64;
+    Texture2D* destroyed = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    destroyed->SetName("destroyed");
+    destroyed->SetStreamData(info);
+    info.offset = 64;
+    Texture2D* kept = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    kept->SetName("kept");
+    kept->SetStreamData(info);
+    ASSERT_TRUE(destroyed->StartAsyncUpload());
+    ASSERT_TRUE(kept->StartAsyncUpload());
+    const AsyncUploadFence gone = destroyed->GetAsyncUploadFence();
+    const AsyncUploadFence fence = kept->GetAsyncUploadFence();
+
+    Forget(destroyed);
+    DestroySingleObject(destroyed);
+    device.Forget();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    manager.WaitOnAsyncUpload(device, kept->GetTextureID(), fence, 1);
+    ASSERT_TRUE(AsyncUploadManager::IsDone(fence));
+    EXPECT_TRUE(AsyncUploadManager::IsDone(gone));
+    ASSERT_EQ(device.uploads.size(), 1u) << "only the kept texture uploads";
+    EXPECT_EQ(device.uploads[0].texture, kept->GetTextureID());
+    EXPECT_EQ(device.uploads[0].bytes, std::vector<uint8_t>(bytes.begin() + 64, bytes.end()));
+    // An upload deletes what its texture ID held first and names it after: once each.
+    EXPECT_EQ(device.CountCalls("DeleteTexture"), 1u);
+    EXPECT_EQ(device.CountCalls("SetTextureName"), 1u);
+
+    // A cancel through a fence that is done already leaves the reused request alone.
+    AsyncUploadManager::CancelRequest(gone);
+    LetReadsFinish(manager);
+    manager.AsyncResourceUpload(device, 2, 1, TextureID());
+    EXPECT_EQ(manager.GetBufferSize(), 0u);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "PlayerPictures.h"
@@ -72,4 +74,52 @@ TEST_F(CameraSpritesPlayer, TheGUILayerFadesTheSpriteSceneAndDrawsACentredSquare
     EXPECT_TRUE(isMarker(PixelAt(actual, cx + 31, cy + 31)));
     EXPECT_FALSE(isMarker(PixelAt(actual, cx - 33, cy - 33))) << "the square is 64 pixels wide";
     EXPECT_FALSE(isMarker(PixelAt(actual, cx + 33, cy + 33)));
+}
+
+// The sprite scene with the splash screen on (as every player starts unless its settings turn
+// it off), on the virtual clock at a quarter of a second a frame: the engine logo alone shows
+// for 2 seconds and fades out in half a second, over the whole screen though the last camera
+// drew into the right half; then the scene is as its golden.
+TEST_F(CameraSpritesPlayer, TheSplashShowsTheEngineLogoOverTheWholeScreenThenTheScene)
+{
+    std::ifstream in(TOLVA_CAMERA_TEST_DIR "/data/sprites.json");
+    std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string off = "\"m_ShowTolvaSplashScreen\": false";
+    const size_t at = description.find(off);
+    ASSERT_NE(at, std::string::npos);
+    description.replace(at, off.size(), "\"m_ShowTolvaSplashScreen\": true");
+    const std::string descriptionPath = P("splash.json");
+    std::ofstream(descriptionPath) << description;
+
+    const std::string data = P("splash/Data"), frames = P("splash/frames");
+    const ProgramRun built = RunProgram(TOLVA_DATABUILD, {"--metadata-tool", TOLVA_METADATA_TOOL, descriptionPath, data});
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun run =
+        RunProgram(TOLVA_PLAYER, {"-data", data, "-frames", "12", "-fixed-frame-time", "0.25", "-capture-frames", frames});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    // A second in: the logo at full strength in the middle, the background colour in both
+    // halves' corners alike.
+    Picture logo;
+    ASSERT_TRUE(ReadPicture(frames + "/frame-00005.png", logo)) << run.err;
+    const uint8_t* left = PixelAt(logo, 2, 2);
+    const uint8_t* right = PixelAt(logo, logo.width - 3, 2);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(left[c], right[c]) << "channel " << c;
+        EXPECT_LT(left[c], 64) << "the dark default background";
+    }
+    const int32_t cx = logo.width / 2, cy = logo.height / 2;
+    const uint8_t* top = PixelAt(logo, cx, cy - 10);
+    const uint8_t* leftFace = PixelAt(logo, cx - 8, cy + 6);
+    const uint8_t* rightFace = PixelAt(logo, cx + 8, cy + 6);
+    EXPECT_GT(top[0], 240) << "the top face is opaque white";
+    EXPECT_GT(top[0], leftFace[0] + 20) << "the left face is dimmer";
+    EXPECT_GT(leftFace[0], rightFace[0] + 20) << "the right face dimmer still";
+    EXPECT_GT(rightFace[0], left[0] + 60) << "and brighter than the background";
+
+    // Past the fade the scene shows as without the splash.
+    Picture scene;
+    ASSERT_TRUE(ReadPicture(frames + "/frame-00012.png", scene)) << run.err;
+    ExpectMatchesGolden(scene, kGolden, "sprites-after-splash");
 }
