@@ -208,59 +208,6 @@ public:
     virtual bool GetAutoSyncTransforms() = 0;
     virtual void SetAutoSyncTransforms(bool value) = 0;
 };
-class IPhysics2D
-{
-public:
-    virtual ~IPhysics2D() = default;
-    virtual MonoObject* CreateManagedCollision(const void* nativeCollision) = 0;
-    // The 2D world's life, driven by the 2D physics settings class: created (with its
-    // player-loop hooks) when the class is initialised, destroyed at its cleanup, and
-    // rebuilt with the settings' gravity after a scene unload when missing or empty.
-    virtual void InitializeWorld() = 0;
-    virtual void DestroyWorld() = 0;
-    virtual void RecreateWorldIfEmpty() = 0;
-    // The world's gravity; a gravity other than (0, 0) wakes every dynamic body whose
-    // gravity scale is not 0.
-    virtual void SetGravity(float x, float y) = 0;
-    // Destroys every contact of the world, each touching one reporting its end first;
-    // nothing while the game world runs.
-    virtual void DestroyAllContacts() = 0;
-    // The player loop's hooks: one world step per fixed step (when auto simulation is on),
-    // and the per-frame interpolation of the bodies that ask for it.
-    virtual void FixedUpdate() {}
-    virtual void Interpolate() {}
-    // The queries the camera and the lens flares make of the 2D world, and the particle
-    // collision services: the first hit of a 3D ray into a 40-byte 2D hit record (false when
-    // none), the GameObject a hit addresses, and the particle batches.
-    virtual bool GetRayIntersectionIntoBuffer(const Vector3f& /*origin*/, const Vector3f& /*direction*/, int32_t /*layerMask*/,
-                                              void* /*hitBuffer*/, float /*distance*/)
-    {
-        return false;
-    }
-    virtual GameObject* GetHitGameObject(const void* /*hit*/) { return nullptr; }
-    virtual void FindParticleCollisions(const void* /*batch*/, const void* /*parameters*/, void* /*results*/) {}
-    virtual void FindParticlesInColliders(void* /*batch*/, const void* /*colliders*/) {}
-    virtual void ApplyParticleForces(const void* /*forces*/) {}
-    // A 2D body's linear velocity and whether it is kinematic; zero and false without one.
-    virtual Vector2f GetRigidbodyVelocity(const Tolva::Component&) const { return Vector2f(0.0f, 0.0f); }
-    virtual bool IsRigidbodyKinematic(const Tolva::Component&) const { return false; }
-    // Pushes pending Transform changes into the world when the settings ask for it.
-    virtual void AutoSyncTransforms() {}
-    virtual void SetAutoSyncTransforms(bool) {}
-    virtual bool GetAutoSyncTransforms() const { return false; }
-};
-// The 3D ray casts other subsystems use (the camera's script ray test, lens-flare
-// occlusion) and the particle collision queries. The hit record is the physics module's
-// 48-byte RaycastHit, opaque here.
-struct PhysicsRaycastHit
-{
-    Vector3f point;
-    Vector3f normal;
-    int32_t faceID;
-    float distance;
-    Vector2f barycentric;
-    Tolva::Component* collider;
-};
 // Particle packets of four particles, one lane per particle, each vector four floats: for the
 // world collision [0] particle index (int lanes), [1..3] previous position, [4..6] new
 // position, [7] radius; the trigger test adds [8] its result (int lanes).
@@ -296,6 +243,67 @@ struct ParticleForceRecord
     Vector3f force;
     Vector3f position;
     Tolva::Component* rigidbody;
+};
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    virtual MonoObject* CreateManagedCollision(const void* nativeCollision) = 0;
+    // The 2D world's life, driven by the 2D physics settings class: created (with its
+    // player-loop hooks) when the class is initialised, destroyed at its cleanup, and
+    // rebuilt with the settings' gravity after a scene unload when missing or empty.
+    virtual void InitializeWorld() = 0;
+    virtual void DestroyWorld() = 0;
+    virtual void RecreateWorldIfEmpty() = 0;
+    // The world's gravity; a gravity other than (0, 0) wakes every dynamic body whose
+    // gravity scale is not 0.
+    virtual void SetGravity(float x, float y) = 0;
+    // Destroys every contact of the world, each touching one reporting its end first;
+    // nothing while the game world runs.
+    virtual void DestroyAllContacts() = 0;
+    // The player loop's hooks: one world step per fixed step (when auto simulation is on),
+    // and the per-frame interpolation of the bodies that ask for it.
+    virtual void FixedUpdate() {}
+    virtual void Interpolate() {}
+    // The queries the camera and the lens flares make of the 2D world, and the particle
+    // collision services: the first hit of a 3D ray into a 40-byte 2D hit record (false when
+    // none), the GameObject a hit addresses, and the particle batches.
+    virtual bool GetRayIntersectionIntoBuffer(const Vector3f& /*origin*/, const Vector3f& /*direction*/, int32_t /*layerMask*/,
+                                              void* /*hitBuffer*/, float /*distance*/)
+    {
+        return false;
+    }
+    virtual GameObject* GetHitGameObject(const void* /*hit*/) { return nullptr; }
+    virtual void FindParticleCollisions(const float* /*stepInformation*/, const ParticlePacketList& /*batches*/,
+                                        int32_t /*particleCount*/, const ParticleCollisionParameters& /*parameters*/,
+                                        dynamic_array<ParticleCollisionRecord>& /*collisions*/,
+                                        dynamic_array<ParticleForceRecord>& /*forces*/)
+    {
+    }
+    virtual void ApplyParticleForces(const dynamic_array<ParticleForceRecord>& /*forces*/) {}
+    virtual void FindParticlesInColliders(const ParticlePacketList& /*batches*/, Tolva::Component* const* /*colliders*/,
+                                          int32_t /*count*/)
+    {
+    }
+    // A 2D body's linear velocity and whether it is kinematic; zero and false without one.
+    virtual Vector2f GetRigidbodyVelocity(const Tolva::Component&) const { return Vector2f(0.0f, 0.0f); }
+    virtual bool IsRigidbodyKinematic(const Tolva::Component&) const { return false; }
+    // Pushes pending Transform changes into the world when the settings ask for it.
+    virtual void AutoSyncTransforms() {}
+    virtual void SetAutoSyncTransforms(bool) {}
+    virtual bool GetAutoSyncTransforms() const { return false; }
+};
+// The 3D ray casts other subsystems use (the camera's script ray test, lens-flare
+// occlusion) and the particle collision queries. The hit record is the physics module's
+// 48-byte RaycastHit, opaque here.
+struct PhysicsRaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t faceID;
+    float distance;
+    Vector2f barycentric;
+    Tolva::Component* collider;
 };
 class IRaycast
 {

@@ -21,6 +21,7 @@
 #include "physics2d/bodies/Rigidbody2D.h"
 #include "physics2d/colliders/Collider2D.h"
 #include "physics2d/effectors/Effector2D.h"
+#include "physics2d/particles/ParticleCollisions2D.h"
 #include "physics2d/settings/Physics2DSettings.h"
 #include "player/loop/PlayerLoop.h"
 #include "player/loop/PlayerLoopSlots.h"
@@ -327,6 +328,26 @@ bool PhysicsManager2D::GetRayIntersectionIntoBuffer(const Vector3f& origin, cons
 GameObject* PhysicsManager2D::GetHitGameObject(const void* hit)
 {
     return hit != nullptr ? PhysicsQuery2D::GetHitGameObject(*static_cast<const RaycastHit2D*>(hit)) : nullptr;
+}
+
+void PhysicsManager2D::FindParticleCollisions(const float* stepInformation, const ParticlePacketList& batches,
+                                              int32_t particleCount, const ParticleCollisionParameters& parameters,
+                                              dynamic_array<ParticleCollisionRecord>& collisions,
+                                              dynamic_array<ParticleForceRecord>& forces)
+{
+    ParticleCollisions2D::FindParticleCollisions(*this, stepInformation, batches, particleCount, parameters, collisions,
+                                                 forces);
+}
+
+void PhysicsManager2D::ApplyParticleForces(const dynamic_array<ParticleForceRecord>& forces)
+{
+    ParticleCollisions2D::ApplyParticleForces(forces);
+}
+
+void PhysicsManager2D::FindParticlesInColliders(const ParticlePacketList& batches, Tolva::Component* const* colliders,
+                                                int32_t count)
+{
+    ParticleCollisions2D::FindParticlesInColliders(*this, batches, colliders, count);
 }
 
 // ---------------------------------------------------------------------------------------

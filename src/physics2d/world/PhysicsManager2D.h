@@ -53,6 +53,14 @@ public:
     bool GetRayIntersectionIntoBuffer(const Vector3f& origin, const Vector3f& direction, int32_t layerMask,
                                       void* hitBuffer, float distance) override;
     GameObject* GetHitGameObject(const void* hit) override;
+    // The particle collision services of a particle system.
+    void FindParticleCollisions(const float* stepInformation, const ParticlePacketList& batches, int32_t particleCount,
+                                const ParticleCollisionParameters& parameters,
+                                dynamic_array<ParticleCollisionRecord>& collisions,
+                                dynamic_array<ParticleForceRecord>& forces) override;
+    void ApplyParticleForces(const dynamic_array<ParticleForceRecord>& forces) override;
+    void FindParticlesInColliders(const ParticlePacketList& batches, Tolva::Component* const* colliders,
+                                  int32_t count) override;
 
     PhysicsQuery2D& GetPhysicsQuery2D() { return m_Query; }
 

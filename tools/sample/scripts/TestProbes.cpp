@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "api/imgui/GUI.h"
+#include "api/imgui/GUIContent.h"
+#include "api/imgui/GUISkin.h"
 #include "api/logging/Debug.h"
 #include "api/time/Time.h"
 #include "api/transforms/Transform.h"
@@ -120,6 +123,33 @@ void AnimatorStateProbe::Update()
         animator->Play(TolvaEngine::Animator::StringToHash(state));
 }
 
+void GUIWindowProbe::OnGUI()
+{
+    using TolvaEngine::GUI;
+    using TolvaEngine::Rect;
+    Ref<TolvaEngine::GUISkin> skin = GUI::get_skin();
+    GUI::BeginGroup(Rect(10.0f, 10.0f, 140.0f, 60.0f));
+    GUI::DrawTexture(Rect(0.0f, 0.0f, 120.0f, 16.0f), bar, TolvaEngine::TextureScaleMode::Stretch);
+    GUI::DrawTexture(Rect(0.0f, 24.0f, 60.0f, 30.0f), bar, TolvaEngine::TextureScaleMode::Fit);
+    GUI::EndGroup();
+    GUI::Box(Rect(170.0f, 10.0f, 60.0f, 40.0f), TolvaEngine::GUIContent::none, skin->get_box());
+    GUI::Button(Rect(240.0f, 10.0f, 70.0f, 24.0f), cilnat::NewObject<TolvaEngine::GUIContent>(System::String::New("Go")),
+                skin->get_button());
+    GUI::Toggle(Rect(10.0f, 80.0f, 90.0f, 20.0f), true, cilnat::NewObject<TolvaEngine::GUIContent>(System::String::New("On")),
+                skin->get_toggle());
+    GUI::HorizontalScrollbar(Rect(10.0f, 120.0f, 140.0f, 16.0f), 30.0f, 20.0f, 0.0f, 100.0f,
+                             skin->get_horizontalScrollbar());
+    GUI::Window(1, Rect(170.0f, 70.0f, 140.0f, 90.0f), GUI::WindowFunction::New(this, &GUIWindowProbe::DrawWindow),
+                cilnat::NewObject<TolvaEngine::GUIContent>(System::String::New("Status")), skin->get_window());
+}
+
+void GUIWindowProbe::DrawWindow(int32_t)
+{
+    TolvaEngine::GUI::Label(TolvaEngine::Rect(10.0f, 30.0f, 120.0f, 20.0f),
+                            cilnat::NewObject<TolvaEngine::GUIContent>(System::String::New("Ready")),
+                            TolvaEngine::GUI::get_skin()->get_label());
+}
+
 void RegisterTestProbes(cilnat::ImageBuilder& image)
 {
     image.Class<AnimatorStateProbe>("", "AnimatorStateProbe");
@@ -127,5 +157,6 @@ void RegisterTestProbes(cilnat::ImageBuilder& image)
     image.Class<ContactProbe>("", "ContactProbe");
     image.Class<ControllerProbe>("", "ControllerProbe");
     image.Class<GroundProbe>("", "GroundProbe");
+    image.Class<GUIWindowProbe>("", "GUIWindowProbe");
 }
 } // namespace TestProbes

@@ -7,6 +7,7 @@
 #include "api/animation/Animator.h"
 #include "api/curves/AnimationCurve.h"
 #include "api/components/MonoBehaviour.h"
+#include "api/rendering/Texture.h"
 #include "api/input/Input.h"
 #include "api/physics2d/Collision2D.h"
 #include "api/physics/RaycastHit.h"
@@ -106,4 +107,17 @@ public:
 
 // The image's classes, into an image named "TestProbes.dll".
 void RegisterTestProbes(cilnat::ImageBuilder& image);
+// Draws one of each kind of script GUI every GUI pass: a group holding a health bar texture
+// stretched and fitted, a box, a button, a toggle that is on, a horizontal scrollbar and a
+// window with a label, for the headless picture of the GUI window scene.
+class GUIWindowProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(GUIWindowProbe, TolvaEngine::MonoBehaviour)
+public:
+    GUIWindowProbe() {}
+    CIL_FIELD(public, Ref<TolvaEngine::Texture2D>, bar);
+    CIL_METHOD(private, void, OnGUI, ());
+    CIL_METHOD(private, void, DrawWindow, (int32_t id));
+};
+
 } // namespace TestProbes
