@@ -8,6 +8,7 @@
 #include "core/math/AABB.h"
 #include "graphics/formats/TextureFormat.h"
 #include "lighting/LightTestSupport.h"
+#include "core/jobs/JobSystem.h"
 #include "lighting/shadows/ShadowMapJob.h"
 
 using namespace lightingtest;

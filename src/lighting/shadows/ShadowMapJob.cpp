@@ -6,6 +6,7 @@
 
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/jobs/JobSystem.h"
 #include "core/math/AABB.h"
 #include "core/math/Intersection.h"
 #include "core/memory/MemoryManager.h"
