@@ -290,48 +290,65 @@ void CullShadowCastersPerCascade(ShadowMapJobHeader& header)
     const uint32_t all = (1u << count) - 1u;
     const bool stable = header.shadowProjection == kShadowProjectionStableFit;
     const Vector3f direction = header.lightDirection;
-    Plane planes[kMaxShadowCascades][kMaxShadowCasterCullingPlanes];
+    // Each cascade's planes in blocks of four for the box tests.
+    PlaneBlock planes[kMaxShadowCascades][(kMaxShadowCasterCullingPlanes + 3) / 4];
     int32_t planeCounts[kMaxShadowCascades] = {};
     if (count > 1)
         for (int32_t j = 0; j < count; ++j)
             if (header.splits[j].valid)
-                planeCounts[j] = CascadeCullingPlanes(header, header.splits[j], planes[j]);
+            {
+                Plane cascadePlanes[kMaxShadowCasterCullingPlanes];
+                const int32_t n = CascadeCullingPlanes(header, header.splits[j], cascadePlanes);
+                planeCounts[j] = n > 0 ? PrepareOptimizedPlanes(cascadePlanes, n, planes[j]) : 0;
+            }
+    // The cascade spheres, once, by component so that one caster meets all four at a time.
+    // An unused cascade gets a negative radius, which no caster overlaps.
+    alignas(16) float cx[kMaxShadowCascades] = {}, cy[kMaxShadowCascades] = {}, cz[kMaxShadowCascades] = {};
+    alignas(16) float cr[kMaxShadowCascades] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const Vector4f& sphere = header.splitSpheres[j];
+        cx[j] = sphere.x;
+        cy[j] = sphere.y;
+        cz[j] = sphere.z;
+        cr[j] = sphere.w >= 0.0f ? std::sqrt(sphere.w) : -1.0f;
+    }
     for (ShadowCasterRecord& caster : header.casters)
     {
         caster.cascadeMask = all;
         if (stable)
         {
-            caster.cascadeMask = 0;
             const Vector3f centre = caster.bounds->center;
             const float radius = Magnitude(caster.bounds->extent);
-            for (int32_t j = 0; j < count; ++j)
+            uint32_t hits = 0;
+            uint32_t inside = 0;
+            for (int32_t j = 0; j < kMaxShadowCascades; ++j)
             {
-                const Vector4f& sphere = header.splitSpheres[j];
-                if (!(sphere.w >= 0.0f))
-                    continue;
-                const Vector3f cascadeCentre(sphere.x, sphere.y, sphere.z);
-                const float cascadeRadius = std::sqrt(sphere.w);
-                const Vector3f toCascade = cascadeCentre - centre;
-                const float along = Dot(toCascade, direction);
-                // Beyond the cascade along the light: its shadow falls away from it.
-                if (-along - radius > cascadeRadius)
-                    continue;
-                const Vector3f across = toCascade - direction * along;
-                if (Magnitude(across) > cascadeRadius + radius)
-                    continue;
-                caster.cascadeMask |= 1u << j;
-                // Swept toward the far side of the cascade: both ends inside stops the scan.
-                const float sweep = std::max(along + cascadeRadius, 0.0f);
-                const Vector3f end = centre + direction * sweep;
-                if (Magnitude(centre - cascadeCentre) + radius <= cascadeRadius &&
-                    Magnitude(end - cascadeCentre) + radius <= cascadeRadius)
-                    break;
+                const float tx = cx[j] - centre.x, ty = cy[j] - centre.y, tz = cz[j] - centre.z;
+                const float along = tx * direction.x + ty * direction.y + tz * direction.z;
+                const float distanceSquared = tx * tx + ty * ty + tz * tz;
+                const float acrossSquared = distanceSquared - along * along;
+                const float reach = cr[j] + radius;
+                // Overlapping across the light, and not entirely beyond the cascade along it
+                // (its shadow would fall away from the cascade).
+                const bool hit = cr[j] >= 0.0f && -along - radius <= cr[j] && acrossSquared <= reach * reach;
+                // Both ends of the caster swept toward the cascade's far side lie inside it.
+                const float room = cr[j] - radius;
+                const float sweep = std::max(along + cr[j], 0.0f);
+                const float ex = tx - direction.x * sweep, ey = ty - direction.y * sweep, ez = tz - direction.z * sweep;
+                const bool contained = room >= 0.0f && distanceSquared <= room * room && ex * ex + ey * ey + ez * ez <= room * room;
+                hits |= uint32_t(hit) << j;
+                inside |= uint32_t(hit && contained) << j;
             }
+            // The scan stops at the first cascade that holds the whole swept caster.
+            const uint32_t stop = inside & (0u - inside);
+            caster.cascadeMask = stop != 0 ? hits & ((stop << 1) - 1u) : hits;
+            caster.cascadeMask &= all;
         }
         if (count > 1)
             for (int32_t j = 0; j < count; ++j)
                 if ((caster.cascadeMask & (1u << j)) != 0 && planeCounts[j] > 0 &&
-                    !IntersectAABBPlaneBounds(*caster.bounds, planes[j], planeCounts[j]))
+                    !IntersectAABBOptimizedPlanes(*caster.bounds, planes[j], planeCounts[j]))
                     caster.cascadeMask &= ~(1u << j);
     }
 }
