@@ -5,7 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "ShaderObjectTestSupport.h"
 #include "core/math/AABB.h"
+#include "gfx/instancing/RenderNode.h"
+#include "shaders/material/SharedMaterialData.h"
+#include "shaders/shader/Shader.h"
 #include "graphics/formats/TextureFormat.h"
 #include "lighting/LightTestSupport.h"
 #include "core/jobs/JobSystem.h"
@@ -442,4 +446,112 @@ TEST(ShadowMapSetup, ShadowDataFadeAndKeywords)
         for (const char* name : all)
             EXPECT_FALSE(keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(name))) << name;
     }
+}
+
+namespace
+{
+// Casters over real shaders: one with a shadow-caster pass, one without.
+class ShadowCasterListsTest : public ShaderObjectTest
+{
+protected:
+    ShadowCasterListsTest()
+    {
+        MakeErrorShader();
+        caster = MakeShader("Caster", MakeOneSubShaderSource("Caster", {MakeTestPass("", "vs", "fs", "SHADOWCASTER")}));
+        plain = MakeShader("Plain", MakeOneSubShaderSource("Plain", {MakeTestPass("", "vs", "fs")}));
+        casterMaterial = SharedMaterialData::Create();
+        casterMaterial->shader = caster;
+        plainMaterial = SharedMaterialData::Create();
+        plainMaterial->shader = plain;
+        slots.reserve(16);
+    }
+    ~ShadowCasterListsTest() override
+    {
+        casterMaterial->Release();
+        plainMaterial->Release();
+    }
+    RenderNode& AddNode(std::initializer_list<SharedMaterialData*> materials, const Vector3f& centre)
+    {
+        RenderNode& node = nodes.emplace_back();
+        node.worldBounds = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
+        node.materialCount = int32_t(materials.size());
+        node.materials = materials.size() != 0 ? &slots[slots.size()] : nullptr;
+        for (SharedMaterialData* material : materials)
+            slots.push_back(RenderNodeMaterial{material, -1});
+        return node;
+    }
+    // The receiving part of the view: x and y within 5 of the axis, z from 0 to 50.
+    static void ReceiverBox(Plane planes[6])
+    {
+        planes[0] = Plane(Vector3f(1, 0, 0), 5);
+        planes[1] = Plane(Vector3f(-1, 0, 0), 5);
+        planes[2] = Plane(Vector3f(0, 1, 0), 5);
+        planes[3] = Plane(Vector3f(0, -1, 0), 5);
+        planes[4] = Plane(Vector3f(0, 0, 1), 0);
+        planes[5] = Plane(Vector3f(0, 0, -1), 50);
+    }
+
+    Shader* caster = nullptr;
+    Shader* plain = nullptr;
+    SharedMaterialData* casterMaterial = nullptr;
+    SharedMaterialData* plainMaterial = nullptr;
+    std::vector<RenderNode> nodes;
+    std::vector<RenderNodeMaterial> slots;
+    TestLights lights;
+};
+} // namespace
+
+TEST_F(ShadowCasterListsTest, PartsPerCastingSlotAndReceiverBounds)
+{
+    nodes.reserve(8);
+    AddNode({casterMaterial, plainMaterial}, Vector3f(0, 0, 10));
+    RenderNode& batched = AddNode({casterMaterial, casterMaterial, casterMaterial}, Vector3f(1, 0, 20));
+    batched.staticBatchFirstSubMesh = 4;
+    batched.staticBatchSubMeshCount = 2;
+    AddNode({}, Vector3f(0, 0, 30));
+    AddNode({nullptr, casterMaterial}, Vector3f(40, 0, 10));
+
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    for (SharedLightData* light : {&sun, &spot})
+    {
+        SCOPED_TRACE(light->type);
+        ShadowCullData cull = MakeCullData();
+        ReceiverBox(cull.receiverPlanes);
+        ShadowMapJobHeader* header = ShadowMapJobHeader::Create(*light, cull);
+        header->lightType = light->type;
+        header->casterNodes = nodes.data();
+        header->casterNodeCount = int32_t(nodes.size());
+        BuildShadowCasterLists(*header);
+        ASSERT_EQ(header->casters.size(), 3u);
+        EXPECT_EQ(header->casters[0].nodeIndex, 0);
+        EXPECT_EQ(header->casters[1].nodeIndex, 1);
+        EXPECT_EQ(header->casters[2].nodeIndex, 3);
+        ASSERT_EQ(header->casterParts.size(), 5u);
+        // Slot 1 of the statically batched node and beyond stay on its last sub-mesh.
+        const int32_t subMeshes[] = {0, 4, 5, 5, 1};
+        for (size_t i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(header->casterParts[i].subMeshIndex, subMeshes[i]) << i;
+            EXPECT_EQ(header->casterParts[i].shader, static_cast<const ShaderObject*>(caster));
+        }
+        EXPECT_EQ(header->casters[1].firstPart, 1);
+        EXPECT_EQ(header->casters[1].endPart, 4);
+        // Directional lights keep the receivers in view; others take every caster.
+        const float expectedMaxX = light->type == kLightDirectional ? 1.5f : 40.5f;
+        EXPECT_EQ(header->receiverBounds.max.x, expectedMaxX);
+        EXPECT_EQ(header->receiverBounds.min.z, 9.5f);
+        header->Release();
+    }
+
+    // A replacement shader without a caster pass leaves no caster.
+    ShadowCullData cull = MakeCullData();
+    cull.replacementShader = plain;
+    ShadowMapJobHeader* header = ShadowMapJobHeader::Create(sun, cull);
+    header->casterNodes = nodes.data();
+    header->casterNodeCount = int32_t(nodes.size());
+    BuildShadowCasterLists(*header);
+    EXPECT_TRUE(header->casters.empty());
+    EXPECT_TRUE(header->casterParts.empty());
+    header->Release();
 }
