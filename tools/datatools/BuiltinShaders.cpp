@@ -684,6 +684,8 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
             op->zFail = SerializedShaderFloatValue{kStencilKeep, -1};
         }
     }
+    if (!source.lightMode.empty())
+        state.m_Tags.tags[kShaderTagLightMode] = GetShaderTagID(source.lightMode.c_str());
     SerializedSubShader subShader;
     if (source.passStates.empty())
         subShader.m_Passes.push_back(pass);

@@ -42,6 +42,8 @@ struct GlslShaderSource
     // Stencil-only drawing (sprite masks): no colour written, no depth write, no culling; the
     // stencil state is the one the draw binds.
     bool stencilOnly = false;
+    // The passes' LightMode tag (for example "SHADOWCASTER"); none when empty.
+    std::string lightMode;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
