@@ -253,6 +253,8 @@ RenderTexture* RenderScreenSpaceShadowMap(const ScreenSpaceShadowCamera& camera,
 
 void CleanupScreenSpaceShadows()
 {
+    if (Material* material = gScreenSpaceShadowMaterial.Get())
+        DestroySingleObject(material);
     gScreenSpaceShadowMaterial = BuiltinShaderMaterialSlot();
     gDisabledMessageLogged = false;
 }

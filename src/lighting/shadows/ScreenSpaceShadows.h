@@ -63,7 +63,7 @@ bool NeedsInverseProjection(const ScreenSpaceShadowCamera& camera);
 RenderTexture* RenderScreenSpaceShadowMap(const ScreenSpaceShadowCamera& camera, RenderTexture* shadowMap, int32_t shadowType,
                                           int32_t shadowProjection, ShaderPassContext& context, uint32_t textureFlags,
                                           const ScreenSpaceShadowState& state, ShadowMapCommandBuffers* commandBuffers = nullptr);
-// Forgets the cached material and the one-time message (the runtime's clean-up).
+// Destroys the cached material and forgets the one-time message (the runtime's clean-up).
 void CleanupScreenSpaceShadows();
 
 // The build has shadows, the device supports them, the quality level's "shadows" is not 0
