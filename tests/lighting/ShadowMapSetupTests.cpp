@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "ShaderObjectTestSupport.h"
 #include "core/math/AABB.h"
@@ -397,6 +399,49 @@ TEST(ShadowMapSetup, PointAndSpotMatricesLookFromTheLight)
     EXPECT_GT(p.z, 0.0f);
     EXPECT_LT(p.z, 1.0f);
     header->Release();
+}
+
+TEST(ShadowMapSetup, MatricesJobsOnWorkersMatchTheInlineRun)
+{
+    TestLights lights;
+    ShadowSetupState state = FullState();
+    state.shadowCascades = 4;
+    state.shadowProjection = kShadowProjectionStableFit;
+    // Eight suns at different angles, their jobs in flight together on two workers.
+    std::vector<SharedLightData*> suns;
+    for (int i = 0; i < 8; ++i)
+        suns.push_back(&lights.Make(kLightDirectional, Vector3f(0, 10, 0), Normalize(Vector3f(0.1f * float(i), -1.0f, 0.05f))));
+    std::vector<std::unique_ptr<PreparedLight>> prepared;
+    for (SharedLightData* sun : suns)
+        prepared.push_back(std::make_unique<PreparedLight>(*sun));
+
+    std::vector<int32_t> inlineSizes;
+    for (bool threaded : {false, true})
+    {
+        if (threaded)
+            CreateMainJobQueue("Tolva Job System", "Worker Thread", 2);
+        std::vector<ShadowMapJobHeader*> headers;
+        for (auto& light : prepared)
+            headers.push_back(PrepareShadowMapJob(MakeCullData(), light->input, state));
+        std::vector<int32_t> sizes;
+        for (ShadowMapJobHeader* header : headers)
+        {
+            ASSERT_NE(header, nullptr);
+            WaitForJobCompletion(header->fence);
+            sizes.push_back(header->width * 10 + header->cascadeCount);
+            header->Release();
+        }
+        if (threaded)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            EXPECT_EQ(sizes, inlineSizes);
+        }
+        else
+            inlineSizes = sizes;
+    }
+    for (SharedLightData* sun : suns)
+        EXPECT_EQ(sun->GetRefCount(), 1);
 }
 
 TEST(ShadowMapSetup, ShadowDataFadeAndKeywords)
