@@ -14,6 +14,7 @@
 #include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "lighting/LightTestSupport.h"
+#include "lighting/settings/EngineShaderState.h"
 #include "lighting/shadows/ShadowMapRendering.h"
 #include "camera/renderloops/PerObjectCaches.h"
 
@@ -346,4 +347,36 @@ TEST_F(ShadowMapRenderingTest, SortKeysOrderTwoSidedLastThenShaderThenDepth)
         order.push_back(draw.node);
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 0, 2}));
     GiveBack(map);
+}
+
+TEST_F(ShadowMapRenderingTest, CascadeValuesGoToTheDevicesBuiltInState)
+{
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    AddCasters(3, 2.0f);
+    for (int32_t cascades : {4, 1})
+    {
+        SCOPED_TRACE(cascades);
+        ShadowMapJobHeader& header = MakeHeader(sun, cascades, 512);
+        header.splitDistances[0] = 0.3f;
+        header.splitDistances[1] = 5.0f;
+        header.splitDistances[2] = 10.0f;
+        header.splitDistances[3] = 20.0f;
+        header.splitDistances[4] = 50.0f;
+        header.splitSpheres[2] = Vector4f(1, 2, 3, 16);
+        SetupShadowCascadeParams(header, passContext);
+        EXPECT_EQ(GetBuiltinVector(FindBuiltinVectorIndex("_LightSplitsNear")), Vector4f(0.3f, 5, 10, 20));
+        EXPECT_EQ(GetBuiltinVector(FindBuiltinVectorIndex("_LightSplitsFar")), Vector4f(5, 10, 20, 50));
+        EXPECT_EQ(GetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowSplitSpheres2")), Vector4f(1, 2, 3, 16));
+        EXPECT_EQ(GetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowSplitSqRadii")).z, 16.0f);
+        EXPECT_TRUE(GetBuiltinMatrix(FindBuiltinMatrixIndex("tolva_WorldToShadow1")).CompareApproximately(header.worldToShadow[1]));
+        EXPECT_TRUE(GetBuiltinMatrix(FindBuiltinMatrixIndex("tolva_WorldToShadow3")).CompareApproximately(header.worldToShadow[3]));
+        // Cascade scales compare each cascade's texel density with the first one's.
+        const Vector4f scales = GetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowCascadeScales"));
+        EXPECT_EQ(scales.x, 1.0f);
+        if (cascades == 4)
+        {
+            EXPECT_GT(scales.y, 0.0f);
+        }
+        EXPECT_EQ(passContext.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SINGLE_CASCADE")), cascades < 2);
+    }
 }

@@ -20,6 +20,7 @@
 #include "lighting/jobs/LightingJobs.h"
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/SharedLightData.h"
+#include "lighting/settings/EngineShaderState.h"
 #include "player/settings/BuildSettings.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/runtime/RuntimeShader.h"
@@ -762,31 +763,31 @@ void ShadowMapMatricesJob(ShadowMapJobHeader& header)
 
 void SetupShadowCascadeParams(const ShadowMapJobHeader& header, ShaderPassContext& context)
 {
-    ShaderPropertySheet& globals = context.properties;
+    // Built-in values of the device: every shader reads the same cascades.
     static const char* const kWorldToShadow[4] = {"tolva_WorldToShadow0", "tolva_WorldToShadow1", "tolva_WorldToShadow2",
                                                  "tolva_WorldToShadow3"};
     static const char* const kSpheres[4] = {"tolva_ShadowSplitSpheres0", "tolva_ShadowSplitSpheres1", "tolva_ShadowSplitSpheres2",
                                            "tolva_ShadowSplitSpheres3"};
     for (int i = 1; i < 4; ++i)
-        globals.SetMatrix(GetPropertyID(kWorldToShadow[i]), header.worldToShadow[i]);
+        SetBuiltinMatrix(FindBuiltinMatrixIndex(kWorldToShadow[i]), header.worldToShadow[i]);
     const float* d = header.splitDistances;
-    globals.SetVector(GetPropertyID("_LightSplitsNear"), Vector4f(d[0], d[1], d[2], d[3]));
-    globals.SetVector(GetPropertyID("_LightSplitsFar"), Vector4f(d[1], d[2], d[3], d[4]));
+    SetBuiltinVector(FindBuiltinVectorIndex("_LightSplitsNear"), Vector4f(d[0], d[1], d[2], d[3]));
+    SetBuiltinVector(FindBuiltinVectorIndex("_LightSplitsFar"), Vector4f(d[1], d[2], d[3], d[4]));
     Vector4f radii;
     for (int i = 0; i < 4; ++i)
     {
-        globals.SetVector(GetPropertyID(kSpheres[i]), header.splitSpheres[i]);
+        SetBuiltinVector(FindBuiltinVectorIndex(kSpheres[i]), header.splitSpheres[i]);
         radii[i] = header.splitSpheres[i].w;
     }
-    globals.SetVector(GetPropertyID("tolva_ShadowSplitSqRadii"), radii);
+    SetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowSplitSqRadii"), radii);
     float lengths[4];
     for (int i = 0; i < 4; ++i)
     {
         const Matrix4x4f& m = header.worldToShadow[i];
         lengths[i] = Magnitude(Vector3f(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0))) + 1e-6f;
     }
-    globals.SetVector(GetPropertyID("tolva_ShadowCascadeScales"),
-                      Vector4f(1.0f, lengths[0] / lengths[1], lengths[0] / lengths[2], lengths[0] / lengths[3]));
+    SetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowCascadeScales"),
+                     Vector4f(1.0f, lengths[0] / lengths[1], lengths[0] / lengths[2], lengths[0] / lengths[3]));
     const int32_t single = ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SINGLE_CASCADE");
     if (header.cascadeCount < 2)
         context.keywords.Enable(single);

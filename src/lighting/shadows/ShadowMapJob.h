@@ -210,7 +210,8 @@ void BuildShadowCasterLists(ShadowMapJobHeader& header);
 // The world-to-shadow matrices, splits, cube faces or spot matrices (nothing without parts).
 void ComputeShadowMatrices(ShadowMapJobHeader& header);
 
-// The cascade shader globals of the current pass.
+// The cascade values of the device's built-in shader state (cascade 0's matrix is the
+// caller's) and the single-cascade keyword of the pass context.
 void SetupShadowCascadeParams(const ShadowMapJobHeader& header, ShaderPassContext& context);
 // "_LightShadowData" of a light of this strength.
 Vector4f CalculateLightShadowData(float cameraFar, float strength, float shadowDistance, float fadeDistance);
