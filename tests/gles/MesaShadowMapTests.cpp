@@ -28,7 +28,9 @@
 #include "graphics/scene/RendererScene.h"
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/SharedLightData.h"
+#include "lighting/shadows/ScreenSpaceShadows.h"
 #include "lighting/shadows/ShadowMapRendering.h"
+#include "shaders/runtime/RuntimeShader.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "player/init/RegisterPlayerClasses.h"
@@ -248,5 +250,29 @@ TEST_F(MesaShadowMapTest, ACasterQuadsTexelsHoldItsDepthAndTheRestTheClearValue)
     header->Release();
     queue.Clear();
     sun->Release();
+}
+} // namespace mesa_shadow_map_tests
+
+namespace mesa_shadow_map_tests
+{
+TEST_F(MesaShadowMapTest, TheScreenSpaceShadowsShaderBuildsItsHardAndSoftSubShaders)
+{
+    LoadKeptShader(GetErrorShaderSource(), GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
+    Shader* shader = LoadKeptShader(GetScreenSpaceShadowsShaderSource());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_TRUE(shader->IsSupported());
+    ASSERT_NE(shader->GetRuntimeShader(), nullptr);
+    EXPECT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 2);
+    EXPECT_EQ(ChooseScreenSpaceShadowSubShader(*shader, false, false), 0);
+    EXPECT_EQ(ChooseScreenSpaceShadowSubShader(*shader, true, false), 1);
+    EXPECT_EQ(ChooseScreenSpaceShadowSubShader(*shader, true, true), 1);
+    EXPECT_EQ(ChooseScreenSpaceShadowSubShader(*shader, false, true), 0);
+    // Both sub-shaders' programs compile and link on the device.
+    Material* material = Keep(Material::CreateMaterial(shader, 0));
+    ShaderPassContext context;
+    RenderSurfaceBase* target = BeginColorTarget(*device, 8, 8);
+    for (int32_t subShader = 0; subShader < 2; ++subShader)
+        EXPECT_GE(material->SetPass(0, context, subShader), 0) << subShader;
+    EndColorTarget(*device, target);
 }
 } // namespace mesa_shadow_map_tests
