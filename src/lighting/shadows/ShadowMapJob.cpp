@@ -314,38 +314,62 @@ void CullShadowCastersPerCascade(ShadowMapJobHeader& header)
         cz[j] = sphere.z;
         cr[j] = sphere.w >= 0.0f ? std::sqrt(sphere.w) : -1.0f;
     }
-    for (ShadowCasterRecord& caster : header.casters)
+    const size_t casterCount = header.casters.size();
+    if (stable && casterCount > 0)
     {
-        caster.cascadeMask = all;
-        if (stable)
+        // The casters' spheres by component, then each cascade against all of them: loops
+        // the compiler runs several casters at a time through.
+        dynamic_array<float> sx(casterCount, kMemTempAlloc), sy(casterCount, kMemTempAlloc), sz(casterCount, kMemTempAlloc),
+            sr(casterCount, kMemTempAlloc);
+        dynamic_array<uint8_t> hits(casterCount, uint8_t(0), kMemTempAlloc), inside(casterCount, uint8_t(0), kMemTempAlloc);
+        for (size_t i = 0; i < casterCount; ++i)
         {
-            const Vector3f centre = caster.bounds->center;
-            const float radius = Magnitude(caster.bounds->extent);
-            uint32_t hits = 0;
-            uint32_t inside = 0;
-            for (int32_t j = 0; j < kMaxShadowCascades; ++j)
+            const AABB& box = *header.casters[i].bounds;
+            sx[i] = box.center.x;
+            sy[i] = box.center.y;
+            sz[i] = box.center.z;
+            sr[i] = Magnitude(box.extent);
+        }
+        const float dx = direction.x, dy = direction.y, dz = direction.z;
+        for (int32_t j = 0; j < count; ++j)
+        {
+            if (cr[j] < 0.0f)
+                continue;
+            const float px = cx[j], py = cy[j], pz = cz[j], radiusJ = cr[j];
+            const uint8_t bit = uint8_t(1u << j);
+            for (size_t i = 0; i < casterCount; ++i)
             {
-                const float tx = cx[j] - centre.x, ty = cy[j] - centre.y, tz = cz[j] - centre.z;
-                const float along = tx * direction.x + ty * direction.y + tz * direction.z;
+                const float tx = px - sx[i], ty = py - sy[i], tz = pz - sz[i];
+                const float radius = sr[i];
+                const float along = tx * dx + ty * dy + tz * dz;
                 const float distanceSquared = tx * tx + ty * ty + tz * tz;
                 const float acrossSquared = distanceSquared - along * along;
-                const float reach = cr[j] + radius;
+                const float reach = radiusJ + radius;
                 // Overlapping across the light, and not entirely beyond the cascade along it
                 // (its shadow would fall away from the cascade).
-                const bool hit = cr[j] >= 0.0f && -along - radius <= cr[j] && acrossSquared <= reach * reach;
+                const bool hit = (-along - radius <= radiusJ) & (acrossSquared <= reach * reach);
                 // Both ends of the caster swept toward the cascade's far side lie inside it.
-                const float room = cr[j] - radius;
-                const float sweep = std::max(along + cr[j], 0.0f);
-                const float ex = tx - direction.x * sweep, ey = ty - direction.y * sweep, ez = tz - direction.z * sweep;
-                const bool contained = room >= 0.0f && distanceSquared <= room * room && ex * ex + ey * ey + ez * ez <= room * room;
-                hits |= uint32_t(hit) << j;
-                inside |= uint32_t(hit && contained) << j;
+                const float room = radiusJ - radius;
+                const float sweep = std::max(along + radiusJ, 0.0f);
+                const float ex = tx - dx * sweep, ey = ty - dy * sweep, ez = tz - dz * sweep;
+                const bool contained =
+                    (room >= 0.0f) & (distanceSquared <= room * room) & (ex * ex + ey * ey + ez * ez <= room * room);
+                hits[i] |= hit ? bit : uint8_t(0);
+                inside[i] |= (hit & contained) ? bit : uint8_t(0);
             }
-            // The scan stops at the first cascade that holds the whole swept caster.
-            const uint32_t stop = inside & (0u - inside);
-            caster.cascadeMask = stop != 0 ? hits & ((stop << 1) - 1u) : hits;
-            caster.cascadeMask &= all;
         }
+        for (size_t i = 0; i < casterCount; ++i)
+        {
+            // The scan stops at the first cascade that holds the whole swept caster.
+            const uint32_t in = inside[i];
+            const uint32_t stop = in & (0u - in);
+            header.casters[i].cascadeMask = (stop != 0 ? uint32_t(hits[i]) & ((stop << 1) - 1u) : uint32_t(hits[i])) & all;
+        }
+    }
+    for (ShadowCasterRecord& caster : header.casters)
+    {
+        if (!stable)
+            caster.cascadeMask = all;
         if (count > 1)
             for (int32_t j = 0; j < count; ++j)
                 if ((caster.cascadeMask & (1u << j)) != 0 && planeCounts[j] > 0 &&
