@@ -32,6 +32,8 @@ struct CasterDraw
     RectInt viewport;
     Vector4f bias;
     Vector4f lightPosition;
+    Vector4f billboardParams;
+    int32_t stereoMode = 0;
 };
 
 std::vector<CasterDraw>& CasterDraws()
@@ -50,6 +52,8 @@ void RecordDraw(uint32_t node)
     draw.viewport = device.GetViewport();
     draw.bias = device.GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_LightShadowBias")];
     draw.lightPosition = device.GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("_WorldSpaceLightPos0")];
+    draw.billboardParams = device.GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_BillboardCameraParams")];
+    draw.stereoMode = device.GetRenderState().singlePassStereo;
     CasterDraws().push_back(draw);
 }
 
@@ -281,7 +285,7 @@ TEST_F(ShadowMapRenderingTest, InvalidCascadesDrawNothingAndStayCleared)
     GiveBack(map);
 }
 
-TEST_F(ShadowMapRenderingTest, OneCascadeKeepsItsBorderTexelsAndTheBiasAndLightValuesAreRestored)
+TEST_F(ShadowMapRenderingTest, OneCascadeKeepsItsBorderTexelsAndTheLightBillboardAndStereoStateIsRestored)
 {
     SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
     sun.shadowBias = 0.1f;
@@ -293,6 +297,12 @@ TEST_F(ShadowMapRenderingTest, OneCascadeKeepsItsBorderTexelsAndTheBiasAndLightV
     const int32_t lightIndex = GetBuiltinVectorIndex("_WorldSpaceLightPos0");
     WriteBuiltinVector(values, biasIndex, Vector4f(7, 7, 7, 7));
     WriteBuiltinVector(values, lightIndex, Vector4f(1, 2, 3, 4));
+    const int32_t billboardIndex = GetBuiltinVectorIndex("tolva_BillboardCameraParams");
+    WriteBuiltinVector(values, billboardIndex, Vector4f(9, 9, 9, 9));
+    // An instancing stereo camera: the map is drawn once, without stereo.
+    GetGfxDevice().SetSinglePassStereo(2);
+    const int32_t instancing = ShaderKeywordMap::GetOrCreateKeyword("STEREO_INSTANCING_ON");
+    passContext.keywords.Enable(instancing);
     RenderTexture* map = RenderShadowMap(header, passContext, 0);
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(CasterDraws().size(), 2u);
@@ -308,7 +318,17 @@ TEST_F(ShadowMapRenderingTest, OneCascadeKeepsItsBorderTexelsAndTheBiasAndLightV
         EXPECT_NEAR(draw.bias.x, -0.1f * p22, 1e-4f);
         EXPECT_EQ(draw.bias.y, 1.0f);
         EXPECT_NEAR(draw.bias.z, 0.5f * std::max(header.splits[0].texelSizeX, header.splits[0].texelSizeY), 1e-6f);
+        // Billboards face the split's view, whose eye is the split's origin.
+        const Vector3f eye = header.splits[0].lightToWorld.GetPosition();
+        EXPECT_NEAR(draw.billboardParams.x, eye.x, 1e-3f);
+        EXPECT_NEAR(draw.billboardParams.y, eye.y, 1e-3f);
+        EXPECT_NEAR(draw.billboardParams.z, eye.z, 1e-3f);
+        EXPECT_EQ(draw.stereoMode, 0);
     }
+    EXPECT_EQ(values.vectors[billboardIndex], Vector4f(9, 9, 9, 9));
+    EXPECT_EQ(GetGfxDevice().GetRenderState().singlePassStereo, 2);
+    EXPECT_TRUE(passContext.keywords.IsEnabled(instancing));
+    GetGfxDevice().SetSinglePassStereo(0);
     EXPECT_FALSE(GetGfxDevice().IsScissorEnabled());
     EXPECT_EQ(values.vectors[biasIndex], Vector4f(7, 7, 7, 7));
     EXPECT_EQ(values.vectors[lightIndex], Vector4f(1, 2, 3, 4));

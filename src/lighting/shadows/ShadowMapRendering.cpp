@@ -80,6 +80,54 @@ void SetVector(GfxDevice& device, const char* name, const Vector4f& value)
         WriteBuiltinVector(device.GetBuiltinParamValues(), index, value);
 }
 
+// The camera-facing state billboards draw with: saved before the splits, derived from each
+// split's view (or, for cube faces, facing the light's position), restored afterwards.
+struct BillboardCameraState
+{
+    Vector4f normal;
+    Vector4f tangent;
+    Vector4f params;
+    bool facePosition = false;
+
+    static int32_t Keyword() { return ShaderKeywordMap::GetOrCreateKeyword("BILLBOARD_FACE_CAMERA_POS"); }
+
+    void Save(const GfxDevice& device, const ShaderPassContext& context)
+    {
+        const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+        normal = values.vectors[GetBuiltinVectorIndex("tolva_BillboardNormal")];
+        tangent = values.vectors[GetBuiltinVectorIndex("tolva_BillboardTangent")];
+        params = values.vectors[GetBuiltinVectorIndex("tolva_BillboardCameraParams")];
+        facePosition = context.keywords.IsEnabled(Keyword());
+    }
+    void Apply(GfxDevice& device, ShaderPassContext& context) const
+    {
+        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+        WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_BillboardNormal"), normal);
+        WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_BillboardTangent"), tangent);
+        WriteBuiltinVector(values, GetBuiltinVectorIndex("tolva_BillboardCameraParams"), params);
+        if (facePosition)
+            context.keywords.Enable(Keyword());
+        else
+            context.keywords.Disable(Keyword());
+    }
+    // From a world-to-view matrix: billboards face back along its view axis, their tangent its
+    // right axis, the camera at its eye.
+    static BillboardCameraState FromView(const Matrix4x4f& worldToView, bool facePosition, const Vector3f* position = nullptr)
+    {
+        BillboardCameraState state;
+        Matrix4x4f viewToWorld;
+        InvertMatrix4x4Affine(worldToView, viewToWorld);
+        const Vector3f back = Normalize(viewToWorld.GetAxisZ());
+        const Vector3f right = Normalize(viewToWorld.GetAxisX());
+        const Vector3f eye = position != nullptr ? *position : viewToWorld.GetPosition();
+        state.normal = Vector4f(back.x, back.y, back.z, 0.0f);
+        state.tangent = Vector4f(right.x, right.y, right.z, 0.0f);
+        state.params = Vector4f(eye.x, eye.y, eye.z, 0.0f);
+        state.facePosition = facePosition;
+        return state;
+    }
+};
+
 void RunCommandBuffers(ShadowMapCommandBuffers* buffers, ShadowMapEvent event, uint32_t mask)
 {
     if (buffers != nullptr)
@@ -373,6 +421,20 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     const BuildSettings* build = GetBuildSettings();
     CreateShadowMapScratches(header, device.GetRenderJobCount(), build == nullptr || build->enableDynamicBatching, scratches);
 
+    // Shadow maps are drawn once, not per eye: stereo is off for the duration.
+    const int32_t stereoMode = device.GetRenderState().singlePassStereo;
+    const char* const stereoKeywords[4] = {nullptr, "TOLVA_SINGLE_PASS_STEREO", "STEREO_INSTANCING_ON", "STEREO_MULTIVIEW_ON"};
+    const int32_t stereoKeyword =
+        stereoMode >= 1 && stereoMode <= 3 ? ShaderKeywordMap::GetOrCreateKeyword(stereoKeywords[stereoMode]) : -1;
+    const bool stereoKeywordWasOn = stereoKeyword >= 0 && context.keywords.IsEnabled(stereoKeyword);
+    if (stereoKeyword >= 0)
+    {
+        device.SetSinglePassStereo(0);
+        context.keywords.Disable(stereoKeyword);
+    }
+    BillboardCameraState savedBillboard;
+    savedBillboard.Save(device, context);
+
     const bool savedInvert = device.GetInvertProjectionMatrix();
     device.SetInvertProjectionMatrix(header.lightType == kLightPoint);
     uint32_t lightMask = kShadowPassSpot;
@@ -393,6 +455,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
                     continue;
                 device.SetProjectionMatrix(split.projection);
                 device.SetViewMatrix(split.worldToView);
+                BillboardCameraState::FromView(split.worldToView, false).Apply(device, context);
                 const float p22 = device.GetDeviceProjectionMatrix().Get(2, 2);
                 const float normalBias = header.shadowNormalBias * (softBias ? 3.65f : 1.0f);
                 SetVector(device, "tolva_LightShadowBias",
@@ -406,6 +469,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
                 RunCommandBuffers(commandBuffers, kShadowEventAfterShadowMapPass, ShadowPassCascadeMask(m));
                 device.DisableScissor();
             }
+        savedBillboard.Apply(device, context);
     }
     else if (header.lightType == kLightPoint)
     {
@@ -416,12 +480,14 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
             ClearShadowTarget(device);
             if (face == 0)
                 RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMap, kShadowPassAllCubeFaces);
+            BillboardCameraState::FromView(header.cubeViews[face], true, &header.lightPosition).Apply(device, context);
             device.SetProjectionMatrix(header.cubeProjections[face]);
             device.SetViewMatrix(header.cubeViews[face]);
             RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMapPass, ShadowPassFaceMask(face));
             if (scratches.size() >= 6)
                 RunSplitJobs(header, scratches, face, context, device);
             RunCommandBuffers(commandBuffers, kShadowEventAfterShadowMapPass, ShadowPassFaceMask(face));
+            savedBillboard.Apply(device, context);
         }
     }
     else
@@ -431,13 +497,21 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
         RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMap, kShadowPassSpot);
         device.SetProjectionMatrix(header.spotProjection);
         device.SetViewMatrix(header.spotView);
+        BillboardCameraState::FromView(header.spotView, false).Apply(device, context);
         SetVector(device, "tolva_LightShadowBias", Vector4f(header.reversedDepth ? -header.shadowBias : header.shadowBias, 0.0f, 0.0f, 0.0f));
         RunCommandBuffers(commandBuffers, kShadowEventBeforeShadowMapPass, kShadowPassSpot);
         RunSplitJobs(header, scratches, 0, context, device);
         RunCommandBuffers(commandBuffers, kShadowEventAfterShadowMapPass, kShadowPassSpot);
+        savedBillboard.Apply(device, context);
     }
 
     device.SetInvertProjectionMatrix(savedInvert);
+    if (stereoKeyword >= 0)
+    {
+        device.SetSinglePassStereo(stereoMode);
+        if (stereoKeywordWasOn)
+            context.keywords.Enable(stereoKeyword);
+    }
     RunCommandBuffers(commandBuffers, kShadowEventAfterShadowMap, lightMask);
     for (ShadowMapJobHeaderScratch* scratch : scratches)
         scratch->Release();
