@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "camera/renderloops/RenderLoopContext.h"
@@ -284,6 +285,10 @@ int32_t CascadeCullingPlanes(const ShadowMapJobHeader& header, const ShadowSplit
                                               out, 0u, split.splitNear / far, split.splitFar / far);
 }
 
+// Four casters' values side by side, and the lane masks their comparisons give.
+typedef float CasterLanes __attribute__((vector_size(16)));
+typedef int32_t CasterMask __attribute__((vector_size(16)));
+
 // Which cascades each caster is drawn into.
 void CullShadowCastersPerCascade(ShadowMapJobHeader& header)
 {
@@ -337,7 +342,36 @@ void CullShadowCastersPerCascade(ShadowMapJobHeader& header)
                 continue;
             const float px = cx[j], py = cy[j], pz = cz[j], radiusJ = cr[j];
             const uint8_t bit = uint8_t(1u << j);
-            for (size_t i = 0; i < casterCount; ++i)
+            size_t i = 0;
+            // Four casters at a time, then the rest one by one.
+            for (; i + 4 <= casterCount; i += 4)
+            {
+                CasterLanes tx, ty, tz, radius;
+                std::memcpy(&tx, &sx[i], sizeof(tx));
+                std::memcpy(&ty, &sy[i], sizeof(ty));
+                std::memcpy(&tz, &sz[i], sizeof(tz));
+                std::memcpy(&radius, &sr[i], sizeof(radius));
+                tx = px - tx;
+                ty = py - ty;
+                tz = pz - tz;
+                const CasterLanes along = tx * dx + ty * dy + tz * dz;
+                const CasterLanes distanceSquared = tx * tx + ty * ty + tz * tz;
+                const CasterLanes acrossSquared = distanceSquared - along * along;
+                const CasterLanes reach = radiusJ + radius;
+                const CasterMask hit = (-along - radius <= radiusJ) & (acrossSquared <= reach * reach);
+                const CasterLanes room = radiusJ - radius;
+                CasterLanes sweep = along + radiusJ;
+                sweep = sweep > 0.0f ? sweep : CasterLanes{0.0f, 0.0f, 0.0f, 0.0f};
+                const CasterLanes ex = tx - dx * sweep, ey = ty - dy * sweep, ez = tz - dz * sweep;
+                const CasterMask contained =
+                    (room >= 0.0f) & (distanceSquared <= room * room) & (ex * ex + ey * ey + ez * ez <= room * room);
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    hits[i + size_t(lane)] |= hit[lane] != 0 ? bit : uint8_t(0);
+                    inside[i + size_t(lane)] |= (hit[lane] & contained[lane]) != 0 ? bit : uint8_t(0);
+                }
+            }
+            for (; i < casterCount; ++i)
             {
                 const float tx = px - sx[i], ty = py - sy[i], tz = pz - sz[i];
                 const float radius = sr[i];
