@@ -619,20 +619,13 @@ std::vector<GlslShaderSource> GetUIShaderSources()
     return {MakeUIShader("UI/Default", false), MakeUIShader("UI/DefaultETC1", true)};
 }
 
-Shader* MakeGlslShader(const GlslShaderSource& source)
+namespace
 {
-    Shader* shader = static_cast<Shader*>(
-        Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemBaseObject, kCreateObjectDefault));
-    shader->SetName(source.name.c_str());
-    SerializedShader& form = shader->GetParsedFormForWriting();
-    form = SerializedShader();
-    form.m_Name = source.name.c_str();
-    for (const SerializedProperty& property : source.properties)
-        form.m_PropInfo.m_Props.push_back(property);
-
+// One sub-shader of the source; its programs' records join the shader's.
+SerializedSubShader MakeGlslSubShader(const GlslShaderSource& source, std::vector<dynamic_array<uint8_t>>& records)
+{
     // Both stages run the one GLSL text; each stage's entry per program type names its own
     // record. Both platforms' blocks hold all the records.
-    std::vector<dynamic_array<uint8_t>> records;
     SerializedPass pass;
     const std::pair<int32_t, const std::string*> programs[] = {{kBuiltinGlslProgramType, &source.program},
                                                                {kBuiltinGlslES2ProgramType, &source.programES2}};
@@ -685,6 +678,8 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
             op->zFail = SerializedShaderFloatValue{kStencilKeep, -1};
         }
     }
+    if (!source.lightMode.empty())
+        state.m_Tags.tags[kShaderTagLightMode] = GetShaderTagID(source.lightMode.c_str());
     SerializedSubShader subShader;
     if (source.passStates.empty())
         subShader.m_Passes.push_back(pass);
@@ -700,7 +695,187 @@ Shader* MakeGlslShader(const GlslShaderSource& source)
         subShader.m_Tags.tags[kShaderTagQueue] = GetShaderTagID("Transparent");
         subShader.m_Tags.tags[GetShaderTagID("RenderType")] = GetShaderTagID("Transparent");
     }
-    form.m_SubShaders.push_back(subShader);
+    for (const std::pair<std::string, std::string>& tag : source.tags)
+        subShader.m_Tags.tags[GetShaderTagID(tag.first.c_str())] = GetShaderTagID(tag.second.c_str());
+    return subShader;
+}
+} // namespace
+
+namespace
+{
+// The full-screen quad: position in 0..1, the screen UV and the view-space ray to the far
+// plane at the corner (z toward the far plane).
+const char kScreenSpaceShadowsVertex[] =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "uniform highp mat4 tolva_ObjectToWorld;\n"
+    "uniform highp mat4 tolva_MatrixVP;\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in highp vec4 in_TEXCOORD0;\n"
+    "in highp vec4 in_TEXCOORD1;\n"
+    "out highp vec2 vs_TEXCOORD0;\n"
+    "out highp vec3 vs_TEXCOORD1;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+    "    vs_TEXCOORD0 = in_TEXCOORD0.xy;\n"
+    "    vs_TEXCOORD1 = in_TEXCOORD1.xyz;\n"
+    "}\n"
+    "#endif\n";
+
+// The pixel's world position from the camera depth, its cascade by view distance, and the
+// shadow map coordinate of that cascade; `filter` turns the coordinate into a visibility.
+std::string ScreenSpaceShadowsFragment(const char* filter)
+{
+    return std::string("#ifdef FRAGMENT\n"
+                       "#version 300 es\n"
+                       "uniform highp vec4 _ZBufferParams;\n"
+                       "uniform highp vec4 _LightSplitsNear;\n"
+                       "uniform highp vec4 _LightSplitsFar;\n"
+                       "uniform highp vec4 _LightShadowData;\n"
+                       "uniform highp mat4 tolva_CameraToWorld;\n"
+                       "uniform highp mat4 tolva_WorldToShadow0;\n"
+                       "uniform highp mat4 tolva_WorldToShadow1;\n"
+                       "uniform highp mat4 tolva_WorldToShadow2;\n"
+                       "uniform highp mat4 tolva_WorldToShadow3;\n"
+                       "uniform highp sampler2D _CameraDepthTexture;\n"
+                       "uniform highp sampler2DShadow _ShadowMapTexture;\n"
+                       "in highp vec2 vs_TEXCOORD0;\n"
+                       "in highp vec3 vs_TEXCOORD1;\n"
+                       "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                       "void main()\n"
+                       "{\n"
+                       "    highp float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;\n"
+                       "    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);\n"
+                       "    highp vec3 view = vs_TEXCOORD1 * linear01;\n"
+                       "    highp vec4 world = tolva_CameraToWorld * vec4(view.xy, -view.z, 1.0);\n"
+                       "    highp vec4 weights = vec4(greaterThanEqual(vec4(view.z), _LightSplitsNear)) *\n"
+                       "                         vec4(lessThan(vec4(view.z), _LightSplitsFar));\n"
+                       "    highp vec3 coord = weights.x * (tolva_WorldToShadow0 * world).xyz +\n"
+                       "                       weights.y * (tolva_WorldToShadow1 * world).xyz +\n"
+                       "                       weights.z * (tolva_WorldToShadow2 * world).xyz +\n"
+                       "                       weights.w * (tolva_WorldToShadow3 * world).xyz;\n"
+                       "    mediump float visible = ") +
+           filter +
+           ";\n"
+           "    SV_Target0 = vec4(mix(_LightShadowData.x, 1.0, visible));\n"
+           "}\n"
+           "#endif\n";
+}
+
+// The same without compare samplers: the stored depth read and compared by hand.
+std::string ScreenSpaceShadowsES2(int taps)
+{
+    std::string sampling = taps == 1 ? "    mediump float visible = step(coord.z, texture2D(_ShadowMapTexture, coord.xy).r);\n"
+                                     : "    mediump float visible = 0.0;\n"
+                                       "    for (int y = -1; y <= 1; ++y)\n"
+                                       "        for (int x = -1; x <= 1; ++x)\n"
+                                       "            visible += step(coord.z, texture2D(_ShadowMapTexture, coord.xy + vec2(x, y) * "
+                                       "_ShadowMapTexture_TexelSize.xy).r);\n"
+                                       "    visible /= 9.0;\n";
+    return std::string("#ifdef VERTEX\n"
+                       "uniform highp mat4 tolva_ObjectToWorld;\n"
+                       "uniform highp mat4 tolva_MatrixVP;\n"
+                       "attribute highp vec4 _glesVertex;\n"
+                       "attribute highp vec4 _glesMultiTexCoord0;\n"
+                       "attribute highp vec4 _glesMultiTexCoord1;\n"
+                       "varying highp vec2 xlv_TEXCOORD0;\n"
+                       "varying highp vec3 xlv_TEXCOORD1;\n"
+                       "void main()\n"
+                       "{\n"
+                       "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * _glesVertex);\n"
+                       "    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n"
+                       "    xlv_TEXCOORD1 = _glesMultiTexCoord1.xyz;\n"
+                       "}\n"
+                       "#endif\n"
+                       "#ifdef FRAGMENT\n"
+                       "uniform highp vec4 _ZBufferParams;\n"
+                       "uniform highp vec4 _LightSplitsNear;\n"
+                       "uniform highp vec4 _LightSplitsFar;\n"
+                       "uniform highp vec4 _LightShadowData;\n"
+                       "uniform highp vec4 _ShadowMapTexture_TexelSize;\n"
+                       "uniform highp mat4 tolva_CameraToWorld;\n"
+                       "uniform highp mat4 tolva_WorldToShadow0;\n"
+                       "uniform highp mat4 tolva_WorldToShadow1;\n"
+                       "uniform highp mat4 tolva_WorldToShadow2;\n"
+                       "uniform highp mat4 tolva_WorldToShadow3;\n"
+                       "uniform highp sampler2D _CameraDepthTexture;\n"
+                       "uniform highp sampler2D _ShadowMapTexture;\n"
+                       "varying highp vec2 xlv_TEXCOORD0;\n"
+                       "varying highp vec3 xlv_TEXCOORD1;\n"
+                       "void main()\n"
+                       "{\n"
+                       "    highp float depth = texture2D(_CameraDepthTexture, xlv_TEXCOORD0).r;\n"
+                       "    highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);\n"
+                       "    highp vec3 view = xlv_TEXCOORD1 * linear01;\n"
+                       "    highp vec4 world = tolva_CameraToWorld * vec4(view.xy, -view.z, 1.0);\n"
+                       "    highp vec4 weights = vec4(greaterThanEqual(vec4(view.z), _LightSplitsNear)) *\n"
+                       "                         vec4(lessThan(vec4(view.z), _LightSplitsFar));\n"
+                       "    highp vec3 coord = weights.x * (tolva_WorldToShadow0 * world).xyz +\n"
+                       "                       weights.y * (tolva_WorldToShadow1 * world).xyz +\n"
+                       "                       weights.z * (tolva_WorldToShadow2 * world).xyz +\n"
+                       "                       weights.w * (tolva_WorldToShadow3 * world).xyz;\n") +
+           sampling +
+           "    gl_FragColor = vec4(mix(_LightShadowData.x, 1.0, visible));\n"
+           "}\n"
+           "#endif\n";
+}
+
+GlslShaderSource ScreenSpaceShadowsSubShader(const char* filter, int taps, const char* tag)
+{
+    GlslShaderSource source;
+    source.program = std::string(kScreenSpaceShadowsVertex) + ScreenSpaceShadowsFragment(filter);
+    source.programES2 = ScreenSpaceShadowsES2(taps);
+    // Written over the whole screen: no depth test or write, no culling.
+    source.passStates.emplace_back();
+    SerializedShaderState& state = source.passStates.back();
+    state.zTest.val = kCompareAlways;
+    state.zWrite.val = 0.0f;
+    state.culling.val = 0.0f;
+    if (tag != nullptr)
+        source.tags.emplace_back("ShadowmapFilter", tag);
+    return source;
+}
+} // namespace
+
+GlslShaderSource GetScreenSpaceShadowsShaderSource()
+{
+    GlslShaderSource source = ScreenSpaceShadowsSubShader("texture(_ShadowMapTexture, coord)", 1, nullptr);
+    source.name = "Hidden/Internal-ScreenSpaceShadows";
+    source.properties.push_back(MakeProperty("_ShadowMapTexture", "Shadow map", 4));
+    const char* pcf = "(texture(_ShadowMapTexture, coord + vec3(-1.0, -1.0, 0.0) * texel) +"
+                      " texture(_ShadowMapTexture, coord + vec3(0.0, -1.0, 0.0) * texel) +"
+                      " texture(_ShadowMapTexture, coord + vec3(1.0, -1.0, 0.0) * texel) +"
+                      " texture(_ShadowMapTexture, coord + vec3(-1.0, 0.0, 0.0) * texel) +"
+                      " texture(_ShadowMapTexture, coord) +"
+                      " texture(_ShadowMapTexture, coord + vec3(1.0, 0.0, 0.0) * texel) +"
+                      " texture(_ShadowMapTexture, coord + vec3(-1.0, 1.0, 0.0) * texel) +"
+                      " texture(_ShadowMapTexture, coord + vec3(0.0, 1.0, 0.0) * texel) +"
+                      " texture(_ShadowMapTexture, coord + vec3(1.0, 1.0, 0.0) * texel)) / 9.0";
+    GlslShaderSource soft = ScreenSpaceShadowsSubShader(pcf, 9, "PCF_SOFT");
+    // The texel step of the soft filter, from the map's size.
+    const std::string texel = "    highp vec3 texel = vec3(1.0 / vec2(textureSize(_ShadowMapTexture, 0)), 0.0);\n";
+    const std::string marker = "    mediump float visible = ";
+    const size_t at = soft.program.find(marker);
+    soft.program.insert(at, texel);
+    source.moreSubShaders.push_back(soft);
+    return source;
+}
+
+Shader* MakeGlslShader(const GlslShaderSource& source)
+{
+    Shader* shader = static_cast<Shader*>(
+        Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetName(source.name.c_str());
+    SerializedShader& form = shader->GetParsedFormForWriting();
+    form = SerializedShader();
+    form.m_Name = source.name.c_str();
+    for (const SerializedProperty& property : source.properties)
+        form.m_PropInfo.m_Props.push_back(property);
+    std::vector<dynamic_array<uint8_t>> records;
+    form.m_SubShaders.push_back(MakeGlslSubShader(source, records));
+    for (const GlslShaderSource& more : source.moreSubShaders)
+        form.m_SubShaders.push_back(MakeGlslSubShader(more, records));
 
     dynamic_array<uint8_t> programData(kMemTempAlloc);
     BuildShaderProgramData(records, programData);

@@ -7,6 +7,7 @@
 // compiler platform 9 (the OpenGL ES 3 renderer's); the same records with GLSL ES 1.00 text
 // of program type 5 serve the OpenGL ES 2 renderer (platform 5).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shaders/serialized/SerializedShader.h"
@@ -42,6 +43,13 @@ struct GlslShaderSource
     // Stencil-only drawing (sprite masks): no colour written, no depth write, no culling; the
     // stencil state is the one the draw binds.
     bool stencilOnly = false;
+    // The passes' LightMode tag (for example "SHADOWCASTER"); none when empty.
+    std::string lightMode;
+    // The sub-shader's tags (name, value).
+    std::vector<std::pair<std::string, std::string>> tags;
+    // Sub-shaders after this one, each with its own programs, state and tags (their names and
+    // properties are not used).
+    std::vector<GlslShaderSource> moreSubShaders;
 };
 
 // A new shader object holding the parsed form and the program block of the source (not
@@ -57,6 +65,11 @@ GlslShaderSource GetFontShaderSource();
 // "Hidden/Internal-GUIRoundedRect". The clipping ones multiply the alpha by the global
 // "_GUIClipTexture" sampled through "tolva_GUIClipTextureMatrix" at the GUI position.
 std::vector<GlslShaderSource> GetGUIShaderSources();
+// "Hidden/Internal-ScreenSpaceShadows": the cascaded shadow map resolved per pixel from the
+// camera depth ("_CameraDepthTexture") into the light's shadow attenuation. Sub-shader 0
+// samples once (hard shadows); sub-shader 1, tagged "ShadowmapFilter" = "PCF_SOFT", filters
+// 3 x 3 texels.
+GlslShaderSource GetScreenSpaceShadowsShaderSource();
 
 // "Hidden/Internal-GUITexture": textured screen quads of the legacy GUI, Graphics.DrawTexture
 // and the splash screen: "_MainTex" (with its scale and offset) times twice the vertex colour,

@@ -101,6 +101,15 @@ void SetupShadowCullData(const CameraRenderingParams& params, Shader* replacemen
         data.cullingPlanes[i] = params.culling.cullingPlanes[i];
     data.replacementShader = replacementShader;
     data.replacementTag = replacementTag;
+    data.worldToCamera = params.worldToCamera;
+    data.viewProjection = params.worldToClip;
+    data.cameraToWorld = params.cameraToWorld;
+    MultiplyMatrices4x4(params.worldToClip, params.cameraToWorld, data.projection);
+    data.nearClip = params.nearClip;
+    data.viewportWidth = params.pixelRect.width;
+    data.viewportHeight = params.pixelRect.height;
+    for (int i = 0; i < 6; ++i)
+        data.receiverPlanes[i] = params.shadowCullingPlanes[i];
     if (stableFit)
     {
         const float q = data.orthographic ? 0.4f : std::clamp(1.0f - data.fieldOfView / 180.0f, 0.0f, 1.0f) * 0.4f;

@@ -115,6 +115,18 @@ struct ShadowCullData
     Plane cullingPlanes[6];
     Shader* replacementShader = nullptr;
     int32_t replacementTag = 0;
+    // What the shadow map set-up reads of the camera: its matrices, near plane and pixel
+    // viewport, and the planes around the part of its frustum that receives shadows (the far
+    // plane at the shadow distance).
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Matrix4x4f viewProjection;
+    Matrix4x4f cameraToWorld;
+    float nearClip = 0.0f;
+    float viewportWidth = 0.0f;
+    float viewportHeight = 0.0f;
+    Plane receiverPlanes[6];
+    bool stereo = false;
 };
 
 // Fills the record from the camera's snapshot; stableFit is the quality level's shadow

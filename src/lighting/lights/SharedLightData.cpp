@@ -69,6 +69,10 @@ SharedLightData* SharedLightData::Clone() const
     copy->shadowType = shadowType;
     copy->shadowStrength = shadowStrength;
     copy->shadowResolution = shadowResolution;
+    copy->shadowCustomResolution = shadowCustomResolution;
+    copy->shadowBias = shadowBias;
+    copy->shadowNormalBias = shadowNormalBias;
+    copy->shadowNearPlane = shadowNearPlane;
     copy->gpuData = gpuData;
     copy->finalColor = finalColor;
     copy->areaRange = areaRange;

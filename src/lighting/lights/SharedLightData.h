@@ -128,6 +128,11 @@ struct SharedLightData
     float shadowStrength = 1.0f;
     // -1: the quality level's shadow resolution.
     int32_t shadowResolution = -1;
+    // 0 or less: none; else the shadow map's edge (rounded up to a power of two).
+    int32_t shadowCustomResolution = -1;
+    float shadowBias = 0.05f;
+    float shadowNormalBias = 0.4f;
+    float shadowNearPlane = 0.2f;
     LightGpuData gpuData;
     ColorRGBAf finalColor;
     float areaRange = 0.0f;

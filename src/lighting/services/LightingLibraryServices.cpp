@@ -17,6 +17,7 @@
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 #include "lighting/setup/LightmapSetup.h"
+#include "lighting/shadows/ShadowMapCache.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderRuntimeServices.h"
 
@@ -97,6 +98,7 @@ public:
     // The skybox stays none until skybox drawing exists: a material the camera cannot draw
     // would leave its colour buffer uncleared.
     Material* GetSkyboxMaterial(const Camera&) override { return nullptr; }
+    ShadowMapCache* CreateShadowMapCache(MemLabelId label) override { return TOLVA_NEW(LightShadowMapCache, label)(); }
 
     void GetAmbientProbe(SphericalHarmonicsL2& out, float& realtimeProbeWeight) override
     {

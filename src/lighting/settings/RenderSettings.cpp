@@ -12,6 +12,7 @@
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/EngineShaderState.h"
 #include "lighting/settings/SceneLevelManagers.h"
+#include "lighting/shadows/ScreenSpaceShadows.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "player/settings/PlayerSettings.h"
@@ -95,6 +96,8 @@ void CleanupRenderSettingsClass()
 {
     GlobalCallbacks::Get().activeSceneChanged.Unregister(&OnActiveSceneChanged);
     RemoveLightingLibraryServices();
+    // The screen-space shadow pass's material and its one-time message go with the run.
+    CleanupScreenSpaceShadows();
     CleanupBuiltinTextures();
 }
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// A camera's shadow maps of the current frame: the forward loops look a light up before
+// drawing its shadows and store what they drew, so later passes of the frame reuse the map.
+// The camera clears the cache when its rendering ends, which gives every map back to the
+// temporary render textures.
+#include <cstdint>
+#include <map>
+
+#include "camera/lighting/LightingServices.h"
+#include "core/math/Matrix4x4f.h"
+#include "core/math/Vector4f.h"
+
+class RenderTexture;
+
+// A light's shadow data as its shadows were drawn for the camera.
+struct CachedShadowData
+{
+    RenderTexture* shadowMap = nullptr;
+    Matrix4x4f worldToShadow[4];
+    Vector4f lightShadowData;
+    int32_t cascadeCount = 0;
+    Vector4f splitSpheres[4];
+    int32_t shadowType = 0;
+};
+
+class LightShadowMapCache final : public ShadowMapCache
+{
+public:
+    LightShadowMapCache() = default;
+    // Gives the maps back as Clear does.
+    ~LightShadowMapCache() override;
+    LightShadowMapCache(const LightShadowMapCache&) = delete;
+    LightShadowMapCache& operator=(const LightShadowMapCache&) = delete;
+
+    // Each entry's map goes back to the temporary render textures, then the entries go.
+    void Clear() override;
+    // The light's entry (key: the light's owner instance ID), or null.
+    const CachedShadowData* Find(int32_t key) const;
+    // Copies the data in; a light already present keeps its first entry (returns false).
+    bool Insert(int32_t key, const CachedShadowData& data);
+    int32_t GetCount() const { return int32_t(m_Entries.size()); }
+
+private:
+    std::map<int32_t, CachedShadowData> m_Entries;
+};

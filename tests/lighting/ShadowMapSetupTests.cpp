@@ -1,0 +1,602 @@
+// The shadow map set-up: sizes and formats, cascades, the matrices of each split and the
+// cases in which a light draws unshadowed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "ShaderObjectTestSupport.h"
+#include "core/math/AABB.h"
+#include "gfx/instancing/RenderNode.h"
+#include "shaders/material/SharedMaterialData.h"
+#include "shaders/shader/Shader.h"
+#include "graphics/formats/TextureFormat.h"
+#include "lighting/LightTestSupport.h"
+#include "core/jobs/JobSystem.h"
+#include "lighting/shadows/ShadowMapJob.h"
+
+using namespace lightingtest;
+
+namespace
+{
+// A perspective camera at the origin looking down +z: 60 degrees, aspect 1, near 0.3, far
+// 100, shadows to 50, a 500 x 500 pixel viewport.
+ShadowCullData MakeCullData(bool orthographic = false)
+{
+    ShadowCullData cull;
+    cull.cameraPosition = Vector3f(0, 0, 0);
+    cull.viewDirection = Vector3f(0, 0, 1);
+    cull.orthographic = orthographic;
+    cull.nearClip = 0.3f;
+    cull.farClip = 100.0f;
+    cull.shadowDistance = 50.0f;
+    cull.fieldOfView = 60.0f;
+    cull.viewportWidth = 500.0f;
+    cull.viewportHeight = 500.0f;
+    if (orthographic)
+        cull.projection.SetOrtho(-10, 10, -10, 10, 0.3f, 100.0f);
+    else
+        cull.projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1, 1, -1));
+    cull.worldToCamera = flip;
+    MultiplyMatrices4x4(cull.projection, cull.worldToCamera, cull.viewProjection);
+    cull.cameraToWorld.SetIdentity();
+    return cull;
+}
+
+// A state with everything available, shift 0 (resolution 3) and plenty of video memory.
+ShadowSetupState FullState()
+{
+    ShadowSetupState state;
+    state.shadowResolution = 3;
+    state.shadowProjection = kShadowProjectionCloseFit;
+    return state;
+}
+
+MinMaxAABB CasterBox()
+{
+    return MinMaxAABB(Vector3f(-1, -1, 9), Vector3f(1, 1, 11));
+}
+
+struct PreparedLight
+{
+    CulledLight culled;
+    RenderNode nodes[1];
+    ShadowLightInput input;
+    explicit PreparedLight(SharedLightData& light)
+    {
+        culled.light = &light;
+        culled.type = light.type;
+        culled.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, 0.25f);
+        input.light = &culled;
+        input.casterBounds = CasterBox();
+        input.casterNodes = nodes;
+        input.casterNodeCount = 1;
+    }
+};
+
+// The header with one hand-made caster over the box and one part, ready for the matrices.
+void AddHandMadeCaster(ShadowMapJobHeader& header, const AABB& box)
+{
+    ShadowCasterRecord record;
+    record.bounds = &box;
+    record.endPart = 1;
+    header.casters.push_back(record);
+    header.casterParts.push_back(ShadowCasterPart());
+    header.receiverBounds = MinMaxAABB(box);
+    header.casterBounds = MinMaxAABB(box);
+    const SharedLightData& light = *header.light;
+    header.lightType = light.type;
+    header.range = light.GetEffectiveRange();
+    header.lightPosition = light.GetPosition();
+    header.lightDirection = Normalize(light.GetForward());
+}
+
+Vector3f ToShadow(const Matrix4x4f& m, const Vector3f& p)
+{
+    float out[4] = {};
+    const float in[4] = {p.x, p.y, p.z, 1.0f};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r] += m.Get(r, c) * in[c];
+    return Vector3f(out[0] / out[3], out[1] / out[3], out[2] / out[3]);
+}
+} // namespace
+
+TEST(ShadowMapSetup, SizesByLightTypeResolutionAndCaps)
+{
+    TestLights lights;
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        float viewport;
+        Vector2f screen;
+        int32_t shift;
+        int32_t custom;
+        int32_t maxTexture;
+        float videoMemory;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"directional 500 px: np2(1900)", kLightDirectional, 500.0f, Vector2f(1, 1), 0, 0, 8192, 512.0f, 2048},
+        {"directional capped by video memory", kLightDirectional, 2000.0f, Vector2f(1, 1), 0, 0, 8192, 512.0f, 4096},
+        {"directional, small memory, shift 1", kLightDirectional, 2000.0f, Vector2f(1, 1), 1, 0, 8192, 256.0f, 1024},
+        {"directional never below 32", kLightDirectional, 2.0f, Vector2f(1, 1), 0, 0, 8192, 512.0f, 32},
+        {"spot: twice the screen size", kLightSpot, 500.0f, Vector2f(0.5f, 0.25f), 0, 0, 8192, 512.0f, 512},
+        {"spot never below 16", kLightSpot, 500.0f, Vector2f(0.001f, 0.001f), 0, 0, 8192, 512.0f, 16},
+        {"point: the screen size", kLightPoint, 500.0f, Vector2f(0.5f, 0.25f), 0, 0, 8192, 512.0f, 256},
+        {"point never below 16", kLightPoint, 500.0f, Vector2f(0, 0), 0, 0, 8192, 512.0f, 16},
+        {"custom 1000 gives 1024", kLightDirectional, 500.0f, Vector2f(1, 1), 0, 1000, 8192, 512.0f, 1024},
+        {"custom limited by the cap", kLightSpot, 500.0f, Vector2f(1, 1), 0, 1000, 512, 512.0f, 512},
+        {"area lights: 128", kLightArea, 500.0f, Vector2f(1, 1), 0, 0, 8192, 512.0f, 128},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShadowCullData cull = MakeCullData();
+        cull.viewportWidth = c.viewport;
+        cull.viewportHeight = c.viewport;
+        ShadowSetupState state = FullState();
+        state.maxTextureSize = c.maxTexture;
+        state.maxCubeMapSize = c.maxTexture;
+        state.videoMemoryMB = c.videoMemory;
+        EXPECT_EQ(CalculateShadowMapSize(cull, c.type, c.screen, c.shift, c.custom, state), c.expected);
+    }
+}
+
+TEST(ShadowMapSetup, CascadeCountAndMapShapeFromTierCameraAndQuality)
+{
+    TestLights lights;
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    struct Case
+    {
+        const char* name;
+        int32_t cascades;
+        bool tierCascades;
+        bool orthographic;
+        int32_t expectedCascades;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"two cascades: two squares side by side", 2, true, false, 2, 2048, 1024},
+        {"four cascades", 4, true, false, 4, 2048, 2048},
+        {"tier without cascades", 4, false, false, 1, 2048, 2048},
+        {"orthographic camera", 4, true, true, 1, 2048, 2048},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShadowSetupState state = FullState();
+        state.shadowCascades = c.cascades;
+        state.useCascadedShadowMaps = c.tierCascades;
+        PreparedLight prepared(sun);
+        const ShadowCullData cull = MakeCullData(c.orthographic);
+        ShadowMapJobHeader* header = PrepareShadowMapJob(cull, prepared.input, state);
+        ASSERT_NE(header, nullptr);
+        WaitForJobCompletion(header->fence);
+        EXPECT_EQ(header->cascadeCount, c.expectedCascades);
+        EXPECT_EQ(header->width, c.width);
+        EXPECT_EQ(header->height, c.height);
+        EXPECT_EQ(header->renderTextureFormat, kRTFormatShadowMap);
+        EXPECT_FLOAT_EQ(header->splitDistances[0], 0.3f);
+        EXPECT_FLOAT_EQ(header->splitDistances[c.expectedCascades], 50.0f);
+        EXPECT_FLOAT_EQ(header->splitFractions[c.expectedCascades], 1.0f);
+        // The series continues past the last split.
+        if (c.expectedCascades < kMaxShadowCascades)
+        {
+            EXPECT_FLOAT_EQ(header->splitDistances[c.expectedCascades + 1], 50.0f * 1.01f);
+        }
+        if (c.expectedCascades == 2)
+        {
+            EXPECT_FLOAT_EQ(header->splitDistances[1], 0.3f + 49.7f * state.shadowCascade2Split);
+        }
+
+        // The matrices with a caster: the atlas splits and where the caster lands.
+        const AABB box(Vector3f(0, 0, 10), Vector3f(1, 1, 1));
+        AddHandMadeCaster(*header, box);
+        ComputeShadowMatrices(*header);
+        if (c.expectedCascades == 2)
+        {
+            EXPECT_EQ(header->atlasColumns, 2);
+            EXPECT_EQ(header->atlasRows, 1);
+            EXPECT_EQ(header->splitWidth, 1024);
+            EXPECT_EQ(header->splitHeight, 1024);
+        }
+        // With four cascades the caster at 10 lies in the second (3.6 to 10.24), the atlas's
+        // top right quarter; otherwise in the first.
+        const int32_t cascade = c.expectedCascades == 4 ? 1 : 0;
+        ASSERT_TRUE(header->splits[cascade].valid);
+        const Vector3f p = ToShadow(header->worldToShadow[cascade], box.center);
+        const float left = float(cascade) / float(header->atlasColumns);
+        EXPECT_GE(p.x, left);
+        EXPECT_LE(p.x, left + 1.0f / float(header->atlasColumns));
+        EXPECT_GE(p.y, 0.0f);
+        EXPECT_LE(p.y, 1.0f / float(header->atlasRows));
+        EXPECT_GT(p.z, 0.0f);
+        EXPECT_LT(p.z, 1.0f);
+        header->Release();
+    }
+    EXPECT_EQ(sun.GetRefCount(), 1);
+}
+
+TEST(ShadowMapSetup, StableFitSpheresAndCascadesBeyondTheCount)
+{
+    TestLights lights;
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    const float inf = std::numeric_limits<float>::infinity();
+    for (bool reversed : {false, true})
+    {
+        SCOPED_TRACE(reversed ? "reversed depth" : "normal depth");
+        ShadowSetupState state = FullState();
+        state.shadowCascades = 2;
+        state.shadowProjection = kShadowProjectionStableFit;
+        state.reversedDepth = reversed;
+        PreparedLight prepared(sun);
+        ShadowMapJobHeader* header = PrepareShadowMapJob(MakeCullData(), prepared.input, state);
+        ASSERT_NE(header, nullptr);
+        WaitForJobCompletion(header->fence);
+        const AABB box(Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+        AddHandMadeCaster(*header, box);
+        ComputeShadowMatrices(*header);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_TRUE(header->splits[i].valid);
+            EXPECT_GT(header->splitSpheres[i].w, 0.0f);
+        }
+        // Split far distances follow the spheres.
+        EXPECT_LE(header->splits[1].splitFar, 50.0f);
+        for (int i = 2; i < kMaxShadowCascades; ++i)
+        {
+            EXPECT_EQ(header->splitSpheres[i].w, -inf);
+            const Vector3f p = ToShadow(header->worldToShadow[i], Vector3f(3, -7, 12));
+            EXPECT_EQ(p.z, reversed ? 1.0f : 0.0f);
+        }
+        // A caster in the near cascade is drawn into it.
+        EXPECT_NE(header->casters[0].cascadeMask & 1u, 0u);
+        header->Release();
+    }
+}
+
+TEST(ShadowMapSetup, SplitsWithoutRangeOrCastersAreInvalid)
+{
+    TestLights lights;
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    struct Case
+    {
+        const char* name;
+        float shadowDistance;
+        bool emptyCasterBounds;
+    };
+    // Relative range: (distance - 0.3) / 99.7; at or below 1e-5 the split cannot be fitted.
+    const Case cases[] = {
+        {"shadow distance at the near plane", 0.3f, false},
+        {"shadow distance just past the near plane", 0.3f + 0.5e-3f, false},
+        {"casters' bounds empty", 50.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PreparedLight prepared(sun);
+        ShadowCullData cull = MakeCullData();
+        cull.shadowDistance = c.shadowDistance;
+        ShadowMapJobHeader* header = PrepareShadowMapJob(cull, prepared.input, FullState());
+        ASSERT_NE(header, nullptr);
+        WaitForJobCompletion(header->fence);
+        const AABB box(Vector3f(0, 0, 10), Vector3f(1, 1, 1));
+        AddHandMadeCaster(*header, box);
+        if (c.emptyCasterBounds)
+            header->casterBounds = MinMaxAABB();
+        ComputeShadowMatrices(*header);
+        const ShadowSplitData& split = header->splits[0];
+        EXPECT_FALSE(split.valid);
+        EXPECT_TRUE(split.lightToWorld.CompareApproximately(Matrix4x4f::identity));
+        EXPECT_TRUE(split.worldToView.CompareApproximately(Matrix4x4f::identity));
+        Matrix4x4f defaultProjection;
+        defaultProjection.SetOrtho(-1, 1, -1, 1, 0.1f, 10.0f);
+        EXPECT_TRUE(split.projection.CompareApproximately(defaultProjection));
+        header->Release();
+    }
+    // A range just above the threshold fits.
+    PreparedLight prepared(sun);
+    ShadowCullData cull = MakeCullData();
+    cull.shadowDistance = 0.3f + 99.7f * 2e-5f;
+    ShadowMapJobHeader* header = PrepareShadowMapJob(cull, prepared.input, FullState());
+    ASSERT_NE(header, nullptr);
+    WaitForJobCompletion(header->fence);
+    const AABB box(Vector3f(0, 0, 0.3f), Vector3f(1, 1, 1));
+    AddHandMadeCaster(*header, box);
+    ComputeShadowMatrices(*header);
+    EXPECT_TRUE(header->splits[0].valid);
+    header->Release();
+}
+
+TEST(ShadowMapSetup, LightsWithoutAUsableMapGetNoJob)
+{
+    TestLights lights;
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(0, 2, 10));
+    struct Case
+    {
+        const char* name;
+        SharedLightData* light;
+        bool emptyBounds;
+        bool noCasterNodes;
+        bool renderToCube;
+        bool anyFloatFormat;
+        bool expectJob;
+        int32_t expectedFormat;
+    };
+    const Case cases[] = {
+        {"empty caster bounds", &sun, true, false, true, true, false, 0},
+        {"no caster nodes", &sun, false, true, true, true, false, 0},
+        {"point light without cube targets", &lamp, false, false, false, true, false, 0},
+        {"point light without a usable format", &lamp, false, false, true, false, false, 0},
+        {"point light with float targets", &lamp, false, false, true, true, true, kRTFormatRFloat},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PreparedLight prepared(*c.light);
+        if (c.emptyBounds)
+            prepared.input.casterBounds = MinMaxAABB();
+        if (c.noCasterNodes)
+            prepared.input.casterNodeCount = 0;
+        ShadowSetupState state = FullState();
+        state.renderToCubemap = c.renderToCube;
+        state.supportsRFloat = state.supportsRGFloat = state.supportsRHalf = c.anyFloatFormat;
+        ShadowMapJobHeader* header = PrepareShadowMapJob(MakeCullData(), prepared.input, state);
+        EXPECT_EQ(header != nullptr, c.expectJob);
+        if (header != nullptr)
+        {
+            WaitForJobCompletion(header->fence);
+            EXPECT_TRUE(header->cube);
+            EXPECT_EQ(header->renderTextureFormat, c.expectedFormat);
+            EXPECT_EQ(c.light->GetRefCount(), 2);
+            header->Release();
+        }
+        // The released header gave its light reference back.
+        EXPECT_EQ(c.light->GetRefCount(), 1);
+    }
+}
+
+TEST(ShadowMapSetup, PointAndSpotMatricesLookFromTheLight)
+{
+    TestLights lights;
+    SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(0, 2, 10), Vector3f(0, 0, 1), 8.0f);
+    SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 5, 10), Vector3f(0, -1, 0), 8.0f);
+    spot.spotAngle = 60.0f;
+    const AABB below(Vector3f(0, 1, 10), Vector3f(0.5f, 0.5f, 0.5f));
+
+    PreparedLight point(lamp);
+    ShadowMapJobHeader* header = PrepareShadowMapJob(MakeCullData(), point.input, FullState());
+    ASSERT_NE(header, nullptr);
+    WaitForJobCompletion(header->fence);
+    AddHandMadeCaster(*header, below);
+    ComputeShadowMatrices(*header);
+    // Face 3 looks down -y: the caster below the light is in front of it, centred.
+    Matrix4x4f faceViewProjection;
+    MultiplyMatrices4x4(header->cubeProjections[3], header->cubeViews[3], faceViewProjection);
+    const Vector3f clip = ToShadow(faceViewProjection, below.center);
+    EXPECT_NEAR(clip.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(clip.y, 0.0f, 1e-4f);
+    EXPECT_GT(clip.z, -1.0f);
+    EXPECT_LT(clip.z, 1.0f);
+    header->Release();
+
+    PreparedLight cone(spot);
+    header = PrepareShadowMapJob(MakeCullData(), cone.input, FullState());
+    ASSERT_NE(header, nullptr);
+    WaitForJobCompletion(header->fence);
+    AddHandMadeCaster(*header, below);
+    ComputeShadowMatrices(*header);
+    const Vector3f p = ToShadow(header->worldToShadow[0], below.center);
+    EXPECT_NEAR(p.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(p.y, 0.5f, 1e-4f);
+    EXPECT_GT(p.z, 0.0f);
+    EXPECT_LT(p.z, 1.0f);
+    header->Release();
+}
+
+TEST(ShadowMapSetup, MatricesJobsOnWorkersMatchTheInlineRun)
+{
+    TestLights lights;
+    ShadowSetupState state = FullState();
+    state.shadowCascades = 4;
+    state.shadowProjection = kShadowProjectionStableFit;
+    // Eight suns at different angles, their jobs in flight together on two workers.
+    std::vector<SharedLightData*> suns;
+    for (int i = 0; i < 8; ++i)
+        suns.push_back(&lights.Make(kLightDirectional, Vector3f(0, 10, 0), Normalize(Vector3f(0.1f * float(i), -1.0f, 0.05f))));
+    std::vector<std::unique_ptr<PreparedLight>> prepared;
+    for (SharedLightData* sun : suns)
+        prepared.push_back(std::make_unique<PreparedLight>(*sun));
+
+    std::vector<int32_t> inlineSizes;
+    for (bool threaded : {false, true})
+    {
+        if (threaded)
+            CreateMainJobQueue("Tolva Job System", "Worker Thread", 2);
+        std::vector<ShadowMapJobHeader*> headers;
+        for (auto& light : prepared)
+            headers.push_back(PrepareShadowMapJob(MakeCullData(), light->input, state));
+        std::vector<int32_t> sizes;
+        for (ShadowMapJobHeader* header : headers)
+        {
+            ASSERT_NE(header, nullptr);
+            WaitForJobCompletion(header->fence);
+            sizes.push_back(header->width * 10 + header->cascadeCount);
+            header->Release();
+        }
+        if (threaded)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            EXPECT_EQ(sizes, inlineSizes);
+        }
+        else
+            inlineSizes = sizes;
+    }
+    for (SharedLightData* sun : suns)
+        EXPECT_EQ(sun->GetRefCount(), 1);
+}
+
+TEST(ShadowMapSetup, ShadowDataFadeAndKeywords)
+{
+    const Vector4f fade = CalculateLightShadowData(100.0f, 0.75f, 50.0f, 40.0f);
+    EXPECT_FLOAT_EQ(fade.x, 0.25f);
+    EXPECT_FLOAT_EQ(fade.y, 2.0f);
+    EXPECT_FLOAT_EQ(fade.z, 0.1f);
+    EXPECT_FLOAT_EQ(fade.w, -3.0f);
+    const Vector4f noFade = CalculateLightShadowData(100.0f, 1.0f, 50.0f, 0.0f);
+    EXPECT_EQ(noFade.y, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(noFade.w, 1.0f);
+
+    ShadowCullData cull = MakeCullData();
+    cull.useFadeSphere = true;
+    cull.fadeCenter = Vector3f(1, 2, 3);
+    cull.fadeRadius = 30.0f;
+    float distance = 0.0f, fadeDistance = 0.0f;
+    EXPECT_EQ(GetShadowFadeCenterAndType(cull, distance, fadeDistance), Vector4f(1, 2, 3, 1));
+    EXPECT_EQ(fadeDistance, 30.0f);
+    cull.useFadeSphere = false;
+    EXPECT_EQ(GetShadowFadeCenterAndType(cull, distance, fadeDistance).w, 0.0f);
+    EXPECT_EQ(fadeDistance, 50.0f);
+
+    struct Case
+    {
+        int32_t lightType, shadowType, projection;
+        bool screen, soft;
+        const char* on;
+    };
+    const Case cases[] = {
+        {kLightDirectional, 2, 1, true, true, "SHADOWS_SOFT SHADOWS_SPLIT_SPHERES SHADOWS_SCREEN"},
+        {kLightDirectional, 2, 0, false, false, "SHADOWS_DEPTH"},
+        {kLightPoint, 1, 1, false, true, "SHADOWS_CUBE"},
+        {kLightSpot, 2, 1, false, true, "SHADOWS_SOFT SHADOWS_DEPTH"},
+    };
+    const char* all[] = {"SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_DEPTH"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.on);
+        ShaderKeywordSet keywords;
+        SetLightShadowKeywords(keywords, c.lightType, c.shadowType, c.projection, c.screen, c.soft);
+        for (const char* name : all)
+            EXPECT_EQ(keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(name)), std::string(c.on).find(name) != std::string::npos)
+                << name;
+        ClearShadowKeywords(keywords);
+        for (const char* name : all)
+            EXPECT_FALSE(keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword(name))) << name;
+    }
+}
+
+namespace
+{
+// Casters over real shaders: one with a shadow-caster pass, one without.
+class ShadowCasterListsTest : public ShaderObjectTest
+{
+protected:
+    ShadowCasterListsTest()
+    {
+        MakeErrorShader();
+        caster = MakeShader("Caster", MakeOneSubShaderSource("Caster", {MakeTestPass("", "vs", "fs", "SHADOWCASTER")}));
+        plain = MakeShader("Plain", MakeOneSubShaderSource("Plain", {MakeTestPass("", "vs", "fs")}));
+        casterMaterial = SharedMaterialData::Create();
+        casterMaterial->shader = caster;
+        plainMaterial = SharedMaterialData::Create();
+        plainMaterial->shader = plain;
+        slots.reserve(16);
+    }
+    ~ShadowCasterListsTest() override
+    {
+        casterMaterial->Release();
+        plainMaterial->Release();
+    }
+    RenderNode& AddNode(std::initializer_list<SharedMaterialData*> materials, const Vector3f& centre)
+    {
+        RenderNode& node = nodes.emplace_back();
+        node.worldBounds = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
+        node.materialCount = int32_t(materials.size());
+        node.materials = materials.size() != 0 ? &slots[slots.size()] : nullptr;
+        for (SharedMaterialData* material : materials)
+            slots.push_back(RenderNodeMaterial{material, -1});
+        return node;
+    }
+    // The receiving part of the view: x and y within 5 of the axis, z from 0 to 50.
+    static void ReceiverBox(Plane planes[6])
+    {
+        planes[0] = Plane(Vector3f(1, 0, 0), 5);
+        planes[1] = Plane(Vector3f(-1, 0, 0), 5);
+        planes[2] = Plane(Vector3f(0, 1, 0), 5);
+        planes[3] = Plane(Vector3f(0, -1, 0), 5);
+        planes[4] = Plane(Vector3f(0, 0, 1), 0);
+        planes[5] = Plane(Vector3f(0, 0, -1), 50);
+    }
+
+    Shader* caster = nullptr;
+    Shader* plain = nullptr;
+    SharedMaterialData* casterMaterial = nullptr;
+    SharedMaterialData* plainMaterial = nullptr;
+    std::vector<RenderNode> nodes;
+    std::vector<RenderNodeMaterial> slots;
+    TestLights lights;
+};
+} // namespace
+
+TEST_F(ShadowCasterListsTest, PartsPerCastingSlotAndReceiverBounds)
+{
+    nodes.reserve(8);
+    AddNode({casterMaterial, plainMaterial}, Vector3f(0, 0, 10));
+    RenderNode& batched = AddNode({casterMaterial, casterMaterial, casterMaterial}, Vector3f(1, 0, 20));
+    batched.staticBatchFirstSubMesh = 4;
+    batched.staticBatchSubMeshCount = 2;
+    AddNode({}, Vector3f(0, 0, 30));
+    AddNode({nullptr, casterMaterial}, Vector3f(40, 0, 10));
+
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    SharedLightData& spot = lights.Make(kLightSpot, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    for (SharedLightData* light : {&sun, &spot})
+    {
+        SCOPED_TRACE(light->type);
+        ShadowCullData cull = MakeCullData();
+        ReceiverBox(cull.receiverPlanes);
+        ShadowMapJobHeader* header = ShadowMapJobHeader::Create(*light, cull);
+        header->lightType = light->type;
+        header->casterNodes = nodes.data();
+        header->casterNodeCount = int32_t(nodes.size());
+        BuildShadowCasterLists(*header);
+        ASSERT_EQ(header->casters.size(), 3u);
+        EXPECT_EQ(header->casters[0].nodeIndex, 0);
+        EXPECT_EQ(header->casters[1].nodeIndex, 1);
+        EXPECT_EQ(header->casters[2].nodeIndex, 3);
+        ASSERT_EQ(header->casterParts.size(), 5u);
+        // Slot 1 of the statically batched node and beyond stay on its last sub-mesh.
+        const int32_t subMeshes[] = {0, 4, 5, 5, 1};
+        for (size_t i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(header->casterParts[i].subMeshIndex, subMeshes[i]) << i;
+            EXPECT_EQ(header->casterParts[i].shader, static_cast<const ShaderObject*>(caster));
+        }
+        EXPECT_EQ(header->casters[1].firstPart, 1);
+        EXPECT_EQ(header->casters[1].endPart, 4);
+        // Directional lights keep the receivers in view; others take every caster.
+        const float expectedMaxX = light->type == kLightDirectional ? 1.5f : 40.5f;
+        EXPECT_EQ(header->receiverBounds.max.x, expectedMaxX);
+        EXPECT_EQ(header->receiverBounds.min.z, 9.5f);
+        header->Release();
+    }
+
+    // A replacement shader without a caster pass leaves no caster.
+    ShadowCullData cull = MakeCullData();
+    cull.replacementShader = plain;
+    ShadowMapJobHeader* header = ShadowMapJobHeader::Create(sun, cull);
+    header->casterNodes = nodes.data();
+    header->casterNodeCount = int32_t(nodes.size());
+    BuildShadowCasterLists(*header);
+    EXPECT_TRUE(header->casters.empty());
+    EXPECT_TRUE(header->casterParts.empty());
+    header->Release();
+}
