@@ -229,7 +229,8 @@ TEST_F(DataToolsTest, BadDescriptionsAreRefusedNamingTheFault)
     const ProgramRun wrongType = Build(R"({"managers": [{"class": "GraphicsSettings",
         "fields": {"m_CustomRenderPipeline": 3}}]})");
     EXPECT_EQ(wrongType.err,
-              "managers[0].fields.m_CustomRenderPipeline: expected the name of an object, {\"builtin\": \"<path>\"} or null for the \"PPtr<MonoBehaviour>\" field\n");
+              "managers[0].fields.m_CustomRenderPipeline: expected the name of an object, {\"builtin\": \"<path>\"}, "
+              "{\"component\": \"<class>\", \"of\": \"<name>\"} or null for the \"PPtr<MonoBehaviour>\" field\n");
 }
 
 TEST_F(DataToolsTest, DeepNestingIsRefusedNamingTheDepth)

@@ -93,7 +93,8 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
     // The script manager with the sample's script assets and the build's assemblies.
     ASSERT_TRUE(IsGameManagerLoaded(kScriptManagerIndex));
     const ScriptingManager& scripting = *GetScriptingManagerPtr();
-    EXPECT_EQ(scripting.GetScripts().size(), 3u);
+    // Three sample scripts and the seven UI classes of the canvas.
+    EXPECT_EQ(scripting.GetScripts().size(), 10u);
     EXPECT_EQ(scripting.GetAssemblyNames().front(), "TolvaEngine.dll");
     EXPECT_NE(std::find(scripting.GetAssemblyNames().begin(), scripting.GetAssemblyNames().end(), "SampleScripts.dll"),
               scripting.GetAssemblyNames().end());
@@ -132,6 +133,12 @@ TEST(SampleData, LoadsAsThePlayerLoadsItsDataFolder)
         {"Front Tile", "Untagged", "Default", true, nullptr},
         {"Edge Tile", "Untagged", "Default", true, nullptr},
         {"Hidden Tile", "Untagged", "Water", true, nullptr},
+        // The canvas over them: a button with its label, a score text, and the event system.
+        {"Canvas", "Untagged", "UI", true, nullptr},
+        {"EventSystem", "Untagged", "Default", true, nullptr},
+        {"Button", "Untagged", "UI", true, "Canvas"},
+        {"Label", "Untagged", "UI", true, "Button"},
+        {"Score", "Untagged", "UI", true, "Canvas"},
     };
     ASSERT_EQ(byName.size(), std::size(expected));
     const TagManager& tags = *GetTagManager();

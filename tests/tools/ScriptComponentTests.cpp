@@ -34,7 +34,7 @@ const char* const kScene = R"({
       "numbers": [3, 1, 2], "names": ["a", "b"],
       "waypoints": [{"label": "start", "position": [0, 0, 0], "wait": 0.5},
                     {"label": "end", "position": [4, 0.5, 0], "wait": 1}],
-      "other": "Target", "otherTransform": "Target", "partner": "Partner", "notes": "Notes"}}]},
+      "other": "Target", "otherTransform": {"component": "Transform", "of": "Target"}, "partner": "Partner", "notes": "Notes"}}]},
     {"name": "Target", "parent": "Holder"}
   ],
   "assets": [
@@ -130,6 +130,11 @@ TEST_F(ScriptComponentTest, BadScriptDescriptionsAreRefusedWithTheirPath)
          "scenes[0].objects[0].components[0].script: \"FieldKinds\" is not a script component class"},
         {"not a script", "\"script\": \"FieldKinds\", \"fields\": {\"count\": 42}", "\"script\": \"Notes\", \"fields\": {\"count\": 42}",
          "scenes[0].objects[0].components[0].script: \"Notes\" is a TextAsset, not a MonoScript"},
+        {"no such component", "\"component\": \"Transform\"", "\"component\": \"Light\"",
+         "scenes[0].objects[1].components[0].fields.otherTransform: \"Target\" is a GameObject without a component, not a Light"},
+        {"two transforms", "\"name\": \"Target\", \"parent\": \"Holder\"",
+         "\"name\": \"Target\", \"parent\": \"Holder\", \"transform\": {}, \"rectTransform\": {}",
+         "scenes[0].objects[2]: a game object has one transform: \"transform\" or \"rectTransform\""},
     };
     for (const auto& c : cases)
     {

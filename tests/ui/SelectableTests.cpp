@@ -6,6 +6,7 @@
 
 #include "EventTestKit.h"
 #include "ImageTestWorld.h"
+#include "NativeAnimator.h"
 #include "api/objects/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "ui/controls/Button.h"
@@ -162,6 +163,62 @@ TEST_F(SelectableTest, PressesFollowTheNavigationMode)
     ReceiverHooks()[{watcher.Get(), "deselect"}] = [doomedObject] { TolvaEngine::Object::DestroyImmediate(doomedObject); };
     doomed->HandlePointerDown(Pointer(PointerButton::Left, doomedObject));
     EXPECT_FALSE(TolvaEngine::Object::op_Implicit(doomed));
+    EXPECT_TRUE(ErrorLogs().empty());
+}
+
+// The animation transition over a real animator whose controller has the four triggers.
+class SelectableAnimationTest : public SelectableTest
+{
+protected:
+    void SetUp() override
+    {
+        SelectableTest::SetUp();
+        UINative::BeginAnimators();
+    }
+    void TearDown() override
+    {
+        SelectableTest::TearDown();
+        UINative::EndAnimators();
+    }
+    // Which of the four default triggers are set, in the order Normal, Highlighted, Pressed, Disabled.
+    static std::string Triggers(Ref<TolvaEngine::Object> animator)
+    {
+        std::string set;
+        for (const char* name : {"Normal", "Highlighted", "Pressed", "Disabled"})
+            set += std::to_string(UINative::TriggerValue(animator.Object(), name));
+        return set;
+    }
+};
+
+TEST_F(SelectableAnimationTest, TheStateSetsItsTriggerAfterResettingTheOthers)
+{
+    Ref<OpenSelectable> control = NewControl("Animated");
+    Ref<TolvaEngine::GameObject> self = control->get_gameObject();
+    Ref<TolvaEngine::Object> animator = Ref<TolvaEngine::Object>::FromObject(
+        UINative::AddTriggerAnimator(self.Object(), {"Normal", "Highlighted", "Pressed", "Disabled"}));
+    ASSERT_NE(animator.Object(), nullptr);
+    ASSERT_TRUE(TolvaEngine::Object::op_Implicit(control->get_animator()));
+    ASSERT_TRUE(control->get_animator()->get_hasBoundPlayables());
+    control->set_transition(TransitionKind::Animation);
+    EXPECT_EQ(Triggers(animator), "1000") << "the transition shows the current state at once";
+
+    control->HandlePointerEnter(Pointer());
+    EXPECT_EQ(Triggers(animator), "0100");
+    control->HandlePointerDown(Pointer(PointerButton::Left, self));
+    EXPECT_EQ(Triggers(animator), "0010");
+    control->set_interactable(false);
+    EXPECT_EQ(Triggers(animator), "0001");
+    // The colour tint is not touched by an animation transition.
+    ExpectColor(Look(control), Color(1.0f, 1.0f, 1.0f, 1.0f));
+
+    // Interactable again while still pressed, then released outside and deselected.
+    control->set_interactable(true);
+    EXPECT_EQ(Triggers(animator), "0010");
+    control->HandlePointerExit(Pointer(PointerButton::Left, self));
+    control->HandlePointerUp(Pointer(PointerButton::Left, self));
+    m_System->SetSelectedGameObject(nullptr);
+    EXPECT_EQ(control->get_currentState(), InteractionState::Normal);
+    EXPECT_EQ(Triggers(animator), "1000");
     EXPECT_TRUE(ErrorLogs().empty());
 }
 

@@ -947,6 +947,13 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     fontTexture->InitStorage(256, 256, kTexFormatAlpha8, 0, 1, -1, 0);
     Material* fontMaterial = Material::CreateMaterial(fontShader, 0);
     fontMaterial->SetName("Font Material");
+    // The tools build shaders without their runtime forms, so the material's saved properties
+    // take the glyph texture directly (by name, so the table of names must exist): canvas texts
+    // draw the texture of the font's material.
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
+    fontMaterial->GetSavedPropertiesForWriting().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture.SetInstanceID(
+        fontTexture->GetInstanceID());
     fontMaterial->SetTexture(GetPropertyID("_MainTex"), fontTexture);
     TextRendering::Font* font = static_cast<TextRendering::Font*>(Object::Produce(
         TypeOf<TextRendering::Font>(), TypeOf<TextRendering::Font>(), 0, kMemBaseObject, kCreateObjectDefault));

@@ -169,13 +169,24 @@ public:
         }
         if (value.IsObject() && value.MemberCount() == 1 && value.HasMember("builtin") && value["builtin"].IsString())
             return ResolveBuiltin(value["builtin"].GetString(), wanted, instanceID, error);
-        if (!value.IsString())
+        // {"component": "<class>", "of": "<game object>"}: one component of a game object, for a
+        // field that any object fits (a saved call's target).
+        std::string componentClass;
+        const rapidjson::Value* named = &value;
+        if (value.IsObject() && value.MemberCount() == 2 && value.HasMember("component") && value["component"].IsString() &&
+            value.HasMember("of") && value["of"].IsString())
         {
-            error = std::string("expected the name of an object, {\"builtin\": \"<path>\"} or null for the \"") + referenceType +
-                    "\" field";
+            componentClass = value["component"].GetString();
+            named = &value["of"];
+        }
+        if (!named->IsString())
+        {
+            error = std::string("expected the name of an object, {\"builtin\": \"<path>\"}, {\"component\": \"<class>\", "
+                                "\"of\": \"<name>\"} or null for the \"") +
+                    referenceType + "\" field";
             return false;
         }
-        const std::string name(value.GetString(), value.GetStringLength());
+        const std::string name(named->GetString(), named->GetStringLength());
         size_t fileIndex = 0;
         int objectIndex = -1;
         if (!FindNamed(name, fileIndex, objectIndex, error))
@@ -183,18 +194,19 @@ public:
         const MadeFile& file = m_Context.files[fileIndex];
         const MadeObject& target = file.objects[size_t(objectIndex)];
         Object* found = nullptr;
-        if (Fits(*target.object, wanted, scriptClass))
+        if (componentClass.empty() && Fits(*target.object, wanted, scriptClass))
             found = target.object;
         for (size_t c = 0; found == nullptr && c < target.components.size(); ++c)
         {
             Object* component = file.objects[size_t(target.components[c])].object;
-            if (Fits(*component, wanted, scriptClass))
+            if (Fits(*component, wanted, scriptClass) && (componentClass.empty() || IsOfClass(*component, componentClass)))
                 found = component;
         }
         if (found == nullptr)
         {
-            error = Quoted(name) + " is a " + target.object->GetType()->className + (target.components.empty() ? "" : " without a component") +
-                    ", not a " + typeName;
+            error = Quoted(name) + " is a " + target.object->GetType()->className +
+                    (target.components.empty() ? "" : " without a component") + ", not a " +
+                    (componentClass.empty() ? typeName : componentClass);
             return false;
         }
         instanceID = found->GetInstanceID();
@@ -203,6 +215,14 @@ public:
     }
 
 private:
+    // An engine class by its name, or a script component whose class or a base class has it.
+    static bool IsOfClass(const Object& object, const std::string& className)
+    {
+        if (FindTypeByName(className.c_str()) != nullptr)
+            return object.GetType()->IsDerivedFrom(FindTypeByName(className.c_str()));
+        return object.Is<MonoBehaviour>() && Fits(object, TypeOf<MonoBehaviour>(), className);
+    }
+
     // The object is of the engine class, and for a script class a script component of it.
     static bool Fits(const Object& object, const RuntimeTypeInfo* wanted, const std::string& scriptClass)
     {
@@ -704,8 +724,13 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         MadeFile& file = files[fileIndex];
         const std::string op = sp + ".objects[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"name", "tag", "layer", "active", "parent", "transform", "components"}, op, error))
+        if (!CheckKeys(entry, {"name", "tag", "layer", "active", "parent", "transform", "rectTransform", "components"}, op, error))
             return false;
+        if (Member(entry, "transform") != nullptr && Member(entry, "rectTransform") != nullptr)
+        {
+            error = op + ": a game object has one transform: \"transform\" or \"rectTransform\"";
+            return false;
+        }
         const rapidjson::Value* name = Member(entry, "name");
         if (name == nullptr || !name->IsString())
         {
@@ -719,10 +744,13 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
             return false;
         }
         const int goIndex = AddObject(file, go, name->GetString());
-        Object* transform = MakeObjectOfClass("Transform");
+        // UI objects are laid out by a RectTransform.
+        const char* transformKey = Member(entry, "rectTransform") != nullptr ? "rectTransform" : "transform";
+        const char* transformClass = transformKey[0] == 'r' ? "RectTransform" : "Transform";
+        Object* transform = MakeObjectOfClass(transformClass);
         if (transform == nullptr)
         {
-            error = op + ": this build has no Transform class";
+            error = op + ": this build has no " + transformClass + " class";
             return false;
         }
         file.objects[size_t(goIndex)].jsonPath = op;
@@ -730,9 +758,9 @@ bool DataBuilder::State::ReadScene(const rapidjson::Value& scene, int index, std
         file.objects[size_t(goIndex)].entry = &entry;
         const int tIndex = AddObject(file, transform, std::string());
         file.objects[size_t(tIndex)].owner = goIndex;
-        file.objects[size_t(tIndex)].jsonPath = op + ".transform";
-        file.objects[size_t(tIndex)].fields = Member(entry, "transform");
-        file.objects[size_t(tIndex)].fieldsPath = op + ".transform";
+        file.objects[size_t(tIndex)].jsonPath = op + "." + transformKey;
+        file.objects[size_t(tIndex)].fields = Member(entry, transformKey);
+        file.objects[size_t(tIndex)].fieldsPath = op + "." + transformKey;
         file.objects[size_t(goIndex)].components.push_back(tIndex);
 
         const rapidjson::Value* components = Member(entry, "components");

@@ -19,7 +19,11 @@
 // References are given by the name of an object: of the same file first, else of any other
 // file of the Data folder (written as a reference to that file); a game object's name stands
 // for its component of the referenced class, "Parent/Child" names a game object by its scene
-// path, and {"builtin": "Cube.fbx"} names an object of the built-in resources.
+// path, {"component": "Text", "of": "Label"} names the component of a game object of an engine
+// or script class (for fields any object fits, such as a saved call's target), and
+// {"builtin": "Cube.fbx"} names an object of the built-in resources ("Arial.ttf" the default
+// font). A game object given "rectTransform" instead of "transform" is laid out by a
+// RectTransform with those fields.
 //
 // A "Mesh" asset may give its "geometry" and ask for "bakedCollision" streams
 // (datatools/MeshDescription.h).

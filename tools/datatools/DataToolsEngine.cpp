@@ -16,8 +16,10 @@
 #include "objects/base/ObjectModel.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "physics/init/RegisterPhysicsClasses.h"
+#include "files/modules/ModuleCallbacks.h"
 #include "physics2d/init/RegisterPhysics2DClasses.h"
 #include "player/init/RegisterPlayerClasses.h"
+#include "scripting/bindings/StaticModuleList.h"
 #include "scripting/init/ScriptingServices.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "text/init/RegisterTextClasses.h"
@@ -47,6 +49,13 @@ void StartDataToolsEngine()
             RegisterOnlineClasses();
             RegisterTextClasses();
         });
+        // The named modules give their classes the module name that picks the assembly of their
+        // managed class (a font's is in the text rendering module's), so script fields that
+        // refer to such objects keep them. Their callbacks stay unused: nothing here runs them.
+        ModuleCallbacks unused;
+        for (const StaticModuleEntry& entry : GetStaticModuleList())
+            if (entry.name != nullptr)
+                entry.registerModule(unused);
     }
     // The tools read and write shaders as they are; nothing here renders.
     Shader::SetBuildRuntimeForms(false);

@@ -61,7 +61,7 @@ constexpr int kMaxImageSide = 1024;
 
 bool ApplyTextureImage(Texture2D& texture, const rapidjson::Value& image, const std::string& jp, std::string& error)
 {
-    if (!CheckOnly(image, {"width", "height", "checker", "colors"}, jp, error))
+    if (!CheckOnly(image, {"width", "height", "checker", "frame", "colors"}, jp, error))
         return false;
     const rapidjson::Value* width = Find(image, "width");
     const rapidjson::Value* height = Find(image, "height");
@@ -80,6 +80,16 @@ bool ApplyTextureImage(Texture2D& texture, const rapidjson::Value& image, const 
             return false;
         }
         checker = c->GetInt();
+    }
+    int frame = 0;
+    if (const rapidjson::Value* f = Find(image, "frame"))
+    {
+        if (!f->IsInt() || f->GetInt() < 0 || checker > 0)
+        {
+            error = jp + ".frame: expected a frame width of 0 or more pixels, and no \"checker\" with it";
+            return false;
+        }
+        frame = f->GetInt();
     }
     const rapidjson::Value* colors = Find(image, "colors");
     if (colors == nullptr || !colors->IsArray() || colors->Empty())
@@ -119,7 +129,9 @@ bool ApplyTextureImage(Texture2D& texture, const rapidjson::Value& image, const 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const size_t index = checker > 0 ? size_t((x / checker) + (y / checker)) % count : 0;
+            size_t index = checker > 0 ? size_t((x / checker) + (y / checker)) % count : 0;
+            if (frame > 0)
+                index = (x < frame || y < frame || x >= w - frame || y >= h - frame ? 1 : 0) % count;
             for (int k = 0; k < 4; ++k)
                 pixels[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(k)] = palette[index * 4 + size_t(k)];
         }

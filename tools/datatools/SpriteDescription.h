@@ -7,7 +7,9 @@
 //    "sprite": {"rect": [x, y, width, height], "pivot": [0.5, 0.5], "pixelsPerUnit": 16}}
 //
 // "image" makes an RGBA32 image without mipmaps: squares of "checker" pixels (the whole image
-// when 0 or absent) alternate between the colours (0-255 each), from the bottom-left one.
+// when 0 or absent) alternate between the colours (0-255 each), from the bottom-left one; or,
+// with "frame": n instead of "checker", the pixels within n of an edge take the second colour
+// and the others the first (a frame for a sliced sprite).
 // "sprite" gives the sprite its rectangle of the texture, its pivot and its pixels per unit,
 // and the quad the sprite renderer draws; the texture is the "m_RD.texture" field.
 #include <string>

@@ -195,7 +195,7 @@ bool TextGenerator::Populate_Internal(Ref<System::String> str, Ref<Font> font, C
                                       TextAnchor anchor, Vector2 extents, Vector2 pivot, bool generateOutOfBounds,
                                       bool alignByGeometry, int32_t& error)
 {
-    if (font.Get() == nullptr)
+    if (font == nullptr)
     {
         error = int32_t(TextGenerationError::NoFont);
         return false;

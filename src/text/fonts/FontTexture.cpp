@@ -40,18 +40,24 @@ Texture2D* ResolveFontTexture(const Font& font)
 
 // Writes a block of alpha bytes into the texture: into its CPU copy when the device asks for
 // that, else straight to the GPU texture.
+// Into the texture's own pixels, which its next Apply uploads.
+void WriteFontTextureCopy(Texture2D& texture, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* bytes)
+{
+    ImageReference image;
+    if (!texture.GetWriteImageReference(image, 0, 0))
+        return;
+    ImageReference target = image.ClipImage(x, y, width, height);
+    const ImageReference source(width, height, width, kTexFormatAlpha8, const_cast<uint8_t*>(bytes));
+    target.BlitImage(source, kBlitCopy);
+}
+
 void WriteFontTextureBlock(Texture2D& texture, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* bytes)
 {
     if (width <= 0 || height <= 0)
         return;
     if (FontTextureUpdatesThroughCPUCopy())
     {
-        ImageReference image;
-        if (!texture.GetWriteImageReference(image, 0, 0))
-            return;
-        ImageReference target = image.ClipImage(x, y, width, height);
-        const ImageReference source(width, height, width, kTexFormatAlpha8, const_cast<uint8_t*>(bytes));
-        target.BlitImage(source, kBlitCopy);
+        WriteFontTextureCopy(texture, x, y, width, height, bytes);
         return;
     }
     TextureUploadDesc upload;
@@ -250,14 +256,20 @@ bool FontImpl::ResetTexture()
         uint8_t zeros[kFontClearStackBytes];
         std::memset(zeros, 0, size_t(bytes));
         WriteFontTextureBlock(*texture, 0, 0, m_TexWidth, m_TexHeight, zeros);
+        if (!cpuCopy)
+            WriteFontTextureCopy(*texture, 0, 0, m_TexWidth, m_TexHeight, zeros);
     }
     else
     {
         uint8_t* zeros = static_cast<uint8_t*>(TOLVA_MALLOC(kMemTempAlloc, size_t(bytes)));
         std::memset(zeros, 0, size_t(bytes));
         WriteFontTextureBlock(*texture, 0, 0, m_TexWidth, m_TexHeight, zeros);
+        if (!cpuCopy)
+            WriteFontTextureCopy(*texture, 0, 0, m_TexWidth, m_TexHeight, zeros);
         TOLVA_FREE(kMemTempAlloc, zeros);
     }
+    // This upload sends the texture's own pixels: cleared above also when glyphs go straight to
+    // the device, or it would bring back whatever the pixels held around the glyph cells.
     texture->Apply(false, false);
     m_PageSize = std::min(m_TexWidth, std::max(m_PageSize, NextPowerOfTwoAtLeast(8 * int64_t(m_Owner.GetFontSize()))));
     ResetPacking();

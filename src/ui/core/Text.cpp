@@ -44,8 +44,10 @@ void FontRebuildTracker::Track(Ref<Text> text)
 
 void FontRebuildTracker::Untrack(Ref<Text> text)
 {
+    // A font destroyed since the text was tracked still keys its set: looked up by reference, so
+    // the entry and the event handler go with the last text.
     Ref<Font> font = text->get_font();
-    if (!TolvaEngine::Object::op_Implicit(font))
+    if (font.Object() == nullptr)
         return;
     Ref<FontMap> tracked = s_Tracked.Get();
     Ref<TextList> texts;

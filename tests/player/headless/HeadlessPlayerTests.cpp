@@ -87,7 +87,7 @@ TEST(HeadlessPlayer, RunsTheSampleFramesAndExitsZero)
         EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationWillTerminate()\n", run.out);
         const std::string log = WithoutHeapWindowReport(run.err);
         const size_t version = log.find("Initialize engine version: 2017.3.1f1 (fc1d3344e6ea)\n");
-        const size_t scene = log.find("First scene: Assets/Scenes/Sample.tolva (15 game objects)\n");
+        const size_t scene = log.find("First scene: Assets/Scenes/Sample.tolva (20 game objects)\n");
         const size_t frames = log.find("Ran 3 frames in ");
         EXPECT_EQ(log.rfind("-> registered mono modules 0x", 0), 0u) << log;
         EXPECT_NE(version, std::string::npos) << log;
@@ -167,7 +167,7 @@ TEST_F(HeadlessPlayerTest, TheDataFolderGivenIsTheFolderUsed)
                                    : RunProgram("/usr/bin/env", {"-C", P(""), TOLVA_PLAYER, "-data", given, "-frames", "1",
                                                                  "-batchmode", "-null-gfx-device"});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva (15 game objects)\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva (20 game objects)\n"), std::string::npos) << run.err;
     }
 
     // A folder that is missing or is no folder ends start-up with one line naming it as given.
@@ -274,7 +274,7 @@ TEST_F(HeadlessPlayerTest, WithoutTheNullDeviceSwitchTheOpenGLESDeviceRunsTheFra
     EXPECT_NE(run.err.find("\nVendor:   Mesa"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\nVersion:  OpenGL ES 3."), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("no OpenGL ES context is current"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva (15 game objects)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("First scene: Assets/Scenes/Sample.tolva (20 game objects)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Ran 5 frames in "), std::string::npos) << run.err;
 }
 

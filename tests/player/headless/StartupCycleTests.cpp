@@ -211,12 +211,12 @@ TEST(StartupCycle, SampleStartsRunsTheFirstSceneAndShutsDownInOrder)
     EXPECT_EQ(scene->GetPath(), "Assets/Scenes/Sample.tolva");
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, false);
-    // The scene's fifteen and the renderers' hidden identity transform, which is in no scene.
-    ASSERT_EQ(gameObjects.size(), 16u);
+    // The scene's twenty and the renderers' hidden identity transform, which is in no scene.
+    ASSERT_EQ(gameObjects.size(), 21u);
     size_t inScene = 0;
     for (const Object* go : gameObjects)
         inScene += static_cast<const GameObject*>(go)->GetSceneHandle() == scene->GetHandle() ? 1 : 0;
-    EXPECT_EQ(inScene, 15u);
+    EXPECT_EQ(inScene, 20u);
     EXPECT_EQ(GetTimeManager()->GetCurTime(), 0.0);
     SetPlatformClock(nullptr);
     // The built-in shaders are found by name, and sprite renderers start with the built-in
