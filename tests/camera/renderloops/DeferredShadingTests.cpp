@@ -1,0 +1,564 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../imagefilters/ImageFilterTestSupport.h"
+#include "support/LogCapture.h"
+#include "camera/camera/Camera.h"
+#include "camera/culling/CullResults.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/renderloops/DeferredGBuffer.h"
+#include "camera/renderloops/DeferredShading.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "core/memory/MemoryManager.h"
+#include "player/settings/PlayerSettings.h"
+#include "gfx/instancing/RenderNode.h"
+#include "graphics/rendertextures/RenderTextureDesc.h"
+#include "shaders/material/SharedMaterialData.h"
+#include "shaders/tags/ShaderTags.h"
+
+namespace
+{
+using imagefiltertest::ImageFilterWorld;
+
+struct DeferredDraw
+{
+    uint32_t node;
+    int32_t stencilRef;
+};
+std::vector<DeferredDraw>& DeferredDraws()
+{
+    static std::vector<DeferredDraw> draws;
+    return draws;
+}
+GfxDeviceRecording* gDeferredTestDevice = nullptr;
+
+void DeferredDrawOne(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
+{
+    DeferredDraws().push_back({nodeIndex, gDeferredTestDevice->GetStencilRef()});
+}
+void DeferredDrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
+{
+    for (uint32_t i = 0; i < batch.count; ++i)
+        DeferredDraws().push_back({batch.references[i].nodeIndex, gDeferredTestDevice->GetStencilRef()});
+}
+
+// Active lights, probe modes and shadows the tests choose; shadow requests are recorded.
+class DeferredTestLighting : public NullLightingServices
+{
+public:
+    ActiveLightsView GetActiveLights(const CullResults&) override
+    {
+        ActiveLightsView view;
+        view.lights = lights.data();
+        view.count = int32_t(lights.size());
+        view.hasMainLight = hasMainLight;
+        view.directionalShadowMask = shadowMask;
+        return view;
+    }
+    int32_t GetNodeProbeMode(const RenderNode& node, bool lightmapped) override
+    {
+        auto found = probeModes.find(&node);
+        return found != probeModes.end() ? found->second : (lightmapped ? 0 : 1);
+    }
+    void* AcquireDeferredLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
+    {
+        acquired.push_back(light.instanceID);
+        receiverBounds.push_back(bounds);
+        return light.shadowCullingIndex != -1 ? new int(light.instanceID) : nullptr;
+    }
+    void ReleaseDeferredLightShadows(void* shadows) override
+    {
+        released.push_back(*static_cast<int*>(shadows));
+        delete static_cast<int*>(shadows);
+    }
+
+    std::vector<ActiveLightRecord> lights;
+    bool hasMainLight = false;
+    bool shadowMask = false;
+    std::map<const RenderNode*, int32_t> probeModes;
+    std::vector<int32_t> acquired;
+    std::vector<MinMaxAABB> receiverBounds;
+    std::vector<int32_t> released;
+};
+
+class DeferredShadingTest : public ImageFilterWorld
+{
+protected:
+    DeferredShadingTest()
+    {
+        gDeferredTestDevice = &Device();
+        DeferredDraws().clear();
+        SetLightingServices(&lighting);
+        settings = static_cast<GraphicsSettings*>(
+            Object::Produce(TypeOf<GraphicsSettings>(), TypeOf<GraphicsSettings>(), 0, kMemTest, kCreateObjectDefault));
+        made.push_back(settings->GetInstanceID());
+        SetGameManagerByIndex(kGraphicsSettingsIndex, settings);
+        // Deferred passes are only built on devices that can render the path.
+        GetGraphicsCaps().hasDeferred = true;
+        UseDeferredShader(2);
+        SerializedShader objectSource = MakeOneSubShaderSource("Deferred Object", {MakeTestPass("", "vs", "fs", "DEFERRED")});
+        objectShader = MakeShader("Deferred Object", objectSource);
+        SerializedShader forwardSource = MakeOneSubShaderSource("Forward Object", {MakeTestPass("", "vs", "fs", "FORWARDBASE")});
+        forwardShader = MakeShader("Forward Object", forwardSource);
+        camera = MakeObject("Camera", {"Transform", "Camera"})->QueryComponent<Camera>();
+        camera->SetHDR(false);
+        for (int32_t event : {4, 5, 6, 7, 8, 9, 21, 22})
+            camera->AddRenderEventCallback(&RecordEvent, this, event);
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+        nodes.reserve(64);
+        slots.reserve(64);
+    }
+    ~DeferredShadingTest() override
+    {
+        stackState.reset();
+        ReleaseRenderLoopContext(&holder);
+        for (SharedMaterialData* material : materials)
+            material->Release();
+        SetLightingServices(nullptr);
+        SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
+    }
+
+public:
+    void RecordEventNumber(int32_t event) { events.push_back(event); }
+
+protected:
+    static void RecordEvent(Camera&, void* data)
+    {
+        DeferredShadingTest& test = *static_cast<DeferredShadingTest*>(data);
+        test.callsAtEvent.push_back(test.Device().GetCalls().size());
+    }
+    void UseDeferredShader(int passes)
+    {
+        const std::string name = "Hidden/Internal-DeferredShading" + std::to_string(passes);
+        Shader* shader = AddNamedShader(name.c_str(), passes);
+        settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Shader.SetInstanceID(shader->GetInstanceID());
+    }
+    SharedMaterialData* MakeMaterial()
+    {
+        SharedMaterialData* material = SharedMaterialData::Create();
+        material->ownerMaterial = int32_t(materials.size()) + 1;
+        materials.push_back(material);
+        return material;
+    }
+    // A node drawn through the recording callbacks, its object at a view depth.
+    RenderNode& AddNode(uint32_t layer = 0, uint16_t lightmapIndex = 0xFFFF, SharedMaterialData* material = nullptr)
+    {
+        RenderNode& node = nodes.emplace_back();
+        slots.emplace_back();
+        slots.back().sharedData = material != nullptr ? material : MakeMaterial();
+        slots.back().renderQueue = 2000;
+        node.materialCount = 1;
+        node.drawCallback = &DeferredDrawOne;
+        node.batchDrawCallback = &DeferredDrawMany;
+        node.layer = layer;
+        node.lightmapIndex = lightmapIndex;
+        node.worldBounds = AABB(Vector3f(0.0f, 0.0f, -5.0f), Vector3f(1.0f, 1.0f, 1.0f));
+        return node;
+    }
+    RenderLoopContext& MakeContext(const ShaderObject* shader = nullptr)
+    {
+        ReleaseRenderLoopContext(&holder);
+        CreateRenderLoopContext(camera, nullptr, &holder);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            nodes[i].materials = &slots[i];
+        holder->nodes = nodes.data();
+        holder->nodeCount = int32_t(nodes.size());
+        holder->opaque.clear();
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            RenderObjectData object;
+            object.shader = shader != nullptr ? shader : objectShader;
+            object.nodeIndex = int32_t(i);
+            object.renderQueue = 2000;
+            object.viewDepth = 5.0f;
+            object.sortDistance = float(i);
+            holder->opaque.push_back(object);
+        }
+        return *holder;
+    }
+    void Run(RenderLoopContext& context)
+    {
+        DoDeferredRenderLoop(context, context.opaque, leftovers, results, depth, depthNormals, depthResolved);
+    }
+    RenderTexture* BuiltinTexture(int32_t type) { return stackState->GetState().GetBuiltinTexture(type); }
+
+    DeferredTestLighting lighting;
+    GraphicsSettings* settings = nullptr;
+    Shader* objectShader = nullptr;
+    Shader* forwardShader = nullptr;
+    Camera* camera = nullptr;
+    std::unique_ptr<ScopedCameraStackRenderingState> stackState;
+    std::vector<SharedMaterialData*> materials;
+    std::vector<RenderNode> nodes;
+    std::vector<RenderNodeMaterial> slots;
+    RenderLoopContext* holder = nullptr;
+    CullResults results;
+    dynamic_array<RenderObjectData> leftovers{kMemTempAlloc};
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthResolved = true;
+    std::vector<int32_t> events;
+    std::vector<size_t> callsAtEvent;
+};
+
+// Events are told apart by registering one callback per event that knows its number.
+struct EventProbe
+{
+    DeferredShadingTest* test;
+    int32_t event;
+};
+
+// Each event's callback records its number.
+class DeferredEventTest : public DeferredShadingTest
+{
+protected:
+    DeferredEventTest()
+    {
+        for (int32_t event : {4, 5, 6, 7, 8, 9, 21, 22})
+        {
+            probes.push_back(std::make_unique<EventProbe>(EventProbe{this, event}));
+            camera->AddRenderEventCallback(
+                [](Camera&, void* data) {
+                    EventProbe& probe = *static_cast<EventProbe*>(data);
+                    probe.test->RecordEventNumber(probe.event);
+                },
+                probes.back().get(), event);
+        }
+    }
+    std::vector<std::unique_ptr<EventProbe>> probes;
+};
+} // namespace
+
+TEST_F(DeferredEventTest, AOnePassDeferredShaderLogsAndDrawsNothing)
+{
+    UseDeferredShader(1);
+    AddNode();
+    RenderLoopContext& context = MakeContext();
+    LogCapture log;
+    Device().ClearCalls();
+    Run(context);
+    EXPECT_TRUE(log.Contains("This custom render path shader needs to have at least 2 passes.")) << log.Text();
+    EXPECT_EQ(depth, nullptr);
+    EXPECT_EQ(depthNormals, nullptr);
+    EXPECT_FALSE(depthResolved) << "the outs are cleared first";
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_TRUE(DeferredDraws().empty());
+    EXPECT_EQ(Device().CountCalls("ExecuteJobs"), 0u);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer0), nullptr);
+}
+
+TEST_F(DeferredEventTest, AnEmptyListStillMakesTheGBufferRunsOneJobAndTheFinalPass)
+{
+    RenderLoopContext& context = MakeContext();
+    Device().ClearCalls();
+    Run(context);
+    for (int32_t type : {kBuiltinRTGBuffer0, kBuiltinRTGBuffer1, kBuiltinRTGBuffer2, kBuiltinRTGBuffer3})
+    {
+        RenderTexture* target = BuiltinTexture(type);
+        ASSERT_NE(target, nullptr) << type;
+        EXPECT_STREQ(target->GetName(), "Deferred GBuffer");
+        EXPECT_TRUE(target->IsCreated());
+    }
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer4), nullptr) << "no shadow-mask light";
+    EXPECT_EQ(depth, BuiltinTexture(kBuiltinRTGBuffer0)) << "the depth texture is the first target";
+    EXPECT_EQ(Device().CountCalls("ExecuteJobs"), 1u);
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 8, 9}));
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_EQ(context.refCount.load(), 1) << "the loop gave its context reference back";
+    EXPECT_TRUE(GetDefaultPassContext().applyFlag) << "pass stencil is back on";
+}
+
+TEST_F(DeferredEventTest, AnHDRCameraRunsTheFinalPassEventsBackToBackWithoutAFinalPass)
+{
+    camera->SetHDR(true);
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 8, 9}));
+    ASSERT_EQ(callsAtEvent.size(), 4u);
+    EXPECT_EQ(callsAtEvent[2], callsAtEvent[3]) << "nothing reaches the device between BeforeFinalPass and AfterFinalPass";
+    EXPECT_NE(BuiltinTexture(kBuiltinRTGBuffer2), nullptr);
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer3), nullptr) << "the camera target is the light buffer";
+
+    // An LDR camera blits the light buffer between the two events.
+    events.clear();
+    callsAtEvent.clear();
+    camera->SetHDR(false);
+    Run(context);
+    ASSERT_EQ(callsAtEvent.size(), 4u);
+    EXPECT_GT(callsAtEvent[3], callsAtEvent[2]);
+}
+
+TEST_F(DeferredShadingTest, TargetFormatsAndReadWriteModesFollowTheCameraAndTheDevice)
+{
+    // A linear project keeps the sRGB read/write of the default mode.
+    PlayerSettings* player = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(player->GetInstanceID());
+    player->m_ActiveColorSpace = 1;
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    struct Case
+    {
+        bool hdr;
+        bool wideFormat;
+        int32_t expectedWide;
+    };
+    for (const Case& c : {Case{false, true, kRTFormatA2R10G10B10}, Case{false, false, kRTFormatARGB32}, Case{true, true, kRTFormatA2R10G10B10}})
+    {
+        stackState.reset();
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+        GetGraphicsCaps().renderTextureFormatSupported[kRTFormatA2R10G10B10] = c.wideFormat;
+        camera->SetHDR(c.hdr);
+        RenderLoopContext& context = MakeContext();
+        Run(context);
+        struct Expected
+        {
+            int32_t type;
+            int32_t format;
+            bool sRGB;
+        };
+        std::vector<Expected> expected = {{kBuiltinRTGBuffer0, kRTFormatARGB32, true},
+                                          {kBuiltinRTGBuffer1, kRTFormatARGB32, true},
+                                          {kBuiltinRTGBuffer2, c.expectedWide, false}};
+        if (!c.hdr)
+            expected.push_back({kBuiltinRTGBuffer3, c.expectedWide, false});
+        for (const Expected& e : expected)
+        {
+            RenderTexture* target = BuiltinTexture(e.type);
+            ASSERT_NE(target, nullptr) << e.type;
+            EXPECT_EQ(target->GetDesc().colorFormat, e.format) << e.type << " hdr " << c.hdr;
+            EXPECT_EQ(target->GetDesc().depthFormat, 0) << "the targets share the camera's depth";
+            EXPECT_EQ((target->GetDesc().flags & kRTCreateSRGB) != 0, e.sRGB) << e.type;
+            EXPECT_EQ(target->GetWidth(), 1024);
+        }
+        EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer3) == nullptr, c.hdr);
+    }
+    stackState.reset();
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+}
+
+TEST_F(DeferredShadingTest, ClearFlagsNothingClearsColourOnlyAndKeepsDepth)
+{
+    struct Case
+    {
+        uint32_t clearFlags;
+        uint32_t expectedKind;
+    };
+    for (const Case& c : {Case{4, kGfxClearColor}, Case{2, kGfxClearAll}})
+    {
+        camera->SetClearFlags(c.clearFlags);
+        RenderLoopContext& context = MakeContext();
+        Device().ClearCalls();
+        Run(context);
+        // The first device clear is the G-buffer's (an LDR camera clears only in its final pass).
+        std::string first;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+            if (call.name == "Clear")
+            {
+                first = call.arguments;
+                break;
+            }
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.substr(0, first.find(',')), std::to_string(c.expectedKind)) << "clear flags " << c.clearFlags;
+    }
+}
+
+TEST_F(DeferredShadingTest, StencilMarksObjectsAndDynamicObjectsAndADisabledPassDrawsNothing)
+{
+    AddNode(0, 3);                            // lightmapped
+    AddNode(0, 0xFFFF);                       // dynamic, ambient probe
+    RenderNode& baked = AddNode(0, 0xFFFF);   // dynamic, baked probes
+    SharedMaterialData* disabled = MakeMaterial();
+    disabled->disabledPasses.push_back(int32_t(GetShaderPassTypeTagID(kPassDeferred)));
+    AddNode(0, 0xFFFF, disabled);
+    lighting.probeModes[&baked] = 2;
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    std::map<uint32_t, int32_t> refs;
+    for (const DeferredDraw& draw : DeferredDraws())
+        refs[draw.node] = draw.stencilRef;
+    EXPECT_EQ(refs.size(), 3u) << "the node whose material disables DEFERRED draws nothing";
+    EXPECT_EQ(refs[0], 0x80);
+    EXPECT_EQ(refs[1], 0xC0);
+    EXPECT_EQ(refs[2], 0x80) << "baked probes are lit like lightmaps";
+    EXPECT_EQ(refs.count(3), 0u);
+    EXPECT_TRUE(leftovers.empty()) << "nor is it handed to the forward loop";
+}
+
+TEST_F(DeferredShadingTest, AShaderWithoutDeferredPassesGoesToTheLeftovers)
+{
+    AddNode();
+    RenderLoopContext& context = MakeContext(forwardShader);
+    Run(context);
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].nodeIndex, 0);
+    EXPECT_TRUE(DeferredDraws().empty());
+}
+
+TEST_F(DeferredShadingTest, LayersExcludedByLightsIgnoreLightsWithoutAMask)
+{
+    struct Case
+    {
+        std::vector<uint32_t> masks;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{{}, 0u}, Case{{0u, 0u}, 0u}, Case{{0xFFFFFFFFu}, 0u}, Case{{~0x6u, ~0x2u, 0u}, 0x6u}})
+    {
+        lighting.lights.clear();
+        for (uint32_t mask : c.masks)
+        {
+            lighting.lights.emplace_back();
+            lighting.lights.back().cullingMask = mask;
+        }
+        EXPECT_EQ(GetLayersExcludedByLights(lighting.GetActiveLights(results)), c.expected);
+    }
+}
+
+TEST_F(DeferredShadingTest, OnlyTheFourLowestExcludedLayersOfGBufferObjectsGetStencilBits)
+{
+    for (uint32_t layer : {9u, 1u, 5u, 2u, 7u, 12u})
+        AddNode(layer);
+    RenderLoopContext& context = MakeContext();
+    DeferredRenderLoop loop(context);
+    loop.objects.assign(context.opaque.begin(), context.opaque.end());
+    loop.leftovers = &leftovers;
+    SortDeferredObjects(loop);
+    DeferredPrepareSettings prepare;
+    prepare.excludedLayers = 0xFFFFFFFFu & ~(1u << 12);
+    PrepareDeferredObjects(loop, prepare);
+    EXPECT_EQ(loop.lightLayers.slots[1], 3);
+    EXPECT_EQ(loop.lightLayers.slots[2], 2);
+    EXPECT_EQ(loop.lightLayers.slots[5], 1);
+    EXPECT_EQ(loop.lightLayers.slots[7], 0);
+    EXPECT_EQ(loop.lightLayers.slots[9], -1) << "the fifth excluded layer is lit regardless";
+    EXPECT_EQ(loop.lightLayers.slots[12], -1) << "no light leaves layer 12 out";
+    EXPECT_EQ(loop.lightLayers.slots[3], -1) << "no object is on layer 3";
+
+    // The bits reach the stencil: layer 5's object writes bit 1.
+    const uint32_t reference = GetGBufferStencilReference(nodes[2], 1, loop.lightLayers.slots[5]);
+    EXPECT_EQ(reference, 0xC0u | 0x2u);
+
+    // Without a light that has a mask the map stays empty.
+    DeferredRenderLoop empty(context);
+    empty.objects.assign(context.opaque.begin(), context.opaque.end());
+    dynamic_array<RenderObjectData> otherLeftovers(kMemTempAlloc);
+    empty.leftovers = &otherLeftovers;
+    SortDeferredObjects(empty);
+    PrepareDeferredObjects(empty, DeferredPrepareSettings());
+    EXPECT_EQ(empty.lightLayers.mask, 0u);
+    for (int8_t slot : empty.lightLayers.slots)
+        EXPECT_EQ(slot, -1);
+}
+
+TEST_F(DeferredShadingTest, ABakingMainLightSendsLightmappedAndBakedProbeObjectsForward)
+{
+    AddNode(0, 2);                           // lightmapped
+    RenderNode& probes = AddNode(0, 0xFFFF); // probe mode 2
+    AddNode(0, 0xFFFF);                      // dynamic
+    lighting.probeModes[&probes] = 2;
+    lighting.lights.emplace_back();
+    lighting.lights.back().type = 1;
+    lighting.lights.back().bakeMode = 1;
+    lighting.hasMainLight = true;
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    std::vector<int32_t> forward;
+    for (const RenderObjectData& object : leftovers)
+        forward.push_back(object.nodeIndex);
+    std::sort(forward.begin(), forward.end());
+    EXPECT_EQ(forward, std::vector<int32_t>({0, 1}));
+    ASSERT_EQ(DeferredDraws().size(), 1u);
+    EXPECT_EQ(DeferredDraws()[0].node, 2u);
+
+    // A real-time main light keeps them all in the G-buffer.
+    lighting.lights.back().bakeMode = 0;
+    leftovers.clear();
+    DeferredDraws().clear();
+    Run(context);
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_EQ(DeferredDraws().size(), 3u);
+}
+
+TEST_F(DeferredShadingTest, ShadowMaskModeTwoDrawsLightmappedObjectsForwardAndMakesNoFifthTarget)
+{
+    lighting.shadowMask = true;
+    for (int32_t targets : {4, 8})
+    {
+        stackState.reset();
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+        GetGraphicsCaps().maxRenderTargets = targets;
+        nodes.clear();
+        slots.clear();
+        AddNode(0, 2);
+        AddNode(0, 0xFFFF);
+        leftovers.clear();
+        RenderLoopContext& context = MakeContext();
+        Run(context);
+        EXPECT_EQ(leftovers.size(), targets == 4 ? 1u : 0u) << targets;
+        RenderTexture* mask = BuiltinTexture(kBuiltinRTGBuffer4);
+        EXPECT_EQ(mask != nullptr, targets == 8) << targets;
+        if (mask != nullptr)
+        {
+            EXPECT_EQ((mask->GetDesc().flags & kRTCreateSRGB) != 0, false);
+        }
+    }
+}
+
+TEST_F(DeferredShadingTest, ReceiverBoundsGrowByAHundredthOnlyWhenAReceiverWasFound)
+{
+    lighting.lights.emplace_back();
+    lighting.lights.back().instanceID = 7;
+    lighting.lights.back().shadowCullingIndex = 0;
+    results.shadowCullData = TOLVA_NEW(ShadowCullData, kMemTempJobAlloc)();
+    results.shadowCullData->shadowDistance = 50.0f;
+
+    RenderNode& receiver = AddNode();
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    ASSERT_EQ(lighting.receiverBounds.size(), 1u);
+    EXPECT_TRUE(std::isinf(lighting.receiverBounds[0].min.x)) << "no receiver: the bounds stay empty";
+    EXPECT_TRUE(std::isinf(lighting.receiverBounds[0].max.y));
+    EXPECT_EQ(lighting.released, std::vector<int32_t>({7})) << "the list gives the shadows back";
+
+    receiver.packedSettings |= kRendererReceiveShadows;
+    Run(context);
+    ASSERT_EQ(lighting.receiverBounds.size(), 2u);
+    const MinMaxAABB& bounds = lighting.receiverBounds[1];
+    EXPECT_FLOAT_EQ(bounds.min.x, -1.01f);
+    EXPECT_FLOAT_EQ(bounds.min.z, -6.01f);
+    EXPECT_FLOAT_EQ(bounds.max.y, 1.01f);
+    EXPECT_FLOAT_EQ(bounds.max.z, -3.99f);
+
+    // Beyond the shadow distance an object receives nothing.
+    results.shadowCullData->shadowDistance = 3.0f;
+    Run(context);
+    ASSERT_EQ(lighting.receiverBounds.size(), 3u);
+    EXPECT_TRUE(std::isinf(lighting.receiverBounds[2].min.x));
+}
+
+TEST_F(DeferredShadingTest, TheLightListKeepsOnScreenLightsAndTheMainLightApart)
+{
+    for (int32_t id : {1, 2, 3})
+    {
+        lighting.lights.emplace_back();
+        lighting.lights.back().instanceID = id;
+    }
+    lighting.lights[2].onScreen = false;
+    lighting.hasMainLight = true;
+    DeferredLightList list;
+    BuildDeferredLightList(list, lighting.GetActiveLights(results), results, nullptr, MinMaxAABB());
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].light->instanceID, 2);
+    ASSERT_NE(list.mainLight.light, nullptr);
+    EXPECT_EQ(list.mainLight.light->instanceID, 1);
+    list.Release();
+    EXPECT_TRUE(list.entries.empty());
+    EXPECT_EQ(list.mainLight.light, nullptr);
+}
