@@ -19,6 +19,7 @@ struct CullResults;
 struct LightProbeData;
 struct RenderNode;
 class RenderNodeQueue;
+class Texture;
 struct SceneCullingParameters;
 struct ShaderPassContext;
 
@@ -172,6 +173,10 @@ public:
         return nullptr;
     }
     virtual void ReleaseDeferredLightShadows(void*) {}
+    // Before a deferred light is drawn: the shadow map of its shadows handle (the cached one,
+    // or rendered now) with the light's shadow matrices and cascade values set on the device;
+    // null when the map failed.
+    virtual Texture* PrepareDeferredLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&) { return nullptr; }
 };
 
 class NullShadowMapCache : public ShadowMapCache

@@ -9,6 +9,7 @@
 #include "camera/culling/CullResults.h"
 #include "camera/imagefilters/Blit.h"
 #include "camera/renderloops/DeferredGBuffer.h"
+#include "camera/renderloops/DeferredLights.h"
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/renderloops/RenderObjectSorting.h"
@@ -339,8 +340,15 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     }
 
     WriteDeferredBuiltinVector("tolva_LightmapFade", lightShadowData);
-
+    RenderDeferredLights(loop, lightList, *material, gbuffer, lightShadowData);
     passContext.applyFlag = true;
+    if (dynamic_instanceID_cast<Camera>(cameraID) != camera)
+    {
+        lightList.Release();
+        passContext.keywords = savedKeywords;
+        return;
+    }
+
     if (hdr)
     {
         ExecuteCameraEventCommandBuffers(camera, kCameraEventBeforeFinalPass);

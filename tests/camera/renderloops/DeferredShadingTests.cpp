@@ -14,12 +14,15 @@
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/renderloops/DeferredGBuffer.h"
+#include "camera/renderloops/DeferredLights.h"
 #include "camera/renderloops/DeferredShading.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/memory/MemoryManager.h"
 #include "player/settings/PlayerSettings.h"
 #include "gfx/instancing/RenderNode.h"
+#include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTextureDesc.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/tags/ShaderTags.h"
 
@@ -73,6 +76,12 @@ public:
         receiverBounds.push_back(bounds);
         return light.shadowCullingIndex != -1 ? new int(light.instanceID) : nullptr;
     }
+    Texture* PrepareDeferredLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
+    {
+        prepared.push_back(*static_cast<int*>(shadows));
+        shadowKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
+        return shadowMap;
+    }
     void ReleaseDeferredLightShadows(void* shadows) override
     {
         released.push_back(*static_cast<int*>(shadows));
@@ -86,6 +95,9 @@ public:
     std::vector<int32_t> acquired;
     std::vector<MinMaxAABB> receiverBounds;
     std::vector<int32_t> released;
+    std::vector<int32_t> prepared;
+    bool shadowKeywordOnAtPrepare = false;
+    Texture* shadowMap = nullptr;
 };
 
 class DeferredShadingTest : public ImageFilterWorld
@@ -270,7 +282,7 @@ TEST_F(DeferredEventTest, AnEmptyListStillMakesTheGBufferRunsOneJobAndTheFinalPa
     EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer4), nullptr) << "no shadow-mask light";
     EXPECT_EQ(depth, BuiltinTexture(kBuiltinRTGBuffer0)) << "the depth texture is the first target";
     EXPECT_EQ(Device().CountCalls("ExecuteJobs"), 1u);
-    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 8, 9}));
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(leftovers.empty());
     EXPECT_EQ(context.refCount.load(), 1) << "the loop gave its context reference back";
     EXPECT_TRUE(GetDefaultPassContext().applyFlag) << "pass stencil is back on";
@@ -281,9 +293,9 @@ TEST_F(DeferredEventTest, AnHDRCameraRunsTheFinalPassEventsBackToBackWithoutAFin
     camera->SetHDR(true);
     RenderLoopContext& context = MakeContext();
     Run(context);
-    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 8, 9}));
-    ASSERT_EQ(callsAtEvent.size(), 4u);
-    EXPECT_EQ(callsAtEvent[2], callsAtEvent[3]) << "nothing reaches the device between BeforeFinalPass and AfterFinalPass";
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(callsAtEvent.size(), 6u);
+    EXPECT_EQ(callsAtEvent[4], callsAtEvent[5]) << "nothing reaches the device between BeforeFinalPass and AfterFinalPass";
     EXPECT_NE(BuiltinTexture(kBuiltinRTGBuffer2), nullptr);
     EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer3), nullptr) << "the camera target is the light buffer";
 
@@ -292,8 +304,8 @@ TEST_F(DeferredEventTest, AnHDRCameraRunsTheFinalPassEventsBackToBackWithoutAFin
     callsAtEvent.clear();
     camera->SetHDR(false);
     Run(context);
-    ASSERT_EQ(callsAtEvent.size(), 4u);
-    EXPECT_GT(callsAtEvent[3], callsAtEvent[2]);
+    ASSERT_EQ(callsAtEvent.size(), 6u);
+    EXPECT_GT(callsAtEvent[5], callsAtEvent[4]);
 }
 
 TEST_F(DeferredShadingTest, TargetFormatsAndReadWriteModesFollowTheCameraAndTheDevice)
@@ -561,4 +573,192 @@ TEST_F(DeferredShadingTest, TheLightListKeepsOnScreenLightsAndTheMainLightApart)
     list.Release();
     EXPECT_TRUE(list.entries.empty());
     EXPECT_EQ(list.mainLight.light, nullptr);
+}
+
+namespace
+{
+class DeferredLightTest : public DeferredShadingTest
+{
+protected:
+    ActiveLightRecord& AddLight(int32_t type, int32_t id)
+    {
+        ActiveLightRecord& light = lighting.lights.emplace_back();
+        light.type = type;
+        light.instanceID = id;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        return light;
+    }
+    // The device calls made while the lights were drawn (between the lighting events).
+    std::vector<GfxRecordedCall> LightingCalls()
+    {
+        const std::vector<GfxRecordedCall> calls = Device().GetCalls();
+        // Events 4, 5, 6, 7, ...: the lights run between the third and the fourth.
+        if (callsAtEvent.size() < 4)
+            return {};
+        return std::vector<GfxRecordedCall>(calls.begin() + long(callsAtEvent[2]), calls.begin() + long(callsAtEvent[3]));
+    }
+    size_t CountIn(const std::vector<GfxRecordedCall>& calls, const char* name)
+    {
+        return size_t(std::count_if(calls.begin(), calls.end(), [&](const GfxRecordedCall& c) { return c.name == name; }));
+    }
+    // Whether the lights set this stencil state with the reference.
+    bool LightsSetStencil(const GfxStencilState& desc, int32_t reference)
+    {
+        const DeviceStencilState* state = Device().CreateStencilState(desc);
+        const std::string expected = GfxDeviceRecording::FormatPointer(state) + ", " + std::to_string(reference);
+        for (const GfxRecordedCall& call : LightingCalls())
+            if (call.name == "SetStencilState" && call.arguments == expected)
+                return true;
+        return false;
+    }
+    void RunAndRecord()
+    {
+        RenderLoopContext& context = MakeContext();
+        Device().ClearCalls();
+        callsAtEvent.clear();
+        Run(context);
+    }
+};
+} // namespace
+
+TEST_F(DeferredLightTest, VolumeMeshesFollowTheLightTypeAndItsScreenHeight)
+{
+    struct Case
+    {
+        int32_t type;
+        float height;
+        bool forceQuad;
+        int32_t expected;
+    };
+    const Case cases[] = {{1, 0.5f, false, -1},
+                          {2, 0.3f, false, kLightVolumeIcosphere},
+                          {2, 0.25f, false, kLightVolumeIcosahedron},
+                          {2, 0.9f, true, -1},
+                          {0, 0.1f, false, kLightVolumePyramid}};
+    for (const Case& c : cases)
+    {
+        ActiveLightRecord light;
+        light.type = c.type;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, c.height);
+        EXPECT_EQ(ChooseDeferredLightVolumeMesh(light, c.forceQuad), c.expected) << c.type << " " << c.height;
+    }
+    EXPECT_STREQ(GetDeferredLightVolumeMeshName(kLightVolumeIcosphere), "icosphere.fbx");
+    EXPECT_STREQ(GetDeferredLightVolumeMeshName(kLightVolumeIcosahedron), "icosahedron.fbx");
+    EXPECT_STREQ(GetDeferredLightVolumeMeshName(kLightVolumePyramid), "pyramid.fbx");
+}
+
+TEST_F(DeferredLightTest, ADirectionalLightIsAQuadAndALightWithoutItsVolumeMeshIsSkipped)
+{
+    AddLight(1, 1);
+    RunAndRecord();
+    std::vector<GfxRecordedCall> calls = LightingCalls();
+    EXPECT_EQ(CountIn(calls, "DynamicVBO::DrawChunk"), 1u) << "one quad";
+    EXPECT_EQ(CountIn(calls, "DrawBuffers"), 0u);
+    EXPECT_EQ(GetDefaultPassContext().properties.GetFloat(
+                  GetDefaultPassContext().properties.FindProperty(GetPropertyID("_LightAsQuad"), kShaderPropFloat)),
+              1.0f);
+
+    // This test world has no built-in meshes: a point light's volume is missing and the light
+    // is left out; a point light whose volume holds the camera past the far plane is a quad.
+    lighting.lights.clear();
+    ActiveLightRecord& point = AddLight(2, 2);
+    point.range = 3.0f;
+    RunAndRecord();
+    EXPECT_EQ(GetDeferredLightVolumeMesh(kLightVolumeIcosphere), nullptr);
+    calls = LightingCalls();
+    EXPECT_EQ(CountIn(calls, "DynamicVBO::DrawChunk") + CountIn(calls, "DrawBuffers"), 0u);
+    point.cameraInside = true;
+    point.farClipped = true;
+    RunAndRecord();
+    EXPECT_EQ(CountIn(LightingCalls(), "DynamicVBO::DrawChunk"), 1u);
+}
+
+TEST_F(DeferredLightTest, StencilKeepsLightsToTheirPixelsAndBakingLightsToDynamicOnes)
+{
+    struct Case
+    {
+        int32_t bakeMode;
+        uint32_t cullingMask;
+        uint8_t readMask;
+        int32_t reference;
+    };
+    // Layer 3 carries stencil bit 3 (the lowest excluded layer present).
+    AddNode(3);
+    const Case cases[] = {{0, 0xFFFFFFFFu, 0x80, 0x80}, {1, 0xFFFFFFFFu, 0xC0, 0xC0}, {0, ~(1u << 3), 0x88, 0x80}};
+    for (const Case& c : cases)
+    {
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(1, 1);
+        light.bakeMode = c.bakeMode;
+        light.cullingMask = c.cullingMask;
+        RunAndRecord();
+        GfxStencilState expected;
+        expected.stencilEnable = true;
+        expected.readMask = c.readMask;
+        expected.writeMask = 0xFF;
+        expected.front = GfxStencilFace{3, 0, 0, 0};
+        expected.back = expected.front;
+        EXPECT_TRUE(LightsSetStencil(expected, c.reference)) << "bake mode " << c.bakeMode << " mask " << c.cullingMask;
+    }
+    ActiveLightRecord layered;
+    layered.cullingMask = ~((1u << 3) | (1u << 9));
+    BitChannelMap map;
+    map.Init((1u << 3) | (1u << 5));
+    EXPECT_EQ(GetLightStencilExclusionBits(layered.cullingMask, map), 1u << 3) << "only layers with a stencil bit count";
+    EXPECT_EQ(GetLightStencilExclusionBits(0xFFFFFFFFu, map), 0u);
+}
+
+TEST_F(DeferredLightTest, LDRMultipliesWithTheDestinationAndHDRAdds)
+{
+    AddLight(1, 1);
+    for (bool hdr : {false, true})
+    {
+        camera->SetHDR(hdr);
+        RunAndRecord();
+        Material* material = GetDeferredShadingMaterial();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetFloat(GetPropertyID("_SrcBlend")), hdr ? 1.0f : 2.0f);
+        EXPECT_EQ(material->GetFloat(GetPropertyID("_DstBlend")), hdr ? 1.0f : 0.0f);
+    }
+}
+
+TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, quality);
+    ASSERT_NE(quality->GetCurrent().shadows, 0);
+    lighting.shadowMap = MakeRenderTexture(1024, 512);
+    for (int32_t id : {1, 2, 3})
+    {
+        ActiveLightRecord& light = AddLight(1, id);
+        light.shadowCullingIndex = 0;
+        light.shadowType = 1;
+    }
+    lighting.hasMainLight = true;
+    bool shadowKeywordAtAfterLighting = true;
+    camera->AddRenderEventCallback(
+        [](Camera&, void* data) {
+            *static_cast<bool*>(data) = GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
+        },
+        &shadowKeywordAtAfterLighting, kCameraEventAfterLighting);
+    RunAndRecord();
+    EXPECT_EQ(lighting.prepared, std::vector<int32_t>({2, 3, 1})) << "the main light is drawn after the others";
+    EXPECT_TRUE(lighting.shadowKeywordOnAtPrepare);
+    EXPECT_FALSE(shadowKeywordAtAfterLighting) << "shadow keywords are cleared after the last light";
+    const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
+    const char* names[] = {"_ShadowOffsets0", "_ShadowOffsets1", "_ShadowOffsets2", "_ShadowOffsets3"};
+    const Vector4f expected[] = {Vector4f(-0.5f / 1024, -0.5f / 512, 0, 0), Vector4f(0.5f / 1024, -0.5f / 512, 0, 0),
+                                 Vector4f(-0.5f / 1024, 0.5f / 512, 0, 0), Vector4f(0.5f / 1024, 0.5f / 512, 0, 0)};
+    for (int i = 0; i < 4; ++i)
+    {
+        const int32_t index = sheet.FindProperty(GetPropertyID(names[i]), kShaderPropVector);
+        ASSERT_GE(index, 0) << names[i];
+        const Vector4f value = sheet.GetVector(index);
+        EXPECT_FLOAT_EQ(value.x, expected[i].x) << names[i];
+        EXPECT_FLOAT_EQ(value.y, expected[i].y) << names[i];
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
 }
