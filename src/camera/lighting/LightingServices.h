@@ -81,6 +81,29 @@ struct ActiveLightsView
     const ActiveLightRecord* GetMainLight() const { return hasMainLight && count > 0 ? lights : nullptr; }
 };
 
+// A visible reflection probe as deferred reflections draw it.
+struct ReflectionProbeRecord
+{
+    int32_t importance = 1;
+    float blendDistance = 1.0f;
+    Vector3f boxCenter;
+    Vector3f boxSize{10, 10, 10};
+    // The position of the probe's game object.
+    Vector3f position;
+    bool boxProjection = false;
+    Texture* texture = nullptr;
+    Vector4f hdrDecode{1, 1, 0, 0};
+};
+
+// The scene's default reflection (null without one) and the visible probes.
+struct ReflectionProbesView
+{
+    Texture* defaultCubemap = nullptr;
+    Vector4f defaultDecode{1, 1, 0, 0};
+    const ReflectionProbeRecord* probes = nullptr;
+    int32_t count = 0;
+};
+
 class ShadowMapCache
 {
 public:
@@ -158,6 +181,8 @@ public:
     virtual float GetFlareFogDensity() { return 0.0f; }
 
     // ---- Deferred shading
+    // The reflection probes manager's default reflection and visible probes.
+    virtual ReflectionProbesView GetReflectionProbes() { return ReflectionProbesView(); }
     // The results' active lights; none without the lighting library.
     virtual ActiveLightsView GetActiveLights(const CullResults&) { return ActiveLightsView(); }
     // Writes the shadow fade centre and type of the results' shadow culling to the device and

@@ -66,16 +66,6 @@ void WriteLightBuiltinMatrix(const char* name, const Matrix4x4f& value)
     values.stateDirty = true;
 }
 
-void WriteLightBuiltinVector(const char* name, const Vector4f& value)
-{
-    int32_t index = -1;
-    if (!FindBuiltinVectorParam(name, &index))
-        return;
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    values.vectors[index] = value;
-    values.stateDirty = true;
-}
-
 float LightRange(const ActiveLightRecord& light)
 {
     return light.range;
@@ -250,7 +240,7 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
     }
 
     const bool baked = light.bakeMode != 0;
-    WriteLightBuiltinVector("tolva_LightmapFade", Vector4f(shadowData.x, shadowData.y, baked ? shadowData.z : 0.0f, baked ? shadowData.w : 0.0f));
+    SetDeferredBuiltinVector("tolva_LightmapFade", Vector4f(shadowData.x, shadowData.y, baked ? shadowData.z : 0.0f, baked ? shadowData.w : 0.0f));
     sheet.SetVector(GetPropertyID("_LightShadowData"),
                     Vector4f(1.0f - light.shadowStrength, shadowData.y, baked ? 0.0f : shadowData.z, baked ? 0.0f : shadowData.w));
     material.SetFloat(GetPropertyID("_SrcBlend"), hdr ? 1.0f : 2.0f);

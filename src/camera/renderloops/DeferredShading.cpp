@@ -10,6 +10,7 @@
 #include "camera/imagefilters/Blit.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredLights.h"
+#include "camera/renderloops/DeferredReflections.h"
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
 #include "camera/renderloops/RenderObjectSorting.h"
@@ -50,11 +51,6 @@ void SetDeferredGlobalTexture(ShaderPassContext& context, const char* name, Text
 {
     ShaderTexturePropertyName property(GetPropertyID(name));
     context.properties.SetTexture(property, texture);
-}
-
-void WriteDeferredBuiltinVector(const char* name, const Vector4f& value)
-{
-    WriteBuiltinVector(GetGfxDevice().GetBuiltinParamValues(), GetBuiltinVectorIndex(name), value);
 }
 
 Material* GetDeferredReflectionsMaterial()
@@ -106,6 +102,11 @@ DeferredRenderLoop::DeferredRenderLoop(RenderLoopContext& context_) : context(&c
 DeferredRenderLoop::~DeferredRenderLoop()
 {
     context->Release();
+}
+
+void SetDeferredBuiltinVector(const char* name, const Vector4f& value)
+{
+    WriteBuiltinVector(GetGfxDevice().GetBuiltinParamValues(), GetBuiltinVectorIndex(name), value);
 }
 
 int32_t GetDeferredSubShader(const RenderObjectData& object)
@@ -297,11 +298,12 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     RenderTexture* cameraTarget = DeferredRenderTextureOf(camera->GetCurrentTargetTexture());
     if (cameraTarget != nullptr)
         cameraTarget->Create();
-    if (GetDeferredReflectionsMaterial() != nullptr)
+    Material* reflectionsMaterial = GetDeferredReflectionsMaterial();
+    if (reflectionsMaterial != nullptr)
         loop.flags |= kDeferredLoopReflections;
     // Our passes keep the stencil state this loop sets and only pass their reference.
     passContext.applyFlag = false;
-    WriteDeferredBuiltinVector("tolva_LightmapFade", Vector4f(lightShadowData.x, lightShadowData.y, 1.0f, 1.0f));
+    SetDeferredBuiltinVector("tolva_LightmapFade", Vector4f(lightShadowData.x, lightShadowData.y, 1.0f, 1.0f));
 
     RenderSurfaceBase* explicitDepth = camera->HasExplicitTargetDepth() ? camera->GetTargetDepthBuffer() : nullptr;
     const bool hdr = camera->GetHDR();
@@ -339,7 +341,20 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         SetDeferredGlobalTexture(passContext, kGBufferNames[i], texture);
     }
 
-    WriteDeferredBuiltinVector("tolva_LightmapFade", lightShadowData);
+    if ((loop.flags & kDeferredLoopReflections) != 0)
+    {
+        RenderTexture* reflections = RenderDeferredReflections(loop, *reflectionsMaterial, cameraTarget, hdr);
+        if (dynamic_instanceID_cast<Camera>(cameraID) != camera)
+        {
+            passContext.applyFlag = true;
+            lightList.Release();
+            passContext.keywords = savedKeywords;
+            return;
+        }
+        CopyDeferredReflectionsToTarget(loop, *reflectionsMaterial, reflections, gbuffer.lightBuffer, hdr);
+    }
+
+    SetDeferredBuiltinVector("tolva_LightmapFade", lightShadowData);
     RenderDeferredLights(loop, lightList, *material, gbuffer, lightShadowData);
     passContext.applyFlag = true;
     if (dynamic_instanceID_cast<Camera>(cameraID) != camera)

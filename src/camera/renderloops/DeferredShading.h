@@ -137,6 +137,9 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
 // The deferred shading material (pass 0 lights, pass 1 the LDR final pass); null without one.
 Material* GetDeferredShadingMaterial();
 
+// Writes a device built-in vector of the deferred passes by name (unknown names do nothing).
+void SetDeferredBuiltinVector(const char* name, const Vector4f& value);
+
 // Draws the screen rectangle at the depth once for the mono eye, or per eye on a stereo
 // device.
 void DrawFullScreenQuadPerEye(GfxDevice& device, Camera& camera, const Rectf& rect, float depth);

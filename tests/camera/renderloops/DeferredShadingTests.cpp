@@ -15,7 +15,9 @@
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredLights.h"
+#include "camera/renderloops/DeferredReflections.h"
 #include "camera/renderloops/DeferredShading.h"
+#include "camera/renderloops/PerObjectCaches.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/memory/MemoryManager.h"
 #include "player/settings/PlayerSettings.h"
@@ -98,6 +100,24 @@ public:
     std::vector<int32_t> prepared;
     bool shadowKeywordOnAtPrepare = false;
     Texture* shadowMap = nullptr;
+    ReflectionProbesView GetReflectionProbes() override
+    {
+        ReflectionProbesView view;
+        view.defaultCubemap = defaultCubemap;
+        view.probes = probes.data();
+        view.count = int32_t(probes.size());
+        return view;
+    }
+    Texture* defaultCubemap = nullptr;
+    std::vector<ReflectionProbeRecord> probes;
+};
+
+class DeferredShadingTest;
+// One registered callback per event, knowing its number.
+struct EventProbe
+{
+    DeferredShadingTest* test;
+    int32_t event;
 };
 
 class DeferredShadingTest : public ImageFilterWorld
@@ -121,8 +141,12 @@ protected:
         forwardShader = MakeShader("Forward Object", forwardSource);
         camera = MakeObject("Camera", {"Transform", "Camera"})->QueryComponent<Camera>();
         camera->SetHDR(false);
+        // Each event's number and the device call count when it ran.
         for (int32_t event : {4, 5, 6, 7, 8, 9, 21, 22})
-            camera->AddRenderEventCallback(&RecordEvent, this, event);
+        {
+            eventProbes.push_back(std::make_unique<EventProbe>(EventProbe{this, event}));
+            camera->AddRenderEventCallback(&RecordEvent, eventProbes.back().get(), event);
+        }
         stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
         nodes.reserve(64);
         slots.reserve(64);
@@ -137,14 +161,11 @@ protected:
         SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
     }
 
-public:
-    void RecordEventNumber(int32_t event) { events.push_back(event); }
-
-protected:
     static void RecordEvent(Camera&, void* data)
     {
-        DeferredShadingTest& test = *static_cast<DeferredShadingTest*>(data);
-        test.callsAtEvent.push_back(test.Device().GetCalls().size());
+        EventProbe& probe = *static_cast<EventProbe*>(data);
+        probe.test->events.push_back(probe.event);
+        probe.test->callsAtEvent.push_back(probe.test->Device().GetCalls().size());
     }
     void UseDeferredShader(int passes)
     {
@@ -218,33 +239,12 @@ protected:
     bool depthResolved = true;
     std::vector<int32_t> events;
     std::vector<size_t> callsAtEvent;
+    std::vector<std::unique_ptr<EventProbe>> eventProbes;
 };
 
-// Events are told apart by registering one callback per event that knows its number.
-struct EventProbe
-{
-    DeferredShadingTest* test;
-    int32_t event;
-};
-
-// Each event's callback records its number.
+// Every camera event the deferred loop runs, recorded the same way.
 class DeferredEventTest : public DeferredShadingTest
 {
-protected:
-    DeferredEventTest()
-    {
-        for (int32_t event : {4, 5, 6, 7, 8, 9, 21, 22})
-        {
-            probes.push_back(std::make_unique<EventProbe>(EventProbe{this, event}));
-            camera->AddRenderEventCallback(
-                [](Camera&, void* data) {
-                    EventProbe& probe = *static_cast<EventProbe*>(data);
-                    probe.test->RecordEventNumber(probe.event);
-                },
-                probes.back().get(), event);
-        }
-    }
-    std::vector<std::unique_ptr<EventProbe>> probes;
 };
 } // namespace
 
@@ -616,6 +616,7 @@ protected:
         RenderLoopContext& context = MakeContext();
         Device().ClearCalls();
         callsAtEvent.clear();
+        events.clear();
         Run(context);
     }
 };
@@ -761,4 +762,130 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
         EXPECT_FLOAT_EQ(value.y, expected[i].y) << names[i];
     }
     SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+}
+
+namespace
+{
+class DeferredReflectionsTest : public DeferredLightTest
+{
+protected:
+    void UseReflectionsShader(int passes)
+    {
+        const std::string name = "Hidden/Internal-DeferredReflections" + std::to_string(passes);
+        Shader* shader = AddNamedShader(name.c_str(), passes);
+        settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader.SetInstanceID(shader->GetInstanceID());
+    }
+    // Device calls between two recorded events (by their position in the event list).
+    std::vector<GfxRecordedCall> CallsBetween(size_t from, size_t to)
+    {
+        const std::vector<GfxRecordedCall> calls = Device().GetCalls();
+        return std::vector<GfxRecordedCall>(calls.begin() + long(callsAtEvent[from]), calls.begin() + long(callsAtEvent[to]));
+    }
+    bool Sets(const std::vector<GfxRecordedCall>& calls, const char* name, const void* state, const char* suffix = "")
+    {
+        const std::string expected = GfxDeviceRecording::FormatPointer(state) + suffix;
+        return std::any_of(calls.begin(), calls.end(), [&](const GfxRecordedCall& c) { return c.name == name && c.arguments == expected; });
+    }
+    // A probe whose sphere lies around a point at a view depth.
+    ReflectionProbeRecord& AddProbe(float depth, float halfSize, float blend = 0.0f)
+    {
+        const Vector3f axis = -Normalize(camera->GetCameraToWorldMatrix().GetAxisZ());
+        ReflectionProbeRecord& probe = lighting.probes.emplace_back();
+        probe.boxCenter = axis * depth;
+        probe.boxSize = Vector3f(2 * halfSize, 2 * halfSize, 2 * halfSize);
+        probe.blendDistance = blend;
+        return probe;
+    }
+};
+} // namespace
+
+TEST_F(DeferredReflectionsTest, ProbesAreQuadsBoxesOrStencilledVolumesByTheirDepth)
+{
+    struct Case
+    {
+        float depth;
+        float radius;
+        ReflectionProbeDrawKind expected;
+    };
+    const Case cases[] = {{5.0f, 2000.0f, kProbeDrawQuad}, {0.0f, 1.0f, kProbeDrawBoxInside}, {10.0f, 1.0f, kProbeDrawBoxVolume},
+                          {999.0f, 5.0f, kProbeDrawBox}, {1.3f, 1.0f, kProbeDrawBoxInside}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyReflectionProbe(c.depth, c.radius, 0.3f, 1000.0f), c.expected) << c.depth << " " << c.radius;
+
+    ReflectionProbeRecord a, b, c;
+    a.importance = 2;
+    b.importance = 1;
+    b.boxSize = Vector3f(1, 1, 1);
+    c.importance = 1;
+    c.boxSize = Vector3f(4, 4, 4);
+    std::vector<ReflectionProbeRecord> sorted = {a, b, c};
+    std::stable_sort(sorted.begin(), sorted.end(), ReflectionProbeLess);
+    EXPECT_EQ(sorted[0].boxSize.x, 4.0f) << "smaller importance first, then larger bounds";
+    EXPECT_EQ(sorted[2].importance, 2);
+}
+
+TEST_F(DeferredReflectionsTest, TheDefaultQuadNeedsADefaultCubemapAndProbesDrawByKind)
+{
+    UseReflectionsShader(2);
+    RunAndRecord();
+    ASSERT_EQ(events, std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9}));
+    RenderTexture* reflections = BuiltinTexture(kBuiltinRTReflections);
+    ASSERT_NE(reflections, nullptr);
+    EXPECT_STREQ(reflections->GetName(), "Deferred Reflections");
+    EXPECT_EQ(CountIn(CallsBetween(2, 3), "DynamicVBO::DrawChunk"), 0u) << "no default cubemap: no default quad";
+
+    lighting.defaultCubemap = MakeRenderTexture(16, 16);
+    events.clear();
+    RunAndRecord();
+    EXPECT_EQ(CountIn(CallsBetween(2, 3), "DynamicVBO::DrawChunk"), 1u);
+
+    // A probe reaching both planes is a quad; one cut by the near plane culls front faces and
+    // tests depth greater; one between the planes takes the stencil volume pass.
+    lighting.defaultCubemap = nullptr;
+    AddProbe(5.0f, 2000.0f);
+    AddProbe(0.0f, 1.0f);
+    AddProbe(20.0f, 1.0f);
+    events.clear();
+    RunAndRecord();
+    const std::vector<GfxRecordedCall> calls = CallsBetween(2, 3);
+    EXPECT_EQ(CountIn(calls, "DynamicVBO::DrawChunk"), 1u);
+    GfxRasterState cullFront;
+    cullFront.cullMode = 1;
+    GfxDepthState greater;
+    greater.depthWrite = false;
+    greater.depthFunc = 5;
+    EXPECT_TRUE(Sets(calls, "SetRasterState", Device().CreateRasterState(cullFront)));
+    EXPECT_TRUE(Sets(calls, "SetDepthState", Device().CreateDepthState(greater)));
+    GfxStencilState volume;
+    volume.stencilEnable = true;
+    volume.readMask = 0xFF;
+    volume.writeMask = 0x10;
+    volume.front = GfxStencilFace{8, 0, 0, 5};
+    volume.back = volume.front;
+    EXPECT_TRUE(Sets(calls, "SetStencilState", Device().CreateStencilState(volume), ", 128")) << "the stencil volume pass";
+    GfxStencilState clearMark;
+    clearMark.stencilEnable = true;
+    clearMark.readMask = 0x90;
+    clearMark.writeMask = 0x10;
+    clearMark.front = GfxStencilFace{3, 1, 1, 1};
+    clearMark.back = clearMark.front;
+    EXPECT_TRUE(Sets(calls, "SetStencilState", Device().CreateStencilState(clearMark), ", 144")) << "the box clears bit 4 again";
+}
+
+TEST_F(DeferredReflectionsTest, BlendDistanceZeroStillGivesAThousandthAndOnePassNeverAddsIntoTheLightBuffer)
+{
+    UseReflectionsShader(2);
+    AddProbe(20.0f, 1.0f, 0.0f);
+    RunAndRecord();
+    const Vector4f probe1 = Device().GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_SpecCube1_ProbePosition")];
+    EXPECT_FLOAT_EQ(probe1.w, 0.001f);
+    // With two passes the reflections are added into the light buffer before the lights.
+    ASSERT_EQ(events, std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9}));
+    EXPECT_EQ(CountIn(CallsBetween(3, 4), "DynamicVBO::DrawChunk"), 1u);
+
+    UseReflectionsShader(1);
+    events.clear();
+    RunAndRecord();
+    ASSERT_EQ(events, std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9})) << "the reflections are still rendered";
+    EXPECT_EQ(CountIn(CallsBetween(3, 4), "DynamicVBO::DrawChunk"), 0u);
 }
