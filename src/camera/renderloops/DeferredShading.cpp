@@ -8,6 +8,7 @@
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
 #include "camera/imagefilters/Blit.h"
+#include "camera/renderloops/DeferredDepthTextures.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredLights.h"
 #include "camera/renderloops/DeferredReflections.h"
@@ -41,6 +42,7 @@ BuiltinShaderMaterialSlot gDeferredReflectionsMaterial;
 constexpr bool kDeferredHiddenSurfaceRemoval = false;
 constexpr int32_t kDepthTextureModeDepth = 1;
 constexpr int32_t kDepthTextureModeDepthNormals = 2;
+constexpr int32_t kFullDepthFormat = 2;
 
 RenderTexture* DeferredRenderTextureOf(Object* object)
 {
@@ -327,7 +329,27 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     DeferredLightList lightList;
     BuildDeferredLightList(lightList, lights, results, context.shadowMapCache, loop.receiverBounds);
 
-    if (GetGraphicsCaps().hasDepthTexture && outDepth != nullptr)
+    // The depth the G-buffer lacks: the left-over objects (all of them when the camera asks
+    // for depth, else the shadow receivers a shadowed main directional light needs).
+    const bool depthTextures = GetGraphicsCaps().hasDepthTexture;
+    if (depthTextures && outDepth != nullptr)
+    {
+        const bool wantsDepth = (camera->GetDepthTextureMode() & kDepthTextureModeDepth) != 0;
+        const bool shadowedDirectional = main != nullptr && main->type == 1 && main->shadowType != 0;
+        if (wantsDepth || shadowedDirectional)
+        {
+            RenderDeferredDepthTexture(context, leftovers, outDepth->GetColorSurface(), gbuffer.depthSurface, wantsDepth);
+            if (hdr)
+            {
+                RenderSurfaceBase* color = cameraTarget != nullptr ? cameraTarget->GetColorSurface() : device.GetBackBufferColorSurface();
+                RenderTexture::SetActiveSurfaces(1, &color, gbuffer.depthSurface, &cameraTarget, 0, -1, 0, 0);
+            }
+        }
+        if (RenderTexture* resolved = ResolveDeferredDepth(outDepth->GetWidth(), outDepth->GetHeight(), kFullDepthFormat,
+                                                           outDepth->GetColorSurface(), gbuffer.depthSurface, outDepthResolved))
+            outDepth = resolved;
+    }
+    if (depthTextures && outDepth != nullptr)
     {
         SetDeferredGlobalTexture(passContext, "_CameraDepthTexture", outDepth);
         SetDeferredGlobalTexture(passContext, "_LastCameraDepthTexture", outDepth);
@@ -373,8 +395,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     {
         RenderDeferredFinalPass(*camera, *material, cameraTarget, gbuffer.lightBuffer, explicitDepth);
     }
-    (void)kDepthTextureModeDepth;
-    (void)kDepthTextureModeDepthNormals;
+    if ((camera->GetDepthTextureMode() & kDepthTextureModeDepthNormals) != 0 && outDepth != nullptr)
+        outDepthNormals = RenderCombinedDepthNormals(outDepth->GetWidth(), outDepth->GetHeight());
 
     if (dynamic_instanceID_cast<Camera>(cameraID) == camera)
     {

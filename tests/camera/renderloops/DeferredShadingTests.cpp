@@ -13,6 +13,7 @@
 #include "camera/culling/CullResults.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/rendermanager/RenderManager.h"
+#include "camera/renderloops/DeferredDepthTextures.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredLights.h"
 #include "camera/renderloops/DeferredReflections.h"
@@ -123,7 +124,7 @@ struct EventProbe
 class DeferredShadingTest : public ImageFilterWorld
 {
 protected:
-    DeferredShadingTest()
+    explicit DeferredShadingTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x) : ImageFilterWorld(renderer)
     {
         gDeferredTestDevice = &Device();
         DeferredDraws().clear();
@@ -280,7 +281,7 @@ TEST_F(DeferredEventTest, AnEmptyListStillMakesTheGBufferRunsOneJobAndTheFinalPa
         EXPECT_TRUE(target->IsCreated());
     }
     EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer4), nullptr) << "no shadow-mask light";
-    EXPECT_EQ(depth, BuiltinTexture(kBuiltinRTGBuffer0)) << "the depth texture is the first target";
+    EXPECT_EQ(depth, BuiltinTexture(kBuiltinRTResolvedDepth)) << "this renderer's depth texture is the resolved one";
     EXPECT_EQ(Device().CountCalls("ExecuteJobs"), 1u);
     EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(leftovers.empty());
@@ -888,4 +889,114 @@ TEST_F(DeferredReflectionsTest, BlendDistanceZeroStillGivesAThousandthAndOnePass
     RunAndRecord();
     ASSERT_EQ(events, std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9})) << "the reflections are still rendered";
     EXPECT_EQ(CountIn(CallsBetween(3, 4), "DynamicVBO::DrawChunk"), 0u);
+}
+
+namespace
+{
+class DeferredMetalTest : public DeferredShadingTest
+{
+protected:
+    DeferredMetalTest() : DeferredShadingTest(kGfxRendererMetal) {}
+};
+class DeferredGLES2Test : public DeferredShadingTest
+{
+protected:
+    DeferredGLES2Test() : DeferredShadingTest(kGfxRendererOpenGLES20) {}
+};
+
+void ExpectNoResolvedDepth(DeferredShadingTest& test, RenderTexture* gbuffer0, RenderTexture* resolved, RenderTexture* depth,
+                           bool depthResolved, size_t resolves)
+{
+    ASSERT_NE(gbuffer0, nullptr) << "the loop ran";
+    EXPECT_EQ(resolved, nullptr);
+    EXPECT_FALSE(depthResolved);
+    EXPECT_EQ(depth, gbuffer0) << "the G-buffer's depth is read directly";
+    EXPECT_EQ(resolves, 0u);
+    (void)test;
+}
+} // namespace
+
+TEST_F(DeferredShadingTest, OpenGLES3ResolvesTheDepthIntoDeferredDepth)
+{
+    RenderLoopContext& context = MakeContext();
+    Device().ClearCalls();
+    Run(context);
+    RenderTexture* resolved = BuiltinTexture(kBuiltinRTResolvedDepth);
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_STREQ(resolved->GetName(), "Deferred Depth");
+    EXPECT_EQ(resolved->GetDesc().colorFormat, kRTFormatDepth);
+    EXPECT_TRUE(depthResolved);
+    EXPECT_EQ(depth, resolved);
+    EXPECT_EQ(Device().CountCalls("ResolveDepthIntoTexture"), 1u);
+}
+
+TEST_F(DeferredMetalTest, MetalNeverCreatesDeferredDepth)
+{
+    // The test programs do not run on this renderer, so the resolve is asked directly.
+    bool resolved = false;
+    EXPECT_EQ(ResolveDeferredDepth(1024, 768, 2, nullptr, nullptr, resolved), nullptr);
+    EXPECT_FALSE(resolved);
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTResolvedDepth), nullptr);
+    EXPECT_EQ(Device().CountCalls("ResolveDepthIntoTexture"), 0u);
+}
+
+TEST_F(DeferredGLES2Test, OpenGLES2NeverCreatesDeferredDepth)
+{
+    RenderLoopContext& context = MakeContext();
+    Device().ClearCalls();
+    Run(context);
+    ExpectNoResolvedDepth(*this, BuiltinTexture(kBuiltinRTGBuffer0), BuiltinTexture(kBuiltinRTResolvedDepth), depth, depthResolved,
+                          Device().CountCalls("ResolveDepthIntoTexture"));
+}
+
+TEST_F(DeferredShadingTest, TheDepthNormalsTextureStartsNeutralAndAMissingShaderIsTriedAgain)
+{
+    camera->SetDepthTextureMode(2);
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    EXPECT_EQ(depthNormals, nullptr) << "no combine shader";
+
+    AddNamedShader("Hidden/Internal-CombineDepthNormals", 1);
+    Device().ClearCalls();
+    Run(context);
+    ASSERT_NE(depthNormals, nullptr) << "found on the next frame";
+    EXPECT_STREQ(depthNormals->GetName(), "Camera DepthNormals");
+    EXPECT_EQ(depthNormals->GetDesc().colorFormat, kRTFormatARGB32);
+    bool neutralClear = false;
+    for (const GfxRecordedCall& call : Device().GetCalls())
+        if (call.name == "Clear" && call.arguments.find("(0.5,0.5,1,1)") != std::string::npos)
+            neutralClear = true;
+    EXPECT_TRUE(neutralClear) << "cleared to (0.5, 0.5, 1, 1) before the combine";
+    const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
+    EXPECT_GE(sheet.FindProperty(GetPropertyID("_CameraDepthNormalsTexture"), kShaderPropTexture), 0);
+}
+
+TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiversDepth)
+{
+    SerializedShader casterSource = MakeOneSubShaderSource(
+        "Caster Object", {MakeTestPass("", "vs", "fs", "FORWARDBASE"), MakeTestPass("", "vs", "fs", "SHADOWCASTER")});
+    Shader* caster = MakeShader("Caster Object", casterSource);
+    RenderNode& receiver = AddNode();
+    receiver.packedSettings |= kRendererReceiveShadows;
+    AddNode();
+    RenderLoopContext& context = MakeContext(caster);
+    Run(context);
+    EXPECT_EQ(leftovers.size(), 2u);
+    EXPECT_TRUE(DeferredDraws().empty()) << "no depth asked and no shadowed main light";
+
+    ActiveLightRecord& main = lighting.lights.emplace_back();
+    main.type = 1;
+    main.shadowType = 1;
+    lighting.hasMainLight = true;
+    leftovers.clear();
+    Run(context);
+    ASSERT_EQ(DeferredDraws().size(), 1u) << "only the receiver with a caster pass";
+    EXPECT_EQ(DeferredDraws()[0].node, 0u);
+
+    // Asking for depth draws every left-over object.
+    camera->SetDepthTextureMode(1);
+    DeferredDraws().clear();
+    leftovers.clear();
+    Run(context);
+    EXPECT_EQ(DeferredDraws().size(), 2u);
 }
