@@ -420,12 +420,15 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
     GfxStencilState off;
     off.stencilEnable = false;
     const DeviceStencilState* stencilOff = device.CreateStencilState(off);
+    // Command buffers and event callbacks may destroy the camera.
+    const int32_t cameraID = camera->GetInstanceID();
+    bool cameraAlive = true;
     {
         DeviceMVPMatricesState savedMatrices(device);
         device.SetWorldMatrix(Matrix4x4f());
-        const int32_t cameraID = camera->GetInstanceID();
         ExecuteCameraEventCommandBuffers(camera, kCameraEventBeforeLighting);
-        if (dynamic_instanceID_cast<Camera>(cameraID) == camera)
+        cameraAlive = dynamic_instanceID_cast<Camera>(cameraID) == camera;
+        if (cameraAlive)
         {
             const bool hdr = camera->GetHDR();
             for (const DeferredLightEntry& entry : list.entries)
@@ -438,7 +441,8 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
     }
     ClearShadowKeywords(passContext.keywords);
     device.SetStencilState(stencilOff, 0);
-    ExecuteCameraEventCommandBuffers(camera, kCameraEventAfterLighting);
+    if (cameraAlive)
+        ExecuteCameraEventCommandBuffers(camera, kCameraEventAfterLighting);
     device.SetWireframe(wireframe);
 }
 

@@ -44,6 +44,25 @@ constexpr int32_t kDepthTextureModeDepth = 1;
 constexpr int32_t kDepthTextureModeDepthNormals = 2;
 constexpr int32_t kFullDepthFormat = 2;
 
+// Gives the pass context back as the loop found it (its keywords, pass stencil on) on every
+// way out of the loop.
+class ScopedDeferredPassContext
+{
+public:
+    explicit ScopedDeferredPassContext(ShaderPassContext& context) : m_Context(context), m_Keywords(context.keywords) {}
+    ~ScopedDeferredPassContext()
+    {
+        m_Context.applyFlag = true;
+        m_Context.keywords = m_Keywords;
+    }
+    ScopedDeferredPassContext(const ScopedDeferredPassContext&) = delete;
+    ScopedDeferredPassContext& operator=(const ScopedDeferredPassContext&) = delete;
+
+private:
+    ShaderPassContext& m_Context;
+    ShaderKeywordSet m_Keywords;
+};
+
 RenderTexture* DeferredRenderTextureOf(Object* object)
 {
     return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
@@ -224,6 +243,11 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLightsView& lig
     }
 }
 
+DeferredLightList::~DeferredLightList()
+{
+    Release();
+}
+
 void DeferredLightList::Release()
 {
     LightingServices& lighting = GetLightingServices();
@@ -256,7 +280,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
                           RenderTexture*& outDepthNormals, bool& outDepthResolved)
 {
     ShaderPassContext& passContext = GetDefaultPassContext();
-    const ShaderKeywordSet savedKeywords = passContext.keywords;
+    ScopedDeferredPassContext restore(passContext);
     outDepth = nullptr;
     outDepthNormals = nullptr;
     outDepthResolved = false;
@@ -266,7 +290,9 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     Material* material = GetDeferredShadingMaterial();
     if (material == nullptr)
         return;
+    // Command buffers and event callbacks may destroy the camera.
     const int32_t cameraID = camera->GetInstanceID();
+    auto cameraAlive = [&] { return dynamic_instanceID_cast<Camera>(cameraID) == camera; };
     GfxDevice& device = GetGfxDevice();
     LightingServices& lighting = GetLightingServices();
 
@@ -312,13 +338,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     DeferredGBuffer gbuffer;
     RenderDeferredGBuffer(loop, cameraTarget, hdr, explicitDepth, gbuffer);
     outDepth = gbuffer.targets[0];
-    // A command buffer may have destroyed the camera.
-    if (dynamic_instanceID_cast<Camera>(cameraID) != camera)
-    {
-        passContext.applyFlag = true;
-        passContext.keywords = savedKeywords;
+    if (!cameraAlive())
         return;
-    }
 
     if (loop.receiverBounds.min.x != std::numeric_limits<float>::infinity() &&
         loop.receiverBounds.max.x != -std::numeric_limits<float>::infinity())
@@ -366,25 +387,16 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     if ((loop.flags & kDeferredLoopReflections) != 0)
     {
         RenderTexture* reflections = RenderDeferredReflections(loop, *reflectionsMaterial, cameraTarget, hdr);
-        if (dynamic_instanceID_cast<Camera>(cameraID) != camera)
-        {
-            passContext.applyFlag = true;
-            lightList.Release();
-            passContext.keywords = savedKeywords;
+        if (!cameraAlive())
             return;
-        }
         CopyDeferredReflectionsToTarget(loop, *reflectionsMaterial, reflections, gbuffer.lightBuffer, hdr);
     }
 
     SetDeferredBuiltinVector("tolva_LightmapFade", lightShadowData);
     RenderDeferredLights(loop, lightList, *material, gbuffer, lightShadowData);
     passContext.applyFlag = true;
-    if (dynamic_instanceID_cast<Camera>(cameraID) != camera)
-    {
-        lightList.Release();
-        passContext.keywords = savedKeywords;
+    if (!cameraAlive())
         return;
-    }
 
     if (hdr)
     {
@@ -395,10 +407,11 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     {
         RenderDeferredFinalPass(*camera, *material, cameraTarget, gbuffer.lightBuffer, explicitDepth);
     }
+    if (!cameraAlive())
+        return;
     if ((camera->GetDepthTextureMode() & kDepthTextureModeDepthNormals) != 0 && outDepth != nullptr)
         outDepthNormals = RenderCombinedDepthNormals(outDepth->GetWidth(), outDepth->GetHeight());
 
-    if (dynamic_instanceID_cast<Camera>(cameraID) == camera)
     {
         RenderSurfaceBase* color = cameraTarget != nullptr ? cameraTarget->GetColorSurface() : device.GetBackBufferColorSurface();
         RenderSurfaceBase* depth = explicitDepth != nullptr
@@ -409,6 +422,4 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     device.SetViewMatrix(context.worldToCamera);
     device.SetFrontFaceWinding(false);
     RenderNodeBatcher::SetWorldTransformSign(device.GetBuiltinParamValues(), false);
-    lightList.Release();
-    passContext.keywords = savedKeywords;
 }

@@ -116,7 +116,12 @@ struct DeferredLightList
 {
     dynamic_array<DeferredLightEntry> entries{kMemTempAlloc};
     DeferredLightEntry mainLight;
-    // Gives every entry's shadows back.
+
+    DeferredLightList() = default;
+    ~DeferredLightList();
+    DeferredLightList(const DeferredLightList&) = delete;
+    DeferredLightList& operator=(const DeferredLightList&) = delete;
+    // Gives every entry's shadows back (also when the list goes away).
     void Release();
 };
 

@@ -1000,3 +1000,20 @@ TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiver
     Run(context);
     EXPECT_EQ(DeferredDraws().size(), 2u);
 }
+
+TEST_F(DeferredEventTest, ACameraDestroyedByALightingEventEndsTheLoopCleanly)
+{
+    lighting.lights.emplace_back().type = 1;
+    lighting.lights.back().shadowCullingIndex = 0;
+    lighting.lights.back().instanceID = 5;
+    GameObject* owner = &camera->GetGameObject();
+    camera->AddRenderEventCallback([](Camera&, void* data) { DestroyObjectChecked(static_cast<GameObject*>(data)); }, owner,
+                                   kCameraEventBeforeLighting);
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6})) << "nothing runs for the destroyed camera";
+    EXPECT_EQ(lighting.released, std::vector<int32_t>({5})) << "the light list still gives its shadows back";
+    EXPECT_TRUE(GetDefaultPassContext().applyFlag);
+    context.camera = nullptr;
+    camera = nullptr;
+}
