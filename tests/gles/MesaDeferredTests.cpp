@@ -29,6 +29,7 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/mesh/MeshImmediateDraw.h"
+#include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/ImmediateDraws.h"
 #include "objects/base/ObjectModel.h"
@@ -223,6 +224,8 @@ protected:
     void BeforeDeviceStops() override
     {
         ReleaseRenderLoopContext(&holder);
+        // The pool keeps the camera's temporaries (the G-buffer) for reuse; the test ends them.
+        GetRenderBufferManager().ReleaseAll();
         SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
         SetLightingServices(nullptr);
         CleanupRenderManager();
@@ -345,5 +348,8 @@ TEST_F(MesaDeferredTest, ADeferredCameraWithTwoLightsMatchesItsGolden)
     red->Release();
     green->Release();
     CubeMesh() = nullptr;
+    // The engine keeps the deferred shading material for the run; the test world ends it.
+    if (Material* kept = GetDeferredShadingMaterial())
+        Keep(kept);
 }
 } // namespace mesa_deferred_tests
