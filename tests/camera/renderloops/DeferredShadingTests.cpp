@@ -1017,3 +1017,15 @@ TEST_F(DeferredEventTest, ACameraDestroyedByALightingEventEndsTheLoopCleanly)
     context.camera = nullptr;
     camera = nullptr;
 }
+
+TEST_F(DeferredShadingTest, APassStencilReferenceJoinsTheGBufferBits)
+{
+    SerializedPass pass = MakeTestPass("", "vs", "fs", "DEFERRED");
+    pass.m_State.stencilRef.val = 5.0f;
+    Shader* marked = MakeShader("Marked Object", MakeOneSubShaderSource("Marked Object", {pass}));
+    AddNode();
+    RenderLoopContext& context = MakeContext(marked);
+    Run(context);
+    ASSERT_EQ(DeferredDraws().size(), 1u);
+    EXPECT_EQ(DeferredDraws()[0].stencilRef, 0xC0 | 5) << "the pass's own reference is OR'ed into the G-buffer's";
+}
