@@ -4,6 +4,8 @@
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/renderloops/DepthPasses.h"
+#include "camera/renderloops/PerObjectCaches.h"
+#include "camera/renderloops/RenderNodeBatcher.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
@@ -13,6 +15,10 @@
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/helpers/GraphicsHelper.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/scene/SetupObjectMatrix.h"
+#include "shaders/material/SharedMaterialData.h"
+#include "shaders/runtime/ShaderPass.h"
+#include "shaders/tags/ShaderTags.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/SubShader.h"
@@ -24,6 +30,8 @@ namespace
 int32_t gCombineDepthNormalsMaterial = 0;
 constexpr int32_t kDepthTextureFilterPoint = 0;
 constexpr int32_t kDeferredReadWriteLinear = 1;
+// The shader render path of the "PREPASSBASE" passes.
+constexpr int32_t kShaderPathPrepassBase = 3;
 
 CameraStackRenderingState* CurrentStackState()
 {
@@ -124,5 +132,53 @@ RenderTexture* RenderCombinedDepthNormals(int32_t width, int32_t height)
     ImageEffects_BlitMaterial(passContext, nullptr, texture, 0, *material, 0, 0, -1, Vector2f(1, 1), Vector2f(0, 0));
     SetDepthGlobalTexture("_CameraDepthNormalsTexture", texture);
     SetDepthGlobalTexture("_LastCameraDepthNormalsTexture", texture);
+    return texture;
+}
+
+RenderTexture* RenderDeferredBasePassDepth(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
+                                           const dynamic_array<int32_t>& sortedOrder, int32_t width, int32_t height,
+                                           ShaderPassContext& passContext)
+{
+    CameraStackRenderingState* state = CurrentStackState();
+    if (state == nullptr)
+        return nullptr;
+    RenderTexture* texture =
+        state->GetOrCreateBuiltinTexture(kBuiltinRTBasePassDepth, width, height, 2, kRTFormatDepth, 0, 0, 1, 0);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(kDeferredBasePassDepthTextureName);
+    texture->SetFilterMode(kDepthTextureFilterPoint);
+    texture->Create();
+    RenderTexture::SetActive(texture);
+    GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, passContext);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(context.worldToCamera);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int32_t index : sortedOrder)
+    {
+        const RenderObjectData& object = objects[size_t(index)];
+        const RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+        const int32_t subShaderIndex = runtime != nullptr ? runtime->GetSubShaderForRenderPath(kShaderPathPrepassBase) : -1;
+        if (subShaderIndex < 0)
+            continue;
+        const RenderNode& node = context.nodes[object.nodeIndex];
+        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+        if (material == nullptr)
+            continue;
+        RenderNodeBatcher::SetWorldTransformSign(values, node.HasOddNegativeScale());
+        SetLODFadeImmediate(values, passContext.keywords, node.lodFade);
+        SubShader& subShader = const_cast<RuntimeShader*>(runtime)->GetSubShader(subShaderIndex);
+        for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            ShaderPass& pass = subShader.GetPass(p);
+            if (pass.GetPassType() != kPassPrepassBase)
+                continue;
+            const int32_t channels = ApplyMaterialShaderPass(*material, passContext, object.shader, pass, p, nullptr);
+            if (channels < 0 || node.drawCallback == nullptr)
+                continue;
+            SetupObjectMatrix(node.objectToWorld, node.transformType);
+            node.drawCallback(context.nodes, uint32_t(object.nodeIndex), channels, object.subMesh);
+        }
+    }
     return texture;
 }

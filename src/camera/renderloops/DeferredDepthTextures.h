@@ -10,9 +10,11 @@
 
 class RenderSurfaceBase;
 class RenderTexture;
+struct ShaderPassContext;
 
 inline constexpr char kDeferredDepthTextureName[] = "Deferred Depth";
 inline constexpr char kDeferredDepthNormalsTextureName[] = "Camera DepthNormals";
+inline constexpr char kDeferredBasePassDepthTextureName[] = "Deferred BasePassDepth";
 inline constexpr char kCombineDepthNormalsShaderName[] = "Hidden/Internal-CombineDepthNormals";
 
 // Draws the depth of the objects into the colour surface's depth: all of them, or (allObjects
@@ -28,3 +30,10 @@ RenderTexture* ResolveDeferredDepth(int32_t width, int32_t height, int32_t depth
 // The depth-normals texture, combined from the G-buffer; null without the combine shader
 // (tried again on the next call).
 RenderTexture* RenderCombinedDepthNormals(int32_t width, int32_t height);
+
+// The depth of the objects' "PREPASSBASE" passes, in the sorted order, into the "Deferred
+// BasePassDepth" texture (for the renderer that cannot read the depth buffer otherwise); null
+// when the texture cannot be made.
+RenderTexture* RenderDeferredBasePassDepth(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
+                                           const dynamic_array<int32_t>& sortedOrder, int32_t width, int32_t height,
+                                           ShaderPassContext& passContext);

@@ -1029,3 +1029,25 @@ TEST_F(DeferredShadingTest, APassStencilReferenceJoinsTheGBufferBits)
     ASSERT_EQ(DeferredDraws().size(), 1u);
     EXPECT_EQ(DeferredDraws()[0].stencilRef, 0xC0 | 5) << "the pass's own reference is OR'ed into the G-buffer's";
 }
+
+TEST_F(DeferredShadingTest, BasePassDepthDrawsThePrepassBasePassesInSortedOrder)
+{
+    Shader* prepass = MakeShader("Prepass Object", MakeOneSubShaderSource("Prepass Object", {MakeTestPass("", "vs", "fs", "PREPASSBASE")}));
+    AddNode();
+    AddNode();
+    AddNode();
+    RenderLoopContext& context = MakeContext(prepass);
+    context.opaque[1].shader = forwardShader;
+    dynamic_array<int32_t> sorted(kMemTempAlloc);
+    for (int32_t index : {2, 1, 0})
+        sorted.push_back(index);
+    RenderTexture* texture = RenderDeferredBasePassDepth(context, context.opaque, sorted, 1024, 768, GetDefaultPassContext());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->GetName(), "Deferred BasePassDepth");
+    EXPECT_EQ(texture->GetDesc().colorFormat, kRTFormatDepth);
+    EXPECT_EQ(texture, BuiltinTexture(kBuiltinRTBasePassDepth));
+    std::vector<uint32_t> drawn;
+    for (const DeferredDraw& draw : DeferredDraws())
+        drawn.push_back(draw.node);
+    EXPECT_EQ(drawn, std::vector<uint32_t>({2, 0})) << "sorted order; the forward-only object has no base pass";
+}
