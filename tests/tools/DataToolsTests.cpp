@@ -145,6 +145,38 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
     EXPECT_EQ(resources.out.find("m_Passes[8]"), std::string::npos);
 }
 
+TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheCubeAndTheLightVolumeMeshes)
+{
+    const ProgramRun built = Build(kDescription);
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramRun resources = Inspect("Data/tolva default resources");
+    ASSERT_EQ(resources.status, 0) << resources.err;
+    struct Expected
+    {
+        int64_t id;
+        const char* name;
+        int indices;
+        int vertices;
+        const char* extent;
+    };
+    // The spheres enclose the unit sphere (their faces lie at distance 1 or more).
+    const Expected meshes[] = {{10202, "Cube", 36, 8, "0.5"},
+                               {10211, "icosphere", 960, 162, "1.0180739"},
+                               {10212, "icosahedron", 60, 12, "1.0704663"},
+                               {10213, "pyramid", 18, 5, "1"}};
+    for (const Expected& mesh : meshes)
+    {
+        const std::string head = "object " + std::to_string(mesh.id) + ": Mesh (class 43)\n  m_Name string = \"" + mesh.name + "\"\n";
+        const size_t at = resources.out.find(head);
+        ASSERT_NE(at, std::string::npos) << head;
+        const size_t next = resources.out.find("\nobject ", at + head.size());
+        const std::string body = resources.out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        EXPECT_NE(body.find("m_SubMeshes[0].indexCount unsigned int = " + std::to_string(mesh.indices) + "\n"), std::string::npos) << mesh.name;
+        EXPECT_NE(body.find("m_VertexData.m_VertexCount unsigned int = " + std::to_string(mesh.vertices) + "\n"), std::string::npos) << mesh.name;
+        EXPECT_NE(body.find(std::string("m_SubMeshes[0].localAABB.m_Extent.x float = ") + mesh.extent + "\n"), std::string::npos) << mesh.name;
+    }
+}
+
 TEST_F(DataToolsTest, TheCloudServicesManagerAndTheConnectSettingsTakeTheirManagerEntries)
 {
     const ProgramRun built = Build(R"({"managers": [{"class": "TolvaConnectSettings", "fields": {"m_TestMode": true,

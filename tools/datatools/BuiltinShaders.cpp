@@ -5,11 +5,13 @@
 #include <iterator>
 #include <utility>
 
+#include "datatools/BuiltinMeshes.h"
 #include "datatools/BuiltinSkin.h"
 #include "datatools/BuiltinSplash.h"
 #include "files/serialized/SerializedFileWriter.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/formats/TextureFormat.h"
+#include "graphics/mesh/Mesh.h"
 #include "core/vertexdata/VertexData.h"
 #include "graphics/textures/Texture2D.h"
 #include "objects/base/Object.h"
@@ -985,6 +987,9 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
         builder.AddObject(uiShaders[i], kFirstUIShaderLocalID + int64_t(i));
     for (size_t i = 0; i < blitShaders.size(); ++i)
         builder.AddObject(blitShaders[i], kFirstBlitShaderLocalID + int64_t(i));
+    const std::vector<std::pair<Mesh*, int64_t>> meshes = MakeBuiltinMeshes();
+    for (const std::pair<Mesh*, int64_t>& mesh : meshes)
+        builder.AddObject(mesh.first, mesh.second);
     std::vector<std::pair<Object*, int64_t>> skin;
     const bool skinMade = MakeBuiltinSkin(skin, error);
     for (const std::pair<Object*, int64_t>& object : skin)
@@ -1002,6 +1007,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     ReleaseBuiltinSkinScriptManager();
     for (auto object = splashLogo.rbegin(); object != splashLogo.rend(); ++object)
         DestroySingleObject(object->first);
+    for (const std::pair<Mesh*, int64_t>& mesh : meshes)
+        DestroySingleObject(mesh.first);
     DestroySingleObject(font);
     DestroySingleObject(fontMaterial);
     DestroySingleObject(fontTexture);

@@ -113,6 +113,7 @@ inline constexpr const char* kBuiltinSpriteMaterialName = "Sprites-Default";
 // Writes the built-in resources file with the error and clear shaders, the default font
 // ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the GUI texture
 // and blit shaders, the sprite shader with its material, the sprite mask shader, the canvas
-// shaders, the GUI's built-in skin (datatools/BuiltinSkin.h) and the splash screen's engine
-// logo (datatools/BuiltinSplash.h) at their local identifiers into the folder.
+// shaders, the GUI's built-in skin (datatools/BuiltinSkin.h), the splash screen's engine logo
+// (datatools/BuiltinSplash.h) and the primitive meshes the engine draws itself
+// (datatools/BuiltinMeshes.h) at their local identifiers into the folder.
 bool WriteBuiltinResources(const std::string& folder, std::string& error);

@@ -5,7 +5,12 @@
 // nothing.
 #include <cstdint>
 
+#include "core/math/Matrix4x4f.h"
+#include "core/math/MinMaxAABB.h"
+#include "core/math/Rectf.h"
 #include "core/math/SphericalHarmonicsL2.h"
+#include "core/math/Vector3f.h"
+#include "core/math/Vector4f.h"
 #include "core/memory/MemLabel.h"
 
 class Camera;
@@ -14,6 +19,7 @@ struct CullResults;
 struct LightProbeData;
 struct RenderNode;
 class RenderNodeQueue;
+class Texture;
 struct SceneCullingParameters;
 struct ShaderPassContext;
 
@@ -35,6 +41,69 @@ struct ForwardLightsBlock
 // A camera's cache of the shadow maps its render loops drew, kept between the loops of one
 // frame. The lighting library defines what an entry holds; the camera owns the cache and
 // clears it after each mono render loop.
+// What the deferred render loop reads of one of the results' active lights.
+struct ActiveLightRecord
+{
+    // 0 spot, 1 directional, 2 point, 3 area.
+    int32_t type = 2;
+    int32_t instanceID = 0;
+    // -1 when the light casts no shadows this frame.
+    int32_t shadowCullingIndex = -1;
+    // 0 none, 1 hard, 2 soft.
+    int32_t shadowType = 0;
+    bool onScreen = true;
+    // The light-baking mode value: 0 real-time, 1 baked indirect with a baked main light.
+    int32_t bakeMode = 0;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    // The camera lies inside the light's volume; the volume reaches past the far plane.
+    bool cameraInside = false;
+    bool farClipped = false;
+    Rectf screenRects[2];
+    Vector3f position;
+    float range = 10.0f;
+    float spotAngle = 30.0f;
+    float cookieSize = 10.0f;
+    Matrix4x4f localToWorld;
+    Matrix4x4f worldToLocal;
+    Vector4f finalColor{1, 1, 1, 1};
+    float shadowStrength = 1.0f;
+};
+
+// The active lights of a camera's culling results; the main light, when there is one, is the
+// first. The two shadow-mask flags: some directional or some local light uses a shadow mask.
+struct ActiveLightsView
+{
+    const ActiveLightRecord* lights = nullptr;
+    int32_t count = 0;
+    bool hasMainLight = false;
+    bool directionalShadowMask = false;
+    bool localShadowMask = false;
+    const ActiveLightRecord* GetMainLight() const { return hasMainLight && count > 0 ? lights : nullptr; }
+};
+
+// A visible reflection probe as deferred reflections draw it.
+struct ReflectionProbeRecord
+{
+    int32_t importance = 1;
+    float blendDistance = 1.0f;
+    Vector3f boxCenter;
+    Vector3f boxSize{10, 10, 10};
+    // The position of the probe's game object.
+    Vector3f position;
+    bool boxProjection = false;
+    Texture* texture = nullptr;
+    Vector4f hdrDecode{1, 1, 0, 0};
+};
+
+// The scene's default reflection (null without one) and the visible probes.
+struct ReflectionProbesView
+{
+    Texture* defaultCubemap = nullptr;
+    Vector4f defaultDecode{1, 1, 0, 0};
+    const ReflectionProbeRecord* probes = nullptr;
+    int32_t count = 0;
+};
+
 class ShadowMapCache
 {
 public:
@@ -110,6 +179,29 @@ public:
     // The fog density lens flares fade with: the render settings' density while fog is on,
     // else 0.
     virtual float GetFlareFogDensity() { return 0.0f; }
+
+    // ---- Deferred shading
+    // The reflection probes manager's default reflection and visible probes.
+    virtual ReflectionProbesView GetReflectionProbes() { return ReflectionProbesView(); }
+    // The results' active lights; none without the lighting library.
+    virtual ActiveLightsView GetActiveLights(const CullResults&) { return ActiveLightsView(); }
+    // Writes the shadow fade centre and type of the results' shadow culling to the device and
+    // answers the light shadow data for strength 1 (fade scale and offset in x and y); zeros
+    // without shadows.
+    virtual Vector4f ComputeLightShadowData(const CullResults&) { return Vector4f(0, 0, 0, 0); }
+    // A light of the deferred light list takes its shadows: the camera's cached shadow data
+    // for the light, else, for a light that casts shadows, its casters culled against the
+    // receiver bounds now. The handle (null for no shadows) goes back through
+    // ReleaseDeferredLightShadows.
+    virtual void* AcquireDeferredLightShadows(const CullResults&, const ActiveLightRecord&, ShadowMapCache*, const MinMaxAABB&)
+    {
+        return nullptr;
+    }
+    virtual void ReleaseDeferredLightShadows(void*) {}
+    // Before a deferred light is drawn: the shadow map of its shadows handle (the cached one,
+    // or rendered now) with the light's shadow matrices and cascade values set on the device;
+    // null when the map failed.
+    virtual Texture* PrepareDeferredLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&) { return nullptr; }
 };
 
 class NullShadowMapCache : public ShadowMapCache

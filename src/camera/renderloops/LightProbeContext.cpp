@@ -38,6 +38,12 @@ int32_t LightProbeKeyword()
     return keyword;
 }
 
+int32_t ProbeCount(const LightProbeTetrahedron& cell)
+{
+    return cell.probes[3] < 0 ? 3 : 4;
+}
+} // namespace
+
 void WriteSHToDevice(BuiltinShaderParamValues& values, const SphericalHarmonicsL2& sh)
 {
     Vector4f constants[7];
@@ -45,12 +51,6 @@ void WriteSHToDevice(BuiltinShaderParamValues& values, const SphericalHarmonicsL
     for (int i = 0; i < 7; ++i)
         WriteBuiltinVector(values, SHIndices()[i], constants[i]);
 }
-
-int32_t ProbeCount(const LightProbeTetrahedron& cell)
-{
-    return cell.probes[3] < 0 ? 3 : 4;
-}
-} // namespace
 
 void LightProbeContext::Init(const LightProbeData* data, const SphericalHarmonicsL2& ambient, float realtimeWeight)
 {

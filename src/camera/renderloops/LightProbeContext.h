@@ -80,6 +80,9 @@ struct LightProbeContext
     float InterpolateOcclusionForLight(const LightProbeSamplingCoordinates& coordinates, int32_t light) const;
 };
 
+// The seven SH constants into the device built-ins (no batch involved).
+void WriteSHToDevice(BuiltinShaderParamValues& values, const SphericalHarmonicsL2& sh);
+
 // Exact equality over the 27 coefficients.
 bool SameSphericalHarmonics(const SphericalHarmonicsL2& a, const SphericalHarmonicsL2& b);
 

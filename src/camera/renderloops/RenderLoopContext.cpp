@@ -8,6 +8,7 @@
 #include "camera/halos/HaloManager.h"
 #include "camera/imagefilters/ImageFilters.h"
 #include "camera/rendermanager/RenderManager.h"
+#include "camera/renderloops/DeferredShading.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
@@ -231,6 +232,15 @@ void RenderCameraDepthTextures(RenderLoopContext&, void* depthTexture, void*, co
         return;
 }
 
+void RenderForwardLeftovers(RenderLoopContext& context, CullResults& results, const dynamic_array<RenderObjectData>& leftovers)
+{
+    if (leftovers.empty())
+        return;
+    // Batching off, no clear: the objects join the lit image.
+    DoForwardShaderRenderLoop(context, leftovers, &results, true, true, false, kRenderFlagLeftovers);
+    RenderCameraDepthTextures(context, nullptr, nullptr, leftovers);
+}
+
 void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
                    bool customDrawNodesDisabled)
 {
@@ -248,9 +258,22 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     BuildRenderObjectLists(context);
     device.SetSRGBWrite(IsShaderLinearColorSpace());
 
-    // The deferred paths draw forward until their own loops are part of the engine.
-    (void)renderingPath;
-    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    // Deferred shading hands back the objects the G-buffer cannot hold; they are drawn
+    // forward over the lit image. Legacy deferred lighting draws forward until its own loop
+    // is part of the engine.
+    if (renderingPath == kRenderingPathDeferred && context.camera != nullptr)
+    {
+        dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
+        RenderTexture* depthTexture = nullptr;
+        RenderTexture* depthNormalsTexture = nullptr;
+        bool depthResolved = false;
+        DoDeferredRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthResolved);
+        RenderForwardLeftovers(context, results, leftovers);
+    }
+    else
+    {
+        DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
+    }
     if (context.camera != nullptr)
     {
         context.camera->RenderSkybox();

@@ -125,8 +125,16 @@ void BuildRenderObjectLists(RenderLoopContext& context);
 // shader's); -1 when there is none, or the object has no value.
 int32_t FindReplacementSubShader(const ShaderObject* replacement, int32_t tag, const SharedMaterialData* material);
 
-// The camera's loop: the lists, then the path's loop over the opaque list, the skybox, the
-// transparent list. Paths 2 and 3 draw forward until their own loops exist.
+inline constexpr int32_t kRenderingPathDeferred = 3;
+// Render flag of the forward loop drawing a deferred path's left-over objects.
+inline constexpr uint32_t kRenderFlagLeftovers = 128;
+
+// The opaque objects a deferred path left, drawn forward (batching off, no clear).
+void RenderForwardLeftovers(RenderLoopContext& context, CullResults& results, const dynamic_array<RenderObjectData>& leftovers);
+
+// The camera's loop: the lists, then the path's loop over the opaque list (deferred shading
+// for path 3 with a camera, followed by its left-over objects drawn forward), the skybox, the
+// transparent list. Path 2 draws forward until its own loop exists.
 void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
                    bool customDrawNodesDisabled);
 

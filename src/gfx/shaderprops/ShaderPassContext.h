@@ -15,8 +15,11 @@ struct ShaderPassContext
     uint64_t userData = 0;
     ShaderKeywordSet keywords;
     ShaderPropertySheet properties{kMemShader};
-    // Read by pass application; 1 when made.
+    // Read by pass application; 1 when made. While it is off, applying a pass keeps the
+    // device's stencil state, passes only the pass's stencil reference and records it here
+    // (render loops that set their own stencil state OR it into theirs).
     bool applyFlag = true;
+    int32_t passStencilReference = 0;
 
     void CopyFrom(const ShaderPassContext& source)
     {
@@ -24,6 +27,7 @@ struct ShaderPassContext
         keywords = source.keywords;
         properties.CopyFrom(source.properties);
         applyFlag = source.applyFlag;
+        passStencilReference = source.passStencilReference;
     }
 };
 

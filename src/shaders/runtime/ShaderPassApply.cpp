@@ -155,7 +155,10 @@ int32_t ShaderPass::ApplyNormalPass(int32_t stateKey, const ShaderPropertySheet*
     if (context.applyFlag)
         device.SetStencilState(states.stencil, stencilRef);
     else
+    {
+        context.passStencilReference = stencilRef;
         device.SetStencilReference(stencilRef);
+    }
     return result;
 }
 

@@ -13,7 +13,7 @@
 #include "text/fonts/Font.h"
 #include "text/fonts/FontImpl.h"
 #include "text/fonts/FontServices.h"
-#include "text/generator/TextMeshDraw.h"
+#include "graphics/mesh/MeshImmediateDraw.h"
 #include "text/layout/TextLayout.h"
 
 namespace TextRendering
@@ -108,7 +108,7 @@ ImmediateDrawMesh* TextMeshGenerator::GetMesh()
     if (mesh == nullptr)
         return nullptr;
     if (m_Draw == nullptr)
-        m_Draw = TOLVA_NEW(TextMeshDraw, kMemFont)(*mesh);
+        m_Draw = TOLVA_NEW(MeshImmediateDraw, kMemFont)(*mesh);
     return m_Draw;
 }
 

@@ -16,12 +16,12 @@
 #include "objects/modules/ModuleInterfaces.h"
 
 class Mesh;
+class MeshImmediateDraw;
 
 namespace TextRendering
 {
 class Font;
 class FontImpl;
-class TextMeshDraw;
 
 // Everything a cache entry is keyed on.
 struct TextMeshKey
@@ -103,7 +103,7 @@ private:
     std::u16string m_Text;
     dynamic_array<Vector2f> m_CursorPositions;
     int32_t m_LastUsedFrame = 0;
-    TextMeshDraw* m_Draw = nullptr;
+    MeshImmediateDraw* m_Draw = nullptr;
 };
 
 // The built-in font "Arial.ttf": looked up until it loads once, then remembered (again

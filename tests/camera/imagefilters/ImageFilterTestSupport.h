@@ -29,7 +29,7 @@ namespace imagefiltertest
 class ImageFilterWorld : public ShaderObjectTest
 {
 protected:
-    ImageFilterWorld()
+    explicit ImageFilterWorld(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x) : ShaderObjectTest(renderer)
     {
         // Property names tell the blit's and the GUI's properties apart.
         if (!IsPropertyNameRegistryCreated())

@@ -1,15 +1,13 @@
-#include "text/generator/TextMeshDraw.h"
+#include "graphics/mesh/MeshImmediateDraw.h"
 
 #include "gfx/device/GfxDevice.h"
 #include "graphics/mesh/Mesh.h"
 
-namespace TextRendering
-{
-int32_t TextMeshDraw::GetSubMeshCount() const { return int32_t(m_Mesh.GetSubMeshCount()); }
+int32_t MeshImmediateDraw::GetSubMeshCount() const { return int32_t(m_Mesh.GetSubMeshCount()); }
 
-bool TextMeshDraw::HasIndexData() const { return m_Mesh.GetIndexCount() > 0; }
+bool MeshImmediateDraw::HasIndexData() const { return m_Mesh.GetIndexCount() > 0; }
 
-bool TextMeshDraw::PrepareBuffers(GfxDevice& device, uint32_t channels)
+bool MeshImmediateDraw::PrepareBuffers(GfxDevice& device, uint32_t channels)
 {
     if ((m_Mesh.GetDirtyFlags() & (Mesh::kDirtyVertexStreams | Mesh::kDirtyIndexBuffer)) != 0)
         m_Mesh.UploadGPUBuffers();
@@ -19,16 +17,15 @@ bool TextMeshDraw::PrepareBuffers(GfxDevice& device, uint32_t channels)
     return FillMeshDrawBuffers(device, record, channels, m_Buffers);
 }
 
-DrawBuffersRange TextMeshDraw::GetSubMeshRange(int32_t subMesh) const
+DrawBuffersRange MeshImmediateDraw::GetSubMeshRange(int32_t subMesh) const
 {
     if (subMesh < 0 || uint32_t(subMesh) >= m_Mesh.GetSubMeshCount())
         return DrawBuffersRange();
     return GetDeviceDrawRange(m_Mesh.GetSharedMeshData(), uint32_t(subMesh), false);
 }
 
-void TextMeshDraw::DrawBuffers(GfxDevice& device, const DrawBuffersRange& range)
+void MeshImmediateDraw::DrawBuffers(GfxDevice& device, const DrawBuffersRange& range)
 {
     device.DrawBuffers(m_Buffers.indexBuffer, uint32_t(m_Mesh.GetIndexFormat()), m_Buffers.streams, m_Buffers.streamCount,
                        &range, 1, m_Buffers.vertexDeclaration);
 }
-} // namespace TextRendering

@@ -1,7 +1,7 @@
 #pragma once
-// A text mesh as an immediate draw: uploads the mesh's changed geometry when a draw asks for
-// its buffers, then draws one submesh's range from them. GUIText and the immediate-mode GUI
-// draw cached text meshes this way, outside any renderer.
+// A mesh as an immediate draw: uploads the mesh's changed geometry when a draw asks for its
+// buffers, then draws one submesh's range from them. GUIText and the immediate-mode GUI draw
+// cached text meshes this way, the deferred lights their volume meshes, outside any renderer.
 #include <cstdint>
 
 #include "gfx/mesh/MeshBuffers.h"
@@ -9,13 +9,11 @@
 
 class Mesh;
 
-namespace TextRendering
-{
-class TextMeshDraw final : public ImmediateDrawMesh
+class MeshImmediateDraw final : public ImmediateDrawMesh
 {
 public:
-    explicit TextMeshDraw(Mesh& mesh) : m_Mesh(mesh) {}
-    ~TextMeshDraw() = default;
+    explicit MeshImmediateDraw(Mesh& mesh) : m_Mesh(mesh) {}
+    ~MeshImmediateDraw() = default;
 
     int32_t GetSubMeshCount() const override;
     bool HasIndexData() const override;
@@ -27,4 +25,3 @@ private:
     Mesh& m_Mesh;
     MeshDrawBuffers m_Buffers;
 };
-} // namespace TextRendering

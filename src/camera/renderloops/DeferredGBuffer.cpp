@@ -1,0 +1,293 @@
+#include "camera/renderloops/DeferredGBuffer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "camera/camera/Camera.h"
+#include "camera/lighting/LightingServices.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/renderloops/DeferredShading.h"
+#include "camera/renderloops/LightProbeContext.h"
+#include "camera/renderloops/PerObjectCaches.h"
+#include "camera/renderloops/RenderNodeBatcher.h"
+#include "core/logging/Log.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/device/GfxStates.h"
+#include "gfx/device/RenderSurface.h"
+#include "gfx/instancing/RenderNode.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/helpers/GraphicsHelper.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "shaders/material/SharedMaterialData.h"
+#include "shaders/runtime/RuntimeShader.h"
+#include "shaders/runtime/ShaderPass.h"
+#include "shaders/runtime/ShaderRuntimeServices.h"
+#include "shaders/runtime/SubShader.h"
+#include "shaders/tags/ShaderTags.h"
+
+namespace
+{
+constexpr uint32_t kClearFlagsNothing = 4;
+// Activation flags: keep the viewport, drop the colour (and depth) contents.
+constexpr uint32_t kGBufferActivateColorOnly = 0x1u | 0x4u;
+constexpr uint32_t kGBufferActivateAll = 0x1u | 0x4u | 0x8u;
+constexpr int32_t kReadWriteDefault = 0;
+constexpr int32_t kReadWriteLinear = 1;
+constexpr int32_t kFilterPointGBuffer = 0;
+
+int32_t GBufferInstancingKeyword()
+{
+    static const int32_t keyword = ShaderKeywordMap::GetOrCreateKeyword("INSTANCING_ON");
+    return keyword;
+}
+
+// One drawing job: a range of the sorted order, its own copy of the pass context.
+class GBufferJobRecord final : public GfxDeviceJobRecord
+{
+public:
+    ShaderPassContext passContext;
+    const DeviceStencilState* stencil = nullptr;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    void Complete(void*) override {}
+};
+
+bool MaterialDisablesDeferred(const SharedMaterialData& material)
+{
+    if (material.disabledPasses.empty())
+        return false;
+    const ShaderTagID name = GetShaderPassTypeTagID(kPassDeferred);
+    return std::find(material.disabledPasses.begin(), material.disabledPasses.end(), int32_t(name)) != material.disabledPasses.end();
+}
+
+void* RenderDeferredGBufferJob(GfxDeviceJobRecord* record, void* userData)
+{
+    GBufferJobRecord& job = static_cast<GBufferJobRecord&>(*record);
+    const DeferredRenderLoop& loop = *static_cast<const DeferredRenderLoop*>(userData);
+    const RenderLoopContext& context = *loop.context;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = job.passContext;
+    passContext.properties.SetVector(GetPropertyID("tolva_Lightmap_HDR"), loop.lightmapDecode);
+    passContext.properties.SetVector(GetPropertyID("tolva_DynamicLightmap_HDR"), loop.realtimeLightmapDecode);
+
+    RenderNodeBatcher batcher(device, &passContext, context.nodes, (loop.flags & kDeferredLoopDynamicBatching) != 0, true);
+    AmbientSHState ambient;
+    ambient.Init(batcher, passContext.keywords);
+    LightmapScaleOffsetState lightmapST;
+    lightmapST.Init(batcher);
+    LODFadeCache lodFade(batcher);
+    ProbesOcclusionCache occlusion;
+    occlusion.Reset(batcher);
+    LightingServices& lighting = GetLightingServices();
+
+    RenderNodeBatchKey lastKey;
+    bool hasLastKey = false;
+    for (uint32_t i = job.first; i < job.last; ++i)
+    {
+        const int32_t index = loop.sortedOrder[i];
+        const RenderObjectData& object = loop.objects[size_t(index)];
+        const int32_t subShaderIndex = GetDeferredSubShader(object);
+        if (subShaderIndex < 0 || (loop.objectFlags[size_t(index)] & kDeferredObjectLeftover) != 0)
+            continue;
+        const RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr || subShaderIndex >= runtime->GetSubShaderCount())
+            continue;
+        const RenderNode& node = context.nodes[object.nodeIndex];
+        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+        if (material == nullptr)
+            continue;
+
+        RenderNodeBatchKey key;
+        key.material = material;
+        key.shader = object.shader;
+        key.keyWord = uint32_t(subShaderIndex) & kBatchKeySubShaderMask;
+        if (node.HasOddNegativeScale())
+            key.keyWord |= kBatchKeyOddNegativeScale;
+        if (node.lodFade != 0.0f)
+            key.keyWord |= kBatchKeyLODFade | (node.lodFade < 0.0f ? kBatchKeyLODFadeNegative : 0u);
+        key.lightmapWord = node.GetLightmapWord();
+
+        const bool realLightmap = node.lightmapIndex < kLightmapIndexReal;
+        const int32_t probeMode = lighting.GetNodeProbeMode(node, realLightmap);
+        lightmapST.Apply(node);
+        SetupRenderNodeSH(ambient, loop.probes, node, probeMode);
+        lodFade.ApplyValue(node.lodFade);
+        SetupProbeOcclusion(occlusion, loop.probes, node,
+                            node.lightmapIndex == kNoLightmapIndex && probeMode > 1 && loop.shadowMaskMode == 1);
+
+        // Lightmapped and baked-probe objects never join an instanced batch.
+        const uint32_t instancingFlags = (!realLightmap && probeMode < kProbeModeBaked) ? kNodeBatchingInstancing : 0u;
+        const int32_t layerBit = node.layer < 32 ? loop.lightLayers.slots[node.layer] : -1;
+        SubShader& subShader = const_cast<RuntimeShader*>(runtime)->GetSubShader(subShaderIndex);
+        if (MaterialDisablesDeferred(*material))
+            continue;
+        for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            ShaderPass& pass = subShader.GetPass(p);
+            if (pass.GetPassType() != kPassDeferred)
+                continue;
+            key.pass = &pass;
+            key.stencilReference = GetGBufferStencilReference(node, probeMode, layerBit);
+            const bool changed = !hasLastKey || CompareBatchKeysWithLightmap(key, lastKey) != kBatchBreakNone ||
+                                 batcher.CanAddInstanced(node, instancingFlags) != kBatchBreakNone;
+            if (changed)
+            {
+                batcher.Flush();
+                lastKey = key;
+                hasLastKey = true;
+                SetLODFadeKeywords(passContext.keywords, node.lodFade == 0.0f ? 0 : (node.lodFade < 0.0f ? -1 : 1));
+                RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
+                lighting.SetupObjectLightmaps(node, ForwardLightsBlock(), passContext);
+                passContext.passStencilReference = 0;
+                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, instancingFlags, false);
+                device.SetStencilState(job.stencil, int32_t(key.stencilReference | uint32_t(passContext.passStencilReference)));
+            }
+            batcher.Add(RenderNodeReference{uint32_t(object.nodeIndex), object.subMesh});
+        }
+    }
+    batcher.Flush();
+    passContext.keywords.Disable(GBufferInstancingKeyword());
+    return nullptr;
+}
+
+struct GBufferSize
+{
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The camera target's size: its texture's, else the back buffer's.
+GBufferSize GetCameraTargetSize(GfxDevice& device, RenderTexture* cameraTarget)
+{
+    if (cameraTarget != nullptr)
+        return GBufferSize{cameraTarget->GetWidth(), cameraTarget->GetHeight()};
+    const RenderSurfaceBase* color = device.GetBackBufferColorSurface();
+    return color != nullptr ? GBufferSize{color->width, color->height} : GBufferSize{};
+}
+
+RenderTexture* MakeGBufferTarget(CameraStackRenderingState& state, const GBufferSize& size, int32_t type, int32_t colorFormat,
+                                 int32_t readWrite)
+{
+    RenderTexture* texture = state.GetOrCreateBuiltinTexture(type, size.width, size.height, 0, colorFormat, 0, readWrite, 1, 0);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(kGBufferTextureName);
+    texture->SetFilterMode(kFilterPointGBuffer);
+    texture->Create();
+    return texture;
+}
+
+RenderSurfaceBase* ColorSurfaceOf(GfxDevice& device, RenderTexture* texture)
+{
+    return texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
+}
+} // namespace
+
+uint32_t GetGBufferStencilReference(const RenderNode& node, int32_t probeMode, int32_t layerStencilBit)
+{
+    uint32_t reference = kGBufferStencilObject;
+    if (node.lightmapIndex > 0xFFFDu && probeMode < kProbeModeBaked)
+        reference |= kGBufferStencilDynamic;
+    if (layerStencilBit >= 0)
+        reference |= 1u << layerStencilBit;
+    return reference;
+}
+
+void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget, bool hdr, RenderSurfaceBase* explicitDepth,
+                           DeferredGBuffer& out)
+{
+    out = DeferredGBuffer();
+    RenderLoopContext& context = *loop.context;
+    Camera* camera = context.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    device.SetFrontFaceWinding(false);
+
+    GfxStencilState stencilDesc;
+    stencilDesc.stencilEnable = true;
+    stencilDesc.readMask = 0xFF;
+    stencilDesc.writeMask = uint8_t(kGBufferStencilWriteMask);
+    stencilDesc.front = GfxStencilFace{8, 2, 0, 0};
+    stencilDesc.back = stencilDesc.front;
+    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+
+    RenderManager* manager = GetRenderManager();
+    CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
+    if (state == nullptr || camera == nullptr)
+    {
+        ErrorString("The deferred G-buffer needs a camera render in progress");
+        return;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const GBufferSize size = GetCameraTargetSize(device, cameraTarget);
+    const int32_t wideFormat = caps.renderTextureFormatSupported[kRTFormatA2R10G10B10] ? kRTFormatA2R10G10B10 : kRTFormatARGB32;
+    out.targets[0] = MakeGBufferTarget(*state, size, kBuiltinRTGBuffer0, kRTFormatARGB32, kReadWriteDefault);
+    out.targets[1] = MakeGBufferTarget(*state, size, kBuiltinRTGBuffer1, kRTFormatARGB32, kReadWriteDefault);
+    out.targets[2] = MakeGBufferTarget(*state, size, kBuiltinRTGBuffer2, wideFormat, kReadWriteLinear);
+    out.targets[3] = hdr ? nullptr : MakeGBufferTarget(*state, size, kBuiltinRTGBuffer3, wideFormat, kReadWriteLinear);
+    out.lightBuffer = hdr ? cameraTarget : out.targets[3];
+    if (loop.shadowMaskMode == 1)
+        out.targets[4] = MakeGBufferTarget(*state, size, kBuiltinRTGBuffer4, kRTFormatARGB32, kReadWriteLinear);
+    out.count = out.targets[4] != nullptr ? 5 : 4;
+
+    RenderSurfaceBase* colors[kGBufferMaxTargets] = {};
+    RenderTexture* textures[kGBufferMaxTargets] = {};
+    for (int32_t i = 0; i < kGBufferMaxTargets; ++i)
+    {
+        textures[i] = i == kGBufferLightBuffer ? out.lightBuffer : out.targets[i];
+        colors[i] = ColorSurfaceOf(device, textures[i]);
+    }
+    const int32_t clearCount = hdr ? 3 : 4;
+    out.depthSurface = explicitDepth != nullptr ? explicitDepth
+                                                : (cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface());
+    if (hdr)
+    {
+        RenderTexture::SetActiveSurfaces(1, &colors[kGBufferLightBuffer], out.depthSurface, &textures[kGBufferLightBuffer], 0, -1, 0, 0);
+        camera->Clear(passContext, false);
+    }
+    const bool keepDepth = camera->GetClearFlags() == kClearFlagsNothing;
+    const uint32_t clearKind = keepDepth ? kGfxClearColor : kGfxClearAll;
+    const uint32_t activation = keepDepth ? kGBufferActivateColorOnly : kGBufferActivateAll;
+    if (out.targets[kGBufferShadowMask] != nullptr)
+    {
+        RenderTexture::SetActiveSurfaces(1, &colors[kGBufferShadowMask], out.depthSurface, &textures[kGBufferShadowMask], 0, -1, 0,
+                                         activation & ~0x8u);
+        GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0, passContext);
+    }
+    RenderTexture::SetActiveSurfaces(clearCount, colors, out.depthSurface, textures, 0, -1, 0, activation);
+    GraphicsHelper::Clear(clearKind, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0, passContext);
+    if (clearCount < out.count)
+        RenderTexture::SetActiveSurfaces(out.count, colors, out.depthSurface, textures, 0, -1, 0, 0x1u);
+
+    device.SetViewMatrix(context.worldToCamera);
+    const int32_t cameraID = camera->GetInstanceID();
+    ExecuteCameraEventCommandBuffers(camera, kCameraEventBeforeGBuffer);
+    if (dynamic_instanceID_cast<Camera>(cameraID) != camera)
+        return;
+
+    // One job per range of the sorted objects; even an empty list runs one.
+    const int32_t objectCount = int32_t(loop.sortedOrder.size());
+    const int32_t parallel = std::max(1, device.GetRenderJobCount());
+    const int32_t perJob = std::max(device.GetRenderJobBatchSize(), objectCount / parallel + 1);
+    const int32_t jobs = std::max(1, (objectCount + perJob - 1) / perJob);
+    const ShaderPassContext& source = GetDefaultPassContext();
+    std::vector<GBufferJobRecord> records(static_cast<size_t>(jobs));
+    std::vector<GfxDeviceJobRecord*> pointers(static_cast<size_t>(jobs), nullptr);
+    for (int32_t j = 0; j < jobs; ++j)
+    {
+        GBufferJobRecord& record = records[size_t(j)];
+        record.passContext.CopyFrom(source);
+        record.stencil = stencil;
+        record.first = uint32_t(std::min(objectCount, j * perJob));
+        record.last = uint32_t(j == jobs - 1 ? objectCount : std::min(objectCount, (j + 1) * perJob));
+        pointers[size_t(j)] = &record;
+    }
+    device.ExecuteJobs(uint32_t(jobs), &RenderDeferredGBufferJob, pointers.data(), &loop, JobWaitHandle());
+    ExecuteCameraEventCommandBuffers(camera, kCameraEventAfterGBuffer);
+}

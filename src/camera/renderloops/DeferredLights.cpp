@@ -1,0 +1,453 @@
+#include "camera/renderloops/DeferredLights.h"
+
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "camera/camera/Camera.h"
+#include "camera/lighting/LightingServices.h"
+#include "camera/renderloops/DeferredGBuffer.h"
+#include "camera/renderloops/DeferredShading.h"
+#include "camera/scopes/DeviceMatrixScopes.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/device/GfxStates.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "graphics/mesh/Mesh.h"
+#include "graphics/mesh/MeshImmediateDraw.h"
+#include "graphics/quality/QualitySettings.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/ImmediateDraws.h"
+#include "graphics/textures/Texture2D.h"
+#include "player/resources/BuiltinResourceManager.h"
+#include "shaders/material/Material.h"
+
+namespace
+{
+constexpr int32_t kLightSpotType = 0;
+constexpr int32_t kLightDirectionalType = 1;
+constexpr int32_t kLightPointType = 2;
+
+int32_t gLightVolumeMeshIDs[kLightVolumeMeshCount] = {};
+
+const char* const kShadowKeywordNames[] = {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE",
+                                           "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE"};
+const char* const kLightTypeKeywordNames[] = {"SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE"};
+
+void SetDeferredKeywords(ShaderKeywordSet& keywords, const char* const* names, size_t count, const char* enabled)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t keyword = ShaderKeywordMap::GetOrCreateKeyword(names[i]);
+        if (enabled != nullptr && std::string(names[i]) == enabled)
+            keywords.Enable(keyword);
+        else
+            keywords.Disable(keyword);
+    }
+}
+
+void ClearShadowKeywords(ShaderKeywordSet& keywords)
+{
+    SetDeferredKeywords(keywords, kShadowKeywordNames, std::size(kShadowKeywordNames), nullptr);
+}
+
+void WriteLightBuiltinMatrix(const char* name, const Matrix4x4f& value)
+{
+    int32_t index = -1;
+    if (!FindBuiltinMatrixParam(name, &index))
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    values.matrices[index] = value;
+    values.stateDirty = true;
+}
+
+float LightRange(const ActiveLightRecord& light)
+{
+    return light.range;
+}
+
+float SpotCotangent(const ActiveLightRecord& light)
+{
+    return 1.0f / std::tan(light.spotAngle * 0.5f * 3.14159265358979f / 180.0f);
+}
+
+// tolva_WorldToLight by light type (other types leave it as it is).
+void SetDeferredLightMatrix(const ActiveLightRecord& light)
+{
+    Matrix4x4f m;
+    switch (light.type)
+    {
+        case kLightPointType:
+            WriteLightBuiltinMatrix("tolva_WorldToLight", light.worldToLocal);
+            return;
+        case kLightDirectionalType:
+        {
+            const float s = 1.0f / light.cookieSize;
+            Matrix4x4f translate, scale;
+            translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+            scale.SetScale(Vector3f(s, s, 0.0f));
+            MultiplyMatrices4x4(translate, scale, m);
+            break;
+        }
+        case kLightSpotType:
+        {
+            Matrix4x4f translate, perspective, scale, step;
+            translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+            perspective.SetPerspectiveCotan(SpotCotangent(light), 0.0f, LightRange(light));
+            scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+            MultiplyMatrices4x4(translate, perspective, step);
+            MultiplyMatrices4x4(step, scale, m);
+            break;
+        }
+        default:
+            return;
+    }
+    Matrix4x4f worldToLight;
+    MultiplyMatrices4x4(m, light.worldToLocal, worldToLight);
+    WriteLightBuiltinMatrix("tolva_WorldToLight", worldToLight);
+}
+
+const char* LightTypeKeyword(const ActiveLightRecord& light, bool cookie)
+{
+    switch (light.type)
+    {
+        case kLightSpotType:
+            return "SPOT";
+        case kLightDirectionalType:
+            return cookie ? "DIRECTIONAL_COOKIE" : "DIRECTIONAL";
+        case kLightPointType:
+            return cookie ? "POINT_COOKIE" : "POINT";
+        default:
+            return nullptr;
+    }
+}
+
+// The shadow keywords of the light's shadow type (quality 1 forces hard shadows).
+void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightRecord& light, int32_t qualityShadows,
+                               int32_t shadowProjection)
+{
+    ClearShadowKeywords(keywords);
+    int32_t type = light.shadowType;
+    if (qualityShadows == 1 && type != 0)
+        type = 1;
+    keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(light.type == kLightPointType ? "SHADOWS_CUBE" : "SHADOWS_DEPTH"));
+    if (type == 2)
+        keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SOFT"));
+    if (light.type == kLightDirectionalType && type != 0 && shadowProjection == 1)
+        keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SPLIT_SPHERES"));
+}
+
+const DeviceStencilState* MakeLightStencilState(GfxDevice& device, uint32_t base, uint32_t exclusion, bool volumePass,
+                                                int32_t& outReference)
+{
+    GfxStencilState desc;
+    desc.stencilEnable = true;
+    desc.readMask = uint8_t(base | exclusion);
+    desc.writeMask = 0xFF;
+    desc.front = GfxStencilFace{3, 0, 0, 0};
+    outReference = int32_t(base);
+    if (volumePass)
+    {
+        desc.readMask |= kGBufferStencilVolume;
+        desc.writeMask = uint8_t(kGBufferStencilVolume);
+        desc.front = GfxStencilFace{3, 1, 1, 1};
+        outReference |= int32_t(kGBufferStencilVolume);
+    }
+    desc.back = desc.front;
+    return device.CreateStencilState(desc);
+}
+
+void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry, Material& material, RenderTexture* lightBuffer,
+                       RenderSurfaceBase* depthSurface, const DeviceStencilState* stencilOff, const Vector4f& shadowData,
+                       int32_t qualityShadows, int32_t shadowProjection, bool hdr)
+{
+    const ActiveLightRecord& light = *entry.light;
+    Camera& camera = *loop.context->camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    ShaderPropertySheet& sheet = passContext.properties;
+
+    const bool quad = (light.cameraInside && light.farClipped) || light.type == kLightDirectionalType;
+    // A volume needs its mesh: without it the light is left out.
+    const int32_t volumeMesh = ChooseDeferredLightVolumeMesh(light, quad);
+    if (volumeMesh >= 0 && GetDeferredLightVolumeMesh(DeferredLightVolumeMesh(volumeMesh)) == nullptr)
+        return;
+
+    SetDeferredKeywords(passContext.keywords, kLightTypeKeywordNames, std::size(kLightTypeKeywordNames), LightTypeKeyword(light, false));
+    SetDeferredLightMatrix(light);
+    sheet.SetFloat(GetPropertyID("_LightAsQuad"), quad ? 1.0f : 0.0f);
+    const float range = LightRange(light);
+    sheet.SetVector(GetPropertyID("_LightPos"),
+                    Vector4f(light.position.x, light.position.y, light.position.z, range > 0.0f ? 1.0f / (range * range) : 0.0f));
+    const Vector3f forward = Normalize(light.localToWorld.GetAxisZ());
+    sheet.SetVector(GetPropertyID("_LightDir"), Vector4f(forward.x, forward.y, forward.z, 0.0f));
+    sheet.SetVector(GetPropertyID("_LightColor"), light.finalColor);
+    material.SetTexture(GetPropertyID("_LightTextureB0"), GetAttenuationTexture());
+
+    // Shadows: the lighting library gives the light's shadow map with its matrices set.
+    Texture* shadowMap = nullptr;
+    if (qualityShadows != 0 && entry.shadows != nullptr)
+    {
+        SetDeferredShadowKeywords(passContext.keywords, light, qualityShadows, shadowProjection);
+        device.SetViewMatrix(loop.context->worldToCamera);
+        device.SetStencilState(stencilOff, 0);
+        DeviceViewProjMatricesState saved(device);
+        shadowMap = GetLightingServices().PrepareDeferredLightShadows(entry.shadows, light, passContext);
+        if (shadowMap != nullptr)
+        {
+            const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());
+            sheet.SetVector(GetPropertyID("_ShadowOffsets0"), Vector4f(-0.5f / w, -0.5f / h, 0.0f, 0.0f));
+            sheet.SetVector(GetPropertyID("_ShadowOffsets1"), Vector4f(0.5f / w, -0.5f / h, 0.0f, 0.0f));
+            sheet.SetVector(GetPropertyID("_ShadowOffsets2"), Vector4f(-0.5f / w, 0.5f / h, 0.0f, 0.0f));
+            sheet.SetVector(GetPropertyID("_ShadowOffsets3"), Vector4f(0.5f / w, 0.5f / h, 0.0f, 0.0f));
+            material.SetTexture(GetPropertyID("_ShadowMapTexture"), shadowMap);
+        }
+        else
+        {
+            ClearShadowKeywords(passContext.keywords);
+        }
+    }
+    else
+    {
+        ClearShadowKeywords(passContext.keywords);
+    }
+    device.SetFrontFaceWinding(false);
+
+    RenderSurfaceBase* color = lightBuffer != nullptr ? lightBuffer->GetColorSurface() : device.GetBackBufferColorSurface();
+    if (device.GetActiveRenderColorSurface(0) != color || device.GetActiveRenderDepthSurface() != depthSurface ||
+        device.GetActiveRenderTargetCount() != 1)
+        RenderTexture::SetActiveSurfaces(1, &color, depthSurface, &lightBuffer, 0, -1, 0, 0x1u);
+
+    const bool volumePass = !light.cameraInside && !light.farClipped && light.bakeMode == 0 &&
+                            (light.type == kLightSpotType || light.type == kLightPointType);
+    const uint32_t exclusion = GetLightStencilExclusionBits(light.cullingMask, loop.lightLayers);
+    const bool flipped = quad && device.GetInvertProjectionMatrix();
+    if (flipped)
+        device.SetForceCullMode(0);
+    DeviceViewProjMatricesState savedMatrices(device);
+    if (quad)
+        LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetProjectionFar());
+    if (volumePass)
+    {
+        SetStencilWriteForLights(device, passContext, exclusion, kGBufferStencilObject | kGBufferStencilDynamic);
+        DrawDeferredLightVolume(device, camera, light, false);
+        RestoreColorWriteAfterStencil(device);
+    }
+
+    const bool baked = light.bakeMode != 0;
+    SetDeferredBuiltinVector("tolva_LightmapFade", Vector4f(shadowData.x, shadowData.y, baked ? shadowData.z : 0.0f, baked ? shadowData.w : 0.0f));
+    sheet.SetVector(GetPropertyID("_LightShadowData"),
+                    Vector4f(1.0f - light.shadowStrength, shadowData.y, baked ? 0.0f : shadowData.z, baked ? 0.0f : shadowData.w));
+    material.SetFloat(GetPropertyID("_SrcBlend"), hdr ? 1.0f : 2.0f);
+    material.SetFloat(GetPropertyID("_DstBlend"), hdr ? 1.0f : 0.0f);
+    material.SetPass(0, passContext, -1);
+
+    const uint32_t base = light.bakeMode == 1 ? (kGBufferStencilObject | kGBufferStencilDynamic) : kGBufferStencilObject;
+    int32_t reference = 0;
+    const DeviceStencilState* stencil = MakeLightStencilState(device, base, exclusion, volumePass, reference);
+    device.SetStencilState(stencil, reference);
+
+    const bool inside = light.cameraInside && !light.farClipped && (light.type == kLightSpotType || light.type == kLightPointType);
+    GfxRasterState raster;
+    raster.cullMode = inside ? 1 : 2;
+    GfxDepthState depth;
+    depth.depthWrite = false;
+    depth.depthFunc = uint8_t(inside ? 5 : 4);
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetDepthState(device.CreateDepthState(depth));
+
+    DrawDeferredLightVolume(device, camera, light, quad);
+    if (flipped)
+        device.SetForceCullMode(-1);
+}
+} // namespace
+
+const char* GetDeferredLightVolumeMeshName(DeferredLightVolumeMesh mesh)
+{
+    static const char* const kNames[kLightVolumeMeshCount] = {"icosphere.fbx", "icosahedron.fbx", "pyramid.fbx"};
+    return mesh >= 0 && mesh < kLightVolumeMeshCount ? kNames[mesh] : "";
+}
+
+void LoadDeferredLightVolumeMeshes()
+{
+    for (int32_t i = 0; i < kLightVolumeMeshCount; ++i)
+    {
+        if (gLightVolumeMeshIDs[i] != 0 && dynamic_instanceID_cast<Mesh>(gLightVolumeMeshIDs[i]) != nullptr)
+            continue;
+        Object* object = GetBuiltinResourceManager().GetResource(TypeOf<Mesh>(), GetDeferredLightVolumeMeshName(DeferredLightVolumeMesh(i)));
+        gLightVolumeMeshIDs[i] = object != nullptr ? object->GetInstanceID() : 0;
+    }
+}
+
+Mesh* GetDeferredLightVolumeMesh(DeferredLightVolumeMesh mesh)
+{
+    if (mesh < 0 || mesh >= kLightVolumeMeshCount || gLightVolumeMeshIDs[mesh] == 0)
+        return nullptr;
+    return dynamic_instanceID_cast<Mesh>(gLightVolumeMeshIDs[mesh]);
+}
+
+uint32_t GetLightStencilExclusionBits(uint32_t cullingMask, const BitChannelMap& layers)
+{
+    if (cullingMask == 0xFFFFFFFFu)
+        return 0;
+    uint32_t bits = 0;
+    for (int32_t layer = 0; layer < 32; ++layer)
+        if ((cullingMask & (1u << layer)) == 0 && layers.slots[layer] != -1)
+            bits |= 1u << layers.slots[layer];
+    return bits;
+}
+
+void SetStencilWriteForLights(GfxDevice& device, ShaderPassContext& context, uint32_t exclusionBits, uint32_t referenceBase)
+{
+    if (Material* stencilWrite = GetStencilWriteMaterial())
+        stencilWrite->SetPass(0, context, -1);
+    GfxBlendState blend;
+    blend.renderTargets[0].writeMask = 0;
+    device.SetBlendState(device.CreateBlendState(blend));
+    GfxRasterState raster;
+    raster.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(raster));
+    GfxDepthState depth;
+    depth.depthWrite = false;
+    depth.depthFunc = 4;
+    device.SetDepthState(device.CreateDepthState(depth));
+    GfxStencilState stencil;
+    stencil.stencilEnable = true;
+    stencil.readMask = 0xFF;
+    stencil.writeMask = uint8_t(kGBufferStencilVolume);
+    // Invert on depth failure: over a closed volume bit 4 ends set where the surface is inside.
+    stencil.front = GfxStencilFace{uint8_t(exclusionBits != 0 ? 6 : 8), 0, 0, 5};
+    stencil.back = stencil.front;
+    device.SetStencilState(device.CreateStencilState(stencil), int32_t(exclusionBits | referenceBase));
+}
+
+void RestoreColorWriteAfterStencil(GfxDevice& device)
+{
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()));
+}
+
+void DrawScreenQuadWithFrustumRays(GfxDevice& device, Camera& camera, const Rectf& rect, int32_t eye, float depth)
+{
+    Vector3f rays[4];
+    const float x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+    if (eye == 2)
+    {
+        rays[0] = camera.ViewportToCameraPoint(Vector3f(x, y, depth));
+        rays[1] = camera.ViewportToCameraPoint(Vector3f(x, y + h, depth));
+        rays[2] = camera.ViewportToCameraPoint(Vector3f(x + w, y + h, depth));
+        rays[3] = camera.ViewportToCameraPoint(Vector3f(x + w, y, depth));
+    }
+    else
+    {
+        camera.CalculateFrustumCornersViewport(rect, eye, depth, rays);
+    }
+    const float corners[4][2] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
+    device.ImmediateBegin(kPrimitiveQuads, -1);
+    for (int i = 0; i < 4; ++i)
+    {
+        device.ImmediateNormal(rays[i].x, rays[i].y, rays[i].z);
+        device.ImmediateVertex(corners[i][0], corners[i][1], 0.0f);
+    }
+    device.ImmediateEnd();
+}
+
+int32_t ChooseDeferredLightVolumeMesh(const ActiveLightRecord& light, bool forceQuad)
+{
+    if (forceQuad)
+        return -1;
+    if (light.type == kLightPointType)
+        return light.screenRects[0].height > 0.25f ? kLightVolumeIcosphere : kLightVolumeIcosahedron;
+    if (light.type == kLightSpotType)
+        return kLightVolumePyramid;
+    return -1;
+}
+
+bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLightRecord& light, bool forceQuad)
+{
+    const int32_t choice = ChooseDeferredLightVolumeMesh(light, forceQuad);
+    if (choice < 0)
+    {
+        DrawFullScreenQuadPerEye(device, camera, light.screenRects[0], camera.GetProjectionNear() * 1.001f);
+        return true;
+    }
+    Mesh* mesh = GetDeferredLightVolumeMesh(DeferredLightVolumeMesh(choice));
+    if (mesh == nullptr)
+        return false;
+    const float r = LightRange(light);
+    Matrix4x4f matrix;
+    if (light.type == kLightPointType)
+    {
+        matrix.SetTranslate(light.position);
+        matrix.Get(0, 0) = matrix.Get(1, 1) = matrix.Get(2, 2) = r;
+    }
+    else
+    {
+        const float c = SpotCotangent(light);
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(r / c, r / c, r));
+        MultiplyMatrices4x4(light.localToWorld, scale, matrix);
+    }
+    MeshImmediateDraw draw(*mesh);
+    DrawMeshWithMatrix(device, draw, -1, matrix, 1u);
+    return true;
+}
+
+void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Material& material, const DeferredGBuffer& gbuffer,
+                          const Vector4f& lightShadowData)
+{
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    Camera* camera = loop.context->camera;
+    const QualitySettings* quality = GetQualitySettings();
+    const int32_t qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 0;
+    const int32_t shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 1;
+    LoadDeferredLightVolumeMeshes();
+    if (gbuffer.targets[2] != nullptr)
+    {
+        ShaderTexturePropertyName normals(GetPropertyID("_CameraNormalsTexture"));
+        ShaderTexturePropertyName lastNormals(GetPropertyID("_LastCameraNormalsTexture"));
+        passContext.properties.SetTexture(normals, gbuffer.targets[2]);
+        passContext.properties.SetTexture(lastNormals, gbuffer.targets[2]);
+    }
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetFrontFaceWinding(false);
+    GfxStencilState off;
+    off.stencilEnable = false;
+    const DeviceStencilState* stencilOff = device.CreateStencilState(off);
+    // Command buffers and event callbacks may destroy the camera.
+    const int32_t cameraID = camera->GetInstanceID();
+    bool cameraAlive = true;
+    {
+        DeviceMVPMatricesState savedMatrices(device);
+        device.SetWorldMatrix(Matrix4x4f());
+        ExecuteCameraEventCommandBuffers(camera, kCameraEventBeforeLighting);
+        cameraAlive = dynamic_instanceID_cast<Camera>(cameraID) == camera;
+        if (cameraAlive)
+        {
+            const bool hdr = camera->GetHDR();
+            for (const DeferredLightEntry& entry : list.entries)
+                DrawDeferredLight(loop, entry, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff, lightShadowData,
+                                  qualityShadows, shadowProjection, hdr);
+            if (list.mainLight.light != nullptr)
+                DrawDeferredLight(loop, list.mainLight, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff,
+                                  lightShadowData, qualityShadows, shadowProjection, hdr);
+        }
+    }
+    ClearShadowKeywords(passContext.keywords);
+    device.SetStencilState(stencilOff, 0);
+    if (cameraAlive)
+        ExecuteCameraEventCommandBuffers(camera, kCameraEventAfterLighting);
+    device.SetWireframe(wireframe);
+}
+
+void DrawFullScreenQuadPerEye(GfxDevice& device, Camera& camera, const Rectf& rect, float depth)
+{
+    // No stereo device is ever registered in this engine: the mono eye only.
+    DrawScreenQuadWithFrustumRays(device, camera, rect, 2, depth);
+}

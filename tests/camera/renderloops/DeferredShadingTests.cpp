@@ -1,0 +1,1053 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../imagefilters/ImageFilterTestSupport.h"
+#include "support/LogCapture.h"
+#include "camera/camera/Camera.h"
+#include "camera/culling/CullResults.h"
+#include "camera/rendermanager/CameraStack.h"
+#include "camera/rendermanager/RenderManager.h"
+#include "camera/renderloops/DeferredDepthTextures.h"
+#include "camera/renderloops/DeferredGBuffer.h"
+#include "camera/renderloops/DeferredLights.h"
+#include "camera/renderloops/DeferredReflections.h"
+#include "camera/renderloops/DeferredShading.h"
+#include "camera/renderloops/PerObjectCaches.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "core/memory/MemoryManager.h"
+#include "player/settings/PlayerSettings.h"
+#include "gfx/instancing/RenderNode.h"
+#include "graphics/quality/QualitySettings.h"
+#include "graphics/rendertextures/RenderTextureDesc.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "shaders/material/SharedMaterialData.h"
+#include "shaders/tags/ShaderTags.h"
+
+namespace
+{
+using imagefiltertest::ImageFilterWorld;
+
+struct DeferredDraw
+{
+    uint32_t node;
+    int32_t stencilRef;
+};
+std::vector<DeferredDraw>& DeferredDraws()
+{
+    static std::vector<DeferredDraw> draws;
+    return draws;
+}
+GfxDeviceRecording* gDeferredTestDevice = nullptr;
+
+void DeferredDrawOne(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
+{
+    DeferredDraws().push_back({nodeIndex, gDeferredTestDevice->GetStencilRef()});
+}
+void DeferredDrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
+{
+    for (uint32_t i = 0; i < batch.count; ++i)
+        DeferredDraws().push_back({batch.references[i].nodeIndex, gDeferredTestDevice->GetStencilRef()});
+}
+
+// Active lights, probe modes and shadows the tests choose; shadow requests are recorded.
+class DeferredTestLighting : public NullLightingServices
+{
+public:
+    ActiveLightsView GetActiveLights(const CullResults&) override
+    {
+        ActiveLightsView view;
+        view.lights = lights.data();
+        view.count = int32_t(lights.size());
+        view.hasMainLight = hasMainLight;
+        view.directionalShadowMask = shadowMask;
+        return view;
+    }
+    int32_t GetNodeProbeMode(const RenderNode& node, bool lightmapped) override
+    {
+        auto found = probeModes.find(&node);
+        return found != probeModes.end() ? found->second : (lightmapped ? 0 : 1);
+    }
+    void* AcquireDeferredLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
+    {
+        acquired.push_back(light.instanceID);
+        receiverBounds.push_back(bounds);
+        return light.shadowCullingIndex != -1 ? new int(light.instanceID) : nullptr;
+    }
+    Texture* PrepareDeferredLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
+    {
+        prepared.push_back(*static_cast<int*>(shadows));
+        shadowKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
+        return shadowMap;
+    }
+    void ReleaseDeferredLightShadows(void* shadows) override
+    {
+        released.push_back(*static_cast<int*>(shadows));
+        delete static_cast<int*>(shadows);
+    }
+
+    std::vector<ActiveLightRecord> lights;
+    bool hasMainLight = false;
+    bool shadowMask = false;
+    std::map<const RenderNode*, int32_t> probeModes;
+    std::vector<int32_t> acquired;
+    std::vector<MinMaxAABB> receiverBounds;
+    std::vector<int32_t> released;
+    std::vector<int32_t> prepared;
+    bool shadowKeywordOnAtPrepare = false;
+    Texture* shadowMap = nullptr;
+    ReflectionProbesView GetReflectionProbes() override
+    {
+        ReflectionProbesView view;
+        view.defaultCubemap = defaultCubemap;
+        view.probes = probes.data();
+        view.count = int32_t(probes.size());
+        return view;
+    }
+    Texture* defaultCubemap = nullptr;
+    std::vector<ReflectionProbeRecord> probes;
+};
+
+class DeferredShadingTest;
+// One registered callback per event, knowing its number.
+struct EventProbe
+{
+    DeferredShadingTest* test;
+    int32_t event;
+};
+
+class DeferredShadingTest : public ImageFilterWorld
+{
+protected:
+    explicit DeferredShadingTest(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x) : ImageFilterWorld(renderer)
+    {
+        gDeferredTestDevice = &Device();
+        DeferredDraws().clear();
+        SetLightingServices(&lighting);
+        settings = static_cast<GraphicsSettings*>(
+            Object::Produce(TypeOf<GraphicsSettings>(), TypeOf<GraphicsSettings>(), 0, kMemTest, kCreateObjectDefault));
+        made.push_back(settings->GetInstanceID());
+        SetGameManagerByIndex(kGraphicsSettingsIndex, settings);
+        // Deferred passes are only built on devices that can render the path.
+        GetGraphicsCaps().hasDeferred = true;
+        UseDeferredShader(2);
+        SerializedShader objectSource = MakeOneSubShaderSource("Deferred Object", {MakeTestPass("", "vs", "fs", "DEFERRED")});
+        objectShader = MakeShader("Deferred Object", objectSource);
+        SerializedShader forwardSource = MakeOneSubShaderSource("Forward Object", {MakeTestPass("", "vs", "fs", "FORWARDBASE")});
+        forwardShader = MakeShader("Forward Object", forwardSource);
+        camera = MakeObject("Camera", {"Transform", "Camera"})->QueryComponent<Camera>();
+        camera->SetHDR(false);
+        // Each event's number and the device call count when it ran.
+        for (int32_t event : {4, 5, 6, 7, 8, 9, 21, 22})
+        {
+            eventProbes.push_back(std::make_unique<EventProbe>(EventProbe{this, event}));
+            camera->AddRenderEventCallback(&RecordEvent, eventProbes.back().get(), event);
+        }
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+        nodes.reserve(64);
+        slots.reserve(64);
+    }
+    ~DeferredShadingTest() override
+    {
+        stackState.reset();
+        ReleaseRenderLoopContext(&holder);
+        for (SharedMaterialData* material : materials)
+            material->Release();
+        SetLightingServices(nullptr);
+        SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
+    }
+
+    static void RecordEvent(Camera&, void* data)
+    {
+        EventProbe& probe = *static_cast<EventProbe*>(data);
+        probe.test->events.push_back(probe.event);
+        probe.test->callsAtEvent.push_back(probe.test->Device().GetCalls().size());
+    }
+    void UseDeferredShader(int passes)
+    {
+        const std::string name = "Hidden/Internal-DeferredShading" + std::to_string(passes);
+        Shader* shader = AddNamedShader(name.c_str(), passes);
+        settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Shader.SetInstanceID(shader->GetInstanceID());
+    }
+    SharedMaterialData* MakeMaterial()
+    {
+        SharedMaterialData* material = SharedMaterialData::Create();
+        material->ownerMaterial = int32_t(materials.size()) + 1;
+        materials.push_back(material);
+        return material;
+    }
+    // A node drawn through the recording callbacks, its object at a view depth.
+    RenderNode& AddNode(uint32_t layer = 0, uint16_t lightmapIndex = 0xFFFF, SharedMaterialData* material = nullptr)
+    {
+        RenderNode& node = nodes.emplace_back();
+        slots.emplace_back();
+        slots.back().sharedData = material != nullptr ? material : MakeMaterial();
+        slots.back().renderQueue = 2000;
+        node.materialCount = 1;
+        node.drawCallback = &DeferredDrawOne;
+        node.batchDrawCallback = &DeferredDrawMany;
+        node.layer = layer;
+        node.lightmapIndex = lightmapIndex;
+        node.worldBounds = AABB(Vector3f(0.0f, 0.0f, -5.0f), Vector3f(1.0f, 1.0f, 1.0f));
+        return node;
+    }
+    RenderLoopContext& MakeContext(const ShaderObject* shader = nullptr)
+    {
+        ReleaseRenderLoopContext(&holder);
+        CreateRenderLoopContext(camera, nullptr, &holder);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            nodes[i].materials = &slots[i];
+        holder->nodes = nodes.data();
+        holder->nodeCount = int32_t(nodes.size());
+        holder->opaque.clear();
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            RenderObjectData object;
+            object.shader = shader != nullptr ? shader : objectShader;
+            object.nodeIndex = int32_t(i);
+            object.renderQueue = 2000;
+            object.viewDepth = 5.0f;
+            object.sortDistance = float(i);
+            holder->opaque.push_back(object);
+        }
+        return *holder;
+    }
+    void Run(RenderLoopContext& context)
+    {
+        DoDeferredRenderLoop(context, context.opaque, leftovers, results, depth, depthNormals, depthResolved);
+    }
+    RenderTexture* BuiltinTexture(int32_t type) { return stackState->GetState().GetBuiltinTexture(type); }
+
+    DeferredTestLighting lighting;
+    GraphicsSettings* settings = nullptr;
+    Shader* objectShader = nullptr;
+    Shader* forwardShader = nullptr;
+    Camera* camera = nullptr;
+    std::unique_ptr<ScopedCameraStackRenderingState> stackState;
+    std::vector<SharedMaterialData*> materials;
+    std::vector<RenderNode> nodes;
+    std::vector<RenderNodeMaterial> slots;
+    RenderLoopContext* holder = nullptr;
+    CullResults results;
+    dynamic_array<RenderObjectData> leftovers{kMemTempAlloc};
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool depthResolved = true;
+    std::vector<int32_t> events;
+    std::vector<size_t> callsAtEvent;
+    std::vector<std::unique_ptr<EventProbe>> eventProbes;
+};
+
+// Every camera event the deferred loop runs, recorded the same way.
+class DeferredEventTest : public DeferredShadingTest
+{
+};
+} // namespace
+
+TEST_F(DeferredEventTest, AOnePassDeferredShaderLogsAndDrawsNothing)
+{
+    UseDeferredShader(1);
+    AddNode();
+    RenderLoopContext& context = MakeContext();
+    LogCapture log;
+    Device().ClearCalls();
+    Run(context);
+    EXPECT_TRUE(log.Contains("This custom render path shader needs to have at least 2 passes.")) << log.Text();
+    EXPECT_EQ(depth, nullptr);
+    EXPECT_EQ(depthNormals, nullptr);
+    EXPECT_FALSE(depthResolved) << "the outs are cleared first";
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_TRUE(DeferredDraws().empty());
+    EXPECT_EQ(Device().CountCalls("ExecuteJobs"), 0u);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer0), nullptr);
+}
+
+TEST_F(DeferredEventTest, AnEmptyListStillMakesTheGBufferRunsOneJobAndTheFinalPass)
+{
+    RenderLoopContext& context = MakeContext();
+    Device().ClearCalls();
+    Run(context);
+    for (int32_t type : {kBuiltinRTGBuffer0, kBuiltinRTGBuffer1, kBuiltinRTGBuffer2, kBuiltinRTGBuffer3})
+    {
+        RenderTexture* target = BuiltinTexture(type);
+        ASSERT_NE(target, nullptr) << type;
+        EXPECT_STREQ(target->GetName(), "Deferred GBuffer");
+        EXPECT_TRUE(target->IsCreated());
+    }
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer4), nullptr) << "no shadow-mask light";
+    EXPECT_EQ(depth, BuiltinTexture(kBuiltinRTResolvedDepth)) << "this renderer's depth texture is the resolved one";
+    EXPECT_EQ(Device().CountCalls("ExecuteJobs"), 1u);
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6, 7, 8, 9}));
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_EQ(context.refCount.load(), 1) << "the loop gave its context reference back";
+    EXPECT_TRUE(GetDefaultPassContext().applyFlag) << "pass stencil is back on";
+}
+
+TEST_F(DeferredEventTest, AnHDRCameraRunsTheFinalPassEventsBackToBackWithoutAFinalPass)
+{
+    camera->SetHDR(true);
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(callsAtEvent.size(), 6u);
+    EXPECT_EQ(callsAtEvent[4], callsAtEvent[5]) << "nothing reaches the device between BeforeFinalPass and AfterFinalPass";
+    EXPECT_NE(BuiltinTexture(kBuiltinRTGBuffer2), nullptr);
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer3), nullptr) << "the camera target is the light buffer";
+
+    // An LDR camera blits the light buffer between the two events.
+    events.clear();
+    callsAtEvent.clear();
+    camera->SetHDR(false);
+    Run(context);
+    ASSERT_EQ(callsAtEvent.size(), 6u);
+    EXPECT_GT(callsAtEvent[5], callsAtEvent[4]);
+}
+
+TEST_F(DeferredShadingTest, TargetFormatsAndReadWriteModesFollowTheCameraAndTheDevice)
+{
+    // A linear project keeps the sRGB read/write of the default mode.
+    PlayerSettings* player = static_cast<PlayerSettings*>(
+        Object::Produce(TypeOf<PlayerSettings>(), TypeOf<PlayerSettings>(), 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(player->GetInstanceID());
+    player->m_ActiveColorSpace = 1;
+    SetGameManagerByIndex(kPlayerSettingsIndex, player);
+    struct Case
+    {
+        bool hdr;
+        bool wideFormat;
+        int32_t expectedWide;
+    };
+    for (const Case& c : {Case{false, true, kRTFormatA2R10G10B10}, Case{false, false, kRTFormatARGB32}, Case{true, true, kRTFormatA2R10G10B10}})
+    {
+        stackState.reset();
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+        GetGraphicsCaps().renderTextureFormatSupported[kRTFormatA2R10G10B10] = c.wideFormat;
+        camera->SetHDR(c.hdr);
+        RenderLoopContext& context = MakeContext();
+        Run(context);
+        struct Expected
+        {
+            int32_t type;
+            int32_t format;
+            bool sRGB;
+        };
+        std::vector<Expected> expected = {{kBuiltinRTGBuffer0, kRTFormatARGB32, true},
+                                          {kBuiltinRTGBuffer1, kRTFormatARGB32, true},
+                                          {kBuiltinRTGBuffer2, c.expectedWide, false}};
+        if (!c.hdr)
+            expected.push_back({kBuiltinRTGBuffer3, c.expectedWide, false});
+        for (const Expected& e : expected)
+        {
+            RenderTexture* target = BuiltinTexture(e.type);
+            ASSERT_NE(target, nullptr) << e.type;
+            EXPECT_EQ(target->GetDesc().colorFormat, e.format) << e.type << " hdr " << c.hdr;
+            EXPECT_EQ(target->GetDesc().depthFormat, 0) << "the targets share the camera's depth";
+            EXPECT_EQ((target->GetDesc().flags & kRTCreateSRGB) != 0, e.sRGB) << e.type;
+            EXPECT_EQ(target->GetWidth(), 1024);
+        }
+        EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer3) == nullptr, c.hdr);
+    }
+    stackState.reset();
+    SetGameManagerByIndex(kPlayerSettingsIndex, nullptr);
+}
+
+TEST_F(DeferredShadingTest, ClearFlagsNothingClearsColourOnlyAndKeepsDepth)
+{
+    struct Case
+    {
+        uint32_t clearFlags;
+        uint32_t expectedKind;
+    };
+    for (const Case& c : {Case{4, kGfxClearColor}, Case{2, kGfxClearAll}})
+    {
+        camera->SetClearFlags(c.clearFlags);
+        RenderLoopContext& context = MakeContext();
+        Device().ClearCalls();
+        Run(context);
+        // The first device clear is the G-buffer's (an LDR camera clears only in its final pass).
+        std::string first;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+            if (call.name == "Clear")
+            {
+                first = call.arguments;
+                break;
+            }
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.substr(0, first.find(',')), std::to_string(c.expectedKind)) << "clear flags " << c.clearFlags;
+    }
+}
+
+TEST_F(DeferredShadingTest, StencilMarksObjectsAndDynamicObjectsAndADisabledPassDrawsNothing)
+{
+    AddNode(0, 3);                            // lightmapped
+    AddNode(0, 0xFFFF);                       // dynamic, ambient probe
+    RenderNode& baked = AddNode(0, 0xFFFF);   // dynamic, baked probes
+    SharedMaterialData* disabled = MakeMaterial();
+    disabled->disabledPasses.push_back(int32_t(GetShaderPassTypeTagID(kPassDeferred)));
+    AddNode(0, 0xFFFF, disabled);
+    lighting.probeModes[&baked] = 2;
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    std::map<uint32_t, int32_t> refs;
+    for (const DeferredDraw& draw : DeferredDraws())
+        refs[draw.node] = draw.stencilRef;
+    EXPECT_EQ(refs.size(), 3u) << "the node whose material disables DEFERRED draws nothing";
+    EXPECT_EQ(refs[0], 0x80);
+    EXPECT_EQ(refs[1], 0xC0);
+    EXPECT_EQ(refs[2], 0x80) << "baked probes are lit like lightmaps";
+    EXPECT_EQ(refs.count(3), 0u);
+    EXPECT_TRUE(leftovers.empty()) << "nor is it handed to the forward loop";
+}
+
+TEST_F(DeferredShadingTest, AShaderWithoutDeferredPassesGoesToTheLeftovers)
+{
+    AddNode();
+    RenderLoopContext& context = MakeContext(forwardShader);
+    Run(context);
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].nodeIndex, 0);
+    EXPECT_TRUE(DeferredDraws().empty());
+}
+
+TEST_F(DeferredShadingTest, LayersExcludedByLightsIgnoreLightsWithoutAMask)
+{
+    struct Case
+    {
+        std::vector<uint32_t> masks;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{{}, 0u}, Case{{0u, 0u}, 0u}, Case{{0xFFFFFFFFu}, 0u}, Case{{~0x6u, ~0x2u, 0u}, 0x6u}})
+    {
+        lighting.lights.clear();
+        for (uint32_t mask : c.masks)
+        {
+            lighting.lights.emplace_back();
+            lighting.lights.back().cullingMask = mask;
+        }
+        EXPECT_EQ(GetLayersExcludedByLights(lighting.GetActiveLights(results)), c.expected);
+    }
+}
+
+TEST_F(DeferredShadingTest, OnlyTheFourLowestExcludedLayersOfGBufferObjectsGetStencilBits)
+{
+    for (uint32_t layer : {9u, 1u, 5u, 2u, 7u, 12u})
+        AddNode(layer);
+    RenderLoopContext& context = MakeContext();
+    DeferredRenderLoop loop(context);
+    loop.objects.assign(context.opaque.begin(), context.opaque.end());
+    loop.leftovers = &leftovers;
+    SortDeferredObjects(loop);
+    DeferredPrepareSettings prepare;
+    prepare.excludedLayers = 0xFFFFFFFFu & ~(1u << 12);
+    PrepareDeferredObjects(loop, prepare);
+    EXPECT_EQ(loop.lightLayers.slots[1], 3);
+    EXPECT_EQ(loop.lightLayers.slots[2], 2);
+    EXPECT_EQ(loop.lightLayers.slots[5], 1);
+    EXPECT_EQ(loop.lightLayers.slots[7], 0);
+    EXPECT_EQ(loop.lightLayers.slots[9], -1) << "the fifth excluded layer is lit regardless";
+    EXPECT_EQ(loop.lightLayers.slots[12], -1) << "no light leaves layer 12 out";
+    EXPECT_EQ(loop.lightLayers.slots[3], -1) << "no object is on layer 3";
+
+    // The bits reach the stencil: layer 5's object writes bit 1.
+    const uint32_t reference = GetGBufferStencilReference(nodes[2], 1, loop.lightLayers.slots[5]);
+    EXPECT_EQ(reference, 0xC0u | 0x2u);
+
+    // Without a light that has a mask the map stays empty.
+    DeferredRenderLoop empty(context);
+    empty.objects.assign(context.opaque.begin(), context.opaque.end());
+    dynamic_array<RenderObjectData> otherLeftovers(kMemTempAlloc);
+    empty.leftovers = &otherLeftovers;
+    SortDeferredObjects(empty);
+    PrepareDeferredObjects(empty, DeferredPrepareSettings());
+    EXPECT_EQ(empty.lightLayers.mask, 0u);
+    for (int8_t slot : empty.lightLayers.slots)
+        EXPECT_EQ(slot, -1);
+}
+
+TEST_F(DeferredShadingTest, ABakingMainLightSendsLightmappedAndBakedProbeObjectsForward)
+{
+    AddNode(0, 2);                           // lightmapped
+    RenderNode& probes = AddNode(0, 0xFFFF); // probe mode 2
+    AddNode(0, 0xFFFF);                      // dynamic
+    lighting.probeModes[&probes] = 2;
+    lighting.lights.emplace_back();
+    lighting.lights.back().type = 1;
+    lighting.lights.back().bakeMode = 1;
+    lighting.hasMainLight = true;
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    std::vector<int32_t> forward;
+    for (const RenderObjectData& object : leftovers)
+        forward.push_back(object.nodeIndex);
+    std::sort(forward.begin(), forward.end());
+    EXPECT_EQ(forward, std::vector<int32_t>({0, 1}));
+    ASSERT_EQ(DeferredDraws().size(), 1u);
+    EXPECT_EQ(DeferredDraws()[0].node, 2u);
+
+    // A real-time main light keeps them all in the G-buffer.
+    lighting.lights.back().bakeMode = 0;
+    leftovers.clear();
+    DeferredDraws().clear();
+    Run(context);
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_EQ(DeferredDraws().size(), 3u);
+}
+
+TEST_F(DeferredShadingTest, ShadowMaskModeTwoDrawsLightmappedObjectsForwardAndMakesNoFifthTarget)
+{
+    lighting.shadowMask = true;
+    for (int32_t targets : {4, 8})
+    {
+        stackState.reset();
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+        GetGraphicsCaps().maxRenderTargets = targets;
+        nodes.clear();
+        slots.clear();
+        AddNode(0, 2);
+        AddNode(0, 0xFFFF);
+        leftovers.clear();
+        RenderLoopContext& context = MakeContext();
+        Run(context);
+        EXPECT_EQ(leftovers.size(), targets == 4 ? 1u : 0u) << targets;
+        RenderTexture* mask = BuiltinTexture(kBuiltinRTGBuffer4);
+        EXPECT_EQ(mask != nullptr, targets == 8) << targets;
+        if (mask != nullptr)
+        {
+            EXPECT_EQ((mask->GetDesc().flags & kRTCreateSRGB) != 0, false);
+        }
+    }
+}
+
+TEST_F(DeferredShadingTest, ReceiverBoundsGrowByAHundredthOnlyWhenAReceiverWasFound)
+{
+    lighting.lights.emplace_back();
+    lighting.lights.back().instanceID = 7;
+    lighting.lights.back().shadowCullingIndex = 0;
+    results.shadowCullData = TOLVA_NEW(ShadowCullData, kMemTempJobAlloc)();
+    results.shadowCullData->shadowDistance = 50.0f;
+
+    RenderNode& receiver = AddNode();
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    ASSERT_EQ(lighting.receiverBounds.size(), 1u);
+    EXPECT_TRUE(std::isinf(lighting.receiverBounds[0].min.x)) << "no receiver: the bounds stay empty";
+    EXPECT_TRUE(std::isinf(lighting.receiverBounds[0].max.y));
+    EXPECT_EQ(lighting.released, std::vector<int32_t>({7})) << "the list gives the shadows back";
+
+    receiver.packedSettings |= kRendererReceiveShadows;
+    Run(context);
+    ASSERT_EQ(lighting.receiverBounds.size(), 2u);
+    const MinMaxAABB& bounds = lighting.receiverBounds[1];
+    EXPECT_FLOAT_EQ(bounds.min.x, -1.01f);
+    EXPECT_FLOAT_EQ(bounds.min.z, -6.01f);
+    EXPECT_FLOAT_EQ(bounds.max.y, 1.01f);
+    EXPECT_FLOAT_EQ(bounds.max.z, -3.99f);
+
+    // Beyond the shadow distance an object receives nothing.
+    results.shadowCullData->shadowDistance = 3.0f;
+    Run(context);
+    ASSERT_EQ(lighting.receiverBounds.size(), 3u);
+    EXPECT_TRUE(std::isinf(lighting.receiverBounds[2].min.x));
+}
+
+TEST_F(DeferredShadingTest, TheLightListKeepsOnScreenLightsAndTheMainLightApart)
+{
+    for (int32_t id : {1, 2, 3})
+    {
+        lighting.lights.emplace_back();
+        lighting.lights.back().instanceID = id;
+    }
+    lighting.lights[2].onScreen = false;
+    lighting.hasMainLight = true;
+    DeferredLightList list;
+    BuildDeferredLightList(list, lighting.GetActiveLights(results), results, nullptr, MinMaxAABB());
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].light->instanceID, 2);
+    ASSERT_NE(list.mainLight.light, nullptr);
+    EXPECT_EQ(list.mainLight.light->instanceID, 1);
+    list.Release();
+    EXPECT_TRUE(list.entries.empty());
+    EXPECT_EQ(list.mainLight.light, nullptr);
+}
+
+namespace
+{
+class DeferredLightTest : public DeferredShadingTest
+{
+protected:
+    ActiveLightRecord& AddLight(int32_t type, int32_t id)
+    {
+        ActiveLightRecord& light = lighting.lights.emplace_back();
+        light.type = type;
+        light.instanceID = id;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        return light;
+    }
+    // The device calls made while the lights were drawn (between the lighting events).
+    std::vector<GfxRecordedCall> LightingCalls()
+    {
+        const std::vector<GfxRecordedCall> calls = Device().GetCalls();
+        // Events 4, 5, 6, 7, ...: the lights run between the third and the fourth.
+        if (callsAtEvent.size() < 4)
+            return {};
+        return std::vector<GfxRecordedCall>(calls.begin() + long(callsAtEvent[2]), calls.begin() + long(callsAtEvent[3]));
+    }
+    size_t CountIn(const std::vector<GfxRecordedCall>& calls, const char* name)
+    {
+        return size_t(std::count_if(calls.begin(), calls.end(), [&](const GfxRecordedCall& c) { return c.name == name; }));
+    }
+    // Whether the lights set this stencil state with the reference.
+    bool LightsSetStencil(const GfxStencilState& desc, int32_t reference)
+    {
+        const DeviceStencilState* state = Device().CreateStencilState(desc);
+        const std::string expected = GfxDeviceRecording::FormatPointer(state) + ", " + std::to_string(reference);
+        for (const GfxRecordedCall& call : LightingCalls())
+            if (call.name == "SetStencilState" && call.arguments == expected)
+                return true;
+        return false;
+    }
+    void RunAndRecord()
+    {
+        RenderLoopContext& context = MakeContext();
+        Device().ClearCalls();
+        callsAtEvent.clear();
+        events.clear();
+        Run(context);
+    }
+};
+} // namespace
+
+TEST_F(DeferredLightTest, VolumeMeshesFollowTheLightTypeAndItsScreenHeight)
+{
+    struct Case
+    {
+        int32_t type;
+        float height;
+        bool forceQuad;
+        int32_t expected;
+    };
+    const Case cases[] = {{1, 0.5f, false, -1},
+                          {2, 0.3f, false, kLightVolumeIcosphere},
+                          {2, 0.25f, false, kLightVolumeIcosahedron},
+                          {2, 0.9f, true, -1},
+                          {0, 0.1f, false, kLightVolumePyramid}};
+    for (const Case& c : cases)
+    {
+        ActiveLightRecord light;
+        light.type = c.type;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, c.height);
+        EXPECT_EQ(ChooseDeferredLightVolumeMesh(light, c.forceQuad), c.expected) << c.type << " " << c.height;
+    }
+    EXPECT_STREQ(GetDeferredLightVolumeMeshName(kLightVolumeIcosphere), "icosphere.fbx");
+    EXPECT_STREQ(GetDeferredLightVolumeMeshName(kLightVolumeIcosahedron), "icosahedron.fbx");
+    EXPECT_STREQ(GetDeferredLightVolumeMeshName(kLightVolumePyramid), "pyramid.fbx");
+}
+
+TEST_F(DeferredLightTest, ADirectionalLightIsAQuadAndALightWithoutItsVolumeMeshIsSkipped)
+{
+    AddLight(1, 1);
+    RunAndRecord();
+    std::vector<GfxRecordedCall> calls = LightingCalls();
+    EXPECT_EQ(CountIn(calls, "DynamicVBO::DrawChunk"), 1u) << "one quad";
+    EXPECT_EQ(CountIn(calls, "DrawBuffers"), 0u);
+    EXPECT_EQ(GetDefaultPassContext().properties.GetFloat(
+                  GetDefaultPassContext().properties.FindProperty(GetPropertyID("_LightAsQuad"), kShaderPropFloat)),
+              1.0f);
+
+    // This test world has no built-in meshes: a point light's volume is missing and the light
+    // is left out; a point light whose volume holds the camera past the far plane is a quad.
+    lighting.lights.clear();
+    ActiveLightRecord& point = AddLight(2, 2);
+    point.range = 3.0f;
+    RunAndRecord();
+    EXPECT_EQ(GetDeferredLightVolumeMesh(kLightVolumeIcosphere), nullptr);
+    calls = LightingCalls();
+    EXPECT_EQ(CountIn(calls, "DynamicVBO::DrawChunk") + CountIn(calls, "DrawBuffers"), 0u);
+    point.cameraInside = true;
+    point.farClipped = true;
+    RunAndRecord();
+    EXPECT_EQ(CountIn(LightingCalls(), "DynamicVBO::DrawChunk"), 1u);
+}
+
+TEST_F(DeferredLightTest, StencilKeepsLightsToTheirPixelsAndBakingLightsToDynamicOnes)
+{
+    struct Case
+    {
+        int32_t bakeMode;
+        uint32_t cullingMask;
+        uint8_t readMask;
+        int32_t reference;
+    };
+    // Layer 3 carries stencil bit 3 (the lowest excluded layer present).
+    AddNode(3);
+    const Case cases[] = {{0, 0xFFFFFFFFu, 0x80, 0x80}, {1, 0xFFFFFFFFu, 0xC0, 0xC0}, {0, ~(1u << 3), 0x88, 0x80}};
+    for (const Case& c : cases)
+    {
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(1, 1);
+        light.bakeMode = c.bakeMode;
+        light.cullingMask = c.cullingMask;
+        RunAndRecord();
+        GfxStencilState expected;
+        expected.stencilEnable = true;
+        expected.readMask = c.readMask;
+        expected.writeMask = 0xFF;
+        expected.front = GfxStencilFace{3, 0, 0, 0};
+        expected.back = expected.front;
+        EXPECT_TRUE(LightsSetStencil(expected, c.reference)) << "bake mode " << c.bakeMode << " mask " << c.cullingMask;
+    }
+    ActiveLightRecord layered;
+    layered.cullingMask = ~((1u << 3) | (1u << 9));
+    BitChannelMap map;
+    map.Init((1u << 3) | (1u << 5));
+    EXPECT_EQ(GetLightStencilExclusionBits(layered.cullingMask, map), 1u << 3) << "only layers with a stencil bit count";
+    EXPECT_EQ(GetLightStencilExclusionBits(0xFFFFFFFFu, map), 0u);
+}
+
+TEST_F(DeferredLightTest, LDRMultipliesWithTheDestinationAndHDRAdds)
+{
+    AddLight(1, 1);
+    for (bool hdr : {false, true})
+    {
+        camera->SetHDR(hdr);
+        RunAndRecord();
+        Material* material = GetDeferredShadingMaterial();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetFloat(GetPropertyID("_SrcBlend")), hdr ? 1.0f : 2.0f);
+        EXPECT_EQ(material->GetFloat(GetPropertyID("_DstBlend")), hdr ? 1.0f : 0.0f);
+    }
+}
+
+TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, quality);
+    ASSERT_NE(quality->GetCurrent().shadows, 0);
+    lighting.shadowMap = MakeRenderTexture(1024, 512);
+    for (int32_t id : {1, 2, 3})
+    {
+        ActiveLightRecord& light = AddLight(1, id);
+        light.shadowCullingIndex = 0;
+        light.shadowType = 1;
+    }
+    lighting.hasMainLight = true;
+    bool shadowKeywordAtAfterLighting = true;
+    camera->AddRenderEventCallback(
+        [](Camera&, void* data) {
+            *static_cast<bool*>(data) = GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
+        },
+        &shadowKeywordAtAfterLighting, kCameraEventAfterLighting);
+    RunAndRecord();
+    EXPECT_EQ(lighting.prepared, std::vector<int32_t>({2, 3, 1})) << "the main light is drawn after the others";
+    EXPECT_TRUE(lighting.shadowKeywordOnAtPrepare);
+    EXPECT_FALSE(shadowKeywordAtAfterLighting) << "shadow keywords are cleared after the last light";
+    const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
+    const char* names[] = {"_ShadowOffsets0", "_ShadowOffsets1", "_ShadowOffsets2", "_ShadowOffsets3"};
+    const Vector4f expected[] = {Vector4f(-0.5f / 1024, -0.5f / 512, 0, 0), Vector4f(0.5f / 1024, -0.5f / 512, 0, 0),
+                                 Vector4f(-0.5f / 1024, 0.5f / 512, 0, 0), Vector4f(0.5f / 1024, 0.5f / 512, 0, 0)};
+    for (int i = 0; i < 4; ++i)
+    {
+        const int32_t index = sheet.FindProperty(GetPropertyID(names[i]), kShaderPropVector);
+        ASSERT_GE(index, 0) << names[i];
+        const Vector4f value = sheet.GetVector(index);
+        EXPECT_FLOAT_EQ(value.x, expected[i].x) << names[i];
+        EXPECT_FLOAT_EQ(value.y, expected[i].y) << names[i];
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+}
+
+namespace
+{
+class DeferredReflectionsTest : public DeferredLightTest
+{
+protected:
+    void UseReflectionsShader(int passes)
+    {
+        const std::string name = "Hidden/Internal-DeferredReflections" + std::to_string(passes);
+        Shader* shader = AddNamedShader(name.c_str(), passes);
+        settings->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader.SetInstanceID(shader->GetInstanceID());
+    }
+    // Device calls between two recorded events (by their position in the event list).
+    std::vector<GfxRecordedCall> CallsBetween(size_t from, size_t to)
+    {
+        const std::vector<GfxRecordedCall> calls = Device().GetCalls();
+        return std::vector<GfxRecordedCall>(calls.begin() + long(callsAtEvent[from]), calls.begin() + long(callsAtEvent[to]));
+    }
+    bool Sets(const std::vector<GfxRecordedCall>& calls, const char* name, const void* state, const char* suffix = "")
+    {
+        const std::string expected = GfxDeviceRecording::FormatPointer(state) + suffix;
+        return std::any_of(calls.begin(), calls.end(), [&](const GfxRecordedCall& c) { return c.name == name && c.arguments == expected; });
+    }
+    // A probe whose sphere lies around a point at a view depth.
+    ReflectionProbeRecord& AddProbe(float depth, float halfSize, float blend = 0.0f)
+    {
+        const Vector3f axis = -Normalize(camera->GetCameraToWorldMatrix().GetAxisZ());
+        ReflectionProbeRecord& probe = lighting.probes.emplace_back();
+        probe.boxCenter = axis * depth;
+        probe.boxSize = Vector3f(2 * halfSize, 2 * halfSize, 2 * halfSize);
+        probe.blendDistance = blend;
+        return probe;
+    }
+};
+} // namespace
+
+TEST_F(DeferredReflectionsTest, ProbesAreQuadsBoxesOrStencilledVolumesByTheirDepth)
+{
+    struct Case
+    {
+        float depth;
+        float radius;
+        ReflectionProbeDrawKind expected;
+    };
+    const Case cases[] = {{5.0f, 2000.0f, kProbeDrawQuad}, {0.0f, 1.0f, kProbeDrawBoxInside}, {10.0f, 1.0f, kProbeDrawBoxVolume},
+                          {999.0f, 5.0f, kProbeDrawBox}, {1.3f, 1.0f, kProbeDrawBoxInside}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyReflectionProbe(c.depth, c.radius, 0.3f, 1000.0f), c.expected) << c.depth << " " << c.radius;
+
+    ReflectionProbeRecord a, b, c;
+    a.importance = 2;
+    b.importance = 1;
+    b.boxSize = Vector3f(1, 1, 1);
+    c.importance = 1;
+    c.boxSize = Vector3f(4, 4, 4);
+    std::vector<ReflectionProbeRecord> sorted = {a, b, c};
+    std::stable_sort(sorted.begin(), sorted.end(), ReflectionProbeLess);
+    EXPECT_EQ(sorted[0].boxSize.x, 4.0f) << "smaller importance first, then larger bounds";
+    EXPECT_EQ(sorted[2].importance, 2);
+}
+
+TEST_F(DeferredReflectionsTest, TheDefaultQuadNeedsADefaultCubemapAndProbesDrawByKind)
+{
+    UseReflectionsShader(2);
+    RunAndRecord();
+    ASSERT_EQ(events, std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9}));
+    RenderTexture* reflections = BuiltinTexture(kBuiltinRTReflections);
+    ASSERT_NE(reflections, nullptr);
+    EXPECT_STREQ(reflections->GetName(), "Deferred Reflections");
+    EXPECT_EQ(CountIn(CallsBetween(2, 3), "DynamicVBO::DrawChunk"), 0u) << "no default cubemap: no default quad";
+
+    lighting.defaultCubemap = MakeRenderTexture(16, 16);
+    events.clear();
+    RunAndRecord();
+    EXPECT_EQ(CountIn(CallsBetween(2, 3), "DynamicVBO::DrawChunk"), 1u);
+
+    // A probe reaching both planes is a quad; one cut by the near plane culls front faces and
+    // tests depth greater; one between the planes takes the stencil volume pass.
+    lighting.defaultCubemap = nullptr;
+    AddProbe(5.0f, 2000.0f);
+    AddProbe(0.0f, 1.0f);
+    AddProbe(20.0f, 1.0f);
+    events.clear();
+    RunAndRecord();
+    const std::vector<GfxRecordedCall> calls = CallsBetween(2, 3);
+    EXPECT_EQ(CountIn(calls, "DynamicVBO::DrawChunk"), 1u);
+    GfxRasterState cullFront;
+    cullFront.cullMode = 1;
+    GfxDepthState greater;
+    greater.depthWrite = false;
+    greater.depthFunc = 5;
+    EXPECT_TRUE(Sets(calls, "SetRasterState", Device().CreateRasterState(cullFront)));
+    EXPECT_TRUE(Sets(calls, "SetDepthState", Device().CreateDepthState(greater)));
+    GfxStencilState volume;
+    volume.stencilEnable = true;
+    volume.readMask = 0xFF;
+    volume.writeMask = 0x10;
+    volume.front = GfxStencilFace{8, 0, 0, 5};
+    volume.back = volume.front;
+    EXPECT_TRUE(Sets(calls, "SetStencilState", Device().CreateStencilState(volume), ", 128")) << "the stencil volume pass";
+    GfxStencilState clearMark;
+    clearMark.stencilEnable = true;
+    clearMark.readMask = 0x90;
+    clearMark.writeMask = 0x10;
+    clearMark.front = GfxStencilFace{3, 1, 1, 1};
+    clearMark.back = clearMark.front;
+    EXPECT_TRUE(Sets(calls, "SetStencilState", Device().CreateStencilState(clearMark), ", 144")) << "the box clears bit 4 again";
+}
+
+TEST_F(DeferredReflectionsTest, BlendDistanceZeroStillGivesAThousandthAndOnePassNeverAddsIntoTheLightBuffer)
+{
+    UseReflectionsShader(2);
+    AddProbe(20.0f, 1.0f, 0.0f);
+    RunAndRecord();
+    const Vector4f probe1 = Device().GetBuiltinParamValues().vectors[GetBuiltinVectorIndex("tolva_SpecCube1_ProbePosition")];
+    EXPECT_FLOAT_EQ(probe1.w, 0.001f);
+    // With two passes the reflections are added into the light buffer before the lights.
+    ASSERT_EQ(events, std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9}));
+    EXPECT_EQ(CountIn(CallsBetween(3, 4), "DynamicVBO::DrawChunk"), 1u);
+
+    UseReflectionsShader(1);
+    events.clear();
+    RunAndRecord();
+    ASSERT_EQ(events, std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9})) << "the reflections are still rendered";
+    EXPECT_EQ(CountIn(CallsBetween(3, 4), "DynamicVBO::DrawChunk"), 0u);
+}
+
+namespace
+{
+class DeferredMetalTest : public DeferredShadingTest
+{
+protected:
+    DeferredMetalTest() : DeferredShadingTest(kGfxRendererMetal) {}
+};
+class DeferredGLES2Test : public DeferredShadingTest
+{
+protected:
+    DeferredGLES2Test() : DeferredShadingTest(kGfxRendererOpenGLES20) {}
+};
+
+void ExpectNoResolvedDepth(DeferredShadingTest& test, RenderTexture* gbuffer0, RenderTexture* resolved, RenderTexture* depth,
+                           bool depthResolved, size_t resolves)
+{
+    ASSERT_NE(gbuffer0, nullptr) << "the loop ran";
+    EXPECT_EQ(resolved, nullptr);
+    EXPECT_FALSE(depthResolved);
+    EXPECT_EQ(depth, gbuffer0) << "the G-buffer's depth is read directly";
+    EXPECT_EQ(resolves, 0u);
+    (void)test;
+}
+} // namespace
+
+TEST_F(DeferredShadingTest, OpenGLES3ResolvesTheDepthIntoDeferredDepth)
+{
+    RenderLoopContext& context = MakeContext();
+    Device().ClearCalls();
+    Run(context);
+    RenderTexture* resolved = BuiltinTexture(kBuiltinRTResolvedDepth);
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_STREQ(resolved->GetName(), "Deferred Depth");
+    EXPECT_EQ(resolved->GetDesc().colorFormat, kRTFormatDepth);
+    EXPECT_TRUE(depthResolved);
+    EXPECT_EQ(depth, resolved);
+    EXPECT_EQ(Device().CountCalls("ResolveDepthIntoTexture"), 1u);
+}
+
+TEST_F(DeferredMetalTest, MetalNeverCreatesDeferredDepth)
+{
+    // The test programs do not run on this renderer, so the resolve is asked directly.
+    bool resolved = false;
+    EXPECT_EQ(ResolveDeferredDepth(1024, 768, 2, nullptr, nullptr, resolved), nullptr);
+    EXPECT_FALSE(resolved);
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTResolvedDepth), nullptr);
+    EXPECT_EQ(Device().CountCalls("ResolveDepthIntoTexture"), 0u);
+}
+
+TEST_F(DeferredGLES2Test, OpenGLES2NeverCreatesDeferredDepth)
+{
+    RenderLoopContext& context = MakeContext();
+    Device().ClearCalls();
+    Run(context);
+    ExpectNoResolvedDepth(*this, BuiltinTexture(kBuiltinRTGBuffer0), BuiltinTexture(kBuiltinRTResolvedDepth), depth, depthResolved,
+                          Device().CountCalls("ResolveDepthIntoTexture"));
+}
+
+TEST_F(DeferredShadingTest, TheDepthNormalsTextureStartsNeutralAndAMissingShaderIsTriedAgain)
+{
+    camera->SetDepthTextureMode(2);
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    EXPECT_EQ(depthNormals, nullptr) << "no combine shader";
+
+    AddNamedShader("Hidden/Internal-CombineDepthNormals", 1);
+    Device().ClearCalls();
+    Run(context);
+    ASSERT_NE(depthNormals, nullptr) << "found on the next frame";
+    EXPECT_STREQ(depthNormals->GetName(), "Camera DepthNormals");
+    EXPECT_EQ(depthNormals->GetDesc().colorFormat, kRTFormatARGB32);
+    bool neutralClear = false;
+    for (const GfxRecordedCall& call : Device().GetCalls())
+        if (call.name == "Clear" && call.arguments.find("(0.5,0.5,1,1)") != std::string::npos)
+            neutralClear = true;
+    EXPECT_TRUE(neutralClear) << "cleared to (0.5, 0.5, 1, 1) before the combine";
+    const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
+    EXPECT_GE(sheet.FindProperty(GetPropertyID("_CameraDepthNormalsTexture"), kShaderPropTexture), 0);
+}
+
+TEST_F(DeferredShadingTest, AShadowedMainDirectionalLightGetsTheLeftoverReceiversDepth)
+{
+    SerializedShader casterSource = MakeOneSubShaderSource(
+        "Caster Object", {MakeTestPass("", "vs", "fs", "FORWARDBASE"), MakeTestPass("", "vs", "fs", "SHADOWCASTER")});
+    Shader* caster = MakeShader("Caster Object", casterSource);
+    RenderNode& receiver = AddNode();
+    receiver.packedSettings |= kRendererReceiveShadows;
+    AddNode();
+    RenderLoopContext& context = MakeContext(caster);
+    Run(context);
+    EXPECT_EQ(leftovers.size(), 2u);
+    EXPECT_TRUE(DeferredDraws().empty()) << "no depth asked and no shadowed main light";
+
+    ActiveLightRecord& main = lighting.lights.emplace_back();
+    main.type = 1;
+    main.shadowType = 1;
+    lighting.hasMainLight = true;
+    leftovers.clear();
+    Run(context);
+    ASSERT_EQ(DeferredDraws().size(), 1u) << "only the receiver with a caster pass";
+    EXPECT_EQ(DeferredDraws()[0].node, 0u);
+
+    // Asking for depth draws every left-over object.
+    camera->SetDepthTextureMode(1);
+    DeferredDraws().clear();
+    leftovers.clear();
+    Run(context);
+    EXPECT_EQ(DeferredDraws().size(), 2u);
+}
+
+TEST_F(DeferredEventTest, ACameraDestroyedByALightingEventEndsTheLoopCleanly)
+{
+    lighting.lights.emplace_back().type = 1;
+    lighting.lights.back().shadowCullingIndex = 0;
+    lighting.lights.back().instanceID = 5;
+    GameObject* owner = &camera->GetGameObject();
+    camera->AddRenderEventCallback([](Camera&, void* data) { DestroyObjectChecked(static_cast<GameObject*>(data)); }, owner,
+                                   kCameraEventBeforeLighting);
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6})) << "nothing runs for the destroyed camera";
+    EXPECT_EQ(lighting.released, std::vector<int32_t>({5})) << "the light list still gives its shadows back";
+    EXPECT_TRUE(GetDefaultPassContext().applyFlag);
+    context.camera = nullptr;
+    camera = nullptr;
+}
+
+TEST_F(DeferredShadingTest, APassStencilReferenceJoinsTheGBufferBits)
+{
+    SerializedPass pass = MakeTestPass("", "vs", "fs", "DEFERRED");
+    pass.m_State.stencilRef.val = 5.0f;
+    Shader* marked = MakeShader("Marked Object", MakeOneSubShaderSource("Marked Object", {pass}));
+    AddNode();
+    RenderLoopContext& context = MakeContext(marked);
+    Run(context);
+    ASSERT_EQ(DeferredDraws().size(), 1u);
+    EXPECT_EQ(DeferredDraws()[0].stencilRef, 0xC0 | 5) << "the pass's own reference is OR'ed into the G-buffer's";
+}
+
+TEST_F(DeferredShadingTest, BasePassDepthDrawsThePrepassBasePassesInSortedOrder)
+{
+    Shader* prepass = MakeShader("Prepass Object", MakeOneSubShaderSource("Prepass Object", {MakeTestPass("", "vs", "fs", "PREPASSBASE")}));
+    AddNode();
+    AddNode();
+    AddNode();
+    RenderLoopContext& context = MakeContext(prepass);
+    context.opaque[1].shader = forwardShader;
+    dynamic_array<int32_t> sorted(kMemTempAlloc);
+    for (int32_t index : {2, 1, 0})
+        sorted.push_back(index);
+    RenderTexture* texture = RenderDeferredBasePassDepth(context, context.opaque, sorted, 1024, 768, GetDefaultPassContext());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->GetName(), "Deferred BasePassDepth");
+    EXPECT_EQ(texture->GetDesc().colorFormat, kRTFormatDepth);
+    EXPECT_EQ(texture, BuiltinTexture(kBuiltinRTBasePassDepth));
+    std::vector<uint32_t> drawn;
+    for (const DeferredDraw& draw : DeferredDraws())
+        drawn.push_back(draw.node);
+    EXPECT_EQ(drawn, std::vector<uint32_t>({2, 0})) << "sorted order; the forward-only object has no base pass";
+}
