@@ -92,7 +92,6 @@ struct EveryKindScripts : NetworkScriptCalls
         int32_t i = 0;
         packer.Serialize(i);
     }
-    void GetNetworkViews(GameObject&, std::vector<NetworkView*>&) override {}
 };
 
 const netpeer::SystemAddress kPlayer{0x7F000001, 40001};
@@ -157,8 +156,10 @@ struct ManagerWorld
         const NetworkViewID ids[2] = {{0, 1, NetworkViewID::kScene}, {0, 60, NetworkViewID::kAllocated}};
         for (int i = 0; i < 2; ++i)
         {
-            serverViews[i] = new NetworkView(go->GetInstanceID(), transform);
-            clientViews[i] = new NetworkView(go->GetInstanceID(), transform);
+            serverViews[i] = static_cast<NetworkView*>(AddComponentByClassName(*go, "NetworkView", nullptr));
+            clientViews[i] = static_cast<NetworkView*>(AddComponentByClassName(*go, "NetworkView", nullptr));
+            serverViews[i]->SetObserved(transform);
+            clientViews[i]->SetObserved(transform);
             serverViews[i]->SetStateSynchronization(i == 0 ? NetworkView::kReliableDeltaCompressed : NetworkView::kUnreliable);
             server.RegisterView(*serverViews[i]);
             client.RegisterView(*clientViews[i]);

@@ -175,6 +175,12 @@ void NetworkManager::Transfer(TransferFunction& transfer)
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(NetworkManager)
 TOLVA_INSTANTIATE_OBJECT_TRANSFER(NetworkManager)
 
+void RegisterNetworkManagerClasses()
+{
+    NetworkManager::RegisterClass();
+    NetworkView::RegisterClass();
+}
+
 NetworkManager* NetworkManager::Get()
 {
     GameManager* manager = GetGameManagerByIndex(kNetworkManagerIndex);
@@ -1177,7 +1183,7 @@ void NetworkManager::InvokeRPCOnView(const std::string& name, const NetworkViewI
                                      const SystemAddress& sender, uint64_t timestampMs)
 {
     NetworkView* view = FindView(viewID);
-    GameObject* go = view != nullptr ? view->GetGameObject() : nullptr;
+    GameObject* go = view != nullptr ? view->GetGameObjectPtr() : nullptr;
     if (go == nullptr)
         return;
     // Script methods may destroy components: collect the IDs first and look each up again.
@@ -1408,7 +1414,9 @@ GUID NetworkManager::GetAssetOfPrefab(int32_t prefabInstanceID) const
 
 void NetworkManager::ListViewsOf(GameObject& root, std::vector<NetworkView*>& out)
 {
-    GetScriptCalls().GetNetworkViews(root, out);
+    for (int i = 0; i < root.GetComponentCount(); ++i)
+        if (Tolva::Component& component = root.GetComponentAtIndex(i); component.Is<NetworkView>())
+            out.push_back(static_cast<NetworkView*>(&component));
     Transform* transform = root.QueryTransform();
     if (transform == nullptr)
         return;
@@ -1507,6 +1515,10 @@ Object* NetworkManager::Instantiate(netpeer::BitStream& arguments, const SystemA
     {
         std::vector<NetworkView*> views;
         ListViewsOf(*cloneGO, views);
+        // The clone's views belong to this manager before they wake (and would otherwise
+        // join the project's).
+        for (NetworkView* view : views)
+            RegisterView(*view);
         const size_t assigned = std::min(views.size(), viewIDs.size());
         for (size_t i = 0; i < assigned; ++i)
             views[i]->SetViewID(viewIDs[i]);
@@ -1579,7 +1591,7 @@ void NetworkManager::ReceiveDestroy(const netpeer::RPCParameters& call)
     if (NetworkView* view = FindView(viewID))
     {
         group = view->GetGroup();
-        if (GameObject* go = view->GetGameObject())
+        if (GameObject* go = view->GetGameObjectPtr())
             DestroyObjectDelayed(go, -1.0f);
     }
     else

@@ -87,6 +87,9 @@ enum PeerRole : int32_t
 
 inline constexpr int32_t kNetworkManagerClassID = 149;
 
+// The manager's class with the network view component it keeps in step.
+void RegisterNetworkManagerClasses();
+
 // A project-wide manager (game-manager entry 13): the player loop calls NetworkUpdate every
 // frame while the world plays and the quit hook after "OnApplicationQuit". Its settings are
 // "m_DebugLevel", "m_Sendrate" and "m_AssetToPrefab" (asset GUID -> prefab).

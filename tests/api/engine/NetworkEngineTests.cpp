@@ -170,7 +170,7 @@ struct ScriptedObject
 {
     nettest::TestObject object;
     int32_t script = 0;
-    std::unique_ptr<NetworkView> view;
+    nettest::ViewHandle view;
     ScriptedObject(nettest::NetSide& side, const char* name, const NetworkViewID& id, bool observeScript)
         : object(name)
     {
@@ -180,7 +180,7 @@ struct ScriptedObject
         for (int i = 0; i < object.go->GetComponentCount(); ++i)
             if (object.go->GetComponentAtIndex(i).Is<::MonoBehaviour>())
                 script = object.go->GetComponentAtIndex(i).GetInstanceID();
-        view = std::make_unique<NetworkView>(object.id, observeScript ? script : object.transformID());
+        view = nettest::ViewHandle(nettest::AddNetworkView(*object.go, observeScript ? script : object.transformID()));
         side.manager.RegisterView(*view);
         view->SetViewID(id);
     }
