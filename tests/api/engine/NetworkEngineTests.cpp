@@ -11,12 +11,15 @@
 #include "api/components/MonoBehaviour.h"
 #include "api/network/BitStream.h"
 #include "api/network/Network.h"
+#include "api/network/NetworkView.h"
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/Exception.h"
 #include "objects/managers/GameManager.h"
+#include "objects/messages/MessageHandler.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "online/netmanager/NetTestSupport.h"
 #include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ScriptComponents.h"
 #include "support/LogCapture.h"
 
@@ -112,6 +115,35 @@ public:
     }
 };
 
+// Hears the layer's messages to every active game object.
+class Listener : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Listener, TolvaEngine::MonoBehaviour)
+public:
+    Listener() {}
+    CIL_METHOD(public, void, OnServerInitialized, (TolvaEngine::NetworkPlayer player))
+    {
+        Heard().push_back({"OnServerInitialized", {std::to_string(player.index)}, {}});
+    }
+    CIL_METHOD(public, void, OnPlayerConnected, (TolvaEngine::NetworkPlayer player))
+    {
+        Heard().push_back({"OnPlayerConnected", {std::to_string(player.index)}, {}});
+    }
+    CIL_METHOD(public, void, OnConnectedToServer, ()) { Heard().push_back({"OnConnectedToServer", {}, {}}); }
+    CIL_METHOD(public, void, OnPlayerDisconnected, (TolvaEngine::NetworkPlayer player))
+    {
+        Heard().push_back({"OnPlayerDisconnected", {std::to_string(player.index)}, {}});
+    }
+    CIL_METHOD(public, void, OnDisconnectedFromServer, (TolvaEngine::NetworkDisconnection reason))
+    {
+        Heard().push_back({"OnDisconnectedFromServer", {std::to_string(static_cast<int32_t>(reason))}, {}});
+    }
+    CIL_METHOD(public, void, OnFailedToConnect, (TolvaEngine::NetworkConnectionError error))
+    {
+        Heard().push_back({"OnFailedToConnect", {std::to_string(static_cast<int32_t>(error))}, {}});
+    }
+};
+
 // The state a synchronised script sends, and what the other side read.
 struct MoverState
 {
@@ -147,6 +179,7 @@ namespace
 const EngineTests::TestScripts kNetScripts([](cilnat::ImageBuilder& image) {
     image.Class<NetScripts::Receiver>("", "Receiver");
     image.Class<NetScripts::Mover>("", "Mover");
+    image.Class<NetScripts::Listener>("", "Listener");
 });
 const EngineTests::TestClasses kNetClasses(&RegisterOnlineClasses);
 // An assembly the script manager lists, so the prefab's script has a script asset that the
@@ -215,12 +248,17 @@ protected:
         id.c = static_cast<int32_t>(kTargetView.kind);
         TolvaEngine::Network::RPC(EngineTests::Str(name), id, mode, array);
     }
-    static size_t HeardCount(const std::string& method)
+    static size_t HeardCount(const std::string& method, const std::vector<std::string>* values = nullptr)
     {
         size_t n = 0;
         for (const auto& call : NetScripts::Heard())
-            n += call.method == method;
+            n += call.method == method && (values == nullptr || call.values == *values);
         return n;
+    }
+    static size_t HeardWith(const std::string& method, int32_t value)
+    {
+        const std::vector<std::string> values{std::to_string(value)};
+        return HeardCount(method, &values);
     }
 };
 } // namespace
@@ -406,4 +444,127 @@ TEST_F(NetworkScriptTest, AnEnumeratorRPCStartsAsACoroutineAndAClonedPrefabsScri
     EXPECT_NE(heard.values.front(), std::to_string(prefab.id)) << "the clone's script, not the prefab's";
     if (::GameObject* clone = dynamic_instanceID_cast<::GameObject>(std::stoi(heard.values.front())))
         DestroyObjectChecked(clone, true);
+}
+
+namespace
+{
+// A game object with a Receiver script and a network view added as a script adds one; the
+// view joins whichever manager is the project's at the time.
+struct ScriptViewObject
+{
+    nettest::TestObject object;
+    cilnat::Ref<TolvaEngine::NetworkView> view;
+    explicit ScriptViewObject(const char* name)
+        : object(name)
+    {
+        EXPECT_NE(AddComponentFromScript(*object.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Receiver>().Object())),
+                  nullptr);
+        Tolva::Component* added = AddComponentByClassName(*object.go, "NetworkView", nullptr);
+        EXPECT_NE(added, nullptr);
+        view = cilnat::Ref<TolvaEngine::NetworkView>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(added)));
+        view->set_stateSynchronization(TolvaEngine::NetworkStateSynchronization::Off);
+    }
+};
+} // namespace
+
+TEST_F(NetworkScriptTest, ScriptsServeConnectUseViewsAndTakeBufferedCallsAway)
+{
+    using TolvaEngine::Network;
+    using TolvaEngine::NetworkConnectionError;
+    LogCapture log;
+    ScriptPeer server, client, intruder;
+    nettest::TestObject listener("Listener");
+    ASSERT_NE(AddComponentFromScript(*listener.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Listener>().Object())),
+              nullptr);
+    auto asProject = [](nettest::NetSide& side) { SetGameManagerByIndex(kNetworkManagerIndex, &side.manager); };
+    // The layer's messages go to the scripts of every active game object.
+    for (nettest::NetSide* side : {&server, &client, &intruder})
+        side->manager.SetScriptMessages(nullptr);
+
+    // The scripts' generic message handler reaches every class, as the player's start-up has it.
+    GetMessageHandler().ResolveCallbacks();
+    // Without a network manager the entries log and fail.
+    EXPECT_EQ(Network::InitializeServer(4, 0, false), NetworkConnectionError::CreateSocketOrThreadFailure);
+    EXPECT_TRUE(log.Contains("Network.InitializeServer needs a network manager in the project settings."));
+    EXPECT_EQ(Network::get_player().index, -1);
+
+    asProject(server);
+    EXPECT_EQ(Network::InitializeServer(4, 0, false), NetworkConnectionError::NoError);
+    EXPECT_TRUE(Network::get_isServer());
+    EXPECT_EQ(Network::get_player().index, 0);
+    EXPECT_EQ(HeardWith("OnServerInitialized", 0), 1u);
+    EXPECT_EQ(Network::InitializeServer(4, 0, false), NetworkConnectionError::CreateSocketOrThreadFailure) << "already serving";
+    Network::set_sendRate(20.0f);
+    EXPECT_EQ(Network::get_sendRate(), 20.0f);
+    EXPECT_EQ(EngineTests::Catch([] { Network::set_sendRate(0.0f); }).className, "System.ArgumentException");
+    ScriptViewObject onServer("Thing");
+    const uint16_t port = server.manager.GetServerPort();
+
+    asProject(client);
+    EXPECT_EQ(Network::Connect(EngineTests::Str("127.0.0.1"), 0), NetworkConnectionError::CreateSocketOrThreadFailure);
+    EXPECT_EQ(Network::Connect(EngineTests::Str("127.0.0.1"), port), NetworkConnectionError::NoError);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("OnConnectedToServer") == 1; })) << log.Text();
+    EXPECT_EQ(HeardWith("OnPlayerConnected", 1), 1u);
+    EXPECT_TRUE(Network::get_isClient());
+    EXPECT_EQ(Network::get_player().index, 1);
+
+    // The client's view IDs come from its own batches; the view it carries is its own.
+    const TolvaEngine::NetworkViewID id = Network::AllocateViewID();
+    EXPECT_EQ(id.c, 0);
+    EXPECT_GE(id.b, 50);
+    EXPECT_LT(id.b, 150);
+    ScriptViewObject onClient("Thing");
+    onClient.view->set_viewID(id);
+    onClient.view->set_observed(nullptr);
+    EXPECT_EQ(onClient.view->get_viewID().b, id.b);
+    EXPECT_EQ(onClient.view->get_stateSynchronization(), TolvaEngine::NetworkStateSynchronization::Off);
+    EXPECT_EQ(onClient.view->get_observed(), nullptr);
+    EXPECT_EQ(onClient.view->get_owner().index, 1);
+    EXPECT_TRUE(onClient.view->get_isMine());
+    EXPECT_EQ(EngineTests::Catch([&] { onClient.view->set_group(32); }).className, "System.ArgumentException");
+
+    asProject(server);
+    onServer.view->set_viewID(id);
+    EXPECT_EQ(onServer.view->get_owner().index, 1);
+    EXPECT_FALSE(onServer.view->get_isMine());
+    TolvaEngine::NetworkPlayer first, stranger;
+    first.index = 1;
+    stranger.index = 9;
+    EXPECT_TRUE(onServer.view->SetScope(first, false));
+    EXPECT_FALSE(onServer.view->SetScope(stranger, true));
+    EXPECT_TRUE(onServer.view->SetScope(first, true));
+
+    // A buffered call through the view runs on both sides and stays on the server until the
+    // client takes its view's calls away.
+    asProject(client);
+    auto none = cilnat::Array<cilnat::Ref<System::Object>>::New(0);
+    onClient.view->RPC(EngineTests::Str("OnlyInfo"), TolvaEngine::RPCMode::AllBuffered, none);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("OnlyInfo") == 2; })) << log.Text();
+    EXPECT_EQ(NetScripts::Heard().back().info.m_ViewID.b, id.b);
+    ASSERT_EQ(server.manager.GetRPCBuffer().size(), 1u);
+    Network::RemoveRPCs(id);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return server.manager.GetRPCBuffer().empty(); }));
+
+    // The server takes a player's calls away, and only in the groups named.
+    onClient.view->RPC(EngineTests::Str("OnlyInfo"), TolvaEngine::RPCMode::OthersBuffered, none);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return server.manager.GetRPCBuffer().size() == 1; }));
+    asProject(server);
+    Network::RemoveRPCs(first, 3);
+    EXPECT_EQ(server.manager.GetRPCBuffer().size(), 1u);
+    Network::RemoveRPCs(first);
+    EXPECT_TRUE(server.manager.GetRPCBuffer().empty());
+
+    // With a password set, a client that does not know it is turned away.
+    Network::set_incomingPassword(EngineTests::Str("secret"));
+    asProject(intruder);
+    EXPECT_EQ(Network::Connect(EngineTests::Str("127.0.0.1"), port, EngineTests::Str("guess")), NetworkConnectionError::NoError);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client, &intruder}, [&] { return HeardCount("OnFailedToConnect") == 1; })) << log.Text();
+    EXPECT_EQ(HeardWith("OnFailedToConnect", 23), 1u);
+
+    // An orderly disconnection reaches the client's and the server's scripts.
+    asProject(client);
+    Network::Disconnect();
+    EXPECT_EQ(HeardWith("OnDisconnectedFromServer", 19), 1u);
+    EXPECT_EQ(Network::get_peerType(), TolvaEngine::NetworkPeerType::Disconnected);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardWith("OnPlayerDisconnected", 1) == 1; })) << log.Text();
 }
