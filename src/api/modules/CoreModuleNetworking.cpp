@@ -6,6 +6,7 @@
 #include "api/network/BitStream.h"
 #include "api/network/Network.h"
 #include "api/network/NetworkView.h"
+#include "api/network/Ping.h"
 
 namespace api
 {
@@ -39,5 +40,15 @@ void RegisterCoreNetworking(cilnat::ImageBuilder& image)
                                                 {{"Off", 0}, {"ReliableDeltaCompressed", 1}, {"Unreliable", 2}});
     image.Class<Network>("TolvaEngine", "Network", kSealed);
     image.Class<NetworkView>("TolvaEngine", "NetworkView", kSealed);
+    EnumWithValues<ConnectionTesterStatus>(image, "TolvaEngine", "ConnectionTesterStatus",
+                                           {{"Error", -2},
+                                            {"Undetermined", -1},
+                                            {"PublicAddress", 2},
+                                            {"ServerPortReachable", 3},
+                                            {"PortRestrictedNAT", 5},
+                                            {"SymmetricNAT", 6},
+                                            {"FullConeNAT", 7},
+                                            {"AddressRestrictedNAT", 8}});
+    image.Class<Ping>("TolvaEngine", "Ping", kSealed);
 }
 } // namespace api

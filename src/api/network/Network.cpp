@@ -96,6 +96,13 @@ int32_t Network::Internal_GetPlayer()
     return call();
 }
 
+int32_t Network::Internal_TestConnection(bool forceTest, bool nat)
+{
+    static constinit api::InternalCall<int32_t(bool, bool)> call(
+        "TolvaEngine.Network::Internal_TestConnection(System.Boolean,System.Boolean)");
+    return call(forceTest, nat);
+}
+
 float Network::get_sendRate()
 {
     static constinit api::InternalCall<float()> call("TolvaEngine.Network::get_sendRate()");

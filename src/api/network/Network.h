@@ -60,6 +60,20 @@ public:
         Internal_SetGroupEnabled(player.index, group, false, enabled);
     }
 
+    // Asks the connection tester how reachable this host's server port is (or, for the NAT
+    // forms, what NAT stands in front of it). A result once known is answered again until a
+    // forced test starts over; Undetermined while a test runs.
+    CIL_STATIC_METHOD(public, ConnectionTesterStatus, TestConnection, ()) { return TestConnection(false); }
+    CIL_STATIC_METHOD(public, ConnectionTesterStatus, TestConnection, (bool forceTest))
+    {
+        return static_cast<ConnectionTesterStatus>(Internal_TestConnection(forceTest, false));
+    }
+    CIL_STATIC_METHOD(public, ConnectionTesterStatus, TestConnectionNAT, ()) { return TestConnectionNAT(false); }
+    CIL_STATIC_METHOD(public, ConnectionTesterStatus, TestConnectionNAT, (bool forceTest))
+    {
+        return static_cast<ConnectionTesterStatus>(Internal_TestConnection(forceTest, true));
+    }
+
     CIL_STATIC_METHOD(public, NetworkPeerType, get_peerType, ());
     CIL_STATIC_METHOD(public, bool, get_isServer, ()) { return get_peerType() == NetworkPeerType::Server; }
     CIL_STATIC_METHOD(public, bool, get_isClient, ()) { return get_peerType() == NetworkPeerType::Client; }
@@ -92,5 +106,6 @@ private:
     CIL_STATIC_METHOD(private, void, Internal_RemoveRPCs, (int32_t playerID, NetworkViewID viewID, uint32_t groupMask));
     CIL_STATIC_METHOD(private, void, Internal_SetGroupEnabled, (int32_t playerID, int32_t group, bool sending, bool enabled));
     CIL_STATIC_METHOD(private, int32_t, Internal_GetPlayer, ());
+    CIL_STATIC_METHOD(private, int32_t, Internal_TestConnection, (bool forceTest, bool nat));
 };
 } // namespace TolvaEngine

@@ -80,6 +80,20 @@ enum class NetworkConnectionError : int32_t
     NATPunchthroughFailed = 73,
 };
 
+// What a connection test found: not known yet, an error, or how reachable this host is (a
+// public address, a server port reached from outside, or the kind of NAT in front of it).
+enum class ConnectionTesterStatus : int32_t
+{
+    Error = -2,
+    Undetermined = -1,
+    PublicAddress = 2,
+    ServerPortReachable = 3,
+    PortRestrictedNAT = 5,
+    SymmetricNAT = 6,
+    FullConeNAT = 7,
+    AddressRestrictedNAT = 8,
+};
+
 // Why "OnDisconnectedFromServer" came: an orderly disconnection or a lost connection.
 enum class NetworkDisconnection : int32_t
 {

@@ -12,12 +12,14 @@
 #include "api/network/BitStream.h"
 #include "api/network/Network.h"
 #include "api/network/NetworkView.h"
+#include "api/network/Ping.h"
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/Exception.h"
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageHandler.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "online/netmanager/NetTestSupport.h"
+#include "online/support/NetStandIns.h"
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ScriptComponents.h"
@@ -567,4 +569,57 @@ TEST_F(NetworkScriptTest, ScriptsServeConnectUseViewsAndTakeBufferedCallsAway)
     EXPECT_EQ(HeardWith("OnDisconnectedFromServer", 19), 1u);
     EXPECT_EQ(Network::get_peerType(), TolvaEngine::NetworkPeerType::Disconnected);
     ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardWith("OnPlayerDisconnected", 1) == 1; })) << log.Text();
+}
+
+TEST_F(NetworkScriptTest, ScriptsTestTheConnectionAndPing)
+{
+    using TolvaEngine::ConnectionTesterStatus;
+    using TolvaEngine::Network;
+    LogCapture log;
+    ScriptPeer server;
+    nettest::StartServer(server);
+    SetGameManagerByIndex(kNetworkManagerIndex, &server.manager);
+
+    // The tester reports the NAT type; the result stays until a forced test starts over.
+    standin::ConnectionTesterStandIn tester;
+    tester.natType = 4;
+    server.manager.SetConnectionTesterAddress(tester.Address());
+    EXPECT_EQ(Network::TestConnectionNAT(), ConnectionTesterStatus::Undetermined);
+    ASSERT_TRUE(nettest::StepUntil({&server}, [&] {
+        tester.Pump();
+        return Network::TestConnectionNAT() != ConnectionTesterStatus::Undetermined;
+    })) << log.Text();
+    EXPECT_EQ(Network::TestConnectionNAT(), ConnectionTesterStatus::SymmetricNAT);
+    EXPECT_EQ(Network::TestConnection(), ConnectionTesterStatus::SymmetricNAT) << "a known result is answered again";
+    // Forced, the server port is tested and found reachable from outside.
+    EXPECT_EQ(Network::TestConnection(true), ConnectionTesterStatus::Undetermined);
+    ASSERT_TRUE(nettest::StepUntil({&server}, [&] {
+        tester.Pump();
+        return Network::TestConnection() != ConnectionTesterStatus::Undetermined;
+    })) << log.Text();
+    EXPECT_EQ(Network::TestConnection(), ConnectionTesterStatus::ServerPortReachable);
+    EXPECT_EQ(tester.testedPorts, std::vector<int32_t>{server.manager.GetServerPort()});
+
+    // A ping to this host runs on the manager's worker: answered, or refused by a kernel that
+    // allows no unprivileged ICMP sockets, which the log tells.
+    auto ping = cilnat::NewObject<TolvaEngine::Ping>(EngineTests::Str("127.0.0.1"));
+    EXPECT_EQ(EngineTests::Text(ping->get_ip()), "127.0.0.1");
+    EXPECT_EQ(ping->get_time(), -1);
+    const bool finished = nettest::StepUntil({&server}, [&] { return ping->get_isDone() || log.Contains("Cannot open socket"); }, 2000);
+    EXPECT_TRUE(finished) << log.Text();
+    if (ping->get_isDone())
+    {
+        EXPECT_GE(ping->get_time(), 0);
+    }
+    ping->DestroyPing();
+    EXPECT_EQ(EngineTests::Catch([&] { ping->get_isDone(); }).className, "System.NullReferenceException");
+    ping->DestroyPing();
+
+    // Without a manager nothing is tested or pinged.
+    SetGameManagerByIndex(kNetworkManagerIndex, nullptr);
+    EXPECT_EQ(Network::TestConnection(), ConnectionTesterStatus::Error);
+    auto lone = cilnat::NewObject<TolvaEngine::Ping>(EngineTests::Str("127.0.0.1"));
+    EXPECT_FALSE(lone->get_isDone());
+    EXPECT_TRUE(log.Contains("Network.Ping needs a network manager in the project settings."));
+    lone->DestroyPing();
 }

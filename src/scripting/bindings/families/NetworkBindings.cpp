@@ -1,13 +1,15 @@
 // TolvaEngine.BitStream, TolvaEngine.Network and TolvaEngine.NetworkView: the stream a
 // script's state callback reads or writes through the engine's state packer, the script
 // entries of the project's network manager (serving, connecting, view IDs, RPCs and their
-// buffer, groups) and the network view component. Without a network manager the entries log
+// buffer, groups, the connection test), pings and the network view component. Without a network manager the entries log
 // and answer their failure values.
 #include <string>
 
 #include "core/logging/Log.h"
 #include "online/netmanager/NetworkManager.h"
 #include "online/netmanager/NetworkView.h"
+#include "online/netmanager/nat/ConnectionTester.h"
+#include "online/netmanager/nat/PingTime.h"
 #include "scripting/bindings/BindingChecks.h"
 #include "scripting/bindings/BindingRegistrar.h"
 #include "scripting/calls/ScriptingExceptions.h"
@@ -205,6 +207,47 @@ void NetworkSetIncomingPassword(ScriptingStringPtr password)
         manager->GetPeer().SetIncomingPassword(std::string(text.c_str(), text.size()));
 }
 
+// A result once known is kept until a forced test; a running test is never restarted.
+int32_t NetworkTestConnection(bool forceTest, bool nat)
+{
+    NetworkManager* manager = ManagerFor(nat ? "TestConnectionNAT" : "TestConnection");
+    if (manager == nullptr)
+        return ConnectionTester::kError;
+    ConnectionTester* tester = manager->GetConnectionTester();
+    const int32_t status = manager->GetConnectionTesterStatus();
+    if (!forceTest && tester != nullptr && tester->GetRunning() == 0 && status != ConnectionTester::kUndetermined)
+        return status;
+    return manager->TestConnection(nat ? ConnectionTester::kNATTest : ConnectionTester::kPortTest);
+}
+
+// ---- Ping: the managed object holds one reference of the engine's ping in its first field.
+
+PingTime& NativePing(ScriptingObjectPtr self)
+{
+    void* ping = ScriptingObjectGetCachedPtr(CheckArgumentNotNull(self));
+    if (ping == nullptr)
+        RaiseNullReferenceExceptionForSelf(self);
+    return *static_cast<PingTime*>(ping);
+}
+
+void* PingCreate(ScriptingStringPtr address)
+{
+    const core::string text = ScriptingStringToUtf8(CheckArgumentNotNull(address));
+    auto* ping = new PingTime(std::string(text.c_str(), text.size()));
+    if (NetworkManager* manager = ManagerFor("Ping"))
+        manager->QueuePing(*ping);
+    return ping;
+}
+
+void PingDestroy(ScriptingObjectPtr self) { NativePing(self).Release(); }
+bool PingIsDone(ScriptingObjectPtr self) { return NativePing(self).IsDone(); }
+int32_t PingGetTime(ScriptingObjectPtr self) { return NativePing(self).GetTime(); }
+ScriptingStringPtr PingGetIP(ScriptingObjectPtr self)
+{
+    const std::string ip = NativePing(self).GetIP();
+    return ScriptingStringNew(ip.c_str());
+}
+
 // ---- NetworkView
 
 NetworkView& NativeView(ScriptingObjectPtr self) { return GetNativeOrThrow<NetworkView>(self); }
@@ -298,6 +341,12 @@ void RegisterNetworkBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Network::get_isMessageQueueRunning", &NetworkGetMessageQueueRunning);
     registrar.Add("TolvaEngine.Network::set_isMessageQueueRunning", &NetworkSetMessageQueueRunning);
     registrar.Add("TolvaEngine.Network::set_incomingPassword", &NetworkSetIncomingPassword);
+    registrar.Add("TolvaEngine.Network::Internal_TestConnection", &NetworkTestConnection);
+    registrar.Add("TolvaEngine.Ping::Internal_Create", &PingCreate);
+    registrar.Add("TolvaEngine.Ping::Internal_Destroy", &PingDestroy);
+    registrar.Add("TolvaEngine.Ping::get_isDone", &PingIsDone);
+    registrar.Add("TolvaEngine.Ping::get_time", &PingGetTime);
+    registrar.Add("TolvaEngine.Ping::get_ip", &PingGetIP);
     registrar.Add("TolvaEngine.NetworkView::INTERNAL_get_viewID", &ViewGetViewID);
     registrar.Add("TolvaEngine.NetworkView::INTERNAL_set_viewID", &ViewSetViewID);
     registrar.Add("TolvaEngine.NetworkView::get_observed", &ViewGetObserved);
