@@ -1,6 +1,9 @@
 #include "api/network/Network.h"
 
 #include "api/bindings/InternalCall.h"
+#include "api/network/NetworkView.h"
+#include "api/objects/GameObject.h"
+#include "cilnat/System/Exception.h"
 
 namespace TolvaEngine
 {
@@ -47,6 +50,31 @@ void Network::Disconnect(int32_t timeout)
 {
     static constinit api::InternalCall<void(int32_t)> call("TolvaEngine.Network::Disconnect(System.Int32)");
     call(timeout);
+}
+
+Ref<TolvaEngine::Object> Network::Instantiate(Ref<TolvaEngine::Object> prefab, Vector3 position, Quaternion rotation, int32_t group)
+{
+    static constinit api::InternalCall<System::Object*(System::Object*, Vector3*, Quaternion*, int32_t)> call(
+        "TolvaEngine.Network::INTERNAL_CALL_Instantiate(TolvaEngine.Object,TolvaEngine.Vector3&,TolvaEngine.Quaternion&,System.Int32)");
+    return Ref<TolvaEngine::Object>::FromObject(call(prefab.Get(), &position, &rotation, group));
+}
+
+void Network::Destroy(Ref<GameObject> gameObject)
+{
+    if (gameObject == nullptr)
+        cilnat::RaiseNew<System::ArgumentNullException>("gameObject");
+    Ref<NetworkView> view = Ref<NetworkView>::FromObject(gameObject->GetComponent(System::TypeOps::Of<NetworkView>()).Object());
+    if (view == nullptr)
+    {
+        cilnat::RaiseNew<System::ArgumentException>("Network.Destroy needs a game object with a network view");
+    }
+    Destroy(view->get_viewID());
+}
+
+void Network::Internal_Destroy(NetworkViewID* viewID)
+{
+    static constinit api::InternalCall<void(NetworkViewID*)> call("TolvaEngine.Network::Internal_Destroy(TolvaEngine.NetworkViewID&)");
+    call(viewID);
 }
 
 NetworkViewID Network::AllocateViewID()

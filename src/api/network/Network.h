@@ -9,7 +9,11 @@
 // kinds such a method may take (bool, int, float, string, NetworkPlayer, NetworkViewID,
 // Vector3, Quaternion, or a one-dimensional array of one of these but string). Buffered calls
 // stay on the server for players that join later until RemoveRPCs takes them away.
+#include "api/math/Quaternion.h"
+#include "api/math/Vector3.h"
 #include "api/network/NetworkTypes.h"
+#include "api/objects/GameObject.h"
+#include "api/objects/Object.h"
 #include "cilnat/Class.h"
 #include "cilnat/System/String.h"
 
@@ -35,6 +39,15 @@ public:
     // Closes every connection, waiting up to `timeout` milliseconds for the notices to go.
     CIL_STATIC_METHOD(public, void, Disconnect, (int32_t timeout));
     CIL_STATIC_METHOD(public, void, Disconnect, ()) { Disconnect(200); }
+
+    // Clones a prefab (or the prefab of a component) on every peer, giving each of its network
+    // views a new view ID; later players get the call too. The local clone, or null.
+    CIL_STATIC_METHOD(public, cilnat::Ref<TolvaEngine::Object>, Instantiate,
+                      (cilnat::Ref<TolvaEngine::Object> prefab, Vector3 position, Quaternion rotation, int32_t group));
+    // Destroys the game object of a network view on every peer.
+    CIL_STATIC_METHOD(public, void, Destroy, (NetworkViewID viewID)) { Internal_Destroy(&viewID); }
+    // Destroys a game object through its first network view.
+    CIL_STATIC_METHOD(public, void, Destroy, (cilnat::Ref<GameObject> gameObject));
 
     // A view ID from this peer's batches; its kind is allocated.
     CIL_STATIC_METHOD(public, NetworkViewID, AllocateViewID, ());
@@ -107,5 +120,6 @@ private:
     CIL_STATIC_METHOD(private, void, Internal_SetGroupEnabled, (int32_t playerID, int32_t group, bool sending, bool enabled));
     CIL_STATIC_METHOD(private, int32_t, Internal_GetPlayer, ());
     CIL_STATIC_METHOD(private, int32_t, Internal_TestConnection, (bool forceTest, bool nat));
+    CIL_STATIC_METHOD(private, void, Internal_Destroy, (NetworkViewID * viewID));
 };
 } // namespace TolvaEngine

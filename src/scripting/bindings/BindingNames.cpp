@@ -422,6 +422,8 @@ constexpr const char* kBindingNames[] = {
     "TolvaEngine.Network::set_isMessageQueueRunning",
     "TolvaEngine.Network::set_incomingPassword",
     "TolvaEngine.Network::Internal_TestConnection",
+    "TolvaEngine.Network::INTERNAL_CALL_Instantiate",
+    "TolvaEngine.Network::Internal_Destroy",
     "TolvaEngine.Networking.DownloadHandler::InternalGetByteArray",
     "TolvaEngine.Networking.DownloadHandler::GetContentType",
     "TolvaEngine.Networking.DownloadHandler::Release",

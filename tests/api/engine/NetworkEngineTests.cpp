@@ -15,6 +15,7 @@
 #include "api/network/Ping.h"
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/Exception.h"
+#include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
 #include "objects/messages/MessageHandler.h"
 #include "online/init/RegisterOnlineClasses.h"
@@ -456,15 +457,45 @@ struct ScriptViewObject
 {
     nettest::TestObject object;
     cilnat::Ref<TolvaEngine::NetworkView> view;
-    explicit ScriptViewObject(const char* name)
+    explicit ScriptViewObject(const char* name, System::Object* script = System::TypeOps::Of<NetScripts::Receiver>().Object())
         : object(name)
     {
-        EXPECT_NE(AddComponentFromScript(*object.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Receiver>().Object())),
-                  nullptr);
+        EXPECT_NE(AddComponentFromScript(*object.go, reinterpret_cast<ScriptingObjectPtr>(script)), nullptr);
         Tolva::Component* added = AddComponentByClassName(*object.go, "NetworkView", nullptr);
         EXPECT_NE(added, nullptr);
         view = cilnat::Ref<TolvaEngine::NetworkView>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(added)));
         view->set_stateSynchronization(TolvaEngine::NetworkStateSynchronization::Off);
+    }
+};
+
+// The delayed call manager of a frame loop, run by hand: networked destruction goes through it.
+struct DelayedCalls : DelayedCallTimeSource
+{
+    DelayedCallManager* manager = static_cast<DelayedCallManager*>(
+        ::Object::Produce(TypeOf<DelayedCallManager>(), TypeOf<DelayedCallManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+    double time = 0.0;
+    int32_t frame = 0;
+    DelayedCalls()
+    {
+        SetGameManagerByIndex(kDelayedCallManagerIndex, manager);
+        SetDelayedCallTimeSource(this);
+    }
+    ~DelayedCalls() override
+    {
+        manager->ClearAll();
+        SetDelayedCallTimeSource(nullptr);
+        SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);
+        DestroySingleObject(manager);
+    }
+    double GetFixedTime() override { return time; }
+    double GetFrameTime() override { return time; }
+    double GetCurrentTime() override { return time; }
+    int32_t GetFrameCount() override { return frame; }
+    void Run()
+    {
+        ++frame;
+        time += 0.02;
+        manager->Update(kRunDynamicFrameRate);
     }
 };
 } // namespace
@@ -622,4 +653,77 @@ TEST_F(NetworkScriptTest, ScriptsTestTheConnectionAndPing)
     EXPECT_FALSE(lone->get_isDone());
     EXPECT_TRUE(log.Contains("Network.Ping needs a network manager in the project settings."));
     lone->DestroyPing();
+}
+
+TEST_F(NetworkScriptTest, ScriptsInstantiateAndDestroyPrefabsOnEveryPeer)
+{
+    using TolvaEngine::Network;
+    LogCapture log;
+    ScriptPeer server, client, late;
+    DelayedCalls delayed;
+    const uint16_t port = nettest::StartServer(server);
+    ASSERT_TRUE(nettest::Join(server, client, port));
+    // A prefab with a script (of an assembly the script manager lists, so clones bind it again)
+    // and a network view, known to every peer under one asset GUID.
+    ScriptViewObject prefab("Ship", System::TypeOps::Of<NetScripts::Spawned>().Object());
+    const GUID asset(5, 6, 7, 8);
+    for (nettest::NetSide* side : {&server, &client, &late})
+        side->manager.SetAssetToPrefab(asset, prefab.object.id);
+    auto prefabRef = cilnat::Ref<TolvaEngine::Object>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(prefab.object.go)));
+    auto viewOf = [](cilnat::Ref<TolvaEngine::Object> clone) -> NetworkView* {
+        auto* go = clone != nullptr ? static_cast<GameObject*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(clone.Get())))
+                                    : nullptr;
+        return go != nullptr ? go->QueryComponent<NetworkView>() : nullptr;
+    };
+    const TolvaEngine::Quaternion identity(0.0f, 0.0f, 0.0f, 1.0f);
+
+    // A client's instantiation: its clone takes a view ID of its own batches, and the server
+    // makes the same clone under the same ID.
+    SetGameManagerByIndex(kNetworkManagerIndex, &client.manager);
+    cilnat::Ref<TolvaEngine::Object> mine = Network::Instantiate(prefabRef, TolvaEngine::Vector3(1.0f, 2.0f, 3.0f), identity, 0);
+    NetworkView* mineView = viewOf(mine);
+    ASSERT_NE(mineView, nullptr) << log.Text();
+    const NetworkViewID mineID = mineView->GetViewID();
+    EXPECT_EQ(mineID.kind, NetworkViewID::kAllocated);
+    EXPECT_EQ(client.manager.FindOwner(mineID), client.manager.GetPlayerID());
+    EXPECT_EQ(mineView->GetManager(), &client.manager);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return server.manager.FindView(mineID) != nullptr; })) << log.Text();
+    GameObject* onServer = server.manager.FindView(mineID)->GetGameObjectPtr();
+    EXPECT_EQ(onServer->QueryTransform()->GetPosition().z, 3.0f);
+
+    // Destroyed by its view ID, it goes on both peers.
+    Network::Destroy(TolvaEngine::NetworkViewID{0, static_cast<int32_t>(mineID.id), 0});
+    const int32_t serverCloneID = onServer->GetInstanceID();
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] {
+        delayed.Run();
+        return dynamic_instanceID_cast<GameObject>(serverCloneID) == nullptr;
+    }))
+        << log.Text();
+    EXPECT_EQ(mine, nullptr) << "the client's clone is gone too";
+
+    // The server's instantiation reaches the client and, buffered, a player that joins later.
+    SetGameManagerByIndex(kNetworkManagerIndex, &server.manager);
+    cilnat::Ref<TolvaEngine::Object> served = Network::Instantiate(prefabRef, TolvaEngine::Vector3(0.0f, 0.0f, 9.0f), identity, 0);
+    ASSERT_NE(viewOf(served), nullptr) << log.Text();
+    const NetworkViewID servedID = viewOf(served)->GetViewID();
+    EXPECT_EQ(server.manager.FindOwner(servedID), 0);
+    ASSERT_TRUE(nettest::Join(server, late, port, "", {&client}));
+    ASSERT_TRUE(nettest::StepUntil({&server, &client, &late}, [&] {
+        return client.manager.FindView(servedID) != nullptr && late.manager.FindView(servedID) != nullptr;
+    })) << log.Text();
+
+    // Destroyed through its game object, it leaves every peer.
+    const int32_t lateCloneID = late.manager.FindView(servedID)->GetGameObjectPtr()->GetInstanceID();
+    Network::Destroy(cilnat::Ref<TolvaEngine::GameObject>::FromObject(served.Object()));
+    ASSERT_TRUE(nettest::StepUntil({&server, &client, &late}, [&] {
+        delayed.Run();
+        return dynamic_instanceID_cast<GameObject>(lateCloneID) == nullptr;
+    }))
+        << log.Text();
+
+    // Only prefabs the manager knows are instantiated.
+    nettest::TestObject stranger("Stranger");
+    auto strangerRef = cilnat::Ref<TolvaEngine::Object>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(stranger.go)));
+    EXPECT_EQ(Network::Instantiate(strangerRef, TolvaEngine::Vector3(0.0f, 0.0f, 0.0f), identity, 0), nullptr);
+    EXPECT_TRUE(log.Contains("Network.Instantiate failed because the object is not a prefab known to the network manager"));
 }

@@ -226,6 +226,10 @@ TEST(NetworkView, BatchOwnersAnswerForAllocatedAndSceneIDs)
     EXPECT_EQ(server.FindOwner(99), 4);
     EXPECT_EQ(server.FindOwner(100), -1);
     EXPECT_EQ(server.FindOwner(NetworkViewID{2, 99, NetworkViewID::kScene}), 0);
+    // The server's own first batch starts at ID 0, which stands for no view: it is skipped.
+    server.AddFreeRange(0);
+    EXPECT_EQ(server.AllocateViewID(), 1);
+    EXPECT_EQ(server.GetFreeCount(), 48);
 }
 
 TEST(NetworkView, ClientsAskForANewBatchWhenTheirFreeIDsRunLow)

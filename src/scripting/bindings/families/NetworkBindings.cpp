@@ -207,6 +207,29 @@ void NetworkSetIncomingPassword(ScriptingStringPtr password)
         manager->GetPeer().SetIncomingPassword(std::string(text.c_str(), text.size()));
 }
 
+ScriptingObjectPtr NetworkInstantiate(ScriptingObjectPtr prefab, const Vector3f* position, const Quaternionf* rotation, int32_t group)
+{
+    Object* original = prefab != nullptr ? static_cast<Object*>(ScriptingObjectGetCachedPtr(prefab)) : nullptr;
+    if (original == nullptr)
+        RaiseArgumentException("The prefab you want to instantiate is null.");
+    CheckArgumentNotNull(position);
+    CheckArgumentNotNull(rotation);
+    NetworkManager* manager = ManagerFor("Instantiate");
+    if (manager == nullptr)
+        return nullptr;
+    const Vector3f at = *position;
+    const Quaternionf turn = *rotation;
+    Object* clone = manager->NetworkInstantiate(*original, at, turn, group);
+    return clone != nullptr ? GetScriptingWrapper(clone) : nullptr;
+}
+
+void NetworkDestroyView(NetworkViewID* viewID)
+{
+    CheckArgumentNotNull(viewID);
+    if (NetworkManager* manager = ManagerFor("Destroy"))
+        manager->NetworkDestroy(*viewID);
+}
+
 // A result once known is kept until a forced test; a running test is never restarted.
 int32_t NetworkTestConnection(bool forceTest, bool nat)
 {
@@ -342,6 +365,8 @@ void RegisterNetworkBindings(BindingRegistrar& registrar)
     registrar.Add("TolvaEngine.Network::set_isMessageQueueRunning", &NetworkSetMessageQueueRunning);
     registrar.Add("TolvaEngine.Network::set_incomingPassword", &NetworkSetIncomingPassword);
     registrar.Add("TolvaEngine.Network::Internal_TestConnection", &NetworkTestConnection);
+    registrar.Add("TolvaEngine.Network::INTERNAL_CALL_Instantiate", &NetworkInstantiate);
+    registrar.Add("TolvaEngine.Network::Internal_Destroy", &NetworkDestroyView);
     registrar.Add("TolvaEngine.Ping::Internal_Create", &PingCreate);
     registrar.Add("TolvaEngine.Ping::Internal_Destroy", &PingDestroy);
     registrar.Add("TolvaEngine.Ping::get_isDone", &PingIsDone);
