@@ -700,6 +700,10 @@ TEST_F(NetworkScriptTest, ScriptsInstantiateAndDestroyPrefabsOnEveryPeer)
     }))
         << log.Text();
     EXPECT_EQ(mine, nullptr) << "the client's clone is gone too";
+    // Its buffered instantiation stays on the server until the client takes its calls away.
+    ASSERT_EQ(server.manager.GetRPCBuffer().size(), 1u);
+    Network::RemoveRPCs(Network::get_player());
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return server.manager.GetRPCBuffer().empty(); })) << log.Text();
 
     // The server's instantiation reaches the client and, buffered, a player that joins later.
     SetGameManagerByIndex(kNetworkManagerIndex, &server.manager);
@@ -711,13 +715,19 @@ TEST_F(NetworkScriptTest, ScriptsInstantiateAndDestroyPrefabsOnEveryPeer)
     ASSERT_TRUE(nettest::StepUntil({&server, &client, &late}, [&] {
         return client.manager.FindView(servedID) != nullptr && late.manager.FindView(servedID) != nullptr;
     })) << log.Text();
+    EXPECT_EQ(late.manager.FindView(mineID), nullptr) << "the removed instantiation is not replayed";
 
     // Destroyed through its game object, it leaves every peer.
-    const int32_t lateCloneID = late.manager.FindView(servedID)->GetGameObjectPtr()->GetInstanceID();
+    std::vector<int32_t> clones;
+    for (nettest::NetSide* side : {&server, &client, &late})
+        clones.push_back(side->manager.FindView(servedID)->GetGameObjectPtr()->GetInstanceID());
     Network::Destroy(cilnat::Ref<TolvaEngine::GameObject>::FromObject(served.Object()));
     ASSERT_TRUE(nettest::StepUntil({&server, &client, &late}, [&] {
         delayed.Run();
-        return dynamic_instanceID_cast<GameObject>(lateCloneID) == nullptr;
+        for (int32_t clone : clones)
+            if (dynamic_instanceID_cast<GameObject>(clone) != nullptr)
+                return false;
+        return true;
     }))
         << log.Text();
 
