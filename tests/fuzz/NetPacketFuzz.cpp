@@ -17,6 +17,9 @@
 // loopback only, whatever addresses the input names.
 //
 // Master server rows: the whole input is also read as a host-list table, row by row.
+//
+// Network view: the whole input is also read as a stored network view component; whatever it
+// holds, its synchronisation mode comes out as one of the three.
 #include <cstddef>
 #include <cstdint>
 #include <cstdarg>
@@ -28,7 +31,9 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
+#include "serialize/cache/MemoryCacher.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "netpeer/LightweightDatabase.h"
 #include "online/netmanager/NetworkManager.h"
@@ -264,6 +269,21 @@ void FuzzManagers(const uint8_t* data, size_t size)
 }
 } // namespace
 
+void FuzzStoredView(const uint8_t* data, size_t size)
+{
+    static NetworkView* view = static_cast<NetworkView*>(
+        Object::Produce(TypeOf<NetworkView>(), TypeOf<NetworkView>(), 0, kMemDefault, kCreateObjectDefault));
+    const std::vector<uint8_t> bytes(data, data + size);
+    MemoryCacheReader cacher(bytes);
+    TransferStreamReader reader(0, view->GetMemoryLabel());
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    view->VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+    const int32_t mode = view->GetStateSynchronization();
+    if (mode < NetworkView::kSyncOff || mode > NetworkView::kUnreliable)
+        __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetConsoleOutputHook(QuietNetHook);
@@ -290,6 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (auto packet = peer.Receive())
         ReadEverything(packet->data.data(), packet->data.size());
     FuzzManagers(data, size);
+    FuzzStoredView(data, size);
 
     netpeer::BitStream table(data, size);
     netpeer::DatabaseTable hosts;
