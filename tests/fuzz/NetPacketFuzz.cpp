@@ -17,6 +17,9 @@
 // loopback only, whatever addresses the input names.
 //
 // Master server rows: the whole input is also read as a host-list table, row by row.
+//
+// Network view: the whole input is also read as a stored network view component; whatever it
+// holds, its synchronisation mode comes out as one of the three.
 #include <cstddef>
 #include <cstdint>
 #include <cstdarg>
@@ -28,7 +31,9 @@
 #include "objects/base/ObjectModel.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
+#include "serialize/cache/MemoryCacher.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "netpeer/LightweightDatabase.h"
 #include "online/netmanager/NetworkManager.h"
@@ -92,7 +97,6 @@ struct EveryKindScripts : NetworkScriptCalls
         int32_t i = 0;
         packer.Serialize(i);
     }
-    void GetNetworkViews(GameObject&, std::vector<NetworkView*>&) override {}
 };
 
 const netpeer::SystemAddress kPlayer{0x7F000001, 40001};
@@ -157,8 +161,10 @@ struct ManagerWorld
         const NetworkViewID ids[2] = {{0, 1, NetworkViewID::kScene}, {0, 60, NetworkViewID::kAllocated}};
         for (int i = 0; i < 2; ++i)
         {
-            serverViews[i] = new NetworkView(go->GetInstanceID(), transform);
-            clientViews[i] = new NetworkView(go->GetInstanceID(), transform);
+            serverViews[i] = static_cast<NetworkView*>(AddComponentByClassName(*go, "NetworkView", nullptr));
+            clientViews[i] = static_cast<NetworkView*>(AddComponentByClassName(*go, "NetworkView", nullptr));
+            serverViews[i]->SetObserved(transform);
+            clientViews[i]->SetObserved(transform);
             serverViews[i]->SetStateSynchronization(i == 0 ? NetworkView::kReliableDeltaCompressed : NetworkView::kUnreliable);
             server.RegisterView(*serverViews[i]);
             client.RegisterView(*clientViews[i]);
@@ -263,6 +269,21 @@ void FuzzManagers(const uint8_t* data, size_t size)
 }
 } // namespace
 
+void FuzzStoredView(const uint8_t* data, size_t size)
+{
+    static NetworkView* view = static_cast<NetworkView*>(
+        Object::Produce(TypeOf<NetworkView>(), TypeOf<NetworkView>(), 0, kMemDefault, kCreateObjectDefault));
+    const std::vector<uint8_t> bytes(data, data + size);
+    MemoryCacheReader cacher(bytes);
+    TransferStreamReader reader(0, view->GetMemoryLabel());
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    view->VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+    const int32_t mode = view->GetStateSynchronization();
+    if (mode < NetworkView::kSyncOff || mode > NetworkView::kUnreliable)
+        __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetConsoleOutputHook(QuietNetHook);
@@ -289,6 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (auto packet = peer.Receive())
         ReadEverything(packet->data.data(), packet->data.size());
     FuzzManagers(data, size);
+    FuzzStoredView(data, size);
 
     netpeer::BitStream table(data, size);
     netpeer::DatabaseTable hosts;

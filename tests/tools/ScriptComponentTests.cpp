@@ -234,3 +234,48 @@ TEST_F(ScriptComponentTest, DefaultSkinLoadsFromTheBuiltinResources)
                                 "11023: Texture2D (class 28)\n  m_Name string = \"window\""})
         EXPECT_NE(builtins.out.find(std::string("object ") + texture), std::string::npos) << texture;
 }
+
+// A network manager written from the description's settings: the player loads it as the
+// project's, a scene script starts a server through it and hears it ready, the scene's network
+// view keeps its stored ID, mode and observed component, and the quit hook disconnects.
+TEST_F(ScriptComponentTest, ANetworkManagerFromTheDescriptionServesThroughAScriptInThePlayer)
+{
+    const char* const scene = R"({
+      "objects": [{"name": "Net", "components": [
+        {"class": "MonoBehaviour", "script": "NetworkProbe"},
+        {"class": "NetworkView", "fields": {"m_StateSynchronization": 0, "m_Observed": "Net",
+                                            "m_ViewID": {"m_LevelPrefix": 0, "m_ID": 3, "m_Type": 1}}}]}],
+      "assets": [{"name": "NetworkProbe", "class": "MonoScript",
+                  "fields": {"m_ClassName": "NetworkProbe", "m_AssemblyName": "DataTestScripts.dll"}},
+                 {"name": "Ship", "class": "GameObject"}]
+    })";
+    rapidjson::Document description;
+    description.Parse(Description(scene).c_str());
+    rapidjson::Document manager(&description.GetAllocator());
+    manager.Parse(R"({"class": "NetworkManager", "fields": {"m_DebugLevel": 1, "m_Sendrate": 30,
+        "m_AssetToPrefab": [{"first": {"data[0]": 1, "data[1]": 2, "data[2]": 3, "data[3]": 4}, "second": "Ship"}]}})");
+    ASSERT_FALSE(manager.HasParseError());
+    description["managers"].PushBack(rapidjson::Value(manager, description.GetAllocator()), description.GetAllocator());
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    description.Accept(writer);
+    std::string error;
+    ASSERT_TRUE(Build(buffer.GetString(), error)) << error;
+
+    const ProgramRun managers = RunProgram(TOLVA_SFINSPECT, {P("Data/globalgamemanagers")});
+    EXPECT_NE(managers.out.find("NetworkManager (class 149)\n  m_DebugLevel int = 1\n  m_Sendrate float = 30\n"
+                                "  m_AssetToPrefab[0].first.data[0] unsigned int = 1\n"),
+              std::string::npos)
+        << managers.out;
+    const ProgramRun level = RunProgram(TOLVA_SFINSPECT, {P("Data/level0")});
+    EXPECT_NE(level.out.find("NetworkView (class 1193)"), std::string::npos) << level.out;
+
+    const ProgramRun run = RunProgram(TOLVA_TEST_PLAYER, {"-data", P("Data"), "-frames", "3", "-batchmode", "-null-gfx-device"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("NetworkProbe OnServerInitialized 0\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("NetworkProbe sendRate=30 start=0 server=True player=0 view=3/scene owner=0 mine=True observed=Net\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("NetworkProbe OnDisconnectedFromServer 19\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("needs a network manager"), std::string::npos) << run.err;
+}

@@ -61,6 +61,63 @@ enum class RPCMode : int32_t
     AllBuffered = 6,
 };
 
+// What a connection attempt or a server start answered, and the reasons "OnFailedToConnect"
+// gives.
+enum class NetworkConnectionError : int32_t
+{
+    InternalDirectConnectFailed = -5,
+    CreateSocketOrThreadFailure = -3,
+    ProxyUnreachable = -2,
+    NoError = 0,
+    ConnectionFailed = 15,
+    AlreadyConnectedToAnotherServer = 16,
+    TooManyConnectedPlayers = 18,
+    RSAPublicKeyMismatch = 21,
+    ConnectionBanned = 22,
+    InvalidPassword = 23,
+    NATTargetNotConnected = 69,
+    NATTargetConnectionLost = 71,
+    NATPunchthroughFailed = 73,
+};
+
+// What a connection test found: not known yet, an error, or how reachable this host is (a
+// public address, a server port reached from outside, or the kind of NAT in front of it).
+enum class ConnectionTesterStatus : int32_t
+{
+    Error = -2,
+    Undetermined = -1,
+    PublicAddress = 2,
+    ServerPortReachable = 3,
+    PortRestrictedNAT = 5,
+    SymmetricNAT = 6,
+    FullConeNAT = 7,
+    AddressRestrictedNAT = 8,
+};
+
+// Why "OnDisconnectedFromServer" came: an orderly disconnection or a lost connection.
+enum class NetworkDisconnection : int32_t
+{
+    Disconnected = 19,
+    LostConnection = 20,
+};
+
+// What this peer is: not connected, serving, or a client of a server.
+enum class NetworkPeerType : int32_t
+{
+    Disconnected = 0,
+    Server = 1,
+    Client = 2,
+};
+
+// How a network view sends its observed component: not at all, reliably as changes against
+// the last sent state, or unreliably in full.
+enum class NetworkStateSynchronization : int32_t
+{
+    Off = 0,
+    ReliableDeltaCompressed = 1,
+    Unreliable = 2,
+};
+
 // Marks a script method that other peers may call by name. A call naming a method without
 // it is refused.
 class RPC : public System::Attribute

@@ -10,5 +10,5 @@ void RegisterOnlineClasses()
     CloudWebServicesManager::RegisterClass();
     TolvaConnectSettings::RegisterClass();
     MasterServerInterface::RegisterClass();
-    NetworkManager::RegisterClass();
+    RegisterNetworkManagerClasses();
 }

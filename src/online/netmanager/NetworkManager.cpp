@@ -175,6 +175,12 @@ void NetworkManager::Transfer(TransferFunction& transfer)
 TOLVA_IMPLEMENT_OBJECT_TRANSFER(NetworkManager)
 TOLVA_INSTANTIATE_OBJECT_TRANSFER(NetworkManager)
 
+void RegisterNetworkManagerClasses()
+{
+    NetworkManager::RegisterClass();
+    NetworkView::RegisterClass();
+}
+
 NetworkManager* NetworkManager::Get()
 {
     GameManager* manager = GetGameManagerByIndex(kNetworkManagerIndex);
@@ -1177,7 +1183,7 @@ void NetworkManager::InvokeRPCOnView(const std::string& name, const NetworkViewI
                                      const SystemAddress& sender, uint64_t timestampMs)
 {
     NetworkView* view = FindView(viewID);
-    GameObject* go = view != nullptr ? view->GetGameObject() : nullptr;
+    GameObject* go = view != nullptr ? view->GetGameObjectPtr() : nullptr;
     if (go == nullptr)
         return;
     // Script methods may destroy components: collect the IDs first and look each up again.
@@ -1408,7 +1414,9 @@ GUID NetworkManager::GetAssetOfPrefab(int32_t prefabInstanceID) const
 
 void NetworkManager::ListViewsOf(GameObject& root, std::vector<NetworkView*>& out)
 {
-    GetScriptCalls().GetNetworkViews(root, out);
+    for (int i = 0; i < root.GetComponentCount(); ++i)
+        if (Tolva::Component& component = root.GetComponentAtIndex(i); component.Is<NetworkView>())
+            out.push_back(static_cast<NetworkView*>(&component));
     Transform* transform = root.QueryTransform();
     if (transform == nullptr)
         return;
@@ -1507,6 +1515,10 @@ Object* NetworkManager::Instantiate(netpeer::BitStream& arguments, const SystemA
     {
         std::vector<NetworkView*> views;
         ListViewsOf(*cloneGO, views);
+        // The clone's views belong to this manager before they wake (and would otherwise
+        // join the project's).
+        for (NetworkView* view : views)
+            RegisterView(*view);
         const size_t assigned = std::min(views.size(), viewIDs.size());
         for (size_t i = 0; i < assigned; ++i)
             views[i]->SetViewID(viewIDs[i]);
@@ -1562,6 +1574,99 @@ Object* NetworkManager::Instantiate(netpeer::BitStream& arguments, const SystemA
     return PPtrToObject(cloneID);
 }
 
+Object* NetworkManager::NetworkInstantiate(Object& original, const Vector3f& position, const Quaternionf& rotation, int32_t group)
+{
+    if (m_PeerRole == kPeerNone)
+    {
+        ErrorLog("Failed Network.Instantiate because we are not connected.");
+        return nullptr;
+    }
+    if (group < 0 || group >= 32)
+    {
+        ErrorLog("Network.Instantiate group %d is out of range (0 to 31)", group);
+        return nullptr;
+    }
+    GameObject* prefab = original.Is<GameObject>() ? static_cast<GameObject*>(&original)
+                         : original.Is<Tolva::Component>() ? static_cast<Tolva::Component&>(original).GetGameObjectPtr()
+                                                           : nullptr;
+    const GUID asset = prefab != nullptr ? GetAssetOfPrefab(prefab->GetInstanceID()) : GUID();
+    if (prefab == nullptr || !asset.IsValid())
+    {
+        ErrorLog("Network.Instantiate failed because the object is not a prefab known to the network manager");
+        return nullptr;
+    }
+    uint8_t componentIndex = 255;
+    if (&original != prefab)
+        for (int i = 0; i < prefab->GetComponentCount() && i < 255; ++i)
+            if (&prefab->GetComponentAtIndex(i) == &original)
+                componentIndex = static_cast<uint8_t>(i);
+    std::vector<NetworkView*> prefabViews;
+    ListViewsOf(*prefab, prefabViews);
+    std::vector<NetworkViewID> viewIDs;
+    for (size_t i = 0; i < prefabViews.size(); ++i)
+    {
+        const NetworkViewID id = AllocateViewID();
+        if (id.IsZero())
+        {
+            ErrorLog("Network.Instantiate failed because no view ID is free");
+            return nullptr;
+        }
+        viewIDs.push_back(id);
+    }
+
+    netpeer::BitStream call;
+    {
+        StatePacker packer(call, false);
+        GUID words = asset;
+        uint8_t index = componentIndex;
+        Vector3f at = position;
+        Quaternionf turn = rotation;
+        int32_t count = static_cast<int32_t>(viewIDs.size());
+        packer.Serialize(group);
+        for (uint32_t& word : words.data)
+            packer.Serialize(word);
+        packer.Serialize(index);
+        packer.Serialize(at, 0.0f);
+        packer.Serialize(turn, 0.0f);
+        packer.Serialize(count);
+        for (NetworkViewID& id : viewIDs)
+            packer.Serialize(id);
+    }
+    const uint64_t now = m_Peer->GetTime();
+    const SystemAddress own = GetOwnAddress();
+    if (m_PeerRole == kPeerServer)
+    {
+        SendToOthers(kRPCNetworkInstantiate, call, netpeer::HIGH_PRIORITY, own, &now, group);
+        AddToRPCBuffer(kRPCNetworkInstantiate, m_PlayerID, NetworkViewID{}, group, call);
+    }
+    else if (!m_Peer->RPC(kRPCNetworkInstantiate, &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, m_ServerAddress, false,
+                          &now))
+        ErrorLog("Couldn't send RPC function '%s'", kRPCNetworkInstantiate);
+    call.SetReadOffset(0);
+    return Instantiate(call, own, now);
+}
+
+void NetworkManager::NetworkDestroy(const NetworkViewID& viewID)
+{
+    NetworkView* view = FindView(viewID);
+    if (view == nullptr)
+    {
+        ErrorLog("Couldn't destroy object because the associated network view was not found");
+        return;
+    }
+    const int32_t group = view->GetGroup();
+    GameObject* go = view->GetGameObjectPtr();
+    netpeer::BitStream call;
+    viewID.Write(call);
+    if (m_PeerRole == kPeerServer)
+        SendToOthers(kRPCNetworkDestroy, call, netpeer::HIGH_PRIORITY, GetOwnAddress(), nullptr, group);
+    else if (m_PeerRole == kPeerClient &&
+             !m_Peer->RPC(kRPCNetworkDestroy, &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED, 0, m_ServerAddress, false, nullptr))
+        ErrorLog("Couldn't send RPC function '%s'", kRPCNetworkDestroy);
+    if (go != nullptr)
+        DestroyObjectDelayed(go, -1.0f);
+}
+
 void NetworkManager::ReceiveDestroy(const netpeer::RPCParameters& call)
 {
     if (CheckRPCSender(call) == nullptr)
@@ -1579,7 +1684,7 @@ void NetworkManager::ReceiveDestroy(const netpeer::RPCParameters& call)
     if (NetworkView* view = FindView(viewID))
     {
         group = view->GetGroup();
-        if (GameObject* go = view->GetGameObject())
+        if (GameObject* go = view->GetGameObjectPtr())
             DestroyObjectDelayed(go, -1.0f);
     }
     else

@@ -87,6 +87,9 @@ enum PeerRole : int32_t
 
 inline constexpr int32_t kNetworkManagerClassID = 149;
 
+// The manager's class with the network view component it keeps in step.
+void RegisterNetworkManagerClasses();
+
 // A project-wide manager (game-manager entry 13): the player loop calls NetworkUpdate every
 // frame while the world plays and the quit hook after "OnApplicationQuit". Its settings are
 // "m_DebugLevel", "m_Sendrate" and "m_AssetToPrefab" (asset GUID -> prefab).
@@ -228,6 +231,13 @@ public:
     void SendBufferedRPCs(const PlayerEntry& player);
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
     const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // A networked instantiation started on this peer: `original` (a prefab game object, or a
+    // component of one) is cloned here with a new view ID for each of its network views, and
+    // the call goes to the server (a client) or to the other players and the buffer for late
+    // joiners (the server). The clone, or null (logged).
+    Object* NetworkInstantiate(Object& original, const Vector3f& position, const Quaternionf& rotation, int32_t group);
+    // Destroys the game object of a view here and on the other peers.
+    void NetworkDestroy(const NetworkViewID& viewID);
     // The object "__RPCNetworkInstantiate" made, or null.
     Object* Instantiate(netpeer::BitStream& arguments, const netpeer::SystemAddress& sender, uint64_t timestampMs);
     bool InvokeRPCOnScript(Tolva::Component& component, const char* method, netpeer::BitStream& arguments,

@@ -1,17 +1,15 @@
 #pragma once
 // What the multiplayer layer asks of script components: which components run a script, the
 // parameter kinds of an RPC method, the call itself with arguments read from the wire, the
-// state serialiser "OnSerializeNetworkView", and the network views a game object carries.
-// The scripting layer installs the implementation for every manager; the null one knows no
-// scripts and no views, so RPCs reach no method and script state is never packed.
+// state serialiser "OnSerializeNetworkView". The scripting layer installs the implementation
+// for every manager; the null one knows no scripts, so RPCs reach no method and script state
+// is never packed.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "online/netmanager/StatePacker.h"
 
-class GameObject;
-class NetworkView;
 namespace Tolva
 {
 class Component;
@@ -72,8 +70,6 @@ public:
     virtual bool Invoke(Tolva::Component& component, const char* method, std::vector<RPCArgument>& arguments) = 0;
     // Calls "OnSerializeNetworkView" with a script bit stream over the packer.
     virtual void SerializeNetworkView(Tolva::Component& component, StatePacker& packer, const NetworkMessageInfo& info) = 0;
-    // The network views of one game object, in component order.
-    virtual void GetNetworkViews(GameObject& gameObject, std::vector<NetworkView*>& out) = 0;
 };
 
 class NullNetworkScriptCalls : public NetworkScriptCalls
@@ -86,7 +82,6 @@ public:
     bool GetParameterKinds(Tolva::Component&, const char*, std::vector<RPCParameterKind>&) override { return false; }
     bool Invoke(Tolva::Component&, const char*, std::vector<RPCArgument>&) override { return false; }
     void SerializeNetworkView(Tolva::Component&, StatePacker&, const NetworkMessageInfo&) override {}
-    void GetNetworkViews(GameObject&, std::vector<NetworkView*>&) override {}
 };
 
 // The calls the scripting layer installed, or the null ones.

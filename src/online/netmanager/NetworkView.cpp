@@ -5,6 +5,8 @@
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/transform/Transform.h"
+#include "objects/transfer/ObjectReferenceField.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/type/TypeManager.h"
 #include "online/netmanager/NetworkManager.h"
 
@@ -40,9 +42,15 @@ void GrowBits(std::vector<bool>& bits, int32_t index, bool value)
 }
 } // namespace
 
-NetworkView::NetworkView(int32_t gameObjectInstanceID, int32_t observedInstanceID)
-    : m_GameObject(gameObjectInstanceID)
-    , m_Observed(observedInstanceID)
+void NetworkView::RegisterClass()
+{
+    ObjectClassDescription description{"NetworkView", "", kNetworkViewClassID, false, false, nullptr, nullptr, nullptr};
+    description.module = "Core";
+    RegisterObjectClass<NetworkView>(description);
+}
+
+NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode)
 {
 }
 
@@ -52,10 +60,50 @@ NetworkView::~NetworkView()
         m_Manager->UnregisterView(*this);
 }
 
-GameObject* NetworkView::GetGameObject() const
+void NetworkView::MainThreadCleanup()
 {
-    return dynamic_instanceID_cast<GameObject>(m_GameObject);
+    if (m_Manager != nullptr)
+        m_Manager->UnregisterView(*this);
+    Super::MainThreadCleanup();
 }
+
+void NetworkView::AddToManager()
+{
+    if (m_Manager != nullptr)
+        return;
+    if (NetworkManager* manager = NetworkManager::Get())
+        manager->RegisterView(*this);
+}
+
+void NetworkView::RemoveFromManager()
+{
+    if (m_Manager != nullptr)
+        m_Manager->UnregisterView(*this);
+}
+
+template<class TransferFunction>
+void NetworkView::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    ObjectReferenceField<Tolva::Component> observed;
+    observed.SetInstanceID(m_Observed);
+    if constexpr (!TransferFunction::kIsRemapping)
+        transfer.Transfer(m_StateSynchronization, "m_StateSynchronization");
+    transfer.Transfer(observed, "m_Observed");
+    if constexpr (!TransferFunction::kIsRemapping)
+        transfer.Transfer(m_ViewID, "m_ViewID");
+    if constexpr (TransferFunction::kIsReading || TransferFunction::kIsRemapping)
+        m_Observed = observed.GetInstanceID();
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // Stored data may hold any number; an unknown mode means off.
+        if (m_StateSynchronization < kSyncOff || m_StateSynchronization > kUnreliable)
+            m_StateSynchronization = kSyncOff;
+    }
+}
+
+TOLVA_IMPLEMENT_OBJECT_TRANSFER(NetworkView)
+TOLVA_INSTANTIATE_OBJECT_TRANSFER(NetworkView)
 
 Object* NetworkView::GetObserved() const
 {
@@ -288,7 +336,7 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
     {
         Tolva::Component& script = static_cast<Tolva::Component&>(*observed);
         NetworkScriptCalls& calls = manager->GetScriptCalls();
-        GameObject* go = GetGameObject();
+        GameObject* go = GetGameObjectPtr();
         if (go != nullptr && go->IsActive() && calls.HasScriptInstance(script) && calls.HasMethod(script, "OnSerializeNetworkView"))
             calls.SerializeNetworkView(script, packer, info);
         return true;

@@ -1,22 +1,27 @@
 #pragma once
-// A network view as the manager reads and writes it: one observed component of a game object
-// tied to a network-wide view ID, whose owner sends that component's state to the others.
-// The view keeps its game object and observed component by instance ID, so either may be
-// destroyed under it. A registered view unregisters itself when it goes.
+// NetworkView (class 1193): a component that ties one observed component of its game object
+// to a network-wide view ID, whose owner sends that component's state to the others. It is
+// stored with "m_StateSynchronization", "m_Observed" (PPtr<Component>) and "m_ViewID". While
+// enabled and active it registers with the project's network manager unless it is already
+// registered with one (tests and networked instantiation register views with their own
+// manager); it leaves its manager when disabled or destroyed. The observed component is kept
+// by instance ID, so it may be destroyed under the view.
 #include <cstdint>
 #include <vector>
 
 #include "netpeer/BitStream.h"
 #include "netpeer/SystemAddress.h"
+#include "objects/behaviour/Behaviour.h"
 #include "online/netmanager/NetworkViewID.h"
 #include "online/netmanager/StatePacker.h"
 
-class GameObject;
 class NetworkManager;
-class Object;
 
-class NetworkView
+inline constexpr int32_t kNetworkViewClassID = 1193;
+
+class NetworkView : public Behaviour
 {
+    TOLVA_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
 public:
     enum StateSynchronization : int32_t
     {
@@ -25,13 +30,16 @@ public:
         kUnreliable = 2,
     };
 
-    NetworkView(int32_t gameObjectInstanceID, int32_t observedInstanceID);
-    ~NetworkView();
-    NetworkView(const NetworkView&) = delete;
-    NetworkView& operator=(const NetworkView&) = delete;
+    NetworkView(MemLabelId label, ObjectCreationMode mode);
+    ~NetworkView() override;
+    void MainThreadCleanup() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
-    GameObject* GetGameObject() const;
     Object* GetObserved() const;
+    int32_t GetObservedInstanceID() const { return m_Observed; }
     void SetObserved(int32_t instanceID) { m_Observed = instanceID; }
 
     const NetworkViewID& GetViewID() const { return m_ViewID; }
@@ -77,7 +85,6 @@ private:
     bool SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info);
 
     NetworkManager* m_Manager = nullptr;
-    int32_t m_GameObject = 0;
     int32_t m_Observed = 0;
     NetworkViewID m_ViewID;
     netpeer::SystemAddress m_OwnerAddress;

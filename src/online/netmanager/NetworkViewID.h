@@ -27,4 +27,14 @@ struct NetworkViewID
     bool Read(netpeer::BitStream& stream);
 
     std::string ToString() const;
+
+    // Stored form: "m_LevelPrefix", "m_ID", "m_Type" (the kind).
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(levelPrefix, "m_LevelPrefix");
+        transfer.Transfer(id, "m_ID");
+        transfer.Transfer(kind, "m_Type");
+    }
 };

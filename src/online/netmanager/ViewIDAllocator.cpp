@@ -41,14 +41,20 @@ int32_t ViewIDAllocator::GetLastBatchIndex() const
 
 int32_t ViewIDAllocator::AllocateViewID()
 {
-    while (!m_FreeRanges.empty() && m_FreeRanges.front().second <= 0)
-        m_FreeRanges.erase(m_FreeRanges.begin());
-    if (m_FreeRanges.empty())
-        return -1;
-    std::pair<int32_t, int32_t>& range = m_FreeRanges.front();
-    const int32_t id = range.first++;
-    --range.second;
-    return id;
+    for (;;)
+    {
+        while (!m_FreeRanges.empty() && m_FreeRanges.front().second <= 0)
+            m_FreeRanges.erase(m_FreeRanges.begin());
+        if (m_FreeRanges.empty())
+            return -1;
+        std::pair<int32_t, int32_t>& range = m_FreeRanges.front();
+        const int32_t id = range.first++;
+        --range.second;
+        // Allocated ID 0 would be the all-zero ID that stands for no view at all (an
+        // instantiation's buffered call, "any view" in a removal request): never handed out.
+        if (id != 0)
+            return id;
+    }
 }
 
 int32_t ViewIDAllocator::GetFreeCount() const

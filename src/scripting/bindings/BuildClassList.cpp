@@ -174,7 +174,8 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"QualitySettings", &QualitySettings::RegisterClass},
     {"MonoManager", &MonoManager::RegisterClass},
     {"MasterServerInterface", &MasterServerInterface::RegisterClass},
-    {"NetworkManager", &NetworkManager::RegisterClass},
+    // The network view component (a class of this engine's own) comes with the manager.
+    {"NetworkManager", &RegisterNetworkManagerClasses},
     {"MonoScript", &MonoScript::RegisterClass},
     {"PhysicsManager", &PhysicsManager::RegisterClass},
     {"TolvaConnectSettings", &TolvaConnectSettings::RegisterClass},

@@ -274,7 +274,6 @@ public:
 
     // Network views are the manager's own records, not components of game objects, so a game
     // object carries none the scripts could list.
-    void GetNetworkViews(GameObject&, std::vector<NetworkView*>&) override {}
 };
 
 ScriptingNetworkCalls gScriptingNetworkCalls;

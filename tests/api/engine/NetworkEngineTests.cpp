@@ -11,12 +11,18 @@
 #include "api/components/MonoBehaviour.h"
 #include "api/network/BitStream.h"
 #include "api/network/Network.h"
+#include "api/network/NetworkView.h"
+#include "api/network/Ping.h"
 #include "cilnat/Coroutine.h"
 #include "cilnat/System/Exception.h"
+#include "objects/delayedcall/DelayedCallManager.h"
 #include "objects/managers/GameManager.h"
+#include "objects/messages/MessageHandler.h"
 #include "online/init/RegisterOnlineClasses.h"
 #include "online/netmanager/NetTestSupport.h"
+#include "online/support/NetStandIns.h"
 #include "scripting/behaviour/MonoBehaviour.h"
+#include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ScriptComponents.h"
 #include "support/LogCapture.h"
 
@@ -112,6 +118,35 @@ public:
     }
 };
 
+// Hears the layer's messages to every active game object.
+class Listener : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(Listener, TolvaEngine::MonoBehaviour)
+public:
+    Listener() {}
+    CIL_METHOD(public, void, OnServerInitialized, (TolvaEngine::NetworkPlayer player))
+    {
+        Heard().push_back({"OnServerInitialized", {std::to_string(player.index)}, {}});
+    }
+    CIL_METHOD(public, void, OnPlayerConnected, (TolvaEngine::NetworkPlayer player))
+    {
+        Heard().push_back({"OnPlayerConnected", {std::to_string(player.index)}, {}});
+    }
+    CIL_METHOD(public, void, OnConnectedToServer, ()) { Heard().push_back({"OnConnectedToServer", {}, {}}); }
+    CIL_METHOD(public, void, OnPlayerDisconnected, (TolvaEngine::NetworkPlayer player))
+    {
+        Heard().push_back({"OnPlayerDisconnected", {std::to_string(player.index)}, {}});
+    }
+    CIL_METHOD(public, void, OnDisconnectedFromServer, (TolvaEngine::NetworkDisconnection reason))
+    {
+        Heard().push_back({"OnDisconnectedFromServer", {std::to_string(static_cast<int32_t>(reason))}, {}});
+    }
+    CIL_METHOD(public, void, OnFailedToConnect, (TolvaEngine::NetworkConnectionError error))
+    {
+        Heard().push_back({"OnFailedToConnect", {std::to_string(static_cast<int32_t>(error))}, {}});
+    }
+};
+
 // The state a synchronised script sends, and what the other side read.
 struct MoverState
 {
@@ -147,6 +182,7 @@ namespace
 const EngineTests::TestScripts kNetScripts([](cilnat::ImageBuilder& image) {
     image.Class<NetScripts::Receiver>("", "Receiver");
     image.Class<NetScripts::Mover>("", "Mover");
+    image.Class<NetScripts::Listener>("", "Listener");
 });
 const EngineTests::TestClasses kNetClasses(&RegisterOnlineClasses);
 // An assembly the script manager lists, so the prefab's script has a script asset that the
@@ -170,7 +206,7 @@ struct ScriptedObject
 {
     nettest::TestObject object;
     int32_t script = 0;
-    std::unique_ptr<NetworkView> view;
+    nettest::ViewHandle view;
     ScriptedObject(nettest::NetSide& side, const char* name, const NetworkViewID& id, bool observeScript)
         : object(name)
     {
@@ -180,7 +216,7 @@ struct ScriptedObject
         for (int i = 0; i < object.go->GetComponentCount(); ++i)
             if (object.go->GetComponentAtIndex(i).Is<::MonoBehaviour>())
                 script = object.go->GetComponentAtIndex(i).GetInstanceID();
-        view = std::make_unique<NetworkView>(object.id, observeScript ? script : object.transformID());
+        view = nettest::ViewHandle(nettest::AddNetworkView(*object.go, observeScript ? script : object.transformID()));
         side.manager.RegisterView(*view);
         view->SetViewID(id);
     }
@@ -215,12 +251,17 @@ protected:
         id.c = static_cast<int32_t>(kTargetView.kind);
         TolvaEngine::Network::RPC(EngineTests::Str(name), id, mode, array);
     }
-    static size_t HeardCount(const std::string& method)
+    static size_t HeardCount(const std::string& method, const std::vector<std::string>* values = nullptr)
     {
         size_t n = 0;
         for (const auto& call : NetScripts::Heard())
-            n += call.method == method;
+            n += call.method == method && (values == nullptr || call.values == *values);
         return n;
+    }
+    static size_t HeardWith(const std::string& method, int32_t value)
+    {
+        const std::vector<std::string> values{std::to_string(value)};
+        return HeardCount(method, &values);
     }
 };
 } // namespace
@@ -406,4 +447,293 @@ TEST_F(NetworkScriptTest, AnEnumeratorRPCStartsAsACoroutineAndAClonedPrefabsScri
     EXPECT_NE(heard.values.front(), std::to_string(prefab.id)) << "the clone's script, not the prefab's";
     if (::GameObject* clone = dynamic_instanceID_cast<::GameObject>(std::stoi(heard.values.front())))
         DestroyObjectChecked(clone, true);
+}
+
+namespace
+{
+// A game object with a Receiver script and a network view added as a script adds one; the
+// view joins whichever manager is the project's at the time.
+struct ScriptViewObject
+{
+    nettest::TestObject object;
+    cilnat::Ref<TolvaEngine::NetworkView> view;
+    explicit ScriptViewObject(const char* name, System::Object* script = System::TypeOps::Of<NetScripts::Receiver>().Object())
+        : object(name)
+    {
+        EXPECT_NE(AddComponentFromScript(*object.go, reinterpret_cast<ScriptingObjectPtr>(script)), nullptr);
+        Tolva::Component* added = AddComponentByClassName(*object.go, "NetworkView", nullptr);
+        EXPECT_NE(added, nullptr);
+        view = cilnat::Ref<TolvaEngine::NetworkView>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(added)));
+        view->set_stateSynchronization(TolvaEngine::NetworkStateSynchronization::Off);
+    }
+};
+
+// The delayed call manager of a frame loop, run by hand: networked destruction goes through it.
+struct DelayedCalls : DelayedCallTimeSource
+{
+    DelayedCallManager* manager = static_cast<DelayedCallManager*>(
+        ::Object::Produce(TypeOf<DelayedCallManager>(), TypeOf<DelayedCallManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+    double time = 0.0;
+    int32_t frame = 0;
+    DelayedCalls()
+    {
+        SetGameManagerByIndex(kDelayedCallManagerIndex, manager);
+        SetDelayedCallTimeSource(this);
+    }
+    ~DelayedCalls() override
+    {
+        manager->ClearAll();
+        SetDelayedCallTimeSource(nullptr);
+        SetGameManagerByIndex(kDelayedCallManagerIndex, nullptr);
+        DestroySingleObject(manager);
+    }
+    double GetFixedTime() override { return time; }
+    double GetFrameTime() override { return time; }
+    double GetCurrentTime() override { return time; }
+    int32_t GetFrameCount() override { return frame; }
+    void Run()
+    {
+        ++frame;
+        time += 0.02;
+        manager->Update(kRunDynamicFrameRate);
+    }
+};
+} // namespace
+
+TEST_F(NetworkScriptTest, ScriptsServeConnectUseViewsAndTakeBufferedCallsAway)
+{
+    using TolvaEngine::Network;
+    using TolvaEngine::NetworkConnectionError;
+    LogCapture log;
+    ScriptPeer server, client, intruder;
+    nettest::TestObject listener("Listener");
+    ASSERT_NE(AddComponentFromScript(*listener.go, reinterpret_cast<ScriptingObjectPtr>(System::TypeOps::Of<NetScripts::Listener>().Object())),
+              nullptr);
+    auto asProject = [](nettest::NetSide& side) { SetGameManagerByIndex(kNetworkManagerIndex, &side.manager); };
+    // The layer's messages go to the scripts of every active game object.
+    for (nettest::NetSide* side : {&server, &client, &intruder})
+        side->manager.SetScriptMessages(nullptr);
+
+    // The scripts' generic message handler reaches every class, as the player's start-up has it.
+    GetMessageHandler().ResolveCallbacks();
+    // Without a network manager the entries log and fail.
+    EXPECT_EQ(Network::InitializeServer(4, 0, false), NetworkConnectionError::CreateSocketOrThreadFailure);
+    EXPECT_TRUE(log.Contains("Network.InitializeServer needs a network manager in the project settings."));
+    EXPECT_EQ(Network::get_player().index, -1);
+
+    asProject(server);
+    EXPECT_EQ(Network::InitializeServer(4, 0, false), NetworkConnectionError::NoError);
+    EXPECT_TRUE(Network::get_isServer());
+    EXPECT_EQ(Network::get_player().index, 0);
+    EXPECT_EQ(HeardWith("OnServerInitialized", 0), 1u);
+    EXPECT_EQ(Network::InitializeServer(4, 0, false), NetworkConnectionError::CreateSocketOrThreadFailure) << "already serving";
+    Network::set_sendRate(20.0f);
+    EXPECT_EQ(Network::get_sendRate(), 20.0f);
+    EXPECT_EQ(EngineTests::Catch([] { Network::set_sendRate(0.0f); }).className, "System.ArgumentException");
+    ScriptViewObject onServer("Thing");
+    const uint16_t port = server.manager.GetServerPort();
+
+    asProject(client);
+    EXPECT_EQ(Network::Connect(EngineTests::Str("127.0.0.1"), 0), NetworkConnectionError::CreateSocketOrThreadFailure);
+    EXPECT_EQ(Network::Connect(EngineTests::Str("127.0.0.1"), port), NetworkConnectionError::NoError);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("OnConnectedToServer") == 1; })) << log.Text();
+    EXPECT_EQ(HeardWith("OnPlayerConnected", 1), 1u);
+    EXPECT_TRUE(Network::get_isClient());
+    EXPECT_EQ(Network::get_player().index, 1);
+
+    // The client's view IDs come from its own batches; the view it carries is its own.
+    const TolvaEngine::NetworkViewID id = Network::AllocateViewID();
+    EXPECT_EQ(id.c, 0);
+    EXPECT_GE(id.b, 50);
+    EXPECT_LT(id.b, 150);
+    ScriptViewObject onClient("Thing");
+    onClient.view->set_viewID(id);
+    onClient.view->set_observed(nullptr);
+    EXPECT_EQ(onClient.view->get_viewID().b, id.b);
+    EXPECT_EQ(onClient.view->get_stateSynchronization(), TolvaEngine::NetworkStateSynchronization::Off);
+    EXPECT_EQ(onClient.view->get_observed(), nullptr);
+    EXPECT_EQ(onClient.view->get_owner().index, 1);
+    EXPECT_TRUE(onClient.view->get_isMine());
+    EXPECT_EQ(EngineTests::Catch([&] { onClient.view->set_group(32); }).className, "System.ArgumentException");
+
+    asProject(server);
+    onServer.view->set_viewID(id);
+    EXPECT_EQ(onServer.view->get_owner().index, 1);
+    EXPECT_FALSE(onServer.view->get_isMine());
+    TolvaEngine::NetworkPlayer first, stranger;
+    first.index = 1;
+    stranger.index = 9;
+    EXPECT_TRUE(onServer.view->SetScope(first, false));
+    EXPECT_FALSE(onServer.view->SetScope(stranger, true));
+    EXPECT_TRUE(onServer.view->SetScope(first, true));
+
+    // A buffered call through the view runs on both sides and stays on the server until the
+    // client takes its view's calls away.
+    asProject(client);
+    auto none = cilnat::Array<cilnat::Ref<System::Object>>::New(0);
+    onClient.view->RPC(EngineTests::Str("OnlyInfo"), TolvaEngine::RPCMode::AllBuffered, none);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardCount("OnlyInfo") == 2; })) << log.Text();
+    EXPECT_EQ(NetScripts::Heard().back().info.m_ViewID.b, id.b);
+    ASSERT_EQ(server.manager.GetRPCBuffer().size(), 1u);
+    Network::RemoveRPCs(id);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return server.manager.GetRPCBuffer().empty(); }));
+
+    // The server takes a player's calls away, and only in the groups named.
+    onClient.view->RPC(EngineTests::Str("OnlyInfo"), TolvaEngine::RPCMode::OthersBuffered, none);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return server.manager.GetRPCBuffer().size() == 1; }));
+    asProject(server);
+    Network::RemoveRPCs(first, 3);
+    EXPECT_EQ(server.manager.GetRPCBuffer().size(), 1u);
+    Network::RemoveRPCs(first);
+    EXPECT_TRUE(server.manager.GetRPCBuffer().empty());
+
+    // With a password set, a client that does not know it is turned away.
+    Network::set_incomingPassword(EngineTests::Str("secret"));
+    asProject(intruder);
+    EXPECT_EQ(Network::Connect(EngineTests::Str("127.0.0.1"), port, EngineTests::Str("guess")), NetworkConnectionError::NoError);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client, &intruder}, [&] { return HeardCount("OnFailedToConnect") == 1; })) << log.Text();
+    EXPECT_EQ(HeardWith("OnFailedToConnect", 23), 1u);
+
+    // An orderly disconnection reaches the client's and the server's scripts.
+    asProject(client);
+    Network::Disconnect();
+    EXPECT_EQ(HeardWith("OnDisconnectedFromServer", 19), 1u);
+    EXPECT_EQ(Network::get_peerType(), TolvaEngine::NetworkPeerType::Disconnected);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return HeardWith("OnPlayerDisconnected", 1) == 1; })) << log.Text();
+}
+
+TEST_F(NetworkScriptTest, ScriptsTestTheConnectionAndPing)
+{
+    using TolvaEngine::ConnectionTesterStatus;
+    using TolvaEngine::Network;
+    LogCapture log;
+    ScriptPeer server;
+    nettest::StartServer(server);
+    SetGameManagerByIndex(kNetworkManagerIndex, &server.manager);
+
+    // The tester reports the NAT type; the result stays until a forced test starts over.
+    standin::ConnectionTesterStandIn tester;
+    tester.natType = 4;
+    server.manager.SetConnectionTesterAddress(tester.Address());
+    EXPECT_EQ(Network::TestConnectionNAT(), ConnectionTesterStatus::Undetermined);
+    ASSERT_TRUE(nettest::StepUntil({&server}, [&] {
+        tester.Pump();
+        return Network::TestConnectionNAT() != ConnectionTesterStatus::Undetermined;
+    })) << log.Text();
+    EXPECT_EQ(Network::TestConnectionNAT(), ConnectionTesterStatus::SymmetricNAT);
+    EXPECT_EQ(Network::TestConnection(), ConnectionTesterStatus::SymmetricNAT) << "a known result is answered again";
+    // Forced, the server port is tested and found reachable from outside.
+    EXPECT_EQ(Network::TestConnection(true), ConnectionTesterStatus::Undetermined);
+    ASSERT_TRUE(nettest::StepUntil({&server}, [&] {
+        tester.Pump();
+        return Network::TestConnection() != ConnectionTesterStatus::Undetermined;
+    })) << log.Text();
+    EXPECT_EQ(Network::TestConnection(), ConnectionTesterStatus::ServerPortReachable);
+    EXPECT_EQ(tester.testedPorts, std::vector<int32_t>{server.manager.GetServerPort()});
+
+    // A ping to this host runs on the manager's worker: answered, or refused by a kernel that
+    // allows no unprivileged ICMP sockets, which the log tells.
+    auto ping = cilnat::NewObject<TolvaEngine::Ping>(EngineTests::Str("127.0.0.1"));
+    EXPECT_EQ(EngineTests::Text(ping->get_ip()), "127.0.0.1");
+    EXPECT_EQ(ping->get_time(), -1);
+    const bool finished = nettest::StepUntil({&server}, [&] { return ping->get_isDone() || log.Contains("Cannot open socket"); }, 2000);
+    EXPECT_TRUE(finished) << log.Text();
+    if (ping->get_isDone())
+    {
+        EXPECT_GE(ping->get_time(), 0);
+    }
+    ping->DestroyPing();
+    EXPECT_EQ(EngineTests::Catch([&] { ping->get_isDone(); }).className, "System.NullReferenceException");
+    ping->DestroyPing();
+
+    // Without a manager nothing is tested or pinged.
+    SetGameManagerByIndex(kNetworkManagerIndex, nullptr);
+    EXPECT_EQ(Network::TestConnection(), ConnectionTesterStatus::Error);
+    auto lone = cilnat::NewObject<TolvaEngine::Ping>(EngineTests::Str("127.0.0.1"));
+    EXPECT_FALSE(lone->get_isDone());
+    EXPECT_TRUE(log.Contains("Network.Ping needs a network manager in the project settings."));
+    lone->DestroyPing();
+}
+
+TEST_F(NetworkScriptTest, ScriptsInstantiateAndDestroyPrefabsOnEveryPeer)
+{
+    using TolvaEngine::Network;
+    LogCapture log;
+    ScriptPeer server, client, late;
+    DelayedCalls delayed;
+    const uint16_t port = nettest::StartServer(server);
+    ASSERT_TRUE(nettest::Join(server, client, port));
+    // A prefab with a script (of an assembly the script manager lists, so clones bind it again)
+    // and a network view, known to every peer under one asset GUID.
+    ScriptViewObject prefab("Ship", System::TypeOps::Of<NetScripts::Spawned>().Object());
+    const GUID asset(5, 6, 7, 8);
+    for (nettest::NetSide* side : {&server, &client, &late})
+        side->manager.SetAssetToPrefab(asset, prefab.object.id);
+    auto prefabRef = cilnat::Ref<TolvaEngine::Object>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(prefab.object.go)));
+    auto viewOf = [](cilnat::Ref<TolvaEngine::Object> clone) -> NetworkView* {
+        auto* go = clone != nullptr ? static_cast<GameObject*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObjectPtr>(clone.Get())))
+                                    : nullptr;
+        return go != nullptr ? go->QueryComponent<NetworkView>() : nullptr;
+    };
+    const TolvaEngine::Quaternion identity(0.0f, 0.0f, 0.0f, 1.0f);
+
+    // A client's instantiation: its clone takes a view ID of its own batches, and the server
+    // makes the same clone under the same ID.
+    SetGameManagerByIndex(kNetworkManagerIndex, &client.manager);
+    cilnat::Ref<TolvaEngine::Object> mine = Network::Instantiate(prefabRef, TolvaEngine::Vector3(1.0f, 2.0f, 3.0f), identity, 0);
+    NetworkView* mineView = viewOf(mine);
+    ASSERT_NE(mineView, nullptr) << log.Text();
+    const NetworkViewID mineID = mineView->GetViewID();
+    EXPECT_EQ(mineID.kind, NetworkViewID::kAllocated);
+    EXPECT_EQ(client.manager.FindOwner(mineID), client.manager.GetPlayerID());
+    EXPECT_EQ(mineView->GetManager(), &client.manager);
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return server.manager.FindView(mineID) != nullptr; })) << log.Text();
+    GameObject* onServer = server.manager.FindView(mineID)->GetGameObjectPtr();
+    EXPECT_EQ(onServer->QueryTransform()->GetPosition().z, 3.0f);
+
+    // Destroyed by its view ID, it goes on both peers.
+    Network::Destroy(TolvaEngine::NetworkViewID{0, static_cast<int32_t>(mineID.id), 0});
+    const int32_t serverCloneID = onServer->GetInstanceID();
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] {
+        delayed.Run();
+        return dynamic_instanceID_cast<GameObject>(serverCloneID) == nullptr;
+    }))
+        << log.Text();
+    EXPECT_EQ(mine, nullptr) << "the client's clone is gone too";
+    // Its buffered instantiation stays on the server until the client takes its calls away.
+    ASSERT_EQ(server.manager.GetRPCBuffer().size(), 1u);
+    Network::RemoveRPCs(Network::get_player());
+    ASSERT_TRUE(nettest::StepUntil({&server, &client}, [&] { return server.manager.GetRPCBuffer().empty(); })) << log.Text();
+
+    // The server's instantiation reaches the client and, buffered, a player that joins later.
+    SetGameManagerByIndex(kNetworkManagerIndex, &server.manager);
+    cilnat::Ref<TolvaEngine::Object> served = Network::Instantiate(prefabRef, TolvaEngine::Vector3(0.0f, 0.0f, 9.0f), identity, 0);
+    ASSERT_NE(viewOf(served), nullptr) << log.Text();
+    const NetworkViewID servedID = viewOf(served)->GetViewID();
+    EXPECT_EQ(server.manager.FindOwner(servedID), 0);
+    ASSERT_TRUE(nettest::Join(server, late, port, "", {&client}));
+    ASSERT_TRUE(nettest::StepUntil({&server, &client, &late}, [&] {
+        return client.manager.FindView(servedID) != nullptr && late.manager.FindView(servedID) != nullptr;
+    })) << log.Text();
+    EXPECT_EQ(late.manager.FindView(mineID), nullptr) << "the removed instantiation is not replayed";
+
+    // Destroyed through its game object, it leaves every peer.
+    std::vector<int32_t> clones;
+    for (nettest::NetSide* side : {&server, &client, &late})
+        clones.push_back(side->manager.FindView(servedID)->GetGameObjectPtr()->GetInstanceID());
+    Network::Destroy(cilnat::Ref<TolvaEngine::GameObject>::FromObject(served.Object()));
+    ASSERT_TRUE(nettest::StepUntil({&server, &client, &late}, [&] {
+        delayed.Run();
+        for (int32_t clone : clones)
+            if (dynamic_instanceID_cast<GameObject>(clone) != nullptr)
+                return false;
+        return true;
+    }))
+        << log.Text();
+
+    // Only prefabs the manager knows are instantiated.
+    nettest::TestObject stranger("Stranger");
+    auto strangerRef = cilnat::Ref<TolvaEngine::Object>::FromObject(reinterpret_cast<System::Object*>(GetScriptingWrapper(stranger.go)));
+    EXPECT_EQ(Network::Instantiate(strangerRef, TolvaEngine::Vector3(0.0f, 0.0f, 0.0f), identity, 0), nullptr);
+    EXPECT_TRUE(log.Contains("Network.Instantiate failed because the object is not a prefab known to the network manager"));
 }

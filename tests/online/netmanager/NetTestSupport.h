@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "objects/gameobject/GameObject.h"
@@ -50,8 +51,6 @@ struct FakeScriptCalls : NetworkScriptCalls
     std::set<int32_t> scripts;
     std::map<std::string, std::vector<RPCParameterKind>> methods;
     std::vector<Call> calls;
-    // Views handed out for game objects, by game object name.
-    std::function<void(GameObject&, std::vector<NetworkView*>&)> views;
 
     bool IsScript(Tolva::Component& c) override { return scripts.count(c.GetInstanceID()) != 0; }
     bool HasScriptInstance(Tolva::Component& c) override { return IsScript(c); }
@@ -70,11 +69,6 @@ struct FakeScriptCalls : NetworkScriptCalls
         return true;
     }
     void SerializeNetworkView(Tolva::Component&, StatePacker&, const NetworkMessageInfo&) override {}
-    void GetNetworkViews(GameObject& go, std::vector<NetworkView*>& out) override
-    {
-        if (views)
-            views(go, out);
-    }
     size_t Count(const std::string& method) const
     {
         size_t n = 0;
@@ -167,11 +161,53 @@ struct TestObject
     int32_t id = go != nullptr ? go->GetInstanceID() : 0;
 };
 
-// A view of `object`'s Transform registered with the side's manager under `viewID`.
-inline std::unique_ptr<NetworkView> ObserveTransform(NetSide& side, const TestObject& object, const NetworkViewID& viewID,
-                                                     int32_t mode = NetworkView::kReliableDeltaCompressed)
+// A network view component added to `go`, observing the component `observed`.
+inline NetworkView* AddNetworkView(GameObject& go, int32_t observed)
 {
-    auto view = std::make_unique<NetworkView>(object.id, object.transformID());
+    auto* view = static_cast<NetworkView*>(AddComponentByClassName(go, "NetworkView", nullptr));
+    if (view != nullptr)
+        view->SetObserved(observed);
+    return view;
+}
+
+// A network view component held by instance ID, destroyed with the holder when still alive.
+class ViewHandle
+{
+public:
+    explicit ViewHandle(NetworkView* view = nullptr)
+        : m_ID(view != nullptr ? view->GetInstanceID() : 0)
+    {
+    }
+    ViewHandle(ViewHandle&& other) noexcept
+        : m_ID(std::exchange(other.m_ID, 0))
+    {
+    }
+    ViewHandle& operator=(ViewHandle&& other) noexcept
+    {
+        reset();
+        m_ID = std::exchange(other.m_ID, 0);
+        return *this;
+    }
+    ~ViewHandle() { reset(); }
+    NetworkView* get() const { return m_ID != 0 ? dynamic_instanceID_cast<NetworkView>(m_ID) : nullptr; }
+    NetworkView* operator->() const { return get(); }
+    NetworkView& operator*() const { return *get(); }
+    void reset()
+    {
+        if (NetworkView* view = get())
+            DestroyObjectChecked(view, true);
+        m_ID = 0;
+    }
+
+private:
+    int32_t m_ID = 0;
+};
+
+// A view of `object`'s Transform registered with the side's manager under `viewID`.
+inline ViewHandle ObserveTransform(NetSide& side, const TestObject& object, const NetworkViewID& viewID,
+                                   int32_t mode = NetworkView::kReliableDeltaCompressed)
+{
+    ViewHandle view(AddNetworkView(*object.go, object.transformID()));
     view->SetStateSynchronization(mode);
     side.manager.RegisterView(*view);
     view->SetViewID(viewID);

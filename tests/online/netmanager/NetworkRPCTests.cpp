@@ -18,7 +18,7 @@ const NetworkViewID kView{0, 3, NetworkViewID::kScene};
 struct RPCSide
 {
     TestObject object{"Target"};
-    std::unique_ptr<NetworkView> view;
+    ViewHandle view;
     RPCSide(NetSide& side)
     {
         view = ObserveTransform(side, object, kView, NetworkView::kSyncOff);
@@ -221,18 +221,12 @@ TEST(NetworkRPC, InstantiationClonesThePrefabAndAssignsTheViewIDsItCarries)
     TestObject prefab("Prefab");
     const GUID asset(1, 2, 3, 4);
     server.manager.SetAssetToPrefab(asset, prefab.id);
-    // The clone carries three views; the call brings two IDs.
-    std::vector<std::unique_ptr<NetworkView>> cloneViews;
-    std::string cloneName;
-    server.scripts.views = [&](GameObject& go, std::vector<NetworkView*>& out) {
-        cloneName = go.GetName();
-        for (int i = 0; i < 3; ++i)
-        {
-            cloneViews.push_back(std::make_unique<NetworkView>(go.GetInstanceID(), 0));
-            server.manager.RegisterView(*cloneViews.back());
-            out.push_back(cloneViews.back().get());
-        }
-    };
+    // The prefab carries three views, one on its root and two on its child; the call brings
+    // two IDs, which go to the root's view and then the child's first.
+    TestObject child("Child");
+    child.transform().SetParent(&prefab.transform());
+    for (GameObject* holder : {child.go, child.go, prefab.go})
+        ASSERT_NE(AddNetworkView(*holder, 0), nullptr);
 
     netpeer::BitStream call;
     call.WriteI32(0);
@@ -247,14 +241,23 @@ TEST(NetworkRPC, InstantiationClonesThePrefabAndAssignsTheViewIDsItCarries)
     second.Write(call);
     ASSERT_TRUE(caller.manager.GetPeer().RPC("__RPCNetworkInstantiate", &call, netpeer::HIGH_PRIORITY, netpeer::RELIABLE_ORDERED,
                                              0, server.manager.GetOwnAddress(), false, nullptr));
-    ASSERT_TRUE(StepUntil({&server, &caller}, [&] { return cloneViews.size() == 3; }));
-    EXPECT_EQ(cloneName, "Prefab(Clone)");
-    EXPECT_EQ(cloneViews[0]->GetViewID(), first);
-    EXPECT_EQ(cloneViews[1]->GetViewID(), second);
-    EXPECT_EQ(cloneViews[2]->GetViewID(), NetworkViewID{});
-    EXPECT_TRUE(log.Contains("Network.Instantiate received non-matching number of view id's as contained in prefab"));
-    GameObject* clone = dynamic_instanceID_cast<GameObject>(cloneViews[0]->GetGameObject()->GetInstanceID());
+    ASSERT_TRUE(StepUntil({&server, &caller}, [&] { return server.manager.FindView(second) != nullptr; }));
+    NetworkView* rootView = server.manager.FindView(first);
+    NetworkView* childView = server.manager.FindView(second);
+    ASSERT_NE(rootView, nullptr);
+    GameObject* clone = rootView->GetGameObjectPtr();
     ASSERT_NE(clone, nullptr);
+    EXPECT_STREQ(clone->GetName(), "Prefab(Clone)");
+    ASSERT_EQ(clone->QueryTransform()->GetChildrenCount(), 1);
+    GameObject* cloneChild = clone->QueryTransform()->GetChild(0).GetGameObjectPtr();
+    EXPECT_EQ(childView->GetGameObjectPtr(), cloneChild);
+    EXPECT_EQ(&cloneChild->GetComponentAtIndex(1), childView);
+    // The third view is the clone's too, registered with the manager that made it, without an ID.
+    auto* third = static_cast<NetworkView*>(&cloneChild->GetComponentAtIndex(2));
+    EXPECT_EQ(third->GetManager(), &server.manager);
+    EXPECT_EQ(third->GetViewID(), NetworkViewID{});
+    EXPECT_EQ(rootView->GetManager(), &server.manager);
+    EXPECT_TRUE(log.Contains("Network.Instantiate received non-matching number of view id's as contained in prefab"));
     EXPECT_EQ(clone->QueryTransform()->GetPosition().y, 5.0f);
     // Instantiations are buffered for later players with an all-zero view ID.
     ASSERT_EQ(server.manager.GetRPCBuffer().size(), 1u);

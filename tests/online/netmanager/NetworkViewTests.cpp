@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include "objects/managers/GameManager.h"
+#include "objects/transfer/ObjectCopy.h"
+#include "objects/transfer/ObjectTransferTestSupport.h"
 #include "online/netmanager/NetTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -223,6 +226,10 @@ TEST(NetworkView, BatchOwnersAnswerForAllocatedAndSceneIDs)
     EXPECT_EQ(server.FindOwner(99), 4);
     EXPECT_EQ(server.FindOwner(100), -1);
     EXPECT_EQ(server.FindOwner(NetworkViewID{2, 99, NetworkViewID::kScene}), 0);
+    // The server's own first batch starts at ID 0, which stands for no view: it is skipped.
+    server.AddFreeRange(0);
+    EXPECT_EQ(server.AllocateViewID(), 1);
+    EXPECT_EQ(server.GetFreeCount(), 48);
 }
 
 TEST(NetworkView, ClientsAskForANewBatchWhenTheirFreeIDsRunLow)
@@ -319,10 +326,10 @@ TEST(StatePacker, DeltaCostsAndPlainRoundTrips)
 TEST(NetworkView, ViewsAndTheirManagerMayGoInEitherOrder)
 {
     TestObject object("Viewed");
-    auto outliving = std::make_unique<NetworkView>(object.id, object.transformID());
+    ViewHandle outliving(AddNetworkView(*object.go, object.transformID()));
     {
         NetSide side;
-        auto shortLived = std::make_unique<NetworkView>(object.id, object.transformID());
+        ViewHandle shortLived(AddNetworkView(*object.go, object.transformID()));
         side.manager.RegisterView(*outliving);
         side.manager.RegisterView(*shortLived);
         shortLived->SetViewID(kSceneView);
@@ -336,4 +343,81 @@ TEST(NetworkView, ViewsAndTheirManagerMayGoInEitherOrder)
     EXPECT_EQ(outliving->GetManager(), nullptr);
     outliving->SetViewID(kSceneView);
     EXPECT_EQ(outliving->GetViewID(), kSceneView);
+}
+
+TEST(NetworkView, TheComponentStoresItsModeObservedComponentAndViewID)
+{
+    // Detached views, so reading one's bytes into the other moves no game object link.
+    auto make = [] {
+        return static_cast<NetworkView*>(Object::Produce(TypeOf<NetworkView>(), TypeOf<NetworkView>(), 0, kMemTest, kCreateObjectDefault));
+    };
+    NetworkView* source = make();
+    NetworkView* copy = make();
+    source->SetObserved(4242);
+    source->SetStateSynchronization(NetworkView::kUnreliable);
+    source->SetViewID(NetworkViewID{3, 1000, NetworkViewID::kScene});
+
+    TypeTree tree;
+    GenerateObjectTypeTree(*source, tree, 0);
+    const std::vector<std::string> names = TreeFieldNames(tree);
+    for (const char* field : {"m_StateSynchronization", "m_Observed", "m_ViewID", "m_LevelPrefix", "m_ID", "m_Type"})
+        EXPECT_NE(std::find(names.begin(), names.end(), field), names.end()) << field;
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+    ASSERT_TRUE(ReadObjectBytesExactly(*copy, bytes));
+    EXPECT_EQ(copy->GetStateSynchronization(), NetworkView::kUnreliable);
+    EXPECT_EQ(copy->GetObservedInstanceID(), 4242);
+    EXPECT_EQ(copy->GetViewID(), (NetworkViewID{3, 1000, NetworkViewID::kScene}));
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(WriteObjectToMemory(*copy, again, 0));
+    EXPECT_EQ(again, bytes);
+
+    // A mode stored data made up reads as off.
+    source->SetStateSynchronization(NetworkView::kReliableDeltaCompressed);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+    const size_t modeAt = bytes.size() - 12 - 12 - 4;
+    ASSERT_EQ(bytes[modeAt], 1);
+    bytes[modeAt] = 7;
+    ASSERT_TRUE(ReadObjectBytesExactly(*copy, bytes));
+    EXPECT_EQ(copy->GetStateSynchronization(), NetworkView::kSyncOff);
+    DestroySingleObject(source);
+    DestroySingleObject(copy);
+}
+
+TEST(NetworkView, AnEnabledViewJoinsTheProjectManagerAndLeavesItWhenDisabledOrDestroyed)
+{
+    NetSide project, own;
+    SetGameManagerByIndex(kNetworkManagerIndex, &project.manager);
+    TestObject object("Joining");
+    ViewHandle view(AddNetworkView(*object.go, object.transformID()));
+    ASSERT_NE(view.get(), nullptr);
+    EXPECT_EQ(view->GetManager(), &project.manager);
+    view->SetViewID(kSceneView);
+    EXPECT_EQ(project.manager.FindView(kSceneView), view.get());
+
+    view->SetEnabled(false);
+    EXPECT_FALSE(project.manager.IsRegistered(view.get()));
+    view->SetEnabled(true);
+    EXPECT_TRUE(project.manager.IsRegistered(view.get()));
+    // Its mode picks the list: off views are found but send nothing.
+    view->SetStateSynchronization(NetworkView::kSyncOff);
+    EXPECT_EQ(project.manager.FindView(kSceneView), view.get());
+
+    // A view registered with another manager stays there while enabled; once disabled and
+    // enabled again it joins the project's.
+    ViewHandle elsewhere(AddNetworkView(*object.go, object.transformID()));
+    own.manager.RegisterView(*elsewhere);
+    EXPECT_FALSE(project.manager.IsRegistered(elsewhere.get()));
+    elsewhere->SetEnabled(false);
+    EXPECT_FALSE(own.manager.IsRegistered(elsewhere.get()));
+    elsewhere->SetEnabled(true);
+    EXPECT_TRUE(project.manager.IsRegistered(elsewhere.get()));
+
+    const int32_t id = view->GetInstanceID();
+    view.reset();
+    EXPECT_EQ(dynamic_instanceID_cast<NetworkView>(id), nullptr);
+    LogCapture log;
+    EXPECT_EQ(project.manager.FindView(kSceneView), nullptr);
+    SetGameManagerByIndex(kNetworkManagerIndex, nullptr);
 }

@@ -23,12 +23,12 @@ int32_t ReturnsOne() { return 1; }
 int32_t ReturnsTwo() { return 2; }
 } // namespace
 
-TEST(BindingList, Holds678DistinctNamesAndEveryFamilyNameIsListed)
+TEST(BindingList, Holds709DistinctNamesAndEveryFamilyNameIsListed)
 {
     const auto names = GetBuildBindingNames();
-    ASSERT_EQ(names.size(), 678u);
+    ASSERT_EQ(names.size(), 709u);
     const std::set<std::string> distinct(names.begin(), names.end());
-    EXPECT_EQ(distinct.size(), 678u);
+    EXPECT_EQ(distinct.size(), 709u);
     for (const std::string& name : distinct)
         EXPECT_EQ(name.find('('), std::string::npos) << name;
     EXPECT_EQ(std::string(names.front()), "TolvaEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal");
@@ -45,7 +45,7 @@ TEST(BindingList, EveryRegisteredNameResolvesWithAndWithoutItsParameterList)
     // collision, polygon collider, joint, character controller, mesh collider, texture, camera, material, shader, audio and
     // sprite, image conversion, mesh, mesh filter, renderer, canvas, GUI, GUI element, text, procedural material,
     // culling group and network families of this build.
-    EXPECT_EQ(built.Functions().size(), 675u);
+    EXPECT_EQ(built.Functions().size(), 706u);
     for (const auto& [name, function] : built.Functions())
     {
         const std::string bare(name);

@@ -68,6 +68,30 @@ void DefaultSkinProbe::Awake()
     TolvaEngine::Debug::Log(line);
 }
 
+void NetworkProbe::Start()
+{
+    const TolvaEngine::NetworkConnectionError started = TolvaEngine::Network::InitializeServer(2, 0, false);
+    Ref<String> line = String::New("NetworkProbe sendRate=") + TolvaEngine::Network::get_sendRate() +
+                       " start=" + int32_t(started) + " server=" + TolvaEngine::Network::get_isServer() +
+                       " player=" + TolvaEngine::Network::get_player().index;
+    Ref<TolvaEngine::NetworkView> view =
+        Ref<TolvaEngine::NetworkView>::FromObject(get_gameObject()->GetComponent(System::TypeOps::Of<TolvaEngine::NetworkView>()).Object());
+    if (view != nullptr)
+        line = line + " view=" + view->get_viewID().get_id() + (view->get_viewID().get_isSceneView() ? "/scene" : "/allocated") +
+               " owner=" + view->get_owner().index + " mine=" + view->get_isMine() + " observed=" + NameOf(view->get_observed());
+    TolvaEngine::Debug::Log(line);
+}
+
+void NetworkProbe::OnServerInitialized(TolvaEngine::NetworkPlayer player)
+{
+    TolvaEngine::Debug::Log(String::New("NetworkProbe OnServerInitialized ") + player.index);
+}
+
+void NetworkProbe::OnDisconnectedFromServer(TolvaEngine::NetworkDisconnection reason)
+{
+    TolvaEngine::Debug::Log(String::New("NetworkProbe OnDisconnectedFromServer ") + int32_t(reason));
+}
+
 void RegisterTestBuildScriptImages()
 {
     sample::RegisterBuildScriptImages();
@@ -78,6 +102,7 @@ void RegisterTestBuildScriptImages()
         image.Class<Waypoint>("", "Waypoint", cilnat::kTypeAttrPublic | cilnat::kTypeAttrSerializable);
         image.Class<FieldKinds>("", "FieldKinds");
         image.Class<DefaultSkinProbe>("", "DefaultSkinProbe");
+        image.Class<NetworkProbe>("", "NetworkProbe");
     });
 }
 } // namespace DataTestScripts

@@ -11,6 +11,8 @@
 #include "api/math/Rect.h"
 #include "api/math/Vector2.h"
 #include "api/math/Vector3.h"
+#include "api/network/Network.h"
+#include "api/network/NetworkView.h"
 #include "api/transforms/Transform.h"
 #include "cilnat/System/Array.h"
 #include "cilnat/System/Collections/Generic/List.h"
@@ -71,6 +73,18 @@ class DefaultSkinProbe : public TolvaEngine::MonoBehaviour
 public:
     DefaultSkinProbe() {}
     CIL_METHOD(private, void, Awake, ());
+};
+
+// Starts a server from its Start through the project's network manager and logs what the
+// manager's settings, its own network view and the layer's messages tell it.
+class NetworkProbe : public TolvaEngine::MonoBehaviour
+{
+    CIL_CLASS(NetworkProbe, TolvaEngine::MonoBehaviour)
+public:
+    NetworkProbe() {}
+    CIL_METHOD(private, void, Start, ());
+    CIL_METHOD(private, void, OnServerInitialized, (TolvaEngine::NetworkPlayer player));
+    CIL_METHOD(private, void, OnDisconnectedFromServer, (TolvaEngine::NetworkDisconnection reason));
 };
 
 // The build's images (the engine script API and the sample's), then "DataTestScripts.dll".
