@@ -4,6 +4,7 @@
 
 #include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
+#include "camera/renderloops/LightProbeContext.h"
 #include "core/jobs/JobSystem.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/instancing/RenderNode.h"
@@ -13,6 +14,7 @@
 #include "lighting/lights/ForwardLights.h"
 #include "lighting/lights/LightRegistry.h"
 #include "lighting/lights/ObjectLightLists.h"
+#include "lighting/probes/SceneLightProbes.h"
 #include "lighting/projectors/Projector.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
@@ -105,6 +107,27 @@ public:
             out = settings->GetEffectiveAmbientProbe();
         else
             out.Clear();
+    }
+
+    // The active scene's light probes, as the render loops read them.
+    const LightProbeData* GetLightProbeData() override { return GetSceneLightProbeView(); }
+
+    // Real-time lightmapped nodes take no probe lighting; others blend the baked and real-time
+    // probe coefficients when probes can reach them, else the ambient probe. The loops pass
+    // no realtime-only request, so level-of-detail nodes follow the same rule.
+    int32_t GetNodeProbeMode(const RenderNode& node, bool) override
+    {
+        constexpr uint16_t kFirstMarker = 0xFFFE;
+        if (node.realtimeLightmapIndex < kFirstMarker)
+            return 0;
+        const LightProbeData* probes = GetSceneLightProbeView();
+        const bool hasPositions = probes != nullptr && probes->hasPositions;
+        const bool hasCells = hasPositions && probes->tetrahedronCount > 0;
+        const uint32_t usage = (node.packedSettings & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+        const bool probeLit = (usage != 0 && hasCells) || ((node.packedSettings & kRendererFixedLightProbeHint) != 0 && hasPositions);
+        if (node.lightmapIndex < kFirstMarker)
+            return 0;
+        return probeLit ? 6 : 1;
     }
 
     // No occlusion system exists: groups test their spheres against the culling planes.
@@ -249,12 +272,17 @@ private:
 LightingLibraryServices gServices;
 } // namespace
 
-void InstallLightingLibraryServices() { SetLightingServices(&gServices); }
+void InstallLightingLibraryServices()
+{
+    InitializeSceneLightProbeView();
+    SetLightingServices(&gServices);
+}
 
 void RemoveLightingLibraryServices()
 {
     if (&GetLightingServices() == &gServices)
         SetLightingServices(nullptr);
+    CleanupSceneLightProbeView();
 }
 
 LightingServices& GetLightingLibraryServices() { return gServices; }
