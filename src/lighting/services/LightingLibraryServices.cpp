@@ -14,6 +14,7 @@
 #include "lighting/lights/ForwardLights.h"
 #include "lighting/lights/LightRegistry.h"
 #include "lighting/lights/ObjectLightLists.h"
+#include "lighting/probes/ProbeVolumes.h"
 #include "lighting/probes/SceneLightProbes.h"
 #include "lighting/projectors/Projector.h"
 #include "lighting/settings/LightmapSettings.h"
@@ -107,6 +108,12 @@ public:
             out = settings->GetEffectiveAmbientProbe();
         else
             out.Clear();
+    }
+
+    void UpdateProbeVolumes() override
+    {
+        if (ProbeVolumeManager* volumes = ProbeVolumeManager::Get())
+            volumes->Update();
     }
 
     // The active scene's light probes, as the render loops read them.
@@ -275,6 +282,7 @@ LightingLibraryServices gServices;
 void InstallLightingLibraryServices()
 {
     InitializeSceneLightProbeView();
+    InitializeProbeVolumeManager();
     SetLightingServices(&gServices);
 }
 
@@ -282,6 +290,7 @@ void RemoveLightingLibraryServices()
 {
     if (&GetLightingServices() == &gServices)
         SetLightingServices(nullptr);
+    CleanupProbeVolumeManager();
     CleanupSceneLightProbeView();
 }
 
