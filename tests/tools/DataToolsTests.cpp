@@ -16,6 +16,7 @@
 #include "core/hash/CRC32.h"
 #include "files/persistent/PersistentManager.h"
 #include "graphics/mesh/Mesh.h"
+#include "lighting/probes/LightProbes.h"
 #include "objects/base/ObjectModel.h"
 #include "support/TempFolder.h"
 #include "support/ProgramRun.h"
@@ -389,6 +390,91 @@ TEST_F(DataToolsTest, AMeshTakesItsGeometryAndBakedCollisionStreams)
          "assets[0].geometry.triangles[2]: expected a vertex index below 3\n"},
         {R"({"name": "M", "class": "Mesh", "geometry": {"vertices": [[0,0]], "triangles": [0,0,0]}})",
          "assets[0].geometry.vertices[0]: expected 3 numbers\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const ProgramRun refused = Build(R"({"managers": [], "assets": [)" + c.asset + "]}");
+        EXPECT_NE(refused.status, 0) << c.asset;
+        EXPECT_NE(refused.err.find(c.error), std::string::npos) << c.asset << "\n" << refused.err;
+    }
+}
+
+// Light probes described by their positions: tetrahedralized when the data is made, with the
+// mesh the engine walks; descriptions qhull cannot tetrahedralize are refused naming the entry.
+TEST_F(DataToolsTest, LightProbesAreTetrahedralizedWhenTheDataIsMade)
+{
+    std::string positions = "[";
+    for (int i = 0; i < 8; ++i)
+        positions += "[" + std::to_string(i & 1) + "," + std::to_string((i >> 1) & 1) + "," + std::to_string((i >> 2) & 1) + "],";
+    positions += "[0.5,0.5,0.5]]";
+    std::string coefficients = "[";
+    for (int i = 0; i < 9; ++i)
+    {
+        coefficients += "[";
+        for (int k = 0; k < 27; ++k)
+            coefficients += std::to_string(i) + (k < 26 ? "," : "");
+        coefficients += i < 8 ? "]," : "]]";
+    }
+    const ProgramRun built = Build(R"({"managers": [], "assets": [{"name": "Probes", "class": "LightProbes", "probes": {"positions": )" +
+                                   positions + R"(, "coefficients": )" + coefficients +
+                                   R"(, "occlusion": [{"lights": [2], "occlusion": [0.5], "channels": [1]},
+                                     {}, {}, {}, {}, {}, {}, {}, {}]}}]})");
+    // Every probe but the first lists no lights.
+    ASSERT_NE(built.status, 0) << "entries without their three arrays are refused";
+    std::string occlusion = R"([{"lights": [2], "occlusion": [0.5], "channels": [1]})";
+    for (int i = 1; i < 9; ++i)
+        occlusion += R"(, {"lights": [], "occlusion": [], "channels": []})";
+    occlusion += "]";
+    const ProgramRun good = Build(R"({"managers": [], "assets": [{"name": "Probes", "class": "LightProbes", "probes": {"positions": )" +
+                                  positions + R"(, "coefficients": )" + coefficients + R"(, "occlusion": )" + occlusion + "}}]}");
+    ASSERT_EQ(good.status, 0) << good.err;
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/globalgamemanagers.assets").c_str()));
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(TypeOf<LightProbes>(), found, false);
+    ASSERT_EQ(found.size(), 1u);
+    const LightProbes& probes = static_cast<const LightProbes&>(*found[0]);
+    const LightProbeSetData& data = probes.GetData();
+    ASSERT_EQ(data.GetPositionCount(), 9);
+    EXPECT_EQ(probes.GetBakedCoefficients()[4].sh[26], 4.0f);
+    EXPECT_EQ(probes.GetBakedLightOcclusion()[0].m_OcclusionMaskChannel[0], 1);
+    EXPECT_EQ(probes.GetBakedLightOcclusion()[1].m_OcclusionMaskChannel[0], -1);
+    int32_t inner = 0, outer = 0;
+    for (const Tetrahedron& cell : data.m_Tetrahedralization.m_Tetrahedra)
+        (cell.indices[3] >= 0 ? inner : outer) += 1;
+    EXPECT_EQ(outer, 12) << "two hull triangles per cube face";
+    EXPECT_GE(inner, 12);
+    // The walk finds inner points in inner cells and outer points in outer cells.
+    const struct
+    {
+        Vector3f point;
+        bool inside;
+    } points[] = {{Vector3f(0.2f, 0.3f, 0.4f), true}, {Vector3f(0.9f, 0.1f, 0.6f), true}, {Vector3f(2.0f, 0.5f, 0.5f), false},
+                  {Vector3f(-1.0f, -1.0f, 3.0f), false}};
+    for (const auto& entry : points)
+    {
+        int32_t index = -1;
+        float w[4], t;
+        data.FindTetrahedron(entry.point, index, w, t);
+        ASSERT_GE(index, 0);
+        const Tetrahedron& cell = data.m_Tetrahedralization.m_Tetrahedra[size_t(index)];
+        EXPECT_EQ(cell.indices[3] >= 0, entry.inside) << entry.point.x;
+        for (float weight : w)
+            EXPECT_GE(weight, -1e-5f) << entry.point.x;
+    }
+
+    struct Case
+    {
+        std::string asset;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"name": "T", "class": "TextAsset", "probes": {"positions": []}})", "assets[0].probes: only a LightProbes takes it\n"},
+        {R"({"name": "P", "class": "LightProbes", "probes": {"positions": [[0,0,0],[1,0,0]]}})",
+         "assets[0].probes.positions: expected at least five [x, y, z] positions\n"},
+        {R"({"name": "P", "class": "LightProbes", "probes": {"positions": [[0,0,0],[1,0,0],[0,1,0],[1,1,0],[2,2,0]]}})",
+         "assets[0].probes.positions: qhull could not tetrahedralize the probes"},
+        {R"({"name": "P", "class": "LightProbes", "probes": {"positions": )" + positions + R"(, "coefficients": [[1]]}})",
+         "assets[0].probes.coefficients: expected one entry per probe\n"},
     };
     for (const Case& c : cases)
     {
