@@ -16,6 +16,7 @@
 #include "lighting/lights/ObjectLightLists.h"
 #include "lighting/probes/ProbeVolumes.h"
 #include "lighting/probes/SceneLightProbes.h"
+#include "lighting/reflections/ReflectionProbes.h"
 #include "lighting/projectors/Projector.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
@@ -108,6 +109,17 @@ public:
             out = settings->GetEffectiveAmbientProbe();
         else
             out.Clear();
+    }
+
+    // Every-frame probes are requested, the frame data rebuilt and the due steps run.
+    void UpdateReflectionProbes() override
+    {
+        if (ReflectionProbes* probes = GetReflectionProbes())
+        {
+            probes->RequestEveryFrameProbes();
+            probes->RebuildFrameData();
+            probes->ProcessUpdates();
+        }
     }
 
     void UpdateProbeVolumes() override
@@ -283,6 +295,7 @@ void InstallLightingLibraryServices()
 {
     InitializeSceneLightProbeView();
     InitializeProbeVolumeManager();
+    InitializeReflectionProbes();
     SetLightingServices(&gServices);
 }
 
@@ -290,6 +303,7 @@ void RemoveLightingLibraryServices()
 {
     if (&GetLightingServices() == &gServices)
         SetLightingServices(nullptr);
+    CleanupReflectionProbes();
     CleanupProbeVolumeManager();
     CleanupSceneLightProbeView();
 }
