@@ -17,6 +17,7 @@
 #include "lighting/probes/ProbeVolumes.h"
 #include "lighting/probes/SceneLightProbes.h"
 #include "lighting/reflections/ReflectionProbes.h"
+#include "lighting/skybox/Skybox.h"
 #include "lighting/projectors/Projector.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
@@ -98,9 +99,13 @@ ShadowMaskLight MakeShadowMaskLight(const SharedLightData& light)
 class LightingLibraryServices : public NullLightingServices
 {
 public:
-    // The skybox stays none until skybox drawing exists: a material the camera cannot draw
-    // would leave its colour buffer uncleared.
-    Material* GetSkyboxMaterial(const Camera&) override { return nullptr; }
+    // No skybox component class is registered: cameras clear with the render settings' sky.
+    Material* GetSkyboxMaterial(const Camera&) override
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+    }
+    void DrawSkybox(Material& material, Camera& camera) override { RenderSkybox(material, camera); }
 
     void GetAmbientProbe(SphericalHarmonicsL2& out, float& realtimeProbeWeight) override
     {
@@ -304,6 +309,7 @@ void RemoveLightingLibraryServices()
     if (&GetLightingServices() == &gServices)
         SetLightingServices(nullptr);
     CleanupReflectionProbes();
+    ReleaseSkyboxGeometry();
     CleanupProbeVolumeManager();
     CleanupSceneLightProbeView();
 }
