@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "camera/lod/LODGroupManager.h"
 #include "camera/settings/GraphicsSettings.h"
@@ -139,7 +140,15 @@ protected:
         return Vector4f(texel[0], texel[1], texel[2], texel[3]);
     }
 
+    // Volumes live in the fixture: the manager still lists them at tear-down.
+    ProbeVolume& NewVolume()
+    {
+        m_Volumes.push_back(std::make_unique<ProbeVolume>());
+        return *m_Volumes.back();
+    }
+
     std::unique_ptr<ScopedMainRecordingDevice> m_Device;
+    std::vector<std::unique_ptr<ProbeVolume>> m_Volumes;
     std::unique_ptr<GraphicsCaps> m_SavedCaps;
     GraphicsSettings* m_Graphics = nullptr;
     LightmapSettings* m_Lightmaps = nullptr;
@@ -149,7 +158,8 @@ protected:
 TEST_F(ProbeVolumeWorld, WithoutLightProbesVolumesStillPublishDefaultRecords)
 {
     ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
-    ProbeVolume first, second;
+    ProbeVolume& first = NewVolume();
+    ProbeVolume& second = NewVolume();
     second.boundingBoxMode = kProbeVolumeBoxCustom;
     second.customSize = Vector3f(4, 4, 4);
     manager.AddVolume(first);
@@ -177,7 +187,7 @@ TEST_F(ProbeVolumeWorld, RefreshFillsTheTexturesAndAddsRealtimeOnesWhenTheyComeI
 {
     AddSceneProbes();
     ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
-    ProbeVolume volume;
+    ProbeVolume& volume = NewVolume();
     volume.boundingBoxMode = kProbeVolumeBoxCustom;
     volume.customSize = Vector3f(2, 2, 2);
     volume.customOrigin = Vector3f(1, 1, 1);
