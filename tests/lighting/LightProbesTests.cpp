@@ -15,6 +15,10 @@
 #include "lighting/ProbeGridMesh.h"
 #include "lighting/probes/LightProbes.h"
 #include "lighting/probes/SceneLightProbes.h"
+#include "lighting/services/LightingLibraryServices.h"
+#include "lighting/settings/LightmapSettings.h"
+#include "objects/managers/GameManager.h"
+#include "camera/lighting/LightingServices.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "serialize/transfer/TransferUtility.h"
 
@@ -325,6 +329,44 @@ TEST_F(LightProbesTest, InconsistentDataIsDroppedAfterARead)
             EXPECT_EQ(read.manager->GetBakedCoefficients().empty(), !consistent) << entry.name;
         }
     }
+}
+
+TEST_F(LightProbesTest, TheSceneProbesComeFromTheLightmapSettingsReference)
+{
+    LightingServices& services = GetLightingLibraryServices();
+    EXPECT_EQ(GetSceneLightProbes(), nullptr) << "no lightmap settings";
+    EXPECT_EQ(services.GetLightProbeData(), nullptr);
+
+    LightProbes& probes = *Make<LightProbes>();
+    FillGridProbes(probes, 1, 1, 1);
+    LightmapSettings& settings = *Make<LightmapSettings>();
+    SetGameManagerByIndex(kLightmapSettingsIndex, &settings);
+    EXPECT_EQ(GetSceneLightProbes(), nullptr) << "no reference";
+    settings.SetLightProbesInstanceID(probes.GetInstanceID());
+    ASSERT_EQ(GetSceneLightProbes(), &probes);
+
+    const LightProbeData* view = services.GetLightProbeData();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->hasPositions);
+    EXPECT_EQ(view->tetrahedronCount, probes.GetData().GetTetrahedronCount());
+    EXPECT_EQ(view->bakedCount, 8);
+    EXPECT_EQ(view->occlusion[0].channel[0], 1);
+
+    // Probe modes: probe-lit nodes blend baked and real-time probes, lightmapped ones none,
+    // nodes that use no probes the ambient probe.
+    RenderNode node;
+    node.packedSettings = uint32_t(kLightProbeUsageBlendProbes) << kRendererLightProbeUsageShift;
+    EXPECT_EQ(services.GetNodeProbeMode(node, false), 6);
+    node.lightmapIndex = 0;
+    EXPECT_EQ(services.GetNodeProbeMode(node, true), 0);
+    node.lightmapIndex = 0xFFFF;
+    node.packedSettings = 0;
+    EXPECT_EQ(services.GetNodeProbeMode(node, false), 1);
+
+    // A change of the probes is seen at the next look.
+    const dynamic_array<SphericalHarmonicsL2> realtime(8, kMemTest);
+    probes.AttachRealtimeCoefficients(&realtime);
+    EXPECT_EQ(services.GetLightProbeData()->realtimeCount, 8);
 }
 
 // ---- The walk
