@@ -8,6 +8,15 @@
 #include <string>
 
 #include "ShaderRuntimeTestSupport.h"
+#include "camera/lighting/LightingServices.h"
+#include "lighting/LightingTestSupport.h"
+#include "lighting/services/LightingLibraryServices.h"
+#include "lighting/settings/RenderSettings.h"
+#include "camera/camera/Camera.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/managers/GameManager.h"
+#include "shaders/material/Material.h"
 #include "lighting/lights/LightRegistry.h"
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/reflections/ReflectionProbeCapture.h"
@@ -158,5 +167,24 @@ TEST(SkyboxProjection, FarPlaneAtInfinityAlsoForOrthographicCameras)
         EXPECT_LE(clipZ / clipW, 1.0f) << (orthographic ? "orthographic" : "perspective");
         EXPECT_GT(clipW, 0.0f);
     }
+}
+class SkyboxServices : public lightingtest::LightingWorld
+{
+};
+
+TEST_F(SkyboxServices, CamerasClearWithTheRenderSettingsSkyOnlyWhenItCanDraw)
+{
+    LightingServices& services = GetLightingLibraryServices();
+    RenderSettings& settings = *Make<RenderSettings>();
+    SetGameManagerByIndex(kRenderSettingsIndex, &settings);
+    Material& material = *Make<Material>();
+    settings.SetSkyboxMaterial(material.GetInstanceID());
+    GameObject* object = CreateGameObjectWithComponents("Sky camera", true, {"Transform", "Camera"});
+    ASSERT_NE(object, nullptr);
+    const Camera& camera = *object->QueryComponent<Camera>();
+    EXPECT_EQ(services.GetSkyboxMaterial(camera), nullptr) << "a material without a shader draws nothing";
+    settings.SetSkyboxMaterial(0);
+    EXPECT_EQ(services.GetSkyboxMaterial(camera), nullptr);
+    DestroyObjectChecked(object, true);
 }
 } // namespace

@@ -22,7 +22,9 @@
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 #include "lighting/setup/LightmapSetup.h"
+#include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
+#include "shaders/shader/Shader.h"
 #include "shaders/runtime/ShaderRuntimeServices.h"
 
 namespace
@@ -99,11 +101,14 @@ ShadowMaskLight MakeShadowMaskLight(const SharedLightData& light)
 class LightingLibraryServices : public NullLightingServices
 {
 public:
-    // No skybox component class is registered: cameras clear with the render settings' sky.
+    // No skybox component class is registered: cameras clear with the render settings' sky,
+    // when its shader can draw (a sky that draws nothing would leave the colour uncleared).
     Material* GetSkyboxMaterial(const Camera&) override
     {
         const RenderSettings* settings = GetRenderSettings();
-        return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+        Material* material = settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+        const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        return shader != nullptr && shader->GetRuntimeShader() != nullptr ? material : nullptr;
     }
     void DrawSkybox(Material& material, Camera& camera) override { RenderSkybox(material, camera); }
 
