@@ -2,6 +2,7 @@
 // inspector, bad descriptions and bad files are refused with an error naming the fault.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -482,6 +483,63 @@ TEST_F(DataToolsTest, LightProbesAreTetrahedralizedWhenTheDataIsMade)
         EXPECT_NE(refused.status, 0) << c.asset;
         EXPECT_NE(refused.err.find(c.error), std::string::npos) << c.asset << "\n" << refused.err;
     }
+}
+
+// A regular grid's cubes are cospherical: every cell qhull makes of them still has a volume,
+// and points inside are found in a cell that holds them.
+TEST_F(DataToolsTest, AGridOfLightProbesTetrahedralizesIntoCellsWithVolume)
+{
+    std::string grid = "[";
+    for (int i = 0; i < 27; ++i)
+        grid += "[" + std::to_string(i % 3) + "," + std::to_string((i / 3) % 3) + "," + std::to_string(i / 9) + "]" + (i < 26 ? "," : "]");
+    const ProgramRun gridBuilt = Build(R"({"managers": [], "assets": [{"name": "Grid", "class": "LightProbes", "probes": {"positions": )" +
+                                       grid + "}}]}");
+    ASSERT_EQ(gridBuilt.status, 0) << gridBuilt.err;
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/globalgamemanagers.assets").c_str()));
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(TypeOf<LightProbes>(), found, false);
+    const LightProbes* gridProbes = nullptr;
+    for (Object* o : found)
+        if (std::string(o->GetName()) == "Grid")
+            gridProbes = static_cast<const LightProbes*>(o);
+    ASSERT_NE(gridProbes, nullptr);
+    const LightProbeSetData& gridData = gridProbes->GetData();
+    int32_t flat = 0;
+    for (const Tetrahedron& cell : gridData.m_Tetrahedralization.m_Tetrahedra)
+    {
+        if (cell.indices[3] < 0)
+            continue;
+        float sum = 0.0f;
+        for (float e : cell.matrix.m_Data)
+            sum += std::fabs(e);
+        flat += sum == 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(flat, 0) << "cells without volume";
+    uint32_t state = 7;
+    for (int i = 0; i < 200; ++i)
+    {
+        Vector3f p;
+        for (int k = 0; k < 3; ++k)
+        {
+            state = state * 1664525u + 1013904223u;
+            p[k] = 0.05f + 1.9f * float(state >> 8) / float(1u << 24);
+        }
+        int32_t index = int32_t(state % uint32_t(gridData.GetTetrahedronCount()));
+        float w[4], t;
+        gridData.FindTetrahedron(p, index, w, t);
+        const Tetrahedron& cell = gridData.m_Tetrahedralization.m_Tetrahedra[size_t(index)];
+        ASSERT_GE(cell.indices[3], 0) << "point " << i;
+        Vector3f back(0, 0, 0);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_GE(w[k], -1e-4f) << "point " << i;
+            back = back + gridData.m_Positions[size_t(cell.indices[k])] * w[k];
+        }
+        EXPECT_NEAR(back.x, p.x, 1e-3f);
+        EXPECT_NEAR(back.y, p.y, 1e-3f);
+        EXPECT_NEAR(back.z, p.z, 1e-3f);
+    }
+
 }
 
 // The animation tests' controller: built through the asset's own type tree, its state and

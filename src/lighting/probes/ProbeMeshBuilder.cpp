@@ -25,14 +25,15 @@ FaceKey SortedFace(int32_t a, int32_t b, int32_t c)
 }
 
 // Inverse of the matrix whose columns are q0 - q3, q1 - q3, q2 - q3: maps p - q3 to the first
-// three barycentric weights. A flat cell keeps a zero map.
-void SetInnerMatrix(const DVec q[4], Matrix3x4f& m)
+// three barycentric weights. False (and a zero map) for a flat cell.
+bool SetInnerMatrix(const DVec q[4], Matrix3x4f& m)
 {
     const DVec c0 = q[0] - q[3], c1 = q[1] - q[3], c2 = q[2] - q[3];
     const double det = DotD(c0, CrossD(c1, c2));
+    const double scale = std::max({DotD(c0, c0), DotD(c1, c1), DotD(c2, c2)});
     m = Matrix3x4f();
-    if (std::fabs(det) < 1e-12)
-        return;
+    if (std::fabs(det) <= 1e-9 * scale * std::sqrt(scale))
+        return false;
     // Rows of the inverse are the cross products of the other two columns over the determinant.
     const DVec rows[3] = {CrossD(c1, c2), CrossD(c2, c0), CrossD(c0, c1)};
     for (int r = 0; r < 3; ++r)
@@ -40,6 +41,96 @@ void SetInnerMatrix(const DVec q[4], Matrix3x4f& m)
         m.Get(r, 0) = float(rows[r].x / det);
         m.Get(r, 1) = float(rows[r].y / det);
         m.Get(r, 2) = float(rows[r].z / det);
+    }
+    return true;
+}
+
+// Delaunay tetrahedra of cospherical probes (the corners of a grid's cubes) include flat cells
+// between two splits of one square. A zero map would accept every point with all its weight on
+// vertex 3, so a flat cell is relabelled [a, b, v, u] with the face opposite v leading to the
+// + side of its plane and the face opposite u to the - side, and given: the in-plane
+// barycentric weights of a and b in the triangle (a, b, u), and -K times the height above the
+// plane as the third weight. A point on the plane inside (a, b, u) is accepted with its true
+// weights; above the plane the third weight, below it the fourth, sends the walk to that side.
+void OrientFlatCell(const dynamic_array<Vector3f>& positions, ProbeSetTetrahedralization& mesh, size_t index,
+                    const std::vector<DVec>& sideNormals, size_t innerCount)
+{
+    Tetrahedron& cell = mesh.m_Tetrahedra[index];
+    DVec q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = ToD(positions[size_t(cell.indices[i])]);
+    DVec normal;
+    double best = 0.0;
+    for (int i = 1; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+        {
+            const DVec candidate = CrossD(q[i] - q[0], q[j] - q[0]);
+            if (DotD(candidate, candidate) > best)
+            {
+                best = DotD(candidate, candidate);
+                normal = candidate;
+            }
+        }
+    if (best <= 0.0)
+        return;
+    const double length = std::sqrt(best);
+    normal = DVec{normal.x / length, normal.y / length, normal.z / length};
+    // The side of the plane each face's neighbour lies on (0: unknown).
+    int side[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+    {
+        const int32_t other = cell.neighbors[i];
+        if (other < 0)
+            continue;
+        double height = 0.0;
+        if (size_t(other) >= innerCount)
+            height = DotD(normal, sideNormals[size_t(other) - innerCount]);
+        else
+            for (int32_t probe : mesh.m_Tetrahedra[size_t(other)].indices)
+                height += DotD(normal, ToD(positions[size_t(probe)]) - q[0]);
+        side[i] = height > 1e-9 ? 1 : (height < -1e-9 ? -1 : 0);
+    }
+    int up = -1, down = -1;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (side[i] > 0 && up < 0)
+            up = i;
+        if (side[i] < 0 && down < 0)
+            down = i;
+    }
+    if (up < 0 || down < 0)
+        return;
+    int order[4];
+    int next = 0;
+    for (int i = 0; i < 4; ++i)
+        if (i != up && i != down)
+            order[next++] = i;
+    order[2] = up;
+    order[3] = down;
+    const Tetrahedron old = cell;
+    for (int i = 0; i < 4; ++i)
+    {
+        cell.indices[i] = old.indices[order[i]];
+        cell.neighbors[i] = old.neighbors[order[i]];
+    }
+    const DVec a = q[order[0]], b = q[order[1]], u = q[order[3]];
+    const DVec e0 = a - u, e1 = b - u;
+    const double g00 = DotD(e0, e0), g01 = DotD(e0, e1), g11 = DotD(e1, e1);
+    const double det = g00 * g11 - g01 * g01;
+    if (std::fabs(det) <= 1e-12 * g00 * g11)
+        return;
+    const double i00 = g11 / det, i01 = -g01 / det, i11 = g00 / det;
+    const DVec row0{i00 * e0.x + i01 * e1.x, i00 * e0.y + i01 * e1.y, i00 * e0.z + i01 * e1.z};
+    const DVec row1{i01 * e0.x + i11 * e1.x, i01 * e0.y + i11 * e1.y, i01 * e0.z + i11 * e1.z};
+    const double k = 1e3 / std::sqrt(std::max(g00, g11));
+    const DVec row2{-k * normal.x, -k * normal.y, -k * normal.z};
+    const DVec rows[3] = {row0, row1, row2};
+    cell.matrix = Matrix3x4f();
+    for (int r = 0; r < 3; ++r)
+    {
+        cell.matrix.Get(r, 0) = float(rows[r].x);
+        cell.matrix.Get(r, 1) = float(rows[r].y);
+        cell.matrix.Get(r, 2) = float(rows[r].z);
     }
 }
 
@@ -99,6 +190,7 @@ bool BuildProbeMesh(const dynamic_array<Vector3f>& positions, const std::vector<
 
     const size_t innerCount = cells.size();
     mesh.m_Tetrahedra.resize_initialized(innerCount);
+    std::vector<size_t> flatCells;
     std::map<FaceKey, std::pair<int32_t, int>> openFaces;
     for (size_t t = 0; t < innerCount; ++t)
     {
@@ -110,7 +202,8 @@ bool BuildProbeMesh(const dynamic_array<Vector3f>& positions, const std::vector<
             cell.neighbors[i] = -1;
             q[i] = ToD(positions[size_t(cell.indices[i])]);
         }
-        SetInnerMatrix(q, cell.matrix);
+        if (!SetInnerMatrix(q, cell.matrix))
+            flatCells.push_back(t);
         for (int i = 0; i < 4; ++i)
         {
             const FaceKey key = SortedFace(cell.indices[(i + 1) % 4], cell.indices[(i + 2) % 4], cell.indices[(i + 3) % 4]);
@@ -133,7 +226,13 @@ bool BuildProbeMesh(const dynamic_array<Vector3f>& positions, const std::vector<
     }
 
     // The faces left open are the hull: one outer cell each, its triangle turned so that
-    // (q2 - q0) x (q1 - q0) points away from the inner cell.
+    // (q2 - q0) x (q1 - q0) points away from the probes' centroid, which lies inside the convex
+    // hull (the inner cell's fourth probe may lie in the face's plane when the cell is flat).
+    DVec centroid;
+    for (const Vector3f& p : positions)
+        centroid = centroid + ToD(p);
+    if (!positions.empty())
+        centroid = DVec{centroid.x / double(positions.size()), centroid.y / double(positions.size()), centroid.z / double(positions.size())};
     struct HullFace
     {
         int32_t probes[3];
@@ -151,7 +250,7 @@ bool BuildProbeMesh(const dynamic_array<Vector3f>& positions, const std::vector<
                       {}};
         const DVec q0 = ToD(positions[size_t(face.probes[0])]);
         DVec out = CrossD(ToD(positions[size_t(face.probes[2])]) - q0, ToD(positions[size_t(face.probes[1])]) - q0);
-        if (DotD(out, ToD(positions[size_t(inner.indices[opposite])]) - q0) > 0.0)
+        if (DotD(out, centroid - q0) > 0.0)
         {
             std::swap(face.probes[1], face.probes[2]);
             out = DVec{-out.x, -out.y, -out.z};
@@ -211,5 +310,10 @@ bool BuildProbeMesh(const dynamic_array<Vector3f>& positions, const std::vector<
         }
         mesh.m_Tetrahedra.push_back(outer);
     }
+    std::vector<DVec> hullNormals;
+    for (const HullFace& face : hull)
+        hullNormals.push_back(face.normal);
+    for (size_t t : flatCells)
+        OrientFlatCell(positions, mesh, t, hullNormals, innerCount);
     return true;
 }
