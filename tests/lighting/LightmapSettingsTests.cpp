@@ -386,5 +386,6 @@ TEST(LightingClasses, TransferThroughTheirSlots)
     const std::vector<std::string> checked = ExpectEveryRegisteredClassTransfersThroughItsSlots();
     EXPECT_NE(std::find(checked.begin(), checked.end(), "RenderSettings"), checked.end());
     EXPECT_NE(std::find(checked.begin(), checked.end(), "LightmapSettings"), checked.end());
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "LightProbes"), checked.end());
 }
 } // namespace

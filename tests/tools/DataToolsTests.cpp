@@ -2,6 +2,7 @@
 // inspector, bad descriptions and bad files are refused with an error naming the fault.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "core/hash/CRC32.h"
 #include "files/persistent/PersistentManager.h"
 #include "graphics/mesh/Mesh.h"
+#include "lighting/probes/LightProbes.h"
 #include "objects/base/ObjectModel.h"
 #include "support/TempFolder.h"
 #include "support/ProgramRun.h"
@@ -429,6 +431,148 @@ TEST_F(DataToolsTest, AMeshTakesItsGeometryAndBakedCollisionStreams)
         EXPECT_NE(refused.status, 0) << c.asset;
         EXPECT_NE(refused.err.find(c.error), std::string::npos) << c.asset << "\n" << refused.err;
     }
+}
+
+// Light probes described by their positions: tetrahedralized when the data is made, with the
+// mesh the engine walks; descriptions qhull cannot tetrahedralize are refused naming the entry.
+TEST_F(DataToolsTest, LightProbesAreTetrahedralizedWhenTheDataIsMade)
+{
+    std::string positions = "[";
+    for (int i = 0; i < 8; ++i)
+        positions += "[" + std::to_string(i & 1) + "," + std::to_string((i >> 1) & 1) + "," + std::to_string((i >> 2) & 1) + "],";
+    positions += "[0.5,0.5,0.5]]";
+    std::string coefficients = "[";
+    for (int i = 0; i < 9; ++i)
+    {
+        coefficients += "[";
+        for (int k = 0; k < 27; ++k)
+            coefficients += std::to_string(i) + (k < 26 ? "," : "");
+        coefficients += i < 8 ? "]," : "]]";
+    }
+    const ProgramRun built = Build(R"({"managers": [], "assets": [{"name": "Probes", "class": "LightProbes", "probes": {"positions": )" +
+                                   positions + R"(, "coefficients": )" + coefficients +
+                                   R"(, "occlusion": [{"lights": [2], "occlusion": [0.5], "channels": [1]},
+                                     {}, {}, {}, {}, {}, {}, {}, {}]}}]})");
+    // Every probe but the first lists no lights.
+    ASSERT_NE(built.status, 0) << "entries without their three arrays are refused";
+    std::string occlusion = R"([{"lights": [2], "occlusion": [0.5], "channels": [1]})";
+    for (int i = 1; i < 9; ++i)
+        occlusion += R"(, {"lights": [], "occlusion": [], "channels": []})";
+    occlusion += "]";
+    const ProgramRun good = Build(R"({"managers": [], "assets": [{"name": "Probes", "class": "LightProbes", "probes": {"positions": )" +
+                                  positions + R"(, "coefficients": )" + coefficients + R"(, "occlusion": )" + occlusion + "}}]}");
+    ASSERT_EQ(good.status, 0) << good.err;
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/globalgamemanagers.assets").c_str()));
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(TypeOf<LightProbes>(), found, false);
+    ASSERT_EQ(found.size(), 1u);
+    const LightProbes& probes = static_cast<const LightProbes&>(*found[0]);
+    const LightProbeSetData& data = probes.GetData();
+    ASSERT_EQ(data.GetPositionCount(), 9);
+    EXPECT_EQ(probes.GetBakedCoefficients()[4].sh[26], 4.0f);
+    EXPECT_EQ(probes.GetBakedLightOcclusion()[0].m_OcclusionMaskChannel[0], 1);
+    EXPECT_EQ(probes.GetBakedLightOcclusion()[1].m_OcclusionMaskChannel[0], -1);
+    int32_t inner = 0, outer = 0;
+    for (const Tetrahedron& cell : data.m_Tetrahedralization.m_Tetrahedra)
+        (cell.indices[3] >= 0 ? inner : outer) += 1;
+    EXPECT_EQ(outer, 12) << "two hull triangles per cube face";
+    EXPECT_GE(inner, 12);
+    // The walk finds inner points in inner cells and outer points in outer cells.
+    const struct
+    {
+        Vector3f point;
+        bool inside;
+    } points[] = {{Vector3f(0.2f, 0.3f, 0.4f), true}, {Vector3f(0.9f, 0.1f, 0.6f), true}, {Vector3f(2.0f, 0.5f, 0.5f), false},
+                  {Vector3f(-1.0f, -1.0f, 3.0f), false}};
+    for (const auto& entry : points)
+    {
+        int32_t index = -1;
+        float w[4], t;
+        data.FindTetrahedron(entry.point, index, w, t);
+        ASSERT_GE(index, 0);
+        const Tetrahedron& cell = data.m_Tetrahedralization.m_Tetrahedra[size_t(index)];
+        EXPECT_EQ(cell.indices[3] >= 0, entry.inside) << entry.point.x;
+        for (float weight : w)
+            EXPECT_GE(weight, -1e-5f) << entry.point.x;
+    }
+
+    struct Case
+    {
+        std::string asset;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"name": "T", "class": "TextAsset", "probes": {"positions": []}})", "assets[0].probes: only a LightProbes takes it\n"},
+        {R"({"name": "P", "class": "LightProbes", "probes": {"positions": [[0,0,0],[1,0,0]]}})",
+         "assets[0].probes.positions: expected at least five [x, y, z] positions\n"},
+        {R"({"name": "P", "class": "LightProbes", "probes": {"positions": [[0,0,0],[1,0,0],[0,1,0],[1,1,0],[2,2,0]]}})",
+         "assets[0].probes.positions: qhull could not tetrahedralize the probes"},
+        {R"({"name": "P", "class": "LightProbes", "probes": {"positions": )" + positions + R"(, "coefficients": [[1]]}})",
+         "assets[0].probes.coefficients: expected one entry per probe\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const ProgramRun refused = Build(R"({"managers": [], "assets": [)" + c.asset + "]}");
+        EXPECT_NE(refused.status, 0) << c.asset;
+        EXPECT_NE(refused.err.find(c.error), std::string::npos) << c.asset << "\n" << refused.err;
+    }
+}
+
+// A regular grid's cubes are cospherical: every cell qhull makes of them still has a volume,
+// and points inside are found in a cell that holds them.
+TEST_F(DataToolsTest, AGridOfLightProbesTetrahedralizesIntoCellsWithVolume)
+{
+    std::string grid = "[";
+    for (int i = 0; i < 27; ++i)
+        grid += "[" + std::to_string(i % 3) + "," + std::to_string((i / 3) % 3) + "," + std::to_string(i / 9) + "]" + (i < 26 ? "," : "]");
+    const ProgramRun gridBuilt = Build(R"({"managers": [], "assets": [{"name": "Grid", "class": "LightProbes", "probes": {"positions": )" +
+                                       grid + "}}]}");
+    ASSERT_EQ(gridBuilt.status, 0) << gridBuilt.err;
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/globalgamemanagers.assets").c_str()));
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(TypeOf<LightProbes>(), found, false);
+    const LightProbes* gridProbes = nullptr;
+    for (Object* o : found)
+        if (std::string(o->GetName()) == "Grid")
+            gridProbes = static_cast<const LightProbes*>(o);
+    ASSERT_NE(gridProbes, nullptr);
+    const LightProbeSetData& gridData = gridProbes->GetData();
+    int32_t flat = 0;
+    for (const Tetrahedron& cell : gridData.m_Tetrahedralization.m_Tetrahedra)
+    {
+        if (cell.indices[3] < 0)
+            continue;
+        float sum = 0.0f;
+        for (float e : cell.matrix.m_Data)
+            sum += std::fabs(e);
+        flat += sum == 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(flat, 0) << "cells without volume";
+    uint32_t state = 7;
+    for (int i = 0; i < 200; ++i)
+    {
+        Vector3f p;
+        for (int k = 0; k < 3; ++k)
+        {
+            state = state * 1664525u + 1013904223u;
+            p[k] = 0.05f + 1.9f * float(state >> 8) / float(1u << 24);
+        }
+        int32_t index = int32_t(state % uint32_t(gridData.GetTetrahedronCount()));
+        float w[4], t;
+        gridData.FindTetrahedron(p, index, w, t);
+        const Tetrahedron& cell = gridData.m_Tetrahedralization.m_Tetrahedra[size_t(index)];
+        ASSERT_GE(cell.indices[3], 0) << "point " << i;
+        Vector3f back(0, 0, 0);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_GE(w[k], -1e-4f) << "point " << i;
+            back = back + gridData.m_Positions[size_t(cell.indices[k])] * w[k];
+        }
+        EXPECT_NEAR(back.x, p.x, 1e-3f);
+        EXPECT_NEAR(back.y, p.y, 1e-3f);
+        EXPECT_NEAR(back.z, p.z, 1e-3f);
+    }
+
 }
 
 // The animation tests' controller: built through the asset's own type tree, its state and

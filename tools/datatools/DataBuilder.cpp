@@ -21,6 +21,8 @@
 #include "datatools/DataToolsScripting.h"
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
+#include "datatools/LightProbesDescription.h"
+#include "lighting/probes/LightProbes.h"
 #include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
 #include "datatools/SpriteDescription.h"
@@ -661,7 +663,7 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
     {
         const std::string ep = jp + "[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision", "image", "sprite"}, ep, error))
+        if (!CheckKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision", "image", "sprite", "probes"}, ep, error))
             return false;
         const rapidjson::Value* name = Member(entry, "name");
         if (name == nullptr || !name->IsString())
@@ -689,6 +691,19 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
         {
             DestroySingleObject(object);
             return false;
+        }
+        if (const rapidjson::Value* probes = Member(entry, "probes"); probes != nullptr)
+        {
+            bool applied = false;
+            if (!object->Is<LightProbes>())
+                error = ep + ".probes: only a LightProbes takes it";
+            else
+                applied = ApplyLightProbesDescription(static_cast<LightProbes&>(*object), *probes, ep + ".probes", error);
+            if (!applied)
+            {
+                DestroySingleObject(object);
+                return false;
+            }
         }
         if (!ApplyImageOrSprite(*object, entry, ep, error))
         {

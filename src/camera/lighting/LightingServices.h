@@ -143,6 +143,9 @@ public:
     // After the offscreen cameras: the reflection probes due this frame render and the
     // time-sliced updates advance.
     virtual void UpdateReflectionProbes() {}
+    // Before the frame's cameras render: the light probe volumes bring their boxes, grids and
+    // textures up to date.
+    virtual void UpdateProbeVolumes() {}
 
     // ---- Forward lighting of the render loops
     // The scene's ambient probe and the realtime probe weight.

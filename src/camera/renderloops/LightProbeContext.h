@@ -45,6 +45,8 @@ struct LightProbeData
     const SphericalHarmonicsL2* realtime = nullptr;
     int32_t realtimeCount = 0;
     bool hasPositions = false;
+    // The provider's own data, for findTetrahedron.
+    const void* userData = nullptr;
     // Fills the weights and the extra value from the hint; false when not found.
     bool (*findTetrahedron)(const LightProbeData& data, const float position[3], int32_t hint, float weights[4],
                             float& extra, int32_t& index) = nullptr;

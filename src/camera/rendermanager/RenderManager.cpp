@@ -68,6 +68,7 @@ void RenderManager::RenderOffscreenCameras()
     // No scriptable render pipeline exists on this platform: the offscreen list is always
     // rendered here.
     m_InsideRendering = true;
+    GetLightingServices().UpdateProbeVolumes();
     RenderCameraStacks(m_Offscreen, -1, nullptr);
     GetLightingServices().UpdateReflectionProbes();
     m_InsideRendering = false;

@@ -195,6 +195,12 @@ void QualitySettings::SetShadowDistance(float distance)
     m_QualitySettings[size_t(m_CurrentQuality)].shadowDistance = distance < 0.0f ? 0.0f : distance;
 }
 
+void QualitySettings::SetRealtimeReflectionProbes(bool enabled)
+{
+    if (m_CurrentQuality >= 0 && size_t(m_CurrentQuality) < m_QualitySettings.size())
+        m_QualitySettings[size_t(m_CurrentQuality)].realtimeReflectionProbes = enabled;
+}
+
 template<class TransferFunction>
 void QualitySettings::Transfer(TransferFunction& transfer)
 {

@@ -91,6 +91,8 @@ public:
     float GetShadowDistance() const;
     // Stored in the current level; negative values store 0.
     void SetShadowDistance(float distance);
+    // Stored in the current level.
+    void SetRealtimeReflectionProbes(bool enabled);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

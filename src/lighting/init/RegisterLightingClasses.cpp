@@ -1,5 +1,6 @@
 #include "lighting/init/RegisterLightingClasses.h"
 
+#include "lighting/probes/LightProbes.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 
@@ -7,4 +8,5 @@ void RegisterLightingClasses()
 {
     RenderSettings::RegisterClass();
     LightmapSettings::RegisterClass();
+    LightProbes::RegisterClass();
 }

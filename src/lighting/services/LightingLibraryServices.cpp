@@ -4,6 +4,7 @@
 
 #include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
+#include "camera/renderloops/LightProbeContext.h"
 #include "core/jobs/JobSystem.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/instancing/RenderNode.h"
@@ -13,12 +14,18 @@
 #include "lighting/lights/ForwardLights.h"
 #include "lighting/lights/LightRegistry.h"
 #include "lighting/lights/ObjectLightLists.h"
+#include "lighting/probes/ProbeVolumes.h"
+#include "lighting/probes/SceneLightProbes.h"
+#include "lighting/reflections/ReflectionProbes.h"
+#include "lighting/skybox/Skybox.h"
 #include "lighting/projectors/Projector.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 #include "lighting/setup/LightmapSetup.h"
 #include "lighting/shadows/ShadowMapCache.h"
+#include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
+#include "shaders/shader/Shader.h"
 #include "shaders/runtime/ShaderRuntimeServices.h"
 
 namespace
@@ -95,10 +102,17 @@ ShadowMaskLight MakeShadowMaskLight(const SharedLightData& light)
 class LightingLibraryServices : public NullLightingServices
 {
 public:
-    // The skybox stays none until skybox drawing exists: a material the camera cannot draw
-    // would leave its colour buffer uncleared.
-    Material* GetSkyboxMaterial(const Camera&) override { return nullptr; }
     ShadowMapCache* CreateShadowMapCache(MemLabelId label) override { return TOLVA_NEW(LightShadowMapCache, label)(); }
+    // No skybox component class is registered: cameras clear with the render settings' sky,
+    // when its shader can draw (a sky that draws nothing would leave the colour uncleared).
+    Material* GetSkyboxMaterial(const Camera&) override
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        Material* material = settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+        const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        return shader != nullptr && shader->GetRuntimeShader() != nullptr ? material : nullptr;
+    }
+    void DrawSkybox(Material& material, Camera& camera) override { RenderSkybox(material, camera); }
 
     void GetAmbientProbe(SphericalHarmonicsL2& out, float& realtimeProbeWeight) override
     {
@@ -107,6 +121,44 @@ public:
             out = settings->GetEffectiveAmbientProbe();
         else
             out.Clear();
+    }
+
+    // Every-frame probes are requested, the frame data rebuilt and the due steps run.
+    void UpdateReflectionProbes() override
+    {
+        if (ReflectionProbes* probes = GetReflectionProbes())
+        {
+            probes->RequestEveryFrameProbes();
+            probes->RebuildFrameData();
+            probes->ProcessUpdates();
+        }
+    }
+
+    void UpdateProbeVolumes() override
+    {
+        if (ProbeVolumeManager* volumes = ProbeVolumeManager::Get())
+            volumes->Update();
+    }
+
+    // The active scene's light probes, as the render loops read them.
+    const LightProbeData* GetLightProbeData() override { return GetSceneLightProbeView(); }
+
+    // Real-time lightmapped nodes take no probe lighting; others blend the baked and real-time
+    // probe coefficients when probes can reach them, else the ambient probe. The loops pass
+    // no realtime-only request, so level-of-detail nodes follow the same rule.
+    int32_t GetNodeProbeMode(const RenderNode& node, bool) override
+    {
+        constexpr uint16_t kFirstMarker = 0xFFFE;
+        if (node.realtimeLightmapIndex < kFirstMarker)
+            return 0;
+        const LightProbeData* probes = GetSceneLightProbeView();
+        const bool hasPositions = probes != nullptr && probes->hasPositions;
+        const bool hasCells = hasPositions && probes->tetrahedronCount > 0;
+        const uint32_t usage = (node.packedSettings & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+        const bool probeLit = (usage != 0 && hasCells) || ((node.packedSettings & kRendererFixedLightProbeHint) != 0 && hasPositions);
+        if (node.lightmapIndex < kFirstMarker)
+            return 0;
+        return probeLit ? 6 : 1;
     }
 
     // No occlusion system exists: groups test their spheres against the culling planes.
@@ -251,12 +303,22 @@ private:
 LightingLibraryServices gServices;
 } // namespace
 
-void InstallLightingLibraryServices() { SetLightingServices(&gServices); }
+void InstallLightingLibraryServices()
+{
+    InitializeSceneLightProbeView();
+    InitializeProbeVolumeManager();
+    InitializeReflectionProbes();
+    SetLightingServices(&gServices);
+}
 
 void RemoveLightingLibraryServices()
 {
     if (&GetLightingServices() == &gServices)
         SetLightingServices(nullptr);
+    CleanupReflectionProbes();
+    ReleaseSkyboxGeometry();
+    CleanupProbeVolumeManager();
+    CleanupSceneLightProbeView();
 }
 
 LightingServices& GetLightingLibraryServices() { return gServices; }

@@ -35,6 +35,7 @@
 #include "graphics/textures/CubemapArray.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/Texture3D.h"
+#include "lighting/probes/LightProbes.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
 #include "objects/base/NamedObject.h"
@@ -184,6 +185,7 @@ constexpr BuildClassEntry kBuildClasses[] = {
     {"Physics2DSettings", &Physics2DSettings::RegisterClass},
     {"AnimatorController", &AnimatorController::RegisterClass},
     {"FlareLayer", &FlareLayer::RegisterClass},
+    {"LightProbes", &LightProbes::RegisterClass},
     {"RenderSettings", &RenderSettings::RegisterClass},
     {"LevelGameManager", &LevelGameManager::RegisterClass},
     {"LightmapSettings", &LightmapSettings::RegisterClass},

@@ -57,7 +57,7 @@ TEST(BuildClassList, FollowsTheProgramOrderAndNamesRegisteredClasses)
             EXPECT_EQ(Namespaced(type), name);
         }
     }
-    EXPECT_EQ(GetBuildClassList().size(), 96u);
+    EXPECT_EQ(GetBuildClassList().size(), 97u);
     EXPECT_EQ(Namespaced(FindTypeByName("Component")), "Tolva::Component");
     EXPECT_EQ(Namespaced(FindTypeByName("RectTransform")), "UI::RectTransform");
 }

@@ -1,0 +1,267 @@
+// Light probe volumes: the automatic and custom grid resolutions, the records published
+// without light probes, and a refresh that fills the volume textures from the scene's probes
+// and makes its real-time textures once real-time lightmaps come on.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "camera/lod/LODGroupManager.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "gfx/GfxTestSupport.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture3D.h"
+#include "lighting/ProbeGridMesh.h"
+#include "lighting/probes/LightProbes.h"
+#include "lighting/probes/ProbeVolumes.h"
+#include "lighting/settings/LightmapSettings.h"
+#include "objects/managers/GameManager.h"
+
+namespace
+{
+TEST(ProbeVolumeResolution, AutomaticAxesTakeTheNearerPowerOfTwo)
+{
+    const struct
+    {
+        Vector3f size;
+        float density;
+        int32_t expected[3];
+    } cases[] = {
+        {Vector3f(10, 3, 0.2f), 0.5f, {4, 2, 1}},   // 5 -> 4, 1.5 -> 2, 0.1 -> 1
+        {Vector3f(6, 12, 3), 1.0f, {8, 16, 4}},     // ties go up
+        {Vector3f(5, 40, 1000), 4.0f, {4, 32, 1024}}, // density clamped to 1
+        {Vector3f(100, 1, 0), 0.001f, {1, 1, 1}},   // density clamped to 0.01
+    };
+    for (const auto& entry : cases)
+    {
+        int32_t out[3];
+        ComputeAutomaticProbeVolumeResolution(entry.size, entry.density, out);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(out[k], entry.expected[k]) << "axis " << k << " of size " << entry.size.x << ", " << entry.size.y << ", "
+                                                 << entry.size.z;
+    }
+}
+
+TEST(ProbeVolumeResolution, CustomBoxesAndResolutionsAreCappedAt32)
+{
+    ProbeVolume automatic;
+    automatic.boundingBoxMode = kProbeVolumeBoxCustom;
+    automatic.customSize = Vector3f(10, 3, 0.2f);
+    automatic.probeDensity = 0.5f;
+    UpdateProbeVolumeBoxAndResolution(automatic);
+    EXPECT_EQ(automatic.resolution[0], 4);
+    EXPECT_EQ(automatic.resolution[1], 2);
+    EXPECT_EQ(automatic.resolution[2], 1);
+    EXPECT_EQ(automatic.box.extent.x, 5.0f);
+
+    ProbeVolume custom;
+    custom.boundingBoxMode = kProbeVolumeBoxCustom;
+    custom.customSize = Vector3f(1, 1, 1);
+    custom.resolutionMode = 1;
+    custom.customResolution[0] = 40;
+    custom.customResolution[1] = 3;
+    custom.customResolution[2] = 0;
+    UpdateProbeVolumeBoxAndResolution(custom);
+    EXPECT_EQ(custom.resolution[0], 32);
+    EXPECT_EQ(custom.resolution[1], 3);
+    EXPECT_EQ(custom.resolution[2], 1);
+    custom.dirty = 0;
+    UpdateProbeVolumeBoxAndResolution(custom);
+    EXPECT_EQ(custom.dirty, 0) << "an unchanged clamped grid is not a change";
+    custom.customOrigin = Vector3f(0, 2, 0);
+    UpdateProbeVolumeBoxAndResolution(custom);
+    EXPECT_EQ(custom.dirty, 1) << "a moved box is";
+}
+
+// Probe volumes need a device with volume textures and a tier that enables them.
+class ProbeVolumeWorld : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Device = std::make_unique<ScopedMainRecordingDevice>(kGfxRendererOpenGLCore);
+        m_SavedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
+        GetGraphicsCaps().has3DTextures = true;
+        GetGraphicsCaps().textureFormatSupported[kTexFormatARGBFloat] = true;
+        GetGraphicsCaps().shaderHardwareTier = 0;
+        ASSERT_NE(ProbeVolumeManager::Get(), nullptr);
+        m_Graphics = Make<GraphicsSettings>();
+        TierGraphicsSettings tier = m_Graphics->GetTierSettings(0);
+        tier.enableLPPV = true;
+        m_Graphics->SetTierSettings(0, tier);
+        SetGameManagerByIndex(kGraphicsSettingsIndex, m_Graphics);
+        m_Lightmaps = Make<LightmapSettings>();
+        SetGameManagerByIndex(kLightmapSettingsIndex, m_Lightmaps);
+    }
+    void TearDown() override
+    {
+        ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
+        for (ProbeVolume* volume : std::vector<ProbeVolume*>(manager.GetVolumes().begin(), manager.GetVolumes().end()))
+        {
+            for (int32_t id : volume->textures)
+                if (Texture3D* texture = dynamic_instanceID_cast<Texture3D>(id))
+                    DestroySingleObject(texture);
+            manager.RemoveVolume(*volume);
+        }
+        SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
+        SetGameManagerByIndex(kLightmapSettingsIndex, nullptr);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroySingleObject(*it);
+        GetGraphicsCaps() = *m_SavedCaps;
+        m_Device.reset();
+    }
+
+    template<class T>
+    T* Make()
+    {
+        T* made = static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemTest, kCreateObjectDefault));
+        m_Objects.push_back(made);
+        return made;
+    }
+
+    // A cube of eight probes from (0,0,0) to (2,2,2) that all hold the same coefficients.
+    LightProbes& AddSceneProbes()
+    {
+        LightProbes& probes = *Make<LightProbes>();
+        EXPECT_TRUE(probetest::MakeGridProbes(1, 1, 1, 2.0f, probes.GetWritableData()));
+        probes.GetWritableBakedCoefficients().resize_initialized(probes.GetData().m_Positions.size());
+        for (SphericalHarmonicsL2& sh : probes.GetWritableBakedCoefficients())
+            for (int i = 0; i < 27; ++i)
+                sh.sh[i] = 0.1f * float(i);
+        m_Lightmaps->SetLightProbesInstanceID(probes.GetInstanceID());
+        return probes;
+    }
+
+    static Vector4f Texel(const Texture3D& texture, int32_t index)
+    {
+        const float* texel = reinterpret_cast<const float*>(texture.GetData()) + size_t(index) * 4;
+        return Vector4f(texel[0], texel[1], texel[2], texel[3]);
+    }
+
+    // Volumes live in the fixture: the manager still lists them at tear-down.
+    ProbeVolume& NewVolume()
+    {
+        m_Volumes.push_back(std::make_unique<ProbeVolume>());
+        return *m_Volumes.back();
+    }
+
+    std::unique_ptr<ScopedMainRecordingDevice> m_Device;
+    std::vector<std::unique_ptr<ProbeVolume>> m_Volumes;
+    std::unique_ptr<GraphicsCaps> m_SavedCaps;
+    GraphicsSettings* m_Graphics = nullptr;
+    LightmapSettings* m_Lightmaps = nullptr;
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(ProbeVolumeWorld, WithoutLightProbesVolumesStillPublishDefaultRecords)
+{
+    ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
+    ProbeVolume& first = NewVolume();
+    ProbeVolume& second = NewVolume();
+    second.boundingBoxMode = kProbeVolumeBoxCustom;
+    second.customSize = Vector3f(4, 4, 4);
+    manager.AddVolume(first);
+    manager.AddVolume(second);
+    manager.Update();
+    EXPECT_FALSE(manager.IsEnabled());
+    ASSERT_EQ(manager.GetGpuData().size(), 2u);
+    EXPECT_EQ(first.volumeIndex, 0);
+    EXPECT_EQ(second.volumeIndex, 1);
+    const int32_t fallback = GetBuiltinDefaultTextureID(kTexDim3D).m_ID;
+    for (const ProbeVolumeGpuData& data : manager.GetGpuData())
+    {
+        EXPECT_EQ(data.combinedTextureID, fallback);
+        EXPECT_EQ(data.realtimeTextureID, fallback);
+        EXPECT_EQ(data.texelWidth, 1.0f);
+        EXPECT_EQ(data.extents.x, INFINITY);
+        EXPECT_TRUE(data.localSpace);
+    }
+    for (int32_t id : second.textures)
+        EXPECT_EQ(id, 0);
+    EXPECT_EQ(second.dirty, 1) << "not refreshed";
+}
+
+TEST_F(ProbeVolumeWorld, RefreshFillsTheTexturesAndAddsRealtimeOnesWhenTheyComeIntoUse)
+{
+    AddSceneProbes();
+    ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
+    ProbeVolume& volume = NewVolume();
+    volume.boundingBoxMode = kProbeVolumeBoxCustom;
+    volume.customSize = Vector3f(2, 2, 2);
+    volume.customOrigin = Vector3f(1, 1, 1);
+    volume.resolutionMode = 1;
+    volume.customResolution[0] = volume.customResolution[1] = volume.customResolution[2] = 2;
+    volume.refreshMode = kProbeVolumeRefreshViaScripting;
+    manager.AddVolume(volume);
+
+    manager.Update();
+    ASSERT_TRUE(manager.IsEnabled());
+    EXPECT_EQ(volume.dirty, 0);
+    EXPECT_EQ(volume.textures[2], 0);
+    EXPECT_EQ(volume.textures[3], 0);
+    const Texture3D* combined = dynamic_instanceID_cast<Texture3D>(volume.textures[volume.currentBuffer]);
+    ASSERT_NE(combined, nullptr);
+    EXPECT_STREQ(combined->GetName(), "LPPV_CombinedSHCoefficients");
+    EXPECT_EQ(combined->GetDataWidth(), 8);
+    EXPECT_EQ(combined->GetDepth(), 2);
+    ASSERT_EQ(manager.GetGpuData().size(), 1u);
+    const ProbeVolumeGpuData& record = manager.GetGpuData()[0];
+    EXPECT_EQ(record.combinedTextureID, combined->GetTextureID().m_ID);
+    EXPECT_FLOAT_EQ(record.texelWidth, 1.0f / 8.0f);
+    EXPECT_FLOAT_EQ(record.extents.x, 2.0f) << "the outer probes lie on the box's faces";
+
+    // Every probe holds the same coefficients, so every cell does: red (c3, c1, c2, c0 - c6),
+    // then green, then blue, then full occlusion; cell (1, 0, 1) in run s is texel
+    // 1 + 2s + 4*2*0 + 4*2*2*1.
+    for (int run = 0; run < 3; ++run)
+    {
+        const float base = 0.9f * float(run);
+        const Vector4f texel = Texel(*combined, 1 + 2 * run + 16);
+        EXPECT_NEAR(texel.x, base + 0.3f, 1e-5f) << "run " << run;
+        EXPECT_NEAR(texel.y, base + 0.1f, 1e-5f) << "run " << run;
+        EXPECT_NEAR(texel.z, base + 0.2f, 1e-5f) << "run " << run;
+        EXPECT_NEAR(texel.w, -0.6f, 1e-5f) << "run " << run;
+    }
+    const Vector4f occlusion = Texel(*combined, 1 + 6 + 16);
+    EXPECT_EQ(occlusion.x + occlusion.y + occlusion.z + occlusion.w, 4.0f);
+
+    // Refresh mode 2 does not refill an unchanged volume.
+    const int32_t buffer = volume.currentBuffer;
+    manager.Update();
+    EXPECT_EQ(volume.currentBuffer, buffer);
+
+    // Real-time lightmaps on (with a LOD group in the registry): the next frame makes the
+    // real-time pair, although the volume is not dirty.
+    m_Lightmaps->GetWritableGISettings().m_EnableRealtimeLightmaps = 1;
+    const bool startedLODs = GetLODGroupManager() == nullptr;
+    if (startedLODs)
+        InitializeLODGroupManager();
+    struct OneLOD : LODGroupSource
+    {
+        Object* GetContextObject() override { return nullptr; }
+        int32_t GetFadeMode() const override { return 0; }
+        bool GetAnimateCrossFading() const override { return false; }
+        int32_t GetLODCount() const override { return 1; }
+        float GetScreenRelativeTransitionHeight(int32_t) const override { return 0.1f; }
+        float GetFadeTransitionWidth(int32_t) const override { return 0.0f; }
+        int32_t GetRendererCount(int32_t) const override { return 1; }
+    } group;
+    EXPECT_FALSE(RealtimeProbeVolumesInUse()) << "only the reserved LOD entry";
+    GetLODGroupManager()->AddLODGroup(group, Vector3f(0, 0, 0), 1.0f);
+    EXPECT_TRUE(RealtimeProbeVolumesInUse());
+    manager.Update();
+    EXPECT_NE(volume.currentBuffer, buffer);
+    EXPECT_NE(volume.textures[2], 0);
+    EXPECT_NE(volume.textures[3], 0);
+    const Texture3D* realtime = dynamic_instanceID_cast<Texture3D>(volume.textures[2 + volume.currentBuffer]);
+    ASSERT_NE(realtime, nullptr);
+    EXPECT_STREQ(realtime->GetName(), "LPPV_RealtimeSHCoefficients");
+    EXPECT_EQ(manager.GetGpuData()[0].realtimeTextureID, realtime->GetTextureID().m_ID);
+    // No real-time coefficients are attached: the real-time SH is zero.
+    EXPECT_EQ(Texel(*realtime, 16).x, 0.0f);
+    if (startedLODs)
+        CleanupLODGroupManager();
+}
+} // namespace

@@ -1,0 +1,331 @@
+// Reflection probes: capture texture sizes, time-sliced renders, repeated and refused
+// requests, the quality switch, the first bounce's black probes, the blend of nested probes,
+// and the capture camera's set-up for one-sided and cube probes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "camera/camera/Camera.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "graphics/quality/QualitySettings.h"
+#include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "lighting/LightingTestSupport.h"
+#include "lighting/reflections/ReflectionProbeCapture.h"
+#include "lighting/reflections/ReflectionProbes.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/managers/GameManager.h"
+
+namespace
+{
+using lightingtest::LightingWorld;
+
+// Records what each capture sees instead of rendering.
+class RecordingProbeRenderer : public ReflectionProbeRenderer
+{
+public:
+    struct Call
+    {
+        bool cube = false;
+        int32_t faceMask = 0;
+        bool cullNothing = false;
+        bool orthographic = false;
+        float orthographicSize = 0.0f;
+        float aspect = 0.0f;
+        float shadowDistance = 0.0f;
+        int32_t width = 0;
+    };
+    void RenderCubemap(Camera& camera, RenderTexture& texture, int32_t faceMask, bool cullNothing) override
+    {
+        Record(camera, texture, true, faceMask, cullNothing);
+    }
+    void RenderOneSided(Camera& camera, RenderTexture& texture) override { Record(camera, texture, false, 63, false); }
+    void FilterMips(RenderTexture&, RenderTexture&, int32_t, int32_t, int32_t, int32_t) override {}
+
+    std::vector<Call> calls;
+    std::function<void()> during;
+
+private:
+    void Record(Camera& camera, RenderTexture& texture, bool cube, int32_t faceMask, bool cullNothing)
+    {
+        Call call;
+        call.cube = cube;
+        call.faceMask = faceMask;
+        call.cullNothing = cullNothing;
+        call.orthographic = camera.GetOrthographic();
+        call.orthographicSize = camera.GetOrthographicSize();
+        call.aspect = camera.GetAspect();
+        call.shadowDistance = GetQualitySettings() != nullptr ? GetQualitySettings()->GetShadowDistance() : -1.0f;
+        call.width = texture.GetWidth();
+        calls.push_back(call);
+        if (during)
+            during();
+    }
+};
+
+class ReflectionProbeTest : public LightingWorld
+{
+protected:
+    void SetUp() override
+    {
+        LightingWorld::SetUp();
+        ASSERT_NE(GetReflectionProbes(), nullptr);
+        // A device that renders the default colour format at the largest probe size.
+        m_SavedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
+        GetGraphicsCaps().renderTextureFormatSupported[0] = true;
+        GetGraphicsCaps().maxRenderTextureSize = 4096;
+        GetGraphicsCaps().maxCubeMapSize = 4096;
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().hasRenderToCubemap = true;
+        SetReflectionProbeRenderer(&m_Renderer);
+        m_Quality = Make<QualitySettings>();
+        m_Quality->Reset();
+        m_Quality->SetRealtimeReflectionProbes(true);
+        m_Quality->SetShadowDistance(40.0f);
+        SetGameManagerByIndex(kQualitySettingsIndex, m_Quality);
+    }
+    void TearDown() override
+    {
+        ReflectionProbes& manager = *GetReflectionProbes();
+        for (ReflectionProbe* probe : m_Probes)
+        {
+            manager.RemoveProbe(*probe);
+            if (probe->realtimeTexture != nullptr)
+                DestroySingleObject(probe->realtimeTexture);
+            delete probe;
+        }
+        manager.ReleaseFreeCaptures(true);
+        manager.RebuildFrameData();
+        SetReflectionProbeRenderer(nullptr);
+        SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+        GetGraphicsCaps() = *m_SavedCaps;
+        LightingWorld::TearDown();
+    }
+
+    ReflectionProbe& AddProbe(const char* name, bool registered = true)
+    {
+        ReflectionProbe* probe = new ReflectionProbe();
+        probe->name = name;
+        probe->instanceID = int32_t(1000 + m_Probes.size());
+        probe->resolution = 32;
+        m_Probes.push_back(probe);
+        if (registered)
+            GetReflectionProbes()->AddProbe(*probe);
+        return *probe;
+    }
+
+    // Frames until the probe's render is done (at most 20).
+    int32_t FramesToFinish(ReflectionProbe& probe)
+    {
+        for (int32_t frame = 1; frame <= 20; ++frame)
+        {
+            GetReflectionProbes()->ProcessUpdates();
+            if (!probe.renderInProgress)
+                return frame;
+        }
+        return -1;
+    }
+
+    RecordingProbeRenderer m_Renderer;
+    std::unique_ptr<GraphicsCaps> m_SavedCaps;
+    QualitySettings* m_Quality = nullptr;
+    std::vector<ReflectionProbe*> m_Probes;
+};
+
+TEST_F(ReflectionProbeTest, CaptureTexturesClampTheirResolutionWithOneWarningEach)
+{
+    const struct
+    {
+        int32_t resolution;
+        int32_t used;
+        const char* message;
+    } cases[] = {
+        {8, 16, "The minimum cubemap resolution is 16. The reflection probe 'Small' will use this resolution instead when baking the cubemap."},
+        {4096, 2048, "The maximum cubemap resolution is 2048. The reflection probe 'Small' will use this resolution instead when baking the cubemap."},
+    };
+    for (const auto& entry : cases)
+    {
+        ReflectionProbe& probe = AddProbe("Small");
+        probe.resolution = entry.resolution;
+        m_Renderer.calls.clear();
+        LogCapture log;
+        GetReflectionProbes()->RequestRender(probe, kReflectionProbeNoTimeSlicing, nullptr, false);
+        GetReflectionProbes()->ProcessUpdates();
+        ASSERT_EQ(m_Renderer.calls.size(), 1u);
+        EXPECT_EQ(m_Renderer.calls[0].width, entry.used);
+        ASSERT_NE(probe.realtimeTexture, nullptr);
+        EXPECT_EQ(probe.realtimeTexture->GetWidth(), entry.used);
+        // The capture, its output and the probe's own texture.
+        EXPECT_EQ(log.Count(entry.message), 3u) << entry.resolution;
+        GetReflectionProbes()->RemoveProbe(probe);
+        GetReflectionProbes()->ReleaseFreeCaptures(true);
+    }
+}
+
+TEST_F(ReflectionProbeTest, TimeSlicingSpreadsARenderOverFrames)
+{
+    const struct
+    {
+        int32_t slicing;
+        int32_t frames;
+        size_t renders;
+    } cases[] = {{kReflectionProbeIndividualFaces, 8, 6}, {kReflectionProbeAllFacesAtOnce, 3, 1}, {kReflectionProbeNoTimeSlicing, 1, 1}};
+    for (const auto& entry : cases)
+    {
+        ReflectionProbe& probe = AddProbe("Sliced");
+        m_Renderer.calls.clear();
+        GetReflectionProbes()->RequestRender(probe, entry.slicing, nullptr, false);
+        EXPECT_EQ(FramesToFinish(probe), entry.frames) << "slicing " << entry.slicing;
+        EXPECT_EQ(m_Renderer.calls.size(), entry.renders);
+        EXPECT_TRUE(probe.realtimeTextureValid);
+        EXPECT_FALSE(probe.renderPending);
+        EXPECT_EQ(GetReflectionProbes()->GetProbeTexture(probe), probe.realtimeTexture);
+        for (size_t face = 0; entry.slicing == kReflectionProbeIndividualFaces && face < 6; ++face)
+            EXPECT_EQ(m_Renderer.calls[face].faceMask, 1 << face);
+        GetReflectionProbes()->RemoveProbe(probe);
+    }
+}
+
+TEST_F(ReflectionProbeTest, RequestsWhileARenderIsPendingShareItUnlessForced)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    ReflectionProbe& probe = AddProbe("Pending");
+    const int32_t first = manager.RequestRender(probe, kReflectionProbeAllFacesAtOnce, nullptr, false);
+    EXPECT_EQ(manager.GetTimeSlicedUpdateCount(), 3u);
+    EXPECT_EQ(manager.RequestRender(probe, kReflectionProbeAllFacesAtOnce, nullptr, false), first);
+    EXPECT_EQ(manager.GetTimeSlicedUpdateCount(), 3u) << "nothing more queued";
+    manager.RequestRender(probe, kReflectionProbeAllFacesAtOnce, nullptr, true);
+    EXPECT_EQ(manager.GetTimeSlicedUpdateCount(), 6u);
+
+    // Without real-time reflection probes in the quality level, requests pile up unrendered.
+    m_Quality->SetRealtimeReflectionProbes(false);
+    ReflectionProbe& other = AddProbe("Other");
+    manager.RequestRender(other, kReflectionProbeNoTimeSlicing, nullptr, false);
+    for (int frame = 0; frame < 4; ++frame)
+        manager.ProcessUpdates();
+    EXPECT_TRUE(m_Renderer.calls.empty());
+    EXPECT_EQ(manager.GetImmediateUpdateCount(), 1u);
+    EXPECT_EQ(manager.GetTimeSlicedUpdateCount(), 6u);
+    m_Quality->SetRealtimeReflectionProbes(true);
+    manager.ProcessUpdates();
+    EXPECT_EQ(m_Renderer.calls.size(), 2u) << "the immediate render and the first queued step";
+}
+
+TEST_F(ReflectionProbeTest, RefusedRequestsAndUnknownModesAreReported)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    ReflectionProbe& disabled = AddProbe("Disabled", false);
+    {
+        LogCapture log;
+        manager.RequestRender(disabled, kReflectionProbeAllFacesAtOnce, nullptr, false);
+        EXPECT_TRUE(log.Contains("Attempting to update a disabled Reflection Probe. Action will be ignored."));
+        EXPECT_EQ(manager.GetTimeSlicedUpdateCount(), 0u);
+        EXPECT_FALSE(disabled.renderPending);
+    }
+    {
+        ReflectionProbe& probe = AddProbe("Recursive");
+        ReflectionProbe& inner = AddProbe("Inner");
+        m_Renderer.during = [&] { manager.RequestRender(inner, kReflectionProbeNoTimeSlicing, nullptr, false); };
+        LogCapture log;
+        manager.RequestRender(probe, kReflectionProbeNoTimeSlicing, nullptr, false);
+        manager.ProcessUpdates();
+        m_Renderer.during = nullptr;
+        EXPECT_TRUE(log.Contains("Reflection Probe 'Inner' cannot schedule a refresh at this point. Recursive rendering has been detected."));
+        EXPECT_EQ(manager.GetImmediateUpdateCount(), 0u);
+    }
+    {
+        ReflectionProbe& odd = AddProbe("Odd");
+        odd.mode = 7;
+        LogCapture log;
+        EXPECT_EQ(manager.GetProbeTexture(odd), nullptr);
+        EXPECT_TRUE(log.Contains("Unknown probe mode: 7"));
+    }
+}
+
+TEST_F(ReflectionProbeTest, WithOneBounceACaptureSeesTheOtherProbesBlack)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    ReflectionProbe& lit = AddProbe("Lit");
+    lit.mode = kReflectionProbeBaked;
+    lit.bakedTexture = GetWhiteTexture();
+    ReflectionProbe& capturing = AddProbe("Capturing");
+    manager.RebuildFrameData();
+    ASSERT_EQ(manager.GetFrameData().records.size(), 2u);
+    const int32_t white = GetWhiteTexture()->GetTextureID().m_ID;
+    EXPECT_EQ(manager.GetFrameData().records[size_t(lit.dataIndex)].textureID, white);
+    int32_t seen = 0;
+    m_Renderer.during = [&] { seen = manager.GetFrameData().records[size_t(lit.dataIndex)].textureID; };
+    manager.RequestRender(capturing, kReflectionProbeNoTimeSlicing, nullptr, false);
+    manager.ProcessUpdates();
+    m_Renderer.during = nullptr;
+    EXPECT_EQ(seen, GetBlackCubeTextureID().m_ID);
+    EXPECT_EQ(manager.GetFrameData().records[size_t(lit.dataIndex)].textureID, white) << "restored after the capture";
+}
+
+TEST(ReflectionProbeBlend, NestedProbesOfEqualImportanceBlendByOverlap)
+{
+    ReflectionProbesFrameData frame;
+    frame.boxes.push_back(AABB(Vector3f(0, 0, 0), Vector3f(10, 10, 10)));
+    frame.boxes.push_back(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    frame.records.resize_initialized(2);
+    frame.records[0].textureID = 11;
+    frame.records[1].textureID = 22;
+    frame.records[1].boxProjection = true;
+    const AABB node(Vector3f(0.5f, 0, 0), Vector3f(1, 1, 1));
+    const ProbeBlendData blend = SelectReflectionProbes(frame, 1, node, -1, -1);
+    EXPECT_EQ(blend.slots[0].textureID, 11) << "the larger overlap first";
+    EXPECT_EQ(blend.slots[1].textureID, 22);
+    // The nested probe overlaps 6 of the node's 8 units: it gets 0.75 of the blend.
+    EXPECT_FLOAT_EQ(blend.weight, 0.25f);
+    EXPECT_FLOAT_EQ(blend.slots[1].extents.x, 1.25f) << "a box-projected slot grows to hold the node";
+
+    // Higher importance wins outright; an anchor probe takes weight 1; no usage gives the default.
+    frame.records[1].importance = 5;
+    EXPECT_EQ(SelectReflectionProbes(frame, 1, node, -1, -1).slots[0].textureID, 22);
+    EXPECT_FLOAT_EQ(SelectReflectionProbes(frame, 1, node, 0, 0).weight, 1.0f);
+    frame.defaultBlend.slots[0].textureID = 99;
+    EXPECT_EQ(SelectReflectionProbes(frame, 0, node, -1, -1).slots[0].textureID, 99);
+    EXPECT_EQ(SelectReflectionProbes(frame, 1, AABB(Vector3f(50, 0, 0), Vector3f(1, 1, 1)), -1, -1).slots[0].textureID, 99);
+}
+
+TEST_F(ReflectionProbeTest, CapturesSetUpTheCameraAndPutTheShadowDistanceBack)
+{
+    ReflectionProbe& flat = AddProbe("Flat");
+    flat.type = kReflectionProbeTypeOneSided;
+    flat.lossyScale = Vector3f(0, 0, 0);
+    flat.shadowDistance = 7.0f;
+    ReflectionProbe& cube = AddProbe("Cube");
+    cube.shadowDistance = 9.0f;
+    ReflectionProbe& other = AddProbe("Other type");
+    other.type = 2;
+
+    ProbeCapture capture;
+    capture.capture = CreateProbeCaptureTexture(flat, false);
+    RenderProbeCapture(capture, &flat, 63, 0);
+    RenderProbeCapture(capture, &cube, 63, 0);
+    RenderProbeCapture(capture, &other, 63, 0);
+    RenderProbeCapture(capture, nullptr, 63, 0);
+    DestroySingleObject(capture.capture);
+
+    ASSERT_EQ(m_Renderer.calls.size(), 3u) << "type 2 captures nothing";
+    const RecordingProbeRenderer::Call& oneSided = m_Renderer.calls[0];
+    EXPECT_FALSE(oneSided.cube);
+    EXPECT_TRUE(oneSided.orthographic);
+    EXPECT_FLOAT_EQ(oneSided.orthographicSize, 0.01f);
+    EXPECT_FLOAT_EQ(oneSided.aspect, 1.0f);
+    EXPECT_FLOAT_EQ(oneSided.shadowDistance, 7.0f);
+    EXPECT_TRUE(m_Renderer.calls[1].cube);
+    EXPECT_FALSE(m_Renderer.calls[1].orthographic);
+    EXPECT_FLOAT_EQ(m_Renderer.calls[1].shadowDistance, 9.0f);
+    EXPECT_TRUE(m_Renderer.calls[2].cullNothing) << "the sky alone";
+    EXPECT_FLOAT_EQ(m_Quality->GetShadowDistance(), 40.0f);
+
+    Camera& camera = GetReflectionProbes()->GetCaptureCamera();
+    EXPECT_STREQ(camera.GetGameObject().GetName(), "Reflection Probes Camera");
+    EXPECT_EQ(camera.GetGameObject().GetHideFlags(), 61u);
+    EXPECT_FALSE(camera.GetEnabled());
+    EXPECT_EQ(&GetReflectionProbes()->GetCaptureCamera(), &camera);
+}
+} // namespace
