@@ -126,7 +126,7 @@ public:
     // Every-frame probes are requested, the frame data rebuilt and the due steps run.
     void UpdateReflectionProbes() override
     {
-        if (ReflectionProbes* probes = GetReflectionProbes())
+        if (ReflectionProbes* probes = ::GetReflectionProbes())
         {
             probes->RequestEveryFrameProbes();
             probes->RebuildFrameData();
