@@ -182,6 +182,9 @@ public:
     // The fog density lens flares fade with: the render settings' density while fog is on,
     // else 0.
     virtual float GetFlareFogDensity() { return 0.0f; }
+    // Switches the render settings' fog on or off and answers whether it was on (false
+    // without render settings).
+    virtual bool SetFogEnabled(bool) { return false; }
 
     // ---- Deferred shading
     // The reflection probes manager's default reflection and visible probes.

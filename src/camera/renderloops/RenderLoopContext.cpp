@@ -236,8 +236,13 @@ void RenderForwardLeftovers(RenderLoopContext& context, CullResults& results, co
 {
     if (leftovers.empty())
         return;
-    // Batching off, no clear: the objects join the lit image.
+    // Batching off, no clear: the objects join the lit image. The deferred lights drew the
+    // lit image without fog, so the leftovers draw without it too.
+    LightingServices& lighting = GetLightingServices();
+    const bool fog = lighting.SetFogEnabled(false);
     DoForwardShaderRenderLoop(context, leftovers, &results, true, true, false, kRenderFlagLeftovers);
+    if (fog)
+        lighting.SetFogEnabled(true);
     RenderCameraDepthTextures(context, nullptr, nullptr, leftovers);
 }
 

@@ -134,6 +134,17 @@ public:
         }
     }
 
+    bool SetFogEnabled(bool on) override
+    {
+        RenderSettings* settings = GetRenderSettings();
+        if (settings == nullptr)
+            return false;
+        const bool was = settings->GetUseFog();
+        if (was != on)
+            settings->SetUseFog(on);
+        return was;
+    }
+
     void UpdateProbeVolumes() override
     {
         if (ProbeVolumeManager* volumes = ProbeVolumeManager::Get())

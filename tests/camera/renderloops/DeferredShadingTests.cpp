@@ -111,6 +111,15 @@ public:
     }
     Texture* defaultCubemap = nullptr;
     std::vector<ReflectionProbeRecord> probes;
+    bool SetFogEnabled(bool on) override
+    {
+        fogRequests.push_back(on);
+        const bool was = fog;
+        fog = on;
+        return was;
+    }
+    bool fog = false;
+    std::vector<bool> fogRequests;
 };
 
 class DeferredShadingTest;
@@ -413,6 +422,28 @@ TEST_F(DeferredShadingTest, AShaderWithoutDeferredPassesGoesToTheLeftovers)
     ASSERT_EQ(leftovers.size(), 1u);
     EXPECT_EQ(leftovers[0].nodeIndex, 0);
     EXPECT_TRUE(DeferredDraws().empty());
+}
+
+// The leftovers join the fogless lit image: fog goes off for their forward draw and comes
+// back after it only when it was on.
+TEST_F(DeferredShadingTest, TheForwardLeftoversDrawWithoutFog)
+{
+    AddNode();
+    RenderLoopContext& context = MakeContext(forwardShader);
+    Run(context);
+    ASSERT_EQ(leftovers.size(), 1u);
+    for (const bool fogOn : {true, false})
+    {
+        lighting.fog = fogOn;
+        lighting.fogRequests.clear();
+        RenderForwardLeftovers(context, results, leftovers);
+        const std::vector<bool> expected = fogOn ? std::vector<bool>{false, true} : std::vector<bool>{false};
+        EXPECT_EQ(lighting.fogRequests, expected) << fogOn;
+        EXPECT_EQ(lighting.fog, fogOn);
+    }
+    lighting.fogRequests.clear();
+    RenderForwardLeftovers(context, results, dynamic_array<RenderObjectData>(kMemTempAlloc));
+    EXPECT_TRUE(lighting.fogRequests.empty()) << "no leftovers, nothing drawn";
 }
 
 TEST_F(DeferredShadingTest, LayersExcludedByLightsIgnoreLightsWithoutAMask)
