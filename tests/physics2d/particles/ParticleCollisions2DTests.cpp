@@ -48,20 +48,20 @@ std::vector<float> CollisionBatches(const std::vector<ParticleSpec>& particles)
     std::vector<float> data(batchCount * kCollisionBatchFloats, 0.0f);
     for (size_t p = 0; p < batchCount * 4; ++p)
     {
-        ParticleSpec spec = particles[0];
-        spec.index = 1 << 30;
-        spec.radius = 0.0f;
+        ParticleSpec entry = particles[0];
+        entry.index = 1 << 30;
+        entry.radius = 0.0f;
         if (p < particles.size())
-            spec = particles[p];
+            entry = particles[p];
         float* batch = data.data() + (p / 4) * kCollisionBatchFloats;
         const int lane = int(p % 4);
-        SetLaneInt(batch, kIndexGroup, lane, spec.index);
-        batch[kStartXGroup * 4 + lane] = spec.start.x;
-        batch[kStartYGroup * 4 + lane] = spec.start.y;
-        batch[kStartZGroup * 4 + lane] = spec.start.z;
-        batch[kEndXGroup * 4 + lane] = spec.end.x;
-        batch[kEndYGroup * 4 + lane] = spec.end.y;
-        batch[kRadiusGroup * 4 + lane] = spec.radius;
+        SetLaneInt(batch, kIndexGroup, lane, entry.index);
+        batch[kStartXGroup * 4 + lane] = entry.start.x;
+        batch[kStartYGroup * 4 + lane] = entry.start.y;
+        batch[kStartZGroup * 4 + lane] = entry.start.z;
+        batch[kEndXGroup * 4 + lane] = entry.end.x;
+        batch[kEndYGroup * 4 + lane] = entry.end.y;
+        batch[kRadiusGroup * 4 + lane] = entry.radius;
     }
     return data;
 }
