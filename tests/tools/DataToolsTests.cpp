@@ -82,6 +82,10 @@ TEST_F(DataToolsTest, DescribedValuesComeOutOfTheInspector)
         "  m_TransparencySortAxis.x float = 0\n  m_TransparencySortAxis.y float = 1\n  m_TransparencySortAxis.z float = 0\n",
         "  m_TierSettings_Tier2.hdrMode int = 2\n",
         "  m_TierSettings_Tier2.useHDR bool = true\n",
+        // Graphics settings not told otherwise take the built-in screen-space shadows shader
+        // and sprite material.
+        "  m_ScreenSpaceShadows.m_Mode int = 1\n  m_ScreenSpaceShadows.m_Shader PPtr<Shader> = (file 1, path 10780)\n",
+        "  m_SpritesDefaultMaterial PPtr<Material> = (file 1, path 10761)\n",
         "file: globalgamemanagers\nformat version: 17\nengine version: 2017.3.1f1\n",
     };
     for (const char* line : expectedLines)
@@ -141,6 +145,8 @@ TEST_F(DataToolsTest, TheBuiltInResourcesHoldTheErrorAndClearShadersWithTheirPro
         "object 10761: Material (class 21)\n  m_Name string = \"Sprites-Default\"\n",
         // The shader sprite masks draw with.
         "object 10762: Shader (class 48)\n  m_Name string = \"Sprites/Mask\"\n",
+        // The screen-space shadows shader the graphics settings name, hard and soft.
+        "object 10780: Shader (class 48)\n  m_Name string = \"Hidden/Internal-ScreenSpaceShadows\"\n",
     };
     for (const char* line : expectedLines)
         EXPECT_NE(resources.out.find(line), std::string::npos) << line << "\n" << resources.out;

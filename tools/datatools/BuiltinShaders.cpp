@@ -49,6 +49,8 @@ constexpr int64_t kSpriteMaterialLocalID = 10761;
 constexpr int64_t kSpriteMaskShaderLocalID = 10762;
 // The canvas shaders, found by name.
 constexpr int64_t kFirstUIShaderLocalID = 10770;
+// The screen-space shadows shader the graphics settings name.
+constexpr int64_t kScreenSpaceShadowsShaderLocalID = 10780;
 
 // Blend modes and compare function of the GUI passes.
 constexpr float kBlendSrcAlpha = 5.0f;
@@ -899,6 +901,7 @@ std::vector<BuiltinResourceObject> ListBuiltinResourceObjects()
         {kGUITextureShaderLocalID, GetGUITextureShaderSource().name, "Shader"},
         {kBlitCopyShaderLocalID, GetBlitCopyShaderSource().name, "Shader"},
         {kSpriteMaskShaderLocalID, GetSpriteMaskShaderSource().name, "Shader"},
+        {kScreenSpaceShadowsShaderLocalID, GetScreenSpaceShadowsShaderSource().name, "Shader"},
     };
     const std::vector<GlslShaderSource> gui = GetGUIShaderSources();
     for (size_t i = 0; i < gui.size(); ++i)
@@ -933,6 +936,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     Material* spriteMaterial = Material::CreateMaterial(spriteShader, 0);
     spriteMaterial->SetName(kBuiltinSpriteMaterialName);
     Shader* spriteMaskShader = MakeGlslShader(GetSpriteMaskShaderSource());
+    Shader* screenSpaceShadowsShader = MakeGlslShader(GetScreenSpaceShadowsShaderSource());
     std::vector<Shader*> uiShaders;
     for (const GlslShaderSource& source : GetUIShaderSources())
         uiShaders.push_back(MakeGlslShader(source));
@@ -983,6 +987,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     builder.AddObject(spriteShader, kSpriteShaderLocalID);
     builder.AddObject(spriteMaterial, kSpriteMaterialLocalID);
     builder.AddObject(spriteMaskShader, kSpriteMaskShaderLocalID);
+    builder.AddObject(screenSpaceShadowsShader, kScreenSpaceShadowsShaderLocalID);
     for (size_t i = 0; i < uiShaders.size(); ++i)
         builder.AddObject(uiShaders[i], kFirstUIShaderLocalID + int64_t(i));
     for (size_t i = 0; i < blitShaders.size(); ++i)
@@ -1020,6 +1025,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     DestroySingleObject(guiTextureShader);
     DestroySingleObject(blitCopyShader);
     DestroySingleObject(spriteMaskShader);
+    DestroySingleObject(screenSpaceShadowsShader);
     for (Shader* shader : guiShaders)
         DestroySingleObject(shader);
     for (Shader* shader : uiShaders)

@@ -109,6 +109,8 @@ struct BuiltinResourceObject
 std::vector<BuiltinResourceObject> ListBuiltinResourceObjects();
 // The material sprite renderers start with ("m_SpritesDefaultMaterial" of the graphics settings).
 inline constexpr const char* kBuiltinSpriteMaterialName = "Sprites-Default";
+// The shader graphics settings resolve screen-space shadows with ("m_ScreenSpaceShadows").
+inline constexpr const char* kBuiltinScreenSpaceShadowsShaderName = "Hidden/Internal-ScreenSpaceShadows";
 
 // Writes the built-in resources file with the error and clear shaders, the default font
 // ("Arial.ttf": font, texture, material and "Font.shader"), the GUI shaders, the GUI texture

@@ -1015,6 +1015,17 @@ bool DataBuilder::State::PatchAll(std::string& error)
                 links.AddMember("m_SpritesDefaultMaterial", builtin, a);
                 haveLinks = true;
             }
+            // Screen-space shadows resolve with the built-in shader unless told otherwise.
+            if (made.object->Is<GraphicsSettings>() &&
+                (made.fields == nullptr || !made.fields->IsObject() || !made.fields->HasMember("m_ScreenSpaceShadows")))
+            {
+                rapidjson::Value builtin(rapidjson::kObjectType);
+                builtin.AddMember("builtin", rapidjson::Value(kBuiltinScreenSpaceShadowsShaderName, a), a);
+                rapidjson::Value setting(rapidjson::kObjectType);
+                setting.AddMember("m_Shader", builtin, a);
+                links.AddMember("m_ScreenSpaceShadows", setting, a);
+                haveLinks = true;
+            }
             if (!PatchObject(*made.object, made.fields, made.fieldsPath.empty() ? made.jsonPath : made.fieldsPath,
                              haveLinks ? &links : nullptr, context, f, error))
             {
