@@ -12,10 +12,13 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/ComputeKernelRecords.h"
 #include "gfx/device/GfxBuffer.h"
+#include "gfx/programs/GpuProgram.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/image/ImageReference.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -252,5 +255,133 @@ TEST_F(MesaComputeTest, ResolvingAKernelFillsItsListsFromTheProgramAndAnUpdateOn
     EXPECT_EQ(kernel.constantBuffers.size(), 1u) << "the bindings are made anew";
     EXPECT_EQ(log.Text(), "");
     device->DestroyComputeProgram(program);
+}
+} // namespace
+
+namespace
+{
+// A kernel paints every texel of a 4 x 4 image green; a draw then samples the texture all over
+// a colour target.
+const char kPaintKernel[] = "#version 310 es\n"
+                            "layout(local_size_x = 4, local_size_y = 4) in;\n"
+                            "layout(rgba8, binding = 1) uniform writeonly highp image2D painted;\n"
+                            "void main() { imageStore(painted, ivec2(gl_GlobalInvocationID.xy), vec4(0.0, 1.0, 0.0, 1.0)); }\n";
+const char kSampleProgram[] = "#version 300 es\n"
+                              "#ifdef VERTEX\n"
+                              "out highp vec2 uv;\n"
+                              "void main() {\n"
+                              "    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
+                              "    uv = corner;\n"
+                              "    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
+                              "}\n"
+                              "#endif\n"
+                              "#ifdef FRAGMENT\n"
+                              "uniform lowp sampler2D _Painted;\n"
+                              "in highp vec2 uv;\n"
+                              "out lowp vec4 fragColour;\n"
+                              "void main() { fragColour = texture(_Painted, uv); }\n"
+                              "#endif\n";
+
+TEST_F(MesaComputeTest, ATextureAKernelWroteAsAnImageIsSeenByTheDrawThatSamplesIt)
+{
+    LogCapture log;
+    GfxComputeProgram* kernel = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kPaintKernel), sizeof(kPaintKernel) - 1);
+    ASSERT_NE(kernel, nullptr) << log.Text();
+    GpuProgramCreationParams params;
+    GpuProgram* sampler =
+        device->CreateGpuProgram(4, reinterpret_cast<const uint8_t*>(kSampleProgram), sizeof(kSampleProgram) - 1, params);
+    ASSERT_NE(sampler, nullptr) << log.Text();
+    ASSERT_NE(params.paramSet, nullptr);
+    ASSERT_EQ(params.paramSet->textureParams.size(), 1u);
+
+    // Red texels to start with; the kernel writes them through image unit 1.
+    std::vector<uint8_t> red(4 * 4 * 4);
+    for (size_t i = 0; i < red.size(); i += 4)
+    {
+        red[i] = 255;
+        red[i + 3] = 255;
+    }
+    TextureUploadDesc upload;
+    upload.data = red.data();
+    upload.dataSize = red.size();
+    upload.width = upload.height = 4;
+    upload.format = 8;
+    const TextureID texture = device->AllocateTextureID();
+    device->UploadTexture2D(texture, upload);
+    GfxTextureParams point;
+    point.filterMode = 0;
+    point.wrapU = point.wrapV = point.wrapW = 1;
+    device->SetTextureParams(texture, point);
+
+    const int32_t textureIDs[1] = {texture.m_ID};
+    const uint32_t flags[1] = {0x80000000u};
+    const int32_t slots[1] = {int32_t(0x80000000u | 1u)};
+    const int32_t none[1] = {0};
+    GfxComputeResources resources;
+    resources.randomWriteCount = 1;
+    resources.randomWriteBufferValues = none;
+    resources.randomWriteTextureIDs = textureIDs;
+    resources.randomWriteMips = none;
+    resources.randomWriteFlags = flags;
+    resources.randomWriteSlots = slots;
+    device->SetComputeProgram(kernel);
+    device->UpdateComputeResources(resources);
+    device->DispatchComputeProgram(kernel, 1, 1, 1);
+    const uint64_t fetchStampBefore = device->GetBarrierStamp(3);
+
+    constexpr int32_t kSize = 8;
+    RenderSurfaceBase* target = device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+    ASSERT_NE(target, nullptr);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    device->SetRenderTargets(setup);
+    device->SetViewport(RectInt(0, 0, kSize, kSize));
+    device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GfxDepthState noDepth;
+    noDepth.depthWrite = false;
+    noDepth.depthFunc = 8;
+    device->SetDepthState(device->CreateDepthState(noDepth));
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+
+    const GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParamSet* sets[kShaderTypeCount] = {};
+    programs[kShaderVertex] = sampler;
+    sets[kShaderVertex] = params.paramSet;
+    device->SetShadersThreadable(programs, sets, nullptr);
+    GfxTextureBinding binding;
+    binding.bindPoint = params.paramSet->textureParams[0].index;
+    binding.texture = texture;
+    device->SetTextures(kShaderFragment, 1, &binding);
+    // Sampling what a kernel wrote since the last texture-fetch barrier asks for one; the draw
+    // issues it.
+    EXPECT_NE(device->GetPendingBarriers() & 0x8u, 0u);
+    device->DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    EXPECT_EQ(device->GetPendingBarriers() & 0x8u, 0u);
+    EXPECT_GT(device->GetBarrierStamp(3), fetchStampBefore);
+
+    Image image(kSize, kSize, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    int32_t green = 0;
+    for (int32_t y = 0; y < kSize; ++y)
+    {
+        const uint8_t* row = image.GetRowPtr(y);
+        for (int32_t x = 0; x < kSize; ++x)
+            green += row[x * 4] == 0 && row[x * 4 + 1] == 255 && row[x * 4 + 2] == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(green, kSize * kSize);
+
+    GfxRenderTargetSetup back;
+    back.color[0] = device->GetBackBufferColorSurface();
+    back.colorCount = 1;
+    back.depth = device->GetBackBufferDepthSurface();
+    device->SetRenderTargets(back);
+    device->DestroyRenderSurface(target);
+    device->DestroyGpuProgram(sampler);
+    device->DeleteTexture(texture);
+    device->DestroyComputeProgram(kernel);
+    EXPECT_EQ(log.Text(), "");
 }
 } // namespace
