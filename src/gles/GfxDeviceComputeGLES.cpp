@@ -432,6 +432,93 @@ void GfxDeviceGLES::SetComputeUniform(GfxComputeProgram* program, const ComputeS
         setters[rows - 1](name, location, count, static_cast<const GLuint*>(data));
 }
 
+// ---- Compute constant buffers
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** outBuffers)
+{
+    if (outBuffers == nullptr)
+        return;
+    const bool compute = HasCompute();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        outBuffers[i] = nullptr;
+        if (!compute || sizes == nullptr || sizes[i] == 0)
+            continue;
+        GfxComputeConstantBuffer* buffer = TOLVA_NEW(GfxComputeConstantBuffer, kMemGfxDevice)();
+        buffer->size = sizes[i];
+        // Zeroed like the shader's block, so a buffer no value was set for reads zeros.
+        buffer->data = BufferManagerGLES::Get().AcquireBuffer(sizes[i], kDataBufferConstant, true);
+        m_ComputeConstantBuffers.insert(buffer);
+        outBuffers[i] = buffer;
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers)
+{
+    if (buffers == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        GfxComputeConstantBuffer* buffer = buffers[i];
+        if (buffer == nullptr || m_ComputeConstantBuffers.erase(buffer) == 0)
+            continue;
+        if (buffer->data != nullptr)
+            buffer->data->Release();
+        TOLVA_DELETE(buffer, kMemGfxDevice);
+        buffers[i] = nullptr;
+    }
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers, uint32_t dirtyMask,
+                                                 const uint32_t* offsets, const uint32_t* sizes, const int32_t* bindPoints,
+                                                 const uint8_t* data, size_t dataSize)
+{
+    if (buffers == nullptr || bindPoints == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        GfxComputeConstantBuffer* buffer = buffers[i];
+        if (bindPoints[i] < 0 || buffer == nullptr || m_ComputeConstantBuffers.count(buffer) == 0)
+            continue;
+        if (i < 32 && (dirtyMask & (1u << i)) != 0 && offsets != nullptr && sizes != nullptr)
+        {
+            // The ranges come from shader data: one outside the block is not read.
+            if (data == nullptr || uint64_t(offsets[i]) + sizes[i] > dataSize)
+            {
+                LogMessageFormat(kLogError, __LINE__, "Compute constant buffer %u: %u bytes at %u lie outside the %zu-byte block", i,
+                                 sizes[i], offsets[i], dataSize);
+                continue;
+            }
+            // Orphaning: storage a dispatch may still read is swapped for a fresh buffer, as is
+            // one too small for the bytes.
+            if (buffer->data == nullptr || buffer->data->IsInFlight() || buffer->data->size < sizes[i])
+            {
+                if (buffer->data != nullptr)
+                    buffer->data->Release();
+                buffer->data = BufferManagerGLES::Get().AcquireBuffer(sizes[i], kDataBufferConstant, false);
+                buffer->size = sizes[i];
+            }
+            if (sizes[i] != 0)
+                buffer->data->Upload(0, sizes[i], data + offsets[i]);
+        }
+        if (buffer->data == nullptr)
+            continue;
+        m_Api.BindUniformBuffer(bindPoints[i], buffer->data->buffer);
+        buffer->data->RecordUse();
+    }
+}
+
+void GfxDeviceGLES::ReleaseComputeConstantBuffers()
+{
+    for (GfxComputeConstantBuffer* buffer : m_ComputeConstantBuffers)
+    {
+        if (buffer->data != nullptr)
+            buffer->data->Release();
+        TOLVA_DELETE(buffer, kMemGfxDevice);
+    }
+    m_ComputeConstantBuffers.clear();
+}
+
 void GfxDeviceGLES::UpdateComputeResources(const GfxComputeResources& resources)
 {
     for (int32_t i = 0; i < resources.textureCount; ++i)

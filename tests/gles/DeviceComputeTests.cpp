@@ -294,3 +294,66 @@ TEST_F(DeviceComputeTest, StorageAShaderMayHaveWrittenIsNeverSwappedByBindsOrPar
     EXPECT_NE(buffer->dataBuffer, storage);
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, ComputeConstantBuffersUploadWhenDirtyOrphanInFlightStorageAndBindAtTheirPoints)
+{
+    const uint32_t sizes[3] = {32, 16, 0};
+    GfxComputeConstantBuffer* made[3] = {};
+    device->CreateComputeConstantBuffers(3, sizes, made);
+    ASSERT_NE(made[0], nullptr);
+    ASSERT_NE(made[1], nullptr);
+    EXPECT_EQ(made[2], nullptr) << "nothing to hold";
+    DataBufferGLES* first = made[0]->data;
+    ASSERT_NE(first, nullptr);
+
+    uint8_t block[48] = {};
+    const uint32_t offsets[2] = {0, 32};
+    const uint32_t ranges[2] = {32, 16};
+    const int32_t bindPoints[2] = {2, -1};
+    const std::string bindFirst = "glBindBufferBase(35345,2,";
+    driver->Clear();
+    device->UpdateComputeConstantBuffers(2, made, 0b11, offsets, ranges, bindPoints, block, sizeof(block));
+    // The second buffer has no bind point: neither uploaded nor bound.
+    EXPECT_EQ(CountGLCalls(*driver, "glBufferSubData("), 1u) << driver->Log();
+    EXPECT_NE(driver->Log().find("glBufferSubData(36663,0,32)"), std::string::npos) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, bindFirst), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase("), 1u) << driver->Log();
+    // The dispatch that follows reads it: a dirty update orphans it, a clean one keeps it bound.
+    ASSERT_TRUE(first->IsInFlight());
+    device->UpdateComputeConstantBuffers(2, made, 0b00, offsets, ranges, bindPoints, block, sizeof(block));
+    EXPECT_EQ(made[0]->data, first);
+    device->UpdateComputeConstantBuffers(2, made, 0b01, offsets, ranges, bindPoints, block, sizeof(block));
+    EXPECT_NE(made[0]->data, first);
+    EXPECT_NE(made[0]->data, nullptr);
+
+    // A range past the block is not read.
+    LogCapture log;
+    const uint32_t farOffsets[2] = {24, 32};
+    DataBufferGLES* current = made[0]->data;
+    driver->Clear();
+    device->UpdateComputeConstantBuffers(2, made, 0b01, farOffsets, ranges, bindPoints, block, sizeof(block));
+    EXPECT_TRUE(log.Contains("Compute constant buffer 0: 32 bytes at 24 lie outside the 48-byte block")) << log.Text();
+    EXPECT_EQ(CountGLCalls(*driver, "glBufferSubData("), 0u) << driver->Log();
+    EXPECT_EQ(made[0]->data, current);
+
+    // Only buffers the device made are destroyed; each is nulled.
+    GfxComputeConstantBuffer foreign;
+    GfxComputeConstantBuffer* mixed[3] = {made[0], &foreign, made[1]};
+    device->DestroyComputeConstantBuffers(3, mixed);
+    EXPECT_EQ(mixed[0], nullptr);
+    EXPECT_EQ(mixed[1], &foreign);
+    EXPECT_EQ(mixed[2], nullptr);
+    // A destroyed buffer is unknown from then on.
+    driver->Clear();
+    device->UpdateComputeConstantBuffers(1, made, 0b01, offsets, ranges, bindPoints, block, sizeof(block));
+    EXPECT_EQ(driver->Log(), "");
+
+    GetGraphicsCaps().featureFlags &= ~0x4000u;
+    GfxComputeConstantBuffer* none[1] = {&foreign};
+    device->CreateComputeConstantBuffers(1, sizes, none);
+    EXPECT_EQ(none[0], nullptr);
+    EXPECT_EQ(driver->Log(), "");
+}
+} // namespace

@@ -19,6 +19,7 @@
 #include "gles/GfxDeviceGLES.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/image/ImageReference.h"
+#include "shaders/compute/ComputeShaderKernels.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -383,5 +384,83 @@ TEST_F(MesaComputeTest, ATextureAKernelWroteAsAnImageIsSeenByTheDrawThatSamplesI
     device->DeleteTexture(texture);
     device->DestroyComputeProgram(kernel);
     EXPECT_EQ(log.Text(), "");
+}
+} // namespace
+
+namespace
+{
+// A kernel scaling a buffer by a constant-buffer value and offsetting it by a loose uniform,
+// driven through a compute shader from the kernel's resolved bindings.
+const char kScaleKernel[] = "#version 310 es\n"
+                            "layout(local_size_x = 64) in;\n"
+                            "layout(std140) uniform Scaling { vec4 unused; float factor; };\n"
+                            "uniform float shift;\n"
+                            "layout(std430, binding = 1) buffer Values { float v[]; };\n"
+                            "void main() { v[gl_GlobalInvocationID.x] = v[gl_GlobalInvocationID.x] * factor + shift; }\n";
+
+TEST_F(MesaComputeTest, AComputeShaderSendsItsConstantBufferValuesAndUniformsToTheKernel)
+{
+    LogCapture log;
+    GfxComputeProgram* program = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kScaleKernel), sizeof(kScaleKernel) - 1);
+    ASSERT_NE(program, nullptr) << log.Text();
+
+    ComputeShaderKernels shader(3, device.get());
+    ComputeShaderVariant variant;
+    variant.renderer = kGfxRendererOpenGLES3x;
+    variant.apiLevel = device->GetContextLevel();
+    variant.kernels.resize(1);
+    std::vector<ComputeShaderParam> uniforms;
+    device->ResolveComputeProgramResources(program, variant.kernels[0], variant.constantBuffers, uniforms, false);
+    ASSERT_EQ(variant.constantBuffers.size(), 1u);
+    ASSERT_EQ(uniforms.size(), 1u);
+    shader.Variants().push_back(variant);
+    ASSERT_TRUE(shader.PrepareBindings());
+    ASSERT_NE(shader.GetConstantBuffer(0), nullptr);
+
+    // What making the kernel fills: its program, bind points and loose uniforms.
+    const ComputeShaderKernel& kernel = shader.Variants()[0].kernels[0];
+    ComputeKernelBindings& bindings = *shader.GetKernelBindings(0);
+    bindings.program = program;
+    std::fill(std::begin(bindings.constantBufferBindPoints), std::end(bindings.constantBufferBindPoints), -1);
+    bindings.constantBufferBindPoints[0] = kernel.constantBuffers[0].fields[2];
+    ASSERT_EQ(kernel.buffers.size(), 2u) << "bindings 0 and 1";
+    for (size_t i = 0; i < kernel.buffers.size(); ++i)
+    {
+        bindings.bufferSlots[0][i] = kernel.buffers[i].fields[2];
+        bindings.bufferSlots[1][i] = kernel.buffers[i].fields[3];
+        bindings.bufferSlots[2][i] = kernel.buffers[i].fields[4];
+    }
+    bindings.uniforms = uniforms;
+
+    GfxBuffer* buffer = ComputeBuffer(4, 256 * sizeof(float));
+    std::vector<float> values(256);
+    std::iota(values.begin(), values.end(), 0.0f);
+    device->SetComputeBufferData(ComputeBufferID(4), values.data(), 0, 0);
+    const float factor = 3.0f;
+    const float shift = 0.5f;
+    shader.SetValueParam(GetPropertyID("factor"), sizeof(factor), &factor);
+    shader.SetValueParam(GetPropertyID("shift"), sizeof(shift), &shift);
+    EXPECT_EQ(shader.GetDirtyMask(), 1u);
+    ASSERT_TRUE(shader.SetBufferParam(0, GetPropertyID("Values"), 4));
+    ASSERT_TRUE(shader.DispatchComputeShader(0, 4, 1, 1));
+    EXPECT_EQ(shader.GetDirtyMask(), 0u);
+
+    std::vector<float> out(256, -1.0f);
+    device->GetComputeBufferData(ComputeBufferID(4), out.data(), out.size() * sizeof(float), 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], values[i] * 3.0f + 0.5f) << "element " << i;
+
+    // A changed value is uploaded for the next dispatch, into fresh storage when the last one
+    // may still be read.
+    const float half = 0.5f;
+    shader.SetValueParam(GetPropertyID("factor"), sizeof(half), &half);
+    ASSERT_TRUE(shader.DispatchComputeShader(0, 4, 1, 1));
+    device->GetComputeBufferData(ComputeBufferID(4), out.data(), out.size() * sizeof(float), 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], (values[i] * 3.0f + 0.5f) * 0.5f + 0.5f) << "element " << i;
+    EXPECT_EQ(log.Text(), "");
+
+    device->DeleteBuffer(buffer);
+    device->DestroyComputeProgram(program);
 }
 } // namespace
