@@ -30,6 +30,11 @@ constexpr int32_t kStorageBarrier = 12;
 constexpr uint32_t kCounterBufferSize = 1024;
 constexpr int32_t kSkipBinding = 0x7FFFFFFF;
 constexpr uint32_t kTextureBufferBindingBits = 0xC0000000u;
+constexpr uint32_t kSampledTextureBufferBit = 0x80000000u;
+// Texture-buffer views read their buffer as 32-bit floats.
+constexpr uint32_t kTextureBufferViewFormat = 49;
+constexpr uint32_t kGLTextureBuffer = 0x8C2A;
+constexpr uint32_t kViewWithoutSampler = 0xFFFFFFFFu;
 constexpr uint32_t kGLSRGB8 = 0x8C41;
 constexpr uint32_t kGLSRGB8Alpha8 = 0x8C43;
 constexpr uint32_t kGLRGB8 = 0x8051;
@@ -169,6 +174,34 @@ BufferGLES* GfxDeviceGLES::FindComputeBuffer(ComputeBufferID buffer) const
     return found != m_ComputeBuffers.end() ? found->second : nullptr;
 }
 
+TextureRecordGLES* GfxDeviceGLES::TextureBufferView(BufferGLES& buffer)
+{
+    if (!GetGraphicsCaps().gles.hasTextureBuffers || buffer.dataBuffer == nullptr)
+        return nullptr;
+    ComputeBufferStateGLES& state = *buffer.computeState;
+    TextureRecordGLES* view = state.textureID != 0 ? FindTextureRecordGLES(TextureID(int32_t(state.textureID))) : nullptr;
+    if (view == nullptr)
+    {
+        const TextureID id = AllocateTextureID();
+        view = FindOrCreateTextureRecordGLES(id);
+        if (view == nullptr)
+            return nullptr;
+        view->glTarget = kGLTextureBuffer;
+        view->glName = m_Api.GenTexture();
+        view->format = kTextureBufferViewFormat;
+        view->internalFormat = m_Api.GetTables().GetFormat(kTextureBufferViewFormat).internalFormat;
+        state.textureID = uint32_t(id.m_ID);
+        state.textureBufferName = 0;
+    }
+    // A whole-buffer upload may have moved the buffer to fresh storage: the view follows it.
+    if (state.textureBufferName != buffer.dataBuffer->buffer)
+    {
+        m_Api.AttachTextureBuffer(view->glName, kTextureBufferViewFormat, buffer.dataBuffer->buffer);
+        state.textureBufferName = buffer.dataBuffer->buffer;
+    }
+    return view;
+}
+
 void GfxDeviceGLES::BufferServices::ReleaseCounterSlot(int32_t slot, const BufferGLES* buffer)
 {
     if (slot >= 0 && slot < kCounterSlotCount && m_Device.m_CounterSlots[slot] == buffer)
@@ -187,10 +220,26 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, int32
         buffer->EnsureBuffer(buffer->dataBuffer, buffer->GetDesc().size, buffer->usage);
     if (binding != kSkipBinding)
     {
-        // Texture-buffer views need texture IDs the device cannot make yet: such bindings stay
-        // unbound, as on drivers without texture buffers.
-        if ((uint32_t(binding) & kTextureBufferBindingBits) == 0)
+        const uint32_t bits = uint32_t(binding);
+        if ((bits & kTextureBufferBindingBits) == 0)
+        {
             m_Api.BindStorageBuffer(binding, buffer->dataBuffer->buffer);
+        }
+        else if (TextureRecordGLES* view = TextureBufferView(*buffer))
+        {
+            if ((bits & kSampledTextureBufferBit) != 0)
+            {
+                // Fetches see what a kernel wrote into the buffer or through the view only
+                // after a texture-fetch barrier.
+                if (std::max(view->writeStamp, state.gpuWriteStamp) > m_BarrierStamps[kTextureFetchBarrier])
+                    m_PendingBarriers |= BarrierBit(kTextureFetchBarrier);
+                SetTexture(m_Api, m_State, view->glName, kGLTextureBuffer, bits & 0xFFFFu, kViewWithoutSampler);
+            }
+            else
+            {
+                BindImageTarget(TextureID(int32_t(state.textureID)), int32_t(bits & ~kTextureBufferBindingBits));
+            }
+        }
     }
     if (recordUse)
         buffer->dataBuffer->RecordUse();

@@ -314,6 +314,9 @@ public:
                            bool marksWritten);
     // The compute buffer of an ID; null when the device does not know it.
     BufferGLES* FindComputeBuffer(ComputeBufferID buffer) const;
+    // The texture-buffer view of a compute buffer, made on first use; null without texture
+    // buffers.
+    TextureRecordGLES* TextureBufferView(BufferGLES& buffer);
 
     // Refuses every chunk until the generic dynamic vertex buffer exists: nothing is drawn
     // through it.

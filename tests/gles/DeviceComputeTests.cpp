@@ -357,3 +357,71 @@ TEST_F(DeviceComputeTest, ComputeConstantBuffersUploadWhenDirtyOrphanInFlightSto
     EXPECT_EQ(driver->Log(), "");
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, TextureBufferBindingsReadTheBufferThroughOneViewSampledOrAsAnImage)
+{
+    constexpr uint32_t kSampled = 0x80000000u;
+    constexpr uint32_t kImage = 0x40000000u;
+    const ComputeBufferID id = Buffer(80, 64);
+    BufferGLES* buffer = device->FindComputeBuffer(id);
+    const float values[16] = {};
+    device->SetComputeBufferData(id, values, 0, 0);
+    const uint32_t storage = buffer->dataBuffer->buffer;
+
+    // Without texture buffers nothing is bound.
+    GetGraphicsCaps().gles.hasTextureBuffers = false;
+    driver->Clear();
+    device->BindComputeBuffer(id, int32_t(kSampled | 5), -1, -1, true, false);
+    EXPECT_EQ(CountGLCalls(*driver, "glBindTexture("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase("), 0u) << driver->Log();
+    EXPECT_EQ(buffer->computeState->textureID, 0u);
+
+    // Sampled: a view of R32F texels over the buffer's storage, on the binding's texture unit.
+    GetGraphicsCaps().gles.hasTextureBuffers = true;
+    driver->Clear();
+    device->BindComputeBuffer(id, int32_t(kSampled | 5), -1, -1, true, false);
+    const TextureID viewID(int32_t(buffer->computeState->textureID));
+    const TextureRecordGLES* view = FindTextureRecordGLES(viewID);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->glTarget, 0x8C2Au);
+    EXPECT_EQ(view->internalFormat, 0x822Eu);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glTexBuffer", {0x8C2A, 0x822E, storage})), 1u) << driver->Log();
+    const std::string sampledBind = GLCallText("glActiveTexture", {0x84C0 + 5}) + " " + GLCallText("glBindTexture", {0x8C2A, view->glName});
+    EXPECT_NE(driver->Log().find(sampledBind), std::string::npos) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase("), 0u) << driver->Log();
+
+    // As an image: the same view, on the image unit of the binding without its top bits.
+    driver->Clear();
+    device->BindComputeBuffer(id, int32_t(kImage | 2), -1, -1, false, true);
+    EXPECT_EQ(buffer->computeState->textureID, uint32_t(viewID.m_ID));
+    EXPECT_EQ(CountGLCalls(*driver, "glTexBuffer("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBindImageTexture", {2, view->glName, 0, 1, 0, 0x88BA, 0x822E})), 1u) << driver->Log();
+
+    // What the dispatch writes is fetched only after a texture-fetch barrier.
+    device->DispatchComputeProgram(&program, 1, 1, 1);
+    device->BindComputeBuffer(id, int32_t(kSampled | 5), -1, -1, true, false);
+    EXPECT_NE(device->GetPendingBarriers() & 0x8u, 0u);
+    driver->Clear();
+    device->DispatchComputeProgram(&program, 1, 1, 1);
+    // With the storage barrier the binding also asks for.
+    EXPECT_EQ(CountGLCalls(*driver, Barrier(0x8 | 0x2000)), 1u) << driver->Log();
+
+    // Fresh storage from a whole upload: the view follows it.
+    buffer->dataBuffer->RecordUse();
+    device->SetComputeBufferData(id, values, 0, 0);
+    ASSERT_NE(buffer->dataBuffer->buffer, storage);
+    driver->Clear();
+    device->BindComputeBuffer(id, int32_t(kSampled | 5), -1, -1, true, false);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glTexBuffer", {0x8C2A, 0x822E, buffer->dataBuffer->buffer})), 1u) << driver->Log();
+
+    // The view goes with its buffer.
+    const uint32_t viewName = view->glName;
+    driver->Clear();
+    device->DeleteBuffer(buffers.back());
+    buffers.pop_back();
+    EXPECT_EQ(FindTextureRecordGLES(viewID), nullptr);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDeleteTextures", {1, viewName})), 1u) << driver->Log();
+}
+} // namespace

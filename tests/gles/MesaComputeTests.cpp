@@ -464,3 +464,75 @@ TEST_F(MesaComputeTest, AComputeShaderSendsItsConstantBufferValuesAndUniformsToT
     device->DestroyComputeProgram(program);
 }
 } // namespace
+
+namespace
+{
+// A kernel reading one compute buffer as a sampled texture buffer and writing another as an
+// image buffer.
+const char kTextureBufferKernel[] = "#version 320 es\n"
+                                    "layout(local_size_x = 64) in;\n"
+                                    "uniform highp samplerBuffer lookup;\n"
+                                    "layout(r32f, binding = 2) uniform writeonly highp imageBuffer written;\n"
+                                    "void main() {\n"
+                                    "  int i = int(gl_GlobalInvocationID.x);\n"
+                                    "  imageStore(written, i, vec4(texelFetch(lookup, i).x * 2.0 + 1.0));\n"
+                                    "}\n";
+
+TEST_F(MesaComputeTest, ComputeBuffersBoundAsTextureBuffersAreSampledAndWrittenAsImages)
+{
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasTextureBuffers);
+    LogCapture log;
+    GfxComputeProgram* program =
+        device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kTextureBufferKernel), sizeof(kTextureBufferKernel) - 1);
+    ASSERT_NE(program, nullptr) << log.Text();
+    ComputeShaderKernel kernel;
+    std::vector<ComputeShaderCB> constantBuffers;
+    std::vector<ComputeShaderParam> uniforms;
+    device->ResolveComputeProgramResources(program, kernel, constantBuffers, uniforms, false);
+    const ComputeKernelParam* lookup = Named(kernel.buffers, "lookup");
+    const ComputeKernelParam* written = Named(kernel.randomWrites, "written");
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(uint32_t(lookup->fields[2]) & 0x80000000u, 0u);
+    EXPECT_EQ(uint32_t(written->fields[2]), 0x40000000u | 2u);
+
+    GfxBuffer* source = ComputeBuffer(5, 64 * sizeof(float));
+    GfxBuffer* destination = ComputeBuffer(6, 64 * sizeof(float));
+    std::vector<float> values(64);
+    std::iota(values.begin(), values.end(), 0.0f);
+    device->SetComputeBufferData(ComputeBufferID(5), values.data(), 0, 0);
+
+    const int32_t bufferValues[1] = {5};
+    const int32_t bufferBindings[1] = {lookup->fields[2]};
+    const int32_t noCounter[1] = {-1};
+    const int32_t writtenValues[1] = {6};
+    const int32_t none[1] = {0};
+    const uint32_t bufferFlags[1] = {0};
+    const int32_t writtenSlots[1] = {written->fields[2]};
+    GfxComputeResources resources;
+    resources.bufferCount = 1;
+    resources.bufferValues = bufferValues;
+    resources.bufferBindings = bufferBindings;
+    resources.bufferCounters = noCounter;
+    resources.bufferCounterOffsets = noCounter;
+    resources.randomWriteCount = 1;
+    resources.randomWriteBufferValues = writtenValues;
+    resources.randomWriteTextureIDs = none;
+    resources.randomWriteMips = none;
+    resources.randomWriteFlags = bufferFlags;
+    resources.randomWriteSlots = writtenSlots;
+    device->SetComputeProgram(program);
+    device->UpdateComputeResources(resources);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+
+    std::vector<float> out(64, -1.0f);
+    device->GetComputeBufferData(ComputeBufferID(6), out.data(), out.size() * sizeof(float), 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], values[i] * 2.0f + 1.0f) << "element " << i;
+    EXPECT_EQ(log.Text(), "");
+
+    device->DeleteBuffer(source);
+    device->DeleteBuffer(destination);
+    device->DestroyComputeProgram(program);
+}
+} // namespace
