@@ -720,5 +720,9 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(GfxComputeProgram* program, C
     SetProgram(m_Api, m_State, program->glProgram, false, 0, 0);
     m_EnabledBarriers = kBarriersDispatch;
     ApplyPendingBarriers();
+    // The dispatch mask has no command barrier: arguments a kernel wrote get theirs here.
+    const BufferGLES* buffer = FindComputeBuffer(arguments);
+    if (buffer->computeState != nullptr)
+        BarrierIfNewer(buffer->computeState->gpuWriteStamp, kCommandBarrier);
     m_Api.DispatchComputeIndirect(argumentBuffer, offset);
 }

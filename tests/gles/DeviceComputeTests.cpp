@@ -425,3 +425,33 @@ TEST_F(DeviceComputeTest, TextureBufferBindingsReadTheBufferThroughOneViewSample
     EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDeleteTextures", {1, viewName})), 1u) << driver->Log();
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, IndirectDispatchesReadArgumentsAKernelWroteAfterACommandBarrier)
+{
+    driver->Clear();
+    device->DispatchComputeProgramIndirect(&program, ComputeBufferID(99), 0);
+    device->DispatchComputeProgramIndirect(nullptr, ComputeBufferID(99), 0);
+    EXPECT_EQ(driver->Log(), "") << "unknown arguments or no program";
+
+    const ComputeBufferID arguments = Buffer(90, 12, 0x40 | 0x4);
+    const uint32_t groups[3] = {4, 1, 1};
+    device->SetComputeBufferData(arguments, groups, 0, 0);
+    const uint32_t name = device->FindComputeBuffer(arguments)->dataBuffer->buffer;
+    // A kernel writes the arguments.
+    device->BindComputeBuffer(arguments, 0, -1, -1, false, true);
+    device->DispatchComputeProgram(&program, 1, 1, 1);
+    driver->Clear();
+    device->DispatchComputeProgramIndirect(&program, arguments, 0);
+    const std::string calls = driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, Barrier(0x40)), 1u) << calls;
+    EXPECT_LT(calls.find(Barrier(0x40)), calls.find("glDispatchComputeIndirect(0)")) << calls;
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBindBuffer", {0x90EE, name})), 1u) << calls;
+    // Nothing written since: the next one issues no barrier.
+    driver->Clear();
+    device->DispatchComputeProgramIndirect(&program, arguments, 0);
+    EXPECT_EQ(CountGLCalls(*driver, "glMemoryBarrier("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glDispatchComputeIndirect(0)"), 1u) << driver->Log();
+}
+} // namespace

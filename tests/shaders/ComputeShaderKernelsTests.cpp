@@ -59,6 +59,10 @@ public:
     {
         calls.push_back("dispatch " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
     }
+    void DispatchComputeProgramIndirect(GfxComputeProgram*, ComputeBufferID arguments, uint32_t offset) override
+    {
+        calls.push_back("indirect " + std::to_string(arguments.m_ID) + "+" + std::to_string(offset));
+    }
     void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override
     {
         calls.push_back("counter " + std::to_string(buffer.m_ID) + " " + std::to_string(value));
@@ -231,6 +235,15 @@ TEST_F(ComputeShaderKernelsTest, KernelChecksAndDispatch)
               (std::vector<std::string>{"program", "constants 1 1 4096:0+128@0 of 128", "resources 1 42", "dispatch 8,2,1"}));
     // The kernel binds buffer 0: its dirty bit is cleared by the dispatch.
     EXPECT_EQ(shader.GetDirtyMask(), 0u);
+
+    // The indirect form checks and binds the same way and clears the same dirty bits.
+    shader.SetValueParam(11, 4, &value);
+    device.calls.clear();
+    EXPECT_TRUE(shader.DispatchComputeShaderIndirect(0, ComputeBufferID(9), 12));
+    EXPECT_EQ(device.calls,
+              (std::vector<std::string>{"program", "constants 1 1 4096:0+128@0 of 128", "resources 1 42", "indirect 9+12"}));
+    EXPECT_EQ(shader.GetDirtyMask(), 0u);
+    EXPECT_FALSE(shader.DispatchComputeShaderIndirect(1, ComputeBufferID(9), 12));
 
     GetGraphicsCaps().featureFlags &= ~0x4000u;
     device.calls.clear();
