@@ -20,8 +20,10 @@ struct ComputeBufferStateGLES
     // The 4-byte slot of the device's shared counter buffer holding this buffer's counter.
     int32_t counterSlot = -1;
     uint64_t counterStamp = 0;
-    // The texture-buffer view; 0 = none.
+    // The texture ID of the texture-buffer view; 0 = none.
     uint32_t textureID = 0;
+    // The GL buffer the view reads (storage may be swapped under it).
+    uint32_t textureBufferName = 0;
 };
 
 class BufferGLES : public GfxBuffer

@@ -16,7 +16,7 @@ public:
     virtual void FreeBufferID(uint32_t bufferID) = 0;
     // Clears the device's shared counter slot when it still names the buffer.
     virtual void ReleaseCounterSlot(int32_t slot, const BufferGLES* buffer) = 0;
-    // Deletes a texture the device made (a texture-buffer view).
+    // Deletes a texture the device made (a texture-buffer view), by texture ID.
     virtual void DeleteTexture(uint32_t textureID) = 0;
     // A buffer of at least vertexCount 16-byte elements of default channel values, and its
     // stride; null when there is none.

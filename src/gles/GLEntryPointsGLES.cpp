@@ -117,7 +117,12 @@ void LoadGLEntryPoints(GLWrapperGLES& wrapper, int32_t level, GLEntryPointResolv
     }
 
     if (level == 3 || level == 4)
+    {
         Fill(gl.glTexBuffer, resolve, "glTexBufferEXT");
+        // The same function, core since ES 3.2: libraries that export only core names (as the
+        // vendor-neutral ES library does) have it under that name alone.
+        Fill(gl.glTexBuffer, resolve, "glTexBuffer");
+    }
     else if (level >= 10 && level <= 12)
         Fill(gl.glTexBuffer, resolve, "glTexBuffer");
 

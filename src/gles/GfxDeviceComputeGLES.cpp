@@ -30,6 +30,11 @@ constexpr int32_t kStorageBarrier = 12;
 constexpr uint32_t kCounterBufferSize = 1024;
 constexpr int32_t kSkipBinding = 0x7FFFFFFF;
 constexpr uint32_t kTextureBufferBindingBits = 0xC0000000u;
+constexpr uint32_t kSampledTextureBufferBit = 0x80000000u;
+// Texture-buffer views read their buffer as 32-bit floats.
+constexpr uint32_t kTextureBufferViewFormat = 49;
+constexpr uint32_t kGLTextureBuffer = 0x8C2A;
+constexpr uint32_t kViewWithoutSampler = 0xFFFFFFFFu;
 constexpr uint32_t kGLSRGB8 = 0x8C41;
 constexpr uint32_t kGLSRGB8Alpha8 = 0x8C43;
 constexpr uint32_t kGLRGB8 = 0x8051;
@@ -169,6 +174,34 @@ BufferGLES* GfxDeviceGLES::FindComputeBuffer(ComputeBufferID buffer) const
     return found != m_ComputeBuffers.end() ? found->second : nullptr;
 }
 
+TextureRecordGLES* GfxDeviceGLES::TextureBufferView(BufferGLES& buffer)
+{
+    if (!GetGraphicsCaps().gles.hasTextureBuffers || buffer.dataBuffer == nullptr)
+        return nullptr;
+    ComputeBufferStateGLES& state = *buffer.computeState;
+    TextureRecordGLES* view = state.textureID != 0 ? FindTextureRecordGLES(TextureID(int32_t(state.textureID))) : nullptr;
+    if (view == nullptr)
+    {
+        const TextureID id = AllocateTextureID();
+        view = FindOrCreateTextureRecordGLES(id);
+        if (view == nullptr)
+            return nullptr;
+        view->glTarget = kGLTextureBuffer;
+        view->glName = m_Api.GenTexture();
+        view->format = kTextureBufferViewFormat;
+        view->internalFormat = m_Api.GetTables().GetFormat(kTextureBufferViewFormat).internalFormat;
+        state.textureID = uint32_t(id.m_ID);
+        state.textureBufferName = 0;
+    }
+    // A whole-buffer upload may have moved the buffer to fresh storage: the view follows it.
+    if (state.textureBufferName != buffer.dataBuffer->buffer)
+    {
+        m_Api.AttachTextureBuffer(view->glName, kTextureBufferViewFormat, buffer.dataBuffer->buffer);
+        state.textureBufferName = buffer.dataBuffer->buffer;
+    }
+    return view;
+}
+
 void GfxDeviceGLES::BufferServices::ReleaseCounterSlot(int32_t slot, const BufferGLES* buffer)
 {
     if (slot >= 0 && slot < kCounterSlotCount && m_Device.m_CounterSlots[slot] == buffer)
@@ -187,10 +220,26 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, int32
         buffer->EnsureBuffer(buffer->dataBuffer, buffer->GetDesc().size, buffer->usage);
     if (binding != kSkipBinding)
     {
-        // Texture-buffer views need texture IDs the device cannot make yet: such bindings stay
-        // unbound, as on drivers without texture buffers.
-        if ((uint32_t(binding) & kTextureBufferBindingBits) == 0)
+        const uint32_t bits = uint32_t(binding);
+        if ((bits & kTextureBufferBindingBits) == 0)
+        {
             m_Api.BindStorageBuffer(binding, buffer->dataBuffer->buffer);
+        }
+        else if (TextureRecordGLES* view = TextureBufferView(*buffer))
+        {
+            if ((bits & kSampledTextureBufferBit) != 0)
+            {
+                // Fetches see what a kernel wrote into the buffer or through the view only
+                // after a texture-fetch barrier.
+                if (std::max(view->writeStamp, state.gpuWriteStamp) > m_BarrierStamps[kTextureFetchBarrier])
+                    m_PendingBarriers |= BarrierBit(kTextureFetchBarrier);
+                SetTexture(m_Api, m_State, view->glName, kGLTextureBuffer, bits & 0xFFFFu, kViewWithoutSampler);
+            }
+            else
+            {
+                BindImageTarget(TextureID(int32_t(state.textureID)), int32_t(bits & ~kTextureBufferBindingBits));
+            }
+        }
     }
     if (recordUse)
         buffer->dataBuffer->RecordUse();
@@ -432,6 +481,93 @@ void GfxDeviceGLES::SetComputeUniform(GfxComputeProgram* program, const ComputeS
         setters[rows - 1](name, location, count, static_cast<const GLuint*>(data));
 }
 
+// ---- Compute constant buffers
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** outBuffers)
+{
+    if (outBuffers == nullptr)
+        return;
+    const bool compute = HasCompute();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        outBuffers[i] = nullptr;
+        if (!compute || sizes == nullptr || sizes[i] == 0)
+            continue;
+        GfxComputeConstantBuffer* buffer = TOLVA_NEW(GfxComputeConstantBuffer, kMemGfxDevice)();
+        buffer->size = sizes[i];
+        // Zeroed like the shader's block, so a buffer no value was set for reads zeros.
+        buffer->data = BufferManagerGLES::Get().AcquireBuffer(sizes[i], kDataBufferConstant, true);
+        m_ComputeConstantBuffers.insert(buffer);
+        outBuffers[i] = buffer;
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers)
+{
+    if (buffers == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        GfxComputeConstantBuffer* buffer = buffers[i];
+        if (buffer == nullptr || m_ComputeConstantBuffers.erase(buffer) == 0)
+            continue;
+        if (buffer->data != nullptr)
+            buffer->data->Release();
+        TOLVA_DELETE(buffer, kMemGfxDevice);
+        buffers[i] = nullptr;
+    }
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers, uint32_t dirtyMask,
+                                                 const uint32_t* offsets, const uint32_t* sizes, const int32_t* bindPoints,
+                                                 const uint8_t* data, size_t dataSize)
+{
+    if (buffers == nullptr || bindPoints == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        GfxComputeConstantBuffer* buffer = buffers[i];
+        if (bindPoints[i] < 0 || buffer == nullptr || m_ComputeConstantBuffers.count(buffer) == 0)
+            continue;
+        if (i < 32 && (dirtyMask & (1u << i)) != 0 && offsets != nullptr && sizes != nullptr)
+        {
+            // The ranges come from shader data: one outside the block is not read.
+            if (data == nullptr || uint64_t(offsets[i]) + sizes[i] > dataSize)
+            {
+                LogMessageFormat(kLogError, __LINE__, "Compute constant buffer %u: %u bytes at %u lie outside the %zu-byte block", i,
+                                 sizes[i], offsets[i], dataSize);
+                continue;
+            }
+            // Orphaning: storage a dispatch may still read is swapped for a fresh buffer, as is
+            // one too small for the bytes.
+            if (buffer->data == nullptr || buffer->data->IsInFlight() || buffer->data->size < sizes[i])
+            {
+                if (buffer->data != nullptr)
+                    buffer->data->Release();
+                buffer->data = BufferManagerGLES::Get().AcquireBuffer(sizes[i], kDataBufferConstant, false);
+                buffer->size = sizes[i];
+            }
+            if (sizes[i] != 0)
+                buffer->data->Upload(0, sizes[i], data + offsets[i]);
+        }
+        if (buffer->data == nullptr)
+            continue;
+        m_Api.BindUniformBuffer(bindPoints[i], buffer->data->buffer);
+        buffer->data->RecordUse();
+    }
+}
+
+void GfxDeviceGLES::ReleaseComputeConstantBuffers()
+{
+    for (GfxComputeConstantBuffer* buffer : m_ComputeConstantBuffers)
+    {
+        if (buffer->data != nullptr)
+            buffer->data->Release();
+        TOLVA_DELETE(buffer, kMemGfxDevice);
+    }
+    m_ComputeConstantBuffers.clear();
+}
+
 void GfxDeviceGLES::UpdateComputeResources(const GfxComputeResources& resources)
 {
     for (int32_t i = 0; i < resources.textureCount; ++i)
@@ -584,5 +720,9 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(GfxComputeProgram* program, C
     SetProgram(m_Api, m_State, program->glProgram, false, 0, 0);
     m_EnabledBarriers = kBarriersDispatch;
     ApplyPendingBarriers();
+    // The dispatch mask has no command barrier: arguments a kernel wrote get theirs here.
+    const BufferGLES* buffer = FindComputeBuffer(arguments);
+    if (buffer->computeState != nullptr)
+        BarrierIfNewer(buffer->computeState->gpuWriteStamp, kCommandBarrier);
     m_Api.DispatchComputeIndirect(argumentBuffer, offset);
 }

@@ -39,7 +39,10 @@ void GfxDeviceGLES::BufferServices::FreeBufferID(uint32_t bufferID)
 
 void GfxDeviceGLES::BufferServices::DeleteTexture(uint32_t textureID)
 {
-    m_Device.m_Api.DeleteTexture(textureID);
+    // A texture-buffer view: its record, its GL texture and its ID.
+    const TextureID texture{int32_t(textureID)};
+    m_Device.DeleteTexture(texture);
+    m_Device.FreeTextureID(texture);
 }
 
 BufferGLES* GfxDeviceGLES::BufferServices::GetDefaultVertexBuffer(int32_t kind, uint32_t vertexCount, uint32_t& stride)

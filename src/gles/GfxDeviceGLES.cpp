@@ -166,6 +166,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     ReleaseDeviceDynamicVBO();
     m_Stereo.SetSinglePassStereoImpl(nullptr);
     m_ConstantBuffers.reset();
+    ReleaseComputeConstantBuffers();
     if (m_CounterBuffer != nullptr)
     {
         m_CounterBuffer->Release();

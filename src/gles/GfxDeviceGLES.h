@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/containers/dynamic_array.h"
@@ -32,6 +33,14 @@ class GlslGpuProgramGLES;
 struct GfxComputeProgram
 {
     uint32_t glProgram = 0;
+};
+
+// A compute kernel's constant buffer: a uniform buffer from the recycler, replaced by a fresh
+// one when an update finds it still in flight.
+struct GfxComputeConstantBuffer
+{
+    DataBufferGLES* data = nullptr;
+    uint32_t size = 0;
 };
 
 // What a surface over GL objects made elsewhere is told of them.
@@ -280,6 +289,14 @@ public:
     void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
     // Only from a buffer whose counter a program has bound.
     void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    // Null for every buffer without compute (or of size 0).
+    void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** outBuffers) override;
+    // Buffers the device did not make are left alone; the others are nulled.
+    void DestroyComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers) override;
+    // Uploads the buffers whose dirty bit is set and binds every buffer with a bind point.
+    // Ranges outside the data block are refused with a logged error.
+    void UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers, uint32_t dirtyMask, const uint32_t* offsets,
+                                      const uint32_t* sizes, const int32_t* bindPoints, const uint8_t* data, size_t dataSize) override;
     // Textures without a record are skipped.
     void UpdateComputeResources(const GfxComputeResources& resources) override;
     void ResolveComputeProgramResources(GfxComputeProgram* program, ComputeShaderKernel& kernel,
@@ -297,6 +314,9 @@ public:
                            bool marksWritten);
     // The compute buffer of an ID; null when the device does not know it.
     BufferGLES* FindComputeBuffer(ComputeBufferID buffer) const;
+    // The texture-buffer view of a compute buffer, made on first use; null without texture
+    // buffers.
+    TextureRecordGLES* TextureBufferView(BufferGLES& buffer);
 
     // Refuses every chunk until the generic dynamic vertex buffer exists: nothing is drawn
     // through it.
@@ -398,6 +418,8 @@ private:
     void CheckGeometryTopology(int32_t topology) const;
     // The GL buffer of a compute buffer the device knows; 0 when none.
     uint32_t ComputeBufferName(ComputeBufferID buffer) const;
+    // Device shutdown: every compute constant buffer still alive goes back to the recycler.
+    void ReleaseComputeConstantBuffers();
     void RebuildBuiltinUniforms(const GpuProgramParamSet* params);
 
     void InstallGlslPrograms();
@@ -441,6 +463,7 @@ private:
     std::unique_ptr<ConstantBufferListGLES> m_ConstantBuffers;
     VertexDeclarationCacheGLES m_VertexDeclarations;
     std::unordered_map<uint32_t, BufferGLES*> m_ComputeBuffers;
+    std::unordered_set<GfxComputeConstantBuffer*> m_ComputeConstantBuffers;
     GlslGpuProgramGLES* m_CurrentProgram = nullptr;
     const GpuProgramParamSet* m_CurrentProgramParams = nullptr;
     uint32_t m_ProgramChangeCount = 0;

@@ -76,6 +76,8 @@ uint64_t UploadTexture(GLWrapperGLES& wrapper, DeviceStateGLES& state, TextureRe
         wrapper.SetTextureSwizzle(record.glTarget, int32_t(desc.swizzleR), int32_t(desc.swizzleG), int32_t(desc.swizzleB), int32_t(desc.swizzleA));
     }
     record.format = destinationFormat;
+    // Binding the texture as an image names its internal format.
+    record.internalFormat = wrapper.GetTables().GetFormat(destinationFormat).internalFormat;
     record.width = width;
     record.height = height;
     record.depth = depth;

@@ -294,3 +294,164 @@ TEST_F(DeviceComputeTest, StorageAShaderMayHaveWrittenIsNeverSwappedByBindsOrPar
     EXPECT_NE(buffer->dataBuffer, storage);
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, ComputeConstantBuffersUploadWhenDirtyOrphanInFlightStorageAndBindAtTheirPoints)
+{
+    const uint32_t sizes[3] = {32, 16, 0};
+    GfxComputeConstantBuffer* made[3] = {};
+    device->CreateComputeConstantBuffers(3, sizes, made);
+    ASSERT_NE(made[0], nullptr);
+    ASSERT_NE(made[1], nullptr);
+    EXPECT_EQ(made[2], nullptr) << "nothing to hold";
+    DataBufferGLES* first = made[0]->data;
+    ASSERT_NE(first, nullptr);
+
+    uint8_t block[48] = {};
+    const uint32_t offsets[2] = {0, 32};
+    const uint32_t ranges[2] = {32, 16};
+    const int32_t bindPoints[2] = {2, -1};
+    const std::string bindFirst = "glBindBufferBase(35345,2,";
+    driver->Clear();
+    device->UpdateComputeConstantBuffers(2, made, 0b11, offsets, ranges, bindPoints, block, sizeof(block));
+    // The second buffer has no bind point: neither uploaded nor bound.
+    EXPECT_EQ(CountGLCalls(*driver, "glBufferSubData("), 1u) << driver->Log();
+    EXPECT_NE(driver->Log().find("glBufferSubData(36663,0,32)"), std::string::npos) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, bindFirst), 1u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase("), 1u) << driver->Log();
+    // The dispatch that follows reads it: a dirty update orphans it, a clean one keeps it bound.
+    ASSERT_TRUE(first->IsInFlight());
+    device->UpdateComputeConstantBuffers(2, made, 0b00, offsets, ranges, bindPoints, block, sizeof(block));
+    EXPECT_EQ(made[0]->data, first);
+    device->UpdateComputeConstantBuffers(2, made, 0b01, offsets, ranges, bindPoints, block, sizeof(block));
+    EXPECT_NE(made[0]->data, first);
+    EXPECT_NE(made[0]->data, nullptr);
+
+    // A range past the block is not read.
+    LogCapture log;
+    const uint32_t farOffsets[2] = {24, 32};
+    DataBufferGLES* current = made[0]->data;
+    driver->Clear();
+    device->UpdateComputeConstantBuffers(2, made, 0b01, farOffsets, ranges, bindPoints, block, sizeof(block));
+    EXPECT_TRUE(log.Contains("Compute constant buffer 0: 32 bytes at 24 lie outside the 48-byte block")) << log.Text();
+    EXPECT_EQ(CountGLCalls(*driver, "glBufferSubData("), 0u) << driver->Log();
+    EXPECT_EQ(made[0]->data, current);
+
+    // Only buffers the device made are destroyed; each is nulled.
+    GfxComputeConstantBuffer foreign;
+    GfxComputeConstantBuffer* mixed[3] = {made[0], &foreign, made[1]};
+    device->DestroyComputeConstantBuffers(3, mixed);
+    EXPECT_EQ(mixed[0], nullptr);
+    EXPECT_EQ(mixed[1], &foreign);
+    EXPECT_EQ(mixed[2], nullptr);
+    // A destroyed buffer is unknown from then on.
+    driver->Clear();
+    device->UpdateComputeConstantBuffers(1, made, 0b01, offsets, ranges, bindPoints, block, sizeof(block));
+    EXPECT_EQ(driver->Log(), "");
+
+    GetGraphicsCaps().featureFlags &= ~0x4000u;
+    GfxComputeConstantBuffer* none[1] = {&foreign};
+    device->CreateComputeConstantBuffers(1, sizes, none);
+    EXPECT_EQ(none[0], nullptr);
+    EXPECT_EQ(driver->Log(), "");
+}
+} // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, TextureBufferBindingsReadTheBufferThroughOneViewSampledOrAsAnImage)
+{
+    constexpr uint32_t kSampled = 0x80000000u;
+    constexpr uint32_t kImage = 0x40000000u;
+    const ComputeBufferID id = Buffer(80, 64);
+    BufferGLES* buffer = device->FindComputeBuffer(id);
+    const float values[16] = {};
+    device->SetComputeBufferData(id, values, 0, 0);
+    const uint32_t storage = buffer->dataBuffer->buffer;
+
+    // Without texture buffers nothing is bound.
+    GetGraphicsCaps().gles.hasTextureBuffers = false;
+    driver->Clear();
+    device->BindComputeBuffer(id, int32_t(kSampled | 5), -1, -1, true, false);
+    EXPECT_EQ(CountGLCalls(*driver, "glBindTexture("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase("), 0u) << driver->Log();
+    EXPECT_EQ(buffer->computeState->textureID, 0u);
+
+    // Sampled: a view of R32F texels over the buffer's storage, on the binding's texture unit.
+    GetGraphicsCaps().gles.hasTextureBuffers = true;
+    driver->Clear();
+    device->BindComputeBuffer(id, int32_t(kSampled | 5), -1, -1, true, false);
+    const TextureID viewID(int32_t(buffer->computeState->textureID));
+    const TextureRecordGLES* view = FindTextureRecordGLES(viewID);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->glTarget, 0x8C2Au);
+    EXPECT_EQ(view->internalFormat, 0x822Eu);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glTexBuffer", {0x8C2A, 0x822E, storage})), 1u) << driver->Log();
+    const std::string sampledBind = GLCallText("glActiveTexture", {0x84C0 + 5}) + " " + GLCallText("glBindTexture", {0x8C2A, view->glName});
+    EXPECT_NE(driver->Log().find(sampledBind), std::string::npos) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glBindBufferBase("), 0u) << driver->Log();
+
+    // As an image: the same view, on the image unit of the binding without its top bits.
+    driver->Clear();
+    device->BindComputeBuffer(id, int32_t(kImage | 2), -1, -1, false, true);
+    EXPECT_EQ(buffer->computeState->textureID, uint32_t(viewID.m_ID));
+    EXPECT_EQ(CountGLCalls(*driver, "glTexBuffer("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBindImageTexture", {2, view->glName, 0, 1, 0, 0x88BA, 0x822E})), 1u) << driver->Log();
+
+    // What the dispatch writes is fetched only after a texture-fetch barrier.
+    device->DispatchComputeProgram(&program, 1, 1, 1);
+    device->BindComputeBuffer(id, int32_t(kSampled | 5), -1, -1, true, false);
+    EXPECT_NE(device->GetPendingBarriers() & 0x8u, 0u);
+    driver->Clear();
+    device->DispatchComputeProgram(&program, 1, 1, 1);
+    // With the storage barrier the binding also asks for.
+    EXPECT_EQ(CountGLCalls(*driver, Barrier(0x8 | 0x2000)), 1u) << driver->Log();
+
+    // Fresh storage from a whole upload: the view follows it.
+    buffer->dataBuffer->RecordUse();
+    device->SetComputeBufferData(id, values, 0, 0);
+    ASSERT_NE(buffer->dataBuffer->buffer, storage);
+    driver->Clear();
+    device->BindComputeBuffer(id, int32_t(kSampled | 5), -1, -1, true, false);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glTexBuffer", {0x8C2A, 0x822E, buffer->dataBuffer->buffer})), 1u) << driver->Log();
+
+    // The view goes with its buffer.
+    const uint32_t viewName = view->glName;
+    driver->Clear();
+    device->DeleteBuffer(buffers.back());
+    buffers.pop_back();
+    EXPECT_EQ(FindTextureRecordGLES(viewID), nullptr);
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glDeleteTextures", {1, viewName})), 1u) << driver->Log();
+}
+} // namespace
+
+namespace
+{
+TEST_F(DeviceComputeTest, IndirectDispatchesReadArgumentsAKernelWroteAfterACommandBarrier)
+{
+    driver->Clear();
+    device->DispatchComputeProgramIndirect(&program, ComputeBufferID(99), 0);
+    device->DispatchComputeProgramIndirect(nullptr, ComputeBufferID(99), 0);
+    EXPECT_EQ(driver->Log(), "") << "unknown arguments or no program";
+
+    const ComputeBufferID arguments = Buffer(90, 12, 0x40 | 0x4);
+    const uint32_t groups[3] = {4, 1, 1};
+    device->SetComputeBufferData(arguments, groups, 0, 0);
+    const uint32_t name = device->FindComputeBuffer(arguments)->dataBuffer->buffer;
+    // A kernel writes the arguments.
+    device->BindComputeBuffer(arguments, 0, -1, -1, false, true);
+    device->DispatchComputeProgram(&program, 1, 1, 1);
+    driver->Clear();
+    device->DispatchComputeProgramIndirect(&program, arguments, 0);
+    const std::string calls = driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, Barrier(0x40)), 1u) << calls;
+    EXPECT_LT(calls.find(Barrier(0x40)), calls.find("glDispatchComputeIndirect(0)")) << calls;
+    EXPECT_EQ(CountGLCalls(*driver, GLCallText("glBindBuffer", {0x90EE, name})), 1u) << calls;
+    // Nothing written since: the next one issues no barrier.
+    driver->Clear();
+    device->DispatchComputeProgramIndirect(&program, arguments, 0);
+    EXPECT_EQ(CountGLCalls(*driver, "glMemoryBarrier("), 0u) << driver->Log();
+    EXPECT_EQ(CountGLCalls(*driver, "glDispatchComputeIndirect(0)"), 1u) << driver->Log();
+}
+} // namespace

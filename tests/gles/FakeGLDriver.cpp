@@ -293,6 +293,7 @@ void InstallFakeGL(GLEntryPointsGLES& gl)
     FAKE(glTextureView, (GLuint view, GLenum target, GLuint original, GLenum format, GLuint minLevel, GLuint levels, GLuint minLayer,
                          GLuint layers),
          view, target, original, format, minLevel, levels, minLayer, layers);
+    FAKE(glTexBuffer, (GLenum target, GLenum format, GLuint buffer), target, format, buffer);
     FAKE(glDispatchCompute, (GLuint x, GLuint y, GLuint z), x, y, z);
     FAKE(glDispatchComputeIndirect, (GLintptr offset), offset);
 #define FAKE_PROGRAM_UNIFORM(name, type) FAKE(name, (GLuint program, GLint location, GLsizei count, const type* v), program, location, count, v[0])

@@ -66,6 +66,12 @@ TEST_F(GLEntryPointsTest, TextureBufferAndViewEntriesFollowLevelAndExtensions)
     GLWrapperGLES es31;
     Load(es31, 3);
     EXPECT_EQ(reinterpret_cast<void*>(es31.gl.glTexBuffer), FakeExportAddress("glTexBufferEXT"));
+    // A library exporting only the core name still gives ES 3.1 texture buffers.
+    driver->exports = {"glTexBuffer"};
+    GLWrapperGLES coreTexBuffer;
+    Load(coreTexBuffer, 4);
+    EXPECT_EQ(reinterpret_cast<void*>(coreTexBuffer.gl.glTexBuffer), FakeExportAddress("glTexBuffer"));
+    driver->exports = {"glTexBuffer", "glTexBufferEXT", "glTextureView", "glTextureViewOES", "glCompressedTexImage3D"};
 
     driver->extensions = {"GL_OES_texture_view"};
     GLWrapperGLES withView;

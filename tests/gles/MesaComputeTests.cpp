@@ -12,10 +12,14 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/ComputeKernelRecords.h"
 #include "gfx/device/GfxBuffer.h"
+#include "gfx/programs/GpuProgram.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shell/GfxShellHooks.h"
 #include "gles/GLESTestSupport.h"
 #include "gles/GfxDeviceGLES.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/image/ImageReference.h"
+#include "shaders/compute/ComputeShaderKernels.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -251,6 +255,284 @@ TEST_F(MesaComputeTest, ResolvingAKernelFillsItsListsFromTheProgramAndAnUpdateOn
     EXPECT_EQ(constantBuffers[0].params.size(), 2u);
     EXPECT_EQ(kernel.constantBuffers.size(), 1u) << "the bindings are made anew";
     EXPECT_EQ(log.Text(), "");
+    device->DestroyComputeProgram(program);
+}
+} // namespace
+
+namespace
+{
+// A kernel paints every texel of a 4 x 4 image green; a draw then samples the texture all over
+// a colour target.
+const char kPaintKernel[] = "#version 310 es\n"
+                            "layout(local_size_x = 4, local_size_y = 4) in;\n"
+                            "layout(rgba8, binding = 1) uniform writeonly highp image2D painted;\n"
+                            "void main() { imageStore(painted, ivec2(gl_GlobalInvocationID.xy), vec4(0.0, 1.0, 0.0, 1.0)); }\n";
+const char kSampleProgram[] = "#version 300 es\n"
+                              "#ifdef VERTEX\n"
+                              "out highp vec2 uv;\n"
+                              "void main() {\n"
+                              "    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
+                              "    uv = corner;\n"
+                              "    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);\n"
+                              "}\n"
+                              "#endif\n"
+                              "#ifdef FRAGMENT\n"
+                              "uniform lowp sampler2D _Painted;\n"
+                              "in highp vec2 uv;\n"
+                              "out lowp vec4 fragColour;\n"
+                              "void main() { fragColour = texture(_Painted, uv); }\n"
+                              "#endif\n";
+
+TEST_F(MesaComputeTest, ATextureAKernelWroteAsAnImageIsSeenByTheDrawThatSamplesIt)
+{
+    LogCapture log;
+    GfxComputeProgram* kernel = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kPaintKernel), sizeof(kPaintKernel) - 1);
+    ASSERT_NE(kernel, nullptr) << log.Text();
+    GpuProgramCreationParams params;
+    GpuProgram* sampler =
+        device->CreateGpuProgram(4, reinterpret_cast<const uint8_t*>(kSampleProgram), sizeof(kSampleProgram) - 1, params);
+    ASSERT_NE(sampler, nullptr) << log.Text();
+    ASSERT_NE(params.paramSet, nullptr);
+    ASSERT_EQ(params.paramSet->textureParams.size(), 1u);
+
+    // Red texels to start with; the kernel writes them through image unit 1.
+    std::vector<uint8_t> red(4 * 4 * 4);
+    for (size_t i = 0; i < red.size(); i += 4)
+    {
+        red[i] = 255;
+        red[i + 3] = 255;
+    }
+    TextureUploadDesc upload;
+    upload.data = red.data();
+    upload.dataSize = red.size();
+    upload.width = upload.height = 4;
+    upload.format = 8;
+    const TextureID texture = device->AllocateTextureID();
+    device->UploadTexture2D(texture, upload);
+    GfxTextureParams point;
+    point.filterMode = 0;
+    point.wrapU = point.wrapV = point.wrapW = 1;
+    device->SetTextureParams(texture, point);
+
+    const int32_t textureIDs[1] = {texture.m_ID};
+    const uint32_t flags[1] = {0x80000000u};
+    const int32_t slots[1] = {int32_t(0x80000000u | 1u)};
+    const int32_t none[1] = {0};
+    GfxComputeResources resources;
+    resources.randomWriteCount = 1;
+    resources.randomWriteBufferValues = none;
+    resources.randomWriteTextureIDs = textureIDs;
+    resources.randomWriteMips = none;
+    resources.randomWriteFlags = flags;
+    resources.randomWriteSlots = slots;
+    device->SetComputeProgram(kernel);
+    device->UpdateComputeResources(resources);
+    device->DispatchComputeProgram(kernel, 1, 1, 1);
+    const uint64_t fetchStampBefore = device->GetBarrierStamp(3);
+
+    constexpr int32_t kSize = 8;
+    RenderSurfaceBase* target = device->CreateRenderColorSurface(device->AllocateTextureID(), kSize, kSize, 1, 1, kTexDim2D, 0, 0);
+    ASSERT_NE(target, nullptr);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    device->SetRenderTargets(setup);
+    device->SetViewport(RectInt(0, 0, kSize, kSize));
+    device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GfxDepthState noDepth;
+    noDepth.depthWrite = false;
+    noDepth.depthFunc = 8;
+    device->SetDepthState(device->CreateDepthState(noDepth));
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device->SetRasterState(device->CreateRasterState(noCull));
+
+    const GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParamSet* sets[kShaderTypeCount] = {};
+    programs[kShaderVertex] = sampler;
+    sets[kShaderVertex] = params.paramSet;
+    device->SetShadersThreadable(programs, sets, nullptr);
+    GfxTextureBinding binding;
+    binding.bindPoint = params.paramSet->textureParams[0].index;
+    binding.texture = texture;
+    device->SetTextures(kShaderFragment, 1, &binding);
+    // Sampling what a kernel wrote since the last texture-fetch barrier asks for one; the draw
+    // issues it.
+    EXPECT_NE(device->GetPendingBarriers() & 0x8u, 0u);
+    device->DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    EXPECT_EQ(device->GetPendingBarriers() & 0x8u, 0u);
+    EXPECT_GT(device->GetBarrierStamp(3), fetchStampBefore);
+
+    Image image(kSize, kSize, kTexFormatRGBA32);
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+    int32_t green = 0;
+    for (int32_t y = 0; y < kSize; ++y)
+    {
+        const uint8_t* row = image.GetRowPtr(y);
+        for (int32_t x = 0; x < kSize; ++x)
+            green += row[x * 4] == 0 && row[x * 4 + 1] == 255 && row[x * 4 + 2] == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(green, kSize * kSize);
+
+    GfxRenderTargetSetup back;
+    back.color[0] = device->GetBackBufferColorSurface();
+    back.colorCount = 1;
+    back.depth = device->GetBackBufferDepthSurface();
+    device->SetRenderTargets(back);
+    device->DestroyRenderSurface(target);
+    device->DestroyGpuProgram(sampler);
+    device->DeleteTexture(texture);
+    device->DestroyComputeProgram(kernel);
+    EXPECT_EQ(log.Text(), "");
+}
+} // namespace
+
+namespace
+{
+// A kernel scaling a buffer by a constant-buffer value and offsetting it by a loose uniform,
+// driven through a compute shader from the kernel's resolved bindings.
+const char kScaleKernel[] = "#version 310 es\n"
+                            "layout(local_size_x = 64) in;\n"
+                            "layout(std140) uniform Scaling { vec4 unused; float factor; };\n"
+                            "uniform float shift;\n"
+                            "layout(std430, binding = 1) buffer Values { float v[]; };\n"
+                            "void main() { v[gl_GlobalInvocationID.x] = v[gl_GlobalInvocationID.x] * factor + shift; }\n";
+
+TEST_F(MesaComputeTest, AComputeShaderSendsItsConstantBufferValuesAndUniformsToTheKernel)
+{
+    LogCapture log;
+    GfxComputeProgram* program = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kScaleKernel), sizeof(kScaleKernel) - 1);
+    ASSERT_NE(program, nullptr) << log.Text();
+
+    ComputeShaderKernels shader(3, device.get());
+    ComputeShaderVariant variant;
+    variant.renderer = kGfxRendererOpenGLES3x;
+    variant.apiLevel = device->GetContextLevel();
+    variant.kernels.resize(1);
+    std::vector<ComputeShaderParam> uniforms;
+    device->ResolveComputeProgramResources(program, variant.kernels[0], variant.constantBuffers, uniforms, false);
+    ASSERT_EQ(variant.constantBuffers.size(), 1u);
+    ASSERT_EQ(uniforms.size(), 1u);
+    shader.Variants().push_back(variant);
+    ASSERT_TRUE(shader.PrepareBindings());
+    ASSERT_NE(shader.GetConstantBuffer(0), nullptr);
+
+    // What making the kernel fills: its program, bind points and loose uniforms.
+    const ComputeShaderKernel& kernel = shader.Variants()[0].kernels[0];
+    ComputeKernelBindings& bindings = *shader.GetKernelBindings(0);
+    bindings.program = program;
+    std::fill(std::begin(bindings.constantBufferBindPoints), std::end(bindings.constantBufferBindPoints), -1);
+    bindings.constantBufferBindPoints[0] = kernel.constantBuffers[0].fields[2];
+    ASSERT_EQ(kernel.buffers.size(), 2u) << "bindings 0 and 1";
+    for (size_t i = 0; i < kernel.buffers.size(); ++i)
+    {
+        bindings.bufferSlots[0][i] = kernel.buffers[i].fields[2];
+        bindings.bufferSlots[1][i] = kernel.buffers[i].fields[3];
+        bindings.bufferSlots[2][i] = kernel.buffers[i].fields[4];
+    }
+    bindings.uniforms = uniforms;
+
+    GfxBuffer* buffer = ComputeBuffer(4, 256 * sizeof(float));
+    std::vector<float> values(256);
+    std::iota(values.begin(), values.end(), 0.0f);
+    device->SetComputeBufferData(ComputeBufferID(4), values.data(), 0, 0);
+    const float factor = 3.0f;
+    const float shift = 0.5f;
+    shader.SetValueParam(GetPropertyID("factor"), sizeof(factor), &factor);
+    shader.SetValueParam(GetPropertyID("shift"), sizeof(shift), &shift);
+    EXPECT_EQ(shader.GetDirtyMask(), 1u);
+    ASSERT_TRUE(shader.SetBufferParam(0, GetPropertyID("Values"), 4));
+    ASSERT_TRUE(shader.DispatchComputeShader(0, 4, 1, 1));
+    EXPECT_EQ(shader.GetDirtyMask(), 0u);
+
+    std::vector<float> out(256, -1.0f);
+    device->GetComputeBufferData(ComputeBufferID(4), out.data(), out.size() * sizeof(float), 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], values[i] * 3.0f + 0.5f) << "element " << i;
+
+    // A changed value is uploaded for the next dispatch, into fresh storage when the last one
+    // may still be read.
+    const float half = 0.5f;
+    shader.SetValueParam(GetPropertyID("factor"), sizeof(half), &half);
+    ASSERT_TRUE(shader.DispatchComputeShader(0, 4, 1, 1));
+    device->GetComputeBufferData(ComputeBufferID(4), out.data(), out.size() * sizeof(float), 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], (values[i] * 3.0f + 0.5f) * 0.5f + 0.5f) << "element " << i;
+    EXPECT_EQ(log.Text(), "");
+
+    device->DeleteBuffer(buffer);
+    device->DestroyComputeProgram(program);
+}
+} // namespace
+
+namespace
+{
+// A kernel reading one compute buffer as a sampled texture buffer and writing another as an
+// image buffer.
+const char kTextureBufferKernel[] = "#version 320 es\n"
+                                    "layout(local_size_x = 64) in;\n"
+                                    "uniform highp samplerBuffer lookup;\n"
+                                    "layout(r32f, binding = 2) uniform writeonly highp imageBuffer written;\n"
+                                    "void main() {\n"
+                                    "  int i = int(gl_GlobalInvocationID.x);\n"
+                                    "  imageStore(written, i, vec4(texelFetch(lookup, i).x * 2.0 + 1.0));\n"
+                                    "}\n";
+
+TEST_F(MesaComputeTest, ComputeBuffersBoundAsTextureBuffersAreSampledAndWrittenAsImages)
+{
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasTextureBuffers);
+    LogCapture log;
+    GfxComputeProgram* program =
+        device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(kTextureBufferKernel), sizeof(kTextureBufferKernel) - 1);
+    ASSERT_NE(program, nullptr) << log.Text();
+    ComputeShaderKernel kernel;
+    std::vector<ComputeShaderCB> constantBuffers;
+    std::vector<ComputeShaderParam> uniforms;
+    device->ResolveComputeProgramResources(program, kernel, constantBuffers, uniforms, false);
+    const ComputeKernelParam* lookup = Named(kernel.buffers, "lookup");
+    const ComputeKernelParam* written = Named(kernel.randomWrites, "written");
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(uint32_t(lookup->fields[2]) & 0x80000000u, 0u);
+    EXPECT_EQ(uint32_t(written->fields[2]), 0x40000000u | 2u);
+
+    GfxBuffer* source = ComputeBuffer(5, 64 * sizeof(float));
+    GfxBuffer* destination = ComputeBuffer(6, 64 * sizeof(float));
+    std::vector<float> values(64);
+    std::iota(values.begin(), values.end(), 0.0f);
+    device->SetComputeBufferData(ComputeBufferID(5), values.data(), 0, 0);
+
+    const int32_t bufferValues[1] = {5};
+    const int32_t bufferBindings[1] = {lookup->fields[2]};
+    const int32_t noCounter[1] = {-1};
+    const int32_t writtenValues[1] = {6};
+    const int32_t none[1] = {0};
+    const uint32_t bufferFlags[1] = {0};
+    const int32_t writtenSlots[1] = {written->fields[2]};
+    GfxComputeResources resources;
+    resources.bufferCount = 1;
+    resources.bufferValues = bufferValues;
+    resources.bufferBindings = bufferBindings;
+    resources.bufferCounters = noCounter;
+    resources.bufferCounterOffsets = noCounter;
+    resources.randomWriteCount = 1;
+    resources.randomWriteBufferValues = writtenValues;
+    resources.randomWriteTextureIDs = none;
+    resources.randomWriteMips = none;
+    resources.randomWriteFlags = bufferFlags;
+    resources.randomWriteSlots = writtenSlots;
+    device->SetComputeProgram(program);
+    device->UpdateComputeResources(resources);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+
+    std::vector<float> out(64, -1.0f);
+    device->GetComputeBufferData(ComputeBufferID(6), out.data(), out.size() * sizeof(float), 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], values[i] * 2.0f + 1.0f) << "element " << i;
+    EXPECT_EQ(log.Text(), "");
+
+    device->DeleteBuffer(source);
+    device->DeleteBuffer(destination);
     device->DestroyComputeProgram(program);
 }
 } // namespace

@@ -23,10 +23,32 @@ public:
                         std::to_string(size));
     }
     void SetComputeProgram(GfxComputeProgram*) override { calls.push_back("program"); }
-    void UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer**, uint32_t dirty, const uint32_t*, const uint32_t*,
-                                      const int32_t*, const uint8_t*, size_t) override
+    void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** out) override
     {
-        calls.push_back("constants " + std::to_string(count) + " " + std::to_string(dirty));
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            out[i] = reinterpret_cast<GfxComputeConstantBuffer*>(uintptr_t(0x1000 + i));
+            calls.push_back("create " + std::to_string(sizes[i]));
+        }
+    }
+    void DestroyComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (buffers[i] != nullptr)
+                calls.push_back("destroy " + std::to_string(reinterpret_cast<uintptr_t>(buffers[i])));
+            buffers[i] = nullptr;
+        }
+    }
+    // Each buffer as handle:offset+size@bind point.
+    void UpdateComputeConstantBuffers(uint32_t count, GfxComputeConstantBuffer** buffers, uint32_t dirty, const uint32_t* offsets,
+                                      const uint32_t* sizes, const int32_t* bindPoints, const uint8_t*, size_t dataSize) override
+    {
+        std::string text = "constants " + std::to_string(count) + " " + std::to_string(dirty);
+        for (uint32_t i = 0; i < count; ++i)
+            text += " " + std::to_string(reinterpret_cast<uintptr_t>(buffers[i])) + ":" + std::to_string(offsets[i]) + "+" +
+                    std::to_string(sizes[i]) + "@" + std::to_string(bindPoints[i]);
+        calls.push_back(text + " of " + std::to_string(dataSize));
     }
     void UpdateComputeResources(const GfxComputeResources& resources) override
     {
@@ -36,6 +58,10 @@ public:
     void DispatchComputeProgram(GfxComputeProgram*, uint32_t x, uint32_t y, uint32_t z) override
     {
         calls.push_back("dispatch " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+    }
+    void DispatchComputeProgramIndirect(GfxComputeProgram*, ComputeBufferID arguments, uint32_t offset) override
+    {
+        calls.push_back("indirect " + std::to_string(arguments.m_ID) + "+" + std::to_string(offset));
     }
     void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override
     {
@@ -205,9 +231,19 @@ TEST_F(ComputeShaderKernelsTest, KernelChecksAndDispatch)
     EXPECT_TRUE(shader.SetBufferParam(0, 20, 42));
     device.calls.clear();
     EXPECT_TRUE(shader.DispatchComputeShader(0, 8, 2, 1));
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"program", "constants 1 1", "resources 1 42", "dispatch 8,2,1"}));
+    EXPECT_EQ(device.calls,
+              (std::vector<std::string>{"program", "constants 1 1 4096:0+128@0 of 128", "resources 1 42", "dispatch 8,2,1"}));
     // The kernel binds buffer 0: its dirty bit is cleared by the dispatch.
     EXPECT_EQ(shader.GetDirtyMask(), 0u);
+
+    // The indirect form checks and binds the same way and clears the same dirty bits.
+    shader.SetValueParam(11, 4, &value);
+    device.calls.clear();
+    EXPECT_TRUE(shader.DispatchComputeShaderIndirect(0, ComputeBufferID(9), 12));
+    EXPECT_EQ(device.calls,
+              (std::vector<std::string>{"program", "constants 1 1 4096:0+128@0 of 128", "resources 1 42", "indirect 9+12"}));
+    EXPECT_EQ(shader.GetDirtyMask(), 0u);
+    EXPECT_FALSE(shader.DispatchComputeShaderIndirect(1, ComputeBufferID(9), 12));
 
     GetGraphicsCaps().featureFlags &= ~0x4000u;
     device.calls.clear();
@@ -232,5 +268,29 @@ TEST_F(ComputeShaderKernelsTest, CounterOperationsNeedStorageAndACounterType)
     ComputeBufferCounters::CopyCount(device, &counter, ComputeBufferCounters::kCounter, &destination, 6);
     EXPECT_TRUE(log.Contains("dstOffsetBytes must be a multiple of 4")) << log.Text();
     EXPECT_EQ(device.calls, (std::vector<std::string>{"counter 7 5", "copy 7 8 6"}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ComputeShaderKernelsTest, TheDevicesConstantBuffersLiveFromPreparingTheBindingsToTheShadersEnd)
+{
+    {
+        ComputeShaderKernels shader(5, &device);
+        ComputeShaderVariant& variant = AddVariant(shader, 4);
+        ComputeShaderCB second;
+        second.nameID = 2;
+        second.byteSize = 32;
+        variant.constantBuffers.push_back(second);
+        ASSERT_TRUE(shader.PrepareBindings());
+        EXPECT_EQ(device.calls, (std::vector<std::string>{"create 128", "create 32"}));
+        EXPECT_NE(shader.GetConstantBuffer(1), nullptr);
+        // Preparing again gives the old buffers back first.
+        device.calls.clear();
+        ASSERT_TRUE(shader.PrepareBindings());
+        EXPECT_EQ(device.calls, (std::vector<std::string>{"destroy 4096", "destroy 4097", "create 128", "create 32"}));
+        device.calls.clear();
+    }
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"destroy 4096", "destroy 4097"}));
 }
 } // namespace

@@ -570,8 +570,8 @@ public:
     // One constant buffer per size into outBuffers (null where none could be made).
     virtual void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, GfxComputeConstantBuffer** outBuffers);
     virtual void DestroyComputeConstantBuffers(uint32_t, GfxComputeConstantBuffer**) {}
-    // Writes each buffer's bytes (sizes[i] bytes at offsets[i] in data) and binds the buffers
-    // whose bit is set in bindMask at their bind points.
+    // Writes the bytes of each buffer whose bit is set in dirtyMask (sizes[i] bytes at
+    // offsets[i] in data) and binds every buffer with a bind point (>= 0) at it.
     virtual void UpdateComputeConstantBuffers(uint32_t, GfxComputeConstantBuffer**, uint32_t, const uint32_t*,
                                               const uint32_t*, const int32_t*, const uint8_t*, size_t)
     {

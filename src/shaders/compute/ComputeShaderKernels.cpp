@@ -35,6 +35,24 @@ GfxDevice& ComputeShaderKernels::Device() const
     return m_Device != nullptr ? *m_Device : GetGfxDevice();
 }
 
+bool ComputeShaderKernels::HasDevice() const
+{
+    return m_Device != nullptr || IsGfxDevice();
+}
+
+ComputeShaderKernels::~ComputeShaderKernels()
+{
+    DestroyConstantBuffers();
+}
+
+void ComputeShaderKernels::DestroyConstantBuffers()
+{
+    // Without a device its shutdown has taken the buffers back already.
+    if (HasDevice())
+        Device().DestroyComputeConstantBuffers(uint32_t(kMaxConstantBuffers), m_ConstantBuffers);
+    std::fill(std::begin(m_ConstantBuffers), std::end(m_ConstantBuffers), nullptr);
+}
+
 ComputeShaderVariant* ComputeShaderKernels::GetCompatibleVariant(int32_t renderer, int32_t apiLevel)
 {
     const bool automatic = renderer == kRunningRenderer;
@@ -42,7 +60,7 @@ ComputeShaderVariant* ComputeShaderKernels::GetCompatibleVariant(int32_t rendere
     int32_t familyHigh = 12;
     if (automatic)
     {
-        renderer = m_Device != nullptr || IsGfxDevice() ? int32_t(Device().GetRenderer()) : 0;
+        renderer = HasDevice() ? int32_t(Device().GetRenderer()) : 0;
         if (IsOpenGLRenderer(renderer))
         {
             apiLevel = GetGraphicsCaps().gles.level;
@@ -103,6 +121,9 @@ bool ComputeShaderKernels::PrepareBindings()
         offset += m_Sizes[i];
     }
     m_Block.resize_initialized(offset, 0);
+    DestroyConstantBuffers();
+    if (!variant.constantBuffers.empty() && HasDevice())
+        Device().CreateComputeConstantBuffers(uint32_t(variant.constantBuffers.size()), m_Sizes, m_ConstantBuffers);
     return true;
 }
 
@@ -227,7 +248,7 @@ bool ComputeShaderKernels::CheckKernel(int32_t kernel)
     const ComputeShaderVariant& variant = RunningVariant();
     const ComputeShaderKernel& layout = variant.kernels[size_t(kernel)];
     const uint32_t bufferCount = uint32_t(std::min(variant.constantBuffers.size(), size_t(kMaxConstantBuffers)));
-    device.UpdateComputeConstantBuffers(bufferCount, m_ConstantBuffers, m_DirtyMask, m_Sizes, m_Offsets, bindings->constantBufferBindPoints,
+    device.UpdateComputeConstantBuffers(bufferCount, m_ConstantBuffers, m_DirtyMask, m_Offsets, m_Sizes, bindings->constantBufferBindPoints,
                                         m_Block.data(), m_Block.size());
     GfxComputeResources resources;
     resources.textureCount = int32_t(layout.textures.size());

@@ -56,11 +56,16 @@ public:
 
     // Drives the given device, or the main device when null.
     explicit ComputeShaderKernels(int32_t instanceID = 0, GfxDevice* device = nullptr) : m_InstanceID(instanceID), m_Device(device) {}
+    // Gives the constant buffers back to the device.
+    ~ComputeShaderKernels() override;
+    ComputeShaderKernels(const ComputeShaderKernels&) = delete;
+    ComputeShaderKernels& operator=(const ComputeShaderKernels&) = delete;
 
     // Never null: an empty variant is added when none fits.
     ComputeShaderVariant* GetCompatibleVariant(int32_t renderer, int32_t apiLevel);
-    // Makes the binding records and the constant-buffer block of the running device's
-    // variant. Binding lists of more than 16 entries are refused with a logged error (false).
+    // Makes the binding records, the constant-buffer block and the device's constant buffers
+    // of the running device's variant. Binding lists of more than 16 entries are refused with
+    // a logged error (false).
     bool PrepareBindings();
     ComputeKernelBindings* GetKernelBindings(int32_t kernel);
     int32_t GetKernelCount() const { return int32_t(m_Bindings.size()); }
@@ -82,6 +87,7 @@ public:
     std::vector<ComputeShaderVariant>& Variants() { return m_Variants; }
     uint32_t GetDirtyMask() const { return m_DirtyMask; }
     const dynamic_array<uint8_t>& GetBlock() const { return m_Block; }
+    GfxComputeConstantBuffer* GetConstantBuffer(int32_t index) const { return m_ConstantBuffers[index]; }
 
 private:
     ComputeShaderVariant& RunningVariant() { return *GetCompatibleVariant(kRunningRenderer, 0); }
@@ -89,6 +95,8 @@ private:
     void LogKernelError(const char* format, int32_t kernel) const;
 
     GfxDevice& Device() const;
+    bool HasDevice() const;
+    void DestroyConstantBuffers();
 
     int32_t m_InstanceID;
     GfxDevice* m_Device;
