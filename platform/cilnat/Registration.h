@@ -386,7 +386,7 @@ private:
     }
 
     template<class T, int... I>
-    static constexpr bool MemberNamed(std::string_view name, std::integer_sequence<int, I...>)
+    static constexpr bool MemberNamed([[maybe_unused]] std::string_view name, std::integer_sequence<int, I...>)
     {
         return ((std::string_view(T::CilMemberName(detail::MemberIndex<I>{})) == name) || ...);
     }
