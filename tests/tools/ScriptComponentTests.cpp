@@ -106,13 +106,18 @@ TEST_F(ScriptComponentTest, EveryFieldKindReadsBackInTheScriptsAwake)
 
 // A script field may refer to a script component described anywhere in the scene: "First"
 // refers forward to "Second", "Second" forward to "Third", and "Third" back to "First". Every
-// reference reaches its component with that component's own data read in.
+// reference reaches its component with that component's own data read in. Plain objects
+// between "First" and "Second" put them in different blocks of the scene file.
 TEST_F(ScriptComponentTest, ScriptFieldsReachScriptComponentsDescribedLater)
 {
-    const char* const scene = R"({
+    std::string fillers;
+    for (int i = 0; i < 300; ++i)
+        fillers += "{\"name\": \"Filler " + std::to_string(i) + "\"},";
+    std::string scene = R"({
       "objects": [
         {"name": "First", "components": [{"class": "MonoBehaviour", "script": "FieldKinds",
           "fields": {"count": 1, "partner": "Second"}}]},
+        FILLERS
         {"name": "Second", "components": [{"class": "MonoBehaviour", "script": "FieldKinds",
           "fields": {"count": 2, "partner": "Third"}}]},
         {"name": "Third", "components": [{"class": "MonoBehaviour", "script": "FieldKinds",
@@ -121,8 +126,10 @@ TEST_F(ScriptComponentTest, ScriptFieldsReachScriptComponentsDescribedLater)
       "assets": [{"name": "FieldKinds", "class": "MonoScript",
                   "fields": {"m_ClassName": "FieldKinds", "m_AssemblyName": "DataTestScripts.dll"}}]
     })";
+    scene.replace(scene.find("FILLERS"), strlen("FILLERS"), fillers);
     std::string error;
     ASSERT_TRUE(Build(Description(scene), error)) << error;
+    ASSERT_GT(std::filesystem::file_size(P("Data/level0")), 4 * 7168u) << "the scene spans several blocks";
     const ProgramRun run = RunProgram(TOLVA_TEST_PLAYER, {"-data", P("Data"), "-frames", "2", "-batchmode", "-null-gfx-device"});
     ASSERT_EQ(run.status, 0) << run.err;
     const struct
