@@ -118,6 +118,16 @@ struct ResolvingServices : PersistentManagerServices
     void MakeObjectUnpersistent(int32_t, bool) override {}
     Object* ReadObject(int32_t id) override { calls.push_back("read " + std::to_string(id)); return nullptr; }
     Object* ReadObjectThreaded(int32_t id) override { calls.push_back("threaded " + std::to_string(id)); return answer; }
+    // Stands for reading a placeholder's head: the script named here makes its instance.
+    Object* ReadObjectHeadThreaded(int32_t id) override
+    {
+        calls.push_back("head " + std::to_string(id));
+        if (headScript == nullptr)
+            return nullptr;
+        static_cast<MonoBehaviour*>(answer)->CreateInstanceForClass(FieldTestClass(headScript));
+        return answer;
+    }
+    const char* headScript = nullptr;
     Object* FindLoadedNotIntegrated(int32_t) override { return nullptr; }
     bool IsInstanceIDAvailableOnDisk(int32_t) override { return true; }
     PPtrLocalIdentifier InstanceIDToLocalIdentifier(int32_t) override { return {0, 0}; }
@@ -149,6 +159,50 @@ TEST(ReferenceFields, OnTheLoadingThreadIDsResolveThroughTheThreadedRead)
     SetPersistentManagerServices(previous);
     DestroySingleObject(b);
     DestroySingleObject(enemy);
+}
+
+// A script component described later in the file is an unread placeholder without its managed
+// instance: its head is read at once and the field binds to the instance that makes. A head
+// that makes none (its script is missing) leaves null; a placeholder of an unrelated class too.
+TEST(ReferenceFields, APlaceholderScriptComponentHasItsHeadReadForTheField)
+{
+    MonoBehaviour* b = NewScriptComponent("ReferenceScript");
+    const struct
+    {
+        const char* name;
+        const char* headScript;
+        bool bound;
+    } cases[] = {{"its script makes the instance", "Enemy", true},
+                 {"no script", nullptr, false},
+                 {"an unrelated class", "ReferenceScript", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MonoBehaviour* placeholder = static_cast<MonoBehaviour*>(
+            Object::Produce(TypeOf<MonoBehaviour>(), TypeOf<MonoBehaviour>(), 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_EQ(placeholder->GetInstance(), nullptr);
+        ResolvingServices services;
+        services.answer = placeholder;
+        services.headScript = c.headScript;
+        PersistentManagerServices* previous = GetPersistentManagerServices();
+        SetPersistentManagerServices(&services);
+        ReferencesSource source;
+        source.enemy.m_InstanceID = 424243;
+        const bool converted = ConvertScriptFields(*b, source, kTransferReadMode);
+        SetPersistentManagerServices(previous);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(services.calls, (std::vector<std::string>{"threaded 424243", "head 424243"}));
+        ScriptingObjectPtr field = InstanceField<ScriptingObjectPtr>(*b, "enemy");
+        if (c.bound)
+        {
+            ASSERT_NE(placeholder->GetInstance(), nullptr);
+            EXPECT_EQ(field, placeholder->GetInstance());
+        }
+        else
+            EXPECT_EQ(field, nullptr);
+        DestroySingleObject(placeholder);
+    }
+    DestroySingleObject(b);
 }
 
 TEST(ReferenceRemap, ListsHoldOnlyWhatCanReferenceObjects)

@@ -104,6 +104,49 @@ TEST_F(ScriptComponentTest, EveryFieldKindReadsBackInTheScriptsAwake)
     EXPECT_NE(managers.out.find("string = \"DataTestScripts.dll\""), std::string::npos) << managers.out;
 }
 
+// A script field may refer to a script component described anywhere in the scene: "First"
+// refers forward to "Second", "Second" forward to "Third", and "Third" back to "First". Every
+// reference reaches its component with that component's own data read in. Plain objects
+// between "First" and "Second" put them in different blocks of the scene file.
+TEST_F(ScriptComponentTest, ScriptFieldsReachScriptComponentsDescribedLater)
+{
+    std::string fillers;
+    for (int i = 0; i < 300; ++i)
+        fillers += "{\"name\": \"Filler " + std::to_string(i) + "\"},";
+    std::string scene = R"({
+      "objects": [
+        {"name": "First", "components": [{"class": "MonoBehaviour", "script": "FieldKinds",
+          "fields": {"count": 1, "partner": "Second"}}]},
+        FILLERS
+        {"name": "Second", "components": [{"class": "MonoBehaviour", "script": "FieldKinds",
+          "fields": {"count": 2, "partner": "Third"}}]},
+        {"name": "Third", "components": [{"class": "MonoBehaviour", "script": "FieldKinds",
+          "fields": {"count": 3, "partner": "First"}}]}
+      ],
+      "assets": [{"name": "FieldKinds", "class": "MonoScript",
+                  "fields": {"m_ClassName": "FieldKinds", "m_AssemblyName": "DataTestScripts.dll"}}]
+    })";
+    scene.replace(scene.find("FILLERS"), strlen("FILLERS"), fillers);
+    std::string error;
+    ASSERT_TRUE(Build(Description(scene), error)) << error;
+    ASSERT_GT(std::filesystem::file_size(P("Data/level0")), 4 * 7168u) << "the scene spans several blocks";
+    const ProgramRun run = RunProgram(TOLVA_TEST_PLAYER, {"-data", P("Data"), "-frames", "2", "-batchmode", "-null-gfx-device"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const struct
+    {
+        const char* holder;
+        const char* partner;
+    } cases[] = {{"count=1 ", " partner=Second/2 "}, {"count=2 ", " partner=Third/3 "}, {"count=3 ", " partner=First/1 "}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.holder);
+        const size_t start = run.err.find(std::string("FieldKinds ") + c.holder);
+        ASSERT_NE(start, std::string::npos) << run.err;
+        const std::string line = run.err.substr(start, run.err.find('\n', start) - start);
+        EXPECT_NE(line.find(c.partner), std::string::npos) << line;
+    }
+}
+
 TEST_F(ScriptComponentTest, BadScriptDescriptionsAreRefusedWithTheirPath)
 {
     const struct

@@ -101,14 +101,18 @@ void FileCacherRead::LockCacheBlock(int32_t blockIndex, uint8_t** start, uint8_t
         }
         if (chosen < 0)
         {
-            WaitForSlot(0);
-            chosen = 0;
+            // Both busy: the unlocked one (its read-ahead in flight) is waited for; a block a
+            // cursor still reads from is never replaced while another one is free.
+            chosen = m_Slots[0].locked == 0 ? 0 : 1;
+            WaitForSlot(chosen);
         }
         RequestBlock(chosen, blockIndex, true);
         WaitForSlot(chosen);
     }
     Slot& slot = m_Slots[chosen];
-    slot.locked = 1;
+    // A count: a read nested in another (a placeholder's head read inside the read of the
+    // object referring to it) may lock the block its outer cursor holds.
+    ++slot.locked;
     slot.lastUse = ++m_UseCounter;
     *start = slot.buffer;
     *end = slot.buffer + slot.valid;
@@ -128,7 +132,7 @@ void FileCacherRead::UnlockCacheBlock(int32_t blockIndex)
     {
         if (slot.block == blockIndex && slot.locked)
         {
-            slot.locked = 0;
+            --slot.locked;
             return;
         }
     }

@@ -775,6 +775,35 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
     return FindOrProduceThreadedEntry(instanceID, identifier, *file, false);
 }
 
+Object* PersistentManager::ReadObjectHeadThreaded(int32_t instanceID)
+{
+    if (instanceID == 0 || !IsLockHeldByThisThread(kLoadingLockRank))
+        return nullptr;
+    RankedMutex::AutoLock lock(m_LoadingLock);
+    Object* object = nullptr;
+    {
+        RankedMutex::AutoLock integration(m_IntegrationLock);
+        const ThreadLoadedEntry* entry = m_ThreadedObjects.Find(instanceID);
+        // Only a placeholder: an object whose data was read has its head already.
+        if (entry == nullptr || entry->completed)
+            return nullptr;
+        object = entry->object;
+    }
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        return nullptr;
+    SerializedFile* file = GetSerializedFileWithObject(identifier);
+    if (file == nullptr)
+        return nullptr;
+    // This read runs inside the read of the object that holds the reference: references in
+    // the head resolve against the placeholder's own file, then the outer file is active again.
+    const int32_t outerFile = m_ActiveLoadingFile;
+    m_ActiveLoadingFile = identifier.fileIndex;
+    file->ReadObjectData(identifier.localIdentifier, 1, true, nullptr, nullptr, *object, kTransferReadHeadOnly);
+    m_ActiveLoadingFile = outerFile;
+    return object;
+}
+
 void PersistentManager::LoadRemainingThreadedObjects()
 {
     RankedMutex::AutoLock lock(m_LoadingLock);

@@ -152,6 +152,7 @@ public:
     // Loading.
     Object* ReadObject(int32_t instanceID) override;
     Object* ReadObjectThreaded(int32_t instanceID) override;
+    Object* ReadObjectHeadThreaded(int32_t instanceID) override;
     void LoadObjectsThreaded(const int32_t* instanceIDs, int32_t count, LoadProgress* progress, bool sort);
     // True on failure.
     bool LoadFileCompletelyThreaded(const char* path, const int64_t* localIdentifiers, int32_t* outInstanceIDs, int32_t count,

@@ -740,7 +740,7 @@ void SerializedFile::ReportSizeMismatch(Object& object, const SerializedType& ty
 }
 
 void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool persistent, TypeTree** outTypeTree,
-                                    bool* outLayoutDiffers, Object& object)
+                                    bool* outLayoutDiffers, Object& object, uint32_t extraFlags)
 {
     if (outLayoutDiffers != nullptr)
         *outLayoutDiffers = false;
@@ -751,7 +751,8 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
     if (m_EnableTypeTree && type.m_NeedsLayoutCheck && type.m_LayoutDiffers == -1)
         DecideLayout(type, object);
 
-    uint32_t flags = m_Options | kTransferFileReferences;
+    uint32_t flags = m_Options | kTransferFileReferences | extraFlags;
+    const bool headOnly = (extraFlags & kTransferReadHeadOnly) != 0;
     if (m_SwapEndianess)
         flags |= kTransferSwapBytes;
     if (mode == 1)
@@ -771,10 +772,10 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         object.VirtualRedirectTransfer(reader);
         const uint64_t end = reader.GetCachedReader().End();
         const uint64_t read = end > start ? end - start : 0;
-        if (read > info->byteSize)
+        if (read > info->byteSize && !headOnly)
             ReportSizeMismatch(object, type, read, info->byteSize);
         if (outLayoutDiffers != nullptr)
-            *outLayoutDiffers = true;
+            *outLayoutDiffers = !headOnly;
     }
     else if (!m_SwapEndianess)
     {
@@ -785,7 +786,7 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         object.VirtualRedirectTransfer(reader);
         const uint64_t end = reader.GetCachedReader().End();
         const uint64_t read = end > start ? end - start : 0;
-        if (read != info->byteSize)
+        if (read != info->byteSize && !headOnly)
             ReportSizeMismatch(object, type, read, info->byteSize);
     }
     else

@@ -91,9 +91,10 @@ public:
                        int64_t length);
 
     // Reads one object into an already produced object. mode 1: the object is being loaded
-    // (transfer flag 0x800000).
+    // (transfer flag 0x800000). extraFlags may hold kTransferReadHeadOnly: then only the
+    // object's leading fields are read and the size check is left to the full read.
     void ReadObjectData(int64_t localIdentifier, int mode, bool persistent, TypeTree** outTypeTree, bool* outLayoutDiffers,
-                        Object& object);
+                        Object& object, uint32_t extraFlags = 0);
 
     bool HasObject(int64_t localIdentifier) const { return FindObject(localIdentifier) != nullptr; }
     const RuntimeTypeInfo* GetRuntimeType(int64_t localIdentifier) const;

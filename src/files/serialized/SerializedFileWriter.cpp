@@ -270,6 +270,7 @@ public:
     }
     Object* ReadObject(int32_t id) override { return m_Previous ? m_Previous->ReadObject(id) : nullptr; }
     Object* ReadObjectThreaded(int32_t id) override { return m_Previous ? m_Previous->ReadObjectThreaded(id) : nullptr; }
+    Object* ReadObjectHeadThreaded(int32_t id) override { return m_Previous ? m_Previous->ReadObjectHeadThreaded(id) : nullptr; }
     Object* FindLoadedNotIntegrated(int32_t id) override { return m_Previous ? m_Previous->FindLoadedNotIntegrated(id) : nullptr; }
     bool IsInstanceIDAvailableOnDisk(int32_t id) override { return m_Previous && m_Previous->IsInstanceIDAvailableOnDisk(id); }
     int32_t GetInstanceIDFromPathAndLocalIdentifier(const char* path, int64_t local) override

@@ -19,6 +19,15 @@ public:
     // On the loading thread: in memory, loaded but not yet integrated, or read now without
     // integration.
     virtual Object* ReadObjectThreaded(int32_t instanceID) = 0;
+    // On the loading thread: a placeholder handed out by ReadObjectThreaded gets its leading
+    // fields read now (a script component makes its managed instance from them), so that a
+    // reference read before the object's own data can already be bound to it. The object, or
+    // null when there is none to read.
+    virtual Object* ReadObjectHeadThreaded(int32_t instanceID)
+    {
+        (void)instanceID;
+        return nullptr;
+    }
     // A loaded but not yet integrated object, or null.
     virtual Object* FindLoadedNotIntegrated(int32_t instanceID) = 0;
     // Whether the ID names an object that can be loaded.

@@ -1094,6 +1094,10 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     {
         if (!TransferFunction::kIsConverting || transfer.DidReadLastTransfer())
             SetScript(script.m_InstanceID);
+        // A head read stops here: the script made the managed instance, which is what a
+        // reference read before this component's own data needs.
+        if ((transfer.GetFlags() & kTransferReadHeadOnly) != 0)
+            return;
         if constexpr (TransferFunction::kIsConverting)
         {
             if (ScriptingClassPtr klass = GetClass())
@@ -1153,10 +1157,16 @@ ScriptingObjectPtr InstanceIDToScriptingObjectForTransfer(int32_t instanceID, ui
     LockObjectCreation();
     object = InstanceIDToLoadedObject(instanceID);
     UnlockObjectCreation();
-    if (object == nullptr)
-        if (PersistentManagerServices* persistent = GetPersistentManagerServices())
-            object = persistent->ReadObjectThreaded(instanceID);
-    return GetScriptingWrapper(object);
+    PersistentManagerServices* persistent = GetPersistentManagerServices();
+    if (object == nullptr && persistent != nullptr)
+        object = persistent->ReadObjectThreaded(instanceID);
+    ScriptingObjectPtr wrapper = GetScriptingWrapper(object);
+    // A script component described later in the file is still a placeholder without its
+    // managed instance: its head is read now, which makes the instance this field refers to
+    // (its fields are filled when its own data is read).
+    if (wrapper == nullptr && object != nullptr && object->HasOwnScriptInstance() && persistent != nullptr)
+        wrapper = GetScriptingWrapper(persistent->ReadObjectHeadThreaded(instanceID));
+    return wrapper;
 }
 
 ScriptingArrayPtr GetRequiredComponentsOfClass(ScriptingClassPtr klass)

@@ -22,6 +22,9 @@ enum TransferInstructionFlags : uint32_t
     kTransferBuiltinResources = 0x1000000,
     kTransferUnusedAssetCollection = 0x2000000,
     kTransferCloneRead = 0x10000000,
+    // Only the leading fields that decide what the object becomes are read (a script
+    // component's script, which makes its managed instance); the full read follows later.
+    kTransferReadHeadOnly = 0x40000000,
 };
 
 enum TransferMetaFlags : uint32_t

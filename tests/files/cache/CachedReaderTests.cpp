@@ -437,6 +437,43 @@ TEST_F(FileCacherReadTest, ReadsAFileInBlocks)
     }
 }
 
+// Reads nested inside another (a placeholder read while the object referring to it is being
+// read): they may lock the outer cursor's block and then others, and the outer cursor still
+// reads its own block's bytes afterwards.
+TEST_F(FileCacherReadTest, NestedReadsLeaveTheOuterCursorsBlockInPlace)
+{
+    const CacheByteArray bytes = Pattern(7168 * 4);
+    WriteFile("data", std::string(bytes.begin(), bytes.end()));
+    AsyncReadManager manager;
+    const auto expectAt = [&bytes](CachedReader& reader, uint64_t position) {
+        uint32_t v = 0, e = 0;
+        reader.Read(v);
+        memcpy(&e, bytes.data() + position, 4);
+        EXPECT_EQ(v, e) << "at " << position;
+    };
+    for (bool readAhead : {false, true})
+    {
+        SCOPED_TRACE(readAhead ? "read-ahead" : "no read-ahead");
+        FileCacherRead cacher(kMemTempAlloc, "data", 7168, readAhead, &manager);
+        CachedReader outer;
+        outer.InitRead(cacher, 0, bytes.size());
+        outer.Skip(100);
+        expectAt(outer, 100);
+        // The first nested read shares the outer block; the next ones need other blocks.
+        for (uint64_t position : {200u, 7168u * 2 + 8, 7168u * 3 + 8, 7168u + 8})
+        {
+            CachedReader inner;
+            inner.InitRead(cacher, position, 64);
+            expectAt(inner, position);
+            inner.End();
+        }
+        expectAt(outer, 104);
+        outer.Skip(7000);
+        expectAt(outer, 7108);
+        outer.End();
+    }
+}
+
 // A file whose length is not a multiple of the value size: the values up to its end read its
 // bytes (the last ones through the checked path), the one that would pass the end reads zeros
 // and reports the file; the same reader then reads another file from the start.
