@@ -239,8 +239,10 @@ TEST_F(ShadowMapRenderingTest, PointLightWithoutCastersClearsEveryFaceAndRunsIts
     ShadowMapJobHeader& header = MakeHeader(lamp, 1, 64);
     RecordingCommandBuffers buffers;
     Device().ClearCalls();
+    GetGfxDevice().ResetFrameStats();
     RenderTexture* map = RenderShadowMap(header, passContext, 0, &buffers);
     ASSERT_NE(map, nullptr);
+    EXPECT_EQ(GetGfxDevice().GetFrameStats().draw.shadowCasters, 0);
     EXPECT_STREQ(map->GetName(), "Shadowmap");
     EXPECT_EQ(Device().CountCalls("Clear"), 6u);
     const std::vector<std::string> expected = {"0:63", "1:1",  "2:1",  "1:2",  "2:2",  "1:4",  "2:4",
@@ -257,10 +259,12 @@ TEST_F(ShadowMapRenderingTest, PointLightDrawsEachCasterIntoTheFacesThatSeeIt)
     AddCasters(1, 10.0f);
     nodes[0].worldBounds = AABB(Vector3f(0, -1, 10), Vector3f(0.2f, 0.2f, 0.2f));
     ShadowMapJobHeader& header = MakeHeader(lamp, 1, 64);
+    GetGfxDevice().ResetFrameStats();
     RenderTexture* map = RenderShadowMap(header, passContext, 0);
     ASSERT_NE(map, nullptr);
-    // Straight below the light: the -y face alone.
+    // Straight below the light: the -y face alone, counted once in the frame statistics.
     ASSERT_EQ(CasterDraws().size(), 1u);
+    EXPECT_EQ(GetGfxDevice().GetFrameStats().draw.shadowCasters, 1);
     EXPECT_EQ(CasterDraws()[0].lightPosition, Vector4f(0, 2, 10, 1));
     GiveBack(map);
 }
@@ -274,8 +278,12 @@ TEST_F(ShadowMapRenderingTest, InvalidCascadesDrawNothingAndStayCleared)
     header.splits[1].valid = false;
     RecordingCommandBuffers buffers;
     Device().ClearCalls();
+    GetGfxDevice().ResetFrameStats();
+    GetGfxDevice().GetFrameStats().draw.shadowCasters = 2;
     RenderTexture* map = RenderShadowMap(header, passContext, 0, &buffers);
     ASSERT_NE(map, nullptr);
+    // The three casters of the valid cascade add to what the frame counted before.
+    EXPECT_EQ(GetGfxDevice().GetFrameStats().draw.shadowCasters, 5);
     EXPECT_EQ(Device().CountCalls("Clear"), 1u);
     const std::vector<std::string> expected = {"0:960", "1:64", "2:64", "3:960"};
     EXPECT_EQ(buffers.events, expected);

@@ -24,6 +24,8 @@ struct GfxDeviceDrawStats
     int32_t staticBatchedVertices = 0;
 
     int32_t setPassCalls = 0;
+    // Caster parts drawn into shadow maps.
+    int32_t shadowCasters = 0;
     uint64_t cullingTime = 0;
     // Seconds between BeginFrameStats and EndFrameStats.
     float frameTime = 0.0f;

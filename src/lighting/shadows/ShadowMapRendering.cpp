@@ -281,6 +281,7 @@ void DrawShadowCasters(int32_t split, const ShadowMapJobHeader& header, ShaderPa
                                               uint32_t(p)});
     }
     IntroSort(entries.begin(), entries.end(), [](const ShadowSortEntry& a, const ShadowSortEntry& b) { return a.key < b.key; });
+    device.GetFrameStats().draw.shadowCasters += int32_t(entries.size());
 
     if (!entries.empty())
     {
