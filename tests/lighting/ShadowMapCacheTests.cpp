@@ -5,6 +5,8 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/lighting/LightingServices.h"
+#include "core/memory/BaseAllocator.h"
+#include "core/memory/MemoryManager.h"
 #include "graphics/rendertextures/RenderTextureHooks.h"
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/shadows/ShadowMapCache.h"
@@ -60,6 +62,25 @@ TEST(ShadowMapCache, FirstEntryOfALightWinsAndClearGivesEachMapBackOnce)
     EXPECT_EQ(cache.Find(7), nullptr);
     cache.Clear();
     EXPECT_EQ(pool.released.size(), 2u);
+}
+
+TEST(ShadowMapCache, EntriesAreShadowMemoryUntilCleared)
+{
+    BaseAllocator* shadow = GetMemoryManager().GetAllocatorForLabel(kMemShadow);
+    ASSERT_NE(shadow, nullptr);
+    const size_t before = shadow->GetAllocatedMemorySize();
+    {
+        LightShadowMapCache cache;
+        for (int32_t key = 0; key < 4; ++key)
+            cache.Insert(key, Entry(0, 1));
+        EXPECT_GE(shadow->GetAllocatedMemorySize(), before + 4 * sizeof(CachedShadowData));
+        cache.Clear();
+        EXPECT_EQ(shadow->GetAllocatedMemorySize(), before);
+        cache.Insert(9, Entry(0, 1));
+        EXPECT_GT(shadow->GetAllocatedMemorySize(), before);
+    }
+    // The cache going away frees what it still held.
+    EXPECT_EQ(shadow->GetAllocatedMemorySize(), before);
 }
 
 TEST(ShadowMapCache, TheCameraClearsItsCacheWhenItsRenderingEnds)

@@ -10,7 +10,7 @@ LightShadowMapCache::~LightShadowMapCache()
 void LightShadowMapCache::Clear()
 {
     // Emptied before the maps go back, so a pool that calls back into the cache sees none.
-    std::map<int32_t, CachedShadowData> entries;
+    EntryMap entries;
     entries.swap(m_Entries);
     TemporaryRenderTexturePool& pool = GetTemporaryRenderTexturePool();
     for (auto& entry : entries)

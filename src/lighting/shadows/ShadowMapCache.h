@@ -4,11 +4,13 @@
 // The camera clears the cache when its rendering ends, which gives every map back to the
 // temporary render textures.
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "camera/lighting/LightingServices.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/Vector4f.h"
+#include "core/memory/MemoryManager.h"
 
 class RenderTexture;
 
@@ -40,6 +42,11 @@ public:
     bool Insert(int32_t key, const CachedShadowData& data);
     int32_t GetCount() const { return int32_t(m_Entries.size()); }
 
+    // The entries' nodes are shadow memory, so memory reports show the cache under shadows.
+    typedef std::map<int32_t, CachedShadowData, std::less<int32_t>,
+                     stl_allocator<std::pair<const int32_t, CachedShadowData>, kMemShadowId, 16>>
+        EntryMap;
+
 private:
-    std::map<int32_t, CachedShadowData> m_Entries;
+    EntryMap m_Entries;
 };
