@@ -22,6 +22,7 @@
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/settings/EngineShaderState.h"
+#include "lighting/shadows/ShadowCasterCallbacks.h"
 #include "player/settings/BuildSettings.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/runtime/RuntimeShader.h"
@@ -555,6 +556,13 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const Sh
     if (input.light == nullptr || input.light->light == nullptr || IsEmptyBounds(input.casterBounds))
         return nullptr;
     SharedLightData& light = *input.light->light;
+    if (input.casterCulling != nullptr && input.cullingParameters != nullptr)
+    {
+        WaitForJobCompletion(input.casterCulling->fence);
+        InvokeVisibleShadowCasterCallbacks(*input.casterCulling, *input.cullingParameters);
+        if (input.camera != nullptr)
+            InvokeShadowCasterCallbacks(*input.casterCulling, *input.cullingParameters, *input.camera, light);
+    }
     ShadowMapJobHeader* header = ShadowMapJobHeader::Create(light, cullData);
     header->casterBounds = input.casterBounds;
     header->customResolution = light.shadowCustomResolution;

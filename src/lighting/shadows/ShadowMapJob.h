@@ -17,8 +17,11 @@
 
 #include "camera/culling/CullResults.h"
 
+struct CameraRenderingParams;
 struct CulledLight;
 struct RenderNode;
+struct SceneCullingParameters;
+struct ShadowCasterCullingLight;
 struct SharedLightData;
 class ShaderObject;
 class SharedMaterialData;
@@ -190,6 +193,12 @@ struct ShadowLightInput
     MinMaxAABB casterBounds;
     const RenderNode* casterNodes = nullptr;
     int32_t casterNodeCount = 0;
+    // The light's caster culling and the camera's culling parameters it ran over: when both are
+    // given, the job waits for the culling and tells the caster listeners (camera: the current
+    // camera's rendering parameters for the per-type listeners; none skips them).
+    ShadowCasterCullingLight* casterCulling = nullptr;
+    const SceneCullingParameters* cullingParameters = nullptr;
+    const CameraRenderingParams* camera = nullptr;
 };
 
 // The job record of the light, with its matrices job scheduled; null when the light draws
