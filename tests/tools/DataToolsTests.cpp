@@ -855,8 +855,13 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
         {"name": "Face", "class": "Texture2D", "image": {"width": 4, "height": 4, "checker": 2,
          "colors": [[255, 0, 0, 255], [0, 0, 255, 255]]}},
         {"name": "Sky Material", "class": "Material", "fields": {"m_Shader": "Sky",
-         "m_SavedProperties": {"m_TexEnvs": [{"first": "_SkyTex", "second": {"m_Texture": "Face"}}]}}}]})");
+         "m_SavedProperties": {"m_TexEnvs": [
+         {"first": "_SkyTex", "second": {"m_Texture": "Face", "m_Scale": {"x": 1, "y": 1}}},
+         {"first": "_OtherTex", "second": {"m_Texture": "Face", "m_Scale": {"x": 2, "y": 2}}}]}}}]})");
     ASSERT_EQ(built.status, 0) << built.err;
+    // Saved properties read back keyed by name ID, from the table of names.
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
     ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/globalgamemanagers.assets").c_str()));
     std::vector<Object*> shaders, materials, textures;
     Object::FindObjectsOfType(TypeOf<Shader>(), shaders, false);
@@ -893,10 +898,16 @@ TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
             material = static_cast<const Material*>(object);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetShaderReference(), sky);
+    // Each saved texture keeps its own property name (not one unnamed entry for all).
     const TolvaPropertySheet::TexEnvMap& envs = material->GetSavedProperties().m_TexEnvs;
-    const auto env = envs.find(GetPropertyID("_SkyTex"));
-    ASSERT_NE(env, envs.end());
-    EXPECT_EQ(env->second.m_Texture.GetInstanceID(), face->GetInstanceID());
+    EXPECT_EQ(envs.size(), 2u);
+    for (const auto& [property, scale] : {std::pair<const char*, float>{"_SkyTex", 1.0f}, {"_OtherTex", 2.0f}})
+    {
+        const auto env = envs.find(GetPropertyID(property));
+        ASSERT_NE(env, envs.end()) << property;
+        EXPECT_EQ(env->second.m_Texture.GetInstanceID(), face->GetInstanceID());
+        EXPECT_EQ(env->second.m_Scale.x, scale) << property;
+    }
 
     const struct
     {
