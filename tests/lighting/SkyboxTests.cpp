@@ -89,6 +89,51 @@ TEST_F(SkyboxDraws, SixPassesDrawTheCubeFaceByFace)
     EXPECT_EQ(cube[7].color.a, 255);
 }
 
+// The passes see the sky's own projection in the view-projection product (not the camera's
+// with the sky's world scale, which would put the sky out of view), and the device's world,
+// view and projection are the camera's again afterwards.
+TEST_F(SkyboxDraws, PassesSeeTheSkyViewProjectionAndTheCameraMatricesComeBack)
+{
+    const SubShader& sub = MakeSkyShader({nullptr});
+    GfxDevice& device = Device();
+    Matrix4x4f cameraView = Matrix4x4f::identity, cameraWorld = Matrix4x4f::identity, cameraProjection = Matrix4x4f::identity;
+    cameraView.SetTranslate(Vector3f(1, 2, 3));
+    cameraWorld.SetTranslate(Vector3f(-4, 0, 0));
+    cameraProjection.Get(0, 0) = 0.25f;
+    device.SetProjectionMatrix(cameraProjection);
+    device.SetViewMatrix(cameraView);
+    device.SetWorldMatrix(cameraWorld);
+
+    struct Seen
+    {
+        GfxDevice* device;
+        Matrix4x4f projection, viewProjection, expected;
+        int32_t calls = 0;
+    } seen{&device, {}, {}, {}};
+    SkyView view;
+    Matrix4x4f perspective = Matrix4x4f::identity;
+    perspective.Get(1, 1) = 2.0f;
+    view.projection = MakeSkyboxProjection(false, perspective, 0.3f, 1.0f);
+    DrawSky(sub, [](int32_t, void* data) {
+        Seen& s = *static_cast<Seen*>(data);
+        const Matrix4x4f* matrices = s.device->GetBuiltinParamValues().matrices;
+        s.projection = s.device->GetProjectionMatrix();
+        s.viewProjection = matrices[kShaderMatViewProj];
+        MultiplyMatrices4x4(matrices[kShaderMatProj], matrices[kShaderMatView], s.expected);
+        ++s.calls;
+        return 0x1D;
+    }, &seen, view);
+    ASSERT_EQ(seen.calls, 1);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(seen.projection.m_Data[i], view.projection.m_Data[i]) << i;
+        EXPECT_NEAR(seen.viewProjection.m_Data[i], seen.expected.m_Data[i], 1e-5f) << i;
+        EXPECT_EQ(device.GetProjectionMatrix().m_Data[i], cameraProjection.m_Data[i]) << i;
+        EXPECT_EQ(device.GetViewMatrix().m_Data[i], cameraView.m_Data[i]) << i;
+        EXPECT_EQ(device.GetWorldMatrix().m_Data[i], cameraWorld.m_Data[i]) << i;
+    }
+}
+
 TEST_F(SkyboxDraws, OtherPassCountsDrawTheSphereForSkyPasses)
 {
     const SubShader& sub = MakeSkyShader({nullptr, "FORWARDBASE", "SHADOWCASTER", "VERTEX", "FORWARDADD"});

@@ -16,9 +16,13 @@
 #include "animation/runtime/ValueArray.h"
 #include "core/hash/CRC32.h"
 #include "files/persistent/PersistentManager.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/textures/Texture2D.h"
 #include "lighting/probes/LightProbes.h"
 #include "objects/base/ObjectModel.h"
+#include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
 #include "support/TempFolder.h"
 #include "support/ProgramRun.h"
 
@@ -833,4 +837,95 @@ TEST_F(DataToolsTest, AShaderVariantCollectionIsDescribedAndPreloadedByTheGraphi
     ASSERT_EQ(managers.status, 0) << managers.err;
     EXPECT_NE(managers.out.find("m_PreloadedShaders[0] PPtr<ShaderVariantCollection> = (file 1,"), std::string::npos)
         << managers.out;
+}
+
+// A shader whose program and pass count the description gives: every pass runs the described
+// program, its texture properties are listed, and a material of the same file keeps a texture
+// for one of them. Descriptions the builder cannot make a shader from are refused by path.
+TEST_F(DataToolsTest, AShaderIsMadeFromItsDescribedProgramAndPassCount)
+{
+    const std::string program =
+        R"(#ifdef VERTEX\n#version 300 es\nin highp vec4 in_POSITION0;\nin highp vec2 in_TEXCOORD0;\n)"
+        R"(out highp vec2 uv;\nvoid main() { uv = in_TEXCOORD0; gl_Position = in_POSITION0; }\n#endif\n)"
+        R"(#ifdef FRAGMENT\n#version 300 es\nuniform lowp sampler2D _SkyTex;\nin highp vec2 uv;\n)"
+        R"(layout(location = 0) out mediump vec4 color;\nvoid main() { color = texture(_SkyTex, uv); }\n#endif\n)";
+    const std::string shader = R"({"name": "Sky", "class": "Shader", "shader": {"program": ")" + program +
+                               R"(", "passes": 3, "textures": ["_SkyTex", "_OtherTex"]}})";
+    const ProgramRun built = Build(R"({"managers": [], "assets": [)" + shader + R"(,
+        {"name": "Face", "class": "Texture2D", "image": {"width": 4, "height": 4, "checker": 2,
+         "colors": [[255, 0, 0, 255], [0, 0, 255, 255]]}},
+        {"name": "Sky Material", "class": "Material", "fields": {"m_Shader": "Sky",
+         "m_SavedProperties": {"m_TexEnvs": [
+         {"first": "_SkyTex", "second": {"m_Texture": "Face", "m_Scale": {"x": 1, "y": 1}}},
+         {"first": "_OtherTex", "second": {"m_Texture": "Face", "m_Scale": {"x": 2, "y": 2}}}]}}}]})");
+    ASSERT_EQ(built.status, 0) << built.err;
+    // Saved properties read back keyed by name ID, from the table of names.
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
+    ASSERT_FALSE(GetPersistentManager().LoadFileCompletely(P("Data/globalgamemanagers.assets").c_str()));
+    std::vector<Object*> shaders, materials, textures;
+    Object::FindObjectsOfType(TypeOf<Shader>(), shaders, false);
+    Object::FindObjectsOfType(TypeOf<Material>(), materials, false);
+    Object::FindObjectsOfType(TypeOf<Texture2D>(), textures, false);
+    const Shader* sky = nullptr;
+    for (Object* object : shaders)
+        if (std::string(object->GetName()) == "Sky")
+            sky = static_cast<const Shader*>(object);
+    ASSERT_NE(sky, nullptr);
+    const SerializedShader* form = sky->GetParsedForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(std::string(form->m_Name.c_str()), "Sky");
+    ASSERT_EQ(form->m_SubShaders.size(), 1u);
+    ASSERT_EQ(form->m_SubShaders[0].m_Passes.size(), 3u);
+    for (const SerializedPass& pass : form->m_SubShaders[0].m_Passes)
+    {
+        EXPECT_EQ(pass.m_ProgramMask, 6u) << "vertex and fragment stages";
+        EXPECT_EQ(pass.m_State.culling.val, 0.0f);
+        EXPECT_EQ(pass.m_State.zWrite.val, 0.0f);
+    }
+    ASSERT_EQ(form->m_PropInfo.m_Props.size(), 2u);
+    EXPECT_EQ(std::string(form->m_PropInfo.m_Props[0].m_Name.c_str()), "_SkyTex");
+    EXPECT_EQ(form->m_PropInfo.m_Props[1].m_Type, 4) << "a texture property";
+    EXPECT_EQ(form->m_PropInfo.m_Props[1].m_DefTexture.m_TexDim, 2);
+    const Object* face = nullptr;
+    for (Object* object : textures)
+        if (std::string(object->GetName()) == "Face")
+            face = object;
+    ASSERT_NE(face, nullptr);
+    const Material* material = nullptr;
+    for (Object* object : materials)
+        if (std::string(object->GetName()) == "Sky Material")
+            material = static_cast<const Material*>(object);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShaderReference(), sky);
+    // Each saved texture keeps its own property name (not one unnamed entry for all).
+    const TolvaPropertySheet::TexEnvMap& envs = material->GetSavedProperties().m_TexEnvs;
+    EXPECT_EQ(envs.size(), 2u);
+    for (const auto& [property, scale] : {std::pair<const char*, float>{"_SkyTex", 1.0f}, {"_OtherTex", 2.0f}})
+    {
+        const auto env = envs.find(GetPropertyID(property));
+        ASSERT_NE(env, envs.end()) << property;
+        EXPECT_EQ(env->second.m_Texture.GetInstanceID(), face->GetInstanceID());
+        EXPECT_EQ(env->second.m_Scale.x, scale) << property;
+    }
+
+    const struct
+    {
+        const char* asset;
+        const char* error;
+    } refused[] = {
+        {R"({"name": "S", "class": "Material", "shader": {"program": "x"}})", "assets[0].shader: only a Shader takes it"},
+        {R"({"name": "S", "class": "Shader", "shader": {"passes": 2}})", "assets[0].shader.program:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 0}})", "assets[0].shader.passes:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "passes": 17}})", "assets[0].shader.passes:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "textures": [3]}})", "assets[0].shader.textures[0]:"},
+        {R"({"name": "S", "class": "Shader", "shader": {"program": "x", "cull": 0}})", "assets[0].shader.cull:"},
+        {R"({"name": "S", "class": "Shader", "shader": "x"})", "assets[0].shader: expected an object"},
+    };
+    for (const auto& entry : refused)
+    {
+        const ProgramRun run = Build(std::string(R"({"managers": [], "assets": [)") + entry.asset + "]}");
+        EXPECT_NE(run.status, 0) << entry.asset;
+        EXPECT_NE(run.err.find(entry.error), std::string::npos) << run.err;
+    }
 }

@@ -22,6 +22,8 @@
 #include "datatools/DescriptionParser.h"
 #include "datatools/FieldPatcher.h"
 #include "datatools/LightProbesDescription.h"
+#include "datatools/ShaderDescription.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "lighting/probes/LightProbes.h"
 #include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
@@ -663,7 +665,7 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
     {
         const std::string ep = jp + "[" + std::to_string(i) + "]";
         const rapidjson::Value& entry = (*list)[i];
-        if (!CheckKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision", "image", "sprite", "probes"}, ep, error))
+        if (!CheckKeys(entry, {"name", "class", "fields", "mixer", "geometry", "bakedCollision", "image", "sprite", "probes", "shader"}, ep, error))
             return false;
         const rapidjson::Value* name = Member(entry, "name");
         if (name == nullptr || !name->IsString())
@@ -671,7 +673,19 @@ bool DataBuilder::State::ReadAssets(const rapidjson::Value* list, const std::str
             error = ep + ".name: expected a name";
             return false;
         }
-        Object* object = MakeObject(Member(entry, "class"), ep + ".class", nullptr, error);
+        Object* object = nullptr;
+        if (const rapidjson::Value* shader = Member(entry, "shader"); shader != nullptr)
+        {
+            const rapidjson::Value* className = Member(entry, "class");
+            if (className == nullptr || !className->IsString() || std::string(className->GetString()) != "Shader")
+            {
+                error = ep + ".shader: only a Shader takes it";
+                return false;
+            }
+            object = MakeDescribedShader(name->GetString(), *shader, ep + ".shader", error);
+        }
+        else
+            object = MakeObject(Member(entry, "class"), ep + ".class", nullptr, error);
         if (object == nullptr)
             return false;
         if (const rapidjson::Value* mixer = Member(entry, "mixer"); mixer != nullptr && !BuildMixerConstant(*object, *mixer, ep + ".mixer", error))
@@ -903,6 +917,10 @@ bool DataBuilder::State::PatchAll(std::string& error)
             fileOfInstance[made.object->GetInstanceID()] = f;
     if (HasScripts() && (!SetUpScripting(error) || !BindScriptComponents(error)))
         return false;
+    // Materials key their saved properties by name ID in memory: without the table of names
+    // every described property would read back under the one unnamed ID.
+    if (!IsPropertyNameRegistryCreated())
+        InitializePropertyNameRegistry();
     // The managers first: the scenes' tags and layers are looked up in the described tag
     // manager.
     for (size_t f = 0; f < files.size(); ++f)

@@ -256,7 +256,10 @@ void DrawSky(const SubShader& sub, SkyPassSetter setPass, void* userData, const 
     world.SetTranslate(view.position);
     for (int k = 0; k < 3; ++k)
         world.Get(k, k) = 10.0f * view.farClip;
+    // A new projection leaves the view-projection product as it was until it is recomputed;
+    // setting the view again also resets the world matrix, so the world comes last.
     device.SetProjectionMatrix(view.projection);
+    device.SetViewMatrix(savedView);
     device.SetWorldMatrix(world);
 
     Vector4f sunColor, sunDirection;
@@ -287,9 +290,9 @@ void DrawSky(const SubShader& sub, SkyPassSetter setPass, void* userData, const 
                              gSkyMeshes.sphereVertexCount);
         }
     }
-    device.SetWorldMatrix(savedWorld);
-    device.SetViewMatrix(savedView);
     device.SetProjectionMatrix(savedProjection);
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
 }
 
 void RenderSkybox(Material& material, Camera& camera)
