@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "camera/camera/Camera.h"
+#include "camera/lighting/LightingServices.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/instancing/RenderNode.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/reflections/ReflectionProbeCapture.h"
 #include "lighting/reflections/ReflectionProbes.h"
+#include "lighting/services/LightingLibraryServices.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
 
@@ -329,3 +333,46 @@ TEST_F(ReflectionProbeTest, CapturesSetUpTheCameraAndPutTheShadowDistanceBack)
     EXPECT_EQ(&GetReflectionProbes()->GetCaptureCamera(), &camera);
 }
 } // namespace
+
+TEST_F(ReflectionProbeTest, TheRenderLoopsSampleTheProbesANodeBlends)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    ReflectionProbe& probe = AddProbe("Room");
+    probe.mode = kReflectionProbeBaked;
+    probe.bakedTexture = GetWhiteTexture();
+    probe.localToWorld.SetTranslate(Vector3f(5, 0, 0));
+    probe.boxSize = Vector3f(4, 4, 4);
+    probe.boxProjection = true;
+    manager.RebuildFrameData();
+    LightingServices& services = GetLightingLibraryServices();
+
+    ReflectionProbeSample defaults;
+    services.GetDefaultReflectionProbeSample(defaults);
+    EXPECT_EQ(defaults.probes[0].textureID, GetBlackCubeTextureID().m_ID) << "no default reflection: the black cubemap";
+    EXPECT_EQ(defaults.probes[0].boxExtent.x, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(defaults.blendWeight, 0.0f);
+
+    RenderNode node;
+    node.reflectionProbeBlendBox = AABB(Vector3f(5, 0, 0), Vector3f(1, 1, 1));
+    ReflectionProbeSample start;
+    start.probes[1].textureID = 42;
+    ReflectionProbeSample sample;
+    // Usage 0: the starting sample, whatever probes are near.
+    node.packedSettings &= ~kRendererReflectionProbeUsageMask;
+    services.GetNodeReflectionProbeSample(node, start, sample);
+    EXPECT_TRUE(sample.SameAs(start));
+
+    node.packedSettings |= 1u << kRendererReflectionProbeUsageShift;
+    services.GetNodeReflectionProbeSample(node, start, sample);
+    EXPECT_EQ(sample.probes[0].textureID, GetWhiteTexture()->GetTextureID().m_ID);
+    EXPECT_EQ(sample.probes[0].boxCenter, Vector3f(5, 0, 0));
+    EXPECT_EQ(sample.probes[0].boxExtent, Vector3f(2, 2, 2));
+    EXPECT_EQ(sample.probes[0].position, Vector4f(5, 0, 0, 1)) << "box projection in w";
+    EXPECT_EQ(sample.probes[1].textureID, defaults.probes[1].textureID) << "the second slot stays the default";
+    EXPECT_FLOAT_EQ(sample.blendWeight, 1.0f);
+
+    // Away from every probe box: the default reflection.
+    node.reflectionProbeBlendBox.center = Vector3f(50, 0, 0);
+    services.GetNodeReflectionProbeSample(node, start, sample);
+    EXPECT_TRUE(sample.SameAs(defaults));
+}

@@ -95,6 +95,27 @@ struct ReflectionProbeRecord
     Vector4f hdrDecode{1, 1, 0, 0};
 };
 
+// The two reflection probes a node blends and the weight of the first. Each probe: its box
+// (centre and extent), its cubemap's texture ID, HDR decode values and position (w 1 when
+// the probe projects onto its box). Plain 4-byte fields, compared byte-wise.
+struct ReflectionProbeSample
+{
+    struct Probe
+    {
+        Vector3f boxCenter{0, 0, 0};
+        Vector3f boxExtent{0, 0, 0};
+        int32_t textureID = 0;
+        Vector4f hdrDecode{0, 0, 0, 0};
+        Vector4f position{0, 0, 0, 0};
+    };
+    Probe probes[2];
+    float blendWeight = 0.0f;
+
+    // Everything zero: no cubemaps.
+    void Clear() { *this = ReflectionProbeSample(); }
+    bool SameAs(const ReflectionProbeSample& other) const;
+};
+
 // The scene's default reflection (null without one) and the visible probes.
 struct ReflectionProbesView
 {
@@ -185,6 +206,17 @@ public:
     // Switches the render settings' fog on or off and answers whether it was on (false
     // without render settings).
     virtual bool SetFogEnabled(bool) { return false; }
+
+    // ---- Reflection probe samples of the render loops
+    // The sample of the scene's default reflection (a loop's starting sample); cleared
+    // without reflection probes.
+    virtual void GetDefaultReflectionProbeSample(ReflectionProbeSample& out) { out.Clear(); }
+    // The node's sample: the starting one when the node uses no reflection probes, else the
+    // two probes chosen for its blend box (the default reflection where none is found).
+    virtual void GetNodeReflectionProbeSample(const RenderNode&, const ReflectionProbeSample& start, ReflectionProbeSample& out)
+    {
+        out = start;
+    }
 
     // ---- Deferred shading
     // The reflection probes manager's default reflection and visible probes.

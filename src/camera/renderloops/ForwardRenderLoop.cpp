@@ -365,6 +365,10 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
     LightmapScaleOffsetState lightmapST;
     lightmapST.Init(batcher);
     LODFadeCache lodFade(batcher);
+    ReflectionProbeSampleCache reflections;
+    reflections.Init(batcher);
+    ReflectionProbeSample defaultReflection;
+    lighting.GetDefaultReflectionProbeSample(defaultReflection);
     RenderNodeBatchKey lastKey;
     const ForwardLightsBlock* lastBlock = nullptr;
     bool hasLastKey = false;
@@ -444,6 +448,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             ambient.cachedMode = kProbeModeAmbient;
             ambient.Apply(m_Probes.ambientProbe, 0);
         }
+        reflections.SetNodeSample(node, defaultReflection);
 
         if (lightMode == kPassForwardAdd)
         {

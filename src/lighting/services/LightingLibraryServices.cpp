@@ -99,6 +99,22 @@ ShadowMaskLight MakeShadowMaskLight(const SharedLightData& light)
     return out;
 }
 
+// A node's blend of two probes as the render loops bind it.
+void ToReflectionProbeSample(const ProbeBlendData& blend, ReflectionProbeSample& out)
+{
+    for (int p = 0; p < 2; ++p)
+    {
+        const ProbeBlendSlot& slot = blend.slots[p];
+        ReflectionProbeSample::Probe& probe = out.probes[p];
+        probe.boxCenter = slot.center;
+        probe.boxExtent = slot.extents;
+        probe.textureID = slot.textureID;
+        probe.hdrDecode = slot.decodeValues;
+        probe.position = Vector4f(slot.position.x, slot.position.y, slot.position.z, slot.boxProjection);
+    }
+    out.blendWeight = blend.weight;
+}
+
 class LightingLibraryServices : public NullLightingServices
 {
 public:
@@ -132,6 +148,29 @@ public:
             probes->RebuildFrameData();
             probes->ProcessUpdates();
         }
+    }
+
+    // The samples come from the manager's frame data, which is rebuilt only between camera
+    // renders (and, for a capture that must see the other probes black, just before it).
+    void GetDefaultReflectionProbeSample(ReflectionProbeSample& out) override
+    {
+        if (const ReflectionProbes* probes = ::GetReflectionProbes())
+            ToReflectionProbeSample(probes->GetFrameData().defaultBlend, out);
+        else
+            out.Clear();
+    }
+    void GetNodeReflectionProbeSample(const RenderNode& node, const ReflectionProbeSample& start, ReflectionProbeSample& out) override
+    {
+        const uint32_t usage = (node.packedSettings & kRendererReflectionProbeUsageMask) >> kRendererReflectionProbeUsageShift;
+        const ReflectionProbes* probes = ::GetReflectionProbes();
+        if (usage == 0 || probes == nullptr)
+        {
+            out = start;
+            return;
+        }
+        ToReflectionProbeSample(SelectReflectionProbes(probes->GetFrameData(), int32_t(usage), node.reflectionProbeBlendBox,
+                                                       node.reflectionProbeIndex, node.reflectionProbeImportance),
+                                out);
     }
 
     bool SetFogEnabled(bool on) override
