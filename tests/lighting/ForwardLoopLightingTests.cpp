@@ -16,6 +16,7 @@
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/EngineShaderState.h"
 #include "lighting/settings/LightmapSettings.h"
+#include "lighting/shadows/ShadowMapJob.h"
 #include "objects/managers/GameManager.h"
 
 using namespace lightingtest;
@@ -259,5 +260,57 @@ TEST_F(ForwardLoopLighting, WithoutLightsTheMainLightIsCleared)
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->mainLightColor, Vector4f());
     EXPECT_FALSE(drawn->lightmapOn);
+}
+
+TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
+{
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    sun.ownerInstanceID = 71;
+    sun.shadowType = kLightShadowsSoft;
+    sun.shadowStrength = 0.5f;
+    lights.Register(sun);
+    SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 5.0f);
+    lamp.ownerInstanceID = 72;
+    lamp.cullingMask = 0x5;
+    lights.Register(lamp);
+    LightingServices& library = GetLightingLibraryServices();
+    EXPECT_EQ(library.GetActiveLights(results).count, 0) << "nothing culled yet";
+    library.ScheduleLightCulling(results.sceneCullingParameters, results);
+
+    const ActiveLightsView view = library.GetActiveLights(results);
+    ASSERT_EQ(view.count, 2);
+    ASSERT_NE(view.GetMainLight(), nullptr);
+    const ActiveLightRecord& main = *view.GetMainLight();
+    EXPECT_EQ(main.type, int32_t(kLightDirectional));
+    EXPECT_EQ(main.instanceID, 71);
+    EXPECT_EQ(main.shadowType, int32_t(kLightShadowsSoft));
+    EXPECT_FLOAT_EQ(main.shadowStrength, 0.5f);
+    EXPECT_EQ(main.shadowCullingIndex, -1) << "the library draws no deferred shadows";
+    const ActiveLightRecord& point = view.lights[1];
+    EXPECT_EQ(point.instanceID, 72);
+    EXPECT_EQ(point.type, int32_t(kLightPoint));
+    EXPECT_EQ(point.position, Vector3f(0, 0, 10));
+    EXPECT_FLOAT_EQ(point.range, 5.0f);
+    EXPECT_EQ(point.cullingMask, 0x5u);
+    EXPECT_TRUE(point.onScreen);
+    EXPECT_FALSE(point.cameraInside);
+    EXPECT_GT(point.screenRects[0].width, 0.0f);
+    EXPECT_EQ(point.localToWorld.GetPosition(), Vector3f(0, 0, 10));
+    EXPECT_EQ(library.GetActiveLights(results).lights, view.lights) << "made once per culling";
+
+    // Without shadow culling data there is no fade; with it the centre and type go to the
+    // device and the light shadow data is the strength-1 one.
+    EXPECT_EQ(library.ComputeLightShadowData(results), Vector4f(0, 0, 0, 0));
+    ShadowCullData cull;
+    cull.farClip = 100.0f;
+    cull.shadowDistance = 40.0f;
+    cull.fadeCenter = Vector3f(1, 2, 3);
+    cull.useFadeSphere = true;
+    results.shadowCullData = &cull;
+    float distance = 0.0f, fade = 0.0f;
+    const Vector4f centre = GetShadowFadeCenterAndType(cull, distance, fade);
+    EXPECT_EQ(library.ComputeLightShadowData(results), CalculateLightShadowData(100.0f, 1.0f, distance, fade));
+    EXPECT_EQ(GetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowFadeCenterAndType")), centre);
+    results.shadowCullData = nullptr;
 }
 } // namespace

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "camera/camera/Camera.h"
+#include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "lighting/LightTestSupport.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/reflections/ReflectionProbeCapture.h"
 #include "lighting/reflections/ReflectionProbes.h"
@@ -375,4 +377,41 @@ TEST_F(ReflectionProbeTest, TheRenderLoopsSampleTheProbesANodeBlends)
     node.reflectionProbeBlendBox.center = Vector3f(50, 0, 0);
     services.GetNodeReflectionProbeSample(node, start, sample);
     EXPECT_TRUE(sample.SameAs(defaults));
+}
+
+TEST_F(ReflectionProbeTest, DeferredReflectionsSeeTheProbesInsideTheCamerasPlanes)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    ReflectionProbe& ahead = AddProbe("Ahead");
+    ahead.localToWorld.SetTranslate(Vector3f(0, 0, 20));
+    ahead.boxSize = Vector3f(4, 6, 8);
+    ahead.importance = 3;
+    ahead.blendDistance = 2.0f;
+    ReflectionProbe& behind = AddProbe("Behind");
+    behind.localToWorld.SetTranslate(Vector3f(0, 0, -20));
+    ReflectionProbe& otherScene = AddProbe("Other scene");
+    otherScene.localToWorld.SetTranslate(Vector3f(0, 0, 30));
+    otherScene.sceneCullingMask = 0x1;
+    manager.RebuildFrameData();
+
+    lightingtest::TestCullingCamera camera;
+    CullResults results;
+    for (int i = 0; i < 6; ++i)
+        results.sceneCullingParameters.cullingPlanes[i] = camera.planes[i];
+    results.sceneCullingParameters.cullingPlaneCount = 6;
+    results.sceneCullingParameters.sceneMask = 0x2;
+    const ReflectionProbesView view = GetLightingLibraryServices().GetReflectionProbes(results);
+    EXPECT_EQ(view.defaultCubemap, nullptr) << "no default reflection set";
+    ASSERT_EQ(view.count, 1);
+    const ReflectionProbeRecord& probe = view.probes[0];
+    EXPECT_EQ(probe.boxCenter, Vector3f(0, 0, 20));
+    EXPECT_EQ(probe.boxSize, Vector3f(4, 6, 8));
+    EXPECT_EQ(probe.position, Vector3f(0, 0, 20));
+    EXPECT_EQ(probe.importance, 3);
+    EXPECT_FLOAT_EQ(probe.blendDistance, 2.0f);
+    EXPECT_EQ(probe.texture, GetBlackCubeTexture()) << "a probe without a texture reflects black";
+
+    manager.SetDefaultReflection(GetWhiteTexture(), 1.0f);
+    EXPECT_EQ(GetLightingLibraryServices().GetReflectionProbes(results).defaultCubemap, GetWhiteTexture());
+    manager.SetDefaultReflection(nullptr, 1.0f);
 }

@@ -219,8 +219,9 @@ public:
     }
 
     // ---- Deferred shading
-    // The reflection probes manager's default reflection and visible probes.
-    virtual ReflectionProbesView GetReflectionProbes() { return ReflectionProbesView(); }
+    // The reflection probes manager's default reflection and the probes the results' camera
+    // sees; the view stays valid until the next call.
+    virtual ReflectionProbesView GetReflectionProbes(const CullResults&) { return ReflectionProbesView(); }
     // The results' active lights; none without the lighting library.
     virtual ActiveLightsView GetActiveLights(const CullResults&) { return ActiveLightsView(); }
     // Writes the shadow fade centre and type of the results' shadow culling to the device and

@@ -1,14 +1,22 @@
 #include "lighting/services/LightingLibraryServices.h"
 
 #include <cmath>
+#include <vector>
 
 #include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/renderloops/LightProbeContext.h"
 #include "core/jobs/JobSystem.h"
+#include "core/math/Intersection.h"
 #include "core/memory/MemoryManager.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/device/BuiltinShaderValues.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture.h"
 #include "lighting/culling/CullingGroup.h"
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/ForwardLights.h"
@@ -23,6 +31,7 @@
 #include "lighting/settings/RenderSettings.h"
 #include "lighting/setup/LightmapSetup.h"
 #include "lighting/shadows/ShadowMapCache.h"
+#include "lighting/shadows/ShadowMapJob.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/shader/Shader.h"
@@ -115,6 +124,34 @@ void ToReflectionProbeSample(const ProbeBlendData& blend, ReflectionProbeSample&
     out.blendWeight = blend.weight;
 }
 
+// What the deferred loop reads of a culled light.
+ActiveLightRecord ToActiveLightRecord(const CulledLight& culled)
+{
+    const SharedLightData& light = *culled.light;
+    ActiveLightRecord record;
+    record.type = culled.type;
+    record.instanceID = light.ownerInstanceID;
+    // The library draws no deferred shadows yet: no light casts any here.
+    record.shadowCullingIndex = -1;
+    record.shadowType = light.shadowType;
+    record.onScreen = culled.onScreen;
+    record.bakeMode = culled.bakeMode;
+    record.cullingMask = culled.cullingMask;
+    record.cameraInside = culled.nearPlaneCrossing;
+    record.farClipped = culled.farPlaneCrossing;
+    record.screenRects[0] = culled.screenRects[0];
+    record.screenRects[1] = culled.screenRects[1];
+    record.position = culled.position;
+    record.range = light.range;
+    record.spotAngle = light.spotAngle;
+    record.cookieSize = light.cookieSize;
+    record.localToWorld = light.localToWorld;
+    record.worldToLocal = light.worldToLocal;
+    record.finalColor = Vector4f(light.finalColor.r, light.finalColor.g, light.finalColor.b, light.finalColor.a);
+    record.shadowStrength = light.shadowStrength;
+    return record;
+}
+
 class LightingLibraryServices : public NullLightingServices
 {
 public:
@@ -171,6 +208,82 @@ public:
         ToReflectionProbeSample(SelectReflectionProbes(probes->GetFrameData(), int32_t(usage), node.reflectionProbeBlendBox,
                                                        node.reflectionProbeIndex, node.reflectionProbeImportance),
                                 out);
+    }
+
+    // The default reflection and the cube probes of the frame data that pass the camera's
+    // scene mask and culling planes (their world boxes, as the reflections pass draws them).
+    ReflectionProbesView GetReflectionProbes(const CullResults& results) override
+    {
+        ReflectionProbesView view;
+        m_VisibleProbes.clear();
+        const ReflectionProbes* probes = ::GetReflectionProbes();
+        if (probes == nullptr)
+            return view;
+        const ReflectionProbesFrameData& frame = probes->GetFrameData();
+        view.defaultCubemap = probes->GetDefaultReflection();
+        view.defaultDecode = frame.defaultBlend.slots[0].decodeValues;
+        const SceneCullingParameters& culling = results.sceneCullingParameters;
+        for (size_t i = 0; i < frame.records.size() && i < frame.boxes.size(); ++i)
+        {
+            const ReflectionProbeData& data = frame.records[i];
+            const AABB& box = frame.boxes[i];
+            if ((data.sceneCullingMask & culling.sceneMask) == 0 ||
+                !IntersectAABBPlaneBounds(box, culling.cullingPlanes, culling.cullingPlaneCount))
+                continue;
+            ReflectionProbeRecord record;
+            record.importance = data.importance;
+            record.blendDistance = data.blendDistance;
+            record.boxCenter = box.center;
+            record.boxSize = box.extent * 2.0f;
+            record.position = data.worldMatrix.GetPosition();
+            record.boxProjection = data.boxProjection;
+            record.texture = Texture::FindTextureByID(TextureID(data.textureID));
+            if (record.texture == nullptr)
+                record.texture = GetBlackCubeTexture();
+            record.hdrDecode = data.decodeValues;
+            m_VisibleProbes.push_back(record);
+        }
+        view.probes = m_VisibleProbes.data();
+        view.count = int32_t(m_VisibleProbes.size());
+        return view;
+    }
+
+    ActiveLightsView GetActiveLights(const CullResults& results) override
+    {
+        ActiveLightsView view;
+        CulledLightList* lights = results.activeLights;
+        if (lights == nullptr || lights->GetCount() == 0)
+            return view;
+        if (int32_t(lights->activeLightRecords.size()) != lights->GetCount())
+        {
+            lights->activeLightRecords.clear();
+            for (int32_t i = 0; i < lights->GetCount(); ++i)
+                lights->activeLightRecords.push_back(ToActiveLightRecord((*lights)[i]));
+        }
+        view.lights = lights->activeLightRecords.data();
+        view.count = lights->GetCount();
+        view.hasMainLight = lights->hasMainLight;
+        view.directionalShadowMask = lights->directionalShadowMask;
+        view.localShadowMask = lights->localShadowMask;
+        return view;
+    }
+
+    // The fade centre and type go to the device; the light shadow data for strength 1.
+    Vector4f ComputeLightShadowData(const CullResults& results) override
+    {
+        const ShadowCullData* cull = results.shadowCullData;
+        if (cull == nullptr)
+            return Vector4f(0, 0, 0, 0);
+        float shadowDistance = 0.0f, fadeDistance = 0.0f;
+        const Vector4f centre = GetShadowFadeCenterAndType(*cull, shadowDistance, fadeDistance);
+        int32_t index = -1;
+        if (IsGfxDevice() && FindBuiltinVectorParam("tolva_ShadowFadeCenterAndType", &index))
+        {
+            BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+            values.vectors[index] = centre;
+            values.stateDirty = true;
+        }
+        return CalculateLightShadowData(cull->farClip, 1.0f, shadowDistance, fadeDistance);
     }
 
     bool SetFogEnabled(bool on) override
@@ -331,6 +444,8 @@ public:
     }
 
 private:
+    std::vector<ReflectionProbeRecord> m_VisibleProbes;
+
     // Appends the node's block from its light list and returns its offset; -1 when the node
     // has no list in the results.
     int32_t BuildNodeBlock(ForwardLightsBuffer& buffer, const RenderNode& node, const CullResults* results, uint32_t flags,
