@@ -198,6 +198,28 @@ public:
                                         ShaderPassContext&)
     {
     }
+    // One additive pixel light of the node's block (block order): its position, matrix,
+    // keywords, colour (times its fade) and light texture, and its shadow-mask selection;
+    // for a local light also the device scissor of its screen area within the viewport.
+    // Answers what was set up.
+    enum ForwardAddLightSetup : int32_t
+    {
+        kForwardAddNone = 0,
+        kForwardAddLight = 1,
+        kForwardAddLightWithScissor = 2,
+    };
+    virtual int32_t SetupForwardAddLight(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
+                                         int32_t /*light*/, ShaderPassContext&)
+    {
+        return kForwardAddNone;
+    }
+    // The vertex-lit constants of up to eight of the node's lights (in view space of the
+    // device's view matrix) and the light-type keywords; a null node sets none (and clears
+    // the keywords), as passes that take no lights want.
+    virtual void SetupForwardVertexLights(const RenderNode*, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
+                                          ShaderPassContext&)
+    {
+    }
     // The ambient, fog and shadow colour shader values of the render settings.
     virtual void ApplyRenderSettingsShaderValues(ShaderPassContext&) {}
     // The fog density lens flares fade with: the render settings' density while fog is on,

@@ -13,6 +13,7 @@
 #include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/scene/RenderNodeQueue.h"
 #include "graphics/textures/BuiltinTextures.h"
@@ -411,16 +412,51 @@ public:
                                 ShaderPassContext& context) override
     {
         ForwardLightsBuffer buffer;
-        int32_t offset = BuildNodeBlock(buffer, node, results, flags, pixelLightLimit);
-        if (offset < 0)
-        {
-            const CulledLight* noLight = nullptr;
-            const float noOcclusion = 1.0f;
-            offset = buffer.Append(ForwardLightsBlock(), &noLight, &noOcclusion);
-        }
+        const int32_t offset = BuildNodeBlockOrEmpty(buffer, &node, results, flags, pixelLightLimit);
         const RenderSettings* settings = GetRenderSettings();
         const ShaderTextureSource* spot = settings != nullptr ? settings->GetSpotCookie() : nullptr;
         ::SetupForwardBaseLights(buffer, offset, context, spot, nullptr);
+    }
+
+    int32_t SetupForwardAddLight(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
+                                 int32_t light, ShaderPassContext& context) override
+    {
+        ForwardLightsBuffer buffer;
+        const int32_t offset = BuildNodeBlock(buffer, node, results, flags, pixelLightLimit);
+        if (offset < 0)
+            return kForwardAddNone;
+        const ForwardLightsBlock& block = buffer.GetBlock(offset);
+        if (light < 0 || light >= block.additiveLightCount)
+            return kForwardAddNone;
+        const CulledLight& culled = *buffer.GetLights(offset)[light];
+        // The last additive light fades towards its vertex or SH form.
+        float fade = buffer.GetOcclusion(offset)[light];
+        if (light == block.additiveLightCount - 1)
+            fade *= block.lastAdditiveFade;
+        const RenderSettings* settings = GetRenderSettings();
+        const ShaderTextureSource* spot = settings != nullptr ? settings->GetSpotCookie() : nullptr;
+        const ShaderTextureSource* cookie = culled.hasCookie ? culled.light->cookie : nullptr;
+        SetupLightPass(culled, context, cookie, spot, GetAttenuationTexture(), fade);
+        const LightmapSettingsSharedData& data = CurrentLightmapData();
+        SetupShadowMaskForLight(IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*culled.light), data, node.lightmapIndex,
+                                context);
+        if (culled.type == kLightDirectional)
+            return kForwardAddLight;
+        GfxDevice& device = GetGfxDevice();
+        const RectInt viewport = device.GetViewport();
+        SetLightScissor(culled.screenRects, false, Rectf(float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height)),
+                        true, viewport.width, device);
+        return kForwardAddLightWithScissor;
+    }
+
+    // The node's lights in the vertex-lit form (the loop's flags say vertex lit for such
+    // objects, so the block holds up to eight); a null node gets the empty block.
+    void SetupForwardVertexLights(const RenderNode* node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
+                                  ShaderPassContext& context) override
+    {
+        ForwardLightsBuffer buffer;
+        const int32_t offset = BuildNodeBlockOrEmpty(buffer, node, results, flags, pixelLightLimit);
+        SetupVertexLitLights(buffer, offset, GetGfxDevice().GetViewMatrix(), context.keywords);
     }
 
     void ReleaseLightRecords(CullResults& results) override
@@ -445,6 +481,19 @@ public:
 
 private:
     std::vector<ReflectionProbeRecord> m_VisibleProbes;
+
+    // The node's block, or the lightless one (which clears an earlier node's lights) for a
+    // node without a light list or no node.
+    int32_t BuildNodeBlockOrEmpty(ForwardLightsBuffer& buffer, const RenderNode* node, const CullResults* results, uint32_t flags,
+                                  int32_t pixelLightLimit)
+    {
+        const int32_t offset = node != nullptr ? BuildNodeBlock(buffer, *node, results, flags, pixelLightLimit) : -1;
+        if (offset >= 0)
+            return offset;
+        const CulledLight* noLight = nullptr;
+        const float noOcclusion = 1.0f;
+        return buffer.Append(ForwardLightsBlock(), &noLight, &noOcclusion);
+    }
 
     // Appends the node's block from its light list and returns its offset; -1 when the node
     // has no list in the results.
