@@ -24,6 +24,7 @@
 #include "player/settings/PlayerSettings.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/instancing/RenderNode.h"
+#include "graphics/image/PixelAccess.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTextureDesc.h"
@@ -873,13 +874,9 @@ TEST_F(DeferredReflectionsTest, GBufferObjectsSampleTheirProbesOnlyWithoutTheRef
     EXPECT_EQ(DeferredDraws()[2].probeCube, 6);
     EXPECT_EQ(lighting.sampleRequests, 3);
 
-    // With it the G-buffer reflects nothing: both slots hold the black cubemap for every
-    // object, and no node is asked for its probes.
+    // With it the G-buffer reflects nothing: both slots hold the built-in black cubemap,
+    // decoded as a plain texture, for every object, and no node is asked for its probes.
     UseReflectionsShader(2);
-    const bool madeBuiltins = !AreBuiltinTexturesInitialized();
-    if (madeBuiltins)
-        InitializeBuiltinTextures();
-    ASSERT_NE(GetBlackCubeTextureID().m_ID, 0);
     DeferredDraws().clear();
     lighting.sampleRequests = 0;
     Run(context);
@@ -890,8 +887,11 @@ TEST_F(DeferredReflectionsTest, GBufferObjectsSampleTheirProbesOnlyWithoutTheRef
     int32_t slot = -1;
     ASSERT_TRUE(FindBuiltinTexEnvParam("tolva_SpecCube1", &slot));
     EXPECT_EQ(Device().GetBuiltinParamValues().texEnvs[slot].values[0], GetBlackCubeTextureID().m_ID);
-    if (madeBuiltins)
-        CleanupBuiltinTextures();
+    const TextureDecodeValues plain = GetTextureDecodeValues(0, GetActiveColorSpace() == 1);
+    int32_t hdr = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("tolva_SpecCube1_HDR", &hdr));
+    EXPECT_EQ(Device().GetBuiltinParamValues().vectors[hdr], Vector4f(plain.x, plain.y, plain.z, plain.w));
+    EXPECT_NE(Vector4f(plain.x, plain.y, plain.z, plain.w), Vector4f(0, 0, 0, 0)) << "not the cleared sample";
 }
 
 TEST_F(DeferredReflectionsTest, ProbesAreQuadsBoxesOrStencilledVolumesByTheirDepth)
