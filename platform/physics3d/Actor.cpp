@@ -9,6 +9,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include "physics3d/HeightField.h"
+#include "physics3d/Joint.h"
 #include "physics3d/Material.h"
 #include "physics3d/Physics.h"
 #include "physics3d/Shape.h"
@@ -213,6 +214,9 @@ void RigidActor::release()
 {
     if (m_Scene != nullptr)
         m_Scene->removeActor(*this);
+    for (Joint* joint : m_Joints)
+        joint->ForgetActor(*this);
+    m_Joints.clear();
     m_Body.reset();
     delete this;
 }
@@ -255,12 +259,22 @@ void RigidActor::setGlobalPose(const Pose& pose)
         trigger.object->setWorldTransform(m_Body->pose * ToBt(trigger.shape->getLocalPose()));
     if (m_Scene != nullptr)
         m_Scene->m_World->world->updateSingleAabb(m_Body->object.get());
+    // A static actor's joints hold their frames in world space.
+    if (!m_Dynamic)
+        for (Joint* joint : m_Joints)
+        {
+            joint->Unbind();
+            joint->Bind();
+        }
 }
 
 void RigidActor::Rebuild()
 {
     ActorBody& body = *m_Body;
     btDiscreteDynamicsWorld* world = m_Scene != nullptr ? m_Scene->m_World->world.get() : nullptr;
+    // The joints' constraints name the old body: made again over the new one.
+    for (Joint* joint : m_Joints)
+        joint->Unbind();
     // A sleeping body stays asleep through a rebuild; waking is the caller's decision.
     bool wasSleeping = false;
     if (body.object != nullptr)
@@ -397,6 +411,8 @@ void RigidActor::Rebuild()
     }
     if (wasSleeping && body.object->getActivationState() != DISABLE_DEACTIVATION)
         body.object->setActivationState(ISLAND_SLEEPING);
+    for (Joint* joint : m_Joints)
+        joint->Bind();
 }
 
 namespace

@@ -57,6 +57,13 @@ struct ActorBody
     std::vector<TriggerObject> triggers;
 };
 
+// The library's constraint of a joint that acts, and what the solver says it applied.
+struct JointConstraint
+{
+    std::unique_ptr<btFixedConstraint> constraint;
+    btJointFeedback feedback;
+};
+
 struct PairKey
 {
     const Shape* shape0;
@@ -94,5 +101,6 @@ struct SceneWorld : public btOverlapFilterCallback
     std::map<PairKey, TrackedPair> touching;
     std::vector<ContactPair> contactReports;
     std::vector<TriggerPair> triggerReports;
+    std::vector<Joint*> brokenReports;
 };
 } // namespace physics3d
