@@ -82,7 +82,8 @@ void Joint::Bind()
     if (scene == nullptr)
         return;
     // A dynamic actor's frame is relative to its body; the world and static actors stand in
-    // as the library's fixed body, with the frame in world space.
+    // as a fixed body at the origin, with the frame in world space.
+    m_Constraint = std::make_unique<JointConstraint>();
     btRigidBody* bodies[2];
     btTransform frames[2];
     for (int i = 0; i < 2; ++i)
@@ -95,12 +96,11 @@ void Joint::Bind()
         }
         else
         {
-            bodies[i] = &btTypedConstraint::getFixedBody();
+            bodies[i] = &m_Constraint->fixedBody;
             frames[i] = (actor != nullptr ? ToBt(actor->getGlobalPose()) : btTransform::getIdentity()) *
                         ToBt(m_LocalPoses[i]);
         }
     }
-    m_Constraint = std::make_unique<JointConstraint>();
     m_Constraint->constraint = std::make_unique<btFixedConstraint>(*bodies[0], *bodies[1], frames[0], frames[1]);
     m_Constraint->constraint->setJointFeedback(&m_Constraint->feedback);
     // Jointed actors do not collide with each other.

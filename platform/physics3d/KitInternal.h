@@ -57,9 +57,12 @@ struct ActorBody
     std::vector<TriggerObject> triggers;
 };
 
-// The library's constraint of a joint that acts, and what the solver says it applied.
+// The library's constraint of a joint that acts, and what the solver says it applied. The
+// world or a static actor is a body of no mass of the joint's own (outside the world): the
+// library's shared fixed body would keep memory of ours past the kit's life.
 struct JointConstraint
 {
+    btRigidBody fixedBody{0.0f, nullptr, nullptr};
     std::unique_ptr<btFixedConstraint> constraint;
     btJointFeedback feedback;
 };
