@@ -46,6 +46,7 @@
 #include "objects/managers/GameManager.h"
 #include "objects/transform/Transform.h"
 #include "physics/colliders/BoxCollider.h"
+#include "physics/controller/CharacterController.h"
 #include "physics/rigidbody/Rigidbody.h"
 #include "physics/settings/PhysicsManager.h"
 #include "support/LogCapture.h"
@@ -1071,6 +1072,43 @@ TEST_F(AnimatorTargetMatchingTest, RootMotionMovesAKinematicRigidbody)
         manager->Simulate(0.1f);
         EXPECT_NEAR(root->GetPosition().z, 0.1f * float(frame), 1e-4f) << "written back by the step";
     }
+    DestroyObjectChecked(root->GetGameObjectPtr(), true);
+    SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
+    DestroySingleObject(manager);
+}
+
+// The same motion moves a character controller through its move: it slides freely, then stops
+// short of a wall the Transform alone would pass through.
+TEST_F(AnimatorTargetMatchingTest, RootMotionMovesACharacterControllerUpToAWall)
+{
+    PhysicsManager* manager = static_cast<PhysicsManager*>(
+        Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 0, kMemTest, kCreateObjectDefault));
+    manager->Reset();
+    SetGameManagerByIndex(kPhysicsManagerIndex, manager);
+    RootSlideClip slide;
+    Controller controller({slide.clip});
+    animator->SetRuntimeAnimatorController(controller.controller->GetInstanceID());
+    animator->SetApplyRootMotion(true);
+    const Quaternionf turned = root->GetRotation();
+    scene->Add<CharacterController>(*root);
+    // A unit wall across the path, its near face at z 1.
+    Transform& wall = scene->Make("Wall");
+    wall.SetPosition(Vector3f(10.0f, 0.0f, 1.5f));
+    scene->Add<BoxCollider>(wall);
+    ASSERT_TRUE(animator->Prepare());
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        RunFrame({animator}, 0.1f);
+        EXPECT_NEAR(root->GetPosition().x, 10.0f, 1e-3f);
+        EXPECT_NEAR(root->GetPosition().z, 0.1f * float(frame), 1e-3f);
+        EXPECT_NEAR(std::fabs(Dot(root->GetRotation(), turned)), 1.0f, 1e-5f);
+    }
+    for (int frame = 4; frame <= 8; ++frame)
+        RunFrame({animator}, 0.1f);
+    // The capsule's radius (0.3) and skin (0.08) short of the face; the Transform alone would
+    // be at 0.8.
+    EXPECT_NEAR(root->GetPosition().z, 0.62f, 0.01f);
     DestroyObjectChecked(root->GetGameObjectPtr(), true);
     SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
     DestroySingleObject(manager);
