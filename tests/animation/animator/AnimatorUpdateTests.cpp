@@ -1040,20 +1040,41 @@ struct RootSlideClip
     ClipConstantBuilder builder;
 };
 
+// The root-motion animator playing the root slide, with a PhysicsManager for the bodies it
+// moves; the root (with its body) goes before the manager.
+class AnimatorRootMotionBodyTest : public AnimatorTargetMatchingTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTargetMatchingTest::SetUp();
+        manager = static_cast<PhysicsManager*>(
+            Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 0, kMemTest, kCreateObjectDefault));
+        manager->Reset();
+        SetGameManagerByIndex(kPhysicsManagerIndex, manager);
+        controller = std::make_unique<Controller>(std::vector<AnimationClip*>{slide.clip});
+        animator->SetRuntimeAnimatorController(controller->controller->GetInstanceID());
+        animator->SetApplyRootMotion(true);
+    }
+    void TearDown() override
+    {
+        DestroyObjectChecked(root->GetGameObjectPtr(), true);
+        SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
+        DestroySingleObject(manager);
+        controller.reset();
+        AnimatorTargetMatchingTest::TearDown();
+    }
+    PhysicsManager* manager = nullptr;
+    RootSlideClip slide;
+    std::unique_ptr<Controller> controller;
+};
+
 // The animator's built-in root motion moves a kinematic rigid body on its GameObject: the
 // body takes the frame's delta (the root curve's 0.1 along z in a 0.1 s frame) and the root's
 // rotation, the step writes the pose into the Transform, and the animator leaves the
 // Transform alone.
-TEST_F(AnimatorTargetMatchingTest, RootMotionMovesAKinematicRigidbody)
+TEST_F(AnimatorRootMotionBodyTest, RootMotionMovesAKinematicRigidbody)
 {
-    PhysicsManager* manager = static_cast<PhysicsManager*>(
-        Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 0, kMemTest, kCreateObjectDefault));
-    manager->Reset();
-    SetGameManagerByIndex(kPhysicsManagerIndex, manager);
-    RootSlideClip slide;
-    Controller controller({slide.clip});
-    animator->SetRuntimeAnimatorController(controller.controller->GetInstanceID());
-    animator->SetApplyRootMotion(true);
     Rigidbody& body = scene->Add<Rigidbody>(*root);
     scene->Add<BoxCollider>(*root);
     body.SetIsKinematic(true);
@@ -1072,23 +1093,12 @@ TEST_F(AnimatorTargetMatchingTest, RootMotionMovesAKinematicRigidbody)
         manager->Simulate(0.1f);
         EXPECT_NEAR(root->GetPosition().z, 0.1f * float(frame), 1e-4f) << "written back by the step";
     }
-    DestroyObjectChecked(root->GetGameObjectPtr(), true);
-    SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
-    DestroySingleObject(manager);
 }
 
 // The same motion moves a character controller through its move: it slides freely, then stops
 // short of a wall the Transform alone would pass through.
-TEST_F(AnimatorTargetMatchingTest, RootMotionMovesACharacterControllerUpToAWall)
+TEST_F(AnimatorRootMotionBodyTest, RootMotionMovesACharacterControllerUpToAWall)
 {
-    PhysicsManager* manager = static_cast<PhysicsManager*>(
-        Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 0, kMemTest, kCreateObjectDefault));
-    manager->Reset();
-    SetGameManagerByIndex(kPhysicsManagerIndex, manager);
-    RootSlideClip slide;
-    Controller controller({slide.clip});
-    animator->SetRuntimeAnimatorController(controller.controller->GetInstanceID());
-    animator->SetApplyRootMotion(true);
     const Quaternionf turned = root->GetRotation();
     scene->Add<CharacterController>(*root);
     // A unit wall across the path, its near face at z 1.
@@ -1109,8 +1119,5 @@ TEST_F(AnimatorTargetMatchingTest, RootMotionMovesACharacterControllerUpToAWall)
     // The capsule's radius (0.3) and skin (0.08) short of the face; the Transform alone would
     // be at 0.8.
     EXPECT_NEAR(root->GetPosition().z, 0.62f, 0.01f);
-    DestroyObjectChecked(root->GetGameObjectPtr(), true);
-    SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
-    DestroySingleObject(manager);
 }
 } // namespace animator_update_test
