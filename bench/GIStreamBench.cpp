@@ -57,22 +57,6 @@ size_t ReaderRead(const std::string& path)
     return payload;
 }
 
-size_t FreadRead(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return 0;
-    fseek(file, 0, SEEK_END);
-    const long size = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    const size_t length = size_t(size > 0 ? size : 0);
-    std::unique_ptr<uint8_t[]> data(new uint8_t[length]);
-    const size_t read = fread(data.get(), 1, length, file);
-    fclose(file);
-    benchmark::DoNotOptimize(data.get());
-    return read;
-}
-
 void BM_GIChunkReadOverFread(benchmark::State& state)
 {
     size_t payload = 0;
@@ -80,7 +64,7 @@ void BM_GIChunkReadOverFread(benchmark::State& state)
     bench::SideBySide read;
     size_t readerBytes = 0, freadBytes = 0;
     for (auto _ : state)
-        read.Round([&] { readerBytes = ReaderRead(path); }, [&] { freadBytes = FreadRead(path); });
+        read.Round([&] { readerBytes = ReaderRead(path); }, [&] { freadBytes = bench::FreadWholeFile(path); });
     if (readerBytes != payload || freadBytes < (1u << 20))
         state.SkipWithError("the reader did not read every block");
     read.Report(state);

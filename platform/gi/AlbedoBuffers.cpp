@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/math/FloatToHalf.h"
+
 namespace Enlighten
 {
 namespace
@@ -15,27 +17,6 @@ bool ValidSize(const InputWorkspace* workspace, int32_t width, int32_t height)
     return workspace != nullptr && width > 0 && height > 0 && width <= kMaxOutputSize && height <= kMaxOutputSize;
 }
 
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = uint32_t(half & 0x8000u) << 16;
-    const uint32_t exponent = (half >> 10) & 0x1Fu;
-    const uint32_t mantissa = half & 0x3FFu;
-    uint32_t bits;
-    if (exponent == 0)
-    {
-        // Zero or subnormal: the value is mantissa × 2^-24.
-        float value = float(mantissa) / 16777216.0f;
-        std::memcpy(&bits, &value, 4);
-        bits |= sign;
-    }
-    else if (exponent == 31)
-        bits = sign | 0x7F800000u | (mantissa << 13);
-    else
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    float out;
-    std::memcpy(&out, &bits, 4);
-    return out;
-}
 } // namespace
 
 size_t CalcMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "camera/init/RegisterCameraClasses.h"
@@ -25,7 +26,10 @@
 #include "graphics/textures/Texture.h"
 #include "graphics/textures/Texture2D.h"
 #include "lighting/gi/GIDataFiles.h"
+#include "lighting/gi/GIInputs.h"
 #include "lighting/gi/GIMetaPass.h"
+#include "lighting/settings/RenderSettings.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "lighting/gi/GISystemTextures.h"
 #include "lighting/init/RegisterLightingClasses.h"
 #include "objects/base/ObjectModel.h"
@@ -81,6 +85,42 @@ GlslShaderSource SurfaceShader(bool withMeta)
                      "}\n"
                      "#endif\n";
     source.programES2 = source.program;
+    return source;
+}
+
+// A sky that shows its direction: each texel is the direction of its mesh point × 0.5 + 0.5,
+// drawn without culling or depth test, in `passes` passes.
+GlslShaderSource DirectionSkyShader(int passes)
+{
+    GlslShaderSource source;
+    source.name = "Test/DirectionSky" + std::to_string(passes);
+    source.program = "#ifdef VERTEX\n"
+                     "#version 300 es\n"
+                     "uniform highp mat4 tolva_ObjectToWorld;\n"
+                     "uniform highp mat4 tolva_MatrixVP;\n"
+                     "in highp vec4 in_POSITION0;\n"
+                     "out highp vec3 vs_DIRECTION;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+                     "    vs_DIRECTION = in_POSITION0.xyz;\n"
+                     "}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\n"
+                     "#version 300 es\n"
+                     "in highp vec3 vs_DIRECTION;\n"
+                     "layout(location = 0) out highp vec4 SV_Target0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    SV_Target0 = vec4(normalize(vs_DIRECTION) * 0.5 + 0.5, 1.0);\n"
+                     "}\n"
+                     "#endif\n";
+    source.programES2 = source.program;
+    SerializedShaderState state;
+    state.zTest.val = 8.0f; // always
+    state.zWrite.val = 0.0f;
+    state.culling.val = 0.0f;
+    source.passStates.assign(size_t(passes), state);
     return source;
 }
 
@@ -224,6 +264,39 @@ TEST_F(GIMetaPassMesa, EmissionTakesOnlyMaterialsMarkedForRealtimeGI)
     ASSERT_TRUE(RenderEmission(4, 4, &item, 1, out.data(), 1, 0, kMetaPassEmissionRealtime, true, nullptr));
     for (uint16_t half : out)
         EXPECT_EQ(half, 0);
+}
+
+// The captured sky's faces look along +X, -X, +Y, -Y, +Z, -Z: the middle of each face shows
+// that direction, for the six-sided sky (faces drawn one by one) and for the sphere. Without
+// player settings the colour space is not gamma, so the texels are the shader's values.
+TEST_F(GIMetaPassMesa, TheCapturedSkyLooksAlongEachFace)
+{
+    if (m_ErrorShader == nullptr)
+        m_ErrorShader = LoadKeptShader(GetErrorShaderSource(),
+                                       GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
+    const float kAxes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int passes : {6, 1})
+    {
+        SCOPED_TRACE(passes);
+        Shader* shader = LoadKeptShader(DirectionSkyShader(passes));
+        ASSERT_TRUE(shader != nullptr && shader->IsSupported());
+        Material* sky = Keep(Material::CreateMaterial(shader, 0));
+        RenderSettings* settings = Keep(static_cast<RenderSettings*>(
+            Object::Produce(TypeOf<RenderSettings>(), TypeOf<RenderSettings>(), 0, kMemBaseObject, kCreateObjectDefault)));
+        settings->SetAmbientMode(0);
+        settings->SetSkyboxMaterial(sky->GetInstanceID());
+        const int32_t n = 8;
+        std::vector<float> cube(size_t(6 * n * n * 4), -1.0f);
+        ASSERT_TRUE(RenderEnvironmentCube(*settings, n, cube.data()));
+        for (int face = 0; face < 6; ++face)
+        {
+            // Texel (4, 4) sits just off the middle of the face.
+            const float* texel = &cube[size_t((face * n * n + 4 * n + 4) * 4)];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(texel[c], kAxes[face][c] * 0.5f + 0.5f, 0.1f) << "face " << face << " channel " << c;
+            EXPECT_EQ(texel[3], 1.0f);
+        }
+    }
 }
 
 TEST_F(GIMetaPassMesa, SystemTexturesOnTheDevice)
