@@ -16,6 +16,7 @@
 #include "lighting/gi/GIMetaPass.h"
 #include "lighting/gi/GISystemTextures.h"
 #include "objects/base/ObjectModel.h"
+#include "shaders/material/Material.h"
 
 namespace
 {
@@ -58,6 +59,8 @@ protected:
     }
     void TearDown() override
     {
+        // The meta pass's fallback "Standard" material is kept for the run; the test ends it.
+        Material::DestroyCachedMaterials();
         if (m_MadeRegistry)
             CleanupPropertyNameRegistry();
         LightingWorld::TearDown();

@@ -145,6 +145,13 @@ protected:
         SetTextureDevice(device);
         GetRenderBufferManager();
     }
+    void TearDown() override
+    {
+        // The meta pass's fallback "Standard" material is kept for the run; the test ends it.
+        if (!IsSkipped())
+            Material::DestroyCachedMaterials();
+        MesaObjectWorldTest::TearDown();
+    }
     void BeforeDeviceStops() override
     {
         SetRenderPipelineManagedCalls(nullptr);
