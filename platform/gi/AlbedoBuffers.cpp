@@ -10,11 +10,10 @@ namespace Enlighten
 namespace
 {
 constexpr size_t kHeaderSize = 64;
-constexpr int32_t kMaxOutputSize = 16384;
-
 bool ValidSize(const InputWorkspace* workspace, int32_t width, int32_t height)
 {
-    return workspace != nullptr && width > 0 && height > 0 && width <= kMaxOutputSize && height <= kMaxOutputSize;
+    return workspace != nullptr && width > 0 && height > 0 && width <= kMaxOutputSide && height <= kMaxOutputSide &&
+           int64_t(width) * height <= kMaxOutputTexels;
 }
 
 } // namespace

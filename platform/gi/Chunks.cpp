@@ -170,7 +170,10 @@ RadSystemCore* ReadRadSystemCore(IGeoStream& stream, uint32_t sections)
         return FailCorrupt(core, &FreeRadSystemCore, kReader);
     core->outputWidth = LoadInt32(core->header + 16);
     core->outputHeight = LoadInt32(core->header + 20);
-    if (core->outputWidth < 1 || core->outputHeight < 1 || core->outputWidth > 16384 || core->outputHeight > 16384)
+    // The run-time buffers are sized from the output: an output beyond the kit's limits is
+    // damaged data, not a reason to allocate gigabytes.
+    if (core->outputWidth < 1 || core->outputHeight < 1 || core->outputWidth > kMaxOutputSide || core->outputHeight > kMaxOutputSide ||
+        int64_t(core->outputWidth) * core->outputHeight > kMaxOutputTexels)
         return FailCorrupt(core, &FreeRadSystemCore, kReader);
     return core;
 }
@@ -186,7 +189,7 @@ RadProbeSetCore* ReadRadProbeSetCore(IGeoStream& stream, uint32_t sections)
     if (!ReadBlocks(stream, core->optional, kBits, 5, sections) || !stream.IsOk())
         return FailCorrupt(core, &FreeRadProbeSetCore, kReader);
     core->probeCount = LoadInt32(core->header + 16);
-    if (core->probeCount < 0)
+    if (core->probeCount < 0 || core->probeCount > kMaxProbeCount)
         return FailCorrupt(core, &FreeRadProbeSetCore, kReader);
     return core;
 }

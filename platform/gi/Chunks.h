@@ -43,6 +43,10 @@ inline constexpr uint32_t kRgbxTextureMagic = 0x58424752u; // "RGBX"
 inline constexpr uint32_t kAllSections = 0xFFFFFFFFu;
 inline constexpr int32_t kRadSystemCoreHeaderSize = 48;
 inline constexpr int32_t kRadProbeSetCoreHeaderSize = 192;
+// The largest system output (per side and in texels) and probe set the kit takes.
+inline constexpr int32_t kMaxOutputSide = 2048;
+inline constexpr int64_t kMaxOutputTexels = int64_t(1) << 20;
+inline constexpr int32_t kMaxProbeCount = 1 << 20;
 
 struct InputWorkspace
 {

@@ -258,6 +258,23 @@ TEST_F(ChunkReaders, DamagedLengthsFailBeforeAnyAllocation)
         EXPECT_EQ(Messages()[0], "ReadRadSystemCore failed : corrupt data");
     }
 
+    // Output sizes beyond the kit's limits, which the run-time buffers would be sized from.
+    for (const auto& size : {std::pair<int32_t, int32_t>{0, 4}, {4, -1}, {4096, 1}, {2048, 2048}})
+    {
+        gidata::System large = system;
+        large.outputWidth = size.first;
+        large.outputHeight = size.second;
+        MemoryGeoStream stream(gidata::SystemCoreChunk(large));
+        EXPECT_EQ(Enlighten::ReadRadSystemCore(stream, 4), nullptr) << size.first << " x " << size.second;
+    }
+    gidata::System widest = system;
+    widest.outputWidth = 2048;
+    widest.outputHeight = 512;
+    MemoryGeoStream fits(gidata::SystemCoreChunk(widest));
+    Enlighten::RadSystemCore* core = Enlighten::ReadRadSystemCore(fits, 4);
+    EXPECT_NE(core, nullptr);
+    Enlighten::FreeRadSystemCore(core);
+
     // A sample-point count that does not match the main block.
     Bytes iws = gidata::InputWorkspaceChunk(system);
     iws[8 + 16 + 8] = 0x7F; // the count's low byte
