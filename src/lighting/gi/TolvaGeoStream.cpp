@@ -16,6 +16,24 @@ bool RequestSize(size_t elementSize, size_t count, uint64_t& bytes)
 
 TolvaGeoStream::TolvaGeoStream(FileAccessor& file) : m_File(file) {}
 
+template<class Step>
+bool TolvaGeoStream::TransferDirect(uint64_t n, Step step)
+{
+    for (uint64_t done = 0; done < n;)
+    {
+        const uint64_t piece = std::min(n - done, kMaxPiece);
+        uint64_t moved = 0;
+        if (!step(done, piece, &moved) || moved == 0)
+        {
+            m_Ok = false;
+            return false;
+        }
+        m_Position += moved;
+        done += moved;
+    }
+    return true;
+}
+
 TolvaGeoStream::~TolvaGeoStream()
 {
     if (m_Dirty)
@@ -63,18 +81,8 @@ size_t TolvaGeoStream::Read(void* destination, size_t elementSize, size_t count)
         return count;
     }
     uint8_t* out = static_cast<uint8_t*>(destination);
-    for (uint64_t done = 0; done < n;)
-    {
-        const uint64_t piece = std::min(n - done, kMaxPiece);
-        uint64_t got = 0;
-        if (!m_File.ReadAt(m_Position, piece, out + done, &got) || got == 0)
-        {
-            m_Ok = false;
-            return 0;
-        }
-        m_Position += got;
-        done += got;
-    }
+    if (!TransferDirect(n, [&](uint64_t done, uint64_t piece, uint64_t* got) { return m_File.ReadAt(m_Position, piece, out + done, got); }))
+        return 0;
     m_End = true;
     return count;
 }
@@ -114,18 +122,10 @@ size_t TolvaGeoStream::Write(const void* source, size_t elementSize, size_t coun
         m_BufferedLength = 0;
         if (n > kPageSize)
         {
-            for (uint64_t done = 0; done < n;)
-            {
-                const uint64_t piece = std::min(n - done, kMaxPiece);
-                uint64_t written = 0;
-                if (!m_File.WriteAt(m_Position, piece, in + done, &written) || written == 0)
-                {
-                    m_Ok = false;
-                    return 0;
-                }
-                m_Position += written;
-                done += written;
-            }
+            if (!TransferDirect(n, [&](uint64_t done, uint64_t piece, uint64_t* written) {
+                    return m_File.WriteAt(m_Position, piece, in + done, written);
+                }))
+                return 0;
             m_BufferStart = m_Position;
             return count;
         }

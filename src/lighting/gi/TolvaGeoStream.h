@@ -41,6 +41,12 @@ public:
     uint64_t GetBufferedLength() const { return m_BufferedLength; }
 
 private:
+    // Moves n bytes straight between the file and memory at the position, in pieces of at
+    // most kMaxPiece (step: offset into the request, piece size, bytes moved); a piece that
+    // moves nothing clears the ok flag.
+    template<class Step>
+    bool TransferDirect(uint64_t n, Step step);
+
     FileAccessor& m_File;
     bool m_Ok = true;
     bool m_End = false;
