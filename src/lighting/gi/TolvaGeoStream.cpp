@@ -14,7 +14,7 @@ bool RequestSize(size_t elementSize, size_t count, uint64_t& bytes)
 }
 } // namespace
 
-TolvaGeoStream::TolvaGeoStream(FileAccessor& file) : m_File(file) {}
+TolvaGeoStream::TolvaGeoStream(FileAccessor& file) : m_File(file), m_Length(file.Size()) {}
 
 template<class Step>
 bool TolvaGeoStream::TransferDirect(uint64_t n, Step step)
@@ -31,6 +31,7 @@ bool TolvaGeoStream::TransferDirect(uint64_t n, Step step)
         m_Position += moved;
         done += moved;
     }
+    m_Length = std::max(m_Length, m_Position);
     return true;
 }
 
@@ -40,10 +41,6 @@ TolvaGeoStream::~TolvaGeoStream()
         Flush();
 }
 
-uint64_t TolvaGeoStream::GetLength() const
-{
-    return m_File.Size();
-}
 
 size_t TolvaGeoStream::Read(void* destination, size_t elementSize, size_t count)
 {
@@ -134,6 +131,7 @@ size_t TolvaGeoStream::Write(const void* source, size_t elementSize, size_t coun
     std::memcpy(m_Page + offset, in, size_t(n));
     m_BufferedLength = std::max(m_BufferedLength, offset + n);
     m_Position += n;
+    m_Length = std::max(m_Length, m_Position);
     m_Dirty = true;
     return count;
 }

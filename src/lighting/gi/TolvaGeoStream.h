@@ -32,7 +32,8 @@ public:
     bool IsEof() const override { return m_End; }
     bool IsOk() const override { return m_Ok; }
     size_t Write(const void* source, size_t elementSize, size_t count) override;
-    uint64_t GetLength() const override;
+    // The file's length when the stream was made, grown by the stream's own writes.
+    uint64_t GetLength() const override { return m_Length; }
     // Writes out the buffered bytes of earlier writes; false (and the ok flag cleared) on a
     // short write.
     bool Flush();
@@ -52,6 +53,7 @@ private:
     bool m_End = false;
     bool m_Dirty = false;
     uint64_t m_Position = 0;
+    uint64_t m_Length = 0;
     uint64_t m_BufferStart = 0;
     uint64_t m_BufferedLength = 0;
     uint8_t m_Page[kPageSize];
