@@ -15,6 +15,8 @@
 #include "lighting/lights/LightRegistry.h"
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/settings/RenderSettings.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/serialized/SerializedShader.h"
 
@@ -127,6 +129,71 @@ TEST_F(GIEnvironment, FaceConversionOfBytesAndFloats)
     uint8_t rgb[3] = {1, 2, 3};
     ConvertEnvironmentFace(ImageReference(1, 1, 3, kTexFormatRGB24, rgb), 0, 1.0f, true, n, cube.data());
     EXPECT_EQ(cube[0], -1.0f);
+}
+
+// Material fingerprints need property names, which the lighting tests otherwise do without.
+class GIMaterialHash : public GIEnvironment
+{
+protected:
+    void SetUp() override
+    {
+        GIEnvironment::SetUp();
+        m_MadeRegistry = !IsPropertyNameRegistryCreated();
+        if (m_MadeRegistry)
+            InitializePropertyNameRegistry();
+    }
+    void TearDown() override
+    {
+        if (m_MadeRegistry)
+            CleanupPropertyNameRegistry();
+        GIEnvironment::TearDown();
+    }
+    Material& MakeMaterial(std::initializer_list<std::pair<const char*, float>> floats)
+    {
+        Material* material = Make<Material>();
+        for (const auto& f : floats)
+            material->GetSavedPropertiesForWriting().m_Floats[GetPropertyID(f.first)] = f.second;
+        return *material;
+    }
+    bool m_MadeRegistry = false;
+};
+
+TEST_F(GIMaterialHash, PropertiesEnterInNameOrderAndEachFieldCounts)
+{
+    // The same values registered in another order give the same fingerprint.
+    Material& a = MakeMaterial({{"_Glossiness", 0.5f}, {"_Metallic", 0.25f}});
+    Material& b = MakeMaterial({{"_Metallic", 0.25f}, {"_Glossiness", 0.5f}});
+    EXPECT_EQ(ComputeMaterialHash(a), ComputeMaterialHash(b));
+    Material& c = MakeMaterial({{"_Metallic", 0.25f}, {"_Glossiness", 0.75f}});
+    EXPECT_NE(ComputeMaterialHash(a), ComputeMaterialHash(c));
+    const Hash128 before = ComputeMaterialHash(b);
+    b.SetLightmapFlags(1);
+    EXPECT_NE(ComputeMaterialHash(b), before);
+    b.SetLightmapFlags(a.GetLightmapFlags());
+    b.GetSavedPropertiesForWriting().m_Colors[GetPropertyID("_Color")] = ColorRGBAf(1, 0, 0, 1);
+    EXPECT_NE(ComputeMaterialHash(b), before);
+
+    // The skybox fingerprint: the material's, then 16 zero bytes, then the sun direction's
+    // quantised hash; the environment adds the intensity, the mode and the constant.
+    Hash128 direction;
+    const int32_t quantised[3] = {0, 0, int32_t(-1000.0f + 0.5f)};
+    HashValue(quantised, direction);
+    Hash128 sky = ComputeMaterialHash(a);
+    const uint8_t zeros[16] = {};
+    HashValue(zeros, sky);
+    HashValue(direction, sky);
+    EXPECT_EQ(ComputeSkyboxHash(a, Vector3f(0, 0, -1)), sky);
+    EXPECT_EQ(ComputeSkyboxHash(a, Vector3f(0.0001f, 0, -1)), sky);
+    EXPECT_NE(ComputeSkyboxHash(a, Vector3f(0.01f, 0, -1)), sky);
+
+    RenderSettings& skybox = Settings(0, ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
+    skybox.SetSkyboxMaterial(a.GetInstanceID());
+    skybox.SetAmbientIntensity(1.5f);
+    Hash128 environment = sky;
+    HashValue(1.5f, environment);
+    HashValue(int32_t(0), environment);
+    HashValue(uint32_t(0x0C02D526u), environment);
+    EXPECT_EQ(ComputeEnvironmentHash(skybox), environment);
 }
 
 class GISkyDraws : public ShaderRuntimeTest
