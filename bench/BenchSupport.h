@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/init/RuntimeStaticInitialize.h"
@@ -76,6 +78,24 @@ private:
     double m_BaselineSeconds = 0.0;
     long m_Rounds = 0;
 };
+
+// The baseline of the file-reading benchmarks: the whole file read with one std::fread into
+// a new buffer of its size, left uninitialised (no side pays for zero-filling). The bytes read.
+inline size_t FreadWholeFile(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return 0;
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    const size_t length = size_t(size > 0 ? size : 0);
+    std::unique_ptr<uint8_t[]> data(new uint8_t[length]);
+    const size_t read = std::fread(data.get(), 1, length, file);
+    std::fclose(file);
+    benchmark::DoNotOptimize(data.get());
+    return read;
+}
 
 // The engine set up for the program's life as the player sets it up: the higher libraries'
 // start-up entries (registerLibraries, for example the files library's), then the one-time

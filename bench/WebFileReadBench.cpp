@@ -50,23 +50,6 @@ size_t RequestRead(const std::string& path)
     return length;
 }
 
-size_t FreadRead(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return 0;
-    fseek(file, 0, SEEK_END);
-    const long size = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    // Left uninitialised, as the request's buffer is: neither side pays for zero-filling.
-    const size_t length = size_t(size > 0 ? size : 0);
-    std::unique_ptr<uint8_t[]> data(new uint8_t[length]);
-    const size_t read = fread(data.get(), 1, length, file);
-    fclose(file);
-    benchmark::DoNotOptimize(data.get());
-    return read;
-}
-
 void Start()
 {
     InitializeJobSystem();
@@ -87,7 +70,7 @@ void BM_WebFileRequestOverFread(benchmark::State& state)
     bench::SideBySide read;
     size_t engineBytes = 0, baselineBytes = 0;
     for (auto _ : state)
-        read.Round([&] { engineBytes = RequestRead(path); }, [&] { baselineBytes = FreadRead(path); });
+        read.Round([&] { engineBytes = RequestRead(path); }, [&] { baselineBytes = bench::FreadWholeFile(path); });
     if (engineBytes != baselineBytes || engineBytes != (1u << 20))
         state.SkipWithError("the request read a different number of bytes");
     read.Report(state);

@@ -53,6 +53,7 @@ SharedLightData* SharedLightData::Clone() const
     copy->cullingMask = cullingMask;
     copy->type = type;
     copy->intensity = intensity;
+    copy->bounceIntensity = bounceIntensity;
     copy->range = range;
     copy->areaSize = areaSize;
     copy->spotAngle = spotAngle;

@@ -111,6 +111,8 @@ struct SharedLightData
     uint32_t cullingMask = 0xFFFFFFFFu;
     int32_t type = kLightPoint;
     float intensity = 1.0f;
+    // The share of the light the global illumination bounces.
+    float bounceIntensity = 1.0f;
     float range = 10.0f;
     Vector2f areaSize{1, 1};
     float spotAngle = 30.0f;

@@ -162,16 +162,15 @@ void DrawSkyRange(GfxDevice& device, GfxBuffer* buffer, uint32_t stride, VertexF
     device.DrawBuffers(nullptr, 0, &stream, 1, &range, 1, declaration);
 }
 
-// Passes without a light mode, or of light mode always, vertex or forward base.
-bool DrawsSkySphere(const ShaderPass& pass)
+} // namespace
+
+bool DrawsSkySpherePass(const ShaderPass& pass)
 {
     const ShaderTagID mode = pass.GetTag(kShaderTagLightMode);
     return mode == kShaderTagNone || mode == GetShaderPassTypeTagID(kPassAlways) || mode == GetShaderPassTypeTagID(kPassVertex) ||
            mode == GetShaderPassTypeTagID(kPassForwardBase);
 }
 
-// The render settings' sun when it is a light the registry knows, else the brightest
-// directional light.
 const SharedLightData* FindSkySun()
 {
     std::vector<const SharedLightData*> directional;
@@ -181,7 +180,6 @@ const SharedLightData* FindSkySun()
     const int32_t brightest = FindBrightestLight(directional.data(), int32_t(directional.size()));
     return brightest >= 0 ? directional[size_t(brightest)] : nullptr;
 }
-} // namespace
 
 void BuildSkyboxCubeVertices(SkyboxCubeVertex out[kSkyboxCubeVertexCount])
 {
@@ -245,6 +243,25 @@ void GetSkyboxSunValues(const SharedLightData* sun, Vector4f& color, Vector4f& d
     direction = Vector4f(back.x, back.y, back.z, 0.0f);
 }
 
+void DrawSkyboxFace(int32_t face, int32_t channels)
+{
+    if (face < 0 || face >= 6 || channels < 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    EnsureSkyMeshes(device);
+    DrawSkyRange(device, gSkyMeshes.cube, sizeof(SkyboxCubeVertex), gSkyMeshes.cubeFormat, channels, uint32_t(face * 6), 6);
+}
+
+void DrawSkySphere(int32_t channels)
+{
+    if (channels < 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    EnsureSkyMeshes(device);
+    DrawSkyRange(device, gSkyMeshes.sphere, sizeof(SkyboxSphereVertex), gSkyMeshes.sphereFormat, channels, 0,
+                 gSkyMeshes.sphereVertexCount);
+}
+
 void DrawSky(const SubShader& sub, SkyPassSetter setPass, void* userData, const SkyView& view)
 {
     GfxDevice& device = GetGfxDevice();
@@ -272,23 +289,13 @@ void DrawSky(const SubShader& sub, SkyPassSetter setPass, void* userData, const 
     if (passCount == 6)
     {
         for (int32_t face = 0; face < 6; ++face)
-        {
-            const int32_t channels = setPass(face, userData);
-            if (channels >= 0)
-                DrawSkyRange(device, gSkyMeshes.cube, sizeof(SkyboxCubeVertex), gSkyMeshes.cubeFormat, channels, uint32_t(face * 6), 6);
-        }
+            DrawSkyboxFace(face, setPass(face, userData));
     }
     else
     {
         for (int32_t pass = 0; pass < passCount; ++pass)
-        {
-            if (!DrawsSkySphere(sub.GetPass(pass)))
-                continue;
-            const int32_t channels = setPass(pass, userData);
-            if (channels >= 0)
-                DrawSkyRange(device, gSkyMeshes.sphere, sizeof(SkyboxSphereVertex), gSkyMeshes.sphereFormat, channels, 0,
-                             gSkyMeshes.sphereVertexCount);
-        }
+            if (DrawsSkySpherePass(sub.GetPass(pass)))
+                DrawSkySphere(setPass(pass, userData));
     }
     device.SetProjectionMatrix(savedProjection);
     device.SetViewMatrix(savedView);

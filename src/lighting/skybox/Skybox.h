@@ -63,6 +63,15 @@ typedef int32_t (*SkyPassSetter)(int32_t pass, void* userData);
 // The draws of one sky: the cube's faces when the sub-shader has six passes, else the sphere
 // once per sky-drawing pass. The device's matrices are put back afterwards.
 void DrawSky(const SubShader& subShader, SkyPassSetter setPass, void* userData, const SkyView& view);
+// One face of the six-sided sky's cube (+Z, -Z, +X, -X, +Y, -Y) or the sky sphere, drawn with
+// the device's current matrices and the pass already set (its channels; negative: nothing).
+void DrawSkyboxFace(int32_t face, int32_t channels);
+void DrawSkySphere(int32_t channels);
+// Whether the sphere is drawn with a pass: no light mode, or always, vertex or forward base.
+class ShaderPass;
+bool DrawsSkySpherePass(const ShaderPass& pass);
+// The brightest directional light of the registry: the sky's sun.
+const SharedLightData* FindSkySun();
 void RenderSkybox(Material& material, Camera& camera);
 // Frees both meshes (the graphics cleanup).
 void ReleaseSkyboxGeometry();

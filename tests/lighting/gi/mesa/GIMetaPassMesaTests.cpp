@@ -1,0 +1,324 @@
+// The meta pass on the OpenGL ES device over Mesa: a mesh renderer's quad in its lightmap UV
+// layout rendered for albedo and for emission, dilated (by chart) and halved; the default
+// material standing in for a material without a meta pass; the emission flags; the controls
+// after a render; and the GI system textures on a device with RGB9e5 support.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "camera/init/RegisterCameraClasses.h"
+#include "datatools/BuiltinShaders.h"
+#include "files/init/RegisterFilesClasses.h"
+#include "gfx/caps/GraphicsCaps.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
+#include "gles/MesaObjectWorldTest.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/mesh/Mesh.h"
+#include "graphics/mesh/MeshScripting.h"
+#include "graphics/renderer/MeshFilter.h"
+#include "graphics/renderer/MeshRenderer.h"
+#include "graphics/renderer/RenderBufferManager.h"
+#include "graphics/renderer/RenderPipelineMaterials.h"
+#include "graphics/textures/Texture.h"
+#include "graphics/textures/Texture2D.h"
+#include "lighting/gi/GIDataFiles.h"
+#include "lighting/gi/GIInputs.h"
+#include "lighting/gi/GIMetaPass.h"
+#include "lighting/settings/RenderSettings.h"
+#include "gfx/shaderprops/ShaderPropertySheet.h"
+#include "lighting/gi/GISystemTextures.h"
+#include "lighting/init/RegisterLightingClasses.h"
+#include "objects/base/ObjectModel.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "player/init/RegisterPlayerClasses.h"
+#include "shaders/init/RegisterShadersClasses.h"
+#include "shaders/material/Material.h"
+#include "shaders/shader/Shader.h"
+#include "player/resources/BuiltinResourceManager.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+void RegisterMetaPassClasses()
+{
+    RegisterFilesClasses();
+    RegisterPlayerClasses();
+    RegisterShadersClasses();
+    RegisterGraphicsClasses();
+    RegisterCameraClasses();
+    RegisterLightingClasses();
+}
+
+// A surface shader whose META pass places the mesh at its lightmap UVs and writes "_Color"
+// for albedo and "_Emission" for emission; with `withMeta` false its only pass is an ordinary one.
+GlslShaderSource SurfaceShader(bool withMeta)
+{
+    GlslShaderSource source;
+    source.name = withMeta ? "Test/MetaSurface" : "Test/PlainSurface";
+    source.lightMode = withMeta ? "META" : "";
+    source.program = "#ifdef VERTEX\n"
+                     "#version 300 es\n"
+                     "uniform highp mat4 tolva_MatrixVP;\n"
+                     "uniform highp vec4 tolva_DynamicLightmapST;\n"
+                     "in highp vec4 in_POSITION0;\n"
+                     "in highp vec2 in_TEXCOORD1;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    highp vec2 uv = in_TEXCOORD1 * tolva_DynamicLightmapST.xy + tolva_DynamicLightmapST.zw;\n"
+                     "    gl_Position = tolva_MatrixVP * vec4(uv, in_POSITION0.z * 0.0, 1.0);\n"
+                     "}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\n"
+                     "#version 300 es\n"
+                     "uniform highp vec4 tolva_MetaFragmentControl;\n"
+                     "uniform highp vec4 _Color;\n"
+                     "uniform highp vec4 _Emission;\n"
+                     "layout(location = 0) out highp vec4 SV_Target0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    SV_Target0 = tolva_MetaFragmentControl.x > 0.5 ? vec4(_Color.rgb, 1.0) : vec4(_Emission.rgb, 1.0);\n"
+                     "}\n"
+                     "#endif\n";
+    source.programES2 = source.program;
+    return source;
+}
+
+// A sky that shows its direction: each texel is the direction of its mesh point × 0.5 + 0.5,
+// drawn without culling or depth test, in `passes` passes.
+GlslShaderSource DirectionSkyShader(int passes)
+{
+    GlslShaderSource source;
+    source.name = "Test/DirectionSky" + std::to_string(passes);
+    source.program = "#ifdef VERTEX\n"
+                     "#version 300 es\n"
+                     "uniform highp mat4 tolva_ObjectToWorld;\n"
+                     "uniform highp mat4 tolva_MatrixVP;\n"
+                     "in highp vec4 in_POSITION0;\n"
+                     "out highp vec3 vs_DIRECTION;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+                     "    vs_DIRECTION = in_POSITION0.xyz;\n"
+                     "}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\n"
+                     "#version 300 es\n"
+                     "in highp vec3 vs_DIRECTION;\n"
+                     "layout(location = 0) out highp vec4 SV_Target0;\n"
+                     "void main()\n"
+                     "{\n"
+                     "    SV_Target0 = vec4(normalize(vs_DIRECTION) * 0.5 + 0.5, 1.0);\n"
+                     "}\n"
+                     "#endif\n";
+    source.programES2 = source.program;
+    SerializedShaderState state;
+    state.zTest.val = 8.0f; // always
+    state.zWrite.val = 0.0f;
+    state.culling.val = 0.0f;
+    source.passStates.assign(size_t(passes), state);
+    return source;
+}
+
+// The pipeline's default material for the fallback case.
+class PipelineDefaults : public RenderPipelineManagedCalls
+{
+public:
+    Object* CallObjectMethod(Object&, const char* method) override
+    {
+        return std::strcmp(method, GetDefaultMaterialMethodName(kDefaultMaterial)) == 0 ? material : nullptr;
+    }
+    Object* material = nullptr;
+};
+
+class GIMetaPassMesa : public MesaObjectWorldTest
+{
+protected:
+    static void SetUpTestSuite() { StartObjectWorld(&RegisterMetaPassClasses); }
+    static void TearDownTestSuite() { StopObjectWorld(); }
+    void AfterDeviceStarts() override
+    {
+        SetTextureDevice(device);
+        GetRenderBufferManager();
+    }
+    void TearDown() override
+    {
+        // The meta pass's fallback "Standard" material is kept for the run; the test ends it.
+        if (!IsSkipped())
+            Material::DestroyCachedMaterials();
+        MesaObjectWorldTest::TearDown();
+    }
+    void BeforeDeviceStops() override
+    {
+        SetRenderPipelineManagedCalls(nullptr);
+        SetCurrentRenderPipelineAsset(0);
+        DestroyRenderBufferManager(true);
+        SetTextureDevice(nullptr);
+    }
+
+    Material* MakeMaterial(bool withMeta, const Vector4f& color, const Vector4f& emission, uint32_t lightmapFlags = 1)
+    {
+        if (m_ErrorShader == nullptr)
+            m_ErrorShader = LoadKeptShader(GetErrorShaderSource(),
+                                           GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
+        Shader* shader = LoadKeptShader(SurfaceShader(withMeta));
+        EXPECT_NE(shader, nullptr);
+        EXPECT_TRUE(shader != nullptr && shader->IsSupported());
+        Material* material = Keep(Material::CreateMaterial(shader, 0));
+        material->SetColor(GetPropertyID("_Color"), color);
+        material->SetColor(GetPropertyID("_Emission"), emission);
+        material->SetLightmapFlags(lightmapFlags);
+        return material;
+    }
+
+    // A quad over UVs (0, 0) to (0.45, 1) of its lightmap, the left column of a 4 × 4 render
+    // and the next one.
+    int32_t PlaceQuad(Material& material)
+    {
+        Mesh* mesh = Keep(Mesh::CreateMesh());
+        const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        mesh->SetVertices(positions, 4);
+        const float uv[8] = {0, 0, 0.45f, 0, 0.45f, 1, 0, 1};
+        mesh->SetUV(1, uv, 2, 4);
+        const std::vector<int32_t> indices = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(MeshScripting::SetIndices(*mesh, 0, 0, indices.data(), int32_t(indices.size()), true, 0));
+        mesh->AwakeAfterLoad(kDidLoadFromDisk);
+        GameObject* go = Keep(CreateGameObjectWithComponents("Wall", true, {"Transform", "MeshFilter", "MeshRenderer"}));
+        MeshRenderer& renderer = *go->QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialAt(0, material.GetInstanceID());
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
+        return renderer.GetInstanceID();
+    }
+
+    std::vector<uint8_t> Albedo(int32_t renderer, const GIChartMap* chartMap = nullptr)
+    {
+        GIRenderItem item;
+        item.instanceID = renderer;
+        std::vector<uint8_t> out(2 * 2 * 4, 0xEE);
+        EXPECT_TRUE(RenderAlbedo(4, 4, &item, 1, out.data(), 1, 1, kMetaPassAlbedo, true, chartMap));
+        return out;
+    }
+
+    PipelineDefaults m_Pipeline;
+    Shader* m_ErrorShader = nullptr;
+};
+
+TEST_F(GIMetaPassMesa, AlbedoIsDilatedAndHalved)
+{
+    Material* material = MakeMaterial(true, Vector4f(1, 0, 1, 1), Vector4f(0, 0, 0, 1));
+    const int32_t renderer = PlaceQuad(*material);
+    LogCapture log;
+    const std::vector<uint8_t> out = Albedo(renderer);
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    // Row by row from v = 0: the covered column, then the average of a dilated and an empty one.
+    const std::vector<uint8_t> expected = {255, 0, 255, 255, 127, 0, 127, 127, 255, 0, 255, 255, 127, 0, 127, 127};
+    EXPECT_EQ(out, expected);
+
+    // With a chart map that puts render column 2 in another chart, nothing is dilated into it.
+    std::vector<int32_t> cells(16, 0);
+    for (int y = 0; y < 4; ++y)
+        cells[size_t(y * 4 + 2)] = cells[size_t(y * 4 + 3)] = 1;
+    GIChartMap map{cells.data(), 4, 4};
+    const std::vector<uint8_t> charted = Albedo(renderer, &map);
+    EXPECT_EQ(std::vector<uint8_t>(charted.begin() + 4, charted.begin() + 8), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(charted.begin(), charted.begin() + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
+
+    // The controls are back at zero.
+    ShaderPropertySheet& globals = GetDefaultPassContext().properties;
+    for (const char* name : {"tolva_MetaVertexControl", "tolva_MetaFragmentControl"})
+    {
+        const int32_t index = globals.FindProperty(GetPropertyID(name), kShaderPropVector);
+        ASSERT_GE(index, 0) << name;
+        EXPECT_EQ(globals.GetVector(index), Vector4f(0, 0, 0, 0)) << name;
+    }
+}
+
+TEST_F(GIMetaPassMesa, AMaterialWithoutAMetaPassDrawsWithTheDefaultMaterials)
+{
+    Material* fallback = MakeMaterial(true, Vector4f(0, 1, 0, 1), Vector4f(0, 0, 0, 1));
+    Material* plain = MakeMaterial(false, Vector4f(1, 0, 0, 1), Vector4f(0, 0, 0, 1));
+    EXPECT_EQ(GetMetaPassIndex(*plain), -1);
+    EXPECT_EQ(GetMetaPassIndex(*fallback), 0);
+    m_Pipeline.material = fallback;
+    SetRenderPipelineManagedCalls(&m_Pipeline);
+    SetCurrentRenderPipelineAsset(fallback->GetInstanceID());
+    const int32_t renderer = PlaceQuad(*plain);
+    LogCapture log;
+    const std::vector<uint8_t> out = Albedo(renderer);
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+}
+
+TEST_F(GIMetaPassMesa, EmissionTakesOnlyMaterialsMarkedForRealtimeGI)
+{
+    GIRenderItem item;
+    std::vector<uint16_t> out(2 * 2 * 4, 0xFFFF);
+    Material* emissive = MakeMaterial(true, Vector4f(0, 0, 0, 1), Vector4f(2, 0.5f, 0, 1), 1);
+    item.instanceID = PlaceQuad(*emissive);
+    ASSERT_TRUE(RenderEmission(4, 4, &item, 1, out.data(), 1, 0, kMetaPassEmissionRealtime, true, nullptr));
+    EXPECT_EQ(out[0], 0x4000); // 2.0
+    EXPECT_EQ(out[1], 0x3800); // 0.5
+    EXPECT_EQ(out[3], 0x3C00); // alpha 1
+
+    Material* excluded = MakeMaterial(true, Vector4f(0, 0, 0, 1), Vector4f(2, 0.5f, 0, 1), 5);
+    item.instanceID = PlaceQuad(*excluded);
+    std::fill(out.begin(), out.end(), 0xFFFF);
+    ASSERT_TRUE(RenderEmission(4, 4, &item, 1, out.data(), 1, 0, kMetaPassEmissionRealtime, true, nullptr));
+    for (uint16_t half : out)
+        EXPECT_EQ(half, 0);
+}
+
+// The captured sky's faces look along +X, -X, +Y, -Y, +Z, -Z: the middle of each face shows
+// that direction, for the six-sided sky (faces drawn one by one) and for the sphere. Without
+// player settings the colour space is not gamma, so the texels are the shader's values.
+TEST_F(GIMetaPassMesa, TheCapturedSkyLooksAlongEachFace)
+{
+    if (m_ErrorShader == nullptr)
+        m_ErrorShader = LoadKeptShader(GetErrorShaderSource(),
+                                       GetBuiltinResourceManager().GetResourceInstanceID(TypeOf<Shader>(), kErrorShaderPath));
+    const float kAxes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int passes : {6, 1})
+    {
+        SCOPED_TRACE(passes);
+        Shader* shader = LoadKeptShader(DirectionSkyShader(passes));
+        ASSERT_TRUE(shader != nullptr && shader->IsSupported());
+        Material* sky = Keep(Material::CreateMaterial(shader, 0));
+        RenderSettings* settings = Keep(static_cast<RenderSettings*>(
+            Object::Produce(TypeOf<RenderSettings>(), TypeOf<RenderSettings>(), 0, kMemBaseObject, kCreateObjectDefault)));
+        settings->SetAmbientMode(0);
+        settings->SetSkyboxMaterial(sky->GetInstanceID());
+        const int32_t n = 8;
+        std::vector<float> cube(size_t(6 * n * n * 4), -1.0f);
+        ASSERT_TRUE(RenderEnvironmentCube(*settings, n, cube.data()));
+        for (int face = 0; face < 6; ++face)
+        {
+            // Texel (4, 4) sits just off the middle of the face.
+            const float* texel = &cube[size_t((face * n * n + 4 * n + 4) * 4)];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(texel[c], kAxes[face][c] * 0.5f + 0.5f, 0.1f) << "face " << face << " channel " << c;
+            EXPECT_EQ(texel[3], 1.0f);
+        }
+    }
+}
+
+TEST_F(GIMetaPassMesa, SystemTexturesOnTheDevice)
+{
+    ASSERT_TRUE(GetGraphicsCaps().textureFormatSupported[kTexFormatRGB9e5Float]);
+    Texture2D* irradiance = Keep(BuildSystemTexture(64, 64, kGITextureIrradiance));
+    ASSERT_NE(irradiance, nullptr);
+    EXPECT_STREQ(irradiance->GetName(), "Tolva GI (64x64) Irradiance RGB9e5");
+    EXPECT_EQ(irradiance->GetTextureFormat(), 22);
+    EXPECT_TRUE(irradiance->IsUploaded());
+    LogCapture log;
+    Texture2D* other = Keep(BuildSystemTexture(8, 8, 8));
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(other->GetName(), "Tolva GI (8x8)");
+    EXPECT_EQ(other->GetTextureFormat(), kTexFormatRGBA32);
+    EXPECT_TRUE(log.Contains("Explicitly handle all the GI texture types in BuildSystemTexture."));
+}
+} // namespace
