@@ -675,6 +675,12 @@ void Animation::BlendAdditiveStates()
 
 void Animation::ApplyFloat(const LegacyBoundCurve& curve, float value)
 {
+    // A float field, what most curves drive, is neither a material word nor an object reference.
+    if (curve.bound.kind == kBoundFloat)
+    {
+        SetBoundCurveFloatValue(curve.bound, value);
+        return;
+    }
     const int32_t kind = curve.bound.kind & 0x1F;
     // Material words keep their kind in the low five bits; the registry's kinds never end in 14 to 16.
     const bool material = curve.bound.customBinding == nullptr &&
