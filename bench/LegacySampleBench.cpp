@@ -1,8 +1,9 @@
 // The legacy Animation component's Sample over 8 enabled states and 200 bound float curves
 // (fields of components on 200 children) against evaluating the same curves at the same
-// times and writing their weighted sums through plain pointers. Both sides move the states'
-// times each round, so every curve is evaluated anew. The "ratio" counter is Sample's time
+// (wrapped) times and writing their weighted sums through plain pointers. Both sides move the
+// states' times each round, so every curve is evaluated anew. The "ratio" counter is Sample's time
 // over the baseline's (goal: at most 1.5).
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,13 @@ void BM_LegacySampleVsDirectBlend(benchmark::State& state)
                 animation->Sample();
             },
             [&] {
+                // The states loop over their clips' 1 s range: the curves are sampled at the
+                // wrapped times.
                 for (int s = 0; s < kStates; ++s)
-                    baselineTimes[size_t(s)] = t + 0.03f * float(s);
+                {
+                    const float time = t + 0.03f * float(s);
+                    baselineTimes[size_t(s)] = time - std::floor(time);
+                }
                 for (int i = 0; i < kCurves; ++i)
                 {
                     float sum = 0.0f;

@@ -414,7 +414,7 @@ void CreateAnimationBindingRegistry()
 
 void DestroyAnimationBindingRegistry() { TOLVA_DELETE(gRegistry, kMemAnimation); }
 
-bool SetBoundCurveFloatValue(const BoundCurve& bound, float value)
+bool SetBoundCurveValueOfOtherKind(const BoundCurve& bound, float value)
 {
     switch (bound.kind)
     {
@@ -424,14 +424,6 @@ bool SetBoundCurveFloatValue(const BoundCurve& bound, float value)
             const uint8_t next = IsBoolValue(value) ? 1 : 0;
             const bool changed = *field != next;
             *field = next;
-            return changed;
-        }
-        case kBoundFloat:
-        {
-            float* field = static_cast<float*>(bound.valuePointer);
-            // Written as "not equal" so that a NaN on either side counts as a change.
-            const bool changed = !(*field == value);
-            *field = value;
             return changed;
         }
         case kBoundInt:

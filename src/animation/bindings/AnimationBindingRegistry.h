@@ -113,8 +113,19 @@ void CreateAnimationBindingRegistry();
 void DestroyAnimationBindingRegistry();
 
 // Reads and writes of bound values by kind; a write answers whether the stored value
-// changed (custom bindings and the active state never report a change).
-bool SetBoundCurveFloatValue(const BoundCurve& bound, float value);
+// changed (custom bindings and the active state never report a change). A float field, what
+// most curves drive, is written inline; every other kind goes through the switch.
+bool SetBoundCurveValueOfOtherKind(const BoundCurve& bound, float value);
+inline bool SetBoundCurveFloatValue(const BoundCurve& bound, float value)
+{
+    if (bound.kind != kBoundFloat)
+        return SetBoundCurveValueOfOtherKind(bound, value);
+    float* field = static_cast<float*>(bound.valuePointer);
+    // Written as "not equal" so that a NaN on either side counts as a change.
+    const bool changed = !(*field == value);
+    *field = value;
+    return changed;
+}
 float GetBoundCurveFloatValue(const BoundCurve& bound);
 bool SetBoundCurveObjectReference(const BoundCurve& bound, int32_t instanceID);
 int32_t GetBoundCurveObjectReference(const BoundCurve& bound);

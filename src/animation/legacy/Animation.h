@@ -146,8 +146,18 @@ private:
     void DestroyState(AnimationState* state);
     // The transform setters' extra change mask: bit 6 when the component animates physics.
     uint64_t TransformChangeMask() const { return m_AnimatePhysics ? 64u : 0u; }
+    // What blending reads of each contributing state: its curve table (indexed like the bound
+    // curves), its wrapped time and its blend weight.
+    struct BlendContributors
+    {
+        const void* const** curves;
+        float* times;
+        float* weights;
+        int32_t count;
+    };
+    static void GatherContributors(AnimationState* const* states, const float* computed, int32_t count, BlendContributors& contributors);
     // One evaluated value per contributing state of a bound curve, blended by kind.
-    void BlendBoundCurve(size_t index, AnimationState* const* states, const float* weights, int32_t count, uint32_t mask);
+    void BlendBoundCurve(size_t index, const BlendContributors& contributors);
     Object*& LastAwakeTarget() { return m_LastAwakeTarget; }
 
     int32_t m_WrapMode;

@@ -435,10 +435,14 @@ bool Animation::ComputeActiveStates()
     return true;
 }
 
-// Blends one bound curve over `count` states with their weights; states whose weight is not
-// above the threshold are left out.
-void Animation::BlendBoundCurve(size_t index, AnimationState* const* states, const float* weights, int32_t count, uint32_t)
+// Blends one bound curve over the contributors (each with a weight above the threshold).
+void Animation::BlendBoundCurve(size_t index, const BlendContributors& contributors)
 {
+    const int32_t count = contributors.count;
+    const float* weights = contributors.weights;
+    const float* times = contributors.times;
+    // A contributor's curve for this bound curve; null where its clip has none.
+    auto curveOf = [&](int32_t k) -> const void* { return contributors.curves[k][index]; };
     LegacyBoundCurve& curve = m_BoundCurves[index];
     const int32_t kind = curve.bound.kind;
     const uint64_t mask = TransformChangeMask();
@@ -450,9 +454,9 @@ void Animation::BlendBoundCurve(size_t index, AnimationState* const* states, con
         {
             Vector3f sum(0, 0, 0);
             for (int32_t k = 0; k < count; ++k)
-                if (weights[k] > kWeightEpsilon && states[k]->GetCurves()[index] != nullptr)
+                if (const void* c = curveOf(k))
                 {
-                    const Vector3f v = static_cast<const AnimationCurveVector3*>(states[k]->GetCurves()[index])->Evaluate(states[k]->GetWrappedTime());
+                    const Vector3f v = static_cast<const AnimationCurveVector3*>(c)->Evaluate(times[k]);
                     sum = sum + v * weights[k];
                     any = true;
                 }
@@ -470,10 +474,9 @@ void Animation::BlendBoundCurve(size_t index, AnimationState* const* states, con
         {
             Quaternionf sum(0, 0, 0, 0);
             for (int32_t k = 0; k < count; ++k)
-                if (weights[k] > kWeightEpsilon && states[k]->GetCurves()[index] != nullptr)
+                if (const void* c = curveOf(k))
                 {
-                    const void* c = states[k]->GetCurves()[index];
-                    const float t = states[k]->GetWrappedTime();
+                    const float t = times[k];
                     Quaternionf q = kind == kBoundTransformRotation ? static_cast<const AnimationCurveQuaternion*>(c)->Evaluate(t)
                                                                     : EulerDegreesToQuaternion(static_cast<const AnimationCurveVector3*>(c)->Evaluate(t));
                     if (Dot(q, sum) < 0.0f)
@@ -497,11 +500,11 @@ void Animation::BlendBoundCurve(size_t index, AnimationState* const* states, con
                 float heaviest = kWeightEpsilon;
                 for (int32_t k = 0; k < count; ++k)
                 {
-                    const AnimationCurve* c = static_cast<const AnimationCurve*>(states[k]->GetCurves()[index]);
+                    const AnimationCurve* c = static_cast<const AnimationCurve*>(curveOf(k));
                     if (weights[k] > heaviest && c != nullptr)
                     {
                         heaviest = weights[k];
-                        value = c->EvaluateClamp(states[k]->GetWrappedTime());
+                        value = c->EvaluateClamp(times[k]);
                         any = true;
                     }
                 }
@@ -509,15 +512,11 @@ void Animation::BlendBoundCurve(size_t index, AnimationState* const* states, con
             else
             {
                 for (int32_t k = 0; k < count; ++k)
-                {
-                    const AnimationCurve* c = static_cast<const AnimationCurve*>(states[k]->GetCurves()[index]);
-                    const float w = weights[k];
-                    if (w > kWeightEpsilon && c != nullptr)
+                    if (const AnimationCurve* c = static_cast<const AnimationCurve*>(curveOf(k)))
                     {
-                        value += c->EvaluateClamp(states[k]->GetWrappedTime()) * w;
+                        value += c->EvaluateClamp(times[k]) * weights[k];
                         any = true;
                     }
-                }
             }
             if (!any)
                 return;
@@ -534,32 +533,43 @@ void Animation::BlendBoundCurve(size_t index, AnimationState* const* states, con
     }
 }
 
+// The contributors among the states: those with a weight above the threshold, in order (only
+// states with a curve table get a weight, so every contributor has one).
+void Animation::GatherContributors(AnimationState* const* states, const float* computed, int32_t count, BlendContributors& contributors)
+{
+    contributors.count = 0;
+    for (int32_t k = 0; k < count; ++k)
+        if (computed[k] > kWeightEpsilon)
+        {
+            const int32_t n = contributors.count++;
+            contributors.curves[n] = states[k]->GetCurves();
+            contributors.times[n] = states[k]->GetWrappedTime();
+            contributors.weights[n] = computed[k];
+        }
+}
+
 void Animation::BlendActiveStates()
 {
+    float computed[kMaxActiveStates];
+    const void* const* curves[kMaxActiveStates];
+    float times[kMaxActiveStates];
     float weights[kMaxActiveStates];
-    AnimationState* states[kMaxActiveStates];
+    BlendContributors contributors{curves, times, weights, 0};
     uint32_t lastMask = 0;
-    int32_t count = 0;
     m_LastAwakeTarget = nullptr;
     for (size_t i = 0; i < m_BoundCurves.size(); ++i)
     {
         const uint32_t mask = m_BoundCurves[i].affectedMask;
         if (mask == 0)
             continue;
-        if (mask != lastMask || count == 0)
+        // One set of contributors per run of curves with the same mask.
+        if (mask != lastMask)
         {
-            ComputeBlendWeights(m_ActiveStates, m_ActiveStateCount, [mask](int32_t k) { return (mask & (1u << k)) != 0; }, weights);
-            count = 0;
-            // Keep the states in their order with their weights; the curve test skips the rest.
-            for (int32_t k = 0; k < m_ActiveStateCount; ++k)
-            {
-                states[count] = m_ActiveStates[k];
-                weights[count] = (mask & (1u << k)) != 0 ? weights[k] : 0.0f;
-                ++count;
-            }
+            ComputeBlendWeights(m_ActiveStates, m_ActiveStateCount, [mask](int32_t k) { return (mask & (1u << k)) != 0; }, computed);
+            GatherContributors(m_ActiveStates, computed, m_ActiveStateCount, contributors);
             lastMask = mask;
         }
-        BlendBoundCurve(i, states, weights, count, mask);
+        BlendBoundCurve(i, contributors);
     }
     if (m_LastAwakeTarget != nullptr)
         m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
@@ -568,20 +578,25 @@ void Animation::BlendActiveStates()
 
 void Animation::BlendAllStates()
 {
-    const int32_t n = int32_t(m_AnimationStates.size());
-    std::vector<float> weights(static_cast<size_t>(n));
+    const size_t n = m_AnimationStates.size();
+    std::vector<float> computed(n);
+    std::vector<const void* const*> curves(n);
+    std::vector<float> times(n);
+    std::vector<float> weights(n);
+    BlendContributors contributors{curves.data(), times.data(), weights.data(), 0};
     m_LastAwakeTarget = nullptr;
     for (size_t i = 0; i < m_BoundCurves.size(); ++i)
     {
         ComputeBlendWeights(
-            m_AnimationStates.data(), n,
+            m_AnimationStates.data(), int32_t(n),
             [&](int32_t k) {
                 const AnimationState* s = m_AnimationStates[size_t(k)];
                 return s->GetClip() != nullptr && s->GetEnabled() && s->GetWeight() > kWeightEpsilon && s->GetBlendMode() == 0 &&
                        s->GetCurves() != nullptr && s->GetCurves()[i] != nullptr;
             },
-            weights.data());
-        BlendBoundCurve(i, m_AnimationStates.data(), weights.data(), n, 0);
+            computed.data());
+        GatherContributors(m_AnimationStates.data(), computed.data(), int32_t(n), contributors);
+        BlendBoundCurve(i, contributors);
     }
     if (m_LastAwakeTarget != nullptr)
         m_LastAwakeTarget->AwakeAfterLoad(kAnimationAwakeFromLoad);
@@ -660,6 +675,12 @@ void Animation::BlendAdditiveStates()
 
 void Animation::ApplyFloat(const LegacyBoundCurve& curve, float value)
 {
+    // A float field, what most curves drive, is neither a material word nor an object reference.
+    if (curve.bound.kind == kBoundFloat)
+    {
+        SetBoundCurveFloatValue(curve.bound, value);
+        return;
+    }
     const int32_t kind = curve.bound.kind & 0x1F;
     // Material words keep their kind in the low five bits; the registry's kinds never end in 14 to 16.
     const bool material = curve.bound.customBinding == nullptr &&

@@ -41,7 +41,7 @@ AnimationState::~AnimationState()
     m_MixingTransforms.clear();
     ClearCurves();
     m_ClipUserNode.Unlink();
-    if (m_ScriptHandle.handle != -1 || m_ScriptHandle.cachedObject != nullptr)
+    if (m_ScriptHandle.HasHandle())
         GetLegacyAnimationScriptCalls().ReleaseStateWrapper(*this, m_ScriptHandle);
 }
 

@@ -9,6 +9,7 @@
 
 #include "animation/clips/AnimationClip.h"
 #include "core/strings/String.h"
+#include "objects/base/Object.h"
 
 class Animation;
 class Transform;
@@ -21,14 +22,6 @@ enum AnimationWrapMode : int32_t
     kWrapLoop = 2,
     kWrapPingPong = 4,
     kWrapClampForever = 8,
-};
-
-// The managed wrapper of a state, kept by the event dispatcher (a GC handle and its target).
-struct AnimationStateScriptHandle
-{
-    int64_t handle = -1;
-    int32_t kind = 0;
-    void* cachedObject = nullptr;
 };
 
 class AnimationState
@@ -152,7 +145,8 @@ public:
     double GetLastGlobalTime() const { return m_LastGlobalTime; }
     const void* const* GetCurves() const { return m_Curves; }
     void SetCurve(int32_t index, const void* curve) { m_Curves[index] = curve; }
-    AnimationStateScriptHandle& GetScriptHandle() { return m_ScriptHandle; }
+    // The managed wrapper of the state, made by the event dispatcher when an event first needs it.
+    ScriptingGCHandle& GetScriptHandle() { return m_ScriptHandle; }
 
 private:
     bool AdvanceFade(float dt, bool immediate);
@@ -172,7 +166,7 @@ private:
     void SetCursor(uint16_t cursor) { m_Flags = uint16_t((m_Flags & ~kCursorMask) | cursor); }
     int32_t EventCount() const { return m_Clip != nullptr ? int32_t(m_Clip->GetEvents().size()) : 0; }
 
-    AnimationStateScriptHandle m_ScriptHandle;
+    ScriptingGCHandle m_ScriptHandle;
     const void** m_Curves = nullptr;
     float m_Weight = 0;
     float m_WrappedTime = 0;

@@ -9,7 +9,7 @@
 
 class AnimationState;
 struct AnimationEvent;
-struct AnimationStateScriptHandle;
+struct ScriptingGCHandle;
 namespace Tolva
 {
 class Component;
@@ -35,7 +35,7 @@ public:
         return AnimationEventCallResult::kSkipped;
     }
     // The state goes away: its wrapper forgets the native pointer and the handle is released.
-    virtual void ReleaseStateWrapper(AnimationState& state, AnimationStateScriptHandle& handle)
+    virtual void ReleaseStateWrapper(AnimationState& state, ScriptingGCHandle& handle)
     {
         (void)state, (void)handle;
     }

@@ -344,12 +344,11 @@ void ComputeBlendNodeChildWeights(const BlendTreeNodeConstant& node, BlendTreeSc
 void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreeParameterSource& parameters, BlendTreeLeafList& leaves,
                               BlendTreeScratch& scratch, const BlendTreeClipLengths& clips)
 {
-    for (uint32_t e = 0; e < leaves.m_Capacity; ++e)
-        leaves.m_Entries[e].m_ClipID = kNoIndex;
-    leaves.m_Duration = 0.0f;
     const uint32_t nodeCount = std::min(CountOf(tree.m_NodeArray, tree.m_NodeCount), scratch.m_Capacity);
     if (nodeCount == 0)
     {
+        for (uint32_t e = 0; e < leaves.m_Capacity; ++e)
+            leaves.m_Entries[e].m_ClipID = kNoIndex;
         leaves.m_Duration = 1.0f;
         return;
     }
@@ -417,6 +416,9 @@ void EvaluateBlendTreeWeights(const BlendTreeConstant& tree, const BlendTreePara
                 nodeWeights[child] = childWeights[j] * weight;
         }
     }
+    // The entries past the written ones end the list.
+    for (uint32_t e = written; e < leaves.m_Capacity; ++e)
+        leaves.m_Entries[e].m_ClipID = kNoIndex;
     if (weightSum == 0.0f)
         duration = 1.0f;
     else if (weightSum < 1.0f)

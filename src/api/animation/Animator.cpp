@@ -15,6 +15,8 @@ bool AnimatorStateInfo::IsName(Ref<System::String> name) const
     return hash == m_FullPath || hash == m_Name || hash == m_Path;
 }
 
+AnimationState::AnimationState() : m_Ptr(nullptr) {}
+
 AnimationEvent::AnimationEvent()
     : m_Time(0.0f), m_FunctionName(System::String::New("")), m_StringParameter(System::String::New("")),
       m_FloatParameter(0.0f), m_IntParameter(0), m_MessageOptions(0), m_Source(0), m_AnimatorStateInfo{},

@@ -50,6 +50,16 @@ struct AnimatorClipInfo
 };
 static_assert(sizeof(AnimatorClipInfo) == 8, "AnimatorClipInfo is an instance ID and a weight");
 
+// A legacy animation state as scripts see it. The engine makes it when an event of the state
+// first needs it: m_Ptr holds the native state, and is cleared when the state goes away.
+class AnimationState : public System::Object
+{
+    CIL_CLASS(AnimationState, System::Object)
+public:
+    AnimationState();
+    CIL_FIELD(internal, void*, m_Ptr);
+};
+
 // The record the engine fills from its native event before calling the script method.
 class AnimationEvent : public System::Object
 {
@@ -65,7 +75,7 @@ public:
     CIL_FIELD(internal, int32_t, m_MessageOptions);
     // 0 from a legacy animation, 1 sent by an animator state, 2 carrying clip information.
     CIL_FIELD(internal, int32_t, m_Source);
-    CIL_FIELD(internal, cilnat::Ref<System::Object>, m_StateSender);
+    CIL_FIELD(internal, cilnat::Ref<AnimationState>, m_StateSender);
     CIL_FIELD(internal, AnimatorStateInfo, m_AnimatorStateInfo);
     CIL_FIELD(internal, AnimatorClipInfo, m_AnimatorClipInfo);
 };
@@ -114,3 +124,5 @@ public:
     CIL_METHOD(private, void, ResetTriggerString, (cilnat::Ref<System::String> name));
 };
 } // namespace TolvaEngine
+
+CIL_ASSERT_OFFSET(TolvaEngine::AnimationState, m_Ptr, 16)

@@ -16,6 +16,7 @@ void RegisterAnimationModule(cilnat::ImageBuilder& image)
 
     image.ValueType<AnimatorStateInfo>("TolvaEngine", "AnimatorStateInfo");
     image.ValueType<AnimatorClipInfo>("TolvaEngine", "AnimatorClipInfo");
+    image.Class<AnimationState>("TolvaEngine", "AnimationState", sealed);
     image.Class<AnimationEvent>("TolvaEngine", "AnimationEvent", sealed | kTypeAttrSequentialLayout);
     image.Class<RuntimeAnimatorController>("TolvaEngine", "RuntimeAnimatorController", kTypeAttrPublic);
     image.Class<Animator>("TolvaEngine", "Animator", sealed);

@@ -1,10 +1,11 @@
 // The legacy animation's calls into scripts: an animation event's method on a script
-// component, with the argument its one parameter asks for.
+// component, with the argument its one parameter asks for, and the managed wrappers of states.
 #include "scripting/animation/ScriptingAnimationCalls.h"
 
 #include <cstring>
 
 #include "animation/clips/AnimationEvent.h"
+#include "animation/legacy/AnimationState.h"
 #include "animation/legacy/LegacyAnimationScriptCalls.h"
 #include "objects/base/Object.h"
 #include "scripting/behaviour/MethodByNameCache.h"
@@ -31,6 +32,25 @@ void SetField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* na
         std::memcpy(ScriptingObjectBytes(object) + ScriptingFieldGetOffset(field), &value, sizeof(T));
 }
 
+// The state's managed AnimationState: the live target of its handle, or a new object holding
+// the native state that the handle then keeps. Null without the class or when the runtime
+// cannot make one.
+ScriptingObjectPtr GetStateWrapper(AnimationState& state)
+{
+    ScriptingGCHandle& holder = state.GetScriptHandle();
+    if (ScriptingObjectPtr existing = holder.Resolve())
+        return existing;
+    holder.Release();
+    const ModuleClassTable* animation = GetAnimationModuleClassTable();
+    ScriptingClassPtr klass = animation != nullptr ? animation->GetClass(AnimationModuleClass::kAnimationState) : nullptr;
+    ScriptingObjectPtr managed = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
+    if (managed == nullptr)
+        return nullptr;
+    ScriptingObjectSetCachedPtr(managed, &state);
+    holder.AcquireStrong(managed);
+    return managed;
+}
+
 // A new managed AnimationEvent filled from the native one.
 ScriptingObjectPtr NewManagedAnimationEvent(ScriptingClassPtr klass, const AnimationEvent& event)
 {
@@ -47,6 +67,8 @@ ScriptingObjectPtr NewManagedAnimationEvent(ScriptingClassPtr klass, const Anima
     SetField(managed, klass, "m_MessageOptions", event.messageOptions);
     const int32_t source = event.m_StateSender != nullptr ? 1 : event.m_AnimatorClipInfo != nullptr ? 2 : 0;
     SetField(managed, klass, "m_Source", source);
+    if (event.m_StateSender != nullptr)
+        SetField(managed, klass, "m_StateSender", GetStateWrapper(*event.m_StateSender));
     if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, "m_AnimatorStateInfo"); field != nullptr && event.m_AnimatorStateInfo)
         std::memcpy(ScriptingObjectBytes(managed) + ScriptingFieldGetOffset(field), event.m_AnimatorStateInfo, 36);
     if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, "m_AnimatorClipInfo"); field != nullptr && event.m_AnimatorClipInfo)
@@ -84,6 +106,14 @@ public:
         if (exception == nullptr && returned != nullptr && IsObjectAlive(id, &behaviour))
             behaviour.StartCoroutineFromMethod(method, returned);
         return AnimationEventCallResult::kCalled;
+    }
+
+    void ReleaseStateWrapper(AnimationState&, ScriptingGCHandle& handle) override
+    {
+        // Scripts still holding the wrapper see a dead state.
+        if (ScriptingObjectPtr managed = handle.Resolve())
+            ScriptingObjectSetCachedPtr(managed, nullptr);
+        handle.Release();
     }
 
 private:

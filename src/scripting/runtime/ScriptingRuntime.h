@@ -85,6 +85,10 @@ inline void* ScriptingObjectGetCachedPtr(ScriptingObjectPtr wrapper)
     return wrapper != nullptr ? *reinterpret_cast<void**>(ScriptingObjectBytes(wrapper) + kScriptingCachedPtrOffset)
                               : nullptr;
 }
+inline void ScriptingObjectSetCachedPtr(ScriptingObjectPtr wrapper, void* native)
+{
+    *reinterpret_cast<void**>(ScriptingObjectBytes(wrapper) + kScriptingCachedPtrOffset) = native;
+}
 // The instance ID of the bound native object; 0 for a null or unbound wrapper.
 int32_t ScriptingObjectGetInstanceID(ScriptingObjectPtr wrapper);
 ScriptingStringPtr ScriptingStringNew(const char* utf8);

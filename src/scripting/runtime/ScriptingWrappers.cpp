@@ -6,11 +6,6 @@
 
 namespace
 {
-void SetCachedPtr(ScriptingObjectPtr managed, void* native)
-{
-    *reinterpret_cast<void**>(ScriptingObjectBytes(managed) + kScriptingCachedPtrOffset) = native;
-}
-
 class RuntimeHandleServices : public ScriptingHandleServices
 {
 public:
@@ -18,7 +13,7 @@ public:
     uint64_t NewWeakHandle(MonoObject* managed) override { return RuntimeApiGcHandleNewWeak(ToRuntimeObject(managed), false); }
     MonoObject* GetHandleTarget(uint64_t handle) override { return ScriptingGCHandleGetTarget(uint32_t(handle)); }
     void FreeHandle(uint64_t handle) override { RuntimeApiGcHandleFree(uint32_t(handle)); }
-    void ClearCachedNativePointer(MonoObject* managed) override { SetCachedPtr(managed, nullptr); }
+    void ClearCachedNativePointer(MonoObject* managed) override { ScriptingObjectSetCachedPtr(managed, nullptr); }
 };
 RuntimeHandleServices gHandleServices;
 
@@ -85,7 +80,7 @@ ScriptingObjectPtr BindScriptingWrapper(ScriptingObjectPtr managed, Object* obje
     ObjectCreationLock lock;
     if (ScriptingObjectPtr existing = object->GetScriptingHandle().Resolve())
         return existing;
-    SetCachedPtr(managed, object);
+    ScriptingObjectSetCachedPtr(managed, object);
     object->SetCachedScriptingObject(managed);
     return managed;
 }
@@ -109,6 +104,6 @@ ScriptingObjectPtr GetOrCreateHolderWrapper(ScriptingGCHandle* holder, Scripting
     if (managed == nullptr)
         return nullptr;
     holder->AcquireStrong(managed);
-    SetCachedPtr(managed, holder);
+    ScriptingObjectSetCachedPtr(managed, holder);
     return managed;
 }

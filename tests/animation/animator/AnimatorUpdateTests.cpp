@@ -36,6 +36,7 @@
 #include "core/hash/CRC32.h"
 #include "core/jobs/JobSystem.h"
 #include "core/math/Matrix4x4f.h"
+#include "core/memory/BaseAllocator.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/mesh/SharedMeshData.h"
 #include "objects/gameobject/GameObject.h"
@@ -611,6 +612,50 @@ TEST_F(AnimatorUpdateTest, AClipEventFiresOnce)
         RunFrame({rig.animator}, 0.2f);
     SetAnimationEventDispatchFunction(previous);
     EXPECT_EQ(gFired, std::vector<std::string>{"OnHalf animator info"});
+}
+
+// Between frames every allocator holds what it held before the frame, but the one serving the
+// per-job scratch ("TempJobAlloc"). The allocators count the blocks they hold, not the calls
+// made: this sees an evaluation that keeps memory from frame to frame, not a block made and
+// freed within one frame.
+TEST_F(AnimatorUpdateTest, FramesLeaveTheAllocatorsHoldingWhatTheyHeld)
+{
+    Scene scene;
+    MoveClip move;
+    Controller controller({move.clip});
+    Rig first(scene, controller);
+    Rig second(scene, controller, "Rig", first.body);
+    // The first frames bind the graphs and make what the animators keep.
+    for (int frame = 0; frame < 2; ++frame)
+        RunFrame({first.animator, second.animator}, 0.05f);
+
+    MemoryManager& manager = GetMemoryManager();
+    const BaseAllocator* scratch = manager.GetAllocatorForLabel(kMemTempJobAlloc);
+    struct Held
+    {
+        const BaseAllocator* allocator;
+        int blocks;
+        size_t bytes;
+    };
+    auto held = [&] {
+        std::vector<Held> all;
+        for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+            if (const BaseAllocator* a = manager.GetAllocator(i); a != nullptr && a != scratch)
+                all.push_back({a, a->GetNumberOfAllocations(), a->GetAllocatedMemorySize()});
+        return all;
+    };
+    const std::vector<Held> before = held();
+    ASSERT_FALSE(before.empty());
+    for (int frame = 0; frame < 20; ++frame)
+        RunFrame({first.animator, second.animator}, 0.05f);
+    const std::vector<Held> after = held();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        EXPECT_EQ(after[i].blocks, before[i].blocks) << before[i].allocator->GetName();
+        EXPECT_EQ(after[i].bytes, before[i].bytes) << before[i].allocator->GetName();
+    }
+    EXPECT_NEAR(first.X(), 0.2f, 1e-3f) << "1.1 s into the looping clip";
 }
 
 // Many animators on the job system's workers: 200 animators in 4 hierarchies (each hierarchy

@@ -207,6 +207,10 @@ TEST(BlendTreeWeights, CasesOfEachKind)
              EXPECT_TRUE(Weights(t.Evaluate(*tree, 4), {0.75f, 0.25f, 0, 0}));
              t.Set(1);
              EXPECT_TRUE(Weights(t.Evaluate(*tree, 4), {0, 1, 1, 0})) << "equal thresholds: sum 2, not normalised";
+             // Fewer leaves than the evaluation before: the list ends after the new ones.
+             t.Set(-5);
+             EXPECT_TRUE(Weights(t.Evaluate(*tree, 4), {1, 0, 0, 0}));
+             EXPECT_EQ(t.Listed(), 1u);
          }},
         {"Directional2D: one child, the origin without a centre child, all on one side, and h < 0",
          [](Trees& t) {

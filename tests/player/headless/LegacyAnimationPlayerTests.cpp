@@ -77,7 +77,7 @@ TEST_F(LegacyAnimationPlayer, ALoopingClipMovesTheChildAndWrapsEverySecond)
             events.push_back(line.substr(4));
     const std::vector<std::string> cycle = {
         "Rig OnStep -", "Rig OnFloat 2.500000", "Rig OnInt 7", "Rig OnText hello", "Rig OnObject null",
-        "Rig OnEvent 1.500000 new", "Rig OnEvent 1.500000 new", "Rig OnWrap 2",
+        "Rig OnEvent 1.500000 new sender", "Rig OnEvent 1.500000 new sender", "Rig OnWrap 2",
     };
     ASSERT_GE(events.size(), 2 * cycle.size()) << run.err;
     for (size_t i = 0; i < cycle.size(); ++i)

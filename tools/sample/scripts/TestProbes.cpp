@@ -109,7 +109,11 @@ void AnimationEventProbe::OnEvent(Ref<TolvaEngine::AnimationEvent> value)
     }
     const bool fresh = value != m_LastEvent;
     m_LastEvent = value;
-    Report("OnEvent", std::to_string(value->m_FloatParameter) + (fresh ? " new" : " same"));
+    // Every event of the one state names the same managed state as its sender.
+    if (m_FirstSender == nullptr)
+        m_FirstSender = value->m_StateSender;
+    const char* sender = value->m_StateSender == nullptr ? " no-sender" : value->m_StateSender == m_FirstSender ? " sender" : " other-sender";
+    Report("OnEvent", std::to_string(value->m_FloatParameter) + (fresh ? " new" : " same") + sender);
 }
 void AnimationEventProbe::OnTwo(float, int32_t) { Report("OnTwo", "-"); }
 void AnimationEventProbe::OnWrap(TolvaEngine::WrapMode value) { Report("OnWrap", std::to_string(int32_t(value))); }

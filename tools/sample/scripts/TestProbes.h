@@ -88,6 +88,7 @@ public:
     CIL_METHOD(private, void, OnTwo, (float a, int32_t b));
 
     CIL_FIELD(private, Ref<TolvaEngine::AnimationEvent>, m_LastEvent);
+    CIL_FIELD(private, Ref<TolvaEngine::AnimationState>, m_FirstSender);
 
 private:
     void Report(const char* method, const std::string& value);
