@@ -7,6 +7,8 @@
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
+#include "ui/controls/Dropdown.h"
+#include "ui/controls/ScrollRect.h"
 #include "ui/controls/Scrollbar.h"
 #include "ui/controls/Selectable.h"
 #include "ui/controls/Slider.h"
@@ -74,6 +76,8 @@ ClassInfo* TriggerResponseParent()
 ClassInfo* SliderChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ScrollbarChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ToggleChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
+ClassInfo* ScrollRectChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<TolvaEngine::Vector2>::CilClosedClass(); }
+ClassInfo* SelectionChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<int32_t>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
 // The events derive from closed classes of PersistentEvent`1, resolved when the registry is
@@ -193,6 +197,36 @@ void RegisterValueControls(ImageBuilder& image)
                      &ScrollbarChangedEventParent);
     image.Class<Scrollbar>(space, "Scrollbar", kTypeAttrPublic)
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+}
+// The scroll rect: content moved through a view by drags and scroll input.
+void RegisterScrollView(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+    ClassInfo* movement = image.Enum<MovementType>(space, "MovementType");
+    AddEnumValue(movement, "Unrestricted", 0);
+    AddEnumValue(movement, "Elastic", 1);
+    AddEnumValue(movement, "Clamped", 2);
+    ClassInfo* visibility = image.Enum<ScrollbarVisibility>(space, "ScrollbarVisibility");
+    AddEnumValue(visibility, "AlwaysShown", 0);
+    AddEnumValue(visibility, "HideWhenFits", 1);
+    AddEnumValue(visibility, "HideAndExpandView", 2);
+    ParentClosedOver(image.Class<ScrollRectChangedEvent>(space, "ScrollRectChangedEvent", serializable).Class(),
+                     &ScrollRectChangedEventParent);
+    image.Class<ScrollRect>(space, "ScrollRect", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+}
+// The dropdown, its options and the rows of its open list.
+void RegisterDropdown(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+    image.Class<DropdownOption>(space, "DropdownOption", serializable);
+    image.Class<DropdownOptionList>(space, "DropdownOptionList", serializable);
+    ParentClosedOver(image.Class<SelectionChangedEvent>(space, "SelectionChangedEvent", serializable).Class(),
+                     &SelectionChangedEventParent);
+    image.Class<DropdownRow>(space, "DropdownRow", kTypeAttrPublic);
+    image.Class<Dropdown>(space, "Dropdown", kTypeAttrPublic);
 }
 // The layout element, the layout groups and the fitters; each works on its own rectangle.
 void RegisterLayoutComponents(ImageBuilder& image)
@@ -352,6 +386,8 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<ClickEvent>(space, "ClickEvent", serializable);
     image.Class<Button>(space, "Button", kTypeAttrPublic);
     RegisterValueControls(image);
+    RegisterScrollView(image);
+    RegisterDropdown(image);
 
     // Canvas scaling.
     ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");
