@@ -5,6 +5,7 @@
 // nothing.
 #include <cstdint>
 
+#include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/MinMaxAABB.h"
 #include "core/math/Rectf.h"
@@ -182,6 +183,8 @@ public:
     // The fog density lens flares fade with: the render settings' density while fog is on,
     // else 0.
     virtual float GetFlareFogDensity() { return 0.0f; }
+    // The render settings' ambient sky colour (black without render settings).
+    virtual ColorRGBAf GetAmbientSkyColor() { return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f); }
     // Switches the render settings' fog on or off and answers whether it was on (false
     // without render settings).
     virtual bool SetFogEnabled(bool) { return false; }

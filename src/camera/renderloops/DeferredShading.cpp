@@ -63,11 +63,6 @@ private:
     ShaderKeywordSet m_Keywords;
 };
 
-RenderTexture* DeferredRenderTextureOf(Object* object)
-{
-    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
-}
-
 void SetDeferredGlobalTexture(ShaderPassContext& context, const char* name, Texture* texture)
 {
     ShaderTexturePropertyName property(GetPropertyID(name));
@@ -130,14 +125,14 @@ void SetDeferredBuiltinVector(const char* name, const Vector4f& value)
     WriteBuiltinVector(GetGfxDevice().GetBuiltinParamValues(), GetBuiltinVectorIndex(name), value);
 }
 
-int32_t GetDeferredSubShader(const RenderObjectData& object)
+int32_t GetDeferredSubShader(const RenderObjectData& object, int32_t shaderPath)
 {
     if (object.subShaderIndex != -1)
         return object.subShaderIndex;
     const RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
     // Only the sub-shader that has deferred passes: a forward-only shader's objects would
     // draw nothing into the G-buffer and be lost.
-    return runtime != nullptr ? runtime->GetSubShaderForRenderPath(kShaderPathDeferred) : -1;
+    return runtime != nullptr ? runtime->GetSubShaderForRenderPath(shaderPath) : -1;
 }
 
 void SortDeferredObjects(DeferredRenderLoop& loop)
@@ -167,7 +162,7 @@ void PrepareDeferredObjects(DeferredRenderLoop& loop, const DeferredPrepareSetti
     {
         const RenderObjectData& object = loop.objects[size_t(index)];
         const RenderNode& node = loop.context->nodes[object.nodeIndex];
-        const int32_t subShader = GetDeferredSubShader(object);
+        const int32_t subShader = GetDeferredSubShader(object, loop.shaderPath);
         const Vector3f extent = node.worldBounds.extent;
         const float reach = std::fabs(view.Get(2, 0)) * extent.x + std::fabs(view.Get(2, 1)) * extent.y + std::fabs(view.Get(2, 2)) * extent.z;
         const bool inShadowRange = object.viewDepth - reach <= settings.shadowDistance;
@@ -323,7 +318,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     lighting.ApplyRenderSettingsShaderValues(passContext);
     const Vector4f lightShadowData = lighting.ComputeLightShadowData(results);
 
-    RenderTexture* cameraTarget = DeferredRenderTextureOf(camera->GetCurrentTargetTexture());
+    RenderTexture* cameraTarget = AsRenderTexture(camera->GetCurrentTargetTexture());
     if (cameraTarget != nullptr)
         cameraTarget->Create();
     Material* reflectionsMaterial = GetDeferredReflectionsMaterial();

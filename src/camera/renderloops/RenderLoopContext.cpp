@@ -10,6 +10,8 @@
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/renderloops/DeferredShading.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
+#include "camera/renderloops/MotionVectors.h"
+#include "camera/renderloops/PrePassRenderLoop.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -263,9 +265,8 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     BuildRenderObjectLists(context);
     device.SetSRGBWrite(IsShaderLinearColorSpace());
 
-    // Deferred shading hands back the objects the G-buffer cannot hold; they are drawn
-    // forward over the lit image. Legacy deferred lighting draws forward until its own loop
-    // is part of the engine.
+    // The deferred paths hand back the objects they cannot draw; those are drawn forward over
+    // the lit image.
     if (renderingPath == kRenderingPathDeferred && context.camera != nullptr)
     {
         dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
@@ -275,6 +276,15 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
         DoDeferredRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthResolved);
         RenderForwardLeftovers(context, results, leftovers);
     }
+    else if (renderingPath == kRenderingPathLegacyDeferred && context.camera != nullptr)
+    {
+        dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
+        RenderTexture* depthTexture = nullptr;
+        RenderTexture* depthNormalsTexture = nullptr;
+        bool depthMade = false;
+        DoPrePassRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthMade);
+        RenderForwardLeftovers(context, results, leftovers);
+    }
     else
     {
         DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
@@ -282,6 +292,7 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     if (context.camera != nullptr)
     {
         context.camera->RenderSkybox();
+        DoMotionVectorRenderLoop(context);
         RenderHalosForCamera(&results, GetDefaultPassContext(), context.camera->GetWorldToCameraMatrix());
         RenderImageEffectsWithEvents(*context.camera, true);
     }

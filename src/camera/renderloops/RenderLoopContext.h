@@ -132,9 +132,10 @@ inline constexpr uint32_t kRenderFlagLeftovers = 128;
 // The opaque objects a deferred path left, drawn forward (batching off, no clear).
 void RenderForwardLeftovers(RenderLoopContext& context, CullResults& results, const dynamic_array<RenderObjectData>& leftovers);
 
-// The camera's loop: the lists, then the path's loop over the opaque list (deferred shading
-// for path 3 with a camera, followed by its left-over objects drawn forward), the skybox, the
-// transparent list. Path 2 draws forward until its own loop exists.
+// The camera's loop: the lists, then the path's loop over the opaque list (with a camera,
+// deferred shading for path 3 and legacy deferred lighting for path 2, each followed by its
+// left-over objects drawn forward; else forward), the skybox, the motion vectors, the
+// transparent list.
 void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
                    bool customDrawNodesDisabled);
 

@@ -134,6 +134,11 @@ public:
         }
     }
 
+    ColorRGBAf GetAmbientSkyColor() override
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        return settings != nullptr ? settings->GetAmbientSkyColor() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    }
     bool SetFogEnabled(bool on) override
     {
         RenderSettings* settings = GetRenderSettings();
