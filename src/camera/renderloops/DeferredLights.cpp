@@ -6,6 +6,7 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/lighting/LightingServices.h"
+#include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredShading.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
@@ -35,8 +36,6 @@ constexpr int32_t kLightPointType = 2;
 
 int32_t gLightVolumeMeshIDs[kLightVolumeMeshCount] = {};
 
-const char* const kShadowKeywordNames[] = {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE",
-                                           "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE"};
 const char* const kLightTypeKeywordNames[] = {"SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE"};
 
 void SetDeferredKeywords(ShaderKeywordSet& keywords, const char* const* names, size_t count, const char* enabled)
@@ -49,11 +48,6 @@ void SetDeferredKeywords(ShaderKeywordSet& keywords, const char* const* names, s
         else
             keywords.Disable(keyword);
     }
-}
-
-void ClearShadowKeywords(ShaderKeywordSet& keywords)
-{
-    SetDeferredKeywords(keywords, kShadowKeywordNames, std::size(kShadowKeywordNames), nullptr);
 }
 
 void WriteLightBuiltinMatrix(const char* name, const Matrix4x4f& value)
@@ -132,14 +126,7 @@ void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightReco
                                int32_t shadowProjection)
 {
     ClearShadowKeywords(keywords);
-    int32_t type = light.shadowType;
-    if (qualityShadows == 1 && type != 0)
-        type = 1;
-    keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(light.type == kLightPointType ? "SHADOWS_CUBE" : "SHADOWS_DEPTH"));
-    if (type == 2)
-        keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SOFT"));
-    if (light.type == kLightDirectionalType && type != 0 && shadowProjection == 1)
-        keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SPLIT_SPHERES"));
+    SetLightShadowKeywords(keywords, light.type, light.shadowType, shadowProjection, false, qualityShadows != 1);
 }
 
 const DeviceStencilState* MakeLightStencilState(GfxDevice& device, uint32_t base, uint32_t exclusion, bool volumePass,
@@ -197,7 +184,7 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
         device.SetViewMatrix(loop.context->worldToCamera);
         device.SetStencilState(stencilOff, 0);
         DeviceViewProjMatricesState saved(device);
-        shadowMap = GetLightingServices().PrepareDeferredLightShadows(entry.shadows, light, passContext);
+        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext);
         if (shadowMap != nullptr)
         {
             const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());

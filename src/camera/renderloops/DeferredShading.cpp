@@ -227,13 +227,13 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLightsView& lig
         entry.light = &light;
         if (&light == main)
         {
-            entry.shadows = lighting.AcquireDeferredLightShadows(results, light, cache, receiverBounds);
+            entry.shadows = lighting.AcquireLightShadows(results, light, cache, receiverBounds);
             list.mainLight = entry;
             continue;
         }
         if (!light.onScreen)
             continue;
-        entry.shadows = lighting.AcquireDeferredLightShadows(results, light, cache, receiverBounds);
+        entry.shadows = lighting.AcquireLightShadows(results, light, cache, receiverBounds);
         list.entries.push_back(entry);
     }
 }
@@ -248,9 +248,9 @@ void DeferredLightList::Release()
     LightingServices& lighting = GetLightingServices();
     for (DeferredLightEntry& entry : entries)
         if (entry.shadows != nullptr)
-            lighting.ReleaseDeferredLightShadows(entry.shadows);
+            lighting.ReleaseLightShadows(entry.shadows);
     if (mainLight.shadows != nullptr)
-        lighting.ReleaseDeferredLightShadows(mainLight.shadows);
+        lighting.ReleaseLightShadows(mainLight.shadows);
     entries.clear();
     mainLight = DeferredLightEntry();
 }

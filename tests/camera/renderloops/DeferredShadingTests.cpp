@@ -76,20 +76,20 @@ public:
         auto found = probeModes.find(&node);
         return found != probeModes.end() ? found->second : (lightmapped ? 0 : 1);
     }
-    void* AcquireDeferredLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
+    void* AcquireLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
     {
         acquired.push_back(light.instanceID);
         receiverBounds.push_back(bounds);
         return light.shadowCullingIndex != -1 ? new int(light.instanceID) : nullptr;
     }
-    Texture* PrepareDeferredLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
+    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
     {
         prepared.push_back(*static_cast<int*>(shadows));
         shadowKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
         softKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SOFT"));
         return shadowMap;
     }
-    void ReleaseDeferredLightShadows(void* shadows) override
+    void ReleaseLightShadows(void* shadows) override
     {
         released.push_back(*static_cast<int*>(shadows));
         delete static_cast<int*>(shadows);
