@@ -106,6 +106,17 @@ RenderSurfaceBase* ColorSurfaceOf(GfxDevice& device, RenderTexture* texture)
 }
 } // namespace
 
+const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device)
+{
+    GfxStencilState desc;
+    desc.stencilEnable = true;
+    desc.readMask = 0xFF;
+    desc.writeMask = uint8_t(kGBufferStencilWriteMask);
+    desc.front = GfxStencilFace{8, 2, 0, 0};
+    desc.back = desc.front;
+    return device.CreateStencilState(desc);
+}
+
 uint32_t GetGBufferStencilReference(const RenderNode& node, int32_t probeMode, int32_t layerStencilBit)
 {
     uint32_t reference = kGBufferStencilObject;
@@ -215,13 +226,7 @@ void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget
     ShaderPassContext& passContext = GetDefaultPassContext();
     device.SetFrontFaceWinding(false);
 
-    GfxStencilState stencilDesc;
-    stencilDesc.stencilEnable = true;
-    stencilDesc.readMask = 0xFF;
-    stencilDesc.writeMask = uint8_t(kGBufferStencilWriteMask);
-    stencilDesc.front = GfxStencilFace{8, 2, 0, 0};
-    stencilDesc.back = stencilDesc.front;
-    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+    const DeviceStencilState* stencil = CreateGBufferStencilState(device);
 
     RenderManager* manager = GetRenderManager();
     CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;

@@ -7,6 +7,7 @@
 class RenderSurfaceBase;
 class RenderTexture;
 struct DeferredRenderLoop;
+class GfxDevice;
 struct DeviceStencilState;
 struct ShaderPassContext;
 struct RenderNode;
@@ -38,6 +39,9 @@ struct DeferredGBuffer
     // What stands as target 3 (the camera target for an HDR camera).
     RenderTexture* lightBuffer = nullptr;
 };
+
+// The object passes' stencil state: every pixel drawn takes the reference in the written bits.
+const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device);
 
 // The stencil reference an object writes (before the pass's own reference is OR'ed in).
 uint32_t GetGBufferStencilReference(const RenderNode& node, int32_t probeMode, int32_t layerStencilBit);

@@ -336,12 +336,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     if (!cameraAlive())
         return;
 
-    if (loop.receiverBounds.min.x != std::numeric_limits<float>::infinity() &&
-        loop.receiverBounds.max.x != -std::numeric_limits<float>::infinity())
-    {
-        loop.receiverBounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
-        loop.receiverBounds.max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
+    GrowReceiverBounds(loop.receiverBounds);
     DeferredLightList lightList;
     BuildDeferredLightList(lightList, lights, results, context.shadowMapCache, loop.receiverBounds);
 

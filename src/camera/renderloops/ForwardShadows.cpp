@@ -6,6 +6,7 @@
 #include "camera/lighting/LightingServices.h"
 #include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/PerObjectCaches.h"
+#include "camera/renderloops/RenderLoopContext.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -62,8 +63,7 @@ void PrepareForwardShadowLight(ForwardShadowLight& entry, const CullResults& res
     if (entry.light == nullptr || IsEmpty(entry.receiverBounds))
         return;
     MinMaxAABB bounds = entry.receiverBounds;
-    bounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
-    bounds.max += Vector3f(0.01f, 0.01f, 0.01f);
+    GrowReceiverBounds(bounds);
     LightingServices& lighting = GetLightingServices();
     entry.shadows = lighting.AcquireLightShadows(results, *entry.light, cache, bounds);
     entry.cached = entry.shadows != nullptr && lighting.IsCachedLightShadows(entry.shadows);

@@ -1,7 +1,6 @@
 #include "camera/renderloops/PrePassRenderLoop.h"
 
 #include <cmath>
-#include <limits>
 #include <numeric>
 
 #include "camera/camera/Camera.h"
@@ -19,7 +18,6 @@
 #include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
-#include "gfx/device/GfxStates.h"
 #include "gfx/device/RenderSurface.h"
 #include "gfx/instancing/RenderNode.h"
 #include "gfx/shaderprops/FastPropertyName.h"
@@ -189,13 +187,7 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredRenderLoop& loop, RenderTexture*
     loop.lightLayers = layers;
     outReceiverBoundsUsed = loop.forwardReceivers;
 
-    GfxStencilState stencilDesc;
-    stencilDesc.stencilEnable = true;
-    stencilDesc.readMask = 0xFF;
-    stencilDesc.writeMask = uint8_t(kGBufferStencilWriteMask);
-    stencilDesc.front = GfxStencilFace{8, 2, 0, 0};
-    stencilDesc.back = stencilDesc.front;
-    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+    const DeviceStencilState* stencil = CreateGBufferStencilState(device);
 
     RenderManager* manager = GetRenderManager();
     CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
@@ -317,12 +309,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
         passContext.applyFlag = true;
         return;
     }
-    if (loop.receiverBounds.min.x != std::numeric_limits<float>::infinity() &&
-        loop.receiverBounds.max.x != -std::numeric_limits<float>::infinity())
-    {
-        loop.receiverBounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
-        loop.receiverBounds.max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
+    GrowReceiverBounds(loop.receiverBounds);
     DeferredLightList lightList;
     BuildDeferredLightList(lightList, lights, results, context.shadowMapCache, loop.receiverBounds);
 

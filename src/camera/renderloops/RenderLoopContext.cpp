@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
@@ -12,6 +13,7 @@
 #include "camera/renderloops/ForwardRenderLoop.h"
 #include "camera/renderloops/MotionVectors.h"
 #include "camera/renderloops/PrePassRenderLoop.h"
+#include "core/math/MinMaxAABB.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -126,6 +128,14 @@ void ReleaseRenderLoopContext(RenderLoopContext** holder)
     RenderLoopContext* context = *holder;
     *holder = nullptr;
     context->Release();
+}
+
+void GrowReceiverBounds(MinMaxAABB& bounds)
+{
+    if (bounds.min.x == std::numeric_limits<float>::infinity() || bounds.max.x == -std::numeric_limits<float>::infinity())
+        return;
+    bounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
+    bounds.max += Vector3f(0.01f, 0.01f, 0.01f);
 }
 
 void ComputeObjectSortDistance(const RenderLoopContext& context, const Vector3f& position, float& outDistance, float& outViewDepth,

@@ -20,6 +20,7 @@ class ShadowMapCache;
 class Shader;
 class SharedMaterialData;
 struct CullResults;
+struct MinMaxAABB;
 struct RenderNode;
 struct RenderNodeQueueData;
 struct ShaderPassContext;
@@ -109,6 +110,10 @@ struct RenderLoopContext
 RenderLoopContext* CreateRenderLoopContext(Camera* camera, RenderNodeQueueData* queueData, RenderLoopContext** holder);
 // Drops the holder's reference and clears the holder.
 void ReleaseRenderLoopContext(RenderLoopContext** holder);
+
+// Receiver bounds that hold a receiver grow by 0.01 on every side (the shadow-caster culling
+// runs against them); empty bounds stay empty.
+void GrowReceiverBounds(MinMaxAABB& bounds);
 
 // Larger distances are nearer in every mode; view depth is the third row of the
 // world-to-camera matrix applied to the position.

@@ -48,38 +48,20 @@ float TwitchTerm(float scalar, float speed)
 }
 } // namespace
 
-void Xorshift128::Init(uint32_t seed)
-{
-    x = seed;
-    y = 1812433253u * x + 1u;
-    z = 1812433253u * y + 1u;
-    w = 1812433253u * z + 1u;
-}
-
-uint32_t Xorshift128::NextBits()
-{
-    const uint32_t t = x ^ (x << 11);
-    x = y;
-    y = z;
-    z = w;
-    w = w ^ (w >> 19) ^ t ^ (t >> 8);
-    return w;
-}
-
-float Xorshift128::NextFloat()
-{
-    return float(NextBits() & 0x7FFFFFu) * (1.0f / 8388608.0f);
-}
-
-Xorshift128& GetSpeedTreeWindRandom()
+RandomState& GetSpeedTreeWindRandom()
 {
     // A function-local static is made once even when threads race to it.
-    static Xorshift128 generator = [] {
-        Xorshift128 made;
-        made.Init(0);
+    static RandomState generator = [] {
+        RandomState made;
+        made.SetSeed(0);
         return made;
     }();
     return generator;
+}
+
+float NextSpeedTreeWindRandom(RandomState& random)
+{
+    return float(random.Next() & 0x7FFFFFu) * (1.0f / 8388608.0f);
 }
 
 SpeedTreeWindCurveIndex GetSpeedTreeWindCurveIndex(float strength)
@@ -134,23 +116,23 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector3f& newDirection, float 
 
 float SpeedTreeWind::UpdateGusts(double time, double delta)
 {
-    Xorshift128& random = GetSpeedTreeWindRandom();
+    RandomState& random = GetSpeedTreeWindRandom();
     if (time > gustFallEnd || (time < gustHoldEnd && gustRiseEnd < time))
     {
-        const float r = random.NextFloat();
+        const float r = NextSpeedTreeWindRandom(random);
         // A start with chance Gf / 100 per update that moves time; never without.
         if (delta * double(1.0f - r) < double(params.gustFrequency) * delta * double(0.01f))
         {
             gustStart = time;
             gustStartValue = gust;
-            gustTarget = std::min(double(Blend(params.gustStrengthMax, params.gustStrengthMin, random.NextFloat())),
+            gustTarget = std::min(double(Blend(params.gustStrengthMax, params.gustStrengthMin, NextSpeedTreeWindRandom(random))),
                                   double(1.0f - strength));
             const float u = float(std::fabs(gustTarget - double(strength)));
             const double window = ResponseWindow(params.strengthResponse, u);
             const double rise = gustTarget > double(gust) ? params.gustRiseScalar : params.gustFallScalar;
-            gustRiseEnd = time + rise * Blend(2.0 * window, window, double(random.NextFloat()));
-            gustHoldEnd = gustRiseEnd + double(Blend(params.gustDurationMax, params.gustDurationMin, random.NextFloat()));
-            gustFallEnd = gustHoldEnd + double(params.gustFallScalar) * Blend(3.0 * window, 2.0 * window, double(random.NextFloat()));
+            gustRiseEnd = time + rise * Blend(2.0 * window, window, double(NextSpeedTreeWindRandom(random)));
+            gustHoldEnd = gustRiseEnd + double(Blend(params.gustDurationMax, params.gustDurationMin, NextSpeedTreeWindRandom(random)));
+            gustFallEnd = gustHoldEnd + double(params.gustFallScalar) * Blend(3.0 * window, 2.0 * window, double(NextSpeedTreeWindRandom(random)));
         }
     }
     double value = gust;

@@ -6,6 +6,7 @@
 // "_ST_WindFrondRipple"); the tree rendering sets them on its materials.
 #include <cstdint>
 
+#include "core/math/Random.h"
 #include "core/math/Vector3f.h"
 #include "core/math/Vector4f.h"
 
@@ -73,18 +74,11 @@ struct SpeedTreeWindParams
     bool scaleAdherence3 = false;
 };
 
-// The shared random numbers of every wind: xorshift128 from seed 0.
-struct Xorshift128
-{
-    uint32_t x = 0, y = 0, z = 0, w = 0;
-    // Seed expanded by v(n+1) = 1812433253 v(n) + 1.
-    void Init(uint32_t seed);
-    uint32_t NextBits();
-    // In [0, 1): the low 23 bits of a draw.
-    float NextFloat();
-};
-// Made on first use, thread-safely; its draws are not locked (winds advance on the main thread).
-Xorshift128& GetSpeedTreeWindRandom();
+// The random numbers every wind shares: the xorshift128 generator seeded with 0, made on first
+// use, thread-safely; its draws are not locked (winds advance on the main thread).
+RandomState& GetSpeedTreeWindRandom();
+// A draw in [0, 1): the low 23 bits of the next value.
+float NextSpeedTreeWindRandom(RandomState& random);
 
 struct SpeedTreeWind
 {

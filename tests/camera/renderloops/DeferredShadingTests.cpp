@@ -1185,7 +1185,7 @@ TEST_F(PrePassTest, ThreePassesDrawEachObjectTwiceAndObjectsWithoutThemAreLeftOv
 TEST_F(PrePassTest, ClearFlagsNothingClearsTheNormalsTargetInColourOnly)
 {
     AddNode();
-    for (const std::pair<uint32_t, uint32_t> c : {std::make_pair(4u, uint32_t(kGfxClearColor)), std::make_pair(2u, uint32_t(kGfxClearAll))})
+    for (const std::pair<uint32_t, uint32_t>& c : {std::make_pair(4u, uint32_t(kGfxClearColor)), std::make_pair(2u, uint32_t(kGfxClearAll))})
     {
         camera->SetClearFlags(c.first);
         RenderLoopContext& context = MakeContext();

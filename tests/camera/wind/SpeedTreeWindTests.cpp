@@ -182,32 +182,32 @@ TEST(SpeedTreeWind, ADisabledAdvanceWritesStillAirAndKeepsTheState)
 
 TEST(SpeedTreeWind, TheSharedGeneratorStartsFromSeedZero)
 {
-    Xorshift128 fresh;
-    fresh.Init(0);
+    RandomState fresh;
+    fresh.SetSeed(0);
     EXPECT_EQ(fresh.x, 0u);
     EXPECT_EQ(fresh.y, 1u);
     EXPECT_EQ(fresh.z, 1812433254u);
     EXPECT_EQ(fresh.w, 1900727103u);
     // One draw by hand: t = x ^ (x << 11) = 0; w' = w ^ (w >> 19).
     const uint32_t expected = 1900727103u ^ (1900727103u >> 19);
-    Xorshift128 copy = fresh;
-    EXPECT_EQ(copy.NextBits(), expected);
-    EXPECT_EQ(fresh.NextFloat(), float(expected & 0x7FFFFFu) / 8388608.0f);
+    RandomState copy = fresh;
+    EXPECT_EQ(copy.Next(), expected);
+    EXPECT_EQ(NextSpeedTreeWindRandom(fresh), float(expected & 0x7FFFFFu) / 8388608.0f);
     for (int i = 0; i < 10000; ++i)
     {
-        const float r = fresh.NextFloat();
+        const float r = NextSpeedTreeWindRandom(fresh);
         ASSERT_GE(r, 0.0f);
         ASSERT_LT(r, 1.0f);
     }
 
     // Threads racing to the shared generator all get the one made.
-    std::vector<Xorshift128*> seen(4, nullptr);
+    std::vector<RandomState*> seen(4, nullptr);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
         threads.emplace_back([&seen, i] { seen[i] = &GetSpeedTreeWindRandom(); });
     for (std::thread& thread : threads)
         thread.join();
-    for (Xorshift128* generator : seen)
+    for (RandomState* generator : seen)
         EXPECT_EQ(generator, &GetSpeedTreeWindRandom());
 }
 
