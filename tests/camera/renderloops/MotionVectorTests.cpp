@@ -13,6 +13,7 @@
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/renderloops/MotionVectors.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/jobs/JobSystem.h"
 #include "gfx/instancing/RenderNode.h"
 #include "player/settings/BuildSettings.h"
 #include "shaders/material/SharedMaterialData.h"
@@ -400,4 +401,23 @@ TEST_F(MotionVectorTest, NodesSortBySortingKeyQueueThenNearerFirst)
     for (const MotionVectorNode& entry : loop.nodes)
         order.push_back(entry.objectIndex);
     EXPECT_EQ(order, std::vector<int32_t>({3, 1, 0, 2}));
+}
+
+TEST_F(MotionVectorTest, WithAJobSystemTheSortRunsOnAWorkerBeforeTheDraws)
+{
+    const bool ownsJobSystem = GetJobQueue() == nullptr;
+    if (ownsJobSystem)
+        InitializeJobSystem();
+    // Nodes forced to no motion (always drawn), farther ones first in the list; the sort puts
+    // the nearer first.
+    for (int32_t i = 0; i < 5; ++i)
+        AddNode(kMotionVectorForceNoMotion);
+    RenderLoopContext& context = MakeContext();
+    for (size_t i = 0; i < context.opaque.size(); ++i)
+        context.opaque[i].sortDistance = -100.0f + float(i);
+    DoMotionVectorRenderLoop(context);
+    EXPECT_EQ(MotionDraws(), std::vector<uint32_t>({4, 3, 2, 1, 0}));
+    EXPECT_EQ(context.refCount.load(), 1);
+    if (ownsJobSystem)
+        CleanupJobSystem();
 }
