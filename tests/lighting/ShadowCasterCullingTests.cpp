@@ -319,14 +319,14 @@ public:
     void ReleaseQuery(void*) override { ++released; }
     bool RunVisibilityJob(void*, int32_t index, int32_t count) override
     {
-        lastCount.store(count, std::memory_order_relaxed);
+        lastCount.store(count);
         return index != failIndex;
     }
     void MergeVisibility(void* const*, int32_t count) override { merged = count; }
     void CullSpheres(void*, const Vector4f*, uint8_t*, int32_t) override {}
     int queries[8] = {};
     int32_t created = 0, released = 0, merged = 0, failIndex = -1;
-    // Written by the visibility jobs, on several workers at once.
+    // Written by every job at once.
     std::atomic<int32_t> lastCount{0};
 };
 

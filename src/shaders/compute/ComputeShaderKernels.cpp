@@ -13,6 +13,8 @@ namespace
 {
 constexpr uint32_t kComputeFeature = 0x4000;
 
+ComputeTextureSkipQuery gTextureSkipQuery = nullptr;
+
 bool IsOpenGLRenderer(int32_t renderer)
 {
     return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
@@ -29,6 +31,16 @@ uint32_t ParamByteSize(const ComputeShaderParam& param)
     return uint32_t(param.columns) * 4u;
 }
 } // namespace
+
+void SetComputeTextureSkipQuery(ComputeTextureSkipQuery query)
+{
+    gTextureSkipQuery = query;
+}
+
+ComputeTextureSkipQuery GetComputeTextureSkipQuery()
+{
+    return gTextureSkipQuery;
+}
 
 GfxDevice& ComputeShaderKernels::Device() const
 {
@@ -174,6 +186,8 @@ bool ComputeShaderKernels::SetTextureParam(int32_t kernel, int32_t nameID, Textu
     ComputeKernelBindings* bindings = GetKernelBindings(kernel);
     if (bindings == nullptr)
         return false;
+    if (texture.m_ID != 0 && gTextureSkipQuery != nullptr && gTextureSkipQuery(texture))
+        return true;
     const ComputeShaderKernel& layout = RunningVariant().kernels[size_t(kernel)];
     for (size_t i = 0; i < layout.textures.size(); ++i)
     {
