@@ -29,11 +29,6 @@ CameraDrawServices* gDrawServices = &gNullDrawServices;
 constexpr int32_t kCameraEventBeforeSkybox = 14;
 constexpr int32_t kCameraEventAfterSkybox = 15;
 
-RenderTexture* AsRenderTexture(Object* object)
-{
-    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
-}
-
 // Indices of the built-in values the set-up writes, looked up once by their shader names.
 struct CameraBuiltinSlots
 {

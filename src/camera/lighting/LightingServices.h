@@ -5,6 +5,7 @@
 // nothing.
 #include <cstdint>
 
+#include "core/math/Color.h"
 #include "core/math/Matrix4x4f.h"
 #include "core/math/MinMaxAABB.h"
 #include "core/math/Rectf.h"
@@ -67,6 +68,8 @@ struct ActiveLightRecord
     Matrix4x4f worldToLocal;
     Vector4f finalColor{1, 1, 1, 1};
     float shadowStrength = 1.0f;
+    float shadowBias = 0.05f;
+    float shadowNearPlane = 0.2f;
 };
 
 // The active lights of a camera's culling results; the main light, when there is one, is the
@@ -225,6 +228,8 @@ public:
     // The fog density lens flares fade with: the render settings' density while fog is on,
     // else 0.
     virtual float GetFlareFogDensity() { return 0.0f; }
+    // The render settings' ambient sky colour (black without render settings).
+    virtual ColorRGBAf GetAmbientSkyColor() { return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f); }
     // Switches the render settings' fog on or off and answers whether it was on (false
     // without render settings).
     virtual bool SetFogEnabled(bool) { return false; }
@@ -250,19 +255,35 @@ public:
     // answers the light shadow data for strength 1 (fade scale and offset in x and y); zeros
     // without shadows.
     virtual Vector4f ComputeLightShadowData(const CullResults&) { return Vector4f(0, 0, 0, 0); }
-    // A light of the deferred light list takes its shadows: the camera's cached shadow data
-    // for the light, else, for a light that casts shadows, its casters culled against the
-    // receiver bounds now. The handle (null for no shadows) goes back through
-    // ReleaseDeferredLightShadows.
-    virtual void* AcquireDeferredLightShadows(const CullResults&, const ActiveLightRecord&, ShadowMapCache*, const MinMaxAABB&)
+    // ---- Shadows of the deferred and forward loops
+    // A light takes its shadows: the camera's cached shadow data for the light, else, for a
+    // light that casts shadows, its casters culled against the receiver bounds now. The handle
+    // (null for no shadows) goes back through ReleaseLightShadows.
+    virtual void* AcquireLightShadows(const CullResults&, const ActiveLightRecord&, ShadowMapCache*, const MinMaxAABB&)
     {
         return nullptr;
     }
-    virtual void ReleaseDeferredLightShadows(void*) {}
-    // Before a deferred light is drawn: the shadow map of its shadows handle (the cached one,
-    // or rendered now) with the light's shadow matrices and cascade values set on the device;
-    // null when the map failed.
-    virtual Texture* PrepareDeferredLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&) { return nullptr; }
+    virtual void ReleaseLightShadows(void*) {}
+    // Before a light is drawn: the shadow map of its shadows handle (the cached one, or rendered
+    // now and stored in the camera's cache) with the light's shadow matrices and cascade values
+    // set on the device; null when the map failed.
+    virtual Texture* PrepareLightShadows(void* /*shadows*/, const ActiveLightRecord&, ShaderPassContext&) { return nullptr; }
+    // Whether the handle's shadow data came from the camera's shadow map cache.
+    virtual bool IsCachedLightShadows(void*) { return false; }
+    // The first world-to-shadow matrix of the handle's shadow data.
+    virtual Matrix4x4f GetLightShadowMatrix(void*) { return Matrix4x4f(); }
+    // A directional light's shadow map collected into the camera's screen-space shadow map
+    // (a temporary the forward loop gives back); null when none was made.
+    virtual Texture* RenderScreenSpaceShadows(void* /*shadows*/, const ActiveLightRecord&, Texture* /*shadowMap*/, ShaderPassContext&)
+    {
+        return nullptr;
+    }
+    // The build, the device and the quality level allow shadows (a shadow distance above 0);
+    // and soft ones.
+    virtual bool AreShadowsEnabled() { return false; }
+    virtual bool AreSoftShadowsEnabled() { return false; }
+    // The active light a forward light block names; null for none.
+    virtual const ActiveLightRecord* GetForwardLightRecord(const void* /*light*/) { return nullptr; }
 };
 
 class NullShadowMapCache : public ShadowMapCache

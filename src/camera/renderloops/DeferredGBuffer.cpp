@@ -74,113 +74,18 @@ ReflectionProbeSample MakeBlackReflectionProbeSample()
     return sample;
 }
 
-bool MaterialDisablesDeferred(const SharedMaterialData& material)
+bool MaterialDisablesPass(const SharedMaterialData& material, ShaderPassType type)
 {
     if (material.disabledPasses.empty())
         return false;
-    const ShaderTagID name = GetShaderPassTypeTagID(kPassDeferred);
+    const ShaderTagID name = GetShaderPassTypeTagID(type);
     return std::find(material.disabledPasses.begin(), material.disabledPasses.end(), int32_t(name)) != material.disabledPasses.end();
 }
 
 void* RenderDeferredGBufferJob(GfxDeviceJobRecord* record, void* userData)
 {
     GBufferJobRecord& job = static_cast<GBufferJobRecord&>(*record);
-    const DeferredRenderLoop& loop = *static_cast<const DeferredRenderLoop*>(userData);
-    const RenderLoopContext& context = *loop.context;
-    GfxDevice& device = GetGfxDevice();
-    ShaderPassContext& passContext = job.passContext;
-    passContext.properties.SetVector(GetPropertyID("tolva_Lightmap_HDR"), loop.lightmapDecode);
-    passContext.properties.SetVector(GetPropertyID("tolva_DynamicLightmap_HDR"), loop.realtimeLightmapDecode);
-
-    RenderNodeBatcher batcher(device, &passContext, context.nodes, (loop.flags & kDeferredLoopDynamicBatching) != 0, true);
-    AmbientSHState ambient;
-    ambient.Init(batcher, passContext.keywords);
-    LightmapScaleOffsetState lightmapST;
-    lightmapST.Init(batcher);
-    LODFadeCache lodFade(batcher);
-    ProbesOcclusionCache occlusion;
-    occlusion.Reset(batcher);
-    LightingServices& lighting = GetLightingServices();
-    // With deferred reflections the objects reflect nothing here (the reflections pass adds
-    // it): both probes are the black cubemap. Otherwise each node samples its probes.
-    const bool reflectionsPass = (loop.flags & kDeferredLoopReflections) != 0;
-    ReflectionProbeSampleCache reflections;
-    reflections.Init(batcher);
-    ReflectionProbeSample defaultReflection;
-    if (reflectionsPass)
-        reflections.Apply(MakeBlackReflectionProbeSample());
-    else
-        lighting.GetDefaultReflectionProbeSample(defaultReflection);
-
-    RenderNodeBatchKey lastKey;
-    bool hasLastKey = false;
-    for (uint32_t i = job.first; i < job.last; ++i)
-    {
-        const int32_t index = loop.sortedOrder[i];
-        const RenderObjectData& object = loop.objects[size_t(index)];
-        const int32_t subShaderIndex = GetDeferredSubShader(object);
-        if (subShaderIndex < 0 || (loop.objectFlags[size_t(index)] & kDeferredObjectLeftover) != 0)
-            continue;
-        const RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
-        if (runtime == nullptr || subShaderIndex >= runtime->GetSubShaderCount())
-            continue;
-        const RenderNode& node = context.nodes[object.nodeIndex];
-        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
-        if (material == nullptr)
-            continue;
-
-        RenderNodeBatchKey key;
-        key.material = material;
-        key.shader = object.shader;
-        key.keyWord = uint32_t(subShaderIndex) & kBatchKeySubShaderMask;
-        if (node.HasOddNegativeScale())
-            key.keyWord |= kBatchKeyOddNegativeScale;
-        if (node.lodFade != 0.0f)
-            key.keyWord |= kBatchKeyLODFade | (node.lodFade < 0.0f ? kBatchKeyLODFadeNegative : 0u);
-        key.lightmapWord = node.GetLightmapWord();
-
-        const bool realLightmap = node.lightmapIndex < kLightmapIndexReal;
-        const int32_t probeMode = lighting.GetNodeProbeMode(node, realLightmap);
-        lightmapST.Apply(node);
-        SetupRenderNodeSH(ambient, loop.probes, node, probeMode);
-        lodFade.ApplyValue(node.lodFade);
-        SetupProbeOcclusion(occlusion, loop.probes, node,
-                            node.lightmapIndex == kNoLightmapIndex && probeMode > 1 && loop.shadowMaskMode == 1);
-        if (!reflectionsPass)
-            reflections.SetNodeSample(node, defaultReflection);
-
-        // Lightmapped and baked-probe objects never join an instanced batch.
-        const uint32_t instancingFlags = (!realLightmap && probeMode < kProbeModeBaked) ? kNodeBatchingInstancing : 0u;
-        const int32_t layerBit = node.layer < 32 ? loop.lightLayers.slots[node.layer] : -1;
-        SubShader& subShader = const_cast<RuntimeShader*>(runtime)->GetSubShader(subShaderIndex);
-        if (MaterialDisablesDeferred(*material))
-            continue;
-        for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
-        {
-            ShaderPass& pass = subShader.GetPass(p);
-            if (pass.GetPassType() != kPassDeferred)
-                continue;
-            key.pass = &pass;
-            key.stencilReference = GetGBufferStencilReference(node, probeMode, layerBit);
-            const bool changed = !hasLastKey || CompareBatchKeysWithLightmap(key, lastKey) != kBatchBreakNone ||
-                                 batcher.CanAddInstanced(node, instancingFlags) != kBatchBreakNone;
-            if (changed)
-            {
-                batcher.Flush();
-                lastKey = key;
-                hasLastKey = true;
-                SetLODFadeKeywords(passContext.keywords, node.lodFade == 0.0f ? 0 : (node.lodFade < 0.0f ? -1 : 1));
-                RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
-                lighting.SetupObjectLightmaps(node, ForwardLightsBlock(), passContext);
-                passContext.passStencilReference = 0;
-                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, instancingFlags, false);
-                device.SetStencilState(job.stencil, int32_t(key.stencilReference | uint32_t(passContext.passStencilReference)));
-            }
-            batcher.Add(RenderNodeReference{uint32_t(object.nodeIndex), object.subMesh});
-        }
-    }
-    batcher.Flush();
-    passContext.keywords.Disable(GBufferInstancingKeyword());
+    DrawDeferredObjectPasses(*static_cast<const DeferredRenderLoop*>(userData), job.passContext, job.stencil, job.first, job.last);
     return nullptr;
 }
 
@@ -217,6 +122,17 @@ RenderSurfaceBase* ColorSurfaceOf(GfxDevice& device, RenderTexture* texture)
 }
 } // namespace
 
+const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device)
+{
+    GfxStencilState desc;
+    desc.stencilEnable = true;
+    desc.readMask = 0xFF;
+    desc.writeMask = uint8_t(kGBufferStencilWriteMask);
+    desc.front = GfxStencilFace{8, 2, 0, 0};
+    desc.back = desc.front;
+    return device.CreateStencilState(desc);
+}
+
 uint32_t GetGBufferStencilReference(const RenderNode& node, int32_t probeMode, int32_t layerStencilBit)
 {
     uint32_t reference = kGBufferStencilObject;
@@ -226,6 +142,107 @@ uint32_t GetGBufferStencilReference(const RenderNode& node, int32_t probeMode, i
         reference |= 1u << layerStencilBit;
     return reference;
 }
+
+void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext& passContext, const DeviceStencilState* stencil,
+                              uint32_t first, uint32_t last)
+{
+    const RenderLoopContext& context = *loop.context;
+    GfxDevice& device = GetGfxDevice();
+    passContext.properties.SetVector(GetPropertyID("tolva_Lightmap_HDR"), loop.lightmapDecode);
+    passContext.properties.SetVector(GetPropertyID("tolva_DynamicLightmap_HDR"), loop.realtimeLightmapDecode);
+
+    RenderNodeBatcher batcher(device, &passContext, context.nodes, (loop.flags & kDeferredLoopDynamicBatching) != 0, true);
+    AmbientSHState ambient;
+    ambient.Init(batcher, passContext.keywords);
+    LightmapScaleOffsetState lightmapST;
+    lightmapST.Init(batcher);
+    LODFadeCache lodFade(batcher);
+    ProbesOcclusionCache occlusion;
+    occlusion.Reset(batcher);
+    LightingServices& lighting = GetLightingServices();
+    // With deferred reflections the objects reflect nothing here (the reflections pass adds
+    // it): both probes are the black cubemap. Otherwise each node samples its probes.
+    const bool reflectionsPass = (loop.flags & kDeferredLoopReflections) != 0;
+    ReflectionProbeSampleCache reflections;
+    reflections.Init(batcher);
+    ReflectionProbeSample defaultReflection;
+    if (reflectionsPass)
+        reflections.Apply(MakeBlackReflectionProbeSample());
+    else
+        lighting.GetDefaultReflectionProbeSample(defaultReflection);
+
+    RenderNodeBatchKey lastKey;
+    bool hasLastKey = false;
+    for (uint32_t i = first; i < last; ++i)
+    {
+        const int32_t index = loop.sortedOrder[i];
+        const RenderObjectData& object = loop.objects[size_t(index)];
+        const int32_t subShaderIndex = GetDeferredSubShader(object, loop.shaderPath);
+        if (subShaderIndex < 0 || (loop.objectFlags[size_t(index)] & kDeferredObjectLeftover) != 0)
+            continue;
+        const RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr || subShaderIndex >= runtime->GetSubShaderCount())
+            continue;
+        const RenderNode& node = context.nodes[object.nodeIndex];
+        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+        if (material == nullptr)
+            continue;
+
+        RenderNodeBatchKey key;
+        key.material = material;
+        key.shader = object.shader;
+        key.keyWord = uint32_t(subShaderIndex) & kBatchKeySubShaderMask;
+        if (node.HasOddNegativeScale())
+            key.keyWord |= kBatchKeyOddNegativeScale;
+        if (node.lodFade != 0.0f)
+            key.keyWord |= kBatchKeyLODFade | (node.lodFade < 0.0f ? kBatchKeyLODFadeNegative : 0u);
+        key.lightmapWord = node.GetLightmapWord();
+
+        const bool realLightmap = node.lightmapIndex < kLightmapIndexReal;
+        const int32_t probeMode = lighting.GetNodeProbeMode(node, realLightmap);
+        lightmapST.Apply(node);
+        SetupRenderNodeSH(ambient, loop.probes, node, probeMode);
+        lodFade.ApplyValue(node.lodFade);
+        SetupProbeOcclusion(occlusion, loop.probes, node,
+                            node.lightmapIndex == kNoLightmapIndex && probeMode > 1 && loop.shadowMaskMode == 1);
+        if (!reflectionsPass)
+            reflections.SetNodeSample(node, defaultReflection);
+
+        // Lightmapped and baked-probe objects never join an instanced batch.
+        const uint32_t instancingFlags = (!realLightmap && probeMode < kProbeModeBaked) ? kNodeBatchingInstancing : 0u;
+        const int32_t layerBit = node.layer < 32 ? loop.lightLayers.slots[node.layer] : -1;
+        SubShader& subShader = const_cast<RuntimeShader*>(runtime)->GetSubShader(subShaderIndex);
+        if (MaterialDisablesPass(*material, loop.objectPass))
+            continue;
+        for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            ShaderPass& pass = subShader.GetPass(p);
+            if (pass.GetPassType() != loop.objectPass)
+                continue;
+            key.pass = &pass;
+            key.stencilReference = GetGBufferStencilReference(node, probeMode, layerBit);
+            const bool changed = !hasLastKey || CompareBatchKeysWithLightmap(key, lastKey) != kBatchBreakNone ||
+                                 batcher.CanAddInstanced(node, instancingFlags) != kBatchBreakNone;
+            if (changed)
+            {
+                batcher.Flush();
+                lastKey = key;
+                hasLastKey = true;
+                SetLODFadeKeywords(passContext.keywords, node.lodFade == 0.0f ? 0 : (node.lodFade < 0.0f ? -1 : 1));
+                RenderNodeBatcher::SetWorldTransformSign(batcher.GetBuiltinValues(), node.HasOddNegativeScale());
+                lighting.SetupObjectLightmaps(node, ForwardLightsBlock(), passContext);
+                passContext.passStencilReference = 0;
+                batcher.ApplyShaderPass(passContext, *material, object.shader, pass, p, instancingFlags, false);
+                if (stencil != nullptr)
+                    device.SetStencilState(stencil, int32_t(key.stencilReference | uint32_t(passContext.passStencilReference)));
+            }
+            batcher.Add(RenderNodeReference{uint32_t(object.nodeIndex), object.subMesh});
+        }
+    }
+    batcher.Flush();
+    passContext.keywords.Disable(GBufferInstancingKeyword());
+}
+
 
 void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget, bool hdr, RenderSurfaceBase* explicitDepth,
                            DeferredGBuffer& out)
@@ -237,13 +254,7 @@ void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget
     ShaderPassContext& passContext = GetDefaultPassContext();
     device.SetFrontFaceWinding(false);
 
-    GfxStencilState stencilDesc;
-    stencilDesc.stencilEnable = true;
-    stencilDesc.readMask = 0xFF;
-    stencilDesc.writeMask = uint8_t(kGBufferStencilWriteMask);
-    stencilDesc.front = GfxStencilFace{8, 2, 0, 0};
-    stencilDesc.back = stencilDesc.front;
-    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+    const DeviceStencilState* stencil = CreateGBufferStencilState(device);
 
     RenderManager* manager = GetRenderManager();
     CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;

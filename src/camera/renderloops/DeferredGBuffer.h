@@ -7,6 +7,9 @@
 class RenderSurfaceBase;
 class RenderTexture;
 struct DeferredRenderLoop;
+class GfxDevice;
+struct DeviceStencilState;
+struct ShaderPassContext;
 struct RenderNode;
 
 inline constexpr int32_t kGBufferMaxTargets = 5;
@@ -37,8 +40,16 @@ struct DeferredGBuffer
     RenderTexture* lightBuffer = nullptr;
 };
 
+// The object passes' stencil state: every pixel drawn takes the reference in the written bits.
+const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device);
+
 // The stencil reference an object writes (before the pass's own reference is OR'ed in).
 uint32_t GetGBufferStencilReference(const RenderNode& node, int32_t probeMode, int32_t layerStencilBit);
+
+// The loop's objects [first, last) of its sorted order with their sub-shader's passes of the
+// loop's pass type, batched; with a stencil state, each batch sets it with its reference.
+void DrawDeferredObjectPasses(const DeferredRenderLoop& loop, ShaderPassContext& passContext, const DeviceStencilState* stencil,
+                              uint32_t first, uint32_t last);
 
 // Makes and clears the targets, runs the G-buffer events around the drawing jobs.
 void RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget, bool hdr,

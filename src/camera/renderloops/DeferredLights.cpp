@@ -6,6 +6,7 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/lighting/LightingServices.h"
+#include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/DeferredGBuffer.h"
 #include "camera/renderloops/DeferredShading.h"
 #include "camera/scopes/DeviceMatrixScopes.h"
@@ -35,8 +36,6 @@ constexpr int32_t kLightPointType = 2;
 
 int32_t gLightVolumeMeshIDs[kLightVolumeMeshCount] = {};
 
-const char* const kShadowKeywordNames[] = {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE",
-                                           "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE"};
 const char* const kLightTypeKeywordNames[] = {"SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE"};
 
 void SetDeferredKeywords(ShaderKeywordSet& keywords, const char* const* names, size_t count, const char* enabled)
@@ -49,11 +48,6 @@ void SetDeferredKeywords(ShaderKeywordSet& keywords, const char* const* names, s
         else
             keywords.Disable(keyword);
     }
-}
-
-void ClearShadowKeywords(ShaderKeywordSet& keywords)
-{
-    SetDeferredKeywords(keywords, kShadowKeywordNames, std::size(kShadowKeywordNames), nullptr);
 }
 
 void WriteLightBuiltinMatrix(const char* name, const Matrix4x4f& value)
@@ -132,14 +126,7 @@ void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, const ActiveLightReco
                                int32_t shadowProjection)
 {
     ClearShadowKeywords(keywords);
-    int32_t type = light.shadowType;
-    if (qualityShadows == 1 && type != 0)
-        type = 1;
-    keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword(light.type == kLightPointType ? "SHADOWS_CUBE" : "SHADOWS_DEPTH"));
-    if (type == 2)
-        keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SOFT"));
-    if (light.type == kLightDirectionalType && type != 0 && shadowProjection == 1)
-        keywords.Enable(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SPLIT_SPHERES"));
+    SetLightShadowKeywords(keywords, light.type, light.shadowType, shadowProjection, false, qualityShadows != 1);
 }
 
 const DeviceStencilState* MakeLightStencilState(GfxDevice& device, uint32_t base, uint32_t exclusion, bool volumePass,
@@ -164,7 +151,7 @@ const DeviceStencilState* MakeLightStencilState(GfxDevice& device, uint32_t base
 
 void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry, Material& material, RenderTexture* lightBuffer,
                        RenderSurfaceBase* depthSurface, const DeviceStencilState* stencilOff, const Vector4f& shadowData,
-                       int32_t qualityShadows, int32_t shadowProjection, bool hdr)
+                       int32_t qualityShadows, int32_t shadowProjection, bool hdr, bool legacy)
 {
     const ActiveLightRecord& light = *entry.light;
     Camera& camera = *loop.context->camera;
@@ -197,7 +184,7 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
         device.SetViewMatrix(loop.context->worldToCamera);
         device.SetStencilState(stencilOff, 0);
         DeviceViewProjMatricesState saved(device);
-        shadowMap = GetLightingServices().PrepareDeferredLightShadows(entry.shadows, light, passContext);
+        shadowMap = GetLightingServices().PrepareLightShadows(entry.shadows, light, passContext);
         if (shadowMap != nullptr)
         {
             const float w = float(shadowMap->GetGPUWidth()), h = float(shadowMap->GetGPUHeight());
@@ -243,9 +230,17 @@ void DrawDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry
     SetDeferredBuiltinVector("tolva_LightmapFade", Vector4f(shadowData.x, shadowData.y, baked ? shadowData.z : 0.0f, baked ? shadowData.w : 0.0f));
     sheet.SetVector(GetPropertyID("_LightShadowData"),
                     Vector4f(1.0f - light.shadowStrength, shadowData.y, baked ? 0.0f : shadowData.z, baked ? 0.0f : shadowData.w));
-    material.SetFloat(GetPropertyID("_SrcBlend"), hdr ? 1.0f : 2.0f);
-    material.SetFloat(GetPropertyID("_DstBlend"), hdr ? 1.0f : 0.0f);
-    material.SetPass(0, passContext, -1);
+    if (legacy)
+    {
+        // The light pre-pass material has a pass for each kind of light buffer.
+        material.SetPass(hdr ? 1 : 0, passContext, -1);
+    }
+    else
+    {
+        material.SetFloat(GetPropertyID("_SrcBlend"), hdr ? 1.0f : 2.0f);
+        material.SetFloat(GetPropertyID("_DstBlend"), hdr ? 1.0f : 0.0f);
+        material.SetPass(0, passContext, -1);
+    }
 
     const uint32_t base = light.bakeMode == 1 ? (kGBufferStencilObject | kGBufferStencilDynamic) : kGBufferStencilObject;
     int32_t reference = 0;
@@ -397,8 +392,8 @@ bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLigh
     return true;
 }
 
-void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Material& material, const DeferredGBuffer& gbuffer,
-                          const Vector4f& lightShadowData)
+void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Material& material, DeferredGBuffer& gbuffer,
+                          const Vector4f& lightShadowData, const DeferredLightPassSettings& settings)
 {
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& passContext = GetDefaultPassContext();
@@ -431,16 +426,30 @@ void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Mat
         if (cameraAlive)
         {
             const bool hdr = camera->GetHDR();
-            for (const DeferredLightEntry& entry : list.entries)
+            auto draw = [&](const DeferredLightEntry& entry) {
+                // The light pre-pass makes its light buffer for the first light drawn.
+                if (gbuffer.lightBuffer == nullptr && settings.makeLightBuffer != nullptr)
+                {
+                    gbuffer.lightBuffer = settings.makeLightBuffer(loop, gbuffer, false);
+                    // Without its light buffer a light would draw into the back buffer.
+                    if (gbuffer.lightBuffer == nullptr)
+                        return;
+                }
                 DrawDeferredLight(loop, entry, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff, lightShadowData,
-                                  qualityShadows, shadowProjection, hdr);
+                                  qualityShadows, shadowProjection, hdr, settings.legacy);
+            };
+            for (const DeferredLightEntry& entry : list.entries)
+                draw(entry);
             if (list.mainLight.light != nullptr)
-                DrawDeferredLight(loop, list.mainLight, material, gbuffer.lightBuffer, gbuffer.depthSurface, stencilOff,
-                                  lightShadowData, qualityShadows, shadowProjection, hdr);
+                draw(list.mainLight);
         }
     }
     ClearShadowKeywords(passContext.keywords);
+    if (settings.legacy)
+        SetDeferredBuiltinVector("tolva_LightmapFade", Vector4f(lightShadowData.x, lightShadowData.y, 1.0f, 1.0f));
     device.SetStencilState(stencilOff, 0);
+    if (cameraAlive && gbuffer.lightBuffer == nullptr && settings.makeLightBuffer != nullptr)
+        gbuffer.lightBuffer = settings.makeLightBuffer(loop, gbuffer, true);
     if (cameraAlive)
         ExecuteCameraEventCommandBuffers(camera, kCameraEventAfterLighting);
     device.SetWireframe(wireframe);

@@ -61,6 +61,15 @@ int32_t ChooseDeferredLightVolumeMesh(const ActiveLightRecord& light, bool force
 // Draws the volume (or the quad over the light's rectangle); false without the volume mesh.
 bool DrawDeferredLightVolume(GfxDevice& device, Camera& camera, const ActiveLightRecord& light, bool forceQuad);
 
+// How the light pass runs: deferred shading's (pass 0 blended by "_SrcBlend" and "_DstBlend"
+// into the G-buffer's light buffer) or the light pre-pass's (pass 1 for HDR cameras, else 0,
+// into a light buffer made for the first light drawn; when none drew, a stand-in is made).
+struct DeferredLightPassSettings
+{
+    bool legacy = false;
+    RenderTexture* (*makeLightBuffer)(DeferredRenderLoop& loop, DeferredGBuffer& target, bool fake) = nullptr;
+};
+
 // Every light of the list, the main light last, between the lighting events.
-void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Material& material, const DeferredGBuffer& gbuffer,
-                          const Vector4f& lightShadowData);
+void RenderDeferredLights(DeferredRenderLoop& loop, DeferredLightList& list, Material& material, DeferredGBuffer& gbuffer,
+                          const Vector4f& lightShadowData, const DeferredLightPassSettings& settings = DeferredLightPassSettings());

@@ -63,11 +63,6 @@ private:
     ShaderKeywordSet m_Keywords;
 };
 
-RenderTexture* DeferredRenderTextureOf(Object* object)
-{
-    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
-}
-
 void SetDeferredGlobalTexture(ShaderPassContext& context, const char* name, Texture* texture)
 {
     ShaderTexturePropertyName property(GetPropertyID(name));
@@ -130,14 +125,14 @@ void SetDeferredBuiltinVector(const char* name, const Vector4f& value)
     WriteBuiltinVector(GetGfxDevice().GetBuiltinParamValues(), GetBuiltinVectorIndex(name), value);
 }
 
-int32_t GetDeferredSubShader(const RenderObjectData& object)
+int32_t GetDeferredSubShader(const RenderObjectData& object, int32_t shaderPath)
 {
     if (object.subShaderIndex != -1)
         return object.subShaderIndex;
     const RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
     // Only the sub-shader that has deferred passes: a forward-only shader's objects would
     // draw nothing into the G-buffer and be lost.
-    return runtime != nullptr ? runtime->GetSubShaderForRenderPath(kShaderPathDeferred) : -1;
+    return runtime != nullptr ? runtime->GetSubShaderForRenderPath(shaderPath) : -1;
 }
 
 void SortDeferredObjects(DeferredRenderLoop& loop)
@@ -167,7 +162,7 @@ void PrepareDeferredObjects(DeferredRenderLoop& loop, const DeferredPrepareSetti
     {
         const RenderObjectData& object = loop.objects[size_t(index)];
         const RenderNode& node = loop.context->nodes[object.nodeIndex];
-        const int32_t subShader = GetDeferredSubShader(object);
+        const int32_t subShader = GetDeferredSubShader(object, loop.shaderPath);
         const Vector3f extent = node.worldBounds.extent;
         const float reach = std::fabs(view.Get(2, 0)) * extent.x + std::fabs(view.Get(2, 1)) * extent.y + std::fabs(view.Get(2, 2)) * extent.z;
         const bool inShadowRange = object.viewDepth - reach <= settings.shadowDistance;
@@ -232,13 +227,13 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLightsView& lig
         entry.light = &light;
         if (&light == main)
         {
-            entry.shadows = lighting.AcquireDeferredLightShadows(results, light, cache, receiverBounds);
+            entry.shadows = lighting.AcquireLightShadows(results, light, cache, receiverBounds);
             list.mainLight = entry;
             continue;
         }
         if (!light.onScreen)
             continue;
-        entry.shadows = lighting.AcquireDeferredLightShadows(results, light, cache, receiverBounds);
+        entry.shadows = lighting.AcquireLightShadows(results, light, cache, receiverBounds);
         list.entries.push_back(entry);
     }
 }
@@ -253,9 +248,9 @@ void DeferredLightList::Release()
     LightingServices& lighting = GetLightingServices();
     for (DeferredLightEntry& entry : entries)
         if (entry.shadows != nullptr)
-            lighting.ReleaseDeferredLightShadows(entry.shadows);
+            lighting.ReleaseLightShadows(entry.shadows);
     if (mainLight.shadows != nullptr)
-        lighting.ReleaseDeferredLightShadows(mainLight.shadows);
+        lighting.ReleaseLightShadows(mainLight.shadows);
     entries.clear();
     mainLight = DeferredLightEntry();
 }
@@ -323,7 +318,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     lighting.ApplyRenderSettingsShaderValues(passContext);
     const Vector4f lightShadowData = lighting.ComputeLightShadowData(results);
 
-    RenderTexture* cameraTarget = DeferredRenderTextureOf(camera->GetCurrentTargetTexture());
+    RenderTexture* cameraTarget = AsRenderTexture(camera->GetCurrentTargetTexture());
     if (cameraTarget != nullptr)
         cameraTarget->Create();
     Material* reflectionsMaterial = GetDeferredReflectionsMaterial();
@@ -341,12 +336,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     if (!cameraAlive())
         return;
 
-    if (loop.receiverBounds.min.x != std::numeric_limits<float>::infinity() &&
-        loop.receiverBounds.max.x != -std::numeric_limits<float>::infinity())
-    {
-        loop.receiverBounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
-        loop.receiverBounds.max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
+    GrowReceiverBounds(loop.receiverBounds);
     DeferredLightList lightList;
     BuildDeferredLightList(lightList, lights, results, context.shadowMapCache, loop.receiverBounds);
 

@@ -13,6 +13,7 @@
 #include "core/containers/dynamic_array.h"
 #include "core/math/MinMaxAABB.h"
 #include "core/math/Rectf.h"
+#include "shaders/tags/ShaderTags.h"
 
 class Camera;
 class GfxDevice;
@@ -75,6 +76,10 @@ struct DeferredRenderLoop
     Vector4f realtimeLightmapDecode{1, 1, 0, 0};
     LightProbeContext probes;
     uint8_t flags = kDeferredLoopDynamicBatching;
+    // The shader render path and the pass type the objects are drawn with (the light pre-pass
+    // draws its own two kinds).
+    int32_t shaderPath = kShaderPathDeferred;
+    ShaderPassType objectPass = kPassDeferred;
     // Copied from the main pass set-up.
     bool mainLightBakes = false;
     int32_t shadowMaskMode = 0;
@@ -82,7 +87,7 @@ struct DeferredRenderLoop
 
 // The sub-shader an object is drawn into the G-buffer with: its own, else its shader's
 // deferred one; -1 when there is none (the object is drawn forward).
-int32_t GetDeferredSubShader(const RenderObjectData& object);
+int32_t GetDeferredSubShader(const RenderObjectData& object, int32_t shaderPath = kShaderPathDeferred);
 
 // What the preparation needs besides the loop.
 struct DeferredPrepareSettings

@@ -7,8 +7,11 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
+#include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
+#include "camera/settings/GraphicsSettings.h"
+#include "gfx/caps/GraphicsCaps.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
 #include "gfx/instancing/RenderNode.h"
@@ -140,7 +143,82 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& context, con
 
 ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
 {
+    ReleaseShadowData();
     m_Context->Release();
+}
+
+void ForwardShaderRenderLoop::ReleaseShadowData()
+{
+    LightingServices& lighting = GetLightingServices();
+    if (m_MainShadow.shadows != nullptr)
+        lighting.ReleaseLightShadows(m_MainShadow.shadows);
+    m_MainShadow.shadows = nullptr;
+    for (ForwardShadowLight& entry : m_ShadowLights)
+    {
+        if (entry.shadows != nullptr)
+            lighting.ReleaseLightShadows(entry.shadows);
+        entry.shadows = nullptr;
+    }
+}
+
+void ForwardShaderRenderLoop::PrepareShadowLights(const CullResults& results)
+{
+    // The main light is dropped when it has neither cached shadows nor casters.
+    PrepareForwardShadowLight(m_MainShadow, results, m_Context->shadowMapCache);
+    if (m_MainShadow.shadows == nullptr)
+        m_MainShadow.light = nullptr;
+    for (ForwardShadowLight& entry : m_ShadowLights)
+        if (entry.light != m_MainShadow.light)
+            PrepareForwardShadowLight(entry, results, m_Context->shadowMapCache);
+}
+
+void ForwardShaderRenderLoop::RenderShadowMaps(uint32_t renderFlags)
+{
+    LightingServices& lighting = GetLightingServices();
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    ClearShadowKeywords(passContext.keywords);
+    const bool soft = lighting.AreSoftShadowsEnabled();
+    m_Flags = uint8_t((m_Flags & ~kForwardLoopSoftShadows) | (soft ? kForwardLoopSoftShadows : 0));
+    bool any = m_MainShadow.light != nullptr;
+    for (const ForwardShadowLight& entry : m_ShadowLights)
+        any = any || entry.shadows != nullptr;
+    if (any)
+        m_Flags |= kForwardLoopShadowReceivers;
+    if (m_Results != nullptr)
+        m_ShadowFade = lighting.ComputeLightShadowData(*m_Results);
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const bool screenSpace =
+        settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().shaderHardwareTier).useCascadedShadowMaps;
+    auto render = [&](ForwardShadowLight& entry) {
+        if (entry.light == nullptr || entry.shadows == nullptr)
+            return;
+        const ActiveLightRecord& light = *entry.light;
+        SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, false, soft);
+        device.SetViewMatrix(m_Context->worldToCamera);
+        entry.shadowTexture = lighting.PrepareLightShadows(entry.shadows, light, passContext);
+        entry.worldToShadow = lighting.GetLightShadowMatrix(entry.shadows);
+        if (!screenSpace || entry.shadowTexture == nullptr || light.type != 1)
+        {
+            ClearShadowKeywords(passContext.keywords);
+            return;
+        }
+        // A cached map was collected when it was drawn (no stereo device exists here).
+        if (entry.cached)
+            return;
+        SetLightShadowKeywords(passContext.keywords, light.type, light.shadowType, m_ShadowProjection, true, soft);
+        if (Texture* collected = lighting.RenderScreenSpaceShadows(entry.shadows, light, entry.shadowTexture, passContext))
+            entry.shadowTexture = collected;
+    };
+    render(m_MainShadow);
+    for (ForwardShadowLight& entry : m_ShadowLights)
+        render(entry);
+    if (any)
+    {
+        if (m_Context->camera != nullptr)
+            m_Context->camera->SetupRender(passContext, renderFlags | 4u);
+        ClearShadowKeywords(passContext.keywords);
+    }
 }
 
 void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
@@ -155,6 +233,11 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
     m_Results = results;
 
     LightingServices& lighting = GetLightingServices();
+    // Shadows only for the opaque list, when the build, device and quality level allow them.
+    m_ShadowsEnabled = m_Opaque && !m_VertexLitOnly && results != nullptr && results->shadowCullData != nullptr &&
+                       lighting.AreShadowsEnabled();
+    m_ShadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 1;
+    const float shadowDistance = m_ShadowsEnabled ? results->shadowCullData->shadowDistance : 0.0f;
     m_Blocks.resize_initialized(m_Objects.size());
     m_ObjectFlags.resize_initialized(m_Objects.size(), 0);
     m_Passes.clear();
@@ -196,6 +279,27 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
                 flags |= kForwardObjectNoAdditivePass;
         }
         lighting.ComputeForwardObjectLights(node, results, flags, pixelLightLimit, m_Blocks[i]);
+        if (m_ShadowsEnabled && (node.packedSettings & kRendererReceiveShadows) != 0 &&
+            Dot(node.worldBounds.center - results->shadowCullData->cameraPosition, results->shadowCullData->viewDirection) <=
+                shadowDistance)
+        {
+            flags |= kForwardObjectShadowReceiver;
+            const ActiveLightRecord* main = lighting.GetForwardLightRecord(m_Blocks[i].mainLight);
+            if (main != nullptr && main->shadowType != 0)
+            {
+                if (m_MainShadow.light == nullptr)
+                    m_MainShadow.light = main;
+                if (main == m_MainShadow.light)
+                {
+                    m_MainShadow.receiverBounds.Encapsulate(node.worldBounds.GetMin());
+                    m_MainShadow.receiverBounds.Encapsulate(node.worldBounds.GetMax());
+                }
+                else
+                {
+                    AddShadowReceiverBounds(m_ShadowLights, node.worldBounds, *main, m_Context->worldToCamera, shadowDistance);
+                }
+            }
+        }
         m_ObjectFlags[i] = uint8_t(flags);
 
         // Which passes draw; counting stops once more than one does.
@@ -236,6 +340,8 @@ void ForwardShaderRenderLoop::PrepareObjects(const CullResults* results)
             first = false;
         }
     }
+    if (m_ShadowsEnabled)
+        PrepareShadowLights(*results);
 }
 
 void ForwardShaderRenderLoop::SortPasses()
@@ -250,10 +356,12 @@ void ForwardShaderRenderLoop::SortPasses()
         SortForwardTransparentPasses(data, m_Passes.begin(), m_Passes.end());
 }
 
-void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool clearFirst)
+void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool clearFirst, uint32_t renderFlags)
 {
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& passContext = GetDefaultPassContext();
+    if (m_ShadowsEnabled)
+        RenderShadowMaps(renderFlags);
     Camera* camera = m_Context->camera;
     const int32_t cameraID = camera != nullptr ? camera->GetInstanceID() : 0;
     device.SetViewMatrix(m_Context->worldToCamera);
@@ -420,6 +528,10 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
         if (node.lodFade != 0.0f)
             key.keyWord |= kBatchKeyLODFade | (node.lodFade < 0.0f ? kBatchKeyLODFadeNegative : 0u);
         key.lightmapWord = node.GetLightmapWord();
+        const bool receiver = (m_Flags & kForwardLoopShadowReceivers) != 0 &&
+                              (m_ObjectFlags[size_t(entry.objectIndex)] & kForwardObjectShadowReceiver) != 0;
+        if (receiver)
+            key.keyWord |= kBatchKeyBit18;
 
         int32_t differs = hasLastKey ? CompareBatchKeys(key, lastKey) : kBatchBreakOther;
         if (differs == kBatchBreakNone && (lastBlock == nullptr || !SameLighting(block, *lastBlock)))
@@ -484,7 +596,17 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             // sets them up for all.
             lighting.SetupObjectLightmaps(node, block, passContext);
             if (lightMode == kPassForwardBase)
+            {
                 lighting.SetupForwardBaseLights(node, m_Results, m_ObjectFlags[size_t(entry.objectIndex)], m_PixelLightLimit, passContext);
+                // The main shadow light's receivers get its shadows; others none.
+                const bool mainShadows = receiver && m_MainShadow.light != nullptr &&
+                                         lighting.GetForwardLightRecord(block.mainLight) == m_MainShadow.light;
+                if (mainShadows)
+                    SetupShadowReceiverState(m_MainShadow, m_ShadowFade, m_ShadowProjection, (m_Flags & kForwardLoopSoftShadows) != 0,
+                                             passContext);
+                else if ((m_Flags & kForwardLoopShadowReceivers) != 0)
+                    ClearShadowKeywords(passContext.keywords);
+            }
             if (lightMode == kPassVertex || lightMode == kPassVertexLM)
             {
                 device.SetWorldMatrix(Matrix4x4f());
@@ -502,16 +624,18 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
     }
     batcher.Flush();
     passContext.keywords.Disable(InstancingKeyword());
+    if ((m_Flags & kForwardLoopShadowReceivers) != 0)
+        ClearShadowKeywords(passContext.keywords);
     RestoreScissor(device, scissorEnabled, scissor);
     if (range.lastJob)
         RunCustomDrawNodes(next, range.endQueue, false, passContext);
 }
 
 void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects, const CullResults* results,
-                               bool opaque, bool disableDynamicBatching, bool clearFirst, uint32_t)
+                               bool opaque, bool disableDynamicBatching, bool clearFirst, uint32_t flags)
 {
     ForwardShaderRenderLoop loop(context, objects, opaque);
     loop.PrepareObjects(results);
     loop.SortPasses();
-    loop.PerformRendering(disableDynamicBatching, clearFirst);
+    loop.PerformRendering(disableDynamicBatching, clearFirst, flags);
 }

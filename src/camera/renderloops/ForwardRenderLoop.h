@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "camera/lighting/LightingServices.h"
+#include "camera/renderloops/ForwardShadows.h"
 #include "camera/renderloops/LightProbeContext.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/renderloops/RenderObjectSorting.h"
@@ -36,6 +37,8 @@ enum ForwardObjectFlags : uint32_t
     kForwardObjectProbeModeShift = 2,
     kForwardObjectNoAdditivePass = 1u << 5,
     kForwardObjectOnlyDirectional = 1u << 6,
+    // The object receives shadows within the shadow distance.
+    kForwardObjectShadowReceiver = 1u << 7,
 };
 
 // The pass filter of forward rendering: soft-vegetation passes only with soft vegetation on;
@@ -59,17 +62,25 @@ public:
     ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
     ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
 
-    // Sub-shaders, light blocks and pass entries of every object.
+    // Sub-shaders, light blocks and pass entries of every object; for the opaque list the
+    // shadow-casting lights' receiver bounds, then their shadows.
     void PrepareObjects(const CullResults* results);
+    void PrepareShadowLights(const CullResults& results);
+    // The shadow maps before the draw; with any, the camera is set up again (flags plus 4).
+    void RenderShadowMaps(uint32_t renderFlags);
+    // Gives the lights' shadows back.
+    void ReleaseShadowData();
     void SortPasses();
     // Clears (or keeps the target), runs the events around the jobs and draws.
-    void PerformRendering(bool disableDynamicBatching, bool clearFirst);
+    void PerformRendering(bool disableDynamicBatching, bool clearFirst, uint32_t renderFlags = 0);
 
     const dynamic_array<ForwardPassEntry>& GetPassEntries() const { return m_Passes; }
     const dynamic_array<RenderObjectData>& GetObjects() const { return m_Objects; }
     const ForwardLightsBlock& GetLightsBlock(int32_t object) const { return m_Blocks[size_t(object)]; }
     uint8_t GetFlags() const { return m_Flags; }
     int32_t GetLastJobCount() const { return m_LastJobCount; }
+    const ForwardShadowLight& GetMainShadowLight() const { return m_MainShadow; }
+    const dynamic_array<ForwardShadowLight>& GetShadowLights() const { return m_ShadowLights; }
     // The device's parallel job count (1 on this system's devices).
     void SetParallelJobCount(int32_t count) { m_ParallelJobs = count; }
 
@@ -106,10 +117,15 @@ private:
     dynamic_array<uint8_t> m_ObjectFlags;
     dynamic_array<ForwardPassEntry> m_Passes;
     dynamic_array<int32_t> m_GrabNames;
+    bool m_ShadowsEnabled = false;
+    int32_t m_ShadowProjection = 1;
+    Vector4f m_ShadowFade{0, 0, 0, 0};
+    ForwardShadowLight m_MainShadow;
+    dynamic_array<ForwardShadowLight> m_ShadowLights{kMemTempJobAlloc};
 };
 
 // The only entry: the objects of one list of the context. flags are render flags passed on
-// to the camera set-up after shadow maps (none are drawn yet).
+// to the camera set-up after the shadow maps.
 void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
                                const CullResults* results, bool opaque, bool disableDynamicBatching, bool clearFirst,
                                uint32_t flags);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "camera/camera/Camera.h"
 #include "camera/culling/CullResults.h"
@@ -10,6 +11,9 @@
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/renderloops/DeferredShading.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
+#include "camera/renderloops/MotionVectors.h"
+#include "camera/renderloops/PrePassRenderLoop.h"
+#include "core/math/MinMaxAABB.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -124,6 +128,14 @@ void ReleaseRenderLoopContext(RenderLoopContext** holder)
     RenderLoopContext* context = *holder;
     *holder = nullptr;
     context->Release();
+}
+
+void GrowReceiverBounds(MinMaxAABB& bounds)
+{
+    if (bounds.min.x == std::numeric_limits<float>::infinity() || bounds.max.x == -std::numeric_limits<float>::infinity())
+        return;
+    bounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
+    bounds.max += Vector3f(0.01f, 0.01f, 0.01f);
 }
 
 void ComputeObjectSortDistance(const RenderLoopContext& context, const Vector3f& position, float& outDistance, float& outViewDepth,
@@ -263,9 +275,8 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     BuildRenderObjectLists(context);
     device.SetSRGBWrite(IsShaderLinearColorSpace());
 
-    // Deferred shading hands back the objects the G-buffer cannot hold; they are drawn
-    // forward over the lit image. Legacy deferred lighting draws forward until its own loop
-    // is part of the engine.
+    // The deferred paths hand back the objects they cannot draw; those are drawn forward over
+    // the lit image.
     if (renderingPath == kRenderingPathDeferred && context.camera != nullptr)
     {
         dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
@@ -275,6 +286,15 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
         DoDeferredRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthResolved);
         RenderForwardLeftovers(context, results, leftovers);
     }
+    else if (renderingPath == kRenderingPathLegacyDeferred && context.camera != nullptr)
+    {
+        dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
+        RenderTexture* depthTexture = nullptr;
+        RenderTexture* depthNormalsTexture = nullptr;
+        bool depthMade = false;
+        DoPrePassRenderLoop(context, context.opaque, leftovers, results, depthTexture, depthNormalsTexture, depthMade);
+        RenderForwardLeftovers(context, results, leftovers);
+    }
     else
     {
         DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, true, 0);
@@ -282,6 +302,7 @@ void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResult
     if (context.camera != nullptr)
     {
         context.camera->RenderSkybox();
+        DoMotionVectorRenderLoop(context);
         RenderHalosForCamera(&results, GetDefaultPassContext(), context.camera->GetWorldToCameraMatrix());
         RenderImageEffectsWithEvents(*context.camera, true);
     }

@@ -20,6 +20,7 @@ class ShadowMapCache;
 class Shader;
 class SharedMaterialData;
 struct CullResults;
+struct MinMaxAABB;
 struct RenderNode;
 struct RenderNodeQueueData;
 struct ShaderPassContext;
@@ -110,6 +111,10 @@ RenderLoopContext* CreateRenderLoopContext(Camera* camera, RenderNodeQueueData* 
 // Drops the holder's reference and clears the holder.
 void ReleaseRenderLoopContext(RenderLoopContext** holder);
 
+// Receiver bounds that hold a receiver grow by 0.01 on every side (the shadow-caster culling
+// runs against them); empty bounds stay empty.
+void GrowReceiverBounds(MinMaxAABB& bounds);
+
 // Larger distances are nearer in every mode; view depth is the third row of the
 // world-to-camera matrix applied to the position.
 void ComputeObjectSortDistance(const RenderLoopContext& context, const Vector3f& position, float& outDistance,
@@ -132,9 +137,10 @@ inline constexpr uint32_t kRenderFlagLeftovers = 128;
 // The opaque objects a deferred path left, drawn forward (batching off, no clear).
 void RenderForwardLeftovers(RenderLoopContext& context, CullResults& results, const dynamic_array<RenderObjectData>& leftovers);
 
-// The camera's loop: the lists, then the path's loop over the opaque list (deferred shading
-// for path 3 with a camera, followed by its left-over objects drawn forward), the skybox, the
-// transparent list. Path 2 draws forward until its own loop exists.
+// The camera's loop: the lists, then the path's loop over the opaque list (with a camera,
+// deferred shading for path 3 and legacy deferred lighting for path 2, each followed by its
+// left-over objects drawn forward; else forward), the skybox, the motion vectors, the
+// transparent list.
 void RunRenderLoop(RenderLoopContext** holder, int32_t renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
                    bool customDrawNodesDisabled);
 

@@ -7,14 +7,6 @@
 
 namespace
 {
-// The sign and seven exponent bits of the distance: a coarse depth bucket.
-uint32_t CoarseDistance(float distance)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &distance, sizeof(bits));
-    return bits >> 24;
-}
-
 // -1 when a comes first, 1 when b does, 0 when the rules that follow decide.
 template<class T>
 int Ascending(T a, T b)
@@ -46,7 +38,7 @@ int CompareStateRules(const RenderObjectSortData& data, const RenderObjectData& 
     if (batchedA != batchedB)
         return batchedA ? -1 : 1;
     if (data.coarseDistanceFirst)
-        if (int c = Ascending(CoarseDistance(a.sortDistance), CoarseDistance(b.sortDistance)))
+        if (int c = Ascending(CoarseSortDistance(a.sortDistance), CoarseSortDistance(b.sortDistance)))
             return c;
     if (int c = Ascending(na.GetLightmapWord(), nb.GetLightmapWord()))
         return c;
@@ -59,6 +51,13 @@ int CompareStateRules(const RenderObjectSortData& data, const RenderObjectData& 
     return 2;
 }
 } // namespace
+
+uint32_t CoarseSortDistance(float distance)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return bits >> 24;
+}
 
 bool UseCoarseDistanceFirst(int32_t opaqueSortMode, bool hasHiddenSurfaceRemoval)
 {
@@ -147,7 +146,7 @@ bool RenderObjectLess(const RenderObjectSortData& data, const RenderObjectData& 
     if (batchedA != batchedB)
         return batchedA;
     if (data.coarseDistanceFirst)
-        if (int c = Ascending(CoarseDistance(a.sortDistance), CoarseDistance(b.sortDistance)))
+        if (int c = Ascending(CoarseSortDistance(a.sortDistance), CoarseSortDistance(b.sortDistance)))
             return c < 0;
     if (int c = Ascending(na.GetLightmapWord(), nb.GetLightmapWord()))
         return c < 0;

@@ -44,6 +44,8 @@ bool RenderObjectLess(const RenderObjectSortData& data, const RenderObjectData& 
 
 // Whether opaque objects sort by coarse distance first: opaque sort mode 1, or 0 on a device
 // without hidden-surface removal; mode 2 never.
+// The sign and seven exponent bits of a sort distance: a coarse depth bucket.
+uint32_t CoarseSortDistance(float distance);
 bool UseCoarseDistanceFirst(int32_t opaqueSortMode, bool hasHiddenSurfaceRemoval);
 
 void SortForwardOpaquePasses(const RenderObjectSortData& data, ForwardPassEntry* begin, ForwardPassEntry* end);

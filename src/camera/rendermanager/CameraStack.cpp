@@ -21,11 +21,6 @@ namespace
 // takes HDR without an intermediate.
 constexpr int32_t kDefaultHDRRenderTextureFormat = 9;
 
-RenderTexture* AsRenderTexture(Object* object)
-{
-    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
-}
-
 bool ActiveTierUsesHDR()
 {
     const GraphicsSettings* settings = GetGraphicsSettings();

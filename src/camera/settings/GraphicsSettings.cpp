@@ -2,6 +2,7 @@
 
 #include "camera/lighting/LightingServices.h"
 #include "camera/rendermanager/RenderManager.h"
+#include "camera/wind/SpeedTreeWindManager.h"
 #include "shaders/variants/ShaderVariantCollection.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
@@ -21,17 +22,19 @@ void WalkPreloadedShaderCollections(ShaderCollectionVisit visit, void* userData)
         settings->WarmUpPreloadedShaders(visit, userData);
 }
 
-// The render manager and the shader library's view of the preloaded collections live from this
-// class's start-up to its shutdown.
+// The render manager, the tree wind step and the shader library's view of the preloaded
+// collections live from this class's start-up to its shutdown.
 void InitializeGraphicsSettingsClass()
 {
     InitializeRenderManager();
+    InstallSpeedTreeWindStep();
     SetPreloadedShaderCollectionsWalk(&WalkPreloadedShaderCollections);
 }
 
 void CleanupGraphicsSettingsClass()
 {
     SetPreloadedShaderCollectionsWalk(nullptr);
+    RemoveSpeedTreeWindStep();
     CleanupRenderManager();
 }
 } // namespace

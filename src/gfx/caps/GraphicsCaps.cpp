@@ -19,6 +19,8 @@ RuntimeStatic<GraphicsCaps> gGraphicsCaps(kMemGfxDevice, "gGraphicsCaps", "Graph
 constexpr uint32_t kFeatureDeferredTargets = 0x80;
 // Render-texture format code 1, the depth format the deferred paths render into.
 constexpr int kDeferredRenderTextureFormat = 1;
+// Two half-float channels.
+constexpr int kMotionVectorRenderTextureFormat = 13;
 // Below this much memory neither deferred path is offered.
 constexpr uint64_t kDeferredMinimumMemoryMB = 450;
 } // namespace
@@ -72,6 +74,7 @@ void GraphicsCaps::FinishDeviceCaps(uint64_t physicalMemoryMB, int32_t renderer)
     }
     if (renderer == kGfxRendererMetal)
         hasDeferred = hasDeferred && metal.isGpuFamily2;
+    hasMotionVectors = renderTextureFormatSupported[kMotionVectorRenderTextureFormat];
     GlobalCallbacks::Get().graphicsCapsInitialized.Invoke();
 }
 

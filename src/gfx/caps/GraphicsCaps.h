@@ -160,6 +160,8 @@ struct GraphicsCaps
     // passes are only built with this flag) may be used.
     bool hasLegacyDeferred = false;
     bool hasDeferred = false;
+    // Also by FinishDeviceCaps: the motion-vector pass's two half-float channels can be drawn.
+    bool hasMotionVectors = false;
     GLESCaps gles;
     MetalCaps metal;
 

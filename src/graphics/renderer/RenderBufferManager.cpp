@@ -34,8 +34,7 @@ RenderBufferManager* gRenderBufferManager = nullptr;
 
 RenderTexture* FindPooledTexture(int32_t instanceID)
 {
-    Object* object = InstanceIDToLoadedObject(instanceID);
-    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
+    return AsRenderTexture(InstanceIDToLoadedObject(instanceID));
 }
 
 void NotifyTaken(RenderTexture* texture) { RenderTexture::NotifySurfacesTaken(texture, 0xE, 0, 1, 0, 1.0f); }

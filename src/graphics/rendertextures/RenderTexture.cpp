@@ -760,3 +760,8 @@ void RenderTexture::SetRenderTextureDesc(const RenderTextureDesc& desc)
     SetShadowSamplingMode(desc.shadowSamplingMode);
     SetDimension(desc.dimension);
 }
+
+RenderTexture* AsRenderTexture(Object* object)
+{
+    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
+}

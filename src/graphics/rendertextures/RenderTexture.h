@@ -159,6 +159,9 @@ void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, i
 // Binds the texture to a texture property with scale (1, 1) and offset (0, 0).
 void SetRenderTextureProperty(RenderTexture* texture, ShaderTexturePropertyName& name, ShaderPropertySheet& sheet);
 
+// The object as a render texture; null for none or another kind of object.
+RenderTexture* AsRenderTexture(Object* object);
+
 // The player's texture services (the back buffer as active target) and the device's
 // render-texture state, installed together.
 void InstallRenderTextureServices();

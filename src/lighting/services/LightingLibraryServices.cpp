@@ -188,6 +188,11 @@ public:
         }
     }
 
+    ColorRGBAf GetAmbientSkyColor() override
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        return settings != nullptr ? settings->GetAmbientSkyColor() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    }
     // The samples come from the manager's frame data, which is rebuilt only between camera
     // renders (and, for a capture that must see the other probes black, just before it).
     void GetDefaultReflectionProbeSample(ReflectionProbeSample& out) override

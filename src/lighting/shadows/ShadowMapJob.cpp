@@ -882,26 +882,3 @@ Vector4f GetShadowFadeCenterAndType(const ShadowCullData& cullData, float& shado
     const Vector3f& c = cullData.fadeCenter;
     return Vector4f(c.x, c.y, c.z, cullData.useFadeSphere ? 1.0f : 0.0f);
 }
-
-void SetLightShadowKeywords(ShaderKeywordSet& keywords, int32_t lightType, int32_t shadowType, int32_t projection, bool screenSpace,
-                            bool softAllowed)
-{
-    const auto set = [&keywords](const char* name, bool on) {
-        const int32_t index = ShaderKeywordMap::GetOrCreateKeyword(name);
-        if (on)
-            keywords.Enable(index);
-        else
-            keywords.Disable(index);
-    };
-    set("SHADOWS_SOFT", shadowType == kLightShadowsSoft && softAllowed);
-    set("SHADOWS_SPLIT_SPHERES", projection == kShadowProjectionStableFit && shadowType != kLightShadowsNone && lightType == kLightDirectional);
-    set("SHADOWS_SCREEN", screenSpace);
-    set("SHADOWS_CUBE", !screenSpace && lightType == kLightPoint);
-    set("SHADOWS_DEPTH", !screenSpace && lightType != kLightPoint);
-}
-
-void ClearShadowKeywords(ShaderKeywordSet& keywords)
-{
-    for (const char* name : {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE"})
-        keywords.Disable(ShaderKeywordMap::GetOrCreateKeyword(name));
-}

@@ -16,6 +16,7 @@
 #include "core/memory/MemLabel.h"
 
 #include "camera/culling/CullResults.h"
+#include "camera/lighting/ShadowKeywords.h"
 
 struct CameraRenderingParams;
 struct CulledLight;
@@ -228,6 +229,3 @@ void SetupShadowCascadeParams(const ShadowMapJobHeader& header, ShaderPassContex
 Vector4f CalculateLightShadowData(float cameraFar, float strength, float shadowDistance, float fadeDistance);
 // "tolva_ShadowFadeCenterAndType"; also the shadow distance and the fade distance.
 Vector4f GetShadowFadeCenterAndType(const ShadowCullData& cullData, float& shadowDistance, float& fadeDistance);
-void SetLightShadowKeywords(ShaderKeywordSet& keywords, int32_t lightType, int32_t shadowType, int32_t projection, bool screenSpace,
-                            bool softAllowed);
-void ClearShadowKeywords(ShaderKeywordSet& keywords);

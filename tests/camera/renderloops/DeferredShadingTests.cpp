@@ -19,14 +19,17 @@
 #include "camera/renderloops/DeferredReflections.h"
 #include "camera/renderloops/DeferredShading.h"
 #include "camera/renderloops/PerObjectCaches.h"
+#include "camera/renderloops/PrePassRenderLoop.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/memory/MemoryManager.h"
 #include "player/settings/PlayerSettings.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/image/PixelAccess.h"
+#include "graphics/mesh/Mesh.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/quality/QualitySettings.h"
+#include "player/resources/BuiltinResourceManager.h"
 #include "graphics/rendertextures/RenderTextureDesc.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "shaders/material/SharedMaterialData.h"
@@ -84,19 +87,20 @@ public:
         auto found = probeModes.find(&node);
         return found != probeModes.end() ? found->second : (lightmapped ? 0 : 1);
     }
-    void* AcquireDeferredLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
+    void* AcquireLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
     {
         acquired.push_back(light.instanceID);
         receiverBounds.push_back(bounds);
         return light.shadowCullingIndex != -1 ? new int(light.instanceID) : nullptr;
     }
-    Texture* PrepareDeferredLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
+    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext& context) override
     {
         prepared.push_back(*static_cast<int*>(shadows));
         shadowKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
+        softKeywordOnAtPrepare = context.keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SOFT"));
         return shadowMap;
     }
-    void ReleaseDeferredLightShadows(void* shadows) override
+    void ReleaseLightShadows(void* shadows) override
     {
         released.push_back(*static_cast<int*>(shadows));
         delete static_cast<int*>(shadows);
@@ -111,6 +115,7 @@ public:
     std::vector<int32_t> released;
     std::vector<int32_t> prepared;
     bool shadowKeywordOnAtPrepare = false;
+    bool softKeywordOnAtPrepare = false;
     Texture* shadowMap = nullptr;
     ReflectionProbesView GetReflectionProbes(const CullResults&) override
     {
@@ -255,7 +260,23 @@ protected:
     }
     void Run(RenderLoopContext& context)
     {
-        DoDeferredRenderLoop(context, context.opaque, leftovers, results, depth, depthNormals, depthResolved);
+        if (prePass)
+            DoPrePassRenderLoop(context, context.opaque, leftovers, results, depth, depthNormals, depthResolved);
+        else
+            DoDeferredRenderLoop(context, context.opaque, leftovers, results, depth, depthNormals, depthResolved);
+    }
+    // The legacy deferred lighting path: its light material of the passes, objects with both
+    // pre-pass passes.
+    void UsePrePass(int lightPasses = 2)
+    {
+        prePass = true;
+        GetGraphicsCaps().hasLegacyDeferred = true;
+        const std::string name = "Hidden/Internal-PrePassLighting" + std::to_string(lightPasses);
+        Shader* shader = AddNamedShader(name.c_str(), lightPasses);
+        settings->GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferredLighting).m_Shader.SetInstanceID(shader->GetInstanceID());
+        SerializedShader source = MakeOneSubShaderSource("PrePass Object", {MakeTestPass("", "vs", "fs", "PREPASSBASE"),
+                                                                            MakeTestPass("", "vs", "fs", "PREPASSFINAL")});
+        objectShader = MakeShader("PrePass Object", source);
     }
     RenderTexture* BuiltinTexture(int32_t type) { return stackState->GetState().GetBuiltinTexture(type); }
 
@@ -274,6 +295,7 @@ protected:
     RenderTexture* depth = nullptr;
     RenderTexture* depthNormals = nullptr;
     bool depthResolved = true;
+    bool prePass = false;
     std::vector<int32_t> events;
     std::vector<size_t> callsAtEvent;
     std::vector<std::unique_ptr<EventProbe>> eventProbes;
@@ -1144,4 +1166,287 @@ TEST_F(DeferredShadingTest, BasePassDepthDrawsThePrepassBasePassesInSortedOrder)
     for (const DeferredDraw& draw : DeferredDraws())
         drawn.push_back(draw.node);
     EXPECT_EQ(drawn, std::vector<uint32_t>({2, 0})) << "sorted order; the forward-only object has no base pass";
+}
+
+// ---- Legacy deferred lighting (the light pre-pass) ---------------------------------------------
+
+namespace
+{
+class PrePassTest : public DeferredLightTest
+{
+protected:
+    PrePassTest() { UsePrePass(); }
+    ~PrePassTest() override
+    {
+        if (meshesRegistered)
+            GetBuiltinResourceManager().DestroyAllResources();
+        GetGraphicsCaps().hasLegacyDeferred = false;
+    }
+    // Empty light volume meshes under the built-in names, so volume lights draw.
+    void RegisterVolumeMeshes()
+    {
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        resources.RegisterResources();
+        meshesRegistered = true;
+        for (int32_t mesh = 0; mesh < kLightVolumeMeshCount; ++mesh)
+        {
+            const int32_t id = resources.GetResourceInstanceID(TypeOf<Mesh>(), GetDeferredLightVolumeMeshName(DeferredLightVolumeMesh(mesh)));
+            ASSERT_NE(id, 0) << GetDeferredLightVolumeMeshName(DeferredLightVolumeMesh(mesh));
+            Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), id, kMemTest, kCreateObjectDefault);
+        }
+    }
+    bool LightingSets(const char* name, const void* state, const std::string& suffix = "")
+    {
+        const std::string expected = GfxDeviceRecording::FormatPointer(state) + suffix;
+        for (const GfxRecordedCall& call : LightingCalls())
+            if (call.name == name && call.arguments == expected)
+                return true;
+        return false;
+    }
+    std::map<uint32_t, int32_t> FirstStencilRefs()
+    {
+        std::map<uint32_t, int32_t> refs;
+        for (const DeferredDraw& draw : DeferredDraws())
+            refs.emplace(draw.node, draw.stencilRef);
+        return refs;
+    }
+    bool meshesRegistered = false;
+};
+
+class PrePassGLES2Test : public DeferredShadingTest
+{
+protected:
+    PrePassGLES2Test() : DeferredShadingTest(kGfxRendererOpenGLES20) { UsePrePass(); }
+    ~PrePassGLES2Test() override { GetGraphicsCaps().hasLegacyDeferred = false; }
+};
+} // namespace
+
+TEST_F(PrePassTest, ThreePassesDrawEachObjectTwiceAndObjectsWithoutThemAreLeftOver)
+{
+    AddNode();
+    AddNode();
+    RenderLoopContext& context = MakeContext();
+    RenderObjectData forward = context.opaque[1];
+    forward.shader = forwardShader;
+    context.opaque[1] = forward;
+    Run(context);
+    EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6, 7, 8, 9}));
+    RenderTexture* normals = BuiltinTexture(kBuiltinRTPrepassNormalsSpec);
+    ASSERT_NE(normals, nullptr);
+    EXPECT_STREQ(normals->GetName(), "Deferred NormalsSpec");
+    EXPECT_EQ(normals->GetColorFormat(), 0);
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].shader, forwardShader);
+    std::vector<uint32_t> drawn;
+    for (const DeferredDraw& draw : DeferredDraws())
+        drawn.push_back(draw.node);
+    EXPECT_EQ(drawn, std::vector<uint32_t>({0, 0})) << "the normals pass, then the final pass";
+    EXPECT_EQ(context.refCount.load(), 1);
+    EXPECT_TRUE(GetDefaultPassContext().applyFlag) << "pass stencil is back on";
+}
+
+TEST_F(PrePassTest, ClearFlagsNothingClearsTheNormalsTargetInColourOnly)
+{
+    AddNode();
+    for (const std::pair<uint32_t, uint32_t>& c : {std::make_pair(4u, uint32_t(kGfxClearColor)), std::make_pair(2u, uint32_t(kGfxClearAll))})
+    {
+        camera->SetClearFlags(c.first);
+        RenderLoopContext& context = MakeContext();
+        Device().ClearCalls();
+        Run(context);
+        std::string first;
+        for (const GfxRecordedCall& call : Device().GetCalls())
+            if (call.name == "Clear")
+            {
+                first = call.arguments;
+                break;
+            }
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.substr(0, first.find(',')), std::to_string(c.second)) << "clear flags " << c.first;
+    }
+}
+
+TEST_F(PrePassTest, ObjectsMarkTheirLightingBitsAndTheFirstFourExcludedLayers)
+{
+    // One light leaves five layers out; the lowest four get bits 3, 2, 1, 0.
+    ActiveLightRecord& light = AddLight(1, 1);
+    light.cullingMask = ~((1u << 1) | (1u << 2) | (1u << 5) | (1u << 7) | (1u << 9));
+    light.onScreen = false;
+    for (uint32_t layer : {1u, 2u, 5u, 7u, 9u})
+        AddNode(layer);
+    AddNode(0, 3);                          // lightmapped
+    RenderNode& ambient = AddNode(0);       // probe mode 0
+    RenderNode& baked = AddNode(0);         // baked probes
+    lighting.probeModes[&ambient] = 0;
+    lighting.probeModes[&baked] = 2;
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    std::map<uint32_t, int32_t> refs = FirstStencilRefs();
+    ASSERT_EQ(refs.size(), 8u);
+    EXPECT_EQ(refs[0], 0xC0 | 0x8);
+    EXPECT_EQ(refs[1], 0xC0 | 0x4);
+    EXPECT_EQ(refs[2], 0xC0 | 0x2);
+    EXPECT_EQ(refs[3], 0xC0 | 0x1);
+    EXPECT_EQ(refs[4], 0xC0) << "a fifth excluded layer has no bit";
+    EXPECT_EQ(refs[5], 0x80) << "lightmapped";
+    EXPECT_EQ(refs[6], 0xC0) << "probe mode 0";
+    EXPECT_EQ(refs[7], 0x80) << "baked probes are lit like lightmaps";
+}
+
+TEST_F(PrePassTest, WithoutLightsTheFinalPassReadsASixteenSquareFakeLightBuffer)
+{
+    AddNode();
+    for (bool hdr : {false, true})
+    {
+        camera->SetHDR(hdr);
+        RunAndRecord();
+        RenderTexture* buffer = BuiltinTexture(kBuiltinRTPrepassLight);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_STREQ(buffer->GetName(), "Fake Light Buffer");
+        EXPECT_EQ(buffer->GetWidth(), 16);
+        EXPECT_EQ(buffer->GetHeight(), 16);
+        std::string clear;
+        for (const GfxRecordedCall& call : LightingCalls())
+            if (call.name == "Clear")
+                clear = call.arguments;
+        const std::string colour = hdr ? "(0,0,0,0)" : "(1,1,1,1)";
+        EXPECT_NE(clear.find(colour), std::string::npos) << clear;
+        const ShaderTextureSlot* slot = GetDefaultPassContext().properties.FindTextureSlot(GetPropertyID("_LightBuffer"));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->textureID, buffer->GetTextureID().m_ID);
+        // A new camera render: its own temporaries.
+        stackState.reset();
+        stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+    }
+}
+
+TEST_F(PrePassTest, ALightMakesTheLightBufferAndDrawsWithThePassOfTheCamera)
+{
+    AddNode();
+    AddLight(1, 1);
+    RunAndRecord();
+    RenderTexture* buffer = BuiltinTexture(kBuiltinRTPrepassLight);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_STREQ(buffer->GetName(), "Light Buffer");
+    EXPECT_EQ(buffer->GetWidth(), 1024) << "camera size";
+    EXPECT_EQ(buffer->GetColorFormat(), 0) << "an LDR camera";
+    EXPECT_EQ(CountIn(LightingCalls(), "DynamicVBO::DrawChunk"), 1u) << "a directional light is a quad";
+    GfxStencilState marking;
+    marking.stencilEnable = true;
+    marking.readMask = 0xFF;
+    marking.writeMask = 0x10;
+    marking.front = GfxStencilFace{8, 0, 0, 5};
+    marking.back = marking.front;
+    EXPECT_FALSE(LightingSets("SetStencilState", Device().CreateStencilState(marking), ", 192")) << "never stencil-marked";
+
+    stackState.reset();
+    stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
+    camera->SetHDR(true);
+    RunAndRecord();
+    EXPECT_EQ(BuiltinTexture(kBuiltinRTPrepassLight)->GetColorFormat(), Device().GetDefaultHDRRTFormat());
+}
+
+TEST_F(PrePassTest, APointLightHoldingTheCameraCullsFrontFacesWithoutStencilMarking)
+{
+    RegisterVolumeMeshes();
+    AddNode();
+    ActiveLightRecord& point = AddLight(2, 1);
+    point.range = 5.0f;
+    point.cameraInside = true;
+    point.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    RunAndRecord();
+    GfxRasterState cullFront;
+    cullFront.cullMode = 1;
+    GfxDepthState greater;
+    greater.depthWrite = false;
+    greater.depthFunc = 5;
+    EXPECT_TRUE(LightingSets("SetRasterState", Device().CreateRasterState(cullFront)));
+    EXPECT_TRUE(LightingSets("SetDepthState", Device().CreateDepthState(greater)));
+    GfxStencilState marking;
+    marking.stencilEnable = true;
+    marking.readMask = 0xFF;
+    marking.writeMask = 0x10;
+    marking.front = GfxStencilFace{8, 0, 0, 5};
+    marking.back = marking.front;
+    EXPECT_FALSE(LightingSets("SetStencilState", Device().CreateStencilState(marking), ", 192"));
+
+    // In front of the camera the volume is stencil-marked first.
+    point.cameraInside = false;
+    RunAndRecord();
+    EXPECT_TRUE(LightingSets("SetStencilState", Device().CreateStencilState(marking), ", 192"));
+}
+
+TEST_F(PrePassTest, ABakingLightLightsOnlyUnlightmappedPixels)
+{
+    for (int32_t bakeMode : {0, 1})
+    {
+        lighting.lights.clear();
+        ActiveLightRecord& light = AddLight(1, 1);
+        light.bakeMode = bakeMode;
+        RunAndRecord();
+        GfxStencilState expected;
+        expected.stencilEnable = true;
+        expected.readMask = bakeMode == 1 ? 0xC0 : 0x80;
+        expected.writeMask = 0xFF;
+        expected.front = GfxStencilFace{3, 0, 0, 0};
+        expected.back = expected.front;
+        EXPECT_TRUE(LightsSetStencil(expected, bakeMode == 1 ? 0xC0 : 0x80)) << "bake mode " << bakeMode;
+    }
+}
+
+TEST_F(PrePassTest, QualityShadowsOneMakesSoftShadowsHard)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(TypeOf<QualitySettings>(), TypeOf<QualitySettings>(), 0, kMemTest, kCreateObjectDefault));
+    made.push_back(quality->GetInstanceID());
+    quality->Reset();
+    SetGameManagerByIndex(kQualitySettingsIndex, quality);
+    lighting.shadowMap = MakeRenderTexture(512, 512);
+    ActiveLightRecord& light = AddLight(1, 1);
+    light.shadowCullingIndex = 0;
+    light.shadowType = 2;
+    for (int32_t shadows : {2, 1})
+    {
+        // The settings have no setter for a level's fields; the test edits the current one.
+        const_cast<QualitySetting&>(quality->GetCurrent()).shadows = shadows;
+        RunAndRecord();
+        EXPECT_TRUE(lighting.shadowKeywordOnAtPrepare) << shadows;
+        EXPECT_EQ(lighting.softKeywordOnAtPrepare, shadows == 2) << shadows;
+    }
+    SetGameManagerByIndex(kQualitySettingsIndex, nullptr);
+}
+
+TEST_F(PrePassGLES2Test, OpenGLES2DrawsTheBasePassDepthAsTheDepthTexture)
+{
+    AddNode();
+    RenderLoopContext& context = MakeContext();
+    Run(context);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth, BuiltinTexture(kBuiltinRTBasePassDepth));
+    EXPECT_STREQ(depth->GetName(), "Deferred BasePassDepth");
+    EXPECT_TRUE(depthResolved) << "the depth texture was made";
+}
+
+TEST(PrePassSort, StaticBatchesFirstThenLightmapsThenNearer)
+{
+    std::vector<RenderNode> nodes(4);
+    nodes[1].staticBatchSubMeshCount = 1;
+    nodes[1].staticBatchIndex = 2;
+    nodes[2].lightmapIndex = 1;
+    RenderObjectPrePassLess less;
+    less.nodes = nodes.data();
+    std::vector<RenderObjectData> objects(4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        objects[size_t(i)].nodeIndex = i;
+        objects[size_t(i)].sortDistance = -float(10 - i);
+        objects[size_t(i)].renderQueue = 2000;
+    }
+    objects[3].renderQueue = 1000; // an earlier queue comes first whatever else
+    std::sort(objects.begin(), objects.end(), less);
+    std::vector<int32_t> order;
+    for (const RenderObjectData& object : objects)
+        order.push_back(object.nodeIndex);
+    // 3: earlier queue; 1: statically batched; 2: lightmap index 1 below none; 0.
+    EXPECT_EQ(order, std::vector<int32_t>({3, 1, 2, 0}));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -9,8 +10,16 @@
 #include "camera/camera/CameraRenderTestSupport.h"
 #include "camera/culling/CullResults.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
+#include "camera/renderloops/ForwardShadows.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/FastPropertyName.h"
+#include "gfx/shaderprops/ShaderKeywordMap.h"
+#include "graphics/formats/TextureFormat.h"
+#include "graphics/textures/Texture2D.h"
+#include "objects/managers/GameManager.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 
@@ -341,4 +350,282 @@ TEST_F(ForwardRenderLoopTest, NodesKeepOneBatchWhileTheirReflectionProbesAgree)
     // Front to back: nodes 0 and 1 in one batch under texture 5, node 2 alone under 6, node 3
     // under the default reflection.
     EXPECT_EQ(ProbeDraws(), (std::vector<std::pair<uint32_t, int32_t>>{{2u, 5}, {1u, 6}, {1u, 3}}));
+}
+
+// ---- Shadows of the forward loop ----------------------------------------------------------------
+
+namespace
+{
+// Directional, point and spot test lights whose shadows the tests follow: which lights had
+// their casters culled, which maps were rendered or collected into screen-space maps, and what
+// each drawn node saw of the shadow keywords and the shadow texture.
+class ShadowLighting : public NullLightingServices
+{
+public:
+    struct Handle
+    {
+        int32_t id;
+        bool cached;
+    };
+    ShadowLighting() { SetLightingServices(this); }
+    ~ShadowLighting() override { SetLightingServices(nullptr); }
+
+    bool AreShadowsEnabled() override { return true; }
+    void ComputeForwardObjectLights(const RenderNode& node, const CullResults*, uint32_t flags, int32_t, ForwardLightsBlock& block) override
+    {
+        block = ForwardLightsBlock();
+        block.probeMode = int32_t((flags >> 2) & 7u);
+        block.mainLight = node.layer < lights.size() ? &lights[node.layer] : nullptr;
+    }
+    const ActiveLightRecord* GetForwardLightRecord(const void* light) override { return static_cast<const ActiveLightRecord*>(light); }
+    void* AcquireLightShadows(const CullResults&, const ActiveLightRecord& light, ShadowMapCache*, const MinMaxAABB& bounds) override
+    {
+        acquired.push_back(light.instanceID);
+        receiverBounds.push_back(bounds);
+        const bool isCached = std::find(cached.begin(), cached.end(), light.instanceID) != cached.end();
+        return new Handle{light.instanceID, isCached};
+    }
+    bool IsCachedLightShadows(void* shadows) override { return static_cast<Handle*>(shadows)->cached; }
+    Texture* PrepareLightShadows(void* shadows, const ActiveLightRecord&, ShaderPassContext&) override
+    {
+        if (!static_cast<Handle*>(shadows)->cached)
+            rendered.push_back(static_cast<Handle*>(shadows)->id);
+        return shadowMap;
+    }
+    Texture* RenderScreenSpaceShadows(void* shadows, const ActiveLightRecord&, Texture*, ShaderPassContext&) override
+    {
+        collected.push_back(static_cast<Handle*>(shadows)->id);
+        return screenSpaceMap;
+    }
+    Matrix4x4f GetLightShadowMatrix(void*) override
+    {
+        Matrix4x4f m;
+        m.SetTranslate(Vector3f(7.0f, 0.0f, 0.0f));
+        return m;
+    }
+    void ReleaseLightShadows(void* shadows) override
+    {
+        released.push_back(static_cast<Handle*>(shadows)->id);
+        delete static_cast<Handle*>(shadows);
+    }
+    void SetupForwardBaseLights(const RenderNode&, const CullResults*, uint32_t, int32_t, ShaderPassContext& context) override
+    {
+        lastContext = &context;
+    }
+
+    std::vector<ActiveLightRecord> lights;
+    std::vector<int32_t> cached;
+    std::vector<int32_t> acquired;
+    std::vector<MinMaxAABB> receiverBounds;
+    std::vector<int32_t> rendered;
+    std::vector<int32_t> collected;
+    std::vector<int32_t> released;
+    Texture* shadowMap = nullptr;
+    Texture* screenSpaceMap = nullptr;
+    ShaderPassContext* lastContext = nullptr;
+};
+ShadowLighting* gShadowLighting = nullptr;
+
+// What a drawn node saw: its index, whether SHADOWS_SCREEN was on, the "_ShadowMapTexture" ID.
+struct ShadowDraw
+{
+    uint32_t node;
+    bool screenKeyword;
+    int32_t shadowTexture;
+};
+std::vector<ShadowDraw>& ShadowDraws()
+{
+    static std::vector<ShadowDraw> draws;
+    return draws;
+}
+void RecordShadowDraw(uint32_t node)
+{
+    const ShaderPassContext* context = gShadowLighting->lastContext;
+    const ShaderTextureSlot* slot =
+        context != nullptr ? context->properties.FindTextureSlot(GetPropertyID("_ShadowMapTexture")) : nullptr;
+    ShadowDraws().push_back({node, context != nullptr && context->keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SCREEN")),
+                             slot != nullptr ? slot->textureID : 0});
+}
+void ShadowDrawOne(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t) { RecordShadowDraw(nodeIndex); }
+void ShadowDrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
+{
+    for (uint32_t i = 0; i < batch.count; ++i)
+        RecordShadowDraw(batch.references[i].nodeIndex);
+}
+
+class ForwardShadowTest : public ForwardRenderLoopTest
+{
+protected:
+    ForwardShadowTest()
+    {
+        gShadowLighting = &lighting;
+        ShadowDraws().clear();
+        shadowMap = MakeTexture(512);
+        screenSpaceMap = MakeTexture(64);
+        lighting.shadowMap = shadowMap;
+        lighting.screenSpaceMap = screenSpaceMap;
+        cullData.shadowDistance = 50.0f;
+        cullData.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
+        results.shadowCullData = &cullData;
+        results.sceneCullingParameters.renderingPath = 1;
+        ActiveLightRecord& sun = lighting.lights.emplace_back();
+        sun.type = 1;
+        sun.instanceID = 1;
+        sun.shadowType = 1;
+    }
+    // A forward-lit node lit by light `light` (its layer), receiving shadows or not.
+    RenderNode& AddLitNode(float z, bool receives, uint32_t light = 0)
+    {
+        RenderNode& node = AddNode(MakeMaterial(), 2000, z);
+        node.layer = light;
+        node.worldBounds.extent = Vector3f(1.0f, 1.0f, 1.0f);
+        node.drawCallback = &ShadowDrawOne;
+        node.batchDrawCallback = &ShadowDrawMany;
+        if (receives)
+            node.packedSettings |= kRendererReceiveShadows;
+        return node;
+    }
+    ~ForwardShadowTest() override
+    {
+        DestroySingleObject(shadowMap);
+        DestroySingleObject(screenSpaceMap);
+    }
+    static Texture2D* MakeTexture(int32_t size)
+    {
+        Texture2D* texture =
+            static_cast<Texture2D*>(Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), 0, kMemTest, kCreateObjectDefault));
+        texture->InitStorage(size, size, kTexFormatRGBA32, 0, 1, -1, 0);
+        return texture;
+    }
+    int32_t MapID() const { return shadowMap->GetTextureID().m_ID; }
+    int32_t ScreenSpaceID() const { return screenSpaceMap->GetTextureID().m_ID; }
+    void Run()
+    {
+        RenderLoopContext& context = MakeContext();
+        UseShader(context, &MakeShader({{{"FORWARDBASE"}}}));
+        DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, false, 0);
+    }
+
+    ShadowLighting lighting;
+    Texture2D* shadowMap = nullptr;
+    Texture2D* screenSpaceMap = nullptr;
+    ShadowCullData cullData;
+    CullResults results;
+};
+} // namespace
+
+TEST(ForwardShadows, APointOrSpotLightStartingBeyondTheShadowDistanceGetsNoEntry)
+{
+    // The camera looks down +z: a point's depth in front of it is its z.
+    Matrix4x4f worldToCamera;
+    worldToCamera.Get(2, 2) = -1.0f;
+    const AABB bounds(Vector3f(0.0f, 0.0f, 10.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    struct Case
+    {
+        int32_t type;
+        float z;
+        float range;
+        bool entry;
+    };
+    const Case cases[] = {{2, 30.0f, 5.0f, false}, {0, 26.0f, 5.0f, false}, {0, 24.0f, 5.0f, true}, {2, 25.0f, 5.0f, true},
+                          {1, 500.0f, 1.0f, true}};
+    for (const Case& c : cases)
+    {
+        ActiveLightRecord light;
+        light.type = c.type;
+        light.position = Vector3f(0.0f, 0.0f, c.z);
+        light.range = c.range;
+        dynamic_array<ForwardShadowLight> entries(kMemTempAlloc);
+        EXPECT_EQ(AddShadowReceiverBounds(entries, bounds, light, worldToCamera, 20.0f), c.entry) << c.type << " at " << c.z;
+        ASSERT_EQ(entries.size(), c.entry ? 1u : 0u);
+        if (!c.entry)
+            continue;
+        // A second receiver grows the light's one entry.
+        const AABB other(Vector3f(5.0f, 0.0f, 12.0f), Vector3f(1.0f, 1.0f, 1.0f));
+        EXPECT_TRUE(AddShadowReceiverBounds(entries, other, light, worldToCamera, 20.0f));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].receiverBounds.min, Vector3f(-1.0f, -1.0f, 9.0f));
+        EXPECT_EQ(entries[0].receiverBounds.max, Vector3f(6.0f, 1.0f, 13.0f));
+    }
+}
+
+TEST(ForwardShadows, APointLightsProjectionParamsAndReceiverValues)
+{
+    const Vector4f params = PointLightProjectionParams(10.0f, 0.2f, 0.05f);
+    const float p = 10.1f, c = 0.2f;
+    EXPECT_FLOAT_EQ(params.x, p / (c - p));
+    EXPECT_FLOAT_EQ(params.y, p * c / (c - p));
+    EXPECT_FLOAT_EQ(params.z, 0.05f);
+    EXPECT_FLOAT_EQ(params.w, 0.97f);
+    // The near value is at least the smaller of a hundredth of the range and 0.1.
+    EXPECT_FLOAT_EQ(PointLightProjectionParams(5.0f, 0.01f, 0.0f).x, 5.05f / (0.05f - 5.05f));
+    EXPECT_FLOAT_EQ(PointLightProjectionParams(50.0f, 0.01f, 0.0f).x, 50.5f / (0.1f - 50.5f));
+}
+
+TEST_F(ForwardShadowTest, ALightWithoutReceiversGetsNoCasterCullingAndNoMap)
+{
+    AddLitNode(5.0f, false);
+    AddLitNode(8.0f, false);
+    Run();
+    EXPECT_TRUE(lighting.acquired.empty());
+    EXPECT_TRUE(lighting.rendered.empty());
+    ASSERT_EQ(ShadowDraws().size(), 2u);
+    for (const ShadowDraw& draw : ShadowDraws())
+        EXPECT_EQ(draw.shadowTexture, 0) << draw.node;
+}
+
+TEST_F(ForwardShadowTest, WithoutScreenSpaceShadowsReceiversGetTheMapAndTheirKeywords)
+{
+    AddLitNode(5.0f, true);
+    AddLitNode(8.0f, false);
+    AddLitNode(60.0f, true); // beyond the shadow distance
+    Run();
+    ASSERT_EQ(lighting.acquired, std::vector<int32_t>({1}));
+    EXPECT_NEAR(lighting.receiverBounds[0].min.z, 3.99f, 1e-5f) << "the receivers' bounds, grown by 0.01";
+    EXPECT_NEAR(lighting.receiverBounds[0].max.z, 6.01f, 1e-5f) << "the node beyond the shadow distance receives nothing";
+    EXPECT_EQ(lighting.rendered, std::vector<int32_t>({1}));
+    EXPECT_TRUE(lighting.collected.empty()) << "the tier asks for no screen-space shadows";
+    std::map<uint32_t, ShadowDraw> draws;
+    for (const ShadowDraw& draw : ShadowDraws())
+        draws.emplace(draw.node, draw);
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].shadowTexture, MapID());
+    EXPECT_TRUE(draws[0].screenKeyword);
+    EXPECT_FALSE(draws[1].screenKeyword) << "a node that does not receive shadows draws without them";
+    EXPECT_FALSE(draws[2].screenKeyword);
+    EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_SCREEN")))
+        << "the keywords are cleared before the draw";
+    EXPECT_EQ(lighting.released, std::vector<int32_t>({1}));
+    int32_t matrix = -1;
+    ASSERT_TRUE(FindBuiltinMatrixParam("tolva_WorldToShadow0", &matrix));
+    EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().matrices[matrix].Get(0, 3), 7.0f) << "the receiver's world-to-shadow matrix";
+}
+
+TEST_F(ForwardShadowTest, ACachedMapIsNotRenderedAgainNorCollectedInMono)
+{
+    GraphicsSettings* settings = static_cast<GraphicsSettings*>(
+        Object::Produce(TypeOf<GraphicsSettings>(), TypeOf<GraphicsSettings>(), 0, kMemTest, kCreateObjectDefault));
+    TierGraphicsSettings tier;
+    tier.useCascadedShadowMaps = true;
+    for (int i = 0; i < GraphicsSettings::kTierCount; ++i)
+        settings->SetTierSettings(i, tier);
+    SetGameManagerByIndex(kGraphicsSettingsIndex, settings);
+    AddLitNode(5.0f, true);
+    Run();
+    EXPECT_EQ(lighting.rendered, std::vector<int32_t>({1}));
+    EXPECT_EQ(lighting.collected, std::vector<int32_t>({1})) << "a new map is collected into the screen-space map";
+    ASSERT_FALSE(ShadowDraws().empty());
+    EXPECT_EQ(ShadowDraws()[0].shadowTexture, ScreenSpaceID());
+
+    lighting.rendered.clear();
+    lighting.collected.clear();
+    lighting.cached = {1};
+    ShadowDraws().clear();
+    Run();
+    EXPECT_TRUE(lighting.rendered.empty()) << "found in the cache";
+    EXPECT_TRUE(lighting.collected.empty());
+    ASSERT_FALSE(ShadowDraws().empty());
+    EXPECT_EQ(ShadowDraws()[0].shadowTexture, MapID()) << "the cached map itself";
+    SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
+    DestroySingleObject(settings);
 }

@@ -10,6 +10,7 @@
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "shaders/init/RegisterShadersClasses.h"
 #include "objects/base/ObjectModel.h"
+#include "player/settings/BuildSettings.h"
 #include "player/settings/PlayerSettings.h"
 #include "objects/transfer/RegisteredClassSweep.h"
 #include "serialize/transfer/TransferConformance.h"
@@ -31,6 +32,7 @@ public:
             RegisterGraphicsClasses();
             RegisterCameraClasses();
             PlayerSettings::RegisterClass();
+            BuildSettings::RegisterClass();
             cameratest::RegisterCameraTestClasses();
         });
         // The cameras' messages reach the test recorders.

@@ -130,9 +130,13 @@ TEST_F(GraphicsCapsTest, DeferredFlagsFollowFeaturesFormatsAndMemory)
         caps.FinishDeviceCaps(c.memory, c.renderer);
         EXPECT_EQ(caps.hasLegacyDeferred, c.legacy) << c.memory << " " << c.targets;
         EXPECT_EQ(caps.hasDeferred, c.deferred) << c.memory << " " << c.targets;
+        EXPECT_FALSE(caps.hasMotionVectors) << "no half-float pair to draw motion into";
+        caps.renderTextureFormatSupported[13] = true;
+        caps.FinishDeviceCaps(c.memory, c.renderer);
+        EXPECT_TRUE(caps.hasMotionVectors);
     }
     GlobalCallbacks::Get().graphicsCapsInitialized.Unregister(onReady);
-    EXPECT_EQ(readyCalls, int(sizeof(cases) / sizeof(cases[0])));
+    EXPECT_EQ(readyCalls, 2 * int(sizeof(cases) / sizeof(cases[0])));
 }
 
 TEST_F(GraphicsCapsTest, ClearTextsEmptiesTheDriverStrings)

@@ -1,0 +1,89 @@
+#include "camera/wind/SpeedTreeWindManager.h"
+
+#include <algorithm>
+
+#include "camera/wind/SpeedTreeWind.h"
+#include "player/loop/PlayerLoopSlots.h"
+#include "player/time/TimeManager.h"
+
+namespace
+{
+NullWindZones gNullWindZones;
+WindZones* gWindZones = &gNullWindZones;
+
+void SpeedTreeWindStep()
+{
+    const TimeManager* time = GetTimeManager();
+    GetSpeedTreeWindManager().Update(time != nullptr ? time->GetCurTime() : 0.0);
+}
+} // namespace
+
+WindZones& GetWindZones() { return *gWindZones; }
+
+void SetWindZones(WindZones* zones) { gWindZones = zones != nullptr ? zones : &gNullWindZones; }
+
+void SpeedTreeWindManager::AddWind(SpeedTreeWind* wind, const void* renderer)
+{
+    if (wind == nullptr)
+        return;
+    for (const Entry& entry : m_Winds)
+        if (entry.wind == wind)
+            return;
+    m_Winds.push_back(Entry{wind, renderer, false});
+}
+
+void SpeedTreeWindManager::RemoveWind(SpeedTreeWind* wind)
+{
+    m_Winds.erase(std::remove_if(m_Winds.begin(), m_Winds.end(), [wind](const Entry& entry) { return entry.wind == wind; }),
+                  m_Winds.end());
+}
+
+void SpeedTreeWindManager::RequestUpdate(SpeedTreeWind* wind)
+{
+    for (Entry& entry : m_Winds)
+        if (entry.wind == wind)
+            entry.update = true;
+}
+
+void SpeedTreeWindManager::Update(double time)
+{
+    for (Entry& entry : m_Winds)
+    {
+        SpeedTreeWind& wind = *entry.wind;
+        if (!entry.update)
+        {
+            wind.SetTime(time);
+            continue;
+        }
+        if (!m_HasGlobalWind || m_GlobalWindTime != time)
+        {
+            m_GlobalWind = GetWindZones().ComputeWind(kWindZoneModeDirectional, nullptr);
+            m_GlobalWindTime = time;
+            m_HasGlobalWind = true;
+        }
+        Vector3f w = m_GlobalWind;
+        if (entry.renderer != nullptr)
+            w += GetWindZones().ComputeWind(kWindZoneModeSpherical, entry.renderer);
+        const float length = Magnitude(w);
+        if (length <= 1e-6f)
+            wind.SetDirectionAndStrength(wind.directionTarget, 0.0f);
+        else
+            wind.SetDirectionAndStrength(w / length, length);
+        wind.Advance(true, time);
+        entry.update = false;
+    }
+}
+
+SpeedTreeWindManager& GetSpeedTreeWindManager()
+{
+    static SpeedTreeWindManager manager;
+    return manager;
+}
+
+void InstallSpeedTreeWindStep() { GetPlayerLoopSlots().steps[kSpeedTreeWindSlot] = &SpeedTreeWindStep; }
+
+void RemoveSpeedTreeWindStep()
+{
+    if (GetPlayerLoopSlots().steps[kSpeedTreeWindSlot] == &SpeedTreeWindStep)
+        GetPlayerLoopSlots().steps[kSpeedTreeWindSlot] = nullptr;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The per-frame step of tree winds: every wind flagged for update this frame takes the wind of
+// the wind zones (the directional zones' sum, computed once per frame time, plus for a wind of
+// one renderer the spherical zones at it) as its new direction and strength and advances; the
+// others only note the time, so their next advance adds no motion for the idle frames.
+#include <cstdint>
+#include <vector>
+
+#include "core/math/Vector3f.h"
+
+struct SpeedTreeWind;
+
+inline constexpr int32_t kWindZoneModeDirectional = 0;
+inline constexpr int32_t kWindZoneModeSpherical = 1;
+
+// The scene's wind zones. No wind zone class is registered yet, so the Null zones blow no wind.
+class WindZones
+{
+public:
+    virtual ~WindZones() = default;
+    // The sum over the zones of the mode of each zone's direction times its strength (for the
+    // spherical zones, at the renderer).
+    virtual Vector3f ComputeWind(int32_t mode, const void* renderer) = 0;
+};
+
+class NullWindZones final : public WindZones
+{
+public:
+    Vector3f ComputeWind(int32_t, const void*) override { return Vector3f(0.0f, 0.0f, 0.0f); }
+};
+
+WindZones& GetWindZones();
+// Null restores the Null zones.
+void SetWindZones(WindZones* zones);
+
+class SpeedTreeWindManager
+{
+public:
+    // A tree's wind (renderer null) or the wind of one renderer; not owned.
+    void AddWind(SpeedTreeWind* wind, const void* renderer);
+    void RemoveWind(SpeedTreeWind* wind);
+    // The wind advances at the next update.
+    void RequestUpdate(SpeedTreeWind* wind);
+    void Update(double time);
+    int32_t GetWindCount() const { return int32_t(m_Winds.size()); }
+
+private:
+    struct Entry
+    {
+        SpeedTreeWind* wind;
+        const void* renderer;
+        bool update;
+    };
+    std::vector<Entry> m_Winds;
+    double m_GlobalWindTime = -1.0;
+    Vector3f m_GlobalWind;
+    bool m_HasGlobalWind = false;
+};
+
+SpeedTreeWindManager& GetSpeedTreeWindManager();
+
+// The player loop's wind step (with the time manager's frame time) in its slot; Remove clears
+// the slot.
+inline constexpr int kSpeedTreeWindSlot = 58;
+void InstallSpeedTreeWindStep();
+void RemoveSpeedTreeWindStep();
