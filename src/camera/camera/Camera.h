@@ -429,6 +429,14 @@ private:
         int32_t event;
     };
     static int EyeIndex(int32_t eye) { return eye == kCameraEyeRight ? 1 : 0; }
+    // The start both renders share: refused while rendering; a frame begun when needed, the
+    // camera marked as rendering and beforeCameraRender raised. False when the render must
+    // not go on (the camera may be gone).
+    bool BeginRender();
+    // The end both renders share: the current target back to the target texture, rendering
+    // over, the GUI layer (when asked and the camera may render) and the AfterCameraRender
+    // command buffers. False when the camera is gone.
+    bool FinishRender(ShaderPassContext& context, uint32_t renderFlags, bool guiLayer);
     void ResetSettings();
     void MarkProjectionDirty()
     {

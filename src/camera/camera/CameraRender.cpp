@@ -169,19 +169,10 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
 {
     if (!IsValidToRender() || !results.culled)
         return;
-    if (m_IsRendering)
-    {
-        WarnWithCamera(kAlreadyRenderingMessage, *this);
+    if (!BeginRender())
         return;
-    }
     GfxDevice& device = GetGfxDevice();
-    if (!device.IsInsideFrame())
-        device.BeginFrame();
     const int32_t id = GetInstanceID();
-    m_IsRendering = true;
-    GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
-    if (!Alive(id, this))
-        return;
 
     if ((renderFlags & kRenderFlagNoScriptEvents) == 0)
     {
@@ -253,21 +244,43 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
         if (!Alive(id, this))
             return;
     }
+    if (!FinishRender(context, renderFlags, (renderFlags & kRenderFlagNoScriptEvents) == 0))
+        return;
+    results.SyncJobs();
+    CleanupAfterRenderLoop();
+}
+
+bool Camera::BeginRender()
+{
+    if (m_IsRendering)
+    {
+        WarnWithCamera(kAlreadyRenderingMessage, *this);
+        return false;
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    const int32_t id = GetInstanceID();
+    m_IsRendering = true;
+    GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
+    return Alive(id, this);
+}
+
+bool Camera::FinishRender(ShaderPassContext& context, uint32_t renderFlags, bool guiLayer)
+{
+    const int32_t id = GetInstanceID();
     SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
-    if (((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled()) && (renderFlags & kRenderFlagNoScriptEvents) == 0)
+    if (guiLayer && ((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled()))
     {
         GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<GUILayer>() : nullptr;
         if (layer != nullptr && layer->GetEnabled())
             GUILayer::RenderGUILayer(GetCullingMask(), context, GetScreenViewportRect());
         if (!Alive(id, this))
-            return;
+            return false;
     }
     ExecuteCameraEventCommandBuffers(this, kCameraEventAfterCameraRender);
-    if (!Alive(id, this))
-        return;
-    results.SyncJobs();
-    CleanupAfterRenderLoop();
+    return Alive(id, this);
 }
 
 RenderTexture* Camera::GetBuiltinRenderTexture(int32_t type) const
@@ -296,19 +309,9 @@ void Camera::RenderWithScriptablePipeline(ShaderPassContext& context, uint32_t r
 {
     if (!IsValidToRender())
         return;
-    if (m_IsRendering)
-    {
-        WarnWithCamera(kAlreadyRenderingMessage, *this);
+    if (!BeginRender())
         return;
-    }
-    GfxDevice& device = GetGfxDevice();
-    if (!device.IsInsideFrame())
-        device.BeginFrame();
     const int32_t id = GetInstanceID();
-    m_IsRendering = true;
-    GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
-    if (!Alive(id, this))
-        return;
     if (!IsValidToRender())
     {
         WarnWithCamera(kInvalidAfterPreRenderMessage, *this);
@@ -320,17 +323,7 @@ void Camera::RenderWithScriptablePipeline(ShaderPassContext& context, uint32_t r
     ScriptableRenderContext::RenderCameras(&self, 1, postRender);
     if (!Alive(id, this))
         return;
-    SetCurrentTargetTexture(GetTargetTexture());
-    m_IsRendering = false;
-    if ((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled())
-    {
-        GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<GUILayer>() : nullptr;
-        if (layer != nullptr && layer->GetEnabled())
-            GUILayer::RenderGUILayer(GetCullingMask(), context, GetScreenViewportRect());
-        if (!Alive(id, this))
-            return;
-    }
-    ExecuteCameraEventCommandBuffers(this, kCameraEventAfterCameraRender);
+    FinishRender(context, renderFlags, true);
 }
 
 void Camera::RenderWithDefaultFunction(CullResults& results, ShaderPassContext& context, uint32_t renderFlags,

@@ -182,6 +182,20 @@ struct CommandBufferExecutor
         return ok;
     }
 
+    // A built-in vector or matrix of the device by the low 30 bits of the ID; an index past the
+    // table skips the command with one error.
+    template<class T>
+    void WriteBuiltin(T* table, int32_t count, int32_t nameID, const T& value, const char* command)
+    {
+        const int32_t index = GetBuiltinPropertyIndex(nameID);
+        if (index >= count)
+        {
+            CommandBufferLogOnce(kLogError, 0, kBadBuiltinMessage, Name(), command, index);
+            return;
+        }
+        table[index] = value;
+        device.GetBuiltinParamValues().stateDirty = true;
+    }
     void PrepareDrawSources();
     void Run(int32_t kind, const uint8_t* payload);
     void Draw(int32_t kind, const uint8_t* payload);
@@ -318,23 +332,24 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context, RenderNodeQueue
         if (payloadOffset + layout.size > size)
             break;
         const uint8_t* payload = m_Commands.data() + payloadOffset;
-        // The trailing values of the variable kinds.
-        uint32_t trailing = 0;
+        // The trailing values of the variable kinds; a count that does not fit what is left
+        // ends the stream.
+        int64_t trailing = 0;
         if (kind == kRenderCommandSetComputeParam)
-            trailing = uint32_t(CommandBufferExecutor::Read<RenderCommand::SetComputeParam>(payload).byteCount);
+            trailing = CommandBufferExecutor::Read<RenderCommand::SetComputeParam>(payload).byteCount;
         else if (kind >= kRenderCommandSetGlobalFloatArray && kind <= kRenderCommandSetGlobalMatrixArray)
         {
-            static const uint32_t kElement[3] = {4, 16, 64};
-            trailing = uint32_t(CommandBufferExecutor::Read<RenderCommand::SetGlobalArray>(payload).count) *
+            static const int64_t kElement[3] = {4, 16, 64};
+            trailing = int64_t(CommandBufferExecutor::Read<RenderCommand::SetGlobalArray>(payload).count) *
                        kElement[kind - kRenderCommandSetGlobalFloatArray];
         }
-        if (uint64_t(payloadOffset) + layout.size + trailing > size)
+        if (trailing < 0 || int64_t(payloadOffset) + layout.size + trailing > int64_t(size))
             break;
         executor.Run(kind, payload);
         if (queueType != kCommandBufferGraphicsQueue && !MayRunOnAsyncCompute(kind))
             CommandBufferLogOnce(kLogError, 0, kAsyncComputeMessage, m_Name.c_str(), kind, previous);
         previous = kind;
-        offset = payloadOffset + layout.size + trailing;
+        offset = payloadOffset + layout.size + uint32_t(trailing);
     }
 
     if ((restoreFlags & kCommandBufferKeepState) == 0)
@@ -810,17 +825,7 @@ void CommandBufferExecutor::Run(int32_t kind, const uint8_t* payload)
         const auto& r = Read<SetGlobalVector>(payload);
         const Vector4f value(r.value[0], r.value[1], r.value[2], r.value[3]);
         if (GetPropertyIDTag(r.nameID) == kShaderPropertyBuiltinVector)
-        {
-            const int32_t index = GetBuiltinPropertyIndex(r.nameID);
-            if (index >= kBuiltinVectorParamCount)
-            {
-                CommandBufferLogOnce(kLogError, 0, kBadBuiltinMessage, Name(), "SetGlobalVector", index);
-                break;
-            }
-            BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-            values.vectors[index] = value;
-            values.stateDirty = true;
-        }
+            WriteBuiltin(device.GetBuiltinParamValues().vectors, kBuiltinVectorParamCount, r.nameID, value, "SetGlobalVector");
         else
             context.properties.SetVector(r.nameID, value);
         break;
@@ -829,17 +834,7 @@ void CommandBufferExecutor::Run(int32_t kind, const uint8_t* payload)
     {
         const auto& r = Read<SetGlobalMatrix>(payload);
         if (GetPropertyIDTag(r.nameID) == kShaderPropertyBuiltinMatrix)
-        {
-            const int32_t index = GetBuiltinPropertyIndex(r.nameID);
-            if (index >= kBuiltinMatrixParamCount)
-            {
-                CommandBufferLogOnce(kLogError, 0, kBadBuiltinMessage, Name(), "SetGlobalMatrix", index);
-                break;
-            }
-            BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-            values.matrices[index] = r.value;
-            values.stateDirty = true;
-        }
+            WriteBuiltin(device.GetBuiltinParamValues().matrices, kBuiltinMatrixParamCount, r.nameID, r.value, "SetGlobalMatrix");
         else
             context.properties.SetMatrix(r.nameID, r.value);
         break;

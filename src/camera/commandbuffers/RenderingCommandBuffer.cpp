@@ -485,25 +485,27 @@ void RenderingCommandBuffer::SetGlobalBuffer(int32_t nameID, int32_t bufferHandl
     Append(kRenderCommandSetGlobalBuffer, RenderCommand::SetGlobalBuffer{nameID, bufferHandle});
 }
 
-void RenderingCommandBuffer::SetGlobalFloatArray(int32_t nameID, const float* values, int32_t count)
+void RenderingCommandBuffer::AppendGlobalArray(int32_t kind, int32_t nameID, const void* values, int32_t count,
+                                               uint32_t elementSize)
 {
     count = values != nullptr && count > 0 ? count : 0;
-    Append(kRenderCommandSetGlobalFloatArray, RenderCommand::SetGlobalArray{nameID, count});
-    AppendTrailing(values, uint32_t(count) * 4u);
+    Append(kind, RenderCommand::SetGlobalArray{nameID, count});
+    AppendTrailing(values, uint32_t(count) * elementSize);
+}
+
+void RenderingCommandBuffer::SetGlobalFloatArray(int32_t nameID, const float* values, int32_t count)
+{
+    AppendGlobalArray(kRenderCommandSetGlobalFloatArray, nameID, values, count, 4);
 }
 
 void RenderingCommandBuffer::SetGlobalVectorArray(int32_t nameID, const Vector4f* values, int32_t count)
 {
-    count = values != nullptr && count > 0 ? count : 0;
-    Append(kRenderCommandSetGlobalVectorArray, RenderCommand::SetGlobalArray{nameID, count});
-    AppendTrailing(values, uint32_t(count) * 16u);
+    AppendGlobalArray(kRenderCommandSetGlobalVectorArray, nameID, values, count, 16);
 }
 
 void RenderingCommandBuffer::SetGlobalMatrixArray(int32_t nameID, const Matrix4x4f* values, int32_t count)
 {
-    count = values != nullptr && count > 0 ? count : 0;
-    Append(kRenderCommandSetGlobalMatrixArray, RenderCommand::SetGlobalArray{nameID, count});
-    AppendTrailing(values, uint32_t(count) * 64u);
+    AppendGlobalArray(kRenderCommandSetGlobalMatrixArray, nameID, values, count, 64);
 }
 
 void RenderingCommandBuffer::SetShaderKeyword(int32_t keyword, bool enable)

@@ -173,6 +173,7 @@ private:
     }
     // Appends bytes right after the last record's payload.
     void AppendTrailing(const void* bytes, uint32_t size);
+    void AppendGlobalArray(int32_t kind, int32_t nameID, const void* values, int32_t count, uint32_t elementSize);
     uint32_t AddTexture(int32_t instanceID);
     uint32_t AddMaterial(Material* material);
     uint32_t AddRenderTexture(int32_t instanceID);

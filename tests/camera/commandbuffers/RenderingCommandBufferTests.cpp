@@ -90,6 +90,20 @@ TEST_F(CommandBufferRecordTest, AnUnknownKindIsReportedOnceEndsTheBufferAndStill
     EXPECT_EQ(slope, 0.25f);
 }
 
+TEST_F(CommandBufferRecordTest, ARecordWhoseValuesRunPastTheStreamEndsIt)
+{
+    RenderingCommandBuffer* buffer = MakeBuffer();
+    for (int32_t count : {-1, 0x40000000, 3})
+    {
+        const RenderCommand::SetGlobalArray header{GetPropertyID("_Values"), count};
+        buffer->AppendRecord(kRenderCommandSetGlobalVectorArray, &header, sizeof(header), 4);
+    }
+    buffer->IssuePluginEvent(&CountEvent, 12);
+    Run(*buffer);
+    EXPECT_EQ(HeardEvents()[12], 0) << "the first bad count ends the stream";
+    EXPECT_EQ(context.properties.FindProperty(GetPropertyID("_Values"), kShaderPropVector), -1);
+}
+
 TEST_F(CommandBufferRecordTest, CopiesHoldTheStreamAndTheReferencesAndTakeSheetAndFenceReferences)
 {
     RenderingCommandBuffer* buffer = MakeBuffer("Source");
