@@ -6,7 +6,10 @@
 #include "physics3d/KitInternal.h"
 #include "physics3d/Mesh.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include "physics3d/HeightField.h"
+#include "physics3d/Joint.h"
 #include "physics3d/Material.h"
 #include "physics3d/Physics.h"
 #include "physics3d/Shape.h"
@@ -15,6 +18,29 @@ namespace physics3d
 {
 namespace
 {
+// The library centres its terrain on its bounds; the compound puts the grid's first sample
+// back at the shape's origin.
+struct HeightFieldCompound : public btCompoundShape
+{
+    explicit HeightFieldCompound(const Geometry& geometry)
+        : btCompoundShape(false, 1)
+    {
+        const HeightField& field = *geometry.heightField;
+        // A flat field still gets a height range, so its bounds are not empty.
+        const float low = field.getMinHeight();
+        const float high = field.getMaxHeight() > field.getMinHeight() ? field.getMaxHeight() : low + 1.0f;
+        terrain = std::make_unique<btHeightfieldTerrainShape>(int(field.getNbRows()), int(field.getNbColumns()),
+                                                              reinterpret_cast<const short*>(field.GetColumnMajorHeights()),
+                                                              1.0f, low, high, 1, false);
+        terrain->setLocalScaling(btVector3(geometry.rowScale, geometry.heightScale, geometry.columnScale));
+        const btVector3 centre(0.5f * float(field.getNbRows() - 1) * geometry.rowScale,
+                               0.5f * (low + high) * geometry.heightScale,
+                               0.5f * float(field.getNbColumns() - 1) * geometry.columnScale);
+        addChildShape(btTransform(btQuaternion::getIdentity(), centre), terrain.get());
+    }
+    std::unique_ptr<btHeightfieldTerrainShape> terrain;
+};
+
 std::unique_ptr<btCollisionShape> MakeGeometry(const Geometry& geometry)
 {
     switch (geometry.type)
@@ -36,6 +62,8 @@ std::unique_ptr<btCollisionShape> MakeGeometry(const Geometry& geometry)
     case GeometryType::kTriangleMesh:
         return std::make_unique<btScaledBvhTriangleMeshShape>(&geometry.triangleMesh->GetSearchShape(),
                                                               ToBt(geometry.meshScale.scale));
+    case GeometryType::kHeightField:
+        return std::make_unique<HeightFieldCompound>(geometry);
     case GeometryType::kSphere:
         break;
     }
@@ -48,6 +76,8 @@ void AcquireMesh(const Geometry& geometry)
         geometry.convexMesh->acquireReference();
     if (geometry.triangleMesh != nullptr)
         geometry.triangleMesh->acquireReference();
+    if (geometry.heightField != nullptr)
+        geometry.heightField->acquireReference();
 }
 
 void ReleaseMesh(const Geometry& geometry)
@@ -56,6 +86,8 @@ void ReleaseMesh(const Geometry& geometry)
         geometry.convexMesh->release();
     if (geometry.triangleMesh != nullptr)
         geometry.triangleMesh->release();
+    if (geometry.heightField != nullptr)
+        geometry.heightField->release();
 }
 
 // Keeps only the reference the geometry's kind uses.
@@ -65,6 +97,8 @@ Geometry Normalised(Geometry geometry)
         geometry.convexMesh = nullptr;
     if (geometry.type != GeometryType::kTriangleMesh)
         geometry.triangleMesh = nullptr;
+    if (geometry.type != GeometryType::kHeightField)
+        geometry.heightField = nullptr;
     return geometry;
 }
 } // namespace
@@ -140,7 +174,7 @@ void Shape::setGeometry(const Geometry& geometry)
 
 bool Shape::isOwnObject() const
 {
-    return isTrigger() || m_Geometry.type == GeometryType::kTriangleMesh;
+    return isTrigger() || m_Geometry.type == GeometryType::kTriangleMesh || m_Geometry.type == GeometryType::kHeightField;
 }
 
 void Shape::setLocalPose(const Pose& pose)
@@ -180,6 +214,9 @@ void RigidActor::release()
 {
     if (m_Scene != nullptr)
         m_Scene->removeActor(*this);
+    for (Joint* joint : m_Joints)
+        joint->ForgetActor(*this);
+    m_Joints.clear();
     m_Body.reset();
     delete this;
 }
@@ -222,12 +259,22 @@ void RigidActor::setGlobalPose(const Pose& pose)
         trigger.object->setWorldTransform(m_Body->pose * ToBt(trigger.shape->getLocalPose()));
     if (m_Scene != nullptr)
         m_Scene->m_World->world->updateSingleAabb(m_Body->object.get());
+    // A static actor's joints hold their frames in world space.
+    if (!m_Dynamic)
+        for (Joint* joint : m_Joints)
+        {
+            joint->Unbind();
+            joint->Bind();
+        }
 }
 
 void RigidActor::Rebuild()
 {
     ActorBody& body = *m_Body;
     btDiscreteDynamicsWorld* world = m_Scene != nullptr ? m_Scene->m_World->world.get() : nullptr;
+    // The joints' constraints name the old body: made again over the new one.
+    for (Joint* joint : m_Joints)
+        joint->Unbind();
     // A sleeping body stays asleep through a rebuild; waking is the caller's decision.
     bool wasSleeping = false;
     if (body.object != nullptr)
@@ -260,8 +307,9 @@ void RigidActor::Rebuild()
     for (Shape* shape : m_Shapes)
     {
         std::unique_ptr<btCollisionShape> geometry = MakeGeometry(shape->getGeometry());
-        // Triggers and triangle meshes get an object of their own: a trigger takes no part in
-        // the solver, and a mesh hit then reports its triangle rather than a child index.
+        // Triggers, triangle meshes and height fields get an object of their own: a trigger
+        // takes no part in the solver, and a mesh or terrain hit then reports its triangle
+        // rather than a child index.
         if (shape->isOwnObject())
         {
             shape->m_ChildIndex = -1;
@@ -363,6 +411,8 @@ void RigidActor::Rebuild()
     }
     if (wasSleeping && body.object->getActivationState() != DISABLE_DEACTIVATION)
         body.object->setActivationState(ISLAND_SLEEPING);
+    for (Joint* joint : m_Joints)
+        joint->Bind();
 }
 
 namespace

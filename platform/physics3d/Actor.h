@@ -8,6 +8,7 @@
 
 namespace physics3d
 {
+class Joint;
 class Scene;
 class Shape;
 struct ActorBody;
@@ -17,7 +18,8 @@ class RigidActor
 public:
     bool isDynamic() const { return m_Dynamic; }
     Scene* getScene() const { return m_Scene; }
-    // Removes the actor from its scene and destroys it with its shapes.
+    // Removes the actor from its scene and destroys it with its shapes; its joints stop
+    // acting for good.
     void release();
 
     // The actor takes the shape; a shape already on an actor is refused (false).
@@ -32,6 +34,7 @@ public:
     void* userData = nullptr;
 
 protected:
+    friend class Joint;
     friend class Physics;
     friend class Scene;
     friend class Shape;
@@ -43,6 +46,7 @@ protected:
     bool m_Dynamic;
     Scene* m_Scene = nullptr;
     std::vector<Shape*> m_Shapes;
+    std::vector<Joint*> m_Joints;
     std::unique_ptr<ActorBody> m_Body;
 };
 

@@ -57,6 +57,16 @@ struct ActorBody
     std::vector<TriggerObject> triggers;
 };
 
+// The library's constraint of a joint that acts, and what the solver says it applied. The
+// world or a static actor is a body of no mass of the joint's own (outside the world): the
+// library's shared fixed body would keep memory of ours past the kit's life.
+struct JointConstraint
+{
+    btRigidBody fixedBody{0.0f, nullptr, nullptr};
+    std::unique_ptr<btFixedConstraint> constraint;
+    btJointFeedback feedback;
+};
+
 struct PairKey
 {
     const Shape* shape0;
@@ -94,5 +104,6 @@ struct SceneWorld : public btOverlapFilterCallback
     std::map<PairKey, TrackedPair> touching;
     std::vector<ContactPair> contactReports;
     std::vector<TriggerPair> triggerReports;
+    std::vector<Joint*> brokenReports;
 };
 } // namespace physics3d

@@ -44,10 +44,12 @@ enum class GeometryType
     kCapsule,
     kConvexMesh,
     kTriangleMesh,
+    kHeightField,
 };
 
 class ConvexMesh;
 class TriangleMesh;
+class HeightField;
 
 // How a shape scales the mesh it uses: the scale along the axes of the rotation.
 struct MeshScale
@@ -58,6 +60,8 @@ struct MeshScale
 
 // A capsule lies along the shape's local X axis; its half height is that of the cylinder.
 // Mesh geometries name a mesh (a shape made with one holds a reference on it) and its scale.
+// A height field's grid lies from the shape's origin: row r at x = r × rowScale, column c at
+// z = c × columnScale, each stored height times heightScale along y.
 struct Geometry
 {
     GeometryType type = GeometryType::kSphere;
@@ -67,12 +71,17 @@ struct Geometry
     ConvexMesh* convexMesh = nullptr;
     TriangleMesh* triangleMesh = nullptr;
     MeshScale meshScale;
+    HeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
 
     static Geometry Sphere(float radius);
     static Geometry Box(const Vec3& halfExtents);
     static Geometry Capsule(float radius, float halfHeight);
     static Geometry Convex(ConvexMesh* mesh, const MeshScale& scale);
     static Geometry Triangles(TriangleMesh* mesh, const MeshScale& scale);
+    static Geometry Heights(HeightField* field, float heightScale, float rowScale, float columnScale);
 };
 
 // Message codes of the error callback; the set of codes reported is a mask of them.

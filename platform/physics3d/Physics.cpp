@@ -1,7 +1,10 @@
 #include "physics3d/Physics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "physics3d/HeightField.h"
 #include "physics3d/KitInternal.h"
 
 namespace physics3d
@@ -26,6 +29,10 @@ bool ValidMesh(const Geometry& geometry)
         return geometry.convexMesh != nullptr && scaleValid;
     case GeometryType::kTriangleMesh:
         return geometry.triangleMesh != nullptr && scaleValid;
+    case GeometryType::kHeightField:
+        return geometry.heightField != nullptr && std::isfinite(geometry.heightScale) && geometry.heightScale != 0.0f &&
+               std::isfinite(geometry.rowScale) && geometry.rowScale != 0.0f && std::isfinite(geometry.columnScale) &&
+               geometry.columnScale != 0.0f;
     default:
         return true;
     }
@@ -73,6 +80,56 @@ Geometry Geometry::Triangles(TriangleMesh* mesh, const MeshScale& scale)
     geometry.triangleMesh = mesh;
     geometry.meshScale = scale;
     return geometry;
+}
+
+Geometry Geometry::Heights(HeightField* field, float heightScale, float rowScale, float columnScale)
+{
+    Geometry geometry;
+    geometry.type = GeometryType::kHeightField;
+    geometry.heightField = field;
+    geometry.heightScale = heightScale;
+    geometry.rowScale = rowScale;
+    geometry.columnScale = columnScale;
+    return geometry;
+}
+
+HeightField::HeightField(uint32_t rows, uint32_t columns, std::vector<int16_t> columnMajor)
+    : m_Rows(rows), m_Columns(columns), m_Heights(std::move(columnMajor))
+{
+    const auto [low, high] = std::minmax_element(m_Heights.begin(), m_Heights.end());
+    m_MinHeight = *low;
+    m_MaxHeight = *high;
+}
+
+int16_t HeightField::getHeight(uint32_t row, uint32_t column) const
+{
+    if (row >= m_Rows || column >= m_Columns)
+        return 0;
+    return m_Heights[size_t(column) * m_Rows + row];
+}
+
+HeightField* Physics::createHeightField(const HeightFieldDesc& desc)
+{
+    // A grid needs two samples each way; the bound keeps rows × columns within the library's
+    // int indices.
+    constexpr uint32_t kLargestSide = 0x8000u;
+    if (desc.samples == nullptr || desc.nbRows < 2 || desc.nbColumns < 2 || desc.nbRows > kLargestSide ||
+        desc.nbColumns > kLargestSide || desc.sampleStride < sizeof(HeightFieldSample))
+    {
+        m_Foundation.report(kErrorInvalidParameter, "createHeightField: invalid height field description", __FILE__,
+                            __LINE__);
+        return nullptr;
+    }
+    std::vector<int16_t> heights(size_t(desc.nbRows) * desc.nbColumns);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(desc.samples);
+    for (uint32_t row = 0; row < desc.nbRows; ++row)
+        for (uint32_t column = 0; column < desc.nbColumns; ++column)
+        {
+            HeightFieldSample sample;
+            std::memcpy(&sample, bytes + (size_t(row) * desc.nbColumns + column) * desc.sampleStride, sizeof(sample));
+            heights[size_t(column) * desc.nbRows + row] = sample.height;
+        }
+    return new HeightField(desc.nbRows, desc.nbColumns, std::move(heights));
 }
 
 Physics* Physics::create(uint32_t version, Foundation* foundation, const TolerancesScale& scale)

@@ -4,6 +4,8 @@
 #include "physics3d/Actor.h"
 #include "physics3d/Cooking.h"
 #include "physics3d/Foundation.h"
+#include "physics3d/HeightField.h"
+#include "physics3d/Joint.h"
 #include "physics3d/Material.h"
 #include "physics3d/Mesh.h"
 #include "physics3d/Scene.h"
@@ -39,7 +41,13 @@ public:
     // A triangle mesh from plain arrays, without a remap table (faces are its own triangles).
     TriangleMesh* createTriangleMesh(const Vec3* vertices, uint32_t vertexCount, const uint32_t* indices,
                                      uint32_t triangleCount, uint32_t flags = 0);
-    // Convex and triangle meshes not yet destroyed.
+    // A joint keeping a frame on each actor coinciding (a null actor is the world); null
+    // (reported) unless one of them is dynamic and they differ.
+    Joint* createFixedJoint(RigidActor* actor0, const Pose& localPose0, RigidActor* actor1, const Pose& localPose1);
+    // A height field from its samples; null (reported) for fewer than two rows or columns, a
+    // grid of more than 32768 either way, or no samples.
+    HeightField* createHeightField(const HeightFieldDesc& desc);
+    // Convex and triangle meshes and height fields not yet destroyed.
     static size_t getNbMeshes();
 
 private:

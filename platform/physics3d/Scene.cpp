@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 
 #include "physics3d/Actor.h"
+#include "physics3d/Joint.h"
 #include "physics3d/KitInternal.h"
 #include "physics3d/Mesh.h"
 #include "physics3d/Shape.h"
@@ -179,6 +180,8 @@ void Scene::removeActor(RigidActor& actor)
         return;
     for (const Shape* shape : actor.getShapes())
         ForgetShape(shape);
+    for (Joint* joint : actor.m_Joints)
+        joint->Unbind();
     btDiscreteDynamicsWorld& world = *m_World->world;
     ActorBody& body = *actor.m_Body;
     if (auto* rigid = btRigidBody::upcast(body.object.get()); rigid != nullptr && actor.isDynamic())
@@ -268,6 +271,9 @@ bool Scene::simulate(float elapsed)
             trigger.object->setWorldTransform(body.object->getWorldTransform() *
                                               ToBt(trigger.shape->getLocalPose()));
     }
+    // What a joint applied is read after the step; one that did not act reads zero.
+    for (Joint* joint : m_Joints)
+        joint->m_Constraint->feedback = btJointFeedback();
     btContactSolverInfo& solverInfo = m_World->world->getSolverInfo();
     solverInfo.m_numIterations = iterations;
     solverInfo.m_restitutionVelocityThreshold = m_BounceThreshold;
@@ -285,6 +291,9 @@ void Scene::RunStep()
     SceneWorld& state = *m_World;
     if (m_Elapsed > 0.0f)
         state.world->stepSimulation(m_Elapsed, 0, m_Elapsed);
+    for (Joint* joint : m_Joints)
+        if (joint->CheckBreak())
+            state.brokenReports.push_back(joint);
 
     // The pairs touching now, compared with those of the last step.
     std::map<PairKey, TrackedPair> touching;
@@ -413,10 +422,14 @@ bool Scene::fetchResults(bool block)
     }
     std::vector<ContactPair> contacts = std::move(m_World->contactReports);
     std::vector<TriggerPair> triggers = std::move(m_World->triggerReports);
+    std::vector<Joint*> broken = std::move(m_World->brokenReports);
     m_World->contactReports.clear();
     m_World->triggerReports.clear();
+    m_World->brokenReports.clear();
     if (m_Callback != nullptr)
     {
+        if (!broken.empty())
+            m_Callback->onConstraintBreak(broken.data(), broken.size());
         if (!contacts.empty())
             m_Callback->onContact(contacts.data(), contacts.size());
         if (!triggers.empty())

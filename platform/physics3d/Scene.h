@@ -10,6 +10,7 @@
 
 namespace physics3d
 {
+class Joint;
 class RigidActor;
 class Shape;
 struct SceneWorld;
@@ -78,6 +79,8 @@ class SimulationEventCallback
 {
 public:
     virtual ~SimulationEventCallback() = default;
+    // Joints that broke in the step, each reported once.
+    virtual void onConstraintBreak(Joint* const* joints, size_t count) { (void)joints, (void)count; }
     virtual void onContact(const ContactPair* pairs, size_t count) = 0;
     virtual void onTrigger(const TriggerPair* pairs, size_t count) = 0;
 };
@@ -135,6 +138,8 @@ public:
     void addActor(RigidActor& actor);
     void removeActor(RigidActor& actor);
     size_t getActorCount(bool dynamicOnly) const;
+    // The joints the scene simulates (broken ones included until released).
+    const std::vector<Joint*>& getJoints() const { return m_Joints; }
 
     Vec3 getGravity() const;
     void setGravity(const Vec3& gravity);
@@ -179,6 +184,7 @@ public:
     bool fetchResults(bool block);
 
 private:
+    friend class Joint;
     friend class Physics;
     friend class RigidActor;
     friend class RigidDynamic;
@@ -195,6 +201,7 @@ private:
     float m_BounceThreshold;
     SimulationEventCallback* m_Callback;
     std::vector<RigidActor*> m_Actors;
+    std::vector<Joint*> m_Joints;
     std::vector<std::pair<Vec3, Vec3>> m_Regions;
     std::unique_ptr<SceneWorld> m_World;
     float m_Elapsed = 0.0f;

@@ -40,7 +40,7 @@ public:
     void setFlags(int flags);
     bool isTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     // Whether the shape is a simulation object of its own rather than a part of its actor's
-    // solid body (triggers and triangle meshes).
+    // solid body (triggers, triangle meshes and height fields).
     bool isOwnObject() const;
     Material* getMaterial() const { return m_Material; }
     void setMaterial(Material* material);

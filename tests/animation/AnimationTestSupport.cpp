@@ -6,6 +6,7 @@
 #include "animation/init/RegisterAnimationClasses.h"
 #include "objects/messages/MessageHandler.h"
 #include "objects/transfer/ObjectTransfer.h"
+#include "physics/init/RegisterPhysicsClasses.h"
 #include "player/time/TimeManager.h"
 
 namespace
@@ -101,6 +102,8 @@ void StartAnimationObjectModel()
         TestAnimatedComponentB::RegisterClass();
         TestEventReceiver::RegisterClass();
         TimeManager::RegisterClass();
+        // Root motion moves rigid bodies.
+        RegisterPhysicsClasses();
     });
     GetMessageHandler().RegisterMessageCallback(TypeOf<TestControllerUser>(), kDidModifyAnimatorController, &RecordControllerChange,
                                                 kDidModifyAnimatorController.parameterType);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ void Start()
     if (mkdtemp(pattern) == nullptr)
         abort();
     gFolder = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    });
     SetCurrentDirectory(PathString(gFolder.c_str()));
     AudioOutputChoice choice;
     choice.initFlags = sound::kInitMixBlocks;
@@ -89,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> bytes(data + 2, data + 2 + clipSize);
     const uint8_t* resource = data + 2 + clipSize;
     const size_t resourceSize = size - 2 - clipSize;
-    FILE* file = std::fopen("resource.bin", "wb");
+    // The clip names its resource relative to the engine's current folder, which is our own
+    // temporary folder, not the process's working directory.
+    FILE* file = std::fopen((gFolder + "/resource.bin").c_str(), "wb");
     if (file == nullptr)
         abort();
     std::fwrite(resource, 1, resourceSize, file);

@@ -2,6 +2,8 @@
 // lightmaps, its shadow mask and its base-pass lights set up before its pass is applied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "camera/culling/CullResults.h"
@@ -16,6 +18,7 @@
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/EngineShaderState.h"
 #include "lighting/settings/LightmapSettings.h"
+#include "lighting/shadows/ShadowMapJob.h"
 #include "objects/managers/GameManager.h"
 
 using namespace lightingtest;
@@ -33,6 +36,12 @@ struct DrawState
     Vector4f mainLightColor;
     bool lightmapOn = false;
     bool directional = false;
+    bool point = false;
+    // The vertex-lit constants: the first light's view-space position and the light count.
+    Vector4f vertexLightPosition0;
+    Vector4f vertexLightParams;
+    bool scissor = false;
+    RectInt scissorRect;
 };
 
 std::vector<DrawState>& DrawStates()
@@ -64,6 +73,11 @@ void RecordDraw(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
     state.mainLightColor = GetBuiltinVector(FindBuiltinVectorIndex("_LightColor0"));
     state.lightmapOn = KeywordOn(LastSetupKeywords(), "LIGHTMAP_ON");
     state.directional = KeywordOn(LastSetupKeywords(), "DIRECTIONAL");
+    state.point = KeywordOn(LastSetupKeywords(), "POINT");
+    state.vertexLightPosition0 = GetBuiltinVector(FindBuiltinVectorIndex("tolva_LightPosition0"));
+    state.vertexLightParams = GetBuiltinVector(FindBuiltinVectorIndex("tolva_VertexLightParams"));
+    state.scissor = GetGfxDevice().IsScissorEnabled();
+    state.scissorRect = GetGfxDevice().GetScissorRect();
     DrawStates().push_back(state);
 }
 
@@ -98,6 +112,19 @@ public:
                                 ShaderPassContext& context) override
     {
         m_Inner.SetupForwardBaseLights(node, results, flags, limit, context);
+        LastSetupKeywords() = context.keywords;
+    }
+    int32_t SetupForwardAddLight(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t limit, int32_t light,
+                                 ShaderPassContext& context) override
+    {
+        const int32_t setup = m_Inner.SetupForwardAddLight(node, results, flags, limit, light, context);
+        LastSetupKeywords() = context.keywords;
+        return setup;
+    }
+    void SetupForwardVertexLights(const RenderNode* node, const CullResults* results, uint32_t flags, int32_t limit,
+                                  ShaderPassContext& context) override
+    {
+        m_Inner.SetupForwardVertexLights(node, results, flags, limit, context);
         LastSetupKeywords() = context.keywords;
     }
 
@@ -259,5 +286,146 @@ TEST_F(ForwardLoopLighting, WithoutLightsTheMainLightIsCleared)
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->mainLightColor, Vector4f());
     EXPECT_FALSE(drawn->lightmapOn);
+}
+
+TEST_F(ForwardLoopLighting, TheDeferredPathReadsTheCulledLightsAndTheShadowFade)
+{
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    sun.ownerInstanceID = 71;
+    sun.shadowType = kLightShadowsSoft;
+    sun.shadowStrength = 0.5f;
+    lights.Register(sun);
+    SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 5.0f);
+    lamp.ownerInstanceID = 72;
+    lamp.cullingMask = 0x5;
+    lights.Register(lamp);
+    LightingServices& library = GetLightingLibraryServices();
+    EXPECT_EQ(library.GetActiveLights(results).count, 0) << "nothing culled yet";
+    library.ScheduleLightCulling(results.sceneCullingParameters, results);
+
+    const ActiveLightsView view = library.GetActiveLights(results);
+    ASSERT_EQ(view.count, 2);
+    ASSERT_NE(view.GetMainLight(), nullptr);
+    const ActiveLightRecord& main = *view.GetMainLight();
+    EXPECT_EQ(main.type, int32_t(kLightDirectional));
+    EXPECT_EQ(main.instanceID, 71);
+    EXPECT_EQ(main.shadowType, int32_t(kLightShadowsSoft));
+    EXPECT_FLOAT_EQ(main.shadowStrength, 0.5f);
+    EXPECT_EQ(main.shadowCullingIndex, -1) << "the library draws no deferred shadows";
+    const ActiveLightRecord& point = view.lights[1];
+    EXPECT_EQ(point.instanceID, 72);
+    EXPECT_EQ(point.type, int32_t(kLightPoint));
+    EXPECT_EQ(point.position, Vector3f(0, 0, 10));
+    EXPECT_FLOAT_EQ(point.range, 5.0f);
+    EXPECT_EQ(point.cullingMask, 0x5u);
+    EXPECT_TRUE(point.onScreen);
+    EXPECT_FALSE(point.cameraInside);
+    EXPECT_GT(point.screenRects[0].width, 0.0f);
+    EXPECT_EQ(point.localToWorld.GetPosition(), Vector3f(0, 0, 10));
+    EXPECT_EQ(library.GetActiveLights(results).lights, view.lights) << "made once per culling";
+
+    // Without shadow culling data there is no fade; with it the centre and type go to the
+    // device and the light shadow data is the strength-1 one.
+    EXPECT_EQ(library.ComputeLightShadowData(results), Vector4f(0, 0, 0, 0));
+    ShadowCullData cull;
+    cull.farClip = 100.0f;
+    cull.shadowDistance = 40.0f;
+    cull.fadeCenter = Vector3f(1, 2, 3);
+    cull.useFadeSphere = true;
+    results.shadowCullData = &cull;
+    float distance = 0.0f, fade = 0.0f;
+    const Vector4f centre = GetShadowFadeCenterAndType(cull, distance, fade);
+    EXPECT_EQ(library.ComputeLightShadowData(results), CalculateLightShadowData(100.0f, 1.0f, distance, fade));
+    EXPECT_EQ(GetBuiltinVector(FindBuiltinVectorIndex("tolva_ShadowFadeCenterAndType")), centre);
+    results.shadowCullData = nullptr;
+}
+
+TEST_F(ForwardLoopLighting, AdditiveLightsDrawTheNodeOncePerLightInsideTheirScissor)
+{
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0));
+    lights.Register(sun);
+    // Two important point lights near the node: pixel lights whatever the limit.
+    SharedLightData& warm = lights.Make(kLightPoint, Vector3f(1, 0, 10), Vector3f(0, 0, 1), 4.0f);
+    warm.renderMode = kLightRenderImportant;
+    warm.color = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    lights.Register(warm);
+    SharedLightData& cool = lights.Make(kLightPoint, Vector3f(-1, 0, 10), Vector3f(0, 0, 1), 4.0f);
+    cool.renderMode = kLightRenderImportant;
+    cool.color = ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f);
+    lights.Register(cool);
+    TestShaderObject& shader = MakeShader({{{"FORWARDBASE", "FORWARDADD"}}});
+    AddQueueNode(MakeMaterial(), 10.0f);
+    GetGfxDevice().SetViewport(RectInt(0, 0, 200, 100));
+    GetGfxDevice().DisableScissor();
+    DrawOpaque(shader);
+
+    // The base pass with the sun, then one draw per point light in the block's order.
+    ASSERT_EQ(DrawStates().size(), 3u);
+    EXPECT_TRUE(DrawStates()[0].directional);
+    EXPECT_FALSE(DrawStates()[0].scissor);
+    std::vector<float> xs;
+    for (size_t i = 1; i < 3; ++i)
+    {
+        const DrawState& add = DrawStates()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(add.node, 0u);
+        EXPECT_TRUE(add.point);
+        EXPECT_FALSE(add.directional);
+        EXPECT_EQ(add.mainLightPosition.w, 1.0f) << "a local light's position";
+        EXPECT_EQ(add.mainLightPosition.z, 10.0f);
+        xs.push_back(add.mainLightPosition.x);
+        // Its colour: red for the light at x 1, blue for the one at x -1.
+        if (add.mainLightPosition.x > 0)
+            EXPECT_GT(add.mainLightColor.x, add.mainLightColor.z);
+        else
+            EXPECT_GT(add.mainLightColor.z, add.mainLightColor.x);
+        // Drawn inside the light's screen area within the 200 x 100 viewport.
+        EXPECT_TRUE(add.scissor);
+        EXPECT_GT(add.scissorRect.width, 0);
+        EXPECT_LE(add.scissorRect.x + add.scissorRect.width, 200);
+        EXPECT_LE(add.scissorRect.y + add.scissorRect.height, 100);
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, std::vector<float>({-1.0f, 1.0f}));
+    EXPECT_FALSE(GetGfxDevice().IsScissorEnabled()) << "the job's scissor state is back";
+}
+
+TEST_F(ForwardLoopLighting, VertexLitPassesTakeTheNodesLightsAndAlwaysPassesNone)
+{
+    lights.Add(kLightPoint, Vector3f(0, 1, 10), Vector3f(0, 0, 1), 6.0f);
+    lights.Add(kLightPoint, Vector3f(0, -1, 10), Vector3f(0, 0, 1), 6.0f);
+    TestShaderObject& vertexLit = MakeShader({{{"VERTEX"}}});
+    TestShaderObject& always = MakeShader({{{""}}});
+    AddQueueNode(MakeMaterial(), 10.0f);
+    AddQueueNode(MakeMaterial(), 10.5f);
+    RenderNodeQueue& queue = results.renderNodeQueueData->queue;
+    LightingServices& library = GetLightingLibraryServices();
+    library.ScheduleLightCulling(results.sceneCullingParameters, results);
+    library.PrepareObjectLightLists(queue, results);
+    for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        queue.GetNode(i).materials = &slots[size_t(i)];
+    // The camera looks down +z from the origin; the lights are 10 in front of it.
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -10));
+    GetGfxDevice().SetViewMatrix(view);
+    RenderLoopContext& context = *CreateRenderLoopContext(nullptr, results.renderNodeQueueData, &holder);
+    context.worldToCamera = view;
+    BuildRenderObjectLists(context);
+    for (RenderObjectData& object : context.opaque)
+        object.shader = object.nodeIndex == 0 ? static_cast<const ShaderObject*>(&vertexLit) : &always;
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, true, false, 0);
+
+    const DrawState* lit = Drawn(0);
+    const DrawState* unlit = Drawn(1);
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(unlit, nullptr);
+    EXPECT_EQ(lit->vertexLightParams.x, 2.0f) << "both lights as vertex lights";
+    EXPECT_TRUE(lit->point);
+    // In view space: the lights sit at z 0 and y +-1.
+    EXPECT_NEAR(lit->vertexLightPosition0.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(lit->vertexLightPosition0.y), 1.0f, 1e-4f);
+    EXPECT_EQ(lit->vertexLightPosition0.w, 1.0f);
+    EXPECT_EQ(unlit->vertexLightParams.x, 0.0f) << "an ALWAYS pass sets no lights";
+    EXPECT_FALSE(unlit->point) << "and clears the light-type keywords";
 }
 } // namespace

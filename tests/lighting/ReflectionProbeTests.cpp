@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "camera/camera/Camera.h"
+#include "camera/culling/CullResults.h"
+#include "camera/lighting/LightingServices.h"
 #include "gfx/caps/GraphicsCaps.h"
+#include "gfx/instancing/RenderNode.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "lighting/LightTestSupport.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/reflections/ReflectionProbeCapture.h"
 #include "lighting/reflections/ReflectionProbes.h"
+#include "lighting/services/LightingLibraryServices.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/managers/GameManager.h"
 
@@ -329,3 +335,83 @@ TEST_F(ReflectionProbeTest, CapturesSetUpTheCameraAndPutTheShadowDistanceBack)
     EXPECT_EQ(&GetReflectionProbes()->GetCaptureCamera(), &camera);
 }
 } // namespace
+
+TEST_F(ReflectionProbeTest, TheRenderLoopsSampleTheProbesANodeBlends)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    ReflectionProbe& probe = AddProbe("Room");
+    probe.mode = kReflectionProbeBaked;
+    probe.bakedTexture = GetWhiteTexture();
+    probe.localToWorld.SetTranslate(Vector3f(5, 0, 0));
+    probe.boxSize = Vector3f(4, 4, 4);
+    probe.boxProjection = true;
+    manager.RebuildFrameData();
+    LightingServices& services = GetLightingLibraryServices();
+
+    ReflectionProbeSample defaults;
+    services.GetDefaultReflectionProbeSample(defaults);
+    EXPECT_EQ(defaults.probes[0].textureID, GetBlackCubeTextureID().m_ID) << "no default reflection: the black cubemap";
+    EXPECT_EQ(defaults.probes[0].boxExtent.x, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(defaults.blendWeight, 0.0f);
+
+    RenderNode node;
+    node.reflectionProbeBlendBox = AABB(Vector3f(5, 0, 0), Vector3f(1, 1, 1));
+    ReflectionProbeSample start;
+    start.probes[1].textureID = 42;
+    ReflectionProbeSample sample;
+    // Usage 0: the starting sample, whatever probes are near.
+    node.packedSettings &= ~kRendererReflectionProbeUsageMask;
+    services.GetNodeReflectionProbeSample(node, start, sample);
+    EXPECT_TRUE(sample.SameAs(start));
+
+    node.packedSettings |= 1u << kRendererReflectionProbeUsageShift;
+    services.GetNodeReflectionProbeSample(node, start, sample);
+    EXPECT_EQ(sample.probes[0].textureID, GetWhiteTexture()->GetTextureID().m_ID);
+    EXPECT_EQ(sample.probes[0].boxCenter, Vector3f(5, 0, 0));
+    EXPECT_EQ(sample.probes[0].boxExtent, Vector3f(2, 2, 2));
+    EXPECT_EQ(sample.probes[0].position, Vector4f(5, 0, 0, 1)) << "box projection in w";
+    EXPECT_EQ(sample.probes[1].textureID, defaults.probes[1].textureID) << "the second slot stays the default";
+    EXPECT_FLOAT_EQ(sample.blendWeight, 1.0f);
+
+    // Away from every probe box: the default reflection.
+    node.reflectionProbeBlendBox.center = Vector3f(50, 0, 0);
+    services.GetNodeReflectionProbeSample(node, start, sample);
+    EXPECT_TRUE(sample.SameAs(defaults));
+}
+
+TEST_F(ReflectionProbeTest, DeferredReflectionsSeeTheProbesInsideTheCamerasPlanes)
+{
+    ReflectionProbes& manager = *GetReflectionProbes();
+    ReflectionProbe& ahead = AddProbe("Ahead");
+    ahead.localToWorld.SetTranslate(Vector3f(0, 0, 20));
+    ahead.boxSize = Vector3f(4, 6, 8);
+    ahead.importance = 3;
+    ahead.blendDistance = 2.0f;
+    ReflectionProbe& behind = AddProbe("Behind");
+    behind.localToWorld.SetTranslate(Vector3f(0, 0, -20));
+    ReflectionProbe& otherScene = AddProbe("Other scene");
+    otherScene.localToWorld.SetTranslate(Vector3f(0, 0, 30));
+    otherScene.sceneCullingMask = 0x1;
+    manager.RebuildFrameData();
+
+    lightingtest::TestCullingCamera camera;
+    CullResults results;
+    for (int i = 0; i < 6; ++i)
+        results.sceneCullingParameters.cullingPlanes[i] = camera.planes[i];
+    results.sceneCullingParameters.cullingPlaneCount = 6;
+    results.sceneCullingParameters.sceneMask = 0x2;
+    const ReflectionProbesView view = GetLightingLibraryServices().GetReflectionProbes(results);
+    EXPECT_EQ(view.defaultCubemap, nullptr) << "no default reflection set";
+    ASSERT_EQ(view.count, 1);
+    const ReflectionProbeRecord& probe = view.probes[0];
+    EXPECT_EQ(probe.boxCenter, Vector3f(0, 0, 20));
+    EXPECT_EQ(probe.boxSize, Vector3f(4, 6, 8));
+    EXPECT_EQ(probe.position, Vector3f(0, 0, 20));
+    EXPECT_EQ(probe.importance, 3);
+    EXPECT_FLOAT_EQ(probe.blendDistance, 2.0f);
+    EXPECT_EQ(probe.texture, GetBlackCubeTexture()) << "a probe without a texture reflects black";
+
+    manager.SetDefaultReflection(GetWhiteTexture(), 1.0f);
+    EXPECT_EQ(GetLightingLibraryServices().GetReflectionProbes(results).defaultCubemap, GetWhiteTexture());
+    manager.SetDefaultReflection(nullptr, 1.0f);
+}

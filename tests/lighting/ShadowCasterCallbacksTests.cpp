@@ -7,8 +7,11 @@
 #include "core/callbacks/GlobalCallbacks.h"
 #include "core/jobs/JobSystem.h"
 #include "gfx/instancing/RenderNode.h"
+#include "graphics/renderer/MeshRenderer.h"
+#include "graphics/renderer/RendererUpdateManager.h"
 #include "graphics/scene/BaseRenderer.h"
 #include "graphics/scene/CameraRenderingParams.h"
+#include "graphics/scene/RendererScene.h"
 #include "graphics/scene/SceneNode.h"
 #include "lighting/LightTestSupport.h"
 #include "lighting/culling/ShadowCasterCulling.h"
@@ -16,6 +19,9 @@
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/shadows/ShadowCasterCallbacks.h"
 #include "lighting/shadows/ShadowMapJob.h"
+#include "objects/gameobject/GameObject.h"
+#include "objects/lifecycle/ComponentLifecycle.h"
+#include "objects/transform/Transform.h"
 
 using namespace lightingtest;
 
@@ -178,4 +184,75 @@ TEST_F(ShadowCasterCallbacksTest, ThePreparationOfALightsMapTellsTheListenersFir
     EXPECT_EQ(TheHeard().matrix.Get(1, 3), 3.0f);
     ASSERT_EQ(TheHeard().visible.size(), size_t(kCullSourceListCount));
     EXPECT_EQ(TheHeard().visible[kCullStaticRenderers], (std::vector<int32_t>{2, 0}));
+}
+
+namespace
+{
+Transform* gMovedByListener = nullptr;
+Vector3f gHeardPosition;
+
+void MoveCasterOnCullingFinished(CullResults&, const CullingParameters&)
+{
+    if (gMovedByListener != nullptr)
+        gMovedByListener->SetPosition(Vector3f(0, 5, 0));
+}
+
+void HearCasterPosition(BaseRenderer* const* renderers, int32_t count, const CameraRenderingParams&, const Matrix4x4f&)
+{
+    if (count > 0)
+        gHeardPosition = renderers[0]->GetTransformInfo().worldMatrix.GetPosition();
+}
+} // namespace
+
+// A culling-finished listener that moves a caster: the per-type listeners, told next, already
+// see the caster's new world matrix.
+TEST(ShadowCasterCallbacks, RenderersMovedByTheFirstListenersAreUpToDateForTheSecond)
+{
+    GameObject* go = CreateGameObjectWithComponents("Caster", true, {"Transform", "MeshFilter", "MeshRenderer"});
+    ASSERT_NE(go, nullptr);
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    RendererScene& scene = GetRendererScene();
+    UpdateChangedRenderers();
+    ASSERT_GE(renderer->GetSceneHandle(), 0);
+    EXPECT_EQ(renderer->GetTransformInfo().worldMatrix.GetPosition(), Vector3f(0, 0, 0));
+
+    SceneCullingParameters parameters;
+    parameters.sources[kCullStaticRenderers].nodes = scene.GetSceneNodes();
+    ShadowCasterCullingLight casters;
+    casters.casters[kCullStaticRenderers].resize_uninitialized(1);
+    casters.casters[kCullStaticRenderers][0] = renderer->GetSceneHandle();
+    casters.casterCounts[kCullStaticRenderers] = 1;
+    CameraRenderingParams camera;
+    TestLights lights;
+    SharedLightData& sun = lights.Make(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    CulledLight culled;
+    culled.light = &sun;
+    culled.type = sun.type;
+    RenderNode nodes[1];
+    ShadowLightInput input;
+    input.light = &culled;
+    input.casterBounds = MinMaxAABB(Vector3f(-1, -1, 9), Vector3f(1, 1, 11));
+    input.casterNodes = nodes;
+    input.casterNodeCount = 1;
+    input.casterCulling = &casters;
+    input.cullingParameters = &parameters;
+    input.camera = &camera;
+
+    gMovedByListener = go->QueryComponent<Transform>();
+    gHeardPosition = Vector3f(-1, -1, -1);
+    auto& finished = GlobalCallbacks::Get().cullingFinished;
+    auto& typeList = GlobalCallbacks::Get().rendererTypeCulled[kMeshRendererType];
+    finished.Register(&MoveCasterOnCullingFinished);
+    typeList.Register(&HearCasterPosition);
+    ShadowMapJobHeader* header = PrepareShadowMapJob(ShadowCullData(), input, ShadowSetupState());
+    typeList.Unregister(&HearCasterPosition);
+    finished.Unregister(&MoveCasterOnCullingFinished);
+    gMovedByListener = nullptr;
+    if (header != nullptr)
+    {
+        WaitForJobCompletion(header->fence);
+        header->Release();
+    }
+    EXPECT_EQ(gHeardPosition, Vector3f(0, 5, 0));
+    DestroyObjectChecked(go, true);
 }

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -318,13 +319,15 @@ public:
     void ReleaseQuery(void*) override { ++released; }
     bool RunVisibilityJob(void*, int32_t index, int32_t count) override
     {
-        lastCount = count;
+        lastCount.store(count);
         return index != failIndex;
     }
     void MergeVisibility(void* const*, int32_t count) override { merged = count; }
     void CullSpheres(void*, const Vector4f*, uint8_t*, int32_t) override {}
     int queries[8] = {};
-    int32_t created = 0, released = 0, merged = 0, lastCount = 0, failIndex = -1;
+    int32_t created = 0, released = 0, merged = 0, failIndex = -1;
+    // Written by every job at once.
+    std::atomic<int32_t> lastCount{0};
 };
 
 TEST_F(ShadowCasterJobs, OcclusionRunsAsOneJobWithFewWorkersAndFailuresSpoilTheResult)
@@ -346,7 +349,7 @@ TEST_F(ShadowCasterJobs, OcclusionRunsAsOneJobWithFewWorkersAndFailuresSpoilTheR
         CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
         EXPECT_FALSE(RunOcclusionCullingJobs(occlusion, parameters, false, jobs));
         EXPECT_EQ(jobs, 6);
-        EXPECT_EQ(occlusion.lastCount, 6);
+        EXPECT_EQ(occlusion.lastCount.load(), 6);
         EXPECT_EQ(occlusion.merged, 0);
         EXPECT_EQ(occlusion.released, 6);
         // Asked for one job, one it is.

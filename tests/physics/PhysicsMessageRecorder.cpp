@@ -41,6 +41,12 @@ void Record(Object* receiver, int messageID, MessageData& data)
         if (recorder.destroyOnCollision && entry.message == "OnCollisionEnter")
             recorder.destroyResult = DestroyObjectChecked(&recorder);
     }
+    if (data.type == TypeOf<float>())
+    {
+        entry.value = data.floatData;
+        if (recorder.destroyOnJointBreak)
+            recorder.destroyResult = DestroyObjectChecked(&recorder);
+    }
     if (entry.message == "OnControllerColliderHit" && recorder.onControllerHit)
         recorder.onControllerHit(recorder);
     PhysicsMessageRecorder::Log().push_back(entry);
@@ -67,7 +73,7 @@ void PhysicsMessageRecorder::RegisterWithHandlers()
 void PhysicsMessageRecorder::RegisterHandlers()
 {
     for (const MessageIdentifier* message : {&kOnTriggerEnter, &kOnTriggerExit, &kOnTriggerStay, &kOnCollisionEnter,
-                                             &kOnCollisionExit, &kOnCollisionStay, &kOnControllerColliderHit})
+                                             &kOnCollisionExit, &kOnCollisionStay, &kOnControllerColliderHit, &kOnJointBreak})
         GetMessageHandler().RegisterMessageCallback(TypeOf<PhysicsMessageRecorder>(), *message, &Record,
                                                     message->parameterType);
 }

@@ -18,6 +18,7 @@ struct RecordedPhysicsMessage
     Vector3f relativeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f firstNormal = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t firstThisCollider = 0;
+    float value = 0.0f; // the break force ("OnJointBreak")
 };
 
 class PhysicsMessageRecorder : public Tolva::Component
@@ -32,8 +33,9 @@ public:
 
     // Supported-mask bits this component claims (for the stay messages and contact reports).
     uint32_t supported = 0;
-    // Tries to destroy its GameObject immediately on the first collision enter.
+    // Tries to destroy itself immediately on the first collision enter, or on a joint break.
     bool destroyOnCollision = false;
+    bool destroyOnJointBreak = false;
     int destroyResult = -1;
     // Called on each "OnControllerColliderHit".
     std::function<void(PhysicsMessageRecorder&)> onControllerHit;

@@ -159,6 +159,73 @@ TEST_F(ComputeShaderKernelsTest, NoVariantForTheDeviceGivesAnEmptyOneWhoseKernel
     EXPECT_TRUE(device.calls.empty());
 }
 
+namespace
+{
+// Textures 9 and 11 are skipped; every question is counted.
+int gSkipQuestions = 0;
+bool SkipNineAndEleven(TextureID texture)
+{
+    ++gSkipQuestions;
+    return texture.m_ID == 9 || texture.m_ID == 11;
+}
+} // namespace
+
+TEST_F(ComputeShaderKernelsTest, TexturesTheSkipQueryNamesAreAcceptedWithNothingChanged)
+{
+    ComputeShaderKernels shader(5, &device);
+    ComputeShaderVariant& variant = AddVariant(shader, 4);
+    // Two texture parameters and a random-write target of name 30 in kernel 0.
+    variant.kernels[0].textures.push_back(ComputeKernelParam{{30, 0, 0, -1, -1}});
+    variant.kernels[0].textures.push_back(ComputeKernelParam{{30, 1, 1, -1, -1}});
+    variant.kernels[0].randomWrites.push_back(ComputeKernelParam{{30, -1, 0, -1, -1}});
+    Bind(shader);
+    const ComputeTextureSkipQuery installed = GetComputeTextureSkipQuery();
+    ComputeKernelBindings& bindings = *shader.GetKernelBindings(0);
+    auto expectBound = [&](int32_t id, int32_t mip) {
+        EXPECT_EQ(bindings.textureIDs[0], id);
+        EXPECT_EQ(bindings.textureIDs[1], id);
+        EXPECT_EQ(bindings.textureMips[1], mip);
+        EXPECT_EQ(bindings.randomWriteTextureIDs[0], id);
+        EXPECT_EQ(bindings.randomWriteMips[0], mip);
+    };
+
+    // Without a query every texture is bound.
+    SetComputeTextureSkipQuery(nullptr);
+    EXPECT_TRUE(shader.SetTextureParam(0, 30, TextureID(9), 1));
+    expectBound(9, 1);
+    EXPECT_NE(bindings.randomWriteFlags[0] & ComputeKernelBindings::kTextureFlag, 0u);
+
+    SetComputeTextureSkipQuery(&SkipNineAndEleven);
+    gSkipQuestions = 0;
+    struct Case
+    {
+        int32_t texture, mip;
+        int32_t boundAfter, mipAfter;
+        int questions;
+    };
+    const Case cases[] = {
+        {7, 2, 7, 2, 1},  // answered false: bound
+        {11, 3, 7, 2, 1}, // answered true: accepted, the earlier binding stays
+        {0, 4, 0, 4, 0},  // no texture: never asked, bound
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.texture);
+        gSkipQuestions = 0;
+        bindings.randomWriteFlags[0] = 0;
+        EXPECT_TRUE(shader.SetTextureParam(0, 30, TextureID(c.texture), c.mip));
+        expectBound(c.boundAfter, c.mipAfter);
+        EXPECT_EQ(gSkipQuestions, c.questions);
+        // A skipped texture does not mark the target as a texture either.
+        EXPECT_EQ(bindings.randomWriteFlags[0] != 0, c.texture != 11);
+    }
+    // The kernel index is checked before the query is asked.
+    gSkipQuestions = 0;
+    EXPECT_FALSE(shader.SetTextureParam(2, 30, TextureID(11), 0));
+    EXPECT_EQ(gSkipQuestions, 0);
+    SetComputeTextureSkipQuery(installed);
+}
+
 TEST_F(ComputeShaderKernelsTest, ValuesFillTheBlockByParameterSizeAndLooseUniformsReachEveryKernel)
 {
     ComputeShaderKernels shader(5, &device);

@@ -7,7 +7,9 @@
 //   CIL_FIELD(public, float, speed, cilnat::Attr<FormerlySerializedAsAttribute, cilnat::Literal("m_Speed")>);
 //   CIL_FIELD(public, float, gap, cilnat::Attr<RangeAttribute, 0.0f, 4.0f>);
 //   image.Class<Mover>(...).Attribute<cilnat::Attr<RequiredComponentAttribute, cilnat::TypeArgument<Body>{}>>();
-// Arguments are numbers, booleans, enumeration members, Literal("...") for strings, nullptr for
+// Arguments are numbers (engine headers give whole float constants as integers, which the
+// metadata hands to float parameters: the fuzz build's clang takes no float template
+// arguments), booleans, enumeration members, Literal("...") for strings, nullptr for
 // a null reference and TypeArgument<T>{} for typeof(T). The metadata keeps them; reflection
 // builds the attribute with the matching registered constructor when asked.
 #include <cstddef>

@@ -30,12 +30,6 @@ bool CameraStillExists(int32_t id, const Camera* camera)
 {
     return dynamic_instanceID_cast<Camera>(id) == camera;
 }
-
-void UpdateChangedRenderers()
-{
-    if (RendererUpdateManager* manager = GetRendererUpdateManagerIfCreated())
-        manager->UpdateAll(GetRendererScene());
-}
 } // namespace
 
 void Camera::CullWithDefaultOptions(CullResults& results, uint32_t extraFlags)

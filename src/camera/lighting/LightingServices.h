@@ -95,6 +95,27 @@ struct ReflectionProbeRecord
     Vector4f hdrDecode{1, 1, 0, 0};
 };
 
+// The two reflection probes a node blends and the weight of the first. Each probe: its box
+// (centre and extent), its cubemap's texture ID, HDR decode values and position (w 1 when
+// the probe projects onto its box). Plain 4-byte fields, compared byte-wise.
+struct ReflectionProbeSample
+{
+    struct Probe
+    {
+        Vector3f boxCenter{0, 0, 0};
+        Vector3f boxExtent{0, 0, 0};
+        int32_t textureID = 0;
+        Vector4f hdrDecode{0, 0, 0, 0};
+        Vector4f position{0, 0, 0, 0};
+    };
+    Probe probes[2];
+    float blendWeight = 0.0f;
+
+    // Everything zero: no cubemaps.
+    void Clear() { *this = ReflectionProbeSample(); }
+    bool SameAs(const ReflectionProbeSample& other) const;
+};
+
 // The scene's default reflection (null without one) and the visible probes.
 struct ReflectionProbesView
 {
@@ -177,6 +198,28 @@ public:
                                         ShaderPassContext&)
     {
     }
+    // One additive pixel light of the node's block (block order): its position, matrix,
+    // keywords, colour (times its fade) and light texture, and its shadow-mask selection;
+    // for a local light also the device scissor of its screen area within the viewport.
+    // Answers what was set up.
+    enum ForwardAddLightSetup : int32_t
+    {
+        kForwardAddNone = 0,
+        kForwardAddLight = 1,
+        kForwardAddLightWithScissor = 2,
+    };
+    virtual int32_t SetupForwardAddLight(const RenderNode&, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
+                                         int32_t /*light*/, ShaderPassContext&)
+    {
+        return kForwardAddNone;
+    }
+    // The vertex-lit constants of up to eight of the node's lights (in view space of the
+    // device's view matrix) and the light-type keywords; a null node sets none (and clears
+    // the keywords), as passes that take no lights want.
+    virtual void SetupForwardVertexLights(const RenderNode*, const CullResults*, uint32_t /*flags*/, int32_t /*pixelLightLimit*/,
+                                          ShaderPassContext&)
+    {
+    }
     // The ambient, fog and shadow colour shader values of the render settings.
     virtual void ApplyRenderSettingsShaderValues(ShaderPassContext&) {}
     // The fog density lens flares fade with: the render settings' density while fog is on,
@@ -186,9 +229,21 @@ public:
     // without render settings).
     virtual bool SetFogEnabled(bool) { return false; }
 
+    // ---- Reflection probe samples of the render loops
+    // The sample of the scene's default reflection (a loop's starting sample); cleared
+    // without reflection probes.
+    virtual void GetDefaultReflectionProbeSample(ReflectionProbeSample& out) { out.Clear(); }
+    // The node's sample: the starting one when the node uses no reflection probes, else the
+    // two probes chosen for its blend box (the default reflection where none is found).
+    virtual void GetNodeReflectionProbeSample(const RenderNode&, const ReflectionProbeSample& start, ReflectionProbeSample& out)
+    {
+        out = start;
+    }
+
     // ---- Deferred shading
-    // The reflection probes manager's default reflection and visible probes.
-    virtual ReflectionProbesView GetReflectionProbes() { return ReflectionProbesView(); }
+    // The reflection probes manager's default reflection and the probes the results' camera
+    // sees; the view stays valid until the next call.
+    virtual ReflectionProbesView GetReflectionProbes(const CullResults&) { return ReflectionProbesView(); }
     // The results' active lights; none without the lighting library.
     virtual ActiveLightsView GetActiveLights(const CullResults&) { return ActiveLightsView(); }
     // Writes the shadow fade centre and type of the results' shadow culling to the device and

@@ -23,7 +23,10 @@
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/helpers/GraphicsHelper.h"
+#include "graphics/image/PixelAccess.h"
 #include "graphics/rendertextures/RenderTexture.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "player/settings/PlayerSettings.h"
 #include "shaders/material/SharedMaterialData.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderPass.h"
@@ -58,6 +61,19 @@ public:
     void Complete(void*) override {}
 };
 
+// Both probes the built-in black cubemap, decoded as a plain texture.
+ReflectionProbeSample MakeBlackReflectionProbeSample()
+{
+    const TextureDecodeValues decode = GetTextureDecodeValues(0, GetActiveColorSpace() == 1);
+    ReflectionProbeSample sample;
+    for (ReflectionProbeSample::Probe& probe : sample.probes)
+    {
+        probe.textureID = GetBlackCubeTextureID().m_ID;
+        probe.hdrDecode = Vector4f(decode.x, decode.y, decode.z, decode.w);
+    }
+    return sample;
+}
+
 bool MaterialDisablesDeferred(const SharedMaterialData& material)
 {
     if (material.disabledPasses.empty())
@@ -85,6 +101,16 @@ void* RenderDeferredGBufferJob(GfxDeviceJobRecord* record, void* userData)
     ProbesOcclusionCache occlusion;
     occlusion.Reset(batcher);
     LightingServices& lighting = GetLightingServices();
+    // With deferred reflections the objects reflect nothing here (the reflections pass adds
+    // it): both probes are the black cubemap. Otherwise each node samples its probes.
+    const bool reflectionsPass = (loop.flags & kDeferredLoopReflections) != 0;
+    ReflectionProbeSampleCache reflections;
+    reflections.Init(batcher);
+    ReflectionProbeSample defaultReflection;
+    if (reflectionsPass)
+        reflections.Apply(MakeBlackReflectionProbeSample());
+    else
+        lighting.GetDefaultReflectionProbeSample(defaultReflection);
 
     RenderNodeBatchKey lastKey;
     bool hasLastKey = false;
@@ -120,6 +146,8 @@ void* RenderDeferredGBufferJob(GfxDeviceJobRecord* record, void* userData)
         lodFade.ApplyValue(node.lodFade);
         SetupProbeOcclusion(occlusion, loop.probes, node,
                             node.lightmapIndex == kNoLightmapIndex && probeMode > 1 && loop.shadowMaskMode == 1);
+        if (!reflectionsPass)
+            reflections.SetNodeSample(node, defaultReflection);
 
         // Lightmapped and baked-probe objects never join an instanced batch.
         const uint32_t instancingFlags = (!realLightmap && probeMode < kProbeModeBaked) ? kNodeBatchingInstancing : 0u;

@@ -82,7 +82,8 @@ bool ReflectionProbeLess(const ReflectionProbeRecord& a, const ReflectionProbeRe
     return SqrMagnitude(a.boxSize) > SqrMagnitude(b.boxSize);
 }
 
-RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, Material& material, RenderTexture* cameraTarget, bool hdr)
+RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, const CullResults& results, Material& material,
+                                         RenderTexture* cameraTarget, bool hdr)
 {
     Camera& camera = *loop.context->camera;
     GfxDevice& device = GetGfxDevice();
@@ -125,7 +126,7 @@ RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, Material& mat
     Mesh* cube = cubeObject != nullptr && cubeObject->Is<Mesh>() ? static_cast<Mesh*>(cubeObject) : nullptr;
 
     LightingServices& lighting = GetLightingServices();
-    const ReflectionProbesView probes = lighting.GetReflectionProbes();
+    const ReflectionProbesView probes = lighting.GetReflectionProbes(results);
     const float inf = std::numeric_limits<float>::infinity();
     SetProbeTexture(passContext, "tolva_SpecCube0", probes.defaultCubemap != nullptr ? probes.defaultCubemap : GetBlackCubeTexture());
     SetDeferredBuiltinVector("tolva_SpecCube0_HDR", probes.defaultDecode);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Material;
+struct CullResults;
 class RenderTexture;
 struct DeferredRenderLoop;
 struct ReflectionProbeRecord;
@@ -30,9 +31,10 @@ ReflectionProbeDrawKind ClassifyReflectionProbe(float viewDepth, float radius, f
 // Sorting order of the probes: smaller importance first, then larger bounds first.
 bool ReflectionProbeLess(const ReflectionProbeRecord& a, const ReflectionProbeRecord& b);
 
-// Renders the reflections texture; null when it cannot be made (the pass does nothing then).
-RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, Material& material, RenderTexture* cameraTarget,
-                                         bool hdr);
+// Renders the reflections texture of the probes the results' camera sees; null when it cannot
+// be made (the pass does nothing then).
+RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, const CullResults& results, Material& material,
+                                         RenderTexture* cameraTarget, bool hdr);
 // Adds the reflections into the light buffer; only when the shader has a second pass.
 void CopyDeferredReflectionsToTarget(DeferredRenderLoop& loop, Material& material, RenderTexture* reflections,
                                      RenderTexture* lightBuffer, bool hdr);

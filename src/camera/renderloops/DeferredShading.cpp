@@ -380,7 +380,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
 
     if ((loop.flags & kDeferredLoopReflections) != 0)
     {
-        RenderTexture* reflections = RenderDeferredReflections(loop, *reflectionsMaterial, cameraTarget, hdr);
+        RenderTexture* reflections = RenderDeferredReflections(loop, results, *reflectionsMaterial, cameraTarget, hdr);
         if (!cameraAlive())
             return;
         CopyDeferredReflectionsToTarget(loop, *reflectionsMaterial, reflections, gbuffer.lightBuffer, hdr);

@@ -64,6 +64,15 @@ public:
     void Complete(void*) override {}
 };
 
+// The scissor state a job saved at its start.
+void RestoreScissor(GfxDevice& device, bool enabled, const RectInt& rect)
+{
+    if (enabled)
+        device.SetScissorRect(rect);
+    else
+        device.DisableScissor();
+}
+
 void* RenderForwardObjectsJob(GfxDeviceJobRecord* record, void* userData)
 {
     ForwardJobRecord& job = static_cast<ForwardJobRecord&>(*record);
@@ -362,6 +371,10 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
     LightmapScaleOffsetState lightmapST;
     lightmapST.Init(batcher);
     LODFadeCache lodFade(batcher);
+    ReflectionProbeSampleCache reflections;
+    reflections.Init(batcher);
+    ReflectionProbeSample defaultReflection;
+    lighting.GetDefaultReflectionProbeSample(defaultReflection);
     RenderNodeBatchKey lastKey;
     const ForwardLightsBlock* lastBlock = nullptr;
     bool hasLastKey = false;
@@ -441,12 +454,24 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             ambient.cachedMode = kProbeModeAmbient;
             ambient.Apply(m_Probes.ambientProbe, 0);
         }
+        reflections.SetNodeSample(node, defaultReflection);
 
         if (lightMode == kPassForwardAdd)
         {
-            // Each additive light draws the node at once with its own values; the lighting
-            // library sets them up. No light exists without it, so no object has one.
+            // Each additive light draws the node at once with its own values; the node does
+            // not join the batch. A local light's scissor is put back after its draw.
             lastWasAdditive = true;
+            const uint32_t objectFlags = m_ObjectFlags[size_t(entry.objectIndex)];
+            for (int32_t light = 0; light < block.additiveLightCount; ++light)
+            {
+                const int32_t setup = lighting.SetupForwardAddLight(node, m_Results, objectFlags, m_PixelLightLimit, light, passContext);
+                if (setup == LightingServices::kForwardAddNone)
+                    break;
+                batcher.ApplyPassAndDrawNode(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask),
+                                             nullptr, uint32_t(object.nodeIndex), object.subMesh, nullptr);
+                if (setup == LightingServices::kForwardAddLightWithScissor)
+                    RestoreScissor(device, scissorEnabled, scissor);
+            }
             continue;
         }
         lastWasAdditive = false;
@@ -458,7 +483,15 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
             if (lightMode == kPassForwardBase)
                 lighting.SetupForwardBaseLights(node, m_Results, m_ObjectFlags[size_t(entry.objectIndex)], m_PixelLightLimit, passContext);
             if (lightMode == kPassVertex || lightMode == kPassVertexLM)
+            {
                 device.SetWorldMatrix(Matrix4x4f());
+                lighting.SetupForwardVertexLights(&node, m_Results, m_ObjectFlags[size_t(entry.objectIndex)], m_PixelLightLimit,
+                                                  passContext);
+            }
+            else if (lightMode == kPassAlways)
+            {
+                lighting.SetupForwardVertexLights(nullptr, m_Results, 0, 0, passContext);
+            }
             batcher.ApplyShaderPass(passContext, *material, object.shader, *entry.pass, int32_t(entry.flags & kForwardPassIndexMask), 0,
                                     (entry.flags & kForwardPassSeveral) != 0);
         }
@@ -466,10 +499,7 @@ void ForwardShaderRenderLoop::RenderJob(const JobRange& range, ShaderPassContext
     }
     batcher.Flush();
     passContext.keywords.Disable(InstancingKeyword());
-    if (scissorEnabled)
-        device.SetScissorRect(scissor);
-    else
-        device.DisableScissor();
+    RestoreScissor(device, scissorEnabled, scissor);
     if (range.lastJob)
         RunCustomDrawNodes(next, range.endQueue, false, passContext);
 }

@@ -9,6 +9,7 @@
 #include "gfx/device/BuiltinShaderValues.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/instancing/RenderNode.h"
+#include "gfx/device/RenderSurface.h"
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 
@@ -24,6 +25,74 @@ int32_t ProbesOcclusionIndex()
 {
     static const int32_t index = GetBuiltinVectorIndex("tolva_ProbesOcclusion");
     return index;
+}
+
+// The built-in slots of a reflection probe sample, looked up once.
+struct ReflectionProbeSlots
+{
+    int32_t hdr[2], boxMax[2], boxMin[2], position[2], cube[2];
+    ReflectionProbeSlots()
+    {
+        static const char* const kNames[2][4] = {
+            {"tolva_SpecCube0_HDR", "tolva_SpecCube0_BoxMax", "tolva_SpecCube0_BoxMin", "tolva_SpecCube0_ProbePosition"},
+            {"tolva_SpecCube1_HDR", "tolva_SpecCube1_BoxMax", "tolva_SpecCube1_BoxMin", "tolva_SpecCube1_ProbePosition"}};
+        static const char* const kCubes[2] = {"tolva_SpecCube0", "tolva_SpecCube1"};
+        for (int p = 0; p < 2; ++p)
+        {
+            hdr[p] = GetBuiltinVectorIndex(kNames[p][0]);
+            boxMax[p] = GetBuiltinVectorIndex(kNames[p][1]);
+            boxMin[p] = GetBuiltinVectorIndex(kNames[p][2]);
+            position[p] = GetBuiltinVectorIndex(kNames[p][3]);
+            cube[p] = -1;
+            FindBuiltinTexEnvParam(kCubes[p], &cube[p]);
+        }
+    }
+};
+
+const ReflectionProbeSlots& ProbeSlots()
+{
+    static const ReflectionProbeSlots slots;
+    return slots;
+}
+
+// The eight vectors of a sample in their order, each to the device's built-ins and, with a
+// sheet, set on it too.
+void WriteReflectionProbeVectors(BuiltinShaderParamValues& values, ShaderPropertySheet* sheet, const ReflectionProbeSample& sample)
+{
+    const ReflectionProbeSlots& slots = ProbeSlots();
+    auto write = [&](int32_t index, const Vector4f& value) {
+        WriteBuiltinVector(values, index, value);
+        if (sheet != nullptr && index >= 0)
+            SetVectorPropertyWithColorSpace(*sheet, int32_t(kShaderPropertyBuiltinVector | uint32_t(index)), value, kSheetVectorNonColor);
+    };
+    for (int p = 0; p < 2; ++p)
+    {
+        const ReflectionProbeSample::Probe& probe = sample.probes[p];
+        const Vector3f low = probe.boxCenter - probe.boxExtent;
+        const Vector3f high = probe.boxCenter + probe.boxExtent;
+        write(slots.hdr[p], probe.hdrDecode);
+        write(slots.boxMin[p], Vector4f(low.x, low.y, low.z, p == 0 ? sample.blendWeight : 1.0f));
+        write(slots.boxMax[p], Vector4f(high.x, high.y, high.z, 1.0f));
+        write(slots.position[p], probe.position);
+    }
+}
+
+// The two cubemaps on the device's built-in texture slots and, with a sheet, on it too.
+void BindReflectionProbeCubes(BuiltinShaderParamValues& values, ShaderPropertySheet* sheet, const ReflectionProbeSample& sample)
+{
+    const ReflectionProbeSlots& slots = ProbeSlots();
+    for (int p = 0; p < 2; ++p)
+    {
+        if (slots.cube[p] < 0)
+            continue;
+        BuiltinTexEnvValue& slot = values.texEnvs[slots.cube[p]];
+        slot.values[0] = sample.probes[p].textureID;
+        slot.values[1] = kTexDimCUBE;
+        values.stateDirty = true;
+        if (sheet != nullptr)
+            sheet->SetTextureFromID(int32_t(kShaderPropertyBuiltinTexEnv | uint32_t(slots.cube[p])), TextureID(sample.probes[p].textureID),
+                                    kTexDimCUBE, 0);
+    }
 }
 
 // -1 or +1 from the sign bit, 0 for either zero.
@@ -136,6 +205,40 @@ void ProbesOcclusionCache::Set(const Vector4f& value)
     m_Last = value;
     if (m_Batcher != nullptr)
         ApplyBuiltinVectorToBatch(*m_Batcher, ProbesOcclusionIndex(), value);
+}
+
+void ReflectionProbeSampleCache::Init(RenderNodeBatcher& batcher)
+{
+    m_Batcher = &batcher;
+    m_Sample.Clear();
+    WriteReflectionProbeVectors(batcher.GetBuiltinValues(), nullptr, m_Sample);
+    BindReflectionProbeCubes(batcher.GetBuiltinValues(), nullptr, m_Sample);
+}
+
+bool ReflectionProbeSampleCache::Set(const ReflectionProbeSample& sample)
+{
+    if (sample.SameAs(m_Sample))
+        return false;
+    Apply(sample);
+    return true;
+}
+
+bool ReflectionProbeSampleCache::SetNodeSample(const RenderNode& node, const ReflectionProbeSample& start)
+{
+    ReflectionProbeSample sample;
+    GetLightingServices().GetNodeReflectionProbeSample(node, start, sample);
+    return Set(sample);
+}
+
+void ReflectionProbeSampleCache::Apply(const ReflectionProbeSample& sample)
+{
+    m_Sample = sample;
+    if (m_Batcher == nullptr)
+        return;
+    if (m_Batcher->GetPendingCount() != 0)
+        m_Batcher->Flush();
+    WriteReflectionProbeVectors(m_Batcher->GetBuiltinValues(), &m_Batcher->GetPropertySheet(), m_Sample);
+    BindReflectionProbeCubes(m_Batcher->GetBuiltinValues(), &m_Batcher->GetPropertySheet(), m_Sample);
 }
 
 int16_t GetRendererLightProbeVolumeIndex(int32_t volumesInUse, uint32_t packedSettings, const void* renderer,

@@ -4,9 +4,11 @@
 // pending batch, writes the device's built-in value and sets it on the batcher's sheet.
 #include <cstdint>
 
+#include "camera/lighting/LightingServices.h"
 #include "core/math/Vector4f.h"
 
 class RenderNodeBatcher;
+struct RenderNode;
 struct BuiltinShaderParamValues;
 struct ShaderKeywordSet;
 
@@ -57,6 +59,29 @@ public:
 private:
     RenderNodeBatcher* m_Batcher = nullptr;
     Vector4f m_Last{0, 0, 0, 0};
+};
+
+// The two reflection probes of the nodes being drawn: tolva_SpecCube0 and 1 with their HDR
+// decode values, boxes and positions (the blend weight rides in BoxMin0.w).
+class ReflectionProbeSampleCache
+{
+public:
+    // Clears the sample, binds the batcher and writes the cleared sample into the device's
+    // built-ins only.
+    void Init(RenderNodeBatcher& batcher);
+    // Applies a sample that differs (byte-wise) from the last one; true when it did.
+    bool Set(const ReflectionProbeSample& sample);
+    // The node's sample from the lighting services (start for a node without reflection
+    // probes), set as above.
+    bool SetNodeSample(const RenderNode& node, const ReflectionProbeSample& start);
+    // Applies the sample whatever the last one was: the pending batch is drawn first, then the
+    // vectors and cubemaps go to the device's built-ins and to the batcher's sheet.
+    void Apply(const ReflectionProbeSample& sample);
+    const ReflectionProbeSample& GetSample() const { return m_Sample; }
+
+private:
+    RenderNodeBatcher* m_Batcher = nullptr;
+    ReflectionProbeSample m_Sample;
 };
 
 // The light probe proxy volume a renderer uses: -1 unless volumes are in use and the

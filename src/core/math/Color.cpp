@@ -33,14 +33,9 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-uint8_t ToByte(float v)
-{
-    if (!(v >= 0.0f)) // also NaN
-        v = 0.0f;
-    if (v > 1.0f)
-        v = 1.0f;
-    return static_cast<uint8_t>(v * 255.0f + 0.5f);
-}
+// Four channels at once, without branches (text and GUI code convert a colour per call).
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
 
 float Clamp01(float v)
 {
@@ -54,7 +49,14 @@ float Clamp01(float v)
 
 ColorRGBA32 ColorRGBA32::FromColorRGBAf(const ColorRGBAf& c)
 {
-    return ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Float4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    Float4 v = {c.r, c.g, c.b, c.a};
+    // A failed comparison takes the bound: NaN becomes 0.
+    v = v > zero ? v : zero;
+    v = v < one ? v : one;
+    const Int4 bytes = __builtin_convertvector(v * 255.0f + 0.5f, Int4);
+    return ColorRGBA32(uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]), uint8_t(bytes[3]));
 }
 
 bool ParseColorString(std::string_view text, ColorRGBA32& out)

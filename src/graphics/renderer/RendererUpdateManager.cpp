@@ -259,3 +259,9 @@ void DestroyRendererUpdateManager()
         GetPlayerLoopSlots().steps[kPlayerLoopSlotRendererFrameIndex] = nullptr;
     TOLVA_DELETE(gRendererUpdateManager, kMemRenderer);
 }
+
+void UpdateChangedRenderers()
+{
+    if (RendererUpdateManager* manager = GetRendererUpdateManagerIfCreated())
+        manager->UpdateAll(GetRendererScene());
+}

@@ -106,3 +106,7 @@ RendererUpdateManager& GetRendererUpdateManager();
 RendererUpdateManager* GetRendererUpdateManagerIfCreated();
 void CreateRendererUpdateManager();
 void DestroyRendererUpdateManager();
+// The manager's pass over the engine's renderer scene, when a manager is made: every renderer
+// whose transform changed since the last pass gets its matrices and bounds now (culling, and
+// the shadow casters' listeners, read them).
+void UpdateChangedRenderers();

@@ -22,6 +22,7 @@
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/GraphicsPreloadServices.h"
 #include "graphics/quality/QualitySettings.h"
+#include "shaders/compute/ComputeShaderKernels.h"
 #include "files/vfs/DirectoryUtility.h"
 #include "graphics/image/PixelAccess.h"
 #include "objects/transfer/ObjectTransfer.h"
@@ -119,8 +120,19 @@ GfxDevice& GetTextureDevice()
     return *nullDevice;
 }
 
+namespace
+{
+// The compute shaders' skip query over the texture-ID map.
+bool IsTextureBindingSkipped(TextureID texture)
+{
+    const Texture* owner = Texture::FindTextureByID(texture);
+    return owner != nullptr && owner->IsBindingSkipped();
+}
+} // namespace
+
 void InstallTextureDeviceServices()
 {
+    SetComputeTextureSkipQuery(&IsTextureBindingSkipped);
     if (&GetGfxDeviceServices() != &gTextureDeviceServices)
         SetGfxDeviceServices(&gTextureDeviceServices);
     InstallGraphicsPreloadServices();
@@ -135,6 +147,8 @@ void RemoveTextureDeviceServices()
 
 void CleanupTextureModule()
 {
+    if (GetComputeTextureSkipQuery() == &IsTextureBindingSkipped)
+        SetComputeTextureSkipQuery(nullptr);
     RemoveGraphicsPreloadServices();
     RemoveTextureDeviceServices();
     TextureIDMap().clear();

@@ -64,6 +64,9 @@ public:
     virtual int32_t GetDataHeight() const = 0;
     virtual int32_t GetImageCount() const = 0;
     virtual int32_t GetDimension() const = 0;
+    // Whether compute kernels leave the texture out of their bindings: never for plain
+    // textures; render textures answer from their usage code.
+    virtual bool IsBindingSkipped() const { return false; }
     virtual bool FinishAsyncUpload();
     // The class's own fields of an asynchronous upload request; false when the texture cannot
     // stream (the request is then not queued).

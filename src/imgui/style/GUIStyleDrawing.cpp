@@ -10,7 +10,7 @@
 #include "imgui/state/GUIState.h"
 #include "imgui/style/GUIContent.h"
 #include "imgui/style/GUIStyleFonts.h"
-#include "objects/base/Object.h"
+#include "objects/base/InstanceIDCastCache.h"
 #include "objects/modules/ModuleInterfaces.h"
 
 namespace
@@ -23,10 +23,13 @@ constexpr int32_t kTabSize = 16;
 // The narrowest a word-wrapped text counts as.
 constexpr float kMinWrappedWidth = 32.0f;
 
-Texture* ResolveTexture(int32_t instanceID)
-{
-    return instanceID != 0 ? dynamic_instanceID_cast<Texture>(instanceID) : nullptr;
-}
+// Every measure and draw of a control looks its content image and its style's backgrounds up
+// again, mostly under the same IDs as the call before: each kind remembers its last texture.
+InstanceIDCastCache<Texture> gContentImages;
+InstanceIDCastCache<Texture> gBackgrounds;
+
+Texture* ResolveImage(int32_t instanceID) { return gContentImages.Get(instanceID); }
+Texture* ResolveBackground(int32_t instanceID) { return gBackgrounds.Get(instanceID); }
 
 Vector2f TextureSize(const Texture* texture)
 {
@@ -92,7 +95,7 @@ float HeightForWidth(float imageWidth, float imageHeight, float width)
 }
 } // namespace
 
-bool IsStyleStateUsable(const GUIStyleState& state) { return ResolveTexture(state.background) != nullptr; }
+bool IsStyleStateUsable(const GUIStyleState& state) { return ResolveBackground(state.background) != nullptr; }
 
 const GUIStyleState& StylePickState(const GUIStyle& style, bool hover, bool active, bool on, bool focus, bool enabled)
 {
@@ -198,7 +201,7 @@ TextRendering::ITextMeshGenerator* StyleTextGenerator(const GUIStyle& style, con
             return nullptr;
         wrapWidth = rect.width;
         if (style.imagePosition == kImageLeft)
-            if (const Texture* image = ResolveTexture(content.image))
+            if (const Texture* image = ResolveImage(content.image))
             {
                 const Vector2f size = TextureSize(image);
                 float k = std::min({1.0f, rect.width / size.x, rect.height / size.y});
@@ -243,7 +246,7 @@ void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, co
 
     const Rectf& visible = state.clipState.visibleRect;
     SetGUIClipRect(visible);
-    if (Texture* background = ResolveTexture(picked.background))
+    if (Texture* background = ResolveBackground(picked.background))
         DrawGUITextureClipped(Grow(r, style.overflow), background,
                               HalveAlphaWhenDisabled(Multiply(state.color, state.backgroundColor), state), style.border.left,
                               style.border.right, style.border.top, style.border.bottom);
@@ -261,7 +264,7 @@ void StyleDraw(const GUIStyle& style, GUIState& state, const Rectf& position, co
         if (generator != nullptr)
             textSize = Vector2f(generator->GetTextWidth(), generator->GetTextHeight());
     }
-    Texture* image = style.imagePosition != kTextOnly ? ResolveTexture(content.image) : nullptr;
+    Texture* image = style.imagePosition != kTextOnly ? ResolveImage(content.image) : nullptr;
     const Rectf contentRect = Inset(r, style.padding);
     const GUIContentLayout layout = StyleLayoutContent(contentRect, TextureSize(image), textSize, style.imagePosition,
                                                        style.alignment, style.contentOffset);
@@ -296,7 +299,7 @@ Vector2f StyleCalcSize(const GUIStyle& style, const GUIContent& content, Vector2
     const GUIState& state = GetCurrentGUIState();
     const int32_t p = style.imagePosition;
     const Vector2f text = (content.text.empty() || p == kImageOnly) ? Vector2f() : MeasureText(style, Rectf(), content, state);
-    const Texture* contentImage = ResolveTexture(content.image);
+    const Texture* contentImage = ResolveImage(content.image);
     const Texture* image = p != kTextOnly ? contentImage : nullptr;
     const Vector2f imageSize = TextureSize(image);
     float iw = imageSize.x, ih = imageSize.y;
@@ -375,7 +378,7 @@ float StyleCalcHeight(const GUIStyle& style, const GUIContent& content, float wi
         return style.fixedHeight;
     const GUIState& state = GetCurrentGUIState();
     const float th = MeasureText(style, Rectf(0.0f, 0.0f, width, 1000.0f), content, state).y;
-    const float ih = TextureSize(ResolveTexture(content.image)).y;
+    const float ih = TextureSize(ResolveImage(content.image)).y;
     float height = 0.0f;
     switch (style.imagePosition)
     {
@@ -404,7 +407,7 @@ void StyleCalcMinMaxWidth(const GUIStyle& style, const GUIContent& content, floa
             tw = generator->GetTextWidth();
     float high = tw;
     float low = style.wordWrap ? std::min(tw, kMinWrappedWidth) : tw;
-    if (const Texture* image = ResolveTexture(content.image))
+    if (const Texture* image = ResolveImage(content.image))
     {
         const float iw = TextureSize(image).x;
         switch (style.imagePosition)

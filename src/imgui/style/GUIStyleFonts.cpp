@@ -4,7 +4,7 @@
 
 #include "core/logging/Log.h"
 #include "imgui/GUIStyle.h"
-#include "objects/base/Object.h"
+#include "objects/base/InstanceIDCastCache.h"
 #include "objects/type/TypeManager.h"
 #include "player/resources/BuiltinResourceManager.h"
 #include "text/fonts/Font.h"
@@ -18,10 +18,10 @@ int32_t gBuiltinSkin = 0;
 // The largest font size a style may ask for.
 constexpr int32_t kMaxFontSize = 500;
 
-TextRendering::Font* ResolveFont(int32_t instanceID)
-{
-    return instanceID != 0 ? dynamic_instanceID_cast<TextRendering::Font>(instanceID) : nullptr;
-}
+// Every text measure and draw resolves the style's font, nearly always the same one.
+InstanceIDCastCache<TextRendering::Font> gFonts;
+
+TextRendering::Font* ResolveFont(int32_t instanceID) { return gFonts.Get(instanceID); }
 } // namespace
 
 TextRendering::Font* StyleGetFont(const GUIStyle& style)

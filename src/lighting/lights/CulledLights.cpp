@@ -240,6 +240,7 @@ void CulledLightList::Clear()
     for (CulledLight& light : m_Lights)
         light.light->Release();
     m_Lights.clear();
+    activeLightRecords.clear();
     for (int32_t& count : m_Counts)
         count = 0;
     hasMainLight = directionalHasShadows = directionalShadowMask = localShadowMask = reserved = false;
@@ -248,6 +249,7 @@ void CulledLightList::Clear()
 void CulledLightList::Append(const CulledLight& light, CulledLightGroup group)
 {
     light.light->AddRef();
+    activeLightRecords.clear();
     m_Lights.push_back(light);
     ++m_Counts[group];
 }

@@ -6,6 +6,7 @@
 // points, off-screen spots, off-screen points.
 #include <cstdint>
 
+#include "camera/lighting/LightingServices.h"
 #include "core/containers/dynamic_array.h"
 #include "core/jobs/JobQueue.h"
 #include "core/math/AABB.h"
@@ -75,6 +76,9 @@ public:
     // The index of the first record of the group.
     int32_t GetGroupStart(CulledLightGroup group) const;
     bool IsOffScreenIndex(int32_t index) const { return index >= GetGroupStart(kCulledOffScreenSpot); }
+
+    // The render loops' records of the lights, made on first request (ToActiveLightRecords).
+    dynamic_array<ActiveLightRecord> activeLightRecords{kMemTempJobAlloc};
 
     bool hasMainLight = false;
     bool directionalHasShadows = false;

@@ -160,6 +160,8 @@ public:
     bool IsRegistered(const ReflectionProbe& probe) const;
 
     void SetDefaultReflection(Texture* texture, float intensity);
+    // Null without a default reflection.
+    Texture* GetDefaultReflection() const { return m_DefaultTexture; }
     int32_t RequestRender(ReflectionProbe& probe, int32_t timeSlicing, RenderTexture* target, bool force);
     // Once a frame, in this order.
     void RequestEveryFrameProbes();

@@ -1,14 +1,23 @@
 #include "lighting/services/LightingLibraryServices.h"
 
 #include <cmath>
+#include <vector>
 
 #include "camera/culling/CullResults.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/renderloops/LightProbeContext.h"
 #include "core/jobs/JobSystem.h"
+#include "core/math/Intersection.h"
 #include "core/memory/MemoryManager.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/device/BuiltinShaderValues.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxDeviceSetup.h"
+#include "gfx/shaderprops/ShaderPassContext.h"
 #include "gfx/instancing/RenderNode.h"
 #include "graphics/scene/RenderNodeQueue.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture.h"
 #include "lighting/culling/CullingGroup.h"
 #include "lighting/lights/CulledLights.h"
 #include "lighting/lights/ForwardLights.h"
@@ -23,6 +32,7 @@
 #include "lighting/settings/RenderSettings.h"
 #include "lighting/setup/LightmapSetup.h"
 #include "lighting/shadows/ShadowMapCache.h"
+#include "lighting/shadows/ShadowMapJob.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/shader/Shader.h"
@@ -99,6 +109,50 @@ ShadowMaskLight MakeShadowMaskLight(const SharedLightData& light)
     return out;
 }
 
+// A node's blend of two probes as the render loops bind it.
+void ToReflectionProbeSample(const ProbeBlendData& blend, ReflectionProbeSample& out)
+{
+    for (int p = 0; p < 2; ++p)
+    {
+        const ProbeBlendSlot& slot = blend.slots[p];
+        ReflectionProbeSample::Probe& probe = out.probes[p];
+        probe.boxCenter = slot.center;
+        probe.boxExtent = slot.extents;
+        probe.textureID = slot.textureID;
+        probe.hdrDecode = slot.decodeValues;
+        probe.position = Vector4f(slot.position.x, slot.position.y, slot.position.z, slot.boxProjection);
+    }
+    out.blendWeight = blend.weight;
+}
+
+// What the deferred loop reads of a culled light.
+ActiveLightRecord ToActiveLightRecord(const CulledLight& culled)
+{
+    const SharedLightData& light = *culled.light;
+    ActiveLightRecord record;
+    record.type = culled.type;
+    record.instanceID = light.ownerInstanceID;
+    // The library draws no deferred shadows yet: no light casts any here.
+    record.shadowCullingIndex = -1;
+    record.shadowType = light.shadowType;
+    record.onScreen = culled.onScreen;
+    record.bakeMode = culled.bakeMode;
+    record.cullingMask = culled.cullingMask;
+    record.cameraInside = culled.nearPlaneCrossing;
+    record.farClipped = culled.farPlaneCrossing;
+    record.screenRects[0] = culled.screenRects[0];
+    record.screenRects[1] = culled.screenRects[1];
+    record.position = culled.position;
+    record.range = light.range;
+    record.spotAngle = light.spotAngle;
+    record.cookieSize = light.cookieSize;
+    record.localToWorld = light.localToWorld;
+    record.worldToLocal = light.worldToLocal;
+    record.finalColor = Vector4f(light.finalColor.r, light.finalColor.g, light.finalColor.b, light.finalColor.a);
+    record.shadowStrength = light.shadowStrength;
+    return record;
+}
+
 class LightingLibraryServices : public NullLightingServices
 {
 public:
@@ -132,6 +186,105 @@ public:
             probes->RebuildFrameData();
             probes->ProcessUpdates();
         }
+    }
+
+    // The samples come from the manager's frame data, which is rebuilt only between camera
+    // renders (and, for a capture that must see the other probes black, just before it).
+    void GetDefaultReflectionProbeSample(ReflectionProbeSample& out) override
+    {
+        if (const ReflectionProbes* probes = ::GetReflectionProbes())
+            ToReflectionProbeSample(probes->GetFrameData().defaultBlend, out);
+        else
+            out.Clear();
+    }
+    void GetNodeReflectionProbeSample(const RenderNode& node, const ReflectionProbeSample& start, ReflectionProbeSample& out) override
+    {
+        const uint32_t usage = (node.packedSettings & kRendererReflectionProbeUsageMask) >> kRendererReflectionProbeUsageShift;
+        const ReflectionProbes* probes = ::GetReflectionProbes();
+        if (usage == 0 || probes == nullptr)
+        {
+            out = start;
+            return;
+        }
+        ToReflectionProbeSample(SelectReflectionProbes(probes->GetFrameData(), int32_t(usage), node.reflectionProbeBlendBox,
+                                                       node.reflectionProbeIndex, node.reflectionProbeImportance),
+                                out);
+    }
+
+    // The default reflection and the cube probes of the frame data that pass the camera's
+    // scene mask and culling planes (their world boxes, as the reflections pass draws them).
+    ReflectionProbesView GetReflectionProbes(const CullResults& results) override
+    {
+        ReflectionProbesView view;
+        m_VisibleProbes.clear();
+        const ReflectionProbes* probes = ::GetReflectionProbes();
+        if (probes == nullptr)
+            return view;
+        const ReflectionProbesFrameData& frame = probes->GetFrameData();
+        view.defaultCubemap = probes->GetDefaultReflection();
+        view.defaultDecode = frame.defaultBlend.slots[0].decodeValues;
+        const SceneCullingParameters& culling = results.sceneCullingParameters;
+        for (size_t i = 0; i < frame.records.size() && i < frame.boxes.size(); ++i)
+        {
+            const ReflectionProbeData& data = frame.records[i];
+            const AABB& box = frame.boxes[i];
+            if ((data.sceneCullingMask & culling.sceneMask) == 0 ||
+                !IntersectAABBPlaneBounds(box, culling.cullingPlanes, culling.cullingPlaneCount))
+                continue;
+            ReflectionProbeRecord record;
+            record.importance = data.importance;
+            record.blendDistance = data.blendDistance;
+            record.boxCenter = box.center;
+            record.boxSize = box.extent * 2.0f;
+            record.position = data.worldMatrix.GetPosition();
+            record.boxProjection = data.boxProjection;
+            record.texture = Texture::FindTextureByID(TextureID(data.textureID));
+            if (record.texture == nullptr)
+                record.texture = GetBlackCubeTexture();
+            record.hdrDecode = data.decodeValues;
+            m_VisibleProbes.push_back(record);
+        }
+        view.probes = m_VisibleProbes.data();
+        view.count = int32_t(m_VisibleProbes.size());
+        return view;
+    }
+
+    ActiveLightsView GetActiveLights(const CullResults& results) override
+    {
+        ActiveLightsView view;
+        CulledLightList* lights = results.activeLights;
+        if (lights == nullptr || lights->GetCount() == 0)
+            return view;
+        if (int32_t(lights->activeLightRecords.size()) != lights->GetCount())
+        {
+            lights->activeLightRecords.clear();
+            for (int32_t i = 0; i < lights->GetCount(); ++i)
+                lights->activeLightRecords.push_back(ToActiveLightRecord((*lights)[i]));
+        }
+        view.lights = lights->activeLightRecords.data();
+        view.count = lights->GetCount();
+        view.hasMainLight = lights->hasMainLight;
+        view.directionalShadowMask = lights->directionalShadowMask;
+        view.localShadowMask = lights->localShadowMask;
+        return view;
+    }
+
+    // The fade centre and type go to the device; the light shadow data for strength 1.
+    Vector4f ComputeLightShadowData(const CullResults& results) override
+    {
+        const ShadowCullData* cull = results.shadowCullData;
+        if (cull == nullptr)
+            return Vector4f(0, 0, 0, 0);
+        float shadowDistance = 0.0f, fadeDistance = 0.0f;
+        const Vector4f centre = GetShadowFadeCenterAndType(*cull, shadowDistance, fadeDistance);
+        int32_t index = -1;
+        if (IsGfxDevice() && FindBuiltinVectorParam("tolva_ShadowFadeCenterAndType", &index))
+        {
+            BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+            values.vectors[index] = centre;
+            values.stateDirty = true;
+        }
+        return CalculateLightShadowData(cull->farClip, 1.0f, shadowDistance, fadeDistance);
     }
 
     bool SetFogEnabled(bool on) override
@@ -259,16 +412,51 @@ public:
                                 ShaderPassContext& context) override
     {
         ForwardLightsBuffer buffer;
-        int32_t offset = BuildNodeBlock(buffer, node, results, flags, pixelLightLimit);
-        if (offset < 0)
-        {
-            const CulledLight* noLight = nullptr;
-            const float noOcclusion = 1.0f;
-            offset = buffer.Append(ForwardLightsBlock(), &noLight, &noOcclusion);
-        }
+        const int32_t offset = BuildNodeBlockOrEmpty(buffer, &node, results, flags, pixelLightLimit);
         const RenderSettings* settings = GetRenderSettings();
         const ShaderTextureSource* spot = settings != nullptr ? settings->GetSpotCookie() : nullptr;
         ::SetupForwardBaseLights(buffer, offset, context, spot, nullptr);
+    }
+
+    int32_t SetupForwardAddLight(const RenderNode& node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
+                                 int32_t light, ShaderPassContext& context) override
+    {
+        ForwardLightsBuffer buffer;
+        const int32_t offset = BuildNodeBlock(buffer, node, results, flags, pixelLightLimit);
+        if (offset < 0)
+            return kForwardAddNone;
+        const ForwardLightsBlock& block = buffer.GetBlock(offset);
+        if (light < 0 || light >= block.additiveLightCount)
+            return kForwardAddNone;
+        const CulledLight& culled = *buffer.GetLights(offset)[light];
+        // The last additive light fades towards its vertex or SH form.
+        float fade = buffer.GetOcclusion(offset)[light];
+        if (light == block.additiveLightCount - 1)
+            fade *= block.lastAdditiveFade;
+        const RenderSettings* settings = GetRenderSettings();
+        const ShaderTextureSource* spot = settings != nullptr ? settings->GetSpotCookie() : nullptr;
+        const ShaderTextureSource* cookie = culled.hasCookie ? culled.light->cookie : nullptr;
+        SetupLightPass(culled, context, cookie, spot, GetAttenuationTexture(), fade);
+        const LightmapSettingsSharedData& data = CurrentLightmapData();
+        SetupShadowMaskForLight(IsLightmapIndex(node.lightmapIndex), MakeShadowMaskLight(*culled.light), data, node.lightmapIndex,
+                                context);
+        if (culled.type == kLightDirectional)
+            return kForwardAddLight;
+        GfxDevice& device = GetGfxDevice();
+        const RectInt viewport = device.GetViewport();
+        SetLightScissor(culled.screenRects, false, Rectf(float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height)),
+                        true, viewport.width, device);
+        return kForwardAddLightWithScissor;
+    }
+
+    // The node's lights in the vertex-lit form (the loop's flags say vertex lit for such
+    // objects, so the block holds up to eight); a null node gets the empty block.
+    void SetupForwardVertexLights(const RenderNode* node, const CullResults* results, uint32_t flags, int32_t pixelLightLimit,
+                                  ShaderPassContext& context) override
+    {
+        ForwardLightsBuffer buffer;
+        const int32_t offset = BuildNodeBlockOrEmpty(buffer, node, results, flags, pixelLightLimit);
+        SetupVertexLitLights(buffer, offset, GetGfxDevice().GetViewMatrix(), context.keywords);
     }
 
     void ReleaseLightRecords(CullResults& results) override
@@ -292,6 +480,21 @@ public:
     }
 
 private:
+    std::vector<ReflectionProbeRecord> m_VisibleProbes;
+
+    // The node's block, or the lightless one (which clears an earlier node's lights) for a
+    // node without a light list or no node.
+    int32_t BuildNodeBlockOrEmpty(ForwardLightsBuffer& buffer, const RenderNode* node, const CullResults* results, uint32_t flags,
+                                  int32_t pixelLightLimit)
+    {
+        const int32_t offset = node != nullptr ? BuildNodeBlock(buffer, *node, results, flags, pixelLightLimit) : -1;
+        if (offset >= 0)
+            return offset;
+        const CulledLight* noLight = nullptr;
+        const float noOcclusion = 1.0f;
+        return buffer.Append(ForwardLightsBlock(), &noLight, &noOcclusion);
+    }
+
     // Appends the node's block from its light list and returns its offset; -1 when the node
     // has no list in the results.
     int32_t BuildNodeBlock(ForwardLightsBuffer& buffer, const RenderNode& node, const CullResults* results, uint32_t flags,

@@ -17,6 +17,7 @@
 #include "gfx/shaderprops/ShaderPassContext.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/quality/QualitySettings.h"
+#include "graphics/renderer/RendererUpdateManager.h"
 #include "lighting/culling/ShadowCasterCulling.h"
 #include "lighting/jobs/LightingJobs.h"
 #include "lighting/lights/CulledLights.h"
@@ -560,6 +561,9 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowCullData& cullData, const Sh
     {
         WaitForJobCompletion(input.casterCulling->fence);
         InvokeVisibleShadowCasterCallbacks(*input.casterCulling, *input.cullingParameters);
+        // Those listeners may have moved renderers: the per-type listeners see their casters'
+        // matrices and bounds as they are now.
+        UpdateChangedRenderers();
         if (input.camera != nullptr)
             InvokeShadowCasterCallbacks(*input.casterCulling, *input.cullingParameters, *input.camera, light);
     }

@@ -194,8 +194,10 @@ struct ShadowLightInput
     const RenderNode* casterNodes = nullptr;
     int32_t casterNodeCount = 0;
     // The light's caster culling and the camera's culling parameters it ran over: when both are
-    // given, the job waits for the culling and tells the caster listeners (camera: the current
-    // camera's rendering parameters for the per-type listeners; none skips them).
+    // given, the job waits for the culling and tells the caster listeners, the culling-finished
+    // ones first, then (after renderers moved since the last renderer update pass are brought up
+    // to date) the per-type ones (camera: the current camera's rendering parameters for the
+    // per-type listeners; none skips them).
     ShadowCasterCullingLight* casterCulling = nullptr;
     const SceneCullingParameters* cullingParameters = nullptr;
     const CameraRenderingParams* camera = nullptr;

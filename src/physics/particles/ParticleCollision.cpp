@@ -117,6 +117,26 @@ Vector3f Engine(const physics3d::Vec3& v)
     return Vector3f(v.x, v.y, v.z);
 }
 
+// At most `capacity` shapes: the others in the order found, then the height fields (each kind
+// up to the capacity) written backwards from the end, so height fields take the places of the
+// last others when the buffer is full.
+std::vector<physics3d::Shape*> TerrainLast(const std::vector<physics3d::Shape*>& found, size_t capacity)
+{
+    std::vector<physics3d::Shape*> others, fields;
+    for (physics3d::Shape* shape : found)
+    {
+        std::vector<physics3d::Shape*>& list =
+            shape->getGeometry().type == physics3d::GeometryType::kHeightField ? fields : others;
+        if (list.size() < capacity)
+            list.push_back(shape);
+    }
+    const size_t count = std::min(others.size() + fields.size(), capacity);
+    others.resize(count);
+    for (size_t i = 0; i < fields.size(); ++i)
+        others[count - 1 - i] = fields[i];
+    return others;
+}
+
 int32_t BodyOrColliderID(const Collider& collider)
 {
     const Rigidbody* body = collider.GetAttachedRigidbody();
@@ -138,10 +158,9 @@ void WorldCollision(const float* time, const ParticlePacketList& packets, int32_
     const PhysicsManager* manager = GetPhysicsManagerIfExists();
     CollectFilter filter{parameters.layerMask, manager == nullptr || manager->GetQueriesHitTriggers(),
                          parameters.collideWithDynamic};
-    std::vector<physics3d::Shape*> shapes;
-    scene->overlapBox(Kit(all.extent), physics3d::Pose{Kit(all.center), physics3d::Quat()}, &Collect, &filter, shapes);
-    if (shapes.size() > size_t(parameters.maxCollisionShapes))
-        shapes.resize(size_t(parameters.maxCollisionShapes));
+    std::vector<physics3d::Shape*> found;
+    scene->overlapBox(Kit(all.extent), physics3d::Pose{Kit(all.center), physics3d::Quat()}, &Collect, &filter, found);
+    const std::vector<physics3d::Shape*> shapes = TerrainLast(found, size_t(parameters.maxCollisionShapes));
     std::vector<Bounds> bounds;
     bounds.reserve(shapes.size());
     for (const physics3d::Shape* shape : shapes)

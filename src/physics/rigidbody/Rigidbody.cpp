@@ -6,13 +6,16 @@
 
 #include "core/logging/Log.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/messages/MessageHandler.h"
 #include "objects/modules/ModuleInterfaces.h"
+#include "objects/modules/RootMotionData.h"
 #include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "physics/colliders/Collider.h"
 #include "physics/settings/PhysicsManager.h"
 #include "physics/setup/PhysicsSetup.h"
 #include "physics3d/Physics.h"
+#include "player/time/TimeManager.h"
 
 namespace
 {
@@ -49,6 +52,18 @@ void AutoSyncTransforms()
     if (PhysicsManager* manager = GetPhysicsManagerIfExists())
         manager->AutoSyncTransforms();
 }
+
+void OnAnimatorMove(Object* receiver, int, MessageData& data)
+{
+    if (data.objectData != nullptr)
+        static_cast<Rigidbody*>(receiver)->OnAnimatorMoveBuiltin(*reinterpret_cast<RootMotionData*>(data.objectData));
+}
+
+void RegisterRigidbodyMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(TypeOf<Rigidbody>(), kOnAnimatorMoveBuiltin, &OnAnimatorMove,
+                                                nullptr);
+}
 } // namespace
 
 bool IsUnitQuaternion(const Quaternionf& q)
@@ -73,7 +88,8 @@ bool PoseEqualsTransform(const Vector3f& position, const Quaternionf& rotation, 
 
 void Rigidbody::RegisterClass()
 {
-    ObjectClassDescription description{"Rigidbody", "", kRigidbodyClassID, false, false, nullptr, nullptr, nullptr};
+    ObjectClassDescription description{"Rigidbody", "", kRigidbodyClassID, false, false, &RegisterRigidbodyMessages,
+                                       nullptr, nullptr};
     description.module = "Physics";
     RegisterObjectClass<Rigidbody>(description);
 }
@@ -734,4 +750,35 @@ void Rigidbody::UpdateInterpolationRecord()
     if (m_Interpolation != nullptr)
         m_Interpolation->link.RemoveFromList();
     m_Interpolation.reset();
+}
+
+void Rigidbody::OnAnimatorMoveBuiltin(RootMotionData& motion)
+{
+    if (m_Actor == nullptr || motion.handled)
+        return;
+    if (m_IsKinematic)
+    {
+        AutoSyncTransforms();
+        SetPosition(FromKitVec(m_Actor->getGlobalPose().p) + motion.deltaPosition);
+        SetRotation(motion.rotation);
+    }
+    else
+    {
+        // The motion steers the body in its own frame: it takes the motion's horizontal speed,
+        // and of the vertical keeps its own share by the gravity weight.
+        const Quaternionf q = GetRotation();
+        const Quaternionf inverse = Conjugate(q);
+        const TimeManager* time = GetTimeManager();
+        const float inverseDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+        const float w = motion.gravityWeight;
+        const Vector3f d = RotateVectorByQuat(inverse, motion.deltaPosition * inverseDelta);
+        const Vector3f v = RotateVectorByQuat(inverse, FromKitVec(m_Actor->getLinearVelocity()));
+        const Vector3f velocity(d.x, v.y * w + d.y * (1.0f - w), d.z);
+        if (m_Actor->isGravityEnabled())
+            if (const PhysicsManager* manager = GetPhysicsManagerIfExists())
+                AddForce(manager->GetGravity() * -(1.0f - w), kForce);
+        SetVelocity(RotateVectorByQuat(q, velocity));
+        MoveRotation(motion.rotation);
+    }
+    motion.handled = true;
 }

@@ -20,6 +20,7 @@ class RigidDynamic;
 }
 class Rigidbody;
 class Collider;
+struct RootMotionData;
 
 inline constexpr int32_t kRigidbodyClassID = 54;
 
@@ -108,6 +109,10 @@ public:
     void GetPose(Vector3f& position, Quaternionf& rotation) const;
     bool IsSleeping() const;
     void WakeUpIfSleeping();
+
+    // The "OnAnimatorMoveBuiltin" handler: a kinematic body moves by the motion at once, a
+    // dynamic one is steered toward it; the motion is then handled.
+    void OnAnimatorMoveBuiltin(RootMotionData& motion);
 
     void UpdateMassDistribution();
     void SyncFromTransform(bool teleport);

@@ -155,7 +155,9 @@ public:
     // The registered colliders of a GameObject (by instance ID).
     int GetRegisteredColliderCount(int32_t gameObjectID) const;
 
-    // The scene's report of a step.
+    // The scene's report of a step. A broken joint's user data is the engine component it
+    // belongs to.
+    void onConstraintBreak(physics3d::Joint* const* joints, size_t count) override;
     void onContact(const physics3d::ContactPair* pairs, size_t count) override;
     void onTrigger(const physics3d::TriggerPair* pairs, size_t count) override;
 
@@ -208,12 +210,14 @@ private:
     void FlushDeferredWarnings();
     void WriteBackPoses();
     void DeliverMessages();
+    void DeliverJointBreaks();
     void FlagTriggerNode(TriggerMap& map, std::vector<TriggerKey>& removals, const TriggerKey& key);
     void EraseFlaggedTriggerNodes();
     void ClearPhysicsTransformChanges();
 
     std::vector<TriggerEvent> m_TriggerEvents;
     std::vector<PhysicsContactRecord> m_ContactEvents;
+    std::vector<int32_t> m_BrokenJoints;
     TriggerMap m_StayPairs;
     TriggerMap m_TriggerPairs;
     std::vector<TriggerKey> m_StayRemovals;

@@ -225,8 +225,7 @@ int32_t PhysicsModule::GetColliderMaterial(Tolva::Component& component)
     return static_cast<const Collider&>(component).GetMaterial();
 }
 
-// Meshes reach cooking through the collision mesh resolver; height fields have no kit
-// geometry and answer null.
+// Meshes reach cooking through the collision mesh resolver.
 int32_t PhysicsModule::GetMeshColliderMesh(Tolva::Component& component)
 {
     return component.Is<MeshCollider>() ? static_cast<MeshCollider&>(component).GetSharedMesh() : 0;
@@ -247,11 +246,22 @@ void PhysicsModule::CookMeshToBuffer(void* mesh, bool convex, bool inflate, bool
         ::CookMeshToBuffer(*source, convex, inflate, platform, out);
 }
 
-void PhysicsModule::ReleaseKitObject(void*) {}
-
-void* PhysicsModule::CreateHeightField(const void*)
+// What the interface hands out (cooked meshes and height fields) is reference counted: the
+// release drops the caller's reference.
+void PhysicsModule::ReleaseKitObject(void* object)
 {
-    return nullptr;
+    if (object != nullptr)
+        static_cast<physics3d::RefCountedMesh*>(object)->release();
+}
+
+void* PhysicsModule::CreateHeightField(const void* description)
+{
+    physics3d::Physics* physics = GetKitPhysics();
+    if (physics == nullptr || description == nullptr)
+        return nullptr;
+    physics3d::HeightField* field =
+        physics->createHeightField(*static_cast<const physics3d::HeightFieldDesc*>(description));
+    return static_cast<physics3d::RefCountedMesh*>(field);
 }
 
 void PhysicsModule::ReleaseTriangleMesh(void* mesh)

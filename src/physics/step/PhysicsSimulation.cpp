@@ -22,6 +22,7 @@
 #include "physics/settings/PhysicsManager.h"
 #include "physics/setup/PhysicsSetup.h"
 #include "physics3d/Actor.h"
+#include "physics3d/Joint.h"
 #include "physics3d/Scene.h"
 #include "physics3d/Shape.h"
 #include "player/loop/PlayerLoop.h"
@@ -459,6 +460,17 @@ void PhysicsManager::onContact(const physics3d::ContactPair* pairs, size_t count
     }
 }
 
+void PhysicsManager::onConstraintBreak(physics3d::Joint* const* joints, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto* component = static_cast<const Tolva::Component*>(joints[i]->userData);
+        const int32_t id = component != nullptr ? component->GetInstanceID() : 0;
+        if (PPtrToObject(id) != nullptr)
+            m_BrokenJoints.push_back(id);
+    }
+}
+
 // ---- The step -------------------------------------------------------------------------------------
 void PhysicsManager::Simulate(float step)
 {
@@ -505,6 +517,7 @@ void PhysicsManager::Simulate(float step)
     WriteBackPoses();
     ClearPhysicsTransformChanges();
     DeliverMessages();
+    DeliverJointBreaks();
     EraseFlaggedTriggerNodes();
     m_InSimulation = false;
 }
@@ -626,6 +639,65 @@ void PhysicsManager::DeliverMessages()
                 Send(ReceiverOf(record.rigidbodies[side], record.colliders[side]), *message, data);
             }
         }
+    }
+}
+
+namespace
+{
+// A live component of the given ID.
+Tolva::Component* JointComponent(int32_t id)
+{
+    Object* object = PPtrToObject(id);
+    return object != nullptr && object->Is<Tolva::Component>() ? static_cast<Tolva::Component*>(object) : nullptr;
+}
+
+bool IsActiveJoint(const Tolva::Component* joint)
+{
+    return joint != nullptr && joint->GetGameObjectPtr() != nullptr && joint->GetGameObjectPtr()->IsActive();
+}
+
+// The length of the linear force the component's kit joint applied in the step; zero when
+// the scene simulates no joint of it.
+float BreakForceOf(const Tolva::Component& component)
+{
+    const physics3d::Scene* scene = GetPhysicsScene();
+    if (scene == nullptr)
+        return 0.0f;
+    for (const physics3d::Joint* joint : scene->getJoints())
+        if (joint->userData == &component)
+        {
+            physics3d::Vec3 linear, angular;
+            joint->getForce(linear, angular);
+            return Magnitude(ToVector(linear));
+        }
+    return 0.0f;
+}
+} // namespace
+
+// Every broken joint's component hears "OnJointBreak" with its force (immediate destruction
+// refused meanwhile), then is destroyed at once if it is still there on a GameObject.
+void PhysicsManager::DeliverJointBreaks()
+{
+    if (m_BrokenJoints.empty())
+        return;
+    const std::vector<int32_t> ids = std::move(m_BrokenJoints);
+    m_BrokenJoints.clear();
+    dynamic_array<float> forces(ids.size(), 0.0f, kMemTempAlloc);
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (const Tolva::Component* joint = JointComponent(ids[i]); IsActiveJoint(joint))
+            forces[i] = BreakForceOf(*joint);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (Tolva::Component* joint = JointComponent(ids[i]); IsActiveJoint(joint))
+        {
+            const uint32_t restrictions = SetExecutionRestrictions(GetExecutionRestrictions() | kDisableImmediateDestruction);
+            MessageData data;
+            data.SetFloat(TypeOf<float>(), forces[i]);
+            joint->GetGameObjectPtr()->SendMessageAny(kOnJointBreak, data);
+            SetExecutionRestrictions(restrictions);
+        }
+        if (Tolva::Component* joint = JointComponent(ids[i]); joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+            DestroyObjectChecked(joint);
     }
 }
 

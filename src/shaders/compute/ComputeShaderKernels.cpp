@@ -15,6 +15,8 @@ namespace
 {
 constexpr uint32_t kComputeFeature = 0x4000;
 
+ComputeTextureSkipQuery gTextureSkipQuery = nullptr;
+
 bool IsOpenGLRenderer(int32_t renderer)
 {
     return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
@@ -39,6 +41,16 @@ std::unordered_map<int32_t, ComputeShaderKernels*>& LiveShaders()
     return shaders;
 }
 } // namespace
+
+void SetComputeTextureSkipQuery(ComputeTextureSkipQuery query)
+{
+    gTextureSkipQuery = query;
+}
+
+ComputeTextureSkipQuery GetComputeTextureSkipQuery()
+{
+    return gTextureSkipQuery;
+}
 
 ComputeShaderKernels::ComputeShaderKernels(int32_t instanceID, GfxDevice* device) : m_InstanceID(instanceID), m_Device(device)
 {
@@ -207,6 +219,8 @@ bool ComputeShaderKernels::SetTextureParam(int32_t kernel, int32_t nameID, Textu
     ComputeKernelBindings* bindings = GetKernelBindings(kernel);
     if (bindings == nullptr)
         return false;
+    if (texture.m_ID != 0 && gTextureSkipQuery != nullptr && gTextureSkipQuery(texture))
+        return true;
     const ComputeShaderKernel& layout = RunningVariant().kernels[size_t(kernel)];
     for (size_t i = 0; i < layout.textures.size(); ++i)
     {

@@ -78,6 +78,7 @@ public:
     // has, every kernel's loose uniform of the name. A value past the end of the block is
     // refused with a logged error.
     void SetValueParam(int32_t nameID, uint32_t byteCount, const void* source) override;
+    // A texture the skip query answers true for is accepted with nothing changed.
     bool SetTextureParam(int32_t kernel, int32_t nameID, TextureID texture, int32_t mip);
     bool SetBufferParam(int32_t kernel, int32_t nameID, int32_t value);
     bool CheckKernel(int32_t kernel);
@@ -112,6 +113,12 @@ private:
     uint32_t m_Sizes[kMaxConstantBuffers] = {};
     GfxComputeConstantBuffer* m_ConstantBuffers[kMaxConstantBuffers] = {};
 };
+
+// Whether a texture given to a kernel is left out of its bindings. Textures live above the
+// shader library, so the texture library installs the query; without one nothing is left out.
+typedef bool (*ComputeTextureSkipQuery)(TextureID texture);
+void SetComputeTextureSkipQuery(ComputeTextureSkipQuery query);
+ComputeTextureSkipQuery GetComputeTextureSkipQuery();
 
 // Counter operations of compute buffers: only buffers with storage (a buffer ID) and of the
 // append (bit 1) or counter (bit 2) type take part.

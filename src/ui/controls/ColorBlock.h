@@ -23,7 +23,7 @@ struct ColorBlock
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("pressedColor")>);
     CIL_FIELD(private, Color, m_DisabledColor, TolvaEngine::SerializeField,
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("disabledColor")>);
-    CIL_FIELD(private, float, m_TintFactor, TolvaEngine::SerializeField, cilnat::Attr<TolvaEngine::RangeAttribute, 1.0f, 5.0f>);
+    CIL_FIELD(private, float, m_TintFactor, TolvaEngine::SerializeField, cilnat::Attr<TolvaEngine::RangeAttribute, 1, 5>);
     CIL_FIELD(private, float, m_FadeDuration, TolvaEngine::SerializeField,
               cilnat::Attr<TolvaEngine::Serialization::FormerlySerializedAsAttribute, cilnat::Literal("fadeDuration")>);
 

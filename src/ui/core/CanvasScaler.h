@@ -57,7 +57,7 @@ public:
               cilnat::Attr<TolvaEngine::TooltipAttribute,
                            cilnat::Literal("A mode used to scale the canvas area if the aspect ratio of the current resolution "
                                            "doesn't fit the reference resolution.")>) = ScreenMatchMode::BlendWidthHeight;
-    CIL_FIELD(private, float, m_WidthHeightWeight, TolvaEngine::SerializeField, cilnat::Attr<TolvaEngine::RangeAttribute, 0.0f, 1.0f>,
+    CIL_FIELD(private, float, m_WidthHeightWeight, TolvaEngine::SerializeField, cilnat::Attr<TolvaEngine::RangeAttribute, 0, 1>,
               cilnat::Attr<TolvaEngine::TooltipAttribute,
                            cilnat::Literal("Determines if the scaling is using the width or height as reference, or a mix in "
                                            "between.")>) = 0.0f;

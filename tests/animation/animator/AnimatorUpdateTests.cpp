@@ -43,7 +43,12 @@
 #include "objects/messages/MessageHandler.h"
 #include "objects/modules/ModuleInterfaces.h"
 #include "objects/modules/RootMotionData.h"
+#include "objects/managers/GameManager.h"
 #include "objects/transform/Transform.h"
+#include "physics/colliders/BoxCollider.h"
+#include "physics/controller/CharacterController.h"
+#include "physics/rigidbody/Rigidbody.h"
+#include "physics/settings/PhysicsManager.h"
 #include "support/LogCapture.h"
 
 struct AnimatorTestAccess
@@ -996,5 +1001,123 @@ TEST_F(AnimatorUpdateTest, AHumanWalksWithItsFeetOnTheirGoals)
     DestroyAvatarConstant(constant, body.allocator);
     ShutdownJobSystem();
     CleanupJobSystem();
+}
+} // namespace animator_update_test
+
+namespace animator_update_test
+{
+// A looping one-second clip whose root curve moves one unit along z.
+struct RootSlideClip
+{
+    RootSlideClip()
+    {
+        clip = ProduceAnimationObject<AnimationClip>();
+        clip->SetName("RootSlide");
+        std::vector<float> frame0, frame1;
+        const float root[7] = {0, 0, 0, 0, 0, 0, 1};
+        for (int32_t i = 0; i < 7; ++i)
+        {
+            GenericBinding binding;
+            binding.typeID = kAnimatorClassID;
+            binding.customType = 8;
+            binding.attribute = uint32_t(kRootGenericBase + i);
+            clip->GetBindingConstant().genericBindings.push_back(binding);
+            builder.Index(kRootGenericBase + i, i);
+            frame0.push_back(root[i]);
+            frame1.push_back(i == 2 ? 1.0f : root[i]);
+        }
+        builder.Dense({frame0, frame1}, 1, 0);
+        ClipMuscleConstant* constant = clip->CreateMuscleClip(64);
+        constant->m_Clip.Set(&builder.GetClip());
+        const ClipMuscleConstant& source = builder.GetConstant();
+        std::copy(std::begin(source.m_IndexArray), std::end(source.m_IndexArray), std::begin(constant->m_IndexArray));
+        constant->m_StartTime = 0;
+        constant->m_StopTime = 1;
+        constant->m_LoopTime = true;
+    }
+    ~RootSlideClip() { DestroySingleObject(clip); }
+    AnimationClip* clip = nullptr;
+    ClipConstantBuilder builder;
+};
+
+// The root-motion animator playing the root slide, with a PhysicsManager for the bodies it
+// moves; the root (with its body) goes before the manager.
+class AnimatorRootMotionBodyTest : public AnimatorTargetMatchingTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTargetMatchingTest::SetUp();
+        manager = static_cast<PhysicsManager*>(
+            Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 0, kMemTest, kCreateObjectDefault));
+        manager->Reset();
+        SetGameManagerByIndex(kPhysicsManagerIndex, manager);
+        controller = std::make_unique<Controller>(std::vector<AnimationClip*>{slide.clip});
+        animator->SetRuntimeAnimatorController(controller->controller->GetInstanceID());
+        animator->SetApplyRootMotion(true);
+    }
+    void TearDown() override
+    {
+        DestroyObjectChecked(root->GetGameObjectPtr(), true);
+        SetGameManagerByIndex(kPhysicsManagerIndex, nullptr);
+        DestroySingleObject(manager);
+        controller.reset();
+        AnimatorTargetMatchingTest::TearDown();
+    }
+    PhysicsManager* manager = nullptr;
+    RootSlideClip slide;
+    std::unique_ptr<Controller> controller;
+};
+
+// The animator's built-in root motion moves a kinematic rigid body on its GameObject: the
+// body takes the frame's delta (the root curve's 0.1 along z in a 0.1 s frame) and the root's
+// rotation, the step writes the pose into the Transform, and the animator leaves the
+// Transform alone.
+TEST_F(AnimatorRootMotionBodyTest, RootMotionMovesAKinematicRigidbody)
+{
+    Rigidbody& body = scene->Add<Rigidbody>(*root);
+    scene->Add<BoxCollider>(*root);
+    body.SetIsKinematic(true);
+    ASSERT_NE(body.GetActor(), nullptr);
+    const Quaternionf turned = root->GetRotation();
+    ASSERT_TRUE(animator->Prepare());
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        RunFrame({animator}, 0.1f);
+        EXPECT_NEAR(root->GetPosition().z, 0.1f * float(frame - 1), 1e-4f) << "the body took the motion, not the Transform";
+        const Vector3f moved = body.GetPosition();
+        EXPECT_NEAR(moved.x, 10.0f, 1e-4f);
+        EXPECT_NEAR(moved.z, 0.1f * float(frame), 1e-4f);
+        EXPECT_NEAR(std::fabs(Dot(body.GetRotation(), turned)), 1.0f, 1e-5f);
+        manager->Simulate(0.1f);
+        EXPECT_NEAR(root->GetPosition().z, 0.1f * float(frame), 1e-4f) << "written back by the step";
+    }
+}
+
+// The same motion moves a character controller through its move: it slides freely, then stops
+// short of a wall the Transform alone would pass through.
+TEST_F(AnimatorRootMotionBodyTest, RootMotionMovesACharacterControllerUpToAWall)
+{
+    const Quaternionf turned = root->GetRotation();
+    scene->Add<CharacterController>(*root);
+    // A unit wall across the path, its near face at z 1.
+    Transform& wall = scene->Make("Wall");
+    wall.SetPosition(Vector3f(10.0f, 0.0f, 1.5f));
+    scene->Add<BoxCollider>(wall);
+    ASSERT_TRUE(animator->Prepare());
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        RunFrame({animator}, 0.1f);
+        EXPECT_NEAR(root->GetPosition().x, 10.0f, 1e-3f);
+        EXPECT_NEAR(root->GetPosition().z, 0.1f * float(frame), 1e-3f);
+        EXPECT_NEAR(std::fabs(Dot(root->GetRotation(), turned)), 1.0f, 1e-5f);
+    }
+    for (int frame = 4; frame <= 8; ++frame)
+        RunFrame({animator}, 0.1f);
+    // The capsule's radius (0.3) and skin (0.08) short of the face; the Transform alone would
+    // be at 0.8.
+    EXPECT_NEAR(root->GetPosition().z, 0.62f, 0.01f);
 }
 } // namespace animator_update_test

@@ -23,7 +23,10 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "core/memory/MemoryManager.h"
 #include "player/settings/PlayerSettings.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/instancing/RenderNode.h"
+#include "graphics/image/PixelAccess.h"
+#include "graphics/textures/BuiltinTextures.h"
 #include "graphics/quality/QualitySettings.h"
 #include "graphics/rendertextures/RenderTextureDesc.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
@@ -38,6 +41,8 @@ struct DeferredDraw
 {
     uint32_t node;
     int32_t stencilRef;
+    // The cubemap of the first reflection probe slot at the draw.
+    int32_t probeCube = 0;
 };
 std::vector<DeferredDraw>& DeferredDraws()
 {
@@ -46,14 +51,20 @@ std::vector<DeferredDraw>& DeferredDraws()
 }
 GfxDeviceRecording* gDeferredTestDevice = nullptr;
 
+int32_t BoundProbeCube()
+{
+    int32_t slot = -1;
+    FindBuiltinTexEnvParam("tolva_SpecCube0", &slot);
+    return gDeferredTestDevice->GetBuiltinParamValues().texEnvs[slot].values[0];
+}
 void DeferredDrawOne(const RenderNode*, uint32_t nodeIndex, int32_t, uint32_t)
 {
-    DeferredDraws().push_back({nodeIndex, gDeferredTestDevice->GetStencilRef()});
+    DeferredDraws().push_back({nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube()});
 }
 void DeferredDrawMany(const RenderNode*, const RenderNodeBatch& batch, int32_t)
 {
     for (uint32_t i = 0; i < batch.count; ++i)
-        DeferredDraws().push_back({batch.references[i].nodeIndex, gDeferredTestDevice->GetStencilRef()});
+        DeferredDraws().push_back({batch.references[i].nodeIndex, gDeferredTestDevice->GetStencilRef(), BoundProbeCube()});
 }
 
 // Active lights, probe modes and shadows the tests choose; shadow requests are recorded.
@@ -102,7 +113,7 @@ public:
     std::vector<int32_t> prepared;
     bool shadowKeywordOnAtPrepare = false;
     Texture* shadowMap = nullptr;
-    ReflectionProbesView GetReflectionProbes() override
+    ReflectionProbesView GetReflectionProbes(const CullResults&) override
     {
         ReflectionProbesView view;
         view.defaultCubemap = defaultCubemap;
@@ -112,6 +123,22 @@ public:
     }
     Texture* defaultCubemap = nullptr;
     std::vector<ReflectionProbeRecord> probes;
+    // Reflection samples: the default one binds texture 3; listed nodes theirs.
+    void GetDefaultReflectionProbeSample(ReflectionProbeSample& out) override
+    {
+        out.Clear();
+        out.probes[0].textureID = 3;
+    }
+    void GetNodeReflectionProbeSample(const RenderNode& node, const ReflectionProbeSample& start, ReflectionProbeSample& out) override
+    {
+        ++sampleRequests;
+        out = start;
+        auto found = nodeProbeCubes.find(&node);
+        if (found != nodeProbeCubes.end())
+            out.probes[0].textureID = found->second;
+    }
+    std::map<const RenderNode*, int32_t> nodeProbeCubes;
+    int32_t sampleRequests = 0;
     bool SetFogEnabled(bool on) override
     {
         fogRequests.push_back(on);
@@ -838,6 +865,42 @@ protected:
     }
 };
 } // namespace
+
+TEST_F(DeferredReflectionsTest, GBufferObjectsSampleTheirProbesOnlyWithoutTheReflectionsPass)
+{
+    for (int i = 0; i < 3; ++i)
+        AddNode();
+    RenderLoopContext& context = MakeContext();
+    lighting.nodeProbeCubes[&context.nodes[0]] = 5;
+    lighting.nodeProbeCubes[&context.nodes[2]] = 6;
+    // Without the reflections pass each object reflects its own probes; the middle one uses
+    // none and keeps the default reflection.
+    Run(context);
+    ASSERT_EQ(DeferredDraws().size(), 3u);
+    EXPECT_EQ(DeferredDraws()[0].probeCube, 5);
+    EXPECT_EQ(DeferredDraws()[1].probeCube, 3);
+    EXPECT_EQ(DeferredDraws()[2].probeCube, 6);
+    EXPECT_EQ(lighting.sampleRequests, 3);
+
+    // With it the G-buffer reflects nothing: both slots hold the built-in black cubemap,
+    // decoded as a plain texture, for every object, and no node is asked for its probes.
+    UseReflectionsShader(2);
+    DeferredDraws().clear();
+    lighting.sampleRequests = 0;
+    Run(context);
+    ASSERT_EQ(DeferredDraws().size(), 3u);
+    for (const DeferredDraw& draw : DeferredDraws())
+        EXPECT_EQ(draw.probeCube, GetBlackCubeTextureID().m_ID) << draw.node;
+    EXPECT_EQ(lighting.sampleRequests, 0);
+    int32_t slot = -1;
+    ASSERT_TRUE(FindBuiltinTexEnvParam("tolva_SpecCube1", &slot));
+    EXPECT_EQ(Device().GetBuiltinParamValues().texEnvs[slot].values[0], GetBlackCubeTextureID().m_ID);
+    const TextureDecodeValues plain = GetTextureDecodeValues(0, GetActiveColorSpace() == 1);
+    int32_t hdr = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("tolva_SpecCube1_HDR", &hdr));
+    EXPECT_EQ(Device().GetBuiltinParamValues().vectors[hdr], Vector4f(plain.x, plain.y, plain.z, plain.w));
+    EXPECT_NE(Vector4f(plain.x, plain.y, plain.z, plain.w), Vector4f(0, 0, 0, 0)) << "not the cleared sample";
+}
 
 TEST_F(DeferredReflectionsTest, ProbesAreQuadsBoxesOrStencilledVolumesByTheirDepth)
 {

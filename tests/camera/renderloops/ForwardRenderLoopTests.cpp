@@ -10,6 +10,8 @@
 #include "camera/camera/CameraRenderTestSupport.h"
 #include "camera/culling/CullResults.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
+#include "gfx/device/GfxDeviceSetup.h"
 #include "objects/base/ObjectModel.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 
@@ -267,4 +269,76 @@ TEST_F(ForwardRenderLoopTest, EachBatchSetsUpItsLightmapsAndOnlyBasePassesTheirL
     EXPECT_EQ(lighting.baseLightNodes[1].second & kForwardObjectLightmapped, 0u);
     EXPECT_EQ(lighting.results, &results);
     EXPECT_EQ(DrawnNodes().size(), 4u);
+}
+
+namespace
+{
+// Reflection samples by node: nodes 0 and 1 blend probe texture 5, node 2 texture 6, node 3
+// uses no probes (the starting sample, the default reflection's texture 3).
+class SampleLighting : public NullLightingServices
+{
+public:
+    explicit SampleLighting(const RenderNode* nodes_) : nodes(nodes_) { SetLightingServices(this); }
+    ~SampleLighting() override { SetLightingServices(nullptr); }
+    void GetDefaultReflectionProbeSample(ReflectionProbeSample& out) override
+    {
+        out.Clear();
+        out.probes[0].textureID = 3;
+    }
+    void GetNodeReflectionProbeSample(const RenderNode& node, const ReflectionProbeSample& start, ReflectionProbeSample& out) override
+    {
+        const int32_t index = int32_t(&node - nodes);
+        out = start;
+        if (index < 3)
+        {
+            out.probes[0].textureID = index < 2 ? 5 : 6;
+            out.blendWeight = 1.0f;
+        }
+    }
+    const RenderNode* nodes;
+};
+
+// Each draw: how many nodes, and the cubemap bound in the first probe slot then.
+std::vector<std::pair<uint32_t, int32_t>>& ProbeDraws()
+{
+    static std::vector<std::pair<uint32_t, int32_t>> draws;
+    return draws;
+}
+int32_t CurrentProbeCube()
+{
+    int32_t slot = -1;
+    FindBuiltinTexEnvParam("tolva_SpecCube0", &slot);
+    return GetGfxDevice().GetBuiltinParamValues().texEnvs[slot].values[0];
+}
+void DrawOneWithProbe(const RenderNode*, uint32_t, int32_t, uint32_t)
+{
+    ProbeDraws().emplace_back(1u, CurrentProbeCube());
+}
+void DrawManyWithProbe(const RenderNode*, const RenderNodeBatch& batch, int32_t)
+{
+    ProbeDraws().emplace_back(batch.count, CurrentProbeCube());
+}
+} // namespace
+
+TEST_F(ForwardRenderLoopTest, NodesKeepOneBatchWhileTheirReflectionProbesAgree)
+{
+    TestShaderObject& forward = MakeShader({{{"FORWARDBASE"}}});
+    SharedMaterialData* shared = MakeMaterial();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        RenderNode& node = AddNode(shared, 2000, float(i + 1));
+        node.drawCallback = &DrawOneWithProbe;
+        node.batchDrawCallback = &DrawManyWithProbe;
+    }
+    RenderLoopContext& context = MakeContext();
+    BuildRenderObjectLists(context);
+    UseShader(context, &forward);
+    CullResults results;
+    results.sceneCullingParameters.renderingPath = 1;
+    SampleLighting lighting(context.nodes);
+    ProbeDraws().clear();
+    DoForwardShaderRenderLoop(context, context.opaque, &results, true, false, false, 0);
+    // Front to back: nodes 0 and 1 in one batch under texture 5, node 2 alone under 6, node 3
+    // under the default reflection.
+    EXPECT_EQ(ProbeDraws(), (std::vector<std::pair<uint32_t, int32_t>>{{2u, 5}, {1u, 6}, {1u, 3}}));
 }

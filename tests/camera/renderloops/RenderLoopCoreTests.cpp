@@ -6,7 +6,10 @@
 #include "camera/renderloops/LightProbeContext.h"
 #include "camera/renderloops/PerObjectCaches.h"
 #include "camera/renderloops/RenderNodeBatcher.h"
+#include "gfx/device/BuiltinShaderParamNames.h"
 #include "gfx/device/BuiltinShaderValues.h"
+#include "gfx/device/RenderSurface.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "gfx/shaderprops/ShaderKeywordMap.h"
 #include "gfx/shaderprops/ShaderPassContext.h"
 
@@ -193,6 +196,62 @@ TEST_F(PendingBatchTest, ProbesOcclusionWithinTheToleranceKeepsTheBatch)
     cache.Set(Vector4f(1, 0.5f, 1, 1));
     EXPECT_TRUE(Flushed());
     EXPECT_FLOAT_EQ(Builtin("tolva_ProbesOcclusion").y, 0.5f);
+}
+
+TEST_F(PendingBatchTest, ReflectionProbeSamplesBreakTheBatchOnlyWhenTheyChange)
+{
+    int32_t cube0 = -1, cube1 = -1;
+    ASSERT_TRUE(FindBuiltinTexEnvParam("tolva_SpecCube0", &cube0));
+    ASSERT_TRUE(FindBuiltinTexEnvParam("tolva_SpecCube1", &cube1));
+    BuiltinShaderParamValues& values = Device().GetBuiltinParamValues();
+    values.texEnvs[cube0].values[0] = 77;
+    ReflectionProbeSampleCache cache;
+    Pend();
+    cache.Init(*batcher);
+    EXPECT_EQ(batcher->GetPendingCount(), 2u) << "set-up writes the device only";
+    EXPECT_EQ(values.texEnvs[cube0].values[0], 0) << "the cleared sample binds no cubemap";
+    EXPECT_EQ(values.texEnvs[cube0].values[1], int32_t(kTexDimCUBE));
+    EXPECT_FLOAT_EQ(Builtin("tolva_SpecCube1_BoxMax").w, 1.0f);
+    EXPECT_FALSE(batcher->GetPropertySheet().FindTextureSlot(int32_t(kShaderPropertyBuiltinTexEnv | uint32_t(cube0))) != nullptr);
+
+    ReflectionProbeSample sample;
+    EXPECT_FALSE(cache.Set(sample)) << "equal to the cleared one";
+    EXPECT_EQ(batcher->GetPendingCount(), 2u);
+
+    sample.probes[0].boxCenter = Vector3f(1, 2, 3);
+    sample.probes[0].boxExtent = Vector3f(1, 1, 2);
+    sample.probes[0].textureID = 5;
+    sample.probes[0].hdrDecode = Vector4f(2, 1, 0, 0);
+    sample.probes[0].position = Vector4f(1, 2, 3, 1);
+    sample.probes[1].boxCenter = Vector3f(-4, 0, 0);
+    sample.probes[1].boxExtent = Vector3f(2, 2, 2);
+    sample.probes[1].textureID = 6;
+    sample.blendWeight = 0.75f;
+    EXPECT_TRUE(cache.Set(sample));
+    EXPECT_TRUE(Flushed());
+    EXPECT_EQ(Builtin("tolva_SpecCube0_BoxMin"), Vector4f(0, 1, 1, 0.75f)) << "the weight rides in w";
+    EXPECT_EQ(Builtin("tolva_SpecCube0_BoxMax"), Vector4f(2, 3, 5, 1));
+    EXPECT_EQ(Builtin("tolva_SpecCube0_HDR"), Vector4f(2, 1, 0, 0));
+    EXPECT_EQ(Builtin("tolva_SpecCube0_ProbePosition"), Vector4f(1, 2, 3, 1));
+    EXPECT_EQ(Builtin("tolva_SpecCube1_BoxMin"), Vector4f(-6, -2, -2, 1));
+    EXPECT_EQ(Builtin("tolva_SpecCube1_BoxMax"), Vector4f(-2, 2, 2, 1));
+    EXPECT_EQ(values.texEnvs[cube0].values[0], 5);
+    EXPECT_EQ(values.texEnvs[cube1].values[0], 6);
+    // The batcher's sheet carries the same values for the draws it makes.
+    const ShaderTextureSlot* slot = batcher->GetPropertySheet().FindTextureSlot(int32_t(kShaderPropertyBuiltinTexEnv | uint32_t(cube1)));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->textureID, 6);
+    EXPECT_EQ(slot->dimension, int32_t(kTexDimCUBE));
+
+    // The same sample again keeps the batch; any changed byte breaks it.
+    Pend();
+    EXPECT_FALSE(cache.Set(sample));
+    EXPECT_FALSE(Flushed());
+    sample.probes[1].position.w = 1.0f;
+    EXPECT_TRUE(cache.Set(sample));
+    EXPECT_TRUE(Flushed());
+    EXPECT_EQ(Builtin("tolva_SpecCube1_ProbePosition").w, 1.0f);
+    EXPECT_TRUE(cache.GetSample().SameAs(sample));
 }
 
 TEST_F(PendingBatchTest, AmbientLitObjectsInARowKeepOneBatchAndLightmapScaleOffsetsFollowTheNode)

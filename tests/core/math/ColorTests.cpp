@@ -64,6 +64,10 @@ TEST(ColorRGBA32, FromFloatsClampsAndRounds)
 {
     EXPECT_EQ(ColorRGBA32(0, 255, 128, 0), ColorRGBA32::FromColorRGBAf(ColorRGBAf(-1.0f, 2.0f, 0.5f, NAN)));
     EXPECT_EQ(ColorRGBA32(1, 0, 255, 255), ColorRGBA32::FromColorRGBAf(ColorRGBAf(0.5f / 255.0f, 0.49f / 255.0f, 1.0f, 1.0f)));
+    // Each channel on its own: -0, the infinities, NaN in another lane, just below 1.
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 255),
+              ColorRGBA32::FromColorRGBAf(ColorRGBAf(-0.0f, INFINITY, -INFINITY, std::nextafter(1.0f, 0.0f))));
+    EXPECT_EQ(ColorRGBA32(0, 64, 191, 0), ColorRGBA32::FromColorRGBAf(ColorRGBAf(NAN, 0.25f, 0.75f, -NAN)));
 }
 
 TEST(ColorTemperature, BranchesAndClamping)

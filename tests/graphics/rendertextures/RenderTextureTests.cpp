@@ -9,6 +9,7 @@
 #include "graphics/rendertextures/RenderTextureTestSupport.h"
 #include "objects/transfer/ObjectCopy.h"
 #include "serialize/transfer/TransferConformance.h"
+#include "shaders/compute/ComputeShaderKernels.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -246,4 +247,36 @@ TEST_F(RenderTextureFixture, TheSerializedFormConformsAndAwakeMakesCubesSquare)
     view.object->AwakeAfterLoad(kDidLoadFromDisk);
     EXPECT_EQ(view.object->GetHeight(), 128);
     EXPECT_EQ(view.object->GetImageCount(), 6);
+}
+
+TEST_F(RenderTextureFixture, ComputeKernelsLeaveOutRenderTexturesWithAUsageCode)
+{
+    // The texture module installs the kernels' skip query when its class is set up.
+    const ComputeTextureSkipQuery query = GetComputeTextureSkipQuery();
+    ASSERT_NE(query, nullptr);
+    RenderTexture* plain = MakeRenderTexture(64, 64);
+    RenderTexture* used = MakeRenderTexture(64, 64);
+    RenderTextureDesc desc = used->GetDesc();
+    desc.usage = 1;
+    used->SetRenderTextureDesc(desc);
+    ASSERT_TRUE(plain->Create());
+    ASSERT_TRUE(used->Create());
+    EXPECT_FALSE(query(plain->GetTextureID()));
+    EXPECT_TRUE(query(used->GetTextureID()));
+    // An ID no texture owns is not left out.
+    EXPECT_FALSE(query(TextureID(0x7FFFFF00)));
+
+    ComputeShaderKernels shader(0, &device);
+    ComputeShaderVariant variant;
+    variant.renderer = int32_t(device.GetRenderer());
+    ComputeShaderKernel kernel;
+    kernel.textures.push_back(ComputeKernelParam{{40, 0, 0, -1, -1}});
+    variant.kernels.push_back(kernel);
+    shader.Variants().push_back(variant);
+    ASSERT_TRUE(shader.PrepareBindings());
+    ASSERT_EQ(shader.GetKernelCount(), 1);
+    EXPECT_TRUE(shader.SetTextureParam(0, 40, plain->GetTextureID(), 0));
+    EXPECT_TRUE(shader.SetTextureParam(0, 40, used->GetTextureID(), 1));
+    EXPECT_EQ(shader.GetKernelBindings(0)->textureIDs[0], plain->GetTextureID().m_ID);
+    EXPECT_EQ(shader.GetKernelBindings(0)->textureMips[0], 0);
 }

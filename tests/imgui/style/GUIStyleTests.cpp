@@ -172,6 +172,37 @@ TEST_F(GUIStyleTest, SizesWithATextModule)
     EXPECT_FLOAT_EQ(18.0f + 6.0f, size.y);
 }
 
+// Measuring again with the same IDs finds what is there now: a destroyed image counts no
+// more, and a destroyed style font gives way to the default font.
+TEST_F(GUIStyleTest, RepeatedMeasuresFollowDestroyedFontsAndImages)
+{
+    FixedTextRendering text;
+    ScopedTextRendering scoped(&text);
+    GUIStyle style;
+    TextRendering::Font* own = MakeTestFont(18, 16, 0);
+    style.font = own->GetInstanceID();
+    SetDefaultGUIFont(Font(7, 0));
+    Texture2D* image = MakeTestTexture(40, 40);
+    const std::u16string none;
+    const GUIContent content = TextContent(none, image->GetInstanceID());
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        EXPECT_FLOAT_EQ(40.0f, StyleCalcSize(style, content).x);
+        EXPECT_FLOAT_EQ(18.0f, StyleLineHeight(style));
+    }
+    DestroySingleObject(image);
+    DestroySingleObject(own);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const Vector2f size = StyleCalcSize(style, content);
+        EXPECT_FLOAT_EQ(0.0f, size.x);
+        EXPECT_FLOAT_EQ(7.0f, size.y);
+        EXPECT_FLOAT_EQ(7.0f, StyleLineHeight(style));
+    }
+    SetDefaultGUIFont(0);
+}
+
 TEST_F(GUIStyleTest, LineHeightScalesWithTheFontSize)
 {
     GUIStyle style;

@@ -15,6 +15,8 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/particles/ParticleCollision.h"
 #include "physics/rigidbody/Rigidbody.h"
+#include "physics/setup/PhysicsSetup.h"
+#include "physics3d/Physics.h"
 
 using namespace physicstest;
 
@@ -195,4 +197,44 @@ TEST_F(ParticleFixture, TriggerTestMarksParticlesThatMeetTheColliders)
     EXPECT_EQ(results[1], 1); // still, inside
     EXPECT_EQ(results[2], 0); // beside it
     EXPECT_EQ(results[3], 0); // still, above
+}
+
+TEST_F(ParticleFixture, HeightFieldsTakeTheLastPlacesOfAFullShapeList)
+{
+    // A flat height field across the unit box, just under its top, standing in for a terrain
+    // collider through a box collider far away; and three more boxes where the particle falls.
+    std::vector<physics3d::HeightFieldSample> samples(4);
+    physics3d::HeightFieldDesc description;
+    description.nbRows = 2;
+    description.nbColumns = 2;
+    description.samples = samples.data();
+    physics3d::HeightField* field = GetKitPhysics()->createHeightField(description);
+    ASSERT_NE(field, nullptr);
+    physics3d::Shape* shape = GetKitPhysics()->createShape(physics3d::Geometry::Heights(field, 1.0f, 4.0f, 4.0f),
+                                                           *GetDefaultPhysicsMaterial());
+    field->release();
+    ASSERT_NE(shape, nullptr);
+    BoxCollider* terrain = Box(Vector3f(0, 100, 0));
+    shape->userData = terrain;
+    physics3d::Pose pose;
+    pose.p = physics3d::Vec3{-2.0f, 0.4f, -2.0f};
+    physics3d::RigidStatic* ground = GetKitPhysics()->createRigidStatic(pose);
+    ground->attachShape(*shape);
+    GetPhysicsScene()->addActor(*ground);
+    for (float y : {-0.5f, -1.0f, -1.5f})
+        Box(Vector3f(0, y, 0));
+
+    // Room for one shape: the height field takes it.
+    const Particle falling{7, Vector3f(0, 3, 0), Vector3f(0, 0, 0), 0.1f};
+    parameters.maxCollisionShapes = 1;
+    Collide({falling});
+    ASSERT_EQ(collisions.size(), 1u);
+    EXPECT_EQ(collisions[0].colliderInstanceID, terrain->GetInstanceID());
+    EXPECT_NEAR(collisions[0].contactPosition.y, 0.5f, 1e-3f);
+    // Room for all: the box's top is met first.
+    parameters.maxCollisionShapes = 8;
+    Collide({falling});
+    ASSERT_EQ(collisions.size(), 1u);
+    EXPECT_EQ(collisions[0].colliderInstanceID, box->GetInstanceID());
+    ground->release();
 }

@@ -1,5 +1,5 @@
-// The module interfaces: IPhysics's collider queries, shape descriptions, body state and
-// cooked-data entry, and IRaycast's hits and hit GameObjects.
+// The module interfaces: IPhysics's collider queries, shape descriptions, body state,
+// cooked-data entry and height fields, and IRaycast's hits and hit GameObjects.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,8 @@
 #include "physics/colliders/CapsuleCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
+#include "physics/setup/PhysicsSetup.h"
+#include "physics3d/Physics.h"
 #include "player/loop/PlayerLoopSlots.h"
 
 using namespace physicstest;
@@ -144,4 +146,50 @@ TEST_F(ModuleFixture, BodyStateCookedDataAndRaycastHits)
     EXPECT_EQ(hits.size(), 2u) << "hits are appended after what the array holds";
     hit.collider = nullptr;
     EXPECT_EQ(raycast.GetHitGameObject(hit), nullptr);
+}
+
+TEST_F(ModuleFixture, AHeightFieldFromTheInterfaceHoldsABodyAndAnswersRays)
+{
+    IPhysics& physics = *GetIPhysics();
+    EXPECT_EQ(physics.CreateHeightField(nullptr), nullptr);
+    physics3d::HeightFieldDesc bad;
+    EXPECT_EQ(physics.CreateHeightField(&bad), nullptr) << "no samples";
+
+    // 3 x 3 samples of 40 x 0.025 = 1 over x and z 0..4.
+    std::vector<physics3d::HeightFieldSample> samples(9);
+    for (physics3d::HeightFieldSample& sample : samples)
+        sample.height = 40;
+    physics3d::HeightFieldDesc description;
+    description.nbRows = 3;
+    description.nbColumns = 3;
+    description.samples = samples.data();
+    const size_t meshesBefore = physics3d::Physics::getNbMeshes();
+    void* made = physics.CreateHeightField(&description);
+    ASSERT_NE(made, nullptr);
+    auto* field = static_cast<physics3d::HeightField*>(static_cast<physics3d::RefCountedMesh*>(made));
+    EXPECT_EQ(field->getNbRows(), 3u);
+    physics3d::Shape* shape = GetKitPhysics()->createShape(physics3d::Geometry::Heights(field, 0.025f, 2.0f, 2.0f),
+                                                           *GetDefaultPhysicsMaterial());
+    ASSERT_NE(shape, nullptr);
+    physics3d::RigidStatic* ground = GetKitPhysics()->createRigidStatic(physics3d::Pose());
+    ground->attachShape(*shape);
+    GetPhysicsScene()->addActor(*ground);
+    physics.ReleaseKitObject(made); // the shape keeps the field
+    EXPECT_EQ(field->getReferenceCount(), 1u);
+
+    GameObject* ballObject = MakeObject(Vector3f(2.0f, 3.0f, 2.0f));
+    Add<Rigidbody>(*ballObject);
+    Add<SphereCollider>(*ballObject)->SetRadius(0.5f);
+    for (int i = 0; i < 150; ++i)
+        manager->Simulate(0.02f);
+    EXPECT_NEAR(ballObject->GetTransform().GetPosition().y, 1.5f, 0.02f);
+
+    // A ray beside the ball meets the field, which has no collider to report.
+    PhysicsRaycastHit hit{};
+    ASSERT_TRUE(GetIRaycast()->Raycast(Vector3f(3.5f, 10.0f, 0.5f), Vector3f(0.0f, -1.0f, 0.0f), -1, 0, hit, 100.0f));
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    EXPECT_EQ(hit.collider, nullptr);
+    ground->release();
+    EXPECT_EQ(physics3d::Physics::getNbMeshes(), meshesBefore);
 }

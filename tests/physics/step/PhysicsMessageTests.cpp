@@ -1,6 +1,7 @@
 // The step's messages and write-back on scenes of GameObjects: who receives the trigger
 // messages, the collision seen from each side, stay pairs dropped with a disabled collider,
-// immediate destruction refused in a handler, a static-only scene, and interpolation.
+// immediate destruction refused in a handler, joint breaks, a static-only scene, and
+// interpolation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "physics/colliders/BoxCollider.h"
 #include "physics/colliders/SphereCollider.h"
 #include "physics/rigidbody/Rigidbody.h"
+#include "physics/setup/PhysicsSetup.h"
+#include "physics3d/Physics.h"
 #include "support/LogCapture.h"
 
 using namespace physicstest;
@@ -203,6 +206,82 @@ TEST_F(MessageFixture, ImmediateDestructionIsRefusedInACollisionHandler)
                         "event callbacks or OnValidate. You must use Destroy instead."),
               1u);
     EXPECT_NE(ball->QueryComponent<PhysicsMessageRecorder>(), nullptr);
+}
+
+TEST_F(MessageFixture, AJointBreakingUnderLoadTellsItsComponentThenDestroysIt)
+{
+    // Three boxes of 2 kg, each held up by a kit joint to the world that breaks above 30 N.
+    // The joints carry the recorder of a GameObject each: an active one that tries to destroy
+    // itself in its handler, an inactive one, and none.
+    struct Held
+    {
+        Rigidbody* body;
+        physics3d::Joint* joint;
+        PhysicsMessageRecorder* component;
+    };
+    std::vector<Held> held;
+    manager->SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = 3.0f * float(i);
+        GameObject* box = MakeObject("box", Vector3f(x, 5.0f, 0.0f));
+        Rigidbody* body = Body(*box, true);
+        body->SetMass(2.0f);
+        Add<BoxCollider>(*box);
+        physics3d::Pose anchor;
+        anchor.p = physics3d::Vec3{x, 6.0f, 0.0f};
+        physics3d::Pose frame;
+        frame.p = physics3d::Vec3{0.0f, 1.0f, 0.0f};
+        physics3d::Joint* joint = GetKitPhysics()->createFixedJoint(nullptr, anchor, body->GetActor(), frame);
+        ASSERT_NE(joint, nullptr);
+        joint->setBreakForce(30.0f, physics3d::Joint::kUnbreakable);
+        PhysicsMessageRecorder* component = nullptr;
+        if (i < 2)
+        {
+            component = MakeObject(i == 0 ? "joint" : "inactive joint", Vector3f(0.0f, 0.0f, 0.0f))
+                            ->QueryComponent<PhysicsMessageRecorder>();
+            joint->userData = static_cast<Tolva::Component*>(component);
+        }
+        held.push_back({body, joint, component});
+    }
+    held[0].component->destroyOnJointBreak = true;
+    held[1].component->GetGameObjectPtr()->SetActive(false);
+    const int32_t ids[2] = {held[0].component->GetInstanceID(), held[1].component->GetInstanceID()};
+    const int32_t owners[2] = {held[0].component->GetGameObjectInstanceID(), held[1].component->GetGameObjectInstanceID()};
+
+    for (int i = 0; i < 10; ++i)
+        manager->Simulate(0.02f);
+    EXPECT_TRUE(Received("OnJointBreak").empty()) << "19.6 N holds";
+    for (const Held& h : held)
+        EXPECT_NEAR(h.body->GetPosition().y, 5.0f, 0.01f);
+
+    // At 5 kg each pulls 49 N: all three break in the next step.
+    for (const Held& h : held)
+        h.body->SetMass(5.0f);
+    LogCapture log;
+    manager->Simulate(0.02f);
+    ASSERT_EQ(Received("OnJointBreak"), (Pairs{{"joint", "?"}})) << "the inactive one hears nothing";
+    const RecordedPhysicsMessage& message = PhysicsMessageRecorder::Log().back();
+    EXPECT_NEAR(message.value, 5.0f * 9.81f, 3.0f) << "the force the joint applied";
+    EXPECT_EQ(log.Count("Destroying components immediately is not permitted during physics trigger/contact, animation "
+                        "event callbacks or OnValidate. You must use Destroy instead."),
+              1u);
+    // Both components are gone after the step, their GameObjects stay.
+    for (int j = 0; j < 2; ++j)
+    {
+        EXPECT_EQ(PPtrToObject(ids[j]), nullptr) << j;
+        EXPECT_NE(PPtrToObject(owners[j]), nullptr) << j;
+    }
+    for (const Held& h : held)
+        EXPECT_TRUE(h.joint->isBroken());
+    for (int i = 0; i < 5; ++i)
+        manager->Simulate(0.02f);
+    EXPECT_EQ(Received("OnJointBreak").size(), 1u) << "a joint breaks once";
+    for (const Held& h : held)
+    {
+        EXPECT_LT(h.body->GetPosition().y, 4.96f) << "let go";
+        h.joint->release();
+    }
 }
 
 TEST_F(MessageFixture, ADisabledColliderLosesItsStayPairAndAStaticSceneSendsNothing)

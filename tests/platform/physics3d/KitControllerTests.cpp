@@ -9,27 +9,12 @@
 
 #include "physics3d/Controller.h"
 #include "physics3d/Physics.h"
+#include "platform/physics3d/KitTestWorld.h"
 
 using namespace physics3d;
 
 namespace
 {
-class PlainAllocator : public AllocatorCallback
-{
-public:
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        return std::aligned_alloc(16, (size + 15) / 16 * 16);
-    }
-    void deallocate(void* pointer) override { std::free(pointer); }
-};
-
-class SilentErrors : public ErrorCallback
-{
-public:
-    void reportError(ErrorCode, const char*, const char*, int) override {}
-};
-
 class RecordingReport : public UserControllerHitReport
 {
 public:
@@ -104,8 +89,8 @@ protected:
         return manager->createController(desc);
     }
 
-    PlainAllocator allocator;
-    SilentErrors errors;
+    KitTestAllocator allocator;
+    KitTestErrors errors;
     Foundation* foundation = nullptr;
     Physics* physics = nullptr;
     Material* material = nullptr;

@@ -9,28 +9,12 @@
 
 #include "physics3d/Cooking.h"
 #include "physics3d/Physics.h"
+#include "platform/physics3d/KitTestWorld.h"
 
 using namespace physics3d;
 
 namespace
 {
-class MeshTestAllocator : public AllocatorCallback
-{
-public:
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        return std::aligned_alloc(16, (size + 15) / 16 * 16);
-    }
-    void deallocate(void* pointer) override { std::free(pointer); }
-};
-
-class CountingErrors : public ErrorCallback
-{
-public:
-    void reportError(ErrorCode, const char*, const char*, int) override { ++count; }
-    int count = 0;
-};
-
 struct MeshBytes : OutputStream
 {
     uint32_t write(const void* source, uint32_t count) override
@@ -100,8 +84,8 @@ protected:
         return actor;
     }
 
-    MeshTestAllocator allocator;
-    CountingErrors errors;
+    KitTestAllocator allocator;
+    KitTestErrors errors;
     Foundation* foundation = nullptr;
     Physics* physics = nullptr;
     Material* material = nullptr;
