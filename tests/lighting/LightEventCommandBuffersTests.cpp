@@ -14,16 +14,16 @@
 
 namespace
 {
-std::vector<int32_t>& Heard()
+std::vector<int32_t>& LightEventsHeard()
 {
     static std::vector<int32_t> heard;
     return heard;
 }
 
-RenderingCommandBuffer* MakeReporter(int32_t id)
+RenderingCommandBuffer* MakeLightEventReporter(int32_t id)
 {
     RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTest, "Light Buffer");
-    buffer->IssuePluginEvent([](int32_t event, void*) { Heard().push_back(event); }, uint32_t(id));
+    buffer->IssuePluginEvent([](int32_t event, void*) { LightEventsHeard().push_back(event); }, uint32_t(id));
     return buffer;
 }
 } // namespace
@@ -31,7 +31,7 @@ RenderingCommandBuffer* MakeReporter(int32_t id)
 TEST(LightEventCommandBuffersTest, ShadowEventsRunTheLightsSetAtTheMatchingEventsWithTheirMasks)
 {
     ScopedMainRecordingDevice device;
-    Heard().clear();
+    LightEventsHeard().clear();
     SharedLightData* light = SharedLightData::Create(kMemTest);
     ASSERT_NE(light->commandBuffers, nullptr);
     EXPECT_EQ(light->commandBuffers->GetEventCount(), 6);
@@ -39,7 +39,7 @@ TEST(LightEventCommandBuffersTest, ShadowEventsRunTheLightsSetAtTheMatchingEvent
                               kLightEventAfterScreenspaceMask, kLightEventBeforeShadowMapPass, kLightEventAfterShadowMapPass};
     for (int32_t event : events)
     {
-        RenderingCommandBuffer* buffer = MakeReporter(event);
+        RenderingCommandBuffer* buffer = MakeLightEventReporter(event);
         light->commandBuffers->AddCommandBuffer(event, buffer, event >= kLightEventBeforeShadowMapPass ? 64 : -1);
         buffer->Release();
     }
@@ -52,7 +52,7 @@ TEST(LightEventCommandBuffersTest, ShadowEventsRunTheLightsSetAtTheMatchingEvent
     runner.Run(kShadowEventAfterShadowMap, kShadowPassAllCascades);
     runner.Run(kShadowEventBeforeScreenspaceMask, 0xFFFFFFFFu);
     runner.Run(kShadowEventAfterScreenspaceMask, 0xFFFFFFFFu);
-    EXPECT_EQ(Heard(), (std::vector<int32_t>{kLightEventBeforeShadowMap, kLightEventBeforeShadowMapPass,
+    EXPECT_EQ(LightEventsHeard(), (std::vector<int32_t>{kLightEventBeforeShadowMap, kLightEventBeforeShadowMapPass,
                                              kLightEventAfterShadowMapPass, kLightEventAfterShadowMap,
                                              kLightEventBeforeScreenspaceMask, kLightEventAfterScreenspaceMask}));
     light->Release();
@@ -61,7 +61,7 @@ TEST(LightEventCommandBuffersTest, ShadowEventsRunTheLightsSetAtTheMatchingEvent
 TEST(LightEventCommandBuffersTest, UnsharingARecordHandsItsBuffersToTheCopy)
 {
     SharedLightData* light = SharedLightData::Create(kMemTest);
-    RenderingCommandBuffer* buffer = MakeReporter(1);
+    RenderingCommandBuffer* buffer = MakeLightEventReporter(1);
     light->commandBuffers->AddCommandBuffer(kLightEventAfterShadowMap, buffer, 960);
     light->AddRef();
     SharedLightData* mine = light;

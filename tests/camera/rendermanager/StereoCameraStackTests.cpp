@@ -20,13 +20,13 @@ using namespace cameratest;
 
 namespace
 {
-class TestStereoDevice : public IVRDevice
+class StackStereoDevice : public IVRDevice
 {
 public:
-    TestStereoDevice() { SetIVRDevice(this); }
-    ~TestStereoDevice() override { SetIVRDevice(nullptr); }
-    TestStereoDevice(const TestStereoDevice&) = delete;
-    TestStereoDevice& operator=(const TestStereoDevice&) = delete;
+    StackStereoDevice() { SetIVRDevice(this); }
+    ~StackStereoDevice() override { SetIVRDevice(nullptr); }
+    StackStereoDevice(const StackStereoDevice&) = delete;
+    StackStereoDevice& operator=(const StackStereoDevice&) = delete;
 
     bool IsReadyToRender() override { return true; }
     void BeginEye(int32_t eye) override { log.push_back("BeginEye " + std::to_string(eye)); }
@@ -55,7 +55,7 @@ public:
 
 // Records each eye render: the stack's intermediate for the eye and whether the results were
 // culled for it.
-class RecordingEyeFunction : public CameraEyeRenderFunction
+class StackEyeFunction : public CameraEyeRenderFunction
 {
 public:
     void Perform(Camera* camera, CullResults* results, uint32_t) override
@@ -98,7 +98,7 @@ protected:
         return stacks.empty() ? CameraStack() : stacks.front();
     }
 
-    TestStereoDevice device;
+    StackStereoDevice device;
 };
 } // namespace
 
@@ -217,7 +217,7 @@ TEST_F(StereoStackTest, TargetEyeTwoRendersOnlyTheRightEyeWithItsOwnCulling)
 {
     Camera* camera = MakeCamera("Right");
     camera->SetTargetEye(kStereoTargetEyeRight);
-    RecordingEyeFunction eyes;
+    StackEyeFunction eyes;
     camera->RenderStereo(4, 0, &eyes);
     EXPECT_EQ(device.log, (std::vector<std::string>{"BeginEye 1", "EndEye 1"}));
     ASSERT_EQ(eyes.culled.size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(StereoStackTest, TheRightEyeGetsItsOwnIntermediateTexture)
     state.SetCurrentCamera(camera);
     RenderManager& manager = *GetRenderManager();
     manager.SetCurrentCameraStackState(&state);
-    RecordingEyeFunction eyes;
+    StackEyeFunction eyes;
     camera->RenderStereo(4, 0, &eyes);
     manager.SetCurrentCameraStackState(nullptr);
     ASSERT_EQ(eyes.intermediates.size(), 2u);
