@@ -181,6 +181,25 @@ TEST_F(MesaMaterialTest, TheGUIAndBlitShadersCompileAndApply)
     }
     EXPECT_EQ(log.Text(), "");
 }
+
+TEST_F(MesaMaterialTest, TheCubemapShadersCompileAndApply)
+{
+    LogCapture log;
+    ASSERT_NE(LoadErrorShader(), nullptr);
+    for (const GlslShaderSource& source : GetCubemapShaderSources())
+    {
+        Shader* shader = LoadKeptShader(source);
+        ASSERT_NE(shader, nullptr) << source.name;
+        EXPECT_TRUE(shader->IsSupported()) << source.name << "\n" << log.Text();
+        Material* material = Material::CreateMaterial(shader, 0);
+        objects.push_back(material->GetInstanceID());
+        EXPECT_EQ(1, material->GetPassCount()) << source.name;
+        ShaderPassContext context;
+        EXPECT_GE(material->SetPass(0, context, 0), 0) << source.name;
+        EXPECT_TRUE(device->IsShaderActive(kShaderVertex)) << source.name;
+    }
+    EXPECT_EQ(log.Text(), "");
+}
 // The drawn clear on the built eight-pass clear shader: colour passes write the colour over
 // the whole target whatever world matrix was left set; a depth-only pass leaves the colour.
 TEST_F(MesaMaterialTest, ADrawnClearWritesTheClearColourOverTheWholeTarget)

@@ -12,6 +12,7 @@
 #include "cilnat/Runtime.h"
 #include "core/callbacks/GlobalCallbacks.h"
 #include "audio/init/RegisterAudioClasses.h"
+#include "camera/settings/GraphicsSettings.h"
 #include "files/init/RegisterFilesClasses.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/procedural/ProceduralMaterial.h"
@@ -127,6 +128,14 @@ bool AtlasRequests::RequestAtlas(Ref<System::String> tag)
         cilnat::RaiseNew<System::InvalidOperationException>("listener failed");
     return requestAnswer == 0;
 }
+void RenderPipelineManager::DoRenderLoop_Internal(Ref<System::Object>, Ref<System::Array> cameras, void* context)
+{
+    cameraCounts.push_back(cameras.Get() != nullptr ? cameras->Length() : -1);
+    if (onRenderLoop != nullptr)
+        onRenderLoop(context);
+    if (raise)
+        cilnat::RaiseNew<System::InvalidOperationException>("pipeline failed");
+}
 Ref<System::Object> PipelineAssetScript::GetDefault2DMaterial()
 {
     return Ref<System::Object>(reinterpret_cast<System::Object*>(material2D));
@@ -200,6 +209,8 @@ void RegisterTestImages()
         image.Class<ScriptingTests::CallTargets>("TolvaEngine", "CallTargets");
         image.Class<ScriptingTests::AtlasRequests>("TolvaEngine.U2D", "SpriteAtlasManager");
         image.Class<ScriptingTests::PipelineAssetScript>("TolvaEngine", "PipelineAssetScript");
+        image.Class<ScriptingTests::RenderPipelineManager>("TolvaEngine.Experimental.Rendering", "RenderPipelineManager");
+        image.Class<ScriptingTests::ManagedCamera>("TolvaEngine", "Camera");
         image.Class<ScriptingTests::LookupBase>("TolvaEngine", "LookupBase");
         image.Class<ScriptingTests::LookupDerived>("TolvaEngine", "LookupDerived");
         image.Class<ScriptingTests::Outer>("TolvaEngine", "Outer");
@@ -230,8 +241,10 @@ void RegisterNativeTestClasses()
     // The renderer material natives make and store materials; procedural materials for theirs.
     Material::RegisterClass();
     ProceduralMaterial::RegisterClass();
-    // Cameras, for the render manager's camera listing.
+    // Cameras, for the render manager's camera listing; the graphics settings, for the render
+    // pipeline asset.
     Camera::RegisterClass();
+    GraphicsSettings::RegisterClass();
     RegisterSpriteClasses();
     SpriteRenderer::RegisterClass();
     RegisterBindingTestNativeClasses();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cilnat/Class.h"
+#include "cilnat/System/Array.h"
 #include "cilnat/System/Exception.h"
 #include "cilnat/System/String.h"
 #include "core/logging/Log.h"
@@ -168,6 +169,28 @@ public:
     CIL_METHOD(public, Ref<System::Object>, GetDefault2DMaterial, ());
     CIL_METHOD(public, Ref<System::Object>, GetDefaultMaterial, ());
     static inline ScriptingObjectPtr material2D = nullptr;
+};
+
+// The managed render pipeline manager of the pipeline entry's tests
+// ("TolvaEngine.Experimental.Rendering.RenderPipelineManager" in the core module): its loop
+// notes the camera count, runs onRenderLoop with the native context, and raises when asked.
+class RenderPipelineManager : public System::Object
+{
+    CIL_CLASS(RenderPipelineManager, System::Object)
+public:
+    RenderPipelineManager() {}
+    CIL_STATIC_METHOD(internal, void, DoRenderLoop_Internal,
+                      (Ref<System::Object> asset, Ref<System::Array> cameras, void* context));
+    static inline std::vector<int32_t> cameraCounts;
+    static inline bool raise = false;
+    static inline void (*onRenderLoop)(void* context) = nullptr;
+};
+// The managed camera class the pipeline's camera arrays are made of.
+class ManagedCamera : public TolvaEngine::Object
+{
+    CIL_CLASS(ManagedCamera, TolvaEngine::Object)
+public:
+    ManagedCamera() {}
 };
 
 // Targets of the call tests.

@@ -51,6 +51,8 @@ constexpr int64_t kSpriteMaskShaderLocalID = 10762;
 constexpr int64_t kFirstUIShaderLocalID = 10770;
 // The screen-space shadows shader the graphics settings name.
 constexpr int64_t kScreenSpaceShadowsShaderLocalID = 10780;
+// The cubemap blend, blur and copy shaders, found by name.
+constexpr int64_t kFirstCubemapShaderLocalID = 10790;
 
 // Blend modes and compare function of the GUI passes.
 constexpr float kBlendSrcAlpha = 5.0f;
@@ -410,6 +412,90 @@ std::vector<GlslShaderSource> GetBlitShaderSources()
         MakeBlitShader("Hidden/BlitCopyDepth", "vec4(texture(_MainTex, vs_TEXCOORD0).r)", true, true),
         MakeBlitShader("Hidden/ConvertTexture", "texture(_MainTex, vs_TEXCOORD0)", false, true),
         MakeBlitShader("Hidden/BlitToDepth", "vec4(0.0)", true, false),
+        MakeBlitShader("Hidden/BlitCopyWithDepth", "texture(_MainTex, vs_TEXCOORD0)", false, true),
+    };
+}
+
+namespace
+{
+// Cube face quads: the position through the device's matrices, the cube direction through.
+const char kCubeFaceVertexBlock[] =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "uniform highp mat4 tolva_ObjectToWorld;\n"
+    "uniform highp mat4 tolva_MatrixVP;\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in highp vec3 in_TEXCOORD0;\n"
+    "out highp vec3 vs_TEXCOORD0;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = tolva_MatrixVP * (tolva_ObjectToWorld * in_POSITION0);\n"
+    "    vs_TEXCOORD0 = in_TEXCOORD0;\n"
+    "}\n"
+    "#endif\n";
+
+// A cube pass over the given samplers and values: no blending, culling or depth test.
+GlslShaderSource MakeCubeShader(const char* name, const std::vector<const char*>& samplers,
+                                const std::vector<const char*>& values, const char* body)
+{
+    GlslShaderSource source;
+    source.name = name;
+    std::string fragment = "#ifdef FRAGMENT\n#version 300 es\n";
+    for (const char* sampler : samplers)
+    {
+        SerializedProperty property = MakeProperty(sampler, "Cubemap", 4);
+        property.m_DefTexture.m_TexDim = 4;
+        source.properties.push_back(property);
+        fragment += std::string("uniform highp samplerCube ") + sampler + ";\n";
+    }
+    for (const char* value : values)
+        fragment += std::string("uniform highp float ") + value + ";\n";
+    fragment += "in highp vec3 vs_TEXCOORD0;\n"
+                "layout(location = 0) out highp vec4 SV_Target0;\n"
+                "void main()\n"
+                "{\n";
+    fragment += body;
+    fragment += "}\n#endif\n";
+    source.program = std::string(kCubeFaceVertexBlock) + fragment;
+    SerializedShaderState state;
+    state.zTest.val = kCompareAlways;
+    state.zWrite.val = 0.0f;
+    state.culling.val = 0.0f;
+    source.passStates.push_back(state);
+    return source;
+}
+} // namespace
+
+std::vector<GlslShaderSource> GetCubemapShaderSources()
+{
+    return {
+        MakeCubeShader("Hidden/CubeBlend", {"_TexA", "_TexB"}, {"_value", "_Level"},
+                       "    highp vec3 d = normalize(vs_TEXCOORD0);\n"
+                       "    SV_Target0 = mix(textureLod(_TexA, d, _Level), textureLod(_TexB, d, _Level), _value);\n"),
+        // A 5 x 5 Gaussian around the direction, over the face's tangent plane: "_Texel" is
+        // one texel of the mip drawn into, "_Radius" and "_Scale" widen it, "_Level" is the
+        // mip read.
+        MakeCubeShader("Hidden/CubeBlur", {"_MainTex"}, {"_Texel", "_Level", "_Scale", "_Radius"},
+                       "    highp vec3 d = normalize(vs_TEXCOORD0);\n"
+                       "    highp vec3 up = abs(d.y) < 0.999 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);\n"
+                       "    highp vec3 t = normalize(cross(up, d));\n"
+                       "    highp vec3 b = cross(d, t);\n"
+                       "    highp float stepSize = _Texel * _Radius * _Scale * 0.5;\n"
+                       "    highp vec4 sum = vec4(0.0);\n"
+                       "    highp float weight = 0.0;\n"
+                       "    for (int i = -2; i <= 2; ++i)\n"
+                       "    {\n"
+                       "        for (int j = -2; j <= 2; ++j)\n"
+                       "        {\n"
+                       "            highp float k = exp(-float(i * i + j * j) * 0.5);\n"
+                       "            highp vec3 s = d + (t * float(i) + b * float(j)) * stepSize;\n"
+                       "            sum += textureLod(_MainTex, s, _Level) * k;\n"
+                       "            weight += k;\n"
+                       "        }\n"
+                       "    }\n"
+                       "    SV_Target0 = sum / weight;\n"),
+        MakeCubeShader("Hidden/CubeCopy", {"_MainTex"}, {"_Level"},
+                       "    SV_Target0 = textureLod(_MainTex, normalize(vs_TEXCOORD0), _Level);\n"),
     };
 }
 
@@ -912,6 +998,9 @@ std::vector<BuiltinResourceObject> ListBuiltinResourceObjects()
     const std::vector<GlslShaderSource> blits = GetBlitShaderSources();
     for (size_t i = 0; i < blits.size(); ++i)
         list.push_back({kFirstBlitShaderLocalID + int64_t(i), blits[i].name, "Shader"});
+    const std::vector<GlslShaderSource> cubes = GetCubemapShaderSources();
+    for (size_t i = 0; i < cubes.size(); ++i)
+        list.push_back({kFirstCubemapShaderLocalID + int64_t(i), cubes[i].name, "Shader"});
     return list;
 }
 
@@ -943,6 +1032,9 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     std::vector<Shader*> blitShaders;
     for (const GlslShaderSource& source : GetBlitShaderSources())
         blitShaders.push_back(MakeGlslShader(source));
+    std::vector<Shader*> cubeShaders;
+    for (const GlslShaderSource& source : GetCubemapShaderSources())
+        cubeShaders.push_back(MakeGlslShader(source));
 
     // The default font: dynamic, "Arial" at 16 pixels over DejaVu Sans, with its Alpha8 glyph
     // texture and the material that draws it.
@@ -992,6 +1084,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
         builder.AddObject(uiShaders[i], kFirstUIShaderLocalID + int64_t(i));
     for (size_t i = 0; i < blitShaders.size(); ++i)
         builder.AddObject(blitShaders[i], kFirstBlitShaderLocalID + int64_t(i));
+    for (size_t i = 0; i < cubeShaders.size(); ++i)
+        builder.AddObject(cubeShaders[i], kFirstCubemapShaderLocalID + int64_t(i));
     const std::vector<std::pair<Mesh*, int64_t>> meshes = MakeBuiltinMeshes();
     for (const std::pair<Mesh*, int64_t>& mesh : meshes)
         builder.AddObject(mesh.first, mesh.second);
@@ -1031,6 +1125,8 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     for (Shader* shader : uiShaders)
         DestroySingleObject(shader);
     for (Shader* shader : blitShaders)
+        DestroySingleObject(shader);
+    for (Shader* shader : cubeShaders)
         DestroySingleObject(shader);
     if (skinMade && !written)
         error = "cannot write " + path;

@@ -80,8 +80,14 @@ GlslShaderSource GetGUITextureShaderSource();
 GlslShaderSource GetBlitCopyShaderSource();
 // The other blit kinds: "Hidden/BlitCopyDepth" (the red channel of "_MainTex" into the depth
 // buffer and the colour), "Hidden/ConvertTexture" (a plain copy into another format) and
-// "Hidden/BlitToDepth" (depth only, no colour written); no culling, depth test off.
+// "Hidden/BlitToDepth" (depth only, no colour written) and "Hidden/BlitCopyWithDepth" (the
+// render pipeline's copy); no culling, depth test off.
 std::vector<GlslShaderSource> GetBlitShaderSources();
+// The cubemap operations' shaders over a face quad whose texture coordinate is the cube
+// direction: "Hidden/CubeBlend" ("_TexA" and "_TexB" mixed by "_value" at mip "_Level"),
+// "Hidden/CubeBlur" (a Gaussian of "_MainTex" at mip "_Level", "_Texel" x "_Radius" x
+// "_Scale" wide) and "Hidden/CubeCopy" ("_MainTex" at mip "_Level").
+std::vector<GlslShaderSource> GetCubemapShaderSources();
 
 // "Sprites/Default": the texture "_MainTex" times the vertex colour times "_RendererColor";
 // the vertex stage mirrors positions by "_Flip" (x, y). Sprite renderers draw with its

@@ -7,6 +7,7 @@
 
 #include "camera/camera/CameraRenderTextures.h"
 #include "camera/camera/CameraShaderProperties.h"
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/imagefilters/ImageFilters.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/lod/LODGroupManager.h"
@@ -156,6 +157,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 {
     ResetSettings();
     m_ShadowMapCache = GetLightingServices().CreateShadowMapCache(label);
+    m_CommandBuffers = TOLVA_NEW(RenderEventCommandBuffers, label)(kCameraEventCount);
     m_ImageFilters = CreateCameraImageFilterHolder();
     AddToAllCameras(this);
 }
@@ -165,6 +167,7 @@ Camera::~Camera()
     // An object destroyed without its main-thread clean-up must not stay listed.
     RemoveFromAllCameras(this);
     TOLVA_DELETE(m_ShadowMapCache, GetMemoryLabel());
+    TOLVA_DELETE(m_CommandBuffers, GetMemoryLabel());
     DestroyCameraImageFilterHolder(m_ImageFilters);
 }
 
@@ -254,6 +257,7 @@ void Camera::ReRegisterWithRenderManager()
 
 void Camera::MainThreadCleanup()
 {
+    m_CommandBuffers->RemoveAll();
     if (Object* target = GetTargetTexture())
         GetCameraRenderTextures().EnsureNotActive(*target);
     CleanupAfterRenderLoop();
@@ -269,6 +273,7 @@ void Camera::MainThreadCleanup()
 
 void Camera::CleanupAfterRenderLoop()
 {
+    m_CommandBuffers->CleanupAfterExecute();
     if (!GetStereoEnabled())
         m_ShadowMapCache->Clear();
     ReleaseDepthTextures();

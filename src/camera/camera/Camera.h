@@ -32,6 +32,7 @@ class GfxDevice;
 class Material;
 class RenderTexture;
 class ShadowMapCache;
+class RenderEventCommandBuffers;
 class CameraImageFilterHolder;
 class ImageFilters;
 struct ImageFilter;
@@ -375,6 +376,10 @@ public:
                 CameraPerformRenderFunction* perform, const CameraPostRender* postRender);
     void RenderWithDefaultFunction(CullResults& results, ShaderPassContext& context, uint32_t renderFlags,
                                    const CameraPostRender* postRender);
+    // The single-camera road while a scriptable render pipeline is active: the camera goes to
+    // the managed pipeline in place of culling and the render loop; the GUI layer and the
+    // AfterCameraRender command buffers follow.
+    void RenderWithScriptablePipeline(ShaderPassContext& context, uint32_t renderFlags, const CameraPostRender* postRender);
     // One render outside the per-frame loop: culls (even when disabled) and renders, saving
     // and restoring the device and camera state unless render flag 0x10 is given.
     void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, int32_t replacementTag,
@@ -393,6 +398,12 @@ public:
     // stereo.
     void CleanupAfterRenderLoop();
     ShadowMapCache& GetShadowMapCache() const { return *m_ShadowMapCache; }
+    // The command buffers attached to the camera's 25 events.
+    RenderEventCommandBuffers& GetCommandBuffers() const { return *m_CommandBuffers; }
+    // What command buffers resolve a built-in target type to: 2 the current target, 3 and 4
+    // the depth and depth-normals textures; otherwise, with a current stack state, 1 the
+    // active render texture and any other type the state's built-in temporary; else null.
+    RenderTexture* GetBuiltinRenderTexture(int32_t type) const;
 
     // ---- Image filters (behaviours with "OnRenderImage" on the camera's game object)
     void AddImageFilter(const ImageFilter& filter);
@@ -418,6 +429,14 @@ private:
         int32_t event;
     };
     static int EyeIndex(int32_t eye) { return eye == kCameraEyeRight ? 1 : 0; }
+    // The start both renders share: refused while rendering; a frame begun when needed, the
+    // camera marked as rendering and beforeCameraRender raised. False when the render must
+    // not go on (the camera may be gone).
+    bool BeginRender();
+    // The end both renders share: the current target back to the target texture, rendering
+    // over, the GUI layer (when asked and the camera may render) and the AfterCameraRender
+    // command buffers. False when the camera is gone.
+    bool FinishRender(ShaderPassContext& context, uint32_t renderFlags, bool guiLayer);
     void ResetSettings();
     void MarkProjectionDirty()
     {
@@ -504,6 +523,7 @@ private:
     bool m_UseSavedNonJitteredProjection = false;
     bool m_SavedStereoNonJitteredProjectionValid[2] = {false, false};
     ShadowMapCache* m_ShadowMapCache = nullptr;
+    RenderEventCommandBuffers* m_CommandBuffers = nullptr;
     CameraImageFilterHolder* m_ImageFilters = nullptr;
     // The depth textures of the current render, by instance ID (0 for none).
     int32_t m_DepthTexture = 0;

@@ -5,6 +5,8 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/camera/ViewportRects.h"
+#include "camera/commandbuffers/CameraEventCommandBuffers.h"
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/culling/CullResults.h"
 #include "camera/imagefilters/Blit.h"
 #include "camera/renderloops/DepthPasses.h"
@@ -86,6 +88,8 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
     const RenderNode* nodes = data.queue.GetNodes();
     const int32_t nodeCount = int32_t(data.queue.GetNodeCount());
     GfxDevice& device = GetGfxDevice();
+    // Command buffers at the depth events may destroy the camera.
+    const int32_t id = GetInstanceID();
 
     if ((modes & kDepthTextureDepth) != 0)
     {
@@ -95,11 +99,17 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
             m_DepthTexture = texture->GetInstanceID();
             GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0, context);
             SetupRenderFromMatrices(context, GetMatrices(), 0);
+            ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeDepthTexture);
+            if (dynamic_instanceID_cast<Camera>(id) != this)
+                return;
             RenderNodesDepth(nodes, nodeCount, GetWorldToCameraMatrix(), ReplacementData{results.replacementShader, results.replacementTag},
                              false, context);
             device.SetFrontFaceWinding(false);
             SetGlobalTexture(context, "_CameraDepthTexture", texture);
             SetGlobalTexture(context, "_LastCameraDepthTexture", texture);
+            ExecuteCameraEventCommandBuffers(this, kCameraEventAfterDepthTexture);
+            if (dynamic_instanceID_cast<Camera>(id) != this)
+                return;
         }
     }
     if ((modes & kDepthTextureDepthNormals) != 0)
@@ -118,10 +128,16 @@ void Camera::RenderDepthTextures(CullResults& results, ShaderPassContext& contex
                 m_DepthNormalsTexture = texture->GetInstanceID();
                 GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, context);
                 SetupRenderFromMatrices(context, GetMatrices(), 0);
+                ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeDepthNormalsTexture);
+                if (dynamic_instanceID_cast<Camera>(id) != this)
+                    return;
                 RenderNodesWithReplacementShader(nodes, nodeCount, GetWorldToCameraMatrix(), shader, "RenderType", context);
                 device.SetFrontFaceWinding(false);
                 SetGlobalTexture(context, "_CameraDepthNormalsTexture", texture);
                 SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", texture);
+                ExecuteCameraEventCommandBuffers(this, kCameraEventAfterDepthNormalsTexture);
+                if (dynamic_instanceID_cast<Camera>(id) != this)
+                    return;
             }
         }
     }

@@ -4,10 +4,13 @@
 #include "camera/camera/CameraRender.h"
 
 #include "camera/camera/Camera.h"
+#include "camera/commandbuffers/CameraEventCommandBuffers.h"
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/culling/CullResults.h"
 #include "camera/flares/FlareLayer.h"
 #include "camera/flares/FlareManager.h"
 #include "camera/gui/GUILayer.h"
+#include "camera/pipeline/ScriptableRenderContext.h"
 #include "camera/renderloops/RenderLoopContext.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
 #include "camera/rendermanager/CameraStack.h"
@@ -48,47 +51,35 @@ void WarnWithCamera(const char* text, const Camera& camera)
     LogMessage(text, 0, "", __LINE__, kLogWarning, camera.GetInstanceID());
 }
 
-// What a standalone render puts back: the device's viewport, scissor, active target and
-// matrices. The render manager's current camera and stack state come back through the
-// scoped single-camera stack state.
-struct CameraRenderOldState
-{
-    RectInt viewport;
-    RectInt scissor;
-    bool scissorEnabled = false;
-    int32_t activeTexture = 0;
-    Matrix4x4f view;
-    Matrix4x4f projection;
-    Matrix4x4f world;
-
-    void Save(GfxDevice& device)
-    {
-        viewport = device.GetViewport();
-        scissorEnabled = device.IsScissorEnabled();
-        scissor = device.GetScissorRect();
-        RenderTexture* active = RenderTexture::GetActive();
-        activeTexture = active != nullptr ? active->GetInstanceID() : 0;
-        view = device.GetViewMatrix();
-        projection = device.GetProjectionMatrix();
-        world = device.GetWorldMatrix();
-    }
-    void Restore(GfxDevice& device, ShaderPassContext& context)
-    {
-        if (RenderManager* manager = GetRenderManager())
-            if (Camera* camera = manager->GetCurrentCamera())
-                camera->SetupRenderFromMatrices(context, camera->GetMatrices(), 0);
-        RenderTexture::SetActive(dynamic_instanceID_cast<RenderTexture>(activeTexture));
-        device.SetViewport(viewport);
-        if (scissorEnabled)
-            device.SetScissorRect(scissor);
-        else
-            device.DisableScissor();
-        device.SetWorldMatrix(world);
-        device.SetViewMatrix(view);
-        device.SetProjectionMatrix(projection);
-    }
-};
 } // namespace
+
+void CameraRenderOldState::Save(GfxDevice& device)
+{
+    viewport = device.GetViewport();
+    scissorEnabled = device.IsScissorEnabled();
+    scissor = device.GetScissorRect();
+    RenderTexture* active = RenderTexture::GetActive();
+    activeTexture = active != nullptr ? active->GetInstanceID() : 0;
+    view = device.GetViewMatrix();
+    projection = device.GetProjectionMatrix();
+    world = device.GetWorldMatrix();
+}
+
+void CameraRenderOldState::Restore(GfxDevice& device, ShaderPassContext& context)
+{
+    if (RenderManager* manager = GetRenderManager())
+        if (Camera* camera = manager->GetCurrentCamera())
+            camera->SetupRenderFromMatrices(context, camera->GetMatrices(), 0);
+    RenderTexture::SetActive(dynamic_instanceID_cast<RenderTexture>(activeTexture));
+    device.SetViewport(viewport);
+    if (scissorEnabled)
+        device.SetScissorRect(scissor);
+    else
+        device.DisableScissor();
+    device.SetWorldMatrix(world);
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+}
 
 void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath, CullResults* results)
 {
@@ -178,19 +169,10 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
 {
     if (!IsValidToRender() || !results.culled)
         return;
-    if (m_IsRendering)
-    {
-        WarnWithCamera(kAlreadyRenderingMessage, *this);
+    if (!BeginRender())
         return;
-    }
     GfxDevice& device = GetGfxDevice();
-    if (!device.IsInsideFrame())
-        device.BeginFrame();
     const int32_t id = GetInstanceID();
-    m_IsRendering = true;
-    GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
-    if (!Alive(id, this))
-        return;
 
     if ((renderFlags & kRenderFlagNoScriptEvents) == 0)
     {
@@ -262,19 +244,86 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, uint32_t r
         if (!Alive(id, this))
             return;
     }
+    if (!FinishRender(context, renderFlags, (renderFlags & kRenderFlagNoScriptEvents) == 0))
+        return;
+    results.SyncJobs();
+    CleanupAfterRenderLoop();
+}
+
+bool Camera::BeginRender()
+{
+    if (m_IsRendering)
+    {
+        WarnWithCamera(kAlreadyRenderingMessage, *this);
+        return false;
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    const int32_t id = GetInstanceID();
+    m_IsRendering = true;
+    GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
+    return Alive(id, this);
+}
+
+bool Camera::FinishRender(ShaderPassContext& context, uint32_t renderFlags, bool guiLayer)
+{
+    const int32_t id = GetInstanceID();
     SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
-    if (((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled()) && (renderFlags & kRenderFlagNoScriptEvents) == 0)
+    if (guiLayer && ((renderFlags & kRenderFlagIgnoreEnabled) != 0 || GetEnabled()))
     {
         GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<GUILayer>() : nullptr;
         if (layer != nullptr && layer->GetEnabled())
             GUILayer::RenderGUILayer(GetCullingMask(), context, GetScreenViewportRect());
         if (!Alive(id, this))
-            return;
+            return false;
     }
-    // No command buffer is attached to the camera's events here.
-    results.SyncJobs();
-    CleanupAfterRenderLoop();
+    ExecuteCameraEventCommandBuffers(this, kCameraEventAfterCameraRender);
+    return Alive(id, this);
+}
+
+RenderTexture* Camera::GetBuiltinRenderTexture(int32_t type) const
+{
+    switch (type)
+    {
+    case kBuiltinRTDepthNormals: return GetDepthNormalsTexture();
+    case kBuiltinRTDepth: return GetDepthTexture();
+    case kBuiltinRTCameraTarget:
+    {
+        Object* target = GetCurrentTargetTexture();
+        return target != nullptr && target->Is<RenderTexture>() ? static_cast<RenderTexture*>(target) : nullptr;
+    }
+    default: break;
+    }
+    RenderManager* manager = GetRenderManager();
+    CameraStackRenderingState* state = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
+    if (state == nullptr)
+        return nullptr;
+    if (type == kBuiltinRTCurrentActive)
+        return RenderTexture::GetActive(0);
+    return state->GetBuiltinTexture(type);
+}
+
+void Camera::RenderWithScriptablePipeline(ShaderPassContext& context, uint32_t renderFlags, const CameraPostRender* postRender)
+{
+    if (!IsValidToRender())
+        return;
+    if (!BeginRender())
+        return;
+    const int32_t id = GetInstanceID();
+    if (!IsValidToRender())
+    {
+        WarnWithCamera(kInvalidAfterPreRenderMessage, *this);
+        m_IsRendering = false;
+        return;
+    }
+    PrepareSceneForRender();
+    Camera* self = this;
+    ScriptableRenderContext::RenderCameras(&self, 1, postRender);
+    if (!Alive(id, this))
+        return;
+    FinishRender(context, renderFlags, true);
 }
 
 void Camera::RenderWithDefaultFunction(CullResults& results, ShaderPassContext& context, uint32_t renderFlags,
@@ -286,12 +335,18 @@ void Camera::RenderWithDefaultFunction(CullResults& results, ShaderPassContext& 
 void Camera::RenderLensFlares(const CameraPostRender* postRender)
 {
     const int32_t id = GetInstanceID();
+    ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeLensFlares);
+    if (!Alive(id, this))
+        return;
     GameObject* go = GetGameObjectPtr();
     FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
     if (layer != nullptr && layer->GetEnabled())
         FlareManager::Get().RenderFlares(GetWorldToCameraMatrix());
     if (postRender != nullptr && postRender->function != nullptr)
         postRender->function(*this, postRender->userData);
+    if (!Alive(id, this))
+        return;
+    ExecuteCameraEventCommandBuffers(this, kCameraEventAfterLensFlares);
     if (!Alive(id, this))
         return;
     if (RenderManager* manager = GetRenderManager())
@@ -332,6 +387,13 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, i
             }
         }
         UpdateVelocity();
+        if (IsScriptableRenderPipelineActive())
+        {
+            RenderWithScriptablePipeline(context, renderFlags | kRenderFlagIgnoreEnabled, nullptr);
+            if (!Alive(id, this))
+                return;
+        }
+        else
         {
             CullResults results;
             CustomCull(results, replacementShader, replacementTag);
@@ -393,8 +455,13 @@ void Camera::RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRen
                 return;
         }
         UpdateVelocity();
+        // The stack hands out the intermediate texture of the eye being rendered.
+        RenderManager* manager = GetRenderManager();
+        CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStackState() : nullptr;
         for (int32_t eye = firstEye; eye <= lastEye; ++eye)
         {
+            if (stack != nullptr)
+                stack->SetEye(EyeIndex(eye));
             device->BeginEye(eye);
             SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
             SetProjectionMatrix(GetStereoProjectionMatrix(eye));
@@ -404,6 +471,8 @@ void Camera::RenderStereo(uint32_t renderFlags, uint32_t cullFlags, CameraEyeRen
             device->EndEye(eye);
             SetNormalizedViewportRect(savedViewport);
         }
+        if (stack != nullptr && manager->GetCurrentCameraStackState() == stack)
+            stack->SetEye(0);
         m_StereoIntoTexture = false;
         if (PerCameraIntermediateRenderers* perCamera = GetPerCameraIntermediateRenderers())
             perCamera->ClearRenderers(id);

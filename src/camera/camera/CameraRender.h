@@ -4,9 +4,13 @@
 #include <cstdint>
 
 #include "camera/camera/CameraRenderSetup.h"
+#include "core/math/Matrix4x4f.h"
+#include "core/math/Rectf.h"
 
 class Camera;
+class GfxDevice;
 struct CullResults;
+struct ShaderPassContext;
 
 // Besides these, render flag 4 (kRenderFlagSetTargetAndViewport) marks the render manager's
 // per-frame renders and the stereo kinds come from CameraStereoRenderFlags.
@@ -57,6 +61,22 @@ struct CameraPostRender
 {
     void (*function)(Camera& camera, void* userData) = nullptr;
     void* userData = nullptr;
+};
+
+// What a render outside the frame's loop puts back: the device's viewport, scissor, active
+// target and matrices (the current camera set up again first).
+struct CameraRenderOldState
+{
+    RectInt viewport;
+    RectInt scissor;
+    bool scissorEnabled = false;
+    int32_t activeTexture = 0;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    Matrix4x4f world;
+
+    void Save(GfxDevice& device);
+    void Restore(GfxDevice& device, ShaderPassContext& context);
 };
 
 // The scene update each camera render runs first: the renderer kinds' frame hooks and the

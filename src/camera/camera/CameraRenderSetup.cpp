@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "camera/camera/Camera.h"
+#include "camera/commandbuffers/CameraEventCommandBuffers.h"
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/camera/CameraDrawServices.h"
 #include "camera/camera/CameraRenderTextures.h"
 #include "camera/camera/CameraShaderProperties.h"
@@ -24,10 +26,6 @@ namespace
 {
 NullCameraDrawServices gNullDrawServices;
 CameraDrawServices* gDrawServices = &gNullDrawServices;
-
-// Camera events around the skybox.
-constexpr int32_t kCameraEventBeforeSkybox = 14;
-constexpr int32_t kCameraEventAfterSkybox = 15;
 
 // Indices of the built-in values the set-up writes, looked up once by their shader names.
 struct CameraBuiltinSlots
@@ -307,11 +305,13 @@ void Camera::RenderSkybox()
     Material* skybox = GetSkyboxMaterial();
     if (skybox == nullptr)
         return;
-    // Command buffers at the skybox events join with the command buffer library; until then a
-    // camera has none and only the registered event callbacks run.
-    InvokeRenderEventCallbacks(kCameraEventBeforeSkybox);
+    const int32_t id = GetInstanceID();
+    ExecuteCameraEventCommandBuffers(this, kCameraEventBeforeSkybox);
+    // A plug-in callback of a buffer may have destroyed the camera or its skybox.
+    if (dynamic_instanceID_cast<Camera>(id) != this || (skybox = GetSkyboxMaterial()) == nullptr)
+        return;
     GetLightingServices().DrawSkybox(*skybox, *this);
-    InvokeRenderEventCallbacks(kCameraEventAfterSkybox);
+    ExecuteCameraEventCommandBuffers(this, kCameraEventAfterSkybox);
 }
 
 uint32_t GetCameraClearBits(int32_t kind, bool hasSkybox, bool skipDepth)

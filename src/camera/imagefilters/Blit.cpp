@@ -118,17 +118,22 @@ Material* GetBlitMaterial(BlitMaterialKind kind)
 {
     if (kind < 0 || kind >= kBlitMaterialKindCount)
         return nullptr;
-    if (Material* cached = gBlitMaterials[kind] != 0 ? dynamic_instanceID_cast<Material>(gBlitMaterials[kind]) : nullptr)
+    Material* material = GetOrCreateHiddenMaterial(gBlitMaterials[kind], kBlitShaderNames[kind]);
+    if (material == nullptr)
+        ErrorString(kBlitShaderMissingMessage);
+    return material;
+}
+
+Material* GetOrCreateHiddenMaterial(int32_t& cachedID, const char* shaderName)
+{
+    if (Material* cached = cachedID != 0 ? dynamic_instanceID_cast<Material>(cachedID) : nullptr)
         return cached;
     ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(kBlitShaderNames[kind]) : nullptr;
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
     if (shader == nullptr)
-    {
-        ErrorString(kBlitShaderMissingMessage);
         return nullptr;
-    }
     Material* material = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
-    gBlitMaterials[kind] = material != nullptr ? material->GetInstanceID() : 0;
+    cachedID = material != nullptr ? material->GetInstanceID() : 0;
     return material;
 }
 

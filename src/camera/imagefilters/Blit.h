@@ -54,6 +54,10 @@ inline constexpr char kBlitInvalidPassMessage[] = "Invalid pass number (%d) for 
 Material* GetBlitMaterial(BlitMaterialKind kind);
 // Forgets the cached materials (runtime clean-up).
 void ReleaseBlitMaterials();
+// The engine's hidden material of a shader the script mapper finds by name, cached by
+// instance ID in the slot (a destroyed material is made again); null, and nothing cached,
+// without the shader.
+Material* GetOrCreateHiddenMaterial(int32_t& cachedID, const char* shaderName);
 
 // A plain copy. No source with a destination grabs the current camera's pixel rectangle of
 // the screen into the destination; a source equal to the destination (both null too) does

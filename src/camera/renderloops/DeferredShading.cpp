@@ -255,12 +255,6 @@ void DeferredLightList::Release()
     mainLight = DeferredLightEntry();
 }
 
-void ExecuteCameraEventCommandBuffers(Camera* camera, int32_t event)
-{
-    if (camera != nullptr)
-        camera->InvokeRenderEventCallbacks(event);
-}
-
 Material* GetDeferredShadingMaterial()
 {
     GraphicsSettings* settings = GetGraphicsSettings();

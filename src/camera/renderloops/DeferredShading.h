@@ -7,6 +7,8 @@
 // the core draws with the forward loop.
 #include <cstdint>
 
+#include "camera/commandbuffers/CameraEventCommandBuffers.h"
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/renderloops/LightProbeContext.h"
 #include "camera/renderloops/RenderLoopContext.h"
@@ -22,19 +24,6 @@ class RenderSurfaceBase;
 class RenderTexture;
 struct CullResults;
 struct ShaderPassContext;
-
-// The camera events at which the deferred passes run the camera's command buffers.
-enum DeferredCameraEvent : int32_t
-{
-    kCameraEventBeforeGBuffer = 4,
-    kCameraEventAfterGBuffer = 5,
-    kCameraEventBeforeLighting = 6,
-    kCameraEventAfterLighting = 7,
-    kCameraEventBeforeFinalPass = 8,
-    kCameraEventAfterFinalPass = 9,
-    kCameraEventBeforeReflections = 21,
-    kCameraEventAfterReflections = 22,
-};
 
 // The shader render path whose sub-shader holds the "DEFERRED" passes.
 inline constexpr int32_t kShaderPathDeferred = 4;
@@ -134,9 +123,6 @@ struct DeferredLightList
 void BuildDeferredLightList(DeferredLightList& list, const ActiveLightsView& lights, const CullResults& results,
                             ShadowMapCache* cache, const MinMaxAABB& receiverBounds);
 
-// The camera's command buffers of one event. None exist in this engine yet, so only the
-// camera's registered event callbacks run.
-void ExecuteCameraEventCommandBuffers(Camera* camera, int32_t event);
 
 // The whole deferred shading of one camera. The three outs are cleared first; without the
 // deferred material (or with fewer than two passes) nothing is drawn.

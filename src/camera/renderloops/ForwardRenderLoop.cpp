@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "camera/camera/Camera.h"
+#include "camera/commandbuffers/CameraEventCommandBuffers.h"
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/culling/CullResults.h"
 #include "camera/lighting/ShadowKeywords.h"
 #include "camera/renderloops/PerObjectCaches.h"
@@ -29,11 +31,6 @@
 
 namespace
 {
-// Camera events around the forward lists.
-constexpr int32_t kCameraEventBeforeForwardOpaque = 10;
-constexpr int32_t kCameraEventAfterForwardOpaque = 11;
-constexpr int32_t kCameraEventBeforeForwardAlpha = 16;
-constexpr int32_t kCameraEventAfterForwardAlpha = 17;
 // Render paths of a shader's sub-shader table.
 constexpr int32_t kShaderPathVertexLit = 0;
 constexpr int32_t kShaderPathVertexLitLightmapped = 1;
@@ -369,7 +366,7 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
         camera->Clear(passContext, false);
     GetLightingServices().ApplyRenderSettingsShaderValues(passContext);
     if (camera != nullptr)
-        camera->InvokeRenderEventCallbacks(m_Opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
+        ExecuteCameraEventCommandBuffers(camera, m_Opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
     // A callback may have destroyed the camera.
     if (camera != nullptr && dynamic_instanceID_cast<Camera>(cameraID) != camera)
         camera = m_Context->camera = nullptr;
@@ -382,7 +379,7 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
     ExecuteJobs();
     device.SetViewMatrix(m_Context->worldToCamera);
     if (camera != nullptr)
-        camera->InvokeRenderEventCallbacks(m_Opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+        ExecuteCameraEventCommandBuffers(camera, m_Opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
 }
 
 void ForwardShaderRenderLoop::ComputeJobStarts(dynamic_array<JobRange>& ranges) const

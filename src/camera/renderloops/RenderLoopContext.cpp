@@ -317,11 +317,16 @@ void RenderImageEffectsWithEvents(Camera& camera, bool opaque)
     RenderManager* manager = GetRenderManager();
     if (manager == nullptr || manager->GetCurrentCameraStackState() == nullptr)
         return;
+    const int32_t id = camera.GetInstanceID();
+    ExecuteCameraEventCommandBuffers(&camera, opaque ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    if (dynamic_instanceID_cast<Camera>(id) != &camera)
+        return;
     ImageFilters& filters = camera.GetImageFilters();
     RenderTexture* target = opaque ? camera.RenderImageFiltersBeforeTransparent(filters)
                                    : camera.RenderImageFiltersAfterTransparent(filters);
     camera.SetCurrentTargetTexture(target);
     camera.SetupRender(GetDefaultPassContext(), 4);
+    ExecuteCameraEventCommandBuffers(&camera, opaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
 }
 
 void SetVectorPropertyWithColorSpace(ShaderPropertySheet& sheet, int32_t name, const Vector4f& value, uint32_t flags)

@@ -4,6 +4,7 @@
 
 #include "camera/camera/Camera.h"
 #include "camera/camera/CameraTargetFormat.h"
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/rendermanager/RenderManager.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/logging/Log.h"
@@ -14,9 +15,15 @@
 #include "graphics/renderer/RenderBufferManager.h"
 #include "graphics/rendertextures/RenderTexture.h"
 #include "objects/gameobject/GameObject.h"
+#include "objects/modules/ModuleInterfaces.h"
 
 namespace
 {
+int32_t RoundStereoSize(float value)
+{
+    return int32_t(std::floor(value + 0.5f));
+}
+
 // The render-texture format code of the device's default HDR format: a target of that format
 // takes HDR without an intermediate.
 constexpr int32_t kDefaultHDRRenderTextureFormat = 9;
@@ -124,6 +131,7 @@ void RenderManager::FindCameraStacks(const CameraList& cameras, std::vector<Came
         stack.msaa |= camera.GetAllowMSAA();
         stack.dynamicResolution |= CameraAllowsDynamicResolution(camera);
         stack.deferred |= IsCameraDeferred(camera);
+        stack.commandBuffers |= camera.GetCommandBuffers().GetTotalCount() > 0;
         stack.targetInfo = infos[i];
     }
     const bool multisampled = GetCameraMSAASampleCount() > 1;
@@ -148,11 +156,12 @@ void CameraStackRenderingState::SetupFromStack(const CameraStack& stack, bool fi
     m_CommandBuffers = stack.commandBuffers;
     m_TargetInfo = stack.targetInfo;
     m_FirstStack = firstStack;
-    // Eye cameras belong to stereo stacks, which need a stereo device this system never has.
-    m_LeftEyeCamera = m_RightEyeCamera = nullptr;
+    FindEyeCameras(stack);
     m_TargetType = CalculateTargetType();
     m_FirstCamera = stack.cameras.empty() ? nullptr : dynamic_instanceID_cast<Camera>(stack.cameras.front());
     m_LastCamera = stack.cameras.empty() ? nullptr : dynamic_instanceID_cast<Camera>(stack.cameras.back());
+    if (IVRDevice* device = GetIVRDevice())
+        device->BeginCameraStack(!m_Deferred);
 }
 
 void CameraStackRenderingState::SetupForSingleCamera(Camera& camera)
@@ -163,7 +172,7 @@ void CameraStackRenderingState::SetupForSingleCamera(Camera& camera)
     m_Deferred = IsCameraDeferred(camera);
     m_MSAA = !m_Deferred && camera.GetAllowMSAA() && GetCameraMSAASampleCount() > 1;
     m_DynamicResolution = CameraAllowsDynamicResolution(camera);
-    m_CommandBuffers = false;
+    m_CommandBuffers = camera.GetCommandBuffers().GetTotalCount() > 0;
     GetCameraTargetInfo(camera, m_TargetInfo);
     m_CurrentCamera = m_FirstCamera = m_LastCamera = &camera;
     m_TargetType = CalculateTargetType();
@@ -172,7 +181,8 @@ void CameraStackRenderingState::SetupForSingleCamera(Camera& camera)
 
 int32_t CameraStackRenderingState::CalculateTargetType() const
 {
-    // Stereo stacks (types 3 to 5) need a stereo device; none is ever registered here.
+    if (m_TargetInfo.stereo && GetIVRDevice() != nullptr)
+        return CalculateStereoTargetType();
     if (const RenderTexture* target = m_TargetInfo.targetTexture)
     {
         const int32_t format = target->GetColorFormat();
@@ -196,14 +206,15 @@ RenderTexture* CameraStackRenderingState::GetOrCreateIntermediateTarget()
     {
     case kCameraStackTargetTexture: return m_TargetInfo.targetTexture;
     case kCameraStackTargetBackBuffer: return nullptr;
-    case kCameraStackTargetStereoEyeTextures: return nullptr; // the stereo device's eye texture
+    case kCameraStackTargetStereoEyeTextures: return DeviceEyeTexture(m_Eye);
     default: break;
     }
     if (m_Intermediate.IsEmpty())
     {
         // The holder takes its textures from the installed pool; make sure it is the stack's.
         GetRenderBufferManager();
-        m_Intermediate.Allocate(GetIntermediateDesc());
+        m_Intermediate.Allocate(m_TargetType == kCameraStackTargetIntermediate ? GetIntermediateDesc()
+                                                                                : GetStereoIntermediateDesc());
     }
     return m_Intermediate.GetEyeTexture(m_Eye);
 }
@@ -251,14 +262,16 @@ RenderTexture* CameraStackRenderingState::GetTargetTexture(bool source) const
         if (!source && IsLastCamera())
             return m_CurrentCamera != nullptr ? AsRenderTexture(m_CurrentCamera->GetTargetTexture()) : nullptr;
         return m_Intermediate.GetEyeTexture(m_Eye);
-    default: return nullptr; // stereo stacks
+    default: return GetStereoTargetTexture(source);
     }
 }
 
 RenderTexture* CameraStackRenderingState::GetFinalTargetTexture() const
 {
-    if (m_TargetType == kCameraStackTargetBackBuffer || m_TargetType >= kCameraStackTargetStereoIntermediate)
+    if (m_TargetType == kCameraStackTargetBackBuffer)
         return nullptr;
+    if (m_TargetType >= kCameraStackTargetStereoIntermediate)
+        return DeviceEyeTexture(m_Eye);
     return m_CurrentCamera != nullptr ? AsRenderTexture(m_CurrentCamera->GetTargetTexture()) : nullptr;
 }
 
@@ -275,9 +288,27 @@ RenderTexture* CameraStackRenderingState::GetOrCreateBuiltinTexture(int32_t type
         return m_BuiltinTextures[type];
     if (UsesDynamicResolution())
         createFlags |= 0x40u;
-    // Relative sizes (-1) are the current camera's pixel size, resolved by the pool.
+    // Relative sizes (-1) are the current camera's pixel size, resolved by the pool; a
+    // type-3 stack sizes them from the device's eye textures.
+    int32_t createWidth = width;
+    int32_t createHeight = height;
+    int32_t volumeDepth = 1;
+    RenderTextureDesc eye;
+    IVRDevice* device = GetIVRDevice();
+    if (m_TargetType == kCameraStackTargetStereoIntermediate && device != nullptr && device->GetEyeTextureDesc(eye))
+    {
+        if (createWidth == -1)
+            createWidth = RoundStereoSize(float(eye.width) * m_TargetInfo.viewport.width);
+        if (createHeight == -1)
+            createHeight = RoundStereoSize(float(eye.height) * m_TargetInfo.viewport.height);
+        if (eye.dimension == 5)
+        {
+            createFlags |= 0x20u;
+            volumeDepth = 2;
+        }
+    }
     RenderTexture* texture = GetRenderBufferManager().GetTempBufferFromParams(
-        width, height, depthFormat, colorFormat, createFlags, 1, readWrite, 0, samples, memoryless);
+        createWidth, createHeight, depthFormat, colorFormat, createFlags, volumeDepth, readWrite, 0, samples, memoryless);
     m_BuiltinTextures[type] = texture;
     if (texture == nullptr)
         WarningStringMsg("Failed to create temporary builtin render texture (type %i size %ix%i color format %i depth format %i)",
@@ -299,6 +330,107 @@ void CameraStackRenderingState::ReleaseTemporaries()
     }
     if (m_Intermediate.IsAllocated())
         m_Intermediate.Release();
+}
+
+// ---- Stereo stacks ----------------------------------------------------------------------------
+
+int32_t CameraStackRenderingState::CalculateStereoTargetType() const
+{
+    const Rectf& viewport = m_TargetInfo.viewport;
+    const bool fullViewport = std::fabs(viewport.x) <= 1e-6f && std::fabs(viewport.y) <= 1e-6f &&
+                              std::fabs(viewport.width - 1.0f) <= 1e-6f && std::fabs(viewport.height - 1.0f) <= 1e-6f;
+    if (!fullViewport || m_NeedsIntermediate || m_HDR || m_Deferred || m_CommandBuffers || !m_FirstStack)
+        return kCameraStackTargetStereoIntermediate;
+    if (!m_MSAA)
+        return kCameraStackTargetStereoEyeTextures;
+    IVRDevice* device = GetIVRDevice();
+    const int32_t dimension = device != nullptr ? device->GetEyeTextureDimension() : 2;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    // Eye textures the device cannot take multisampled get an intermediate it resolves.
+    if ((dimension == 5 && !caps.hasMultisampleTextureArrays) || (dimension == 2 && !caps.hasMultisampledRenderToTexture))
+        return kCameraStackTargetStereoResolved;
+    return kCameraStackTargetStereoEyeTextures;
+}
+
+RenderTexture* CameraStackRenderingState::GetStereoTargetTexture(bool source) const
+{
+    switch (m_TargetType)
+    {
+    case kCameraStackTargetStereoResolved: return m_Intermediate.GetEyeTexture(m_Eye);
+    case kCameraStackTargetStereoEyeTextures: return DeviceEyeTexture(m_Eye);
+    case kCameraStackTargetStereoIntermediate:
+        if (source || (m_CurrentCamera != m_LeftEyeCamera && m_CurrentCamera != m_RightEyeCamera && !IsLastCamera()))
+            return m_Intermediate.GetEyeTexture(m_Eye);
+        return DeviceEyeTexture(m_Eye);
+    default:
+        ErrorStringMsg("Unknown camera stack stereo target type: %d.", m_TargetType);
+        return nullptr;
+    }
+}
+
+RenderTextureDesc CameraStackRenderingState::GetStereoIntermediateDesc() const
+{
+    RenderTextureDesc desc = GetIntermediateDesc();
+    IVRDevice* device = GetIVRDevice();
+    RenderTextureDesc eye;
+    if (device != nullptr && device->GetEyeTextureDesc(eye))
+    {
+        desc.width = RoundStereoSize(float(eye.width) * m_TargetInfo.viewport.width);
+        desc.height = RoundStereoSize(float(eye.height) * m_TargetInfo.viewport.height);
+        desc.volumeDepth = eye.volumeDepth;
+        desc.dimension = eye.dimension;
+        desc.usage = eye.usage;
+    }
+    uint32_t flags = 0x86u;
+    if (m_TargetType == kCameraStackTargetStereoResolved)
+        flags = !GetGraphicsCaps().disableSRGBWriteOnBlit && (eye.flags & 0x80u) == 0 ? 0x106u : 0x186u;
+    if (device != nullptr && device->IntermediatesNeedBindMSDepth())
+        flags |= 0x800u;
+    if (UsesDynamicResolution())
+        flags |= 0x400u;
+    else
+        flags &= ~0x400u;
+    desc.flags = flags;
+    return desc;
+}
+
+void CameraStackRenderingState::FindEyeCameras(const CameraStack& stack)
+{
+    m_LeftEyeCamera = m_RightEyeCamera = nullptr;
+    if (stack.cameras.empty())
+        return;
+    Camera* last = dynamic_instanceID_cast<Camera>(stack.cameras.back());
+    if (last == nullptr)
+        return;
+    if (last->GetTargetEye() == kStereoTargetEyeLeft)
+        m_LeftEyeCamera = last;
+    else if (last->GetTargetEye() == kStereoTargetEyeRight)
+        m_RightEyeCamera = last;
+    if (stack.cameras.size() < 2)
+        return;
+    Camera* previous = dynamic_instanceID_cast<Camera>(stack.cameras[stack.cameras.size() - 2]);
+    if (previous == nullptr || !previous->GetStereoEnabled())
+        return;
+    if (m_LeftEyeCamera == last)
+        m_RightEyeCamera = previous;
+    else if (m_RightEyeCamera == last)
+        m_LeftEyeCamera = previous;
+}
+
+void CameraStackRenderingState::FinishStereoStack()
+{
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr || m_TargetType < kCameraStackTargetStereoIntermediate)
+        return;
+    device->SubmitStackTextures(m_Intermediate, m_TargetType == kCameraStackTargetStereoResolved);
+    device->CameraStackFinished(m_CurrentCamera);
+    device->AfterSubmit();
+}
+
+RenderTexture* CameraStackRenderingState::DeviceEyeTexture(int32_t eye)
+{
+    IVRDevice* device = GetIVRDevice();
+    return device != nullptr ? device->GetEyeTexture(eye) : nullptr;
 }
 
 // ---- Scoped state -----------------------------------------------------------------------------

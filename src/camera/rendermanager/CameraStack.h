@@ -109,6 +109,20 @@ public:
 
     int32_t CalculateTargetType() const;
     int32_t GetTargetType() const { return m_TargetType; }
+
+    // ---- Stereo stacks (types 3 to 5; only while a stereo device is registered)
+    // 3 (a two-eye intermediate), 4 (straight into the device's eye textures) or 5 (a
+    // multisampled intermediate the device resolves).
+    int32_t CalculateStereoTargetType() const;
+    RenderTexture* GetStereoTargetTexture(bool source) const;
+    RenderTextureDesc GetStereoIntermediateDesc() const;
+    // The stack's last camera when it targets one eye only, and the stereo camera before it as
+    // the other eye's camera.
+    void FindEyeCameras(const CameraStack& stack);
+    Camera* GetLeftEyeCamera() const { return m_LeftEyeCamera; }
+    Camera* GetRightEyeCamera() const { return m_RightEyeCamera; }
+    // After a stack's last camera: hands a stereo stack's intermediate to the device.
+    void FinishStereoStack();
     // The texture the stack's cameras draw into; null for the back buffer.
     RenderTexture* GetOrCreateIntermediateTarget();
     void SetIntermediateTarget(RenderTexture* texture) { m_IntermediateTexture = texture; }
@@ -147,6 +161,8 @@ public:
     void SetEye(int32_t eye) { m_Eye = eye; }
 
 private:
+    static RenderTexture* DeviceEyeTexture(int32_t eye);
+
     RenderTexture* m_BuiltinTextures[kBuiltinRTTypeCount] = {};
     StereoRenderTexture m_Intermediate;
     // Type 1's texture, kept when the render texture code points the state at one.

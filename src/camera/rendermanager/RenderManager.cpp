@@ -4,6 +4,7 @@
 #include "camera/camera/CameraRender.h"
 #include "camera/culling/CullResults.h"
 #include "camera/halos/HaloManager.h"
+#include "camera/pipeline/ScriptableRenderContext.h"
 #include "camera/lighting/LightingServices.h"
 #include "camera/rendermanager/CameraLibraryServices.h"
 #include "camera/rendermanager/CameraScriptEvents.h"
@@ -65,8 +66,9 @@ void CleanupRenderManager()
 
 void RenderManager::RenderOffscreenCameras()
 {
-    // No scriptable render pipeline exists on this platform: the offscreen list is always
-    // rendered here.
+    // With a scriptable render pipeline the offscreen cameras go to it with the onscreen ones.
+    if (IsScriptableRenderPipelineActive())
+        return;
     m_InsideRendering = true;
     GetLightingServices().UpdateProbeVolumes();
     RenderCameraStacks(m_Offscreen, -1, nullptr);
@@ -77,10 +79,32 @@ void RenderManager::RenderOffscreenCameras()
 
 void RenderManager::RenderDisplayCameras(int32_t display, const CameraPostRender* postRender)
 {
+    if (RenderScriptableCameras(display))
+        return;
     m_InsideRendering = true;
     RenderCameraStacks(m_Onscreen, display, postRender);
     m_InsideRendering = false;
     AddRemovePendingCameras();
+}
+
+bool RenderManager::RenderScriptableCameras(int32_t display)
+{
+    if (!IsScriptableRenderPipelineActive())
+        return false;
+    std::vector<Camera*> cameras;
+    for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
+        for (int32_t id : *list)
+        {
+            Camera* camera = dynamic_instanceID_cast<Camera>(id);
+            const int32_t target = camera != nullptr ? camera->GetTargetDisplay() : 0;
+            if ((display == -1 || display == target) && GetPlayerShell().IsDisplayRendered(target))
+                cameras.push_back(camera);
+        }
+    RendererScene& scene = GetRendererScene();
+    scene.BeginCameraRender();
+    ScriptableRenderContext::RenderCameras(cameras.data(), int32_t(cameras.size()), nullptr);
+    scene.EndCameraRender();
+    return true;
 }
 
 void RenderManager::RenderCameraStacks(const CameraList& cameras, int32_t display, const CameraPostRender* postRender)
@@ -117,6 +141,7 @@ void RenderManager::RenderCameraStacks(const CameraList& cameras, int32_t displa
             if (camera != nullptr && camera->GetEnabled())
                 RenderCamera(*camera, state, postRender, display >= 0 && camera->GetStereoEnabled());
         }
+        state.FinishStereoStack();
         state.ReleaseTemporaries();
         m_CurrentStackState = nullptr;
     }

@@ -38,6 +38,9 @@ public:
     // effect when the list is done.
     void RenderOffscreenCameras();
     void RenderDisplayCameras(int32_t display, const CameraPostRender* postRender);
+    // With a scriptable render pipeline active: the onscreen then the offscreen cameras of the
+    // display (-1: every display) go to the pipeline, and the answer is true; else false.
+    bool RenderScriptableCameras(int32_t display);
     // Every listed behaviour's "OnRenderObject", in link order. A behaviour unlinked by an
     // earlier call is not called; one linked meanwhile waits for the next invocation.
     void InvokeOnRenderObjectCallbacks();

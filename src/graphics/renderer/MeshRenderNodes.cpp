@@ -105,19 +105,7 @@ FillResult FillNode(MeshRenderer& renderer, RenderNode& node, PageBuffer& scratc
 // Instanced runs: the first node of each run sets up the mesh's buffers and submesh range.
 bool SetupInstancedMesh(const RenderNode& node, int32_t subMeshIndex, void* passData, InstancedDrawSetup& out)
 {
-    const MeshRenderNodeData* record = RecordOf(node);
-    if (record == nullptr || record->meshData == nullptr || !IsGfxDevice())
-        return false;
-    MeshDrawBuffers buffers;
-    if (!Mesh::GetSubMeshDrawRange(GetGfxDevice(), ToRenderRecord(*record), *static_cast<const uint32_t*>(passData),
-                                   NodeSubMesh(node, uint32_t(subMeshIndex)), buffers, out.range))
-        return false;
-    out.indexBuffer = buffers.indexBuffer;
-    out.streamCount = buffers.streamCount;
-    for (int32_t s = 0; s < buffers.streamCount; ++s)
-        out.streams[s] = buffers.streams[s];
-    out.declaration = buffers.vertexDeclaration;
-    return true;
+    return SetupInstancedMeshNode(node, subMeshIndex, *static_cast<const uint32_t*>(passData), out);
 }
 
 bool SameGeometry(const MeshRenderNodeData* a, const MeshRenderNodeData* b)
@@ -126,6 +114,23 @@ bool SameGeometry(const MeshRenderNodeData* a, const MeshRenderNodeData* b)
            a->meshBuffers == b->meshBuffers && a->additionalMeshBuffers == b->additionalMeshBuffers;
 }
 } // namespace
+
+bool SetupInstancedMeshNode(const RenderNode& node, int32_t subMeshIndex, uint32_t channels, InstancedDrawSetup& out)
+{
+    const MeshRenderNodeData* record = RecordOf(node);
+    if (record == nullptr || record->meshData == nullptr || !IsGfxDevice())
+        return false;
+    MeshDrawBuffers buffers;
+    if (!Mesh::GetSubMeshDrawRange(GetGfxDevice(), ToRenderRecord(*record), channels, NodeSubMesh(node, uint32_t(subMeshIndex)),
+                                   buffers, out.range))
+        return false;
+    out.indexBuffer = buffers.indexBuffer;
+    out.streamCount = buffers.streamCount;
+    for (int32_t s = 0; s < buffers.streamCount; ++s)
+        out.streams[s] = buffers.streams[s];
+    out.declaration = buffers.vertexDeclaration;
+    return true;
+}
 
 uint64_t MakeMeshNodeBatchKey(uint32_t flags, uint32_t meshID) { return uint64_t(flags) | (uint64_t(meshID) << 32); }
 

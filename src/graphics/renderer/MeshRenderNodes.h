@@ -12,6 +12,7 @@
 class Mesh;
 class MeshRenderer;
 struct MeshRenderNodeData;
+struct InstancedDrawSetup;
 
 // A mesh node's batch key: the flags in the first word (bit 0 always set; bit 1 when the
 // renderer is not statically batched), the mesh's generated ID in the second.
@@ -26,6 +27,9 @@ inline uint32_t GetMeshNodeMeshID(const RenderNode& node) { return node.GetBatch
 // Points the node at the record and sets the three mesh callbacks; the batch key keeps the
 // flags word it has and takes the mesh's ID.
 void SetMeshRenderNodeCallbacks(RenderNode& node, MeshRenderNodeData* record, const Mesh& mesh);
+// The buffers and sub-mesh range an instanced draw of the mesh node needs for the channels;
+// false when there is nothing to draw.
+bool SetupInstancedMeshNode(const RenderNode& node, int32_t subMeshIndex, uint32_t channels, InstancedDrawSetup& out);
 
 // Registers the two preparation functions for renderer type 1 (the mesh renderer's class
 // initialisation calls it).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "camera/commandbuffers/RenderEventCommandBuffers.h"
 #include "camera/settings/GraphicsSettings.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/shaderprops/ShaderPropertySheet.h"
@@ -41,6 +42,7 @@ SharedLightData* SharedLightData::Create(MemLabelId label)
 {
     SharedLightData* data = TOLVA_NEW(SharedLightData, label)();
     data->memLabel = label;
+    data->commandBuffers = TOLVA_NEW(RenderEventCommandBuffers, label)(kLightEventCount);
     return data;
 }
 
@@ -82,6 +84,12 @@ SharedLightData* SharedLightData::Clone() const
     copy->falloff = falloff;
     if (copy->falloff != nullptr)
         copy->falloff->AddRef();
+    // The copy takes over this record's buffers; this record keeps copies of them.
+    if (commandBuffers != nullptr)
+    {
+        TOLVA_DELETE(copy->commandBuffers, copy->memLabel);
+        copy->commandBuffers = TOLVA_NEW(RenderEventCommandBuffers, memLabel)(*commandBuffers);
+    }
     return copy;
 }
 
@@ -89,6 +97,8 @@ SharedLightData::~SharedLightData()
 {
     if (falloff != nullptr)
         falloff->Release();
+    if (commandBuffers != nullptr)
+        TOLVA_DELETE(commandBuffers, memLabel);
 }
 
 void SharedLightData::Release() const

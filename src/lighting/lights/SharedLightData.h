@@ -81,6 +81,8 @@ struct LightGpuData
     int32_t type = 0;
 };
 
+class RenderEventCommandBuffers;
+
 struct SharedLightData
 {
     static SharedLightData* Create(MemLabelId label);
@@ -142,6 +144,9 @@ struct SharedLightData
     Matrix4x4f worldToLocal;
     // A counted reference to the falloff table of the global illumination (null: none).
     LightFalloffTable* falloff = nullptr;
+    // The command buffers of the light's 6 events. Copying the record hands these very buffers
+    // to the copy and leaves deep copies here, so the set changes on a const record.
+    mutable RenderEventCommandBuffers* commandBuffers = nullptr;
 
     // Made through Create and freed by the last Release.
     SharedLightData() = default;

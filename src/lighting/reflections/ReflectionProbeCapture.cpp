@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camera/camera/Camera.h"
+#include "camera/cubemaps/CubemapRendering.h"
 #include "core/math/Quaternionf.h"
 #include "core/math/Rectf.h"
 #include "graphics/formats/TextureFormatQueries.h"
@@ -16,19 +17,32 @@ namespace
 {
 int32_t gCaptureDepth = 0;
 
-// One-sided captures render through the camera's ordinary entry; cubemap rendering and the
-// mip blur do not exist yet, so cube captures leave their texture as it was.
+// One-sided captures render through the camera's ordinary entry, cube captures through the
+// camera's cubemap rendering; the mip blur convolves the capture with the output as its
+// scratch, which ends holding the capture's image and its blurred mips.
 class CameraProbeRenderer final : public ReflectionProbeRenderer
 {
 public:
-    void RenderCubemap(Camera&, RenderTexture&, int32_t, bool) override {}
+    void RenderCubemap(Camera& camera, RenderTexture& texture, int32_t faceMask, bool cullNothing) override
+    {
+        const uint32_t mask = camera.GetCullingMask();
+        if (cullNothing)
+            camera.SetCullingMask(0);
+        RenderToCubemap(camera, &texture, uint32_t(faceMask), nullptr, nullptr, 1);
+        camera.SetCullingMask(mask);
+    }
     void RenderOneSided(Camera& camera, RenderTexture& texture) override
     {
         camera.SetTargetTexture(&texture);
         camera.StandaloneRenderWithDefaultFunction(4, nullptr, 0);
         camera.SetTargetTexture(nullptr);
     }
-    void FilterMips(RenderTexture&, RenderTexture&, int32_t, int32_t, int32_t, int32_t) override {}
+    void FilterMips(RenderTexture& capture, RenderTexture& output, int32_t faceMask, int32_t firstMip, int32_t lastMip,
+                    int32_t flags) override
+    {
+        // A last mip of -1: the whole chain.
+        ConvolveCubemap(&capture, &output, false, uint32_t(faceMask), firstMip, lastMip < 0 ? 31 : lastMip, flags != 0);
+    }
 };
 CameraProbeRenderer gCameraProbeRenderer;
 ReflectionProbeRenderer* gProbeRenderer = &gCameraProbeRenderer;

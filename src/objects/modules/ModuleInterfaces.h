@@ -329,6 +329,10 @@ public:
                             float maxDistance) = 0;
     virtual GameObject* GetHitGameObject(const PhysicsRaycastHit& hit) = 0;
 };
+struct RenderTextureDesc;
+class RenderTexture;
+class StereoRenderTexture;
+class Camera;
 // A stereo (VR) device. Nothing in this system registers one; the graphics device asks it
 // about frame pacing when one is set.
 class IVRDevice
@@ -351,6 +355,28 @@ public:
     virtual void BeginCameraStereo(int32_t cameraInstanceID) { (void)cameraInstanceID; }
     virtual void BeginEye(int32_t eye) { (void)eye; }
     virtual void EndEye(int32_t eye) { (void)eye; }
+    // Camera stacks rendering into the device: the description of its eye textures (false:
+    // none), its eye texture of an eye, their dimension (2 2D, 5 2D array), whether stack
+    // intermediates need creation flag 0x800, the start of a stack (true when it is not
+    // deferred), the hand-over of a stack's two-eye intermediate (resolve: the device resolves
+    // it), the notice that a stack finished with its current camera, and the notice after the
+    // hand-over.
+    virtual bool GetEyeTextureDesc(RenderTextureDesc& desc)
+    {
+        (void)desc;
+        return false;
+    }
+    virtual RenderTexture* GetEyeTexture(int32_t eye)
+    {
+        (void)eye;
+        return nullptr;
+    }
+    virtual int32_t GetEyeTextureDimension() { return 2; }
+    virtual bool IntermediatesNeedBindMSDepth() { return false; }
+    virtual void BeginCameraStack(bool notDeferred) { (void)notDeferred; }
+    virtual void SubmitStackTextures(StereoRenderTexture& textures, bool resolve) { (void)textures, (void)resolve; }
+    virtual void CameraStackFinished(Camera* camera) { (void)camera; }
+    virtual void AfterSubmit() {}
 };
 class ImmediateDrawMesh;
 struct Rectf;

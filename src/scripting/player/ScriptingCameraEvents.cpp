@@ -10,6 +10,7 @@
 #include "scripting/behaviour/MonoBehaviour.h"
 #include "scripting/behaviour/ScriptRenderServices.h"
 #include "scripting/calls/ScriptingMethodCall.h"
+#include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/tables/ModuleClassTables.h"
 
@@ -45,9 +46,36 @@ void SendCullingGroupEvents(CullingGroup& group, const CullingGroupEventRecord* 
     call.Invoke(&exception);
 }
 
+// The managed render pipeline's loop: the asset's managed object, an array of the cameras'
+// wrappers (null for a camera that is gone) and the native context as a pointer.
+void CallDoRenderLoop(Object& asset, Camera* const* cameras, int32_t count, void* context)
+{
+    const ModuleClassTable* core = GetCoreModuleClassTable();
+    if (core == nullptr)
+        return;
+    ScriptingMethodPtr method = core->GetMethod(CoreModuleClass::kExperimental_Rendering_RenderPipelineManager_DoRenderLoop_Internal);
+    ScriptingClassPtr cameraClass = core->GetClass(CoreModuleClass::kCamera);
+    if (method == nullptr || cameraClass == nullptr)
+        return;
+    ScriptingArrayPtr array = ScriptingArrayNew(cameraClass, sizeof(void*), uintptr_t(count > 0 ? count : 0));
+    for (int32_t i = 0; i < count; ++i)
+        ScriptingArraySetObject(array, uint32_t(i), cameras[i] != nullptr ? GetScriptingWrapper(cameras[i]) : nullptr);
+    ScriptingMethodCall call(method);
+    call.arguments.AddObject(GetScriptingWrapper(&asset));
+    call.arguments.AddArray(array);
+    call.arguments.AddIntPtr(context);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
 class ScriptingCameraEvents final : public CameraScriptEvents
 {
 public:
+    bool IsScriptingAvailable() override { return GetCoreModuleClassTable() != nullptr; }
+    void DoRenderLoop(Object& asset, Camera* const* cameras, int32_t count, void* context) override
+    {
+        CallDoRenderLoop(asset, cameras, count, context);
+    }
     void FireOnPreCull(Camera& camera) override { FireCameraEvent(CoreModuleClass::kCamera_FireOnPreCull, camera); }
     void FireOnPreRender(Camera& camera) override { FireCameraEvent(CoreModuleClass::kCamera_FireOnPreRender, camera); }
     void FireOnPostRender(Camera& camera) override { FireCameraEvent(CoreModuleClass::kCamera_FireOnPostRender, camera); }

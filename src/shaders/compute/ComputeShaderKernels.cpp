@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/logging/Log.h"
 #include "gfx/caps/GraphicsCaps.h"
@@ -30,6 +32,14 @@ uint32_t ParamByteSize(const ComputeShaderParam& param)
         return 16u * uint32_t(param.arraySize);
     return uint32_t(param.columns) * 4u;
 }
+
+// The live shaders by instance ID (shaders may be made on a loading thread).
+std::mutex gLiveShadersMutex;
+std::unordered_map<int32_t, ComputeShaderKernels*>& LiveShaders()
+{
+    static std::unordered_map<int32_t, ComputeShaderKernels*> shaders;
+    return shaders;
+}
 } // namespace
 
 void SetComputeTextureSkipQuery(ComputeTextureSkipQuery query)
@@ -40,6 +50,23 @@ void SetComputeTextureSkipQuery(ComputeTextureSkipQuery query)
 ComputeTextureSkipQuery GetComputeTextureSkipQuery()
 {
     return gTextureSkipQuery;
+}
+
+ComputeShaderKernels::ComputeShaderKernels(int32_t instanceID, GfxDevice* device) : m_InstanceID(instanceID), m_Device(device)
+{
+    if (m_InstanceID == 0)
+        return;
+    std::lock_guard<std::mutex> lock(gLiveShadersMutex);
+    LiveShaders()[m_InstanceID] = this;
+}
+
+ComputeShaderKernels* ComputeShaderKernels::Find(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(gLiveShadersMutex);
+    auto found = LiveShaders().find(instanceID);
+    return found != LiveShaders().end() ? found->second : nullptr;
 }
 
 GfxDevice& ComputeShaderKernels::Device() const
@@ -55,6 +82,12 @@ bool ComputeShaderKernels::HasDevice() const
 ComputeShaderKernels::~ComputeShaderKernels()
 {
     DestroyConstantBuffers();
+    if (m_InstanceID == 0)
+        return;
+    std::lock_guard<std::mutex> lock(gLiveShadersMutex);
+    auto found = LiveShaders().find(m_InstanceID);
+    if (found != LiveShaders().end() && found->second == this)
+        LiveShaders().erase(found);
 }
 
 void ComputeShaderKernels::DestroyConstantBuffers()

@@ -55,9 +55,13 @@ public:
     static constexpr int32_t kRunningRenderer = 24;
 
     // Drives the given device, or the main device when null.
-    explicit ComputeShaderKernels(int32_t instanceID = 0, GfxDevice* device = nullptr) : m_InstanceID(instanceID), m_Device(device) {}
+    // A shader with an instance ID can be found by it while it lives (command buffers name
+    // compute shaders by instance ID).
+    explicit ComputeShaderKernels(int32_t instanceID = 0, GfxDevice* device = nullptr);
     // Gives the constant buffers back to the device.
     ~ComputeShaderKernels() override;
+    // The live shader of the instance ID; null for 0 or none.
+    static ComputeShaderKernels* Find(int32_t instanceID);
     ComputeShaderKernels(const ComputeShaderKernels&) = delete;
     ComputeShaderKernels& operator=(const ComputeShaderKernels&) = delete;
 

@@ -5,6 +5,7 @@
 
 #include "camera/camera/CameraRenderSetup.h"
 #include "camera/camera/ViewportRects.h"
+#include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/lighting/LightingServices.h"
 #include "gfx/device/BuiltinShaderParamNames.h"
 #include "objects/managers/GameManager.h"
@@ -289,9 +290,9 @@ TEST_F(CameraSetupTest, SkyboxIsDrawnOnlyWithSkyboxClearsBetweenItsEvents)
 {
     Camera* camera = MakeCamera();
     std::vector<int32_t> events;
-    auto record = [](Camera&, void* user) { static_cast<std::vector<int32_t>*>(user)->push_back(0); };
-    camera->AddRenderEventCallback(record, &events, 14);
-    camera->AddRenderEventCallback(record, &events, 15);
+    auto record = [](int32_t event, void* user) { static_cast<std::vector<int32_t>*>(user)->push_back(event); };
+    AttachCameraEventProbe(*camera, 14, record, &events);
+    AttachCameraEventProbe(*camera, 15, record, &events);
     camera->SetClearFlags(kClearSkybox);
     camera->RenderSkybox();
     EXPECT_TRUE(events.empty()) << "no skybox material anywhere";

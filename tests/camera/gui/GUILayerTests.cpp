@@ -10,6 +10,7 @@
 #include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/formats/TextureFormat.h"
 #include "graphics/textures/Texture2D.h"
+#include "objects/transfer/ObjectTransfer.h"
 #include "objects/transform/Transform.h"
 #include "serialize/transfer/TransferConformance.h"
 #include "support/LogCapture.h"

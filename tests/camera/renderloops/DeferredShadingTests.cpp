@@ -10,6 +10,7 @@
 #include "../imagefilters/ImageFilterTestSupport.h"
 #include "support/LogCapture.h"
 #include "camera/camera/Camera.h"
+#include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/culling/CullResults.h"
 #include "camera/rendermanager/CameraStack.h"
 #include "camera/rendermanager/RenderManager.h"
@@ -187,7 +188,7 @@ protected:
         for (int32_t event : {4, 5, 6, 7, 8, 9, 21, 22})
         {
             eventProbes.push_back(std::make_unique<EventProbe>(EventProbe{this, event}));
-            camera->AddRenderEventCallback(&RecordEvent, eventProbes.back().get(), event);
+            AttachCameraEventProbe(*camera, event, &RecordEvent, eventProbes.back().get());
         }
         stackState = std::make_unique<ScopedCameraStackRenderingState>(*camera);
         nodes.reserve(64);
@@ -203,7 +204,7 @@ protected:
         SetGameManagerByIndex(kGraphicsSettingsIndex, nullptr);
     }
 
-    static void RecordEvent(Camera&, void* data)
+    static void RecordEvent(int32_t, void* data)
     {
         EventProbe& probe = *static_cast<EventProbe*>(data);
         probe.test->events.push_back(probe.event);
@@ -354,7 +355,13 @@ TEST_F(DeferredEventTest, AnHDRCameraRunsTheFinalPassEventsBackToBackWithoutAFin
     Run(context);
     EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6, 7, 8, 9}));
     ASSERT_EQ(callsAtEvent.size(), 6u);
-    EXPECT_EQ(callsAtEvent[4], callsAtEvent[5]) << "nothing reaches the device between BeforeFinalPass and AfterFinalPass";
+    // Between BeforeFinalPass and AfterFinalPass only the probe buffers run: their plug-in
+    // calls and the state they put back.
+    const std::vector<std::string> names = Device().GetCallNames();
+    for (size_t i = callsAtEvent[4]; i < callsAtEvent[5] && i < names.size(); ++i)
+        EXPECT_TRUE(names[i] == "SetGlobalDepthBias" || names[i] == "SetViewMatrix" || names[i] == "SetProjectionMatrix" ||
+                    names[i] == "SetWorldMatrix" || names[i] == "InvokePluginCallback")
+            << "nothing of the loop reaches the device between BeforeFinalPass and AfterFinalPass: " << names[i];
     EXPECT_NE(BuiltinTexture(kBuiltinRTGBuffer2), nullptr);
     EXPECT_EQ(BuiltinTexture(kBuiltinRTGBuffer3), nullptr) << "the camera target is the light buffer";
 
@@ -821,11 +828,12 @@ TEST_F(DeferredLightTest, TheMainLightIsLastAndShadowOffsetsComeFromTheMap)
     }
     lighting.hasMainLight = true;
     bool shadowKeywordAtAfterLighting = true;
-    camera->AddRenderEventCallback(
-        [](Camera&, void* data) {
+    AttachCameraEventProbe(
+        *camera, kCameraEventAfterLighting,
+        [](int32_t, void* data) {
             *static_cast<bool*>(data) = GetDefaultPassContext().keywords.IsEnabled(ShaderKeywordMap::GetOrCreateKeyword("SHADOWS_DEPTH"));
         },
-        &shadowKeywordAtAfterLighting, kCameraEventAfterLighting);
+        &shadowKeywordAtAfterLighting);
     RunAndRecord();
     EXPECT_EQ(lighting.prepared, std::vector<int32_t>({2, 3, 1})) << "the main light is drawn after the others";
     EXPECT_TRUE(lighting.shadowKeywordOnAtPrepare);
@@ -1123,8 +1131,8 @@ TEST_F(DeferredEventTest, ACameraDestroyedByALightingEventEndsTheLoopCleanly)
     lighting.lights.back().shadowCullingIndex = 0;
     lighting.lights.back().instanceID = 5;
     GameObject* owner = &camera->GetGameObject();
-    camera->AddRenderEventCallback([](Camera&, void* data) { DestroyObjectChecked(static_cast<GameObject*>(data)); }, owner,
-                                   kCameraEventBeforeLighting);
+    AttachCameraEventProbe(*camera, kCameraEventBeforeLighting,
+                           [](int32_t, void* data) { DestroyObjectChecked(static_cast<GameObject*>(data)); }, owner);
     RenderLoopContext& context = MakeContext();
     Run(context);
     EXPECT_EQ(events, std::vector<int32_t>({4, 5, 6})) << "nothing runs for the destroyed camera";

@@ -7,6 +7,7 @@
 
 #include "RenderLoopTestSupport.h"
 #include "camera/camera/Camera.h"
+#include "camera/commandbuffers/CameraEventProbe.h"
 #include "camera/camera/CameraRenderTestSupport.h"
 #include "camera/culling/CullResults.h"
 #include "camera/renderloops/ForwardRenderLoop.h"
@@ -40,10 +41,9 @@ protected:
     {
         cameraObject = CreateGameObjectWithComponents("Loop Camera", true, {"Transform", "Camera"});
         Camera& camera = *cameraObject->QueryComponent<Camera>();
-        camera.AddRenderEventCallback([](Camera&, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(10); }, &events, 10);
-        camera.AddRenderEventCallback([](Camera&, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(11); }, &events, 11);
-        camera.AddRenderEventCallback([](Camera&, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(16); }, &events, 16);
-        camera.AddRenderEventCallback([](Camera&, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(17); }, &events, 17);
+        for (int32_t event : {10, 11, 16, 17})
+            AttachCameraEventProbe(
+                camera, event, [](int32_t heard, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(heard); }, &events);
         return camera;
     }
     // The render objects of the context's lists carry the test shader (materials here have

@@ -52,6 +52,13 @@ void RecordingScriptEvents::CallOnRenderObject(Behaviour& behaviour)
         onRenderObject(behaviour);
 }
 
+void RecordingScriptEvents::DoRenderLoop(Object& asset, Camera* const* cameras, int32_t count, void* context)
+{
+    CameraEventLog().push_back("DoRenderLoop:" + std::to_string(count));
+    if (onRenderLoop)
+        onRenderLoop(asset, cameras, count, context);
+}
+
 void RecordingPerform::Perform(Camera* camera, int32_t renderingPath, CullResults*)
 {
     const GameObject* go = camera != nullptr ? camera->GetGameObjectPtr() : nullptr;

@@ -44,8 +44,14 @@ public:
     void FireOnPreRender(Camera& camera) override { Record("FireOnPreRender", camera); }
     void FireOnPostRender(Camera& camera) override { Record("FireOnPostRender", camera); }
     void CallOnRenderObject(Behaviour& behaviour) override;
+    bool IsScriptingAvailable() override { return scriptingAvailable; }
+    // The managed pipeline's loop: recorded as "DoRenderLoop" with the camera count, then
+    // onRenderLoop runs.
+    void DoRenderLoop(Object& asset, Camera* const* cameras, int32_t count, void* context) override;
     // Runs on each "OnRenderObject" after it is recorded.
     std::function<void(Behaviour&)> onRenderObject;
+    bool scriptingAvailable = false;
+    std::function<void(Object&, Camera* const*, int32_t, void*)> onRenderLoop;
 
 private:
     static void Record(const char* event, Camera& camera);
