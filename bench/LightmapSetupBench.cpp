@@ -81,10 +81,14 @@ void BM_LightmapSetupOverDirectWrites(benchmark::State& state)
                     const LightmapTextureEntry& b = data->GetBakedEntry(baked[size_t(i)]);
                     const LightmapTextureEntry& r = data->GetRealtimeEntry(dynamic[size_t(i)]);
                     const int32_t ids[5] = {b.textures[0], b.textures[1], r.textures[0], r.textures[1], b.textures[2]};
+                    // A slot is written whole: texture ID, dimension, the further word and the flag.
                     for (int s = 0; s < 5; ++s)
                     {
-                        values.texEnvs[slots[s]].values[0] = ids[s];
-                        values.texEnvs[slots[s]].values[1] = 2;
+                        int32_t* slot = values.texEnvs[slots[s]].values;
+                        slot[0] = ids[s];
+                        slot[1] = 2;
+                        slot[3] = 0;
+                        slot[4] = 0;
                     }
                     values.vectors[selector] = Vector4f(0.0f, 1.0f, 0.0f, 0.0f);
                     values.stateDirty = true;
