@@ -2,6 +2,8 @@
 
 #include "camera/init/RegisterCameraClasses.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Texture.h"
 #include "lighting/init/RegisterLightingClasses.h"
 #include "objects/base/ObjectModel.h"
 #include "player/settings/PlayerSettings.h"
@@ -23,7 +25,24 @@ public:
         });
         InitializeObjectModelGraphics();
     }
-    void TearDown() override { CleanupObjectModel(); }
+    void TearDown() override
+    {
+        DestroyBuiltinTextureObjects();
+        CleanupObjectModel();
+    }
+
+private:
+    // The render settings class makes the built-in textures at start and only forgets them at
+    // cleanup, as the engine destroys every object at shut-down; the tests' world destroys
+    // them itself, and only them, so any other texture a test leaves behind still shows.
+    static void DestroyBuiltinTextureObjects()
+    {
+        std::vector<Object*> textures;
+        Object::FindObjectsOfType(TypeOf<Texture>(), textures, true);
+        for (Object* texture : textures)
+            if (FindBuiltinTexture(texture->GetName()) == texture)
+                DestroySingleObject(texture);
+    }
 };
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new LightingEnvironment);
 } // namespace

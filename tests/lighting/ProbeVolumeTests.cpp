@@ -8,6 +8,7 @@
 
 #include "camera/lod/LODGroupManager.h"
 #include "camera/settings/GraphicsSettings.h"
+#include "core/jobs/JobSystem.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/formats/TextureFormat.h"
@@ -121,15 +122,20 @@ protected:
         return made;
     }
 
-    // A cube of eight probes from (0,0,0) to (2,2,2) that all hold the same coefficients.
-    LightProbes& AddSceneProbes()
+    // Probes on a grid of cubes x cubes x cubes cubes from (0,0,0) to (2,2,2); probe p holds
+    // 0.1 i + spread p as coefficient i (with no spread all probes hold the same).
+    LightProbes& AddSceneProbes(int cubes = 1, float spread = 0.0f)
     {
         LightProbes& probes = *Make<LightProbes>();
-        EXPECT_TRUE(probetest::MakeGridProbes(1, 1, 1, 2.0f, probes.GetWritableData()));
+        EXPECT_TRUE(probetest::MakeGridProbes(cubes, cubes, cubes, 2.0f / float(cubes), probes.GetWritableData()));
         probes.GetWritableBakedCoefficients().resize_initialized(probes.GetData().m_Positions.size());
+        float offset = 0.0f;
         for (SphericalHarmonicsL2& sh : probes.GetWritableBakedCoefficients())
+        {
             for (int i = 0; i < 27; ++i)
-                sh.sh[i] = 0.1f * float(i);
+                sh.sh[i] = 0.1f * float(i) + offset;
+            offset += spread;
+        }
         m_Lightmaps->SetLightProbesInstanceID(probes.GetInstanceID());
         return probes;
     }
@@ -145,6 +151,21 @@ protected:
     {
         m_Volumes.push_back(std::make_unique<ProbeVolume>());
         return *m_Volumes.back();
+    }
+
+    // A custom cube box of the edge around the probes' centre (1, 1, 1), with the same custom
+    // resolution on each axis, added to the manager.
+    ProbeVolume& AddCustomVolume(float edge, int32_t resolution, int32_t refreshMode)
+    {
+        ProbeVolume& volume = NewVolume();
+        volume.boundingBoxMode = kProbeVolumeBoxCustom;
+        volume.customSize = Vector3f(edge, edge, edge);
+        volume.customOrigin = Vector3f(1, 1, 1);
+        volume.resolutionMode = 1;
+        volume.customResolution[0] = volume.customResolution[1] = volume.customResolution[2] = resolution;
+        volume.refreshMode = refreshMode;
+        ProbeVolumeManager::Get()->AddVolume(volume);
+        return volume;
     }
 
     std::unique_ptr<ScopedMainRecordingDevice> m_Device;
@@ -187,14 +208,7 @@ TEST_F(ProbeVolumeWorld, RefreshFillsTheTexturesAndAddsRealtimeOnesWhenTheyComeI
 {
     AddSceneProbes();
     ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
-    ProbeVolume& volume = NewVolume();
-    volume.boundingBoxMode = kProbeVolumeBoxCustom;
-    volume.customSize = Vector3f(2, 2, 2);
-    volume.customOrigin = Vector3f(1, 1, 1);
-    volume.resolutionMode = 1;
-    volume.customResolution[0] = volume.customResolution[1] = volume.customResolution[2] = 2;
-    volume.refreshMode = kProbeVolumeRefreshViaScripting;
-    manager.AddVolume(volume);
+    ProbeVolume& volume = AddCustomVolume(2.0f, 2, kProbeVolumeRefreshViaScripting);
 
     manager.Update();
     ASSERT_TRUE(manager.IsEnabled());
@@ -263,5 +277,45 @@ TEST_F(ProbeVolumeWorld, RefreshFillsTheTexturesAndAddsRealtimeOnesWhenTheyComeI
     EXPECT_EQ(Texel(*realtime, 16).x, 0.0f);
     if (startedLODs)
         CleanupLODGroupManager();
+}
+
+// The fill splits a volume's cells into jobs of 64; on the job system's workers it gives the
+// same texels as run in order on this thread (each job starts its walk from the same cell).
+TEST_F(ProbeVolumeWorld, TheFillGivesTheSameTexelsOnTheJobSystemsWorkers)
+{
+    AddSceneProbes(3, 0.01f);
+    ProbeVolumeManager& manager = *ProbeVolumeManager::Get();
+    // Larger than the probes' grid, so that cells outside it are filled too; 512 jobs, enough
+    // that the workers take some while this thread runs others.
+    ProbeVolume& volume = AddCustomVolume(3.0f, 32, kProbeVolumeRefreshEveryFrame);
+
+    ASSERT_EQ(GetJobQueue(), nullptr);
+    manager.Update();
+    const Texture3D* inOrder = dynamic_instanceID_cast<Texture3D>(volume.textures[volume.currentBuffer]);
+    ASSERT_NE(inOrder, nullptr);
+    const int32_t texels = inOrder->GetDataWidth() * inOrder->GetDataHeight() * inOrder->GetDepth();
+    ASSERT_EQ(texels, 4 * 32 * 32 * 32);
+    std::vector<Vector4f> expected;
+    for (int32_t i = 0; i < texels; ++i)
+        expected.push_back(Texel(*inOrder, i));
+    EXPECT_NE(expected[0].x, expected[size_t(texels) - 1].x) << "the cells differ";
+
+    CreateMainJobQueue("Tolva Job System", "Worker Thread", 3);
+    ASSERT_GT(GetJobWorkerThreadCount(), 0);
+    const int32_t buffer = volume.currentBuffer;
+    manager.Update();
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    ASSERT_NE(volume.currentBuffer, buffer) << "refilled into the other texture";
+    const Texture3D* onWorkers = dynamic_instanceID_cast<Texture3D>(volume.textures[volume.currentBuffer]);
+    ASSERT_NE(onWorkers, nullptr);
+    ASSERT_NE(onWorkers, inOrder);
+    for (int32_t i = 0; i < texels; ++i)
+    {
+        const Vector4f texel = Texel(*onWorkers, i);
+        ASSERT_TRUE(texel.x == expected[size_t(i)].x && texel.y == expected[size_t(i)].y &&
+                    texel.z == expected[size_t(i)].z && texel.w == expected[size_t(i)].w)
+            << "texel " << i;
+    }
 }
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "ShaderRuntimeTestSupport.h"
 #include "camera/lighting/LightingServices.h"
+#include "lighting/LightTestSupport.h"
 #include "lighting/LightingTestSupport.h"
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/RenderSettings.h"
@@ -173,6 +174,56 @@ TEST_F(SkyboxDraws, OtherPassCountsDrawTheSphereForSkyPasses)
     ASSERT_GT(poleCount, 0);
     EXPECT_LT(horizonArea / float(horizonCount), 0.5f * poleArea / float(poleCount));
     EXPECT_GT(sphere.size(), size_t(512 * 3)) << "more than the three uniform subdivisions";
+}
+
+// The sky's sun is the light "m_Sun" names when that light is registered (lights register
+// under their owner's instance ID), of whatever type; otherwise, and without render settings,
+// the brightest directional light.
+TEST_F(SkyboxDraws, TheSunIsTheRenderSettingsLightElseTheBrightestDirectionalOne)
+{
+    const SubShader& sub = MakeSkyShader({nullptr});
+    lightingtest::TestLights lights;
+    SharedLightData& bright = lights.Make(kLightDirectional, Vector3f(), Vector3f(0, -1, 0), 10.0f, 2.0f);
+    bright.ownerInstanceID = 71;
+    SharedLightData& dim = lights.Make(kLightDirectional, Vector3f(), Vector3f(1, 0, 0), 10.0f, 0.5f);
+    dim.ownerInstanceID = 72;
+    SharedLightData& lamp = lights.Make(kLightPoint, Vector3f(0, 0, 5), Vector3f(0, 0, 1), 10.0f, 4.0f);
+    lamp.ownerInstanceID = 73;
+    for (SharedLightData* light : {&dim, &bright, &lamp})
+        lights.Register(*light);
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        Object::Produce(TypeOf<RenderSettings>(), TypeOf<RenderSettings>(), 0, kMemTest, kCreateObjectDefault));
+
+    const struct
+    {
+        bool renderSettings;
+        int32_t sun;
+        const SharedLightData* expected;
+        const char* why;
+    } cases[] = {
+        {false, 0, &bright, "without render settings"},
+        {true, 0, &bright, "no sun named"},
+        {true, 72, &dim, "the named light, though dimmer"},
+        {true, 73, &lamp, "the named light, though not directional"},
+        {true, 99, &bright, "no registered light belongs to the named object"},
+    };
+    for (const auto& entry : cases)
+    {
+        settings->SetSun(entry.sun);
+        SetGameManagerByIndex(kRenderSettingsIndex, entry.renderSettings ? settings : nullptr);
+        std::vector<int32_t> passes;
+        DrawSky(sub, &SetAnyPass, &passes, SkyView());
+        const BuiltinShaderParamValues& values = Device().GetBuiltinParamValues();
+        const Vector4f color = values.vectors[GetBuiltinVectorIndex("_LightColor0")];
+        const Vector4f direction = values.vectors[GetBuiltinVectorIndex("_WorldSpaceLightPos0")];
+        const Vector3f back = -entry.expected->GetForward();
+        EXPECT_FLOAT_EQ(color.x, entry.expected->finalColor.r) << entry.why;
+        EXPECT_NEAR(direction.x, back.x, 1e-5f) << entry.why;
+        EXPECT_NEAR(direction.y, back.y, 1e-5f) << entry.why;
+        EXPECT_NEAR(direction.z, back.z, 1e-5f) << entry.why;
+    }
+    SetGameManagerByIndex(kRenderSettingsIndex, nullptr);
+    DestroySingleObject(settings);
 }
 
 TEST(SkyboxSun, NoSunIsBlackAndPointsDownTheZAxis)

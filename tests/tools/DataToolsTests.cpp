@@ -839,6 +839,40 @@ TEST_F(DataToolsTest, AShaderVariantCollectionIsDescribedAndPreloadedByTheGraphi
         << managers.out;
 }
 
+// A material's saved properties are keyed by name in the file; the inspector reads them back
+// through the table of names as the player does, so each key shows its own name (in name
+// order), never the text of the unnamed key.
+TEST_F(DataToolsTest, TheInspectorShowsMaterialPropertyKeysByName)
+{
+    const ProgramRun built = Build(R"({"managers": [], "assets": [
+        {"name": "Face", "class": "Texture2D", "image": {"width": 4, "height": 4, "checker": 2,
+         "colors": [[255, 0, 0, 255], [0, 0, 255, 255]]}},
+        {"name": "Sky Material", "class": "Material", "fields": {"m_SavedProperties": {
+         "m_TexEnvs": [
+          {"first": "_SkyTex", "second": {"m_Texture": "Face", "m_Scale": {"x": 1, "y": 1}}},
+          {"first": "_BumpMap", "second": {"m_Texture": "Face", "m_Scale": {"x": 3, "y": 3}}}],
+         "m_Floats": [{"first": "_Exposure", "second": 1.5}]}}}]})");
+    ASSERT_EQ(built.status, 0) << built.err;
+    for (const bool json : {false, true})
+    {
+        const ProgramRun assets = Inspect("Data/globalgamemanagers.assets", json);
+        ASSERT_EQ(assets.status, 0) << assets.err;
+        const char* const expected[][2] = {
+            {"  m_SavedProperties.m_TexEnvs[0].first string = \"_BumpMap\"\n",
+             R"({"path":"m_SavedProperties.m_TexEnvs[0].first","type":"string","value":"_BumpMap"})"},
+            {"  m_SavedProperties.m_TexEnvs[0].second.m_Scale.x float = 3\n",
+             R"({"path":"m_SavedProperties.m_TexEnvs[0].second.m_Scale.x","type":"float","value":3})"},
+            {"  m_SavedProperties.m_TexEnvs[1].first string = \"_SkyTex\"\n",
+             R"({"path":"m_SavedProperties.m_TexEnvs[1].first","type":"string","value":"_SkyTex"})"},
+            {"  m_SavedProperties.m_Floats[0].first string = \"_Exposure\"\n",
+             R"({"path":"m_SavedProperties.m_Floats[0].first","type":"string","value":"_Exposure"})"},
+        };
+        for (const auto& line : expected)
+            EXPECT_NE(assets.out.find(line[json ? 1 : 0]), std::string::npos) << line[json ? 1 : 0] << "\n" << assets.out;
+        EXPECT_EQ(assets.out.find("<noninit>"), std::string::npos) << assets.out;
+    }
+}
+
 // A shader whose program and pass count the description gives: every pass runs the described
 // program, its texture properties are listed, and a material of the same file keeps a texture
 // for one of them. Descriptions the builder cannot make a shader from are refused by path.

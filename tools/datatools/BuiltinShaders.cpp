@@ -1046,10 +1046,7 @@ bool WriteBuiltinResources(const std::string& folder, std::string& error)
     Material* fontMaterial = Material::CreateMaterial(fontShader, 0);
     fontMaterial->SetName("Font Material");
     // The tools build shaders without their runtime forms, so the material's saved properties
-    // take the glyph texture directly (by name, so the table of names must exist): canvas texts
-    // draw the texture of the font's material.
-    if (!IsPropertyNameRegistryCreated())
-        InitializePropertyNameRegistry();
+    // take the glyph texture directly: canvas texts draw the texture of the font's material.
     fontMaterial->GetSavedPropertiesForWriting().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture.SetInstanceID(
         fontTexture->GetInstanceID());
     fontMaterial->SetTexture(GetPropertyID("_MainTex"), fontTexture);

@@ -23,7 +23,6 @@
 #include "datatools/FieldPatcher.h"
 #include "datatools/LightProbesDescription.h"
 #include "datatools/ShaderDescription.h"
-#include "gfx/shaderprops/FastPropertyName.h"
 #include "lighting/probes/LightProbes.h"
 #include "datatools/MeshDescription.h"
 #include "datatools/MixerDescription.h"
@@ -917,10 +916,6 @@ bool DataBuilder::State::PatchAll(std::string& error)
             fileOfInstance[made.object->GetInstanceID()] = f;
     if (HasScripts() && (!SetUpScripting(error) || !BindScriptComponents(error)))
         return false;
-    // Materials key their saved properties by name ID in memory: without the table of names
-    // every described property would read back under the one unnamed ID.
-    if (!IsPropertyNameRegistryCreated())
-        InitializePropertyNameRegistry();
     // The managers first: the scenes' tags and layers are looked up in the described tag
     // manager.
     for (size_t f = 0; f < files.size(); ++f)

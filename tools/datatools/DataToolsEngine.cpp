@@ -11,6 +11,7 @@
 #include "files/init/RegisterFilesClasses.h"
 #include "files/persistent/PersistentManager.h"
 #include "files/vfs/FileSystem.h"
+#include "gfx/shaderprops/FastPropertyName.h"
 #include "graphics/init/RegisterGraphicsClasses.h"
 #include "lighting/init/RegisterLightingClasses.h"
 #include "objects/base/ObjectModel.h"
@@ -57,6 +58,10 @@ void StartDataToolsEngine()
             if (entry.name != nullptr)
                 entry.registerModule(unused);
     }
+    // Materials key their saved properties by name ID in memory: without the table of names a
+    // material read from a file keeps its properties under the one unnamed ID, and one written
+    // keys every property with the unnamed text. The player makes the table at start as well.
+    InitializePropertyNameRegistry();
     // The tools read and write shaders as they are; nothing here renders.
     Shader::SetBuildRuntimeForms(false);
     SetKeepShaderProgramBlocks(true);

@@ -53,3 +53,29 @@ void LightRegistry::Clear()
     for (Entry& entry : entries)
         entry.light->Release();
 }
+
+SharedLightData* LightRegistry::FindByOwner(int32_t ownerInstanceID) const
+{
+    if (ownerInstanceID == 0)
+        return nullptr;
+    for (const Entry& entry : m_Entries)
+        if (entry.light->ownerInstanceID == ownerInstanceID)
+            return entry.light;
+    return nullptr;
+}
+
+SharedLightData* LightRegistry::FindMainLight() const
+{
+    std::vector<const SharedLightData*> directional;
+    for (const Entry& entry : m_Entries)
+        if (entry.light->type == kLightDirectional)
+            directional.push_back(entry.light);
+    const int32_t brightest = FindBrightestLight(directional.data(), int32_t(directional.size()));
+    return brightest >= 0 ? const_cast<SharedLightData*>(directional[size_t(brightest)]) : nullptr;
+}
+
+SharedLightData* LightRegistry::FindSun(int32_t sunInstanceID) const
+{
+    SharedLightData* sun = FindByOwner(sunInstanceID);
+    return sun != nullptr ? sun : FindMainLight();
+}

@@ -34,6 +34,16 @@ public:
     bool Replace(int32_t handle, SharedLightData& light);
     void Clear();
 
+    // The light registered for the object of this instance ID (the light's owner); null for 0
+    // and for objects no registered light belongs to.
+    SharedLightData* FindByOwner(int32_t ownerInstanceID) const;
+    // The brightest directional light (FindBrightestLight over every registered directional
+    // light, whether visible or not); null when there is none.
+    SharedLightData* FindMainLight() const;
+    // The sun of a scene whose render settings name the object of this instance ID: its light
+    // when registered, else the main light.
+    SharedLightData* FindSun(int32_t sunInstanceID) const;
+
     const std::vector<Entry>& GetEntries() const { return m_Entries; }
     int32_t GetCount() const { return int32_t(m_Entries.size()); }
 

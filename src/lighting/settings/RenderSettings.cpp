@@ -9,6 +9,7 @@
 #include "gfx/shaderprops/ShaderPropertySheet.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Texture2D.h"
+#include "lighting/lights/LightRegistry.h"
 #include "lighting/services/LightingLibraryServices.h"
 #include "lighting/settings/EngineShaderState.h"
 #include "lighting/settings/SceneLevelManagers.h"
@@ -336,9 +337,9 @@ Material* RenderSettings::GetSkyboxMaterial() const { return dynamic_instanceID_
 
 Texture2D* RenderSettings::GetSpotCookie() const { return dynamic_instanceID_cast<Texture2D>(m_SpotCookie.m_InstanceID); }
 
-Object* RenderSettings::GetSun() const
+const SharedLightData* RenderSettings::GetSun() const
 {
-    return m_Sun.m_InstanceID != 0 ? InstanceIDToObjectOptionalLoad(m_Sun.m_InstanceID, false) : nullptr;
+    return LightRegistry::Get().FindSun(m_Sun.m_InstanceID);
 }
 
 template<class TransferFunction>

@@ -12,6 +12,8 @@
 #include "objects/managers/GameManager.h"
 #include "shaders/material/Material.h"
 
+struct SharedLightData;
+
 class Texture2D;
 struct ShaderPassContext;
 
@@ -82,9 +84,9 @@ public:
 
     Material* GetSkyboxMaterial() const;
     Texture2D* GetSpotCookie() const;
-    // The sun reference when it resolves; no light class is registered, so there is no main
-    // light to fall back to and the answer is then null.
-    Object* GetSun() const;
+    // The light "m_Sun" names when the light registry holds it (lights register under their
+    // owner's instance ID), else the registry's main light; null when neither exists.
+    const SharedLightData* GetSun() const;
 
     // Plain setters for code and tests; none applies anything by itself.
     void SetAmbientColors(const ColorRGBAf& sky, const ColorRGBAf& equator, const ColorRGBAf& ground)
@@ -97,6 +99,7 @@ public:
     void SetAmbientIntensity(float intensity) { m_AmbientIntensity = intensity; }
     void SetAmbientProbe(const SphericalHarmonicsL2& probe) { m_AmbientProbe = probe; }
     void SetSkyboxMaterial(int32_t instanceID) { m_SkyboxMaterial.m_InstanceID = instanceID; }
+    void SetSun(int32_t instanceID) { m_Sun.m_InstanceID = instanceID; }
     void SetFog(bool fog, int32_t mode, float start, float end, float density)
     {
         m_Fog = fog;

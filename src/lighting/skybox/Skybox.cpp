@@ -14,6 +14,7 @@
 #include "lighting/lights/LightRegistry.h"
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/reflections/ReflectionProbeCapture.h"
+#include "lighting/settings/RenderSettings.h"
 #include "shaders/material/Material.h"
 #include "shaders/runtime/RuntimeShader.h"
 #include "shaders/runtime/ShaderPass.h"
@@ -171,14 +172,11 @@ bool DrawsSkySpherePass(const ShaderPass& pass)
            mode == GetShaderPassTypeTagID(kPassForwardBase);
 }
 
+// The render settings' sun; without render settings the brightest directional light.
 const SharedLightData* FindSkySun()
 {
-    std::vector<const SharedLightData*> directional;
-    for (const LightRegistry::Entry& entry : LightRegistry::Get().GetEntries())
-        if (entry.light != nullptr && entry.light->type == kLightDirectional)
-            directional.push_back(entry.light);
-    const int32_t brightest = FindBrightestLight(directional.data(), int32_t(directional.size()));
-    return brightest >= 0 ? directional[size_t(brightest)] : nullptr;
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSun() : LightRegistry::Get().FindMainLight();
 }
 
 void BuildSkyboxCubeVertices(SkyboxCubeVertex out[kSkyboxCubeVertexCount])
