@@ -7,6 +7,7 @@
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
+#include "ui/controls/InputField.h"
 #include "ui/controls/Scrollbar.h"
 #include "ui/controls/Selectable.h"
 #include "ui/controls/Slider.h"
@@ -74,6 +75,7 @@ ClassInfo* TriggerResponseParent()
 ClassInfo* SliderChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ScrollbarChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ToggleChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
+ClassInfo* TextEventParent() { return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::String>>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
 // The events derive from closed classes of PersistentEvent`1, resolved when the registry is
@@ -193,6 +195,38 @@ void RegisterValueControls(ImageBuilder& image)
                      &ScrollbarChangedEventParent);
     image.Class<Scrollbar>(space, "Scrollbar", kTypeAttrPublic)
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+}
+// The input field, its enumerations, its two events and its character validator.
+void RegisterTextEntry(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t nestedSerializable = kTypeAttrNestedPublic | kTypeAttrSerializable;
+    ClassInfo* kind = image.Enum<ContentKind>(space, "ContentKind");
+    const char* const kinds[] = {"Free", "Corrected", "WholeNumber", "RealNumber", "LettersAndDigits",
+                                 "PersonName", "MailAddress", "Secret", "SecretDigits", "Custom"};
+    for (int32_t i = 0; i < 10; ++i)
+        AddEnumValue(kind, kinds[i], i);
+    ClassInfo* entry = image.Enum<EntryMode>(space, "EntryMode");
+    AddEnumValue(entry, "Plain", 0);
+    AddEnumValue(entry, "Autocorrecting", 1);
+    AddEnumValue(entry, "Masked", 2);
+    ClassInfo* line = image.Enum<LineMode>(space, "LineMode");
+    AddEnumValue(line, "OneLine", 0);
+    AddEnumValue(line, "ReturnSubmits", 1);
+    AddEnumValue(line, "ReturnBreaks", 2);
+    ClassInfo* filter = image.Enum<CharFilter>(space, "CharFilter");
+    const char* const filters[] = {"NoFilter", "Digits", "DigitsAndPoint", "LettersAndDigits", "PersonName", "MailAddress"};
+    for (int32_t i = 0; i < 6; ++i)
+        AddEnumValue(filter, filters[i], i);
+    ClassInfo* result = image.Enum<KeyResult>(space, "KeyResult");
+    AddEnumValue(result, "KeepEditing", 0);
+    AddEnumValue(result, "EndEditing", 1);
+    image.Class<InputField>(space, "InputField", kTypeAttrPublic);
+    ParentClosedOver(image.Class<InputField::TextChangedEvent>(space, "TextChangedEvent", nestedSerializable).NestedIn<InputField>().Class(),
+                     &TextEventParent);
+    ParentClosedOver(image.Class<InputField::EditEndedEvent>(space, "EditEndedEvent", nestedSerializable).NestedIn<InputField>().Class(),
+                     &TextEventParent);
+    image.Class<InputField::CharValidator>(space, "CharValidator", kTypeAttrNestedPublic | kTypeAttrSealed).NestedIn<InputField>();
 }
 // The layout element, the layout groups and the fitters; each works on its own rectangle.
 void RegisterLayoutComponents(ImageBuilder& image)
@@ -352,6 +386,7 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<ClickEvent>(space, "ClickEvent", serializable);
     image.Class<Button>(space, "Button", kTypeAttrPublic);
     RegisterValueControls(image);
+    RegisterTextEntry(image);
 
     // Canvas scaling.
     ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");

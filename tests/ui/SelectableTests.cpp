@@ -8,6 +8,7 @@
 #include "ImageTestWorld.h"
 #include "NativeAnimator.h"
 #include "api/objects/GameObject.h"
+#include "objects/gameobject/GameObject.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Selectable.h"
