@@ -339,6 +339,9 @@ public:
     CIL_METHOD(protected, int32_t, NextWordStart, ());
     CIL_METHOD(protected, int32_t, PrevWordStart, ());
     CIL_METHOD(protected, void, SyncCaretFromKeyboard, ());
+    // The keyboard's text as the field's value: line breaks unified, each character validated,
+    // cut to the limit; a line break in a submitting field ends it there and sets submitted.
+    cilnat::Ref<System::String> RebuildFromKeyboard(cilnat::Ref<System::String> typed, bool& submitted);
     CIL_METHOD(protected, bool, CanDrag, (cilnat::Ref<PointerEventInfo> eventInfo));
     CIL_METHOD(protected, void, ShowCaret, ());
     CIL_METHOD(protected, void, StartBlinking, ());

@@ -244,30 +244,17 @@ void InputField::PollKeyboard()
             keyboard->set_text(m_TextValue);
         else
         {
-            std::u16string value;
-            for (char16_t c : typed.Get() != nullptr ? typed->View() : std::u16string_view())
+            bool submitted = false;
+            Ref<System::String> value = RebuildFromKeyboard(typed, submitted);
+            if (!Alive(Ref<Object>(this)))
+                return;
+            m_TextValue = value;
+            if (submitted)
             {
-                if (c == 13 || c == 3)
-                    c = 10;
-                if (HasValidator())
-                {
-                    c = ValidateChar(FromUnits(value), int32_t(value.size()), c);
-                    if (!Alive(Ref<Object>(this)))
-                        return;
-                }
-                if (m_LineMode == LineMode::ReturnSubmits && c == 10)
-                {
-                    m_TextValue = FromUnits(value);
-                    keyboard->set_text(m_TextValue);
-                    HandleDeselect(nullptr);
-                    return;
-                }
-                if (c != 0)
-                    value.push_back(c);
+                keyboard->set_text(m_TextValue);
+                HandleDeselect(nullptr);
+                return;
             }
-            if (m_MaxLength > 0 && int32_t(value.size()) > m_MaxLength)
-                value.resize(size_t(m_MaxLength));
-            m_TextValue = FromUnits(value);
             if (keyboard->get_canGetSelection())
                 SyncCaretFromKeyboard();
             else
@@ -288,6 +275,35 @@ void InputField::PollKeyboard()
             m_Cancelled = true;
         HandleDeselect(nullptr);
     }
+}
+
+Ref<System::String> InputField::RebuildFromKeyboard(Ref<System::String> typed, bool& submitted)
+{
+    submitted = false;
+    std::u16string value;
+    for (char16_t c : typed.Get() != nullptr ? typed->View() : std::u16string_view())
+    {
+        if (c == 13 || c == 3)
+            c = 10;
+        if (HasValidator())
+        {
+            c = ValidateChar(FromUnits(value), int32_t(value.size()), c);
+            // A validator that destroyed the field ends the rebuild with what it has.
+            if (!Alive(Ref<Object>(this)))
+                break;
+        }
+        if (m_LineMode == LineMode::ReturnSubmits && c == 10)
+        {
+            submitted = true;
+            break;
+        }
+        if (c != 0)
+            value.push_back(c);
+    }
+    // The limit holds also for the text a return submits.
+    if (m_MaxLength > 0 && int32_t(value.size()) > m_MaxLength)
+        value.resize(size_t(m_MaxLength));
+    return FromUnits(value);
 }
 
 void InputField::SyncCaretFromKeyboard()
