@@ -137,6 +137,19 @@ TEST_F(InPlaceFieldTest, CaretAndSelectionQuads)
     EXPECT_TRUE(ErrorLogs().empty());
 }
 
+TEST_F(InPlaceFieldTest, LayoutValuesMeasureTheStoredTextNotTheMaskedOne)
+{
+    Ref<TestInputField> field = NewField(50.0f, 30.0f);
+    EXPECT_EQ(field->get_preferredWidth(), 0.0f);
+    field->set_text(Str("abcdefgh"));
+    field->set_entryMode(EntryMode::Masked);
+    field->set_maskChar(u'\u00e9'); // no glyph: the masked text would measure 0
+    EXPECT_FLOAT_EQ(field->get_preferredWidth(), 80.0f);
+    EXPECT_GT(field->get_preferredHeight(), 0.0f);
+    EXPECT_EQ(field->get_flexibleWidth(), -1.0f);
+    EXPECT_EQ(field->get_priority(), 1);
+}
+
 TEST_F(InPlaceFieldTest, EscapeRestoresTheTextFromBeforeEditing)
 {
     Ref<TestInputField> field = NewField();

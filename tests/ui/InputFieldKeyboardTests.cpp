@@ -110,6 +110,30 @@ TEST_F(KeyboardFieldTest, AReturnTypedIntoASubmittingFieldEndsEditingWithTheText
     EXPECT_FALSE(field->get_isFocused());
     EXPECT_EQ(Utf8(field->get_text()), "ab");
     EXPECT_EQ(events, std::vector<std::string>({"ended:ab"}));
+
+    // The limit holds for a submitted text too.
+    Ref<TestInputField> limited = NewField(50.0f, 100.0f);
+    limited->set_lineMode(LineMode::ReturnSubmits);
+    limited->set_maxLength(2);
+    Open(limited);
+    ASSERT_TRUE(UINative::TypeOnShellKeyboard(u"abc\nd"));
+    limited->RunLateUpdate();
+    EXPECT_FALSE(limited->get_isFocused());
+    EXPECT_EQ(Utf8(limited->get_text()), "ab");
+}
+
+TEST_F(KeyboardFieldTest, AListenerThatDestroysTheFieldWhileTheKeyboardTypesEndsTheUpdateQuietly)
+{
+    Ref<TestInputField> field = NewField();
+    Open(field);
+    Ref<TestInputField>* target = &field;
+    field->get_textChanged()->AddListener(
+        Events::EventCallback1<Ref<System::String>>::New([target](Ref<System::String>) { TolvaEngine::Object::DestroyImmediate(*target); }));
+    ASSERT_TRUE(UINative::TypeOnShellKeyboard(u"a"));
+    const testsupport::Raised raised = testsupport::Catch([&] { field->RunLateUpdate(); });
+    EXPECT_EQ(raised.className, "") << raised.message;
+    EXPECT_FALSE(TolvaEngine::Object::op_Implicit(field));
+    EXPECT_TRUE(ErrorLogs().empty());
 }
 
 TEST_F(KeyboardFieldTest, CancelRestoresTheTextAndAReadOnlyFieldGivesTheKeyboardItsTextBack)
