@@ -9,21 +9,11 @@
 #include <string>
 
 #include "api/modules/ScriptApiModules.h"
-#include "animation/init/RegisterAnimationClasses.h"
-#include "audio/init/RegisterAudioClasses.h"
-#include "camera/init/RegisterCameraClasses.h"
-#include "files/init/RegisterFilesClasses.h"
-#include "graphics/init/RegisterGraphicsClasses.h"
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
-#include "physics/init/RegisterPhysicsClasses.h"
-#include "physics2d/init/RegisterPhysics2DClasses.h"
-#include "player/init/RegisterPlayerClasses.h"
-#include "scripting/init/ScriptingServices.h"
 #include "scripting/services/ScriptComponents.h"
-#include "shaders/init/RegisterShadersClasses.h"
+#include "support/EngineClasses.h"
 #include "support/ScriptingTestWorld.h"
-#include "text/init/RegisterTextClasses.h"
 #include "ui/UIImage.h"
 #include "ui/controls/InputField.h"
 
@@ -47,21 +37,6 @@ public:
         m_FocusPos = focus;
     }
 };
-
-void RegisterNatives()
-{
-    RegisterFilesClasses();
-    RegisterScriptingClasses();
-    RegisterPhysicsClasses();
-    RegisterPhysics2DClasses();
-    RegisterShadersClasses();
-    RegisterGraphicsClasses();
-    RegisterCameraClasses();
-    RegisterAudioClasses();
-    RegisterTextClasses();
-    RegisterPlayerClasses();
-    RegisterAnimationClasses();
-}
 
 void RegisterImages()
 {
@@ -94,7 +69,7 @@ void CheckWithin(const Ref<System::String>& text, int32_t limit)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::string dataDir;
-    if (!StartScriptingTestRuntime(&RegisterNatives, &RegisterImages, "/tmp/tolva-inputfield-fuzz-XXXXXX", dataDir))
+    if (!StartScriptingTestRuntime(&RegisterEngineClassesForTests, &RegisterImages, "/tmp/tolva-inputfield-fuzz-XXXXXX", dataDir))
         Fail("the scripting world did not start");
     MonoManager* manager = NewTestMonoManager({"TolvaEngine.dll", "TolvaEngine.CoreModule.dll", "TolvaEngine.SharedInternalsModule.dll",
                                                "TolvaEngine.IMGUIModule.dll", "TolvaEngine.TextRenderingModule.dll",
