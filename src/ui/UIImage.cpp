@@ -7,7 +7,10 @@
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
+#include "ui/controls/DefaultControlFactory.h"
 #include "ui/controls/InputField.h"
+#include "ui/controls/Dropdown.h"
+#include "ui/controls/ScrollRect.h"
 #include "ui/controls/Scrollbar.h"
 #include "ui/controls/Selectable.h"
 #include "ui/controls/Slider.h"
@@ -76,6 +79,8 @@ ClassInfo* SliderChangedEventParent() { return TolvaEngine::Events::PersistentEv
 ClassInfo* ScrollbarChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ToggleChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 ClassInfo* TextEventParent() { return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::String>>::CilClosedClass(); }
+ClassInfo* ScrollRectChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<TolvaEngine::Vector2>::CilClosedClass(); }
+ClassInfo* SelectionChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<int32_t>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
 
 // The events derive from closed classes of PersistentEvent`1, resolved when the registry is
@@ -227,6 +232,36 @@ void RegisterTextEntry(ImageBuilder& image)
     ParentClosedOver(image.Class<InputField::EditEndedEvent>(space, "EditEndedEvent", nestedSerializable).NestedIn<InputField>().Class(),
                      &TextEventParent);
     image.Class<InputField::CharValidator>(space, "CharValidator", kTypeAttrNestedPublic | kTypeAttrSealed).NestedIn<InputField>();
+}
+// The scroll rect: content moved through a view by drags and scroll input.
+void RegisterScrollView(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+    ClassInfo* movement = image.Enum<MovementType>(space, "MovementType");
+    AddEnumValue(movement, "Unrestricted", 0);
+    AddEnumValue(movement, "Elastic", 1);
+    AddEnumValue(movement, "Clamped", 2);
+    ClassInfo* visibility = image.Enum<ScrollbarVisibility>(space, "ScrollbarVisibility");
+    AddEnumValue(visibility, "AlwaysShown", 0);
+    AddEnumValue(visibility, "HideWhenFits", 1);
+    AddEnumValue(visibility, "HideAndExpandView", 2);
+    ParentClosedOver(image.Class<ScrollRectChangedEvent>(space, "ScrollRectChangedEvent", serializable).Class(),
+                     &ScrollRectChangedEventParent);
+    image.Class<ScrollRect>(space, "ScrollRect", kTypeAttrPublic)
+        .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+}
+// The dropdown, its options and the rows of its open list.
+void RegisterDropdown(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t serializable = kTypeAttrPublic | kTypeAttrSerializable;
+    image.Class<DropdownOption>(space, "DropdownOption", serializable);
+    image.Class<DropdownOptionList>(space, "DropdownOptionList", serializable);
+    ParentClosedOver(image.Class<SelectionChangedEvent>(space, "SelectionChangedEvent", serializable).Class(),
+                     &SelectionChangedEventParent);
+    image.Class<DropdownRow>(space, "DropdownRow", kTypeAttrPublic);
+    image.Class<Dropdown>(space, "Dropdown", kTypeAttrPublic);
 }
 // The layout element, the layout groups and the fitters; each works on its own rectangle.
 void RegisterLayoutComponents(ImageBuilder& image)
@@ -387,6 +422,11 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<Button>(space, "Button", kTypeAttrPublic);
     RegisterValueControls(image);
     RegisterTextEntry(image);
+    RegisterScrollView(image);
+    RegisterDropdown(image);
+    image.Class<DefaultControlFactory>(space, "DefaultControlFactory", staticClass);
+    image.ValueType<DefaultControlFactory::Resources>(space, "Resources", kTypeAttrNestedPublic | kTypeAttrSequentialLayout)
+        .NestedIn<DefaultControlFactory>();
 
     // Canvas scaling.
     ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");

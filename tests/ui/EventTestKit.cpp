@@ -113,6 +113,8 @@ int32_t RelativeMouseAt(int32_t, int32_t, int32_t* rx, int32_t* ry)
 
 const EngineTests::TestNatives gEventNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_unscaledTime", reinterpret_cast<void*>(&UnscaledTime));
+    // Real time runs with the unscaled clock here.
+    ScriptingRegisterInternalCall("TolvaEngine.Time::get_realtimeSinceStartup", reinterpret_cast<void*>(&UnscaledTime));
     ScriptingRegisterInternalCall("TolvaEngine.Cursor::get_lockState", reinterpret_cast<void*>(&LockState));
     ScriptingRegisterInternalCall("TolvaEngine.Display::RelativeMouseAtImpl", reinterpret_cast<void*>(&RelativeMouseAt));
 });

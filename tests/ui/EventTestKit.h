@@ -198,6 +198,7 @@ using EngineTests::SetCanvasWorldCamera;
 // The natives the event tests steer.
 struct EventClock
 {
+    // The unscaled time and the real time since start-up.
     static float& Now();
     static bool& CursorLocked();
     // (x, y, display) the platform reports for a pointer; all zero: no multi-display support.

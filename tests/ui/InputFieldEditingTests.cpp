@@ -137,6 +137,33 @@ TEST_F(InPlaceFieldTest, CaretAndSelectionQuads)
     EXPECT_TRUE(ErrorLogs().empty());
 }
 
+TEST_F(InputFieldTest, TheCaretObjectIsMadeOnlyWhileTheKeyboardHidesItsOwnInputLine)
+{
+    Record().addsComponents = true;
+    Ref<TestInputField> shownLine = NewField();
+    shownLine->RunCaretGeometry();
+    EXPECT_EQ(shownLine->CaretRect().Get(), nullptr);
+
+    Ref<TestInputField> field = NewField();
+    Ref<RectTransform> other = NewRect("Other", field->get_transform());
+    field->set_hideNativeInput(true);
+    const testsupport::Raised raised = testsupport::Catch([&] { field->RunCaretGeometry(); });
+    ASSERT_EQ(raised.className, "") << raised.message;
+    Ref<RectTransform> caret = field->CaretRect();
+    ASSERT_NE(caret.Get(), nullptr);
+    EXPECT_EQ(Utf8(caret->get_gameObject()->get_name()), "Field Input Caret");
+    EXPECT_EQ(static_cast<::Object*>(caret->get_gameObject()->cachedPtr)->GetHideFlags(), 52u);
+    EXPECT_TRUE(TolvaEngine::Object::op_Equality(field->get_transform()->GetChild(0), caret));
+    Ref<LayoutElement> element = caret->GetComponent<LayoutElement>();
+    ASSERT_TRUE(TolvaEngine::Object::op_Implicit(element));
+    EXPECT_TRUE(element->get_ignored());
+    EXPECT_TRUE(TolvaEngine::Object::op_Implicit(caret->GetComponent<CanvasRenderer>()));
+    // The caret takes the text view's rectangle.
+    EXPECT_TRUE(Vector2::op_Equality(caret->get_sizeDelta(), field->get_textView()->get_rectTransform()->get_sizeDelta()));
+    (void)other;
+    Record().addsComponents = false;
+}
+
 TEST_F(InPlaceFieldTest, LayoutValuesMeasureTheStoredTextNotTheMaskedOne)
 {
     Ref<TestInputField> field = NewField(50.0f, 30.0f);

@@ -4,6 +4,8 @@
 #include "objects/application/ApplicationStartup.h"
 #include "player/input/GUIEventManager.h"
 #include "scripting/runtime/ScriptingRuntime.h"
+#include "scripting/runtime/ScriptingWrappers.h"
+#include "objects/gameobject/GameObject.h"
 
 namespace UITests
 {

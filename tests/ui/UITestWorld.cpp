@@ -7,6 +7,8 @@
 #include "objects/gameobject/GameObject.h"
 #include "objects/lifecycle/ComponentLifecycle.h"
 #include "objects/managers/GameManager.h"
+#include "objects/messages/MessageHandler.h"
+#include "scriptdata/transfer/ScriptInstanceTransfer.h"
 #include "scripting/runtime/ScriptingRuntime.h"
 #include "scripting/runtime/ScriptingWrappers.h"
 #include "scripting/services/ScriptComponents.h"
@@ -129,6 +131,14 @@ const EngineTests::TestNatives gNatives([] {
     ScriptingRegisterInternalCall("TolvaEngine.Time::get_unscaledDeltaTime", reinterpret_cast<void*>(&UnscaledDeltaTime));
     ScriptingRegisterInternalCall("TolvaEngine.Texture2D::get_whiteTexture", reinterpret_cast<void*>(&WhiteTexture));
 });
+
+// Script fields transfer as in the player, so that cloned UI objects (a dropdown's list and
+// rows) keep their settings and references; installed before the script manager starts.
+const EngineTests::TestClasses gScriptFields([] { InstallScriptFieldSerialization(); });
+
+// Engine messages reach their receivers as in the player (a canvas added at run time finds
+// its parent canvas through the hierarchy-changed message).
+const EngineTests::TestNatives gMessages([] { GetMessageHandler().ResolveCallbacks(); });
 
 const EngineTests::TestScripts gScripts([](cilnat::ImageBuilder& image) {
     image.Class<RecordingElement>("UITests", "RecordingElement");

@@ -179,7 +179,9 @@ Object* CloneObjectImpl(Object& source, CloneRemapTable& table)
     std::sort(table.begin(), table.end(), [](const CloneRemapPair& a, const CloneRemapPair& b) { return a.source < b.source; });
 
     // Game objects were copied with their properties; every other object, transforms
-    // included, takes its data through its transfer slots.
+    // included, takes its data through its transfer slots. All copies take their data before
+    // any reference is remapped: a script component's managed instance exists only once its
+    // data is in, so a reference to a copy later in the table would otherwise remap to none.
     for (const CloneRemapPair& pair : table)
     {
         Object* from = PPtrToObject(pair.source);
@@ -187,6 +189,13 @@ Object* CloneObjectImpl(Object& source, CloneRemapTable& table)
         if (from == nullptr || to == nullptr || from->Is<GameObject>())
             continue;
         CopyObjectData(*from, *to);
+    }
+    for (const CloneRemapPair& pair : table)
+    {
+        Object* from = PPtrToObject(pair.source);
+        Object* to = PPtrToObject(pair.copy);
+        if (from == nullptr || to == nullptr || from->Is<GameObject>())
+            continue;
         RemapReferences(*to, table);
     }
     return PPtrToObject(RemapCloneInstanceID(table, source.GetInstanceID()));

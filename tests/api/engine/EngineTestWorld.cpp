@@ -101,10 +101,15 @@ void NativeUnhandled(System::Object* type, System::Object* message, System::Obje
     Record().unhandled.push_back({Utf8(type), Utf8(message), Utf8(trace)});
 }
 // Adds nothing: answers every type with the game object's first component (its transform),
-// so the managed side's handling of a result of another type shows.
+// so the managed side's handling of a result of another type shows. With addsComponents the
+// engine's own binding adds the component.
+using AddFunction = System::Object* (*)(System::Object*, System::Object*);
+AddFunction gRealAdd = nullptr;
 System::Object* AddComponentWithType(System::Object* self, System::Object* type)
 {
     Record().addedTypes.push_back(static_cast<System::Type*>(type)->m_Impl->fullName);
+    if (Record().addsComponents)
+        return gRealAdd(self, type);
     auto* go = static_cast<TolvaEngine::GameObject*>(self);
     return go->GetComponent(System::TypeOps::Of<TolvaEngine::Component>()).Object();
 }
@@ -140,6 +145,8 @@ void RecordingMessage(System::Object*, System::Object* name, System::Object*, in
 
 void RegisterTestNatives()
 {
+    gRealAdd = reinterpret_cast<AddFunction>(RuntimeResolveInternalCall("TolvaEngine.GameObject::Internal_AddComponentWithType"));
+    ASSERT_NE(gRealAdd, nullptr);
     gRealQuery = reinterpret_cast<QueryFunction>(RuntimeResolveInternalCall("TolvaEngine.GameObject::GetComponentsInternal"));
     ASSERT_NE(gRealQuery, nullptr);
     ScriptingRegisterInternalCall("TolvaEngine.GameObject::GetComponentsInternal", reinterpret_cast<void*>(&RecordingQuery));

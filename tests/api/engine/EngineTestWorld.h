@@ -36,6 +36,9 @@ struct Recorded
     std::vector<std::string> console;
     std::vector<std::vector<std::string>> unhandled;  // type name, message, stack trace
     std::vector<std::string> addedTypes;
+    // The add-component binding records each request and adds nothing, unless a test sets
+    // this for code that must add components (the engine's binding then adds them).
+    bool addsComponents = false;
     struct Query
     {
         bool typed, recursive, includeInactive, upwards, withList;
