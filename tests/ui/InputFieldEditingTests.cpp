@@ -139,7 +139,6 @@ TEST_F(InPlaceFieldTest, CaretAndSelectionQuads)
 
 TEST_F(InputFieldTest, TheCaretObjectIsMadeOnlyWhileTheKeyboardHidesItsOwnInputLine)
 {
-    Record().addsComponents = true;
     Ref<TestInputField> shownLine = NewField();
     shownLine->RunCaretGeometry();
     EXPECT_EQ(shownLine->CaretRect().Get(), nullptr);
@@ -161,7 +160,14 @@ TEST_F(InputFieldTest, TheCaretObjectIsMadeOnlyWhileTheKeyboardHidesItsOwnInputL
     // The caret takes the text view's rectangle.
     EXPECT_TRUE(Vector2::op_Equality(caret->get_sizeDelta(), field->get_textView()->get_rectTransform()->get_sizeDelta()));
     (void)other;
+
+    // Where the components cannot be added, no half-made caret object is left behind.
     Record().addsComponents = false;
+    Ref<TestInputField> bare = NewField();
+    bare->set_hideNativeInput(true);
+    bare->RunCaretGeometry();
+    EXPECT_EQ(bare->CaretRect().Get(), nullptr);
+    EXPECT_EQ(bare->get_transform()->get_childCount(), 1);
 }
 
 TEST_F(InPlaceFieldTest, LayoutValuesMeasureTheStoredTextNotTheMaskedOne)
@@ -311,6 +317,7 @@ TEST_F(InPlaceFieldTest, WithoutTheEventQueueAFocusedFieldPopsNothingAndLogsNoth
     Focus(field);
     InputField::BindEventQueue([](const char*) -> void* { return nullptr; });
     Record().Clear();
+    Record().addsComponents = true;
     Key(field, 0, u'a');
     InputField::BindEventQueue(&RuntimeResolveInternalCall);
     EXPECT_EQ(Utf8(field->get_text()), "");

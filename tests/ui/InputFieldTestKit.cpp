@@ -44,6 +44,8 @@ void InputFieldTest::SetUp()
     FieldPlatform::Platform() = 8;
     FieldPlatform::OperatingSystem() = 0;
     InitializeGUIEventManager();
+    // The caret object is made with its components, as in the player.
+    Record().addsComponents = true;
     events.clear();
     m_Font = UINative::NewStaticFont(16, 10.0f).font;
     m_System = NewSystem();
@@ -63,6 +65,7 @@ void InputFieldTest::TearDown()
     TolvaEngine::Object::DestroyImmediate(Ref<TolvaEngine::Object>::FromObject(m_Font));
     m_Font = nullptr;
     CleanupGUIEventManager();
+    Record().addsComponents = false;
     FieldPlatform::Platform() = 8;
     FieldPlatform::OperatingSystem() = 0;
 }

@@ -108,6 +108,7 @@ TEST_F(InputFieldTest, SettingAPresetsPartMakesTheFieldCustomButTheLineModeKeeps
     // Keyboard type 8 warns and is kept.
     Ref<TestInputField> field = NewField();
     Record().Clear();
+    Record().addsComponents = true;
     field->set_keyboardLayout(8);
     EXPECT_EQ(field->get_keyboardLayout(), 8);
     int32_t warnings = 0;

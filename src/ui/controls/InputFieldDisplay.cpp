@@ -316,12 +316,21 @@ void InputField::UpdateCaretGeometry()
     {
         Ref<GameObject> caret = cilnat::NewObject<GameObject>(System::Concat(get_gameObject()->get_name(), System::String::New(kCaretSuffix)));
         caret->set_hideFlags(HideFlags::DontSave);
-        m_CaretTransform = caret->AddComponent<RectTransform>();
+        Ref<RectTransform> rect = caret->AddComponent<RectTransform>();
+        Ref<CanvasRenderer> renderer = caret->AddComponent<CanvasRenderer>();
+        Ref<LayoutElement> element = caret->AddComponent<LayoutElement>();
+        // A caret object that could not be completed is not kept.
+        if (!Alive(rect) || !Alive(renderer) || !Alive(element))
+        {
+            Object::DestroyImmediate(caret);
+            return;
+        }
+        m_CaretTransform = rect;
         m_CaretTransform->SetParent(m_TextView->get_transform()->get_parent());
         m_CaretTransform->SetAsFirstSibling();
         caret->set_layer(get_gameObject()->get_layer());
-        m_CaretRenderer = caret->AddComponent<CanvasRenderer>();
-        caret->AddComponent<LayoutElement>()->set_ignored(true);
+        m_CaretRenderer = renderer;
+        element->set_ignored(true);
         RefreshCaretMaterial();
         MatchCaretTransform();
     }
