@@ -7,6 +7,8 @@
 #include "api/components/ComponentAttributes.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ColorBlock.h"
+#include "ui/controls/DefaultControlFactory.h"
+#include "ui/controls/InputField.h"
 #include "ui/controls/Dropdown.h"
 #include "ui/controls/ScrollRect.h"
 #include "ui/controls/Scrollbar.h"
@@ -76,6 +78,7 @@ ClassInfo* TriggerResponseParent()
 ClassInfo* SliderChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ScrollbarChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<float>::CilClosedClass(); }
 ClassInfo* ToggleChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
+ClassInfo* TextEventParent() { return TolvaEngine::Events::PersistentEvent1<cilnat::Ref<System::String>>::CilClosedClass(); }
 ClassInfo* ScrollRectChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<TolvaEngine::Vector2>::CilClosedClass(); }
 ClassInfo* SelectionChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<int32_t>::CilClosedClass(); }
 ClassInfo* CullChangedEventParent() { return TolvaEngine::Events::PersistentEvent1<bool>::CilClosedClass(); }
@@ -197,6 +200,38 @@ void RegisterValueControls(ImageBuilder& image)
                      &ScrollbarChangedEventParent);
     image.Class<Scrollbar>(space, "Scrollbar", kTypeAttrPublic)
         .Attribute<Attr<TolvaEngine::RequiredComponentAttribute, TypeArgument<TolvaEngine::RectTransform>{}>>();
+}
+// The input field, its enumerations, its two events and its character validator.
+void RegisterTextEntry(ImageBuilder& image)
+{
+    const char* const space = "TolvaEngine.UI";
+    const uint32_t nestedSerializable = kTypeAttrNestedPublic | kTypeAttrSerializable;
+    ClassInfo* kind = image.Enum<ContentKind>(space, "ContentKind");
+    const char* const kinds[] = {"Free", "Corrected", "WholeNumber", "RealNumber", "LettersAndDigits",
+                                 "PersonName", "MailAddress", "Secret", "SecretDigits", "Custom"};
+    for (int32_t i = 0; i < 10; ++i)
+        AddEnumValue(kind, kinds[i], i);
+    ClassInfo* entry = image.Enum<EntryMode>(space, "EntryMode");
+    AddEnumValue(entry, "Plain", 0);
+    AddEnumValue(entry, "Autocorrecting", 1);
+    AddEnumValue(entry, "Masked", 2);
+    ClassInfo* line = image.Enum<LineMode>(space, "LineMode");
+    AddEnumValue(line, "OneLine", 0);
+    AddEnumValue(line, "ReturnSubmits", 1);
+    AddEnumValue(line, "ReturnBreaks", 2);
+    ClassInfo* filter = image.Enum<CharFilter>(space, "CharFilter");
+    const char* const filters[] = {"NoFilter", "Digits", "DigitsAndPoint", "LettersAndDigits", "PersonName", "MailAddress"};
+    for (int32_t i = 0; i < 6; ++i)
+        AddEnumValue(filter, filters[i], i);
+    ClassInfo* result = image.Enum<KeyResult>(space, "KeyResult");
+    AddEnumValue(result, "KeepEditing", 0);
+    AddEnumValue(result, "EndEditing", 1);
+    image.Class<InputField>(space, "InputField", kTypeAttrPublic);
+    ParentClosedOver(image.Class<InputField::TextChangedEvent>(space, "TextChangedEvent", nestedSerializable).NestedIn<InputField>().Class(),
+                     &TextEventParent);
+    ParentClosedOver(image.Class<InputField::EditEndedEvent>(space, "EditEndedEvent", nestedSerializable).NestedIn<InputField>().Class(),
+                     &TextEventParent);
+    image.Class<InputField::CharValidator>(space, "CharValidator", kTypeAttrNestedPublic | kTypeAttrSealed).NestedIn<InputField>();
 }
 // The scroll rect: content moved through a view by drags and scroll input.
 void RegisterScrollView(ImageBuilder& image)
@@ -386,8 +421,12 @@ void RegisterUIClasses(ImageBuilder& image)
     image.Class<ClickEvent>(space, "ClickEvent", serializable);
     image.Class<Button>(space, "Button", kTypeAttrPublic);
     RegisterValueControls(image);
+    RegisterTextEntry(image);
     RegisterScrollView(image);
     RegisterDropdown(image);
+    image.Class<DefaultControlFactory>(space, "DefaultControlFactory", staticClass);
+    image.ValueType<DefaultControlFactory::Resources>(space, "Resources", kTypeAttrNestedPublic | kTypeAttrSequentialLayout)
+        .NestedIn<DefaultControlFactory>();
 
     // Canvas scaling.
     ClassInfo* scaleMode = image.Enum<CanvasScaleMode>(space, "CanvasScaleMode");

@@ -1,4 +1,5 @@
 #include "EngineTestWorld.h"
+#include "support/EngineClasses.h"
 #include "support/ScriptingTestWorld.h"
 #include "cilnat/RuntimeApi.h"
 
@@ -184,17 +185,7 @@ void RegisterImages()
 
 void RegisterNatives()
 {
-    RegisterFilesClasses();
-    RegisterScriptingClasses();
-    RegisterPhysicsClasses();
-    RegisterPhysics2DClasses();
-    RegisterShadersClasses();
-    RegisterGraphicsClasses();
-    RegisterCameraClasses();
-    RegisterAudioClasses();
-    RegisterTextClasses();
-    RegisterPlayerClasses();
-    RegisterAnimationClasses();
+    RegisterEngineClassesForTests();
     for (void (*registerClasses)() : ExtraClasses())
         registerClasses();
 }
