@@ -406,7 +406,20 @@ void BaseUpdateManager::SetWorkerProperties(const UpdateManagerWorkerProperties&
     EnqueueCommand([this, properties] {
         std::lock_guard<std::mutex> lock(m_Lock);
         m_WorkerProperties = properties;
+        ++m_WorkerPropertiesHandOvers;
     });
+}
+
+int32_t BaseUpdateManager::GetWorkerPropertiesHandOvers() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_WorkerPropertiesHandOvers;
+}
+
+UpdateManagerWorkerProperties BaseUpdateManager::GetWorkerProperties() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_WorkerProperties;
 }
 
 void BaseUpdateManager::MarkAllForUpdate()
