@@ -1,19 +1,32 @@
 #include "lighting/gi/EnlightenRuntimeManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "camera/settings/GraphicsSettings.h"
+#include "core/handles/Identifiers.h"
+#include "core/logging/Log.h"
 #include "core/threads/ThreadPlatform.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/formats/TextureFormat.h"
 #include "lighting/gi/GITextureFormats.h"
 #include "lighting/gi/HLRTManager.h"
 #include "lighting/gi/HLRTThreadGroup.h"
+#include "lighting/probes/LightProbes.h"
 #include "lighting/settings/LightmapSettings.h"
 
 namespace
 {
+uint64_t SteadyNanoseconds()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
 int32_t GetActiveLightmapsMode()
 {
     const LightmapSettings* settings = GetLightmapSettings();
@@ -32,12 +45,14 @@ int32_t CalculateWorkerThreadCount(int32_t processorCount)
 }
 
 EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
-    : m_ProcessorCount(processorCount > 0 ? processorCount : GetProcessorCount())
+    : m_TickSource(&SteadyNanoseconds), m_ProbeOutputs(kMemDynamicArray),
+      m_ProcessorCount(processorCount > 0 ? processorCount : GetProcessorCount())
 {
 }
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
+    RemoveAllFromUpdateManager(true);
     ReleaseUpdateManager();
 }
 
@@ -53,6 +68,7 @@ void EnlightenRuntimeManager::ReleaseUpdateManager()
 
 void EnlightenRuntimeManager::RecreateUpdateManager()
 {
+    RemoveAllFromUpdateManager(false);
     ReleaseUpdateManager();
     // The kit's lights and environment went with the old manager: send them again.
     m_EnvironmentHash = Hash128();
@@ -74,6 +90,11 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
     m_UpdateManager = Geo::GeoNew<HLRTManager>(properties);
 
     UpdateWorkerProperties(true);
+
+    ProbeSetLookup lookup;
+    if (const LightProbes* probes = GetSceneLightProbes())
+        lookup.Build(probes->GetData());
+    SyncWithLoadedData(lookup);
 }
 
 bool EnlightenRuntimeManager::NeedsUpdateManagerRebuild() const
@@ -105,4 +126,326 @@ void EnlightenRuntimeManager::UpdateWorkerProperties(bool force)
         return;
     m_UpdateManager->SetWorkerProperties(record);
     m_UpdateManager->SetAllUpdateCounters(-1);
+}
+
+// ---- Systems and probe sets
+
+namespace
+{
+Geo::GeoGuid ToGuid(const Hash128& hash)
+{
+    Geo::GeoGuid guid;
+    std::memcpy(guid.bytes, hash.u64, 16);
+    return guid;
+}
+
+TextString HashDigits(const Hash128& hash)
+{
+    return UUIDToString(reinterpret_cast<const uint8_t*>(hash.u64));
+}
+
+void InsertSorted(std::vector<Geo::GeoGuid>& queue, const Geo::GeoGuid& guid)
+{
+    auto it = std::lower_bound(queue.begin(), queue.end(), guid);
+    if (it == queue.end() || *it != guid)
+        queue.insert(it, guid);
+}
+
+void EraseSorted(std::vector<Geo::GeoGuid>& queue, const Geo::GeoGuid& guid)
+{
+    auto it = std::lower_bound(queue.begin(), queue.end(), guid);
+    if (it != queue.end() && *it == guid)
+        queue.erase(it);
+}
+} // namespace
+
+int32_t ComputeSetDifference(const Hash128Set& current, const Hash128Set& wanted, std::vector<Hash128>& added,
+                             std::vector<Hash128>& removed)
+{
+    added.clear();
+    removed.clear();
+    if (current.GetContentHash() == wanted.GetContentHash())
+        return 0;
+    const std::vector<Hash128>& a = current.Sorted();
+    const std::vector<Hash128>& b = wanted.Sorted();
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(removed));
+    return int32_t(added.size() + removed.size());
+}
+
+Geo::GeoGuid EnlightenRuntimeManager::GetEnvironmentGuid()
+{
+    Hash128 hash;
+    hash.u64[0] = 0;
+    hash.u64[1] = 8;
+    return ToGuid(hash);
+}
+
+void EnlightenRuntimeManager::SetTickSource(TickSource source)
+{
+    m_TickSource = source != nullptr ? source : &SteadyNanoseconds;
+}
+
+int32_t EnlightenRuntimeManager::ElapsedMilliseconds(uint64_t start) const
+{
+    return int32_t((m_TickSource() - start) / 1000000u);
+}
+
+void EnlightenRuntimeManager::BuildUpdateManagerIfMissing()
+{
+    if (m_UpdateManager == nullptr)
+        RecreateUpdateManager();
+}
+
+int32_t EnlightenRuntimeManager::LoadSystemData(const PathString& folder, const Hash128Set& wanted, int32_t budgetMs)
+{
+    const uint64_t start = m_TickSource();
+    const bool limited = budgetMs != kNoTimeLimit;
+    int32_t elapsed = 0;
+    for (const Hash128& hash : wanted.Sorted())
+    {
+        if (m_DataManager.FindSystem(hash) != nullptr)
+            continue;
+        // All four, whatever fails: what did load stays for the next try.
+        bool loaded = m_DataManager.AddInputWorkspace(folder, hash);
+        loaded &= m_DataManager.AddVisibilityData(folder, hash);
+        loaded &= m_DataManager.AddSystemCore(folder, hash);
+        loaded &= m_DataManager.AddMaterialData(folder, hash);
+        elapsed = ElapsedMilliseconds(start);
+        const bool usedUp = limited && elapsed >= budgetMs;
+        if (usedUp)
+            return -1;
+        if (!loaded)
+            ErrorStringMsg("Failed loading Enlighten system data for hash: 0x%s", HashDigits(hash).c_str());
+    }
+    return limited ? budgetMs - elapsed : budgetMs;
+}
+
+int32_t EnlightenRuntimeManager::LoadProbeSetData(const PathString& folder, const Hash128Set& wanted, int32_t budgetMs)
+{
+    const uint64_t start = m_TickSource();
+    const bool limited = budgetMs != kNoTimeLimit;
+    int32_t elapsed = 0;
+    for (const Hash128& hash : wanted.Sorted())
+    {
+        if (m_DataManager.FindProbeSet(hash) == nullptr)
+            m_DataManager.AddProbeSet(folder, hash);
+        elapsed = ElapsedMilliseconds(start);
+        if (limited && elapsed >= budgetMs)
+            return -1;
+    }
+    return limited ? budgetMs - elapsed : budgetMs;
+}
+
+void EnlightenRuntimeManager::InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& guid)
+{
+    InsertSorted(m_AlbedoRefreshQueue, guid);
+}
+
+void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                                                 bool additionsOnly)
+{
+    if (!additionsOnly)
+        for (const Hash128& hash : removed)
+        {
+            const Geo::GeoGuid guid = m_CurrentSystemGuids[hash];
+            auto live = m_LiveSystems.find(guid);
+            if (live != m_LiveSystems.end() && live->second->solutionSpace != nullptr)
+            {
+                Enlighten::SystemSolutionSpace* space = live->second->solutionSpace;
+                m_UpdateManager->ReleaseSystemSolutionSpaces(&space, 1, 1);
+            }
+            m_UpdateManager->RemoveSystem(guid, 0);
+            m_SystemData.erase(guid);
+            m_LiveSystems.erase(guid);
+            m_CurrentSystems.Remove(hash);
+            m_CurrentSystemGuids.erase(hash);
+            EraseSorted(m_AlbedoApplyQueue, guid);
+        }
+
+    const bool rgb9e5 = GetGITextureFormat(kGIOutputIrradiance) == kTexFormatRGB9e5Float;
+    for (const Hash128& hash : added)
+    {
+        RadiosityData* data = m_DataManager.FindSystem(hash);
+        const TextString digits = HashDigits(hash);
+        if (data == nullptr || data->systemCore == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten system data: %s. RadiosityData is missing.", digits.c_str());
+            continue;
+        }
+        Enlighten::CpuSystem* system = m_UpdateManager->AllocateSystem(data->inputWorkspace, data->visibilityData, 1);
+        if (system == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system.", digits.c_str());
+            continue;
+        }
+        if (!m_UpdateManager->AddSystem(system))
+        {
+            // The kit did not take it, so it is ours to free; a system of that GUID already
+            // in the kit stays.
+            Geo::GeoDelete(system);
+            ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", digits.c_str());
+            continue;
+        }
+        Enlighten::SystemSolutionSpace* space =
+            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, nullptr, nullptr, rgb9e5 ? 5 : 6);
+        if (space == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.", digits.c_str());
+            continue;
+        }
+        system->solutionSpace = space;
+        m_UpdateManager->SetSystemEnvironment(system->guid, GetEnvironmentGuid());
+        m_CurrentSystems.Add(hash);
+        m_CurrentSystemGuids[hash] = system->guid;
+        m_LiveSystems[system->guid] = static_cast<AtlasedSystem*>(system);
+        m_SystemData[system->guid] = hash;
+        InsertIntoAlbedoRefreshQueue(system->guid);
+    }
+    if (added.size() + (additionsOnly ? 0 : removed.size()) > 0)
+        m_UpdateManager->SetAllUpdateCounters(-1);
+}
+
+bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& record, const ProbeSetLookup& lookup)
+{
+    const int32_t offset = lookup.FindOffset(hash);
+    if (offset < 0)
+        return false;
+    const Enlighten::RadProbeSetCore* core = record.probeSetCore;
+    const TextString digits = HashDigits(hash);
+    // The set's probes must lie inside the scene's probe outputs: the kit writes all of them.
+    const bool fits = size_t(offset) + size_t(core->probeCount) <= m_ProbeOutputs.size();
+    // The kit reads one position a probe: fewer stored positions are not handed over.
+    const float* positions = record.positions != nullptr && core->probeCount > 0 &&
+                                     record.positions->size() >= size_t(core->probeCount)
+                                 ? &(*record.positions)[0].x
+                                 : nullptr;
+    Enlighten::ProbeSet* probeSet =
+        fits ? m_UpdateManager->AllocateProbeSet(core, 0, positions, 9, m_ProbeOutputs[size_t(offset)].sh,
+                                                 size_t(core->probeCount) * 108)
+             : nullptr;
+    if (probeSet == nullptr)
+    {
+        ErrorStringMsg("Error adding Enlighten probe set: Failed to allocate probe set %s.", digits.c_str());
+        return false;
+    }
+    if (!m_UpdateManager->AddProbeSet(probeSet))
+    {
+        Geo::GeoDelete(probeSet);
+        ErrorStringMsg("Error adding Enlighten probe set: Failed to add probe set %s to update manager.", digits.c_str());
+        return false;
+    }
+    m_UpdateManager->SetProbeSetEnvironment(probeSet->guid, GetEnvironmentGuid());
+    m_LiveProbeSets[probeSet->guid] = LiveProbeSet{probeSet, 0};
+    m_SystemData[probeSet->guid] = hash;
+    m_CurrentProbeSetGuids[hash] = probeSet->guid;
+    return true;
+}
+
+void EnlightenRuntimeManager::ApplyProbeSetChanges(const std::vector<Hash128>& added, const std::vector<Hash128>& removed,
+                                                   const ProbeSetLookup& lookup)
+{
+    for (const Hash128& hash : removed)
+    {
+        const Geo::GeoGuid guid = m_CurrentProbeSetGuids[hash];
+        m_UpdateManager->RemoveProbeSet(guid, 0);
+        m_SystemData.erase(guid);
+        m_LiveProbeSets.erase(guid);
+        m_CurrentProbeSets.Remove(hash);
+        m_CurrentProbeSetGuids.erase(hash);
+    }
+    for (const Hash128& hash : added)
+    {
+        ProbeSetData* record = m_DataManager.FindProbeSet(hash);
+        if (record == nullptr || record->probeSetCore == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten probeset %s: Data not available.", HashDigits(hash).c_str());
+            continue;
+        }
+        if (AddProbeSet(hash, *record, lookup))
+            m_CurrentProbeSets.Add(hash);
+    }
+    if (added.size() + removed.size() > 0)
+        m_UpdateManager->SetAllUpdateCounters(-1);
+}
+
+void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadRemoved)
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    std::vector<Hash128> added, removed;
+    if (ComputeSetDifference(m_CurrentSystems, wanted, added, removed) > 0)
+        ApplySystemChanges(added, removed, false);
+    if (unloadRemoved)
+        for (const Hash128& hash : removed)
+        {
+            m_UpdateManager->FlushAndWait();
+            m_DataManager.RemoveSystem(hash);
+        }
+}
+
+void EnlightenRuntimeManager::AddSystems(const Hash128Set& wanted)
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    std::vector<Hash128> added, removed;
+    if (ComputeSetDifference(m_CurrentSystems, wanted, added, removed) > 0)
+        ApplySystemChanges(added, removed, true);
+}
+
+void EnlightenRuntimeManager::SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup)
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    std::vector<Hash128> added, removed;
+    if (ComputeSetDifference(m_CurrentProbeSets, wanted, added, removed) > 0)
+        ApplyProbeSetChanges(added, removed, lookup);
+    if (unloadRemoved)
+        for (const Hash128& hash : removed)
+        {
+            m_UpdateManager->FlushAndWait();
+            m_DataManager.RemoveProbeSet(hash);
+        }
+}
+
+void EnlightenRuntimeManager::SyncWithLoadedData(const ProbeSetLookup& lookup)
+{
+    BuildUpdateManagerIfMissing();
+    SyncSystems(m_DataManager.GetLoadedSystems(), true);
+    SyncProbeSets(m_DataManager.GetLoadedProbeSets(), true, lookup);
+}
+
+void EnlightenRuntimeManager::RemoveAllFromUpdateManager(bool unloadData)
+{
+    const ProbeSetLookup none;
+    SyncSystems(Hash128Set(), unloadData);
+    SyncProbeSets(Hash128Set(), unloadData, none);
+}
+
+void EnlightenRuntimeManager::ResizeProbeOutputs(size_t count)
+{
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->FlushAndWait();
+    m_ProbeOutputs.resize_initialized(count);
+    for (SphericalHarmonicsL2& record : m_ProbeOutputs)
+        std::fill(std::begin(record.sh), std::end(record.sh), 0.0f);
+}
+
+bool EnlightenRuntimeManager::IsSystemLive(const Hash128& dataHash) const
+{
+    auto it = m_CurrentSystemGuids.find(dataHash);
+    return it != m_CurrentSystemGuids.end() && m_CurrentSystems.Contains(dataHash) && m_UpdateManager != nullptr &&
+           m_UpdateManager->HasSystem(it->second);
+}
+
+bool EnlightenRuntimeManager::IsProbeSetLive(const Hash128& dataHash) const
+{
+    auto it = m_CurrentProbeSetGuids.find(dataHash);
+    return it != m_CurrentProbeSetGuids.end() && m_UpdateManager != nullptr && m_UpdateManager->HasProbeSet(it->second);
+}
+
+AtlasedSystem* EnlightenRuntimeManager::FindLiveSystem(const Geo::GeoGuid& guid) const
+{
+    auto it = m_LiveSystems.find(guid);
+    return it != m_LiveSystems.end() ? it->second : nullptr;
 }

@@ -19,7 +19,6 @@ void* GIWorkerThreadMain(void* userData)
 {
     GIWorkerContext& context = *static_cast<GIWorkerContext*>(userData);
     Thread& thread = *context.thread;
-    thread.SetPriority(kBelowNormalPriority);
     PrintConsole("  Thread -> id: %llx -> priority: %d \n", (unsigned long long)GetCurrentThreadID(),
                  thread.GetPriority());
     while (!thread.IsQuitSignaled())
@@ -80,6 +79,8 @@ void HLRTThreadGroup::Launch()
         context.thread = m_Threads[i];
         context.start->Reset();
         m_Threads[i]->SetName(kGIWorkerThreadName);
+        // Set before the thread starts: Run applies it while it still owns the handle.
+        m_Threads[i]->SetPriority(kBelowNormalPriority);
         m_Threads[i]->Run(GIWorkerThreadMain, &context, 0, -1);
     }
 }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,44 +21,10 @@
 #include "lighting/gi/HLRTThreadGroup.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "objects/managers/GameManager.h"
+#include "support/LogCapture.h"
 
 namespace
 {
-std::mutex gConsoleLock;
-std::vector<std::string> gConsoleLines;
-
-int CapturingHook(int, const char* format, va_list args)
-{
-    char line[256];
-    va_list copy;
-    va_copy(copy, args);
-    vsnprintf(line, sizeof(line), format, copy);
-    va_end(copy);
-    std::lock_guard<std::mutex> lock(gConsoleLock);
-    gConsoleLines.emplace_back(line);
-    return 0;
-}
-
-class ConsoleCapture
-{
-public:
-    ConsoleCapture() : m_Previous(GetConsoleOutputHook())
-    {
-        std::lock_guard<std::mutex> lock(gConsoleLock);
-        gConsoleLines.clear();
-        SetConsoleOutputHook(&CapturingHook);
-    }
-    ~ConsoleCapture() { SetConsoleOutputHook(m_Previous); }
-    std::vector<std::string> Lines() const
-    {
-        std::lock_guard<std::mutex> lock(gConsoleLock);
-        return gConsoleLines;
-    }
-
-private:
-    ConsoleOutputHook m_Previous;
-};
-
 // Each task runs once: it notes the thread's name and index, dawdles so an early return of
 // Execute would show, then reports that no work remains.
 class RecordingWorker : public Enlighten::TaskWorker
@@ -92,7 +56,7 @@ std::vector<Enlighten::ThreadGroupTask> MakeTasks(Enlighten::TaskWorker& worker,
 
 TEST(HLRTThreadGroup, ExecuteRunsOneTaskPerThreadAndReturnsAfterAll)
 {
-    ConsoleCapture console;
+    LogCapture console;
     HLRTThreadGroup* group = HLRTThreadGroup::Create(3);
     EXPECT_EQ(group->GetNumThreads(), 3);
     group->Shutdown(); // never launched: nothing to stop
@@ -126,7 +90,7 @@ TEST(HLRTThreadGroup, ExecuteRunsOneTaskPerThreadAndReturnsAfterAll)
 
 TEST(HLRTThreadGroup, TheKitsWorkerLaunchesTheGroupOnItsThread)
 {
-    ConsoleCapture console;
+    LogCapture console;
     Enlighten::UpdateManagerProperties properties;
     properties.m_ThreadGroup = HLRTThreadGroup::Create(2);
     HLRTManager* manager = Geo::GeoNew<HLRTManager>(properties);
@@ -218,7 +182,7 @@ TEST_F(GIUpdateManagerWorld, WorkerThreadCountFollowsTheTiersUsage)
 
 TEST_F(GIUpdateManagerWorld, PropertiesFollowTheLightmapsModeAndIrradianceFormat)
 {
-    ConsoleCapture console;
+    LogCapture console;
     LightmapSettings* settings = MakeLightmapSettings();
     SetUsage(50);
     const struct
@@ -253,7 +217,7 @@ TEST_F(GIUpdateManagerWorld, PropertiesFollowTheLightmapsModeAndIrradianceFormat
 
 TEST_F(GIUpdateManagerWorld, UsageModeOrFormatChangesAskForARebuild)
 {
-    ConsoleCapture console;
+    LogCapture console;
     LightmapSettings* settings = MakeLightmapSettings();
     SetRgb9e5Support(true);
     SetUsage(100);
@@ -281,7 +245,7 @@ TEST_F(GIUpdateManagerWorld, UsageModeOrFormatChangesAskForARebuild)
 
 TEST_F(GIUpdateManagerWorld, WorkerPropertiesReachTheKitOncePerChange)
 {
-    ConsoleCapture console;
+    LogCapture console;
     LightmapSettings* settings = MakeLightmapSettings();
     GISettings& gi = settings->GetWritableGISettings();
     gi.m_BounceScale = 0.5f;

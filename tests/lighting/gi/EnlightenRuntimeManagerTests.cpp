@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/handles/Identifiers.h"
+#include "lighting/gi/EnlightenRuntimeManager.h"
+#include "lighting/gi/GIFileTestSupport.h"
+#include "lighting/gi/HLRTManager.h"
+#include "lighting/probes/LightProbes.h"
+
+namespace
+{
+// The errors of a capture (the worker threads' start-up lines are plain output).
+size_t ErrorCount(const LogCapture& log)
+{
+    size_t errors = 0;
+    for (int level : log.Levels())
+        errors += level == 0;
+    return errors;
+}
+
+uint64_t gNow = 0;
+uint64_t gStep = 0;
+uint64_t SteppingClock()
+{
+    const uint64_t now = gNow;
+    gNow += gStep;
+    return now;
+}
+
+std::string Digits(const Hash128& hash)
+{
+    return UUIDToString(reinterpret_cast<const uint8_t*>(hash.u64)).c_str();
+}
+
+Hash128 MakeHash(uint64_t a, uint64_t b)
+{
+    Hash128 hash;
+    hash.u64[0] = a;
+    hash.u64[1] = b;
+    return hash;
+}
+
+Hash128Set SetOf(std::initializer_list<Hash128> hashes)
+{
+    Hash128Set set;
+    for (const Hash128& hash : hashes)
+        set.Add(hash);
+    return set;
+}
+
+class GIRuntime : public gitest::GIFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        GIFolderTest::SetUp();
+        gNow = 0;
+        gStep = 0;
+        runtime.SetTickSource(&SteppingClock);
+    }
+
+    // A system of its own hash with the fixture's contents.
+    gidata::System SystemNamed(uint64_t id)
+    {
+        gidata::System made = system;
+        made.hash = MakeHash(id, 0x1000 + id);
+        return made;
+    }
+    void RemoveChunk(const Hash128& hash, const std::string& tag)
+    {
+        ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(folder) / gidata::ChunkRelativePath(hash, tag)));
+    }
+    // A probe lookup holding the fixture's probe set at the offset.
+    ProbeSetLookup LookupWith(const Hash128& hash, int32_t offset, int32_t size)
+    {
+        LightProbeSetData data;
+        ProbeSetIndex index;
+        index.m_Hash = hash;
+        index.m_Offset = offset;
+        index.m_Size = size;
+        data.m_ProbeSets.push_back(index);
+        ProbeSetLookup lookup;
+        lookup.Build(data);
+        return lookup;
+    }
+
+    EnlightenRuntimeManager runtime{2};
+};
+} // namespace
+
+TEST_F(GIRuntime, SystemsAndProbeSetsGoLiveAndLeave)
+{
+    const gidata::System a = SystemNamed(1), b = SystemNamed(2);
+    ASSERT_TRUE(gidata::WriteSystemFiles(folder, a));
+    ASSERT_TRUE(gidata::WriteSystemFiles(folder, b));
+    ASSERT_TRUE(gidata::WriteProbeSetFiles(folder, probeSet));
+    LogCapture log;
+    const Hash128Set wanted = SetOf({a.hash, b.hash});
+    EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), wanted, EnlightenRuntimeManager::kNoTimeLimit),
+              EnlightenRuntimeManager::kNoTimeLimit);
+    EXPECT_EQ(runtime.LoadProbeSetData(folder.c_str(), SetOf({probeSet.hash}), EnlightenRuntimeManager::kNoTimeLimit),
+              EnlightenRuntimeManager::kNoTimeLimit);
+    runtime.GetDataManager().CommitNewlyLoaded();
+    runtime.ResizeProbeOutputs(2);
+    const ProbeSetLookup lookup = LookupWith(probeSet.hash, 0, 2);
+    runtime.SyncWithLoadedData(lookup);
+    EXPECT_EQ(ErrorCount(log), 0u) << log.Text();
+
+    ASSERT_NE(runtime.GetUpdateManager(), nullptr);
+    EXPECT_TRUE(runtime.IsSystemLive(a.hash));
+    EXPECT_TRUE(runtime.IsSystemLive(b.hash));
+    EXPECT_TRUE(runtime.IsProbeSetLive(probeSet.hash));
+    EXPECT_EQ(runtime.GetAlbedoRefreshQueue().size(), 2u);
+    Geo::GeoGuid guidA;
+    std::memcpy(guidA.bytes, a.hash.u64, 16);
+    AtlasedSystem* liveA = runtime.FindLiveSystem(guidA);
+    ASSERT_NE(liveA, nullptr);
+    EXPECT_NE(liveA->solutionSpace, nullptr);
+
+    // A rebuild keeps the data and makes everything live again on the new manager.
+    HLRTManager* before = runtime.GetUpdateManager();
+    runtime.RecreateUpdateManager();
+    EXPECT_NE(runtime.GetUpdateManager(), nullptr);
+    (void)before;
+    EXPECT_TRUE(runtime.IsSystemLive(a.hash));
+    EXPECT_TRUE(runtime.IsSystemLive(b.hash));
+    EXPECT_EQ(runtime.GetDataManager().GetSystemCount(), 2u);
+    EXPECT_EQ(runtime.GetCurrentSystems().Size(), 2u);
+
+    // Syncing to one system removes the other from the kit and, unloading, from the store.
+    runtime.SyncSystems(SetOf({b.hash}), true);
+    EXPECT_FALSE(runtime.IsSystemLive(a.hash));
+    EXPECT_TRUE(runtime.IsSystemLive(b.hash));
+    EXPECT_EQ(runtime.GetDataManager().FindSystem(a.hash), nullptr);
+    EXPECT_NE(runtime.GetDataManager().FindSystem(b.hash), nullptr);
+
+    runtime.RemoveAllFromUpdateManager(false);
+    EXPECT_FALSE(runtime.IsSystemLive(b.hash));
+    EXPECT_FALSE(runtime.IsProbeSetLive(probeSet.hash));
+    EXPECT_NE(runtime.GetDataManager().FindSystem(b.hash), nullptr) << "data kept";
+    EXPECT_EQ(ErrorCount(log), 0u) << log.Text();
+}
+
+TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
+{
+    const gidata::System noCore = SystemNamed(1), noWorkspace = SystemNamed(2), twice = SystemNamed(3);
+    for (const gidata::System& s : {noCore, noWorkspace, twice})
+        ASSERT_TRUE(gidata::WriteSystemFiles(folder, s));
+    RemoveChunk(noCore.hash, "rsc");
+    RemoveChunk(noWorkspace.hash, "iws");
+    gidata::ProbeSet loose = probeSet, clash = probeSet, outside = probeSet;
+    loose.hash = MakeHash(0x51, 1);   // not in the store
+    clash.hash = MakeHash(0x52, 2);   // its GUID already in the kit
+    outside.hash = MakeHash(0x53, 3); // beyond the scene's probe outputs
+    for (const gidata::ProbeSet& p : {clash, outside})
+        ASSERT_TRUE(gidata::WriteProbeSetFiles(folder, p));
+
+    LogCapture log;
+    runtime.LoadSystemData(folder.c_str(), SetOf({noCore.hash, noWorkspace.hash, twice.hash}),
+                           EnlightenRuntimeManager::kNoTimeLimit);
+    runtime.LoadProbeSetData(folder.c_str(), SetOf({clash.hash, outside.hash}), EnlightenRuntimeManager::kNoTimeLimit);
+    runtime.ResizeProbeOutputs(2);
+    runtime.RecreateUpdateManager();
+    HLRTManager& kit = *runtime.GetUpdateManager();
+
+    // The kit already holds a system and a probe set of the GUIDs the next ones carry.
+    RadiosityData* twiceData = runtime.GetDataManager().FindSystem(twice.hash);
+    ASSERT_NE(twiceData, nullptr);
+    ASSERT_TRUE(kit.AddSystem(kit.AllocateSystem(twiceData->inputWorkspace, nullptr, 1)));
+    ProbeSetData* clashData = runtime.GetDataManager().FindProbeSet(clash.hash);
+    ASSERT_NE(clashData, nullptr);
+    std::vector<float> elsewhere(size_t(clashData->probeSetCore->probeCount) * 27);
+    Enlighten::ProbeSet* earlier = kit.AllocateProbeSet(clashData->probeSetCore, 0, nullptr, 9, elsewhere.data(),
+                                                        elsewhere.size() * sizeof(float));
+    // Both probe sets share the writer's stored GUID: the first one in the kit takes it.
+    ASSERT_TRUE(kit.AddProbeSet(earlier));
+
+    runtime.SyncSystems(SetOf({noCore.hash, noWorkspace.hash, twice.hash}), false);
+    LightProbeSetData probes;
+    for (const auto& entry : {std::make_pair(clash.hash, 0), std::make_pair(outside.hash, 1)})
+    {
+        ProbeSetIndex index;
+        index.m_Hash = entry.first;
+        index.m_Offset = entry.second;
+        index.m_Size = 2;
+        probes.m_ProbeSets.push_back(index);
+    }
+    ProbeSetLookup lookup;
+    lookup.Build(probes);
+    runtime.SyncProbeSets(SetOf({loose.hash, clash.hash, outside.hash}), false, lookup);
+
+    const std::vector<std::string> expected = {
+        "Failed loading Enlighten system data for hash: 0x" + Digits(noCore.hash),
+        "Failed loading Enlighten system data for hash: 0x" + Digits(noWorkspace.hash),
+        "Error adding Enlighten system data: " + Digits(noCore.hash) + ". RadiosityData is missing.",
+        "Error adding Enlighten system " + Digits(noWorkspace.hash) + ": Failed to allocate system.",
+        "Error adding Enlighten system " + Digits(twice.hash) + ": Failed to add system to manager.",
+        "Error adding Enlighten probeset " + Digits(loose.hash) + ": Data not available.",
+        "Error adding Enlighten probe set: Failed to add probe set " + Digits(clash.hash) + " to update manager.",
+        "Error adding Enlighten probe set: Failed to allocate probe set " + Digits(outside.hash) + ".",
+    };
+    std::vector<std::string> messages;
+    for (const std::string& m : gitest::Messages(log))
+        if (m.rfind("Error adding", 0) == 0 || m.rfind("Failed loading", 0) == 0)
+            messages.push_back(m);
+    EXPECT_EQ(messages, expected) << log.Text();
+    const std::vector<std::string> lines = log.Lines();
+    const std::vector<int> levels = log.Levels();
+    size_t errors = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const bool failure = lines[i].rfind("Error adding", 0) == 0 || lines[i].rfind("Failed loading", 0) == 0;
+        if (failure)
+        {
+            EXPECT_EQ(levels[i], 0) << lines[i];
+        }
+        errors += failure;
+    }
+    EXPECT_EQ(errors, expected.size());
+    EXPECT_EQ(Digits(noCore.hash).size(), 32u);
+    EXPECT_EQ(Digits(noCore.hash).find_first_of("ABCDEF"), std::string::npos);
+
+    EXPECT_FALSE(runtime.IsSystemLive(noCore.hash));
+    EXPECT_FALSE(runtime.IsSystemLive(noWorkspace.hash));
+    EXPECT_EQ(runtime.GetCurrentSystems().Size(), 0u);
+    EXPECT_EQ(runtime.GetCurrentProbeSets().Size(), 0u);
+    EXPECT_TRUE(runtime.GetAlbedoRefreshQueue().empty());
+}
+
+TEST_F(GIRuntime, LoadingStopsWhenTheBudgetIsUsedUp)
+{
+    const gidata::System a = SystemNamed(1), b = SystemNamed(2);
+    ASSERT_TRUE(gidata::WriteSystemFiles(folder, a));
+    ASSERT_TRUE(gidata::WriteSystemFiles(folder, b));
+    const Hash128Set wanted = SetOf({a.hash, b.hash});
+    LogCapture log;
+
+    gStep = 2000000; // 2 ms a clock reading
+    EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), wanted, 2), -1) << "the first system used the budget";
+    EXPECT_EQ(runtime.GetDataManager().GetSystemCount(), 1u);
+    EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), wanted, 10), 8) << "only the second is loaded";
+    EXPECT_EQ(runtime.GetDataManager().GetSystemCount(), 2u);
+    EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), wanted, 10), 10) << "nothing left to load";
+
+    // A failing system with the budget used up says nothing.
+    const gidata::System broken = SystemNamed(3);
+    ASSERT_TRUE(gidata::WriteSystemFiles(folder, broken));
+    RemoveChunk(broken.hash, "rsc");
+    EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), SetOf({broken.hash}), 1), -1);
+    EXPECT_FALSE(log.Contains("Failed loading Enlighten system data")) << log.Text();
+}
+
+TEST(GISetDifference, AddedAndRemovedInKeyOrder)
+{
+    std::vector<Hash128> added, removed;
+    const Hash128Set current = SetOf({MakeHash(1, 0), MakeHash(3, 0), MakeHash(5, 0)});
+    EXPECT_EQ(ComputeSetDifference(current, SetOf({MakeHash(5, 0), MakeHash(3, 0), MakeHash(1, 0)}), added, removed), 0);
+    EXPECT_EQ(ComputeSetDifference(current, SetOf({MakeHash(4, 0), MakeHash(2, 0), MakeHash(3, 0)}), added, removed), 4);
+    EXPECT_EQ(added, (std::vector<Hash128>{MakeHash(2, 0), MakeHash(4, 0)}));
+    EXPECT_EQ(removed, (std::vector<Hash128>{MakeHash(1, 0), MakeHash(5, 0)}));
+}
