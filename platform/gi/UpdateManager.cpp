@@ -215,6 +215,12 @@ int32_t BaseUpdateManager::GetLightCount() const
     return int32_t(m_Lights.size());
 }
 
+bool BaseUpdateManager::HasEnvironment(const Geo::GeoGuid& guid) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Environments.count(guid) != 0;
+}
+
 bool BaseUpdateManager::HasSystem(const Geo::GeoGuid& guid) const
 {
     std::lock_guard<std::mutex> lock(m_Lock);

@@ -181,6 +181,7 @@ public:
     // The number of updates queued and not finished.
     int32_t GetOutstandingUpdates() const;
     int32_t GetLightCount() const;
+    bool HasEnvironment(const Geo::GeoGuid& guid) const;
     const UpdateManagerProperties& GetProperties() const { return m_Properties; }
     // How many worker-properties records have been handed over, and the last one.
     int32_t GetWorkerPropertiesHandOvers() const;

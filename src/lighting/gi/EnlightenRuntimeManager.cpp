@@ -15,6 +15,7 @@
 #include "lighting/gi/GITextureFormats.h"
 #include "lighting/gi/HLRTManager.h"
 #include "lighting/gi/HLRTThreadGroup.h"
+#include "lighting/gi/GIInputs.h"
 #include "lighting/probes/LightProbes.h"
 #include "lighting/settings/LightmapSettings.h"
 
@@ -448,4 +449,83 @@ AtlasedSystem* EnlightenRuntimeManager::FindLiveSystem(const Geo::GeoGuid& guid)
 {
     auto it = m_LiveSystems.find(guid);
     return it != m_LiveSystems.end() ? it->second : nullptr;
+}
+
+// ---- Per-frame update
+
+namespace
+{
+const GISettings* GetActiveGISettings()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? &settings->GetGISettings() : nullptr;
+}
+
+// The environment's fingerprint while the GI settings take the sky in real time, else zero.
+Hash128 ComputeActiveEnvironmentHash()
+{
+    const GISettings* gi = GetActiveGISettings();
+    return gi != nullptr && gi->UsesRealtimeGI() ? ComputeEnvironmentHash() : Hash128();
+}
+} // namespace
+
+void EnlightenRuntimeManager::Update()
+{
+    const GISettings* gi = GetActiveGISettings();
+    if (gi == nullptr || !gi->m_EnableRealtimeLightmaps || m_UpdateManager == nullptr)
+        return;
+    if (NeedsUpdateManagerRebuild())
+        RecreateUpdateManager();
+    if (m_SceneLoading.load(std::memory_order_acquire) || m_UpdateManager->IsUpdateQueueFull())
+        return;
+    UpdateEnvironment();
+    UpdateWorkerProperties(false);
+    m_UpdateManager->Update();
+    ++m_UpdateCount;
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    const Hash128 hash = ComputeActiveEnvironmentHash();
+    if (hash == m_EnvironmentHash)
+        return;
+    const Geo::GeoGuid guid = GetEnvironmentGuid();
+    if (!hash.IsValid())
+        m_UpdateManager->RemoveEnvironment(guid);
+    else
+    {
+        // Six faces of four floats a texel; the kit copies what it needs before the call returns.
+        const size_t floats = size_t(m_EnvironmentResolution) * size_t(m_EnvironmentResolution) * 24;
+        if (m_EnvironmentBuffer.size() != floats)
+            m_EnvironmentBuffer.assign(floats, 0.0f);
+        if (RenderEnvironmentCube(m_EnvironmentResolution, m_EnvironmentBuffer.data()))
+            m_UpdateManager->SetEnvironment(guid, m_EnvironmentResolution, m_EnvironmentBuffer.data());
+        else
+            m_UpdateManager->RemoveEnvironment(guid);
+    }
+    m_UpdateManager->MarkAllForUpdate();
+    m_EnvironmentHash = hash;
+}
+
+void EnlightenRuntimeManager::ForceEnvironmentUpdate()
+{
+    m_EnvironmentHash.u64[0] = m_EnvironmentHash.u64[1] = ~uint64_t(0);
+}
+
+bool EnlightenRuntimeManager::UpdateMaterials(int32_t rendererInstanceID)
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return false;
+    const Hash128 system = settings->GetEnlightenSceneMapping().GetRendererInputSystemHash(rendererInstanceID);
+    if (!system.IsValid())
+        return false;
+    InsertIntoAlbedoRefreshQueue(ToGuid(system));
+    return true;
+}
+
+void EnlightenRuntimeManager::UpdateAllMaterials()
+{
+    for (const auto& entry : m_LiveSystems)
+        InsertIntoAlbedoRefreshQueue(entry.first);
 }

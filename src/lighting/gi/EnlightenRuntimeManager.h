@@ -4,6 +4,7 @@
 // store. It builds the update manager with the properties the scene's lightmaps mode and the
 // GI irradiance format ask for, rebuilds it when the worker thread count, that format or that
 // mode change, and keeps the kit's worker properties in step with the scene's GI settings.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -69,6 +70,22 @@ public:
     // Zeroed probe outputs, one record per light probe of the scene.
     void ResizeProbeOutputs(size_t count);
 
+    // Once a frame: with real-time lightmaps on and an update manager, rebuilds it when
+    // needed, re-sends a changed environment and worker properties, and runs one kit update
+    // (none while a scene loads or the kit's queue is full).
+    void Update();
+    // The environment goes to the kit when its fingerprint changed; a zero one clears it.
+    void UpdateEnvironment();
+    // The next update re-renders the environment.
+    void ForceEnvironmentUpdate();
+    // Queues the renderer's system for the albedo refresh; false for a renderer the scene
+    // mapping does not know.
+    bool UpdateMaterials(int32_t rendererInstanceID);
+    void UpdateAllMaterials();
+    // Raised when an asynchronous scene load starts (on the preload thread).
+    void BeginSceneLoad() { m_SceneLoading.store(true, std::memory_order_release); }
+    int64_t GetUpdateCount() const { return m_UpdateCount; }
+
     bool IsSystemLive(const Hash128& dataHash) const;
     bool IsProbeSetLive(const Hash128& dataHash) const;
     RadiosityDataManager& GetDataManager() { return m_DataManager; }
@@ -120,6 +137,10 @@ private:
     Hash128Set m_CurrentProbeSets;
     std::map<Hash128, Geo::GeoGuid> m_CurrentProbeSetGuids;
     Hash128 m_EnvironmentHash;
+    int32_t m_EnvironmentResolution = 8;
+    std::vector<float> m_EnvironmentBuffer;
+    std::atomic<bool> m_SceneLoading{false};
+    int64_t m_UpdateCount = 0;
     int32_t m_ProcessorCount;
     // What the current update manager was built for.
     int32_t m_TextureFormat = 0;

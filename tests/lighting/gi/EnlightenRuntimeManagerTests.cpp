@@ -8,7 +8,12 @@
 #include "lighting/gi/EnlightenRuntimeManager.h"
 #include "lighting/gi/GIFileTestSupport.h"
 #include "lighting/gi/HLRTManager.h"
+#include "lighting/LightingTestSupport.h"
 #include "lighting/probes/LightProbes.h"
+#include "lighting/settings/LightmapSettings.h"
+#include "lighting/settings/RenderSettings.h"
+#include "graphics/gi/EnlightenSceneMapping.h"
+#include "objects/managers/GameManager.h"
 
 namespace
 {
@@ -114,6 +119,9 @@ TEST_F(GIRuntime, SystemsAndProbeSetsGoLiveAndLeave)
     EXPECT_TRUE(runtime.IsSystemLive(b.hash));
     EXPECT_TRUE(runtime.IsProbeSetLive(probeSet.hash));
     EXPECT_EQ(runtime.GetAlbedoRefreshQueue().size(), 2u);
+    runtime.UpdateAllMaterials();
+    runtime.UpdateAllMaterials();
+    EXPECT_EQ(runtime.GetAlbedoRefreshQueue().size(), 2u) << "a system queued again stays one entry";
     Geo::GeoGuid guidA;
     std::memcpy(guidA.bytes, a.hash.u64, 16);
     AtlasedSystem* liveA = runtime.FindLiveSystem(guidA);
@@ -261,4 +269,115 @@ TEST(GISetDifference, AddedAndRemovedInKeyOrder)
     EXPECT_EQ(ComputeSetDifference(current, SetOf({MakeHash(4, 0), MakeHash(2, 0), MakeHash(3, 0)}), added, removed), 4);
     EXPECT_EQ(added, (std::vector<Hash128>{MakeHash(2, 0), MakeHash(4, 0)}));
     EXPECT_EQ(removed, (std::vector<Hash128>{MakeHash(1, 0), MakeHash(5, 0)}));
+}
+
+namespace
+{
+class GIRuntimeFrames : public lightingtest::LightingWorld
+{
+protected:
+    void SetUp() override
+    {
+        LightingWorld::SetUp();
+        lightmaps = Make<LightmapSettings>();
+        SetGameManagerByIndex(kLightmapSettingsIndex, lightmaps);
+        sky = Make<RenderSettings>();
+        sky->SetAmbientMode(3); // flat
+        sky->SetAmbientColors(ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
+        SetGameManagerByIndex(kRenderSettingsIndex, sky);
+        gi().m_EnableRealtimeLightmaps = 1;
+        gi().m_EnvironmentLightingMode = 0;
+    }
+    GISettings& gi() { return lightmaps->GetWritableGISettings(); }
+    // One frame, with the kit's work finished afterwards.
+    void Frame()
+    {
+        runtime.Update();
+        runtime.GetUpdateManager()->FlushAndWait();
+    }
+    bool KitHasEnvironment() const
+    {
+        return runtime.GetUpdateManager()->HasEnvironment(EnlightenRuntimeManager::GetEnvironmentGuid());
+    }
+
+    LightmapSettings* lightmaps = nullptr;
+    RenderSettings* sky = nullptr;
+    EnlightenRuntimeManager runtime{2};
+};
+} // namespace
+
+TEST_F(GIRuntimeFrames, WithoutRealtimeLightmapsTheUpdateDoesNothing)
+{
+    LogCapture log;
+    gi().m_EnableRealtimeLightmaps = 0;
+    runtime.Update();
+    EXPECT_EQ(runtime.GetUpdateManager(), nullptr) << "not built by the update";
+    runtime.RecreateUpdateManager();
+    Frame();
+    EXPECT_EQ(runtime.GetUpdateCount(), 0);
+    EXPECT_FALSE(KitHasEnvironment());
+    EXPECT_EQ(runtime.GetUpdateManager()->GetOutstandingUpdates(), 0);
+
+    gi().m_EnableRealtimeLightmaps = 1;
+    Frame();
+    EXPECT_EQ(runtime.GetUpdateCount(), 1);
+    EXPECT_TRUE(KitHasEnvironment());
+
+    // A loading scene holds the update back.
+    runtime.BeginSceneLoad();
+    Frame();
+    EXPECT_EQ(runtime.GetUpdateCount(), 1);
+}
+
+TEST_F(GIRuntimeFrames, TheEnvironmentIsClearedOnceAndForcedBack)
+{
+    LogCapture log;
+    runtime.RecreateUpdateManager();
+    Frame();
+    ASSERT_TRUE(KitHasEnvironment());
+    EXPECT_TRUE(runtime.GetEnvironmentHash().IsValid());
+
+    // Baked environment lighting: the fingerprint goes to zero and the kit forgets the sky.
+    gi().m_EnvironmentLightingMode = 1;
+    Frame();
+    EXPECT_FALSE(KitHasEnvironment());
+    EXPECT_FALSE(runtime.GetEnvironmentHash().IsValid());
+    // Cleared once: a later frame leaves an environment the kit got otherwise alone.
+    const std::vector<float> black(8 * 8 * 24, 0.0f);
+    runtime.GetUpdateManager()->SetEnvironment(EnlightenRuntimeManager::GetEnvironmentGuid(), 8, black.data());
+    Frame();
+    EXPECT_TRUE(KitHasEnvironment());
+
+    gi().m_EnvironmentLightingMode = 0;
+    Frame();
+    const Hash128 realtime = runtime.GetEnvironmentHash();
+    runtime.GetUpdateManager()->RemoveEnvironment(EnlightenRuntimeManager::GetEnvironmentGuid());
+    Frame();
+    EXPECT_FALSE(KitHasEnvironment()) << "an unchanged sky is not sent again";
+    runtime.ForceEnvironmentUpdate();
+    Frame();
+    EXPECT_TRUE(KitHasEnvironment());
+    EXPECT_TRUE(runtime.GetEnvironmentHash() == realtime);
+}
+
+TEST_F(GIRuntimeFrames, MaterialUpdatesQueueKnownSystemsOnce)
+{
+    EXPECT_FALSE(runtime.UpdateMaterials(12345));
+    EXPECT_TRUE(runtime.GetAlbedoRefreshQueue().empty());
+
+    EnlightenSceneMapping& mapping = lightmaps->GetEnlightenSceneMapping();
+    EnlightenSystemInformation system;
+    system.inputSystemHash = MakeHash(7, 8);
+    mapping.m_Systems.push_back(system);
+    EnlightenRendererInformation renderer;
+    renderer.renderer = 12345;
+    renderer.systemId = 0;
+    mapping.m_Renderers.push_back(renderer);
+    mapping.RebuildRendererLookup();
+    EXPECT_TRUE(runtime.UpdateMaterials(12345));
+    EXPECT_TRUE(runtime.UpdateMaterials(12345));
+    ASSERT_EQ(runtime.GetAlbedoRefreshQueue().size(), 1u) << "one entry for the same system";
+    Geo::GeoGuid guid;
+    std::memcpy(guid.bytes, system.inputSystemHash.u64, 16);
+    EXPECT_TRUE(runtime.GetAlbedoRefreshQueue()[0] == guid);
 }
