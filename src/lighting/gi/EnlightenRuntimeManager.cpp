@@ -9,6 +9,7 @@
 #include "camera/settings/GraphicsSettings.h"
 #include "core/handles/Identifiers.h"
 #include "core/logging/Log.h"
+#include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadPlatform.h"
 #include "gfx/caps/GraphicsCaps.h"
 #include "graphics/formats/TextureFormat.h"
@@ -16,6 +17,8 @@
 #include "lighting/gi/HLRTManager.h"
 #include "lighting/gi/HLRTThreadGroup.h"
 #include "lighting/gi/GIInputs.h"
+#include "lighting/gi/GILightUpdates.h"
+#include "lighting/lights/SharedLightData.h"
 #include "lighting/probes/LightProbes.h"
 #include "lighting/settings/LightmapSettings.h"
 
@@ -55,6 +58,12 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
     RemoveAllFromUpdateManager(true);
     ReleaseUpdateManager();
+    if (m_FalloffTable != nullptr)
+    {
+        m_FalloffTable->Release();
+        if (m_FalloffTable->GetRefCount() <= 0)
+            TOLVA_DELETE(m_FalloffTable, kMemGI);
+    }
 }
 
 void EnlightenRuntimeManager::ReleaseUpdateManager()
@@ -72,6 +81,7 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
     RemoveAllFromUpdateManager(false);
     ReleaseUpdateManager();
     // The kit's lights and environment went with the old manager: send them again.
+    m_CurrentLights.Clear();
     m_EnvironmentHash = Hash128();
 
     m_TextureFormat = GetGITextureFormat(kGIOutputIrradiance);
@@ -479,6 +489,7 @@ void EnlightenRuntimeManager::Update()
     if (m_SceneLoading.load(std::memory_order_acquire) || m_UpdateManager->IsUpdateQueueFull())
         return;
     UpdateEnvironment();
+    UpdateLights();
     UpdateWorkerProperties(false);
     m_UpdateManager->Update();
     ++m_UpdateCount;
@@ -528,4 +539,51 @@ void EnlightenRuntimeManager::UpdateAllMaterials()
 {
     for (const auto& entry : m_LiveSystems)
         InsertIntoAlbedoRefreshQueue(entry.first);
+}
+
+// ---- Lights
+
+void EnlightenRuntimeManager::UpdateLights()
+{
+    std::vector<SharedLightData*> lights;
+    const GISettings* gi = GetActiveGISettings();
+    if (gi != nullptr && gi->m_EnableRealtimeLightmaps)
+        CollectRealtimeGILights(lights);
+    Hash128Set wanted;
+    std::map<Hash128, SharedLightData*> byKey;
+    for (SharedLightData* light : lights)
+    {
+        const Hash128 key = ComputeLightKey(*light);
+        wanted.Add(key);
+        byKey.emplace(key, light);
+    }
+    std::vector<Hash128> added, removed;
+    if (ComputeSetDifference(m_CurrentLights, wanted, added, removed) == 0)
+        return;
+    for (const Hash128& key : removed)
+    {
+        m_UpdateManager->RemoveLight(ToGuid(key));
+        m_CurrentLights.Remove(key);
+    }
+    for (const Hash128& key : added)
+    {
+        m_CurrentLights.Add(key);
+        // Lights of a type the kit lacks, or without bounce, are current but not sent.
+        Enlighten::InputLight record;
+        if (BuildInputLight(*byKey[key], record))
+            m_UpdateManager->UpdateLight(ToGuid(key), record);
+    }
+}
+
+LightFalloffTable* EnlightenRuntimeManager::GetInputLightFalloffTable()
+{
+    if (m_FalloffTable == nullptr)
+    {
+        Enlighten::InputLightFalloffTable table;
+        Enlighten::BuildDefaultInputLightFalloffTable(table);
+        BuildInputLightFalloffTable(table);
+        m_FalloffTable = TOLVA_NEW(LightFalloffTable, kMemGI)(table.values, 16);
+        m_FalloffTable->AddRef();
+    }
+    return m_FalloffTable;
 }

@@ -19,6 +19,7 @@
 
 class AtlasedSystem;
 class HLRTManager;
+class LightFalloffTable;
 class ProbeSetLookup;
 
 // The keys only in the wanted set go to added, those only in the current set to removed (both
@@ -74,6 +75,12 @@ public:
     // needed, re-sends a changed environment and worker properties, and runs one kit update
     // (none while a scene loads or the kit's queue is full).
     void Update();
+    // The GI lights go to the kit under their keys; a light whose key changed leaves under
+    // the old one and comes back under the new one.
+    void UpdateLights();
+    // The falloff table every light's shared data refers to; made on first request.
+    LightFalloffTable* GetInputLightFalloffTable();
+    const Hash128Set& GetCurrentLights() const { return m_CurrentLights; }
     // The environment goes to the kit when its fingerprint changed; a zero one clears it.
     void UpdateEnvironment();
     // The next update re-renders the environment.
@@ -136,6 +143,8 @@ private:
     std::map<Hash128, Geo::GeoGuid> m_CurrentSystemGuids;
     Hash128Set m_CurrentProbeSets;
     std::map<Hash128, Geo::GeoGuid> m_CurrentProbeSetGuids;
+    Hash128Set m_CurrentLights;
+    LightFalloffTable* m_FalloffTable = nullptr;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = 8;
     std::vector<float> m_EnvironmentBuffer;

@@ -9,6 +9,9 @@
 #include "lighting/gi/GIFileTestSupport.h"
 #include "lighting/gi/HLRTManager.h"
 #include "lighting/LightingTestSupport.h"
+#include "lighting/gi/GILightUpdates.h"
+#include "lighting/lights/LightRegistry.h"
+#include "lighting/lights/SharedLightData.h"
 #include "lighting/probes/LightProbes.h"
 #include "lighting/settings/LightmapSettings.h"
 #include "lighting/settings/RenderSettings.h"
@@ -380,4 +383,116 @@ TEST_F(GIRuntimeFrames, MaterialUpdatesQueueKnownSystemsOnce)
     Geo::GeoGuid guid;
     std::memcpy(guid.bytes, system.inputSystemHash.u64, 16);
     EXPECT_TRUE(runtime.GetAlbedoRefreshQueue()[0] == guid);
+}
+
+namespace
+{
+class GIRuntimeLights : public GIRuntimeFrames
+{
+protected:
+    void TearDown() override
+    {
+        LightRegistry::Get().Clear();
+        for (SharedLightData* light : lights)
+            light->Release();
+        GIRuntimeFrames::TearDown();
+    }
+    SharedLightData& AddLight(int32_t type)
+    {
+        SharedLightData* light = SharedLightData::Create(kMemTest);
+        light->type = type;
+        lights.push_back(light);
+        LightRegistry::Get().Add(*light);
+        return *light;
+    }
+    int32_t KitLights()
+    {
+        runtime.GetUpdateManager()->FlushAndWait();
+        return runtime.GetUpdateManager()->GetLightCount();
+    }
+    std::vector<SharedLightData*> lights;
+};
+} // namespace
+
+TEST_F(GIRuntimeLights, KeysFollowWhatTheKitSees)
+{
+    LogCapture log;
+    runtime.RecreateUpdateManager();
+    SharedLightData& sun = AddLight(kLightDirectional);
+    sun.bounceIntensity = 0.0f;
+    runtime.UpdateLights();
+    EXPECT_EQ(runtime.GetCurrentLights().Size(), 1u);
+    EXPECT_EQ(KitLights(), 0) << "no bounce: current but not sent";
+
+    sun.bounceIntensity = 1.0f;
+    runtime.UpdateLights();
+    EXPECT_EQ(runtime.GetCurrentLights().Size(), 1u);
+    EXPECT_EQ(KitLights(), 1);
+    const Hash128 before = runtime.GetCurrentLights().Sorted()[0];
+
+    // A colour change leaves under the old key and comes back under the new one at once.
+    sun.color = ColorRGBAf(1, 0.5f, 0, 1);
+    runtime.UpdateLights();
+    ASSERT_EQ(runtime.GetCurrentLights().Size(), 1u);
+    EXPECT_NE(runtime.GetCurrentLights().Sorted()[0], before);
+    EXPECT_EQ(KitLights(), 1);
+
+    SharedLightData& area = AddLight(kLightArea);
+    (void)area;
+    runtime.UpdateLights();
+    EXPECT_EQ(KitLights(), 1) << "an area light has no kit record";
+
+    gi().m_EnableRealtimeLightmaps = 0;
+    runtime.UpdateLights();
+    EXPECT_EQ(runtime.GetCurrentLights().Size(), 0u);
+    EXPECT_EQ(KitLights(), 0) << "every light leaves the kit";
+
+    // A rebuilt manager is sent every light again.
+    gi().m_EnableRealtimeLightmaps = 1;
+    runtime.UpdateLights();
+    EXPECT_EQ(KitLights(), 1);
+    runtime.RecreateUpdateManager();
+    EXPECT_EQ(runtime.GetCurrentLights().Size(), 0u);
+    runtime.UpdateLights();
+    EXPECT_EQ(KitLights(), 1);
+}
+
+TEST_F(GIRuntimeLights, RecordsCarryTheBouncedColourConeAndFalloff)
+{
+    EXPECT_NEAR(GetSpotInnerAngle(30.0f), 0.3805181f, 1e-6f);
+    SharedLightData& spot = AddLight(kLightSpot);
+    spot.spotAngle = 30.0f;
+    spot.range = 7.0f;
+    spot.color = ColorRGBAf(1, 0.5f, 0, 1);
+    spot.intensity = 1.0f;
+    spot.bounceIntensity = 1.0f;
+    Enlighten::InputLight record;
+    ASSERT_TRUE(BuildInputLight(spot, record));
+    EXPECT_EQ(record.type, Enlighten::kInputLightSpot);
+    EXPECT_NEAR(record.coneAngle, 0.5235988f, 1e-6f);
+    EXPECT_NEAR(record.innerAngle, 0.3805181f, 1e-6f);
+    EXPECT_FLOAT_EQ(record.range, 7.0f);
+    EXPECT_FLOAT_EQ(record.colour[0], 1.0f);
+    EXPECT_NEAR(record.colour[1], 0.2140411f, 1e-6f);
+    EXPECT_FLOAT_EQ(record.colour[2], 0.0f);
+    EXPECT_FLOAT_EQ(record.colour[3], 1.0f);
+    EXPECT_FLOAT_EQ(record.position[3], 1.0f);
+    EXPECT_FLOAT_EQ(record.direction[3], 0.0f);
+
+    LightFalloffTable* table = runtime.GetInputLightFalloffTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(runtime.GetInputLightFalloffTable(), table) << "one shared table";
+    ASSERT_EQ(table->GetCount(), 16);
+    const float* values = table->GetValues();
+    EXPECT_FLOAT_EQ(values[0], 0.0f);
+    EXPECT_FLOAT_EQ(values[1], 0.0f);
+    EXPECT_NEAR(values[8], 1.0f / (1.0f + 25.0f * 0.0625f), 1e-6f);
+    EXPECT_FLOAT_EQ(values[15], 1.0f);
+    spot.falloff = table;
+    table->AddRef();
+    ASSERT_TRUE(BuildInputLight(spot, record));
+    EXPECT_NEAR(record.falloff.values[8], values[8], 1e-7f);
+    EXPECT_FLOAT_EQ(record.falloff.values[0], 0.0f);
+    spot.falloff = nullptr;
+    table->Release();
 }
