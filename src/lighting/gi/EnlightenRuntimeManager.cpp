@@ -16,7 +16,9 @@
 #include "lighting/gi/GITextureFormats.h"
 #include "lighting/gi/HLRTManager.h"
 #include "lighting/gi/HLRTThreadGroup.h"
+#include "graphics/gi/EnlightenSceneMapping.h"
 #include "lighting/gi/GIInputs.h"
+#include "lighting/gi/GIMetaPass.h"
 #include "lighting/gi/GILightUpdates.h"
 #include "lighting/lights/SharedLightData.h"
 #include "lighting/probes/LightProbes.h"
@@ -488,9 +490,12 @@ void EnlightenRuntimeManager::Update()
         RecreateUpdateManager();
     if (m_SceneLoading.load(std::memory_order_acquire) || m_UpdateManager->IsUpdateQueueFull())
         return;
+    if (!RunAlbedoRefreshStep(GetLightmapSettings()->GetEnlightenSceneMapping()))
+        return;
     UpdateEnvironment();
     UpdateLights();
     UpdateWorkerProperties(false);
+    RunAlbedoApplyStep();
     m_UpdateManager->Update();
     ++m_UpdateCount;
 }
@@ -586,4 +591,136 @@ LightFalloffTable* EnlightenRuntimeManager::GetInputLightFalloffTable()
         m_FalloffTable->AddRef();
     }
     return m_FalloffTable;
+}
+
+// ---- Albedo and emission
+
+bool EnlightenRuntimeManager::RunAlbedoRefreshStep(const EnlightenSceneMapping& mapping)
+{
+    const size_t lengthAtStart = m_AlbedoRefreshQueue.size();
+    const size_t lengthBefore = m_RefreshQueueLengthBefore;
+    m_RefreshQueueLengthBefore = lengthAtStart;
+    if (ProcessAlbedoRefreshQueue(8, mapping))
+        return true;
+    // Unfinished: wait while the queue shrinks, but not more than a few frames in a row.
+    ++m_UnfinishedRefreshFrames;
+    if (lengthAtStart < lengthBefore || m_UnfinishedRefreshFrames < 5)
+        return false;
+    m_UnfinishedRefreshFrames = 0;
+    return true;
+}
+
+void EnlightenRuntimeManager::RunAlbedoApplyStep()
+{
+    if (m_AlbedoApplyQueue.empty())
+        return;
+    const uint64_t start = m_TickSource();
+    while (!m_AlbedoApplyQueue.empty() && m_TickSource() - start < 8000000u)
+    {
+        if (!ApplyAlbedo(m_AlbedoApplyQueue.front()))
+        {
+            // It stays at the front for the next frame; retrying now would fail the same way.
+            ErrorString("Failed to issue albedo update.");
+            break;
+        }
+        m_AlbedoApplyQueue.erase(m_AlbedoApplyQueue.begin());
+    }
+    if (m_AlbedoApplyQueue.empty())
+        m_UpdateManager->MarkAllForUpdate();
+    ++m_AlbedoVersion;
+}
+
+bool EnlightenRuntimeManager::ProcessAlbedoRefreshQueue(int32_t budgetMs, const EnlightenSceneMapping& mapping)
+{
+    const uint64_t start = m_TickSource();
+    while (!m_AlbedoRefreshQueue.empty())
+    {
+        const Geo::GeoGuid guid = m_AlbedoRefreshQueue.front();
+        if (RefreshSystemAlbedoAndEmission(guid, mapping))
+            InsertSorted(m_AlbedoApplyQueue, guid);
+        EraseSorted(m_AlbedoRefreshQueue, guid);
+        if (!m_AlbedoRefreshQueue.empty() && ElapsedMilliseconds(start) >= budgetMs)
+            return false;
+    }
+    return true;
+}
+
+bool EnlightenRuntimeManager::RefreshSystemAlbedoAndEmission(const Geo::GeoGuid& guid, const EnlightenSceneMapping& mapping)
+{
+    auto hash = m_SystemData.find(guid);
+    RadiosityData* data = hash != m_SystemData.end() ? m_DataManager.FindSystem(hash->second) : nullptr;
+    if (data == nullptr)
+        return false;
+    uint8_t* albedoTexels = data->GetAlbedoTextureData();
+    uint16_t* emissiveTexels = data->GetEmissiveTextureData();
+    if (albedoTexels == nullptr || emissiveTexels == nullptr || data->GetAlbedoBuffer() == nullptr ||
+        data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr ||
+        data->materialData == nullptr)
+        return false;
+    int32_t width = 0, height = 0;
+    if (!data->GetOutputSize(width, height))
+        return false;
+
+    // The system's renderers, as far as the mapping's renderer table holds them.
+    std::vector<GIRenderItem> items;
+    Hash128 inputHash;
+    std::memcpy(inputHash.u64, guid.bytes, 16);
+    const int32_t systemIndex = mapping.FindSystemIndex(inputHash);
+    const EnlightenRendererInformation* renderers = mapping.GetSystemRenderers(systemIndex);
+    if (renderers != nullptr)
+    {
+        const size_t first = size_t(renderers - mapping.m_Renderers.data());
+        const size_t count = std::min(size_t(std::max(mapping.GetSystemRendererCount(systemIndex), 0)),
+                                      mapping.m_Renderers.size() - first);
+        for (size_t i = 0; i < count; ++i)
+        {
+            GIRenderItem item;
+            item.instanceID = renderers[i].renderer;
+            const Vector4f st = GetDynamicLightmapSTInSystem(nullptr, renderers[i]);
+            const float values[4] = {st.x, st.y, st.z, st.w};
+            std::memcpy(item.lightmapST, values, sizeof(values));
+            items.push_back(item);
+        }
+    }
+
+    const size_t texels = size_t(width) * size_t(height);
+    std::vector<uint8_t> albedo(texels * 4);
+    if (!RenderAlbedo(2 * width, 2 * height, items.data(), items.size(), albedo.data(), 1, 1, kMetaPassAlbedo, true,
+                      data->chartMap))
+        return false;
+    std::memcpy(albedoTexels, albedo.data(), albedo.size());
+    std::vector<uint16_t> emission(texels * 4);
+    if (!RenderEmission(2 * width, 2 * height, items.data(), items.size(), emission.data(), 1, 1,
+                        kMetaPassEmissionRealtime, true, data->chartMap))
+        return false;
+    std::memcpy(emissiveTexels, emission.data(), emission.size() * sizeof(uint16_t));
+    if (!Enlighten::InitialiseAlbedoBufferFromTexture(albedoTexels, width, height, data->GetAlbedoBuffer()))
+        return false;
+    return Enlighten::InitialiseEmissiveBufferFromTexture(emissiveTexels, width, height, data->GetEmissiveBuffer());
+}
+
+bool EnlightenRuntimeManager::ApplyAlbedo(const Geo::GeoGuid& guid)
+{
+    auto found = m_SystemData.find(guid);
+    const Hash128 hash = found != m_SystemData.end() ? found->second : Hash128();
+    RadiosityData* data = m_DataManager.FindSystem(hash);
+    if (data == nullptr)
+    {
+        ErrorStringMsg("Failed to apply albedo. SystemCoreData %s not found.", HashDigits(hash).c_str());
+        return false;
+    }
+    Enlighten::AlbedoBuffer* albedo = data->GetAlbedoBuffer();
+    Enlighten::EmissiveBuffer* emissive = data->GetEmissiveBuffer();
+    Enlighten::DynamicMaterialWorkspace* workspace = data->GetDynamicMaterialWorkspace();
+    if (albedo == nullptr || emissive == nullptr || workspace == nullptr || data->materialData == nullptr)
+    {
+        ErrorStringMsg("ApplyAlbedo: missing buffer... albedo:%p emissive:%p materialWS:%p materialData:%p.",
+                       static_cast<void*>(albedo), static_cast<void*>(emissive), static_cast<void*>(workspace),
+                       static_cast<void*>(data->materialData));
+        return false;
+    }
+    // The kit's buffers are complete once filled from the rendered textures; it takes them as
+    // they are.
+    m_UpdateManager->SetSystemAlbedoData(guid, Enlighten::SystemAlbedoData{albedo, emissive});
+    return true;
 }

@@ -19,6 +19,7 @@
 
 class AtlasedSystem;
 class HLRTManager;
+class EnlightenSceneMapping;
 class LightFalloffTable;
 class ProbeSetLookup;
 
@@ -81,6 +82,13 @@ public:
     // The falloff table every light's shared data refers to; made on first request.
     LightFalloffTable* GetInputLightFalloffTable();
     const Hash128Set& GetCurrentLights() const { return m_CurrentLights; }
+    // Re-renders the albedo and emission of queued systems with the meta pass until the queue
+    // empties (true) or the budget is used up (false); refreshed systems wait for the apply.
+    bool ProcessAlbedoRefreshQueue(int32_t budgetMs, const EnlightenSceneMapping& mapping);
+    // Hands a system's refreshed albedo and emissive buffers to the kit.
+    bool ApplyAlbedo(const Geo::GeoGuid& system);
+    const std::vector<Geo::GeoGuid>& GetAlbedoApplyQueue() const { return m_AlbedoApplyQueue; }
+    int32_t GetAlbedoVersion() const { return m_AlbedoVersion; }
     // The environment goes to the kit when its fingerprint changed; a zero one clears it.
     void UpdateEnvironment();
     // The next update re-renders the environment.
@@ -125,9 +133,16 @@ private:
     bool AddProbeSet(const Hash128& hash, ProbeSetData& record, const ProbeSetLookup& lookup);
     void InsertIntoAlbedoRefreshQueue(const Geo::GeoGuid& guid);
     int32_t ElapsedMilliseconds(uint64_t start) const;
+    bool RefreshSystemAlbedoAndEmission(const Geo::GeoGuid& system, const EnlightenSceneMapping& mapping);
+    // The per-frame albedo refresh: false while it should hold the rest of the update back.
+    bool RunAlbedoRefreshStep(const EnlightenSceneMapping& mapping);
+    void RunAlbedoApplyStep();
 
     std::vector<Geo::GeoGuid> m_AlbedoRefreshQueue; // sorted, unique
     std::vector<Geo::GeoGuid> m_AlbedoApplyQueue;   // sorted, unique
+    int32_t m_AlbedoVersion = 0;
+    size_t m_RefreshQueueLengthBefore = 0;
+    int32_t m_UnfinishedRefreshFrames = 0;
     RadiosityDataManager m_DataManager;
 
     TickSource m_TickSource;

@@ -68,6 +68,7 @@ protected:
         gNow = 0;
         gStep = 0;
         runtime.SetTickSource(&SteppingClock);
+        log.Clear();
     }
 
     // A system of its own hash with the fixture's contents.
@@ -95,6 +96,8 @@ protected:
         return lookup;
     }
 
+    // Declared first, so it outlives the kit's threads (they print when they start).
+    LogCapture log;
     EnlightenRuntimeManager runtime{2};
 };
 } // namespace
@@ -105,7 +108,6 @@ TEST_F(GIRuntime, SystemsAndProbeSetsGoLiveAndLeave)
     ASSERT_TRUE(gidata::WriteSystemFiles(folder, a));
     ASSERT_TRUE(gidata::WriteSystemFiles(folder, b));
     ASSERT_TRUE(gidata::WriteProbeSetFiles(folder, probeSet));
-    LogCapture log;
     const Hash128Set wanted = SetOf({a.hash, b.hash});
     EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), wanted, EnlightenRuntimeManager::kNoTimeLimit),
               EnlightenRuntimeManager::kNoTimeLimit);
@@ -169,7 +171,6 @@ TEST_F(GIRuntime, FailuresAreReportedAndSkipped)
     for (const gidata::ProbeSet& p : {clash, outside})
         ASSERT_TRUE(gidata::WriteProbeSetFiles(folder, p));
 
-    LogCapture log;
     runtime.LoadSystemData(folder.c_str(), SetOf({noCore.hash, noWorkspace.hash, twice.hash}),
                            EnlightenRuntimeManager::kNoTimeLimit);
     runtime.LoadProbeSetData(folder.c_str(), SetOf({clash.hash, outside.hash}), EnlightenRuntimeManager::kNoTimeLimit);
@@ -247,7 +248,6 @@ TEST_F(GIRuntime, LoadingStopsWhenTheBudgetIsUsedUp)
     ASSERT_TRUE(gidata::WriteSystemFiles(folder, a));
     ASSERT_TRUE(gidata::WriteSystemFiles(folder, b));
     const Hash128Set wanted = SetOf({a.hash, b.hash});
-    LogCapture log;
 
     gStep = 2000000; // 2 ms a clock reading
     EXPECT_EQ(runtime.LoadSystemData(folder.c_str(), wanted, 2), -1) << "the first system used the budget";
@@ -305,13 +305,13 @@ protected:
 
     LightmapSettings* lightmaps = nullptr;
     RenderSettings* sky = nullptr;
+    LogCapture log; // outlives the kit's threads
     EnlightenRuntimeManager runtime{2};
 };
 } // namespace
 
 TEST_F(GIRuntimeFrames, WithoutRealtimeLightmapsTheUpdateDoesNothing)
 {
-    LogCapture log;
     gi().m_EnableRealtimeLightmaps = 0;
     runtime.Update();
     EXPECT_EQ(runtime.GetUpdateManager(), nullptr) << "not built by the update";
@@ -334,7 +334,6 @@ TEST_F(GIRuntimeFrames, WithoutRealtimeLightmapsTheUpdateDoesNothing)
 
 TEST_F(GIRuntimeFrames, TheEnvironmentIsClearedOnceAndForcedBack)
 {
-    LogCapture log;
     runtime.RecreateUpdateManager();
     Frame();
     ASSERT_TRUE(KitHasEnvironment());
@@ -416,7 +415,6 @@ protected:
 
 TEST_F(GIRuntimeLights, KeysFollowWhatTheKitSees)
 {
-    LogCapture log;
     runtime.RecreateUpdateManager();
     SharedLightData& sun = AddLight(kLightDirectional);
     sun.bounceIntensity = 0.0f;
@@ -495,4 +493,37 @@ TEST_F(GIRuntimeLights, RecordsCarryTheBouncedColourConeAndFalloff)
     EXPECT_FLOAT_EQ(record.falloff.values[0], 0.0f);
     spot.falloff = nullptr;
     table->Release();
+}
+
+TEST_F(GIRuntime, AlbedoReachesTheKitOnlyForLoadedSystems)
+{
+    const gidata::System a = SystemNamed(1);
+    ASSERT_TRUE(gidata::WriteSystemFiles(folder, a));
+    runtime.LoadSystemData(folder.c_str(), SetOf({a.hash}), EnlightenRuntimeManager::kNoTimeLimit);
+    runtime.GetDataManager().CommitNewlyLoaded();
+    runtime.SyncWithLoadedData(ProbeSetLookup());
+    Geo::GeoGuid guid;
+    std::memcpy(guid.bytes, a.hash.u64, 16);
+    ASSERT_NE(runtime.FindLiveSystem(guid), nullptr);
+
+    EXPECT_TRUE(runtime.ApplyAlbedo(guid));
+    runtime.GetUpdateManager()->FlushAndWait();
+    RadiosityData* data = runtime.GetDataManager().FindSystem(a.hash);
+    EXPECT_EQ(runtime.FindLiveSystem(guid)->albedo.albedoBuffer, data->GetAlbedoBuffer());
+    EXPECT_EQ(runtime.FindLiveSystem(guid)->albedo.emissiveBuffer, data->GetEmissiveBuffer());
+
+    Geo::GeoGuid unknown;
+    unknown.bytes[0] = 0x42;
+    log.Clear();
+    EXPECT_FALSE(runtime.ApplyAlbedo(unknown));
+    const std::vector<std::string> messages = gitest::Messages(log);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Failed to apply albedo. SystemCoreData " + Digits(Hash128()) + " not found.");
+
+    // Without a device the meta pass fails: the system leaves the refresh queue unapplied.
+    ASSERT_EQ(runtime.GetAlbedoRefreshQueue().size(), 1u);
+    const EnlightenSceneMapping mapping;
+    EXPECT_TRUE(runtime.ProcessAlbedoRefreshQueue(8, mapping));
+    EXPECT_TRUE(runtime.GetAlbedoRefreshQueue().empty());
+    EXPECT_TRUE(runtime.GetAlbedoApplyQueue().empty());
 }
