@@ -397,15 +397,6 @@ void EnlightenRuntimeManager::SyncSystems(const Hash128Set& wanted, bool unloadR
         }
 }
 
-void EnlightenRuntimeManager::AddSystems(const Hash128Set& wanted)
-{
-    if (m_UpdateManager == nullptr)
-        return;
-    std::vector<Hash128> added, removed;
-    if (ComputeSetDifference(m_CurrentSystems, wanted, added, removed) > 0)
-        ApplySystemChanges(added, removed, true);
-}
-
 void EnlightenRuntimeManager::SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup)
 {
     if (m_UpdateManager == nullptr)

@@ -63,8 +63,6 @@ public:
     // removed ones leaves the store as well.
     void SyncSystems(const Hash128Set& wanted, bool unloadRemoved);
     void SyncProbeSets(const Hash128Set& wanted, bool unloadRemoved, const ProbeSetLookup& lookup);
-    // Adds the wanted systems that are not live, removing none.
-    void AddSystems(const Hash128Set& wanted);
     // Builds the update manager when missing, then makes everything the store holds live.
     void SyncWithLoadedData(const ProbeSetLookup& lookup);
     // Every live system and probe set leaves the kit; with unload their data leaves the store.
